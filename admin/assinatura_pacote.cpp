@@ -50,7 +50,7 @@ bool confere(const uchar* dados, qint64 tamanho, const QByteArray& assinatura, c
 ChavesPublicas chavesDeLiberacao()
 {
     // The project's release key (Ed25519). Its private half never enters the repository.
-    return { QByteArray::fromBase64("F1CjX4AUpQkXIcvbjgVeBljPeKJVXRlkM1YtHcd+O/s=") };
+    return {QByteArray::fromBase64("F1CjX4AUpQkXIcvbjgVeBljPeKJVXRlkM1YtHcd+O/s=")};
 }
 
 void verificarAssinaturaPacote(const QString& arquivo, const QByteArray& assinatura, const ChavesPublicas& chaves)

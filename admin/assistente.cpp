@@ -67,7 +67,7 @@ TfrmExecute::TfrmExecute(TDados& dados, const QDateTime& dataPrograma)
         if (atual.isNull() || !atual.toDateTime().isValid() || atual.toDateTime() < programa) {
             // The upgrade script of this build is empty: our schema changes travel as migrations.
             Transacao t(dados.Conexao);
-            dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET DATA_ATUALIZACAO=?"), { QDateTime::currentDateTime() });
+            dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET DATA_ATUALIZACAO=?"), {QDateTime::currentDateTime()});
             t.commit();
         }
     } catch (const std::exception&) {
@@ -140,8 +140,8 @@ void AssistenteLogica::alterarCNPJ(const QString& texto)
         QMetaObject::invokeMethod(
             qApp,
             [ponte, geracao, resposta] {
-                if (AssistenteLogica* a = *ponte)
-                    a->concluirConsulta(geracao, resposta);
+            if (AssistenteLogica* a = *ponte)
+                a->concluirConsulta(geracao, resposta);
             },
             Qt::QueuedConnection);
     });
@@ -182,9 +182,9 @@ void AssistenteLogica::abandonarConsulta()
 AssistenteLogica::DadosEmpresa AssistenteLogica::empresa() const
 {
     const Dataset& e = *m_empresa;
-    return { e.texto(QStringLiteral("RAZAO")),  e.texto(QStringLiteral("FANTASIA")), e.texto(QStringLiteral("ENDERECO")),
-             e.texto(QStringLiteral("NUMERO")), e.texto(QStringLiteral("BAIRRO")),   e.texto(QStringLiteral("CIDADE")),
-             e.texto(QStringLiteral("UF")),     e.texto(QStringLiteral("CEP")),      e.texto(QStringLiteral("IE")) };
+    return {e.texto(QStringLiteral("RAZAO")), e.texto(QStringLiteral("FANTASIA")), e.texto(QStringLiteral("ENDERECO")),
+            e.texto(QStringLiteral("NUMERO")), e.texto(QStringLiteral("BAIRRO")), e.texto(QStringLiteral("CIDADE")),
+            e.texto(QStringLiteral("UF")), e.texto(QStringLiteral("CEP")), e.texto(QStringLiteral("IE"))};
 }
 
 void AssistenteLogica::definirEmpresa(const DadosEmpresa& d)
@@ -517,7 +517,7 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
     f3->addRow(QStringLiteral("Usuário"), novoCampo(p3, QStringLiteral("edtLogin")));
     f3->addRow(QStringLiteral("Senha"), novoCampo(p3, QStringLiteral("edtSenha")));
     f3->addRow(QStringLiteral("Confirmar Senha"), novoCampo(p3, QStringLiteral("edtConfirma")));
-    for (const char* n : { "edtSenha", "edtConfirma" }) {
+    for (const char* n : {"edtSenha", "edtConfirma"}) {
         QLineEdit* e = m_campos.value(QString::fromLatin1(n));
         e->setMaxLength(10);
         e->setEchoMode(QLineEdit::Password);
@@ -557,7 +557,7 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
     m_avancar->setObjectName(QStringLiteral("btnAvancar"));
     m_finalizar->setObjectName(QStringLiteral("btnFinalizar"));
     m_cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : { m_voltar, m_avancar, m_finalizar, m_cancelar }) {
+    for (QPushButton* b : {m_voltar, m_avancar, m_finalizar, m_cancelar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
@@ -675,7 +675,7 @@ void TFEmpresaReduzido::mostrarEmpresa()
     pos("edtCEP", d.cep);
     pos("edtCidade", d.cidade);
     pos("edtUF", d.uf);
-    for (const char* n : { "edtRazao", "edtFantasia", "edtEndereco", "edtNumero", "edtBairro", "edtCEP", "edtCidade", "edtUF" })
+    for (const char* n : {"edtRazao", "edtFantasia", "edtEndereco", "edtNumero", "edtBairro", "edtCEP", "edtCidade", "edtUF"})
         m_campos.value(QString::fromLatin1(n))->setReadOnly(!m_logica.digitacaoManual());
     m_aviso->setText(m_logica.aviso());
     m_aviso->setVisible(!m_logica.aviso().isEmpty());
@@ -724,8 +724,8 @@ void TFEmpresaReduzido::lerPagina()
     switch (m_logica.pagina()) {
     case P::CNPJ:
         if (m_logica.painelVisivel())
-            m_logica.definirEmpresa({ txt("edtRazao"), txt("edtFantasia"), txt("edtEndereco"), txt("edtNumero"),
-                                      txt("edtBairro"), txt("edtCidade"), txt("edtUF"), txt("edtCEP"), txt("edtIE") });
+            m_logica.definirEmpresa({txt("edtRazao"), txt("edtFantasia"), txt("edtEndereco"), txt("edtNumero"),
+                                     txt("edtBairro"), txt("edtCidade"), txt("edtUF"), txt("edtCEP"), txt("edtIE")});
         break;
     case P::Contato: {
         QLineEdit* fone = m_campos.value(QStringLiteral("edtFone"));
@@ -778,7 +778,7 @@ void TFEmpresaReduzido::finalizar()
 void TFEmpresaReduzido::exibir()
 {
     const bool mostrar = m_exibir->text() == QLatin1String("Exibir");
-    for (const char* n : { "edtSenha", "edtConfirma" })
+    for (const char* n : {"edtSenha", "edtConfirma"})
         m_campos.value(QString::fromLatin1(n))->setEchoMode(mostrar ? QLineEdit::Normal : QLineEdit::Password);
     m_exibir->setText(mostrar ? QStringLiteral("Ocultar") : QStringLiteral("Exibir"));
 }

@@ -37,7 +37,12 @@ public:
 
 class AssistenteLogica {
 public:
-    enum class Pagina { CNPJ = 0, Contato = 1, Usuario = 2, Final = 3 };
+    enum class Pagina {
+        CNPJ = 0,
+        Contato = 1,
+        Usuario = 2,
+        Final = 3
+    };
     // The company fields of the first page: looked up, or typed when the lookup found nothing.
     struct DadosEmpresa {
         QString razao, fantasia, endereco, numero, bairro, cidade, uf, cep, ie;

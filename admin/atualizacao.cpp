@@ -146,7 +146,7 @@ void TFDaoUpdate::ExecutaAtualizacao(const QString& VersaoExe)
         throw Erro(textoErro(q.lastError()));
     QList<Versao> pendentes;
     while (q.next()) {
-        const Versao v { q.value(0).toLongLong(), q.value(1).toString().trimmed() };
+        const Versao v {q.value(0).toLongLong(), q.value(1).toString().trimmed()};
         if (compararVersoes(v.versao, d) > 0 && compararVersoes(v.versao, VersaoExe) <= 0)
             pendentes.append(v);
     }
@@ -168,7 +168,7 @@ void TFDaoUpdate::ExecutaAtualizacao(const QString& VersaoExe)
             throw Erro(textoErro(c.lastError()));
         QList<std::pair<qint64, QString>> comandos;
         while (c.next())
-            comandos.append({ c.value(0).toLongLong(), c.value(1).toString() });
+            comandos.append({c.value(0).toLongLong(), c.value(1).toString()});
         info(QStringLiteral("Qtde de comando localizados  - %1").arg(comandos.size()));
 
         // A version cut short by a failure resumes after its last good statement: what ran
@@ -203,7 +203,7 @@ TFDaoUpdate::Progresso TFDaoUpdate::progresso(qint64 idVersao)
     Progresso p;
     try {
         QSqlQuery q = m_dados.Conexao.executar(
-            QStringLiteral("SELECT ID_COMANDO, PASSO FROM QUOREL_ATUALIZACAO_PASSOS WHERE ID_VERSAO = ?"), { idVersao });
+            QStringLiteral("SELECT ID_COMANDO, PASSO FROM QUOREL_ATUALIZACAO_PASSOS WHERE ID_VERSAO = ?"), {idVersao});
         if (q.next()) {
             p.idComando = q.value(0).toLongLong();
             p.passo = q.value(1).toInt();
@@ -217,7 +217,7 @@ TFDaoUpdate::Progresso TFDaoUpdate::progresso(qint64 idVersao)
 void TFDaoUpdate::limparProgresso(qint64 idVersao)
 {
     try {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM QUOREL_ATUALIZACAO_PASSOS WHERE ID_VERSAO = ?"), { idVersao });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM QUOREL_ATUALIZACAO_PASSOS WHERE ID_VERSAO = ?"), {idVersao});
     } catch (const ErroBanco& e) {
         erro(QStringLiteral("ERRO: ") + e.mensagem());
     }
@@ -232,7 +232,7 @@ bool TFDaoUpdate::executar(const QString& Comando, qint64 idComando, int inicio)
 {
     const QStringList comandos = Migrador::dividirComandos(Comando);
     if (inicio >= comandos.size() && inicio > 0)
-        return true;   // finished on an earlier start; only its bookkeeping was left
+        return true; // finished on an earlier start; only its bookkeeping was left
     info(QStringLiteral("Executando comando sql - ") + Comando);
     QString retorno;
     bool ok = true;
@@ -253,7 +253,7 @@ bool TFDaoUpdate::executar(const QString& Comando, qint64 idComando, int inicio)
                 m_dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO QUOREL_ATUALIZACAO_PASSOS "
                                                         "(ID_VERSAO, ID_COMANDO, PASSO) VALUES (?, ?, ?) "
                                                         "MATCHING (ID_VERSAO)"),
-                                         { m_idVersao, idComando, fim });
+                                         {m_idVersao, idComando, fim});
             t.commit();
             proximo = fim + 1;
         }
@@ -264,7 +264,7 @@ bool TFDaoUpdate::executar(const QString& Comando, qint64 idComando, int inicio)
     } catch (const std::exception& e) {
         ok = false;
         const QString msg = dynamic_cast<const ErroBanco*>(&e) ? static_cast<const ErroBanco&>(e).mensagem()
-                                                                : QString::fromUtf8(e.what());
+                                                               : QString::fromUtf8(e.what());
         info(kLinha);
         info(QStringLiteral("--------------------ERRO AO EXECUTAR COMANDO!---------------------------"));
         info(kLinha);
@@ -276,7 +276,7 @@ bool TFDaoUpdate::executar(const QString& Comando, qint64 idComando, int inicio)
         try {
             info(QStringLiteral("Executando comando sql - ") + Comando);
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO VERSAO_LOG (COMANDO, RETORNO) VALUES (?, ?)"),
-                                     { Comando, retorno });
+                                     {Comando, retorno});
         } catch (const ErroBanco& e) {
             erro(QStringLiteral("ERRO: ") + e.mensagem());
         }

@@ -212,7 +212,10 @@ QString ConfigPacote::avisoSemCriptografia() const
                           "de atualizações passa em claro pela rede.");
 }
 
-TransferenciaPacote::TransferenciaPacote(ConfigPacote config) : m_config(std::move(config)) { }
+TransferenciaPacote::TransferenciaPacote(ConfigPacote config)
+    : m_config(std::move(config))
+{
+}
 
 QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
 {
@@ -242,7 +245,7 @@ void TransferenciaPacote::baixar(const QString& endereco, const QString& arquivo
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
     char bufferErro[CURL_ERROR_SIZE] = {};
-    DestinoPacote destino { &f, limite };
+    DestinoPacote destino {&f, limite};
     libcurl::easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
     libcurl::easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivoPacote);
     libcurl::easy_setopt(c.get(), CURLOPT_WRITEDATA, &destino);
@@ -321,7 +324,7 @@ QDateTime TModelUpdate::dataLocal()
 {
     QString texto;
     try {
-        texto = m_conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_terminal })
+        texto = m_conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_terminal})
                     .toString();
     } catch (const std::exception& e) {
         erroAtualizador(QStringLiteral("DT_VERSAO não lido: ") + QString::fromUtf8(e.what()));
@@ -413,7 +416,7 @@ void TModelUpdate::instalar(const QString& pacote)
         QDir().mkpath(QFileInfo(para).absolutePath());
         if (!QFile::rename(de, para))
             throw Erro(QStringLiteral("Não foi possível substituir %1.").arg(para));
-        feitos.append({ de, para });
+        feitos.append({de, para});
     };
     try {
         for (const QString& rel : std::as_const(arquivos)) {
@@ -447,13 +450,13 @@ bool TModelUpdate::caminhoDoPrograma(const QString& relativo) const
     const QString rel = QDir::cleanPath(relativo);
     if (rel.isEmpty() || rel.startsWith(u'/') || rel == u".." || rel.startsWith(QStringLiteral("../")))
         return false;
-    static const QStringList pastas { QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("plugins"),
-                                      QStringLiteral("share"), QStringLiteral("translations"), QStringLiteral("Relatorio") };
+    static const QStringList pastas {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("plugins"),
+                                     QStringLiteral("share"), QStringLiteral("translations"), QStringLiteral("Relatorio")};
     const qsizetype barra = rel.indexOf(u'/');
     if (barra >= 0)
         return pastas.contains(rel.left(barra), Qt::CaseInsensitive);
     // A file at the top of the folder: a program or a library, never the shop's texts and settings.
-    static const QStringList proprios { QStringLiteral("PDV_SPLASH.png") };
+    static const QStringList proprios {QStringLiteral("PDV_SPLASH.png")};
     return executaveis.contains(rel, Qt::CaseInsensitive) || proprios.contains(rel, Qt::CaseInsensitive)
         || rel.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) || rel.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive)
         || rel.endsWith(QStringLiteral(".so")) || rel.contains(QStringLiteral(".so."));
@@ -464,7 +467,7 @@ void TModelUpdate::gravarDataVersao()
     Transacao t(m_conexao);
     const int linhas = m_conexao
                            .executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = ? WHERE NOME = ?"),
-                                     { QDateTime::currentDateTime().toString(Qt::ISODate), m_terminal })
+                                     {QDateTime::currentDateTime().toString(Qt::ISODate), m_terminal})
                            .numRowsAffected();
     t.commit();
     if (linhas == 0)
@@ -496,7 +499,7 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
             return Resultado::JaAtualizada;
         }
         infoAtualizador(QStringLiteral("Data EXE: %1 - Data do Arquivo Remoto: %2")
-                 .arg(local.toString(Qt::ISODate), remota.toString(Qt::ISODate)));
+                            .arg(local.toString(Qt::ISODate), remota.toString(Qt::ISODate)));
         evento(QStringLiteral("Realizando download da versão mais recente."));
         QDir(trabalho).removeRecursively();
         if (!QDir().mkpath(trabalho))

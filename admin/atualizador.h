@@ -77,7 +77,12 @@ private:
 
 class TModelUpdate {
 public:
-    enum class Resultado { NaoConfigurado, JaAtualizada, Instalada, Falhou };
+    enum class Resultado {
+        NaoConfigurado,
+        JaAtualizada,
+        Instalada,
+        Falhou
+    };
 
     // `pasta`: the executable's folder; `terminal`: this computer's VENDAS_TERMINAIS.NOME.
     TModelUpdate(Conexao& conexao, ConfigPacote config, QString pasta, QString terminal);
@@ -86,7 +91,7 @@ public:
     // keys of its own here.
     ChavesPublicas chavesPublicas = chavesDeLiberacao();
     // Names kept as "<name>(a)" when the package replaces them.
-    QStringList executaveis { QStringLiteral("PDV.exe"), QStringLiteral("Quorel.exe"), QStringLiteral("quorel") };
+    QStringList executaveis {QStringLiteral("PDV.exe"), QStringLiteral("Quorel.exe"), QStringLiteral("quorel")};
     // The running program's version: a package must name a higher one.
     QString versaoAtual;
     // The largest package downloaded (the archive reader's whole-archive budget).

@@ -74,44 +74,9 @@ struct TipoImposto {
 const QList<TipoImposto>& tiposImposto()
 {
     static const QList<TipoImposto> tipos {
-        { "CST", "CST Inválido.", "Segue a lista de CSTs válidos", 3, " ",
-          { { "000", "Tributada integralmente" },
-            { "010", "Tributada e com cobrança do ICMS por substituição tributaria" },
-            { "020", "Com redução de base de calculo" },
-            { "030", "Isenta ou não tributada e com cobrança de ICMS por substituição" },
-            { "040", "Isenta" },
-            { "041", "Não tributada" },
-            { "050", "Com suspensão" },
-            { "051", "Com diferimento" },
-            { "060", "ICMS cobrado anteriormente por substituição tributaria" },
-            { "070", "Com redução da base de calculo e cobrança do ICMS por substituição tributaria" },
-            { "090", "Outras" } } },
-        { "CSOSN", "CSOSN Inválido.", "Segue a lista de CSOSNs válidos", 3, " ",
-          { { "101", "Tributada pelo Simples Nacional com permissão de crédito" },
-            { "102", "Tributada pelo Simples Nacional sem permissão de crédito" },
-            { "103", "Isenção do ICMS no Simples Nacional para faixa de receita bruta" },
-            { "201", "Tributada pelo Simples Nacional com permissão de crédito e com cobrança do ICMS por substituição tributária" },
-            { "202", "Tributada pelo Simples Nacional sem permissão de crédito e com cobrança do ICMS por substituição tributária" },
-            { "203", "Isenção do ICMS no Simples Nacional para faixa de receita bruta e com cobrança do ICMS por substituição tributária" },
-            { "300", "Imune" },
-            { "400", "Não tributada pelo Simples Nacional" },
-            { "500", "ICMS cobrado anteriormente por substituição tributária (substituído) ou por antecipação" },
-            { "900", "Outros" } } },
-        { "IPI", "IPI Inválido.", "Segue a lista de IPIs válidos", 2, "\t",
-          { { "00", "Entrada com Recuperação de Crédito" },
-            { "01", "Entrada Tributável com Alíquota Zero" },
-            { "02", "Entrada Isenta" },
-            { "03", "Entrada Não-Tributada" },
-            { "04", "Entrada Imune" },
-            { "05", "Entrada com Suspensão" },
-            { "49", "Outras Entradas" },
-            { "50", "Saída Tributada" },
-            { "51", "Saída Tributável com Alíquota Zero" },
-            { "52", "Saída Isenta" },
-            { "53", "Saída Não-Tributada" },
-            { "54", "Saída Imune" },
-            { "55", "Saída com Suspensão" },
-            { "99", "Outras Saídas" } } },
+        {"CST", "CST Inválido.", "Segue a lista de CSTs válidos", 3, " ", {{"000", "Tributada integralmente"}, {"010", "Tributada e com cobrança do ICMS por substituição tributaria"}, {"020", "Com redução de base de calculo"}, {"030", "Isenta ou não tributada e com cobrança de ICMS por substituição"}, {"040", "Isenta"}, {"041", "Não tributada"}, {"050", "Com suspensão"}, {"051", "Com diferimento"}, {"060", "ICMS cobrado anteriormente por substituição tributaria"}, {"070", "Com redução da base de calculo e cobrança do ICMS por substituição tributaria"}, {"090", "Outras"}}},
+        {"CSOSN", "CSOSN Inválido.", "Segue a lista de CSOSNs válidos", 3, " ", {{"101", "Tributada pelo Simples Nacional com permissão de crédito"}, {"102", "Tributada pelo Simples Nacional sem permissão de crédito"}, {"103", "Isenção do ICMS no Simples Nacional para faixa de receita bruta"}, {"201", "Tributada pelo Simples Nacional com permissão de crédito e com cobrança do ICMS por substituição tributária"}, {"202", "Tributada pelo Simples Nacional sem permissão de crédito e com cobrança do ICMS por substituição tributária"}, {"203", "Isenção do ICMS no Simples Nacional para faixa de receita bruta e com cobrança do ICMS por substituição tributária"}, {"300", "Imune"}, {"400", "Não tributada pelo Simples Nacional"}, {"500", "ICMS cobrado anteriormente por substituição tributária (substituído) ou por antecipação"}, {"900", "Outros"}}},
+        {"IPI", "IPI Inválido.", "Segue a lista de IPIs válidos", 2, "\t", {{"00", "Entrada com Recuperação de Crédito"}, {"01", "Entrada Tributável com Alíquota Zero"}, {"02", "Entrada Isenta"}, {"03", "Entrada Não-Tributada"}, {"04", "Entrada Imune"}, {"05", "Entrada com Suspensão"}, {"49", "Outras Entradas"}, {"50", "Saída Tributada"}, {"51", "Saída Tributável com Alíquota Zero"}, {"52", "Saída Isenta"}, {"53", "Saída Não-Tributada"}, {"54", "Saída Imune"}, {"55", "Saída com Suspensão"}, {"99", "Outras Saídas"}}},
     };
     return tipos;
 }
@@ -132,12 +97,12 @@ ConsEmpresaLogica::ConsEmpresaLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
     , m_lista(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryConsEmpresa")))
-    , m_pesquisa({ { QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0.06 },
-                   { QStringLiteral("FANTASIA"), QStringLiteral("Fantasia"), pessoas::Busca::Nome, 0.27 },
-                   { QStringLiteral("RAZAO"), QStringLiteral("Razão"), pessoas::Busca::Nome, 0.27 },
-                   { QStringLiteral("CIDADE"), QStringLiteral("Cidade"), pessoas::Busca::Nome, 0.18 },
-                   { QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), pessoas::Busca::Inicio, 0.11 },
-                   { QStringLiteral("IE"), QStringLiteral("IE"), pessoas::Busca::Inicio, 0.11 } })
+    , m_pesquisa({{QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0.06},
+                  {QStringLiteral("FANTASIA"), QStringLiteral("Fantasia"), pessoas::Busca::Nome, 0.27},
+                  {QStringLiteral("RAZAO"), QStringLiteral("Razão"), pessoas::Busca::Nome, 0.27},
+                  {QStringLiteral("CIDADE"), QStringLiteral("Cidade"), pessoas::Busca::Nome, 0.18},
+                  {QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), pessoas::Busca::Inicio, 0.11},
+                  {QStringLiteral("IE"), QStringLiteral("IE"), pessoas::Busca::Inicio, 0.11}})
 {
 }
 
@@ -252,15 +217,15 @@ bool IsValidCNPJ(const QString& texto)
         const int d = 11 - soma % 11;
         return d >= 10 ? 0 : d;
     };
-    static const int p1[] { 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
-    static const int p2[] { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
+    static const int p1[] {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    static const int p2[] {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     return texto[12].unicode() - u'0' == digito(12, p1) && texto[13].unicode() - u'0' == digito(13, p2);
 }
 
 const QStringList& ramosDoSistema()
 {
-    static const QStringList ramos { QStringLiteral("PADRÃO"), QStringLiteral("ÓTICA"), QStringLiteral("SUPERMERCADO"),
-                                     QStringLiteral("RESTAURANTE\\SELF-SERVICE") };
+    static const QStringList ramos {QStringLiteral("PADRÃO"), QStringLiteral("ÓTICA"), QStringLiteral("SUPERMERCADO"),
+                                    QStringLiteral("RESTAURANTE\\SELF-SERVICE")};
     return ramos;
 }
 
@@ -268,9 +233,9 @@ const QStringList& ramosDoSistema()
 
 const QStringList& EmpresaLogica::camposSituacao()
 {
-    static const QStringList campos { "CODIGO",      "SIGLA",        "DESCRICAO", "CFOP_DENTRO",        "CFOP_FORA",
-                                      "CST_DENTRO",  "CST_FORA",     "CSOSN_DENTRO", "CSOSN_FORA",       "ALIQ_ICMS_P_DENTRO",
-                                      "ALIQ_ICMS_P_FORA", "CSTIPI" };
+    static const QStringList campos {"CODIGO", "SIGLA", "DESCRICAO", "CFOP_DENTRO", "CFOP_FORA",
+                                     "CST_DENTRO", "CST_FORA", "CSOSN_DENTRO", "CSOSN_FORA", "ALIQ_ICMS_P_DENTRO",
+                                     "ALIQ_ICMS_P_FORA", "CSTIPI"};
     return campos;
 }
 
@@ -339,7 +304,7 @@ void EmpresaLogica::escolherCidade(int codigo)
     Dataset& e = *m_empresa;
     if (!e.editando())
         return;
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, CODUF, UF FROM CIDADE WHERE CODIGO = ?"), { codigo });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, CODUF, UF FROM CIDADE WHERE CODIGO = ?"), {codigo});
     if (!q.next())
         return;
     e.definir(QStringLiteral("CIDADE"), q.value(0).toString().left(35));
@@ -376,19 +341,19 @@ void EmpresaLogica::alterarCNPJ(const QString& texto)
         QMetaObject::invokeMethod(
             qApp,
             [ponte, geracao, resposta] {
-                EmpresaLogica* l = *ponte;
-                if (!l || geracao != l->m_geracao || !l->m_consultando)
-                    return;
-                l->m_consultando = false;
-                if (!l->inserindo())
-                    return;
-                // Errors of the automatic lookup are not shown: the operator goes on typing.
-                try {
-                    l->aplicarCNPJ(resposta);
-                } catch (...) {
-                }
-                if (l->aoMudar)
-                    l->aoMudar();
+            EmpresaLogica* l = *ponte;
+            if (!l || geracao != l->m_geracao || !l->m_consultando)
+                return;
+            l->m_consultando = false;
+            if (!l->inserindo())
+                return;
+            // Errors of the automatic lookup are not shown: the operator goes on typing.
+            try {
+                l->aplicarCNPJ(resposta);
+            } catch (...) {
+            }
+            if (l->aoMudar)
+                l->aoMudar();
             },
             Qt::QueuedConnection);
     });
@@ -468,7 +433,7 @@ void EmpresaLogica::lerSituacoes()
     m_situacoes.clear();
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + camposSituacao().join(u',')
                                                + QStringLiteral(" FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? ORDER BY CODIGO"),
-                                           { m_empresa->valor(QStringLiteral("CODIGO")) });
+                                           {m_empresa->valor(QStringLiteral("CODIGO"))});
     while (q.next()) {
         Situacao s;
         for (int i = 0; i < camposSituacao().size(); ++i)
@@ -588,7 +553,7 @@ void EmpresaLogica::gravarSituacoes()
         const QSqlQuery q = m_dados.Conexao.executar(update, QVariantList(valores) << empresa << s.value(QStringLiteral("CODIGO")));
         if (q.numRowsAffected() > 0)
             continue;
-        QVariantList novos { empresa };
+        QVariantList novos {empresa};
         for (const QString& c : campos)
             novos << s.value(c);
         m_dados.Conexao.executar(insert, novos);
@@ -603,9 +568,14 @@ bool EmpresaLogica::gravar()
         return false;
     const auto vazio = [&e](const char* campo) { return e.texto(QString::fromLatin1(campo)).trimmed().isEmpty(); };
     static const std::pair<const char*, const char*> obrigatorios[] {
-        { "RAZAO", "Digite a Razão!" },     { "FANTASIA", "Digite o Nome Fantasia!" }, { "ENDERECO", "Digite o Endereço!" },
-        { "NUMERO", "Digite o Número!" },   { "BAIRRO", "Digite o Bairro!" },           { "CIDADE", "Digite o Cidade!" },
-        { "CNPJ", "Digite o CNPJ!" },       { "FONE", "Digite o Telefone!" },
+        {"RAZAO", "Digite a Razão!"},
+        {"FANTASIA", "Digite o Nome Fantasia!"},
+        {"ENDERECO", "Digite o Endereço!"},
+        {"NUMERO", "Digite o Número!"},
+        {"BAIRRO", "Digite o Bairro!"},
+        {"CIDADE", "Digite o Cidade!"},
+        {"CNPJ", "Digite o CNPJ!"},
+        {"FONE", "Digite o Telefone!"},
     };
     for (const auto& [campo, mensagem] : obrigatorios)
         if (vazio(campo))

@@ -12,19 +12,19 @@
 namespace quorel::admin {
 
 enum class TipoCampo {
-    Texto,         // free text
-    Senha,         // a credential: typed masked, stored enciphered by the source
-    Inteiro,       // whole number; empty stores NULL
-    Decimal,       // two decimals, typed the Brazilian way ("0,70")
-    Marca,         // check box: "S" ticked, "N" not
-    Lista,         // one of the choices
+    Texto, // free text
+    Senha, // a credential: typed masked, stored enciphered by the source
+    Inteiro, // whole number; empty stores NULL
+    Decimal, // two decimals, typed the Brazilian way ("0,70")
+    Marca, // check box: "S" ticked, "N" not
+    Lista, // one of the choices
     ListaEditavel, // one of the choices, or any text typed
-    Radio,         // one of the choices as radio buttons
-    Pasta,         // a folder, with a button that opens the folder chooser
-    Arquivo,       // a file, with a button whose action the source gives
-    Botao,         // a button alone: `coluna` names its action
-    Nota,          // a caption alone (a remark on the page)
-    Quadro,        // a read-only box of lines the source gives (valorCampo: a QStringList)
+    Radio, // one of the choices as radio buttons
+    Pasta, // a folder, with a button that opens the folder chooser
+    Arquivo, // a file, with a button whose action the source gives
+    Botao, // a button alone: `coluna` names its action
+    Nota, // a caption alone (a remark on the page)
+    Quadro, // a read-only box of lines the source gives (valorCampo: a QStringList)
 };
 
 // A choice of a list: the value stored and the text shown.
@@ -34,18 +34,23 @@ struct Opcao {
 };
 
 // Which of the rows behind a screen a field belongs to (a screen may edit several rows).
-enum class Origem { Principal, Instalacao, Sped, Conexao };
+enum class Origem {
+    Principal,
+    Instalacao,
+    Sped,
+    Conexao
+};
 
 struct Campo {
     const char* coluna;
     const char* rotulo;
     TipoCampo tipo = TipoCampo::Texto;
     std::span<const Opcao> opcoes = {};
-    int maximo = 0;               // characters accepted (0: as the column allows)
-    const char* grupo = nullptr;  // caption of the group box the field sits in
+    int maximo = 0; // characters accepted (0: as the column allows)
+    const char* grupo = nullptr; // caption of the group box the field sits in
     Origem origem = Origem::Principal;
-    int largura = 1;              // grid columns the control spans
-    bool oculto = false;          // kept in the row, read and written, never shown
+    int largura = 1; // grid columns the control spans
+    bool oculto = false; // kept in the row, read and written, never shown
 
     QString nome() const { return QString::fromLatin1(coluna); }
     QString legenda() const { return QString::fromUtf8(rotulo); }
@@ -54,8 +59,8 @@ struct Campo {
 // How a group box of a page is laid out (groups not listed take the page's defaults).
 struct Grupo {
     const char* nome;
-    int colunas = 2;              // caption/control pairs per line inside the box
-    bool inteiro = false;         // the box takes the page's whole width
+    int colunas = 2; // caption/control pairs per line inside the box
+    bool inteiro = false; // the box takes the page's whole width
 };
 
 // One page (a tab) of a screen. Pages may hold sub-pages instead of fields.
@@ -63,9 +68,9 @@ struct Pagina {
     const char* titulo;
     std::span<const Campo> campos = {};
     std::span<const Pagina> subpaginas = {};
-    int colunas = 2;              // caption/control pairs per line
-    const char* emConstrucao = nullptr;   // a page not built yet shows this text instead
-    int colunasGrupos = 1;        // group boxes side by side
+    int colunas = 2; // caption/control pairs per line
+    const char* emConstrucao = nullptr; // a page not built yet shows this text instead
+    int colunasGrupos = 1; // group boxes side by side
     std::span<const Grupo> grupos = {};
 
     QString legenda() const { return QString::fromUtf8(titulo); }

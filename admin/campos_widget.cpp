@@ -148,7 +148,7 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
             ++linha;
             coluna = 0;
         }
-        return { l, c };
+        return {l, c};
     };
 
     for (const Campo& c : campos) {
@@ -171,12 +171,13 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
             m->setObjectName(col);
             const auto [l, k] = posicionar(largura);
             grade->addWidget(m, l, 2 * k, 1, vao + 1);
-            vincular(c, m, [this, &c, m] { m->setChecked(m_fonte.valorCampo(c).toString().trimmed() == QLatin1String("S")); },
-                     [this, &c, m] {
-                         const QString v = m->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-                         const QString atual = m_fonte.valorCampo(c).toString().trimmed();
-                         return (atual == v || (atual.isEmpty() && v == QLatin1String("N"))) ? true : escrever(c, v);
-                     });
+            vincular(
+                c, m, [this, &c, m] { m->setChecked(m_fonte.valorCampo(c).toString().trimmed() == QLatin1String("S")); },
+                [this, &c, m] {
+                const QString v = m->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+                const QString atual = m_fonte.valorCampo(c).toString().trimmed();
+                return (atual == v || (atual.isEmpty() && v == QLatin1String("N"))) ? true : escrever(c, v);
+                });
             connect(m, &QCheckBox::clicked, this, [this, &c, m] { escrever(c, m->isChecked() ? QStringLiteral("S") : QStringLiteral("N")); });
             m->installEventFilter(this);
             continue;
@@ -206,8 +207,9 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
             q->setFocusPolicy(Qt::NoFocus);
             const auto [l, k] = posicionar(colunas);
             grade->addWidget(q, l, 2 * k, 1, 2 * colunas);
-            vincular(c, q, [this, &c, q] { q->setPlainText(m_fonte.valorCampo(c).toStringList().join(u'\n')); },
-                     [] { return true; });
+            vincular(
+                c, q, [this, &c, q] { q->setPlainText(m_fonte.valorCampo(c).toStringList().join(u'\n')); },
+                [] { return true; });
             continue;
         }
 
@@ -250,10 +252,11 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
                 const QVariant v = m_fonte.valorCampo(c);
                 return c.tipo == TipoCampo::Decimal ? textoDecimal(v) : v.toString();
             };
-            vincular(c, e, [e, mostrado] { e->setText(mostrado()); },
-                     [this, &c, e, valorDoControle, mostrado] {
-                         return e->text() == mostrado() ? true : escrever(c, valorDoControle());
-                     });
+            vincular(
+                c, e, [e, mostrado] { e->setText(mostrado()); },
+                [this, &c, e, valorDoControle, mostrado] {
+                return e->text() == mostrado() ? true : escrever(c, valorDoControle());
+                });
             connect(e, &QLineEdit::editingFinished, this, [this, &c, e, valorDoControle, mostrado] {
                 if (!m_carregando && e->text() != mostrado())
                     escrever(c, valorDoControle());
@@ -308,10 +311,11 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
                     const int i = valores.indexOf(v.trimmed());
                     return i >= 0 ? textos[i] : v;
                 };
-                vincular(c, cb, [cb, mostrado] { cb->setEditText(mostrado()); },
-                         [this, &c, cb, valorDoControle, mostrado] {
-                             return cb->currentText() == mostrado() ? true : escrever(c, valorDoControle());
-                         });
+                vincular(
+                    c, cb, [cb, mostrado] { cb->setEditText(mostrado()); },
+                    [this, &c, cb, valorDoControle, mostrado] {
+                    return cb->currentText() == mostrado() ? true : escrever(c, valorDoControle());
+                    });
                 connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this, &c, cb, valorDoControle, mostrado] {
                     if (!m_carregando && cb->currentText() != mostrado())
                         escrever(c, valorDoControle());
@@ -321,8 +325,9 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
                         escrever(c, valorDoControle());
                 });
             } else {
-                vincular(c, cb, [this, &c, cb, valores] { cb->setCurrentIndex(valores.indexOf(m_fonte.valorCampo(c).toString().trimmed())); },
-                         [] { return true; });
+                vincular(
+                    c, cb, [this, &c, cb, valores] { cb->setCurrentIndex(valores.indexOf(m_fonte.valorCampo(c).toString().trimmed())); },
+                    [] { return true; });
                 connect(cb, &QComboBox::activated, this, [this, &c, valores](int i) {
                     if (!m_carregando && i >= 0 && i < valores.size())
                         escrever(c, valores[i]);
@@ -345,15 +350,16 @@ QWidget* PaginasCampos::criarCampos(const Pagina& definicao, QWidget* pai)
                 h->addWidget(r);
             }
             h->addStretch(1);
-            vincular(c, caixa,
-                     [this, &c, grupo] {
-                         const int marcado = indiceDaOpcao(c.opcoes, m_fonte.valorCampo(c));
-                         grupo->setExclusive(false);
-                         for (QAbstractButton* b : grupo->buttons())
-                             b->setChecked(grupo->id(b) == marcado);
-                         grupo->setExclusive(true);
-                     },
-                     [] { return true; });
+            vincular(
+                c, caixa,
+                [this, &c, grupo] {
+                const int marcado = indiceDaOpcao(c.opcoes, m_fonte.valorCampo(c));
+                grupo->setExclusive(false);
+                for (QAbstractButton* b : grupo->buttons())
+                    b->setChecked(grupo->id(b) == marcado);
+                grupo->setExclusive(true);
+                },
+                [] { return true; });
             connect(grupo, &QButtonGroup::idClicked, this, [this, &c](int id) {
                 if (!m_carregando && id >= 0 && std::size_t(id) < c.opcoes.size())
                     escrever(c, QString::fromUtf8(c.opcoes[std::size_t(id)].valor));
@@ -380,7 +386,7 @@ void PaginasCampos::vincular(const Campo& c, QWidget* w, std::function<void()> l
 {
     if (!m_controles.contains(c.nome()))
         m_controles.insert(c.nome(), w);
-    m_vinculos.append({ &c, w, std::move(ler), std::move(escrever) });
+    m_vinculos.append({&c, w, std::move(ler), std::move(escrever)});
 }
 
 bool PaginasCampos::escrever(const Campo& c, const QVariant& valor)
@@ -484,7 +490,8 @@ bool PaginasCampos::eventFilter(QObject* o, QEvent* e)
             }
             // Shown after the control being left has written its own value.
             if (mudou)
-                QMetaObject::invokeMethod(this, [this] { recarregar(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { recarregar(); }, Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(o, e);

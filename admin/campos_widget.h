@@ -48,7 +48,7 @@ private:
     struct Vinculo {
         const Campo* campo;
         QWidget* widget;
-        std::function<void()> ler;      // source -> control
+        std::function<void()> ler; // source -> control
         std::function<bool()> escrever; // control -> source when it differs; false when refused
     };
     QWidget* criarCampos(const Pagina& pagina, QWidget* pai);

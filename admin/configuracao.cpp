@@ -26,12 +26,12 @@ const QString kEmailSenha = QStringLiteral("EMAILSENHA");
 const QString kMsgAtivacao = QStringLiteral("Tamanho do código de ativação não pode ter menos de oito caracteres!");
 // The web application's connection fields of CONFIG: the server and the download path as typed,
 // the other three enciphered.
-const QStringList kConexaoCifrada = { QStringLiteral("USUARIO_APP"), QStringLiteral("SENHA_APP"),
-                                      QStringLiteral("DATABASE_APP") };
-const QStringList kConexaoClara = { QStringLiteral("SERVIDOR_APP"), QStringLiteral("FTP_SERVIDOR") };
+const QStringList kConexaoCifrada = {QStringLiteral("USUARIO_APP"), QStringLiteral("SENHA_APP"),
+                                     QStringLiteral("DATABASE_APP")};
+const QStringList kConexaoClara = {QStringLiteral("SERVIDOR_APP"), QStringLiteral("FTP_SERVIDOR")};
 // The library lists that offer the one library this system uses.
-const QStringList kBibliotecasUnicas = { QStringLiteral("TIPO_EMISSAO"), QStringLiteral("CRYPTLIB"), QStringLiteral("HTTPLIB"),
-                                         QStringLiteral("XMLSIGN") };
+const QStringList kBibliotecasUnicas = {QStringLiteral("TIPO_EMISSAO"), QStringLiteral("CRYPTLIB"), QStringLiteral("HTTPLIB"),
+                                        QStringLiteral("XMLSIGN")};
 
 QString tabelaDe(Origem o)
 {
@@ -89,7 +89,7 @@ struct Instantaneo {
 
 Instantaneo fotografar(Dataset& ds)
 {
-    Instantaneo i { &ds, ds.estado(), {} };
+    Instantaneo i {&ds, ds.estado(), {}};
     if (posicionado(ds))
         for (const QString& c : ds.campos())
             i.valores.insert(c, ds.valor(c));
@@ -145,11 +145,12 @@ MensagemStatus mensagemStatus(int cStat, const QString& xMotivo, const QString& 
 
 QStringList linhasCertificado(const DadosCertificado& d)
 {
-    const QString tipo = d.tipo == 1 ? QStringLiteral("A1") : d.tipo == 2 ? QStringLiteral("A3") : QStringLiteral("Desconhecido");
-    return { QStringLiteral("Número de Série: ") + d.numeroSerie, QStringLiteral("Razão Social: ") + d.razaoSocial,
-             QStringLiteral("CNPJ: ") + d.cnpj,
-             QStringLiteral("Data de Vencimento: ") + d.vencimento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-             QStringLiteral("Tipo: ") + tipo };
+    const QString tipo = d.tipo == 1 ? QStringLiteral("A1") : d.tipo == 2 ? QStringLiteral("A3")
+                                                                          : QStringLiteral("Desconhecido");
+    return {QStringLiteral("Número de Série: ") + d.numeroSerie, QStringLiteral("Razão Social: ") + d.razaoSocial,
+            QStringLiteral("CNPJ: ") + d.cnpj,
+            QStringLiteral("Data de Vencimento: ") + d.vencimento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+            QStringLiteral("Tipo: ") + tipo};
 }
 
 // --- opening, saving, leaving -----------------------------------------------------------------
@@ -275,7 +276,7 @@ bool ConfigLogica::gravar()
     Dataset& p = parametros();
     Dataset& c = instalacao();
     Dataset& s = sped();
-    const QList<Instantaneo> antes { fotografar(p), fotografar(c), fotografar(s) };
+    const QList<Instantaneo> antes {fotografar(p), fotografar(c), fotografar(s)};
     try {
         Transacao t(m_dados.Conexao);
         aplicarSegredos();
@@ -325,7 +326,7 @@ bool ConfigLogica::sair()
         return false;
     // The shared rows are not left in edit with what was abandoned: the next screen that posts
     // them would save it.
-    for (Dataset* ds : { &parametros(), &instalacao(), &sped() })
+    for (Dataset* ds : {&parametros(), &instalacao(), &sped()})
         if (ds->editando())
             ds->cancelar();
     m_aberto = false;
@@ -441,10 +442,10 @@ bool ConfigLogica::acaoCampo(const Campo& campo)
         testarConexaoApp();
         return false;
     }
-    static const QHash<QString, Documento> padroes = { { QStringLiteral("@PadraoNFe"), Documento::NFe },
-                                                      { QStringLiteral("@PadraoNFCe"), Documento::NFCe },
-                                                      { QStringLiteral("@PadraoCTe"), Documento::CTe },
-                                                      { QStringLiteral("@PadraoMDFe"), Documento::MDFe } };
+    static const QHash<QString, Documento> padroes = {{QStringLiteral("@PadraoNFe"), Documento::NFe},
+                                                      {QStringLiteral("@PadraoNFCe"), Documento::NFCe},
+                                                      {QStringLiteral("@PadraoCTe"), Documento::CTe},
+                                                      {QStringLiteral("@PadraoMDFe"), Documento::MDFe}};
     if (const auto it = padroes.constFind(col); it != padroes.cend()) {
         restauraPadroes(it.value());
         return true;
@@ -514,7 +515,7 @@ bool ConfigLogica::escolherCertificado()
     if (!f.open(QIODevice::ReadOnly))
         throw Erro(QStringLiteral("Não foi possível ler o certificado %1: %2").arg(*r, f.errorString()));
     const QByteArray bytes = f.readAll();
-    static const Campo caminho { "CAMINHO_CERTIFICADO", "Caminho do Certificado", TipoCampo::Arquivo };
+    static const Campo caminho {"CAMINHO_CERTIFICADO", "Caminho do Certificado", TipoCampo::Arquivo};
     definirCampo(caminho, *r);
     parametros().definir(QStringLiteral("CERTFICADO_DADOS_PFX"), bytes);
     return true;
@@ -594,15 +595,15 @@ bool ConfigLogica::escolherLogo()
                                            QStringLiteral("Arquivos BMP (*.bmp);;Todos os Arquivos (*)"), Home::pasta());
     if (!r)
         return false;
-    static const Campo logo { "LOGOMARCA", "Logo Marca", TipoCampo::Arquivo };
+    static const Campo logo {"LOGOMARCA", "Logo Marca", TipoCampo::Arquivo};
     definirCampo(logo, *r);
     return true;
 }
 
 ParametrosConexaoApp ConfigLogica::parametrosConexao() const
 {
-    return { m_conexao.value(QStringLiteral("SERVIDOR_APP")), m_conexao.value(QStringLiteral("USUARIO_APP")),
-             m_conexao.value(QStringLiteral("SENHA_APP")), m_conexao.value(QStringLiteral("DATABASE_APP")) };
+    return {m_conexao.value(QStringLiteral("SERVIDOR_APP")), m_conexao.value(QStringLiteral("USUARIO_APP")),
+            m_conexao.value(QStringLiteral("SENHA_APP")), m_conexao.value(QStringLiteral("DATABASE_APP"))};
 }
 
 void ConfigLogica::mostrarConexao(const QString& erro)

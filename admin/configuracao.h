@@ -57,7 +57,12 @@ QStringList linhasCertificado(const DadosCertificado& d);
 
 class ConfigLogica : public FonteCampos {
 public:
-    enum class Documento { NFe, NFCe, CTe, MDFe };
+    enum class Documento {
+        NFe,
+        NFCe,
+        CTe,
+        MDFe
+    };
 
     ConfigLogica(TDados& dados, Dialogos& dialogos);
     ~ConfigLogica() override;

@@ -58,7 +58,7 @@ TfrmConfig::TfrmConfig(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_gravar->setObjectName(QStringLiteral("btnGravar"));
     m_sair = new QPushButton(QStringLiteral("Esc | Sair"), this);
     m_sair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : { m_gravar, m_sair }) {
+    for (QPushButton* b : {m_gravar, m_sair}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(130);
         botoes->addWidget(b);
@@ -181,13 +181,13 @@ void TfrmConfig::testarConexao()
     const ParametrosConexaoApp p = m_logica.parametrosConexao();
     auto erro = std::make_shared<QString>();
     const bool terminou = pessoas::esperarEmSegundoPlano(this, QStringLiteral("Testando a conexão com o aplicativo..."),
-                                                          [p, erro] {
-                                                              try {
-                                                                  conectarApp(p);
-                                                              } catch (const Erro& e) {
-                                                                  *erro = e.mensagem();
-                                                              }
-                                                          });
+                                                         [p, erro] {
+        try {
+            conectarApp(p);
+        } catch (const Erro& e) {
+            *erro = e.mensagem();
+        }
+    });
     if (terminou)
         m_logica.mostrarConexao(*erro);
 }

@@ -19,16 +19,16 @@ const QString kBaseContador = QStringLiteral("SELECT * FROM CONTADOR WHERE FK_EM
 
 const QStringList& ContadorLogica::estados()
 {
-    static const QStringList ufs { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                                   "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
+    static const QStringList ufs {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                                  "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
     return ufs;
 }
 
 ContadorLogica::ContadorLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
-    , m_pesquisa({ { QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0.08 },
-                   { QStringLiteral("NOME"), QStringLiteral("Nome"), pessoas::Busca::Nome, 0.5 } })
+    , m_pesquisa({{QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0.08},
+                  {QStringLiteral("NOME"), QStringLiteral("Nome"), pessoas::Busca::Nome, 0.5}})
 {
 }
 
@@ -156,8 +156,8 @@ RelatorioMenu ContadorLogica::relatorio()
     RelatorioMenu r;
     r.item = QStringLiteral("MnContador");
     r.arquivo = QStringLiteral("RelContador.fr3");
-    r.consultas << ConsultaRelatorio { QStringLiteral("frxDBEmpresa"), QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA"),
-                                       QString(), QString() };
+    r.consultas << ConsultaRelatorio {QStringLiteral("frxDBEmpresa"), QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA"),
+                                      QString(), QString()};
     // The listed rows in their order, by their codes (numbers read from the database).
     QStringList codigos;
     Dataset& c = contadores();
@@ -167,10 +167,10 @@ RelatorioMenu ContadorLogica::relatorio()
     if (atual.isValid())
         c.localizar(QStringLiteral("CODIGO"), atual);
     const QString onde = codigos.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("CODIGO IN (%1)").arg(codigos.join(u','));
-    r.consultas << ConsultaRelatorio { QStringLiteral("frxDBContador"),
-                                       QStringLiteral("SELECT * FROM CONTADOR WHERE FK_EMPRESA = :EMPRESA AND %1%2")
-                                           .arg(onde, m_pesquisa.clausulaOrdem()),
-                                       QString(), QString() };
+    r.consultas << ConsultaRelatorio {QStringLiteral("frxDBContador"),
+                                      QStringLiteral("SELECT * FROM CONTADOR WHERE FK_EMPRESA = :EMPRESA AND %1%2")
+                                          .arg(onde, m_pesquisa.clausulaOrdem()),
+                                      QString(), QString()};
     r.variaveis.insert(QStringLiteral("PARAMETRO"), QStringLiteral("ORDENADO: ") + m_pesquisa.colunas().value(m_pesquisa.coluna()).titulo);
     return r;
 }
@@ -245,13 +245,13 @@ bool RespTecnicoLogica::gravar()
             return informar(erro, QStringLiteral("CNPJ"));
     }
     static const std::pair<const char*, const char*> obrigatorios[] {
-        { "TITULO_SISTEMA", "Informe o Título do Sistema!" },
-        { "SUB_TITULO_SISTEMA", "Informe o Sub Título do Sistema!" },
-        { "EMPRESA", "Informe o nome da SoftHouse!" },
-        { "CNPJ", "Informe o CNPJ da SoftHouse!" },
-        { "EMAIL_SUPORTE", "Informe o Email da SoftHouse!" },
-        { "FONE1", "Informe o Fone da SoftHouse!" },
-        { "CONTATO", "Informe o Contato da SoftHouse!" },
+        {"TITULO_SISTEMA", "Informe o Título do Sistema!"},
+        {"SUB_TITULO_SISTEMA", "Informe o Sub Título do Sistema!"},
+        {"EMPRESA", "Informe o nome da SoftHouse!"},
+        {"CNPJ", "Informe o CNPJ da SoftHouse!"},
+        {"EMAIL_SUPORTE", "Informe o Email da SoftHouse!"},
+        {"FONE1", "Informe o Fone da SoftHouse!"},
+        {"CONTATO", "Informe o Contato da SoftHouse!"},
     };
     for (const auto& [campo, mensagem] : obrigatorios) {
         const QString c = QString::fromLatin1(campo);

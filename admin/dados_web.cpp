@@ -118,7 +118,7 @@ SincronizacaoWeb::SincronizacaoWeb(TDados& dados, Dialogos& dialogos, TDadosWeb&
 {
 }
 
-template<typename F>
+template <typename F>
 bool SincronizacaoWeb::exchange(F&& passo)
 {
     try {
@@ -143,8 +143,8 @@ bool SincronizacaoWeb::executar()
         if (progresso)
             progresso(0);
         using Envio = void (SincronizacaoWeb::*)(QSqlDatabase&);
-        const Envio envios[] = { &SincronizacaoWeb::enviarClientes, &SincronizacaoWeb::enviarCidades, &SincronizacaoWeb::enviarProdutos,
-                                 &SincronizacaoWeb::enviarVendedores };
+        const Envio envios[] = {&SincronizacaoWeb::enviarClientes, &SincronizacaoWeb::enviarCidades, &SincronizacaoWeb::enviarProdutos,
+                                &SincronizacaoWeb::enviarVendedores};
         for (int i = 0; i < 4; ++i) {
             if (marcado[i]) {
                 if (passoAtual)
@@ -168,11 +168,11 @@ void SincronizacaoWeb::enviarClientes(QSqlDatabase& w)
     while (q.next()) {
         const QString cnpj = textoWeb(semPontuacao(q.value(2).toString()), 20);
         const QString celular = q.value(13).toString().trimmed().isEmpty() ? QStringLiteral("0000000000") : textoWeb(q.value(13), 14);
-        const QVariantList valores { textoWeb(q.value(1), 10), cnpj, textoWeb(semPontuacao(q.value(3).toString()), 20), textoWeb(q.value(4), 50),
-                                     textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 10), q.value(8).toInt(),
-                                     textoWeb(q.value(9), 35), textoWeb(q.value(10), 35), textoWeb(q.value(11), 2), textoWeb(q.value(12), 8),
-                                     celular, q.value(0).toInt() };
-        QSqlQuery achado = naWeb(w, QStringLiteral("SELECT codigo FROM pessoa WHERE cnpj = ? ORDER BY codigo LIMIT 1"), { cnpj });
+        const QVariantList valores {textoWeb(q.value(1), 10), cnpj, textoWeb(semPontuacao(q.value(3).toString()), 20), textoWeb(q.value(4), 50),
+                                    textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 10), q.value(8).toInt(),
+                                    textoWeb(q.value(9), 35), textoWeb(q.value(10), 35), textoWeb(q.value(11), 2), textoWeb(q.value(12), 8),
+                                    celular, q.value(0).toInt()};
+        QSqlQuery achado = naWeb(w, QStringLiteral("SELECT codigo FROM pessoa WHERE cnpj = ? ORDER BY codigo LIMIT 1"), {cnpj});
         if (achado.next())
             naWeb(w,
                   QStringLiteral("UPDATE pessoa SET tipo = ?, cnpj = ?, ie = ?, fantasia = ?, razao = ?, endereco = ?, numero = ?, "
@@ -192,10 +192,10 @@ void SincronizacaoWeb::enviarCidades(QSqlDatabase& w)
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, CODUF, UF FROM CIDADE ORDER BY DESCRICAO"));
     while (q.next()) {
         // A city already there is left as it is.
-        if (naWeb(w, QStringLiteral("SELECT 1 FROM cidade WHERE codigo = ?"), { q.value(0).toInt() }).next())
+        if (naWeb(w, QStringLiteral("SELECT 1 FROM cidade WHERE codigo = ?"), {q.value(0).toInt()}).next())
             continue;
         naWeb(w, QStringLiteral("INSERT INTO cidade (codigo, descricao, coduf, uf) VALUES (?, ?, ?, ?)"),
-              { q.value(0).toInt(), textoWeb(q.value(1), 35), q.value(2).toInt(), textoWeb(q.value(3), 2) });
+              {q.value(0).toInt(), textoWeb(q.value(1), 35), q.value(2).toInt(), textoWeb(q.value(3), 2)});
     }
 }
 
@@ -209,8 +209,8 @@ void SincronizacaoWeb::enviarProdutos(QSqlDatabase& w)
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON DUPLICATE KEY UPDATE tipo = VALUES(tipo), descricao = VALUES(descricao), "
                              "codbarra = VALUES(codbarra), referencia = VALUES(referencia), unidade = VALUES(unidade), "
                              "pr_custo = VALUES(pr_custo), pr_venda = VALUES(pr_venda), qtd_atual = VALUES(qtd_atual)"),
-              { q.value(0).toInt(), textoWeb(q.value(1), 30), textoWeb(q.value(2), 50), textoWeb(q.value(3), 20), textoWeb(q.value(4), 20),
-                textoWeb(q.value(5), 3), decimalWeb(q.value(6), 2), decimalWeb(q.value(7), 2), decimalWeb(q.value(8), 2) });
+              {q.value(0).toInt(), textoWeb(q.value(1), 30), textoWeb(q.value(2), 50), textoWeb(q.value(3), 20), textoWeb(q.value(4), 20),
+               textoWeb(q.value(5), 3), decimalWeb(q.value(6), 2), decimalWeb(q.value(7), 2), decimalWeb(q.value(8), 2)});
 }
 
 void SincronizacaoWeb::enviarVendedores(QSqlDatabase& w)
@@ -218,7 +218,7 @@ void SincronizacaoWeb::enviarVendedores(QSqlDatabase& w)
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES WHERE ATIVO = 'S' ORDER BY CODIGO"));
     while (q.next())
         naWeb(w, QStringLiteral("INSERT INTO vendedor (codigo, nome) VALUES (?, ?) ON DUPLICATE KEY UPDATE nome = VALUES(nome)"),
-              { q.value(0).toInt(), textoWeb(q.value(1), 30) });
+              {q.value(0).toInt(), textoWeb(q.value(1), 30)});
 }
 
 // --- download --------------------------------------------------------------------------------------
@@ -229,7 +229,7 @@ void SincronizacaoWeb::listar(QSqlDatabase& w)
     QSqlQuery q = naWeb(w, QStringLiteral("SELECT o.codigo, o.data, p.razao, o.total FROM orcamento o LEFT JOIN pessoa p ON p.codigo = "
                                           "o.fk_cliente WHERE o.situacao = 'A' ORDER BY o.data, o.codigo"));
     while (q.next())
-        m_pedidos.append({ q.value(0).toInt(), q.value(1).toDate(), q.value(2).toString(), dinheiroDe(q.value(3)) });
+        m_pedidos.append({q.value(0).toInt(), q.value(1).toDate(), q.value(2).toString(), dinheiroDe(q.value(3))});
 }
 
 bool SincronizacaoWeb::atualizar()
@@ -251,7 +251,7 @@ bool SincronizacaoWeb::baixar()
 namespace {
 void travarDownload(Conexao& c, const QString& trava)
 {
-    if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), { trava }).isValid())
+    if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), {trava}).isValid())
         throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha %1.").arg(trava));
 }
 } // namespace
@@ -271,7 +271,7 @@ void SincronizacaoWeb::baixarClientes(QSqlDatabase& w)
             transacaoEntreTerminais(c, [&] {
                 travarDownload(c, QStringLiteral("WEB_CLIENTE"));
                 const QVariant ja = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CODIGO_WEB = ? AND EMPRESA = 1 ORDER BY CODIGO"),
-                                            { web });
+                                            {web});
                 if (ja.isValid()) {
                     local = ja.toInt();
                 } else {
@@ -281,10 +281,10 @@ void SincronizacaoWeb::baixarClientes(QSqlDatabase& w)
                                               "CHEQUE, CCF, SPC, ISENTO, FORN, FUN, FAB, TRAN, ADM, ATENDENTE, TECNICO, CLI, ATIVO) VALUES (?, ?, 1, "
                                               "?, ?, ?, ?, ?, ?, 'SN', ?, ?, ?, ?, ?, CURRENT_DATE, ?, 0, 0, 0, 'N', 'N', 'N', 'N', '2', 'N', 'N', "
                                               "'N', 'N', 'N', 'N', 'N', 'S', 'S')"),
-                               { local, web, textoWeb(q.value(1), 10), cnpjDaWeb(q.value(2).toString()).left(20), textoWeb(q.value(3), 20),
-                                 textoWeb(q.value(4), 100), textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 35),
-                                 textoWeb(q.value(8), 35), textoWeb(q.value(9), 2), q.value(10).toInt(), textoWeb(q.value(11), 8),
-                                 textoWeb(q.value(12), 14) });
+                               {local, web, textoWeb(q.value(1), 10), cnpjDaWeb(q.value(2).toString()).left(20), textoWeb(q.value(3), 20),
+                                textoWeb(q.value(4), 100), textoWeb(q.value(5), 50), textoWeb(q.value(6), 50), textoWeb(q.value(7), 35),
+                                textoWeb(q.value(8), 35), textoWeb(q.value(9), 2), q.value(10).toInt(), textoWeb(q.value(11), 8),
+                                textoWeb(q.value(12), 14)});
                 }
             });
         } catch (const std::exception&) {
@@ -295,7 +295,7 @@ void SincronizacaoWeb::baixarClientes(QSqlDatabase& w)
         // Flagged once the local row is committed; a failure here leaves it for the next download,
         // which finds the person above.
         try {
-            naWeb(w, QStringLiteral("UPDATE pessoa SET codigolocal = ? WHERE codigo = ?"), { local, web });
+            naWeb(w, QStringLiteral("UPDATE pessoa SET codigolocal = ? WHERE codigo = ?"), {local, web});
         } catch (const Erro&) {
         }
     }
@@ -311,11 +311,11 @@ void SincronizacaoWeb::baixarPedidos(QSqlDatabase& w)
         const int web = q.value(0).toInt();
         QSqlQuery itens = naWeb(w, QStringLiteral("SELECT i.fk_produto, i.qtd, i.preco, i.total, pr.descricao FROM orcamento_item i LEFT JOIN "
                                                   "produto pr ON pr.codigo = i.fk_produto WHERE i.fk_orcamento = ? ORDER BY i.codigo"),
-                                { web });
+                                {web});
         int local = 0;
         QList<QVariantList> linhas;
         while (itens.next())
-            linhas.append({ itens.value(0), itens.value(1), itens.value(2), itens.value(3), itens.value(4) });
+            linhas.append({itens.value(0), itens.value(1), itens.value(2), itens.value(3), itens.value(4)});
         transacaoEntreTerminais(c, [&] {
             // The quote of an order reopened in the web application, of a download that failed
             // before flagging it, or of another terminal downloading at the same moment: found by
@@ -324,42 +324,42 @@ void SincronizacaoWeb::baixarPedidos(QSqlDatabase& w)
             travarDownload(c, QStringLiteral("WEB_PEDIDO"));
             QVariant achado;
             if (q.value(1).toInt() > 0)
-                achado = c.valor(QStringLiteral("SELECT CODIGO FROM ORCAMENTO WHERE CODIGO = ?"), { q.value(1).toInt() });
+                achado = c.valor(QStringLiteral("SELECT CODIGO FROM ORCAMENTO WHERE CODIGO = ?"), {q.value(1).toInt()});
             if (!achado.isValid())
                 achado = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM ORCAMENTO WHERE CODIGO_WEB = ? AND FKEMPRESA = 1 ORDER BY CODIGO"),
-                                 { web });
+                                 {web});
             local = achado.isValid() ? achado.toInt() : m_dados.Numerador(QStringLiteral("ORCAMENTO"));
             const QString cnpj = cnpjDaWeb(q.value(2).toString());
-            QVariantList cliente { QStringLiteral("CONSUMIDOR FINAL"), 1, QString(), QString(), QString(), QString(), QString(), QString() };
+            QVariantList cliente {QStringLiteral("CONSUMIDOR FINAL"), 1, QString(), QString(), QString(), QString(), QString(), QString()};
             if (cnpj != QLatin1String("00000000000") && cnpj != QLatin1String("00000000000000")) {
                 QSqlQuery p = c.executar(QStringLiteral("SELECT FIRST 1 RAZAO, CODIGO, ENDERECO, NUMERO, MUNICIPIO, BAIRRO, UF, CEP FROM PESSOA "
                                                         "WHERE CNPJ = ? ORDER BY CODIGO"),
-                                         { cnpj });
+                                         {cnpj});
                 if (p.next())
-                    cliente = { textoWeb(p.value(0), 50), p.value(1), p.value(2), p.value(3), p.value(4), p.value(5), p.value(6), p.value(7) };
+                    cliente = {textoWeb(p.value(0), 50), p.value(1), p.value(2), p.value(3), p.value(4), p.value(5), p.value(6), p.value(7)};
                 else
-                    cliente = { QString(), QVariant(QMetaType::fromType<int>()), QString(), QString(), QString(), QString(), QString(),
-                                QString() };
+                    cliente = {QString(), QVariant(QMetaType::fromType<int>()), QString(), QString(), QString(), QString(), QString(),
+                               QString()};
             }
             c.executar(QStringLiteral("UPDATE OR INSERT INTO ORCAMENTO (CODIGO, CODIGO_WEB, FKEMPRESA, CNPJ, CLIENTE, FK_CLIENTE, ENDERECO, "
                                       "NUMERO, CIDADE, BAIRRO, UF, CEP, FKVENDEDOR, FORMA_PAGAMENTO, SITUACAO, DATA, SUBTOTAL, DESCONTO, "
                                       "TOTAL) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, ?, ?, ?) MATCHING (CODIGO)"),
-                       QVariantList { local, web, cnpj.left(20) } + cliente
-                           + QVariantList { q.value(3).isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(q.value(3).toInt()),
-                                            textoWeb(q.value(4), 60), q.value(5).toDate(), decimalWeb(q.value(6), 2),
-                                            decimalWeb(q.value(7), 2), decimalWeb(q.value(8), 2) });
-            c.executar(QStringLiteral("DELETE FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), { local });
+                       QVariantList {local, web, cnpj.left(20)} + cliente
+                           + QVariantList {q.value(3).isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(q.value(3).toInt()),
+                                           textoWeb(q.value(4), 60), q.value(5).toDate(), decimalWeb(q.value(6), 2),
+                                           decimalWeb(q.value(7), 2), decimalWeb(q.value(8), 2)});
+            c.executar(QStringLiteral("DELETE FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), {local});
             const QList<int> chaves = m_dados.Numeradores(QStringLiteral("ORCAMENTO_ITEM"), static_cast<int>(linhas.size()));
             for (int i = 0; i < linhas.size(); ++i) {
                 const QVariantList& l = linhas[i];
                 c.executar(QStringLiteral("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_PRODUTO, FK_ORCAMENTO, QTD, PRECO, TOTAL, DESCONTO, ITEM, "
                                           "DESCRICAO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-                           { chaves[i], l[0].isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(l[0].toInt()), local,
-                             decimalWeb(l[1], 3), decimalWeb(l[2], 2), decimalWeb(l[3], 2), i + 1, textoWeb(l[4], 100) });
+                           {chaves[i], l[0].isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(l[0].toInt()), local,
+                            decimalWeb(l[1], 3), decimalWeb(l[2], 2), decimalWeb(l[3], 2), i + 1, textoWeb(l[4], 100)});
             }
         });
         // Taken only now that the quote is committed.
-        naWeb(w, QStringLiteral("UPDATE orcamento SET codigolocal = ?, situacao = 'B' WHERE codigo = ?"), { local, web });
+        naWeb(w, QStringLiteral("UPDATE orcamento SET codigolocal = ?, situacao = 'B' WHERE codigo = ?"), {local, web});
     }
 }
 

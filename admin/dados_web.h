@@ -68,11 +68,13 @@ public:
     SincronizacaoWeb(TDados& dados, Dialogos& dialogos, TDadosWeb& web);
 
     // --- upload ("Sincronizar") ------------------------------------------------------------------
-    enum Passo { Clientes,
-                 Cidades,
-                 Produtos,
-                 Vendedores };
-    bool marcado[4] = { false, false, false, false };
+    enum Passo {
+        Clientes,
+        Cidades,
+        Produtos,
+        Vendedores
+    };
+    bool marcado[4] = {false, false, false, false};
     // The step running (bold on the screen); -1 at the end.
     std::function<void(int passo)> passoAtual;
     // Progress 0..100.
@@ -91,7 +93,7 @@ public:
     int clientesComFalha() const { return m_falhasClientes; }
 
 private:
-    template<typename F>
+    template <typename F>
     bool exchange(F&& passo);
     void enviarClientes(QSqlDatabase& w);
     void enviarCidades(QSqlDatabase& w);

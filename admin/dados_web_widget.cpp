@@ -33,7 +33,7 @@ std::unique_ptr<TDadosWeb> criarWeb(TDados& dados, Dialogos& dialogos)
 }
 
 // A button that stays disabled while its exchange runs, also after an error.
-template<typename F>
+template <typename F>
 void desabilitandoDurante(QPushButton* b, F&& f)
 {
     b->setEnabled(false);
@@ -53,7 +53,7 @@ TFrmSincronizar::TFrmSincronizar(TDados& dados, Dialogos& dialogos, QWidget* pai
     setWindowTitle(QStringLiteral("Sincronizar"));
     resize(420, 260);
     auto* raiz = new QVBoxLayout(this);
-    const char* nomes[] = { "Clientes", "Cidades", "Produtos", "Vendedores" };
+    const char* nomes[] = {"Clientes", "Cidades", "Produtos", "Vendedores"};
     for (int i = 0; i < 4; ++i) {
         m_caixas[i] = new QCheckBox(QString::fromLatin1(nomes[i]));
         raiz->addWidget(m_caixas[i]);
@@ -117,7 +117,7 @@ TFrmPedidoWeb::TFrmPedidoWeb(TDados& dados, Dialogos& dialogos, QWidget* pai)
     resize(640, 420);
     auto* raiz = new QVBoxLayout(this);
     m_grade = new QTableWidget(0, 3);
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Data do Pedido"), QStringLiteral("Cliente"), QStringLiteral("Total") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Data do Pedido"), QStringLiteral("Cliente"), QStringLiteral("Total")});
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grade->setAlternatingRowColors(true);
@@ -130,7 +130,7 @@ TFrmPedidoWeb::TFrmPedidoWeb(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_atualizar = new QPushButton(QStringLiteral("F5 | Atualizar"));
     m_baixar = new QPushButton(QStringLiteral("F6 | Baixar"));
     auto* fechar = new QPushButton(QStringLiteral("Esc | Fechar"));
-    for (QPushButton* b : { m_atualizar, m_baixar, fechar }) {
+    for (QPushButton* b : {m_atualizar, m_baixar, fechar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }

@@ -24,10 +24,10 @@ struct ImpostoPadrao {
 };
 
 const ImpostoPadrao kImpostos[] = {
-    { 1, "T", "TRIBUTADO", "5102", "6102", "000", "000", "102", "102", 0, 12 },
-    { 2, "F", "SUBSTITUIÇÃO TRIBUTARIA", "5405", "6405", "060", "060", "500", "500", 0, 0 },
-    { 3, "I", "ISENTO", "5102", "6102", "040", "040", "103", "103", 0, 0 },
-    { 4, "N", "NÃO TRIBUTADO", "5102", "6102", "041", "041", "400", "400", 0, 0 },
+    {1, "T", "TRIBUTADO", "5102", "6102", "000", "000", "102", "102", 0, 12},
+    {2, "F", "SUBSTITUIÇÃO TRIBUTARIA", "5405", "6405", "060", "060", "500", "500", 0, 0},
+    {3, "I", "ISENTO", "5102", "6102", "040", "040", "103", "103", 0, 0},
+    {4, "N", "NÃO TRIBUTADO", "5102", "6102", "041", "041", "400", "400", 0, 0},
 };
 
 // The columns are as wide as the schema says; a longer answer of the service is cut rather than
@@ -81,10 +81,10 @@ void TControllerEmpresa::ConfigImpostosDefault(TDados& dados, Dataset& e)
     // Only this company's rows change; a company without them (a new one) gets its four rows.
     const QVariant empresa = e.valor(QStringLiteral("CODIGO"));
     for (const ImpostoPadrao& i : kImpostos) {
-        const QVariantList valores { QString::fromLatin1(i.cfopDentro), QString::fromLatin1(i.cfopFora),
-                                     QString::fromLatin1(i.cstDentro),  QString::fromLatin1(i.cstFora),
-                                     QString::fromLatin1(i.csosnDentro), QString::fromLatin1(i.csosnFora),
-                                     i.icmsDentro, i.icmsFora, QStringLiteral("53") };
+        const QVariantList valores {QString::fromLatin1(i.cfopDentro), QString::fromLatin1(i.cfopFora),
+                                    QString::fromLatin1(i.cstDentro), QString::fromLatin1(i.cstFora),
+                                    QString::fromLatin1(i.csosnDentro), QString::fromLatin1(i.csosnFora),
+                                    i.icmsDentro, i.icmsFora, QStringLiteral("53")};
         QVariantList atualizar = valores;
         atualizar << empresa << QString::fromLatin1(i.sigla);
         const QSqlQuery q = dados.Conexao.executar(
@@ -97,14 +97,14 @@ void TControllerEmpresa::ConfigImpostosDefault(TDados& dados, Dataset& e)
         int codigo = i.codigo;
         if (dados.Conexao
                 .valor(QStringLiteral("SELECT 1 FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? AND CODIGO = ?"),
-                       { empresa, codigo })
+                       {empresa, codigo})
                 .isValid())
             codigo = dados.Conexao
                          .valor(QStringLiteral("SELECT MAX(CODIGO) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ?"),
-                                { empresa })
+                                {empresa})
                          .toInt()
                 + 1;
-        QVariantList inserir { empresa, codigo, QString::fromLatin1(i.sigla), QString::fromUtf8(i.descricao) };
+        QVariantList inserir {empresa, codigo, QString::fromLatin1(i.sigla), QString::fromUtf8(i.descricao)};
         inserir << valores;
         dados.Conexao.executar(
             QStringLiteral("INSERT INTO PRODUTO_IMPOSTOS_PADRAO (EMPRESA, CODIGO, SIGLA, DESCRICAO, CFOP_DENTRO, "

@@ -28,8 +28,8 @@ struct TControllerEmpresa {
     static void SetDefaultValues(Dataset& empresa);
     // Opens the query on no row and inserts a new company with the next code.
     static void New(TDados& dados, Dataset& empresa);
-    static void Post(Dataset&) {}
-    static void Cancel(Dataset&) {}
+    static void Post(Dataset&) { }
+    static void Cancel(Dataset&) { }
     static void ConfigDefault(TDados& dados, Dataset& empresa);
     // Writes the restore values of the default taxes (aplicarImpostosRestaurados), posts the
     // row, and writes the company's four tax-situation rows (created when the company has none

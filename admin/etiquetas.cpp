@@ -20,19 +20,25 @@ struct CampoProdutoEtq {
     const char* coluna;
 };
 constexpr CampoProdutoEtq kCamposEtq[] = {
-    { "CÓDIGO", "FK_PRODUTO" },       { "DESCRIÇÃO", "DESCRICAO" },        { "CÓDIGO DE BARRA", "CODBARRA" },
-    { "REFERÊNCIA", "REFERENCIA" },   { "PREÇO", "PR_VENDA" },             { "PREÇO ATACADO", "PRECO_ATACADO" },
-    { "LOCALIZAÇÃO", "LOCALIZACAO" }, { "UNIDADE", "UNIDADE" },            { "GRUPO", "GRUPO" },
+    {"CÓDIGO", "FK_PRODUTO"},
+    {"DESCRIÇÃO", "DESCRICAO"},
+    {"CÓDIGO DE BARRA", "CODBARRA"},
+    {"REFERÊNCIA", "REFERENCIA"},
+    {"PREÇO", "PR_VENDA"},
+    {"PREÇO ATACADO", "PRECO_ATACADO"},
+    {"LOCALIZAÇÃO", "LOCALIZACAO"},
+    {"UNIDADE", "UNIDADE"},
+    {"GRUPO", "GRUPO"},
 };
 const QString kCodigoBarraEtq = QStringLiteral("CÓDIGO DE BARRA");
 
 // The sample texts of each preview column, and its bar code's digits.
 const QStringList kAmostrasEtq[3] = {
-    { QStringLiteral("001"), QStringLiteral("BATATA"), QStringLiteral("05 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030") },
-    { QStringLiteral("002"), QStringLiteral("MELANCIA"), QStringLiteral("10 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030") },
-    { QStringLiteral("003"), QStringLiteral("BANANA"), QStringLiteral("10 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030") },
+    {QStringLiteral("001"), QStringLiteral("BATATA"), QStringLiteral("05 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030")},
+    {QStringLiteral("002"), QStringLiteral("MELANCIA"), QStringLiteral("10 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030")},
+    {QStringLiteral("003"), QStringLiteral("BANANA"), QStringLiteral("10 UN"), QStringLiteral("R$ 10,00"), QStringLiteral("REF. 102030")},
 };
-const QString kBarrasEtq[3] = { QStringLiteral("9788543105932"), QStringLiteral("9788543105933"), QStringLiteral("9788543105933") };
+const QString kBarrasEtq[3] = {QStringLiteral("9788543105932"), QStringLiteral("9788543105933"), QStringLiteral("9788543105933")};
 
 constexpr int kCamposCabEtq = 15;
 constexpr int kCamposDetEtq = 9;
@@ -52,9 +58,9 @@ E porNomeEtq(const QString& nome, const char* const (&nomes)[N], E padrao)
             return E(i);
     return padrao;
 }
-const char* const kDpiEtq[] = { "dpi203", "dpi300", "dpi600" };
-const char* const kBackFeedEtq[] = { "bfNone", "bfOn", "bfOff" };
-const char* const kModelosEtq[] = { "etqNenhum", "etqPpla", "etqPplb", "etqZPLII", "etqEpl2", "etqEscLabel" };
+const char* const kDpiEtq[] = {"dpi203", "dpi300", "dpi600"};
+const char* const kBackFeedEtq[] = {"bfNone", "bfOn", "bfOff"};
+const char* const kModelosEtq[] = {"etqNenhum", "etqPpla", "etqPplb", "etqZPLII", "etqEpl2", "etqEscLabel"};
 
 QString textoArquivoEtq(const QByteArray& bytes)
 {
@@ -73,9 +79,9 @@ void inserirCamposEtq(Conexao& c, TDados& dados, int layout, const QList<CampoEt
         c.executar(QStringLiteral("INSERT INTO ETIQUETA_CAMPOS (CODIGO, FK_ETIQUETAS, DESCRICAO, CAMPO, COLUNA, LINHA, "
                                   "FONTES, CARACTERES, MULT_HORIZONTAL, MULT_VERTICAL, VISIVEL) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   { dados.Numerador(QStringLiteral("ETIQUETA_CAMPOS")), layout, f.descricao,
-                     campo.isEmpty() ? f.campo : campo, f.coluna, f.linha, f.fontes.left(1), f.caracteres,
-                     f.multHorizontal, f.multVertical, f.visivel.isEmpty() ? QVariant() : QVariant(f.visivel.left(1)) });
+                   {dados.Numerador(QStringLiteral("ETIQUETA_CAMPOS")), layout, f.descricao,
+                    campo.isEmpty() ? f.campo : campo, f.coluna, f.linha, f.fontes.left(1), f.caracteres,
+                    f.multHorizontal, f.multVertical, f.visivel.isEmpty() ? QVariant() : QVariant(f.visivel.left(1))});
     }
 }
 } // namespace
@@ -115,7 +121,7 @@ LayoutEtiqueta EtiquetasLogica::carregar(int codigo)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, LARGURA, ALTURA, ESQUERDA, TOPO, COLUNAS, ESPACAMENTO, BARRA_ALTURA, "
                        "BARRA_LARGURA, BARRA_FINA, DPI, BACKFEED, PORTA, MODELO FROM ETIQUETAS WHERE CODIGO = ?"),
-        { codigo });
+        {codigo});
     if (!q.next())
         throw Erro(QStringLiteral("Etiqueta %1 não encontrada.").arg(codigo));
     l.codigo = q.value(0).toInt();
@@ -137,7 +143,7 @@ LayoutEtiqueta EtiquetasLogica::carregar(int codigo)
     QSqlQuery c = m_dados.Conexao.executar(
         QStringLiteral("SELECT DESCRICAO, CAMPO, COLUNA, LINHA, FONTES, CARACTERES, MULT_HORIZONTAL, MULT_VERTICAL, VISIVEL "
                        "FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ? ORDER BY CODIGO"),
-        { codigo });
+        {codigo});
     while (c.next()) {
         CampoEtiqueta f;
         f.descricao = c.value(0).toString();
@@ -162,14 +168,14 @@ void EtiquetasLogica::gravar(LayoutEtiqueta& layout)
     Transacao t(c);
     const bool nova = layout.codigo <= 0;
     const int codigo = nova ? m_dados.Numerador(QStringLiteral("ETIQUETAS")) : layout.codigo;
-    const QVariantList valores { layout.descricao, layout.largura, layout.altura, layout.esquerda, layout.topo,
-                                 layout.colunas, layout.espacamento, layout.barraAltura, layout.barraLargura,
-                                 layout.barraFina, layout.dpi, layout.backfeed, layout.porta, layout.modelo, codigo };
+    const QVariantList valores {layout.descricao, layout.largura, layout.altura, layout.esquerda, layout.topo,
+                                layout.colunas, layout.espacamento, layout.barraAltura, layout.barraLargura,
+                                layout.barraFina, layout.dpi, layout.backfeed, layout.porta, layout.modelo, codigo};
     c.executar(QStringLiteral("UPDATE OR INSERT INTO ETIQUETAS (DESCRICAO, LARGURA, ALTURA, ESQUERDA, TOPO, COLUNAS, "
                               "ESPACAMENTO, BARRA_ALTURA, BARRA_LARGURA, BARRA_FINA, DPI, BACKFEED, PORTA, MODELO, CODIGO) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) MATCHING (CODIGO)"),
                valores);
-    c.executar(QStringLiteral("DELETE FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ?"), { codigo });
+    c.executar(QStringLiteral("DELETE FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ?"), {codigo});
     inserirCamposEtq(c, m_dados, codigo, layout.campos);
     t.commit();
     layout.codigo = codigo;
@@ -182,8 +188,8 @@ void EtiquetasLogica::remover(int codigo)
 {
     Conexao& c = m_dados.Conexao;
     Transacao t(c);
-    c.executar(QStringLiteral("DELETE FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ?"), { codigo });
-    c.executar(QStringLiteral("DELETE FROM ETIQUETAS WHERE CODIGO = ?"), { codigo });
+    c.executar(QStringLiteral("DELETE FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ?"), {codigo});
+    c.executar(QStringLiteral("DELETE FROM ETIQUETAS WHERE CODIGO = ?"), {codigo});
     t.commit();
 }
 
@@ -206,14 +212,14 @@ double EtiquetasLogica::lerNumero(const QString& texto)
 QByteArray EtiquetasLogica::exportar(const LayoutEtiqueta& l)
 {
     QStringList linhas;
-    linhas << QStringList { QStringLiteral("CAB"), l.descricao, numero(l.largura), numero(l.altura), numero(l.esquerda),
-                            numero(l.topo), QString::number(l.colunas), numero(l.espacamento), numero(l.barraAltura),
-                            numero(l.barraLargura), numero(l.barraFina), l.dpi, l.backfeed, l.porta, l.modelo }
+    linhas << QStringList {QStringLiteral("CAB"), l.descricao, numero(l.largura), numero(l.altura), numero(l.esquerda),
+                           numero(l.topo), QString::number(l.colunas), numero(l.espacamento), numero(l.barraAltura),
+                           numero(l.barraLargura), numero(l.barraFina), l.dpi, l.backfeed, l.porta, l.modelo}
                   .join(u'|');
     for (const CampoEtiqueta& f : l.campos)
-        linhas << QStringList { QStringLiteral("DET"), f.campo, QString::number(f.coluna), QString::number(f.linha), f.fontes,
-                                QString::number(f.caracteres), f.descricao, QString::number(f.multVertical),
-                                QString::number(f.multHorizontal) }
+        linhas << QStringList {QStringLiteral("DET"), f.campo, QString::number(f.coluna), QString::number(f.linha), f.fontes,
+                               QString::number(f.caracteres), f.descricao, QString::number(f.multVertical),
+                               QString::number(f.multHorizontal)}
                       .join(u'|');
     QByteArray saida;
     for (const QString& linha : std::as_const(linhas))
@@ -316,10 +322,10 @@ QList<ElementoPrevia> EtiquetasLogica::previa(const LayoutEtiqueta& layout)
         bool temBarras = false;
         for (int i = 0; i < layout.campos.size() && i < kMaximoCampos; ++i) {
             if (layout.campos[i].descricao.trimmed() == kCodigoBarraEtq) {
-                barras = { col, i, true, kBarrasEtq[col] };
+                barras = {col, i, true, kBarrasEtq[col]};
                 temBarras = true;
             } else {
-                r << ElementoPrevia { col, i, false, kAmostrasEtq[col][i] };
+                r << ElementoPrevia {col, i, false, kAmostrasEtq[col][i]};
             }
         }
         // The bar code comes after the texts of its column, as the print walks them.

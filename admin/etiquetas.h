@@ -24,7 +24,7 @@ class TVORaETQ;
 
 struct CampoEtiqueta {
     QString descricao; // one of the field list's names ("CÓDIGO", "PREÇO", ...)
-    QString campo;     // product column derived from descricao when saved
+    QString campo; // product column derived from descricao when saved
     int coluna = 0;
     int linha = 0;
     QString fontes;
@@ -49,17 +49,20 @@ struct LayoutEtiqueta {
 // One element of the preview, which the test print follows: a sample text or the sample bar code
 // of one column, at its field row's place.
 struct ElementoPrevia {
-    int coluna = 0;        // 0, 1, 2
-    int indice = 0;        // the field row (0..4)
-    bool barras = false;   // the bar code instead of a text
-    QString texto;         // the sample text, or the bar code's digits
+    int coluna = 0; // 0, 1, 2
+    int indice = 0; // the field row (0..4)
+    bool barras = false; // the bar code instead of a text
+    QString texto; // the sample text, or the bar code's digits
 };
 
 class EtiquetasLogica {
 public:
     static constexpr int kMaximoCampos = 5;
 
-    explicit EtiquetasLogica(TDados& dados) : m_dados(dados) { }
+    explicit EtiquetasLogica(TDados& dados)
+        : m_dados(dados)
+    {
+    }
 
     // The field list, in the editor's order, and the product column of a name ("" when unknown).
     static QStringList nomesCampos();

@@ -29,7 +29,11 @@ namespace quorel::admin {
 // of width, 5 a step of the rows' positions).
 class PreviaEtiqueta : public QWidget {
 public:
-    explicit PreviaEtiqueta(QWidget* pai) : QWidget(pai) { setMinimumHeight(170); }
+    explicit PreviaEtiqueta(QWidget* pai)
+        : QWidget(pai)
+    {
+        setMinimumHeight(170);
+    }
     void desenhar(const LayoutEtiqueta& l)
     {
         m_layout = l;
@@ -75,15 +79,15 @@ private:
 };
 
 namespace {
-const QStringList kModelosTela = { QStringLiteral("etqNenhum"), QStringLiteral("etqPpla"), QStringLiteral("etqPplb"),
-                               QStringLiteral("etqZPLII"), QStringLiteral("etqEpl2"), QStringLiteral("etqEscLabel") };
-const QStringList kDpiTela = { QStringLiteral("dpi203"), QStringLiteral("dpi300"), QStringLiteral("dpi600") };
-const QStringList kBackFeedTela = { QStringLiteral("bfNone"), QStringLiteral("bfOn"), QStringLiteral("bfOff") };
-const QStringList kPortasFixasTela = { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("COM1"),
-                                   QStringLiteral("COM2"), QStringLiteral("COM3") };
-const QStringList kColunasGradeTela = { QStringLiteral("Campo"), QStringLiteral("Coluna [H]"), QStringLiteral("Linha [V]"),
-                                    QStringLiteral("Fonte"), QStringLiteral("Caracteres"), QStringLiteral("Mult. [H]"),
-                                    QStringLiteral("Mult. [V]") };
+const QStringList kModelosTela = {QStringLiteral("etqNenhum"), QStringLiteral("etqPpla"), QStringLiteral("etqPplb"),
+                                  QStringLiteral("etqZPLII"), QStringLiteral("etqEpl2"), QStringLiteral("etqEscLabel")};
+const QStringList kDpiTela = {QStringLiteral("dpi203"), QStringLiteral("dpi300"), QStringLiteral("dpi600")};
+const QStringList kBackFeedTela = {QStringLiteral("bfNone"), QStringLiteral("bfOn"), QStringLiteral("bfOff")};
+const QStringList kPortasFixasTela = {QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("COM1"),
+                                      QStringLiteral("COM2"), QStringLiteral("COM3")};
+const QStringList kColunasGradeTela = {QStringLiteral("Campo"), QStringLiteral("Coluna [H]"), QStringLiteral("Linha [V]"),
+                                       QStringLiteral("Fonte"), QStringLiteral("Caracteres"), QStringLiteral("Mult. [H]"),
+                                       QStringLiteral("Mult. [V]")};
 
 QDoubleSpinBox* spinNumeroEtq(QWidget* pai)
 {
@@ -125,8 +129,8 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     lista->setObjectName(QStringLiteral("Lista"));
     auto* ll = new QVBoxLayout(lista);
     m_lista = new QTableWidget(0, 4, lista);
-    m_lista->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Modelo"),
-                                         QStringLiteral("Porta") });
+    m_lista->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Modelo"),
+                                        QStringLiteral("Porta")});
     m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lista->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -135,11 +139,11 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     ll->addWidget(m_lista, 1);
     auto* bl = new QHBoxLayout;
     const std::pair<QString, std::function<void()>> botoesLista[] = {
-        { QStringLiteral("F2 | Novo"), [this] { novo(); } },
-        { QStringLiteral("F3 | Alterar"), [this] { alterar(); } },
-        { QStringLiteral("Del | Remover"), [this] { remover(); } },
-        { QStringLiteral("F6 | Exportar"), [this] { exportar(); } },
-        { QStringLiteral("F7 | Importar"), [this] { importar(); } },
+        {QStringLiteral("F2 | Novo"), [this] { novo(); }},
+        {QStringLiteral("F3 | Alterar"), [this] { alterar(); }},
+        {QStringLiteral("Del | Remover"), [this] { remover(); }},
+        {QStringLiteral("F6 | Exportar"), [this] { exportar(); }},
+        {QStringLiteral("F7 | Importar"), [this] { importar(); }},
     };
     for (const auto& [texto, f] : botoesLista) {
         auto* b = botaoEtq(texto, lista);
@@ -176,10 +180,18 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_backfeed = new QComboBox(conf);
     m_backfeed->addItems(kBackFeedTela);
     const std::pair<const char*, QWidget*> campos[] = {
-        { "Descrição", m_descricao },   { "Largura", m_largura },         { "Altura", m_altura },
-        { "Esquerda", m_esquerda },     { "Topo", m_topo },               { "Colunas", m_colunas },
-        { "Barra Altura", m_barraAltura }, { "Barra Largura", m_barraLargura }, { "Barra Fina", m_barraFina },
-        { "Modelo", m_modelo },         { "DPI Impressão", m_dpi },       { "BackFeed", m_backfeed },
+        {"Descrição", m_descricao},
+        {"Largura", m_largura},
+        {"Altura", m_altura},
+        {"Esquerda", m_esquerda},
+        {"Topo", m_topo},
+        {"Colunas", m_colunas},
+        {"Barra Altura", m_barraAltura},
+        {"Barra Largura", m_barraLargura},
+        {"Barra Fina", m_barraFina},
+        {"Modelo", m_modelo},
+        {"DPI Impressão", m_dpi},
+        {"BackFeed", m_backfeed},
     };
     int i = 0;
     for (const auto& [rotulo, w] : campos) {
@@ -203,11 +215,11 @@ PaginaEtiquetas::PaginaEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai
     cl->addWidget(m_grade);
     auto* bc = new QHBoxLayout;
     const std::pair<QString, std::function<void()>> botoesConf[] = {
-        { QStringLiteral("Ins | Novo campo"), [this] { adicionarCampo(); } },
-        { QStringLiteral("F9 | Gravar"), [this] { gravar(); } },
-        { QStringLiteral("F5 | Visualizar"), [this] { visualizar(); } },
-        { QStringLiteral("F8 | Imprimir"), [this] { imprimir(); } },
-        { QStringLiteral("Esc | Voltar"), [this] { voltar(); } },
+        {QStringLiteral("Ins | Novo campo"), [this] { adicionarCampo(); }},
+        {QStringLiteral("F9 | Gravar"), [this] { gravar(); }},
+        {QStringLiteral("F5 | Visualizar"), [this] { visualizar(); }},
+        {QStringLiteral("F8 | Imprimir"), [this] { imprimir(); }},
+        {QStringLiteral("Esc | Voltar"), [this] { voltar(); }},
     };
     for (const auto& [texto, f] : botoesConf) {
         auto* b = botaoEtq(texto, conf);
@@ -281,9 +293,9 @@ void PaginaEtiquetas::mostrar(const LayoutEtiqueta& l)
         adicionarCampo();
         const int r = m_grade->rowCount() - 1;
         static_cast<QComboBox*>(m_grade->cellWidget(r, 0))->setCurrentText(f.descricao);
-        const QString valores[] = { QString::number(f.coluna), QString::number(f.linha), f.fontes,
-                                    QString::number(f.caracteres), QString::number(f.multHorizontal),
-                                    QString::number(f.multVertical) };
+        const QString valores[] = {QString::number(f.coluna), QString::number(f.linha), f.fontes,
+                                   QString::number(f.caracteres), QString::number(f.multHorizontal),
+                                   QString::number(f.multVertical)};
         for (int c = 0; c < 6; ++c)
             m_grade->setItem(r, c + 1, new QTableWidgetItem(valores[c]));
     }
@@ -346,17 +358,22 @@ void PaginaEtiquetas::keyPressEvent(QKeyEvent* e)
     // The keys reach here from the focused control when it does not use them itself.
     const bool lista = m_paginas->currentIndex() == 0;
     const std::pair<int, std::function<void()>> teclas[] = {
-        { Qt::Key_F2, [this] { novo(); } },           { Qt::Key_F3, [this] { alterar(); } },
-        { Qt::Key_Delete, [this] { remover(); } },    { Qt::Key_F6, [this] { exportar(); } },
-        { Qt::Key_F7, [this] { importar(); } },
+        {Qt::Key_F2, [this] { novo(); }},
+        {Qt::Key_F3, [this] { alterar(); }},
+        {Qt::Key_Delete, [this] { remover(); }},
+        {Qt::Key_F6, [this] { exportar(); }},
+        {Qt::Key_F7, [this] { importar(); }},
     };
     const std::pair<int, std::function<void()>> teclasLayout[] = {
-        { Qt::Key_Insert, [this] { adicionarCampo(); } }, { Qt::Key_F9, [this] { gravar(); } },
-        { Qt::Key_F5, [this] { visualizar(); } },         { Qt::Key_F8, [this] { imprimir(); } },
-        { Qt::Key_F11, [this] { buscarPortas(); } },      { Qt::Key_Escape, [this] { voltar(); } },
+        {Qt::Key_Insert, [this] { adicionarCampo(); }},
+        {Qt::Key_F9, [this] { gravar(); }},
+        {Qt::Key_F5, [this] { visualizar(); }},
+        {Qt::Key_F8, [this] { imprimir(); }},
+        {Qt::Key_F11, [this] { buscarPortas(); }},
+        {Qt::Key_Escape, [this] { voltar(); }},
     };
     for (const auto& [tecla, f] : lista ? std::span<const std::pair<int, std::function<void()>>>(teclas)
-                                             : std::span<const std::pair<int, std::function<void()>>>(teclasLayout)) {
+                                        : std::span<const std::pair<int, std::function<void()>>>(teclasLayout)) {
         if (e->key() == tecla && e->modifiers() == Qt::NoModifier) {
             e->accept();
             f();

@@ -17,7 +17,7 @@ class QTableWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::admin {
 

@@ -20,7 +20,7 @@ class QPushButton;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::admin {
 

@@ -105,8 +105,8 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
     int l = 0;
     const auto rotulo = [&g](const QString& t, int linhaG, int col) { g->addWidget(new QLabel(t), linhaG, col); };
     m_tipo = new QComboBox;
-    m_tipo->addItems({ QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA") });
-    m_campos->combo(m_tipo, QStringLiteral("TIPO"), { QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA") });
+    m_tipo->addItems({QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA")});
+    m_campos->combo(m_tipo, QStringLiteral("TIPO"), {QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA")});
     rotulo(QStringLiteral("Pessoa"), l, 0);
     g->addWidget(m_tipo, l, 1);
     m_documento = linha(20);
@@ -176,14 +176,14 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
     g->addWidget(email, l, 3);
     ++l;
     auto* crt = new QComboBox;
-    crt->addItems({ QStringLiteral("1 - SIMPLES NACIONAL"), QStringLiteral("2 - SIMPLES NACIONAL - EXCESSO DE SUBLIMITE"),
-                    QStringLiteral("3 - REGIME NORMAL") });
-    m_campos->combo(crt, QStringLiteral("CRT"), { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
+    crt->addItems({QStringLiteral("1 - SIMPLES NACIONAL"), QStringLiteral("2 - SIMPLES NACIONAL - EXCESSO DE SUBLIMITE"),
+                   QStringLiteral("3 - REGIME NORMAL")});
+    m_campos->combo(crt, QStringLiteral("CRT"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     rotulo(QStringLiteral("Regime Tributário"), l, 0);
     g->addWidget(crt, l, 1);
     auto* ramo = new QComboBox;
     ramo->addItems(ramosDoSistema());
-    m_campos->combo(ramo, QStringLiteral("RAMO_SISTEMA"), { QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
+    m_campos->combo(ramo, QStringLiteral("RAMO_SISTEMA"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     rotulo(QStringLiteral("Ramo específico do sistema"), l, 2);
     g->addWidget(ramo, l, 3);
     ++l;
@@ -216,11 +216,15 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
     auto* normal = new QWidget;
     auto* fn = new QFormLayout(normal);
     const std::pair<const char*, const char*> padrao[] {
-        { "CFOP", "CFOP Dentro do Estado" },   { "CST_ICMS", "CST ICMS Dentro do Estado" },
-        { "CSOSN", "CSOSN Dentro do Estado" }, { "CFOP_EXTERNO", "CFOP Fora do Estado" },
-        { "CST_EXTERNO", "CST ICMS Fora do Estado" }, { "CSOSN_EXTERNO", "CSOSN Fora do Estado" },
-        { "CST_ENTRADA", "CST PIS/COFINS Entrada" },  { "CST_SAIDA", "CST PIS/COFINS Saída" },
-        { "CST_IPI", "CST IPI" },
+        {"CFOP", "CFOP Dentro do Estado"},
+        {"CST_ICMS", "CST ICMS Dentro do Estado"},
+        {"CSOSN", "CSOSN Dentro do Estado"},
+        {"CFOP_EXTERNO", "CFOP Fora do Estado"},
+        {"CST_EXTERNO", "CST ICMS Fora do Estado"},
+        {"CSOSN_EXTERNO", "CSOSN Fora do Estado"},
+        {"CST_ENTRADA", "CST PIS/COFINS Entrada"},
+        {"CST_SAIDA", "CST PIS/COFINS Saída"},
+        {"CST_IPI", "CST IPI"},
     };
     for (const auto& [campo, titulo] : padrao) {
         auto* e = linha(4);
@@ -239,15 +243,21 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
     pt->addWidget(m_situacoes);
     auto* fs = new QFormLayout;
     const std::pair<const char*, const char*> situacao[] {
-        { "CFOP_DENTRO", "CFOP Dentro do Estado" }, { "CFOP_FORA", "CFOP Fora do Estado" },
-        { "CST_DENTRO", "CST Dentro do Estado" },   { "CST_FORA", "CST Fora do Estado" },
-        { "CSOSN_DENTRO", "CSOSN Dentro do Estado" }, { "CSOSN_FORA", "CSOSN Fora do Estado" },
-        { "ALIQ_ICMS_P_DENTRO", "% ICMS Dentro do Estado" }, { "ALIQ_ICMS_P_FORA", "% ICMS Fora do Estado" },
-        { "CSTIPI", "CST IPI" },
+        {"CFOP_DENTRO", "CFOP Dentro do Estado"},
+        {"CFOP_FORA", "CFOP Fora do Estado"},
+        {"CST_DENTRO", "CST Dentro do Estado"},
+        {"CST_FORA", "CST Fora do Estado"},
+        {"CSOSN_DENTRO", "CSOSN Dentro do Estado"},
+        {"CSOSN_FORA", "CSOSN Fora do Estado"},
+        {"ALIQ_ICMS_P_DENTRO", "% ICMS Dentro do Estado"},
+        {"ALIQ_ICMS_P_FORA", "% ICMS Fora do Estado"},
+        {"CSTIPI", "CST IPI"},
     };
     for (const auto& [campo, titulo] : situacao) {
         const QString c = QString::fromLatin1(campo);
-        auto* e = linha(c.startsWith(QLatin1String("ALIQ")) ? 8 : c.startsWith(QLatin1String("CFOP")) ? 4 : c == QLatin1String("CSTIPI") ? 2 : 3);
+        auto* e = linha(c.startsWith(QLatin1String("ALIQ")) ? 8 : c.startsWith(QLatin1String("CFOP")) ? 4
+                            : c == QLatin1String("CSTIPI")                                            ? 2
+                                                                                                      : 3);
         e->setObjectName(c);
         if (!c.startsWith(QLatin1String("ALIQ")))
             e->installEventFilter(filtroDigitos);
@@ -258,7 +268,7 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
                                      c.startsWith(QLatin1String("ALIQ")) ? QVariant(numeroDigitado(t)) : QVariant(t));
         });
         const QString tipo = c.startsWith(QLatin1String("CST_")) ? QStringLiteral("CST")
-            : c.startsWith(QLatin1String("CSOSN"))              ? QStringLiteral("CSOSN")
+            : c.startsWith(QLatin1String("CSOSN"))               ? QStringLiteral("CSOSN")
             : c == QLatin1String("CSTIPI")                       ? QStringLiteral("IPI")
                                                                  : QString();
         if (!tipo.isEmpty())
@@ -280,7 +290,7 @@ TfrmEmpresa::TfrmEmpresa(TDados& dados, Dialogos& dialogos, QWidget* pai, pessoa
     auto* botoes = new QHBoxLayout;
     auto* gravar = new QPushButton(QStringLiteral("F5 | Gravar"));
     auto* sair = new QPushButton(QStringLiteral("Esc | Sair"));
-    for (auto* b : { gravar, sair }) {
+    for (auto* b : {gravar, sair}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(36);
@@ -651,7 +661,7 @@ TfrmContador::TfrmContador(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_novo = botao(QStringLiteral("F2 | Novo"));
     m_alterar = botao(QStringLiteral("F3 | Alterar"));
     m_imprimir = botao(QStringLiteral("F4 | Imprimir"));
-    for (auto* b : { m_novo, m_alterar, m_imprimir }) {
+    for (auto* b : {m_novo, m_alterar, m_imprimir}) {
         b->setMinimumHeight(36);
         bb->addWidget(b);
     }
@@ -891,7 +901,7 @@ TfrmRespTecnico::TfrmRespTecnico(TDados& dados, Dialogos& dialogos, QWidget* pai
     auto* bb = new QHBoxLayout;
     auto* gravar = new QPushButton(QStringLiteral("F5 | Gravar"));
     auto* cancelar = new QPushButton(QStringLiteral("Esc | Cancelar"));
-    for (auto* b : { gravar, cancelar }) {
+    for (auto* b : {gravar, cancelar}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(36);

@@ -22,68 +22,66 @@ using T = TipoCampo;
 
 // --- the pages as data ------------------------------------------------------------------------
 
-constexpr Opcao kTipoImpressora[] = { { "1", "Papel A4" }, { "2", "Bobina" } };
-constexpr Opcao kModelos[] = { { "TEXTO", "TEXTO" },     { "ELGIN", "ELGIN" }, { "EPSON", "EPSON" },
-                               { "BEMATECH", "BEMATECH" }, { "DARUMA", "DARUMA" }, { "VOX", "VOX" },
-                               { "DIEBOLD", "DIEBOLD" }, { "EPSONP2", "EPSONP2" }, { "POSSTAR", "POSSTAR" },
-                               { "GPRINTER", "GPRINTER" }, { "JIANG", "JIANG" } };
-constexpr Opcao kVelocidades[] = { { "75", "75" },         { "110", "110" },       { "134", "134" },
-                                   { "150", "150" },       { "300", "300" },       { "600", "600" },
-                                   { "1200", "1200" },     { "1800", "1800" },     { "2400", "2400" },
-                                   { "4800", "4800" },     { "7200", "7200" },     { "9600", "9600" },
-                                   { "14400", "14400" },   { "19200", "19200" },   { "38400", "38400" },
-                                   { "57600", "57600" },   { "115200", "115200" }, { "128000", "128000" } };
+constexpr Opcao kTipoImpressora[] = {{"1", "Papel A4"}, {"2", "Bobina"}};
+constexpr Opcao kModelos[] = {{"TEXTO", "TEXTO"}, {"ELGIN", "ELGIN"}, {"EPSON", "EPSON"}, {"BEMATECH", "BEMATECH"}, {"DARUMA", "DARUMA"}, {"VOX", "VOX"}, {"DIEBOLD", "DIEBOLD"}, {"EPSONP2", "EPSONP2"}, {"POSSTAR", "POSSTAR"}, {"GPRINTER", "GPRINTER"}, {"JIANG", "JIANG"}};
+constexpr Opcao kVelocidades[] = {{"75", "75"}, {"110", "110"}, {"134", "134"}, {"150", "150"}, {"300", "300"}, {"600", "600"}, {"1200", "1200"}, {"1800", "1800"}, {"2400", "2400"}, {"4800", "4800"}, {"7200", "7200"}, {"9600", "9600"}, {"14400", "14400"}, {"19200", "19200"}, {"38400", "38400"}, {"57600", "57600"}, {"115200", "115200"}, {"128000", "128000"}};
 // The stored values are the printer driver's code pages; the owner reads their names.
-constexpr Opcao kPaginasCodigo[] = { { "pcNone", "Nenhuma" },
-                                     { "pc437", "437 (Estados Unidos)" },
-                                     { "pc850", "850 (Multilíngue)" },
-                                     { "pc852", "852 (Europa Central)" },
-                                     { "pc860", "860 (Português)" },
-                                     { "pcUTF8", "UTF-8" },
-                                     { "pc1252", "1252 (Windows Latino)" } };
-constexpr Opcao kOpcaoFechamento[] = { { "", "" }, { "O", "OF" }, { "N", "ON" }, { "P", "PE" }, { "F", "FI" } };
+constexpr Opcao kPaginasCodigo[] = {{"pcNone", "Nenhuma"},
+                                    {"pc437", "437 (Estados Unidos)"},
+                                    {"pc850", "850 (Multilíngue)"},
+                                    {"pc852", "852 (Europa Central)"},
+                                    {"pc860", "860 (Português)"},
+                                    {"pcUTF8", "UTF-8"},
+                                    {"pc1252", "1252 (Windows Latino)"}};
+constexpr Opcao kOpcaoFechamento[] = {{"", ""}, {"O", "OF"}, {"N", "ON"}, {"P", "PE"}, {"F", "FI"}};
 
 // The stored ordinals are the scale driver's models; the owner reads the maker and model.
 constexpr Opcao kBalancas[] = {
-    { "0", "Nenhuma (leitura genérica)" }, { "1", "Filizola" },       { "2", "Toledo" },
-    { "3", "Toledo 2090" },      { "4", "Toledo 2180" },      { "5", "Urano" },
-    { "6", "LucasTec" },         { "7", "Magna" },            { "8", "Digitron" },
-    { "9", "Magellan" },         { "10", "Urano POP" },       { "11", "Líder" },
-    { "12", "Rinnert" },         { "13", "Muller" },          { "14", "Saturno" },
-    { "15", "AFTS" },            { "16", "Genérica" },        { "17", "Libratek" },
-    { "18", "Micheletti" },      { "19", "Alfa" },            { "20", "Toledo 9091 / 8530 / 8540" },
-    { "21", "Weightech WT1000" }, { "22", "Marel CG62XL" },   { "23", "Weightech WT3000 ABS" },
-    { "24", "Toledo 2090N" },    { "25", "Toledo BCS21" },    { "26", "Precision" },
-    { "27", "Digitron UL" },     { "28", "Libratek WT3000 IR" },
+    {"0", "Nenhuma (leitura genérica)"},
+    {"1", "Filizola"},
+    {"2", "Toledo"},
+    {"3", "Toledo 2090"},
+    {"4", "Toledo 2180"},
+    {"5", "Urano"},
+    {"6", "LucasTec"},
+    {"7", "Magna"},
+    {"8", "Digitron"},
+    {"9", "Magellan"},
+    {"10", "Urano POP"},
+    {"11", "Líder"},
+    {"12", "Rinnert"},
+    {"13", "Muller"},
+    {"14", "Saturno"},
+    {"15", "AFTS"},
+    {"16", "Genérica"},
+    {"17", "Libratek"},
+    {"18", "Micheletti"},
+    {"19", "Alfa"},
+    {"20", "Toledo 9091 / 8530 / 8540"},
+    {"21", "Weightech WT1000"},
+    {"22", "Marel CG62XL"},
+    {"23", "Weightech WT3000 ABS"},
+    {"24", "Toledo 2090N"},
+    {"25", "Toledo BCS21"},
+    {"26", "Precision"},
+    {"27", "Digitron UL"},
+    {"28", "Libratek WT3000 IR"},
 };
 // The serial lines as Linux names them first (a USB adapter, an on-board port); the COM names
 // stand for /dev/ttyS0 onwards.
-constexpr Opcao kPortasBalanca[] = { { "/dev/ttyUSB0", "/dev/ttyUSB0" }, { "/dev/ttyUSB1", "/dev/ttyUSB1" },
-                                     { "/dev/ttyACM0", "/dev/ttyACM0" }, { "/dev/ttyS0", "/dev/ttyS0" },
-                                     { "/dev/ttyS1", "/dev/ttyS1" },
-                                     { "COM1", "COM1" }, { "COM2", "COM2" }, { "COM3", "COM3" }, { "COM4", "COM4" },
-                                     { "COM5", "COM5" }, { "COM6", "COM6" }, { "COM7", "COM7" }, { "COM8", "COM8" },
-                                     { "COM9", "COM9" }, { "COM10", "COM10" } };
-constexpr Opcao kVelocidadesBalanca[] = { { "110", "110" },     { "300", "300" },     { "600", "600" },
-                                          { "1200", "1200" },   { "2400", "2400" },   { "4800", "4800" },
-                                          { "9600", "9600" },   { "14400", "14400" }, { "19200", "19200" },
-                                          { "38400", "38400" }, { "56000", "56000" }, { "57600", "57600" } };
+constexpr Opcao kPortasBalanca[] = {{"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/dev/ttyUSB1", "/dev/ttyUSB1"}, {"/dev/ttyACM0", "/dev/ttyACM0"}, {"/dev/ttyS0", "/dev/ttyS0"}, {"/dev/ttyS1", "/dev/ttyS1"}, {"COM1", "COM1"}, {"COM2", "COM2"}, {"COM3", "COM3"}, {"COM4", "COM4"}, {"COM5", "COM5"}, {"COM6", "COM6"}, {"COM7", "COM7"}, {"COM8", "COM8"}, {"COM9", "COM9"}, {"COM10", "COM10"}};
+constexpr Opcao kVelocidadesBalanca[] = {{"110", "110"}, {"300", "300"}, {"600", "600"}, {"1200", "1200"}, {"2400", "2400"}, {"4800", "4800"}, {"9600", "9600"}, {"14400", "14400"}, {"19200", "19200"}, {"38400", "38400"}, {"56000", "56000"}, {"57600", "57600"}};
 // The serial line's parity and stop bits as ordinals of the port driver, read in words.
-constexpr Opcao kParidade[] = { { "0", "Nenhuma" }, { "1", "Ímpar" }, { "2", "Par" }, { "3", "Marca" }, { "4", "Espaço" } };
-constexpr Opcao kDataBits[] = { { "5", "5" }, { "6", "6" }, { "7", "7" }, { "8", "8" } };
-constexpr Opcao kStopBits[] = { { "0", "1" }, { "1", "1,5" }, { "2", "2" } };
-constexpr Opcao kHandshake[] = { { "0", "Nenhum" }, { "1", "XON/XOFF" }, { "2", "RTS/CTS" }, { "3", "DTR/DSR" } };
+constexpr Opcao kParidade[] = {{"0", "Nenhuma"}, {"1", "Ímpar"}, {"2", "Par"}, {"3", "Marca"}, {"4", "Espaço"}};
+constexpr Opcao kDataBits[] = {{"5", "5"}, {"6", "6"}, {"7", "7"}, {"8", "8"}};
+constexpr Opcao kStopBits[] = {{"0", "1"}, {"1", "1,5"}, {"2", "2"}};
+constexpr Opcao kHandshake[] = {{"0", "Nenhum"}, {"1", "XON/XOFF"}, {"2", "RTS/CTS"}, {"3", "DTR/DSR"}};
 // The SAT component's driver names, stored as they are, read as what each one is.
-constexpr Opcao kTiposSAT[] = { { "satNenhum", "Nenhum" },
-                                { "satDinamico_cdecl", "Biblioteca do fabricante (cdecl)" },
-                                { "satDinamico_stdcall", "Biblioteca do fabricante (stdcall)" },
-                                { "mfe_Integrador_XML", "MF-e pelo Integrador (XML)" } };
-constexpr Opcao kGerenciadores[] = { { "0", "Nenhum " },   { "1", "TefDial " },  { "2", "TefDisc" },
-                                     { "3", "HiperTef" },  { "4", "CliSiTef" },  { "5", "TefGpu" },
-                                     { "6", "VeSPague" },  { "7", "Banese" },    { "8", "TefAuttar" },
-                                     { "9", "GoodCard" },  { "10", "FoxWin" },   { "11", "CliDTEF" },
-                                     { "12", "Petrocard" }, { "13", "CrediShop" }, { "14", "TicketCar" },
-                                     { "15", "ConvCard" }, { "16", "Cappta" },   { "17", "PayGo" } };
+constexpr Opcao kTiposSAT[] = {{"satNenhum", "Nenhum"},
+                               {"satDinamico_cdecl", "Biblioteca do fabricante (cdecl)"},
+                               {"satDinamico_stdcall", "Biblioteca do fabricante (stdcall)"},
+                               {"mfe_Integrador_XML", "MF-e pelo Integrador (XML)"}};
+constexpr Opcao kGerenciadores[] = {{"0", "Nenhum "}, {"1", "TefDial "}, {"2", "TefDisc"}, {"3", "HiperTef"}, {"4", "CliSiTef"}, {"5", "TefGpu"}, {"6", "VeSPague"}, {"7", "Banese"}, {"8", "TefAuttar"}, {"9", "GoodCard"}, {"10", "FoxWin"}, {"11", "CliDTEF"}, {"12", "Petrocard"}, {"13", "CrediShop"}, {"14", "TicketCar"}, {"15", "ConvCard"}, {"16", "Cappta"}, {"17", "PayGo"}};
 
 constexpr const char* kImpressora = "Impressora";
 constexpr const char* kLogo = "Logo Marca";
@@ -92,82 +90,87 @@ constexpr const char* kModos = "Modos do PDV";
 constexpr const char* kPedidos = "Impressoras de pedidos do restaurante";
 constexpr const char* kEncerramento = "Opções no encerramento da venda no PDV";
 constexpr Campo kConfiguracoes[] = {
-    { "TIPOIMPRESSORA", "Tip de Impressora", T::Radio, kTipoImpressora, 0, kImpressora },
-    { "MODELO", "Modelo da Impressora", T::Lista, kModelos, 0, kImpressora },
-    { "PORTA", "Caminho Padrão", T::ListaEditavel, {}, 0, kImpressora },
-    { "VELOCIDADE", "Velocidade", T::Lista, kVelocidades, 0, kImpressora },
-    { "PAGINA_CODIGO", "Página Código", T::Lista, kPaginasCodigo, 0, kImpressora },
-    { "COLUNAS", "Colunas", T::Inteiro, {}, 0, kImpressora },
-    { "LARGURA_BOBINA", "Largura Bobina", T::Inteiro, {}, 0, kImpressora },
-    { "TAMANHO_FONTE", "Tamanho Fonte", T::Inteiro, {}, 0, kImpressora },
-    { "MARGEM_ESQUERDA", "Marg. Esquerda", T::Decimal, {}, 0, kImpressora },
-    { "MARGEM_DIREITA", "Marg. Direita", T::Decimal, {}, 0, kImpressora },
-    { "MARGEM_SUPERIOR", "Marg. Superior", T::Decimal, {}, 0, kImpressora },
-    { "MARGEM_INFERIOR", "Marg. Inferior", T::Decimal, {}, 0, kImpressora },
-    { "LINHAS_ENTRE_CUPOM", "Linhas Entre Cupons", T::Texto, {}, 0, kImpressora },
-    { "ESPACO_ENTRE_LINHAS", "Espaço Entre Linhas", T::Texto, {}, 0, kImpressora },
-    { "QRCODE_LATERAL", "Imprimir QrCOde/Logo Lateral", T::Marca, {}, 0, kImpressora },
+    {"TIPOIMPRESSORA", "Tip de Impressora", T::Radio, kTipoImpressora, 0, kImpressora},
+    {"MODELO", "Modelo da Impressora", T::Lista, kModelos, 0, kImpressora},
+    {"PORTA", "Caminho Padrão", T::ListaEditavel, {}, 0, kImpressora},
+    {"VELOCIDADE", "Velocidade", T::Lista, kVelocidades, 0, kImpressora},
+    {"PAGINA_CODIGO", "Página Código", T::Lista, kPaginasCodigo, 0, kImpressora},
+    {"COLUNAS", "Colunas", T::Inteiro, {}, 0, kImpressora},
+    {"LARGURA_BOBINA", "Largura Bobina", T::Inteiro, {}, 0, kImpressora},
+    {"TAMANHO_FONTE", "Tamanho Fonte", T::Inteiro, {}, 0, kImpressora},
+    {"MARGEM_ESQUERDA", "Marg. Esquerda", T::Decimal, {}, 0, kImpressora},
+    {"MARGEM_DIREITA", "Marg. Direita", T::Decimal, {}, 0, kImpressora},
+    {"MARGEM_SUPERIOR", "Marg. Superior", T::Decimal, {}, 0, kImpressora},
+    {"MARGEM_INFERIOR", "Marg. Inferior", T::Decimal, {}, 0, kImpressora},
+    {"LINHAS_ENTRE_CUPOM", "Linhas Entre Cupons", T::Texto, {}, 0, kImpressora},
+    {"ESPACO_ENTRE_LINHAS", "Espaço Entre Linhas", T::Texto, {}, 0, kImpressora},
+    {"QRCODE_LATERAL", "Imprimir QrCOde/Logo Lateral", T::Marca, {}, 0, kImpressora},
     // The print service reads L3 as the horizontal factor and L4 as the vertical one.
-    { "L1", "KC1", T::Inteiro, {}, 0, kLogo },
-    { "L2", "KC2", T::Inteiro, {}, 0, kLogo },
-    { "L3", "Fator X", T::Inteiro, {}, 0, kLogo },
-    { "L4", "Fator Y", T::Inteiro, {}, 0, kLogo },
-    { "NVIAS", "Nº Vias", T::Inteiro, {}, 0, kNFCe },
-    { "SERIE", "Série", T::Texto, {}, 0, kNFCe },
-    { "NUMERACAO_INICIAL", "Nº Inicial", T::Inteiro, {}, 0, kNFCe },
-    { "FLAG", "Opção", T::Lista, kOpcaoFechamento, 0, kNFCe },
-    { "USAR_NUMERO_INICIAL", "Usar Nº Inicial", T::Marca, {}, 0, kNFCe },
-    { "IMPRIME", "Perguntar se quer Imprimir -PDV", T::Marca, {}, 0, kNFCe },
-    { "USAGAVETA", "Usa Gaveta", T::Marca, {}, 0, kNFCe },
-    { "PDV", "PDV", T::Marca, {}, 0, kModos },
-    { "RESTAURANTE", "Restaurante", T::Marca, {}, 0, kModos },
-    { "DELIVERY", "Delivery", T::Marca, {}, 0, kModos },
-    { "EH_CAIXA", "Caixa", T::Marca, {}, 0, kModos },
-    { "CAMINHO_COZINHA", "Caminho Cozinha", T::ListaEditavel, {}, 0, kPedidos },
-    { "CAMINHO_BAR", "Caminho Bar", T::ListaEditavel, {}, 0, kPedidos },
-    { "EXIBE_F3", "Exibe F3 - Emitir em Contingência", T::Marca, {}, 0, kEncerramento },
-    { "EXIBE_F4", "Exibe F4 - Transmitir NFCe", T::Marca, {}, 0, kEncerramento },
-    { "EXIBE_F5", "Exibe F5 - Pedido de Venda", T::Marca, {}, 0, kEncerramento },
-    { "EXIBE_F6", "Exibe F6 - Finalizar", T::Marca, {}, 0, kEncerramento },
+    {"L1", "KC1", T::Inteiro, {}, 0, kLogo},
+    {"L2", "KC2", T::Inteiro, {}, 0, kLogo},
+    {"L3", "Fator X", T::Inteiro, {}, 0, kLogo},
+    {"L4", "Fator Y", T::Inteiro, {}, 0, kLogo},
+    {"NVIAS", "Nº Vias", T::Inteiro, {}, 0, kNFCe},
+    {"SERIE", "Série", T::Texto, {}, 0, kNFCe},
+    {"NUMERACAO_INICIAL", "Nº Inicial", T::Inteiro, {}, 0, kNFCe},
+    {"FLAG", "Opção", T::Lista, kOpcaoFechamento, 0, kNFCe},
+    {"USAR_NUMERO_INICIAL", "Usar Nº Inicial", T::Marca, {}, 0, kNFCe},
+    {"IMPRIME", "Perguntar se quer Imprimir -PDV", T::Marca, {}, 0, kNFCe},
+    {"USAGAVETA", "Usa Gaveta", T::Marca, {}, 0, kNFCe},
+    {"PDV", "PDV", T::Marca, {}, 0, kModos},
+    {"RESTAURANTE", "Restaurante", T::Marca, {}, 0, kModos},
+    {"DELIVERY", "Delivery", T::Marca, {}, 0, kModos},
+    {"EH_CAIXA", "Caixa", T::Marca, {}, 0, kModos},
+    {"CAMINHO_COZINHA", "Caminho Cozinha", T::ListaEditavel, {}, 0, kPedidos},
+    {"CAMINHO_BAR", "Caminho Bar", T::ListaEditavel, {}, 0, kPedidos},
+    {"EXIBE_F3", "Exibe F3 - Emitir em Contingência", T::Marca, {}, 0, kEncerramento},
+    {"EXIBE_F4", "Exibe F4 - Transmitir NFCe", T::Marca, {}, 0, kEncerramento},
+    {"EXIBE_F5", "Exibe F5 - Pedido de Venda", T::Marca, {}, 0, kEncerramento},
+    {"EXIBE_F6", "Exibe F6 - Finalizar", T::Marca, {}, 0, kEncerramento},
 };
 constexpr Campo kBalancasCampos[] = {
-    { "BALANCA_MARCA", "Balança", T::Lista, kBalancas },
-    { "BALANCA_PORTA", "Porta", T::ListaEditavel, kPortasBalanca },
-    { "BALANCA_VELOCIDADE", "Velocidade", T::Lista, kVelocidadesBalanca },
-    { "BALANCA_PARIDADE", "Paridade", T::Lista, kParidade },
-    { "BALANCA_DATABITS", "Data Bits", T::Lista, kDataBits },
-    { "BALANCA_STOPBITS", "Stop Bits", T::Lista, kStopBits },
-    { "BALANCA_HANDSHAKING", "Handshaking", T::Lista, kHandshake },
+    {"BALANCA_MARCA", "Balança", T::Lista, kBalancas},
+    {"BALANCA_PORTA", "Porta", T::ListaEditavel, kPortasBalanca},
+    {"BALANCA_VELOCIDADE", "Velocidade", T::Lista, kVelocidadesBalanca},
+    {"BALANCA_PARIDADE", "Paridade", T::Lista, kParidade},
+    {"BALANCA_DATABITS", "Data Bits", T::Lista, kDataBits},
+    {"BALANCA_STOPBITS", "Stop Bits", T::Lista, kStopBits},
+    {"BALANCA_HANDSHAKING", "Handshaking", T::Lista, kHandshake},
 };
 constexpr Campo kSAT[] = {
-    { "TIPO_SAT_DLL", "Tipo", T::Lista, kTiposSAT },
-    { "MODELO_SAT_DLL", "Emulador", T::Marca },
-    { "CAMINHO_SAT_DLL", "Caminho da DLL SAT", T::Arquivo, {}, 0, nullptr, Origem::Principal, 2 },
-    { "@TestarSAT", "Testar SAT", T::Botao },
+    {"TIPO_SAT_DLL", "Tipo", T::Lista, kTiposSAT},
+    {"MODELO_SAT_DLL", "Emulador", T::Marca},
+    {"CAMINHO_SAT_DLL", "Caminho da DLL SAT", T::Arquivo, {}, 0, nullptr, Origem::Principal, 2},
+    {"@TestarSAT", "Testar SAT", T::Botao},
 };
 constexpr Campo kTEF[] = {
-    { "USA_TEF", "Usa TEF", T::Marca },
-    { "USA_POS", "Usa POS", T::Marca },
-    { "TEF_GERENCIADOR", "Gerenciador TEF", T::Lista, kGerenciadores },
-    { "NUMERO_LOJA", "Nº Estabelecimento", T::Inteiro },
-    { "TEF_LOG", "Arq.Log:", T::Arquivo, {}, 0, nullptr, Origem::Principal, 2 },
-    { "TEF_SOFT_HOUSE", "Razão Social", T::Texto, {}, 0, nullptr, Origem::Principal, 2 },
-    { "TEF_REGISTRO", "Registro/Serial POS", T::Texto },
-    { "TEF_APLICACAO", "Nome Aplicação", T::Texto },
-    { "TEF_VERSAO", "Versão", T::Texto },
-    { "TEF_TROCO_MAXIMO", "Troco Máximo", T::Decimal },
-    { "TEF_MAX_CARTOES", "Máx.Cartões", T::Inteiro },
-    { "TEF_VIA_REDUZIDA", "Imprimir Via Reduzida", T::Marca },
-    { "TEF_MULTIPLO_CARTOES", "Multiplos Cartões", T::Marca },
+    {"USA_TEF", "Usa TEF", T::Marca},
+    {"USA_POS", "Usa POS", T::Marca},
+    {"TEF_GERENCIADOR", "Gerenciador TEF", T::Lista, kGerenciadores},
+    {"NUMERO_LOJA", "Nº Estabelecimento", T::Inteiro},
+    {"TEF_LOG", "Arq.Log:", T::Arquivo, {}, 0, nullptr, Origem::Principal, 2},
+    {"TEF_SOFT_HOUSE", "Razão Social", T::Texto, {}, 0, nullptr, Origem::Principal, 2},
+    {"TEF_REGISTRO", "Registro/Serial POS", T::Texto},
+    {"TEF_APLICACAO", "Nome Aplicação", T::Texto},
+    {"TEF_VERSAO", "Versão", T::Texto},
+    {"TEF_TROCO_MAXIMO", "Troco Máximo", T::Decimal},
+    {"TEF_MAX_CARTOES", "Máx.Cartões", T::Inteiro},
+    {"TEF_VIA_REDUZIDA", "Imprimir Via Reduzida", T::Marca},
+    {"TEF_MULTIPLO_CARTOES", "Multiplos Cartões", T::Marca},
 };
 constexpr Grupo kGruposConfiguracoes[] = {
-    { kImpressora, 3, true }, { kLogo, 2 }, { kNFCe, 2 }, { kModos, 2 }, { kPedidos, 1 }, { kEncerramento, 2, true },
+    {kImpressora, 3, true},
+    {kLogo, 2},
+    {kNFCe, 2},
+    {kModos, 2},
+    {kPedidos, 1},
+    {kEncerramento, 2, true},
 };
 constexpr Pagina kPaginas[] = {
-    { "Configurações", kConfiguracoes, {}, 3, nullptr, 2, kGruposConfiguracoes },
-    { "Balanças", kBalancasCampos, {}, 2 },
-    { "SAT", kSAT, {}, 2 },
-    { "TEF / POS", kTEF, {}, 2 },
+    {"Configurações", kConfiguracoes, {}, 3, nullptr, 2, kGruposConfiguracoes},
+    {"Balanças", kBalancasCampos, {}, 2},
+    {"SAT", kSAT, {}, 2},
+    {"TEF / POS", kTEF, {}, 2},
 };
 
 const QString kNome = QStringLiteral("NOME");
@@ -209,7 +212,7 @@ TerminaisLogica::TerminaisLogica(TDados& dados, Dialogos& dialogos)
     , m_ds(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qryTerminais")))
 {
     m_ds->setSql(QStringLiteral("SELECT * FROM VENDAS_TERMINAIS ORDER BY NOME"));
-    m_ds->setTabela(QStringLiteral("VENDAS_TERMINAIS"), { kNome });
+    m_ds->setTabela(QStringLiteral("VENDAS_TERMINAIS"), {kNome});
     abrirNoAplicativo = [](const QString& arquivo) { return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }
 
@@ -323,7 +326,7 @@ void TerminaisLogica::definirNome(const QString& nome)
     if (!novaLinha())
         throw Erro(QStringLiteral("O nome de um terminal já gravado não pode ser mudado."));
     const QString n = nome.trimmed();
-    static const Campo campo { "NOME", "Nome", T::Texto };
+    static const Campo campo {"NOME", "Nome", T::Texto};
     const int maximo = tamanhoMaximo(campo);
     if (maximo > 0 && n.size() > maximo)
         throw Erro(QStringLiteral("O nome do terminal aceita no máximo %1 caracteres.").arg(maximo));
@@ -386,7 +389,7 @@ bool TerminaisLogica::escolherDLL()
                                            Home::pasta());
     if (!r)
         return false;
-    static const Campo campo { "CAMINHO_SAT_DLL", "Caminho da DLL SAT", T::Arquivo };
+    static const Campo campo {"CAMINHO_SAT_DLL", "Caminho da DLL SAT", T::Arquivo};
     definirCampo(campo, *r);
     return true;
 }

@@ -63,11 +63,11 @@ TfrmTerminais::TfrmTerminais(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_gravar->setObjectName(QStringLiteral("btnGravar"));
     m_sair = new QPushButton(QStringLiteral("Esc | Sair"), this);
     m_sair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : { m_excluir, m_gravar, m_sair }) {
+    for (QPushButton* b : {m_excluir, m_gravar, m_sair}) {
         b->setMinimumWidth(130);
         botoes->addWidget(b);
     }
-    for (QPushButton* b : { m_excluir, m_gravar, m_sair, m_novo })
+    for (QPushButton* b : {m_excluir, m_gravar, m_sair, m_novo})
         b->setAutoDefault(false);
     raiz->addLayout(botoes);
 

@@ -21,7 +21,7 @@ int AtualizaTributacaoLogica::executar(const std::function<void(int, int)>& prog
         QStringLiteral("SELECT SIGLA, CFOP_DENTRO, CFOP_FORA, CST_DENTRO, CST_FORA, CSOSN_DENTRO, CSOSN_FORA, "
                        "ALIQ_ICMS_P_DENTRO, ALIQ_ICMS_P_FORA, CSTIPI FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? "
                        "ORDER BY CODIGO"),
-        { empresa });
+        {empresa});
     while (r.next()) {
         const QString sigla = r.value(0).toString().trimmed();
         if (sigla.isEmpty() || porSigla.contains(sigla))
@@ -38,9 +38,9 @@ int AtualizaTributacaoLogica::executar(const std::function<void(int, int)>& prog
 
     QList<std::pair<int, QString>> produtos;
     QSqlQuery p = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODIGO, SITUACAO_TRIBUTARIA FROM PRODUTO WHERE EMPRESA = ? ORDER BY CODIGO"), { empresa });
+        QStringLiteral("SELECT CODIGO, SITUACAO_TRIBUTARIA FROM PRODUTO WHERE EMPRESA = ? ORDER BY CODIGO"), {empresa});
     while (p.next())
-        produtos.append({ p.value(0).toInt(), p.value(1).toString().trimmed() });
+        produtos.append({p.value(0).toInt(), p.value(1).toString().trimmed()});
 
     int alterados = 0;
     const int total = int(produtos.size());

@@ -17,7 +17,10 @@ class TDados;
 
 class AtualizaTributacaoLogica {
 public:
-    explicit AtualizaTributacaoLogica(TDados& dados) : m_dados(dados) {}
+    explicit AtualizaTributacaoLogica(TDados& dados)
+        : m_dados(dados)
+    {
+    }
     // All products in one transaction: either every product is updated or none. `progresso` is
     // told (done, total) after each product. Returns the number of products changed.
     int executar(const std::function<void(int feitos, int total)>& progresso = {});

@@ -5,7 +5,9 @@
 namespace quorel {
 
 BibliotecaDinamica::BibliotecaDinamica(const char* arquivo, std::vector<const char*> funcoes, AoAbrir aoAbrir)
-    : m_arquivo(arquivo), m_nomes(std::move(funcoes)), m_aoAbrir(std::move(aoAbrir))
+    : m_arquivo(arquivo)
+    , m_nomes(std::move(funcoes))
+    , m_aoAbrir(std::move(aoAbrir))
 {
 }
 
@@ -42,7 +44,9 @@ void BibliotecaDinamica::abrir()
 
 BibliotecaDoProcesso::BibliotecaDoProcesso(const char* arquivo, std::initializer_list<const char*> funcoes,
                                            BibliotecaDinamica::AoAbrir aoAbrir)
-    : m_propria(arquivo, funcoes, aoAbrir), m_nomes(funcoes), m_aoAbrir(std::move(aoAbrir))
+    : m_propria(arquivo, funcoes, aoAbrir)
+    , m_nomes(funcoes)
+    , m_aoAbrir(std::move(aoAbrir))
 {
 }
 

@@ -100,7 +100,7 @@ private:
     BibliotecaDinamica m_propria;
     std::vector<const char*> m_nomes;
     BibliotecaDinamica::AoAbrir m_aoAbrir;
-    std::atomic<BibliotecaDinamica*> m_substituta { nullptr };
+    std::atomic<BibliotecaDinamica*> m_substituta {nullptr};
 };
 
 } // namespace quorel

@@ -20,4 +20,3 @@ QString mensagemRespostaGrande(const QString& servico, qint64 limite);
 QByteArray decodificarCorpo(const QByteArray& corpo, const QByteArray& codificacao, const QString& servico, qint64 limite);
 
 } // namespace quorel
-

@@ -244,9 +244,9 @@ Currency Currency::fromDouble(double v)
         if (std::fabs(v) >= 0x1p63)
             foraDoIntervalo();
         int e = 0;
-        const double f = std::frexp(v, &e);                     // v = f * 2^e, 0.5 <= |f| < 1
+        const double f = std::frexp(v, &e); // v = f * 2^e, 0.5 <= |f| < 1
         const i128 mant = static_cast<qint64>(std::ldexp(f, 53)); // v = mant * 2^(e - 53)
-        const int s = 53 - e;                                    // binary decimals, <= 13
+        const int s = 53 - e; // binary decimals, <= 13
         if (s <= 0)
             return paraCurrency(mant * (i128(1) << -s) * Escala);
         return paraCurrency(dividirArred(mant * Escala, i128(1) << s, Arredondamento::MeioParaCima));
@@ -291,7 +291,7 @@ std::optional<Currency> Currency::parse(QStringView texto)
     if (virgulas > 1)
         return std::nullopt;
     qsizetype decimal = -1; // position of the decimal separator
-    bool agrupado = false;  // '.' groups thousands
+    bool agrupado = false; // '.' groups thousands
     if (virgulas == 1) {
         decimal = virgula;
         if (pontos > 0) {
@@ -513,8 +513,8 @@ double RoundABNT(double v, int decimais)
     else
         t9 = a * pot10(9 - k);
     i128 intCalc = t9 / nove;
-    const i128 frac = t9 % nove;             // fraction in units of 1e-9
-    const i128 fracCalc = frac / pot10(7);    // Trunc(Frac * 100)
+    const i128 frac = t9 % nove; // fraction in units of 1e-9
+    const i128 fracCalc = frac / pot10(7); // Trunc(Frac * 100)
     if (fracCalc > 50) {
         ++intCalc;
     } else if (fracCalc == 50) {

@@ -37,10 +37,10 @@ class QDebug;
 namespace quorel {
 
 enum class Arredondamento {
-    ABNT,          // ABNT NBR 5891 (half to even on the kept digit)
-    MeioParaCima,  // half away from zero
-    Truncar,       // toward zero
-    MeioParaPar,   // half to even (banker's)
+    ABNT, // ABNT NBR 5891 (half to even on the kept digit)
+    MeioParaCima, // half away from zero
+    Truncar, // toward zero
+    MeioParaPar, // half to even (banker's)
 };
 
 class Currency {
@@ -49,7 +49,12 @@ public:
     static constexpr int Decimais = 4;
 
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(qint64 raw) { Currency c; c.m_raw = raw; return c; }
+    static constexpr Currency fromRaw(qint64 raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
     constexpr qint64 raw() const { return m_raw; }
 
     // Nearest 4-decimal value, half away from zero, of the decimal the double stands for:
@@ -94,8 +99,16 @@ public:
 
     constexpr Currency operator-() const { return fromRaw(-m_raw); }
     constexpr Currency operator+() const { return *this; }
-    constexpr Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    constexpr Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    constexpr Currency& operator+=(Currency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    constexpr Currency& operator-=(Currency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     friend constexpr Currency operator+(Currency a, Currency b) { return fromRaw(a.m_raw + b.m_raw); }
     friend constexpr Currency operator-(Currency a, Currency b) { return fromRaw(a.m_raw - b.m_raw); }
     // Exact (an integer count of something); throws quorel::Erro on overflow.
@@ -133,7 +146,7 @@ Currency dividir(Currency a, qint64 n, Arredondamento modo, int decimais = 4);
 // Generic rounding to 'decimais' places (see the header comment for modes and sign convention).
 Currency arredondar(Currency v, int decimais, Arredondamento modo);
 Currency RoundABNT(Currency v, int decimais);
-Currency SimpleRoundTo(Currency v, int decimais = -2);   // half away from zero
+Currency SimpleRoundTo(Currency v, int decimais = -2); // half away from zero
 Currency Truncar(Currency v, int decimais);
 Currency RoundHalfEven(Currency v, int decimais);
 

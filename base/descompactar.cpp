@@ -32,7 +32,7 @@ QByteArray inflarLimitado(QByteArrayView dados, FormatoDeflate formato, Orcament
     struct Fim {
         z_stream& z;
         ~Fim() { inflateEnd(&z); }
-    } fim { z };
+    } fim {z};
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
     z.avail_in = static_cast<uInt>(dados.size());
     QByteArray saida;

@@ -38,9 +38,11 @@ private:
 };
 
 // zlib's window bits: a raw deflate stream, a zlib stream, a gzip member.
-enum class FormatoDeflate { Cru = -15,
-                            Zlib = 15,
-                            Gzip = 31 };
+enum class FormatoDeflate {
+    Cru = -15,
+    Zlib = 15,
+    Gzip = 31
+};
 
 // Inflates one stream, counting what it produces against `membro` and, when given, `total`.
 // A damaged or incomplete stream throws Erro(mensagemInvalido).

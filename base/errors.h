@@ -7,7 +7,11 @@ namespace quorel {
 
 class Erro : public std::exception {
 public:
-    explicit Erro(QString mensagem) : m_mensagem(std::move(mensagem)), m_utf8(m_mensagem.toUtf8()) {}
+    explicit Erro(QString mensagem)
+        : m_mensagem(std::move(mensagem))
+        , m_utf8(m_mensagem.toUtf8())
+    {
+    }
     const QString& mensagem() const noexcept { return m_mensagem; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
@@ -21,7 +25,11 @@ private:
 // gigabytes, which would take the machine's memory or disk. Raised before the bound is passed.
 class ErroLimiteDescompactacao : public Erro {
 public:
-    ErroLimiteDescompactacao(QString mensagem, qint64 limite) : Erro(std::move(mensagem)), m_limite(limite) {}
+    ErroLimiteDescompactacao(QString mensagem, qint64 limite)
+        : Erro(std::move(mensagem))
+        , m_limite(limite)
+    {
+    }
     qint64 limite() const noexcept { return m_limite; }
 
 private:

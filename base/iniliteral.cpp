@@ -36,7 +36,7 @@ IniLiteral IniLiteral::deBytes(const QByteArray& bytes)
     QString secao;
     bool temSecao = false;
     for (QStringView linha : QStringView(texto).split(u'\n')) {
-        linha = linha.trimmed();  // also drops the '\r' of CR LF files
+        linha = linha.trimmed(); // also drops the '\r' of CR LF files
         if (linha.isEmpty() || linha.front() == u';' || linha.front() == u'#')
             continue;
         if (linha.front() == u'[') {

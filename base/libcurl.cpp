@@ -7,8 +7,18 @@ namespace quorel::libcurl {
 namespace {
 
 // The functions looked up, in the order of their names in biblioteca().
-enum FuncaoCurl : std::size_t { GlobalInit, EasyInit, EasyCleanup, EasyReset, EasyPerform, EasyStrerror,
-                                EasySetopt, EasyGetinfo, SlistAppend, SlistFreeAll };
+enum FuncaoCurl : std::size_t {
+    GlobalInit,
+    EasyInit,
+    EasyCleanup,
+    EasyReset,
+    EasyPerform,
+    EasyStrerror,
+    EasySetopt,
+    EasyGetinfo,
+    SlistAppend,
+    SlistFreeAll
+};
 
 // libcurl's global set-up, once for the process, before any handle: it is not thread-safe,
 // and the first transfer may start on any worker.
@@ -26,9 +36,9 @@ QString iniciarCurlGlobal(const BibliotecaDinamica& b)
 BibliotecaDoProcesso& biblioteca()
 {
     static BibliotecaDoProcesso b("libcurl.so.4",
-                                  { "curl_global_init", "curl_easy_init", "curl_easy_cleanup", "curl_easy_reset",
-                                    "curl_easy_perform", "curl_easy_strerror", "curl_easy_setopt",
-                                    "curl_easy_getinfo", "curl_slist_append", "curl_slist_free_all" },
+                                  {"curl_global_init", "curl_easy_init", "curl_easy_cleanup", "curl_easy_reset",
+                                   "curl_easy_perform", "curl_easy_strerror", "curl_easy_setopt",
+                                   "curl_easy_getinfo", "curl_slist_append", "curl_slist_free_all"},
                                   iniciarCurlGlobal);
     return b;
 }

@@ -22,7 +22,8 @@ public:
         if (this == &outra) return *this;
         m_itens.clear();
         m_itens.reserve(outra.m_itens.size());
-        for (const auto& i : outra.m_itens) m_itens.push_back(std::make_unique<T>(*i));
+        for (const auto& i : outra.m_itens)
+            m_itens.push_back(std::make_unique<T>(*i));
         return *this;
     }
     TListaDona(TListaDona&&) noexcept = default;

@@ -78,7 +78,8 @@ QString umaLinha(const QString& msg)
 } // namespace
 
 LogWriter::LogWriter(QString modulo, QString pasta)
-    : m_modulo(std::move(modulo)), m_pasta(comBarra(std::move(pasta)))
+    : m_modulo(std::move(modulo))
+    , m_pasta(comBarra(std::move(pasta)))
 {
 }
 

@@ -31,7 +31,12 @@ namespace quorel {
 
 class LogWriter {
 public:
-    enum class Nivel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+    enum class Nivel {
+        Debug = 0,
+        Info = 1,
+        Warning = 2,
+        Error = 3
+    };
 
     // modulo empty: the executable's base name ("Quorel" when there is no application object).
     // pasta empty: Home::caminho("Log"), resolved at each write (so Home::definir takes effect).
@@ -51,9 +56,9 @@ public:
     // Lines below this level are skipped (default: Debug, everything is written).
     void setNivelMinimo(Nivel nivel);
     void setModulo(const QString& modulo);
-    void setPasta(const QString& pasta);                 // empty: Home::caminho("Log")
-    void setLimiteKB(qint64 kb);                         // default 1000
-    void setMaxArquivos(int n);                          // default 5 (minimum 1)
+    void setPasta(const QString& pasta); // empty: Home::caminho("Log")
+    void setLimiteKB(qint64 kb); // default 1000
+    void setMaxArquivos(int n); // default 5 (minimum 1)
 
     // Folder with a trailing '/', and the path of file 'numero' (0 = current) of a tag.
     QString pasta() const;

@@ -167,7 +167,7 @@ ChaveInstalacao ChaveInstalacao::daPasta(const QString& pastaDada)
     if (it != c.itens.cend() && it->mudanca == mudanca && it->tamanho == info.size())
         return ChaveInstalacao(it->bytes);
     const QByteArray bytes = lerArquivoChave(arquivo);
-    c.itens.insert(arquivo, { bytes, mudanca, info.size() });
+    c.itens.insert(arquivo, {bytes, mudanca, info.size()});
     return ChaveInstalacao(bytes);
 }
 

@@ -36,7 +36,7 @@ public:
     void esperar(std::chrono::microseconds acordado);
 
 private:
-    std::atomic<bool> m_pronto { false };
+    std::atomic<bool> m_pronto {false};
     std::exception_ptr m_erro;
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -75,7 +75,7 @@ public:
 
 private:
     friend class TrabalhadorQuente;
-    static constexpr std::chrono::microseconds kAcordado { 200 };
+    static constexpr std::chrono::microseconds kAcordado {200};
     struct Estado {
         trabalho::Sinal sinal;
         std::optional<T> valor;
@@ -128,12 +128,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_fila;
-    std::atomic<int> m_pendentes { 0 };
-    std::atomic<std::chrono::steady_clock::rep> m_acordadoAte { 0 };
+    std::atomic<int> m_pendentes {0};
+    std::atomic<std::chrono::steady_clock::rep> m_acordadoAte {0};
     bool m_parar = false;
     // The processor the thread was last kept off.
-    std::atomic<int> m_fora { -1 };
-    std::atomic<std::int64_t> m_emTrabalhos { 0 };
+    std::atomic<int> m_fora {-1};
+    std::atomic<std::int64_t> m_emTrabalhos {0};
     std::thread m_thread;
 };
 

@@ -4,13 +4,13 @@ namespace quorel {
 
 namespace {
 
-const char* const unidade[] = { "", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze",
-                                "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove" };
-const char* const centena[] = { "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-                                "oitocentos", "novecentos" };
-const char* const dezena[] = { "", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa" };
-const char* const qualificaS[] = { "", "mil", "milhão", "bilhão", "trilhão" };
-const char* const qualificaP[] = { "", "mil", "milhões", "bilhões", "trilhões" };
+const char* const unidade[] = {"", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze",
+                               "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+const char* const centena[] = {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
+                               "oitocentos", "novecentos"};
+const char* const dezena[] = {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+const char* const qualificaS[] = {"", "mil", "milhão", "bilhão", "trilhão"};
+const char* const qualificaP[] = {"", "mil", "milhões", "bilhões", "trilhões"};
 
 QString u8(const char* s)
 {

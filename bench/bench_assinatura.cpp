@@ -260,7 +260,7 @@ BENCHMARK(BM_PisoPrimeiro)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--primeiro") == 0) return primeiroDocumento(argv[2], argv[3]);
-    prepararMemoria();  // the program's heap, as it is set up at its start
+    prepararMemoria(); // the program's heap, as it is set up at its start
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -136,8 +136,7 @@ static void BM_Remessa240PrimeiraDoProcesso(benchmark::State& state)
     state.counters["processador_ms"] = benchmark::Counter(processador, benchmark::Counter::kAvgIterations);
     state.counters["faltas_de_pagina"] = benchmark::Counter(faltas, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Remessa240PrimeiraDoProcesso)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Remessa240PrimeiraDoProcesso)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 static void BM_CodigoDeBarrasELinhaDigitavel(benchmark::State& state)
 {
@@ -259,14 +258,12 @@ QByteArray retorno240(int n)
     const LayoutRegistro& p = TVORaBancoBrasil::LayoutSegmentoP();
     QString header = rem.first();
     header[142] = u'2';
-    QStringList ret{header, rem.at(1)};
+    QStringList ret {header, rem.at(1)};
     for (const QString& l : rem) {
         if (l.size() < 14 || l.at(13) != u'P')
             continue;
         Registro t(TVORaBancoBrasil::LayoutRetornoSegmentoT());
-        t.set("Banco", 1).set("Ocorrencia", "06").set("NossoNumero", p.ler(l, "NossoNumero").toString())
-            .set("Carteira", "7").set("Vencimento", p.ler(l, "Vencimento").toString())
-            .set("Valor", p.ler(l, "Valor").toString());
+        t.set("Banco", 1).set("Ocorrencia", "06").set("NossoNumero", p.ler(l, "NossoNumero").toString()).set("Carteira", "7").set("Vencimento", p.ler(l, "Vencimento").toString()).set("Valor", p.ler(l, "Valor").toString());
         Registro u(TVORaBancoBrasil::LayoutRetornoSegmentoU());
         u.set("Banco", 1).set("ValorPago", p.ler(l, "Valor").toString()).set("DataCredito", "15122026");
         ret << t.montar() << u.montar();
@@ -363,9 +360,9 @@ BENCHMARK(BM_PisoRetorno240EmC)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTi
 
 namespace {
 
-using tabela::Layout;
-using tabela::kLayouts;
 using tabela::configurarBanco;
+using tabela::kLayouts;
+using tabela::Layout;
 
 void remessaDoBanco(benchmark::State& state, const Layout* l)
 {
@@ -437,8 +434,7 @@ void retornoDoBanco(benchmark::State& state, const Layout* l)
         if (b.ListadeBoletos.Count() != 10000)
             state.SkipWithError("o retorno não trouxe os 10.000 títulos");
     }
-    const double msPorLeitura =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()
+    const double msPorLeitura = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count()
         / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.SetItemsProcessed(state.iterations() * 10000);
     if (l->layout != c400)
@@ -483,10 +479,12 @@ const bool kRegistrados = [] {
     for (const Layout& l : kLayouts) {
         if (l.remessa)
             benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Remessa/") + l.nome).constData(), remessaDoBanco, &l)
-                ->MinTime(2)->Unit(benchmark::kMillisecond);
+                ->MinTime(2)
+                ->Unit(benchmark::kMillisecond);
         if (l.posNossoNumero)
             benchmark::RegisterBenchmark(QByteArray(QByteArray("BM_Retorno/") + l.nome).constData(), retornoDoBanco, &l)
-                ->MinTime(2)->Unit(benchmark::kMillisecond);
+                ->MinTime(2)
+                ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -17,7 +17,7 @@ constexpr int Linhas = 250'000;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -28,19 +28,19 @@ struct Ambiente {
         dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO) VALUES (2)"));
         for (int c = 1; c <= 6; ++c)
             dados.Conexao.executar(QStringLiteral("INSERT INTO CONTAS (CODIGO, DESCRICAO, TIPO, EMPRESA) VALUES (?, ?, 'B', 1)"),
-                                   { c, QStringLiteral("CONTA %1").arg(c) });
+                                   {c, QStringLiteral("CONTA %1").arg(c)});
         for (int p = 1; p <= 20; ++p)
             dados.Conexao.executar(QStringLiteral("INSERT INTO PLANO (CODIGO, DESCRICAO, DC) VALUES (?, ?, ?)"),
-                                   { p, QStringLiteral("PLANO %1").arg(p), p % 2 ? QStringLiteral("C") : QStringLiteral("D") });
+                                   {p, QStringLiteral("PLANO %1").arg(p), p % 2 ? QStringLiteral("C") : QStringLiteral("D")});
         // Five years back from today, spread evenly; a tenth belongs to another company.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-            "WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, FKCONTA, FKPLANO, FPG, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO) "
-            "VALUES (:I, DATEADD(-(1826 - MOD(:I * 7, 1826)) DAY TO CURRENT_DATE), IIF(MOD(:I, 10) = 0, 2, 1), MOD(:I, 6) + 1, "
-            "MOD(:I, 20) + 1, 1, 'DOC' || :I, 'LANCAMENTO ' || :I, IIF(MOD(:I, 2) = 0, MOD(:I, 500) + 0.25, 0), "
-            "IIF(MOD(:I, 2) = 1, MOD(:I, 300) + 0.5, 0), 'RD'); "
-            "I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                   "WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, FKCONTA, FKPLANO, FPG, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO) "
+                                   "VALUES (:I, DATEADD(-(1826 - MOD(:I * 7, 1826)) DAY TO CURRENT_DATE), IIF(MOD(:I, 10) = 0, 2, 1), MOD(:I, 6) + 1, "
+                                   "MOD(:I, 20) + 1, 1, 'DOC' || :I, 'LANCAMENTO ' || :I, IIF(MOD(:I, 2) = 0, MOD(:I, 500) + 0.25, 0), "
+                                   "IIF(MOD(:I, 2) = 1, MOD(:I, 300) + 0.5, 0), 'RD'); "
+                                   "I = I + 1; END END")
                                    .arg(Linhas));
         t.commit();
     }

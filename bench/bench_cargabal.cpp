@@ -23,13 +23,13 @@ void BM_CargaMGV6_20000(benchmark::State& state)
         it.ValorVenda = Currency::fromRaw(129900 + i);
         it.ModeloEtiqueta = 1;
         it.Validade = 10;
-        it.Setor = { 1 + i % 20, QStringLiteral("SETOR %1").arg(1 + i % 20) };
+        it.Setor = {1 + i % 20, QStringLiteral("SETOR %1").arg(1 + i % 20)};
         it.Nutricional.Codigo = i;
         it.Nutricional.Qtd = 100;
         it.Nutricional.ValorEnergetico = 120 + i % 50;
         it.Nutricional.Proteina = Currency::fromRaw(123000);
         it.Nutricional.Sodio = Currency::fromRaw(4500000);
-        it.Tara = { 1 + i % 40, QStringLiteral("TARA %1").arg(1 + i % 40), Currency::fromRaw(150 * (1 + i % 40)) };
+        it.Tara = {1 + i % 40, QStringLiteral("TARA %1").arg(1 + i % 40), Currency::fromRaw(150 * (1 + i % 40))};
         it.CodigoTara = qint16(it.Tara.Codigo);
         it.Fornecedor.Codigo = qint16(1 + i % 300);
         it.Fornecedor.Observacao = QStringLiteral("FORNECEDOR %1").arg(it.Fornecedor.Codigo);

@@ -25,7 +25,7 @@ constexpr int Titulos = 10'000;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -110,7 +110,7 @@ void BM_500BoletosEmUmPdf(benchmark::State& state)
         t.Sacado().NomeSacado = QStringLiteral("CLIENTE %1").arg(i);
         t.Sacado().CNPJCPF = QStringLiteral("52998224725");
         t.LocalPagamento = QStringLiteral("PAGAVEL EM QUALQUER BANCO");
-        t.Mensagem = { QStringLiteral("NAO RECEBER APOS 30 DIAS") };
+        t.Mensagem = {QStringLiteral("NAO RECEBER APOS 30 DIAS")};
     }
     TVORaBoletoFCFortes fc;
     fc.setVORaBoleto(&b);

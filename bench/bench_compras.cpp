@@ -22,8 +22,8 @@ constexpr int Produtos = 500;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
-    TDMEstoque estoque { dados };
+    TDados dados {dialogos};
+    TDMEstoque estoque {dados};
     int proxima = 1000;
 
     Ambiente()
@@ -63,7 +63,7 @@ struct Ambiente {
                            "VALUES (?, 1, CURRENT_DATE, CURRENT_DATE, 1, 'FORNECEDOR', '123', %1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
                            "0, 0, %1, 'S', 'S', 'S', 'S', 'S', 'N', 'A')")
                 .arg(Linhas * 20),
-            { id });
+            {id});
         dados.Conexao.executar(QStringLiteral(
                                    "EXECUTE BLOCK (C INTEGER = ?) AS DECLARE I INTEGER = 1; DECLARE P INTEGER; BEGIN "
                                    "WHILE (I <= %1) DO BEGIN P = MOD(I - 1, %2) + 1; "
@@ -81,7 +81,7 @@ struct Ambiente {
                                    "END I = I + 1; END END")
                                    .arg(Linhas)
                                    .arg(Produtos),
-                               { id });
+                               {id});
         t.commit();
         return id;
     }
@@ -107,7 +107,7 @@ void BM_FinalizarCompra(benchmark::State& state)
             p.entrada = QStringLiteral("100,00");
             return p.gerar() && p.concluir();
         };
-        a.dialogos.confirmacoes = { true };
+        a.dialogos.confirmacoes = {true};
         state.ResumeTiming();
         if (!c.finalizar())
             state.SkipWithError("finishing refused");

@@ -26,7 +26,7 @@ struct Ambiente {
     QTemporaryDir home;
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -49,10 +49,10 @@ struct Ambiente {
         // 100,000 purchases over twelve years, one in twelve of them in 2024; March 2024 holds
         // 2,000 finished ones with their XML.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO COMPRA (ID, EMPRESA, DTEMISSAO, DTENTRADA, FORNECEDOR, NOME, NR_NOTA, TOTAL, STATUS) VALUES "
-            "(:I, 1, DATEADD(-MOD(:I, 4380) DAY TO DATE '2024-12-31'), DATEADD(-MOD(:I, 4380) DAY TO DATE '2024-12-31'), 1, "
-            "'FORNECEDOR', :I, 100 + MOD(:I, 900), IIF(MOD(:I, 3) = 0, 'A', 'F')); I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO COMPRA (ID, EMPRESA, DTEMISSAO, DTENTRADA, FORNECEDOR, NOME, NR_NOTA, TOTAL, STATUS) VALUES "
+                                   "(:I, 1, DATEADD(-MOD(:I, 4380) DAY TO DATE '2024-12-31'), DATEADD(-MOD(:I, 4380) DAY TO DATE '2024-12-31'), 1, "
+                                   "'FORNECEDOR', :I, 100 + MOD(:I, 900), IIF(MOD(:I, 3) = 0, 'A', 'F')); I = I + 1; END END")
                                    .arg(Compras));
         dados.Conexao.executar(QStringLiteral(
                                    "EXECUTE BLOCK (X BLOB SUB_TYPE TEXT = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
@@ -60,7 +60,7 @@ struct Ambiente {
                                    "VALUES (:I + 200000, 1, DATE '2024-03-15', DATE '2024-03-15', 1, 'FORNECEDOR', :I, 100, 'F', "
                                    "'3524033412874500015255001' || LPAD(:I, 9, '0') || '1123456780', :X); I = I + 1; END END")
                                    .arg(ComXml),
-                               { xml });
+                               {xml});
         t.commit();
     }
 };

@@ -68,7 +68,7 @@ TNFe nota(int modelo, int itens)
     }
     n.Total.ICMSTot.vNF = n.Total.ICMSTot.vProd;
     n.infNFeSupl.qrCode = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/qrcode?p=") + n.infNFe.ID.mid(3)
-                          + QStringLiteral("|2|1|1|0C2B6A0E3F1D5C7B9A8E6F4D2C0B1A3E5F7D9C8B");
+        + QStringLiteral("|2|1|1|0C2B6A0E3F1D5C7B9A8E6F4D2C0B1A3E5F7D9C8B");
     n.infNFeSupl.urlChave = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta");
     return n;
 }
@@ -152,7 +152,7 @@ void LerXmlDaNota(benchmark::State& state)
     }
     state.counters["bytes"] = double(xml.size());
 }
-BENCHMARK(LerXmlDaNota)->ArgsProduct({ { 100, 1000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(LerXmlDaNota)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_PisoLerXml(benchmark::State& state)
 {
@@ -163,7 +163,7 @@ void BM_PisoLerXml(benchmark::State& state)
         xmlFreeDoc(d);
     }
 }
-BENCHMARK(BM_PisoLerXml)->ArgsProduct({ { 100, 1000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoLerXml)->ArgsProduct({{100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

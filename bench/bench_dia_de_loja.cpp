@@ -33,8 +33,8 @@ constexpr int kDias = 3; // one terminal (operator and session) per iteration
 
 struct AmbienteDia {
     teste::BancoTeste banco;
-    teste::SimuladorSefaz sim { dia::cnpjLoja(),
-                                { QStringLiteral("--csc"), dia::cnpjLoja() + QStringLiteral(":1:A1B2C3D4E5F60718293A4B5C6D7E8F901234") } };
+    teste::SimuladorSefaz sim {dia::cnpjLoja(),
+                               {QStringLiteral("--csc"), dia::cnpjLoja() + QStringLiteral(":1:A1B2C3D4E5F60718293A4B5C6D7E8F901234")}};
     QString pasta = QStringLiteral("/tmp/qdb%1").arg(QCoreApplication::applicationPid());
     QString erro;
     bool pronto = false;
@@ -44,8 +44,7 @@ struct AmbienteDia {
         QDir().mkpath(pasta);
         banco.conexao().fechar();
         if (!teste::BancoTeste::noServidor() && qEnvironmentVariable("QUOREL_BENCH_SEM_SYNC") != QLatin1String("1"))
-            QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"),
-                                                        banco.config().usuario, banco.config().caminho });
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"), banco.config().usuario, banco.config().caminho});
         if (!sim.iniciar(&erro))
             return;
         DialogosRoteiro d;

@@ -13,7 +13,6 @@
 
 #include <QXmlStreamReader>
 
-
 using namespace quorel;
 
 namespace {

@@ -30,7 +30,7 @@ struct Ambiente {
     QTemporaryDir home;
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     void bloco(const QString& corpo, int n)
     {
@@ -113,7 +113,7 @@ struct Ambiente {
         // The inventory's summaries folded, as the shop's reads keep them; the rows the fold
         // replaced are swept now, not inside the first timed run.
         dobrarResumoInventario(dados.Conexao, 1);
-        for (const char* tabela : { "RESUMO_INVENTARIO", "RESUMO_INVENTARIO_ANO" })
+        for (const char* tabela : {"RESUMO_INVENTARIO", "RESUMO_INVENTARIO_ANO"})
             dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
         // Fresh index statistics, as the shop's database keeps them.
         dados.Conexao.executar(QStringLiteral(
@@ -161,7 +161,7 @@ void Inventario(benchmark::State& estado)
     InventarioLogica l(a.dados, a.dialogos);
     l.setData(QDate(2026, 12, 31));
     for (auto _ : estado) {
-        a.dialogos.confirmacoes = { true };
+        a.dialogos.confirmacoes = {true};
         l.gerar();
     }
     if (a.dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM INVENTARIO")).toInt() < Produtos / 2)

@@ -49,15 +49,14 @@ QString criarTabela(const QTemporaryDir& pasta)
 struct AmbienteIBPT {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     QTemporaryDir pasta;
     QString arquivo;
     AmbienteIBPT()
     {
         banco.conexao().fechar();
         if (!teste::BancoTeste::noServidor())
-            QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"),
-                                                        banco.config().usuario, banco.config().caminho });
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"), banco.config().usuario, banco.config().caminho});
         dados.conectar(banco.config());
         arquivo = criarTabela(pasta);
     }

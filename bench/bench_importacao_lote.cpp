@@ -25,7 +25,7 @@ constexpr int Itens = 20;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     QTemporaryDir pasta;
 
     Ambiente()

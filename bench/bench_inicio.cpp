@@ -92,9 +92,9 @@ BENCHMARK(BM_PisoBancoVazio)->Unit(benchmark::kMillisecond)->Iterations(5);
 namespace {
 
 struct Execucao {
-    double ateALinha = 0;  // seconds from the start to its line saying it is connected
-    double ateOFim = 0;    // seconds to its end
-    double mib = 0;        // its peak memory
+    double ateALinha = 0; // seconds from the start to its line saying it is connected
+    double ateOFim = 0; // seconds to its end
+    double mib = 0; // its peak memory
 };
 
 // Runs a program to its end, its standard output read line by line; 'ateALinha' is the moment a
@@ -167,7 +167,7 @@ Instalacao& instalacao()
 
 QStringList argumentosDoPiso()
 {
-    return { QStringLiteral(QUOREL_PISO), instalacao().home.path() };
+    return {QStringLiteral(QUOREL_PISO), instalacao().home.path()};
 }
 
 // Timed to the child's line saying it is connected; its whole run (the engine let go at its end
@@ -202,8 +202,8 @@ static void BM_ProgramaConectadoEMigrado(benchmark::State& state)
 {
     const QString outro = qEnvironmentVariable("QUOREL_BENCH_PROGRAMA");
     processo(state,
-             { outro.isEmpty() ? QStringLiteral(QUOREL_BIN) : outro, QStringLiteral("--home"), instalacao().home.path(),
-               QStringLiteral("--sair-apos-conectar") },
+             {outro.isEmpty() ? QStringLiteral(QUOREL_BIN) : outro, QStringLiteral("--home"), instalacao().home.path(),
+              QStringLiteral("--sair-apos-conectar")},
              argumentosDoPiso());
 }
 BENCHMARK(BM_ProgramaConectadoEMigrado)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

@@ -37,7 +37,7 @@ QString barra(int produto)
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     std::unique_ptr<TDMEstoque> estoque;
     std::unique_ptr<PDVLogica> pdv;
     std::unique_ptr<ItensLogica> itens;
@@ -47,8 +47,7 @@ struct Ambiente {
         // The shop's database commits durably: forced writes on, as a new database has them.
         banco.conexao().fechar();
         if (!teste::BancoTeste::noServidor())
-            QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"),
-                                                        banco.config().usuario, banco.config().caminho });
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"), banco.config().usuario, banco.config().caminho});
         dados.conectar(banco.config());
         // gfix's answer is not read: the database itself says whether its writes are forced,
         // and a bench on an unforced database measures the wrong thing.
@@ -70,22 +69,22 @@ struct Ambiente {
         dados.Conexao.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (7, 'MARIA', 'S')"));
         // Every fifth product is on promotion, every seventh has a wholesale price from 10 units.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-            "WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, REFERENCIA, QTD_ATUAL, QTD_FISCAL, SERVICO, PR_VENDA, UNIDADE, "
-            "EMPRESA, ATIVO, PRECO_PROMO_VAREJO, INICIO_PROMOCAO, FIM_PROMOCAO, PRECO_ATACADO, QTD_ATACADO) "
-            "VALUES (:I, 'PRODUTO ' || :I, '789' || LPAD(:I, 10, '0'), 'R' || :I, 1000000, 1000000, 'N', 9.99, 'UN', 1, 'S', "
-            "IIF(MOD(:I, 5) = 0, 8.49, NULL), IIF(MOD(:I, 5) = 0, CURRENT_DATE - 1, NULL), "
-            "IIF(MOD(:I, 5) = 0, CURRENT_DATE + 30, NULL), IIF(MOD(:I, 7) = 0, 8.99, 0), IIF(MOD(:I, 7) = 0, 10, 0)); "
-            "I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                   "WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, REFERENCIA, QTD_ATUAL, QTD_FISCAL, SERVICO, PR_VENDA, UNIDADE, "
+                                   "EMPRESA, ATIVO, PRECO_PROMO_VAREJO, INICIO_PROMOCAO, FIM_PROMOCAO, PRECO_ATACADO, QTD_ATACADO) "
+                                   "VALUES (:I, 'PRODUTO ' || :I, '789' || LPAD(:I, 10, '0'), 'R' || :I, 1000000, 1000000, 'N', 9.99, 'UN', 1, 'S', "
+                                   "IIF(MOD(:I, 5) = 0, 8.49, NULL), IIF(MOD(:I, 5) = 0, CURRENT_DATE - 1, NULL), "
+                                   "IIF(MOD(:I, 5) = 0, CURRENT_DATE + 30, NULL), IIF(MOD(:I, 7) = 0, 8.99, 0), IIF(MOD(:I, 7) = 0, 10, 0)); "
+                                   "I = I + 1; END END")
                                    .arg(Produtos));
         t.commit();
-        for (const char* ix : { "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO" })
+        for (const char* ix : {"IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO"})
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(ix)));
         // A sale of its own for the floors.
         dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, SUBTOTAL, TOTAL) "
                                               "VALUES (?, 'X', 1, 0, 0)"),
-                               { VendaPiso });
+                               {VendaPiso});
         estoque = std::make_unique<TDMEstoque>(dados);
         pdv = std::make_unique<PDVLogica>(dados, dialogos, *estoque);
         itens = std::make_unique<ItensLogica>(dados, dialogos, *estoque, *pdv);
@@ -96,7 +95,7 @@ struct Ambiente {
     void novaVenda()
     {
         if (pdv->venda().existe())
-            dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?"), { pdv->venda().codigo });
+            dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?"), {pdv->venda().codigo});
         pdv->VendaExiste();
     }
 
@@ -128,8 +127,7 @@ void BM_Venda200Itens(benchmark::State& state)
             a.escanear(produto(gerador));
     }
     state.SetItemsProcessed(state.iterations() * 200);
-    state.counters["s_por_item"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 200, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_por_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * 200, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Venda200Itens)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -181,7 +179,7 @@ void BM_PisoUmaLinha(benchmark::State& state)
         Transacao t(c, ModoTransacao::Preparadas);
         c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
                                   "VALUES (GEN_ID(GEN_VENDAS_DETALHE, 1), ?, ?, 1, 1, 9.99, 9.99, 9.99)"),
-                   { VendaPiso, ++item });
+                   {VendaPiso, ++item});
         t.commit();
     }
 }
@@ -200,10 +198,10 @@ void BM_PisoGravacaoDoItem(benchmark::State& state)
         Transacao t(c, ModoTransacao::Preparadas);
         c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
                                   "VALUES (GEN_ID(GEN_VENDAS_DETALHE, 1), ?, ?, ?, 1, 9.99, 9.99, 9.99)"),
-                   { VendaPiso, ++item, p });
-        c.executar(QStringLiteral("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - 1 WHERE CODIGO = ?"), { p });
+                   {VendaPiso, ++item, p});
+        c.executar(QStringLiteral("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - 1 WHERE CODIGO = ?"), {p});
         c.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = SUBTOTAL + 9.99, TOTAL = TOTAL + 9.99 WHERE CODIGO = ?"),
-                   { VendaPiso });
+                   {VendaPiso});
         t.commit();
     }
 }

@@ -45,9 +45,9 @@ public:
     TpcnVersaoDF VersaoDF() const override { return TpcnVersaoDF::ve400; }
     TpcnTipoAmbiente Ambiente() const override { return TpcnTipoAmbiente::taHomologacao; }
     TpcnTipoEmissao FormaEmissao() const override { return TpcnTipoEmissao::teNormal; }
-    void ConfigurarEscritor(TNFeW&) const override {}
+    void ConfigurarEscritor(TNFeW&) const override { }
     TpcnVersaoQrCode VersaoQRCode() const override { return TpcnVersaoQrCode::veqr200; }
-    TTokenCSC TokenCSC() const override { return { QStringLiteral("1"), QStringLiteral("A1B2C3D4E5F60718293A4B5C") }; }
+    TTokenCSC TokenCSC() const override { return {QStringLiteral("1"), QStringLiteral("A1B2C3D4E5F60718293A4B5C")}; }
     QString URLQRCode(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override
     {
         return QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");

@@ -72,13 +72,13 @@ QString compartilhado(const QString& relativo)
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     std::unique_ptr<TDMEstoque> estoque;
-    teste::SimuladorSefaz sim { kCNPJ, { QStringLiteral("--csc"), kCNPJ + QStringLiteral(":1:") + kCSC } };
+    teste::SimuladorSefaz sim {kCNPJ, {QStringLiteral("--csc"), kCNPJ + QStringLiteral(":1:") + kCSC}};
     QString pasta = QDir::tempPath().toLower() + QStringLiteral("/quorel-bench-nfce-%1").arg(QCoreApplication::applicationPid());
     bool pronto = false;
     QString erro;
-    QStringList enderecos;   // the service table pointed at the simulator, built once
+    QStringList enderecos; // the service table pointed at the simulator, built once
 
     void sql(const QString& texto, const QVariantList& p = {}) { dados.Conexao.executar(texto, p); }
 
@@ -101,8 +101,7 @@ struct Ambiente {
         banco.conexao().fechar();
         // QUOREL_BENCH_SEM_SYNC=1 leaves forced writes off: what remains is our own work.
         if (!teste::BancoTeste::noServidor() && qEnvironmentVariable("QUOREL_BENCH_SEM_SYNC") != QLatin1String("1"))
-            QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"),
-                                                        banco.config().usuario, banco.config().caminho });
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("sync"), QStringLiteral("-user"), banco.config().usuario, banco.config().caminho});
         if (!sim.iniciar(&erro)) {
             erro.prepend(QStringLiteral("simulador: "));
             return;
@@ -128,13 +127,13 @@ struct Ambiente {
                            "XMLSIGN, SSL_TIPO, VERSAONFE, VERSAOQRCODE, VERSAODF, IDTOKEN, TOKEN, UF, FORMATOALERTA, AGUARDAR, TENTATIVAS, "
                            "INTERVALO, TIPO_APLICATIVO, CERTFICADO_DADOS_PFX, SENHACERTIFICADO, PATHSCHEMAS_NFE, PATHSALVARNFE, "
                            "PATHENVIADA_NFE) VALUES (1, 1, 2, 1, 4, '3', '2', '4', 5, 3, 2, 3, '1', ?, 'MG', '%MSG%', 0, 3, 1, 'N', ?, ?, ?, ?, ?)"),
-            { TDados::Crypt(QStringLiteral("C"), kCSC), pfx.readAll(), TDados::Crypt(QStringLiteral("C"), teste::SimuladorSefaz::senha()),
-              compartilhado(QStringLiteral("fixtures/schemas/nfe")), QString(pasta + QStringLiteral("/xml")),
-              QString(pasta + QStringLiteral("/enviadas")) });
+            {TDados::Crypt(QStringLiteral("C"), kCSC), pfx.readAll(), TDados::Crypt(QStringLiteral("C"), teste::SimuladorSefaz::senha()),
+             compartilhado(QStringLiteral("fixtures/schemas/nfe")), QString(pasta + QStringLiteral("/xml")),
+             QString(pasta + QStringLiteral("/enviadas"))});
         sql(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME, EH_CAIXA, PDV, SERIE, TIPOIMPRESSORA, MODELO, PORTA, PAGINA_CODIGO, COLUNAS, "
                            "IMPRIME, USAGAVETA, NUMERACAO_INICIAL, USAR_NUMERO_INICIAL, EXIBE_F4, USA_TEF) VALUES ('CAIXA01', 'S', 'S', '1', "
                            "'2', 'EPSON', ?, 'pc850', 48, 'N', 'N', 1, 'N', 'S', 'N')"),
-            { QString(QStringLiteral("file:") + pasta + QStringLiteral("/impressora.prn")) });
+            {QString(QStringLiteral("file:") + pasta + QStringLiteral("/impressora.prn"))});
         sql(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (7, 'MARIA', 'S')"));
         sql(QStringLiteral("INSERT INTO VENDEDORES (CODIGO, NOME) VALUES (2, 'BALCAO')"));
         sql(QStringLiteral("INSERT INTO CONTAS (CODIGO, DESCRICAO, TIPO, ATIVO, SITUACAO, LOTE, EMPRESA) VALUES (3, 'CAIXA 01', 'S', 'S', 'A', 1, 1)"));
@@ -146,7 +145,7 @@ struct Ambiente {
             sql(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA, NCM, CFOP, CSTICMS, CSOSN, CSTS, "
                                "ALIQ_ICM, ALIQ_PIS, ALIQ_COF, UNIDADE, CODBARRA, TIPO) VALUES (?, ?, 1000000, 1000000, 'N', 1, '10063021', "
                                "'5102', '000', '102', '01', 18, 1.65, 7.6, 'UN', 'SEM GTIN', '00-MERCADORIA PARA REVENDA')"),
-                { p, QStringLiteral("PRODUTO %1").arg(p) });
+                {p, QStringLiteral("PRODUTO %1").arg(p)});
         // A shop's history: a register of 5000 products and 20000 NFC-e already authorised (five
         // lines each, their sales' payment rows and cash movements), so that a read passing over
         // a whole table shows in the figures.
@@ -208,12 +207,12 @@ struct Ambiente {
                                "DESCONTO, ACRESCIMO, PERCENTUAL, PERCENTUAL_ACRESCIMO, TOTAL, SITUACAO, FKEMPRESA, TIPO, LOTE, TELA, TROCO, "
                                "DINHEIRO, TOTAL_TROCA) VALUES (?, CURRENT_DATE, 1, 'CONSUMIDOR FINAL', 7, 3, 2, 109.50, 0, 0, 0, 0, 109.50, "
                                "'X', 1, 'V', 1, 'PDV', 0, 0, 0)"),
-                { v });
+                {v});
             for (int i = 1; i <= 10; ++i)
                 sql(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, ACRESCIMO, TOTAL) "
                                    "VALUES (?, ?, ?, ?, 1, ?, ?, 0, 0, ?)"),
-                    { dados.Numerador(QStringLiteral("VENDAS_DETALHE")), v, i, i, QString::number(5.50 + i, 'f', 2),
-                      QString::number(5.50 + i, 'f', 2), QString::number(5.50 + i, 'f', 2) });
+                    {dados.Numerador(QStringLiteral("VENDAS_DETALHE")), v, i, i, QString::number(5.50 + i, 'f', 2),
+                     QString::number(5.50 + i, 'f', 2), QString::number(5.50 + i, 'f', 2)});
             t.commit();
         }
         auto p = std::make_unique<pos::PagamentoLogica>(dados, dialogos);
@@ -244,7 +243,7 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
         state.SkipWithError(("preparação: " + a.erro.toStdString()).c_str());
         return;
     }
-    a.sql(QStringLiteral("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ?"), { estoqueFiscal ? QStringLiteral("S") : QStringLiteral("N") });
+    a.sql(QStringLiteral("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ?"), {estoqueFiscal ? QStringLiteral("S") : QStringLiteral("N")});
     int falhas = 0;
     qint64 troca = 0, total = 0, transacoes = 0, preparo = 0, documento = 0, registro = 0, recibo = 0;
     // The cashier's pause between two sales (QUOREL_BENCH_PAUSA_MS, 100 by default, untimed). A
@@ -340,8 +339,15 @@ void medirF4(benchmark::State& state, bool estoqueFiscal)
     state.counters["registro_ms"] = double(registro) / n / 1e6;
     state.counters["recibo_ms"] = double(recibo) / n / 1e6;
     {
-        double soma = 0; int k = 0;
-        for (const auto& e : a.sim.log()) { const auto o = e.toObject(); if (o.value(QStringLiteral("service")).toString() == QLatin1String("NFeAutorizacao4")) { soma += o.value(QStringLiteral("ms")).toDouble(); ++k; } }
+        double soma = 0;
+        int k = 0;
+        for (const auto& e : a.sim.log()) {
+            const auto o = e.toObject();
+            if (o.value(QStringLiteral("service")).toString() == QLatin1String("NFeAutorizacao4")) {
+                soma += o.value(QStringLiteral("ms")).toDouble();
+                ++k;
+            }
+        }
         std::fprintf(stderr, "simulador: %d autorizações, %.1f ms em média no simulador\n", k, k ? soma / k : 0.0);
     }
     if (falhas)

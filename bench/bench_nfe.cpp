@@ -36,16 +36,12 @@ TNFe montar(int modelo, int itens)
     ide.verProc = QStringLiteral("Quorel 1.0");
     n.Emit.CNPJCPF = QStringLiteral("11222333000181");
     n.Emit.xNome = QStringLiteral("MERCEARIA SAO JOAO LTDA");
-    n.Emit.EnderEmit = {QStringLiteral("RUA DAS FLORES"), QStringLiteral("100"), {}, QStringLiteral("CENTRO"), 3550308,
-                        QStringLiteral("SAO PAULO"), QStringLiteral("SP"), 1001000, 1058, QStringLiteral("BRASIL"),
-                        QStringLiteral("1133334444")};
+    n.Emit.EnderEmit = {QStringLiteral("RUA DAS FLORES"), QStringLiteral("100"), {}, QStringLiteral("CENTRO"), 3550308, QStringLiteral("SAO PAULO"), QStringLiteral("SP"), 1001000, 1058, QStringLiteral("BRASIL"), QStringLiteral("1133334444")};
     n.Emit.IE = QStringLiteral("110042490114");
     if (modelo == 55) {
         n.Dest.CNPJCPF = QStringLiteral("12345678909");
         n.Dest.xNome = QStringLiteral("JOSE DA SILVA");
-        n.Dest.EnderDest = {QStringLiteral("AVENIDA BRASIL"), QStringLiteral("2000"), {}, QStringLiteral("JARDIM"), 3304557,
-                            QStringLiteral("RIO DE JANEIRO"), QStringLiteral("RJ"), 20040002, 1058, QStringLiteral("BRASIL"),
-                            {}};
+        n.Dest.EnderDest = {QStringLiteral("AVENIDA BRASIL"), QStringLiteral("2000"), {}, QStringLiteral("JARDIM"), 3304557, QStringLiteral("RIO DE JANEIRO"), QStringLiteral("RJ"), 20040002, 1058, QStringLiteral("BRASIL"), {}};
         n.Dest.indIEDest = TpcnindIEDest::inNaoContribuinte;
     }
     Currency total;
@@ -84,8 +80,7 @@ TNFe montar(int modelo, int itens)
     TpagCollectionItem& pag = n.pag.New();
     pag.tPag = TpcnFormaPagamento::fpDinheiro;
     pag.vPag = total;
-    n.infRespTec = {QStringLiteral("11222333000181"), QStringLiteral("SUPORTE"), QStringLiteral("suporte@quorel.com.br"),
-                    QStringLiteral("1133334444"), 0, {}};
+    n.infRespTec = {QStringLiteral("11222333000181"), QStringLiteral("SUPORTE"), QStringLiteral("suporte@quorel.com.br"), QStringLiteral("1133334444"), 0, {}};
     return n;
 }
 

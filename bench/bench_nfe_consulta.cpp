@@ -29,7 +29,7 @@ struct Ambiente {
     QTemporaryDir home;
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -42,22 +42,22 @@ struct Ambiente {
         dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, UF, NFE_SERIE, PESQUISA_POR_PARTE) VALUES (2, 'SP', 1, 'N')"));
         // Recipients with the usual mix of first names and surnames.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO PESSOA (CODIGO, RAZAO, CLI, UF, EMPRESA) VALUES (:I, "
-            "DECODE(MOD(:I, 5), 0, 'MARIA', 1, 'JOSE', 2, 'ANA', 3, 'PEDRO', 'PAULO') || ' ' || "
-            "DECODE(MOD(:I, 7), 0, 'SILVA', 1, 'SOUZA', 2, 'OLIVEIRA', 3, 'SANTOS', 4, 'PEREIRA', 5, 'LIMA', 'COSTA') || ' ' || :I, "
-            "'S', 'SP', 1); I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO PESSOA (CODIGO, RAZAO, CLI, UF, EMPRESA) VALUES (:I, "
+                                   "DECODE(MOD(:I, 5), 0, 'MARIA', 1, 'JOSE', 2, 'ANA', 3, 'PEDRO', 'PAULO') || ' ' || "
+                                   "DECODE(MOD(:I, 7), 0, 'SILVA', 1, 'SOUZA', 2, 'OLIVEIRA', 3, 'SANTOS', 4, 'PEREIRA', 5, 'LIMA', 'COSTA') || ' ' || :I, "
+                                   "'S', 'SP', 1); I = I + 1; END END")
                                    .arg(Pessoas));
         // Two companies alternating, four years back from the end of 2024, all transmitted but
         // one in ten cancelled.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, ID_CLIENTE, DATA_EMISSAO, DATA_SAIDA, SITUACAO, TOTAL, "
-            "CHAVE, PROTOCOLO, MOVIMENTO) VALUES (:I, :I, '1', '55', 1 + MOD(:I, 2), 1 + MOD(:I, %2), "
-            "DATEADD(-MOD(:I / 2, 1460) DAY TO DATE '2024-12-31'), DATEADD(-MOD(:I / 2, 1460) DAY TO DATE '2024-12-31'), "
-            "IIF(MOD(:I, 10) = 0, '3', '2'), 100 + MOD(:I, 900), "
-            "'352403' || '12345678000195' || '55001' || LPAD(:I, 9, '0') || '1' || LPAD(MOD(:I * 7919, 100000000), 8, '0') || '0', "
-            "'1352400' || LPAD(:I, 8, '0'), 'S'); I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, ID_CLIENTE, DATA_EMISSAO, DATA_SAIDA, SITUACAO, TOTAL, "
+                                   "CHAVE, PROTOCOLO, MOVIMENTO) VALUES (:I, :I, '1', '55', 1 + MOD(:I, 2), 1 + MOD(:I, %2), "
+                                   "DATEADD(-MOD(:I / 2, 1460) DAY TO DATE '2024-12-31'), DATEADD(-MOD(:I / 2, 1460) DAY TO DATE '2024-12-31'), "
+                                   "IIF(MOD(:I, 10) = 0, '3', '2'), 100 + MOD(:I, 900), "
+                                   "'352403' || '12345678000195' || '55001' || LPAD(:I, 9, '0') || '1' || LPAD(MOD(:I * 7919, 100000000), 8, '0') || '0', "
+                                   "'1352400' || LPAD(:I, 8, '0'), 'S'); I = I + 1; END END")
                                    .arg(NFes)
                                    .arg(Pessoas));
         t.commit();
@@ -75,7 +75,7 @@ Ambiente& ambiente()
 void pesquisar(benchmark::State& estado, int coluna, const QString& texto, const char* porParte)
 {
     Ambiente& a = ambiente();
-    a.dados.Conexao.executar(QStringLiteral("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1"), { QString::fromLatin1(porParte) });
+    a.dados.Conexao.executar(QStringLiteral("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1"), {QString::fromLatin1(porParte)});
     ConsNFeLogica l(a.dados, a.dialogos, TdmNFe::global(a.dados));
     l.FormCreate(QDate(2024, 3, 31));
     l.tituloClicado(coluna);

@@ -18,7 +18,7 @@ constexpr int Itens = 990;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     int nfe = 0;
 
     Ambiente()

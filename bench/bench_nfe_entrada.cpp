@@ -18,7 +18,7 @@ constexpr int Itens = 990;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     QString xml;
     int numero = 1000;
 
@@ -50,8 +50,8 @@ struct Ambiente {
             it.vBCPis = QStringLiteral("60.00");
             n.itens << it;
         }
-        n.dups = { { QStringLiteral("001"), QStringLiteral("2030-01-10"), QStringLiteral("30000.00") },
-                   { QStringLiteral("002"), QStringLiteral("2030-02-10"), QStringLiteral("30000.00") } };
+        n.dups = {{QStringLiteral("001"), QStringLiteral("2030-01-10"), QStringLiteral("30000.00")},
+                  {QStringLiteral("002"), QStringLiteral("2030-02-10"), QStringLiteral("30000.00")}};
         n.vNF = QStringLiteral("60000.00");
         xml = teste::nfeFornecedorAssinada(n);
     }

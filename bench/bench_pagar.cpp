@@ -23,7 +23,7 @@ constexpr int Fornecedores = 2'000;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -98,12 +98,12 @@ void BM_LotePagar50(benchmark::State& state)
         QList<int> codigos;
         QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT FIRST 50 CODIGO FROM CPAGAR WHERE FKFORNECE = ? AND FKEMPRESA = 1 "
                                                               "AND SITUACAO = 'A' ORDER BY CODIGO"),
-                                               { fornecedor });
+                                               {fornecedor});
         while (q.next())
             codigos << q.value(0).toInt();
         q.finish();
         for (int c : codigos)
-            a.dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = 'S' WHERE CODIGO = ?"), { c });
+            a.dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = 'S' WHERE CODIGO = ?"), {c});
         BaixaPagarLoteLogica l(a.dados, a.dialogos);
         if (!l.preparar(fornecedor)) {
             state.SkipWithError("no batch");

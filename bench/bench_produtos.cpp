@@ -32,7 +32,7 @@ constexpr int Produtos = 100'000;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -43,41 +43,41 @@ struct Ambiente {
         dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, PESQUISA_POR_PARTE) VALUES (2, 'N')"));
         for (int g = 1; g <= 40; ++g)
             dados.Conexao.executar(QStringLiteral("INSERT INTO GRUPO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (?, 1, ?, 'S')"),
-                                   { g, QStringLiteral("GRUPO %1").arg(g) });
+                                   {g, QStringLiteral("GRUPO %1").arg(g)});
         // Descriptions from a few words in many combinations; odd codes belong to company 1,
         // even ones to company 2; one in twenty is inactive.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-            "WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, CODBARRA, GRUPO, ATIVO, PR_CUSTO, PR_VENDA, QTD_ATUAL, "
-            "QTD_FISCAL, LOCALIZACAO) VALUES (:I, MOD(:I, 2) + 1, "
-            "DECODE(MOD(:I, 7), 0, 'ARROZ', 1, 'FEIJAO', 2, 'CAFE', 3, 'ACUCAR', 4, 'BISCOITO', 5, 'SABAO', 'LEITE') || ' ' || "
-            "DECODE(MOD(:I / 7, 5), 0, 'TIPO 1', 1, 'INTEGRAL', 2, 'PREMIUM', 3, 'ECONOMICO', 'ESPECIAL') || ' ' || "
-            "(MOD(:I, 997) + 1) || 'G LOTE ' || :I, "
-            "'REF' || :I, '789' || LPAD(:I, 10, '0'), MOD(:I, 40) + 1, IIF(MOD(:I, 20) = 0, 'N', 'S'), "
-            "MOD(:I, 300) + 0.5, MOD(:I, 450) + 0.99, MOD(:I, 90), 0, 'A' || MOD(:I, 30)); "
-            "I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                   "WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, CODBARRA, GRUPO, ATIVO, PR_CUSTO, PR_VENDA, QTD_ATUAL, "
+                                   "QTD_FISCAL, LOCALIZACAO) VALUES (:I, MOD(:I, 2) + 1, "
+                                   "DECODE(MOD(:I, 7), 0, 'ARROZ', 1, 'FEIJAO', 2, 'CAFE', 3, 'ACUCAR', 4, 'BISCOITO', 5, 'SABAO', 'LEITE') || ' ' || "
+                                   "DECODE(MOD(:I / 7, 5), 0, 'TIPO 1', 1, 'INTEGRAL', 2, 'PREMIUM', 3, 'ECONOMICO', 'ESPECIAL') || ' ' || "
+                                   "(MOD(:I, 997) + 1) || 'G LOTE ' || :I, "
+                                   "'REF' || :I, '789' || LPAD(:I, 10, '0'), MOD(:I, 40) + 1, IIF(MOD(:I, 20) = 0, 'N', 'S'), "
+                                   "MOD(:I, 300) + 0.5, MOD(:I, 450) + 0.99, MOD(:I, 90), 0, 'A' || MOD(:I, 30)); "
+                                   "I = I + 1; END END")
                                    .arg(Produtos));
         // Companies 10 to 13 with 10, 100, 1,000 and 10,000 products described alike.
         for (int e = 0; e < 4; ++e) {
             const int n = int(std::pow(10, e + 1));
-            dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, PESQUISA_POR_PARTE) VALUES (?, 'S')"), { 10 + e });
+            dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, PESQUISA_POR_PARTE) VALUES (?, 'S')"), {10 + e});
             dados.Conexao.executar(QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                "WHILE (I <= %1) DO BEGIN "
-                "INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (%2 + :I, %3, "
-                "DECODE(MOD(:I, 7), 0, 'ARROZ', 1, 'FEIJAO', 2, 'CAFE', 3, 'ACUCAR', 4, 'BISCOITO', 5, 'SABAO', 'LEITE') || ' ' || "
-                "(MOD(:I, 997) + 1) || 'G LOTE ' || :I, 'S'); "
-                "I = I + 1; END END")
+                                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                       "WHILE (I <= %1) DO BEGIN "
+                                       "INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (%2 + :I, %3, "
+                                       "DECODE(MOD(:I, 7), 0, 'ARROZ', 1, 'FEIJAO', 2, 'CAFE', 3, 'ACUCAR', 4, 'BISCOITO', 5, 'SABAO', 'LEITE') || ' ' || "
+                                       "(MOD(:I, 997) + 1) || 'G LOTE ' || :I, 'S'); "
+                                       "I = I + 1; END END")
                                        .arg(n)
                                        .arg(1'000'000 * (e + 1))
                                        .arg(10 + e));
         }
         t.commit();
         // Fresh index statistics, as a database that has lived a while has.
-        for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
-                                "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_PALAVRA_ORDEM",
-                                "IX_PRODUTO_EMPRESA_DESCRICAO", "IX_PRODUTO_EMPRESA_PR_VENDA" })
+        for (const char* ix : {"IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
+                               "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_PALAVRA_ORDEM",
+                               "IX_PRODUTO_EMPRESA_DESCRICAO", "IX_PRODUTO_EMPRESA_PR_VENDA"})
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(ix)));
     }
 };
@@ -93,7 +93,7 @@ void pesquisa(benchmark::State& state, int coluna, const char* texto, bool porPa
 {
     Ambiente& a = ambiente();
     a.dados.Conexao.executar(QStringLiteral("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1"),
-                             { porParte ? QStringLiteral("S") : QStringLiteral("N") });
+                             {porParte ? QStringLiteral("S") : QStringLiteral("N")});
     estoque::ProdutosLogica l(a.dados, a.dialogos);
     l.aoMostrar();
     if (coluna != 0)
@@ -168,11 +168,11 @@ const QString kVarredura = QStringLiteral(
 const QString kIndice = QStringLiteral(
     "SELECT DISTINCT PRODUTO FROM PRODUTO_PALAVRA WHERE EMPRESA = 1 AND SUFIXO STARTING WITH ?");
 
-void BM_PisoVarreduraQualquerParte(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%Z%") }); }
-void BM_PisoVarreduraRara(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%LOTE 9999%") }); }
-void BM_PisoVarreduraMedia(benchmark::State& s) { lerTudo(s, kVarredura, { QStringLiteral("%11G%") }); }
-void BM_PisoIndiceQualquerParte(benchmark::State& s) { lerTudo(s, kIndice, { QStringLiteral("Z") }); }
-void BM_PisoIndiceRara(benchmark::State& s) { lerTudo(s, kIndice, { QStringLiteral("9999") }); }
+void BM_PisoVarreduraQualquerParte(benchmark::State& s) { lerTudo(s, kVarredura, {QStringLiteral("%Z%")}); }
+void BM_PisoVarreduraRara(benchmark::State& s) { lerTudo(s, kVarredura, {QStringLiteral("%LOTE 9999%")}); }
+void BM_PisoVarreduraMedia(benchmark::State& s) { lerTudo(s, kVarredura, {QStringLiteral("%11G%")}); }
+void BM_PisoIndiceQualquerParte(benchmark::State& s) { lerTudo(s, kIndice, {QStringLiteral("Z")}); }
+void BM_PisoIndiceRara(benchmark::State& s) { lerTudo(s, kIndice, {QStringLiteral("9999")}); }
 BENCHMARK(BM_PisoVarreduraQualquerParte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoVarreduraRara)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoVarreduraMedia)->Unit(benchmark::kMillisecond);
@@ -187,8 +187,8 @@ const QString kPreco = QStringLiteral(
     "SELECT FIRST 200 PRO.CODIGO, PRO.REFERENCIA, PRO.CODBARRA, PRO.DESCRICAO, PRO.LOCALIZACAO, PRO.PR_CUSTO, PRO.PR_VENDA, "
     "PRO.QTD_ATUAL, PRO.QTD_FISCAL, PRO.ATIVO, PRO.UNIDADE FROM PRODUTO PRO WHERE PRO.EMPRESA = 1 "
     "AND PRO.PR_VENDA%1 >= ? AND PRO.ATIVO = 'S' ORDER BY PRO.PR_VENDA%1");
-void BM_PisoPreco(benchmark::State& s) { lerTudo(s, kPreco.arg(QString()), { QStringLiteral("4") }); }
-void BM_PisoPrecoSemIndice(benchmark::State& s) { lerTudo(s, kPreco.arg(QStringLiteral(" + 0")), { QStringLiteral("4") }); }
+void BM_PisoPreco(benchmark::State& s) { lerTudo(s, kPreco.arg(QString()), {QStringLiteral("4")}); }
+void BM_PisoPrecoSemIndice(benchmark::State& s) { lerTudo(s, kPreco.arg(QStringLiteral(" + 0")), {QStringLiteral("4")}); }
 BENCHMARK(BM_PisoPreco)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoPrecoSemIndice)->Unit(benchmark::kMillisecond);
 

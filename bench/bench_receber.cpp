@@ -24,7 +24,7 @@ constexpr int Clientes = 2'000;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -99,12 +99,12 @@ void BM_Lote50(benchmark::State& state)
         QList<int> codigos;
         QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT FIRST 50 CODIGO FROM CRECEBER WHERE FKCLIENTE = ? AND FKEMPRESA = 1 "
                                                               "AND SITUACAO = 'A' ORDER BY CODIGO"),
-                                               { cliente });
+                                               {cliente});
         while (q.next())
             codigos << q.value(0).toInt();
         q.finish();
         for (int c : codigos)
-            a.dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO = ?"), { c });
+            a.dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO = ?"), {c});
         BaixaReceberLoteLogica l(a.dados, a.dialogos);
         if (!l.preparar(cliente)) {
             state.SkipWithError("no batch");

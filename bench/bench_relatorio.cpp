@@ -32,11 +32,10 @@ struct Cenario {
 Cenario cenario()
 {
     Cenario c;
-    ConjuntoDados cd(QStringLiteral("frxDBRel"), { QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CLIENTE"),
-                                                   QStringLiteral("VENDEDOR"), QStringLiteral("QTD"), QStringLiteral("TOTAL") });
+    ConjuntoDados cd(QStringLiteral("frxDBRel"), {QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"), QStringLiteral("QTD"), QStringLiteral("TOTAL")});
     for (int i = 1; i <= 2000; ++i)
-        cd.adicionar({ i, QDate(2026, 1, 1).addDays(i % 365), QStringLiteral("CLIENTE NÚMERO %1 DA SILVA").arg(i),
-                       QStringLiteral("VENDEDOR %1").arg(i % 17), i % 9 + 1, 12.34 * i });
+        cd.adicionar({i, QDate(2026, 1, 1).addDays(i % 365), QStringLiteral("CLIENTE NÚMERO %1 DA SILVA").arg(i),
+                      QStringLiteral("VENDEDOR %1").arg(i % 17), i % 9 + 1, 12.34 * i});
     c.dados.adicionar(cd);
     Definicao& d = c.definicao;
     d.margens = QMarginsF(10, 10, 10, 10);

@@ -33,7 +33,7 @@ struct Ambiente {
     QTemporaryDir home;
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     Ambiente()
     {
@@ -69,7 +69,7 @@ struct Ambiente {
         c.executar(QStringLiteral("SET STATISTICS INDEX IX_VENDAS_MASTER_SITUACAO_DATA"));
         vendas::dobrarResumoVendas(c, 1);
         // The rows the fold replaced are swept now, not inside the first timed run.
-        for (const char* tabela : { "RESUMO_VENDA_PRODUTO", "RESUMO_VENDA_PRODUTO_ANO", "RESUMO_VENDA_DIA", "RESUMO_VENDA_FORMA" })
+        for (const char* tabela : {"RESUMO_VENDA_PRODUTO", "RESUMO_VENDA_PRODUTO_ANO", "RESUMO_VENDA_DIA", "RESUMO_VENDA_FORMA"})
             c.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));
     }
 };

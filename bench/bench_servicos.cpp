@@ -19,7 +19,7 @@ constexpr int Produtos = 100'000;
 struct Ambiente {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     std::unique_ptr<TDMEstoque> estoque;
 
     Ambiente()
@@ -30,16 +30,16 @@ struct Ambiente {
         dados.Conexao.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, EXIBE_ESTOQUE_FISCAL) VALUES (1, 'S')"));
         // Every tenth product is a kit of the next two, every seventh has a variant.
         dados.Conexao.executar(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-            "WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO, GRADE, PR_VENDA) "
-            "VALUES (:I, 'PRODUTO ' || :I, 1000, 1000, 'N', IIF(MOD(:I, 10) = 0, 'S', 'N'), IIF(MOD(:I, 7) = 0, 'S', 'N'), 9.99); "
-            "IF (MOD(:I, 10) = 0 AND :I + 2 <= %1) THEN BEGIN "
-            "INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (:I, :I + 1, 2); "
-            "INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (:I, :I + 2, 0.5); END "
-            "IF (MOD(:I, 7) = 0) THEN "
-            "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I, :I, 'M', 100, 9.99); "
-            "I = I + 1; END END")
+                                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                   "WHILE (I <= %1) DO BEGIN "
+                                   "INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO, GRADE, PR_VENDA) "
+                                   "VALUES (:I, 'PRODUTO ' || :I, 1000, 1000, 'N', IIF(MOD(:I, 10) = 0, 'S', 'N'), IIF(MOD(:I, 7) = 0, 'S', 'N'), 9.99); "
+                                   "IF (MOD(:I, 10) = 0 AND :I + 2 <= %1) THEN BEGIN "
+                                   "INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (:I, :I + 1, 2); "
+                                   "INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (:I, :I + 2, 0.5); END "
+                                   "IF (MOD(:I, 7) = 0) THEN "
+                                   "INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (:I, :I, 'M', 100, 9.99); "
+                                   "I = I + 1; END END")
                                    .arg(Produtos));
         t.commit();
         dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX PK_PRODUTO"));

@@ -32,12 +32,12 @@ constexpr int ItensPorNota = 50;
 struct MesMenor {
     int empresa, itens;
 };
-constexpr MesMenor kMesesMenores[] = { { 2, 10 }, { 3, 100 }, { 4, 1'000 }, { 5, 10'000 } };
+constexpr MesMenor kMesesMenores[] = {{2, 10}, {3, 100}, {4, 1'000}, {5, 10'000}};
 
 struct AmbienteSintegra {
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     QTemporaryDir home;
     AmbienteSintegra()
     {
@@ -74,7 +74,7 @@ struct AmbienteSintegra {
             c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, CNPJ, IE, UF, CIDADE, FONE, ENDERECO, NUMERO, BAIRRO, CEP) "
                                       "VALUES (?, 'PADARIA PAO QUENTE LTDA', 'PAO QUENTE', '06.157.250/0001-16', '110042490114', 'SP', "
                                       "'SAO PAULO', '1133334444', 'RUA DAS FLORES', '120', 'CENTRO', '01001000')"),
-                       { m.empresa });
+                       {m.empresa});
             const int itensPorNota = std::min(m.itens, ItensPorNota), notas = m.itens / itensPorNota;
             c.executar(QStringLiteral(
                            "EXECUTE BLOCK AS DECLARE N INTEGER = %1; DECLARE I INTEGER; DECLARE ID INTEGER = %2; BEGIN "
@@ -104,7 +104,7 @@ double segundosDeCarga = 0;
 
 AmbienteSintegra& ambiente()
 {
-    static AmbienteSintegra& a = [] () -> AmbienteSintegra& {
+    static AmbienteSintegra& a = []() -> AmbienteSintegra& {
         QElapsedTimer t;
         t.start();
         static AmbienteSintegra m;
@@ -123,7 +123,7 @@ int gerarSintegra(benchmark::State& s, AmbienteSintegra& a, int empresa)
         SintegraLogica l(a.dados, a.dialogos);
         l.aoMostrar(QDate(2024, 4, 10));
         // Every company's month goes to the same file name: the owner replaces the other's file.
-        a.dialogos.confirmacoes = { true };
+        a.dialogos.confirmacoes = {true};
         if (!l.gerar(QDate(2024, 4, 10))) {
             const QString m = a.dialogos.mensagens().isEmpty() ? QStringLiteral("a geração falhou") : a.dialogos.mensagens().last();
             s.SkipWithError(m.toStdString().c_str());
@@ -157,7 +157,7 @@ void BM_GeracaoPorTamanho(benchmark::State& s)
         s.SkipWithError("o mês não tem as linhas pedidas");
     s.counters["registros54"] = linhas54;
 }
-BENCHMARK(BM_GeracaoPorTamanho)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000)->Arg(Notas * ItensPorNota)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeracaoPorTamanho)->Arg(10)->Arg(100)->Arg(1'000)->Arg(10'000)->Arg(Notas* ItensPorNota)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of the generation: the record-54 selection of the month read, every column of every
 // row, with nothing formatted or written.
@@ -170,7 +170,7 @@ void BM_PisoLeitura54(benchmark::State& s)
                            "I.VL_ITEM, I.BASE_ICMS, I.BASE_ST, I.VL_IPI, I.ALIQ_ICMS FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
                            "JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' "
                            "AND C.MODELO = '55' AND C.EMPRESA = ? AND C.SERIE <> '920'"),
-            { QDate(2024, 3, 1), QDate(2024, 3, 31), 1 });
+            {QDate(2024, 3, 1), QDate(2024, 3, 31), 1});
         int n = 0;
         while (q.next()) {
             for (int i = 0; i < 15; ++i)

@@ -28,7 +28,8 @@ ArquivoSintegra arquivoDoFormatador(int itens, const QString& nome)
     }
     QFile f(nome);
     if (f.open(QIODevice::WriteOnly))
-        for (const QByteArray& bloco : arquivo.blocos()) f.write(bloco);
+        for (const QByteArray& bloco : arquivo.blocos())
+            f.write(bloco);
     return arquivo;
 }
 
@@ -54,7 +55,8 @@ void BM_Sintegra54(benchmark::State& state)
         state.SkipWithError("o piso não escreve os mesmos bytes");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(arquivoDoFormatador(itens, nome).quantidade());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(arquivoDoFormatador(itens, nome).quantidade());
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_Sintegra54)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -64,7 +66,8 @@ void BM_PisoSintegra54(benchmark::State& state)
     const int itens = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QByteArray nome = dir.filePath(QStringLiteral("piso.txt")).toLocal8Bit();
-    for (auto _ : state) arquivoDoPiso(itens, nome.constData());
+    for (auto _ : state)
+        arquivoDoPiso(itens, nome.constData());
     state.SetItemsProcessed(state.iterations() * itens);
 }
 BENCHMARK(BM_PisoSintegra54)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -35,7 +35,7 @@ struct Mes {
     QTemporaryDir home;
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     explicit Mes(int nfce = 20000, int itensCupom = 5, int nfe = 2000, int compras = 1000)
     {
@@ -60,29 +60,33 @@ struct Mes {
                            "INSERT INTO PRODUTO (CODIGO, DESCRICAO, UNIDADE, NCM, TIPO, EMPRESA) VALUES (:I, 'PRODUTO ' || :I, 'UN', '09012100', "
                            "'00-MERCADORIA', 1); I = I + 1; END END"));
         sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, STATUS, MODELO, SERIE, NR_NOTA, DTEMISSAO, DTENTRADA, TOTAL, SUBTOTAL, "
-            "BASE_ICM, TOTAL_ICM, BASE_ST, TOTAL_ST, DESCONTO, DESPESAS, FRETE, SEGURO, TOTAL_IPI, CHAVE) VALUES (:I, 1, 1, 'F', '55', '1', :I, "
-            "'2023-03-02', '2023-03-03', 50, 50, 50, 9, 0, 0, 0, 0, 0, 0, 0, LPAD(:I, 44, '4')); K = 1; WHILE (K <= 5) DO BEGIN "
-            "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_ITEM, DESCONTO, CST_ICM, CFOP, BASE_ICMS, ALIQ_ICMS, VL_ICMS, "
-            "BASE_ST, VL_ST, VL_IPI, SEGURO, DESPESA, FRETE1, CST_PIS, ALIQ_PIS, BASE_PIS, VL_PIS, CST_COF, ALIQ_COF, BASE_COF, VL_COF) "
-            "VALUES (:I * 10 + :K, :I, MOD(:I * 5 + :K, 500) + 1, 1, 10, 0, '000', '1102', 10, 18, 1.8, 0, 0, 0, 0, 0, 0, '01', 1.65, "
-            "10, 0.17, '01', 7.6, 10, 0.76); K = K + 1; END I = I + 1; END END").arg(compras));
+                           "INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, STATUS, MODELO, SERIE, NR_NOTA, DTEMISSAO, DTENTRADA, TOTAL, SUBTOTAL, "
+                           "BASE_ICM, TOTAL_ICM, BASE_ST, TOTAL_ST, DESCONTO, DESPESAS, FRETE, SEGURO, TOTAL_IPI, CHAVE) VALUES (:I, 1, 1, 'F', '55', '1', :I, "
+                           "'2023-03-02', '2023-03-03', 50, 50, 50, 9, 0, 0, 0, 0, 0, 0, 0, LPAD(:I, 44, '4')); K = 1; WHILE (K <= 5) DO BEGIN "
+                           "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_ITEM, DESCONTO, CST_ICM, CFOP, BASE_ICMS, ALIQ_ICMS, VL_ICMS, "
+                           "BASE_ST, VL_ST, VL_IPI, SEGURO, DESPESA, FRETE1, CST_PIS, ALIQ_PIS, BASE_PIS, VL_PIS, CST_COF, ALIQ_COF, BASE_COF, VL_COF) "
+                           "VALUES (:I * 10 + :K, :I, MOD(:I * 5 + :K, 500) + 1, 1, 10, 0, '000', '1102', 10, 18, 1.8, 0, 0, 0, 0, 0, 0, '01', 1.65, "
+                           "10, 0.17, '01', 7.6, 10, 0.76); K = K + 1; END I = I + 1; END END")
+                .arg(compras));
         sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, ID_CLIENTE, FKEMPRESA, ID_EMITENTE, CFOP, DATA_EMISSAO, "
-            "TOTAL, SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, CHAVE) VALUES (:I, :I, '1', '55', '2', 1, 1, 1, 5102, '2023-03-10', 50, 50, 0, 50, "
-            "9, LPAD(:I, 44, '5')); K = 1; WHILE (K <= 5) DO BEGIN INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, UNIDADE, QTD, TOTAL, "
-            "DESCONTO, CST, CFOP, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, VALOR_ICMS_ST, VALOR_IPI, SEGURO, DESPESAS, FRETE, CST_PIS, BASE_PIS_ICMS, "
-            "ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (:I * 10 + :K, :I, "
-            "MOD(:I + :K, 500) + 1, 'UN', 1, 10, 0, '000', '5102', 10, 18, 1.8, 0, 0, 0, 0, 0, '01', 10, 1.65, 0.17, '01', 10, 7.6, 0.76); "
-            "K = K + 1; END I = I + 1; END END").arg(nfe));
+                           "INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, ID_CLIENTE, FKEMPRESA, ID_EMITENTE, CFOP, DATA_EMISSAO, "
+                           "TOTAL, SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, CHAVE) VALUES (:I, :I, '1', '55', '2', 1, 1, 1, 5102, '2023-03-10', 50, 50, 0, 50, "
+                           "9, LPAD(:I, 44, '5')); K = 1; WHILE (K <= 5) DO BEGIN INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, UNIDADE, QTD, TOTAL, "
+                           "DESCONTO, CST, CFOP, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, VALOR_ICMS_ST, VALOR_IPI, SEGURO, DESPESAS, FRETE, CST_PIS, BASE_PIS_ICMS, "
+                           "ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (:I * 10 + :K, :I, "
+                           "MOD(:I + :K, 500) + 1, 'UN', 1, 10, 0, '000', '5102', 10, 18, 1.8, 0, 0, 0, 0, 0, '01', 10, 1.65, 0.17, '01', 10, 7.6, 0.76); "
+                           "K = K + 1; END I = I + 1; END END")
+                .arg(nfe));
         sql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
-            "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, DATA_EMISSAO, TOTAL, SUBTOTAL, "
-            "DESCONTO, BASEICMS, TOTALICMS, CHAVE) VALUES (:I, :I, '1', '65', 'T', 1, 1, DATEADD(MOD(:I, 28) DAY TO DATE '2023-03-01'), "
-            "%2 * 10, %2 * 10, 0, %2 * 10, %2 * 1.8, LPAD(:I, 44, '6')); K = 1; WHILE (K <= %2) DO BEGIN INSERT INTO NFCE_DETALHE (CODIGO, "
-            "FKVENDA, ID_PRODUTO, UNIDADE, QTD, VALOR_ITEM, VDESCONTO, OUTROS, CST, CFOP, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, "
-            "BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES "
-            "(:I * 10 + :K, :I, MOD(:I + :K, 500) + 1, 'UN', 1, 10, 0, 0, '000', '5102', 10, 18, 1.8, '01', 10, 1.65, 0.17, '01', 10, "
-            "7.6, 0.76); K = K + 1; END I = I + 1; END END").arg(nfce).arg(itensCupom));
+                           "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, DATA_EMISSAO, TOTAL, SUBTOTAL, "
+                           "DESCONTO, BASEICMS, TOTALICMS, CHAVE) VALUES (:I, :I, '1', '65', 'T', 1, 1, DATEADD(MOD(:I, 28) DAY TO DATE '2023-03-01'), "
+                           "%2 * 10, %2 * 10, 0, %2 * 10, %2 * 1.8, LPAD(:I, 44, '6')); K = 1; WHILE (K <= %2) DO BEGIN INSERT INTO NFCE_DETALHE (CODIGO, "
+                           "FKVENDA, ID_PRODUTO, UNIDADE, QTD, VALOR_ITEM, VDESCONTO, OUTROS, CST, CFOP, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, "
+                           "BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES "
+                           "(:I * 10 + :K, :I, MOD(:I + :K, 500) + 1, 'UN', 1, 10, 0, 0, '000', '5102', 10, 18, 1.8, '01', 10, 1.65, 0.17, '01', 10, "
+                           "7.6, 0.76); K = K + 1; END I = I + 1; END END")
+                .arg(nfce)
+                .arg(itensCupom));
         t.commit();
     }
     ~Mes() { Home::definir(QDir::tempPath()); }
@@ -111,7 +115,7 @@ bool gerarArquivo(Mes& mes, GeracaoSped::Arquivo tipo, benchmark::State& state)
     g.aoPasso = [&relogio] { g_etapas << relogio.nsecsElapsed() / 1e6; };
     g.campos.dtIni = QDate(2023, 3, 1);
     g.campos.dtFim = QDate(2023, 3, 31);
-    mes.dialogos.confirmacoes = { true, true };   // regenerating the period; saving with what is left
+    mes.dialogos.confirmacoes = {true, true}; // regenerating the period; saving with what is left
     const GeracaoSped::Resultado r = g.executar();
     if (r != GeracaoSped::Resultado::Gerado || !g.erros.isEmpty()) {
         state.SkipWithError((g.erros + g.pendencias + mes.dialogos.mensagens()).join(u'|').toStdString().c_str());
@@ -124,7 +128,7 @@ void BM_SpedGeracaoDoMes(benchmark::State& state)
 {
     Mes mes;
     for (auto _ : state)
-        for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes })
+        for (const auto tipo : {GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes})
             if (!gerarArquivo(mes, tipo, state))
                 return;
     state.SetItemsProcessed(state.iterations() * 115000);

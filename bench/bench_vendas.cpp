@@ -25,7 +25,7 @@ struct Ambiente {
     QTemporaryDir home;
     teste::BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     int proxima = Vendas + 1;
 
     void bloco(const QString& corpo, int n, int de = 1)
@@ -70,7 +70,7 @@ struct Ambiente {
         Transacao t(dados.Conexao);
         dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, FKEMPRESA, DATA_EMISSAO, SITUACAO, TIPO, ID_CLIENTE, TOTAL) "
                                               "VALUES (?, 1, CURRENT_DATE, 'F', 'V', 1, 500)"),
-                               { v });
+                               {v});
         // Line keys in a block of a thousand per sale: above the history's and apart from the
         // next sale's hundred lines.
         bloco(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, QTD_DEVOLVIDA, TOTAL) "
@@ -81,11 +81,11 @@ struct Ambiente {
               100);
         dados.Conexao.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKEMPRESA, VALOR, VRECEBIDO, VL_RESTANTE) "
                                               "VALUES (?, ?, 1, 250, 0, 250)"),
-                               { 2 * v, v });
+                               {2 * v, v});
         dados.Conexao.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKEMPRESA, VALOR, VRECEBIDO, VL_RESTANTE) "
                                               "VALUES (?, ?, 1, 250, 0, 250)"),
-                               { 2 * v + 1, v });
-        dados.Conexao.executar(QStringLiteral("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, SAIDA) VALUES (?, ?, 0, 0)"), { v, v });
+                               {2 * v + 1, v});
+        dados.Conexao.executar(QStringLiteral("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, SAIDA) VALUES (?, ?, 0, 0)"), {v, v});
         t.commit();
         return v;
     }

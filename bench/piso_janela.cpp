@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     janela.setWindowTitle(QStringLiteral("Piso de memória"));
     auto* coluna = new QVBoxLayout(&janela);
     coluna->addWidget(new QLabel(QStringLiteral("Uma janela com alguns campos, como a primeira do sistema.")));
-    for (const char* rotulo : { "Nome", "Endereço", "Cidade" }) {
+    for (const char* rotulo : {"Nome", "Endereço", "Cidade"}) {
         coluna->addWidget(new QLabel(QString::fromUtf8(rotulo)));
         coluna->addWidget(new QLineEdit);
     }

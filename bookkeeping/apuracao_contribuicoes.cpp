@@ -27,11 +27,11 @@ QString tipoDoCredito(const QString& cst)
 {
     switch (codigo(cst)) {
     case 50:
-        return QStringLiteral("1");   // only the taxed internal revenue
+        return QStringLiteral("1"); // only the taxed internal revenue
     case 51:
-        return QStringLiteral("2");   // only the untaxed internal revenue
+        return QStringLiteral("2"); // only the untaxed internal revenue
     case 52:
-        return QStringLiteral("3");   // only exports
+        return QStringLiteral("3"); // only exports
     default:
         return {};
     }
@@ -48,37 +48,37 @@ E enumeracaoDe(const QString& cst, QString (*texto)(E), int quantos)
 
 // The twin registers of the two contributions differ only by the tribute's name in their
 // fields: one description of each, the assessment written once over it.
-#define QUOREL_CAMPOS_M(NOME, T, CST, TEXTO, CRED, BASE, CONS, REC, CONT, AJBC, NAOTRIB)                                \
-    struct NOME {                                                                                                      \
-        using Cst = CST;                                                                                               \
-        static Cst cst(const QString& c) { return enumeracaoDe<CST>(c, TEXTO, 33); }                                   \
-        static TRegistro##CRED& credito(TBloco_M& m) { return m.Registro##CRED##New(); }                               \
-        static void baseCredito(TRegistro##CRED& r, Currency bc, Currency a)                                           \
-        {                                                                                                              \
-            r.VL_BC_##T = bc.toDouble();                                                                               \
-            r.ALIQ_##T = a.toDouble();                                                                                 \
-        }                                                                                                              \
-        static void natureza(TBloco_M& m, TVORaNatBcCred nat, const QString& c, Currency bc)                           \
-        {                                                                                                              \
-            TRegistro##BASE& r = m.Registro##BASE##New();                                                              \
-            r.NAT_BC_CRED = nat;                                                                                       \
-            r.CST_##T = cst(c);                                                                                        \
-            r.VL_BC_##T##_TOT = bc.toDouble();                                                                         \
-            r.VL_BC_##T##_NC = bc.toDouble();                                                                          \
-            r.VL_BC_##T = bc.toDouble();                                                                               \
-        }                                                                                                              \
-        static TRegistro##CONS& consolidacao(TBloco_M& m) { return m.Registro##CONS##New(); }                          \
-        static TRegistro##REC& receita(TBloco_M& m) { return m.Registro##REC##New(); }                                 \
-        static TRegistro##CONT& contribuicao(TBloco_M& m) { return m.Registro##CONT##New(); }                          \
-        static void aliquota(TRegistro##CONT& r, Currency a) { r.ALIQ_##T = a.toDouble(); }                            \
-        static void ajustesBase(TRegistro##CONT& r, Currency reducao) { r.VL_AJUS_REDUC_BC_##T = reducao; }            \
-        static TRegistro##AJBC& ajusteBase(TBloco_M& m) { return m.Registro##AJBC##New(); }                            \
-        static void naoTributada(TBloco_M& m, const QString& c, Currency v)                                            \
-        {                                                                                                              \
-            TRegistro##NAOTRIB& r = m.Registro##NAOTRIB##New();                                                        \
-            r.CST_##T = cst(c);                                                                                        \
-            r.VL_TOT_REC = v;                                                                                          \
-        }                                                                                                              \
+#define QUOREL_CAMPOS_M(NOME, T, CST, TEXTO, CRED, BASE, CONS, REC, CONT, AJBC, NAOTRIB)                    \
+    struct NOME {                                                                                           \
+        using Cst = CST;                                                                                    \
+        static Cst cst(const QString& c) { return enumeracaoDe<CST>(c, TEXTO, 33); }                        \
+        static TRegistro##CRED& credito(TBloco_M& m) { return m.Registro##CRED##New(); }                    \
+        static void baseCredito(TRegistro##CRED& r, Currency bc, Currency a)                                \
+        {                                                                                                   \
+            r.VL_BC_##T = bc.toDouble();                                                                    \
+            r.ALIQ_##T = a.toDouble();                                                                      \
+        }                                                                                                   \
+        static void natureza(TBloco_M& m, TVORaNatBcCred nat, const QString& c, Currency bc)                \
+        {                                                                                                   \
+            TRegistro##BASE& r = m.Registro##BASE##New();                                                   \
+            r.NAT_BC_CRED = nat;                                                                            \
+            r.CST_##T = cst(c);                                                                             \
+            r.VL_BC_##T##_TOT = bc.toDouble();                                                              \
+            r.VL_BC_##T##_NC = bc.toDouble();                                                               \
+            r.VL_BC_##T = bc.toDouble();                                                                    \
+        }                                                                                                   \
+        static TRegistro##CONS& consolidacao(TBloco_M& m) { return m.Registro##CONS##New(); }               \
+        static TRegistro##REC& receita(TBloco_M& m) { return m.Registro##REC##New(); }                      \
+        static TRegistro##CONT& contribuicao(TBloco_M& m) { return m.Registro##CONT##New(); }               \
+        static void aliquota(TRegistro##CONT& r, Currency a) { r.ALIQ_##T = a.toDouble(); }                 \
+        static void ajustesBase(TRegistro##CONT& r, Currency reducao) { r.VL_AJUS_REDUC_BC_##T = reducao; } \
+        static TRegistro##AJBC& ajusteBase(TBloco_M& m) { return m.Registro##AJBC##New(); }                 \
+        static void naoTributada(TBloco_M& m, const QString& c, Currency v)                                 \
+        {                                                                                                   \
+            TRegistro##NAOTRIB& r = m.Registro##NAOTRIB##New();                                             \
+            r.CST_##T = cst(c);                                                                             \
+            r.VL_TOT_REC = v;                                                                               \
+        }                                                                                                   \
     };
 QUOREL_CAMPOS_M(CamposPis, PIS, TVORaCstPis, CstPisToStr, M100, M105, M200, M205, M210, M215, M400)
 QUOREL_CAMPOS_M(CamposCofins, COFINS, TVORaCstCofins, CstCofinsToStr, M500, M505, M600, M605, M610, M615, M800)
@@ -107,13 +107,13 @@ QString ApuracaoContribuicoes::codigoContribuicao(TVORaCodIncTrib regime, Tribut
 
 TVORaNatBcCred ApuracaoContribuicoes::naturezaDoCredito(const QString& cfop)
 {
-    static const QSet<QString> revenda { "1102", "2102", "3102", "1113", "2113", "1117", "2117", "1118", "2118",
-                                         "1121", "2121", "1403", "2403", "1652", "2652" };
-    static const QSet<QString> insumo { "1101", "2101", "3101", "1111", "2111", "1116", "2116", "1120", "2120",
-                                        "1122", "2122", "1401", "2401", "1651", "2651", "1653", "2653" };
-    static const QSet<QString> devolucao { "1201", "1202", "1203", "1204", "1410", "1411", "1660", "1661", "1662",
-                                           "2201", "2202", "2203", "2204", "2410", "2411", "2660", "2661", "2662",
-                                           "3201", "3202" };
+    static const QSet<QString> revenda {"1102", "2102", "3102", "1113", "2113", "1117", "2117", "1118", "2118",
+                                        "1121", "2121", "1403", "2403", "1652", "2652"};
+    static const QSet<QString> insumo {"1101", "2101", "3101", "1111", "2111", "1116", "2116", "1120", "2120",
+                                       "1122", "2122", "1401", "2401", "1651", "2651", "1653", "2653"};
+    static const QSet<QString> devolucao {"1201", "1202", "1203", "1204", "1410", "1411", "1660", "1661", "1662",
+                                          "2201", "2202", "2203", "2204", "2410", "2411", "2660", "2661", "2662",
+                                          "3201", "3202"};
     if (revenda.contains(cfop))
         return TVORaNatBcCred::bccAqBensRevenda;
     if (insumo.contains(cfop))
@@ -129,8 +129,8 @@ void ApuracaoContribuicoes::somar(Tributo t, const QString& cst, const QString& 
     const int c = codigo(cst);
     if ((c >= 1 && c <= 3) || (c == 5 && base > Currency())) {
         if (base <= Currency())
-            return;   // a taxable code without a base: the staging names it
-        Contribuicao& x = m_contribuicao[k][{ codigoContribuicao(m_regime, t, cst, aliquota), aliquota.raw() }];
+            return; // a taxable code without a base: the staging names it
+        Contribuicao& x = m_contribuicao[k][{codigoContribuicao(m_regime, t, cst, aliquota), aliquota.raw()}];
         x.receita += receita;
         x.base += base;
     } else if ((c >= 4 && c <= 9)) {
@@ -142,7 +142,7 @@ void ApuracaoContribuicoes::somar(Tributo t, const QString& cst, const QString& 
             return;
         }
         const QString cod = tipo + (basicaNaoCumulativa(t, aliquota) ? QStringLiteral("01") : QStringLiteral("02"));
-        m_credito[k][{ cod, aliquota.raw() }].bases[{ static_cast<int>(naturezaDoCredito(cfop)), cst }] += base;
+        m_credito[k][{cod, aliquota.raw()}].bases[{static_cast<int>(naturezaDoCredito(cfop)), cst}] += base;
     } else if (c >= 60 && c <= 67) {
         m_creditoPendente[k][cst] += base;
     }
@@ -151,7 +151,7 @@ void ApuracaoContribuicoes::somar(Tributo t, const QString& cst, const QString& 
 void ApuracaoContribuicoes::somarDevolucao(Tributo t, Currency base, Currency aliquota)
 {
     if (m_regime == TVORaCodIncTrib::codEscrOpIncNaoCumulativo || base <= Currency())
-        return;   // in the non-cumulative regime a returned sale is a credit (nature 12)
+        return; // in the non-cumulative regime a returned sale is a credit (nature 12)
     m_devolucao[indice(t)][aliquota.raw()] += base;
 }
 
@@ -165,7 +165,7 @@ static void preencherTributo(TBloco_M& m, Tributo t, const QString& nome,
                              const QDate& periodo, const QList<ApuracaoContribuicoes::CreditoGuardado>& anteriores,
                              QList<Currency>& usadoAgora, QList<ApuracaoContribuicoes::CreditoGuardado>& aoFim)
 {
-    static const QSet<QString> naoCumulativos { "01", "02", "03", "04", "32", "71" };
+    static const QSet<QString> naoCumulativos {"01", "02", "03", "04", "32", "71"};
     // The returned sales reduce the base of their rate's contribution (cumulative regime).
     for (auto it = devolucoes.begin(); it != devolucoes.end();) {
         bool usada = false;
@@ -189,7 +189,7 @@ static void preencherTributo(TBloco_M& m, Tributo t, const QString& nome,
         const auto& [receita, base, reducao] = it.value();
         const Currency aliquota = Currency::fromRaw(it.key().second);
         auto& r = C::contribuicao(m);
-        static const QStringList codigos { "01", "02", "03", "04", "31", "32", "51", "52", "53", "54", "70", "71", "72", "99" };
+        static const QStringList codigos {"01", "02", "03", "04", "31", "32", "51", "52", "53", "54", "70", "71", "72", "99"};
         r.COD_CONT = static_cast<TVORaCodCont>(codigos.indexOf(it.key().first));
         r.VL_REC_BRT = receita;
         r.VL_BC_CONT = base;
@@ -227,7 +227,7 @@ static void preencherTributo(TBloco_M& m, Tributo t, const QString& nome,
         r.SLD_CRED = r.VL_CRED_DISP - usado;
         saldo += r.SLD_CRED;
         if (r.SLD_CRED > Currency())
-            aoFim.push_back({ t, periodo, r.COD_CRED, r.VL_CRED_DISP, usado, r.SLD_CRED });
+            aoFim.push_back({t, periodo, r.COD_CRED, r.VL_CRED_DISP, usado, r.SLD_CRED});
         for (auto b = bases.value(it.key()).cbegin(); b != bases.value(it.key()).cend(); ++b)
             C::natureza(m, static_cast<TVORaNatBcCred>(b.key().first), b.key().second, b.value());
     }
@@ -243,7 +243,7 @@ static void preencherTributo(TBloco_M& m, Tributo t, const QString& nome,
         usadoAgora[i] = usado;
         saldo += a.saldo - usado;
         if (a.saldo - usado > Currency())
-            aoFim.push_back({ t, a.periodo, a.codigo, a.apurado, a.usado + usado, a.saldo - usado });
+            aoFim.push_back({t, a.periodo, a.codigo, a.apurado, a.usado + usado, a.saldo - usado});
     }
     // The consolidation and what is to be paid by revenue code.
     auto& c = C::consolidacao(m);
@@ -289,7 +289,7 @@ void ApuracaoContribuicoes::preencher(TBloco_M& m, const QDate& periodo)
     m_aoFim.clear();
     m_usadoAgora = QList<Currency>(m_anteriores.size());
     m.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
-    for (const Tributo t : { Tributo::Pis, Tributo::Cofins }) {
+    for (const Tributo t : {Tributo::Pis, Tributo::Cofins}) {
         const int k = indice(t);
         QMap<std::pair<QString, qint64>, Currency> creditos;
         QMap<std::pair<QString, qint64>, QMap<std::pair<int, QString>, Currency>> bases;
@@ -302,7 +302,7 @@ void ApuracaoContribuicoes::preencher(TBloco_M& m, const QDate& periodo)
         }
         QMap<std::pair<QString, qint64>, std::tuple<Currency, Currency, Currency>> contribuicoes;
         for (auto it = m_contribuicao[k].cbegin(); it != m_contribuicao[k].cend(); ++it)
-            contribuicoes.insert(it.key(), { it.value().receita, it.value().base, Currency() });
+            contribuicoes.insert(it.key(), {it.value().receita, it.value().base, Currency()});
         if (t == Tributo::Pis)
             preencherTributo<CamposPis>(m, t, QStringLiteral("PIS"), creditos, bases, contribuicoes, m_naoTributada[k], m_devolucao[k],
                                         m_creditoPendente[k], m_aRecolher[k], m_saldo[k], pendencias, periodo, m_anteriores,
@@ -319,14 +319,14 @@ void ApuracaoContribuicoes::preencherControle(TBloco_1& b) const
     if (m_anteriores.isEmpty())
         return;
     b.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
-    for (const Tributo t : { Tributo::Pis, Tributo::Cofins })
+    for (const Tributo t : {Tributo::Pis, Tributo::Cofins})
         for (qsizetype i = 0; i < m_anteriores.size(); ++i) {
             const CreditoGuardado& a = m_anteriores[i];
             if (a.tributo != t)
                 continue;
             const auto escrever = [&](auto& r) {
                 r.PER_APU_CRED = a.periodo.month() * 10000 + a.periodo.year();
-                r.ORIG_CRED = 1;   // the company's own operations
+                r.ORIG_CRED = 1; // the company's own operations
                 r.COD_CRED = a.codigo.toInt();
                 r.VL_CRED_APU = a.apurado;
                 r.VL_TOT_CRED_APU = r.VL_CRED_APU + r.VL_CRED_EXT_APU;

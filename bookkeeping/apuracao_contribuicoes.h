@@ -26,8 +26,14 @@ namespace quorel::spedpiscofins {
 
 class ApuracaoContribuicoes {
 public:
-    enum class Tributo { Pis, Cofins };
-    explicit ApuracaoContribuicoes(TVORaCodIncTrib regime) : m_regime(regime) {}
+    enum class Tributo {
+        Pis,
+        Cofins
+    };
+    explicit ApuracaoContribuicoes(TVORaCodIncTrib regime)
+        : m_regime(regime)
+    {
+    }
 
     // One document line for one contribution: its two-digit code, CFOP, revenue (value less
     // discount), base and rate in percent, as the file declares them.
@@ -39,11 +45,11 @@ public:
     // A credit of an earlier month with a balance left (what `creditosAoFim` gave that month).
     struct CreditoGuardado {
         Tributo tributo = Tributo::Pis;
-        QDate periodo;       // the first day of the month it was assessed
-        QString codigo;      // COD_CRED
-        Currency apurado;    // the credit available in its month
-        Currency usado;      // what the months up to the last one used of it
-        Currency saldo;      // what is left
+        QDate periodo; // the first day of the month it was assessed
+        QString codigo; // COD_CRED
+        Currency apurado; // the credit available in its month
+        Currency usado; // what the months up to the last one used of it
+        Currency saldo; // what is left
     };
     void creditoAnterior(const CreditoGuardado& c) { m_anteriores.push_back(c); }
 
@@ -75,7 +81,7 @@ private:
         Currency receita, base;
     };
     struct Credito {
-        QMap<std::pair<int, QString>, Currency> bases;   // by nature (ordinal) and CST
+        QMap<std::pair<int, QString>, Currency> bases; // by nature (ordinal) and CST
     };
     TVORaCodIncTrib m_regime;
     // By contribution code and rate (hundredths of a percent, as the raw Currency).

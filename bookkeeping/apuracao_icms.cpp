@@ -12,8 +12,8 @@ namespace {
 // the substitution's assessment) and reimbursements of it.
 bool devolucaoSt(const QString& cfop)
 {
-    static const QSet<QString> cfops { "1410", "1411", "1414", "1415", "1660", "1661", "1662",
-                                       "2410", "2411", "2414", "2415", "2660", "2661", "2662" };
+    static const QSet<QString> cfops {"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                      "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
     return cfops.contains(cfop);
 }
 

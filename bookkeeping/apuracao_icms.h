@@ -32,8 +32,8 @@ public:
         int diaVencimento = 0;
         QString codigoReceita;
     };
-    Recolhimento proprio;        // the own operations (E116)
-    Recolhimento substituicao;   // the tax withheld by substitution (E250)
+    Recolhimento proprio; // the own operations (E116)
+    Recolhimento substituicao; // the tax withheld by substitution (E250)
 
     // Block E: E001 with data, E100 of the period with its E110 (and E116), one E200/E210 per
     // state with substitution (and E250). `ufEmpresa` is the company's state (internal exits).
@@ -58,7 +58,7 @@ private:
     struct PorUf {
         Currency retencao, devolucao, ressarcimento;
     };
-    QMap<QString, PorUf> m_st;   // by the state of destination, empty for an internal operation
+    QMap<QString, PorUf> m_st; // by the state of destination, empty for an internal operation
 };
 
 } // namespace quorel::spedfiscal

@@ -209,7 +209,7 @@ void TVORaHTTP::HTTPGet(const QString& AURL)
 {
     RespHTTP.clear();
     QNetworkAccessManager rede;
-    QNetworkRequest pedido { QUrl(AURL) };
+    QNetworkRequest pedido {QUrl(AURL)};
     pedido.setTransferTimeout(TimeOutMs);
     // Compressed answers are inflated here, under the bound of every answer from outside.
     redeLimitada::pedirSemDescompactar(pedido);
@@ -479,9 +479,9 @@ QString TVORaIBPTax::exportarDelimitado(const QString& delimitador, bool quoted)
     QString texto;
     for (int i = 0; i < Itens.Count(); ++i) {
         const TVORaIBPTaxRegistro* r = Itens.Items(i);
-        const QStringList valores { r->NCM, r->Excecao, QString::number(static_cast<int>(r->Tabela)), FormatarNumero(r->FederalNacional),
-                                    FormatarNumero(r->FederalImportado), FormatarNumero(r->Estadual), FormatarNumero(r->Municipal),
-                                    r->Descricao };
+        const QStringList valores {r->NCM, r->Excecao, QString::number(static_cast<int>(r->Tabela)), FormatarNumero(r->FederalNacional),
+                                   FormatarNumero(r->FederalImportado), FormatarNumero(r->Estadual), FormatarNumero(r->Municipal),
+                                   r->Descricao};
         for (const QString& v : valores)
             texto += (quoted ? u'"' + v + u'"' : v) + delimitador;
         texto += QStringLiteral("\r\n");
@@ -527,9 +527,9 @@ void TVORaIBPTax::Exportar(const QString& AArquivo, TVORaIBPTaxExporta ATipo) co
     case TVORaIBPTaxExporta::exDSV:
         for (int i = 0; i < Itens.Count(); ++i) {
             const TVORaIBPTaxRegistro* r = Itens.Items(i);
-            const QStringList v { r->NCM, r->Excecao, QString::number(static_cast<int>(r->Tabela)), FormatarNumero(r->FederalNacional),
-                                  FormatarNumero(r->FederalImportado), FormatarNumero(r->Estadual), FormatarNumero(r->Municipal),
-                                  r->Descricao };
+            const QStringList v {r->NCM, r->Excecao, QString::number(static_cast<int>(r->Tabela)), FormatarNumero(r->FederalNacional),
+                                 FormatarNumero(r->FederalImportado), FormatarNumero(r->Estadual), FormatarNumero(r->Municipal),
+                                 r->Descricao};
             QStringList q;
             for (const QString& s : v)
                 q << u'"' + s + u'"';
@@ -564,16 +564,16 @@ void TVORaIBPTax::Exportar(const QString& AArquivo, TVORaIBPTaxExporta ATipo) co
           << QStringLiteral("td { font-size: 8pt; }") << QStringLiteral("tr.impar { background-color: #DCDCDC; }")
           << QStringLiteral("</style>") << QStringLiteral("</head>") << QStringLiteral("<body>") << QStringLiteral("<table>")
           << QStringLiteral("<tr>");
-        for (const char* c : { "NCM", "Exceção", "Tabela", "Aliq. Federal Nacional", "Aliq. Federal Importado", "Aliq. Estadual",
-                               "Aliq. Municipal", "Descrição" })
+        for (const char* c : {"NCM", "Exceção", "Tabela", "Aliq. Federal Nacional", "Aliq. Federal Importado", "Aliq. Estadual",
+                              "Aliq. Municipal", "Descrição"})
             l << QStringLiteral("<th>") + QString::fromUtf8(c) + QStringLiteral("</th>");
         l << QStringLiteral("</tr>");
         for (int i = 0; i < Itens.Count(); ++i) {
             const TVORaIBPTaxRegistro* r = Itens.Items(i);
             l << (i % 2 == 0 ? QStringLiteral("<tr class=\"impar\">") : QStringLiteral("<tr>"));
-            for (const QString& v : { escaparXml(r->NCM), escaparXml(r->Excecao), QString::number(static_cast<int>(r->Tabela)),
-                                      taxa(r->FederalNacional), taxa(r->FederalImportado), taxa(r->Estadual), taxa(r->Municipal),
-                                      escaparXml(r->Descricao) })
+            for (const QString& v : {escaparXml(r->NCM), escaparXml(r->Excecao), QString::number(static_cast<int>(r->Tabela)),
+                                     taxa(r->FederalNacional), taxa(r->FederalImportado), taxa(r->Estadual), taxa(r->Municipal),
+                                     escaparXml(r->Descricao)})
                 l << QStringLiteral("<td>") + v + QStringLiteral("</td>");
             l << QStringLiteral("</tr>");
         }

@@ -28,8 +28,18 @@ public:
     using Erro::Erro;
 };
 
-enum class TVORaIBPTaxTabela { tabNCM = 0, tabNBS = 1, tabLST = 2 };
-enum class TVORaIBPTaxExporta { exTXT = 0, exCSV = 1, exDSV = 2, exXML = 3, exHTML = 4 };
+enum class TVORaIBPTaxTabela {
+    tabNCM = 0,
+    tabNBS = 1,
+    tabLST = 2
+};
+enum class TVORaIBPTaxExporta {
+    exTXT = 0,
+    exCSV = 1,
+    exDSV = 2,
+    exXML = 3,
+    exHTML = 4
+};
 
 struct TVORaIBPTaxRegistro {
     QString NCM;

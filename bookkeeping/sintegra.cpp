@@ -46,48 +46,15 @@ struct Campo {
 using P = Preenche;
 
 // The layouts, in written order. Each adds up to 126.
-constexpr Campo kReg10[] = { { "Tipo", 2, P::Literal, "10" }, { "CNPJ", 14, P::LimpoZeros }, { "Inscrição Estadual", 14, P::IE },
-                             { "Razão Social", 35, P::Texto }, { "Município", 30, P::Texto }, { "UF", 2, P::Texto },
-                             { "Fax", 10, P::Cortado }, { "Data Inicial", 8, P::Data }, { "Data Final", 8, P::Data },
-                             { "Código do Convênio", 1, P::Texto }, { "Natureza das Operações", 1, P::Texto }, { "Finalidade", 1, P::Texto } };
-constexpr Campo kReg11[] = { { "Tipo", 2, P::Literal, "11" }, { "Logradouro", 34, P::Texto }, { "Número", 5, P::LimpoZeros },
-                             { "Complemento", 22, P::Texto }, { "Bairro", 15, P::Texto }, { "CEP", 8, P::LimpoZeros },
-                             { "Contato", 28, P::Texto }, { "Telefone", 12, P::LimpoZeros } };
-constexpr Campo kReg50[] = { { "Tipo", 2, P::Literal, "50" }, { "CNPJ", 14, P::LimpoZeros }, { "Inscrição Estadual", 14, P::LimpoTexto },
-                             { "Data", 8, P::Data }, { "UF", 2, P::Texto }, { "Modelo", 2, P::Zeros }, { "Série", 3, P::Texto },
-                             { "Número", 6, P::Ultimos }, { "CFOP", 4, P::LimpoTexto }, { "Emitente", 1, P::Texto },
-                             { "Valor Total", 13, P::Valor }, { "Base de Cálculo do ICMS", 13, P::Valor }, { "Valor do ICMS", 13, P::Valor },
-                             { "Isenta ou Não Tributada", 13, P::Valor }, { "Outras", 13, P::Valor }, { "Alíquota", 4, P::Valor },
-                             { "Situação", 1, P::Texto } };
-constexpr Campo kReg53[] = { { "Tipo", 2, P::Literal, "53" }, { "CNPJ", 14, P::LimpoZeros }, { "Inscrição Estadual", 14, P::LimpoTexto },
-                             { "Data", 8, P::Data }, { "UF", 2, P::Texto }, { "Modelo", 2, P::Zeros }, { "Série", 3, P::Aparado },
-                             { "Número", 6, P::Ultimos }, { "CFOP", 4, P::LimpoTexto }, { "Emitente", 1, P::Texto },
-                             { "Base de Cálculo do ICMS ST", 13, P::Valor }, { "ICMS Retido", 13, P::Valor },
-                             { "Despesas Acessórias", 13, P::Valor }, { "Situação", 1, P::Texto }, { "Código da Antecipação", 1, P::Texto },
-                             { "Brancos", 29, P::Brancos } };
-constexpr Campo kReg54[] = { { "Tipo", 2, P::Literal, "54" }, { "CNPJ", 14, P::LimpoZeros }, { "Modelo", 2, P::Zeros },
-                             { "Série", 3, P::Texto }, { "Número", 6, P::Ultimos }, { "CFOP", 4, P::LimpoTexto },
-                             { "CST", 3, P::Texto }, { "Número do Item", 3, P::Item }, { "Código do Produto", 14, P::Texto },
-                             { "Quantidade", 11, P::Quantidade }, { "Valor do Produto", 12, P::Valor }, { "Desconto", 12, P::Valor },
-                             { "Base de Cálculo do ICMS", 12, P::Valor }, { "Base de Cálculo do ICMS ST", 12, P::Valor },
-                             { "Valor do IPI", 12, P::Valor }, { "Alíquota", 4, P::Valor } };
-constexpr Campo kReg61[] = { { "Tipo", 2, P::Literal, "61" }, { "Brancos", 28, P::Brancos }, { "Data", 8, P::Data },
-                             { "Modelo", 2, P::Zeros }, { "Série", 3, P::Texto }, { "Subsérie", 2, P::Texto },
-                             { "Número Inicial", 6, P::Ultimos }, { "Número Final", 6, P::Ultimos }, { "Valor Total", 13, P::Valor },
-                             { "Base de Cálculo do ICMS", 13, P::Valor }, { "Valor do ICMS", 12, P::Valor },
-                             { "Isenta ou Não Tributada", 13, P::Valor }, { "Outras", 13, P::Valor }, { "Alíquota", 4, P::Valor },
-                             { "Branco", 1, P::Brancos } };
-constexpr Campo kReg61R[] = { { "Tipo", 3, P::Literal, "61R" }, { "Mês e Ano", 6, P::Cortado }, { "Código do Produto", 14, P::Texto },
-                              { "Quantidade", 13, P::Quantidade }, { "Valor Bruto", 16, P::Valor },
-                              { "Base de Cálculo do ICMS", 16, P::Valor }, { "Alíquota", 4, P::Valor }, { "Brancos", 54, P::Brancos } };
-constexpr Campo kReg74[] = { { "Tipo", 2, P::Literal, "74" }, { "Data do Inventário", 8, P::Data }, { "Código do Produto", 14, P::Texto },
-                             { "Quantidade", 13, P::Quantidade }, { "Valor", 13, P::Valor }, { "Código de Posse", 1, P::Caractere },
-                             { "CNPJ do Possuidor", 14, P::Zeros }, { "Inscrição Estadual do Possuidor", 14, P::Texto },
-                             { "UF do Possuidor", 2, P::Texto }, { "Brancos", 45, P::Brancos } };
-constexpr Campo kReg75[] = { { "Tipo", 2, P::Literal, "75" }, { "Data Inicial", 8, P::Data }, { "Data Final", 8, P::Data },
-                             { "Código do Produto", 14, P::Texto }, { "NCM", 8, P::Texto }, { "Descrição", 53, P::Aparado },
-                             { "Unidade", 6, P::Texto }, { "Alíquota do IPI", 5, P::Valor }, { "Alíquota do ICMS", 4, P::Valor },
-                             { "Redução da Base", 5, P::Valor }, { "Base de Cálculo do ICMS ST", 13, P::Valor } };
+constexpr Campo kReg10[] = {{"Tipo", 2, P::Literal, "10"}, {"CNPJ", 14, P::LimpoZeros}, {"Inscrição Estadual", 14, P::IE}, {"Razão Social", 35, P::Texto}, {"Município", 30, P::Texto}, {"UF", 2, P::Texto}, {"Fax", 10, P::Cortado}, {"Data Inicial", 8, P::Data}, {"Data Final", 8, P::Data}, {"Código do Convênio", 1, P::Texto}, {"Natureza das Operações", 1, P::Texto}, {"Finalidade", 1, P::Texto}};
+constexpr Campo kReg11[] = {{"Tipo", 2, P::Literal, "11"}, {"Logradouro", 34, P::Texto}, {"Número", 5, P::LimpoZeros}, {"Complemento", 22, P::Texto}, {"Bairro", 15, P::Texto}, {"CEP", 8, P::LimpoZeros}, {"Contato", 28, P::Texto}, {"Telefone", 12, P::LimpoZeros}};
+constexpr Campo kReg50[] = {{"Tipo", 2, P::Literal, "50"}, {"CNPJ", 14, P::LimpoZeros}, {"Inscrição Estadual", 14, P::LimpoTexto}, {"Data", 8, P::Data}, {"UF", 2, P::Texto}, {"Modelo", 2, P::Zeros}, {"Série", 3, P::Texto}, {"Número", 6, P::Ultimos}, {"CFOP", 4, P::LimpoTexto}, {"Emitente", 1, P::Texto}, {"Valor Total", 13, P::Valor}, {"Base de Cálculo do ICMS", 13, P::Valor}, {"Valor do ICMS", 13, P::Valor}, {"Isenta ou Não Tributada", 13, P::Valor}, {"Outras", 13, P::Valor}, {"Alíquota", 4, P::Valor}, {"Situação", 1, P::Texto}};
+constexpr Campo kReg53[] = {{"Tipo", 2, P::Literal, "53"}, {"CNPJ", 14, P::LimpoZeros}, {"Inscrição Estadual", 14, P::LimpoTexto}, {"Data", 8, P::Data}, {"UF", 2, P::Texto}, {"Modelo", 2, P::Zeros}, {"Série", 3, P::Aparado}, {"Número", 6, P::Ultimos}, {"CFOP", 4, P::LimpoTexto}, {"Emitente", 1, P::Texto}, {"Base de Cálculo do ICMS ST", 13, P::Valor}, {"ICMS Retido", 13, P::Valor}, {"Despesas Acessórias", 13, P::Valor}, {"Situação", 1, P::Texto}, {"Código da Antecipação", 1, P::Texto}, {"Brancos", 29, P::Brancos}};
+constexpr Campo kReg54[] = {{"Tipo", 2, P::Literal, "54"}, {"CNPJ", 14, P::LimpoZeros}, {"Modelo", 2, P::Zeros}, {"Série", 3, P::Texto}, {"Número", 6, P::Ultimos}, {"CFOP", 4, P::LimpoTexto}, {"CST", 3, P::Texto}, {"Número do Item", 3, P::Item}, {"Código do Produto", 14, P::Texto}, {"Quantidade", 11, P::Quantidade}, {"Valor do Produto", 12, P::Valor}, {"Desconto", 12, P::Valor}, {"Base de Cálculo do ICMS", 12, P::Valor}, {"Base de Cálculo do ICMS ST", 12, P::Valor}, {"Valor do IPI", 12, P::Valor}, {"Alíquota", 4, P::Valor}};
+constexpr Campo kReg61[] = {{"Tipo", 2, P::Literal, "61"}, {"Brancos", 28, P::Brancos}, {"Data", 8, P::Data}, {"Modelo", 2, P::Zeros}, {"Série", 3, P::Texto}, {"Subsérie", 2, P::Texto}, {"Número Inicial", 6, P::Ultimos}, {"Número Final", 6, P::Ultimos}, {"Valor Total", 13, P::Valor}, {"Base de Cálculo do ICMS", 13, P::Valor}, {"Valor do ICMS", 12, P::Valor}, {"Isenta ou Não Tributada", 13, P::Valor}, {"Outras", 13, P::Valor}, {"Alíquota", 4, P::Valor}, {"Branco", 1, P::Brancos}};
+constexpr Campo kReg61R[] = {{"Tipo", 3, P::Literal, "61R"}, {"Mês e Ano", 6, P::Cortado}, {"Código do Produto", 14, P::Texto}, {"Quantidade", 13, P::Quantidade}, {"Valor Bruto", 16, P::Valor}, {"Base de Cálculo do ICMS", 16, P::Valor}, {"Alíquota", 4, P::Valor}, {"Brancos", 54, P::Brancos}};
+constexpr Campo kReg74[] = {{"Tipo", 2, P::Literal, "74"}, {"Data do Inventário", 8, P::Data}, {"Código do Produto", 14, P::Texto}, {"Quantidade", 13, P::Quantidade}, {"Valor", 13, P::Valor}, {"Código de Posse", 1, P::Caractere}, {"CNPJ do Possuidor", 14, P::Zeros}, {"Inscrição Estadual do Possuidor", 14, P::Texto}, {"UF do Possuidor", 2, P::Texto}, {"Brancos", 45, P::Brancos}};
+constexpr Campo kReg75[] = {{"Tipo", 2, P::Literal, "75"}, {"Data Inicial", 8, P::Data}, {"Data Final", 8, P::Data}, {"Código do Produto", 14, P::Texto}, {"NCM", 8, P::Texto}, {"Descrição", 53, P::Aparado}, {"Unidade", 6, P::Texto}, {"Alíquota do IPI", 5, P::Valor}, {"Alíquota do ICMS", 4, P::Valor}, {"Redução da Base", 5, P::Valor}, {"Base de Cálculo do ICMS ST", 13, P::Valor}};
 
 constexpr int somaLarguras(std::span<const Campo> c)
 {
@@ -105,8 +72,7 @@ struct Layout {
     std::span<const Campo> campos;
 };
 // Longer types first, so "61R" is told from "61".
-constexpr Layout kLayouts[] = { { "61R", kReg61R }, { "10", kReg10 }, { "11", kReg11 }, { "50", kReg50 }, { "53", kReg53 },
-                                { "54", kReg54 },   { "61", kReg61 },   { "74", kReg74 }, { "75", kReg75 } };
+constexpr Layout kLayouts[] = {{"61R", kReg61R}, {"10", kReg10}, {"11", kReg11}, {"50", kReg50}, {"53", kReg53}, {"54", kReg54}, {"61", kReg61}, {"74", kReg74}, {"75", kReg75}};
 
 [[noreturn]] void recusarSintegra(const char* registro, const Campo& c, const QString& motivo)
 {
@@ -314,15 +280,32 @@ bool pontuacaoSintegra(QChar ch)
 // (alive for the whole call), a number or a date. The rare paths (refusals, dates given as text)
 // box it as before.
 struct ValorCampo {
-    enum class Tipo { Nenhum, Texto, Numero, Data } tipo = Tipo::Nenhum;
+    enum class Tipo {
+        Nenhum,
+        Texto,
+        Numero,
+        Data
+    } tipo = Tipo::Nenhum;
     QStringView texto;
     double numero = 0;
     QDate data;
 
     ValorCampo() = default;
-    ValorCampo(const QString& t) : tipo(Tipo::Texto), texto(t) { }
-    ValorCampo(double n) : tipo(Tipo::Numero), numero(n) { }
-    ValorCampo(const QDate& d) : tipo(Tipo::Data), data(d) { }
+    ValorCampo(const QString& t)
+        : tipo(Tipo::Texto)
+        , texto(t)
+    {
+    }
+    ValorCampo(double n)
+        : tipo(Tipo::Numero)
+        , numero(n)
+    {
+    }
+    ValorCampo(const QDate& d)
+        : tipo(Tipo::Data)
+        , data(d)
+    {
+    }
 
     QVariant variante() const
     {
@@ -451,7 +434,7 @@ void acrescentarCampo(LinhaSintegra& linha, const char* registro, const Campo& c
             break;
         char t[8];
         const int ano = d.year(), mes = d.month(), dia = d.day();
-        const int partes[] = { ano / 1000, ano / 100 % 10, ano / 10 % 10, ano % 10, mes / 10, mes % 10, dia / 10, dia % 10 };
+        const int partes[] = {ano / 1000, ano / 100 % 10, ano / 10 % 10, ano % 10, mes / 10, mes % 10, dia / 10, dia % 10};
         for (int i = 0; i < 8; ++i)
             t[i] = static_cast<char>('0' + partes[i]);
         linha += QLatin1StringView(t, 8);
@@ -512,8 +495,7 @@ void preencherReg54(LinhaSintegra& linha, const QString& CNPJ, const QString& Mo
     const int item = QStringView(NumeroItem).trimmed().toInt(&ok);
     static const QString semProduto;
     const QString& produto = ok && item > 990 ? semProduto : CodProduto;
-    preencherSintegra(linha, "54", kReg54, { CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto,
-                                             Desconto, BaseICMS, BaseST, ValorIPI, Aliquota });
+    preencherSintegra(linha, "54", kReg54, {CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto, Desconto, BaseICMS, BaseST, ValorIPI, Aliquota});
 }
 
 // Record 54 through the generic route alone (every field boxed and built by campoSintegra): the
@@ -527,8 +509,8 @@ QString GerarReg54CampoACampo(const QString& CNPJ, const QString& Modelo, const 
     bool ok = false;
     const int item = NumeroItem.trimmed().toInt(&ok);
     const QString produto = ok && item > 990 ? QString() : CodProduto;
-    const QVariant valores[] = { CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto, Desconto,
-                                 BaseICMS, BaseST, ValorIPI, Aliquota };
+    const QVariant valores[] = {CNPJ, Modelo, Serie, Numero, CFOP, cst, NumeroItem, produto, Quantidade, ValorProduto, Desconto,
+                                BaseICMS, BaseST, ValorIPI, Aliquota};
     QString linha;
     const QVariant* v = valores;
     for (const Campo& c : kReg54)
@@ -544,29 +526,27 @@ QString GeraReg10(const QString& CNPJ, const QString& IE, const QString& RazaoSo
                   const QString& Fax, const QString& CodConvenio, const QString& CodNatureza, const QString& CodFinalidade,
                   const QDate& DataInicial, const QDate& DataFinal)
 {
-    return montarSintegra("10", kReg10, { CNPJ, IE, RazaoSocial, Cidade, UF, Fax, DataInicial, DataFinal, CodConvenio, CodNatureza, CodFinalidade });
+    return montarSintegra("10", kReg10, {CNPJ, IE, RazaoSocial, Cidade, UF, Fax, DataInicial, DataFinal, CodConvenio, CodNatureza, CodFinalidade});
 }
 
 QString GeraReg11(const QString& Logradouro, const QString& Numero, const QString& Complemento, const QString& Bairro,
                   const QString& CEP, const QString& Contato, const QString& Telefone)
 {
-    return montarSintegra("11", kReg11, { Logradouro, Numero, Complemento, Bairro, CEP, Contato, Telefone });
+    return montarSintegra("11", kReg11, {Logradouro, Numero, Complemento, Bairro, CEP, Contato, Telefone});
 }
 
 QString GerarReg50(const QString& CNPJ, const QString& IE, const QString& Data, const QString& UF, const QString& Modelo,
                    const QString& Serie, const QString& Numero, const QString& CFOP, const QString& Emitente, double ValorTotal,
                    double BaseICMS, double ValorICMS, double Isenta, double Outras, double Aliquota, const QString& Situacao)
 {
-    return montarSintegra("50", kReg50, { CNPJ, IE, Data, UF, Modelo, Serie, Numero, CFOP, Emitente, ValorTotal, BaseICMS, ValorICMS, Isenta,
-                                  Outras, Aliquota, Situacao });
+    return montarSintegra("50", kReg50, {CNPJ, IE, Data, UF, Modelo, Serie, Numero, CFOP, Emitente, ValorTotal, BaseICMS, ValorICMS, Isenta, Outras, Aliquota, Situacao});
 }
 
 QString GerarReg53(const QString& CNPJ, const QString& IE, const QString& Data, const QString& UF, const QString& Modelo,
                    const QString& Serie, const QString& Numero, const QString& CFOP, const QString& Emitente, double BaseST,
                    double ICMSRetido, double Despesas, const QString& Situacao, const QString& CodAntecipacao)
 {
-    return montarSintegra("53", kReg53, { CNPJ, IE, Data, UF, Modelo, Serie, Numero, CFOP, Emitente, BaseST, ICMSRetido, Despesas, Situacao,
-                                  CodAntecipacao });
+    return montarSintegra("53", kReg53, {CNPJ, IE, Data, UF, Modelo, Serie, Numero, CFOP, Emitente, BaseST, ICMSRetido, Despesas, Situacao, CodAntecipacao});
 }
 
 QString GerarReg54(const QString& CNPJ, const QString& Modelo, const QString& Serie, const QString& Numero, const QString& CFOP,
@@ -583,37 +563,34 @@ QString GerarReg61(const QDate& Data, const QString& Modelo, const QString& Seri
                    const QString& NumeroInicial, const QString& NumeroFinal, double ValorTotal, double BaseICMS, double ValorICMS,
                    double Isenta, double Outras, double Aliquota)
 {
-    return montarSintegra("61", kReg61, { Data, Modelo, Serie, SubSerie, NumeroInicial, NumeroFinal, ValorTotal, BaseICMS, ValorICMS, Isenta,
-                                  Outras, Aliquota });
+    return montarSintegra("61", kReg61, {Data, Modelo, Serie, SubSerie, NumeroInicial, NumeroFinal, ValorTotal, BaseICMS, ValorICMS, Isenta, Outras, Aliquota});
 }
 
 QString GerarReg61R(const QString& MesAno, const QString& CodProduto, double Quantidade, double ValorBruto, double BaseICMS,
                     double Aliquota)
 {
-    return montarSintegra("61R", kReg61R, { MesAno, CodProduto, Quantidade, ValorBruto, BaseICMS, Aliquota });
+    return montarSintegra("61R", kReg61R, {MesAno, CodProduto, Quantidade, ValorBruto, BaseICMS, Aliquota});
 }
 
 QString GerarReg74(const QDate& DataInventario, int CodProduto, double Quantidade, double Valor, const QString& CodPosse,
                    const QString& CNPJProprietario, const QString& IEProprietario, const QString& UFProprietario)
 {
-    return montarSintegra("74", kReg74, { DataInventario, QString::number(CodProduto), Quantidade, Valor, CodPosse, CNPJProprietario,
-                                  IEProprietario, UFProprietario });
+    return montarSintegra("74", kReg74, {DataInventario, QString::number(CodProduto), Quantidade, Valor, CodPosse, CNPJProprietario, IEProprietario, UFProprietario});
 }
 
 QString GerarReg75(const QDate& DataInicial, const QDate& DataFinal, const QString& CodProduto, const QString& NCM,
                    const QString& Descricao, const QString& Unidade, double AliquotaIPI, double AliquotaICMS, double Reducao,
                    double BaseST)
 {
-    return montarSintegra("75", kReg75, { DataInicial, DataFinal, CodProduto, NCM, Descricao, Unidade, AliquotaIPI, AliquotaICMS, Reducao,
-                                  BaseST });
+    return montarSintegra("75", kReg75, {DataInicial, DataFinal, CodProduto, NCM, Descricao, Unidade, AliquotaIPI, AliquotaICMS, Reducao, BaseST});
 }
 
 QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Total51, int Total53, int Total54, int Total61,
                    int Total61R, int Total74, int Total75)
 {
-    static constexpr Campo kCnpj { "CNPJ", 14, P::LimpoZeros };
-    static constexpr Campo kIE { "Inscrição Estadual", 14, P::LimpoTexto };
-    static constexpr Campo kTotal { "Total", 8, P::Zeros };
+    static constexpr Campo kCnpj {"CNPJ", 14, P::LimpoZeros};
+    static constexpr Campo kIE {"Inscrição Estadual", 14, P::LimpoTexto};
+    static constexpr Campo kTotal {"Total", 8, P::Zeros};
     const QString cabeca = semControles(QStringLiteral("90") + campoSintegra("90", kCnpj, CNPJ) + campoSintegra("90", kIE, IE));
     QString primeira = cabeca;
     const auto entrada = [&](const char* tipo, int total) {
@@ -768,7 +745,7 @@ QStringList linhasReg90(const QString& texto)
 {
     const qsizetype p = texto.indexOf(QStringLiteral("##"));
     if (p < 0)
-        return { texto };
+        return {texto};
     QStringList r;
     if (p > 0)
         r << texto.left(p);
@@ -831,10 +808,7 @@ QStringList conferirLinhasSintegra(const QStringList& linhas)
                 break;
             }
             if (!ok)
-                falhas << onde + QStringLiteral("registro %1, campo \"%2\" (posição %3) inválido: \"%4\".")
-                                     .arg(QString::fromLatin1(layout->tipo), QString::fromUtf8(c.nome))
-                                     .arg(pos + 1)
-                                     .arg(v.toString());
+                falhas << onde + QStringLiteral("registro %1, campo \"%2\" (posição %3) inválido: \"%4\".").arg(QString::fromLatin1(layout->tipo), QString::fromUtf8(c.nome)).arg(pos + 1).arg(v.toString());
             pos += c.largura;
         }
     }

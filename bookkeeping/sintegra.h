@@ -96,7 +96,7 @@ private:
     // Room for `n` more bytes in the last block; a new block when it has none.
     char* reservar(qsizetype n);
     std::vector<QByteArray> m_blocos;
-    qsizetype m_tamanho = 0;       // the bytes of all blocks
+    qsizetype m_tamanho = 0; // the bytes of all blocks
     std::vector<qsizetype> m_fins; // where each line's bytes end in the whole file, its CR LF included
     // The lines with a character outside ASCII, by their number: the code page may not hold it.
     std::vector<std::pair<qsizetype, QString>> m_outras;

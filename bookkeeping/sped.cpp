@@ -62,15 +62,19 @@ int ContagemRegistros::valor(QStringView registro) const
 void ContagemRegistros::somar(QStringView registro, int n)
 {
     const quint32 k = chave(registro);
-    if (k == kSemChave) m_outros[registro.toString()] += n;
-    else *lugar(k) += n;
+    if (k == kSemChave)
+        m_outros[registro.toString()] += n;
+    else
+        *lugar(k) += n;
 }
 
 void ContagemRegistros::somar(const char* registro, int n)
 {
     const quint32 k = chave(registro);
-    if (k == kSemChave) m_outros[QString::fromLatin1(registro)] += n;
-    else *lugar(k) += n;
+    if (k == kSemChave)
+        m_outros[QString::fromLatin1(registro)] += n;
+    else
+        *lugar(k) += n;
 }
 
 // ---- Blocks ----------------------------------------------------------------------------------
@@ -90,8 +94,10 @@ void TVORaSPED::linha(QString texto, const TWriteRegistroEvent& on)
 
 void TVORaSPED::linha(const Linha& l, const TWriteRegistroEvent& on)
 {
-    if (on) linha(l.texto(), on);
-    else AddLinha(l.vista());
+    if (on)
+        linha(l.texto(), on);
+    else
+        AddLinha(l.vista());
 }
 
 void TVORaSPED::extra(const TWriteRegistroEvent& evento)
@@ -167,14 +173,16 @@ void TVORaSPEDComponente::SetArquivo(const QString& valor)
 void TVORaSPEDComponente::SetDT_INI(const QDate& d)
 {
     m_dtIni = d;
-    for (TVORaSPED* b : blocos()) b->DT_INI = d;
+    for (TVORaSPED* b : blocos())
+        b->DT_INI = d;
     periodoDoArquivo(m_dtIni, m_dtFin);
 }
 
 void TVORaSPEDComponente::SetDT_FIN(const QDate& d)
 {
     m_dtFin = d;
-    for (TVORaSPED* b : blocos()) b->DT_FIN = d;
+    for (TVORaSPED* b : blocos())
+        b->DT_FIN = d;
     periodoDoArquivo(m_dtIni, m_dtFin);
 }
 
@@ -205,7 +213,8 @@ void TVORaSPEDComponente::iniciar(bool checarDataAtual)
     m_arquivoAoLado.Inicia(m_texto.NomeArquivo);
     // The old file stays until the new one is complete (ArquivoAoLado::Conclui).
     m_texto.Conteudo.clear();
-    for (TVORaSPED* b : blocos()) prepararBloco(*b);
+    for (TVORaSPED* b : blocos())
+        prepararBloco(*b);
     m_texto.OnError = OnError;
     m_texto.Check(m_dtIni.day() == 1,
                   QStringLiteral("CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"));
@@ -213,8 +222,7 @@ void TVORaSPEDComponente::iniciar(bool checarDataAtual)
     if (checarDataAtual) {
         const QDate hoje = QDate::currentDate();
         const QString formato = QStringLiteral("dd/MM/yyyy");
-        m_texto.Check(m_dtFin <= hoje, QStringLiteral("CHECAGEM INICIAL: A data final \"%1\" não pode ser superior a data atual \"%2\"!")
-                                           .arg(m_dtFin.toString(formato), hoje.toString(formato)));
+        m_texto.Check(m_dtFin <= hoje, QStringLiteral("CHECAGEM INICIAL: A data final \"%1\" não pode ser superior a data atual \"%2\"!").arg(m_dtFin.toString(formato), hoje.toString(formato)));
     }
     m_texto.Check(m_dtFin.day() == m_dtFin.daysInMonth(),
                   QStringLiteral("CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"));
@@ -270,13 +278,15 @@ void TVORaSPEDComponente::escreverBloco9(TVORaSPED& nove)
     // 9900 counts itself: one line per entry.
     for (auto& e : m_9900)
         if (e.first == u"9900") e.second = static_cast<int>(m_9900.size());
-    for (const auto& e : std::as_const(m_9900)) nove.Add(Linha(nove, QStringLiteral("9900")).T(e.first).N(e.second).texto());
+    for (const auto& e : std::as_const(m_9900))
+        nove.Add(Linha(nove, QStringLiteral("9900")).T(e.first).N(e.second).texto());
     const int linhas9 = 1 + static_cast<int>(m_9900.size()) + 2;
     nove.QTD_LIN = linhas9;
     nove.Add(Linha(nove, QStringLiteral("9990")).N(linhas9).texto());
     // The total is the lines the blocks wrote: a block left out counts 0.
     int total = 0;
-    for (TVORaSPED* b : blocos()) total += b->QTD_LIN;
+    for (TVORaSPED* b : blocos())
+        total += b->QTD_LIN;
     if (!blocos().contains(&nove)) total += linhas9;
     nove.Add(Linha(nove, QStringLiteral("9999")).N(total).texto());
     nove.WriteBuffer();

@@ -28,7 +28,10 @@ public:
 using TWriteRegistroEvent = std::function<void(QString& ALinha)>;
 
 // Whether a block has data: its opening register carries "0" (with) or "1" (without).
-enum class TVORaIndMov { imComDados, imSemDados };
+enum class TVORaIndMov {
+    imComDados,
+    imSemDados
+};
 
 // True when the period starts on or after the date a rule of the layout takes effect.
 inline bool Desde(const QDate& inicio, const QDate& vigencia) { return inicio.isValid() && inicio >= vigencia; }
@@ -73,7 +76,7 @@ class TVORaSPED : public TVORaTXTClass {
 public:
     QDate DT_INI, DT_FIN;
     bool Gravado = false;
-    int QTD_LIN = 0;   // lines of the block written so far (X001 and X990 included)
+    int QTD_LIN = 0; // lines of the block written so far (X001 and X990 included)
     int Contagem(const QString& registro) const { return m_contagem.valor(registro); }
     virtual void LimpaRegistros();
 
@@ -112,7 +115,8 @@ protected:
     template <typename L, typename F>
     void escreverLista(L& lista, const QString& registro, F&& item)
     {
-        for (qsizetype i = 0; i < lista.Count(); ++i) item(lista[i]);
+        for (qsizetype i = 0; i < lista.Count(); ++i)
+            item(lista[i]);
         contar(registro, static_cast<int>(lista.Count()));
     }
     ContagemRegistros m_contagem;
@@ -121,7 +125,10 @@ protected:
 // A block of a file that carries only its frame here (X001 and X990).
 class TBlocoSoMoldura : public TVORaSPED {
 public:
-    explicit TBlocoSoMoldura(QString letra) : m_letra(std::move(letra)) {}
+    explicit TBlocoSoMoldura(QString letra)
+        : m_letra(std::move(letra))
+    {
+    }
     TVORaIndMov IND_MOV = TVORaIndMov::imSemDados;
     void WriteRegistroX001();
     void WriteRegistroX990();
@@ -203,7 +210,7 @@ protected:
 
     QString m_path, m_arquivo, m_delimitador = QStringLiteral("|"), m_curMascara = QStringLiteral("#0.00");
     QDate m_dtIni, m_dtFin;
-    TVORaTXTClass m_texto;   // the target's name, the old file's removal, the initial checks
+    TVORaTXTClass m_texto; // the target's name, the old file's removal, the initial checks
     ArquivoAoLado m_arquivoAoLado;
     bool m_iniciado = false;
     QList<QPair<QString, int>> m_9900;

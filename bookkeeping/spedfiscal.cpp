@@ -100,7 +100,8 @@ void TVORaSPEDFiscal::IniciaGeracao()
 
 void TVORaSPEDFiscal::limparTudo()
 {
-    for (TVORaSPED* b : blocos()) b->LimpaRegistros();
+    for (TVORaSPED* b : blocos())
+        b->LimpaRegistros();
     m_texto.Conteudo.clear();
     m_iniciado = false;
 }
@@ -115,8 +116,8 @@ void TVORaSPEDFiscal::SaveFileTXT()
 {
     gerar(
         [this] {
-            IniciaGeracao();
-            WriteBloco_9();
+        IniciaGeracao();
+        WriteBloco_9();
         },
         [this] { limparTudo(); });
 }
@@ -166,8 +167,9 @@ void TVORaSPEDFiscal::WriteBloco_B()
     if (Bloco_B.Gravado) return;
     WriteBloco_0();
     TBloco_B& b = Bloco_B;
-    escreverBloco(b, QStringLiteral("B"), k20190101, TBloco_B::Registros(), [&b] { b.WriteRegistroB001(); },
-                  [&b] { b.WriteRegistroB990(); }, [&b] { return b.RegistroB001.IND_MOV == TVORaIndMov::imComDados; });
+    escreverBloco(
+        b, QStringLiteral("B"), k20190101, TBloco_B::Registros(), [&b] { b.WriteRegistroB001(); },
+        [&b] { b.WriteRegistroB990(); }, [&b] { return b.RegistroB001.IND_MOV == TVORaIndMov::imComDados; });
 }
 
 void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
@@ -175,8 +177,9 @@ void TVORaSPEDFiscal::WriteBloco_C(bool FechaBloco)
     if (Bloco_C.Gravado) return;
     WriteBloco_B();
     TBloco_C& b = Bloco_C;
-    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, TBloco_C::Registros(),
-                  [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
+    escreverEtapa(
+        b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, TBloco_C::Registros(),
+        [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
 }
 
 void TVORaSPEDFiscal::WriteBloco_D()
@@ -184,8 +187,9 @@ void TVORaSPEDFiscal::WriteBloco_D()
     if (Bloco_D.Gravado) return;
     WriteBloco_C(true);
     TBloco_D& b = Bloco_D;
-    escreverEtapa(b, QStringLiteral("D"), b.ComDados(), true, TBloco_D::Registros(), [&b] { b.WriteRegistroD001(); },
-                  [&b] { b.WriteRegistroD990(); });
+    escreverEtapa(
+        b, QStringLiteral("D"), b.ComDados(), true, TBloco_D::Registros(), [&b] { b.WriteRegistroD001(); },
+        [&b] { b.WriteRegistroD990(); });
 }
 
 void TVORaSPEDFiscal::WriteBloco_E()
@@ -210,8 +214,9 @@ void TVORaSPEDFiscal::WriteBloco_G()
     if (Bloco_G.Gravado) return;
     WriteBloco_E();
     TBloco_G& b = Bloco_G;
-    escreverBloco(b, QStringLiteral("G"), k20110101, TBloco_G::Registros(), [&b] { b.WriteRegistroG001(); },
-                  [&b] { b.WriteRegistroG990(); }, [&b] { return b.RegistroG001.IND_MOV == TVORaIndMov::imComDados; });
+    escreverBloco(
+        b, QStringLiteral("G"), k20110101, TBloco_G::Registros(), [&b] { b.WriteRegistroG001(); },
+        [&b] { b.WriteRegistroG990(); }, [&b] { return b.RegistroG001.IND_MOV == TVORaIndMov::imComDados; });
 }
 
 void TVORaSPEDFiscal::WriteBloco_H()
@@ -232,8 +237,9 @@ void TVORaSPEDFiscal::WriteBloco_K()
     if (Bloco_K.Gravado) return;
     WriteBloco_H();
     TBloco_K& b = Bloco_K;
-    escreverBloco(b, QStringLiteral("K"), k20160101, TBloco_K::Registros(), [&b] { b.WriteRegistroK001(); },
-                  [&b] { b.WriteRegistroK990(); }, [&b] { return b.RegistroK001.IND_MOV == TVORaIndMov::imComDados; });
+    escreverBloco(
+        b, QStringLiteral("K"), k20160101, TBloco_K::Registros(), [&b] { b.WriteRegistroK001(); },
+        [&b] { b.WriteRegistroK990(); }, [&b] { return b.RegistroK001.IND_MOV == TVORaIndMov::imComDados; });
 }
 
 void TVORaSPEDFiscal::WriteBloco_1()

@@ -30,57 +30,215 @@ public:
     using EVORaSPEDException::EVORaSPEDException;
 };
 
-enum class TVORaIndPerfil { pfPerfilA, pfPerfilB, pfPerfilC, pfPerfilD, pfNenhum };
-enum class TVORaIndAtiv { atIndustrial, atOutros };
+enum class TVORaIndPerfil {
+    pfPerfilA,
+    pfPerfilB,
+    pfPerfilC,
+    pfPerfilD,
+    pfNenhum
+};
+enum class TVORaIndAtiv {
+    atIndustrial,
+    atOutros
+};
 enum class TVORaVersaoLeiauteSPEDFiscal {
-    vlVersao100, vlVersao101, vlVersao102, vlVersao103, vlVersao104, vlVersao105, vlVersao106, vlVersao107,
-    vlVersao108, vlVersao109, vlVersao110, vlVersao111, vlVersao112, vlVersao113, vlVersao114, vlVersao115,
-    vlVersao116, vlVersao117, vlVersao118, vlVersao119
+    vlVersao100,
+    vlVersao101,
+    vlVersao102,
+    vlVersao103,
+    vlVersao104,
+    vlVersao105,
+    vlVersao106,
+    vlVersao107,
+    vlVersao108,
+    vlVersao109,
+    vlVersao110,
+    vlVersao111,
+    vlVersao112,
+    vlVersao113,
+    vlVersao114,
+    vlVersao115,
+    vlVersao116,
+    vlVersao117,
+    vlVersao118,
+    vlVersao119
 };
-enum class TVORaCodFin { raOriginal, raSubstituto };
+enum class TVORaCodFin {
+    raOriginal,
+    raSubstituto
+};
 enum class TVORaTipoItem {
-    tiMercadoriaRevenda, tiMateriaPrima, tiEmbalagem, tiProdutoProcesso, tiProdutoAcabado, tiSubproduto,
-    tiProdutoIntermediario, tiMaterialConsumo, tiAtivoImobilizado, tiServicos, tiOutrosInsumos, tiOutras
+    tiMercadoriaRevenda,
+    tiMateriaPrima,
+    tiEmbalagem,
+    tiProdutoProcesso,
+    tiProdutoAcabado,
+    tiSubproduto,
+    tiProdutoIntermediario,
+    tiMaterialConsumo,
+    tiAtivoImobilizado,
+    tiServicos,
+    tiOutrosInsumos,
+    tiOutras
 };
-enum class TVORaIndOper { tpEntradaAquisicao, tpSaidaPrestacao };
-enum class TVORaIndEmit { edEmissaoPropria, edTerceiros };
-enum class TVORaIndPgto { tpVista, tpPrazo, tpOutros, tpSemPagamento, tpNenhum };
+enum class TVORaIndOper {
+    tpEntradaAquisicao,
+    tpSaidaPrestacao
+};
+enum class TVORaIndEmit {
+    edEmissaoPropria,
+    edTerceiros
+};
+enum class TVORaIndPgto {
+    tpVista,
+    tpPrazo,
+    tpOutros,
+    tpSemPagamento,
+    tpNenhum
+};
 enum class TVORaIndFrt {
-    tfPorContaEmitente, tfPorContaDestinatario, tfPorContaTerceiros, tfProprioPorContaRemetente,
-    tfProprioPorContaDestinatario, tfSemCobrancaFrete, tfNenhum
+    tfPorContaEmitente,
+    tfPorContaDestinatario,
+    tfPorContaTerceiros,
+    tfProprioPorContaRemetente,
+    tfProprioPorContaDestinatario,
+    tfSemCobrancaFrete,
+    tfNenhum
 };
 enum class TVORaCodSit {
-    sdRegular, sdExtempRegular, sdCancelado, sdCanceladoExtemp, sdDoctoDenegado, sdDoctoNumInutilizada, sdFiscalCompl,
-    sdExtempCompl, sdRegimeEspecNEsp
+    sdRegular,
+    sdExtempRegular,
+    sdCancelado,
+    sdCanceladoExtemp,
+    sdDoctoDenegado,
+    sdDoctoNumInutilizada,
+    sdFiscalCompl,
+    sdExtempCompl,
+    sdRegimeEspecNEsp
 };
-enum class TVORaIndMovFisica { mfSim, mfNao };
-enum class TVORaApuracaoIPI { iaMensal, iaDecendial, iaNenhum };
-enum class TVORaOrigemProcesso { opSefaz, opJusticaFederal, opJusticaEstadual, opSecexRFB, opOutros, opNenhum };
-enum class TVORaMovimentoST { mstSemOperacaoST, mstComOperacaoST };
-enum class TVORaMovimentoDIFAL { mDifalSemOperacaoICMS, mDifalComOperacaoICMS };
-enum class TVORaTipoAjuste { ajDebito, ajCredito };
-enum class TVORaOrigemDocto { odPorcessoJudicial, odProcessoAdminist, odPerDcomp, odDocumentoFiscal, odOutros };
-enum class TVORaIndProp { piInformante, piInformanteNoTerceiro, piTerceiroNoInformante };
+enum class TVORaIndMovFisica {
+    mfSim,
+    mfNao
+};
+enum class TVORaApuracaoIPI {
+    iaMensal,
+    iaDecendial,
+    iaNenhum
+};
+enum class TVORaOrigemProcesso {
+    opSefaz,
+    opJusticaFederal,
+    opJusticaEstadual,
+    opSecexRFB,
+    opOutros,
+    opNenhum
+};
+enum class TVORaMovimentoST {
+    mstSemOperacaoST,
+    mstComOperacaoST
+};
+enum class TVORaMovimentoDIFAL {
+    mDifalSemOperacaoICMS,
+    mDifalComOperacaoICMS
+};
+enum class TVORaTipoAjuste {
+    ajDebito,
+    ajCredito
+};
+enum class TVORaOrigemDocto {
+    odPorcessoJudicial,
+    odProcessoAdminist,
+    odPerDcomp,
+    odDocumentoFiscal,
+    odOutros
+};
+enum class TVORaIndProp {
+    piInformante,
+    piInformanteNoTerceiro,
+    piTerceiroNoInformante
+};
 enum class TVORaMotInv {
-    miFinalPeriodo, miMudancaTributacao, miBaixaCadastral, miRegimePagamento, miDeterminacaoFiscos,
+    miFinalPeriodo,
+    miMudancaTributacao,
+    miBaixaCadastral,
+    miRegimePagamento,
+    miDeterminacaoFiscos,
     miControleMercadoriaSujeitaST
 };
-enum class TVORaTipoDocto { docDeclaracaoExportacao, docDeclaracaoSimplesExportacao, docDeclaracaoUnicaExportacao };
-enum class TVORaExportacao { exDireta, exIndireta };
-enum class TVORaConhecEmbarque {
-    ceAWB, ceMAWB, ceHAWB, ceCOMAT, ceRExpressas, ceEtiqREspressas, ceHrExpressas, ceAV7, ceBL, ceMBL, ceHBL, ceCTR,
-    ceDSIC, ceComatBL, ceRWB, ceHRWB, ceTifDta, ceCP2, ceNaoIATA, ceMNaoIATA, ceHNaoIATA, ceCOutros
+enum class TVORaTipoDocto {
+    docDeclaracaoExportacao,
+    docDeclaracaoSimplesExportacao,
+    docDeclaracaoUnicaExportacao
 };
-enum class TVORaMedicao { medAnalogico, medDigital };
+enum class TVORaExportacao {
+    exDireta,
+    exIndireta
+};
+enum class TVORaConhecEmbarque {
+    ceAWB,
+    ceMAWB,
+    ceHAWB,
+    ceCOMAT,
+    ceRExpressas,
+    ceEtiqREspressas,
+    ceHrExpressas,
+    ceAV7,
+    ceBL,
+    ceMBL,
+    ceHBL,
+    ceCTR,
+    ceDSIC,
+    ceComatBL,
+    ceRWB,
+    ceHRWB,
+    ceTifDta,
+    ceCP2,
+    ceNaoIATA,
+    ceMNaoIATA,
+    ceHNaoIATA,
+    ceCOutros
+};
+enum class TVORaMedicao {
+    medAnalogico,
+    medDigital
+};
 enum class TVORaClasseConsumo {
-    ccComercial, ccConsumoProprio, ccIluminacaoPublica, ccIndustrial, ccPoderPublico, ccResidencial, ccRural,
+    ccComercial,
+    ccConsumoProprio,
+    ccIluminacaoPublica,
+    ccIndustrial,
+    ccPoderPublico,
+    ccResidencial,
+    ccRural,
     ccServicoPublico
 };
-enum class TVORaTpLigacao { tlNenhum, tlMonofasico, tlBifasico, tlTrifasico };
-enum class TVORaGrupoTensao {
-    gtNenhum, gtA1, gtA2, gtA3, gtA3a, gtA4, gtAS, gtB107, gtB108, gtB209, gtB2Rural, gtB2Irrigacao, gtB3, gtB4a, gtB4b
+enum class TVORaTpLigacao {
+    tlNenhum,
+    tlMonofasico,
+    tlBifasico,
+    tlTrifasico
 };
-enum class TVORaIndRec { trPropria, trTerceiro };
+enum class TVORaGrupoTensao {
+    gtNenhum,
+    gtA1,
+    gtA2,
+    gtA3,
+    gtA3a,
+    gtA4,
+    gtAS,
+    gtB107,
+    gtB108,
+    gtB209,
+    gtB2Rural,
+    gtB2Irrigacao,
+    gtB3,
+    gtB4a,
+    gtB4b
+};
+enum class TVORaIndRec {
+    trPropria,
+    trTerceiro
+};
 
 QString CodVerToStr(TVORaVersaoLeiauteSPEDFiscal v);
 QString IndPerfilToStr(TVORaIndPerfil p);
@@ -101,30 +259,55 @@ struct TRegistro0000 {
     TVORaIndPerfil IND_PERFIL = TVORaIndPerfil::pfPerfilA;
     TVORaIndAtiv IND_ATIV = TVORaIndAtiv::atOutros;
 };
-struct TRegistro0005 { QString FANTASIA, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX, EMAIL; };
-struct TRegistro0015 { QString UF_ST, IE_ST; };
+struct TRegistro0005 {
+    QString FANTASIA, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX, EMAIL;
+};
+struct TRegistro0015 {
+    QString UF_ST, IE_ST;
+};
 struct TRegistro0100 {
     QString NOME, CPF, CRC, CNPJ, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX, EMAIL;
     int COD_MUN = 0;
 };
-struct TRegistro0175 { QDate DT_ALT; QString NR_CAMPO, CONT_ANT; };
+struct TRegistro0175 {
+    QDate DT_ALT;
+    QString NR_CAMPO, CONT_ANT;
+};
 struct TRegistro0150 {
     QString COD_PART, NOME, COD_PAIS, CNPJ, CPF, IE;
     int COD_MUN = 0;
     QString SUFRAMA, ENDERECO, NUM, COMPL, BAIRRO;
     TListaDona<TRegistro0175> Registro0175;
 };
-struct TRegistro0190 { QString UNID, DESCR; };
-struct TRegistro0205 { QString DESCR_ANT_ITEM; QDate DT_INI, DT_FIN; QString COD_ANT_ITEM; };
-struct TRegistro0206 { QString COD_COMB; };
-struct TRegistro0210 { QString COD_ITEM_COMP; double QTD_COMP = 0, PERDA = 0; };
-struct TRegistro0220 { QString UNID_CONV; double FAT_CONV = 0; QString COD_BARRA; };
-struct TRegistro0221 { QString COD_ITEM_ATOMICO; double QTDE_CONTIDA = 0; };
+struct TRegistro0190 {
+    QString UNID, DESCR;
+};
+struct TRegistro0205 {
+    QString DESCR_ANT_ITEM;
+    QDate DT_INI, DT_FIN;
+    QString COD_ANT_ITEM;
+};
+struct TRegistro0206 {
+    QString COD_COMB;
+};
+struct TRegistro0210 {
+    QString COD_ITEM_COMP;
+    double QTD_COMP = 0, PERDA = 0;
+};
+struct TRegistro0220 {
+    QString UNID_CONV;
+    double FAT_CONV = 0;
+    QString COD_BARRA;
+};
+struct TRegistro0221 {
+    QString COD_ITEM_ATOMICO;
+    double QTDE_CONTIDA = 0;
+};
 struct TRegistro0200 {
     QString COD_ITEM, DESCR_ITEM, COD_BARRA, COD_ANT_ITEM, UNID_INV;
     TVORaTipoItem TIPO_ITEM = TVORaTipoItem::tiMercadoriaRevenda;
     QString COD_NCM, EX_IPI, COD_GEN, COD_LST;
-    std::optional<double> ALIQ_ICMS;   // unset: an empty field
+    std::optional<double> ALIQ_ICMS; // unset: an empty field
     QString CEST;
     TListaDona<TRegistro0205> Registro0205;
     TListaDona<TRegistro0206> Registro0206;
@@ -132,7 +315,10 @@ struct TRegistro0200 {
     TListaDona<TRegistro0220> Registro0220;
     TListaDona<TRegistro0221> Registro0221;
 };
-struct TRegistro0305 { QString COD_CCUS, FUNC; int VIDA_UTIL = 0; };
+struct TRegistro0305 {
+    QString COD_CCUS, FUNC;
+    int VIDA_UTIL = 0;
+};
 struct TRegistro0300 {
     QString COD_IND_BEM;
     int IDENT_MERC = 0;
@@ -140,11 +326,23 @@ struct TRegistro0300 {
     double NR_PARC = 0;
     TRegistro0305 Registro0305;
 };
-struct TRegistro0400 { QString COD_NAT, DESCR_NAT; };
-struct TRegistro0450 { QString COD_INF, TXT; };
-struct TRegistro0460 { QString COD_OBS, TXT; };
-struct TRegistro0500 { QDate DT_ALT; QString COD_NAT_CC, IND_CTA, NIVEL, COD_CTA, NOME_CTA; };
-struct TRegistro0600 { QDate DT_ALT; QString COD_CCUS, CCUS; };
+struct TRegistro0400 {
+    QString COD_NAT, DESCR_NAT;
+};
+struct TRegistro0450 {
+    QString COD_INF, TXT;
+};
+struct TRegistro0460 {
+    QString COD_OBS, TXT;
+};
+struct TRegistro0500 {
+    QDate DT_ALT;
+    QString COD_NAT_CC, IND_CTA, NIVEL, COD_CTA, NOME_CTA;
+};
+struct TRegistro0600 {
+    QDate DT_ALT;
+    QString COD_CCUS, CCUS;
+};
 struct TRegistro0001 {
     TVORaIndMov IND_MOV = TVORaIndMov::imSemDados;
     TRegistro0005 Registro0005;
@@ -160,7 +358,9 @@ struct TRegistro0001 {
     TListaDona<TRegistro0500> Registro0500;
     TListaDona<TRegistro0600> Registro0600;
 };
-struct TRegistro0002 { QString CLAS_ESTAB_IND; };
+struct TRegistro0002 {
+    QString CLAS_ESTAB_IND;
+};
 
 } // namespace quorel::spedfiscal
 #include "bookkeeping/spedfiscal_blococ2.h"
@@ -226,7 +426,11 @@ struct TRegistroC001 {
 
 // ---- Block E ---------------------------------------------------------------------------------
 
-struct TRegistroE112 { QString NUM_DA, NUM_PROC; TVORaOrigemProcesso IND_PROC = TVORaOrigemProcesso::opSefaz; QString PROC, TXT_COMPL; };
+struct TRegistroE112 {
+    QString NUM_DA, NUM_PROC;
+    TVORaOrigemProcesso IND_PROC = TVORaOrigemProcesso::opSefaz;
+    QString PROC, TXT_COMPL;
+};
 struct TRegistroE113 {
     QString COD_PART, COD_MOD, SER, SUB, NUM_DOC;
     QDate DT_DOC;
@@ -240,7 +444,11 @@ struct TRegistroE111 {
     TListaDona<TRegistroE112> RegistroE112;
     TListaDona<TRegistroE113> RegistroE113;
 };
-struct TRegistroE115 { QString COD_INF_ADIC; Currency VL_INF_ADIC; QString DESCR_COMPL_AJ; };
+struct TRegistroE115 {
+    QString COD_INF_ADIC;
+    Currency VL_INF_ADIC;
+    QString DESCR_COMPL_AJ;
+};
 // Obligations to pay (E116, E250, E316 share the shape).
 struct TRegistroObrigacao {
     QString COD_OR;
@@ -261,7 +469,10 @@ struct TRegistroE110 {
     TListaDona<TRegistroE115> RegistroE115;
     TListaDona<TRegistroE116> RegistroE116;
 };
-struct TRegistroE100 { QDate DT_INI, DT_FIN; TRegistroE110 RegistroE110; };
+struct TRegistroE100 {
+    QDate DT_INI, DT_FIN;
+    TRegistroE110 RegistroE110;
+};
 using TRegistroE230 = TRegistroE112;
 using TRegistroE240 = TRegistroE113;
 struct TRegistroE220 {
@@ -278,7 +489,11 @@ struct TRegistroE210 {
     TListaDona<TRegistroE220> RegistroE220;
     TListaDona<TRegistroE250> RegistroE250;
 };
-struct TRegistroE200 { QString UF; QDate DT_INI, DT_FIN; TListaDona<TRegistroE210> RegistroE210; };
+struct TRegistroE200 {
+    QString UF;
+    QDate DT_INI, DT_FIN;
+    TListaDona<TRegistroE210> RegistroE210;
+};
 using TRegistroE312 = TRegistroE112;
 struct TRegistroE313 {
     QString COD_PART, COD_MOD, SER, SUB, NUM_DOC, CHV_DOCe;
@@ -301,8 +516,15 @@ struct TRegistroE310 {
     TListaDona<TRegistroE311> RegistroE311;
     TListaDona<TRegistroE316> RegistroE316;
 };
-struct TRegistroE300 { QString UF; QDate DT_INI, DT_FIN; TListaDona<TRegistroE310> RegistroE310; };
-struct TRegistroE510 { QString CFOP, CST_IPI; Currency VL_CONT_IPI, VL_BC_IPI, VL_IPI; };
+struct TRegistroE300 {
+    QString UF;
+    QDate DT_INI, DT_FIN;
+    TListaDona<TRegistroE310> RegistroE310;
+};
+struct TRegistroE510 {
+    QString CFOP, CST_IPI;
+    Currency VL_CONT_IPI, VL_BC_IPI, VL_IPI;
+};
 struct TRegistroE531 {
     QString COD_PART, COD_MOD, SER, SUB, NUM_DOC;
     QDate DT_DOC;
@@ -338,9 +560,16 @@ struct TRegistroE001 {
 
 // ---- Block H ---------------------------------------------------------------------------------
 
-struct TRegistroH011 { QString CNPJ; };
-struct TRegistroH020 { QString CST_ICMS; Currency BC_ICMS, VL_ICMS; };
-struct TRegistroH030 { double VL_ICMS_OP = 0, VL_BC_ICMS_ST = 0, VL_ICMS_ST = 0, VL_FCP = 0; };
+struct TRegistroH011 {
+    QString CNPJ;
+};
+struct TRegistroH020 {
+    QString CST_ICMS;
+    Currency BC_ICMS, VL_ICMS;
+};
+struct TRegistroH030 {
+    double VL_ICMS_OP = 0, VL_BC_ICMS_ST = 0, VL_ICMS_ST = 0, VL_FCP = 0;
+};
 struct TRegistroH010 {
     QString COD_ITEM, UNID;
     double QTD = 0, VL_UNIT = 0;
@@ -358,7 +587,10 @@ struct TRegistroH005 {
     TVORaMotInv MOT_INV = TVORaMotInv::miFinalPeriodo;
     TListaDona<TRegistroH010> RegistroH010;
 };
-struct TRegistroH001 { TVORaIndMov IND_MOV = TVORaIndMov::imSemDados; TListaDona<TRegistroH005> RegistroH005; };
+struct TRegistroH001 {
+    TVORaIndMov IND_MOV = TVORaIndMov::imSemDados;
+    TListaDona<TRegistroH005> RegistroH005;
+};
 
 // ---- Block 1 ---------------------------------------------------------------------------------
 
@@ -395,7 +627,11 @@ struct TRegistro1100 {
     QString PAIS;
     TListaDona<TRegistro1105> Registro1105;
 };
-struct TRegistro1210 { QString TIPO_UTIL, NR_DOC; Currency VL_CRED_UTIL; QString CHV_DOCe; };
+struct TRegistro1210 {
+    QString TIPO_UTIL, NR_DOC;
+    Currency VL_CRED_UTIL;
+    QString CHV_DOCe;
+};
 struct TRegistro1200 {
     QString COD_AJ_APUR;
     Currency SLD_CRED, CRED_APR, CRED_RECEB, CRED_UTIL, SLD_CRED_FIM;
@@ -426,8 +662,13 @@ struct TRegistro1300 {
            FECH_FISICO = 0;
     TListaDona<TRegistro1310> Registro1310;
 };
-struct TRegistro1360 { QString NUM_LACRE; QDate DT_APLICACAO; };
-struct TRegistro1370 { QString NUM_BICO, COD_ITEM, NUM_TANQUE; };
+struct TRegistro1360 {
+    QString NUM_LACRE;
+    QDate DT_APLICACAO;
+};
+struct TRegistro1370 {
+    QString NUM_BICO, COD_ITEM, NUM_TANQUE;
+};
 struct TRegistro1350 {
     QString SERIE, FABRICANTE, MODELO;
     TVORaMedicao TIPO_MEDICAO = TVORaMedicao::medAnalogico;
@@ -442,8 +683,14 @@ struct TRegistro1391 {
     int TP_RESIDUO = 0;
     Currency QTD_RESIDUO;
 };
-struct TRegistro1390 { QString COD_PROD; TListaDona<TRegistro1391> Registro1391; };
-struct TRegistro1400 { QString COD_ITEM, MUN; Currency VALOR; };
+struct TRegistro1390 {
+    QString COD_PROD;
+    TListaDona<TRegistro1391> Registro1391;
+};
+struct TRegistro1400 {
+    QString COD_ITEM, MUN;
+    Currency VALOR;
+};
 struct TRegistro1510 {
     QString NUM_ITEM, COD_ITEM, COD_CLASS;
     double QTD = 0;
@@ -544,7 +791,10 @@ private:
 
 class TBloco_C : public TBlocoRegistros {
 public:
-    TBloco_C(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_C(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroC001 RegistroC001;
     // Setting the flag skips the document (nothing of it is written).
     std::function<void(const TRegistroC100& ARegistro, bool& AAbortar)> OnCheckRegistroC100;
@@ -586,7 +836,10 @@ private:
 // Block D: transport, passenger and communication services.
 class TBloco_D : public TBlocoRegistros {
 public:
-    TBloco_D(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_D(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroD001 RegistroD001;
     TRegistroD990 RegistroD990;
     TWriteRegistroEvent OnBeforeWriteRegistroD100, OnWriteRegistroD100, OnAfterWriteRegistroD100;
@@ -610,7 +863,10 @@ private:
 
 class TBloco_E : public TVORaSPED {
 public:
-    TBloco_E(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_E(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroE001 RegistroE001;
     TWriteRegistroEvent OnBeforeWriteRegistroE990, OnWriteRegistroE990, OnAfterWriteRegistroE990;
 
@@ -650,7 +906,10 @@ private:
 
 class TBloco_H : public TVORaSPED {
 public:
-    TBloco_H(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_H(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroH001 RegistroH001;
     TRegistroH001& RegistroH001New() { return RegistroH001; }
     TRegistroH005& RegistroH005New() { return RegistroH001.RegistroH005.New(); }
@@ -669,7 +928,10 @@ private:
 
 class TBloco_1 : public TBlocoRegistros {
 public:
-    TBloco_1(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_1(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistro1001 Registro1001;
     TRegistro1001& Registro1001New() { return Registro1001; }
     TRegistro1010& Registro1010New() { return Registro1001.Registro1010.New(); }
@@ -706,7 +968,10 @@ private:
 // Block B: the service tax of companies of the Federal District (children only for "DF").
 class TBloco_B : public TBlocoRegistros {
 public:
-    TBloco_B(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_B(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroB001 RegistroB001;
     TRegistroB990 RegistroB990;
     TRegistroB001& RegistroB001New() { return RegistroB001; }
@@ -725,7 +990,10 @@ private:
 // Block G: the ledger of ICMS credits on fixed assets; its shape follows the layout version.
 class TBloco_G : public TBlocoRegistros {
 public:
-    TBloco_G(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_G(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroG001 RegistroG001;
     TRegistroG990 RegistroG990;
     TRegistroG001& RegistroG001New() { return RegistroG001; }
@@ -743,7 +1011,10 @@ private:
 // Block K: production and stock control. A broken rule raises at the item being written.
 class TBloco_K : public TBlocoRegistros {
 public:
-    TBloco_K(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    TBloco_K(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroK001 RegistroK001;
     TRegistroK990 RegistroK990;
     TRegistroK001& RegistroK001New() { return RegistroK001; }
@@ -773,14 +1044,14 @@ public:
     void SetCurMascara(const QString& valor);
 
     TBloco_0 Bloco_0;
-    TBloco_B Bloco_B{Bloco_0};
-    TBloco_C Bloco_C{Bloco_0};
-    TBloco_D Bloco_D{Bloco_0};
-    TBloco_E Bloco_E{Bloco_0};
-    TBloco_G Bloco_G{Bloco_0};
-    TBloco_H Bloco_H{Bloco_0};
-    TBloco_K Bloco_K{Bloco_0};
-    TBloco_1 Bloco_1{Bloco_0};
+    TBloco_B Bloco_B {Bloco_0};
+    TBloco_C Bloco_C {Bloco_0};
+    TBloco_D Bloco_D {Bloco_0};
+    TBloco_E Bloco_E {Bloco_0};
+    TBloco_G Bloco_G {Bloco_0};
+    TBloco_H Bloco_H {Bloco_0};
+    TBloco_K Bloco_K {Bloco_0};
+    TBloco_1 Bloco_1 {Bloco_0};
 
     void IniciaGeracao();
     void CancelaGeracao();

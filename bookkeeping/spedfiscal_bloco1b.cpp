@@ -23,9 +23,7 @@ void checarNumeracao(Ctx& c, const char* registro, const char* documento,
                      std::initializer_list<std::pair<const QString*, const char*>> campos)
 {
     for (const auto& [valor, campo] : campos)
-        c.checar(numeracao(*valor), QStringLiteral("(1-%1) %2: Numeração incorreta \"%3\" para %4")
-                                        .arg(QLatin1StringView(registro), QString::fromUtf8(documento), *valor,
-                                             QString::fromUtf8(campo)));
+        c.checar(numeracao(*valor), QStringLiteral("(1-%1) %2: Numeração incorreta \"%3\" para %4").arg(QLatin1StringView(registro), QString::fromUtf8(documento), *valor, QString::fromUtf8(campo)));
 }
 } // namespace
 
@@ -34,8 +32,7 @@ struct Regra<TRegistro1700> : RegraPadrao {
     static void antes(Ctx& c, TRegistro1700& r)
     {
         checarNumeracao(c, "1700", "Documento Fiscal",
-                        {{&r.NUM_DOC_INI, "Documento Inicial"}, {&r.NUM_DOC_FIN, "Documento Final"},
-                         {&r.NUM_AUT, "Número Autorização"}});
+                        {{&r.NUM_DOC_INI, "Documento Inicial"}, {&r.NUM_DOC_FIN, "Documento Final"}, {&r.NUM_AUT, "Número Autorização"}});
     }
 };
 template <>
@@ -51,11 +48,14 @@ struct RegraPernambuco : RegraPadrao {
     static bool grava(Ctx& c) { return c.ver() >= V::vlVersao112 && c.r0.UF.trimmed() == u"PE"; }
 };
 template <>
-struct Regra<TRegistro1960> : RegraPernambuco {};
+struct Regra<TRegistro1960> : RegraPernambuco {
+};
 template <>
-struct Regra<TRegistro1970> : RegraPernambuco {};
+struct Regra<TRegistro1970> : RegraPernambuco {
+};
 template <>
-struct Regra<TRegistro1980> : RegraPernambuco {};
+struct Regra<TRegistro1980> : RegraPernambuco {
+};
 
 QSPED_REGISTROS_1B(QSPED_ESCRITA)
 
@@ -63,6 +63,9 @@ QSPED_REGISTROS_1B(QSPED_ESCRITA)
 
 using namespace escrita;
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_NEW_1001(cod) TRegistro##cod& TBloco_1::Registro##cod##New() { return Registro1001.Registro##cod.New(); }
 QSPED_NEW_1001(1600) QSPED_NEW_1001(1601) QSPED_NEW_1001(1700) QSPED_NEW_1001(1800) QSPED_NEW_1001(1900)
 QSPED_NEW_1001(1960) QSPED_NEW_1001(1970) QSPED_NEW_1001(1980)
@@ -111,3 +114,4 @@ const QStringList& TBloco_1::Registros1B()
 }
 
 } // namespace quorel::spedfiscal
+// clang-format on

@@ -8,8 +8,18 @@
 namespace quorel::spedfiscal {
 
 // The device a series of fiscal documents was printed on (1700.COD_DISP).
-enum class TVORaDispositivo { cdaFormSeguranca, cdaFSDA, cdaNFe, cdaFormContinuo, cdaBlocos, cdaJogosSoltos };
+enum class TVORaDispositivo {
+    cdaFormSeguranca,
+    cdaFSDA,
+    cdaNFe,
+    cdaFormContinuo,
+    cdaBlocos,
+    cdaJogosSoltos
+};
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_CAMPOS_1600(X) X(QString, COD_PART, T()) X(Currency, TOT_CREDITO, M()) X(Currency, TOT_DEBITO, M())
 #define QSPED_FILHOS_1600 QSPED_SEM_FILHOS
 #define QSPED_CAMPOS_1601(X)                                                                                             \
@@ -81,3 +91,4 @@ enum class TVORaDispositivo { cdaFormSeguranca, cdaFSDA, cdaNFe, cdaFormContinuo
 QSPED_REGISTROS_1B(QSPED_REGISTRO)
 
 } // namespace quorel::spedfiscal
+// clang-format on

@@ -39,6 +39,9 @@ using namespace escrita;
 
 // ---- Block B ----------------------------------------------------------------------------------
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_NEW_B001(cod) TRegistro##cod& TBloco_B::Registro##cod##New() { return RegistroB001.Registro##cod.New(); }
 #define QSPED_NEW_B1(cod, p)                                                                                             \
     TRegistro##cod& TBloco_B::Registro##cod##New() { return pai(RegistroB001.Registro##p, #cod, #p).Registro##cod.New(); }
@@ -137,3 +140,4 @@ const QStringList& TBloco_G::Registros()
 }
 
 } // namespace quorel::spedfiscal
+// clang-format on

@@ -7,13 +7,40 @@
 
 namespace quorel::spedfiscal {
 
-enum class TVORaIndicadorDeducao { tidCompensacaoISS, tidBeneficioFiscal, tidDecisaoAdministrativa, tidOutros };
-enum class TVORaIndicadorProcesso { tipSefin, tipJusticaFederal, tipJusticaEstadual, tipOutros };
-enum class TVORaIndicadorObrigacao { tioISSProprio, tioISSSubstituto, tioISSUniprofissionais };
-enum class TVORaMovimentoBens { mbcSI, mbcIM, mbcIA, mbcCI, mbcMC, mbcBA, mbcAT, mbcPE, mbcOT };
+enum class TVORaIndicadorDeducao {
+    tidCompensacaoISS,
+    tidBeneficioFiscal,
+    tidDecisaoAdministrativa,
+    tidOutros
+};
+enum class TVORaIndicadorProcesso {
+    tipSefin,
+    tipJusticaFederal,
+    tipJusticaEstadual,
+    tipOutros
+};
+enum class TVORaIndicadorObrigacao {
+    tioISSProprio,
+    tioISSSubstituto,
+    tioISSUniprofissionais
+};
+enum class TVORaMovimentoBens {
+    mbcSI,
+    mbcIM,
+    mbcIA,
+    mbcCI,
+    mbcMC,
+    mbcBA,
+    mbcAT,
+    mbcPE,
+    mbcOT
+};
 
 // ---- Block B ----------------------------------------------------------------------------------
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_CAMPOS_B020(X)                                                                                             \
     X(TVORaIndOper, IND_OPER, C()) X(TVORaIndEmit, IND_EMIT, C()) X(QString, COD_PART, T()) X(QString, COD_MOD, T())     \
     X(TVORaCodSit, COD_SIT, C()) X(QString, SER, T()) X(QString, NUM_DOC, T()) X(QString, CHV_NFE, T())                  \
@@ -123,3 +150,4 @@ struct TRegistroG001 {
 struct TRegistroG990 { int QTD_LIN_G = 0; };
 
 } // namespace quorel::spedfiscal
+// clang-format on

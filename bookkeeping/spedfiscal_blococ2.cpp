@@ -73,6 +73,9 @@ struct Regra<TRegistroC191> : RegraPadrao {
 struct RegraC001 : RegraPadrao {
     static constexpr bool esvazia = true;
 };
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_PERFIL_C001(cod, p, mov)                                                                                   \
     template <>                                                                                                          \
     struct Regra<TRegistro##cod> : RegraC001 {                                                                           \
@@ -432,3 +435,4 @@ const QStringList& TBloco_C::Registros()
 }
 
 } // namespace quorel::spedfiscal
+// clang-format on

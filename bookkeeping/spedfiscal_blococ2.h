@@ -8,24 +8,84 @@
 
 namespace quorel::spedfiscal {
 
-enum class TVORaIndOperST { toCombustiveisLubrificantes, toLeasingVeiculos };
-enum class TVORaTipoTransporte { ttRodoviario, ttFerroviario, ttRodoFerroviario, ttAquaviario, ttDutoviario, ttAereo, ttOutros };
-enum class TVORaTipoTitulo { tcDuplicata, tcCheque, tcPromissoria, tcRecibo, tcOutros };
-enum class TVORaIndVeicOper { tovVendaPConcess, tovFaturaDireta, tovVendaDireta, tovVendaDConcess, tovVendaOutros };
-enum class TVORaDoctoArrecada { daEstadualArrecadacao, daGNRE };
-enum class TVORaDoctoImporta { diImportacao, diSimplificadaImport };
-enum class TVORaTipoBaseMedicamento { bmCalcTabeladoSugerido, bmCalcMargemAgregado, bmCalcListNegativa, bmCalcListaPositiva, bmCalcListaNeutra };
-enum class TVORaTipoProduto { tpSimilar, tpGenerico, tpMarca };
-enum class TVORaTipoArmaFogo { tafPermitido, tafRestrito };
-enum class TVORaMotivoRessarcimento {
-    tmrNenhum, tmrVendaOutraUF, tmrSaidaInsetaNaoIncidencia, tmrPerdaDeterioracao, tmrFurtoRoubo, tmrExportacao,
-    tmrVendaSimpleNacional, tmrOutros
+enum class TVORaIndOperST {
+    toCombustiveisLubrificantes,
+    toLeasingVeiculos
 };
-enum class TVORaFinalidadeEmissaoDocumentoEletronico { fedcNaoDefinida, fedcNormal, fedcSubstituicao, fedcNormalComAjuste };
-enum class TVORaIndicadorDestinatarioAcessante { iedaContribuinteICMS, iedaContribuinteIsentoInscricaoCadastroICMS, iedaNaoContribuinte };
+enum class TVORaTipoTransporte {
+    ttRodoviario,
+    ttFerroviario,
+    ttRodoFerroviario,
+    ttAquaviario,
+    ttDutoviario,
+    ttAereo,
+    ttOutros
+};
+enum class TVORaTipoTitulo {
+    tcDuplicata,
+    tcCheque,
+    tcPromissoria,
+    tcRecibo,
+    tcOutros
+};
+enum class TVORaIndVeicOper {
+    tovVendaPConcess,
+    tovFaturaDireta,
+    tovVendaDireta,
+    tovVendaDConcess,
+    tovVendaOutros
+};
+enum class TVORaDoctoArrecada {
+    daEstadualArrecadacao,
+    daGNRE
+};
+enum class TVORaDoctoImporta {
+    diImportacao,
+    diSimplificadaImport
+};
+enum class TVORaTipoBaseMedicamento {
+    bmCalcTabeladoSugerido,
+    bmCalcMargemAgregado,
+    bmCalcListNegativa,
+    bmCalcListaPositiva,
+    bmCalcListaNeutra
+};
+enum class TVORaTipoProduto {
+    tpSimilar,
+    tpGenerico,
+    tpMarca
+};
+enum class TVORaTipoArmaFogo {
+    tafPermitido,
+    tafRestrito
+};
+enum class TVORaMotivoRessarcimento {
+    tmrNenhum,
+    tmrVendaOutraUF,
+    tmrSaidaInsetaNaoIncidencia,
+    tmrPerdaDeterioracao,
+    tmrFurtoRoubo,
+    tmrExportacao,
+    tmrVendaSimpleNacional,
+    tmrOutros
+};
+enum class TVORaFinalidadeEmissaoDocumentoEletronico {
+    fedcNaoDefinida,
+    fedcNormal,
+    fedcSubstituicao,
+    fedcNormalComAjuste
+};
+enum class TVORaIndicadorDestinatarioAcessante {
+    iedaContribuinteICMS,
+    iedaContribuinteIsentoInscricaoCadastroICMS,
+    iedaNaoContribuinte
+};
 
 // ---- Invoice complements (under C100, C110, C140, C170, C190, C195) ---------------------------
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_CAMPOS_C101(X) X(Currency, VL_FCP_UF_DEST, M()) X(Currency, VL_ICMS_UF_DEST, M()) X(Currency, VL_ICMS_UF_REM, M())
 #define QSPED_FILHOS_C101 QSPED_SEM_FILHOS
 #define QSPED_CAMPOS_C105(X) X(TVORaIndOperST, OPER, C()) X(QString, UF, T())
@@ -412,3 +472,4 @@ QSPED_REGISTRO(C860)
 bool LocalizaRegistro(const TRegistroC400List& lista, const QString& ECF_FAB);
 
 } // namespace quorel::spedfiscal
+// clang-format on

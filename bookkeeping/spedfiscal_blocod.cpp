@@ -67,7 +67,8 @@ struct Regra<TRegistroD700> : RegraLeiaute017 {
     }
 };
 template <>
-struct Regra<TRegistroD750> : RegraLeiaute017 {};
+struct Regra<TRegistroD750> : RegraLeiaute017 {
+};
 
 QSPED_REGISTROS_D(QSPED_ESCRITA)
 
@@ -77,6 +78,9 @@ using namespace escrita;
 
 // ---- Creation ---------------------------------------------------------------------------------
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_NEW_D001(cod) TRegistro##cod& TBloco_D::Registro##cod##New() { return RegistroD001.Registro##cod.New(); }
 #define QSPED_NEW_D1(cod, p)                                                                                             \
     TRegistro##cod& TBloco_D::Registro##cod##New() { return pai(RegistroD001.Registro##p, #cod, #p).Registro##cod.New(); }
@@ -162,3 +166,4 @@ const QStringList& TBloco_D::Registros()
 }
 
 } // namespace quorel::spedfiscal
+// clang-format on

@@ -6,26 +6,79 @@
 
 namespace quorel::spedfiscal {
 
-enum class TVORaTipoFreteRedespacho { frSemRedespacho, frPorContaEmitente, frPorContaDestinatario, frOutros, frNenhum };
-enum class TVORaTipoVeiculo { tvEmbarcacao, tvEmpuradorRebocador };
-enum class TVORaTipoNavegacao { tnInterior, tnCabotagem };
-enum class TVORaTipoTarifa { tipExp, tipEnc, tipCI, tipOutra };
-enum class TVORaNaturezaFrete { nfNegociavel, nfNaoNegociavel };
+enum class TVORaTipoFreteRedespacho {
+    frSemRedespacho,
+    frPorContaEmitente,
+    frPorContaDestinatario,
+    frOutros,
+    frNenhum
+};
+enum class TVORaTipoVeiculo {
+    tvEmbarcacao,
+    tvEmpuradorRebocador
+};
+enum class TVORaTipoNavegacao {
+    tnInterior,
+    tnCabotagem
+};
+enum class TVORaTipoTarifa {
+    tipExp,
+    tipEnc,
+    tipCI,
+    tipOutra
+};
+enum class TVORaNaturezaFrete {
+    nfNegociavel,
+    nfNaoNegociavel
+};
 enum class TVORaTpAssinante {
-    assNenhum, assComercialIndustrial, assPodrPublico, assResidencial, assPublico, assSemiPublico, assOutros
+    assNenhum,
+    assComercialIndustrial,
+    assPodrPublico,
+    assResidencial,
+    assPublico,
+    assSemiPublico,
+    assOutros
 };
 enum class TVORaIndReceita {
-    recServicoPrestado, recCobrancaDebitos, recVendaMerc, recServicoPrePago, recOutrasProprias, recTerceiroCoFaturamento,
+    recServicoPrestado,
+    recCobrancaDebitos,
+    recVendaMerc,
+    recServicoPrePago,
+    recOutrasProprias,
+    recTerceiroCoFaturamento,
     recTerceiroOutras
 };
-enum class TVORaServicoPrestado { spTelefonia, spComunicacaoDados, spTVAssinatura, spAcessoInternet, spMultimidia, spOutros };
-enum class TVORaFinEmissaoFaturaEletronica { ffcNaoDefinida, ffcNormal, ffcSubstituicao, ffcAjuste };
-enum class TVORaTipoFaturamentoDocumentoEletronico { tfdeFaturamentoNormal, tfdeFaturamentoCentralizado, tfdeCofaturamento };
-enum class TVORaIndicadorFormaPagto { fpgPrePago, fpgPosPago };
+enum class TVORaServicoPrestado {
+    spTelefonia,
+    spComunicacaoDados,
+    spTVAssinatura,
+    spAcessoInternet,
+    spMultimidia,
+    spOutros
+};
+enum class TVORaFinEmissaoFaturaEletronica {
+    ffcNaoDefinida,
+    ffcNormal,
+    ffcSubstituicao,
+    ffcAjuste
+};
+enum class TVORaTipoFaturamentoDocumentoEletronico {
+    tfdeFaturamentoNormal,
+    tfdeFaturamentoCentralizado,
+    tfdeCofaturamento
+};
+enum class TVORaIndicadorFormaPagto {
+    fpgPrePago,
+    fpgPosPago
+};
 
 // ---- Freight transport ------------------------------------------------------------------------
 
 // M* amounts are empty when zero on a cancelled document; mark 1 empties the key of a voided number.
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_CAMPOS_D100(X)                                                                                             \
     X(TVORaIndOper, IND_OPER, C()) X(TVORaIndEmit, IND_EMIT, C()) X(QString, COD_PART, T()) X(QString, COD_MOD, T())     \
     X(TVORaCodSit, COD_SIT, C()) X(QString, SER, T()) X(QString, SUB, T()) X(QString, NUM_DOC, T())                      \
@@ -241,3 +294,4 @@ struct TRegistroD001 {
 struct TRegistroD990 { int QTD_LIN_D = 0; };
 
 } // namespace quorel::spedfiscal
+// clang-format on

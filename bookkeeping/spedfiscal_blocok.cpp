@@ -16,8 +16,7 @@ void exigir(bool condicao, const char* mensagem)
 {
     if (!condicao) throw Erro(QString::fromUtf8(mensagem));
 }
-const char* const kForaDoK100 =
-    "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100";
+const char* const kForaDoK100 = "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100";
 const TRegistroK100& k100(const Ctx& c) { return *c.k100; }
 
 // The registers of the complete layout, left out while the layout version and type say so.
@@ -105,7 +104,8 @@ struct Regra<TRegistroK250> : RegraPadrao {
     static void antes(Ctx& c, TRegistroK250& r) { exigir(entre(r.DT_PROD, k100(c).DT_INI, k100(c).DT_FIN), kForaDoK100); }
 };
 template <>
-struct Regra<TRegistroK255> : RegraLeiauteCompleto {};
+struct Regra<TRegistroK255> : RegraLeiauteCompleto {
+};
 template <>
 struct Regra<TRegistroK260> : RegraLeiauteCompleto {
     static void antes(Ctx& c, TRegistroK260& r)
@@ -114,7 +114,8 @@ struct Regra<TRegistroK260> : RegraLeiauteCompleto {
     }
 };
 template <>
-struct Regra<TRegistroK275> : RegraLeiauteCompleto {};
+struct Regra<TRegistroK275> : RegraLeiauteCompleto {
+};
 template <>
 struct Regra<TRegistroK280> : RegraPadrao {
     static void antes(Ctx& c, TRegistroK280& r)
@@ -134,7 +135,8 @@ struct Regra<TRegistroK290> : RegraPadrao {
     }
 };
 template <>
-struct Regra<TRegistroK291> : RegraQuantidade<TRegistroK291> {};
+struct Regra<TRegistroK291> : RegraQuantidade<TRegistroK291> {
+};
 template <>
 struct Regra<TRegistroK292> : RegraQuantidade<TRegistroK292> {
     static bool grava(Ctx& c) { return RegraLeiauteCompleto::grava(c); }
@@ -144,7 +146,8 @@ struct Regra<TRegistroK300> : RegraPadrao {
     static void antes(Ctx& c, TRegistroK300& r) { exigir(entre(r.DT_PROD, k100(c).DT_INI, k100(c).DT_FIN), kForaDoK100); }
 };
 template <>
-struct Regra<TRegistroK301> : RegraQuantidade<TRegistroK301> {};
+struct Regra<TRegistroK301> : RegraQuantidade<TRegistroK301> {
+};
 template <>
 struct Regra<TRegistroK302> : RegraQuantidade<TRegistroK302> {
     static bool grava(Ctx& c) { return RegraLeiauteCompleto::grava(c); }
@@ -156,6 +159,9 @@ QSPED_REGISTROS_K(QSPED_ESCRITA)
 
 using namespace escrita;
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_NEW_K100(cod)                                                                                              \
     TRegistro##cod& TBloco_K::Registro##cod##New() { return pai(RegistroK001.RegistroK100, #cod, "K100").Registro##cod.New(); }
 #define QSPED_NEW_K2(cod, p)                                                                                             \
@@ -210,3 +216,4 @@ const QStringList& TBloco_K::Registros()
 }
 
 } // namespace quorel::spedfiscal
+// clang-format on

@@ -6,9 +6,20 @@
 
 namespace quorel::spedfiscal {
 
-enum class TVORaIndTipoLeiaute { itlSimplificado, itlCompleto, itlRestritoSaldoEstoque };
-enum class TVORaIndEstoque { estPropInformantePoder, estPropInformanteTerceiros, estPropTerceirosInformante };
+enum class TVORaIndTipoLeiaute {
+    itlSimplificado,
+    itlCompleto,
+    itlRestritoSaldoEstoque
+};
+enum class TVORaIndEstoque {
+    estPropInformantePoder,
+    estPropInformanteTerceiros,
+    estPropTerceirosInformante
+};
 
+// The record tables below keep the layout they are written in: the formatter would break their
+// macro lists at a different place on every pass.
+// clang-format off
 #define QSPED_CAMPOS_K200(X)                                                                                             \
     X(QDate, DT_EST, D()) X(QString, COD_ITEM, T()) X(double, QTD, Vd(3)) X(TVORaIndEstoque, IND_EST, C())                \
     X(QString, COD_PART, T())
@@ -82,3 +93,4 @@ struct TRegistroK001 {
 struct TRegistroK990 { int QTD_LIN_K = 0; };
 
 } // namespace quorel::spedfiscal
+// clang-format on

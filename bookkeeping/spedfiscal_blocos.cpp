@@ -50,8 +50,10 @@ qsizetype posicao(const L& lista, F&& igual)
 bool LocalizaRegistro(const TListaDona<TRegistro0150>& lista, const QString& chave)
 {
     return posicao(lista, [&](const TRegistro0150& r) {
-               return chave.size() == 14 ? r.CNPJ == chave : chave.size() == 11 ? r.CPF == chave : r.COD_PART == chave;
-           }) >= 0;
+               return chave.size() == 14 ? r.CNPJ == chave : chave.size() == 11 ? r.CPF == chave
+                                                                                : r.COD_PART == chave;
+           })
+        >= 0;
 }
 bool LocalizaRegistro(const TListaDona<TRegistro0190>& lista, const QString& UNID)
 {
@@ -102,9 +104,9 @@ TRegistro0305& TBloco_0::Registro0305New()
 void TBloco_0::LimpaRegistros()
 {
     TVORaSPED::LimpaRegistros();
-    Registro0000 = TRegistro0000{};
-    Registro0001 = TRegistro0001{};
-    Registro0002 = TRegistro0002{};
+    Registro0000 = TRegistro0000 {};
+    Registro0001 = TRegistro0001 {};
+    Registro0002 = TRegistro0002 {};
 }
 
 void TBloco_0::WriteRegistro0000()
@@ -159,7 +161,15 @@ void TBloco_0::WriteRegistro0001()
                          "federação \"%3\"!")
               .arg(e.FANTASIA, e.CEP, r0.UF));
     linha(Linha(*this, QStringLiteral("0005"))
-              .T(e.FANTASIA).T(e.CEP, 8).T(e.ENDERECO).T(e.NUM).T(e.COMPL).T(e.BAIRRO).T(e.FONE).T(e.FAX).T(e.EMAIL));
+              .T(e.FANTASIA)
+              .T(e.CEP, 8)
+              .T(e.ENDERECO)
+              .T(e.NUM)
+              .T(e.COMPL)
+              .T(e.BAIRRO)
+              .T(e.FONE)
+              .T(e.FAX)
+              .T(e.EMAIL));
     ++QTD_LIN;
     contar(QStringLiteral("0005"));
 
@@ -176,13 +186,22 @@ void TBloco_0::WriteRegistro0001()
     const TRegistro0100& c = r.Registro0100;
     Check(funChecaCPF(c.CPF), QStringLiteral("(0-0100) CONTADOR: %1, o CPF \"%2\" digitado é inválido!").arg(c.NOME, c.CPF));
     Check(funChecaCNPJ(c.CNPJ), QStringLiteral("(0-0100) CONTADOR: %1, o CNPJ \"%2\" digitado é inválido!").arg(c.NOME, c.CNPJ));
-    Check(funChecaMUN(c.COD_MUN), QStringLiteral("(0-0100) CONTADOR: %1, o código do município \"%2\" digitado é inválido!")
-                                      .arg(c.NOME)
-                                      .arg(c.COD_MUN));
+    Check(funChecaMUN(c.COD_MUN), QStringLiteral("(0-0100) CONTADOR: %1, o código do município \"%2\" digitado é inválido!").arg(c.NOME).arg(c.COD_MUN));
     Check(!c.NOME.isEmpty(), QStringLiteral("(0-0100) CONTADOR: O nome do contabilista/escritório é obrigatório!"));
     linha(Linha(*this, QStringLiteral("0100"))
-              .T(c.NOME).T(c.CPF).T(c.CRC).T(c.CNPJ).T(c.CEP, 8).T(c.ENDERECO).T(c.NUM).T(c.COMPL).T(c.BAIRRO).T(c.FONE)
-              .T(c.FAX).T(c.EMAIL).N(c.COD_MUN, 7));
+              .T(c.NOME)
+              .T(c.CPF)
+              .T(c.CRC)
+              .T(c.CNPJ)
+              .T(c.CEP, 8)
+              .T(c.ENDERECO)
+              .T(c.NUM)
+              .T(c.COMPL)
+              .T(c.BAIRRO)
+              .T(c.FONE)
+              .T(c.FAX)
+              .T(c.EMAIL)
+              .N(c.COD_MUN, 7));
     ++QTD_LIN;
 
     for (qsizetype i = 0; i < r.Registro0150.Count(); ++i) {
@@ -192,12 +211,21 @@ void TBloco_0::WriteRegistro0001()
         if (!p.CPF.isEmpty())
             Check(funChecaCPF(p.CPF), QStringLiteral("(0-0150) %1-%2, o CPF \"%3\" digitado é inválido!").arg(p.COD_PART, p.NOME, p.CPF));
         Check(!p.NOME.isEmpty(), QStringLiteral("(0-0150) O nome do participante com CPF/CNPJ %1 é obrigatório!").arg(p.CNPJ + p.CPF));
-        Check(!p.ENDERECO.isEmpty(), QStringLiteral("(0-150) O Endereço do participante \"%1 - %2 - CPF/CNPJ %3\" é obrigatório!")
-                                         .arg(p.COD_PART, p.NOME, p.CNPJ + p.CPF));
+        Check(!p.ENDERECO.isEmpty(), QStringLiteral("(0-150) O Endereço do participante \"%1 - %2 - CPF/CNPJ %3\" é obrigatório!").arg(p.COD_PART, p.NOME, p.CNPJ + p.CPF));
         const bool brasil = p.COD_PAIS == u"01058" || p.COD_PAIS == u"1058";
         linha(Linha(*this, QStringLiteral("0150"))
-                  .T(p.COD_PART).T(p.NOME).T(p.COD_PAIS).T(p.CNPJ).T(p.CPF).T(p.IE).N(brasil ? p.COD_MUN : 9999999, 7)
-                  .T(p.SUFRAMA).T(p.ENDERECO).T(p.NUM).T(p.COMPL).T(p.BAIRRO));
+                  .T(p.COD_PART)
+                  .T(p.NOME)
+                  .T(p.COD_PAIS)
+                  .T(p.CNPJ)
+                  .T(p.CPF)
+                  .T(p.IE)
+                  .N(brasil ? p.COD_MUN : 9999999, 7)
+                  .T(p.SUFRAMA)
+                  .T(p.ENDERECO)
+                  .T(p.NUM)
+                  .T(p.COMPL)
+                  .T(p.BAIRRO));
         for (qsizetype k = 0; k < p.Registro0175.Count(); ++k) {
             const auto& a = p.Registro0175.Items(k);
             Check(a.DT_ALT.isValid() && a.DT_ALT >= DT_INI && a.DT_ALT <= DT_FIN,
@@ -224,14 +252,11 @@ void TBloco_0::WriteRegistro0001()
         auto& p = r.Registro0200.Items(i);
         if (!p.COD_GEN.isEmpty()) {
             p.COD_GEN = funStrZero(p.COD_GEN, 2);
-            Check(funChecaGENERO(p.COD_GEN), QStringLiteral("(0-0200) O código do gênero \"%1\" digitado é inválido! Produto %2 %3")
-                                                 .arg(p.COD_GEN, p.COD_BARRA, p.DESCR_ITEM));
+            Check(funChecaGENERO(p.COD_GEN), QStringLiteral("(0-0200) O código do gênero \"%1\" digitado é inválido! Produto %2 %3").arg(p.COD_GEN, p.COD_BARRA, p.DESCR_ITEM));
         }
         static const char* const tipos[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99"};
         Linha l(*this, QStringLiteral("0200"));
-        l.T(p.COD_ITEM).T(p.DESCR_ITEM).T(p.COD_BARRA).T(p.COD_ANT_ITEM).T(p.UNID_INV)
-            .T(QString::fromLatin1(tipos[static_cast<int>(p.TIPO_ITEM)])).T(p.COD_NCM).T(p.EX_IPI).T(p.COD_GEN).T(p.COD_LST)
-            .Mvar(p.ALIQ_ICMS);
+        l.T(p.COD_ITEM).T(p.DESCR_ITEM).T(p.COD_BARRA).T(p.COD_ANT_ITEM).T(p.UNID_INV).T(QString::fromLatin1(tipos[static_cast<int>(p.TIPO_ITEM)])).T(p.COD_NCM).T(p.EX_IPI).T(p.COD_GEN).T(p.COD_LST).Mvar(p.ALIQ_ICMS);
         if (apos(DT_INI, k20170101)) l.T(p.CEST);
         linha(l, OnWriteRegistro0200);
         for (qsizetype k = 0; k < p.Registro0205.Count(); ++k) {
@@ -279,7 +304,12 @@ void TBloco_0::WriteRegistro0001()
         for (qsizetype i = 0; i < r.Registro0300.Count(); ++i) {
             const auto& b = r.Registro0300.Items(i);
             linha(Linha(*this, QStringLiteral("0300"))
-                      .T(b.COD_IND_BEM).N(b.IDENT_MERC, 1).T(b.DESCR_ITEM).T(b.COD_PRNC).T(b.COD_CTA).V(b.NR_PARC, 0));
+                      .T(b.COD_IND_BEM)
+                      .N(b.IDENT_MERC, 1)
+                      .T(b.DESCR_ITEM)
+                      .T(b.COD_PRNC)
+                      .T(b.COD_CTA)
+                      .V(b.NR_PARC, 0));
             ++QTD_LIN;
             const auto& f = b.Registro0305;
             if (!f.COD_CCUS.isEmpty() && !f.FUNC.isEmpty()) {
@@ -294,11 +324,14 @@ void TBloco_0::WriteRegistro0001()
         linha(Linha(*this, QString::fromLatin1(reg)).T(a).T(b));
         ++QTD_LIN;
     };
-    for (qsizetype i = 0; i < r.Registro0400.Count(); ++i) par("0400", r.Registro0400.Items(i).COD_NAT, r.Registro0400.Items(i).DESCR_NAT);
+    for (qsizetype i = 0; i < r.Registro0400.Count(); ++i)
+        par("0400", r.Registro0400.Items(i).COD_NAT, r.Registro0400.Items(i).DESCR_NAT);
     contar(QStringLiteral("0400"), static_cast<int>(r.Registro0400.Count()));
-    for (qsizetype i = 0; i < r.Registro0450.Count(); ++i) par("0450", r.Registro0450.Items(i).COD_INF, r.Registro0450.Items(i).TXT);
+    for (qsizetype i = 0; i < r.Registro0450.Count(); ++i)
+        par("0450", r.Registro0450.Items(i).COD_INF, r.Registro0450.Items(i).TXT);
     contar(QStringLiteral("0450"), static_cast<int>(r.Registro0450.Count()));
-    for (qsizetype i = 0; i < r.Registro0460.Count(); ++i) par("0460", r.Registro0460.Items(i).COD_OBS, r.Registro0460.Items(i).TXT);
+    for (qsizetype i = 0; i < r.Registro0460.Count(); ++i)
+        par("0460", r.Registro0460.Items(i).COD_OBS, r.Registro0460.Items(i).TXT);
     contar(QStringLiteral("0460"), static_cast<int>(r.Registro0460.Count()));
     if (apos(DT_INI, k20100701)) {
         extra(OnBeforeWriteRegistro0500);
@@ -309,7 +342,12 @@ void TBloco_0::WriteRegistro0001()
             Check(c5.IND_CTA == u"S" || c5.IND_CTA == u"A",
                   QStringLiteral("(0-0500) O indicador \"%1\" do tipo de conta, deve ser informado  S ou A!").arg(c5.IND_CTA));
             linha(Linha(*this, QStringLiteral("0500"))
-                      .Dt(c5.DT_ALT).T(c5.COD_NAT_CC, 2).T(c5.IND_CTA, 1).T(c5.NIVEL).T(c5.COD_CTA).T(c5.NOME_CTA)
+                      .Dt(c5.DT_ALT)
+                      .T(c5.COD_NAT_CC, 2)
+                      .T(c5.IND_CTA, 1)
+                      .T(c5.NIVEL)
+                      .T(c5.COD_CTA)
+                      .T(c5.NOME_CTA)
                       .texto(),
                   OnWriteRegistro0500);
             ++QTD_LIN;
@@ -352,7 +390,7 @@ TRegistroC190& TBloco_C::RegistroC190New()
 void TBloco_C::LimpaRegistros()
 {
     TVORaSPED::LimpaRegistros();
-    RegistroC001 = TRegistroC001{};
+    RegistroC001 = TRegistroC001 {};
 }
 
 namespace {
@@ -421,13 +459,7 @@ void TBloco_C::WriteRegistroC001()
         }
         const bool nfce = d.COD_MOD == u"65";
         Linha l(*this, QStringLiteral("C100"));
-        l.N(static_cast<int>(d.IND_OPER)).N(static_cast<int>(d.IND_EMIT)).T(d.COD_PART).T(d.COD_MOD).T(sit).T(d.SER)
-            .T(d.NUM_DOC).T(d.CHV_NFE).Dt(d.DT_DOC).Dt(d.DT_E_S).M(d.VL_DOC, cancelado).T(codigoPagamento(d.IND_PGTO, DT_INI))
-            .M(d.VL_DESC, cancelado).M(d.VL_ABAT_NT, cancelado).M(d.VL_MERC, cancelado).T(codigoFrete(d.IND_FRT, DT_INI))
-            .M(d.VL_FRT, cancelado).M(d.VL_SEG, cancelado).M(d.VL_OUT_DA, cancelado).M(d.VL_BC_ICMS, cancelado)
-            .M(d.VL_ICMS, cancelado).M(d.VL_BC_ICMS_ST, cancelado || nfce).M(d.VL_ICMS_ST, cancelado || nfce)
-            .M(d.VL_IPI, cancelado || nfce).M(d.VL_PIS, true).M(d.VL_COFINS, true).M(d.VL_PIS_ST, true)
-            .M(d.VL_COFINS_ST, true);
+        l.N(static_cast<int>(d.IND_OPER)).N(static_cast<int>(d.IND_EMIT)).T(d.COD_PART).T(d.COD_MOD).T(sit).T(d.SER).T(d.NUM_DOC).T(d.CHV_NFE).Dt(d.DT_DOC).Dt(d.DT_E_S).M(d.VL_DOC, cancelado).T(codigoPagamento(d.IND_PGTO, DT_INI)).M(d.VL_DESC, cancelado).M(d.VL_ABAT_NT, cancelado).M(d.VL_MERC, cancelado).T(codigoFrete(d.IND_FRT, DT_INI)).M(d.VL_FRT, cancelado).M(d.VL_SEG, cancelado).M(d.VL_OUT_DA, cancelado).M(d.VL_BC_ICMS, cancelado).M(d.VL_ICMS, cancelado).M(d.VL_BC_ICMS_ST, cancelado || nfce).M(d.VL_ICMS_ST, cancelado || nfce).M(d.VL_IPI, cancelado || nfce).M(d.VL_PIS, true).M(d.VL_COFINS, true).M(d.VL_PIS_ST, true).M(d.VL_COFINS_ST, true);
         linha(l);
         escreverComplementosC100(d, 1);
 
@@ -439,17 +471,11 @@ void TBloco_C::WriteRegistroC001()
         const bool semIpi = r0.IND_ATIV == TVORaIndAtiv::atOutros;
         for (qsizetype k = 0; k < d.RegistroC170.Count(); ++k) {
             TRegistroC170& it = d.RegistroC170.Items(k);
-            const char* apur = semIpi ? " " : it.IND_APUR == TVORaApuracaoIPI::iaMensal ? "0" : it.IND_APUR == TVORaApuracaoIPI::iaDecendial ? "1" : " ";
+            const char* apur = semIpi ? " " : it.IND_APUR == TVORaApuracaoIPI::iaMensal ? "0"
+                : it.IND_APUR == TVORaApuracaoIPI::iaDecendial                          ? "1"
+                                                                                        : " ";
             Linha li(*this, QStringLiteral("C170"));
-            li.T(it.NUM_ITEM).T(it.COD_ITEM).T(it.DESCR_COMPL).M(it.QTD, false, QStringLiteral("#0.00000")).T(it.UNID)
-                .M(it.VL_ITEM).M(it.VL_DESC).N(static_cast<int>(it.IND_MOV)).T(it.CST_ICMS, 3).T(it.CFOP, 4).T(it.COD_NAT)
-                .M(it.VL_BC_ICMS).M(it.ALIQ_ICMS).M(it.VL_ICMS).M(it.VL_BC_ICMS_ST).M(it.ALIQ_ST).M(it.VL_ICMS_ST)
-                .T(apur).T(semIpi ? QString() : it.CST_IPI, 2, true).T(semIpi ? QString() : it.COD_ENQ)
-                .M(it.VL_BC_IPI, semIpi).M(it.ALIQ_IPI, semIpi).M(it.VL_IPI, semIpi).T(it.CST_PIS, 2, true).M(it.VL_BC_PIS, true).M(it.ALIQ_PIS_PERC, true, aliq)
-                .M(it.QUANT_BC_PIS, true, QStringLiteral("#0.000")).M(it.ALIQ_PIS_R, true, QStringLiteral("#0.0000"))
-                .M(it.VL_PIS, true).T(it.CST_COFINS, 2, true).M(it.VL_BC_COFINS, true).M(it.ALIQ_COFINS_PERC, true, aliq)
-                .M(it.QUANT_BC_COFINS, true, QStringLiteral("#0.000")).M(it.ALIQ_COFINS_R, true, QStringLiteral("#0.0000"))
-                .M(it.VL_COFINS, true).T(it.COD_CTA);
+            li.T(it.NUM_ITEM).T(it.COD_ITEM).T(it.DESCR_COMPL).M(it.QTD, false, QStringLiteral("#0.00000")).T(it.UNID).M(it.VL_ITEM).M(it.VL_DESC).N(static_cast<int>(it.IND_MOV)).T(it.CST_ICMS, 3).T(it.CFOP, 4).T(it.COD_NAT).M(it.VL_BC_ICMS).M(it.ALIQ_ICMS).M(it.VL_ICMS).M(it.VL_BC_ICMS_ST).M(it.ALIQ_ST).M(it.VL_ICMS_ST).T(apur).T(semIpi ? QString() : it.CST_IPI, 2, true).T(semIpi ? QString() : it.COD_ENQ).M(it.VL_BC_IPI, semIpi).M(it.ALIQ_IPI, semIpi).M(it.VL_IPI, semIpi).T(it.CST_PIS, 2, true).M(it.VL_BC_PIS, true).M(it.ALIQ_PIS_PERC, true, aliq).M(it.QUANT_BC_PIS, true, QStringLiteral("#0.000")).M(it.ALIQ_PIS_R, true, QStringLiteral("#0.0000")).M(it.VL_PIS, true).T(it.CST_COFINS, 2, true).M(it.VL_BC_COFINS, true).M(it.ALIQ_COFINS_PERC, true, aliq).M(it.QUANT_BC_COFINS, true, QStringLiteral("#0.000")).M(it.ALIQ_COFINS_R, true, QStringLiteral("#0.0000")).M(it.VL_COFINS, true).T(it.COD_CTA);
             if (r0.COD_VER > V::vlVersao111) li.M(it.VL_ABAT_NT, true);
             linha(li, OnWriteRegistroC170);
             ++QTD_LIN;
@@ -463,8 +489,17 @@ void TBloco_C::WriteRegistroC001()
             TRegistroC190& a = d.RegistroC190.Items(k);
             // The rate: two to six places, as the mask of the analytic line asks.
             linha(Linha(*this, QStringLiteral("C190"))
-                      .T(a.CST_ICMS, 3).T(a.CFOP, 4).M(a.ALIQ_ICMS).M(a.VL_OPR).M(a.VL_BC_ICMS).M(a.VL_ICMS)
-                      .M(a.VL_BC_ICMS_ST).M(a.VL_ICMS_ST).M(a.VL_RED_BC).M(a.VL_IPI).T(a.COD_OBS));
+                      .T(a.CST_ICMS, 3)
+                      .T(a.CFOP, 4)
+                      .M(a.ALIQ_ICMS)
+                      .M(a.VL_OPR)
+                      .M(a.VL_BC_ICMS)
+                      .M(a.VL_ICMS)
+                      .M(a.VL_BC_ICMS_ST)
+                      .M(a.VL_ICMS_ST)
+                      .M(a.VL_RED_BC)
+                      .M(a.VL_IPI)
+                      .T(a.COD_OBS));
             ++QTD_LIN;
             escreverComplementosC190(d, a);
         }
@@ -589,7 +624,7 @@ TRegistroE531& TBloco_E::RegistroE531New()
 void TBloco_E::LimpaRegistros()
 {
     TVORaSPED::LimpaRegistros();
-    RegistroE001 = TRegistroE001{};
+    RegistroE001 = TRegistroE001 {};
 }
 
 void TBloco_E::WriteRegistroE001()
@@ -606,8 +641,7 @@ void TBloco_E::WriteRegistroE001()
             ++QTD_LIN;
         };
         auto processo = [&](const char* reg, const TRegistroE112& p) {
-            linha(Linha(*this, QString::fromLatin1(reg)).T(p.NUM_DA).T(p.NUM_PROC).N(processoInteiro(p.IND_PROC)).T(p.PROC)
-                      .T(p.TXT_COMPL));
+            linha(Linha(*this, QString::fromLatin1(reg)).T(p.NUM_DA).T(p.NUM_PROC).N(processoInteiro(p.IND_PROC)).T(p.PROC).T(p.TXT_COMPL));
             ++QTD_LIN;
         };
         auto documentoItem = [&](const char* reg, const TRegistroE113& d, bool chave) {
@@ -627,19 +661,30 @@ void TBloco_E::WriteRegistroE001()
             linha(Linha(*this, QStringLiteral("E100")).Dt(e100.DT_INI).Dt(e100.DT_FIN));
             const TRegistroE110& a = e100.RegistroE110;
             linha(Linha(*this, QStringLiteral("E110"))
-                      .M(a.VL_TOT_DEBITOS).M(a.VL_AJ_DEBITOS).M(a.VL_TOT_AJ_DEBITOS).M(a.VL_ESTORNOS_CRED).M(a.VL_TOT_CREDITOS)
-                      .M(a.VL_AJ_CREDITOS).M(a.VL_TOT_AJ_CREDITOS).M(a.VL_ESTORNOS_DEB).M(a.VL_SLD_CREDOR_ANT)
-                      .M(a.VL_SLD_APURADO).M(a.VL_TOT_DED).M(a.VL_ICMS_RECOLHER).M(a.VL_SLD_CREDOR_TRANSPORTAR).M(a.DEB_ESP));
+                      .M(a.VL_TOT_DEBITOS)
+                      .M(a.VL_AJ_DEBITOS)
+                      .M(a.VL_TOT_AJ_DEBITOS)
+                      .M(a.VL_ESTORNOS_CRED)
+                      .M(a.VL_TOT_CREDITOS)
+                      .M(a.VL_AJ_CREDITOS)
+                      .M(a.VL_TOT_AJ_CREDITOS)
+                      .M(a.VL_ESTORNOS_DEB)
+                      .M(a.VL_SLD_CREDOR_ANT)
+                      .M(a.VL_SLD_APURADO)
+                      .M(a.VL_TOT_DED)
+                      .M(a.VL_ICMS_RECOLHER)
+                      .M(a.VL_SLD_CREDOR_TRANSPORTAR)
+                      .M(a.DEB_ESP));
             for (qsizetype k = 0; k < a.RegistroE111.Count(); ++k) {
                 const auto& e111 = a.RegistroE111.Items(k);
                 ajuste("E111", e111.COD_AJ_APUR, e111.DESCR_COMPL_AJ, e111.VL_AJ_APUR);
-                for (qsizetype j = 0; j < e111.RegistroE112.Count(); ++j) processo("E112", e111.RegistroE112.Items(j));
+                for (qsizetype j = 0; j < e111.RegistroE112.Count(); ++j)
+                    processo("E112", e111.RegistroE112.Items(j));
                 contar(QStringLiteral("E112"), static_cast<int>(e111.RegistroE112.Count()));
                 for (qsizetype j = 0; j < e111.RegistroE113.Count(); ++j) {
                     const auto& d = e111.RegistroE113.Items(j);
                     if (ver == V::vlVersao102) {
-                        linha(Linha(*this, QStringLiteral("E113")).T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC)
-                                  .Dt(d.DT_DOC).T(d.CHV_NFE).T(d.COD_ITEM).M(d.VL_AJ_ITEM));
+                        linha(Linha(*this, QStringLiteral("E113")).T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC).Dt(d.DT_DOC).T(d.CHV_NFE).T(d.COD_ITEM).M(d.VL_AJ_ITEM));
                         ++QTD_LIN;
                     } else {
                         documentoItem("E113", d, apos(DT_INI, k20170101));
@@ -656,10 +701,11 @@ void TBloco_E::WriteRegistroE001()
             contar(QStringLiteral("E115"), static_cast<int>(a.RegistroE115.Count()));
             // Layouts 001 and 002 have no line for E116: written nowhere, counted nowhere.
             if (ver >= V::vlVersao102) {
-                for (qsizetype k = 0; k < a.RegistroE116.Count(); ++k) obrigacao("E116", a.RegistroE116.Items(k));
+                for (qsizetype k = 0; k < a.RegistroE116.Count(); ++k)
+                    obrigacao("E116", a.RegistroE116.Items(k));
                 contar(QStringLiteral("E116"), static_cast<int>(a.RegistroE116.Count()));
             }
-            QTD_LIN += 2;   // E100 and E110
+            QTD_LIN += 2; // E100 and E110
             contar(QStringLiteral("E110"));
         }
         contar(QStringLiteral("E100"), static_cast<int>(r.RegistroE100.Count()));
@@ -671,15 +717,26 @@ void TBloco_E::WriteRegistroE001()
             for (qsizetype k = 0; k < e200.RegistroE210.Count(); ++k) {
                 const auto& b = e200.RegistroE210.Items(k);
                 linha(Linha(*this, QStringLiteral("E210"))
-                          .N(static_cast<int>(b.IND_MOV_ST)).M(b.VL_SLD_CRED_ANT_ST).M(b.VL_DEVOL_ST).M(b.VL_RESSARC_ST)
-                          .M(b.VL_OUT_CRED_ST).M(b.VL_AJ_CREDITOS_ST).M(b.VL_RETENCAO_ST).M(b.VL_OUT_DEB_ST).M(b.VL_AJ_DEBITOS_ST)
-                          .M(b.VL_SLD_DEV_ANT_ST).M(b.VL_DEDUCOES_ST).M(b.VL_ICMS_RECOL_ST).M(b.VL_SLD_CRED_ST_TRANSPORTAR)
+                          .N(static_cast<int>(b.IND_MOV_ST))
+                          .M(b.VL_SLD_CRED_ANT_ST)
+                          .M(b.VL_DEVOL_ST)
+                          .M(b.VL_RESSARC_ST)
+                          .M(b.VL_OUT_CRED_ST)
+                          .M(b.VL_AJ_CREDITOS_ST)
+                          .M(b.VL_RETENCAO_ST)
+                          .M(b.VL_OUT_DEB_ST)
+                          .M(b.VL_AJ_DEBITOS_ST)
+                          .M(b.VL_SLD_DEV_ANT_ST)
+                          .M(b.VL_DEDUCOES_ST)
+                          .M(b.VL_ICMS_RECOL_ST)
+                          .M(b.VL_SLD_CRED_ST_TRANSPORTAR)
                           .M(b.DEB_ESP_ST));
                 ++QTD_LIN;
                 for (qsizetype j = 0; j < b.RegistroE220.Count(); ++j) {
                     const auto& e220 = b.RegistroE220.Items(j);
                     ajuste("E220", e220.COD_AJ_APUR, e220.DESCR_COMPL_AJ, e220.VL_AJ_APUR);
-                    for (qsizetype x = 0; x < e220.RegistroE230.Count(); ++x) processo("E230", e220.RegistroE230.Items(x));
+                    for (qsizetype x = 0; x < e220.RegistroE230.Count(); ++x)
+                        processo("E230", e220.RegistroE230.Items(x));
                     contar(QStringLiteral("E230"), static_cast<int>(e220.RegistroE230.Count()));
                     for (qsizetype x = 0; x < e220.RegistroE240.Count(); ++x)
                         documentoItem("E240", e220.RegistroE240.Items(x), ver >= V::vlVersao104);
@@ -687,7 +744,8 @@ void TBloco_E::WriteRegistroE001()
                 }
                 contar(QStringLiteral("E220"), static_cast<int>(b.RegistroE220.Count()));
                 if (ver >= V::vlVersao102) {
-                    for (qsizetype j = 0; j < b.RegistroE250.Count(); ++j) obrigacao("E250", b.RegistroE250.Items(j));
+                    for (qsizetype j = 0; j < b.RegistroE250.Count(); ++j)
+                        obrigacao("E250", b.RegistroE250.Items(j));
                     contar(QStringLiteral("E250"), static_cast<int>(b.RegistroE250.Count()));
                 }
             }
@@ -705,33 +763,28 @@ void TBloco_E::WriteRegistroE001()
                     Linha l(*this, QStringLiteral("E310"));
                     l.N(static_cast<int>(d.IND_MOV_DIFAL)).M(d.VL_SLD_CRED_ANT_DIF).M(d.VL_TOT_DEBITOS_DIFAL).M(d.VL_OUT_DEB_DIFAL);
                     if (DT_FIN.isValid() && DT_FIN > QDate(2016, 12, 31)) {
-                        l.M(d.VL_TOT_CREDITOS_DIFAL).M(d.VL_OUT_CRED_DIFAL).M(d.VL_SLD_DEV_ANT_DIFAL).M(d.VL_DEDUCOES_DIFAL)
-                            .M(d.VL_RECOL_DIFAL).M(d.VL_SLD_CRED_TRANSPORTAR_DIFAL).M(d.DEB_ESP_DIFAL).M(d.VL_SLD_CRED_ANT_FCP)
-                            .M(d.VL_TOT_DEB_FCP).M(d.VL_OUT_DEB_FCP).M(d.VL_TOT_CRED_FCP).M(d.VL_OUT_CRED_FCP)
-                            .M(d.VL_SLD_DEV_ANT_FCP).M(d.VL_DEDUCOES_FCP).M(d.VL_RECOL_FCP).M(d.VL_SLD_CRED_TRANSPORTAR_FCP)
-                            .M(d.DEB_ESP_FCP);
+                        l.M(d.VL_TOT_CREDITOS_DIFAL).M(d.VL_OUT_CRED_DIFAL).M(d.VL_SLD_DEV_ANT_DIFAL).M(d.VL_DEDUCOES_DIFAL).M(d.VL_RECOL_DIFAL).M(d.VL_SLD_CRED_TRANSPORTAR_DIFAL).M(d.DEB_ESP_DIFAL).M(d.VL_SLD_CRED_ANT_FCP).M(d.VL_TOT_DEB_FCP).M(d.VL_OUT_DEB_FCP).M(d.VL_TOT_CRED_FCP).M(d.VL_OUT_CRED_FCP).M(d.VL_SLD_DEV_ANT_FCP).M(d.VL_DEDUCOES_FCP).M(d.VL_RECOL_FCP).M(d.VL_SLD_CRED_TRANSPORTAR_FCP).M(d.DEB_ESP_FCP);
                     } else {
-                        l.M(d.VL_TOT_DEB_FCP).M(d.VL_TOT_CREDITOS_DIFAL).M(d.VL_TOT_CRED_FCP).M(d.VL_OUT_CRED_DIFAL)
-                            .M(d.VL_SLD_DEV_ANT_DIFAL).M(d.VL_DEDUCOES_DIFAL).M(d.VL_RECOL).M(d.VL_SLD_CRED_TRANSPORTAR)
-                            .M(d.DEB_ESP_DIFAL);
+                        l.M(d.VL_TOT_DEB_FCP).M(d.VL_TOT_CREDITOS_DIFAL).M(d.VL_TOT_CRED_FCP).M(d.VL_OUT_CRED_DIFAL).M(d.VL_SLD_DEV_ANT_DIFAL).M(d.VL_DEDUCOES_DIFAL).M(d.VL_RECOL).M(d.VL_SLD_CRED_TRANSPORTAR).M(d.DEB_ESP_DIFAL);
                     }
                     linha(l);
                     ++QTD_LIN;
                     for (qsizetype j = 0; j < d.RegistroE311.Count(); ++j) {
                         const auto& e311 = d.RegistroE311.Items(j);
                         ajuste("E311", e311.COD_AJ_APUR, e311.DESCR_COMPL_AJ, e311.VL_AJ_APUR);
-                        for (qsizetype x = 0; x < e311.RegistroE312.Count(); ++x) processo("E312", e311.RegistroE312.Items(x));
+                        for (qsizetype x = 0; x < e311.RegistroE312.Count(); ++x)
+                            processo("E312", e311.RegistroE312.Items(x));
                         contar(QStringLiteral("E312"), static_cast<int>(e311.RegistroE312.Count()));
                         for (qsizetype x = 0; x < e311.RegistroE313.Count(); ++x) {
                             const auto& c = e311.RegistroE313.Items(x);
-                            linha(Linha(*this, QStringLiteral("E313")).T(c.COD_PART).T(c.COD_MOD).T(c.SER).T(c.SUB).T(c.NUM_DOC)
-                                      .T(c.CHV_DOCe).Dt(c.DT_DOC).T(c.COD_ITEM).M(c.VL_AJ_ITEM));
+                            linha(Linha(*this, QStringLiteral("E313")).T(c.COD_PART).T(c.COD_MOD).T(c.SER).T(c.SUB).T(c.NUM_DOC).T(c.CHV_DOCe).Dt(c.DT_DOC).T(c.COD_ITEM).M(c.VL_AJ_ITEM));
                             ++QTD_LIN;
                         }
                         contar(QStringLiteral("E313"), static_cast<int>(e311.RegistroE313.Count()));
                     }
                     contar(QStringLiteral("E311"), static_cast<int>(d.RegistroE311.Count()));
-                    for (qsizetype j = 0; j < d.RegistroE316.Count(); ++j) obrigacao("E316", d.RegistroE316.Items(j));
+                    for (qsizetype j = 0; j < d.RegistroE316.Count(); ++j)
+                        obrigacao("E316", d.RegistroE316.Items(j));
                     contar(QStringLiteral("E316"), static_cast<int>(d.RegistroE316.Count()));
                 }
                 contar(QStringLiteral("E310"), static_cast<int>(e300.RegistroE310.Count()));
@@ -752,18 +805,21 @@ void TBloco_E::WriteRegistroE001()
             for (qsizetype k = 0; k < e500.RegistroE520.Count(); ++k) {
                 const auto& x = e500.RegistroE520.Items(k);
                 linha(Linha(*this, QStringLiteral("E520"))
-                          .M(x.VL_SD_ANT_IPI).M(x.VL_DEB_IPI).M(x.VL_CRED_IPI).M(x.VL_OD_IPI).M(x.VL_OC_IPI).M(x.VL_SC_IPI)
+                          .M(x.VL_SD_ANT_IPI)
+                          .M(x.VL_DEB_IPI)
+                          .M(x.VL_CRED_IPI)
+                          .M(x.VL_OD_IPI)
+                          .M(x.VL_OC_IPI)
+                          .M(x.VL_SC_IPI)
                           .M(x.VL_SD_IPI));
                 ++QTD_LIN;
                 for (qsizetype j = 0; j < x.RegistroE530.Count(); ++j) {
                     const auto& a = x.RegistroE530.Items(j);
-                    linha(Linha(*this, QStringLiteral("E530")).N(static_cast<int>(a.IND_AJ)).M(a.VL_AJ).T(a.COD_AJ)
-                              .N(origemDocto(a.IND_DOC)).T(a.NUM_DOC).T(a.DESCR_AJ));
+                    linha(Linha(*this, QStringLiteral("E530")).N(static_cast<int>(a.IND_AJ)).M(a.VL_AJ).T(a.COD_AJ).N(origemDocto(a.IND_DOC)).T(a.NUM_DOC).T(a.DESCR_AJ));
                     ++QTD_LIN;
                     for (qsizetype y = 0; y < a.RegistroE531.Count(); ++y) {
                         const auto& d = a.RegistroE531.Items(y);
-                        linha(Linha(*this, QStringLiteral("E531")).T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC)
-                                  .Dt(d.DT_DOC).T(d.COD_ITEM).M(d.VL_AJ_ITEM).T(d.CHV_NFE));
+                        linha(Linha(*this, QStringLiteral("E531")).T(d.COD_PART).T(d.COD_MOD).T(d.SER).T(d.SUB).T(d.NUM_DOC).Dt(d.DT_DOC).T(d.COD_ITEM).M(d.VL_AJ_ITEM).T(d.CHV_NFE));
                         ++QTD_LIN;
                     }
                     contar(QStringLiteral("E531"), static_cast<int>(a.RegistroE531.Count()));
@@ -807,7 +863,7 @@ TRegistroH030& TBloco_H::RegistroH030New() { return ultimoH010("H030").RegistroH
 void TBloco_H::LimpaRegistros()
 {
     TVORaSPED::LimpaRegistros();
-    RegistroH001 = TRegistroH001{};
+    RegistroH001 = TRegistroH001 {};
 }
 
 void TBloco_H::WriteRegistroH001()
@@ -832,8 +888,7 @@ void TBloco_H::WriteRegistroH001()
             for (qsizetype k = 0; k < h5.RegistroH010.Count(); ++k) {
                 const auto& h10 = h5.RegistroH010.Items(k);
                 Linha li(*this, QStringLiteral("H010"));
-                li.T(h10.COD_ITEM).T(h10.UNID).V(h10.QTD, 3).V(h10.VL_UNIT, 6).M(h10.VL_ITEM).N(static_cast<int>(h10.IND_PROP))
-                    .T(h10.COD_PART).T(h10.TXT_COMPL).T(h10.COD_CTA);
+                li.T(h10.COD_ITEM).T(h10.UNID).V(h10.QTD, 3).V(h10.VL_UNIT, 6).M(h10.VL_ITEM).N(static_cast<int>(h10.IND_PROP)).T(h10.COD_PART).T(h10.TXT_COMPL).T(h10.COD_CTA);
                 if (apos(DT_INI, k20150101)) li.M(h10.VL_ITEM_IR);
                 linha(li);
                 if (h2012) {
@@ -852,8 +907,7 @@ void TBloco_H::WriteRegistroH001()
                     contar(QStringLiteral("H020"), static_cast<int>(h10.RegistroH020.Count()));
                     for (qsizetype j = 0; j < h10.RegistroH030.Count(); ++j) {
                         const auto& h30 = h10.RegistroH030.Items(j);
-                        linha(Linha(*this, QStringLiteral("H030")).V(h30.VL_ICMS_OP, 6).V(h30.VL_BC_ICMS_ST, 6).V(h30.VL_ICMS_ST, 6)
-                                  .V(h30.VL_FCP, 6));
+                        linha(Linha(*this, QStringLiteral("H030")).V(h30.VL_ICMS_OP, 6).V(h30.VL_BC_ICMS_ST, 6).V(h30.VL_ICMS_ST, 6).V(h30.VL_FCP, 6));
                         ++QTD_LIN;
                     }
                     contar(QStringLiteral("H030"), static_cast<int>(h10.RegistroH030.Count()));
@@ -900,7 +954,7 @@ TRegistro1510& TBloco_1::Registro1510New() { return ultimo(Registro1001.Registro
 void TBloco_1::LimpaRegistros()
 {
     TVORaSPED::LimpaRegistros();
-    Registro1001 = TRegistro1001{};
+    Registro1001 = TRegistro1001 {};
 }
 
 void TBloco_1::WriteRegistro1001()
@@ -925,17 +979,23 @@ void TBloco_1::WriteRegistro1001()
         for (qsizetype i = 0; i < r.Registro1100.Count(); ++i) {
             const auto& x = r.Registro1100.Items(i);
             linha(Linha(*this, QStringLiteral("1100"))
-                      .N(static_cast<int>(x.IND_DOC)).T(x.NRO_DE).Dt(x.DT_DE).N(static_cast<int>(x.NAT_EXP)).T(x.NRO_RE)
-                      .Dt(x.DT_RE).T(x.CHC_EMB).Dt(x.DT_CHC).Dt(x.DT_AVB).T(QString::fromLatin1(chc[static_cast<int>(x.TP_CHC)]))
+                      .N(static_cast<int>(x.IND_DOC))
+                      .T(x.NRO_DE)
+                      .Dt(x.DT_DE)
+                      .N(static_cast<int>(x.NAT_EXP))
+                      .T(x.NRO_RE)
+                      .Dt(x.DT_RE)
+                      .T(x.CHC_EMB)
+                      .Dt(x.DT_CHC)
+                      .Dt(x.DT_AVB)
+                      .T(QString::fromLatin1(chc[static_cast<int>(x.TP_CHC)]))
                       .T(x.PAIS));
             for (qsizetype k = 0; k < x.Registro1105.Count(); ++k) {
                 const auto& y = x.Registro1105.Items(k);
-                linha(Linha(*this, QStringLiteral("1105")).T(y.COD_MOD).T(y.SERIE).T(y.NUM_DOC).T(y.CHV_NFE).Dt(y.DT_DOC)
-                          .T(y.COD_ITEM));
+                linha(Linha(*this, QStringLiteral("1105")).T(y.COD_MOD).T(y.SERIE).T(y.NUM_DOC).T(y.CHV_NFE).Dt(y.DT_DOC).T(y.COD_ITEM));
                 for (qsizetype j = 0; j < y.Registro1110.Count(); ++j) {
                     const auto& z = y.Registro1110.Items(j);
-                    linha(Linha(*this, QStringLiteral("1110")).T(z.COD_PART).T(z.COD_MOD).T(z.SER).T(z.NUM_DOC).Dt(z.DT_DOC)
-                              .T(z.CHV_NFE).T(z.NR_MEMO).V(z.QTD, 3).T(z.UNID));
+                    linha(Linha(*this, QStringLiteral("1110")).T(z.COD_PART).T(z.COD_MOD).T(z.SER).T(z.NUM_DOC).Dt(z.DT_DOC).T(z.CHV_NFE).T(z.NR_MEMO).V(z.QTD, 3).T(z.UNID));
                     ++QTD_LIN;
                 }
                 contar(QStringLiteral("1110"), static_cast<int>(y.Registro1110.Count()));
@@ -948,8 +1008,7 @@ void TBloco_1::WriteRegistro1001()
 
         for (qsizetype i = 0; i < r.Registro1200.Count(); ++i) {
             const auto& x = r.Registro1200.Items(i);
-            linha(Linha(*this, QStringLiteral("1200")).T(x.COD_AJ_APUR).M(x.SLD_CRED).M(x.CRED_APR).M(x.CRED_RECEB)
-                      .M(x.CRED_UTIL).M(x.SLD_CRED_FIM));
+            linha(Linha(*this, QStringLiteral("1200")).T(x.COD_AJ_APUR).M(x.SLD_CRED).M(x.CRED_APR).M(x.CRED_RECEB).M(x.CRED_UTIL).M(x.SLD_CRED_FIM));
             for (qsizetype k = 0; k < x.Registro1210.Count(); ++k) {
                 const auto& y = x.Registro1210.Items(k);
                 linha(Linha(*this, QStringLiteral("1210")).T(y.TIPO_UTIL).T(y.NR_DOC).M(y.VL_CRED_UTIL).T(y.CHV_DOCe));
@@ -962,12 +1021,10 @@ void TBloco_1::WriteRegistro1001()
 
         for (qsizetype i = 0; i < r.Registro1250.Count(); ++i) {
             const auto& x = r.Registro1250.Items(i);
-            linha(Linha(*this, QStringLiteral("1250")).M(x.VL_CREDITO_ICMS_OP).M(x.VL_ICMS_ST_REST).M(x.VL_FCP_ST_REST)
-                      .M(x.VL_ICMS_ST_COMPL).M(x.VL_FCP_ST_COMPL));
+            linha(Linha(*this, QStringLiteral("1250")).M(x.VL_CREDITO_ICMS_OP).M(x.VL_ICMS_ST_REST).M(x.VL_FCP_ST_REST).M(x.VL_ICMS_ST_COMPL).M(x.VL_FCP_ST_COMPL));
             for (qsizetype k = 0; k < x.Registro1255.Count(); ++k) {
                 const auto& y = x.Registro1255.Items(k);
-                linha(Linha(*this, QStringLiteral("1255")).T(y.COD_MOT_REST_COMPL).M(y.VL_CREDITO_ICMS_OP_MOT)
-                          .M(y.VL_ICMS_ST_REST_MOT).M(y.VL_FCP_ST_REST_MOT).M(y.VL_ICMS_ST_COMPL_MOT).M(y.VL_FCP_ST_COMPL_MOT));
+                linha(Linha(*this, QStringLiteral("1255")).T(y.COD_MOT_REST_COMPL).M(y.VL_CREDITO_ICMS_OP_MOT).M(y.VL_ICMS_ST_REST_MOT).M(y.VL_FCP_ST_REST_MOT).M(y.VL_ICMS_ST_COMPL_MOT).M(y.VL_FCP_ST_COMPL_MOT));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1255"), static_cast<int>(x.Registro1255.Count()));
@@ -977,18 +1034,13 @@ void TBloco_1::WriteRegistro1001()
 
         for (qsizetype i = 0; i < r.Registro1300.Count(); ++i) {
             const auto& x = r.Registro1300.Items(i);
-            linha(Linha(*this, QStringLiteral("1300")).T(x.COD_ITEM).Dt(x.DT_FECH).V(x.ESTQ_ABERT, 3).V(x.VOL_ENTR, 3)
-                      .V(x.VOL_DISP, 3).V(x.VOL_SAIDAS, 3).V(x.ESTQ_ESCR, 3).V(x.VAL_AJ_PERDA, 3).V(x.VAL_AJ_GANHO, 3)
-                      .V(x.FECH_FISICO, 3));
+            linha(Linha(*this, QStringLiteral("1300")).T(x.COD_ITEM).Dt(x.DT_FECH).V(x.ESTQ_ABERT, 3).V(x.VOL_ENTR, 3).V(x.VOL_DISP, 3).V(x.VOL_SAIDAS, 3).V(x.ESTQ_ESCR, 3).V(x.VAL_AJ_PERDA, 3).V(x.VAL_AJ_GANHO, 3).V(x.FECH_FISICO, 3));
             for (qsizetype k = 0; k < x.Registro1310.Count(); ++k) {
                 const auto& y = x.Registro1310.Items(k);
-                linha(Linha(*this, QStringLiteral("1310")).T(y.NUM_TANQUE).V(y.ESTQ_ABERT, 3).V(y.VOL_ENTR, 3).V(y.VOL_DISP, 3)
-                          .V(y.VOL_SAIDAS, 3).V(y.ESTQ_ESCR, 3).V(y.VAL_AJ_PERDA, 3).V(y.VAL_AJ_GANHO, 3).V(y.FECH_FISICO, 3));
+                linha(Linha(*this, QStringLiteral("1310")).T(y.NUM_TANQUE).V(y.ESTQ_ABERT, 3).V(y.VOL_ENTR, 3).V(y.VOL_DISP, 3).V(y.VOL_SAIDAS, 3).V(y.ESTQ_ESCR, 3).V(y.VAL_AJ_PERDA, 3).V(y.VAL_AJ_GANHO, 3).V(y.FECH_FISICO, 3));
                 for (qsizetype j = 0; j < y.Registro1320.Count(); ++j) {
                     const auto& z = y.Registro1320.Items(j);
-                    linha(Linha(*this, QStringLiteral("1320")).T(z.NUM_BICO).T(z.NR_INTERV).T(z.MOT_INTERV).T(z.NOM_INTERV)
-                              .T(z.CNPJ_INTERV).T(z.CPF_INTERV).V(z.VAL_FECHA, 3).V(z.VAL_ABERT, 3).V(z.VOL_AFERI, 3)
-                              .V(z.VOL_VENDAS, 3));
+                    linha(Linha(*this, QStringLiteral("1320")).T(z.NUM_BICO).T(z.NR_INTERV).T(z.MOT_INTERV).T(z.NOM_INTERV).T(z.CNPJ_INTERV).T(z.CPF_INTERV).V(z.VAL_FECHA, 3).V(z.VAL_ABERT, 3).V(z.VOL_AFERI, 3).V(z.VOL_VENDAS, 3));
                     ++QTD_LIN;
                 }
                 contar(QStringLiteral("1320"), static_cast<int>(y.Registro1320.Count()));
@@ -1023,9 +1075,7 @@ void TBloco_1::WriteRegistro1001()
             for (qsizetype k = 0; k < x.Registro1391.Count(); ++k) {
                 const auto& y = x.Registro1391.Items(k);
                 Linha l(*this, QStringLiteral("1391"));
-                l.Dt(y.DT_REGISTRO).M(y.QTD_MOID).M(y.ESTQ_INI).M(y.QTD_PRODUZ).M(y.ENT_ANID_HID).M(y.OUTR_ENTR).M(y.PERDA)
-                    .M(y.CONS).M(y.SAI_ANI_HID).M(y.SAIDAS).M(y.ESTQ_FIN).M(y.ESTQ_INI_MEL).M(y.PROD_DIA_MEL).M(y.UTIL_MEL)
-                    .M(y.PROD_ALC_MEL).T(y.OBS);
+                l.Dt(y.DT_REGISTRO).M(y.QTD_MOID).M(y.ESTQ_INI).M(y.QTD_PRODUZ).M(y.ENT_ANID_HID).M(y.OUTR_ENTR).M(y.PERDA).M(y.CONS).M(y.SAI_ANI_HID).M(y.SAIDAS).M(y.ESTQ_FIN).M(y.ESTQ_INI_MEL).M(y.PROD_DIA_MEL).M(y.UTIL_MEL).M(y.PROD_ALC_MEL).T(y.OBS);
                 if (ver >= V::vlVersao113) l.T(y.COD_ITEM).N(y.TP_RESIDUO, 0, true).M(y.QTD_RESIDUO);
                 linha(l);
                 ++QTD_LIN;
@@ -1047,17 +1097,55 @@ void TBloco_1::WriteRegistro1001()
             const auto& x = r.Registro1500.Items(i);
             const int ligacao = x.TP_LIGACAO == TVORaTpLigacao::tlNenhum ? 1 : static_cast<int>(x.TP_LIGACAO);
             linha(Linha(*this, QStringLiteral("1500"))
-                      .T(x.IND_OPER).T(x.IND_EMIT).T(x.COD_PART).T(x.COD_MOD).T(CodSitToStr(x.COD_SIT)).T(x.SER).T(x.SUB)
-                      .T(QString::fromLatin1(classes[static_cast<int>(x.COD_CONS)])).T(x.NUM_DOC).Dt(x.DT_DOC).Dt(x.DT_E_S)
-                      .M(x.VL_DOC).M(x.VL_DESC).M(x.VL_FORN).M(x.VL_SERV_NT).M(x.VL_TERC).M(x.VL_DA).M(x.VL_BC_ICMS).M(x.VL_ICMS)
-                      .M(x.VL_BC_ICMS_ST).M(x.VL_ICMS_ST).T(x.COD_INF).M(x.VL_PIS).M(x.VL_COFINS).N(ligacao)
+                      .T(x.IND_OPER)
+                      .T(x.IND_EMIT)
+                      .T(x.COD_PART)
+                      .T(x.COD_MOD)
+                      .T(CodSitToStr(x.COD_SIT))
+                      .T(x.SER)
+                      .T(x.SUB)
+                      .T(QString::fromLatin1(classes[static_cast<int>(x.COD_CONS)]))
+                      .T(x.NUM_DOC)
+                      .Dt(x.DT_DOC)
+                      .Dt(x.DT_E_S)
+                      .M(x.VL_DOC)
+                      .M(x.VL_DESC)
+                      .M(x.VL_FORN)
+                      .M(x.VL_SERV_NT)
+                      .M(x.VL_TERC)
+                      .M(x.VL_DA)
+                      .M(x.VL_BC_ICMS)
+                      .M(x.VL_ICMS)
+                      .M(x.VL_BC_ICMS_ST)
+                      .M(x.VL_ICMS_ST)
+                      .T(x.COD_INF)
+                      .M(x.VL_PIS)
+                      .M(x.VL_COFINS)
+                      .N(ligacao)
                       .T(GrupoTensaoToStr(x.COD_GRUPO_TENSAO)));
             for (qsizetype k = 0; k < x.Registro1510.Count(); ++k) {
                 const auto& y = x.Registro1510.Items(k);
                 linha(Linha(*this, QStringLiteral("1510"))
-                          .T(y.NUM_ITEM).T(y.COD_ITEM).T(y.COD_CLASS).V(y.QTD, 3).T(y.UNID).M(y.VL_ITEM).M(y.VL_DESC)
-                          .T(y.CST_ICMS, 3).T(y.CFOP, 4).M(y.VL_BC_ICMS).M(y.ALIQ_ICMS).M(y.VL_ICMS).M(y.VL_BC_ICMS_ST).M(y.ALIQ_ST)
-                          .M(y.VL_ICMS_ST).N(static_cast<int>(y.IND_REC)).T(y.COD_PART).M(y.VL_PIS).M(y.VL_COFINS).T(y.COD_CTA));
+                          .T(y.NUM_ITEM)
+                          .T(y.COD_ITEM)
+                          .T(y.COD_CLASS)
+                          .V(y.QTD, 3)
+                          .T(y.UNID)
+                          .M(y.VL_ITEM)
+                          .M(y.VL_DESC)
+                          .T(y.CST_ICMS, 3)
+                          .T(y.CFOP, 4)
+                          .M(y.VL_BC_ICMS)
+                          .M(y.ALIQ_ICMS)
+                          .M(y.VL_ICMS)
+                          .M(y.VL_BC_ICMS_ST)
+                          .M(y.ALIQ_ST)
+                          .M(y.VL_ICMS_ST)
+                          .N(static_cast<int>(y.IND_REC))
+                          .T(y.COD_PART)
+                          .M(y.VL_PIS)
+                          .M(y.VL_COFINS)
+                          .T(y.COD_CTA));
                 ++QTD_LIN;
             }
             contar(QStringLiteral("1510"), static_cast<int>(x.Registro1510.Count()));

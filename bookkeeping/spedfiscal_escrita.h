@@ -15,47 +15,100 @@ namespace quorel::spedfiscal::escrita {
 using V = TVORaVersaoLeiauteSPEDFiscal;
 using sped::Linha;
 
-inline const QDate k2013_10{2013, 10, 1};
-inline const QDate k2017{2017, 1, 1};
-inline const QDate k2018{2018, 1, 1};
+inline const QDate k2013_10 {2013, 10, 1};
+inline const QDate k2017 {2017, 1, 1};
+inline const QDate k2018 {2018, 1, 1};
 
 // The format of one field: its formatter, width or decimals, when it is written at all.
 struct F {
-    enum Tipo { Texto, Numero, Decimal, Moeda, Data, Codigo } tipo = Texto;
-    int n = 0;            // width of T<n>/N<n>; decimals of V<d>
-    bool nulo = false;    // zero or empty gives an empty field
+    enum Tipo {
+        Texto,
+        Numero,
+        Decimal,
+        Moeda,
+        Data,
+        Codigo
+    } tipo = Texto;
+    int n = 0; // width of T<n>/N<n>; decimals of V<d>
+    bool nulo = false; // zero or empty gives an empty field
     bool estrela = false; // nulo only on a cancelled document (M*, and the date of a coupon)
-    int n2 = 0;           // width from dataLargura on
+    int n2 = 0; // width from dataLargura on
     QDate dataLargura;
-    int verMin = 0, verMax = 1 << 20;   // layout versions [verMin, verMax)
-    QDate desdeData;                    // written only for periods from that date
-    int marca = 0;                      // empty when the writer raised this mark for the document
+    int verMin = 0, verMax = 1 << 20; // layout versions [verMin, verMax)
+    QDate desdeData; // written only for periods from that date
+    int marca = 0; // empty when the writer raised this mark for the document
     bool cfop = false;
-    int casasNovas = -1, verCasas = 0;  // decimals of V<d> from a layout version on
+    int casasNovas = -1, verCasas = 0; // decimals of V<d> from a layout version on
 
-
-    F ver(V v) const { F f = *this; f.verMin = static_cast<int>(v); return f; }
-    F antes(V v) const { F f = *this; f.verMax = static_cast<int>(v); return f; }
-    F desde(const QDate& d) const { F f = *this; f.desdeData = d; return f; }
-    F largura(int novo, const QDate& d) const { F f = *this; f.n2 = novo; f.dataLargura = d; return f; }
-    F vazioSe(int m) const { F f = *this; f.marca = m; return f; }
-    F cfopLimpo() const { F f = *this; f.cfop = true; return f; }
-    F casasDesde(V v, int d) const { F f = *this; f.casasNovas = d; f.verCasas = static_cast<int>(v); return f; }
+    F ver(V v) const
+    {
+        F f = *this;
+        f.verMin = static_cast<int>(v);
+        return f;
+    }
+    F antes(V v) const
+    {
+        F f = *this;
+        f.verMax = static_cast<int>(v);
+        return f;
+    }
+    F desde(const QDate& d) const
+    {
+        F f = *this;
+        f.desdeData = d;
+        return f;
+    }
+    F largura(int novo, const QDate& d) const
+    {
+        F f = *this;
+        f.n2 = novo;
+        f.dataLargura = d;
+        return f;
+    }
+    F vazioSe(int m) const
+    {
+        F f = *this;
+        f.marca = m;
+        return f;
+    }
+    F cfopLimpo() const
+    {
+        F f = *this;
+        f.cfop = true;
+        return f;
+    }
+    F casasDesde(V v, int d) const
+    {
+        F f = *this;
+        f.casasNovas = d;
+        f.verCasas = static_cast<int>(v);
+        return f;
+    }
 };
 
-inline F T(int n = 0) { return F{F::Texto, n}; }
-inline F N(int n = 0) { return F{F::Numero, n}; }
-inline F Nn(int n = 0) { return F{F::Numero, n, true}; }
-inline F Vd(int d) { return F{F::Decimal, d}; }
-inline F Vn(int d) { return F{F::Decimal, d, true}; }
-inline F Vv(int d) { return F{F::Decimal, d}; }   // on a Variant: Null or unassigned gives an empty field
-inline F M() { return F{F::Moeda}; }
-inline F Mn() { return F{F::Moeda, 0, true}; }
-inline F Mv() { return F{F::Moeda}; }             // on a Variant, as Vv
-inline F Ms() { F f{F::Moeda}; f.estrela = true; return f; }
-inline F D() { return F{F::Data, 0, true}; }
-inline F Ds() { F f{F::Data}; f.estrela = true; return f; }
-inline F C() { return F{F::Codigo}; }
+inline F T(int n = 0) { return F {F::Texto, n}; }
+inline F N(int n = 0) { return F {F::Numero, n}; }
+inline F Nn(int n = 0) { return F {F::Numero, n, true}; }
+inline F Vd(int d) { return F {F::Decimal, d}; }
+inline F Vn(int d) { return F {F::Decimal, d, true}; }
+inline F Vv(int d) { return F {F::Decimal, d}; } // on a Variant: Null or unassigned gives an empty field
+inline F M() { return F {F::Moeda}; }
+inline F Mn() { return F {F::Moeda, 0, true}; }
+inline F Mv() { return F {F::Moeda}; } // on a Variant, as Vv
+inline F Ms()
+{
+    F f {F::Moeda};
+    f.estrela = true;
+    return f;
+}
+inline F D() { return F {F::Data, 0, true}; }
+inline F Ds()
+{
+    F f {F::Data};
+    f.estrela = true;
+    return f;
+}
+inline F C() { return F {F::Codigo}; }
 // A production quantity: three decimals, six from layout "013" on (empty when zero: Qn).
 inline F Q() { return Vd(3).casasDesde(V::vlVersao112, 6); }
 inline F Qn() { return Vn(3).casasDesde(V::vlVersao112, 6); }
@@ -73,7 +126,7 @@ struct Ctx {
     const TRegistroC100* c100 = nullptr;
     const TBloco_0* bloco0 = nullptr;
     const TBloco_K* blocoK = nullptr;
-    const TRegistroK100* k100 = nullptr;   // the production period the item belongs to
+    const TRegistroK100* k100 = nullptr; // the production period the item belongs to
     const TRegistroK230* k230 = nullptr;
 
     V ver() const { return r0.COD_VER; }
@@ -101,12 +154,7 @@ inline int larguraDe(const Ctx& c, const F& f) { return f.dataLargura.isValid() 
 // A value wider than its field is reported (block, register, field) before it is cut.
 inline void avisarLargura(Ctx& c, const char* reg, const char* nome, const QString& valor, int largura)
 {
-    c.checar(false, QStringLiteral("(%1-%2) O campo %3 aceita %4 caracteres e o valor \"%5\" tem %6: foi cortado!")
-                        .arg(c.bloco)
-                        .arg(QLatin1StringView(reg), QLatin1StringView(nome))
-                        .arg(largura)
-                        .arg(valor)
-                        .arg(valor.size()));
+    c.checar(false, QStringLiteral("(%1-%2) O campo %3 aceita %4 caracteres e o valor \"%5\" tem %6: foi cortado!").arg(c.bloco).arg(QLatin1StringView(reg), QLatin1StringView(nome)).arg(largura).arg(valor).arg(valor.size()));
 }
 
 inline void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& f, const QString& v)
@@ -123,8 +171,10 @@ inline void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& 
     }
     const int n = larguraDe(c, f);
     if (n > 0 && s.size() > n) avisarLargura(c, reg, nome, s, n);
-    if (n > 0) l.T(s, n, f.nulo);
-    else l.T(s);
+    if (n > 0)
+        l.T(s, n, f.nulo);
+    else
+        l.T(s);
 }
 
 inline void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& f, qint64 v)
@@ -145,8 +195,10 @@ inline void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& 
 inline void campo(Ctx& c, Linha& l, const char*, const char*, const F& f, double v)
 {
     if (!vale(c, f)) return;
-    if (f.tipo == F::Moeda) l.M(v, f.nulo);
-    else l.V(v, f.casasNovas >= 0 && static_cast<int>(c.ver()) >= f.verCasas ? f.casasNovas : f.n, f.nulo);
+    if (f.tipo == F::Moeda)
+        l.M(v, f.nulo);
+    else
+        l.V(v, f.casasNovas >= 0 && static_cast<int>(c.ver()) >= f.verCasas ? f.casasNovas : f.n, f.nulo);
 }
 
 inline void campo(Ctx& c, Linha& l, const char*, const char*, const F& f, const Currency& v)
@@ -159,8 +211,10 @@ inline void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& 
 {
     if (!vale(c, f)) return;
     try {
-        if (f.tipo == F::Moeda) l.VL(v);
-        else l.VD(v, f.n);
+        if (f.tipo == F::Moeda)
+            l.VL(v);
+        else
+            l.VD(v, f.n);
     } catch (const EVORaTXTClassErro&) {
         campoInvalido(c, reg, nome, QStringLiteral("o valor \"%1\" não é um número!").arg(v.toString()));
     }
@@ -222,8 +276,8 @@ QString codigo(const Ctx& c, TVORaMovimentoBens e);
 
 // The code of an enumeration field, named in the message when the value is outside its type.
 template <class E>
-    requires std::is_enum_v<E>
-QString codigoDoCampo(const Ctx& c, const char* reg, const char* nome, E v)
+requires std::is_enum_v<E>
+    QString codigoDoCampo(const Ctx& c, const char* reg, const char* nome, E v)
 {
     try {
         return codigo(c, v);
@@ -233,7 +287,7 @@ QString codigoDoCampo(const Ctx& c, const char* reg, const char* nome, E v)
 }
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void campo(Ctx& c, Linha& l, const char* reg, const char* nome, const F& f, E v)
 {
     if (!vale(c, f)) return;
@@ -271,14 +325,15 @@ struct Reg;
 struct RegraPadrao {
     static bool grava(Ctx&) { return true; }
     template <class L>
-    static void antesDaLista(Ctx&, const L&) {}
+    static void antesDaLista(Ctx&, const L&) { }
     template <class R>
-    static void antes(Ctx&, R&) {}
+    static void antes(Ctx&, R&) { }
     static Eventos eventos(Ctx&) { return {}; }
     static constexpr bool esvazia = false;
 };
 template <class R>
-struct Regra : RegraPadrao {};
+struct Regra : RegraPadrao {
+};
 
 template <class R>
 void escreverItem(Ctx& c, R& r, const sped::TWriteRegistroEvent* evento)
@@ -299,7 +354,8 @@ void escreverLista(Ctx& c, TListaDona<R>& lista)
     if (!lista.isEmpty()) Regra<R>::antesDaLista(c, lista);
     const Eventos ev = Regra<R>::eventos(c);
     if (ev.antes) c.b.GravarExtra(*ev.antes);
-    for (qsizetype i = 0; i < lista.Count(); ++i) escreverItem(c, lista[i], ev.linha);
+    for (qsizetype i = 0; i < lista.Count(); ++i)
+        escreverItem(c, lista[i], ev.linha);
     if (ev.depois) c.b.GravarExtra(*ev.depois);
     if (!lista.isEmpty()) c.b.Somar(Reg<R>::cod, static_cast<int>(lista.Count()));
     if constexpr (Regra<R>::esvazia) lista.Clear();
@@ -316,29 +372,29 @@ void escreverUnico(Ctx& c, TRegistroUnico<R>& unico)
 
 #define QSPED_CAMPO_ESC(tipo, nome, formato) campo(c, l, cod, #nome, formato, r.nome);
 #define QSPED_FILHO_ESC(filho) ::quorel::spedfiscal::escrita::escreverLista(c, r.Registro##filho);
-#define QSPED_ESCRITA(codigo)                                                                                            \
-    template <>                                                                                                          \
-    struct Reg<TRegistro##codigo> {                                                                                      \
-        static constexpr const char* cod = #codigo;                                                                      \
-        static void campos([[maybe_unused]] Ctx& c, [[maybe_unused]] Linha& l,                                           \
-                           [[maybe_unused]] const TRegistro##codigo& r)                                                  \
-        {                                                                                                                \
-            QSPED_CAMPOS_##codigo(QSPED_CAMPO_ESC)                                                                       \
-        }                                                                                                                \
-        static void filhos([[maybe_unused]] Ctx& c, [[maybe_unused]] TRegistro##codigo& r)                               \
-        {                                                                                                                \
-            QSPED_FILHOS_##codigo(QSPED_FILHO_ESC)                                                                       \
-        }                                                                                                                \
+#define QSPED_ESCRITA(codigo)                                                              \
+    template <>                                                                            \
+    struct Reg<TRegistro##codigo> {                                                        \
+        static constexpr const char* cod = #codigo;                                        \
+        static void campos([[maybe_unused]] Ctx& c, [[maybe_unused]] Linha& l,             \
+                           [[maybe_unused]] const TRegistro##codigo& r)                    \
+        {                                                                                  \
+            QSPED_CAMPOS_##codigo(QSPED_CAMPO_ESC)                                         \
+        }                                                                                  \
+        static void filhos([[maybe_unused]] Ctx& c, [[maybe_unused]] TRegistro##codigo& r) \
+        {                                                                                  \
+            QSPED_FILHOS_##codigo(QSPED_FILHO_ESC)                                         \
+        }                                                                                  \
     };
 
 // A profile or direction rule: reported once per parent before its items.
-#define QSPED_AVISO_LISTA(codigo, condicao, mensagem)                                                                    \
-    template <>                                                                                                          \
-    struct Regra<TRegistro##codigo> : RegraPadrao {                                                                      \
-        static void antesDaLista(Ctx& c, const TListaDona<TRegistro##codigo>&)                                           \
-        {                                                                                                                \
-            if (condicao) c.checar(false, mensagem);                                                                     \
-        }                                                                                                                \
+#define QSPED_AVISO_LISTA(codigo, condicao, mensagem)                          \
+    template <>                                                                \
+    struct Regra<TRegistro##codigo> : RegraPadrao {                            \
+        static void antesDaLista(Ctx& c, const TListaDona<TRegistro##codigo>&) \
+        {                                                                      \
+            if (condicao) c.checar(false, mensagem);                           \
+        }                                                                      \
     };
 
 } // namespace quorel::spedfiscal::escrita

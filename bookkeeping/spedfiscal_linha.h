@@ -17,13 +17,19 @@ namespace quorel::sped {
 class Linha {
 public:
     Linha(const TVORaTXTClass& t, const QString& registro)
-        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
+        : m_t(t)
+        , m_delim(t.Delimitador)
+        , m_casasPadrao(casasDe(t.CurMascara))
+        , m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
         T(registro);
     }
     // A register code given as ASCII (the field tables' codes).
     Linha(const TVORaTXTClass& t, const char* registro)
-        : m_t(t), m_delim(t.Delimitador), m_casasPadrao(casasDe(t.CurMascara)), m_separador(t.SeparadorDecimalEfetivo().unicode())
+        : m_t(t)
+        , m_delim(t.Delimitador)
+        , m_casasPadrao(casasDe(t.CurMascara))
+        , m_separador(t.SeparadorDecimalEfetivo().unicode())
     {
         T(registro);
     }
@@ -57,7 +63,8 @@ public:
         const QString& t = jaLimpo ? v : limpo;
         QStringView s = m_t.TrimString ? aparar(t) : QStringView(t);
         if (n > 0 && s.size() > n) s = s.left(n);
-        for (qsizetype k = s.size(); k < n; ++k) m_b.append(u'0');
+        for (qsizetype k = s.size(); k < n; ++k)
+            m_b.append(u'0');
         anexar(s);
         return *this;
     }
@@ -68,7 +75,7 @@ public:
         // One pass finds the length and whether it is all ASCII (codes are a few characters).
         qsizetype n = 0;
         unsigned char alto = 0;
-        bool proibido = false;   // a control byte or the delimiter: T cleans it
+        bool proibido = false; // a control byte or the delimiter: T cleans it
         const char16_t d0 = m_delim.size() == 1 ? m_delim.front().unicode() : 0;
         if (codigo)
             for (; codigo[n] != '\0'; ++n) {
@@ -81,14 +88,18 @@ public:
         qsizetype a = 0;
         qsizetype b = n;
         if (m_t.TrimString) {
-            while (a < b && static_cast<unsigned char>(codigo[a]) <= 32) ++a;
-            while (b > a && static_cast<unsigned char>(codigo[b - 1]) <= 32) --b;
+            while (a < b && static_cast<unsigned char>(codigo[a]) <= 32)
+                ++a;
+            while (b > a && static_cast<unsigned char>(codigo[b - 1]) <= 32)
+                --b;
         }
         const qsizetype dn = m_delim.size();
         char16_t* d = m_b.abrir(dn + b - a);
-        for (qsizetype k = 0; k < dn; ++k) d[k] = m_delim[k].unicode();
+        for (qsizetype k = 0; k < dn; ++k)
+            d[k] = m_delim[k].unicode();
         d += dn;
-        for (qsizetype k = a; k < b; ++k) *d++ = static_cast<unsigned char>(codigo[k]);
+        for (qsizetype k = a; k < b; ++k)
+            *d++ = static_cast<unsigned char>(codigo[k]);
         m_b.fechar(dn + b - a);
         return *this;
     }
@@ -99,7 +110,8 @@ public:
         char buf[24];
         qsizetype len = std::to_chars(buf, buf + sizeof buf, v).ptr - buf;
         if (n > 0 && len > n) len = n;
-        for (qsizetype k = len; k < n; ++k) m_b.append(u'0');
+        for (qsizetype k = len; k < n; ++k)
+            m_b.append(u'0');
         anexarAscii(buf, len);
         return *this;
     }
@@ -132,7 +144,11 @@ public:
         }
         return moeda(Currency::fromRaw(std::llrint(v * 10000.0)), nulo, casas, mascara);
     }
-    Linha& Mvar(const std::optional<double>& v) { anexar(m_t.VLFill(v)); return *this; }
+    Linha& Mvar(const std::optional<double>& v)
+    {
+        anexar(m_t.VLFill(v));
+        return *this;
+    }
     // Nullable numbers: VD (exact decimals with a comma), VL (through the mask, or implied
     // decimals with an empty or "#" mask), and V of the value (unassigned as 0).
     Linha& VD(const QVariant& v, int casas)
@@ -171,8 +187,10 @@ public:
         // Left-pad so there is always one integer digit before the comma.
         char dig[32];
         qsizetype n = 0;
-        for (qsizetype k = len; k < casas + 1; ++k) dig[n++] = '0';
-        for (qsizetype k = 0; k < len; ++k) dig[n++] = buf[k];
+        for (qsizetype k = len; k < casas + 1; ++k)
+            dig[n++] = '0';
+        for (qsizetype k = 0; k < len; ++k)
+            dig[n++] = buf[k];
         anexarAscii(dig, n - casas);
         if (casas > 0) {
             m_b.append(u',');
@@ -180,7 +198,11 @@ public:
         }
         return *this;
     }
-    Linha& VL(const QVariant& v, int casas = 2, int tamanho = 0) { anexar(m_t.VLFill(v, tamanho, casas)); return *this; }
+    Linha& VL(const QVariant& v, int casas = 2, int tamanho = 0)
+    {
+        anexar(m_t.VLFill(v, tamanho, casas));
+        return *this;
+    }
     Linha& Mval(const QVariant& v) { return M(NumeroDoVariant(v)); }
     Linha& Dt(const QDate& d, bool nulo = true)
     {
@@ -194,7 +216,8 @@ public:
         buf[1] = char('0' + dia % 10);
         buf[2] = char('0' + mes / 10);
         buf[3] = char('0' + mes % 10);
-        for (int k = 0, a = ano; k < 4; ++k, a /= 10) buf[7 - k] = char('0' + a % 10);
+        for (int k = 0, a = ano; k < 4; ++k, a /= 10)
+            buf[7 - k] = char('0' + a % 10);
         anexarAscii(buf, 8);
         return *this;
     }
@@ -220,8 +243,10 @@ private:
     {
         qsizetype a = 0;
         qsizetype b = s.size();
-        while (a < b && s[a].unicode() <= 32) ++a;
-        while (b > a && s[b - 1].unicode() <= 32) --b;
+        while (a < b && s[a].unicode() <= 32)
+            ++a;
+        while (b > a && s[b - 1].unicode() <= 32)
+            --b;
         return s.mid(a, b - a);
     }
     // Decimal places of a "#0.00" mask; -1 for "#" or an empty mask (the implied-decimal form).
@@ -235,8 +260,10 @@ private:
     }
     void delimitar()
     {
-        if (m_delim.size() == 1) m_b.append(m_delim.front().unicode());
-        else anexar(m_delim);
+        if (m_delim.size() == 1)
+            m_b.append(m_delim.front().unicode());
+        else
+            anexar(m_delim);
     }
     // The delimiter and a text, with one check for room.
     void campoTexto(QStringView s)
@@ -244,11 +271,13 @@ private:
         const qsizetype dn = m_delim.size();
         const qsizetype n = s.size();
         char16_t* d = m_b.abrir(dn + n);
-        for (qsizetype k = 0; k < dn; ++k) d[k] = m_delim[k].unicode();
+        for (qsizetype k = 0; k < dn; ++k)
+            d[k] = m_delim[k].unicode();
         d += dn;
         const char16_t* o = reinterpret_cast<const char16_t*>(s.data());
         if (n <= 16) {
-            for (qsizetype k = 0; k < n; ++k) d[k] = o[k];
+            for (qsizetype k = 0; k < n; ++k)
+                d[k] = o[k];
         } else {
             std::memcpy(d, o, static_cast<size_t>(n) * sizeof(char16_t));
         }
@@ -258,7 +287,8 @@ private:
     void anexarAscii(const char* s, qsizetype n)
     {
         char16_t* d = m_b.abrir(n);
-        for (qsizetype k = 0; k < n; ++k) d[k] = static_cast<unsigned char>(s[k]);
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = static_cast<unsigned char>(s[k]);
         m_b.fechar(n);
     }
 
@@ -277,13 +307,18 @@ private:
         void fechar(qsizetype k) { m_n += k; }
         // Where the next character goes (what abrir returned, before fechar).
         char16_t* fim() { return m_p + m_n; }
-        void append(char16_t c) { *abrir(1) = c; ++m_n; }
+        void append(char16_t c)
+        {
+            *abrir(1) = c;
+            ++m_n;
+        }
         void append(const char16_t* s, qsizetype n)
         {
             char16_t* d = abrir(n);
             // Fields are short: a plain loop beats a call to memcpy for them.
             if (n <= 16) {
-                for (qsizetype k = 0; k < n; ++k) d[k] = s[k];
+                for (qsizetype k = 0; k < n; ++k)
+                    d[k] = s[k];
             } else {
                 std::memcpy(d, s, static_cast<size_t>(n) * sizeof(char16_t));
             }
@@ -360,14 +395,17 @@ private:
         const unsigned f = static_cast<unsigned>(u % 10000);
         // Most amounts of a file are zero or whole.
         if (f == 0) {
-            for (int k = 0; k < casas; ++k) *d++ = u'0';
+            for (int k = 0; k < casas; ++k)
+                *d++ = u'0';
             return d;
         }
         const char16_t q[4] = {static_cast<char16_t>(u'0' + f / 1000), static_cast<char16_t>(u'0' + f / 100 % 10),
                                static_cast<char16_t>(u'0' + f / 10 % 10), static_cast<char16_t>(u'0' + f % 10)};
         const int k4 = casas < 4 ? casas : 4;
-        for (int k = 0; k < k4; ++k) *d++ = q[k];
-        for (int k = 4; k < casas; ++k) *d++ = u'0';
+        for (int k = 0; k < k4; ++k)
+            *d++ = q[k];
+        for (int k = 4; k < casas; ++k)
+            *d++ = u'0';
         return d;
     }
     static char16_t* inteiroEm(char16_t* d, quint64 v)
@@ -382,7 +420,8 @@ private:
             t[n++] = static_cast<char16_t>(u'0' + v % 10);
             v /= 10;
         } while (v != 0);
-        while (n > 0) *d++ = t[--n];
+        while (n > 0)
+            *d++ = t[--n];
         return d;
     }
     // The widest number field the shortcuts write: sign, 15 integer digits, separator, 12 places.

@@ -9,14 +9,14 @@
 
 #include <optional>
 
-#define QSPED_CAMPO_DECL(tipo, nome, formato) tipo nome{};
+#define QSPED_CAMPO_DECL(tipo, nome, formato) tipo nome {};
 #define QSPED_LISTA_DECL(filho) TListaDona<TRegistro##filho> Registro##filho;
 #define QSPED_SEM_FILHOS(F)
 // struct TRegistroXXXX and its list class TRegistroXXXXList.
-#define QSPED_REGISTRO(cod)                                                                                              \
-    struct TRegistro##cod {                                                                                              \
-        QSPED_CAMPOS_##cod(QSPED_CAMPO_DECL) QSPED_FILHOS_##cod(QSPED_LISTA_DECL)                                        \
-    };                                                                                                                   \
+#define QSPED_REGISTRO(cod)                                                       \
+    struct TRegistro##cod {                                                       \
+        QSPED_CAMPOS_##cod(QSPED_CAMPO_DECL) QSPED_FILHOS_##cod(QSPED_LISTA_DECL) \
+    };                                                                            \
     using TRegistro##cod##List = TListaDona<TRegistro##cod>;
 
 namespace quorel::spedfiscal {

@@ -91,7 +91,8 @@ void TVORaSPEDPisCofins::CancelaGeracao()
 
 void TVORaSPEDPisCofins::LimpaRegistros()
 {
-    for (TVORaSPED* b : blocos()) b->LimpaRegistros();
+    for (TVORaSPED* b : blocos())
+        b->LimpaRegistros();
     IniciaDados();
 }
 
@@ -107,24 +108,24 @@ void TVORaSPEDPisCofins::SaveFileTXT()
     if (!m_iniciado) ChecarValores();
     gerar(
         [this] {
-            IniciaGeracao();
-            WriteBloco_0();
-            // Blocks without data are still written by the chain, as their two lines.
-            if (Bloco_A.RegistroA001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_A(true);
-            if (Bloco_C.RegistroC001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_C(true);
-            if (Bloco_D.RegistroD001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_D();
-            if (Bloco_F.RegistroF001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_F();
-            if (Bloco_I.RegistroI001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_I(true);
-            if (Bloco_M.RegistroM001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_M();
-            if (Bloco_P.RegistroP001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_P();
-            if (Bloco_1.Registro1001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_1();
-            WriteBloco_9();
+        IniciaGeracao();
+        WriteBloco_0();
+        // Blocks without data are still written by the chain, as their two lines.
+        if (Bloco_A.RegistroA001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_A(true);
+        if (Bloco_C.RegistroC001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_C(true);
+        if (Bloco_D.RegistroD001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_D();
+        if (Bloco_F.RegistroF001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_F();
+        if (Bloco_I.RegistroI001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_I(true);
+        if (Bloco_M.RegistroM001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_M();
+        if (Bloco_P.RegistroP001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_P();
+        if (Bloco_1.Registro1001.IND_MOV == TVORaIndMov::imComDados) WriteBloco_1();
+        WriteBloco_9();
         },
         [this] {
-            LimpaRegistros();
-            m_texto.Conteudo.clear();
-            m_iniciado = false;
-        });
+        LimpaRegistros();
+        m_texto.Conteudo.clear();
+        m_iniciado = false;
+    });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_0()
@@ -147,8 +148,9 @@ void TVORaSPEDPisCofins::WriteBloco_A(bool FechaBloco)
     if (Bloco_A.Gravado) return;
     WriteBloco_0();
     TBloco_A& b = Bloco_A;
-    escreverEtapa(b, QStringLiteral("A"), b.RegistroA001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosA,
-                  [&b] { b.WriteRegistroA001(); }, [&b] { b.WriteRegistroA990(); });
+    escreverEtapa(
+        b, QStringLiteral("A"), b.RegistroA001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosA,
+        [&b] { b.WriteRegistroA001(); }, [&b] { b.WriteRegistroA990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_C(bool FechaBloco)
@@ -156,8 +158,9 @@ void TVORaSPEDPisCofins::WriteBloco_C(bool FechaBloco)
     if (Bloco_C.Gravado) return;
     WriteBloco_A(true);
     TBloco_C& b = Bloco_C;
-    escreverEtapa(b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
-                  [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
+    escreverEtapa(
+        b, QStringLiteral("C"), b.RegistroC001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosC,
+        [&b] { b.WriteRegistroC001(); }, [&b] { b.WriteRegistroC990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_D()
@@ -165,8 +168,9 @@ void TVORaSPEDPisCofins::WriteBloco_D()
     if (Bloco_D.Gravado) return;
     WriteBloco_C(true);
     TBloco_D& b = Bloco_D;
-    escreverEtapa(b, QStringLiteral("D"), b.RegistroD001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosD,
-                  [&b] { b.WriteRegistroD001(); }, [&b] { b.WriteRegistroD990(); });
+    escreverEtapa(
+        b, QStringLiteral("D"), b.RegistroD001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosD,
+        [&b] { b.WriteRegistroD001(); }, [&b] { b.WriteRegistroD990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_F()
@@ -174,8 +178,9 @@ void TVORaSPEDPisCofins::WriteBloco_F()
     if (Bloco_F.Gravado) return;
     WriteBloco_D();
     TBloco_F& b = Bloco_F;
-    escreverEtapa(b, QStringLiteral("F"), b.RegistroF001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosF,
-                  [&b] { b.WriteRegistroF001(); }, [&b] { b.WriteRegistroF990(); });
+    escreverEtapa(
+        b, QStringLiteral("F"), b.RegistroF001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosF,
+        [&b] { b.WriteRegistroF001(); }, [&b] { b.WriteRegistroF990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_I(bool FechaBloco)
@@ -186,8 +191,9 @@ void TVORaSPEDPisCofins::WriteBloco_I(bool FechaBloco)
     // opening saying "no data" when the company has none.
     if (!sped::Desde(m_dtIni, k20140101)) return;
     TBloco_I& b = Bloco_I;
-    escreverEtapa(b, QStringLiteral("I"), b.RegistroI001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosI,
-                  [&b] { b.WriteRegistroI001(); }, [&b] { b.WriteRegistroI990(); });
+    escreverEtapa(
+        b, QStringLiteral("I"), b.RegistroI001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosI,
+        [&b] { b.WriteRegistroI001(); }, [&b] { b.WriteRegistroI990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_M()
@@ -195,8 +201,9 @@ void TVORaSPEDPisCofins::WriteBloco_M()
     if (Bloco_M.Gravado) return;
     WriteBloco_I(true);
     TBloco_M& b = Bloco_M;
-    escreverEtapa(b, QStringLiteral("M"), b.RegistroM001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosM,
-                  [&b] { b.WriteRegistroM001(); }, [&b] { b.WriteRegistroM990(); });
+    escreverEtapa(
+        b, QStringLiteral("M"), b.RegistroM001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosM,
+        [&b] { b.WriteRegistroM001(); }, [&b] { b.WriteRegistroM990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_P()
@@ -206,8 +213,9 @@ void TVORaSPEDPisCofins::WriteBloco_P()
     TBloco_P& b = Bloco_P;
     // The contribution on gross revenue needs an establishment with its 0145.
     if (Bloco_0.Contagem(QStringLiteral("0145")) == 0 && b.RegistroP001.IND_MOV == TVORaIndMov::imComDados) return;
-    escreverEtapa(b, QStringLiteral("P"), b.RegistroP001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosP,
-                  [&b] { b.WriteRegistroP001(); }, [&b] { b.WriteRegistroP990(); });
+    escreverEtapa(
+        b, QStringLiteral("P"), b.RegistroP001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosP,
+        [&b] { b.WriteRegistroP001(); }, [&b] { b.WriteRegistroP990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_1()
@@ -215,8 +223,9 @@ void TVORaSPEDPisCofins::WriteBloco_1()
     if (Bloco_1.Gravado) return;
     WriteBloco_P();
     TBloco_1& b = Bloco_1;
-    escreverEtapa(b, QStringLiteral("1"), b.Registro1001.IND_MOV == TVORaIndMov::imComDados, true, kRegistros1,
-                  [&b] { b.WriteRegistro1001(); }, [&b] { b.WriteRegistro1990(); });
+    escreverEtapa(
+        b, QStringLiteral("1"), b.Registro1001.IND_MOV == TVORaIndMov::imComDados, true, kRegistros1,
+        [&b] { b.WriteRegistro1001(); }, [&b] { b.WriteRegistro1990(); });
 }
 
 void TVORaSPEDPisCofins::WriteBloco_9()

@@ -41,12 +41,16 @@ struct TRegistro0000 {
     TVORaIndNatPJ IND_NAT_PJ = TVORaIndNatPJ::indNatPJSocEmpresariaGeral;
     TVORaIndAtiv IND_ATIV = TVORaIndAtiv::indAtivIndustrial;
 };
-struct TRegistro0035 { QString COD_SCP, DESC_SCP, INF_COMP; };
+struct TRegistro0035 {
+    QString COD_SCP, DESC_SCP, INF_COMP;
+};
 struct TRegistro0100 {
     QString NOME, CPF, CRC, CNPJ, CEP, ENDERECO, NUM, COMPL, BAIRRO, FONE, FAX, EMAIL;
     int COD_MUN = 0;
 };
-struct TRegistro0111 { Currency REC_BRU_NCUM_TRIB_MI, REC_BRU_NCUM_NT_MI, REC_BRU_NCUM_EXP, REC_BRU_CUM, REC_BRU_TOTAL; };
+struct TRegistro0111 {
+    Currency REC_BRU_NCUM_TRIB_MI, REC_BRU_NCUM_NT_MI, REC_BRU_NCUM_EXP, REC_BRU_CUM, REC_BRU_TOTAL;
+};
 struct TRegistro0110 {
     TVORaCodIncTrib COD_INC_TRIB = TVORaCodIncTrib::codEscrOpIncNaoCumulativo;
     TVORaIndAproCred IND_APRO_CRED = TVORaIndAproCred::indMetodoApropriacaoDireta;
@@ -54,7 +58,9 @@ struct TRegistro0110 {
     TVORaIndRegCum IND_REG_CUM = TVORaIndRegCum::codRegimeCaixa;
     TRegistro0111 Registro0111;
 };
-struct TRegistro0120 { QString MES_DISPENSA, INF_COMP; };
+struct TRegistro0120 {
+    QString MES_DISPENSA, INF_COMP;
+};
 struct TRegistro0145 {
     QString COD_INC_TRIB;
     Currency VL_REC_TOT, VL_REC_ATIV, VL_REC_DEMAIS_ATIV;
@@ -65,9 +71,17 @@ struct TRegistro0150 {
     int COD_MUN = 0;
     QString SUFRAMA, ENDERECO, NUM, COMPL, BAIRRO;
 };
-struct TRegistro0190 { QString UNID, DESCR; };
-struct TRegistro0205 { QString DESCR_ANT_ITEM; QDate DT_INI, DT_FIM; QString COD_ANT_ITEM; };
-struct TRegistro0206 { QString COD_COMB; };
+struct TRegistro0190 {
+    QString UNID, DESCR;
+};
+struct TRegistro0205 {
+    QString DESCR_ANT_ITEM;
+    QDate DT_INI, DT_FIM;
+    QString COD_ANT_ITEM;
+};
+struct TRegistro0206 {
+    QString COD_COMB;
+};
 struct TRegistro0208 {
     TVORaIndCodIncidencia COD_TAB = TVORaIndCodIncidencia::codIndiTabNaoTem;
     QString COD_GRU, MARCA_COM;
@@ -81,8 +95,12 @@ struct TRegistro0200 {
     TRegistro0206 Registro0206;
     TRegistro0208 Registro0208;
 };
-struct TRegistro0400 { QString COD_NAT, DESCR_NAT; };
-struct TRegistro0450 { QString COD_INF, TXT; };
+struct TRegistro0400 {
+    QString COD_NAT, DESCR_NAT;
+};
+struct TRegistro0450 {
+    QString COD_INF, TXT;
+};
 struct TRegistro0140 {
     QString COD_EST, NOME, CNPJ, UF, IE;
     int COD_MUN = 0;
@@ -100,7 +118,10 @@ struct TRegistro0500 {
     TVORaIndCTA IND_CTA = TVORaIndCTA::indCTASintetica;
     QString NIVEL, COD_CTA, NOME_CTA, COD_CTA_REF, CNPJ_EST;
 };
-struct TRegistro0600 { QDate DT_ALT; QString COD_CCUS, CCUS; };
+struct TRegistro0600 {
+    QDate DT_ALT;
+    QString COD_CCUS, CCUS;
+};
 struct TRegistro0900 {
     double REC_TOTAL_BLOCO_A = 0;
     TNulavel REC_NRB_BLOCO_A;
@@ -125,7 +146,7 @@ struct TRegistro0001 : TOpenBlocos {
     TListaDona<TRegistro0140> Registro0140;
     TListaDona<TRegistro0500> Registro0500;
     TListaDona<TRegistro0600> Registro0600;
-    std::unique_ptr<TRegistro0900> Registro0900;   // absent until Registro0900New
+    std::unique_ptr<TRegistro0900> Registro0900; // absent until Registro0900New
 };
 
 // Searches of the block-0 lists (an item with that key exists). For participants a key of 14
@@ -138,8 +159,13 @@ bool LocalizaRegistro(const TListaDona<TRegistro0500>& lista, const QString& COD
 
 // ---- Block C (establishments and goods documents) ----------------------------------------------
 
-struct TRegistroC110 { QString COD_INF, TXT_COMPL; };
-struct TRegistroC111 { QString NUM_PROC; TVORaOrigemProcesso IND_PROC = TVORaOrigemProcesso::opJusticaFederal; };
+struct TRegistroC110 {
+    QString COD_INF, TXT_COMPL;
+};
+struct TRegistroC111 {
+    QString NUM_PROC;
+    TVORaOrigemProcesso IND_PROC = TVORaOrigemProcesso::opJusticaFederal;
+};
 struct TRegistroC120 {
     TVORaDoctoImporta COD_DOC_IMP = TVORaDoctoImporta::diImportacao;
     QString NUM_DOC__IMP;
@@ -196,7 +222,7 @@ struct TRegistroC100 {
 // C181 (PIS) and C185 (COFINS) of a C180 share the shape.
 template <typename CST>
 struct TRegistroC18x {
-    CST CST_PIS_COFINS{};
+    CST CST_PIS_COFINS {};
     QString CFOP;
     Currency VL_ITEM;
     TNulavel VL_DESC, VL_BC, ALIQ, QUANT_BC, ALIQ_QUANT, VL;
@@ -218,11 +244,11 @@ struct TRegistroC180 {
 template <typename CST, typename VALOR>
 struct TRegistroC19x {
     QString CNPJ_CPF_PART;
-    CST CST_PIS_COFINS{};
+    CST CST_PIS_COFINS {};
     int CFOP = 0;
     Currency VL_ITEM;
     TNulavel VL_DESC, VL_BC, ALIQ, QUANT_BC, ALIQ_QUANT;
-    VALOR VL{};
+    VALOR VL {};
     QString COD_CTA;
 };
 using TRegistroC191 = TRegistroC19x<TVORaCstPis, TNulavel>;
@@ -364,7 +390,7 @@ struct TRegistroC500 {
     Currency VL_DOC, VL_ICMS;
     QString COD_INF;
     Currency VL_PIS, VL_COFINS;
-    QString CHV_DOCe;   // written from layout 3.2.0 on
+    QString CHV_DOCe; // written from layout 3.2.0 on
     TListaDona<TRegistroC501> RegistroC501;
     TListaDona<TRegistroC505> RegistroC505;
     TListaDona<TRegistroC509> RegistroC509;
@@ -483,14 +509,12 @@ struct TRegistroC001 : TOpenBlocos {
 // what the handler left for the next line of the same list.
 using TWriteRegistroC481Event = std::function<void(TRegistroC481& AC481, bool& ANullVL_BC_PIS, bool& ANullALIQ_PIS,
                                                    bool& ANullQUANT_BC_PIS, bool& ANullALIQ_PIS_QUANT, bool& ANullVL_PIS)>;
-using TWriteRegistroC485Event =
-    std::function<void(TRegistroC485& AC485, bool& ANullVL_BC_COFINS, bool& ANullALIQ_COFINS, bool& ANullQUANT_BC_COFINS,
-                       bool& ANullALIQ_COFINS_QUANT, bool& ANullVL_COFINS)>;
+using TWriteRegistroC485Event = std::function<void(TRegistroC485& AC485, bool& ANullVL_BC_COFINS, bool& ANullALIQ_COFINS, bool& ANullQUANT_BC_COFINS,
+                                                   bool& ANullALIQ_COFINS_QUANT, bool& ANullVL_COFINS)>;
 using TWriteRegistroC491Event = std::function<void(TRegistroC491& AC491, bool& ANullVL_BC_PIS, bool& ANullALIQ_PIS,
                                                    bool& ANullQUANT_BC_PIS, bool& ANullALIQ_PIS_QUANT, bool& ANullVL_PIS)>;
-using TWriteRegistroC495Event =
-    std::function<void(TRegistroC495& AC495, bool& ANullVL_BC_COFINS, bool& ANullALIQ_COFINS, bool& ANullQUANT_BC_COFINS,
-                       bool& ANullALIQ_COFINS_QUANT, bool& ANullVL_COFINS)>;
+using TWriteRegistroC495Event = std::function<void(TRegistroC495& AC495, bool& ANullVL_BC_COFINS, bool& ANullALIQ_COFINS, bool& ANullQUANT_BC_COFINS,
+                                                   bool& ANullALIQ_COFINS_QUANT, bool& ANullVL_COFINS)>;
 
 // ---- Block writers ---------------------------------------------------------------------------
 
@@ -535,7 +559,10 @@ private:
 
 class TBloco_C : public TVORaSPED {
 public:
-    explicit TBloco_C(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    explicit TBloco_C(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroC001 RegistroC001;
 
     TRegistroC001& RegistroC001New() { return RegistroC001; }
@@ -637,10 +664,10 @@ private:
 class TEventsBloco_C {
 public:
     explicit TEventsBloco_C(TBloco_C& dono)
-        : OnBeforeWriteRegistroC481(dono.OnBeforeWriteRegistroC481),
-          OnBeforeWriteRegistroC485(dono.OnBeforeWriteRegistroC485),
-          OnBeforeWriteRegistroC491(dono.OnBeforeWriteRegistroC491),
-          OnBeforeWriteRegistroC495(dono.OnBeforeWriteRegistroC495)
+        : OnBeforeWriteRegistroC481(dono.OnBeforeWriteRegistroC481)
+        , OnBeforeWriteRegistroC485(dono.OnBeforeWriteRegistroC485)
+        , OnBeforeWriteRegistroC491(dono.OnBeforeWriteRegistroC491)
+        , OnBeforeWriteRegistroC495(dono.OnBeforeWriteRegistroC495)
     {
     }
     TWriteRegistroC481Event& OnBeforeWriteRegistroC481;
@@ -651,7 +678,9 @@ public:
 
 // ---- Block A (service documents) -------------------------------------------------------------
 
-struct TRegistroA110 { QString COD_INF, TXT_COMPL; };
+struct TRegistroA110 {
+    QString COD_INF, TXT_COMPL;
+};
 using TRegistroA111 = TRegistroC188;
 struct TRegistroA120 {
     TNulavel VL_TOT_SERV, VL_BC_PIS, VL_PIS_IMP;
@@ -916,15 +945,15 @@ public:
 
     TBloco_0 Bloco_0;
     TBloco_A Bloco_A;
-    TBloco_C Bloco_C{Bloco_0};
+    TBloco_C Bloco_C {Bloco_0};
     TBloco_D Bloco_D;
-    TBloco_F Bloco_F{Bloco_0};
+    TBloco_F Bloco_F {Bloco_0};
     TBloco_I Bloco_I;
-    TBloco_M Bloco_M{Bloco_0};
+    TBloco_M Bloco_M {Bloco_0};
     TBloco_P Bloco_P;
     TBloco_1 Bloco_1;
     TBloco_9 Bloco_9;
-    TEventsBloco_C EventsBloco_C{Bloco_C};
+    TEventsBloco_C EventsBloco_C {Bloco_C};
 
     void IniciaGeracao();
     // Gives up a generation begun (a block written in portions): the file aside is removed and

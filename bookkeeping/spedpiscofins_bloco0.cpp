@@ -99,10 +99,10 @@ TRegistro0900& TBloco_0::Registro0900New()
 void TBloco_0::WriteRegistro0000()
 {
     const TRegistro0000& r = Registro0000;
-    static const char* const kTipoEscrit[] = { "0", "1" };
-    static const char* const kSitEsp[] = { "0", "1", "2", "3", "4", "" };
-    static const char* const kNatPJ[] = { "00", "01", "02", "03", "04", "05", "" };
-    static const char* const kAtiv[] = { "0", "1", "2", "3", "4", "9" };
+    static const char* const kTipoEscrit[] = {"0", "1"};
+    static const char* const kSitEsp[] = {"0", "1", "2", "3", "4", ""};
+    static const char* const kNatPJ[] = {"00", "01", "02", "03", "04", "05", ""};
+    static const char* const kAtiv[] = {"0", "1", "2", "3", "4", "9"};
     Check(funChecaCNPJ(r.CNPJ), QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"%1\" digitado é inválido!").arg(r.CNPJ));
     Check(funChecaUF(r.UF), QStringLiteral("(0-0000) ENTIDADE: A UF \"%1\" digitada é inválido!").arg(r.UF));
     Check(funChecaMUN(r.COD_MUN),
@@ -166,10 +166,10 @@ void TBloco_0::WriteRegistro0001()
 
     // The regime: the layout of 0110 follows the file's version.
     {
-        static const char* const kIncTrib[] = { "1", "2", "3" };
-        static const char* const kAproCred[] = { "1", "2" };
-        static const char* const kTipoCont[] = { "1", "2" };
-        static const char* const kRegCum[] = { "1", "2", "9" };
+        static const char* const kIncTrib[] = {"1", "2", "3"};
+        static const char* const kAproCred[] = {"1", "2"};
+        static const char* const kTipoCont[] = {"1", "2"};
+        static const char* const kRegCum[] = {"1", "2", "9"};
         const TRegistro0110& g = r.Registro0110;
         const TVORaCodVer versao = Registro0000.COD_VER;
         const bool cumulativo = g.COD_INC_TRIB == TVORaCodIncTrib::codEscrOpIncCumulativo;
@@ -205,9 +205,9 @@ void TBloco_0::WriteRegistro0001()
         escrever0140(r.Registro0140[i]);
     contar(QStringLiteral("0140"), static_cast<int>(r.Registro0140.Count()));
 
-    static const char* const kNatCC[] = { "01", "02", "03", "04", "05", "09" };
-    static const char* const kIndCta[] = { "S", "A" };
-    static const QStringList kNatValidas = { "01", "02", "03", "04", "05", "09", "10", "99" };
+    static const char* const kNatCC[] = {"01", "02", "03", "04", "05", "09"};
+    static const char* const kIndCta[] = {"S", "A"};
+    static const QStringList kNatValidas = {"01", "02", "03", "04", "05", "09", "10", "99"};
     for (qsizetype i = 0; i < r.Registro0500.Count(); ++i) {
         const TRegistro0500& c = r.Registro0500[i];
         const QString nat = CodigoDoCampo(*this, c.COD_NAT_CC, kNatCC, "0-0500", "COD_NAT_CC");
@@ -297,8 +297,8 @@ void TBloco_0::escrever0140(TRegistro0140& e)
         escrever(Linha(*this, QStringLiteral("0190")).T(u.UNID).T(u.DESCR));
     });
 
-    static const char* const kTipoItem[] = { "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99" };
-    static const char* const kCodTab[] = { "", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12" };
+    static const char* const kTipoItem[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "99"};
+    static const char* const kCodTab[] = {"", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
     for (qsizetype i = 0; i < e.Registro0200.Count(); ++i) {
         const TRegistro0200& it = e.Registro0200[i];
         Check(it.COD_GEN.isEmpty() || funChecaGENERO(it.COD_GEN),

@@ -22,10 +22,10 @@ void TBloco_1::LimpaRegistros()
 
 // ---- New operations ------------------------------------------------------------------------------
 
-#define QUOREL_1_FILHO(REG, PAI)                                                                                       \
-    TRegistro##REG& TBloco_1::Registro##REG##New()                                                                     \
-    {                                                                                                                  \
-        return sped::UltimoPai(Registro1001.Registro##PAI, #REG, #PAI).Registro##REG.New();                            \
+#define QUOREL_1_FILHO(REG, PAI)                                                            \
+    TRegistro##REG& TBloco_1::Registro##REG##New()                                          \
+    {                                                                                       \
+        return sped::UltimoPai(Registro1001.Registro##PAI, #REG, #PAI).Registro##REG.New(); \
     }
 QUOREL_1_FILHO(1011, 1010)
 QUOREL_1_FILHO(1101, 1100)
@@ -73,7 +73,8 @@ void TBloco_1::ChecarValores() const
                 {&d.ALIQ_COFINS_SUSP, "ALIQ_COFINS_SUSP"},
                 {&d.VL_COFINS_SUSP, "VL_COFINS_SUSP"},
             };
-            for (const auto& [v, nome] : campos) ChecarNulavel(*v, "1-011", nome);
+            for (const auto& [v, nome] : campos)
+                ChecarNulavel(*v, "1-011", nome);
         }
     }
     for (qsizetype i = 0; i < r.Registro1100.Count(); ++i)
@@ -218,10 +219,14 @@ void TBloco_1::escreverControles(const TListaDona<C>& lista, const QString& reg,
                                   &c.VL_CRED_OUT, &c.SLD_CRED_FIM})
             l.M(*v);
         escrever(l);
-        const auto& tardios = [&]() -> const auto& {
-            if constexpr (pis) return c.Registro1101;
-            else return c.Registro1501;
-        }();
+        const auto& tardios = [&]() -> const auto&
+        {
+            if constexpr (pis)
+                return c.Registro1101;
+            else
+                return c.Registro1501;
+        }
+        ();
         using D = std::decay_t<decltype(tardios[0])>;
         int comReceita = 0;
         escreverLista(tardios, tardio, [&](const D& d) {

@@ -48,9 +48,9 @@ struct TRegistro1050 {
 };
 // PIS and COFINS twins differ only in the tribute's name within their field names: each pair
 // is declared once here, with the tribute pasted into the names.
-#define QUOREL_1_CREDITO_RECEITA(NOME, T)                                                                              \
-    struct NOME {                                                                                                      \
-        TNulavel VL_CRED_##T##_TRIB_MI, VL_CRED_##T##_NT_MI, VL_CRED_##T##_EXP;                                        \
+#define QUOREL_1_CREDITO_RECEITA(NOME, T)                                       \
+    struct NOME {                                                               \
+        TNulavel VL_CRED_##T##_TRIB_MI, VL_CRED_##T##_NT_MI, VL_CRED_##T##_EXP; \
     };
 // The credits by kind of revenue (1102, 1502) of a credit found late.
 QUOREL_1_CREDITO_RECEITA(TRegistro1102, PIS)
@@ -58,51 +58,51 @@ QUOREL_1_CREDITO_RECEITA(TRegistro1502, COFINS)
 #undef QUOREL_1_CREDITO_RECEITA
 
 // A credit found late (1101 for PIS, 1501 for COFINS): the CST is the layout's two digits.
-#define QUOREL_1_EXTEMPORANEO(NOME, T, FILHO)                                                                          \
-    struct NOME {                                                                                                      \
-        QString COD_PART, COD_ITEM, COD_MOD, SER, SUB_SER;                                                             \
-        int NUM_DOC = 0;                                                                                               \
-        QDate DT_OPER;                                                                                                 \
-        QString CHV_NFE;                                                                                               \
-        Currency VL_OPER;                                                                                              \
-        int CFOP = 0;                                                                                                  \
-        QString NAT_BC_CRED;                                                                                           \
-        int IND_ORIG_CRED = 0;                                                                                         \
-        int CST_##T = 0;                                                                                               \
-        Currency VL_BC_##T, ALIQ_##T, VL_##T;                                                                          \
-        QString COD_CTA, COD_CCUS, DESC_COMPL;                                                                         \
-        int PER_ESCRIT = 0;                                                                                            \
-        QString CNPJ;                                                                                                  \
-        TRegistro##FILHO Registro##FILHO; /* always present; written for the CSTs of shared credits */                \
+#define QUOREL_1_EXTEMPORANEO(NOME, T, FILHO)                                                          \
+    struct NOME {                                                                                      \
+        QString COD_PART, COD_ITEM, COD_MOD, SER, SUB_SER;                                             \
+        int NUM_DOC = 0;                                                                               \
+        QDate DT_OPER;                                                                                 \
+        QString CHV_NFE;                                                                               \
+        Currency VL_OPER;                                                                              \
+        int CFOP = 0;                                                                                  \
+        QString NAT_BC_CRED;                                                                           \
+        int IND_ORIG_CRED = 0;                                                                         \
+        int CST_##T = 0;                                                                               \
+        Currency VL_BC_##T, ALIQ_##T, VL_##T;                                                          \
+        QString COD_CTA, COD_CCUS, DESC_COMPL;                                                         \
+        int PER_ESCRIT = 0;                                                                            \
+        QString CNPJ;                                                                                  \
+        TRegistro##FILHO Registro##FILHO; /* always present; written for the CSTs of shared credits */ \
     };
 QUOREL_1_EXTEMPORANEO(TRegistro1101, PIS, 1102)
 QUOREL_1_EXTEMPORANEO(TRegistro1501, COFINS, 1502)
 #undef QUOREL_1_EXTEMPORANEO
 
 // The control of credits of earlier periods (1100 for PIS, 1500 for COFINS).
-#define QUOREL_1_CONTROLE(NOME, FILHO)                                                                                 \
-    struct NOME {                                                                                                      \
-        int PER_APU_CRED = 0, ORIG_CRED = 0;                                                                           \
-        QString CNPJ_SUC;                                                                                              \
-        int COD_CRED = 0;                                                                                              \
-        Currency VL_CRED_APU, VL_CRED_EXT_APU, VL_TOT_CRED_APU, VL_CRED_DESC_PA_ANT, VL_CRED_PER_PA_ANT,               \
-            VL_CRED_DCOMP_PA_ANT, SD_CRED_DISP_EFD, VL_CRED_DESC_EFD, VL_CRED_PER_EFD, VL_CRED_DCOMP_EFD,             \
-            VL_CRED_TRANS, VL_CRED_OUT, SLD_CRED_FIM;                                                                  \
-        TListaDona<TRegistro##FILHO> Registro##FILHO;                                                                  \
+#define QUOREL_1_CONTROLE(NOME, FILHO)                                                                    \
+    struct NOME {                                                                                         \
+        int PER_APU_CRED = 0, ORIG_CRED = 0;                                                              \
+        QString CNPJ_SUC;                                                                                 \
+        int COD_CRED = 0;                                                                                 \
+        Currency VL_CRED_APU, VL_CRED_EXT_APU, VL_TOT_CRED_APU, VL_CRED_DESC_PA_ANT, VL_CRED_PER_PA_ANT,  \
+            VL_CRED_DCOMP_PA_ANT, SD_CRED_DISP_EFD, VL_CRED_DESC_EFD, VL_CRED_PER_EFD, VL_CRED_DCOMP_EFD, \
+            VL_CRED_TRANS, VL_CRED_OUT, SLD_CRED_FIM;                                                     \
+        TListaDona<TRegistro##FILHO> Registro##FILHO;                                                     \
     };
 QUOREL_1_CONTROLE(TRegistro1100, 1101)
 QUOREL_1_CONTROLE(TRegistro1500, 1501)
 #undef QUOREL_1_CONTROLE
 
 // The deferral detail of a contribution of an earlier period (1210 for PIS, 1610 for COFINS).
-#define QUOREL_1_DIFERIMENTO(NOME, T, CST)                                                                             \
-    struct NOME {                                                                                                      \
-        QString CNPJ;                                                                                                  \
-        CST CST_##T{};                                                                                                 \
-        QString COD_PART;                                                                                              \
-        QDate DT_OPER;                                                                                                 \
-        Currency VL_OPER, VL_BC_##T, ALIQ_##T, VL_##T;                                                                 \
-        QString COD_CTA, DESC_COMPL;                                                                                   \
+#define QUOREL_1_DIFERIMENTO(NOME, T, CST)             \
+    struct NOME {                                      \
+        QString CNPJ;                                  \
+        CST CST_##T {};                                \
+        QString COD_PART;                              \
+        QDate DT_OPER;                                 \
+        Currency VL_OPER, VL_BC_##T, ALIQ_##T, VL_##T; \
+        QString COD_CTA, DESC_COMPL;                   \
     };
 QUOREL_1_DIFERIMENTO(TRegistro1210, PIS, TVORaCstPis)
 QUOREL_1_DIFERIMENTO(TRegistro1610, COFINS, TVORaCstCofins)
@@ -116,14 +116,14 @@ struct TRegistro1220 {
 using TRegistro1620 = TRegistro1220;
 
 // A contribution of an earlier period (1200 for PIS, 1600 for COFINS).
-#define QUOREL_1_ANTERIOR(NOME, T, DIF, CRED)                                                                          \
-    struct NOME {                                                                                                      \
-        int PER_APUR_ANT = 0;                                                                                          \
-        QString NAT_CONT_REC;                                                                                          \
-        Currency VL_CONT_APUR, VL_CRED_##T##_DESC, VL_CONT_DEV, VL_OUT_DED, VL_CONT_EXT, VL_MUL, VL_JUR;               \
-        QDate DT_RECOL;                                                                                                \
-        TListaDona<TRegistro##DIF> Registro##DIF;                                                                      \
-        TListaDona<TRegistro##CRED> Registro##CRED;                                                                    \
+#define QUOREL_1_ANTERIOR(NOME, T, DIF, CRED)                                                            \
+    struct NOME {                                                                                        \
+        int PER_APUR_ANT = 0;                                                                            \
+        QString NAT_CONT_REC;                                                                            \
+        Currency VL_CONT_APUR, VL_CRED_##T##_DESC, VL_CONT_DEV, VL_OUT_DED, VL_CONT_EXT, VL_MUL, VL_JUR; \
+        QDate DT_RECOL;                                                                                  \
+        TListaDona<TRegistro##DIF> Registro##DIF;                                                        \
+        TListaDona<TRegistro##CRED> Registro##CRED;                                                      \
     };
 QUOREL_1_ANTERIOR(TRegistro1200, PIS, 1210, 1220)
 QUOREL_1_ANTERIOR(TRegistro1600, COFINS, 1610, 1620)
@@ -178,14 +178,14 @@ public:
     TRegistro1050& Registro1050New() { return Registro1001.Registro1050.New(); }
     TRegistro1100& Registro1100New() { return Registro1001.Registro1100.New(); }
     TRegistro1101& Registro1101New();
-    TRegistro1102& Registro1102New();   // the single 1102 of the last 1101
+    TRegistro1102& Registro1102New(); // the single 1102 of the last 1101
     TRegistro1200& Registro1200New() { return Registro1001.Registro1200.New(); }
     TRegistro1210& Registro1210New();
     TRegistro1220& Registro1220New();
     TRegistro1300& Registro1300New() { return Registro1001.Registro1300.New(); }
     TRegistro1500& Registro1500New() { return Registro1001.Registro1500.New(); }
     TRegistro1501& Registro1501New();
-    TRegistro1502& Registro1502New();   // the single 1502 of the last 1501
+    TRegistro1502& Registro1502New(); // the single 1502 of the last 1501
     TRegistro1600& Registro1600New() { return Registro1001.Registro1600.New(); }
     TRegistro1610& Registro1610New();
     TRegistro1620& Registro1620New();

@@ -12,7 +12,7 @@ namespace {
 
 const QDate k20120701(2012, 7, 1);
 
-const char* const kDoctoImporta[] = { "0", "1" };
+const char* const kDoctoImporta[] = {"0", "1"};
 
 } // namespace
 
@@ -64,7 +64,7 @@ void TBloco_C::WriteRegistroC001()
         escreverGrupos(r.RegistroC010[total - 1]);
         return;
     }
-    static const char* const kEscri[] = { "1", "2" };
+    static const char* const kEscri[] = {"1", "2"};
     for (int i = escritos; i < total; ++i) {
         TRegistroC010& e = r.RegistroC010[i];
         Check(funChecaCNPJ(e.CNPJ), QStringLiteral("(C-010) ESTABELECIMENTO: O CNPJ \"%1\" digitado é inválido!").arg(e.CNPJ));
@@ -107,16 +107,16 @@ void TBloco_C::escreverC100(TRegistroC100& r)
         r.COD_PART.clear();
         r.IND_PGTO = TVORaIndPgto::tpNenhum;
         r.IND_FRT = TVORaIndFrt::tfNenhum;
-        for (Currency* v : { &r.VL_DOC, &r.VL_DESC, &r.VL_ABAT_NT, &r.VL_MERC, &r.VL_FRT, &r.VL_SEG, &r.VL_OUT_DA,
-                             &r.VL_BC_ICMS, &r.VL_ICMS, &r.VL_BC_ICMS_ST, &r.VL_ICMS_ST, &r.VL_IPI, &r.VL_PIS,
-                             &r.VL_COFINS, &r.VL_PIS_ST, &r.VL_COFINS_ST })
+        for (Currency* v : {&r.VL_DOC, &r.VL_DESC, &r.VL_ABAT_NT, &r.VL_MERC, &r.VL_FRT, &r.VL_SEG, &r.VL_OUT_DA,
+                            &r.VL_BC_ICMS, &r.VL_ICMS, &r.VL_BC_ICMS_ST, &r.VL_ICMS_ST, &r.VL_IPI, &r.VL_PIS,
+                            &r.VL_COFINS, &r.VL_PIS_ST, &r.VL_COFINS_ST})
             *v = Currency();
         if (r.COD_SIT == TVORaCodSit::sdfInutilizado) r.CHV_NFE.clear();
     }
     // Before July 2012 "without payment" had the code 9.
     const char* const semPagamento = sped::Desde(DT_INI, k20120701) ? "2" : "9";
-    const char* const kPgto[] = { "0", "1", semPagamento, "" };
-    static const char* const kEmit[] = { "0", "1" };
+    const char* const kPgto[] = {"0", "1", semPagamento, ""};
+    static const char* const kEmit[] = {"0", "1"};
     Linha l(*this, QStringLiteral("C100"));
     l.T(IndTipoOperToStr(r.IND_OPER))
         .T(CodigoDoCampo(*this, r.IND_EMIT, kEmit, "C-100", "IND_EMIT"))
@@ -134,8 +134,8 @@ void TBloco_C::escreverC100(TRegistroC100& r)
         .M(r.VL_ABAT_NT, vazio)
         .M(r.VL_MERC, vazio)
         .T(IndFrtToStr(r.IND_FRT));
-    for (const Currency* v : { &r.VL_FRT, &r.VL_SEG, &r.VL_OUT_DA, &r.VL_BC_ICMS, &r.VL_ICMS, &r.VL_BC_ICMS_ST,
-                               &r.VL_ICMS_ST, &r.VL_IPI, &r.VL_PIS, &r.VL_COFINS, &r.VL_PIS_ST, &r.VL_COFINS_ST })
+    for (const Currency* v : {&r.VL_FRT, &r.VL_SEG, &r.VL_OUT_DA, &r.VL_BC_ICMS, &r.VL_ICMS, &r.VL_BC_ICMS_ST,
+                              &r.VL_ICMS_ST, &r.VL_IPI, &r.VL_PIS, &r.VL_COFINS, &r.VL_PIS_ST, &r.VL_COFINS_ST})
         l.M(*v, vazio);
     escrever(l);
 
@@ -180,8 +180,8 @@ void TBloco_C::escreverC100(TRegistroC100& r)
 
 void TBloco_C::escreverC170(const TRegistroC170& r)
 {
-    static const char* const kMov[] = { "0", "1" };
-    static const char* const kApur[] = { "0", "1", "" };
+    static const char* const kMov[] = {"0", "1"};
+    static const char* const kApur[] = {"0", "1", ""};
     char icms[4];
     Linha l(*this, "C170");
     l.T(r.NUM_ITEM)

@@ -109,7 +109,7 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                      .M(r.VL_DOC)
                      .M(r.VL_DOC_CANC));
         auto detalhe = [this](const QString& reg, const QString& cst, const QString& COD_ITEM, const Currency& VL_ITEM,
-                              const TNulavel (&v)[5], const QString& COD_CTA) {
+                              const TNulavel(&v)[5], const QString& COD_CTA) {
             escrever(Linha(*this, reg)
                          .T(cst)
                          .T(COD_ITEM)
@@ -172,18 +172,18 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
                          .M(z.VL_BRT));
             escreverComNulos(z.RegistroC481, QStringLiteral("C481"), OnBeforeWriteRegistroC481,
                              [](Linha& l, const TRegistroC481& c, const bool* nulos) {
-                                 l.T(CstPisToStr(c.CST_PIS)).M(c.VL_ITEM);
-                                 cincoValores(l, {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, nulos);
-                                 l.T(c.COD_ITEM).T(c.COD_CTA);
-                             });
+                l.T(CstPisToStr(c.CST_PIS)).M(c.VL_ITEM);
+                cincoValores(l, {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, nulos);
+                l.T(c.COD_ITEM).T(c.COD_CTA);
+            });
             escreverComNulos(z.RegistroC485, QStringLiteral("C485"), OnBeforeWriteRegistroC485,
                              [](Linha& l, const TRegistroC485& c, const bool* nulos) {
-                                 l.T(CstCofinsToStr(c.CST_COFINS)).M(c.VL_ITEM);
-                                 cincoValores(l,
-                                              {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS},
-                                              nulos);
-                                 l.T(c.COD_ITEM).T(c.COD_CTA);
-                             });
+                l.T(CstCofinsToStr(c.CST_COFINS)).M(c.VL_ITEM);
+                cincoValores(l,
+                             {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS},
+                             nulos);
+                l.T(c.COD_ITEM).T(c.COD_CTA);
+            });
         });
         escreverLista(r.RegistroC489, QStringLiteral("C489"), processo(QStringLiteral("C489")));
     });
@@ -193,17 +193,17 @@ void TBloco_C::escreverGruposVarejo(TRegistroC010& e)
         escrever(Linha(*this, QStringLiteral("C490")).Dt(r.DT_DOC_INI).Dt(r.DT_DOC_FIN).T(r.COD_MOD));
         escreverComNulos(r.RegistroC491, QStringLiteral("C491"), OnBeforeWriteRegistroC491,
                          [](Linha& l, const TRegistroC491& c, const bool* nulos) {
-                             l.T(c.COD_ITEM).T(CstPisToStr(c.CST_PIS)).N(c.CFOP, 4).M(c.VL_ITEM);
-                             cincoValores(l, {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, nulos);
-                             l.T(c.COD_CTA);
-                         });
+            l.T(c.COD_ITEM).T(CstPisToStr(c.CST_PIS)).N(c.CFOP, 4).M(c.VL_ITEM);
+            cincoValores(l, {c.VL_BC_PIS, c.ALIQ_PIS, c.QUANT_BC_PIS, c.ALIQ_PIS_QUANT, c.VL_PIS}, nulos);
+            l.T(c.COD_CTA);
+        });
         escreverComNulos(r.RegistroC495, QStringLiteral("C495"), OnBeforeWriteRegistroC495,
                          [](Linha& l, const TRegistroC495& c, const bool* nulos) {
-                             l.T(c.COD_ITEM).T(CstCofinsToStr(c.CST_COFINS)).N(c.CFOP, 4).M(c.VL_ITEM);
-                             cincoValores(l, {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS},
-                                          nulos);
-                             l.T(c.COD_CTA);
-                         });
+            l.T(c.COD_ITEM).T(CstCofinsToStr(c.CST_COFINS)).N(c.CFOP, 4).M(c.VL_ITEM);
+            cincoValores(l, {c.VL_BC_COFINS, c.ALIQ_COFINS, c.QUANT_BC_COFINS, c.ALIQ_COFINS_QUANT, c.VL_COFINS},
+                         nulos);
+            l.T(c.COD_CTA);
+        });
         escreverLista(r.RegistroC499, QStringLiteral("C499"), processo(QStringLiteral("C499")));
     });
     e.RegistroC490.Clear();

@@ -26,12 +26,15 @@ void TBloco_D::LimpaRegistros()
 
 TRegistroD010& TBloco_D::ultimoD010(const char* filho) { return sped::UltimoPai(RegistroD001.RegistroD010, filho, "D010"); }
 
-#define QUOREL_D_FILHO(REG, PAI)                                                                                \
-    TRegistro##REG& TBloco_D::Registro##REG##New()                                                                     \
-    {                                                                                                                  \
-        return sped::UltimoPai(ultimoD010(#PAI).Registro##PAI, #REG, #PAI).Registro##REG.New();                       \
+#define QUOREL_D_FILHO(REG, PAI)                                                                \
+    TRegistro##REG& TBloco_D::Registro##REG##New()                                              \
+    {                                                                                           \
+        return sped::UltimoPai(ultimoD010(#PAI).Registro##PAI, #REG, #PAI).Registro##REG.New(); \
     }
-TRegistroD100& TBloco_D::RegistroD100New() { return ultimoD010("D100").RegistroD100.New(); }
+TRegistroD100& TBloco_D::RegistroD100New()
+{
+    return ultimoD010("D100").RegistroD100.New();
+}
 TRegistroD200& TBloco_D::RegistroD200New() { return ultimoD010("D200").RegistroD200.New(); }
 TRegistroD300& TBloco_D::RegistroD300New() { return ultimoD010("D300").RegistroD300.New(); }
 TRegistroD350& TBloco_D::RegistroD350New() { return ultimoD010("D350").RegistroD350.New(); }
@@ -165,14 +168,14 @@ void TBloco_D::escreverTransporte(const TRegistroD010& e)
         checarModelo("D-300", r.COD_MOD, "13 14 15 16 18");
         Linha l(*this, QStringLiteral("D300"));
         l.T(r.COD_MOD)
-                     .T(r.SER)
-                     .N(r.SUB, 3)
-                     .N(r.NUM_DOC_INI, 6)
-                     .N(r.NUM_DOC_FIN, 6)
-                     .N(r.CFOP, 4)
-                     .Dt(r.DT_REF)
-                     .M(r.VL_DOC)
-                     .M(r.VL_DESC);
+            .T(r.SER)
+            .N(r.SUB, 3)
+            .N(r.NUM_DOC_INI, 6)
+            .N(r.NUM_DOC_FIN, 6)
+            .N(r.CFOP, 4)
+            .Dt(r.DT_REF)
+            .M(r.VL_DOC)
+            .M(r.VL_DESC);
         escrever(TributosDe(l, r).T(r.COD_CTA));
         escreverLista(r.RegistroD309, QStringLiteral("D309"), processo(QStringLiteral("D309")));
     });

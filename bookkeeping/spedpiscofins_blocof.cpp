@@ -34,12 +34,12 @@ void TBloco_F::LimpaRegistros()
 
 TRegistroF010& TBloco_F::ultimoF010(const char* filho) { return sped::UltimoPai(RegistroF001.RegistroF010, filho, "F010"); }
 
-#define QUOREL_F_DIRETO(REG)                                                                                           \
+#define QUOREL_F_DIRETO(REG) \
     TRegistro##REG& TBloco_F::Registro##REG##New() { return ultimoF010(#REG).Registro##REG.New(); }
-#define QUOREL_F_FILHO(REG, PAI)                                                                                       \
-    TRegistro##REG& TBloco_F::Registro##REG##New()                                                                     \
-    {                                                                                                                  \
-        return sped::UltimoPai(ultimoF010(#PAI).Registro##PAI, #REG, #PAI).Registro##REG.New();                       \
+#define QUOREL_F_FILHO(REG, PAI)                                                                \
+    TRegistro##REG& TBloco_F::Registro##REG##New()                                              \
+    {                                                                                           \
+        return sped::UltimoPai(ultimoF010(#PAI).Registro##PAI, #REG, #PAI).Registro##REG.New(); \
     }
 QUOREL_F_DIRETO(F100)
 QUOREL_F_DIRETO(F120)
@@ -66,7 +66,10 @@ QUOREL_F_FILHO(F569, F560)
 #undef QUOREL_F_DIRETO
 #undef QUOREL_F_FILHO
 
-TRegistroF205& TBloco_F::RegistroF205New() { return sped::UltimoPai(ultimoF010("F200").RegistroF200, "F205", "F200").RegistroF205; }
+TRegistroF205& TBloco_F::RegistroF205New()
+{
+    return sped::UltimoPai(ultimoF010("F200").RegistroF200, "F205", "F200").RegistroF205;
+}
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -196,15 +199,15 @@ void TBloco_F::escreverImobiliaria(const TRegistroF010& e)
     escreverLista(e.RegistroF200, QStringLiteral("F200"), [&](const TRegistroF200& r) {
         Linha l(*this, QStringLiteral("F200"));
         l.T(r.IND_OPER)
-                     .T(r.UNID_IMOB)
-                     .T(r.IDENT_EMP)
-                     .T(r.DESC_UNID_IMOB)
-                     .T(r.NUM_CONT)
-                     .T(r.CPF_CNPJ_ADQU)
-                     .Dt(r.DT_OPER)
-                     .M(r.VL_TOT_VEND)
-                     .M(r.VL_REC_ACUM)
-                     .M(r.VL_TOT_REC);
+            .T(r.UNID_IMOB)
+            .T(r.IDENT_EMP)
+            .T(r.DESC_UNID_IMOB)
+            .T(r.NUM_CONT)
+            .T(r.CPF_CNPJ_ADQU)
+            .Dt(r.DT_OPER)
+            .M(r.VL_TOT_VEND)
+            .M(r.VL_REC_ACUM)
+            .M(r.VL_TOT_REC);
         escrever(TributosDe(l, r).M(r.PERC_REC_RECEB).T(r.IND_NAT_EMP).T(r.INF_COMP));
         if (comCusto) {
             const TRegistroF205& c = r.RegistroF205;
@@ -277,8 +280,10 @@ void TBloco_F::escreverPresumido(const TRegistroF010& e)
     auto quantidade = [&](const char* registro, const Currency& VL_REC, const TCamposF510& r, bool exatas) {
         Linha l(*this, QString::fromLatin1(registro));
         auto q = [&](const Currency& v, int casas) {
-            if (exatas) l.D(v.toDouble(), casas);
-            else l.M(v);
+            if (exatas)
+                l.D(v.toDouble(), casas);
+            else
+                l.M(v);
         };
         l.M(VL_REC).T(CstPisToStr(r.CST_PIS)).M(r.VL_DESC_PIS);
         q(r.QUANT_BC_PIS, 3);

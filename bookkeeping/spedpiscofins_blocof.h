@@ -15,7 +15,11 @@ namespace quorel::spedpiscofins {
 class TBloco_0;
 
 // The nature of the revenue withheld (F600); the values are the layout's own digits.
-enum class TVORaIndNatRec : quint8 { inrNaoCumulativa = 0, inrCumulativa = 1, inrNenhum = 9 };
+enum class TVORaIndNatRec : quint8 {
+    inrNaoCumulativa = 0,
+    inrCumulativa = 1,
+    inrNenhum = 9
+};
 
 // The process reference of every register of this block (F111, F129, F139, F211, F509, F519,
 // F559, F569).
@@ -97,7 +101,7 @@ struct TRegistroF200 {
     TVORaCstCofins CST_COFINS = TVORaCstCofins::stcofinsValorAliquotaNormal;
     Currency VL_BC_COFINS, ALIQ_COFINS, VL_COFINS, PERC_REC_RECEB;
     QString IND_NAT_EMP, INF_COMP;
-    TRegistroF205 RegistroF205;   // always present: one per real-estate unit
+    TRegistroF205 RegistroF205; // always present: one per real-estate unit
     TListaDona<TRegistroF210> RegistroF210;
     TListaDona<TRegistroF211> RegistroF211;
 };
@@ -192,7 +196,10 @@ struct TRegistroF001 : TOpenBlocos {
 
 class TBloco_F : public sped::TVORaSPED {
 public:
-    explicit TBloco_F(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    explicit TBloco_F(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroF001 RegistroF001;
 
     TRegistroF001& RegistroF001New() { return RegistroF001; }
@@ -205,7 +212,7 @@ public:
     TRegistroF139& RegistroF139New();
     TRegistroF150& RegistroF150New();
     TRegistroF200& RegistroF200New();
-    TRegistroF205& RegistroF205New();   // the single F205 of the last F200
+    TRegistroF205& RegistroF205New(); // the single F205 of the last F200
     TRegistroF210& RegistroF210New();
     TRegistroF211& RegistroF211New();
     TRegistroF500& RegistroF500New();

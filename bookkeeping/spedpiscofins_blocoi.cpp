@@ -58,10 +58,10 @@ void TBloco_I::escreverI100(TRegistroI010& e)
     escreverLista(e.RegistroI100, QStringLiteral("I100"), [&](const TRegistroI100& r) {
         Linha l(*this, QStringLiteral("I100"));
         (l.M(r.VL_REC)
-                     .T(CstPisCofinsToStr(r.CST_PIS_COFINS))
-                     .M(r.VL_TOT_DED_GER)
-                     .M(r.VL_TOT_DED_ESP)
-                     .M(r.VL_BC_PIS));
+             .T(CstPisCofinsToStr(r.CST_PIS_COFINS))
+             .M(r.VL_TOT_DED_GER)
+             .M(r.VL_TOT_DED_ESP)
+             .M(r.VL_BC_PIS));
         ValorK(l, r.ALIQ_PIS, 2, 8).M(r.VL_PIS).M(r.VL_BC_COFINS);
         ValorK(l, r.ALIQ_COFINS, 2, 8).M(r.VL_COFINS).T(r.INFO_COMPL);
         escrever(l);

@@ -51,10 +51,10 @@ TRegistroM800* TRegistroM001::LocalizaRegistroM800(TVORaCstCofins ACST_COFINS, c
 
 // ---- New operations: each appends under the last parent ------------------------------------------
 
-#define QUOREL_M_FILHO(REG, PAI, LISTA)                                                                                \
-    TRegistro##REG& TBloco_M::Registro##REG##New()                                                                     \
-    {                                                                                                                  \
-        return sped::UltimoPai(LISTA, #REG, #PAI).Registro##REG.New();                                                 \
+#define QUOREL_M_FILHO(REG, PAI, LISTA)                                \
+    TRegistro##REG& TBloco_M::Registro##REG##New()                     \
+    {                                                                  \
+        return sped::UltimoPai(LISTA, #REG, #PAI).Registro##REG.New(); \
     }
 QUOREL_M_FILHO(M105, M100, RegistroM001.RegistroM100)
 QUOREL_M_FILHO(M110, M100, RegistroM001.RegistroM100)
@@ -92,41 +92,32 @@ void TBloco_M::ChecarValores() const
     if (r.IND_MOV != TVORaIndMov::imComDados) return;
     using Campos = std::initializer_list<std::pair<const TNulavel*, const char*>>;
     auto checar = [](const char* registro, Campos campos) {
-        for (const auto& [v, nome] : campos) ChecarNulavel(*v, registro, nome);
+        for (const auto& [v, nome] : campos)
+            ChecarNulavel(*v, registro, nome);
     };
     for (qsizetype i = 0; i < r.RegistroM100.Count(); ++i) {
         const TRegistroM100& c = r.RegistroM100[i];
-        checar("M-100", {{&c.VL_BC_PIS, "VL_BC_PIS"}, {&c.ALIQ_PIS, "ALIQ_PIS"}, {&c.QUANT_BC_PIS, "QUANT_BC_PIS"},
-                         {&c.ALIQ_PIS_QUANT, "ALIQ_PIS_QUANT"}, {&c.VL_CRED_DESC, "VL_CRED_DESC"}});
+        checar("M-100", {{&c.VL_BC_PIS, "VL_BC_PIS"}, {&c.ALIQ_PIS, "ALIQ_PIS"}, {&c.QUANT_BC_PIS, "QUANT_BC_PIS"}, {&c.ALIQ_PIS_QUANT, "ALIQ_PIS_QUANT"}, {&c.VL_CRED_DESC, "VL_CRED_DESC"}});
         for (qsizetype k = 0; k < c.RegistroM105.Count(); ++k) {
             const TRegistroM105& b = c.RegistroM105[k];
-            checar("M-105", {{&b.VL_BC_PIS_TOT, "VL_BC_PIS_TOT"}, {&b.VL_BC_PIS_CUM, "VL_BC_PIS_CUM"},
-                             {&b.VL_BC_PIS_NC, "VL_BC_PIS_NC"}, {&b.VL_BC_PIS, "VL_BC_PIS"},
-                             {&b.QUANT_BC_PIS_TOT, "QUANT_BC_PIS_TOT"}, {&b.QUANT_BC_PIS, "QUANT_BC_PIS"}});
+            checar("M-105", {{&b.VL_BC_PIS_TOT, "VL_BC_PIS_TOT"}, {&b.VL_BC_PIS_CUM, "VL_BC_PIS_CUM"}, {&b.VL_BC_PIS_NC, "VL_BC_PIS_NC"}, {&b.VL_BC_PIS, "VL_BC_PIS"}, {&b.QUANT_BC_PIS_TOT, "QUANT_BC_PIS_TOT"}, {&b.QUANT_BC_PIS, "QUANT_BC_PIS"}});
         }
     }
     for (qsizetype i = 0; i < r.RegistroM200.RegistroM210.Count(); ++i) {
         const TRegistroM210& c = r.RegistroM200.RegistroM210[i];
-        checar("M-210", {{&c.ALIQ_PIS, "ALIQ_PIS"}, {&c.QUANT_BC_PIS, "QUANT_BC_PIS"}, {&c.ALIQ_PIS_QUANT, "ALIQ_PIS_QUANT"},
-                         {&c.VL_CONT_DIFER, "VL_CONT_DIFER"}, {&c.VL_CONT_DIFER_ANT, "VL_CONT_DIFER_ANT"}});
+        checar("M-210", {{&c.ALIQ_PIS, "ALIQ_PIS"}, {&c.QUANT_BC_PIS, "QUANT_BC_PIS"}, {&c.ALIQ_PIS_QUANT, "ALIQ_PIS_QUANT"}, {&c.VL_CONT_DIFER, "VL_CONT_DIFER"}, {&c.VL_CONT_DIFER_ANT, "VL_CONT_DIFER_ANT"}});
     }
     for (qsizetype i = 0; i < r.RegistroM500.Count(); ++i) {
         const TRegistroM500& c = r.RegistroM500[i];
-        checar("M-500", {{&c.VL_BC_COFINS, "VL_BC_COFINS"}, {&c.ALIQ_COFINS, "ALIQ_COFINS"},
-                         {&c.QUANT_BC_COFINS, "QUANT_BC_COFINS"}, {&c.ALIQ_COFINS_QUANT, "ALIQ_COFINS_QUANT"},
-                         {&c.VL_CRED_DESC, "VL_CRED_DESC"}});
+        checar("M-500", {{&c.VL_BC_COFINS, "VL_BC_COFINS"}, {&c.ALIQ_COFINS, "ALIQ_COFINS"}, {&c.QUANT_BC_COFINS, "QUANT_BC_COFINS"}, {&c.ALIQ_COFINS_QUANT, "ALIQ_COFINS_QUANT"}, {&c.VL_CRED_DESC, "VL_CRED_DESC"}});
         for (qsizetype k = 0; k < c.RegistroM505.Count(); ++k) {
             const TRegistroM505& b = c.RegistroM505[k];
-            checar("M-505", {{&b.VL_BC_COFINS_TOT, "VL_BC_COFINS_TOT"}, {&b.VL_BC_COFINS_CUM, "VL_BC_COFINS_CUM"},
-                             {&b.VL_BC_COFINS_NC, "VL_BC_COFINS_NC"}, {&b.VL_BC_COFINS, "VL_BC_COFINS"},
-                             {&b.QUANT_BC_COFINS_TOT, "QUANT_BC_COFINS_TOT"}, {&b.QUANT_BC_COFINS, "QUANT_BC_COFINS"}});
+            checar("M-505", {{&b.VL_BC_COFINS_TOT, "VL_BC_COFINS_TOT"}, {&b.VL_BC_COFINS_CUM, "VL_BC_COFINS_CUM"}, {&b.VL_BC_COFINS_NC, "VL_BC_COFINS_NC"}, {&b.VL_BC_COFINS, "VL_BC_COFINS"}, {&b.QUANT_BC_COFINS_TOT, "QUANT_BC_COFINS_TOT"}, {&b.QUANT_BC_COFINS, "QUANT_BC_COFINS"}});
         }
     }
     for (qsizetype i = 0; i < r.RegistroM600.RegistroM610.Count(); ++i) {
         const TRegistroM610& c = r.RegistroM600.RegistroM610[i];
-        checar("M-610", {{&c.ALIQ_COFINS, "ALIQ_COFINS"}, {&c.QUANT_BC_COFINS, "QUANT_BC_COFINS"},
-                         {&c.ALIQ_COFINS_QUANT, "ALIQ_COFINS_QUANT"}, {&c.VL_CONT_DIFER, "VL_CONT_DIFER"},
-                         {&c.VL_CONT_DIFER_ANT, "VL_CONT_DIFER_ANT"}});
+        checar("M-610", {{&c.ALIQ_COFINS, "ALIQ_COFINS"}, {&c.QUANT_BC_COFINS, "QUANT_BC_COFINS"}, {&c.ALIQ_COFINS_QUANT, "ALIQ_COFINS_QUANT"}, {&c.VL_CONT_DIFER, "VL_CONT_DIFER"}, {&c.VL_CONT_DIFER_ANT, "VL_CONT_DIFER_ANT"}});
     }
 }
 
@@ -190,22 +181,32 @@ void TBloco_M::escreverAjustes(const TListaDona<A>& lista, const QString& reg, c
                      .T(a.NUM_DOC)
                      .T(a.DESCR_AJ)
                      .Dt(a.DT_REF));
-        const auto& detalhes = [&]() -> const auto& {
-            if constexpr (std::is_same_v<A, TRegistroM110>) return a.RegistroM115;
-            else if constexpr (std::is_same_v<A, TRegistroM220>) return a.RegistroM225;
-            else if constexpr (std::is_same_v<A, TRegistroM510>) return a.RegistroM515;
-            else return a.RegistroM625;
-        }();
+        const auto& detalhes = [&]() -> const auto&
+        {
+            if constexpr (std::is_same_v<A, TRegistroM110>)
+                return a.RegistroM115;
+            else if constexpr (std::is_same_v<A, TRegistroM220>)
+                return a.RegistroM225;
+            else if constexpr (std::is_same_v<A, TRegistroM510>)
+                return a.RegistroM515;
+            else
+                return a.RegistroM625;
+        }
+        ();
         using D = std::decay_t<decltype(detalhes[0])>;
         escreverLista(detalhes, detalhe, [&](const D& d) {
             QString codigo;
-            if constexpr (requires { d.CST_PIS; }) codigo = cst(d.CST_PIS);
-            else codigo = cst(d.CST_COFINS);
+            if constexpr (requires { d.CST_PIS; })
+                codigo = cst(d.CST_PIS);
+            else
+                codigo = cst(d.CST_COFINS);
             Linha l(*this, detalhe);
             l.M(d.DET_VALOR_AJ);
             // The detail of a credit adjustment carries the CST in two places, empty when none.
-            if (credito) l.T(codigo, 2, true);
-            else l.T(codigo);
+            if (credito)
+                l.T(codigo, 2, true);
+            else
+                l.T(codigo);
             ValorK(l, d.DET_BC_CRED, 3);
             ValorK(l, d.DET_ALIQ, 4, 8);
             escrever(l.Dt(d.DT_OPER_AJ).T(d.DESC_AJ).T(d.COD_CTA).T(d.INFO_COMPL));
@@ -276,20 +277,28 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
     contar(reg);
 
     constexpr bool pis = std::is_same_v<C, TRegistroM200>;
-    const auto& receitas = [&]() -> const auto& {
-        if constexpr (pis) return r.RegistroM205;
-        else return r.RegistroM605;
-    }();
+    const auto& receitas = [&]() -> const auto&
+    {
+        if constexpr (pis)
+            return r.RegistroM205;
+        else
+            return r.RegistroM605;
+    }
+    ();
     escreverLista(receitas, receita, [&](const TRegistroM205& d) {
         escrever(Linha(*this, receita).T(d.NUM_CAMPO, 2).T(d.COD_REC, 6).M(d.VL_DEBITO));
     });
 
     const bool leiaute310 = m_bloco0.Registro0000.COD_VER >= TVORaCodVer::vlVersao310;
     const bool cooperativaPJ = m_bloco0.Registro0000.IND_NAT_PJ == TVORaIndNatPJ::indNatPJSocCooperativa;
-    const auto& contribuicoes = [&]() -> const auto& {
-        if constexpr (pis) return r.RegistroM210;
-        else return r.RegistroM610;
-    }();
+    const auto& contribuicoes = [&]() -> const auto&
+    {
+        if constexpr (pis)
+            return r.RegistroM210;
+        else
+            return r.RegistroM610;
+    }
+    ();
     using K = std::decay_t<decltype(contribuicoes[0])>;
     escreverLista(contribuicoes, contribuicao, [&](const K& c) {
         Linha x(*this, contribuicao);
@@ -306,8 +315,10 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
 
         if (cooperativaPJ) {
             const TRegistroM211& k = [&]() -> const TRegistroM211& {
-                if constexpr (pis) return c.RegistroM211;
-                else return c.RegistroM611;
+                if constexpr (pis)
+                    return c.RegistroM211;
+                else
+                    return c.RegistroM611;
             }();
             escrever(Linha(*this, cooperativa)
                          .T(IndTipCoopToStr(k.IND_TIP_COOP))
@@ -317,10 +328,14 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
                          .M(k.VL_BC_CONT));
             contar(cooperativa);
         }
-        const auto& ajustesBase = [&]() -> const auto& {
-            if constexpr (pis) return c.RegistroM215;
-            else return c.RegistroM615;
-        }();
+        const auto& ajustesBase = [&]() -> const auto&
+        {
+            if constexpr (pis)
+                return c.RegistroM215;
+            else
+                return c.RegistroM615;
+        }
+        ();
         escreverLista(ajustesBase, ajusteBase, [&](const TRegistroM215& a) {
             escrever(Linha(*this, ajusteBase)
                          .T(IndAJToStr(a.IND_AJ_BC))
@@ -333,12 +348,18 @@ void TBloco_M::escreverConsolidacao(const C& r, const QString& reg, const QStrin
                          .T(a.CNPJ)
                          .T(a.INFO_COMPL));
         });
-        if constexpr (pis) escreverAjustes(c.RegistroM220, ajuste, detalhe, false);
-        else escreverAjustes(c.RegistroM620, ajuste, detalhe, false);
-        const auto& diferidos = [&]() -> const auto& {
-            if constexpr (pis) return c.RegistroM230;
-            else return c.RegistroM630;
-        }();
+        if constexpr (pis)
+            escreverAjustes(c.RegistroM220, ajuste, detalhe, false);
+        else
+            escreverAjustes(c.RegistroM620, ajuste, detalhe, false);
+        const auto& diferidos = [&]() -> const auto&
+        {
+            if constexpr (pis)
+                return c.RegistroM230;
+            else
+                return c.RegistroM630;
+        }
+        ();
         escreverLista(diferidos, diferido, [&](const TRegistroM230& d) {
             escrever(Linha(*this, diferido)
                          .T(d.CNPJ)
@@ -371,13 +392,19 @@ void TBloco_M::escreverNaoTributadas(const TListaDona<R>& lista, const QString& 
 {
     escreverLista(lista, reg, [&](const R& r) {
         QString codigo;
-        if constexpr (requires { r.CST_PIS; }) codigo = cst(r.CST_PIS);
-        else codigo = cst(r.CST_COFINS);
+        if constexpr (requires { r.CST_PIS; })
+            codigo = cst(r.CST_PIS);
+        else
+            codigo = cst(r.CST_COFINS);
         escrever(Linha(*this, reg).T(codigo).M(r.VL_TOT_REC).T(r.COD_CTA).T(r.DESC_COMPL));
-        const auto& detalhes = [&]() -> const auto& {
-            if constexpr (std::is_same_v<R, TRegistroM400>) return r.RegistroM410;
-            else return r.RegistroM810;
-        }();
+        const auto& detalhes = [&]() -> const auto&
+        {
+            if constexpr (std::is_same_v<R, TRegistroM400>)
+                return r.RegistroM410;
+            else
+                return r.RegistroM810;
+        }
+        ();
         escreverLista(detalhes, detalhe, [&](const TRegistroM410& d) {
             escrever(Linha(*this, detalhe).T(d.NAT_REC).M(d.VL_REC).T(d.COD_CTA).T(d.DESC_COMPL));
         });

@@ -13,13 +13,13 @@ namespace quorel::spedpiscofins {
 class TBloco_0;
 
 // M115/M515 (detail of a credit adjustment) and M225/M625 (of a contribution adjustment).
-#define QUOREL_M_DETALHE(NOME, T, CST)                                                                                 \
-    struct NOME {                                                                                                      \
-        Currency DET_VALOR_AJ;                                                                                         \
-        CST CST_##T{};                                                                                                 \
-        Currency DET_BC_CRED, DET_ALIQ;                                                                                \
-        QDate DT_OPER_AJ;                                                                                              \
-        QString DESC_AJ, COD_CTA, INFO_COMPL;                                                                          \
+#define QUOREL_M_DETALHE(NOME, T, CST)        \
+    struct NOME {                             \
+        Currency DET_VALOR_AJ;                \
+        CST CST_##T {};                       \
+        Currency DET_BC_CRED, DET_ALIQ;       \
+        QDate DT_OPER_AJ;                     \
+        QString DESC_AJ, COD_CTA, INFO_COMPL; \
     };
 QUOREL_M_DETALHE(TRegistroM115, PIS, TVORaCstPis)
 QUOREL_M_DETALHE(TRegistroM225, PIS, TVORaCstPis)
@@ -28,14 +28,14 @@ QUOREL_M_DETALHE(TRegistroM625, COFINS, TVORaCstCofins)
 #undef QUOREL_M_DETALHE
 
 // M110/M510 (adjustment of a credit) and M220/M620 (of the contribution).
-#define QUOREL_M_AJUSTE(NOME, FILHO)                                                                                   \
-    struct NOME {                                                                                                      \
-        TVORaIndAJ IND_AJ = TVORaIndAJ::indAjReducao;                                                                  \
-        Currency VL_AJ;                                                                                                \
-        TVORaCodAj COD_AJ = TVORaCodAj::codAjAcaoJudicial;                                                             \
-        QString NUM_DOC, DESCR_AJ;                                                                                     \
-        QDate DT_REF;                                                                                                  \
-        TListaDona<TRegistro##FILHO> Registro##FILHO;                                                                  \
+#define QUOREL_M_AJUSTE(NOME, FILHO)                       \
+    struct NOME {                                          \
+        TVORaIndAJ IND_AJ = TVORaIndAJ::indAjReducao;      \
+        Currency VL_AJ;                                    \
+        TVORaCodAj COD_AJ = TVORaCodAj::codAjAcaoJudicial; \
+        QString NUM_DOC, DESCR_AJ;                         \
+        QDate DT_REF;                                      \
+        TListaDona<TRegistro##FILHO> Registro##FILHO;      \
     };
 QUOREL_M_AJUSTE(TRegistroM110, M115)
 QUOREL_M_AJUSTE(TRegistroM220, M225)
@@ -44,12 +44,12 @@ QUOREL_M_AJUSTE(TRegistroM620, M625)
 #undef QUOREL_M_AJUSTE
 
 // M105/M505: the base of a credit by nature.
-#define QUOREL_M_BASE(NOME, T, CST)                                                                                    \
-    struct NOME {                                                                                                      \
-        TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;                                                         \
-        CST CST_##T{};                                                                                                 \
-        TNulavel VL_BC_##T##_TOT, VL_BC_##T##_CUM, VL_BC_##T##_NC, VL_BC_##T, QUANT_BC_##T##_TOT, QUANT_BC_##T;        \
-        QString DESC_CRED;                                                                                             \
+#define QUOREL_M_BASE(NOME, T, CST)                                                                             \
+    struct NOME {                                                                                               \
+        TVORaNatBcCred NAT_BC_CRED = TVORaNatBcCred::bccVazio;                                                  \
+        CST CST_##T {};                                                                                         \
+        TNulavel VL_BC_##T##_TOT, VL_BC_##T##_CUM, VL_BC_##T##_NC, VL_BC_##T, QUANT_BC_##T##_TOT, QUANT_BC_##T; \
+        QString DESC_CRED;                                                                                      \
     };
 QUOREL_M_BASE(TRegistroM105, PIS, TVORaCstPis)
 QUOREL_M_BASE(TRegistroM505, COFINS, TVORaCstCofins)
@@ -57,17 +57,17 @@ QUOREL_M_BASE(TRegistroM505, COFINS, TVORaCstCofins)
 
 // M100/M500: a credit of the period. The deferred credit is VL_CRED_DIF in M100 and
 // VL_CRED_DIFER in M500.
-#define QUOREL_M_CREDITO(NOME, T, DIF, BASE, AJUSTE)                                                                   \
-    struct NOME {                                                                                                      \
-        QString COD_CRED;                                                                                              \
-        TVORaIndCredOri IND_CRED_ORI = TVORaIndCredOri::icoOperProprias;                                               \
-        TNulavel VL_BC_##T, ALIQ_##T, QUANT_BC_##T, ALIQ_##T##_QUANT;                                                  \
-        Currency VL_CRED, VL_AJUS_ACRES, VL_AJUS_REDUC, DIF, VL_CRED_DISP;                                             \
-        TVORaIndDescCred IND_DESC_CRED = TVORaIndDescCred::idcTotal;                                                   \
-        TNulavel VL_CRED_DESC;                                                                                         \
-        Currency SLD_CRED;                                                                                             \
-        TListaDona<TRegistro##BASE> Registro##BASE;                                                                    \
-        TListaDona<TRegistro##AJUSTE> Registro##AJUSTE;                                                                \
+#define QUOREL_M_CREDITO(NOME, T, DIF, BASE, AJUSTE)                       \
+    struct NOME {                                                          \
+        QString COD_CRED;                                                  \
+        TVORaIndCredOri IND_CRED_ORI = TVORaIndCredOri::icoOperProprias;   \
+        TNulavel VL_BC_##T, ALIQ_##T, QUANT_BC_##T, ALIQ_##T##_QUANT;      \
+        Currency VL_CRED, VL_AJUS_ACRES, VL_AJUS_REDUC, DIF, VL_CRED_DISP; \
+        TVORaIndDescCred IND_DESC_CRED = TVORaIndDescCred::idcTotal;       \
+        TNulavel VL_CRED_DESC;                                             \
+        Currency SLD_CRED;                                                 \
+        TListaDona<TRegistro##BASE> Registro##BASE;                        \
+        TListaDona<TRegistro##AJUSTE> Registro##AJUSTE;                    \
     };
 QUOREL_M_CREDITO(TRegistroM100, PIS, VL_CRED_DIF, M105, M110)
 QUOREL_M_CREDITO(TRegistroM500, COFINS, VL_CRED_DIFER, M505, M510)
@@ -104,31 +104,31 @@ struct TRegistroM230 {
 using TRegistroM630 = TRegistroM230;
 
 // M210/M610: the contribution of the period by contribution code.
-#define QUOREL_M_CONTRIBUICAO(NOME, T, COOP, AJBC, AJUSTE, DIFER)                                                      \
-    struct NOME {                                                                                                      \
-        TVORaCodCont COD_CONT = TVORaCodCont::ccNaoAcumAliqBasica;                                                     \
-        Currency VL_REC_BRT, VL_BC_CONT, VL_AJUS_ACRES_BC_##T, VL_AJUS_REDUC_BC_##T, VL_BC_CONT_AJUS;                  \
-        TNulavel ALIQ_##T, QUANT_BC_##T, ALIQ_##T##_QUANT;                                                             \
-        Currency VL_CONT_APUR, VL_AJUS_ACRES, VL_AJUS_REDUC;                                                           \
-        TNulavel VL_CONT_DIFER, VL_CONT_DIFER_ANT;                                                                     \
-        Currency VL_CONT_PER;                                                                                          \
-        TRegistro##COOP Registro##COOP; /* always present; written for a cooperative only */                          \
-        TListaDona<TRegistro##AJBC> Registro##AJBC;                                                                    \
-        TListaDona<TRegistro##AJUSTE> Registro##AJUSTE;                                                                \
-        TListaDona<TRegistro##DIFER> Registro##DIFER;                                                                  \
+#define QUOREL_M_CONTRIBUICAO(NOME, T, COOP, AJBC, AJUSTE, DIFER)                                     \
+    struct NOME {                                                                                     \
+        TVORaCodCont COD_CONT = TVORaCodCont::ccNaoAcumAliqBasica;                                    \
+        Currency VL_REC_BRT, VL_BC_CONT, VL_AJUS_ACRES_BC_##T, VL_AJUS_REDUC_BC_##T, VL_BC_CONT_AJUS; \
+        TNulavel ALIQ_##T, QUANT_BC_##T, ALIQ_##T##_QUANT;                                            \
+        Currency VL_CONT_APUR, VL_AJUS_ACRES, VL_AJUS_REDUC;                                          \
+        TNulavel VL_CONT_DIFER, VL_CONT_DIFER_ANT;                                                    \
+        Currency VL_CONT_PER;                                                                         \
+        TRegistro##COOP Registro##COOP; /* always present; written for a cooperative only */          \
+        TListaDona<TRegistro##AJBC> Registro##AJBC;                                                   \
+        TListaDona<TRegistro##AJUSTE> Registro##AJUSTE;                                               \
+        TListaDona<TRegistro##DIFER> Registro##DIFER;                                                 \
     };
 QUOREL_M_CONTRIBUICAO(TRegistroM210, PIS, M211, M215, M220, M230)
 QUOREL_M_CONTRIBUICAO(TRegistroM610, COFINS, M611, M615, M620, M630)
 #undef QUOREL_M_CONTRIBUICAO
 
 // M200/M600: the consolidation of the contribution of the period.
-#define QUOREL_M_CONSOLIDACAO(NOME, REC, CONT)                                                                         \
-    struct NOME {                                                                                                      \
-        Currency VL_TOT_CONT_NC_PER, VL_TOT_CRED_DESC, VL_TOT_CRED_DESC_ANT, VL_TOT_CONT_NC_DEV, VL_RET_NC,            \
-            VL_OUT_DED_NC, VL_CONT_NC_REC, VL_TOT_CONT_CUM_PER, VL_RET_CUM, VL_OUT_DED_CUM, VL_CONT_CUM_REC,           \
-            VL_TOT_CONT_REC;                                                                                           \
-        TListaDona<TRegistro##REC> Registro##REC;                                                                      \
-        TListaDona<TRegistro##CONT> Registro##CONT;                                                                    \
+#define QUOREL_M_CONSOLIDACAO(NOME, REC, CONT)                                                               \
+    struct NOME {                                                                                            \
+        Currency VL_TOT_CONT_NC_PER, VL_TOT_CRED_DESC, VL_TOT_CRED_DESC_ANT, VL_TOT_CONT_NC_DEV, VL_RET_NC,  \
+            VL_OUT_DED_NC, VL_CONT_NC_REC, VL_TOT_CONT_CUM_PER, VL_RET_CUM, VL_OUT_DED_CUM, VL_CONT_CUM_REC, \
+            VL_TOT_CONT_REC;                                                                                 \
+        TListaDona<TRegistro##REC> Registro##REC;                                                            \
+        TListaDona<TRegistro##CONT> Registro##CONT;                                                          \
     };
 QUOREL_M_CONSOLIDACAO(TRegistroM200, M205, M210)
 QUOREL_M_CONSOLIDACAO(TRegistroM600, M605, M610)
@@ -145,7 +145,9 @@ struct TRegistroM300 {
 };
 using TRegistroM700 = TRegistroM300;
 // M350: PIS/Pasep on the payroll (no COFINS twin).
-struct TRegistroM350 { Currency VL_TOT_FOL, VL_EXC_BC, VL_TOT_BC, ALIQ_PIS_FOL, VL_TOT_CONT_FOL; };
+struct TRegistroM350 {
+    Currency VL_TOT_FOL, VL_EXC_BC, VL_TOT_BC, ALIQ_PIS_FOL, VL_TOT_CONT_FOL;
+};
 
 // M410/M810: the detail by nature of the revenue not subject to the contribution.
 struct TRegistroM410 {
@@ -155,21 +157,21 @@ struct TRegistroM410 {
 };
 using TRegistroM810 = TRegistroM410;
 // M400/M800: that revenue by CST, with the look-up of a detail by its keys.
-#define QUOREL_M_NAO_TRIBUTADA(NOME, T, CST, FILHO)                                                                    \
-    struct NOME {                                                                                                      \
-        CST CST_##T{};                                                                                                 \
-        Currency VL_TOT_REC;                                                                                           \
-        QString COD_CTA, DESC_COMPL;                                                                                   \
-        TListaDona<TRegistro##FILHO> Registro##FILHO;                                                                  \
-        TRegistro##FILHO* LocalizaRegistro##FILHO(const QString& ANAT_REC, const QString& ACOD_CTA,                    \
-                                                  const QString& ADESC_COMPL)                                          \
-        {                                                                                                              \
-            for (qsizetype i = 0; i < Registro##FILHO.Count(); ++i) {                                                  \
-                TRegistro##FILHO& r = Registro##FILHO[i];                                                              \
-                if (r.NAT_REC == ANAT_REC && r.COD_CTA == ACOD_CTA && r.DESC_COMPL == ADESC_COMPL) return &r;          \
-            }                                                                                                          \
-            return nullptr;                                                                                            \
-        }                                                                                                              \
+#define QUOREL_M_NAO_TRIBUTADA(NOME, T, CST, FILHO)                                                           \
+    struct NOME {                                                                                             \
+        CST CST_##T {};                                                                                       \
+        Currency VL_TOT_REC;                                                                                  \
+        QString COD_CTA, DESC_COMPL;                                                                          \
+        TListaDona<TRegistro##FILHO> Registro##FILHO;                                                         \
+        TRegistro##FILHO* LocalizaRegistro##FILHO(const QString& ANAT_REC, const QString& ACOD_CTA,           \
+                                                  const QString& ADESC_COMPL)                                 \
+        {                                                                                                     \
+            for (qsizetype i = 0; i < Registro##FILHO.Count(); ++i) {                                         \
+                TRegistro##FILHO& r = Registro##FILHO[i];                                                     \
+                if (r.NAT_REC == ANAT_REC && r.COD_CTA == ACOD_CTA && r.DESC_COMPL == ADESC_COMPL) return &r; \
+            }                                                                                                 \
+            return nullptr;                                                                                   \
+        }                                                                                                     \
     };
 QUOREL_M_NAO_TRIBUTADA(TRegistroM400, PIS, TVORaCstPis, M410)
 QUOREL_M_NAO_TRIBUTADA(TRegistroM800, COFINS, TVORaCstCofins, M810)
@@ -192,7 +194,10 @@ struct TRegistroM001 : TOpenBlocos {
 
 class TBloco_M : public sped::TVORaSPED {
 public:
-    explicit TBloco_M(const TBloco_0& bloco0) : m_bloco0(bloco0) {}
+    explicit TBloco_M(const TBloco_0& bloco0)
+        : m_bloco0(bloco0)
+    {
+    }
     TRegistroM001 RegistroM001;
 
     TRegistroM001& RegistroM001New() { return RegistroM001; }

@@ -11,8 +11,14 @@
 namespace quorel::spedpiscofins {
 
 // REG is kept for callers that fill it; every line is written under its own code whatever it holds.
-struct TRegistroP110 { QString REG, NUM_CAMPO, COD_DET; Currency DET_VALOR; QString INF_COMPL; };
-struct TRegistroP199 { QString REG, NUM_PROC, IND_PROC; };
+struct TRegistroP110 {
+    QString REG, NUM_CAMPO, COD_DET;
+    Currency DET_VALOR;
+    QString INF_COMPL;
+};
+struct TRegistroP199 {
+    QString REG, NUM_PROC, IND_PROC;
+};
 struct TRegistroP100 {
     QString REG;
     QDate DT_INI, DT_FIM;

@@ -5,7 +5,12 @@ namespace quorel::spedpiscofins {
 namespace {
 
 // What a converter gives for a value outside its table.
-enum class Fora { Excecao, Posicao, Posicao2, Vazio };
+enum class Fora {
+    Excecao,
+    Posicao,
+    Posicao2,
+    Vazio
+};
 
 template <typename E, std::size_t N>
 QString converter(E valor, const char* const (&codigos)[N], Fora fora, const char* tipo = nullptr)
@@ -62,7 +67,7 @@ QString CodSitFToStr(TVORaCodSitF v)
 
 QString NatBcCredToStr(TVORaNatBcCred v)
 {
-    static const char* const c[] = {"",   "01", "02", "03", "04", "05", "06", "07", "08", "09",
+    static const char* const c[] = {"", "01", "02", "03", "04", "05", "06", "07", "08", "09",
                                     "10", "11", "12", "13", "14", "15", "16", "17", "18"};
     return converter(v, c, Fora::Posicao2);
 }

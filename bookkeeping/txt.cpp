@@ -34,8 +34,10 @@ QString TVORaTXTClass::aparar(const QString& s) const
 {
     qsizetype a = 0;
     qsizetype b = s.size();
-    while (a < b && s[a].unicode() <= 32) ++a;
-    while (b > a && s[b - 1].unicode() <= 32) --b;
+    while (a < b && s[a].unicode() <= 32)
+        ++a;
+    while (b > a && s[b - 1].unicode() <= 32)
+        --b;
     return s.mid(a, b - a);
 }
 
@@ -43,8 +45,8 @@ QString LimparCampo(QStringView s, QStringView delimitador)
 {
     QString r;
     r.reserve(s.size());
-    bool proibido = false;   // a forbidden character since the last word
-    qsizetype espacos = 0;   // spaces since the last word
+    bool proibido = false; // a forbidden character since the last word
+    qsizetype espacos = 0; // spaces since the last word
     for (const QChar ch : s) {
         const char16_t c = ch.unicode();
         if (ProibidoNoCampo(c, delimitador)) {
@@ -77,8 +79,10 @@ QString TVORaTXTClass::LFill(const QString& Value, int Size, bool Nulo, QChar Ca
     if (ReplaceDelimitador && !Delimitador.isEmpty()) v.remove(Delimitador);
     if (!CampoLimpo(v, Delimitador)) v = LimparCampo(v, Delimitador);
     if (TrimString) v = aparar(v);
-    if (Size > 0 && v.size() > Size) v.truncate(Size);
-    else if (Size > v.size()) v.prepend(QString(Size - v.size(), Caracter));
+    if (Size > 0 && v.size() > Size)
+        v.truncate(Size);
+    else if (Size > v.size())
+        v.prepend(QString(Size - v.size(), Caracter));
     return Delimitador + v;
 }
 
@@ -136,8 +140,10 @@ QString TVORaTXTClass::RFill(const QString& Value, int Size, QChar Caracter) con
 {
     QString v = CampoLimpo(Value, Delimitador) ? Value : LimparCampo(Value, Delimitador);
     if (TrimString) v = aparar(v);
-    if (Size > 0 && v.size() > Size) v.truncate(Size);
-    else if (Size > v.size()) v.append(QString(Size - v.size(), Caracter));
+    if (Size > 0 && v.size() > Size)
+        v.truncate(Size);
+    else if (Size > v.size())
+        v.append(QString(Size - v.size(), Caracter));
     if (Caracter == u'?') v.replace(u' ', u'?');
     return Delimitador + v;
 }
@@ -288,7 +294,8 @@ void TVORaTXTClass::WriteBuffer()
         bytes = m_bytes;
     } else {
         qsizetype total = m_bytes.size();
-        for (const QString& l : std::as_const(Conteudo)) total += l.size() + 2;
+        for (const QString& l : std::as_const(Conteudo))
+            total += l.size() + 2;
         bytes = QByteArray(total, Qt::Uninitialized);
         char* saida = bytes.data();
         std::memcpy(saida, m_bytes.constData(), static_cast<size_t>(m_bytes.size()));

@@ -57,9 +57,9 @@ struct SegredoIni {
     bool formaAntiga;
 };
 constexpr SegredoIni kSegredosIni[] = {
-    { "BD", "Senha", false },
-    { "Atualizacao", "Senha", true },
-    { "Atualizacao", "PacoteSenha", true },
+    {"BD", "Senha", false},
+    {"Atualizacao", "Senha", true},
+    {"Atualizacao", "PacoteSenha", true},
 };
 
 // The line IniLiteral reads a value from: the first "chave=" of the first section of that name
@@ -123,7 +123,7 @@ bool BancoIni::protegerSenha(const QString& arquivo)
     for (const SegredoIni& s : kSegredosIni) {
         const QString valor = ini.valor(QString::fromLatin1(s.secao), QString::fromLatin1(s.chave));
         if (!valor.isEmpty() && !segredo::cifradoComChave(valor))
-            pendentes.append({ &s, valor });
+            pendentes.append({&s, valor});
     }
     if (pendentes.isEmpty())
         return false;

@@ -9,8 +9,8 @@
 namespace quorel {
 
 struct ConfigBanco {
-    QString servidor;      // host name or address; empty = embedded engine
-    QString caminho;       // database file on that host
+    QString servidor; // host name or address; empty = embedded engine
+    QString caminho; // database file on that host
     QString usuario = QStringLiteral("sysdba");
     QString senha = QStringLiteral("plovertix");
     bool embarcado() const { return servidor.isEmpty(); }

@@ -85,12 +85,12 @@ QList<std::pair<qsizetype, qsizetype>> pedacos(const QString& sql, qsizetype de,
     qsizetype inicio = de;
     percorrer(sql, de, ate, [&](qsizetype i, QChar ch, int nivel) {
         if (ch == u',' && nivel == 0) {
-            r.append({ inicio, i });
+            r.append({inicio, i});
             inicio = i + 1;
         }
         return true;
     });
-    r.append({ inicio, ate });
+    r.append({inicio, ate});
     return r;
 }
 
@@ -123,7 +123,7 @@ QList<Expressao> expressoesDaEscrita(const QString& sql, QString& tabela)
             return {};
         const auto exprs = pedacos(sql, v.capturedEnd(), fechamento(sql, v.capturedEnd()));
         for (qsizetype i = 0; i < std::min(colunas.size(), exprs.size()); ++i)
-            r.append({ limpo(colunas[i]), sql.mid(exprs[i].first, exprs[i].second - exprs[i].first), exprs[i].first });
+            r.append({limpo(colunas[i]), sql.mid(exprs[i].first, exprs[i].second - exprs[i].first), exprs[i].first});
     } else if (const auto u = update.match(sql); u.hasMatch()) {
         tabela = u.captured(1).toUpper();
         qsizetype fim = sql.size();
@@ -140,7 +140,7 @@ QList<Expressao> expressoesDaEscrita(const QString& sql, QString& tabela)
             const qsizetype igual = sql.indexOf(u'=', p.first);
             if (igual < 0 || igual >= p.second)
                 continue;
-            r.append({ limpo({ p.first, igual }), sql.mid(igual + 1, p.second - igual - 1), igual + 1 });
+            r.append({limpo({p.first, igual}), sql.mid(igual + 1, p.second - igual - 1), igual + 1});
         }
     }
     return r;
@@ -431,7 +431,7 @@ QHash<QString, int> Conexao::tamanhosDeTexto(const QString& tabela)
     QSqlQuery q = executar(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) "
                                           "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                                           "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_TYPE IN (14, 37)"),
-                           { tabela.toUpper() });
+                           {tabela.toUpper()});
     while (q.next())
         r.insert(q.value(0).toString().trimmed().toUpper(), q.value(1).toInt());
     QMutexLocker l(&trava);
@@ -477,7 +477,7 @@ bool Conexao::linkVivo()
         return false;
     isc_db_handle banco = handleAnexo(m_db);
     if (!banco)
-        return m_db.driver()->handle().isValid();   // not a Firebird attachment: nothing to ask
+        return m_db.driver()->handle().isValid(); // not a Firebird attachment: nothing to ask
     ISC_STATUS_ARRAY status {};
     const char item = isc_info_attachment_id;
     char resposta[32];
@@ -650,7 +650,7 @@ void Conexao::confirmarNoBanco()
     desfazerNoBanco();
     ErroBanco erro(textoErro(e), e);
     if (erro.linkCaiu())
-        m_caiu = true;   // whether the commit reached the server is unknown: not retried
+        m_caiu = true; // whether the commit reached the server is unknown: not retried
     throw erro;
 }
 

@@ -146,11 +146,11 @@ private:
     ConfigBanco m_config;
     int m_profundidade = 0;
     bool m_condenada = false;
-    bool m_caiu = false;      // the link dropped: reopen before the next operation
-    bool m_perdida = false;   // the open transaction died with the link
+    bool m_caiu = false; // the link dropped: reopen before the next operation
+    bool m_perdida = false; // the open transaction died with the link
     bool m_reconectando = false;
     int m_reconexoes = 0;
-    bool m_nativa = false;    // the open transaction is the session's, not the driver's
+    bool m_nativa = false; // the open transaction is the session's, not the driver's
     std::shared_ptr<SessaoPreparada> m_sessao;
     int m_preparosAnteriores = 0;
 };

@@ -96,7 +96,7 @@ void backupBanco(const ConfigBanco& config, const QString& destino, const std::f
 
     // The verbose output, one line per query, until the service has no more to say. A failure
     // of the backup itself arrives in the status vector of the query that meets it.
-    const char pergunta[] = { char(isc_info_svc_line) };
+    const char pergunta[] = {char(isc_info_svc_line)};
     char resposta[4096];
     for (;;) {
         if (isc_service_query(status, &svc.h, nullptr, 0, nullptr, sizeof pergunta, pergunta, sizeof resposta, resposta))

@@ -126,7 +126,7 @@ void criarBanco(const ConfigBanco& config, const QString& migracoes)
             throw Erro(QStringLiteral("O banco de dados %1 já existe.").arg(config.caminho));
         ConfigBanco temporario = config;
         temporario.caminho = config.caminho + QStringLiteral(".criando");
-        QFile::remove(temporario.caminho);  // what a killed creation left
+        QFile::remove(temporario.caminho); // what a killed creation left
         try {
             criarVazio(temporario, false);
             aplicarMigracoes(temporario, migracoes);

@@ -27,10 +27,15 @@ namespace quorel {
 
 class Dataset {
 public:
-    enum class Estado { Inativo, Navegando, Editando, Inserindo };
+    enum class Estado {
+        Inativo,
+        Navegando,
+        Editando,
+        Inserindo
+    };
     using Evento = std::function<void(Dataset&)>;
     // Thrown by a before-insert/before-post handler to drop the operation silently.
-    struct Abortar {};
+    struct Abortar { };
 
     explicit Dataset(Conexao& conexao, QString nome = {});
 
@@ -46,7 +51,7 @@ public:
     void setParametro(const QString& nome, const QVariant& valor);
     QVariant parametro(const QString& nome) const;
     // The table written by post and delete, and its key columns.
-    void setTabela(const QString& tabela, const QStringList& chaves = { QStringLiteral("CODIGO") });
+    void setTabela(const QString& tabela, const QStringList& chaves = {QStringLiteral("CODIGO")});
     const QString& tabela() const { return m_tabela; }
     // A calculated field: filled by aoCalcular, never written.
     void adicionarCalculado(const QString& campo);

@@ -49,9 +49,9 @@ bool reservarEstatisticasDoDia(Conexao& c)
         bool minha = false;
         c.emTransacao(
             [&] {
-                QSqlQuery u = c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = CURRENT_DATE WHERE ID = 1 "
-                                                        "AND (ESTATISTICAS IS NULL OR ESTATISTICAS < CURRENT_DATE)"));
-                minha = u.numRowsAffected() == 1;
+            QSqlQuery u = c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = CURRENT_DATE WHERE ID = 1 "
+                                                    "AND (ESTATISTICAS IS NULL OR ESTATISTICAS < CURRENT_DATE)"));
+            minha = u.numRowsAffected() == 1;
             },
             1);
         return minha;
@@ -73,7 +73,7 @@ int estatisticasDoDia(Conexao& c, const std::atomic<bool>* parar)
     const int feitos = recalcular(c, indices, parar);
     if (feitos < total) {
         // Stopped by the program's end: the next start does the work again.
-        c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = ? WHERE ID = 1"), { anterior });
+        c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = ? WHERE ID = 1"), {anterior});
         qInfo("Quorel: recálculo das estatísticas interrompido (%d de %d índices).", feitos, total);
     } else {
         qInfo("Quorel: estatísticas de %d índices recalculadas.", feitos);

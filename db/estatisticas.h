@@ -47,8 +47,8 @@ public:
     int aguardar();
 
 private:
-    std::atomic<bool> m_parar { false };
-    std::atomic<int> m_feitos { -1 };
+    std::atomic<bool> m_parar {false};
+    std::atomic<int> m_feitos {-1};
     std::thread m_trabalho;
 };
 

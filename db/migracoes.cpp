@@ -20,7 +20,7 @@ const QRegularExpression& reNome()
 
 bool tabelaExiste(Conexao& c, const QString& tabela)
 {
-    return c.valor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), { tabela }).isValid();
+    return c.valor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {tabela}).isValid();
 }
 } // namespace
 
@@ -49,12 +49,12 @@ QList<Migracao> Migrador::listar(const QString& origem)
 {
     QList<Migracao> lista;
     const QDir dir(origem);
-    const QStringList arquivos = dir.entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
+    const QStringList arquivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& nome : arquivos) {
         const auto m = reNome().match(nome);
         if (!m.hasMatch())
             continue;
-        lista.append({ m.captured(1).toInt(), nome, QString(), dir.filePath(nome) });
+        lista.append({m.captured(1).toInt(), nome, QString(), dir.filePath(nome)});
     }
     std::sort(lista.begin(), lista.end(), [](const Migracao& a, const Migracao& b) { return a.numero < b.numero; });
     for (qsizetype i = 1; i < lista.size(); ++i) {
@@ -155,7 +155,11 @@ void pausa(int tentativa)
     QThread::msleep(static_cast<unsigned long>(base / 2 + QRandomGenerator::global()->bounded(base / 2 + 1)));
 }
 
-enum class Estado { Ausente, Utilizavel, SoONome };
+enum class Estado {
+    Ausente,
+    Utilizavel,
+    SoONome
+};
 
 // A table can be named in the catalogue without being usable: a start killed while the table
 // was being created can leave its name behind. Only the engine's own "Table unknown" counts
@@ -255,7 +259,7 @@ Migrador::Trava::Trava(Conexao& principal)
 
 Migrador::Trava::~Trava()
 {
-    m_transacao.reset();  // rollback: the row was never changed
+    m_transacao.reset(); // rollback: the row was never changed
     m_conexao.fechar();
 }
 
@@ -352,13 +356,13 @@ void Migrador::aplicarUma(const Migracao& m)
 {
     const QStringList comandos = dividirComandos(m.sql.isEmpty() ? lerScript(m) : m.sql);
     const QVariant feito = m_conexao.valor(QStringLiteral("SELECT PASSO FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = ?"),
-                                           { m.numero });
+                                           {m.numero});
     int proximo = feito.isValid() ? feito.toInt() + 1 : 0;
 
     auto gravarPasso = [&](int passo) {
         m_conexao.executar(QStringLiteral("UPDATE OR INSERT INTO QUOREL_MIGRACOES_PASSOS (NUMERO, PASSO) "
                                           "VALUES (?, ?) MATCHING (NUMERO)"),
-                           { m.numero, passo });
+                           {m.numero, passo});
     };
 
     while (proximo < comandos.size()) {
@@ -390,8 +394,8 @@ void Migrador::aplicarUma(const Migracao& m)
         Transacao t(m_conexao);
         m_conexao.executar(QStringLiteral("INSERT INTO QUOREL_MIGRACOES (NUMERO, NOME, APLICADA_EM) "
                                           "VALUES (?, ?, CURRENT_TIMESTAMP)"),
-                           { m.numero, m.nome });
-        m_conexao.executar(QStringLiteral("DELETE FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = ?"), { m.numero });
+                           {m.numero, m.nome});
+        m_conexao.executar(QStringLiteral("DELETE FROM QUOREL_MIGRACOES_PASSOS WHERE NUMERO = ?"), {m.numero});
         t.commit();
     } catch (const ErroBanco& e) {
         throw ErroMigracao(QStringLiteral("Falha ao registrar a migração %1: %2").arg(m.nome, e.mensagem()));

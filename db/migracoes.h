@@ -33,7 +33,7 @@ public:
 struct Migracao {
     int numero = 0;
     QString nome;
-    QString sql;     // the script; empty in the program's list until the migration is applied
+    QString sql; // the script; empty in the program's list until the migration is applied
     QString caminho; // where the script is read from
 };
 
@@ -67,6 +67,7 @@ private:
     public:
         explicit Trava(Conexao& principal);
         ~Trava();
+
     private:
         Conexao m_conexao;
         std::optional<Transacao> m_transacao;

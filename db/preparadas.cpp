@@ -254,7 +254,7 @@ void Sentenca::descrever()
 {
     Status s;
     // The statement's kind decides how it runs (cursor, one row of outputs, or nothing back).
-    const char pedido[] = { isc_info_sql_stmt_type };
+    const char pedido[] = {isc_info_sql_stmt_type};
     char resposta[16] {};
     if (isc_dsql_sql_info(s.v, &m_stmt, sizeof pedido, pedido, sizeof resposta, resposta))
         lancar(s, QStringLiteral("Could not get statement info"));
@@ -484,7 +484,7 @@ void Sentenca::vincular(isc_tr_handle* tr, const QVariantList& parametros)
             break;
         }
         case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts { static_cast<ISC_DATE>(val.inteiro), static_cast<ISC_TIME>(val.real) };
+            ISC_TIMESTAMP ts {static_cast<ISC_DATE>(val.inteiro), static_cast<ISC_TIME>(val.real)};
             std::memcpy(dado, &ts, sizeof ts);
             v.sqllen = sizeof ts;
             pos += 8;
@@ -667,7 +667,7 @@ int Sentenca::linhasAfetadas()
     if (!m_stmt || selecao())
         return -1;
     Status s;
-    const char pedido[] = { isc_info_sql_records };
+    const char pedido[] = {isc_info_sql_records};
     char resposta[64] {};
     if (isc_dsql_sql_info(s.v, &m_stmt, sizeof pedido, pedido, sizeof resposta, resposta) || resposta[0] != isc_info_sql_records)
         return -1;
@@ -704,7 +704,7 @@ void SessaoPreparada::iniciar(bool leitura)
     // No parameter block: the same transaction as the driver's (snapshot, read-write, waits
     // for a row another terminal holds). A read-only read-committed one is committed from its
     // start: ending it writes nothing.
-    static const char kLeitura[] = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait };
+    static const char kLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     m_leituraFalhou = false;
     m_falhaLeitura = QSqlError();
     if (leitura ? isc_start_transaction(s.v, &m_tr, 1, &m_banco, short(sizeof kLeitura), kLeitura)
@@ -716,7 +716,7 @@ void SessaoPreparada::iniciar(bool leitura)
 
 QVariant SessaoPreparada::valorConfirmado(const QString& sql, const QVariantList& parametros)
 {
-    static const char kLeitura[] = { isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait };
+    static const char kLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     isc_tr_handle tr = 0;
     Status s;
     if (isc_start_transaction(s.v, &tr, 1, &m_banco, short(sizeof kLeitura), kLeitura))
@@ -770,7 +770,7 @@ void SessaoPreparada::encerrarCursores()
 void SessaoPreparada::falhaDeLeitura(const QSqlError& erro)
 {
     if (m_leituraFalhou)
-        return;   // the first failure is the cause; later ones follow from it
+        return; // the first failure is the cause; later ones follow from it
     m_leituraFalhou = true;
     m_falhaLeitura = erro;
 }

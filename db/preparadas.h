@@ -79,7 +79,7 @@ private:
     QSql::NumericalPrecisionPolicy m_precisao = QSql::LowPrecisionDouble;
     std::vector<char> m_areaEntrada, m_areaSaida, m_valoresEntrada, m_valoresSaida;
     std::vector<short> m_indEntrada, m_indSaida;
-    std::vector<short> m_tiposDescritos;   // the input types the statement was described with
+    std::vector<short> m_tiposDescritos; // the input types the statement was described with
     std::vector<int> m_tamanhosDescritos;
     QVariantList m_valores;
     QSqlRecord m_registro;
@@ -162,7 +162,7 @@ private:
     quint64 m_uso = 0;
     QVariantList m_linha;
     QSqlRecord m_registro;
-    bool m_pendente = false;   // the one row of a statement with output values, not read yet
+    bool m_pendente = false; // the one row of a statement with output values, not read yet
     int m_afetadas = -1;
 };
 

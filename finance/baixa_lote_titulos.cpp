@@ -47,13 +47,13 @@ bool BaixaLoteLogica::preparar(int pessoa, const QDate& hoje)
     if (m_lado.jurosPorAtraso) {
         QSqlQuery e = m_dados.Conexao.executar(
             QStringLiteral("SELECT COALESCE(CARENCIA_JUROS, 0), CAST(COALESCE(JUROS_DIA, 0) AS VARCHAR(30)) FROM EMPRESA WHERE CODIGO = ?"),
-            { m_dados.idEmpresa });
+            {m_dados.idEmpresa});
         if (e.next()) {
             carencia = e.value(0).toInt();
             m_jurosDia = dinheiroDe(e.value(1));
         }
     }
-    QSqlQuery q = m_dados.Conexao.executar(sqlSelecionadas(m_lado.tabelas), { pessoa, m_dados.idEmpresa });
+    QSqlQuery q = m_dados.Conexao.executar(sqlSelecionadas(m_lado.tabelas), {pessoa, m_dados.idEmpresa});
     Currency semJuros, somaJuros, comJuros;
     while (q.next()) {
         SelecionadaLote s;
@@ -82,7 +82,7 @@ bool BaixaLoteLogica::preparar(int pessoa, const QDate& hoje)
     codigo = m_dados.Numerador(m_lado.tabelas.baixas + QStringLiteral("_LOTE"));
     data = hoje;
     plano = formaPagamento = 0;
-    conta = m_dados.Conexao.valor(QStringLiteral("SELECT ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toInt();
+    conta = m_dados.Conexao.valor(QStringLiteral("SELECT ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toInt();
     saldo = arred2(semJuros);
     jurosValor = arred2(somaJuros);
     totalComJuros = arred2(comJuros);
@@ -214,106 +214,101 @@ bool BaixaLoteLogica::gravar()
     const QString selecionadas = sqlSelecionadas(d);
     const QString tabelaLote = d.baixas + QStringLiteral("_LOTE");
     const bool sessao = m_lado.taxaESessao;
-    const QString sqlLote =
-        QStringLiteral("INSERT INTO %1 (CODIGO, DATA, FK_PLANO, FK_CONTA, FK_FPG, SALDO, JUROS_PERC, JUROS_VALOR, TOTAL_C_JUROS, "
-                       "DESCONTO_PERC, DESCONTO_VALOR, TOTAL_FINAL, %2, FK_EMPRESA, FK_USUARIO) "
-                       "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), "
-                       "CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), "
-                       "CAST(? AS NUMERIC(15,2)), ?, ?)")
-            .arg(tabelaLote, m_lado.colunaTotal);
-    const QString sqlBaixa =
-        QStringLiteral("INSERT INTO %1 (CODIGO, %2, %3, %4, DATA, FKPLANO, FKUSUARIO, FKKEMPRESA, FKCONTA, FK_FORMA_PGTO, %5"
-                       "VALOR_PARCELA, JUROS, PERC_JUROS, DESCONTO, PERC_DESCONTO, VALOR_RECEBIDO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "%6CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                       "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))")
-            .arg(d.baixas, m_lado.pessoaBaixa, m_lado.loteBaixa, d.baixaTitulo, sessao ? QStringLiteral("ID_SUBCAIXA, ") : QString(),
-                 sessao ? QStringLiteral("?, ") : QString());
+    const QString sqlLote = QStringLiteral("INSERT INTO %1 (CODIGO, DATA, FK_PLANO, FK_CONTA, FK_FPG, SALDO, JUROS_PERC, JUROS_VALOR, TOTAL_C_JUROS, "
+                                           "DESCONTO_PERC, DESCONTO_VALOR, TOTAL_FINAL, %2, FK_EMPRESA, FK_USUARIO) "
+                                           "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), "
+                                           "CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), CAST(? AS NUMERIC(15,2)), "
+                                           "CAST(? AS NUMERIC(15,2)), ?, ?)")
+                                .arg(tabelaLote, m_lado.colunaTotal);
+    const QString sqlBaixa = QStringLiteral("INSERT INTO %1 (CODIGO, %2, %3, %4, DATA, FKPLANO, FKUSUARIO, FKKEMPRESA, FKCONTA, FK_FORMA_PGTO, %5"
+                                            "VALOR_PARCELA, JUROS, PERC_JUROS, DESCONTO, PERC_DESCONTO, VALOR_RECEBIDO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                            "%6CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                                            "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))")
+                                 .arg(d.baixas, m_lado.pessoaBaixa, m_lado.loteBaixa, d.baixaTitulo, sessao ? QStringLiteral("ID_SUBCAIXA, ") : QString(),
+                                      sessao ? QStringLiteral("?, ") : QString());
     QList<int> baixas;
     try {
         m_dados.Conexao.emTransacao(
             [&] {
-                baixas.clear();
-                // The titles as they are now, locked: another terminal's payment in between would
-                // make this spread pay what is no longer owed.
-                QList<int> codigos;
-                {
-                    QSqlQuery q = m_dados.Conexao.executar(selecionadas, { m_pessoa, m_dados.idEmpresa });
-                    while (q.next())
-                        codigos << q.value(0).toInt();
-                }
-                QList<TituloLote> titulos;
-                Currency soma;
-                for (int c : codigos) {
-                    const TotaisTitulo t = travarTitulo(m_dados, d, c);
-                    titulos << TituloLote { c, t.restante };
-                    soma += t.restante;
-                }
-                QList<int> preparados;
-                for (const SelecionadaLote& s : m_selecionadas)
-                    preparados << s.codigo;
-                if (codigos != preparados || arred2(soma) != saldo)
-                    throw Erro(QStringLiteral("As contas selecionadas mudaram em outro terminal: abra a baixa em lote novamente."));
-                Currency taxa;
-                int planoTaxa = 0;
-                if (sessao) {
-                    QSqlQuery f = m_dados.Conexao.executar(
-                        QStringLiteral("SELECT CAST(COALESCE(TAXA, 0) AS VARCHAR(30)) FROM FORMA_PAGAMENTO WHERE CODIGO = ?"), { formaPagamento });
-                    taxa = f.next() ? dinheiroDe(f.value(0)) : Currency();
-                    f.finish();
-                    planoTaxa = m_dados.Conexao.valor(QStringLiteral("SELECT ID_PLANO_TAXA_CARTAO FROM EMPRESA WHERE CODIGO = ?"),
-                                                      { m_dados.idEmpresa })
-                                    .toInt();
-                }
-                if (m_lado.chaveAoGravar)
-                    codigo = m_dados.Numerador(tabelaLote);
-                m_dados.Conexao.executar(sqlLote, { codigo, data, plano, conta, formaPagamento, saldo.toString(2), jurosPerc.toString(2),
-                                                    jurosValor.toString(2), totalComJuros.toString(2), descontoPerc.toString(2),
-                                                    descontoValor.toString(2), totalFinal.toString(2), totalPago.toString(2),
-                                                    m_dados.idEmpresa, m_dados.idUsuario });
-                const QVariant subcaixa = sessao && m_caixa.ativo ? QVariant(m_caixa.lote) : QVariant(QMetaType::fromType<int>());
-                const QList<ParteLote> partes = distribuirLote(titulos, totalPago, jurosValor, descontoPerc);
-                const QList<int> chaves = m_dados.Numeradores(d.baixas, int(partes.size()));
-                QSet<int> alcancadas;
-                for (qsizetype i = 0; i < partes.size(); ++i) {
-                    const ParteLote& p = partes[i];
-                    QVariantList valores { chaves[i], m_pessoa, codigo, p.codigo, data, plano, m_dados.idUsuario, m_dados.idEmpresa, conta,
-                                           formaPagamento };
-                    if (sessao)
-                        valores << subcaixa;
-                    valores << p.parte.toString(2) << p.juros.toString(2) << p.percJuros.toString(2) << p.desconto.toString(2)
-                            << m_lado.fracaoDesconto(p.percDesconto) << p.valor.toString(2);
-                    m_dados.Conexao.executar(sqlBaixa, valores);
-                    baixas << chaves[i];
-                    alcancadas.insert(p.codigo);
-                }
-                const QString comBaixas = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND VALOR_RECEBIDO > 0").arg(d.baixas, d.baixaTitulo);
-                for (const TituloLote& t : titulos) {
-                    if (alcancadas.contains(t.codigo))
-                        recalcularTitulo(m_dados, d, t.codigo, data, m_lado.quitacao);
-                    else if (m_lado.recalcularNaoAlcancadas && m_dados.Conexao.valor(comBaixas, { t.codigo }).toInt() > 0)
-                        recalcularTitulo(m_dados, d, t.codigo, QDate(), m_lado.quitacao);
-                }
-                for (qsizetype i = 0; i < partes.size(); ++i) {
-                    BaixaCaixa b;
-                    b.titulo = partes[i].codigo;
-                    b.baixa = chaves[i];
-                    b.data = m_lado.caixaNaDataDoLote ? data : QDate::currentDate();
-                    b.valor = partes[i].valor;
-                    b.taxa = taxa;
-                    b.conta = conta;
-                    b.plano = plano;
-                    b.formaPagamento = formaPagamento;
-                    b.nome = m_nome;
-                    b.empresaTitulo = m_dados.idEmpresa;
-                    b.empresa = m_dados.idEmpresa;
-                    b.usuario = m_dados.idUsuario;
-                    b.planoTaxa = planoTaxa;
-                    if (sessao)
-                        b.subcaixa = subcaixa;
-                    b.lote = true;
-                    gravarCaixa(m_dados, d, b);
-                }
-                (m_dados.*m_lado.limparFlags)(m_pessoa);
+            baixas.clear();
+            // The titles as they are now, locked: another terminal's payment in between would
+            // make this spread pay what is no longer owed.
+            QList<int> codigos;
+            {
+                QSqlQuery q = m_dados.Conexao.executar(selecionadas, {m_pessoa, m_dados.idEmpresa});
+                while (q.next())
+                    codigos << q.value(0).toInt();
+            }
+            QList<TituloLote> titulos;
+            Currency soma;
+            for (int c : codigos) {
+                const TotaisTitulo t = travarTitulo(m_dados, d, c);
+                titulos << TituloLote {c, t.restante};
+                soma += t.restante;
+            }
+            QList<int> preparados;
+            for (const SelecionadaLote& s : m_selecionadas)
+                preparados << s.codigo;
+            if (codigos != preparados || arred2(soma) != saldo)
+                throw Erro(QStringLiteral("As contas selecionadas mudaram em outro terminal: abra a baixa em lote novamente."));
+            Currency taxa;
+            int planoTaxa = 0;
+            if (sessao) {
+                QSqlQuery f = m_dados.Conexao.executar(
+                    QStringLiteral("SELECT CAST(COALESCE(TAXA, 0) AS VARCHAR(30)) FROM FORMA_PAGAMENTO WHERE CODIGO = ?"), {formaPagamento});
+                taxa = f.next() ? dinheiroDe(f.value(0)) : Currency();
+                f.finish();
+                planoTaxa = m_dados.Conexao.valor(QStringLiteral("SELECT ID_PLANO_TAXA_CARTAO FROM EMPRESA WHERE CODIGO = ?"),
+                                                  {m_dados.idEmpresa})
+                                .toInt();
+            }
+            if (m_lado.chaveAoGravar)
+                codigo = m_dados.Numerador(tabelaLote);
+            m_dados.Conexao.executar(sqlLote, {codigo, data, plano, conta, formaPagamento, saldo.toString(2), jurosPerc.toString(2), jurosValor.toString(2), totalComJuros.toString(2), descontoPerc.toString(2), descontoValor.toString(2), totalFinal.toString(2), totalPago.toString(2), m_dados.idEmpresa, m_dados.idUsuario});
+            const QVariant subcaixa = sessao && m_caixa.ativo ? QVariant(m_caixa.lote) : QVariant(QMetaType::fromType<int>());
+            const QList<ParteLote> partes = distribuirLote(titulos, totalPago, jurosValor, descontoPerc);
+            const QList<int> chaves = m_dados.Numeradores(d.baixas, int(partes.size()));
+            QSet<int> alcancadas;
+            for (qsizetype i = 0; i < partes.size(); ++i) {
+                const ParteLote& p = partes[i];
+                QVariantList valores {chaves[i], m_pessoa, codigo, p.codigo, data, plano, m_dados.idUsuario, m_dados.idEmpresa, conta,
+                                      formaPagamento};
+                if (sessao)
+                    valores << subcaixa;
+                valores << p.parte.toString(2) << p.juros.toString(2) << p.percJuros.toString(2) << p.desconto.toString(2)
+                        << m_lado.fracaoDesconto(p.percDesconto) << p.valor.toString(2);
+                m_dados.Conexao.executar(sqlBaixa, valores);
+                baixas << chaves[i];
+                alcancadas.insert(p.codigo);
+            }
+            const QString comBaixas = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND VALOR_RECEBIDO > 0").arg(d.baixas, d.baixaTitulo);
+            for (const TituloLote& t : titulos) {
+                if (alcancadas.contains(t.codigo))
+                    recalcularTitulo(m_dados, d, t.codigo, data, m_lado.quitacao);
+                else if (m_lado.recalcularNaoAlcancadas && m_dados.Conexao.valor(comBaixas, {t.codigo}).toInt() > 0)
+                    recalcularTitulo(m_dados, d, t.codigo, QDate(), m_lado.quitacao);
+            }
+            for (qsizetype i = 0; i < partes.size(); ++i) {
+                BaixaCaixa b;
+                b.titulo = partes[i].codigo;
+                b.baixa = chaves[i];
+                b.data = m_lado.caixaNaDataDoLote ? data : QDate::currentDate();
+                b.valor = partes[i].valor;
+                b.taxa = taxa;
+                b.conta = conta;
+                b.plano = plano;
+                b.formaPagamento = formaPagamento;
+                b.nome = m_nome;
+                b.empresaTitulo = m_dados.idEmpresa;
+                b.empresa = m_dados.idEmpresa;
+                b.usuario = m_dados.idUsuario;
+                b.planoTaxa = planoTaxa;
+                if (sessao)
+                    b.subcaixa = subcaixa;
+                b.lote = true;
+                gravarCaixa(m_dados, d, b);
+            }
+            (m_dados.*m_lado.limparFlags)(m_pessoa);
             },
             // Every statement repeats once per title: prepared once.
             5, ModoTransacao::Preparadas);

@@ -36,7 +36,7 @@ bool lerTitulo(TDados& dados, const DescricaoTitulos& d, int codigo, ContaTitulo
                        "CAST(COALESCE(T.VL_RESTANTE, 0) AS VARCHAR(30)) "
                        "FROM %1 T LEFT JOIN PESSOA PES ON PES.CODIGO = T.%2 WHERE T.CODIGO = ? AND T.FKEMPRESA = ?")
             .arg(d.titulos, d.pessoa, d.pago),
-        { codigo, dados.idEmpresa });
+        {codigo, dados.idEmpresa});
     if (!q.next())
         return false;
     c = ContaTitulo {};
@@ -72,7 +72,7 @@ bool BaixaTituloLogica::abrir(int titulo, const QDate& hoje)
     }
     QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT COALESCE(ID_CAIXA_GERAL, 0), COALESCE(CARENCIA_JUROS, 0) "
                                                           "FROM EMPRESA WHERE CODIGO = ?"),
-                                           { m_dados.idEmpresa });
+                                           {m_dados.idEmpresa});
     int carencia = 0;
     contaDestino = 0;
     if (e.next()) {
@@ -242,7 +242,7 @@ bool BaixaTituloLogica::gravar()
             if (escolhida) {
                 QSqlQuery f = m_dados.Conexao.executar(QStringLiteral("SELECT CAST(COALESCE(TAXA, 0) AS VARCHAR(30)) FROM FORMA_PAGAMENTO "
                                                                       "WHERE CODIGO = ?"),
-                                                       { formaPagamento });
+                                                       {formaPagamento});
                 taxa = f.next() ? dinheiroDe(f.value(0)) : Currency();
             }
             codigo = m_dados.Numerador(d.baixas);
@@ -253,9 +253,9 @@ bool BaixaTituloLogica::gravar()
             QString marcas = QStringLiteral("?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                             "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                             "CAST(? AS NUMERIC(18,2))");
-            QVariantList valores { codigo, data, m_conta.codigo, plano, contaDestino, escolhida ? chaveOuNula(formaPagamento) : QVariant(1),
-                                   m_dados.idEmpresa, valorParcela.toString(2), percJuros.toString(2), juros.toString(2),
-                                   percDesconto.toString(2), desconto.toString(2), pago.toString(2) };
+            QVariantList valores {codigo, data, m_conta.codigo, plano, contaDestino, escolhida ? chaveOuNula(formaPagamento) : QVariant(1),
+                                  m_dados.idEmpresa, valorParcela.toString(2), percJuros.toString(2), juros.toString(2),
+                                  percDesconto.toString(2), desconto.toString(2), pago.toString(2)};
             if (escolhida) {
                 bool chequeOk = false;
                 const int cheque = numeroCheque.trimmed().toInt(&chequeOk);
@@ -280,7 +280,7 @@ bool BaixaTituloLogica::gravar()
                 b.usuario = m_dados.idUsuario;
                 if (escolhida) {
                     b.planoTaxa = m_dados.Conexao.valor(QStringLiteral("SELECT ID_PLANO_TAXA_CARTAO FROM EMPRESA WHERE CODIGO = ?"),
-                                                        { m_dados.idEmpresa })
+                                                        {m_dados.idEmpresa})
                                       .toInt();
                     b.subcaixa = subcaixa;
                 }

@@ -17,7 +17,10 @@ namespace quorel::financeiro {
 
 class CadastroListaLogica {
 public:
-    enum class Pagina { Lista, Cadastro };
+    enum class Pagina {
+        Lista,
+        Cadastro
+    };
 
     CadastroListaLogica(TDados& dados, Dialogos& dialogos);
     virtual ~CadastroListaLogica();
@@ -59,18 +62,18 @@ public:
 
 protected:
     // Defaults of a new record (the key is taken when it is saved).
-    virtual void aoNovo(Dataset&) {}
+    virtual void aoNovo(Dataset&) { }
     // Before a row goes to the edit page: throw Erro to refuse with its message.
-    virtual void antesDeAlterar(const QVariant& /*chave*/) {}
+    virtual void antesDeAlterar(const QVariant& /*chave*/) { }
     struct Recusa {
         QString mensagem, campo;
     };
     // The save checks in order; the first failing one is returned.
     virtual std::optional<Recusa> checar(const Dataset&) { return std::nullopt; }
     // After the checks passed, just before the record is written (in its transaction).
-    virtual void prepararGravacao(Dataset&) {}
+    virtual void prepararGravacao(Dataset&) { }
     // After a field of the record changed (a register's own rules).
-    virtual void campoAlterado(const QString& /*campo*/) {}
+    virtual void campoAlterado(const QString& /*campo*/) { }
     void avisar();
     TDados& m_dados;
     Dialogos& m_dialogos;

@@ -267,7 +267,7 @@ QLineEdit* TfrmCadastroLista::campoTexto(const QString& rotulo, const QString& c
             e->setModified(true); // still the operator's typing
         }
     });
-    Vinculo v { campo, e, [this, e, campo] { e->setText(m_logica.valor(campo).toString()); }, {} };
+    Vinculo v {campo, e, [this, e, campo] { e->setText(m_logica.valor(campo).toString()); }, {}};
     if (!somenteLeitura) {
         v.escrever = [this, e, campo] {
             QString t = e->text();
@@ -297,11 +297,11 @@ QLineEdit* TfrmCadastroLista::campoInteiro(const QString& rotulo, const QString&
     e->setValidator(new QIntValidator(0, 999999, e));
     e->setMaximumWidth(120);
     adicionarLinha(rotulo, e);
-    Vinculo v { campo, e, [this, e, campo] {
+    Vinculo v {campo, e, [this, e, campo] {
                    const QVariant x = m_logica.valor(campo);
                    e->setText(x.isNull() ? QString() : QString::number(x.toLongLong()));
                },
-                {} };
+               {}};
     if (!somenteLeitura) {
         v.escrever = [this, e, campo] {
             const QString t = e->text().trimmed();
@@ -325,7 +325,7 @@ QLineEdit* TfrmCadastroLista::campoDinheiro(const QString& rotulo, const QString
     e->setMaximumWidth(140);
     e->setAlignment(Qt::AlignRight);
     adicionarLinha(rotulo, e);
-    Vinculo v { campo, e, [this, e, campo] { e->setText(formatoBR(dinheiroDe(m_logica.valor(campo)))); }, {} };
+    Vinculo v {campo, e, [this, e, campo] { e->setText(formatoBR(dinheiroDe(m_logica.valor(campo)))); }, {}};
     v.escrever = [this, e, campo] {
         const auto c = valorDigitado(e->text());
         if (!c) {
@@ -356,11 +356,11 @@ QComboBox* TfrmCadastroLista::campoLetra(const QString& rotulo, const QString& c
     for (const LetraRotulo& l : letras)
         c->addItem(l.rotulo, l.letra);
     adicionarLinha(rotulo, c);
-    Vinculo v { campo, c, [this, c, campo] { c->setCurrentIndex(c->findData(m_logica.valor(campo).toString().trimmed())); },
-                [this, c, campo] {
-                    if (c->currentIndex() >= 0 && c->currentData().toString() != m_logica.valor(campo).toString().trimmed())
-                        m_logica.definir(campo, c->currentData());
-                } };
+    Vinculo v {campo, c, [this, c, campo] { c->setCurrentIndex(c->findData(m_logica.valor(campo).toString().trimmed())); },
+               [this, c, campo] {
+        if (c->currentIndex() >= 0 && c->currentData().toString() != m_logica.valor(campo).toString().trimmed())
+            m_logica.definir(campo, c->currentData());
+               }};
     connect(c, &QComboBox::currentIndexChanged, this, [this, escrever = v.escrever] {
         if (!m_lendo)
             executar(escrever);
@@ -375,16 +375,16 @@ QComboBox* TfrmCadastroLista::campoCodigo(const QString& rotulo, const QString& 
     for (const OpcaoCodigo& o : opcoes)
         c->addItem(o.texto, o.codigo);
     adicionarLinha(rotulo, c);
-    Vinculo v { campo, c,
-                [this, c, campo] {
-                    const QVariant x = m_logica.valor(campo);
-                    c->setCurrentIndex(x.isNull() ? -1 : c->findData(x.toInt()));
-                },
-                [this, c, campo] {
-                    const QVariant atual = m_logica.valor(campo);
-                    if (c->currentIndex() >= 0 && (atual.isNull() || atual.toInt() != c->currentData().toInt()))
-                        m_logica.definir(campo, c->currentData());
-                } };
+    Vinculo v {campo, c,
+               [this, c, campo] {
+        const QVariant x = m_logica.valor(campo);
+        c->setCurrentIndex(x.isNull() ? -1 : c->findData(x.toInt()));
+               },
+               [this, c, campo] {
+        const QVariant atual = m_logica.valor(campo);
+        if (c->currentIndex() >= 0 && (atual.isNull() || atual.toInt() != c->currentData().toInt()))
+            m_logica.definir(campo, c->currentData());
+    }};
     connect(c, &QComboBox::currentIndexChanged, this, [this, escrever = v.escrever] {
         if (!m_lendo)
             executar(escrever);
@@ -397,14 +397,14 @@ QCheckBox* TfrmCadastroLista::campoSN(const QString& rotulo, const QString& camp
 {
     auto* c = new QCheckBox(rotulo, this);
     m_form->addRow(QString(), c);
-    Vinculo v { campo, c, [this, c, campo] { c->setChecked(m_logica.valor(campo).toString().trimmed() == QLatin1String("S")); },
-                [this, c, campo] {
-                    const QString s = c->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-                    // A box never ticked keeps its empty value until the operator changes it.
-                    const QString atual = m_logica.valor(campo).toString().trimmed();
-                    if ((atual == QLatin1String("S")) != c->isChecked())
-                        m_logica.definir(campo, s);
-                } };
+    Vinculo v {campo, c, [this, c, campo] { c->setChecked(m_logica.valor(campo).toString().trimmed() == QLatin1String("S")); },
+               [this, c, campo] {
+        const QString s = c->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+        // A box never ticked keeps its empty value until the operator changes it.
+        const QString atual = m_logica.valor(campo).toString().trimmed();
+        if ((atual == QLatin1String("S")) != c->isChecked())
+            m_logica.definir(campo, s);
+               }};
     connect(c, &QCheckBox::toggled, this, [this, escrever = v.escrever] {
         if (!m_lendo)
             executar(escrever);
@@ -426,19 +426,19 @@ QGroupBox* TfrmCadastroLista::campoRadio(const QString& rotulo, const QString& c
         l->addWidget(r, i / colunas, i % colunas);
     }
     m_form->addRow(QString(), g);
-    Vinculo v { campo, g,
-                [this, grupo, letras, campo] {
-                    const QString x = m_logica.valor(campo).toString().trimmed();
-                    grupo->setExclusive(false);
-                    for (QAbstractButton* b : grupo->buttons())
-                        b->setChecked(b->property("letra").toString() == x);
-                    grupo->setExclusive(true);
-                },
-                [this, grupo, campo] {
-                    if (QAbstractButton* b = grupo->checkedButton())
-                        if (b->property("letra").toString() != m_logica.valor(campo).toString().trimmed())
-                            m_logica.definir(campo, b->property("letra"));
-                } };
+    Vinculo v {campo, g,
+               [this, grupo, letras, campo] {
+        const QString x = m_logica.valor(campo).toString().trimmed();
+        grupo->setExclusive(false);
+        for (QAbstractButton* b : grupo->buttons())
+            b->setChecked(b->property("letra").toString() == x);
+        grupo->setExclusive(true);
+               },
+               [this, grupo, campo] {
+        if (QAbstractButton* b = grupo->checkedButton())
+            if (b->property("letra").toString() != m_logica.valor(campo).toString().trimmed())
+                m_logica.definir(campo, b->property("letra"));
+    }};
     connect(grupo, &QButtonGroup::idClicked, this, [this, escrever = v.escrever] {
         if (!m_lendo)
             executar(escrever);

@@ -67,7 +67,7 @@ private:
     struct Vinculo {
         QString campo;
         QWidget* controle = nullptr;
-        std::function<void()> ler;      // record -> control
+        std::function<void()> ler; // record -> control
         std::function<void()> escrever; // control -> record
     };
     void adicionarLinha(const QString& rotulo, QWidget* w);

@@ -25,7 +25,6 @@ using namespace bancos;
 
 namespace {
 
-
 } // namespace
 
 // --- settings ------------------------------------------------------------------------------------
@@ -37,15 +36,15 @@ ConfigCBR lerConfigCBR(TDados& dados)
         QStringLiteral("SELECT CODBANCO, NUMERO_BOLETO, TIPOCOBRANCA, AGENCIA, COALESCE(NULLIF(TRIM(AGENCIAD), ''), AGENCIADIG), "
                        "CONTA, CONTADIG, CODCEDENTE, CONVENIO, CARTEIRA, MODALIDADE, ESPECIEDOC, COBMOEDA, COBACEITE, LOCALPAGTO, "
                        "INSTRUCAO1, INSTRUCAO2, CNAB, DIRENVIA, DIRRECEBE, DIRRECEBEBKP FROM CBR_CONFIG WHERE ID_EMPRESA = ?"),
-        { dados.idEmpresa });
+        {dados.idEmpresa});
     if (!q.next())
         return c;
     c.existe = true;
     c.codBanco = q.value(0).toInt();
     c.numeroBoleto = q.value(1).toInt();
-    QString* const textos[] = { &c.tipoCobranca, &c.agencia, &c.agenciaDigito, &c.conta, &c.contaDigito, &c.codCedente,
-                                &c.convenio, &c.carteira, &c.modalidade, &c.especieDoc, &c.cobMoeda, &c.cobAceite,
-                                &c.localPagto, &c.instrucao1, &c.instrucao2, &c.cnab, &c.dirEnvia, &c.dirRecebe, &c.dirRecebeBkp };
+    QString* const textos[] = {&c.tipoCobranca, &c.agencia, &c.agenciaDigito, &c.conta, &c.contaDigito, &c.codCedente,
+                               &c.convenio, &c.carteira, &c.modalidade, &c.especieDoc, &c.cobMoeda, &c.cobAceite,
+                               &c.localPagto, &c.instrucao1, &c.instrucao2, &c.cnab, &c.dirEnvia, &c.dirRecebe, &c.dirRecebeBkp};
     for (int i = 0; i < 19; ++i)
         *textos[i] = q.value(i + 2).toString();
     return c;
@@ -114,7 +113,7 @@ void ConfiguracaoCobranca::ConfigurarBoleta(bool checarPastas)
     QSqlQuery e = m_dados.Conexao.executar(
         QStringLiteral("SELECT RAZAO, FANTASIA, CNPJ, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CIDADE, UF, CEP, FONE FROM EMPRESA "
                        "WHERE CODIGO = ?"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     if (e.next()) {
         ced.Nome = e.value(0).toString();
         ced.FantasiaCedente = e.value(1).toString();
@@ -149,7 +148,7 @@ relatorio::Documento ConfiguracaoCobranca::documento() const { return m_impressa
 QString ConfiguracaoCobranca::EnviarEmal(const QString& endereco, const QString& nome)
 {
     const QString daEmpresa
-        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
+        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString().trimmed();
     if (daEmpresa.isEmpty() || !emailConfigurado(m_dados.FEmail))
         return QStringLiteral("E-mail da empresa não configurado: boletos não enviados.");
     QByteArray pdf;
@@ -158,9 +157,7 @@ QString ConfiguracaoCobranca::EnviarEmal(const QString& endereco, const QString&
     m_impressao->GerarPDF(buffer);
     buffer.close();
     const QString para = endereco.trimmed().isEmpty() ? daEmpresa.toLower() : endereco.trimmed().toLower();
-    return financeiro::enviarEmail(m_dados.FEmail, { para, QStringLiteral("Boleto -") + nome,
-                                                     QStringLiteral("SEGUE EM ANEXO BOLETO DE COBRANÇA"),
-                                                     { { QStringLiteral("boleto.pdf"), QStringLiteral("application/pdf"), pdf } } });
+    return financeiro::enviarEmail(m_dados.FEmail, {para, QStringLiteral("Boleto -") + nome, QStringLiteral("SEGUE EM ANEXO BOLETO DE COBRANÇA"), {{QStringLiteral("boleto.pdf"), QStringLiteral("application/pdf"), pdf}}});
 }
 
 // --- slips ---------------------------------------------------------------------------------------
@@ -204,7 +201,7 @@ int ImpressaoBoletos::imprimirNumerados(const QList<int>& receber)
             QStringLiteral("SELECT CR.NBOLETO, CR.DATA, CR.DTVENCIMENTO, CAST(CR.VALOR AS VARCHAR(30)), P.RAZAO, P.CNPJ, P.ENDERECO, "
                            "P.NUMERO, P.BAIRRO, P.UF, P.MUNICIPIO, P.CEP, P.EMAIL1, P.COMPLEMENTO FROM CRECEBER CR "
                            "LEFT JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE CR.CODIGO = ? AND CR.FKEMPRESA = ?"),
-            { codigo, m_dados.idEmpresa });
+            {codigo, m_dados.idEmpresa});
         if (!q.next())
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
@@ -232,7 +229,7 @@ int ImpressaoBoletos::imprimirNumerados(const QList<int>& receber)
         t.PercentualMulta = 0;
         t.setDataProtesto(QDate());
         t.LocalPagamento = m_config->localPagamento;
-        t.Mensagem = QStringList { m_config->instrucao1 };
+        t.Mensagem = QStringList {m_config->instrucao1};
         if (email.isEmpty())
             email = q.value(12).toString().trimmed();
         nome = t.Sacado().NomeSacado;
@@ -286,16 +283,16 @@ int enviarCobranca(TDados& dados, int cliente)
         QStringLiteral("SELECT DISTINCT CR.FKCLIENTE, PES.FANTASIA, PES.WHATSAPP FROM CRECEBER CR "
                        "LEFT JOIN PESSOA PES ON PES.CODIGO = CR.FKCLIENTE WHERE ")
             + condicao + QStringLiteral("AND CR.FKCLIENTE BETWEEN ? AND ? ORDER BY 1"),
-        { dados.idEmpresa, de, ate });
+        {dados.idEmpresa, de, ate});
     while (q.next())
-        devedores << Devedor { q.value(0).toInt(), q.value(1).toString(), q.value(2).toString() };
+        devedores << Devedor {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     q.finish();
     if (devedores.isEmpty())
         throw Erro(QStringLiteral("Selecione as parcelas!"));
     QString fantasia, padrao;
     {
         QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, MENSAGEM_COBRANCA FROM EMPRESA WHERE CODIGO = ?"),
-                                             { dados.idEmpresa });
+                                             {dados.idEmpresa});
         if (e.next()) {
             fantasia = e.value(0).toString();
             padrao = e.value(1).toString();
@@ -312,9 +309,9 @@ int enviarCobranca(TDados& dados, int cliente)
             QSqlQuery a = dados.Conexao.executar(
                 QStringLiteral("SELECT CR.DTVENCIMENTO, CAST(CR.VL_RESTANTE AS VARCHAR(30)) FROM CRECEBER CR WHERE ") + condicao
                     + QStringLiteral("AND CR.FKCLIENTE = ? ORDER BY CR.DTVENCIMENTO, CR.CODIGO"),
-                { dados.idEmpresa, d.codigo });
+                {dados.idEmpresa, d.codigo});
             while (a.next())
-                parcelas.append({ a.value(0).toDate(), dinheiroDe(a.value(1)) });
+                parcelas.append({a.value(0).toDate(), dinheiroDe(a.value(1))});
             a.finish();
             dados.InsereMensagemZap(QString(), d.whatsapp, QStringLiteral("RECEBER"), fantasia, d.fantasia, padrao,
                                     textoCobranca(parcelas));
@@ -331,7 +328,8 @@ bool enviarCobranca(TDados& dados, Dialogos& dialogos, int cliente)
     } catch (const std::exception& e) {
         const auto* erro = dynamic_cast<const Erro*>(&e);
         const auto* banco = dynamic_cast<const ErroBanco*>(&e);
-        const QString motivo = erro ? erro->mensagem() : banco ? banco->mensagem() : QString::fromUtf8(e.what());
+        const QString motivo = erro ? erro->mensagem() : banco ? banco->mensagem()
+                                                               : QString::fromUtf8(e.what());
         dialogos.mensagem(QStringLiteral("Erro:\r\n") + motivo
                               + QStringLiteral("\r\nEntre em contato com o suporte e peça atualização para o whatsapp!"),
                           Dialogos::Tipo::Erro);

@@ -12,17 +12,17 @@ namespace quorel::financeiro {
 
 const QList<LetraRotulo>& tiposConta()
 {
-    static const QList<LetraRotulo> t { { QStringLiteral("B"), QStringLiteral("BANCO") },
-                                        { QStringLiteral("X"), QStringLiteral("CAIXA") },
-                                        { QStringLiteral("S"), QStringLiteral("SUBCAIXA") },
-                                        { QStringLiteral("C"), QStringLiteral("COFRE") } };
+    static const QList<LetraRotulo> t {{QStringLiteral("B"), QStringLiteral("BANCO")},
+                                       {QStringLiteral("X"), QStringLiteral("CAIXA")},
+                                       {QStringLiteral("S"), QStringLiteral("SUBCAIXA")},
+                                       {QStringLiteral("C"), QStringLiteral("COFRE")}};
     return t;
 }
 
 const QList<LetraRotulo>& tiposPlano()
 {
-    static const QList<LetraRotulo> t { { QStringLiteral("C"), QStringLiteral("CRÉDITO") },
-                                        { QStringLiteral("D"), QStringLiteral("DÉBITO") } };
+    static const QList<LetraRotulo> t {{QStringLiteral("C"), QStringLiteral("CRÉDITO")},
+                                       {QStringLiteral("D"), QStringLiteral("DÉBITO")}};
     return t;
 }
 
@@ -30,7 +30,7 @@ relatorio::Dados dadosListaEmpresa(TDados& dados, const QString& conjunto, Datas
 {
     relatorio::Dados d;
     d.adicionar(relatorio::conjuntoDeDataset(conjunto, lista));
-    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }
@@ -43,11 +43,11 @@ ContasLogica::ContasLogica(TDados& dados, Dialogos& dialogos)
     lista().setSqlPadrao(QStringLiteral(
         "SELECT C.*, CASE C.SITUACAO WHEN 'A' THEN 'ABERTO' WHEN 'F' THEN 'FECHADO' ELSE '' END VIRTUAL_SITUACAO, "
         "U.LOGIN VIRTUAL_USUARIO FROM CONTAS C LEFT JOIN USUARIOS U ON U.CODIGO = C.ID_USUARIO /*where*/ /*ordem*/"));
-    lista().setColunas({ { QStringLiteral("Código"), QStringLiteral("CODIGO"), QStringLiteral("C.CODIGO"), TipoColuna::Inteiro, 70 },
-                         { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QStringLiteral("C.DESCRICAO"), TipoColuna::Texto, 300 },
-                         { QStringLiteral("Tipo"), QStringLiteral("TIPO"), QStringLiteral("C.TIPO"), TipoColuna::Igual, 60 },
-                         { QStringLiteral("Situação"), QStringLiteral("VIRTUAL_SITUACAO"), QStringLiteral("C.SITUACAO"), TipoColuna::Igual, 100 },
-                         { QStringLiteral("Ultimo Usuário"), QStringLiteral("VIRTUAL_USUARIO"), QStringLiteral("U.LOGIN"), TipoColuna::Texto, 150 } });
+    lista().setColunas({{QStringLiteral("Código"), QStringLiteral("CODIGO"), QStringLiteral("C.CODIGO"), TipoColuna::Inteiro, 70},
+                        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QStringLiteral("C.DESCRICAO"), TipoColuna::Texto, 300},
+                        {QStringLiteral("Tipo"), QStringLiteral("TIPO"), QStringLiteral("C.TIPO"), TipoColuna::Igual, 60},
+                        {QStringLiteral("Situação"), QStringLiteral("VIRTUAL_SITUACAO"), QStringLiteral("C.SITUACAO"), TipoColuna::Igual, 100},
+                        {QStringLiteral("Ultimo Usuário"), QStringLiteral("VIRTUAL_USUARIO"), QStringLiteral("U.LOGIN"), TipoColuna::Texto, 150}});
     lista().setChave(QStringLiteral("CODIGO"));
     registro().configurar(QStringLiteral("SELECT * FROM CONTAS WHERE CODIGO = :CODIGO"), QStringLiteral("CONTAS"),
                           QStringLiteral("CODIGO"));
@@ -73,7 +73,7 @@ void ContasLogica::antesDeAlterar(const QVariant& chave)
 std::optional<CadastroListaLogica::Recusa> ContasLogica::checar(const Dataset& ds)
 {
     if (ds.texto(QStringLiteral("DESCRICAO")).trimmed().isEmpty())
-        return Recusa { QStringLiteral("Digite o Descrição!"), QStringLiteral("DESCRICAO") };
+        return Recusa {QStringLiteral("Digite o Descrição!"), QStringLiteral("DESCRICAO")};
     return std::nullopt;
 }
 
@@ -89,9 +89,9 @@ PlanoLogica::PlanoLogica(TDados& dados, Dialogos& dialogos)
 {
     lista().setSqlPadrao(QStringLiteral("SELECT * FROM PLANO /*where*/ /*ordem*/"));
     // The chart searches names by their start, whatever the company's setting.
-    lista().setColunas({ { QStringLiteral("Código"), QStringLiteral("CODIGO"), {}, TipoColuna::Inteiro, 70 },
-                         { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), {}, TipoColuna::TextoInicio, 400 },
-                         { QStringLiteral("Tipo"), QStringLiteral("DC"), {}, TipoColuna::Igual, 60 } });
+    lista().setColunas({{QStringLiteral("Código"), QStringLiteral("CODIGO"), {}, TipoColuna::Inteiro, 70},
+                        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), {}, TipoColuna::TextoInicio, 400},
+                        {QStringLiteral("Tipo"), QStringLiteral("DC"), {}, TipoColuna::Igual, 60}});
     lista().setChave(QStringLiteral("CODIGO"));
     registro().configurar(QStringLiteral("SELECT * FROM PLANO WHERE CODIGO = :CODIGO"), QStringLiteral("PLANO"),
                           QStringLiteral("CODIGO"));
@@ -105,11 +105,11 @@ void PlanoLogica::abrir()
 std::optional<CadastroListaLogica::Recusa> PlanoLogica::checar(const Dataset& ds)
 {
     if (ds.texto(QStringLiteral("DESCRICAO")).trimmed().isEmpty())
-        return Recusa { QStringLiteral("Digite o Descrição!"), QStringLiteral("CONTA_COMPLETA") };
+        return Recusa {QStringLiteral("Digite o Descrição!"), QStringLiteral("CONTA_COMPLETA")};
     // Every entry is money in or money out; the reports split them by this letter.
     const QString dc = ds.texto(QStringLiteral("DC")).trimmed();
     if (dc != QLatin1String("C") && dc != QLatin1String("D"))
-        return Recusa { QStringLiteral("Selecione o Tipo (CRÉDITO ou DÉBITO)!"), QStringLiteral("DC") };
+        return Recusa {QStringLiteral("Selecione o Tipo (CRÉDITO ou DÉBITO)!"), QStringLiteral("DC")};
     return std::nullopt;
 }
 
@@ -120,16 +120,16 @@ bool PlanoLogica::excluir()
     const QVariant chave = lista().chave(lista().linhaAtual());
     if (!m_dialogos.confirmar(QStringLiteral("Confirma a exclusão do registro?")))
         return false;
-    static const char* const usos[] = { "SELECT COUNT(*) FROM CAIXA WHERE FKPLANO = ?",
-                                        "SELECT COUNT(*) FROM PESSOA_CONTA WHERE FKPLANO = ?",
-                                        "SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKPLANO = ?",
-                                        "SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPLANO = ?" };
+    static const char* const usos[] = {"SELECT COUNT(*) FROM CAIXA WHERE FKPLANO = ?",
+                                       "SELECT COUNT(*) FROM PESSOA_CONTA WHERE FKPLANO = ?",
+                                       "SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKPLANO = ?",
+                                       "SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPLANO = ?"};
     try {
         m_dados.Conexao.emTransacao([&] {
             for (const char* u : usos)
-                if (m_dados.Conexao.valor(QString::fromLatin1(u), { chave }).toInt() > 0)
+                if (m_dados.Conexao.valor(QString::fromLatin1(u), {chave}).toInt() > 0)
                     throw Erro(QStringLiteral("Este plano de contas já tem lançamentos e não pode ser excluído!"));
-            QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM PLANO WHERE CODIGO = ?"), { chave });
+            QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM PLANO WHERE CODIGO = ?"), {chave});
             if (d.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
         });

@@ -22,7 +22,7 @@ QString enviarEmail(const TEmail& conta, const MensagemEmail& mensagem, int segu
     m.assunto = mensagem.assunto;
     m.texto = mensagem.texto;
     for (const AnexoEmail& a : mensagem.anexos)
-        m.anexos.append({ a.nome, a.dados, {}, {}, false, a.tipo });
+        m.anexos.append({a.nome, a.dados, {}, {}, false, a.tipo});
     // The program's one sender, on a worker thread while the window keeps painting.
     try {
         email::enviarAguardando(smtp, m);

@@ -12,8 +12,8 @@ struct TEmail;
 namespace quorel::financeiro {
 
 struct AnexoEmail {
-    QString nome;     // file name shown to the receiver
-    QString tipo;     // MIME type ("application/pdf")
+    QString nome; // file name shown to the receiver
+    QString tipo; // MIME type ("application/pdf")
     QByteArray dados;
 };
 

@@ -39,7 +39,7 @@ void LancamentoFichaLogica::novo(const QDate& hoje)
     historico.clear();
     entrada = saida = Currency();
     plano = m_dados.Conexao
-                .valor(QStringLiteral("SELECT ID_PLA_CONTA_FICHA_CLI FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                .valor(QStringLiteral("SELECT ID_PLA_CONTA_FICHA_CLI FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                 .toInt();
     conta = formaPagamento = 0;
     documento.clear();
@@ -51,7 +51,7 @@ bool LancamentoFichaLogica::abrir(int cod)
         QStringLiteral("SELECT CODIGO, DATA_EMISSAO, FKPESSOA, HISTORICO, CAST(ENTRADA AS VARCHAR(30)), "
                        "CAST(SAIDA AS VARCHAR(30)), FKPLANO, FK_CONTA, FK_FPG, DOCUMENTO FROM PESSOA_CONTA "
                        "WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { cod, m_dados.idEmpresa });
+        {cod, m_dados.idEmpresa});
     if (!q.next())
         return false;
     m_novo = false;
@@ -97,15 +97,15 @@ bool LancamentoFichaLogica::gravar(const QDate& hoje)
     };
     const bool recebimento = m_tipo == Tipo::Recebimento;
     const QList<Checagem> checagens = recebimento
-        ? QList<Checagem> { { cliente <= 0, "Selecione o Cliente!", "FKPESSOA" },
-                            { plano <= 0, "Selecione o Plano de Contas!", "FKPLANO" },
-                            { conta <= 0, "Selecione a Conta de Destino!", "FK_CONTA" },
-                            { formaPagamento <= 0, "Selecione a Forma de Pagamento!", "FK_FPG" },
-                            { historico.trimmed().isEmpty(), "Informe o Histórico!", "HISTORICO" },
-                            { entrada <= Currency(), "Digite o Valor!", "ENTRADA" } }
-        : QList<Checagem> { { cliente <= 0, "Selecione o Cliente!", "FKPESSOA" },
-                            { historico.trimmed().isEmpty(), "Informe o Histórico!", "HISTORICO" },
-                            { entrada <= Currency() && saida <= Currency(), "Digite o Valor!", "SAIDA" } };
+        ? QList<Checagem> {{cliente <= 0, "Selecione o Cliente!", "FKPESSOA"},
+                           {plano <= 0, "Selecione o Plano de Contas!", "FKPLANO"},
+                           {conta <= 0, "Selecione a Conta de Destino!", "FK_CONTA"},
+                           {formaPagamento <= 0, "Selecione a Forma de Pagamento!", "FK_FPG"},
+                           {historico.trimmed().isEmpty(), "Informe o Histórico!", "HISTORICO"},
+                           {entrada <= Currency(), "Digite o Valor!", "ENTRADA"}}
+        : QList<Checagem> {{cliente <= 0, "Selecione o Cliente!", "FKPESSOA"},
+                           {historico.trimmed().isEmpty(), "Informe o Histórico!", "HISTORICO"},
+                           {entrada <= Currency() && saida <= Currency(), "Digite o Valor!", "SAIDA"}};
     for (const Checagem& c : checagens)
         if (c.falhou) {
             campoFoco = QString::fromLatin1(c.campo);
@@ -122,8 +122,8 @@ bool LancamentoFichaLogica::gravar(const QDate& hoje)
                     QStringLiteral("INSERT INTO PESSOA_CONTA (CODIGO, FKPESSOA, DATA_EMISSAO, HISTORICO, FKEMPRESA, FKPLANO, "
                                    "DOCUMENTO, ENTRADA, SAIDA, FK_FPG, FK_CONTA) VALUES (?, ?, ?, ?, ?, ?, ?, "
                                    "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?, ?)"),
-                    { codigo, cliente, emissao, historico.left(50), m_dados.idEmpresa, inteiroOuNulo(plano), documento.left(10),
-                      sqlDinheiro(entrada), sqlDinheiro(saida), inteiroOuNulo(formaPagamento), inteiroOuNulo(conta) });
+                    {codigo, cliente, emissao, historico.left(50), m_dados.idEmpresa, inteiroOuNulo(plano), documento.left(10),
+                     sqlDinheiro(entrada), sqlDinheiro(saida), inteiroOuNulo(formaPagamento), inteiroOuNulo(conta)});
             } else {
                 // Only a hand-made row is changed here; a row of a sale changed meanwhile stays.
                 QSqlQuery u = m_dados.Conexao.executar(
@@ -131,8 +131,8 @@ bool LancamentoFichaLogica::gravar(const QDate& hoje)
                                    "DOCUMENTO = ?, ENTRADA = CAST(? AS NUMERIC(18,2)), SAIDA = CAST(? AS NUMERIC(18,2)), "
                                    "FK_FPG = ?, FK_CONTA = ? WHERE CODIGO = ? AND FKEMPRESA = ? "
                                    "AND COALESCE(FKVENDA, 0) = 0 AND BLOQUEADO IS DISTINCT FROM 'S'"),
-                    { cliente, emissao, historico.left(50), inteiroOuNulo(plano), documento.left(10), sqlDinheiro(entrada),
-                      sqlDinheiro(saida), inteiroOuNulo(formaPagamento), inteiroOuNulo(conta), codigo, m_dados.idEmpresa });
+                    {cliente, emissao, historico.left(50), inteiroOuNulo(plano), documento.left(10), sqlDinheiro(entrada),
+                     sqlDinheiro(saida), inteiroOuNulo(formaPagamento), inteiroOuNulo(conta), codigo, m_dados.idEmpresa});
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("O lançamento %1 não existe mais ou não pode ser alterado.").arg(codigo));
             }
@@ -143,7 +143,8 @@ bool LancamentoFichaLogica::gravar(const QDate& hoje)
         codigo = antes;
         const auto* erro = dynamic_cast<const Erro*>(&e);
         const auto* banco = dynamic_cast<const ErroBanco*>(&e);
-        m_dialogos.mensagem(erro ? erro->mensagem() : banco ? banco->mensagem() : QString::fromUtf8(e.what()),
+        m_dialogos.mensagem(erro ? erro->mensagem() : banco ? banco->mensagem()
+                                                            : QString::fromUtf8(e.what()),
                             Dialogos::Tipo::Erro);
         return false;
     }
@@ -158,21 +159,21 @@ void LancamentoFichaLogica::gerarCaixa(const QDate& hoje)
     const QString hist = QString(QStringLiteral("NOTA Nº") + QString::number(codigo) + u' ' + nome).left(50);
     // One cash-book row per receipt: a changed receipt rewrites its row, dated the day of the change.
     const QVariant existente
-        = m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CAIXA WHERE FK_FICHA_CLI = ? ORDER BY CODIGO"), { codigo });
+        = m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CAIXA WHERE FK_FICHA_CLI = ? ORDER BY CODIGO"), {codigo});
     const int cx = existente.isValid() ? existente.toInt() : m_dados.Numerador(QStringLiteral("CAIXA"));
-    const QVariantList valores { hoje, QTime::currentTime(), doc, hist, inteiroOuNulo(conta), inteiroOuNulo(plano),
-                                 inteiroOuNulo(formaPagamento), sqlDinheiro(entrada), codigo, m_dados.idEmpresa };
+    const QVariantList valores {hoje, QTime::currentTime(), doc, hist, inteiroOuNulo(conta), inteiroOuNulo(plano),
+                                inteiroOuNulo(formaPagamento), sqlDinheiro(entrada), codigo, m_dados.idEmpresa};
     if (existente.isValid()) {
         m_dados.Conexao.executar(QStringLiteral("UPDATE CAIXA SET EMISSAO = ?, HORA_EMISSAO = ?, DOC = ?, HISTORICO = ?, FKCONTA = ?, "
                                                 "FKPLANO = ?, FPG = ?, ENTRADA = CAST(? AS NUMERIC(18,2)), SAIDA = 0, "
                                                 "FK_FICHA_CLI = ?, EMPRESA = ?, TIPO_MOVIMENTO = 'RE' WHERE CODIGO = ?"),
-                                 valores + QVariantList { cx });
+                                 valores + QVariantList {cx});
     } else {
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO CAIXA (EMISSAO, HORA_EMISSAO, DOC, HISTORICO, FKCONTA, FKPLANO, FPG, "
                                                 "ENTRADA, SAIDA, FK_FICHA_CLI, EMPRESA, TIPO_MOVIMENTO, CODIGO, DT_CADASTRO, "
                                                 "TRANSFERENCIA, ID_USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), 0, ?, ?, "
                                                 "'RE', ?, ?, 0, ?)"),
-                                 valores + QVariantList { cx, hoje, m_dados.idUsuario });
+                                 valores + QVariantList {cx, hoje, m_dados.idUsuario});
     }
 }
 
@@ -203,8 +204,8 @@ void FichaClienteLogica::abrir(const QDate& hoje)
 
 QStringList FichaClienteLogica::titulosSimples()
 {
-    return { QStringLiteral("Código"),    QStringLiteral("Emissão"), QStringLiteral("Cliente"),
-             QStringLiteral("Histórico"), QStringLiteral("Entrada"), QStringLiteral("Saída") };
+    return {QStringLiteral("Código"), QStringLiteral("Emissão"), QStringLiteral("Cliente"),
+            QStringLiteral("Histórico"), QStringLiteral("Entrada"), QStringLiteral("Saída")};
 }
 
 QStringList FichaClienteLogica::titulos() const
@@ -243,16 +244,16 @@ bool FichaClienteLogica::aceitaCaractere(QChar c) const
 void FichaClienteLogica::localizar()
 {
     const bool porParte = m_dados.Conexao
-                              .valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                              .valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                               .toString()
                               .trimmed()
         == QLatin1String("S");
     QString sql = QStringLiteral("SELECT PC.CODIGO, PC.DATA_EMISSAO, PES.RAZAO, PC.HISTORICO, CAST(PC.ENTRADA AS VARCHAR(30)), "
                                  "CAST(PC.SAIDA AS VARCHAR(30)), PC.FKVENDA, PC.BLOQUEADO FROM PESSOA_CONTA PC "
                                  "LEFT JOIN PESSOA PES ON PES.CODIGO = PC.FKPESSOA WHERE PC.FKEMPRESA = ?");
-    QVariantList p { m_dados.idEmpresa };
+    QVariantList p {m_dados.idEmpresa};
     const QString t = texto.trimmed();
-    static const char* const ordens[] = { "PC.CODIGO", "PC.DATA_EMISSAO", "PES.RAZAO", "PC.HISTORICO", "PC.ENTRADA", "PC.SAIDA" };
+    static const char* const ordens[] = {"PC.CODIGO", "PC.DATA_EMISSAO", "PES.RAZAO", "PC.HISTORICO", "PC.ENTRADA", "PC.SAIDA"};
     bool vazio = false;
     switch (m_idx) {
     case Codigo:
@@ -314,7 +315,7 @@ void FichaClienteLogica::localizar()
     m_saldoAnterior = dinheiroDe(m_dados.Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM PESSOA_CONTA "
                        "WHERE FKEMPRESA = ? AND DATA_EMISSAO < ?"),
-        { m_dados.idEmpresa, inicio.isValid() ? inicio : QDate(1900, 1, 1) }));
+        {m_dados.idEmpresa, inicio.isValid() ? inicio : QDate(1900, 1, 1)}));
     atual = m_linhas.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_linhas.size(); ++i)
         if (m_linhas[i].codigo == antes)
@@ -404,12 +405,12 @@ bool FichaClienteLogica::excluir()
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery d = m_dados.Conexao.executar(
             QStringLiteral("DELETE FROM PESSOA_CONTA WHERE CODIGO = ? AND FKEMPRESA = ? AND COALESCE(FKVENDA, 0) = 0"),
-            { codigo, m_dados.idEmpresa });
+            {codigo, m_dados.idEmpresa});
         if (d.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O lançamento %1 não existe mais ou não pode ser excluído.").arg(codigo));
         // A receipt's money leaves the cash book with it: the book never keeps money whose
         // source is gone.
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_FICHA_CLI = ?"), { codigo });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_FICHA_CLI = ?"), {codigo});
     });
     localizar();
     return true;
@@ -419,15 +420,15 @@ relatorio::Dados FichaClienteLogica::dadosRelatorio() const
 {
     relatorio::Dados d;
     relatorio::ConjuntoDados c(QStringLiteral("frxDBCaixa"),
-                               { QStringLiteral("CODIGO"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("RAZAO"),
-                                 QStringLiteral("HISTORICO"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA") });
+                               {QStringLiteral("CODIGO"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("RAZAO"),
+                                QStringLiteral("HISTORICO"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA")});
     for (const LinhaFicha& l : m_linhas)
-        c.adicionar({ l.codigo, l.emissao, l.cliente, l.historico, l.entrada.toDouble(), l.saida.toDouble() });
+        c.adicionar({l.codigo, l.emissao, l.cliente, l.historico, l.entrada.toDouble(), l.saida.toDouble()});
     d.adicionar(std::move(c));
-    relatorio::ConjuntoDados s(QStringLiteral("frxDBSaldo"), { QStringLiteral("SALDO_ANTERIOR") });
-    s.adicionar({ m_saldoAnterior.toDouble() });
+    relatorio::ConjuntoDados s(QStringLiteral("frxDBSaldo"), {QStringLiteral("SALDO_ANTERIOR")});
+    s.adicionar({m_saldoAnterior.toDouble()});
     d.adicionar(std::move(s));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }

@@ -24,7 +24,10 @@ namespace quorel::financeiro {
 // One debit or receipt being written or changed.
 class LancamentoFichaLogica {
 public:
-    enum class Tipo { Debito, Recebimento };
+    enum class Tipo {
+        Debito,
+        Recebimento
+    };
     LancamentoFichaLogica(TDados& dados, Dialogos& dialogos, Tipo tipo);
     // Where the windows over this logic ask and tell.
     Dialogos& dialogos() const { return m_dialogos; }
@@ -78,7 +81,14 @@ struct LinhaFicha {
 
 class FichaClienteLogica {
 public:
-    enum Coluna { Codigo = 0, Emissao, Cliente, Historico, Entrada, Saida };
+    enum Coluna {
+        Codigo = 0,
+        Emissao,
+        Cliente,
+        Historico,
+        Entrada,
+        Saida
+    };
     FichaClienteLogica(TDados& dados, Dialogos& dialogos);
 
     // Creation and show: rights of "MNFichadeCliente", the period from the first day of the

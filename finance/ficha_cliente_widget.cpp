@@ -180,7 +180,7 @@ TfrmFichaCliente::TfrmFichaCliente(TDados& dados, Dialogos& dialogos, QWidget* p
     lf->addWidget(new QLabel(QStringLiteral("Período de"), m_filtro));
     m_inicio = new QDateEdit(m_filtro);
     m_fim = new QDateEdit(m_filtro);
-    for (QDateEdit* d : { m_inicio, m_fim }) {
+    for (QDateEdit* d : {m_inicio, m_fim}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
     }
@@ -209,7 +209,7 @@ TfrmFichaCliente::TfrmFichaCliente(TDados& dados, Dialogos& dialogos, QWidget* p
     m_saida = new QLabel(this);
     m_anterior = new QLabel(this);
     m_saldo = new QLabel(this);
-    for (QLabel* r : { m_entrada, m_saida, m_anterior, m_saldo }) {
+    for (QLabel* r : {m_entrada, m_saida, m_anterior, m_saldo}) {
         QFont f = r->font();
         f.setBold(true);
         r->setFont(f);
@@ -299,8 +299,8 @@ void TfrmFichaCliente::atualizar()
     m_grade->setRowCount(int(linhas.size()));
     for (int i = 0; i < linhas.size(); ++i) {
         const LinhaFicha& r = linhas[i];
-        const QStringList v { QString::number(r.codigo), dataBR(r.emissao), r.cliente, r.historico, formatoBR(r.entrada),
-                              formatoBR(r.saida) };
+        const QStringList v {QString::number(r.codigo), dataBR(r.emissao), r.cliente, r.historico, formatoBR(r.entrada),
+                             formatoBR(r.saida)};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(v[c]);
             if (c >= 4 || c == 0)

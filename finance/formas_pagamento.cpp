@@ -14,7 +14,7 @@ QList<OpcaoCodigo> opcoesDaConsulta(TDados& dados, const QString& sql, const QVa
     QList<OpcaoCodigo> r;
     QSqlQuery q = dados.Conexao.executar(sql, parametros);
     while (q.next())
-        r << OpcaoCodigo { q.value(0).toInt(), q.value(1).toString() };
+        r << OpcaoCodigo {q.value(0).toInt(), q.value(1).toString()};
     return r;
 }
 
@@ -42,11 +42,15 @@ QList<OpcaoCodigo> formasRecebimento(TDados& dados)
 const QList<LetraRotulo>& tiposPagamento()
 {
     static const QList<LetraRotulo> t {
-        { QStringLiteral("D"), QStringLiteral("DINHEIRO") },          { QStringLiteral("Q"), QStringLiteral("CHEQUE") },
-        { QStringLiteral("F"), QStringLiteral("CRÉDITO LOJA") },      { QStringLiteral("X"), QStringLiteral("DEPÓSITO") },
-        { QStringLiteral("C"), QStringLiteral("CARTÃO DE CRÉDITO") }, { QStringLiteral("E"), QStringLiteral("CARTÃO DE DÉBITO") },
-        { QStringLiteral("B"), QStringLiteral("BOLETO BANCÁRIO") },   { QStringLiteral("N"), QStringLiteral("NOTINHA") },
-        { QStringLiteral("T"), QStringLiteral("OUTROS") },
+        {QStringLiteral("D"), QStringLiteral("DINHEIRO")},
+        {QStringLiteral("Q"), QStringLiteral("CHEQUE")},
+        {QStringLiteral("F"), QStringLiteral("CRÉDITO LOJA")},
+        {QStringLiteral("X"), QStringLiteral("DEPÓSITO")},
+        {QStringLiteral("C"), QStringLiteral("CARTÃO DE CRÉDITO")},
+        {QStringLiteral("E"), QStringLiteral("CARTÃO DE DÉBITO")},
+        {QStringLiteral("B"), QStringLiteral("BOLETO BANCÁRIO")},
+        {QStringLiteral("N"), QStringLiteral("NOTINHA")},
+        {QStringLiteral("T"), QStringLiteral("OUTROS")},
     };
     return t;
 }
@@ -54,9 +58,12 @@ const QList<LetraRotulo>& tiposPagamento()
 const QList<LetraRotulo>& movimentosPagamento()
 {
     static const QList<LetraRotulo> m {
-        { QStringLiteral("X"), QStringLiteral("Caixa") },         { QStringLiteral("R"), QStringLiteral("Contas à Receber") },
-        { QStringLiteral("C"), QStringLiteral("Ficha Cliente") }, { QStringLiteral("T"), QStringLiteral("Troca") },
-        { QStringLiteral("D"), QStringLiteral("Depósito") },      { QStringLiteral("N"), QStringLiteral("Nenhum") },
+        {QStringLiteral("X"), QStringLiteral("Caixa")},
+        {QStringLiteral("R"), QStringLiteral("Contas à Receber")},
+        {QStringLiteral("C"), QStringLiteral("Ficha Cliente")},
+        {QStringLiteral("T"), QStringLiteral("Troca")},
+        {QStringLiteral("D"), QStringLiteral("Depósito")},
+        {QStringLiteral("N"), QStringLiteral("Nenhum")},
     };
     return m;
 }
@@ -74,15 +81,15 @@ const RegraTipoPagamento* regraTipoPagamento(const QString& letra)
     // The movement of every kind but "OUTROS" follows from the kind; "NOTINHA" leaves both the
     // record and the controls as they were.
     static const QList<RegraTipoPagamento> regras {
-        { QStringLiteral("D"), QStringLiteral("X"), true, false, false },
-        { QStringLiteral("F"), QStringLiteral("R"), true, false, false },
-        { QStringLiteral("Q"), QStringLiteral("R"), true, false, false },
-        { QStringLiteral("B"), QStringLiteral("R"), true, false, false },
-        { QStringLiteral("C"), QStringLiteral("R"), false, false, true },
-        { QStringLiteral("E"), QStringLiteral("R"), false, false, true },
-        { QStringLiteral("X"), QStringLiteral("D"), true, false, false },
-        { QStringLiteral("N"), QString(), false, std::nullopt, std::nullopt },
-        { QStringLiteral("T"), QString(), false, true, true },
+        {QStringLiteral("D"), QStringLiteral("X"), true, false, false},
+        {QStringLiteral("F"), QStringLiteral("R"), true, false, false},
+        {QStringLiteral("Q"), QStringLiteral("R"), true, false, false},
+        {QStringLiteral("B"), QStringLiteral("R"), true, false, false},
+        {QStringLiteral("C"), QStringLiteral("R"), false, false, true},
+        {QStringLiteral("E"), QStringLiteral("R"), false, false, true},
+        {QStringLiteral("X"), QStringLiteral("D"), true, false, false},
+        {QStringLiteral("N"), QString(), false, std::nullopt, std::nullopt},
+        {QStringLiteral("T"), QString(), false, true, true},
     };
     for (const RegraTipoPagamento& r : regras)
         if (r.letra == letra.trimmed())
@@ -104,8 +111,8 @@ FormaPagamentoLogica::FormaPagamentoLogica(TDados& dados, Dialogos& dialogos)
     : CadastroListaLogica(dados, dialogos)
 {
     lista().setSqlPadrao(QStringLiteral("SELECT * FROM FORMA_PAGAMENTO /*where*/ /*ordem*/"));
-    lista().setColunas({ { QStringLiteral("Código"), QStringLiteral("CODIGO"), {}, TipoColuna::Inteiro, 80 },
-                         { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), {}, TipoColuna::TextoInicio, 400 } });
+    lista().setColunas({{QStringLiteral("Código"), QStringLiteral("CODIGO"), {}, TipoColuna::Inteiro, 80},
+                        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), {}, TipoColuna::TextoInicio, 400}});
     lista().setChave(QStringLiteral("CODIGO"));
     registro().configurar(QStringLiteral("SELECT * FROM FORMA_PAGAMENTO WHERE CODIGO = :CODIGO"),
                           QStringLiteral("FORMA_PAGAMENTO"), QStringLiteral("CODIGO"));
@@ -117,7 +124,7 @@ void FormaPagamentoLogica::carregarListas()
     QSqlQuery c = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE TIPO IS DISTINCT FROM 'S' ORDER BY DESCRICAO"));
     while (c.next())
-        m_contas << OpcaoCodigo { c.value(0).toInt(), c.value(1).toString() };
+        m_contas << OpcaoCodigo {c.value(0).toInt(), c.value(1).toString()};
     c.finish();
     m_administradoras.clear();
     QSqlQuery a = m_dados.Conexao.executar(
@@ -125,7 +132,7 @@ void FormaPagamentoLogica::carregarListas()
                        "FROM RDB$DATABASE UNION ALL SELECT CODIGO, CAST(COALESCE(RAZAO, '') || ' | ' || COALESCE(CNPJ, '') "
                        "AS VARCHAR(200)) FROM PESSOA WHERE CODIGO >= 0 AND ADM = 'S') ORDER BY TEXTO"));
     while (a.next())
-        m_administradoras << OpcaoCodigo { a.value(0).toInt(), a.value(1).toString() };
+        m_administradoras << OpcaoCodigo {a.value(0).toInt(), a.value(1).toString()};
 }
 
 void FormaPagamentoLogica::abrir()
@@ -162,9 +169,9 @@ void FormaPagamentoLogica::linhaAtualMudou()
 void FormaPagamentoLogica::aoNovo(Dataset& ds)
 {
     ds.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
-    for (const char* c : { "GERACR", "GERACH", "ECARTAO", "USAVD", "USACR" })
+    for (const char* c : {"GERACR", "GERACH", "ECARTAO", "USAVD", "USACR"})
         ds.definir(QString::fromLatin1(c), QStringLiteral("N"));
-    for (const char* c : { "PARCELAS", "INTERVALO", "DIAS" })
+    for (const char* c : {"PARCELAS", "INTERVALO", "DIAS"})
         ds.definir(QString::fromLatin1(c), 0);
     ds.definir(QStringLiteral("TAXA"), Currency());
     ds.definir(QStringLiteral("ENTRADA"), Currency());
@@ -195,11 +202,11 @@ void FormaPagamentoLogica::campoAlterado(const QString& campo)
 std::optional<CadastroListaLogica::Recusa> FormaPagamentoLogica::checar(const Dataset& ds)
 {
     if (ds.texto(QStringLiteral("DESCRICAO")).trimmed().isEmpty())
-        return Recusa { QStringLiteral("Digite o Descrição!"), QStringLiteral("DESCRICAO") };
+        return Recusa {QStringLiteral("Digite o Descrição!"), QStringLiteral("DESCRICAO")};
     if (ds.texto(QStringLiteral("GERACR")).trimmed() == QLatin1String("X") && ds.inteiro(QStringLiteral("FKCONTADESTINO")) <= 0)
-        return Recusa { QStringLiteral("Informe a Conta de Destino!"), QStringLiteral("TIPO") };
+        return Recusa {QStringLiteral("Informe a Conta de Destino!"), QStringLiteral("TIPO")};
     if (ds.texto(QStringLiteral("TIPO")).trimmed().isEmpty())
-        return Recusa { QStringLiteral("Digite o Tipo de Pagamento!"), QStringLiteral("DESCRICAO") };
+        return Recusa {QStringLiteral("Digite o Tipo de Pagamento!"), QStringLiteral("DESCRICAO")};
     return std::nullopt;
 }
 
@@ -216,7 +223,7 @@ std::optional<relatorio::Dados> FormaPagamentoLogica::dadosRelatorio()
     }
     relatorio::Dados d;
     d.adicionar(relatorio::conjuntoDeDataset(QStringLiteral("frxDBFPG"), lista().qryDefault()));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }

@@ -27,8 +27,8 @@ QString rotuloTipoPagamento(const QString& letra);
 // rule). Empty letters and unset flags mean "kept as it was".
 struct RegraTipoPagamento {
     QString letra;
-    QString geracr;                   // GERACR becomes this (empty: kept)
-    bool zeraAdministradora = false;  // FK_PESSOA := 0
+    QString geracr; // GERACR becomes this (empty: kept)
+    bool zeraAdministradora = false; // FK_PESSOA := 0
     std::optional<bool> movimentoEditavel;
     std::optional<bool> administradoraHabilitada;
 };

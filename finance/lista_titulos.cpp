@@ -16,7 +16,7 @@ QList<std::pair<qint64, qint64>> faixasDoPrefixo(qint64 n)
     constexpr qint64 maximo = 2147483647;
     qint64 largura = 1;
     for (qint64 inicio = n; inicio <= maximo && inicio > 0; inicio *= 10, largura *= 10)
-        r << std::pair { inicio, std::min(maximo, inicio + largura - 1) };
+        r << std::pair {inicio, std::min(maximo, inicio + largura - 1)};
     return r;
 }
 
@@ -97,7 +97,7 @@ void condicaoDaColuna(const ColunaTitulo& col, const QString& texto, bool porPar
 QString ordemDaColuna(const ColunaTitulo& col, const QString& ordem, const QString& chave)
 {
     const QString direcao = ordem.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
-                                                                                                    : QStringLiteral(" ASC");
+                                                                                                     : QStringLiteral(" ASC");
     return QStringLiteral(" ORDER BY ") + QString::fromLatin1(col.expressao) + direcao
         + (col.desempate ? QStringLiteral(" ,") + chave : QString());
 }

@@ -147,7 +147,7 @@ bool ListaTitulos<L>::autorizado(const std::function<bool()>& supervisor, bool t
 template <class L>
 bool ListaTitulos<L>::pesquisaPorParte() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                .toString()
                .trimmed()
         == QLatin1String("S");

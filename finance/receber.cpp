@@ -11,10 +11,10 @@ namespace quorel::financeiro {
 
 const QList<LetraRotulo>& tiposReceber()
 {
-    static const QList<LetraRotulo> t { { QStringLiteral("T"), QStringLiteral("CARTEIRA") },
-                                        { QStringLiteral("C"), QStringLiteral("CHEQUE") },
-                                        { QStringLiteral("R"), QStringLiteral("CARTÃO") },
-                                        { QStringLiteral("B"), QStringLiteral("BOLETO") } };
+    static const QList<LetraRotulo> t {{QStringLiteral("T"), QStringLiteral("CARTEIRA")},
+                                       {QStringLiteral("C"), QStringLiteral("CHEQUE")},
+                                       {QStringLiteral("R"), QStringLiteral("CARTÃO")},
+                                       {QStringLiteral("B"), QStringLiteral("BOLETO")}};
     return t;
 }
 
@@ -53,7 +53,7 @@ bool CadReceberLogica::alterar(int cod)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DATA, TIPO, DOC, FKCLIENTE, DTVENCIMENTO, HISTORICO, CAST(VALOR AS VARCHAR(30)), "
                        "FK_VENDA, FK_NFE, CAST(VRECEBIDO AS VARCHAR(30)), NBOLETO FROM CRECEBER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { cod, m_dados.idEmpresa });
+        {cod, m_dados.idEmpresa});
     if (!q.next())
         return false;
     m_novo = false;
@@ -75,7 +75,7 @@ bool CadReceberLogica::alterar(int cod)
 
 QString CadReceberLogica::empresa() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
 }
 
 QList<OpcaoCodigo> CadReceberLogica::clientes() const
@@ -85,7 +85,7 @@ QList<OpcaoCodigo> CadReceberLogica::clientes() const
         QStringLiteral("SELECT CODIGO, TEXTO FROM (SELECT CODIGO, CAST(COALESCE(RAZAO, '') || ' | ' || COALESCE(CNPJ, '') "
                        "AS VARCHAR(200)) TEXTO FROM PESSOA WHERE CLI = 'S') ORDER BY TEXTO"));
     while (q.next())
-        r << OpcaoCodigo { q.value(0).toInt(), q.value(1).toString() };
+        r << OpcaoCodigo {q.value(0).toInt(), q.value(1).toString()};
     return r;
 }
 
@@ -97,10 +97,10 @@ bool CadReceberLogica::gravar(const QDate& hoje)
         const char* campo;
     };
     const Checagem checagens[] = {
-        { cliente <= 0, "Digite o Cliente!", "FKCLIENTE" },
-        { doc.trimmed().isEmpty(), "Digite o Documento!", "DOC" },
-        { !vencimento.isValid(), "Digite a data de vencimento!", "DTVENCIMENTO" },
-        { valor <= Currency(), "Digite o Valor!", "VALOR" },
+        {cliente <= 0, "Digite o Cliente!", "FKCLIENTE"},
+        {doc.trimmed().isEmpty(), "Digite o Documento!", "DOC"},
+        {!vencimento.isValid(), "Digite a data de vencimento!", "DTVENCIMENTO"},
+        {valor <= Currency(), "Digite o Valor!", "VALOR"},
     };
     for (const Checagem& c : checagens)
         if (c.falhou) {
@@ -134,8 +134,8 @@ bool CadReceberLogica::gravar(const QDate& hoje)
                                    "VRECEBIDO, VL_RESTANTE, SITUACAO, FKEMPRESA, FKCONTA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR) "
                                    "VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, ?, 0, 0, 0, CAST(? AS NUMERIC(18,2)), 'A', ?, 0, ?, ?, "
                                    "'N', 'S')"),
-                    { codigo, data, cliente, doc.left(15), sqlDinheiro(valor), vencimento, historico.left(50), restante,
-                      m_dados.idEmpresa, tipo, nboleto });
+                    {codigo, data, cliente, doc.left(15), sqlDinheiro(valor), vencimento, historico.left(50), restante,
+                     m_dados.idEmpresa, tipo, nboleto});
             } else {
                 // A receivable of a sale or an NF-e keeps its value and customer.
                 QSqlQuery u = m_dados.Conexao.executar(
@@ -146,12 +146,12 @@ bool CadReceberLogica::gravar(const QDate& hoje)
                                    "ID_CBR_REMESSA_UUID = CASE WHEN ? = 'B' THEN NULL ELSE ID_CBR_REMESSA_UUID END, "
                                    "REMESSA = CASE WHEN ? = 'B' THEN 'N' ELSE REMESSA END, "
                                    "REMESSA_REENVIAR = CASE WHEN ? = 'B' THEN 'S' ELSE REMESSA_REENVIAR END WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                    { data, cliente, doc.left(15), sqlDinheiro(valor), vencimento, historico.left(50), tipo, nboleto, tipo, tipo,
-                      tipo, codigo, m_dados.idEmpresa });
+                    {data, cliente, doc.left(15), sqlDinheiro(valor), vencimento, historico.left(50), tipo, nboleto, tipo, tipo,
+                     tipo, codigo, m_dados.idEmpresa});
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(codigo));
                 m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET VL_RESTANTE = VALOR - COALESCE(VRECEBIDO, 0) WHERE CODIGO = ?"),
-                                         { codigo });
+                                         {codigo});
             }
             gravados << codigo;
             if (m_novo)
@@ -162,7 +162,8 @@ bool CadReceberLogica::gravar(const QDate& hoje)
         codigo = antes;
         const auto* erro = dynamic_cast<const Erro*>(&e);
         const auto* banco = dynamic_cast<const ErroBanco*>(&e);
-        m_dialogos.mensagem(erro ? erro->mensagem() : banco ? banco->mensagem() : QString::fromUtf8(e.what()),
+        m_dialogos.mensagem(erro ? erro->mensagem() : banco ? banco->mensagem()
+                                                            : QString::fromUtf8(e.what()),
                             Dialogos::Tipo::Erro);
         return false;
     }
@@ -186,8 +187,8 @@ void CadReceberLogica::duplica(int n, const QDate& hoje, QList<int>& gravados)
             QStringLiteral("INSERT INTO CRECEBER (CODIGO, DATA, FKEMPRESA, VALOR, TIPO, REMESSA, REMESSA_REENVIAR, DESCONTO, JUROS, "
                            "VRECEBIDO, VL_RESTANTE, SITUACAO, DOC, FKCLIENTE, HISTORICO, DTVENCIMENTO) "
                            "VALUES (?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, 'N', 'S', 0, 0, 0, CAST(? AS NUMERIC(18,2)), 'A', ?, ?, ?, ?)"),
-            { c, hoje, m_dados.idEmpresa, sqlDinheiro(valor), tipo, sqlDinheiro(valor), doc.left(15), cliente, historico.left(50),
-              venc });
+            {c, hoje, m_dados.idEmpresa, sqlDinheiro(valor), tipo, sqlDinheiro(valor), doc.left(15), cliente, historico.left(50),
+             venc});
         gravados << c;
         anterior = venc;
     }

@@ -77,7 +77,7 @@ TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
     b->addStretch();
     auto* gravarB = new QPushButton(QStringLiteral("F5 | Gravar"), this);
     auto* cancelarB = new QPushButton(QStringLiteral("Esc | Cancelar"), this);
-    for (QPushButton* x : { gravarB, cancelarB }) {
+    for (QPushButton* x : {gravarB, cancelarB}) {
         x->setMinimumSize(120, 40);
         x->setFocusPolicy(Qt::NoFocus);
         b->addWidget(x);

@@ -99,7 +99,7 @@ QHBoxLayout* botoesGravarCancelar(DialogoLancamento* d, bool cancelarPergunta)
     QPushButton* gravarB = tela::botaoAcao(d, b, QStringLiteral("F5 | Gravar"));
     gravarB->setObjectName(QStringLiteral("btnGravar"));
     QPushButton* cancelarB = tela::botaoAcao(d, b, QStringLiteral("Esc | Cancelar"));
-    for (QPushButton* x : { gravarB, cancelarB })
+    for (QPushButton* x : {gravarB, cancelarB})
         x->setMinimumWidth(130);
     QObject::connect(gravarB, &QPushButton::clicked, d, [d, gravarB] {
         gravarB->setEnabled(false);
@@ -141,9 +141,14 @@ void DialogoBaixaTitulo::linhasValores(QFormLayout* f, QWidget* pai, const Nomes
 void DialogoBaixaTitulo::mostrarValores(const ValoresBaixa& v) const
 {
     const std::pair<const char*, Currency> valores[] = {
-        { m_nomes.saldo, v.saldo },           { m_nomes.percJuros, v.percJuros }, { m_nomes.juros, v.juros },
-        { m_nomes.saldoComJuros, v.saldoComJuros }, { m_nomes.percDesconto, v.percDesconto }, { m_nomes.desconto, v.desconto },
-        { m_nomes.total, v.total },           { m_nomes.pago, v.pago },
+        {m_nomes.saldo, v.saldo},
+        {m_nomes.percJuros, v.percJuros},
+        {m_nomes.juros, v.juros},
+        {m_nomes.saldoComJuros, v.saldoComJuros},
+        {m_nomes.percDesconto, v.percDesconto},
+        {m_nomes.desconto, v.desconto},
+        {m_nomes.total, v.total},
+        {m_nomes.pago, v.pago},
     };
     for (const auto& [nome, valor] : valores)
         if (QLineEdit* e = campo(QString::fromLatin1(nome)))
@@ -152,7 +157,7 @@ void DialogoBaixaTitulo::mostrarValores(const ValoresBaixa& v) const
 
 void DialogoBaixaTitulo::concluirEdicao() const
 {
-    for (const char* c : { m_nomes.percJuros, m_nomes.juros, m_nomes.percDesconto, m_nomes.desconto, m_nomes.pago })
+    for (const char* c : {m_nomes.percJuros, m_nomes.juros, m_nomes.percDesconto, m_nomes.desconto, m_nomes.pago})
         if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
             emit e->editingFinished();
 }

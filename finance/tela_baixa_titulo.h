@@ -35,11 +35,11 @@ QHBoxLayout* botoesGravarCancelar(DialogoLancamento* d, bool cancelarPergunta);
 struct NomesValores {
     const char *saldo, *percJuros, *juros, *saldoComJuros, *percDesconto, *desconto, *total, *pago;
 };
-inline constexpr NomesValores kValoresBaixa { "VALOR_PARCELA", "PERC_JUROS", "JUROS", "SALDO_C_JUROS",
-                                              "PERC_DESCONTO", "DESCONTO", "TSALDO", "VALOR_RECEBIDO" };
+inline constexpr NomesValores kValoresBaixa {"VALOR_PARCELA", "PERC_JUROS", "JUROS", "SALDO_C_JUROS",
+                                             "PERC_DESCONTO", "DESCONTO", "TSALDO", "VALOR_RECEBIDO"};
 inline constexpr NomesValores valoresLote(const char* pago)
 {
-    return { "SALDO", "JUROS_PERC", "JUROS_VALOR", "TOTAL_C_JUROS", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_FINAL", pago };
+    return {"SALDO", "JUROS_PERC", "JUROS_VALOR", "TOTAL_C_JUROS", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_FINAL", pago};
 }
 
 // Their values, in the same order.

@@ -224,7 +224,7 @@ protected:
         m_periodo->setChecked(m_logica.filtro.informarPeriodo);
         m_periodo->setFocusPolicy(Qt::NoFocus);
         gf->addWidget(m_periodo, 0, 2, 1, 3);
-        for (QDateEdit** d : { &m_inicio, &m_fim }) {
+        for (QDateEdit** d : {&m_inicio, &m_fim}) {
             *d = new QDateEdit(filtro);
             (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             (*d)->setCalendarPopup(true);
@@ -301,8 +301,8 @@ protected:
         lb->addWidget(m_detalhe);
         m_baixas = new QTableWidget(0, 6, pBaixas);
         m_baixas->setObjectName(m_textos.nomeBaixas);
-        m_baixas->setHorizontalHeaderLabels({ QStringLiteral("Data do Pagamento"), QStringLiteral("Valor Parcela"), QStringLiteral("Juros"),
-                                              QStringLiteral("Desconto"), QStringLiteral("Valor Recebido"), QStringLiteral("Cheque") });
+        m_baixas->setHorizontalHeaderLabels({QStringLiteral("Data do Pagamento"), QStringLiteral("Valor Parcela"), QStringLiteral("Juros"),
+                                             QStringLiteral("Desconto"), QStringLiteral("Valor Recebido"), QStringLiteral("Cheque")});
         m_baixas->verticalHeader()->hide();
         m_baixas->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_baixas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -464,7 +464,7 @@ protected:
         m_baixas->setRowCount(int(bs.size()));
         for (int i = 0; i < bs.size(); ++i) {
             const auto& b = bs[i];
-            const QStringList v { dataBR(b.data), formatoBR(b.parcela), formatoBR(b.juros), formatoBR(b.desconto), formatoBR(b.valor()), b.cheque };
+            const QStringList v {dataBR(b.data), formatoBR(b.parcela), formatoBR(b.juros), formatoBR(b.desconto), formatoBR(b.valor()), b.cheque};
             for (int k = 0; k < v.size(); ++k) {
                 auto* it = new QTableWidgetItem(v[k]);
                 if (k >= 1 && k <= 4)
@@ -492,9 +492,9 @@ protected:
         QList<int> w(int(titulos.size()), 0);
         w[0] = 24;
         w[1] = justa(1, QStringLiteral("0000000"));
-        for (int c : { 2, 6, 11 })
+        for (int c : {2, 6, 11})
             w[c] = justa(c, QStringLiteral("00/00/0000"));
-        for (int c : { 7, 8, 9, 10, 12 })
+        for (int c : {7, 8, 9, 10, 12})
             w[c] = justa(c, QStringLiteral("00.000,00"));
         w[m_textos.colunaAmostra] = justa(m_textos.colunaAmostra, m_textos.amostra);
         int fixas = 0;

@@ -33,7 +33,7 @@ template <typename Logica>
 class TelaRegistro : private DonoDaLogica<Logica>, public TfrmCadastroLista {
 public:
     TelaRegistro(std::unique_ptr<Logica> logica, const QString& legenda, QWidget* pai)
-        : DonoDaLogica<Logica> { std::move(logica) }
+        : DonoDaLogica<Logica> {std::move(logica)}
         , TfrmCadastroLista(*this->m_logicaPropria, legenda, pai)
     {
     }

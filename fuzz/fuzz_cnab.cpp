@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // whose files carry the correspondent's number, Caixa's SICOB, whose files carry Caixa's
     // number and so are read by it only when it is chosen, or Banco do Brasil); the rest is the file.
     const uint8_t modo = data[0];
-    boleto.Banco().setTipoCobranca((modo & 32)   ? cobSafraBradesco
-                                   : (modo & 16) ? cobCaixaSicob
-                                   : (modo & 8)  ? cobBradescoSICOOB
-                                                 : cobBancoDoBrasil);
+    boleto.Banco().setTipoCobranca((modo & 32)       ? cobSafraBradesco
+                                       : (modo & 16) ? cobCaixaSicob
+                                       : (modo & 8)  ? cobBradescoSICOOB
+                                                     : cobBancoDoBrasil);
     boleto.LeCedenteRetorno = (modo & 1) != 0;
     boleto.LerNossoNumeroCompleto = (modo & 2) != 0;
     boleto.Cedente.Convenio = (modo & 4) ? QStringLiteral("1234567") : QStringLiteral("123456");

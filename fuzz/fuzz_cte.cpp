@@ -15,7 +15,8 @@ namespace {
 bool bemFormado(const QString& xml)
 {
     QXmlStreamReader x(xml);
-    while (!x.atEnd()) x.readNext();
+    while (!x.atEnd())
+        x.readNext();
     return !x.hasError();
 }
 

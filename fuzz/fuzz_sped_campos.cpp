@@ -12,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace quorel;
-    const QStringList faltas =
-        testes::conferirTextoNosArquivos(testes::textosDosBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
+    const QStringList faltas = testes::conferirTextoNosArquivos(testes::textosDosBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
     if (!faltas.isEmpty()) {
         std::fprintf(stderr, "%s\n", faltas.join(u'\n').toLocal8Bit().constData());
         __builtin_trap();

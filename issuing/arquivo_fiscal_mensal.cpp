@@ -26,7 +26,7 @@ QString pastaFiscalEmpresa(TDados& dados, TdmNFe& nfe, int empresa)
     QString f = nfe.VORaNFe().Configuracoes().Arquivos().PathNFe.trimmed();
     while (f.endsWith(u'/') || f.endsWith(u'\\'))
         f.chop(1);
-    const QString cnpj = dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+    const QString cnpj = dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toString().trimmed();
     return f + u'/' + DigitosDoTexto(cnpj);
 }
 
@@ -42,7 +42,7 @@ bool gerarArquivoMensal(TDados& dados, Dialogos& dialogos, TdmNFe& componente, c
     QSqlQuery pendentes = dados.Conexao.executar(QStringLiteral("SELECT NUMERO FROM %1 WHERE SITUACAO IN (%2) AND FKEMPRESA = ? "
                                                                 "AND DATA_EMISSAO BETWEEN ? AND ? ORDER BY NUMERO")
                                                      .arg(tabela, QString::fromLatin1(modelo.situacoesPendentes)),
-                                                 { empresa, inicio, fim });
+                                                 {empresa, inicio, fim});
     if (pendentes.next()) {
         dialogos.mensagem(QString::fromUtf8(modelo.mensagemPendentes), Dialogos::Tipo::Aviso);
         return false;
@@ -53,7 +53,7 @@ bool gerarArquivoMensal(TDados& dados, Dialogos& dialogos, TdmNFe& componente, c
     try {
         modelo.configurar();
         const QString pastaPdf
-            = dados.Conexao.valor(QStringLiteral("SELECT PATHPDF FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { empresa }).toString().trimmed();
+            = dados.Conexao.valor(QStringLiteral("SELECT PATHPDF FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {empresa}).toString().trimmed();
         struct Doc {
             QString numero, situacao, xml, cancelamento;
             Currency fed, est, mun, imp;
@@ -64,10 +64,10 @@ bool gerarArquivoMensal(TDados& dados, Dialogos& dialogos, TdmNFe& componente, c
                            "CAST(TRIB_MUN AS VARCHAR(30)), CAST(TRIB_IMP AS VARCHAR(30)) FROM %1 WHERE SITUACAO IN (%2) "
                            "AND FKEMPRESA = ? AND DATA_EMISSAO BETWEEN ? AND ? ORDER BY NUMERO")
                 .arg(tabela, QString::fromLatin1(modelo.situacoesArquivadas)),
-            { empresa, inicio, fim });
+            {empresa, inicio, fim});
         while (q.next())
-            docs << Doc { q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toString(),
-                          dinheiroDe(q.value(4)), dinheiroDe(q.value(5)), dinheiroDe(q.value(6)), dinheiroDe(q.value(7)) };
+            docs << Doc {q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toString(),
+                         dinheiroDe(q.value(4)), dinheiroDe(q.value(5)), dinheiroDe(q.value(6)), dinheiroDe(q.value(7))};
         q.finish();
         TVORaNFe& nfe = componente.VORaNFe();
         int n = 0;

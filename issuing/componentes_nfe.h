@@ -25,9 +25,9 @@ struct LeituraAjustesFiscais;
 // The DANFE printer linked to the NF-e component.
 enum class QualDANFe {
     Nenhum,
-    DANFeA4,      // VORaNFeDANFeRL1: the NF-e DANFE on A4
-    NFCeBobina,   // VORaNFeDANFeESCPOS1: the NFC-e receipt on the receipt printer
-    NFCeA4,       // VORaNFeDANFCeFortesA41: the NFC-e DANFE on A4
+    DANFeA4, // VORaNFeDANFeRL1: the NF-e DANFE on A4
+    NFCeBobina, // VORaNFeDANFeESCPOS1: the NFC-e receipt on the receipt printer
+    NFCeA4, // VORaNFeDANFCeFortesA41: the NFC-e DANFE on A4
 };
 
 struct AjustesDANFe {

@@ -63,7 +63,6 @@ E ordinal(const Dataset& ds, const char* coluna, int maximo, E padrao, const QSt
     return static_cast<E>(*v);
 }
 
-
 // The logo only changes when the configured file exists.
 void definirLogo(AjustesDANFe& a, const QString& arquivo)
 {
@@ -85,8 +84,8 @@ struct LeituraAjustesFiscais {
     {
     }
     QString marca;
-    Dataset cfg;    // VENDAS_PARAMETROS of the company
-    Dataset term;   // VENDAS_TERMINAIS of this terminal
+    Dataset cfg; // VENDAS_PARAMETROS of the company
+    Dataset term; // VENDAS_TERMINAIS of this terminal
     QString sistema;
     QString site;
 };
@@ -99,11 +98,11 @@ QString marcaDosAjustes(TDados& dados, int empresa)
         QStringLiteral("SELECT (SELECT MAX(P.RDB$RECORD_VERSION) || ':' || COUNT(*) FROM VENDAS_PARAMETROS P WHERE P.EMPRESA = ?), "
                        "(SELECT MAX(T.RDB$RECORD_VERSION) || ':' || COUNT(*) FROM VENDAS_TERMINAIS T WHERE T.NOME = ?), "
                        "(SELECT MAX(C.RDB$RECORD_VERSION) || ':' || COUNT(*) FROM CONFIG C), CURRENT_CONNECTION FROM RDB$DATABASE"),
-        { empresa, dados.nometerminal });
+        {empresa, dados.nometerminal});
     if (!q.next())
         return {};
-    return QStringList { QString::number(empresa), dados.nometerminal, q.value(0).toString(), q.value(1).toString(),
-                         q.value(2).toString(), q.value(3).toString() }
+    return QStringList {QString::number(empresa), dados.nometerminal, q.value(0).toString(), q.value(1).toString(),
+                        q.value(2).toString(), q.value(3).toString()}
         .join(u'|');
 }
 
@@ -275,8 +274,7 @@ void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QStr
                 cert.setArquivoPFX(QString());
             cert.setArquivoPFX(arquivo);
             c.arquivoCertificadoEntregue = entregue;
-        }
-        else if (!serie.isEmpty())
+        } else if (!serie.isEmpty())
             cert.setNumeroSerie(serie);
     }
 
@@ -322,9 +320,9 @@ void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QStr
         // (Fiscal/DFe/NFe/...), the plain ones the NFC-e's (Fiscal/DFe/NFCe/...). Files written
         // before by the crossed reading stay where they are: the documents are read back from
         // the database, never from these folders.
-        static const char* const kNFCe[] = { "PATHSALVAR", "PATHSCHEMAS", "PATHNFE", "PATHINUTI", "PATHEVENTO" };
-        static const char* const kNFe[] = { "PATHSALVARNFE", "PATHSCHEMAS_NFE", "PATHENVIADA_NFE", "PATHINUTI_NFE",
-                                            "PATHEVENTO_NFE" };
+        static const char* const kNFCe[] = {"PATHSALVAR", "PATHSCHEMAS", "PATHNFE", "PATHINUTI", "PATHEVENTO"};
+        static const char* const kNFe[] = {"PATHSALVARNFE", "PATHSCHEMAS_NFE", "PATHENVIADA_NFE", "PATHINUTI_NFE",
+                                           "PATHEVENTO_NFE"};
         const char* const* col = nfce ? kNFCe : kNFe;
         const auto pasta = [&](int i) { return cfg.texto(QString::fromLatin1(col[i])); };
         arq.setPathSalvar(pasta(0));

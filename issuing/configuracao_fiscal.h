@@ -72,7 +72,7 @@ public:
     // receipt printer (which prints the logo it holds in memory and is left active). Errors of
     // the receipt printer end the set-up.
     static void ConfiguraImpressao(TDados& dados, ComponentesNFe& c, const QString& pModelo);
-    static void ConfiguraPosPrinter() {}
+    static void ConfiguraPosPrinter() { }
 };
 
 class TControllerFiscalDFeNFCe : public quorel::TControllerFiscalDFeNFCeBase {

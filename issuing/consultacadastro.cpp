@@ -143,20 +143,33 @@ TRetConsCad TConsultaCadastroWS::lerResposta(const QByteArray& xml)
         }
         const QString v = r.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
         if (cad) {
-            if (nome == QLatin1String("IE")) cad->IE = v;
-            else if (nome == QLatin1String("CNPJ")) cad->CNPJ = v;
-            else if (nome == QLatin1String("CPF")) cad->CPF = v;
-            else if (nome == QLatin1String("UF")) cad->UF = v;
-            else if (nome == QLatin1String("cSit")) cad->cSit = v.toInt();
-            else if (nome == QLatin1String("xNome")) cad->xNome = v;
-            else if (nome == QLatin1String("xFant")) cad->xFant = v;
-            else if (nome == QLatin1String("xRegApur")) cad->xRegApur = v;
-            else if (nome == QLatin1String("CNAE")) cad->CNAE = v;
+            if (nome == QLatin1String("IE"))
+                cad->IE = v;
+            else if (nome == QLatin1String("CNPJ"))
+                cad->CNPJ = v;
+            else if (nome == QLatin1String("CPF"))
+                cad->CPF = v;
+            else if (nome == QLatin1String("UF"))
+                cad->UF = v;
+            else if (nome == QLatin1String("cSit"))
+                cad->cSit = v.toInt();
+            else if (nome == QLatin1String("xNome"))
+                cad->xNome = v;
+            else if (nome == QLatin1String("xFant"))
+                cad->xFant = v;
+            else if (nome == QLatin1String("xRegApur"))
+                cad->xRegApur = v;
+            else if (nome == QLatin1String("CNAE"))
+                cad->CNAE = v;
         } else {
-            if (nome == QLatin1String("cStat")) ret.cStat = v.toInt();
-            else if (nome == QLatin1String("xMotivo")) ret.xMotivo = v;
-            else if (nome == QLatin1String("UF")) ret.UF = v;
-            else if (nome == QLatin1String("verAplic")) ret.verAplic = v;
+            if (nome == QLatin1String("cStat"))
+                ret.cStat = v.toInt();
+            else if (nome == QLatin1String("xMotivo"))
+                ret.xMotivo = v;
+            else if (nome == QLatin1String("UF"))
+                ret.UF = v;
+            else if (nome == QLatin1String("verAplic"))
+                ret.verAplic = v;
         }
     }
     if (r.hasError() && r.error() != QXmlStreamReader::PrematureEndOfDocumentError)

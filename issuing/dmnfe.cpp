@@ -11,9 +11,9 @@
 namespace quorel::issuing {
 
 struct TdmNFe::Impressoes {
-    TVORaNFeDANFeESCPOS escpos;   // VORaNFeDANFeESCPOS1
-    TVORaNFeDANFCeFortesA4 a4;    // VORaNFeDANFCeFortesA41
-    TVORaNFeDANFeRL rl;           // VORaNFeDANFeRL1
+    TVORaNFeDANFeESCPOS escpos; // VORaNFeDANFeESCPOS1
+    TVORaNFeDANFCeFortesA4 a4; // VORaNFeDANFCeFortesA41
+    TVORaNFeDANFeRL rl; // VORaNFeDANFeRL1
 
     RAVOrIViDANFeReport* de(QualDANFe qual)
     {
@@ -124,7 +124,7 @@ void TdmNFe::ImprimirNFe(const QString& xml, const QString& situacao, const QStr
     if (s == QLatin1String("2") || s == QLatin1String("T")) {
         const QString tipoImpressora = m_dados.Conexao
                                            .valor(QStringLiteral("SELECT TIPOIMPRESSORA FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-                                                  { m_dados.nometerminal })
+                                                  {m_dados.nometerminal})
                                            .toString()
                                            .trimmed();
         if (tipoImpressora == QLatin1String("1"))

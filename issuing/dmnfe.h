@@ -20,7 +20,7 @@
 namespace quorel {
 class TDados;
 class RAVOrIViDANFeReport;
-}
+} // namespace quorel
 
 namespace quorel::issuing {
 
@@ -123,7 +123,7 @@ private:
 
     TDados& m_dados;
     ComponentesNFe m_componentes;
-    TVORaMail m_mail;   // VORaMail1
+    TVORaMail m_mail; // VORaMail1
     struct Impressoes;
     std::unique_ptr<Impressoes> m_impressoes;
 };

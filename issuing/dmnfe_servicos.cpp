@@ -53,7 +53,10 @@ int inteiro(const QString& texto, const char* campo)
 // The registry consult of the people register through the component's own service.
 class ConsultaCadastroNFe : public TConsultaCadastro {
 public:
-    explicit ConsultaCadastroNFe(TdmNFe& m) : m_modulo(m) {}
+    explicit ConsultaCadastroNFe(TdmNFe& m)
+        : m_modulo(m)
+    {
+    }
     TRetConsCad Consultar(const QString& UF, const QString& CNPJ, const QString& CPF) override
     {
         m_modulo.configurar(QStringLiteral("NFe"));
@@ -144,7 +147,7 @@ void atualizar(TDados& dados, const QString& tabela, const QString& chave, const
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("UPDATE %1 SET CHAVE = ?, PROTOCOLO = ?, XML = ?, SITUACAO = ?, FLAG = ? WHERE CODIGO = ? AND FKEMPRESA = ?")
                 .arg(tabela),
-            { chave.left(50), protocolo.left(20), xml, situacao.left(1), flag.left(1), codigo, empresaEmUso(dados) });
+            {chave.left(50), protocolo.left(20), xml, situacao.left(1), flag.left(1), codigo, empresaEmUso(dados)});
         if (q.numRowsAffected() != 1)
             throw Erro(QStringLiteral("Documento de código %1 não encontrado para gravar o retorno da SEFAZ.").arg(codigo));
     });
@@ -218,7 +221,7 @@ QString TdmNFe::RecuperaNFe(int codigo, const QString& xml, const QString& tipo,
             a->PathPDF = m_dados.Conexao
                              .valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?")
                                         .arg(ehNFe(tipo) ? QStringLiteral("PATHPDF_NFE") : QStringLiteral("PATHPDF")),
-                                    { empresaEmUso(m_dados) })
+                                    {empresaEmUso(m_dados)})
                              .toString()
                              .trimmed();
             m_componentes.avisarDANFe(m_componentes.DANFE);
@@ -246,7 +249,7 @@ QString TdmNFe::gravarEvento(const QString& tipo)
     }
     const QString raiz = m_dados.Conexao
                              .valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(QLatin1String(coluna)),
-                                    { empresaEmUso(m_dados) })
+                                    {empresaEmUso(m_dados)})
                              .toString()
                              .trimmed();
     if (raiz.isEmpty())
@@ -349,8 +352,8 @@ bool TdmNFe::CartaCorrecao(const QString& chave, const QString& cnpj, const QStr
     configurar(tipo);
     TVORaNFe& nfe = VORaNFe();
     const bool fisica
-        = m_dados.Conexao.valor(QStringLiteral("SELECT TIPO FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) }).toString().trimmed()
-          == QStringLiteral("FÍSICA");
+        = m_dados.Conexao.valor(QStringLiteral("SELECT TIPO FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)}).toString().trimmed()
+        == QStringLiteral("FÍSICA");
     nfe.EventoNFe().Evento.Clear();
     nfe.EventoNFe().idLote = 1;
     TInfEvento& e = nfe.EventoNFe().Evento.New().InfEvento;
@@ -396,7 +399,7 @@ std::unique_ptr<TConsultaCadastro> TdmNFe::novaConsultaCadastro()
 
 void TdmNFe::EnviarEmal(const QString& email, const QString& numero, const QString& cliente, const QString& xml)
 {
-    const QString daEmpresa = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) })
+    const QString daEmpresa = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)})
                                   .toString()
                                   .trimmed();
     if (daEmpresa.isEmpty())
@@ -418,7 +421,7 @@ void TdmNFe::EnviarEmal(const QString& email, const QString& numero, const QStri
     m_mail.IsHTML = false;
     m_mail.ReadingConfirmation = true;
     const QString para = (email.trimmed().isEmpty() ? daEmpresa : email.trimmed()).toLower();
-    const QStringList corpo { QStringLiteral("SEGUE EM ANEXO XML e DANFE NFE nº ") + numero };
+    const QStringList corpo {QStringLiteral("SEGUE EM ANEXO XML e DANFE NFE nº ") + numero};
     VORaNFe().NotasFiscais().Items(0).EnviarEmail(para, QStringLiteral("NFE-") + cliente, &corpo, true);
 }
 

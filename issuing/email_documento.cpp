@@ -13,7 +13,7 @@ namespace quorel::issuing {
 void preencherEmailDocumento(TDados& dados, int empresa, EmailLogica& e, const DocumentoEmail& d)
 {
     e.vNumero = d.numero;
-    e.vNome = dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+    e.vNome = dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toString().trimmed();
     e.vTipo = d.nfce ? QStringLiteral("NFCE") : QStringLiteral("NFE");
     e.vTituloAnexo.clear();
     e.eNotaFiscal = true;

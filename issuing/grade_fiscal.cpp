@@ -70,9 +70,9 @@ void titulos(QTableWidget* g, const QStringList& titulos, int escolhida)
 
 QStringList titulosItens()
 {
-    return { QStringLiteral("Item"),       QStringLiteral("Cód.Barra"), QStringLiteral("Cód."),  QStringLiteral("Descrição"),
-             QStringLiteral("Quantidade"), QStringLiteral("Und."),      QStringLiteral("Preço"), QStringLiteral("Total"),
-             QStringLiteral("Desconto"),   QStringLiteral("Total") };
+    return {QStringLiteral("Item"), QStringLiteral("Cód.Barra"), QStringLiteral("Cód."), QStringLiteral("Descrição"),
+            QStringLiteral("Quantidade"), QStringLiteral("Und."), QStringLiteral("Preço"), QStringLiteral("Total"),
+            QStringLiteral("Desconto"), QStringLiteral("Total")};
 }
 
 } // namespace quorel::issuing::grade

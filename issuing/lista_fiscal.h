@@ -30,7 +30,7 @@ class QTableWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::issuing {
 
@@ -142,7 +142,7 @@ protected:
     {
         QList<QPair<int, QString>> r;
         for (const Acao a : acoes)
-            r.append({ int(a), Logica::legendaBotao(a) });
+            r.append({int(a), Logica::legendaBotao(a)});
         return montarBotoes(r, largura);
     }
     void mostrarBotoes()

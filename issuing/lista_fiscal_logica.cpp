@@ -34,7 +34,7 @@ void ListaFiscalLogica::FormCreate(const QDate& hoje)
 
 void ListaFiscalLogica::FormShow()
 {
-    m_terminal = m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal })
+    m_terminal = m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_dados.nometerminal})
                      .isValid();
     if (!m_terminal)
         m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"), Dialogos::Tipo::Aviso);

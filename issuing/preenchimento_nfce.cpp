@@ -65,11 +65,20 @@ struct CodigoCST {
     TpcnCSTIcms cst;
 };
 const CodigoCST kCSTs[] = {
-    { "00", TpcnCSTIcms::cst00 }, { "10", TpcnCSTIcms::cst10 }, { "20", TpcnCSTIcms::cst20 },
-    { "30", TpcnCSTIcms::cst30 }, { "40", TpcnCSTIcms::cst40 }, { "41", TpcnCSTIcms::cst41 },
-    { "45", TpcnCSTIcms::cst45 }, { "50", TpcnCSTIcms::cst50 }, { "51", TpcnCSTIcms::cst51 },
-    { "60", TpcnCSTIcms::cst60 }, { "70", TpcnCSTIcms::cst70 }, { "80", TpcnCSTIcms::cst80 },
-    { "81", TpcnCSTIcms::cst81 }, { "90", TpcnCSTIcms::cst90 },
+    {"00", TpcnCSTIcms::cst00},
+    {"10", TpcnCSTIcms::cst10},
+    {"20", TpcnCSTIcms::cst20},
+    {"30", TpcnCSTIcms::cst30},
+    {"40", TpcnCSTIcms::cst40},
+    {"41", TpcnCSTIcms::cst41},
+    {"45", TpcnCSTIcms::cst45},
+    {"50", TpcnCSTIcms::cst50},
+    {"51", TpcnCSTIcms::cst51},
+    {"60", TpcnCSTIcms::cst60},
+    {"70", TpcnCSTIcms::cst70},
+    {"80", TpcnCSTIcms::cst80},
+    {"81", TpcnCSTIcms::cst81},
+    {"90", TpcnCSTIcms::cst90},
 };
 
 struct CodigoCSOSN {
@@ -78,16 +87,22 @@ struct CodigoCSOSN {
 };
 // 101 is the published code of credit allowed: it is sent as 101.
 const CodigoCSOSN kCSOSNs[] = {
-    { "101", TpcnCSOSNIcms::csosn101 }, { "102", TpcnCSOSNIcms::csosn102 }, { "103", TpcnCSOSNIcms::csosn103 },
-    { "201", TpcnCSOSNIcms::csosn201 }, { "202", TpcnCSOSNIcms::csosn202 }, { "203", TpcnCSOSNIcms::csosn203 },
-    { "300", TpcnCSOSNIcms::csosn300 }, { "400", TpcnCSOSNIcms::csosn400 }, { "500", TpcnCSOSNIcms::csosn500 },
-    { "900", TpcnCSOSNIcms::csosn900 },
+    {"101", TpcnCSOSNIcms::csosn101},
+    {"102", TpcnCSOSNIcms::csosn102},
+    {"103", TpcnCSOSNIcms::csosn103},
+    {"201", TpcnCSOSNIcms::csosn201},
+    {"202", TpcnCSOSNIcms::csosn202},
+    {"203", TpcnCSOSNIcms::csosn203},
+    {"300", TpcnCSOSNIcms::csosn300},
+    {"400", TpcnCSOSNIcms::csosn400},
+    {"500", TpcnCSOSNIcms::csosn500},
+    {"900", TpcnCSOSNIcms::csosn900},
 };
 
 // PIS and COFINS: "01" to "09", "49" and "99"; anything else leaves the model's 01.
 bool cstPisCofinsAceito(const QString& texto)
 {
-    static const char* const kCodigos[] = { "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "99" };
+    static const char* const kCodigos[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "99"};
     for (const char* c : kCodigos)
         if (texto == QLatin1String(c))
             return true;
@@ -114,12 +129,18 @@ struct FormaPag {
     bool cartao;
 };
 const FormaPag kFormas[] = {
-    { 'D', TpcnFormaPagamento::fpDinheiro, false },     { 'Q', TpcnFormaPagamento::fpCheque, false },
-    { 'C', TpcnFormaPagamento::fpCartaoCredito, true }, { 'E', TpcnFormaPagamento::fpCartaoDebito, true },
-    { 'F', TpcnFormaPagamento::fpCreditoLoja, false },  { 'R', TpcnFormaPagamento::fpValeRefeicao, false },
-    { 'P', TpcnFormaPagamento::fpValePresente, false }, { 'B', TpcnFormaPagamento::fpBoletoBancario, false },
-    { 'T', TpcnFormaPagamento::fpOutro, false },        { 'N', TpcnFormaPagamento::fpOutro, false },
-    { 'X', TpcnFormaPagamento::fpOutro, false },        { 'V', TpcnFormaPagamento::fpOutro, false },
+    {'D', TpcnFormaPagamento::fpDinheiro, false},
+    {'Q', TpcnFormaPagamento::fpCheque, false},
+    {'C', TpcnFormaPagamento::fpCartaoCredito, true},
+    {'E', TpcnFormaPagamento::fpCartaoDebito, true},
+    {'F', TpcnFormaPagamento::fpCreditoLoja, false},
+    {'R', TpcnFormaPagamento::fpValeRefeicao, false},
+    {'P', TpcnFormaPagamento::fpValePresente, false},
+    {'B', TpcnFormaPagamento::fpBoletoBancario, false},
+    {'T', TpcnFormaPagamento::fpOutro, false},
+    {'N', TpcnFormaPagamento::fpOutro, false},
+    {'X', TpcnFormaPagamento::fpOutro, false},
+    {'V', TpcnFormaPagamento::fpOutro, false},
 };
 
 void pagamentoEmDinheiro(TNFe& nfe, Currency valor)
@@ -224,7 +245,7 @@ ProdutoNFCe produtoNFCe(const QSqlQuery& q, int primeira)
     p.codBeneficio = c(0).toString();
     p.origem = c(1);
     p.motivoDesoneracao = int(c(2).toLongLong());
-    p.combustivel = c(3).toString().trimmed() == u"S";  // CHAR(1): padded to its width in bytes
+    p.combustivel = c(3).toString().trimmed() == u"S"; // CHAR(1): padded to its width in bytes
     p.anp = c(4).toString();
     p.glp = financeiro::dinheiroDe(c(5));
     p.gnn = financeiro::dinheiroDe(c(6));
@@ -244,7 +265,7 @@ FonteNFCe lerFonteNFCe(TDados& dados, const EmissaoNFCe& e)
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT P.CODIGO, ") + kColunasProdutoNFCe
                                              + QStringLiteral(" FROM NFCE_DETALHE D JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
                                                               "WHERE D.FKVENDA = ?"),
-                                         { f.mestre.codigo });
+                                         {f.mestre.codigo});
     while (q.next())
         f.produtos.insert(q.value(0).toInt(), produtoNFCe(q, 1));
     q.finish();
@@ -303,7 +324,7 @@ void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f)
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ") + kColunasEmpresaNFCe
                                                  + QStringLiteral(" FROM EMPRESA E LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO "
                                                                   "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? WHERE E.CODIGO = ?"),
-                                             { dados.nometerminal, empresa });
+                                             {dados.nometerminal, empresa});
         if (!q.next())
             throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
         empresaNFCe(q, 0, dados.nometerminal, f);
@@ -319,7 +340,7 @@ void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f)
         d.setSql(QStringLiteral("SELECT FIRST 1 CNPJ, CONTATO, EMAIL_SUPORTE, FONE1 FROM CONFIG"));
         d.abrir();
         if (!d.vazio())
-            f.responsavel = { DigitosDoTexto(t("CNPJ")), t("CONTATO"), t("EMAIL_SUPORTE"), DigitosDoTexto(t("FONE1")) };
+            f.responsavel = {DigitosDoTexto(t("CNPJ")), t("CONTATO"), t("EMAIL_SUPORTE"), DigitosDoTexto(t("FONE1"))};
     }
 
     if (!f.mestre.idCliente.isNull()) {
@@ -328,8 +349,8 @@ void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f)
         d.setParametro(QStringLiteral("ID"), f.mestre.idCliente);
         d.abrir();
         if (!d.vazio())
-            f.cliente = PessoaNFCe { t("RAZAO"),     t("FONE1"),     t("CEP"), t("ENDERECO"), t("NUMERO"),
-                                     t("BAIRRO"),    t("MUNICIPIO"), t("UF"), int(d.inteiro(QStringLiteral("CODMUN"))) };
+            f.cliente = PessoaNFCe {t("RAZAO"), t("FONE1"), t("CEP"), t("ENDERECO"), t("NUMERO"),
+                                    t("BAIRRO"), t("MUNICIPIO"), t("UF"), int(d.inteiro(QStringLiteral("CODMUN")))};
     }
 
     // A line whose product is gone is filled as a product without those details.
@@ -350,7 +371,7 @@ void completarFonteNFCe(TDados& dados, const EmissaoNFCe& e, FonteNFCe& f)
         d.setParametro(QStringLiteral("CODIGO"), e.venda);
         d.abrir();
         for (d.primeiro(); !d.eof(); d.proximo())
-            f.pagamentos << PagamentoNFCe { t("TIPO"), d.dinheiro(QStringLiteral("VALOR")) };
+            f.pagamentos << PagamentoNFCe {t("TIPO"), d.dinheiro(QStringLiteral("VALOR"))};
     }
 }
 

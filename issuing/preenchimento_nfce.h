@@ -43,8 +43,8 @@ namespace quorel::issuing {
 class ComponentesNFe;
 
 enum class TipoEmissaoNFCe {
-    Normal,        // "ON"
-    Contingencia,  // "OFF": offline contingency (tpEmis 9, dhCont, xJust)
+    Normal, // "ON"
+    Contingencia, // "OFF": offline contingency (tpEmis 9, dhCont, xJust)
 };
 // "OFF" gives the offline contingency; anything else the normal emission.
 TipoEmissaoNFCe tipoEmissaoNFCe(const QString& texto);
@@ -54,14 +54,14 @@ inline const QString kTextoCST20 = QStringLiteral(
     "Credito presumido na base de calculo do icms 77,5% de acordo com a resolução nº004 de 17 de janeiro de 2017");
 
 struct EmissaoNFCe {
-    int nfce = 0;             // NFCE_MASTER.CODIGO
-    QString numero;           // the document number as text (nNF)
-    QVariant cliente;         // the customer compared with the default consumer
-    int venda = 0;            // the sale whose payment rows (VENDAS_FPG) are read; 0: none
-    Currency totalComparado;  // the total the payments are built from only when it equals the stored one
-    Currency dinheiro;        // the cash handed over: the value of the cash entry
+    int nfce = 0; // NFCE_MASTER.CODIGO
+    QString numero; // the document number as text (nNF)
+    QVariant cliente; // the customer compared with the default consumer
+    int venda = 0; // the sale whose payment rows (VENDAS_FPG) are read; 0: none
+    Currency totalComparado; // the total the payments are built from only when it equals the stored one
+    Currency dinheiro; // the cash handed over: the value of the cash entry
     TipoEmissaoNFCe emissao = TipoEmissaoNFCe::Normal;
-    QDateTime agora;          // dhEmi (and dhCont); null: the current date and time
+    QDateTime agora; // dhEmi (and dhCont); null: the current date and time
 };
 
 // The sale closing: the sale's stored document (FK_VENDA), the sale's customer, TOTAL and
@@ -103,7 +103,7 @@ struct ResponsavelTecnicoNFCe {
 };
 
 struct PagamentoNFCe {
-    QString tipo;   // FORMA_PAGAMENTO.TIPO
+    QString tipo; // FORMA_PAGAMENTO.TIPO
     Currency valor; // the sum of the sale's rows of that kind with a value above 0
 };
 
@@ -112,14 +112,14 @@ struct FonteNFCe {
     MestreNFCe mestre;
     QList<LinhaNFCe> linhas;
     EmpresaNFCe empresa;
-    QVariant ambiente;          // VENDAS_PARAMETROS.AMBIENTE: 0 production
-    QString tipoAplicativo;     // "S": model 59
-    QVariant clientePadrao;     // the default consumer's PESSOA.CODIGO
-    QString serieTerminal;      // VENDAS_TERMINAIS.SERIE
-    QString tipoImpressora;     // VENDAS_TERMINAIS.TIPOIMPRESSORA
+    QVariant ambiente; // VENDAS_PARAMETROS.AMBIENTE: 0 production
+    QString tipoAplicativo; // "S": model 59
+    QVariant clientePadrao; // the default consumer's PESSOA.CODIGO
+    QString serieTerminal; // VENDAS_TERMINAIS.SERIE
+    QString tipoImpressora; // VENDAS_TERMINAIS.TIPOIMPRESSORA
     std::optional<PessoaNFCe> cliente;
     QHash<int, ProdutoNFCe> produtos;
-    Currency aliquotaIcmsInterna;  // percent, the company's state to itself
+    Currency aliquotaIcmsInterna; // percent, the company's state to itself
     QList<PagamentoNFCe> pagamentos;
     ResponsavelTecnicoNFCe responsavel;
     // Set once the company, its settings and the terminal are read (empresaNFCe), with what

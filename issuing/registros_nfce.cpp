@@ -9,13 +9,13 @@ namespace quorel::issuing {
 const QList<SituacaoNFCe>& situacoesNFCe()
 {
     static const QList<SituacaoNFCe> kSituacoes {
-        { u'G', QStringLiteral("GRAVADO"), QStringLiteral("Gravados"), QStringLiteral("GRAVADO") },
-        { u'O', QStringLiteral("OFF Line"), QStringLiteral("Contingência"), QStringLiteral("OFF LINE") },
-        { u'T', QStringLiteral("TRANSMITIDO"), QStringLiteral("Transmitidos"), QStringLiteral("TRANSMITIDO") },
-        { u'D', QStringLiteral("DUPLICIDADE"), QStringLiteral("Duplicidade"), QStringLiteral("DUPLICIDADE") },
-        { u'C', QStringLiteral("CANCELADO"), QStringLiteral("Cancelados"), QStringLiteral("CANCELADO") },
-        { u'I', QStringLiteral("INUTILIZADO"), QStringLiteral("Inutilizados"), QStringLiteral("INUTILIZADO") },
-        { u'X', QStringLiteral("DENEGADO"), QStringLiteral("Denegado"), QStringLiteral("DENEGADO") },
+        {u'G', QStringLiteral("GRAVADO"), QStringLiteral("Gravados"), QStringLiteral("GRAVADO")},
+        {u'O', QStringLiteral("OFF Line"), QStringLiteral("Contingência"), QStringLiteral("OFF LINE")},
+        {u'T', QStringLiteral("TRANSMITIDO"), QStringLiteral("Transmitidos"), QStringLiteral("TRANSMITIDO")},
+        {u'D', QStringLiteral("DUPLICIDADE"), QStringLiteral("Duplicidade"), QStringLiteral("DUPLICIDADE")},
+        {u'C', QStringLiteral("CANCELADO"), QStringLiteral("Cancelados"), QStringLiteral("CANCELADO")},
+        {u'I', QStringLiteral("INUTILIZADO"), QStringLiteral("Inutilizados"), QStringLiteral("INUTILIZADO")},
+        {u'X', QStringLiteral("DENEGADO"), QStringLiteral("Denegado"), QStringLiteral("DENEGADO")},
     };
     return kSituacoes;
 }

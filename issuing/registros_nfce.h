@@ -56,7 +56,7 @@ struct MestreNFCe {
     int numero = 0;
     QString serie, modelo, cnf, chave, cpfNota, observacoes, situacao;
     int fkEmpresa = 0;
-    QVariant idCliente;  // NULL when the row names no customer
+    QVariant idCliente; // NULL when the row names no customer
     int fkVenda = 0;
     Currency subtotal, desconto, outros, total, dinheiro, troco;
     Currency baseIcms, totalIcms, totalPis, totalCofins;

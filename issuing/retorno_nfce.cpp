@@ -88,7 +88,8 @@ DesfechoNFCe desfechoDaRejeicao(int cStat, const QString& mensagem)
         return DesfechoNFCe::Duplicidade;
     switch (cStat) {
     case 101:
-    case 218: return DesfechoNFCe::Cancelada;  // 218: already cancelled at the authority
+    case 218:
+        return DesfechoNFCe::Cancelada; // 218: already cancelled at the authority
     // The authority's denial codes: the number is spent and the sale is closed with it.
     case 110:
     case 301:
@@ -273,7 +274,7 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
         QVariantList p;
         if (letra == u'T' || letra == u'C') {
             sql = QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, PROTOCOLO = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = ?");
-            p = { r.chave.left(50), r.protocolo.left(20), r.xml, sit };
+            p = {r.chave.left(50), r.protocolo.left(20), r.xml, sit};
             if (letra == u'T') {
                 sql += QStringLiteral(", DATA_EMISSAO = ?, DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?");
                 p << hoje << hoje << agora << agora;
@@ -281,7 +282,7 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
         } else {
             sql = QStringLiteral("UPDATE NFCE_MASTER SET FLAG = 'N', ABERTO = 'N', SITUACAO = ?, DATA_EMISSAO = ?, DATA_SAIDA = ?, "
                                  "HORA_EMISSAO = ?, HORA_SAIDA = ?");
-            p = { sit, hoje, hoje, agora, agora };
+            p = {sit, hoje, hoje, agora, agora};
         }
         QSqlQuery u = c.executar(sql + QStringLiteral(" WHERE CODIGO = ? AND FKEMPRESA = ? RETURNING OLD.CODIGO, OLD.SITUACAO"),
                                  p << nfce << empresa);
@@ -296,7 +297,7 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
         const bool volta = letra == u'C' && era == QLatin1String("T");
         if (sai || volta) {
             const QString fiscal
-                = c.valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+                = c.valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toString().trimmed();
             std::unique_ptr<TDMEstoque> proprio;
             TDMEstoque* estoque = TDMEstoque::DMEstoque();
             if (!estoque) {
@@ -312,7 +313,7 @@ bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r)
 NotaFiscal& CarregarNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce)
 {
     const MestreNFCe m = lerMestreNFCe(dados, nfce);
-    const QString xml = dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), { m.codigo }).toString();
+    const QString xml = dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), {m.codigo}).toString();
     TNotasFiscais& notas = c.VORaNFe.NotasFiscais();
     notas.Clear();
     if (xml.contains(QLatin1String("<Signature"))) {
@@ -327,7 +328,7 @@ NotaFiscal& CarregarNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce)
     // What is sent is what the row holds from now on.
     dados.Conexao.emTransacao([&] {
         dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?"),
-                               { nota.NumID(), nota.XMLAssinado(), m.codigo });
+                               {nota.NumID(), nota.XMLAssinado(), m.codigo});
     });
     return nota;
 }
@@ -350,7 +351,7 @@ RespostaNFCe TransmitirNFCeGravada(TDados& dados, ComponentesNFe& c, int nfce, c
 QString chaveDaDuplicidade(const RespostaNFCe& r)
 {
     static const QRegularExpression chave(QStringLiteral("chNFe:\\s*(\\d{44})"));
-    for (const QString* motivo : { &r.xMotivoConsulta, &r.xMotivo }) {
+    for (const QString* motivo : {&r.xMotivoConsulta, &r.xMotivo}) {
         const QRegularExpressionMatch m = chave.match(*motivo);
         if (m.hasMatch() && m.captured(1) != r.chave)
             return m.captured(1);

@@ -63,14 +63,14 @@ enum class DesfechoNFCe {
 
 struct RespostaNFCe {
     DesfechoNFCe desfecho = DesfechoNFCe::Falha;
-    int cStat = 0;          // the send's status (or the consult's, when only a consult ran)
-    QString xMotivo;        // and its reason
-    QString mensagem;       // what the operator is shown
+    int cStat = 0; // the send's status (or the consult's, when only a consult ran)
+    QString xMotivo; // and its reason
+    QString mensagem; // what the operator is shown
     bool podeTerSidoRecebido = false; // SemResposta/Falha: the authority may hold the document
-    QString chave;          // the 44 digits of the document's key
-    QString protocolo;      // Autorizada, Cancelada
-    QString xml;            // the document as recorded: nfeProc once authorised
-    QDateTime emissao;      // the document's issue date and time (the dates of an authorised row)
+    QString chave; // the 44 digits of the document's key
+    QString protocolo; // Autorizada, Cancelada
+    QString xml; // the document as recorded: nfeProc once authorised
+    QDateTime emissao; // the document's issue date and time (the dates of an authorised row)
     QString xMotivoConsulta; // a duplicate's consult: its reason
 
     // The status letter the outcome records; a null QChar when nothing is recorded.

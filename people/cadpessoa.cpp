@@ -23,7 +23,7 @@ const QString kTipo = QStringLiteral("TIPO");
 QString flagEmpresa(TDados& dados, const char* coluna)
 {
     return dados.Conexao
-        .valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)), { dados.idEmpresa })
+        .valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)), {dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -116,13 +116,13 @@ bool CadPessoaLogica::verificar()
 
     // Both checks look at every company's people: the register is shared.
     if (m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PESSOA WHERE RAZAO = ? AND CODIGO <> ?"),
-                              { razao, codigo })
+                              {razao, codigo})
             .isValid()
         && !m_dialogos.confirmar(QStringLiteral("Já existe pessoa cadastrada com este NOME!\r\nDeseja Continuar?")))
         return false;
     if (!documento.isEmpty() && documento != kCpfVazio && documento != kCnpjVazio
         && m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PESSOA WHERE CNPJ = ? AND CODIGO <> ?"),
-                                 { documento, codigo })
+                                 {documento, codigo})
                .isValid()) {
         if (flagEmpresa(m_dados, "BLOQUEAR_CPF") == QLatin1String("S"))
             throw Erro(QStringLiteral("Já existe pessoa cadastrada com este CPF/CNPJ!\r\n") + razao);
@@ -144,15 +144,15 @@ bool CadPessoaLogica::verificar()
         const char* foco; // nullptr: the focus stays where it is
     };
     static const Obrigatorio obrigatorios[] = {
-        { "RAZAO", "Digite o NOME!", "RAZAO" },
-        { "ENDERECO", "Digite o ENDEREÇO!", "ENDERECO" },
-        { "NUMERO", "Digite o NÚMERO!", "NUMERO" },
-        { "BAIRRO", "Digite o BAIRRO!", "BAIRRO" },
-        { "MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN" },
-        { "CEP", "Digite o CEP!", "CEP" },
-        { "UF", "Digite o UF!", nullptr },
-        { "ISENTO", "Informe o Tipo de Contribuinte!", nullptr },
-        { "REGIME_TRIBUTARIO", "Informe o Regime Tributário da Pessoa!", "REGIME_TRIBUTARIO" },
+        {"RAZAO", "Digite o NOME!", "RAZAO"},
+        {"ENDERECO", "Digite o ENDEREÇO!", "ENDERECO"},
+        {"NUMERO", "Digite o NÚMERO!", "NUMERO"},
+        {"BAIRRO", "Digite o BAIRRO!", "BAIRRO"},
+        {"MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN"},
+        {"CEP", "Digite o CEP!", "CEP"},
+        {"UF", "Digite o UF!", nullptr},
+        {"ISENTO", "Informe o Tipo de Contribuinte!", nullptr},
+        {"REGIME_TRIBUTARIO", "Informe o Regime Tributário da Pessoa!", "REGIME_TRIBUTARIO"},
     };
     for (const Obrigatorio& o : obrigatorios)
         if (p.texto(QString::fromLatin1(o.campo)).trimmed().isEmpty())

@@ -184,7 +184,7 @@ QString PesquisaLista::clausulaOrdem() const
 
 bool pesquisaPorParte(TDados& dados)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa })
+    return dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa})
                .toString()
                .trimmed()
         == QLatin1String("S");
@@ -207,10 +207,10 @@ RelatorioMenu relatorioDaLista(const QString& item, const QString& arquivo, cons
     RelatorioMenu r;
     r.item = item;
     r.arquivo = arquivo;
-    r.consultas << ConsultaRelatorio { QStringLiteral("frxDBEmpresa"), QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA"),
-                                       QString(), QString() }
-                << ConsultaRelatorio { dataset, QStringLiteral("SELECT * FROM %1 WHERE %2%3").arg(tabela, onde, ordem),
-                                       QString(), QString() };
+    r.consultas << ConsultaRelatorio {QStringLiteral("frxDBEmpresa"), QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA"),
+                                      QString(), QString()}
+                << ConsultaRelatorio {dataset, QStringLiteral("SELECT * FROM %1 WHERE %2%3").arg(tabela, onde, ordem),
+                                      QString(), QString()};
     r.variaveis.insert(QStringLiteral("PARAMETRO"), parametro);
     return r;
 }

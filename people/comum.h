@@ -43,7 +43,7 @@ struct CamposEndereco {
     QString fantasia = QStringLiteral("FANTASIA"); // empty: not filled
     QString municipio = QStringLiteral("MUNICIPIO");
     QString codigoMunicipio = QStringLiteral("CODMUN");
-    QString email = QStringLiteral("EMAIL1");      // empty: not filled
+    QString email = QStringLiteral("EMAIL1"); // empty: not filled
     QString complemento = QStringLiteral("COMPLEMENTO"); // empty: not filled
     int largNome = 100, largFantasia = 50, largMunicipio = 35;
 };
@@ -71,10 +71,14 @@ namespace pessoas {
 
 // How a list column is searched: a name matched from its start (or anywhere when the company
 // searches by any part), a code matched from its start, or a whole number.
-enum class Busca { Nome, Inicio, Numero };
+enum class Busca {
+    Nome,
+    Inicio,
+    Numero
+};
 
 struct ColunaPesquisa {
-    QString campo;  // the table column
+    QString campo; // the table column
     QString titulo; // the plain title
     Busca busca = Busca::Nome;
     double largura = 0; // fraction of the screen width (0: the design width)
@@ -85,7 +89,10 @@ struct ColunaPesquisa {
 // :PESQUISA (typed text never becomes SQL).
 class PesquisaLista {
 public:
-    explicit PesquisaLista(QList<ColunaPesquisa> colunas) : m_colunas(std::move(colunas)) {}
+    explicit PesquisaLista(QList<ColunaPesquisa> colunas)
+        : m_colunas(std::move(colunas))
+    {
+    }
     const QList<ColunaPesquisa>& colunas() const { return m_colunas; }
     int coluna() const { return m_coluna; }
     const QString& ordem() const { return m_ordem; }

@@ -26,7 +26,7 @@ void definirEmpresa(TDados& dados, Dataset& q)
 QVariant colunaEmpresa(TDados& dados, const char* coluna)
 {
     return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)),
-                               { dados.idEmpresa });
+                               {dados.idEmpresa});
 }
 
 } // namespace
@@ -47,8 +47,8 @@ void TControllerPessoa::LoadDefaults(TDados& dados, Dataset& q)
     d("TIPO", kFisica);
     d("ISENTO", QStringLiteral("2"));
     definirEmpresa(dados, q);
-    for (const char* c : { "CLI", "FORN", "FAB", "FUN", "ADM", "TRAN", "TECNICO", "ATENDENTE", "PARC", "LABORATORIO",
-                           "CCF", "SPC", "FATURA", "CHEQUE" })
+    for (const char* c : {"CLI", "FORN", "FAB", "FUN", "ADM", "TRAN", "TECNICO", "ATENDENTE", "PARC", "LABORATORIO",
+                          "CCF", "SPC", "FATURA", "CHEQUE"})
         d(c, QStringLiteral("N"));
     d("IE", QString());
     d("LIMITE", 0);
@@ -218,24 +218,42 @@ TEmit lerEmitenteNFe(const QByteArray& xml)
             const QString v = r.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
             TenderEmit& end = e.EnderEmit;
             if (caminho == QLatin1String("enderEmit")) {
-                if (nome == QLatin1String("xLgr")) end.xLgr = v;
-                else if (nome == QLatin1String("nro")) end.nro = v;
-                else if (nome == QLatin1String("xCpl")) end.xCpl = v;
-                else if (nome == QLatin1String("xBairro")) end.xBairro = v;
-                else if (nome == QLatin1String("cMun")) end.cMun = v.toInt();
-                else if (nome == QLatin1String("xMun")) end.xMun = v;
-                else if (nome == QLatin1String("UF")) end.UF = v;
-                else if (nome == QLatin1String("CEP")) end.CEP = v.toInt();
-                else if (nome == QLatin1String("cPais")) end.cPais = v.toInt();
-                else if (nome == QLatin1String("xPais")) end.xPais = v;
-                else if (nome == QLatin1String("fone")) end.fone = v;
-            } else if (nome == QLatin1String("CNPJ") || nome == QLatin1String("CPF")) e.CNPJCPF = v;
-            else if (nome == QLatin1String("xNome")) e.xNome = v;
-            else if (nome == QLatin1String("xFant")) e.xFant = v;
-            else if (nome == QLatin1String("IE")) e.IE = v;
-            else if (nome == QLatin1String("IEST")) e.IEST = v;
-            else if (nome == QLatin1String("IM")) e.IM = v;
-            else if (nome == QLatin1String("CNAE")) e.CNAE = v;
+                if (nome == QLatin1String("xLgr"))
+                    end.xLgr = v;
+                else if (nome == QLatin1String("nro"))
+                    end.nro = v;
+                else if (nome == QLatin1String("xCpl"))
+                    end.xCpl = v;
+                else if (nome == QLatin1String("xBairro"))
+                    end.xBairro = v;
+                else if (nome == QLatin1String("cMun"))
+                    end.cMun = v.toInt();
+                else if (nome == QLatin1String("xMun"))
+                    end.xMun = v;
+                else if (nome == QLatin1String("UF"))
+                    end.UF = v;
+                else if (nome == QLatin1String("CEP"))
+                    end.CEP = v.toInt();
+                else if (nome == QLatin1String("cPais"))
+                    end.cPais = v.toInt();
+                else if (nome == QLatin1String("xPais"))
+                    end.xPais = v;
+                else if (nome == QLatin1String("fone"))
+                    end.fone = v;
+            } else if (nome == QLatin1String("CNPJ") || nome == QLatin1String("CPF"))
+                e.CNPJCPF = v;
+            else if (nome == QLatin1String("xNome"))
+                e.xNome = v;
+            else if (nome == QLatin1String("xFant"))
+                e.xFant = v;
+            else if (nome == QLatin1String("IE"))
+                e.IE = v;
+            else if (nome == QLatin1String("IEST"))
+                e.IEST = v;
+            else if (nome == QLatin1String("IM"))
+                e.IM = v;
+            else if (nome == QLatin1String("CNAE"))
+                e.CNAE = v;
             else if (nome == QLatin1String("CRT"))
                 e.CRT = v == QLatin1String("1") ? TpcnCRT::crtSimplesNacional
                     : v == QLatin1String("2")   ? TpcnCRT::crtSimplesExcessoReceita

@@ -22,11 +22,11 @@ namespace {
 
 const QStringList& colunasReais()
 {
-    static const QStringList c = { QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_TARA"), QStringLiteral("PESO_BRUTO"),
-                                   QStringLiteral("QUEIMADOS"), QStringLiteral("ARDIDOS"), QStringLiteral("MOFADOS"),
-                                   QStringLiteral("AVARIADOS"), QStringLiteral("IMPUREZAS"), QStringLiteral("AMASSADOS"),
-                                   QStringLiteral("UMIDADE"), QStringLiteral("ESVERDEADOS"), QStringLiteral("PICADOS"),
-                                   QStringLiteral("FERMENTADOS") };
+    static const QStringList c = {QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_TARA"), QStringLiteral("PESO_BRUTO"),
+                                  QStringLiteral("QUEIMADOS"), QStringLiteral("ARDIDOS"), QStringLiteral("MOFADOS"),
+                                  QStringLiteral("AVARIADOS"), QStringLiteral("IMPUREZAS"), QStringLiteral("AMASSADOS"),
+                                  QStringLiteral("UMIDADE"), QStringLiteral("ESVERDEADOS"), QStringLiteral("PICADOS"),
+                                  QStringLiteral("FERMENTADOS")};
     return c;
 }
 
@@ -53,13 +53,13 @@ void CadLaudo::novo()
     campos.insert(QStringLiteral("SITUACAO"), QStringLiteral("A"));
     for (const QString& c : colunasReais())
         campos.insert(c, 0.0);
-    for (const char* c : { "VEICULO_VISTORIA", "INSETOS", "SEMENTES_TOXICAS" })
+    for (const char* c : {"VEICULO_VISTORIA", "INSETOS", "SEMENTES_TOXICAS"})
         campos.insert(QLatin1String(c), QStringLiteral("NÃO"));
 }
 
 bool CadLaudo::abrir(int codigo)
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM LAUDO WHERE CODIGO = ?"), { codigo });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM LAUDO WHERE CODIGO = ?"), {codigo});
     if (!q.next())
         return false;
     campos.clear();
@@ -84,7 +84,7 @@ bool CadLaudo::gravar()
             QVariantList valores;
             for (auto it = c.cbegin(); it != c.cend(); ++it) {
                 if (it.key() != QLatin1String("CODIGO") && !tamanhos.contains(it.key()) && !colunasReais().contains(it.key())
-                    && !QStringList { QStringLiteral("DATA_CLASSIFICACAO"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("NOTA_FISCAL") }.contains(it.key()))
+                    && !QStringList {QStringLiteral("DATA_CLASSIFICACAO"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("NOTA_FISCAL")}.contains(it.key()))
                     continue;
                 if (tamanhos.contains(it.key()) && it.value().toString().size() > tamanhos.value(it.key()))
                     throw Erro(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(it.key()).arg(tamanhos.value(it.key())));
@@ -137,18 +137,7 @@ bool CadLaudo::sair()
 // --- list ------------------------------------------------------------------------------------
 
 ListaLaudo::ListaLaudo(TDados& dados, Dialogos& dialogos)
-    : ListaPeriodoLogica(dados, dialogos, ListaPeriodo(QStringLiteral("SELECT * FROM LAUDO lc WHERE CODIGO > 0 /*where*/"), QStringLiteral("DATA_CLASSIFICACAO"), QString(),
-              { { QStringLiteral("CODIGO"), QStringLiteral("Número"), BuscaPeriodo::Numero, 0.06 },
-                { QStringLiteral("DATA_CLASSIFICACAO"), QStringLiteral("Data"), BuscaPeriodo::Data, 0.11 },
-                { QStringLiteral("CLIENTE"), QStringLiteral("Empresa"), BuscaPeriodo::Nome, 0.19 },
-                { QStringLiteral("LOCAL_CLASSIFICAO"), QStringLiteral("Local"), BuscaPeriodo::Nome, 0.15 },
-                { QStringLiteral("NUMERO_CONTRATO"), QStringLiteral("Contrato"), BuscaPeriodo::Nome, 0.13 },
-                { QStringLiteral("PLACA"), QStringLiteral("Placa"), BuscaPeriodo::Inicio, 0.08 },
-                { QStringLiteral("NOTA_FISCAL"), QStringLiteral("Nota"), BuscaPeriodo::Numero, 0.08 },
-                { QStringLiteral("MOTORISTA"), QStringLiteral("Motorista"), BuscaPeriodo::Inicio, 0.16 } },
-              { { QStringLiteral("Todos"), {} }, { QStringLiteral("Aberto"), QStringLiteral("A") },
-                { QStringLiteral("Fechado"), QStringLiteral("F") }, { QStringLiteral("Cancelado"), QStringLiteral("C") } },
-              QStringLiteral("SITUACAO")),
+    : ListaPeriodoLogica(dados, dialogos, ListaPeriodo(QStringLiteral("SELECT * FROM LAUDO lc WHERE CODIGO > 0 /*where*/"), QStringLiteral("DATA_CLASSIFICACAO"), QString(), {{QStringLiteral("CODIGO"), QStringLiteral("Número"), BuscaPeriodo::Numero, 0.06}, {QStringLiteral("DATA_CLASSIFICACAO"), QStringLiteral("Data"), BuscaPeriodo::Data, 0.11}, {QStringLiteral("CLIENTE"), QStringLiteral("Empresa"), BuscaPeriodo::Nome, 0.19}, {QStringLiteral("LOCAL_CLASSIFICAO"), QStringLiteral("Local"), BuscaPeriodo::Nome, 0.15}, {QStringLiteral("NUMERO_CONTRATO"), QStringLiteral("Contrato"), BuscaPeriodo::Nome, 0.13}, {QStringLiteral("PLACA"), QStringLiteral("Placa"), BuscaPeriodo::Inicio, 0.08}, {QStringLiteral("NOTA_FISCAL"), QStringLiteral("Nota"), BuscaPeriodo::Numero, 0.08}, {QStringLiteral("MOTORISTA"), QStringLiteral("Motorista"), BuscaPeriodo::Inicio, 0.16}}, {{QStringLiteral("Todos"), {}}, {QStringLiteral("Aberto"), QStringLiteral("A")}, {QStringLiteral("Fechado"), QStringLiteral("F")}, {QStringLiteral("Cancelado"), QStringLiteral("C")}}, QStringLiteral("SITUACAO")),
                          false)
 {
 }
@@ -158,9 +147,10 @@ void ListaLaudo::aoMostrar()
     const QDate hoje = QDate::currentDate();
     m_lista.inicio = hoje.addDays(1 - hoje.dayOfWeek());
     m_lista.fim = hoje;
-    m_lista.porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                           .toString().trimmed()
-                       == QLatin1String("S");
+    m_lista.porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
+                           .toString()
+                           .trimmed()
+        == QLatin1String("S");
     m_lista.clique(0, false);
     localiza();
 }
@@ -170,7 +160,7 @@ bool ListaLaudo::alterar()
     const int c = codigoAtual();
     if (c <= 0)
         return false;
-    const QString s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM LAUDO WHERE CODIGO = ?"), { c }).toString().trimmed();
+    const QString s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM LAUDO WHERE CODIGO = ?"), {c}).toString().trimmed();
     if (s == QLatin1String("C")) {
         m_dialogos.mensagem(QStringLiteral("Não é possível alterar Laudo Cancelado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -193,7 +183,7 @@ bool ListaLaudo::cancelar()
     const int c = codigoAtual();
     if (c <= 0)
         return false;
-    const QString s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM LAUDO WHERE CODIGO = ?"), { c }).toString().trimmed();
+    const QString s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM LAUDO WHERE CODIGO = ?"), {c}).toString().trimmed();
     if (s == QLatin1String("C")) {
         m_dialogos.mensagem(QStringLiteral("Laudo já está CANCELADO!"), Dialogos::Tipo::Aviso);
         return false;
@@ -208,7 +198,7 @@ bool ListaLaudo::cancelar()
         return false;
     try {
         m_dados.Conexao.emTransacao([&] {
-            m_dados.Conexao.executar(QStringLiteral("UPDATE LAUDO SET SITUACAO = 'C' WHERE CODIGO = ?"), { c });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE LAUDO SET SITUACAO = 'C' WHERE CODIGO = ?"), {c});
         });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
@@ -226,7 +216,7 @@ relatorio::Dados ListaLaudo::dadosRelatorio() const
     const QString sql = m_lista.sql(p);
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBLaudo"), q));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }
@@ -251,13 +241,13 @@ QString ListaLaudo::gerarPdf()
 
 void ListaLaudo::prepararEmail(EmailLogica& email, const QString& pdf) const
 {
-    email.vNome = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    email.vNome = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     const QString assunto = QStringLiteral("Laudo de Classificação Nº %1").arg(codigoAtual());
     email.assunto = assunto;
     email.vTituloAnexo = assunto;
     email.mensagem = QStringLiteral("SEGUE EM ANEXO ") + assunto;
     email.AnexaArquivo = true;
-    email.anexos = { pdf };
+    email.anexos = {pdf};
 }
 
 } // namespace quorel::pessoas

@@ -25,14 +25,14 @@ const QString kBaseRoupa = QStringLiteral("SELECT os.*, tt.DESCRICAO AS TIPOTECI
 
 QList<AbaSituacao> abasOS()
 {
-    return { { QStringLiteral("Todas"), {} }, { QStringLiteral("Aberta"), QStringLiteral("A") },
-             { QStringLiteral("Finalizada"), QStringLiteral("F") }, { QStringLiteral("Cancelada"), QStringLiteral("C") } };
+    return {{QStringLiteral("Todas"), {}}, {QStringLiteral("Aberta"), QStringLiteral("A")}, {QStringLiteral("Finalizada"), QStringLiteral("F")}, {QStringLiteral("Cancelada"), QStringLiteral("C")}};
 }
 
 bool flag(TDados& dados, const char* coluna)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)), { dados.idEmpresa })
-               .toString().trimmed()
+    return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)), {dados.idEmpresa})
+               .toString()
+               .trimmed()
         == QLatin1String("S");
 }
 
@@ -40,21 +40,21 @@ ListaPeriodo listaDoTipo(bool roupa, bool otica)
 {
     if (roupa)
         return ListaPeriodo(kBaseRoupa, QStringLiteral("os.DATA_INICIO"), QStringLiteral("os.FK_EMPRESA"),
-                            { { QStringLiteral("os.CODIGO"), QStringLiteral("Numero"), BuscaPeriodo::Numero, 0.08 },
-                              { QStringLiteral("os.DATA_INICIO"), QStringLiteral("Data Pedido"), BuscaPeriodo::Data, 0.1 },
-                              { QStringLiteral("os.DATA_TERMINO"), QStringLiteral("Data Entrega"), BuscaPeriodo::Data, 0.1 },
-                              { QStringLiteral("os.NOME"), QStringLiteral("Cliente"), BuscaPeriodo::Inicio, 0.5 },
-                              { QStringLiteral("os.TOTAL_GERAL"), QStringLiteral("Total"), BuscaPeriodo::ValorMin, 0.1 } },
+                            {{QStringLiteral("os.CODIGO"), QStringLiteral("Numero"), BuscaPeriodo::Numero, 0.08},
+                             {QStringLiteral("os.DATA_INICIO"), QStringLiteral("Data Pedido"), BuscaPeriodo::Data, 0.1},
+                             {QStringLiteral("os.DATA_TERMINO"), QStringLiteral("Data Entrega"), BuscaPeriodo::Data, 0.1},
+                             {QStringLiteral("os.NOME"), QStringLiteral("Cliente"), BuscaPeriodo::Inicio, 0.5},
+                             {QStringLiteral("os.TOTAL_GERAL"), QStringLiteral("Total"), BuscaPeriodo::ValorMin, 0.1}},
                             abasOS(), QStringLiteral("os.SITUACAO"));
     return ListaPeriodo(kBaseGeral, QStringLiteral("os.DATA_EMISSAO"), QStringLiteral("os.FK_EMPRESA"),
-                        { { QStringLiteral("os.CODIGO"), QStringLiteral("Numero"), BuscaPeriodo::Numero, 0.05 },
-                          { otica ? QStringLiteral("os.NUMERO_RECEITA") : QStringLiteral("os.NUMERO_SERIE"),
-                            otica ? QStringLiteral("Receita") : QStringLiteral("Nº Série"), BuscaPeriodo::Inicio, 0.09 },
-                          { QStringLiteral("os.DATA_INICIO"), QStringLiteral("Data Inicio"), BuscaPeriodo::Data, 0.07 },
-                          { QStringLiteral("os.DATA_TERMINO"), QStringLiteral("Data termino"), BuscaPeriodo::Data, 0.07 },
-                          { QStringLiteral("os.NOME"), QStringLiteral("Solicitante"), BuscaPeriodo::Nome, 0.3 },
-                          { QStringLiteral("os.DESCRICAO"), QStringLiteral("Descricao"), BuscaPeriodo::Nome, 0.3 },
-                          { QStringLiteral("os.TOTAL_GERAL"), QStringLiteral("Total"), BuscaPeriodo::ValorMin, 0.06 } },
+                        {{QStringLiteral("os.CODIGO"), QStringLiteral("Numero"), BuscaPeriodo::Numero, 0.05},
+                         {otica ? QStringLiteral("os.NUMERO_RECEITA") : QStringLiteral("os.NUMERO_SERIE"),
+                          otica ? QStringLiteral("Receita") : QStringLiteral("Nº Série"), BuscaPeriodo::Inicio, 0.09},
+                         {QStringLiteral("os.DATA_INICIO"), QStringLiteral("Data Inicio"), BuscaPeriodo::Data, 0.07},
+                         {QStringLiteral("os.DATA_TERMINO"), QStringLiteral("Data termino"), BuscaPeriodo::Data, 0.07},
+                         {QStringLiteral("os.NOME"), QStringLiteral("Solicitante"), BuscaPeriodo::Nome, 0.3},
+                         {QStringLiteral("os.DESCRICAO"), QStringLiteral("Descricao"), BuscaPeriodo::Nome, 0.3},
+                         {QStringLiteral("os.TOTAL_GERAL"), QStringLiteral("Total"), BuscaPeriodo::ValorMin, 0.06}},
                         abasOS(), QStringLiteral("os.SITUACAO"));
 }
 
@@ -108,7 +108,7 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
     QSqlQuery m = m_dados.Conexao.executar(QStringLiteral("SELECT os.*, CASE TRIM(os.SITUACAO) WHEN 'A' THEN 'EM ABERTO' WHEN 'F' THEN 'CONCLUIDA' "
                                                           "WHEN 'C' THEN 'CANCELADA' END AS SITUACAO_TEXTO FROM OS_MASTER os "
                                                           "WHERE os.CODIGO = ? AND os.FK_EMPRESA = ?"),
-                                           { codigo, m_dados.idEmpresa });
+                                           {codigo, m_dados.idEmpresa});
     relatorio::ConjuntoDados mestre = relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Master"), m);
     // The layouts print the order from its row; the parameter line sums it up once more.
     QSqlQuery d = m_dados.Conexao.executar(
@@ -116,7 +116,7 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
                                  "FROM OS_DETALHE d LEFT JOIN PRODUTO p ON p.CODIGO = d.FK_PRODUTO WHERE d.FK_OS_MASTER = ? ORDER BY d.CODIGO")
                 : QStringLiteral("SELECT d.FK_PRODUTO AS CODIGO, d.DISCRIMINACAO AS DESCRICAO, d.TIPO, d.QTD, d.PRECO, d.TOTAL "
                                  "FROM OS_DETALHE d WHERE d.FK_OS_MASTER = ? ORDER BY d.CODIGO"),
-        { codigo });
+        {codigo});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Detalhe"), d));
     if (mestre.registros() > 0) {
         const QString nome = mestre.valor(0, QStringLiteral("NOME")).toString();
@@ -132,15 +132,15 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
     if (!bobina && !m_roupa) {
         QSqlQuery a = m_dados.Conexao.executar(QStringLiteral("SELECT a.*, f.DESCRICAO AS FORMA FROM OS_ADIANTAMENTO_PGTO a LEFT JOIN FORMA_PAGAMENTO f "
                                                               "ON f.CODIGO = a.FK_FORMA_PAGAMENTO WHERE a.FK_OS_MASTER = ? ORDER BY a.CODIGO"),
-                                               { codigo });
+                                               {codigo});
         r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Adiantamento"), a));
         if (m_otica) {
-            QSqlQuery rc = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_RECEITA WHERE FK_OS_MASTER = ?"), { codigo });
+            QSqlQuery rc = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_RECEITA WHERE FK_OS_MASTER = ?"), {codigo});
             r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Receita"), rc));
         }
     }
     if (m_roupa) {
-        QSqlQuery im = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_IMAGEM WHERE FK_OS_MASTER = ? ORDER BY ITEM"), { codigo });
+        QSqlQuery im = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_IMAGEM WHERE FK_OS_MASTER = ? ORDER BY ITEM"), {codigo});
         relatorio::ConjuntoDados imagens = relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOS_Imagem"), im);
         for (qsizetype i = 0; i < imagens.registros(); ++i) {
             const QString c = imagens.valor(i, QStringLiteral("CAMINHO")).toString();
@@ -152,11 +152,11 @@ ImpressaoOS ListaOS::impressao(int codigo, bool bobina) const
         r.imagens = r.imagens.mid(0, 2);
         r.dados.adicionar(std::move(imagens));
         r.variaveis.insert(QStringLiteral("OS"), QStringLiteral("OS %1").arg(codigo));
-        relatorio::ConjuntoDados logos(QStringLiteral("frxDBLogos"), { QStringLiteral("LOGO1"), QStringLiteral("LOGO2") });
-        logos.adicionar({ r.imagens.value(0), r.imagens.value(1) });
+        relatorio::ConjuntoDados logos(QStringLiteral("frxDBLogos"), {QStringLiteral("LOGO1"), QStringLiteral("LOGO2")});
+        logos.adicionar({r.imagens.value(0), r.imagens.value(1)});
         r.dados.adicionar(std::move(logos));
     }
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return r;
 }

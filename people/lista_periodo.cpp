@@ -224,7 +224,7 @@ std::optional<std::pair<QDate, QDate>> periodoDigitado(Dialogos& dialogos, const
         dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
         return std::nullopt;
     }
-    return std::pair { i, f };
+    return std::pair {i, f};
 }
 
 } // namespace quorel::pessoas

@@ -22,15 +22,15 @@ namespace pessoas {
 
 // How the sort column is searched.
 enum class BuscaPeriodo {
-    Numero,   // "= text" (digits only; anything else finds nothing)
-    Data,     // the period again, on this column; the text is ignored
-    Nome,     // LIKE text%, or %text% when the company searches by any part
-    Inicio,   // LIKE text% whatever the company's setting
+    Numero, // "= text" (digits only; anything else finds nothing)
+    Data, // the period again, on this column; the text is ignored
+    Nome, // LIKE text%, or %text% when the company searches by any part
+    Inicio, // LIKE text% whatever the company's setting
     ValorMin, // ">= text" read as an amount ("150,5")
 };
 
 struct ColunaPeriodo {
-    QString campo;  // the column, with the table's alias ("os.CODIGO")
+    QString campo; // the column, with the table's alias ("os.CODIGO")
     QString titulo; // the plain title
     BuscaPeriodo busca = BuscaPeriodo::Nome;
     double largura = 0.1; // fraction of the screen width

@@ -46,13 +46,13 @@ QString numero(Currency c, int casas = 4)
 // Money columns of OS_MASTER, written through exact decimals.
 const QStringList& colunasDinheiro()
 {
-    static const QStringList c = { QStringLiteral("SUBTOTAL"), QStringLiteral("SUBTOTAL_PECAS"),
-                                   QStringLiteral("SUBTOTAL_SERVICOS"), QStringLiteral("DESC_PERC_PECAS"),
-                                   QStringLiteral("DESC_PERC_SERVICOS"), QStringLiteral("VL_DESC_PECAS"),
-                                   QStringLiteral("VL_DESC_SERVICOS"), QStringLiteral("TOTAL_PRODUTOS"),
-                                   QStringLiteral("TOTAL_SERVICOS"), QStringLiteral("TOTAL_GERAL"),
-                                   QStringLiteral("ARMACAO_ARO"), QStringLiteral("ARMACAO_PONTE"),
-                                   QStringLiteral("ARMACAO_MAIOR_DIAGONAL"), QStringLiteral("ARMACAO_ALTURA_VERTICAL") };
+    static const QStringList c = {QStringLiteral("SUBTOTAL"), QStringLiteral("SUBTOTAL_PECAS"),
+                                  QStringLiteral("SUBTOTAL_SERVICOS"), QStringLiteral("DESC_PERC_PECAS"),
+                                  QStringLiteral("DESC_PERC_SERVICOS"), QStringLiteral("VL_DESC_PECAS"),
+                                  QStringLiteral("VL_DESC_SERVICOS"), QStringLiteral("TOTAL_PRODUTOS"),
+                                  QStringLiteral("TOTAL_SERVICOS"), QStringLiteral("TOTAL_GERAL"),
+                                  QStringLiteral("ARMACAO_ARO"), QStringLiteral("ARMACAO_PONTE"),
+                                  QStringLiteral("ARMACAO_MAIOR_DIAGONAL"), QStringLiteral("ARMACAO_ALTURA_VERTICAL")};
     return c;
 }
 
@@ -61,7 +61,7 @@ QStringList colunasTabela(TDados& dados, const QString& tabela)
     QStringList r;
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
-        { tabela });
+        {tabela});
     while (q.next())
         r << q.value(0).toString();
     return r;
@@ -78,9 +78,9 @@ const QStringList& medidasReceita()
 {
     static const QStringList m = [] {
         QStringList r;
-        for (const char* p : { "LONGE", "PERTO" })
-            for (const char* o : { "OD", "OE" })
-                for (const char* v : { "ESFERICO", "CILINDRICO", "EIXO", "ALTURA", "DNP" })
+        for (const char* p : {"LONGE", "PERTO"})
+            for (const char* o : {"OD", "OE"})
+                for (const char* v : {"ESFERICO", "CILINDRICO", "EIXO", "ALTURA", "DNP"})
                     r << QStringLiteral("%1_%2_%3").arg(QLatin1String(p), QLatin1String(o), QLatin1String(v));
         r << QStringLiteral("ADICAO_OD") << QStringLiteral("ADICAO_OE");
         return r;
@@ -110,9 +110,9 @@ QString validaLinhaOS(Quantidade qtd, Currency preco)
 
 const QStringList& coresRoupa()
 {
-    static const QStringList c = { QStringLiteral("Preto"), QStringLiteral("Amarelo"), QStringLiteral("Verde"),
-                                   QStringLiteral("Cinza"), QStringLiteral("Azul Claro"), QStringLiteral("Lilas"),
-                                   QStringLiteral("Azul Escuro"), QStringLiteral("Branco") };
+    static const QStringList c = {QStringLiteral("Preto"), QStringLiteral("Amarelo"), QStringLiteral("Verde"),
+                                  QStringLiteral("Cinza"), QStringLiteral("Azul Claro"), QStringLiteral("Lilas"),
+                                  QStringLiteral("Azul Escuro"), QStringLiteral("Branco")};
     return c;
 }
 
@@ -168,8 +168,8 @@ void OrdemServico::nova(bool roupa)
     definir(QStringLiteral("DATA_INICIO"), hoje);
     definir(QStringLiteral("HORA_INICIO"), agora);
     definir(QStringLiteral("SITUACAO"), QStringLiteral("A"));
-    for (const char* c : { "SUBTOTAL", "SUBTOTAL_PECAS", "SUBTOTAL_SERVICOS", "DESC_PERC_PECAS", "DESC_PERC_SERVICOS",
-                           "VL_DESC_PECAS", "VL_DESC_SERVICOS" })
+    for (const char* c : {"SUBTOTAL", "SUBTOTAL_PECAS", "SUBTOTAL_SERVICOS", "DESC_PERC_PECAS", "DESC_PERC_SERVICOS",
+                          "VL_DESC_PECAS", "VL_DESC_SERVICOS"})
         definirDinheiro(QLatin1String(c), Currency());
     definir(QStringLiteral("FK_ATENDENDE"), 0);
     definir(QStringLiteral("FK_EMPRESA"), m_dados.idEmpresa);
@@ -177,14 +177,15 @@ void OrdemServico::nova(bool roupa)
     if (roupa)
         return;
     definir(QStringLiteral("CLI_POSSUI_RECEITA"), QStringLiteral("S"));
-    for (const char* c : { "LENTE_TRAT_ANTIRISCO", "LENTE_TRAT_HIDROFOBICO", "LENTE_TRAT_ULTRAVIOLETA",
-                           "LENTE_TRAT_ANTIRREFLEXO", "LENTE_TRAT_FILTRO_NIGHT", "CLI_POSSUI_ARMACAO" })
+    for (const char* c : {"LENTE_TRAT_ANTIRISCO", "LENTE_TRAT_HIDROFOBICO", "LENTE_TRAT_ULTRAVIOLETA",
+                          "LENTE_TRAT_ANTIRREFLEXO", "LENTE_TRAT_FILTRO_NIGHT", "CLI_POSSUI_ARMACAO"})
         definir(QLatin1String(c), QStringLiteral("N"));
-    for (const char* c : { "ARMACAO_ARO", "ARMACAO_PONTE", "ARMACAO_MAIOR_DIAGONAL", "ARMACAO_ALTURA_VERTICAL" })
+    for (const char* c : {"ARMACAO_ARO", "ARMACAO_PONTE", "ARMACAO_MAIOR_DIAGONAL", "ARMACAO_ALTURA_VERTICAL"})
         definirDinheiro(QLatin1String(c), Currency());
-    const bool otica = m_dados.Conexao.valor(QStringLiteral("SELECT OS_OTICA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                           .toString().trimmed()
-                       == QLatin1String("S");
+    const bool otica = m_dados.Conexao.valor(QStringLiteral("SELECT OS_OTICA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
+                           .toString()
+                           .trimmed()
+        == QLatin1String("S");
     if (otica)
         novaReceita();
 }
@@ -192,7 +193,7 @@ void OrdemServico::nova(bool roupa)
 void OrdemServico::carregar(int codigo)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
-                                           { codigo, m_dados.idEmpresa });
+                                           {codigo, m_dados.idEmpresa});
     m_mestre.clear();
     if (!q.next()) {
         m_gravada = false;
@@ -210,11 +211,12 @@ bool OrdemServico::abrir(int codigo)
     carregar(codigo);
     if (!m_gravada)
         return false;
-    m_roupa = m_dados.Conexao.valor(QStringLiteral("SELECT LOJA_ROUPA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                  .toString().trimmed()
-              == QLatin1String("S");
+    m_roupa = m_dados.Conexao.valor(QStringLiteral("SELECT LOJA_ROUPA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
+                  .toString()
+                  .trimmed()
+        == QLatin1String("S");
     receita.clear();
-    QSqlQuery r = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_RECEITA WHERE FK_OS_MASTER = ?"), { codigo });
+    QSqlQuery r = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM OS_RECEITA WHERE FK_OS_MASTER = ?"), {codigo});
     if (r.next()) {
         const QSqlRecord rec = r.record();
         for (int i = 0; i < rec.count(); ++i)
@@ -260,7 +262,7 @@ void OrdemServico::gravarMestreSemTransacao()
     // The name shown on the order follows the register when the customer is one of its people.
     const int cliente = valor(QStringLiteral("FK_CLIENTE")).toInt();
     if (cliente > 0 && !m_roupa) {
-        const QString nome = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), { cliente }).toString();
+        const QString nome = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), {cliente}).toString();
         if (!nome.isEmpty())
             definir(QStringLiteral("NOME"), nome);
     }
@@ -293,7 +295,7 @@ void OrdemServico::gravarMestre()
 
 bool OrdemServico::escolherCliente(int pessoa)
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT RAZAO, IE, CELULAR1, FANTASIA FROM PESSOA WHERE CODIGO = ?"), { pessoa });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT RAZAO, IE, CELULAR1, FANTASIA FROM PESSOA WHERE CODIGO = ?"), {pessoa});
     if (!q.next())
         return false;
     definir(QStringLiteral("FK_CLIENTE"), pessoa);
@@ -328,7 +330,7 @@ QList<LinhaOS> OrdemServico::linhas(std::optional<AbaOS> aba) const
     QString sql = QStringLiteral("SELECT CODIGO, FK_PRODUTO, DISCRIMINACAO, QTD, PRECO, TOTAL, FK_FUNCIONARIO, FK_GRADE, TIPO, "
                                  "SITUACAO, DATA_INICIO, HORA_INICIO, DATA_TERMINO, HORA_TERMINO, TAMANHO, NUMERO, NOME, "
                                  "DETALHE, COR FROM OS_DETALHE WHERE FK_OS_MASTER = ?");
-    QVariantList p { m_codigo };
+    QVariantList p {m_codigo};
     if (aba) {
         sql += QStringLiteral(" AND TIPO = ?");
         p << tipoDaAba(*aba);
@@ -375,7 +377,7 @@ LinhaOS OrdemServico::novaLinha(AbaOS aba) const
 
 bool OrdemServico::escolherProduto(LinhaOS& linha, int produto) const
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, PR_VENDA, SERVICO FROM PRODUTO WHERE CODIGO = ?"), { produto });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, PR_VENDA, SERVICO FROM PRODUTO WHERE CODIGO = ?"), {produto});
     if (!q.next())
         return false;
     linha.produto = produto;
@@ -396,9 +398,9 @@ std::optional<int> OrdemServico::produtoPorTexto(AbaOS aba, const QString& texto
     bool numero = false;
     const int codigo = t.toInt(&numero);
     QSqlQuery q = numero
-        ? m_dados.Conexao.executar(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE %1 AND CODIGO = ? ORDER BY DESCRICAO").arg(servico), { codigo })
+        ? m_dados.Conexao.executar(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE %1 AND CODIGO = ? ORDER BY DESCRICAO").arg(servico), {codigo})
         : m_dados.Conexao.executar(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE %1 AND DESCRICAO LIKE ? ORDER BY DESCRICAO").arg(servico),
-                                   { QString(QStringLiteral("%") + t + QStringLiteral("%")) });
+                                   {QString(QStringLiteral("%") + t + QStringLiteral("%"))});
     if (q.next())
         return q.value(0).toInt();
     return std::nullopt;
@@ -421,7 +423,7 @@ bool OrdemServico::gravarLinha(LinhaOS& linha, AbaOS aba)
     // The variant is chosen before anything is written: the picker is a window.
     LinhaOS l = linha;
     if (!m_roupa && l.produto > 0 && escolherGrade
-        && m_dados.Conexao.valor(QStringLiteral("SELECT GRADE FROM PRODUTO WHERE CODIGO = ? AND GRADE = 'S'"), { l.produto }).isValid()) {
+        && m_dados.Conexao.valor(QStringLiteral("SELECT GRADE FROM PRODUTO WHERE CODIGO = ? AND GRADE = 'S'"), {l.produto}).isValid()) {
         if (const auto g = escolherGrade(l.produto)) {
             l.grade = g->grade;
             l.preco = g->preco;
@@ -433,7 +435,7 @@ bool OrdemServico::gravarLinha(LinhaOS& linha, AbaOS aba)
     int produtoAnterior = 0;
     Quantidade qtdAnterior;
     if (l.codigo > 0) {
-        QSqlQuery a = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM OS_DETALHE WHERE CODIGO = ?"), { l.codigo });
+        QSqlQuery a = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM OS_DETALHE WHERE CODIGO = ?"), {l.codigo});
         if (a.next()) {
             produtoAnterior = a.value(0).toInt();
             qtdAnterior = dinheiroDe(a.value(1));
@@ -461,10 +463,10 @@ bool OrdemServico::gravarLinha(LinhaOS& linha, AbaOS aba)
                            "FK_USUARIO, FK_EMPRESA, TAMANHO, NUMERO, NOME, DETALHE, COR) VALUES (?, ?, ?, ?, ?, "
                            "CAST(? AS NUMERIC(18,3)), CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)), ?, ?, ?, ?, ?, ?, ?, ?, 0, "
                            "?, ?, ?, ?, ?) MATCHING (CODIGO)"),
-            { l.codigo, m_codigo, l.tipo.isEmpty() ? QVariant() : QVariant(l.tipo), l.produto, l.discriminacao.left(50),
-              l.qtd.toString(3), numero(l.preco), numero(l.total), l.funcionario, l.situacao, l.dataInicio, l.horaInicio,
-              l.dataTermino, l.horaTermino, l.grade, m_dados.idUsuario, l.tamanho.left(10), l.numero.left(10),
-              l.nome.left(30), l.detalhe.left(30), l.cor.left(30) });
+            {l.codigo, m_codigo, l.tipo.isEmpty() ? QVariant() : QVariant(l.tipo), l.produto, l.discriminacao.left(50),
+             l.qtd.toString(3), numero(l.preco), numero(l.total), l.funcionario, l.situacao, l.dataInicio, l.horaInicio,
+             l.dataTermino, l.horaTermino, l.grade, m_dados.idUsuario, l.tamanho.left(10), l.numero.left(10),
+             l.nome.left(30), l.detalhe.left(30), l.cor.left(30)});
         calculaTotaisSemTransacao();
     });
     if (!ok) {
@@ -483,14 +485,14 @@ bool OrdemServico::excluirLinha(int codigo)
         return false;
     return executar([&] {
         QSqlQuery a = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM OS_DETALHE WHERE CODIGO = ? AND FK_OS_MASTER = ?"),
-                                               { codigo, m_codigo });
+                                               {codigo, m_codigo});
         if (!a.next())
             return;
         const int produto = a.value(0).toInt();
         const Quantidade qtd = dinheiroDe(a.value(1));
         a.finish();
         comEstoqueOS(m_dados, [&](TDMEstoque& e) { moverProduto(e, produto, u'E', {}, qtd); });
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM OS_DETALHE WHERE CODIGO = ?"), { codigo });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM OS_DETALHE WHERE CODIGO = ?"), {codigo});
         calculaTotaisSemTransacao();
     });
 }
@@ -583,12 +585,12 @@ bool OrdemServico::mudarServico(int codigo, const QString& pergunta, const QStri
         if (iniciar) {
             m_dados.Conexao.executar(QStringLiteral("UPDATE OS_DETALHE SET SITUACAO = 'A', DATA_INICIO = COALESCE(?, DATA_INICIO), "
                                                     "HORA_INICIO = COALESCE(?, HORA_INICIO) WHERE CODIGO = ?"),
-                                     { it->situacao.isEmpty() ? QVariant(QDate::currentDate()) : QVariant(QMetaType(QMetaType::QDate)),
-                                       it->situacao.isEmpty() ? QVariant(QTime::currentTime()) : QVariant(QMetaType(QMetaType::QTime)),
-                                       codigo });
+                                     {it->situacao.isEmpty() ? QVariant(QDate::currentDate()) : QVariant(QMetaType(QMetaType::QDate)),
+                                      it->situacao.isEmpty() ? QVariant(QTime::currentTime()) : QVariant(QMetaType(QMetaType::QTime)),
+                                      codigo});
         } else {
             m_dados.Conexao.executar(QStringLiteral("UPDATE OS_DETALHE SET SITUACAO = 'F', DATA_TERMINO = ?, HORA_TERMINO = ? WHERE CODIGO = ?"),
-                                     { QDate::currentDate(), QTime::currentTime(), codigo });
+                                     {QDate::currentDate(), QTime::currentTime(), codigo});
         }
     });
     if (ok)
@@ -612,7 +614,7 @@ bool OrdemServico::finalizarServico(int linha)
 
 bool OrdemServico::finalizar()
 {
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM OS_DETALHE WHERE FK_OS_MASTER = ?"), { m_codigo }).isValid()) {
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM OS_DETALHE WHERE FK_OS_MASTER = ?"), {m_codigo}).isValid()) {
         m_dialogos.mensagem(QStringLiteral("Informe os Itens da OS!"), Dialogos::Tipo::Aviso);
         return false;
     }
@@ -636,7 +638,7 @@ bool OrdemServico::finalizar()
     definir(QStringLiteral("SITUACAO"), QStringLiteral("F"));
     const bool ok = executar([&] {
         // A second terminal finishing the same order must not take the variants twice.
-        const QString era = m_dados.Conexao.valorTravado(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?"), { m_codigo }).toString().trimmed();
+        const QString era = m_dados.Conexao.valorTravado(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?"), {m_codigo}).toString().trimmed();
         gravarMestreSemTransacao();
         if (!m_roupa && era != QLatin1String("F"))
             comEstoqueOS(m_dados, [&](TDMEstoque& e) { e.EstoqueGradeOS(m_codigo, u'S'); });
@@ -651,10 +653,10 @@ QList<OrdemServico::Adiantamento> OrdemServico::adiantamentos() const
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT A.CODIGO, A.FK_FORMA_PAGAMENTO, F.DESCRICAO, A.VALOR, A.DATA_LANCAMENTO "
                                                           "FROM OS_ADIANTAMENTO_PGTO A LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = A.FK_FORMA_PAGAMENTO "
                                                           "WHERE A.FK_OS_MASTER = ? ORDER BY A.CODIGO"),
-                                           { m_codigo });
+                                           {m_codigo});
     QList<Adiantamento> r;
     while (q.next())
-        r << Adiantamento { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), dinheiroDe(q.value(3)), q.value(4).toDate() };
+        r << Adiantamento {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), dinheiroDe(q.value(3)), q.value(4).toDate()};
     return r;
 }
 
@@ -678,9 +680,9 @@ bool OrdemServico::receberAdiantamento(int forma, Currency valor, const QDate& d
         const int codigo = m_dados.Numerador(QStringLiteral("OS_ADIANTAMENTO_PGTO"));
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO OS_ADIANTAMENTO_PGTO (CODIGO, FK_OS_MASTER, FK_FORMA_PAGAMENTO, VALOR, "
                                                 "DATA_LANCAMENTO, LANCADO_CAIXA) VALUES (?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, 'N')"),
-                                 { codigo, m_codigo, forma, SimpleRoundTo(valor, 2).toString(2), data.isValid() ? data : QDate::currentDate() });
+                                 {codigo, m_codigo, forma, SimpleRoundTo(valor, 2).toString(2), data.isValid() ? data : QDate::currentDate()});
         QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT ID_PLANO_VENDA, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"),
-                                               { m_dados.idEmpresa });
+                                               {m_dados.idEmpresa});
         int plano = 0, conta = 0;
         if (e.next()) {
             plano = e.value(0).toInt();
@@ -692,7 +694,7 @@ bool OrdemServico::receberAdiantamento(int forma, Currency valor, const QDate& d
                                               QStringLiteral("Adiantamento da OS Nº ") + n, QStringLiteral("OS.") + n,
                                               QString::number(forma), QStringLiteral("VA"), m_dados.idUsuario, conta, plano);
         // The row names its order, so the order's cancellation finds exactly what it wrote.
-        m_dados.Conexao.executar(QStringLiteral("UPDATE CAIXA SET FK_OS = ? WHERE CODIGO = ?"), { m_codigo, caixa });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE CAIXA SET FK_OS = ? WHERE CODIGO = ?"), {m_codigo, caixa});
         m_gravada = true;
     });
 }
@@ -713,7 +715,7 @@ int OrdemServico::gerarLinhas(const QString& quantidade)
     Currency preco;
     QString descricao;
     if (produto > 0) {
-        QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT PR_VENDA, DESCRICAO FROM PRODUTO WHERE CODIGO = ?"), { produto });
+        QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT PR_VENDA, DESCRICAO FROM PRODUTO WHERE CODIGO = ?"), {produto});
         if (q.next()) {
             preco = dinheiroDe(q.value(0));
             descricao = q.value(1).toString().left(50);
@@ -727,7 +729,7 @@ int OrdemServico::gerarLinhas(const QString& quantidade)
                 QStringLiteral("INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, QTD, FK_USUARIO, FK_FUNCIONARIO, FK_EMPRESA, FK_PRODUTO, "
                                "DISCRIMINACAO, TAMANHO, NUMERO, COR, PRECO, TOTAL) VALUES (?, ?, 1, ?, 0, 0, ?, ?, 'M', ?, 'Preto', "
                                "CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,4)))"),
-                { chaves[i], m_codigo, m_dados.idUsuario, produto, descricao, QString::number(i + 1), numero(preco), numero(preco) });
+                {chaves[i], m_codigo, m_dados.idUsuario, produto, descricao, QString::number(i + 1), numero(preco), numero(preco)});
         }
         comEstoqueOS(m_dados, [&](TDMEstoque& e) { moverProduto(e, produto, u'S', {}, Currency::fromInt(n)); });
         calculaTotaisSemTransacao();
@@ -740,23 +742,23 @@ int OrdemServico::gerarLinhas(const QString& quantidade)
 bool OrdemServico::corLinha(int linha, const QString& cor)
 {
     return executar([&] {
-        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_DETALHE SET COR = ? WHERE CODIGO = ? AND FK_OS_MASTER = ?"), { cor.left(30), linha, m_codigo });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_DETALHE SET COR = ? WHERE CODIGO = ? AND FK_OS_MASTER = ?"), {cor.left(30), linha, m_codigo});
     });
 }
 
 void OrdemServico::limparCores()
 {
     executar([&] {
-        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_DETALHE SET COR = 'Branco' WHERE FK_OS_MASTER = ?"), { m_codigo });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_DETALHE SET COR = 'Branco' WHERE FK_OS_MASTER = ?"), {m_codigo});
     });
 }
 
 QList<OrdemServico::Imagem> OrdemServico::imagens() const
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, ITEM, CAMINHO FROM OS_IMAGEM WHERE FK_OS_MASTER = ? ORDER BY ITEM"), { m_codigo });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, ITEM, CAMINHO FROM OS_IMAGEM WHERE FK_OS_MASTER = ? ORDER BY ITEM"), {m_codigo});
     QList<Imagem> r;
     while (q.next())
-        r << Imagem { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString() };
+        r << Imagem {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};
     return r;
 }
 
@@ -771,10 +773,10 @@ bool OrdemServico::adicionarImagem(const QString& caminho)
             gravarMestreSemTransacao();
         // The picture's number within its order: the order's row is the lock, so two terminals
         // adding a picture to the same order take turns.
-        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), { m_codigo });
-        const int item = m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM OS_IMAGEM WHERE FK_OS_MASTER = ?"), { m_codigo }).toInt();
+        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), {m_codigo});
+        const int item = m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM OS_IMAGEM WHERE FK_OS_MASTER = ?"), {m_codigo}).toInt();
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO OS_IMAGEM (CODIGO, ITEM, CAMINHO, FK_OS_MASTER) VALUES (?, ?, ?, ?)"),
-                                 { m_dados.Numerador(QStringLiteral("OS_IMAGEM")), item, caminho, m_codigo });
+                                 {m_dados.Numerador(QStringLiteral("OS_IMAGEM")), item, caminho, m_codigo});
     });
     if (ok)
         m_gravada = true;
@@ -784,7 +786,7 @@ bool OrdemServico::adicionarImagem(const QString& caminho)
 bool OrdemServico::trocarImagem(int codigo, const QString& caminho)
 {
     return executar([&] {
-        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_IMAGEM SET CAMINHO = ? WHERE CODIGO = ? AND FK_OS_MASTER = ?"), { caminho.left(250), codigo, m_codigo });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE OS_IMAGEM SET CAMINHO = ? WHERE CODIGO = ? AND FK_OS_MASTER = ?"), {caminho.left(250), codigo, m_codigo});
     });
 }
 
@@ -793,7 +795,7 @@ bool OrdemServico::excluirImagem(int codigo)
     if (!m_dialogos.confirmar(QStringLiteral("Tem ceretza que deseja excluir imagem?")))
         return false;
     return executar([&] {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM OS_IMAGEM WHERE CODIGO = ? AND FK_OS_MASTER = ?"), { codigo, m_codigo });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM OS_IMAGEM WHERE CODIGO = ? AND FK_OS_MASTER = ?"), {codigo, m_codigo});
     });
 }
 
@@ -819,8 +821,9 @@ bool CicloOS::autorizado(const QString& situacao)
 bool CicloOS::alterar(int codigo, bool roupa)
 {
     const QString situacao = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
-                                                   { codigo, m_dados.idEmpresa })
-                                 .toString().trimmed();
+                                                   {codigo, m_dados.idEmpresa})
+                                 .toString()
+                                 .trimmed();
     if (situacao.isEmpty())
         return false;
     if (situacao == QLatin1String("C")) {
@@ -837,7 +840,7 @@ bool CicloOS::alterar(int codigo, bool roupa)
         m_dados.Conexao.emTransacao([&] {
             // Only the terminal that turns 'F' into 'A' gives the variants back.
             const int mudou = m_dados.Conexao.executar(QStringLiteral("UPDATE OS_MASTER SET SITUACAO = 'A' WHERE CODIGO = ? AND SITUACAO = 'F'"),
-                                                       { codigo })
+                                                       {codigo})
                                   .numRowsAffected();
             if (mudou > 0 && !roupa)
                 comEstoqueOS(m_dados, [&](TDMEstoque& e) { e.EstoqueGradeOS(codigo, u'E'); });
@@ -853,8 +856,9 @@ bool CicloOS::cancelar(int codigo, bool roupa)
 {
     (void)roupa;
     const QString situacao = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
-                                                   { codigo, m_dados.idEmpresa })
-                                 .toString().trimmed();
+                                                   {codigo, m_dados.idEmpresa})
+                                 .toString()
+                                 .trimmed();
     if (situacao.isEmpty())
         return false;
     if (situacao == QLatin1String("C")) {
@@ -869,10 +873,10 @@ bool CicloOS::cancelar(int codigo, bool roupa)
     try {
         m_dados.Conexao.emTransacao([&] {
             // The status read under the row's lock decides the variants; a second cancel finds 'C'.
-            const QString era = m_dados.Conexao.valorTravado(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?"), { codigo }).toString().trimmed();
+            const QString era = m_dados.Conexao.valorTravado(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?"), {codigo}).toString().trimmed();
             if (era == QLatin1String("C"))
                 throw Erro(QStringLiteral("OS já está CANCELADO!"));
-            m_dados.Conexao.executar(QStringLiteral("UPDATE OS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), { codigo });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE OS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), {codigo});
             comEstoqueOS(m_dados, [&](TDMEstoque& e) {
                 e.CancelaOS(codigo);
                 if (era == QLatin1String("F"))
@@ -882,7 +886,7 @@ bool CicloOS::cancelar(int codigo, bool roupa)
             // customer. Rows written before they named their order are known by their document.
             const QString filtro = QStringLiteral("FROM CAIXA WHERE FK_OS = ? OR (FK_OS IS NULL AND TIPO_MOVIMENTO = 'VA' "
                                                   "AND DOC = ? AND EMPRESA = ?)");
-            const QVariantList p { codigo, QString(QStringLiteral("OS.") + QString::number(codigo)), m_dados.idEmpresa };
+            const QVariantList p {codigo, QString(QStringLiteral("OS.") + QString::number(codigo)), m_dados.idEmpresa};
             estornado = dinheiroDe(m_dados.Conexao.valor(
                 QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) ") + filtro, p));
             m_dados.Conexao.executar(QStringLiteral("DELETE ") + filtro, p);

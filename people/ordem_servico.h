@@ -33,7 +33,10 @@ class TDados;
 namespace pessoas {
 
 // The line grid's tab: services ('S') or parts ('P').
-enum class AbaOS { Servicos, Pecas };
+enum class AbaOS {
+    Servicos,
+    Pecas
+};
 QString tipoDaAba(AbaOS aba);
 
 struct LinhaOS {
@@ -45,7 +48,7 @@ struct LinhaOS {
     Currency total;
     int funcionario = 0;
     int grade = 0;
-    QString tipo;     // "S", "P"
+    QString tipo; // "S", "P"
     QString situacao; // service progress: "", "A", "F"
     QDate dataInicio, dataTermino;
     QTime horaInicio, horaTermino;

@@ -16,24 +16,24 @@ const QString kBase = QStringLiteral("SELECT * FROM PESSOA WHERE CODIGO > 0 /*wh
 QList<ColunaPesquisa> colunasPessoas()
 {
     return {
-        { QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0.05 },
-        { QStringLiteral("RAZAO"), QStringLiteral("Nome/Razão"), Busca::Nome, 0.25 },
-        { QStringLiteral("FANTASIA"), QStringLiteral("Apelido/Fantasia"), Busca::Nome, 0.21 },
-        { QStringLiteral("CNPJ"), QStringLiteral("CPF/CNPJ"), Busca::Inicio, 0.10 },
-        { QStringLiteral("IE"), QStringLiteral("RG/IE"), Busca::Inicio, 0.10 },
-        { QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), Busca::Nome, 0.25 },
-        { QStringLiteral("MUNICIPIO"), QStringLiteral("Cidade"), Busca::Nome, 0.19 },
-        { QStringLiteral("UF"), QStringLiteral("UF"), Busca::Inicio, 0.02 },
-        { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("Recebimento"), Busca::Inicio, 0 },
+        {QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0.05},
+        {QStringLiteral("RAZAO"), QStringLiteral("Nome/Razão"), Busca::Nome, 0.25},
+        {QStringLiteral("FANTASIA"), QStringLiteral("Apelido/Fantasia"), Busca::Nome, 0.21},
+        {QStringLiteral("CNPJ"), QStringLiteral("CPF/CNPJ"), Busca::Inicio, 0.10},
+        {QStringLiteral("IE"), QStringLiteral("RG/IE"), Busca::Inicio, 0.10},
+        {QStringLiteral("ENDERECO"), QStringLiteral("Endereço"), Busca::Nome, 0.25},
+        {QStringLiteral("MUNICIPIO"), QStringLiteral("Cidade"), Busca::Nome, 0.19},
+        {QStringLiteral("UF"), QStringLiteral("UF"), Busca::Inicio, 0.02},
+        {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("Recebimento"), Busca::Inicio, 0},
     };
 }
 
-const char* const kFiltroPapel[] = { "CLI", "FUN", "FORN", "ADM", "PARC", "LABORATORIO" };
+const char* const kFiltroPapel[] = {"CLI", "FUN", "FORN", "ADM", "PARC", "LABORATORIO"};
 
 QVariant empresaAtual(TDados& d, const char* coluna)
 {
     return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)),
-                           { d.idEmpresa });
+                           {d.idEmpresa});
 }
 
 void empresaNaLinha(TDados& d, Dataset& p)
@@ -48,16 +48,16 @@ void empresaNaLinha(TDados& d, Dataset& p)
 
 const QStringList& PessoasLogica::papeis()
 {
-    static const QStringList r { QStringLiteral("Clientes"),       QStringLiteral("Funcionários"),
-                                 QStringLiteral("Fornecedores"),   QStringLiteral("Administradoras"),
-                                 QStringLiteral("Parceiros"),      QStringLiteral("Laboratórios"),
-                                 QStringLiteral("Todos") };
+    static const QStringList r {QStringLiteral("Clientes"), QStringLiteral("Funcionários"),
+                                QStringLiteral("Fornecedores"), QStringLiteral("Administradoras"),
+                                QStringLiteral("Parceiros"), QStringLiteral("Laboratórios"),
+                                QStringLiteral("Todos")};
     return r;
 }
 
 const QStringList& PessoasLogica::situacoes()
 {
-    static const QStringList r { QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos") };
+    static const QStringList r {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")};
     return r;
 }
 
@@ -113,11 +113,11 @@ void PessoasLogica::consumidorFinal()
     p.definir(QStringLiteral("TIPO"), QStringLiteral("FÍSICA"));
     p.definir(QStringLiteral("RAZAO"), QStringLiteral("CONSUMIDOR FINAL"));
     p.definir(QStringLiteral("FANTASIA"), QStringLiteral("CONSUMIDOR FINAL"));
-    for (const char* c : { "ENDERECO", "BAIRRO", "NUMERO", "CEP" })
+    for (const char* c : {"ENDERECO", "BAIRRO", "NUMERO", "CEP"})
         p.definir(QString::fromLatin1(c), QString());
     p.definir(QStringLiteral("CNPJ"), QStringLiteral(" "));
     p.definir(QStringLiteral("IE"), QStringLiteral(" "));
-    for (const char* c : { "FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE" })
+    for (const char* c : {"FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE"})
         p.definir(QString::fromLatin1(c), QStringLiteral("N"));
     p.definir(QStringLiteral("LIMITE"), 0);
     p.definir(QStringLiteral("SALARIO"), 0);
@@ -207,8 +207,8 @@ void inserirPessoaComPadroes(TDados& dados, Dataset& p)
     p.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
     p.definir(QStringLiteral("TIPO"), QStringLiteral("FÍSICA"));
     p.definir(QStringLiteral("CLI"), QStringLiteral("S"));
-    for (const char* c : { "FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE", "TECNICO",
-                           "ATENDENTE", "PARC", "LABORATORIO" })
+    for (const char* c : {"FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE", "TECNICO",
+                          "ATENDENTE", "PARC", "LABORATORIO"})
         p.definir(QString::fromLatin1(c), QStringLiteral("N"));
     p.definir(QStringLiteral("IE"), QString());
     p.definir(QStringLiteral("LIMITE"), 0);

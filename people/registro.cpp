@@ -15,7 +15,7 @@ void registrarTelas()
     registrarTela(QStringLiteral("MnPessoas"), QStringLiteral("TfrmPessoas"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmPessoas(d, g, pai); });
     // Both carrier items open the one list (one tab per class).
-    for (const char* item : { "MnTransportadoras", "MNMotorista" })
+    for (const char* item : {"MnTransportadoras", "MNMotorista"})
         registrarTela(QString::fromLatin1(item), QStringLiteral("TfrmTransportadora"),
                       [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmTransportadora(d, g, pai); });
     // The test-data window's people: legal persons looked up on the web from Tabelas/CNPJ.csv.

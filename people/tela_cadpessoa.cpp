@@ -81,8 +81,8 @@ void TfrmCadPessoa::montar()
     codigo->setReadOnly(true);
     codigo->setFocusPolicy(Qt::NoFocus);
     v.texto(codigo, QStringLiteral("CODIGO"));
-    auto* tipo = combo({ kFisica, kJuridica });
-    v.combo(tipo, QStringLiteral("TIPO"), { kFisica, kJuridica });
+    auto* tipo = combo({kFisica, kJuridica});
+    v.combo(tipo, QStringLiteral("TIPO"), {kFisica, kJuridica});
     m_documento = linha(20);
     m_documento->setToolTip(QStringLiteral("F2 consulta o CNPJ"));
     m_documento->setObjectName(QStringLiteral("edtCNPJ"));
@@ -112,7 +112,7 @@ void TfrmCadPessoa::montar()
     m_cidade = new QComboBox;
     m_cidade->setEditable(true);
     m_cidade->setInsertPolicy(QComboBox::NoInsert);
-    auto* uf = combo(QStringList { QString() } + QStringList { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" });
+    auto* uf = combo(QStringList {QString()} + QStringList {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"});
     {
         QStringList ufs;
         for (int i = 0; i < uf->count(); ++i)
@@ -131,12 +131,12 @@ void TfrmCadPessoa::montar()
     v.texto(cel2, QStringLiteral("CELULAR2"));
     auto* zap = linha(14);
     v.texto(zap, QStringLiteral("WHATSAPP"));
-    auto* regime = combo({ QStringLiteral("SIMPLES"), QStringLiteral("NORMAL") });
-    v.combo(regime, QStringLiteral("REGIME_TRIBUTARIO"), { QStringLiteral("SIMPLES"), QStringLiteral("NORMAL") });
-    auto* isento = combo({ QStringLiteral("CONTRIBUINTE"), QStringLiteral("ISENTO "), QStringLiteral("NÃO CONTRIBUINTE") });
-    v.combo(isento, QStringLiteral("ISENTO"), { QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2") });
-    auto* recebimento = combo({ QString(), QStringLiteral("MENSALIDADE"), QStringLiteral("ANUIDADE") });
-    v.combo(recebimento, QStringLiteral("TIPO_RECEBIMENTO"), { QString(), QStringLiteral("MENSALIDADE"), QStringLiteral("ANUIDADE") });
+    auto* regime = combo({QStringLiteral("SIMPLES"), QStringLiteral("NORMAL")});
+    v.combo(regime, QStringLiteral("REGIME_TRIBUTARIO"), {QStringLiteral("SIMPLES"), QStringLiteral("NORMAL")});
+    auto* isento = combo({QStringLiteral("CONTRIBUINTE"), QStringLiteral("ISENTO "), QStringLiteral("NÃO CONTRIBUINTE")});
+    v.combo(isento, QStringLiteral("ISENTO"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    auto* recebimento = combo({QString(), QStringLiteral("MENSALIDADE"), QStringLiteral("ANUIDADE")});
+    v.combo(recebimento, QStringLiteral("TIPO_RECEBIMENTO"), {QString(), QStringLiteral("MENSALIDADE"), QStringLiteral("ANUIDADE")});
     auto* btnCnpj = new QPushButton(QStringLiteral("Pesquisar Pessoa Jurídica"));
 
     int l = 0;
@@ -203,8 +203,14 @@ void TfrmCadPessoa::montar()
     auto* parametros = new QGroupBox(QStringLiteral("Parâmetros"));
     auto* pg = new QGridLayout(parametros);
     const std::pair<const char*, const char*> marcas[] = {
-        { "Clientes", "CLI" },     { "Funcionários", "FUN" }, { "Fornecedores", "FORN" },         { "Ativo", "ATIVO" },
-        { "CCF/SPC", "CCF" },      { "Administradoras", "ADM" }, { "Parceiros", "PARC" },        { "Laboratórios", "LABORATORIO" },
+        {"Clientes", "CLI"},
+        {"Funcionários", "FUN"},
+        {"Fornecedores", "FORN"},
+        {"Ativo", "ATIVO"},
+        {"CCF/SPC", "CCF"},
+        {"Administradoras", "ADM"},
+        {"Parceiros", "PARC"},
+        {"Laboratórios", "LABORATORIO"},
     };
     int i = 0;
     for (const auto& [legenda, coluna] : marcas) {
@@ -228,11 +234,11 @@ void TfrmCadPessoa::montar()
     v.texto(mae, QStringLiteral("MAE"));
     auto* nasc = linha();
     v.data(nasc, QStringLiteral("DT_NASC"));
-    auto* civil = combo({ QString(), QStringLiteral("CASADO"), QStringLiteral("SOLTEIRO"), QStringLiteral("DIVORCIADO"), QStringLiteral("VIÚVO") });
+    auto* civil = combo({QString(), QStringLiteral("CASADO"), QStringLiteral("SOLTEIRO"), QStringLiteral("DIVORCIADO"), QStringLiteral("VIÚVO")});
     v.combo(civil, QStringLiteral("ECIVIL"),
-            { QString(), QStringLiteral("CASADO"), QStringLiteral("SOLTEIRO"), QStringLiteral("DIVORCIADO"), QStringLiteral("VIÚVO") });
-    auto* sexo = combo({ QString(), QStringLiteral("MASCULINO"), QStringLiteral("FEMININO") });
-    v.combo(sexo, QStringLiteral("SEXO"), { QString(), QStringLiteral("MASCULINO"), QStringLiteral("FEMININO") });
+            {QString(), QStringLiteral("CASADO"), QStringLiteral("SOLTEIRO"), QStringLiteral("DIVORCIADO"), QStringLiteral("VIÚVO")});
+    auto* sexo = combo({QString(), QStringLiteral("MASCULINO"), QStringLiteral("FEMININO")});
+    v.combo(sexo, QStringLiteral("SEXO"), {QString(), QStringLiteral("MASCULINO"), QStringLiteral("FEMININO")});
     auto* salario = linha(18);
     v.decimal(salario, QStringLiteral("SALARIO"));
     auto* limite = linha(18);
@@ -285,9 +291,9 @@ void TfrmCadPessoa::montar()
     m_gradeContatos = new QTableView;
     prepararGrade(m_gradeContatos);
     m_modeloContatos = new ModeloDataset([this]() -> Dataset& { return m_logica.contatos(); },
-                                         { { QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora") },
-                                           { QStringLiteral("DATA_RETORNO"), QStringLiteral("Data Retorno") },
-                                           { QStringLiteral("PESSOA"), QStringLiteral("Pessoa") } },
+                                         {{QStringLiteral("DATA_HORA"), QStringLiteral("Data/Hora")},
+                                          {QStringLiteral("DATA_RETORNO"), QStringLiteral("Data Retorno")},
+                                          {QStringLiteral("PESSOA"), QStringLiteral("Pessoa")}},
                                          this);
     m_gradeContatos->setModel(m_modeloContatos);
     m_gradeContatos->horizontalHeader()->setStretchLastSection(true);
@@ -311,7 +317,7 @@ void TfrmCadPessoa::montar()
     auto* cExcluir = new QPushButton(QStringLiteral("Excluir"));
     auto* cGravar = new QPushButton(QStringLiteral("Gravar"));
     auto* cCancelar = new QPushButton(QStringLiteral("Cancelar"));
-    for (auto* b : { cNovo, cExcluir, cGravar, cCancelar })
+    for (auto* b : {cNovo, cExcluir, cGravar, cCancelar})
         nav->addWidget(b);
     nav->addStretch();
     gc->addLayout(nav);
@@ -339,7 +345,7 @@ void TfrmCadPessoa::montar()
     botoes->addWidget(m_gravar);
     botoes->addWidget(sair);
     raiz->addLayout(botoes);
-    for (auto* b : { m_gravar, sair, btnCep, btnCnpj, cNovo, cExcluir, cGravar, cCancelar, limpar })
+    for (auto* b : {m_gravar, sair, btnCep, btnCnpj, cNovo, cExcluir, cGravar, cCancelar, limpar})
         b->setAutoDefault(false);
 
     // --- wiring -------------------------------------------------------------------------------
@@ -442,7 +448,8 @@ void TfrmCadPessoa::carregar()
 void TfrmCadPessoa::aplicarFoco()
 {
     const QString alvo = m_logica.foco();
-    QWidget* w = alvo == QLatin1String("CNPJ") ? m_documento : alvo == QLatin1String("CEP") ? m_cep : campo(alvo);
+    QWidget* w = alvo == QLatin1String("CNPJ") ? m_documento : alvo == QLatin1String("CEP") ? m_cep
+                                                                                            : campo(alvo);
     if (!w)
         return;
     for (int i = 0; i < m_abas->count(); ++i)

@@ -116,7 +116,7 @@ TelaListaPeriodo::TelaListaPeriodo(TDados& dados, Dialogos& dialogos, ListaPerio
     auto* lp = new QHBoxLayout(caixaPeriodo);
     m_inicio = new QLineEdit(caixaPeriodo);
     m_fim = new QLineEdit(caixaPeriodo);
-    for (QLineEdit* e : { m_inicio, m_fim }) {
+    for (QLineEdit* e : {m_inicio, m_fim}) {
         e->setInputMask(QStringLiteral("99/99/9999"));
         e->setFixedWidth(100);
         e->installEventFilter(this);
@@ -329,13 +329,9 @@ TfrmConsOS::TfrmConsOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
     setObjectName(m_logica.roupa() ? QStringLiteral("TfrmConsOS_Roupa") : QStringLiteral("TfrmConsOS"));
     prepararColunas();
     if (m_logica.roupa())
-        botoes({ { Qt::Key_F2, QStringLiteral("F2 | Novo") }, { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
-                 { Qt::Key_F4, QStringLiteral("F4 - Cancelar") }, { Qt::Key_F5, QStringLiteral("F5 | Atualizar") },
-                 { Qt::Key_F6, QStringLiteral("F6 | Detalhe") }, { Qt::Key_F7, QStringLiteral("F7 | Imprimir") } });
+        botoes({{Qt::Key_F2, QStringLiteral("F2 | Novo")}, {Qt::Key_F3, QStringLiteral("F3 | Alterar")}, {Qt::Key_F4, QStringLiteral("F4 - Cancelar")}, {Qt::Key_F5, QStringLiteral("F5 | Atualizar")}, {Qt::Key_F6, QStringLiteral("F6 | Detalhe")}, {Qt::Key_F7, QStringLiteral("F7 | Imprimir")}});
     else
-        botoes({ { Qt::Key_F2, QStringLiteral("F2\nAbrir") }, { Qt::Key_F3, QStringLiteral("F3\nAlterar") },
-                 { Qt::Key_F4, QStringLiteral("F4\nCancelar") }, { Qt::Key_F5, QStringLiteral("F5\nAtualizar") },
-                 { Qt::Key_F6, QStringLiteral("F6\nVer Detalhe") }, { Qt::Key_F7, QStringLiteral("F7\nImprimir") } });
+        botoes({{Qt::Key_F2, QStringLiteral("F2\nAbrir")}, {Qt::Key_F3, QStringLiteral("F3\nAlterar")}, {Qt::Key_F4, QStringLiteral("F4\nCancelar")}, {Qt::Key_F5, QStringLiteral("F5\nAtualizar")}, {Qt::Key_F6, QStringLiteral("F6\nVer Detalhe")}, {Qt::Key_F7, QStringLiteral("F7\nImprimir")}});
     if (!m_logica.roupa()) {
         m_dados.aMenu = QStringLiteral("MNServicos");
         try {
@@ -472,7 +468,7 @@ TfrmCadOS::TfrmCadOS(TDados& dados, Dialogos& dialogos, int codigo, bool somente
     , m_os(dados, dialogos)
     , m_somenteLeitura(somenteLeitura)
 {
-    m_roupa = m_dados.Conexao.valor(QStringLiteral("SELECT LOJA_ROUPA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed()
+    m_roupa = m_dados.Conexao.valor(QStringLiteral("SELECT LOJA_ROUPA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString().trimmed()
         == QLatin1String("S");
     if (codigo > 0)
         m_os.abrir(codigo);
@@ -491,7 +487,7 @@ TfrmCadOS::TfrmCadOS(TDados& dados, Dialogos& dialogos, int codigo, bool somente
         executarDialogo(g);
         if (g.idGrade <= 0)
             return std::nullopt;
-        return EscolhaGrade { g.idGrade, g.aPreco };
+        return EscolhaGrade {g.idGrade, g.aPreco};
     };
     if (m_roupa)
         montarRoupa();
@@ -513,7 +509,7 @@ QLineEdit* TfrmCadOS::novoCampo(const QString& nome, int largura)
 
 void TfrmCadOS::montarGeral()
 {
-    const bool otica = m_dados.Conexao.valor(QStringLiteral("SELECT OS_OTICA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed()
+    const bool otica = m_dados.Conexao.valor(QStringLiteral("SELECT OS_OTICA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString().trimmed()
         == QLatin1String("S");
     auto* raiz = new QVBoxLayout(this);
     m_superior = new QTabWidget(this);
@@ -559,7 +555,7 @@ void TfrmCadOS::montarGeral()
     m_superior->addTab(problema, QStringLiteral("Defeito/Problema"));
     auto* adiant = new QWidget(m_superior);
     auto* la = new QVBoxLayout(adiant);
-    m_adiantamentos = novaGrade(adiant, { QStringLiteral("Forma de Pagamento"), QStringLiteral("Data Pagamento"), QStringLiteral("Valor") });
+    m_adiantamentos = novaGrade(adiant, {QStringLiteral("Forma de Pagamento"), QStringLiteral("Data Pagamento"), QStringLiteral("Valor")});
     la->addWidget(m_adiantamentos);
     auto* lba = new QHBoxLayout;
     auto* receber = new QPushButton(QStringLiteral("Receber"), adiant);
@@ -599,11 +595,11 @@ void TfrmCadOS::montarGeral()
     campoReceita(QStringLiteral("PROF_RESPONSAVEL"), QStringLiteral("Nome do Prof. Responsável"), 0, 1);
     campoReceita(QStringLiteral("DATA_RECEITA"), QStringLiteral("Data da Receita"), 0, 2);
     campoReceita(QStringLiteral("DATA_VALIDADE"), QStringLiteral("Validade"), 0, 3);
-    const QStringList valores = { QStringLiteral("ESFERICO"), QStringLiteral("CILINDRICO"), QStringLiteral("EIXO"), QStringLiteral("ALTURA"), QStringLiteral("DNP") };
-    const QStringList rotulos = { QStringLiteral("Esférico"), QStringLiteral("Cilíndrico"), QStringLiteral("Eixo(°)"), QStringLiteral("Altura (mm)"), QStringLiteral("DNP") };
+    const QStringList valores = {QStringLiteral("ESFERICO"), QStringLiteral("CILINDRICO"), QStringLiteral("EIXO"), QStringLiteral("ALTURA"), QStringLiteral("DNP")};
+    const QStringList rotulos = {QStringLiteral("Esférico"), QStringLiteral("Cilíndrico"), QStringLiteral("Eixo(°)"), QStringLiteral("Altura (mm)"), QStringLiteral("DNP")};
     int lin = 2;
-    for (const char* p : { "LONGE", "PERTO" })
-        for (const char* o : { "OD", "OE" }) {
+    for (const char* p : {"LONGE", "PERTO"})
+        for (const char* o : {"OD", "OE"}) {
             gr->addWidget(new QLabel(QStringLiteral("%1 %2").arg(QLatin1String(p) == QLatin1String("LONGE") ? QStringLiteral("Longe") : QStringLiteral("Perto"), QLatin1String(o)), rec), lin + 1, 0);
             for (int v = 0; v < valores.size(); ++v)
                 campoReceita(QStringLiteral("%1_%2_%3").arg(QLatin1String(p), QLatin1String(o), valores[v]), rotulos[v], lin, v + 1);
@@ -630,8 +626,7 @@ void TfrmCadOS::montarGeral()
     raiz->addLayout(meio, 1);
 
     auto* baixo = new QHBoxLayout;
-    const QList<std::pair<int, QString>> bs = { { Qt::Key_F2, QStringLiteral("F2 | Gravar") }, { Qt::Key_F3, QStringLiteral("F3 - Finalizar") },
-                                                { Qt::Key_Escape, QStringLiteral("Esc | Sair") } };
+    const QList<std::pair<int, QString>> bs = {{Qt::Key_F2, QStringLiteral("F2 | Gravar")}, {Qt::Key_F3, QStringLiteral("F3 - Finalizar")}, {Qt::Key_Escape, QStringLiteral("Esc | Sair")}};
     for (const auto& [k, t] : bs) {
         QPushButton* b = botaoTecla(this, t);
         m_botoes.insert(k, b);
@@ -660,11 +655,11 @@ QWidget* TfrmCadOS::montarLinhasGeral()
     m_abaItens->setFocusPolicy(Qt::NoFocus);
     l->addWidget(m_abaItens);
     auto* entrada = new QHBoxLayout;
-    const QList<std::pair<QString, QString>> cs = { { QStringLiteral("FK_PRODUTO"), QStringLiteral("Cód.") },
-                                                    { QStringLiteral("DISCRIMINACAO"), QStringLiteral("Pesquisar por Código ou Descrição") },
-                                                    { QStringLiteral("QTD"), QStringLiteral("Qtd.") },
-                                                    { QStringLiteral("PRECO"), QStringLiteral("Preço") },
-                                                    { QStringLiteral("FK_FUNCIONARIO"), QStringLiteral("Técnico") } };
+    const QList<std::pair<QString, QString>> cs = {{QStringLiteral("FK_PRODUTO"), QStringLiteral("Cód.")},
+                                                   {QStringLiteral("DISCRIMINACAO"), QStringLiteral("Pesquisar por Código ou Descrição")},
+                                                   {QStringLiteral("QTD"), QStringLiteral("Qtd.")},
+                                                   {QStringLiteral("PRECO"), QStringLiteral("Preço")},
+                                                   {QStringLiteral("FK_FUNCIONARIO"), QStringLiteral("Técnico")}};
     for (const auto& [nome, rotulo] : cs) {
         auto* caixa = new QVBoxLayout;
         caixa->addWidget(new QLabel(rotulo, w));
@@ -676,8 +671,7 @@ QWidget* TfrmCadOS::montarLinhasGeral()
         entrada->addLayout(caixa, nome == QLatin1String("DISCRIMINACAO") ? 3 : 1);
     }
     l->addLayout(entrada);
-    m_linhas = novaGrade(w, { QStringLiteral("Cód."), QStringLiteral("Descrição"), QStringLiteral("Qtd."), QStringLiteral("Preço"),
-                              QStringLiteral("Total"), QStringLiteral("Técnico"), QStringLiteral("Concluído Em") });
+    m_linhas = novaGrade(w, {QStringLiteral("Cód."), QStringLiteral("Descrição"), QStringLiteral("Qtd."), QStringLiteral("Preço"), QStringLiteral("Total"), QStringLiteral("Técnico"), QStringLiteral("Concluído Em")});
     m_linhas->installEventFilter(this);
     l->addWidget(m_linhas, 1);
     auto* bs = new QHBoxLayout;
@@ -722,10 +716,10 @@ QWidget* TfrmCadOS::montarTotais()
     w->setFixedWidth(250);
     auto* f = new QFormLayout(w);
     f->addRow(new QLabel(QStringLiteral("<b>Descontos</b>"), w));
-    for (const auto& [campo, rotulo] : QList<std::pair<QString, QString>> { { QStringLiteral("DESC_PERC_PECAS"), QStringLiteral("% Peças") },
-                                                                          { QStringLiteral("VL_DESC_PECAS"), QStringLiteral("R$ Peças") },
-                                                                          { QStringLiteral("DESC_PERC_SERVICOS"), QStringLiteral("% Serviços") },
-                                                                          { QStringLiteral("VL_DESC_SERVICOS"), QStringLiteral("R$ Serviços") } }) {
+    for (const auto& [campo, rotulo] : QList<std::pair<QString, QString>> {{QStringLiteral("DESC_PERC_PECAS"), QStringLiteral("% Peças")},
+                                                                           {QStringLiteral("VL_DESC_PECAS"), QStringLiteral("R$ Peças")},
+                                                                           {QStringLiteral("DESC_PERC_SERVICOS"), QStringLiteral("% Serviços")},
+                                                                           {QStringLiteral("VL_DESC_SERVICOS"), QStringLiteral("R$ Serviços")}}) {
         if (m_roupa && campo.contains(QLatin1String("PECAS")))
             continue;
         QLineEdit* e = novoCampo(campo);
@@ -766,16 +760,16 @@ QWidget* TfrmCadOS::montarTotais()
         return w;
     }
     f->addRow(new QLabel(QStringLiteral("<b>SubTotal</b>"), w));
-    for (const auto& [campo, rotulo] : QList<std::pair<QString, QString>> { { QStringLiteral("SUBTOTAL"), QStringLiteral("Geral") },
-                                                                          { QStringLiteral("SUBTOTAL_PECAS"), QStringLiteral("Peças") },
-                                                                          { QStringLiteral("SUBTOTAL_SERVICOS"), QStringLiteral("Serviços") } }) {
+    for (const auto& [campo, rotulo] : QList<std::pair<QString, QString>> {{QStringLiteral("SUBTOTAL"), QStringLiteral("Geral")},
+                                                                           {QStringLiteral("SUBTOTAL_PECAS"), QStringLiteral("Peças")},
+                                                                           {QStringLiteral("SUBTOTAL_SERVICOS"), QStringLiteral("Serviços")}}) {
         m_totais.insert(campo, new QLabel(w));
         f->addRow(rotulo, m_totais.value(campo));
     }
     f->addRow(new QLabel(QStringLiteral("<b>Total</b>"), w));
-    for (const auto& [campo, rotulo] : QList<std::pair<QString, QString>> { { QStringLiteral("TOTAL_PRODUTOS"), QStringLiteral("Peças") },
-                                                                          { QStringLiteral("TOTAL_SERVICOS"), QStringLiteral("Serviços") },
-                                                                          { QStringLiteral("TOTAL_GERAL"), QStringLiteral("Geral") } }) {
+    for (const auto& [campo, rotulo] : QList<std::pair<QString, QString>> {{QStringLiteral("TOTAL_PRODUTOS"), QStringLiteral("Peças")},
+                                                                           {QStringLiteral("TOTAL_SERVICOS"), QStringLiteral("Serviços")},
+                                                                           {QStringLiteral("TOTAL_GERAL"), QStringLiteral("Geral")}}) {
         m_totais.insert(campo, new QLabel(w));
         f->addRow(rotulo, m_totais.value(campo));
     }
@@ -874,8 +868,7 @@ void TfrmCadOS::montarRoupa()
     f.setPointSize(f.pointSize() + 2);
     m_situacao->setFont(f);
     baixo->addWidget(m_situacao);
-    const QList<std::pair<int, QString>> bs = { { Qt::Key_F2, QStringLiteral("F2 | Gravar") }, { Qt::Key_F3, QStringLiteral("F3 - Finalizar") },
-                                                { Qt::Key_Escape, QStringLiteral("Esc | Sair") } };
+    const QList<std::pair<int, QString>> bs = {{Qt::Key_F2, QStringLiteral("F2 | Gravar")}, {Qt::Key_F3, QStringLiteral("F3 - Finalizar")}, {Qt::Key_Escape, QStringLiteral("Esc | Sair")}};
     for (const auto& [k, t] : bs) {
         QPushButton* b = botaoTecla(this, t);
         m_botoes.insert(k, b);
@@ -918,10 +911,7 @@ QWidget* TfrmCadOS::montarLinhasRoupa()
     l->addLayout(topo);
     auto* paleta = new QWidget(w);
     auto* lp = new QHBoxLayout(paleta);
-    static const QHash<QString, QString> rgb = { { QStringLiteral("Preto"), QStringLiteral("black") }, { QStringLiteral("Amarelo"), QStringLiteral("yellow") },
-                                                 { QStringLiteral("Verde"), QStringLiteral("green") }, { QStringLiteral("Cinza"), QStringLiteral("gray") },
-                                                 { QStringLiteral("Azul Claro"), QStringLiteral("skyblue") }, { QStringLiteral("Lilas"), QStringLiteral("purple") },
-                                                 { QStringLiteral("Azul Escuro"), QStringLiteral("blue") }, { QStringLiteral("Branco"), QStringLiteral("white") } };
+    static const QHash<QString, QString> rgb = {{QStringLiteral("Preto"), QStringLiteral("black")}, {QStringLiteral("Amarelo"), QStringLiteral("yellow")}, {QStringLiteral("Verde"), QStringLiteral("green")}, {QStringLiteral("Cinza"), QStringLiteral("gray")}, {QStringLiteral("Azul Claro"), QStringLiteral("skyblue")}, {QStringLiteral("Lilas"), QStringLiteral("purple")}, {QStringLiteral("Azul Escuro"), QStringLiteral("blue")}, {QStringLiteral("Branco"), QStringLiteral("white")}};
     auto corEscolhida = std::make_shared<QString>();
     for (const QString& c : coresRoupa()) {
         auto* b = new QPushButton(paleta);
@@ -938,12 +928,12 @@ QWidget* TfrmCadOS::montarLinhasRoupa()
     paleta->hide();
     l->addWidget(paleta);
     auto* entrada = new QHBoxLayout;
-    for (const auto& [nome, rotulo] : QList<std::pair<QString, QString>> { { QStringLiteral("QTD"), QStringLiteral("Qtd.") },
-                                                                         { QStringLiteral("TAMANHO"), QStringLiteral("Tam") },
-                                                                         { QStringLiteral("NUMERO"), QStringLiteral("Numero") },
-                                                                         { QStringLiteral("NOME"), QStringLiteral("Nome") },
-                                                                         { QStringLiteral("DETALHE"), QStringLiteral("Detalhe") },
-                                                                         { QStringLiteral("PRECO"), QStringLiteral("Preço") } }) {
+    for (const auto& [nome, rotulo] : QList<std::pair<QString, QString>> {{QStringLiteral("QTD"), QStringLiteral("Qtd.")},
+                                                                          {QStringLiteral("TAMANHO"), QStringLiteral("Tam")},
+                                                                          {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
+                                                                          {QStringLiteral("NOME"), QStringLiteral("Nome")},
+                                                                          {QStringLiteral("DETALHE"), QStringLiteral("Detalhe")},
+                                                                          {QStringLiteral("PRECO"), QStringLiteral("Preço")}}) {
         auto* caixa = new QVBoxLayout;
         caixa->addWidget(new QLabel(rotulo, w));
         auto* e = new QLineEdit(w);
@@ -954,8 +944,7 @@ QWidget* TfrmCadOS::montarLinhasRoupa()
         entrada->addLayout(caixa, nome == QLatin1String("NOME") || nome == QLatin1String("DETALHE") ? 2 : 1);
     }
     l->addLayout(entrada);
-    m_linhas = novaGrade(w, { QStringLiteral("Qtd."), QStringLiteral("Tam"), QStringLiteral("Numero"), QStringLiteral("Nome"), QStringLiteral("Descrição"),
-                              QStringLiteral("Detalhe"), QStringLiteral("Preço"), QStringLiteral("Total") });
+    m_linhas = novaGrade(w, {QStringLiteral("Qtd."), QStringLiteral("Tam"), QStringLiteral("Numero"), QStringLiteral("Nome"), QStringLiteral("Descrição"), QStringLiteral("Detalhe"), QStringLiteral("Preço"), QStringLiteral("Total")});
     m_linhas->installEventFilter(this);
     l->addWidget(m_linhas, 1);
     connect(gerar, &QPushButton::clicked, this, [this] {
@@ -1047,14 +1036,12 @@ void TfrmCadOS::carregarLinhas()
         const LinhaOS& l = ls[r];
         QStringList t;
         if (m_roupa)
-            t = { l.qtd.toStringBR(0), l.tamanho, l.numero, l.nome, l.discriminacao, l.detalhe, l.preco.toStringBR(2), l.total.toStringBR(2) };
+            t = {l.qtd.toStringBR(0), l.tamanho, l.numero, l.nome, l.discriminacao, l.detalhe, l.preco.toStringBR(2), l.total.toStringBR(2)};
         else
-            t = { l.produto ? QString::number(l.produto) : QString(), l.discriminacao, l.qtd.toStringBR(3), l.preco.toStringBR(2),
-                  l.total.toStringBR(2), l.funcionario ? m_dados.PegaNomePessoa(l.funcionario) : QString(),
-                  l.dataTermino.toString(QStringLiteral("dd/MM/yyyy")) };
-        static const QHash<QString, QColor> cor = { { QStringLiteral("Amarelo"), QColor(Qt::darkYellow) }, { QStringLiteral("Verde"), QColor(Qt::darkGreen) },
-                                                    { QStringLiteral("Cinza"), QColor(Qt::gray) }, { QStringLiteral("Azul Claro"), QColor(0, 150, 220) },
-                                                    { QStringLiteral("Lilas"), QColor(128, 0, 128) }, { QStringLiteral("Azul Escuro"), QColor(Qt::blue) } };
+            t = {l.produto ? QString::number(l.produto) : QString(), l.discriminacao, l.qtd.toStringBR(3), l.preco.toStringBR(2),
+                 l.total.toStringBR(2), l.funcionario ? m_dados.PegaNomePessoa(l.funcionario) : QString(),
+                 l.dataTermino.toString(QStringLiteral("dd/MM/yyyy"))};
+        static const QHash<QString, QColor> cor = {{QStringLiteral("Amarelo"), QColor(Qt::darkYellow)}, {QStringLiteral("Verde"), QColor(Qt::darkGreen)}, {QStringLiteral("Cinza"), QColor(Qt::gray)}, {QStringLiteral("Azul Claro"), QColor(0, 150, 220)}, {QStringLiteral("Lilas"), QColor(128, 0, 128)}, {QStringLiteral("Azul Escuro"), QColor(Qt::blue)}};
         for (int c = 0; c < t.size(); ++c) {
             auto* item = new QTableWidgetItem(t[c]);
             item->setData(Qt::UserRole, l.codigo);
@@ -1092,8 +1079,7 @@ void TfrmCadOS::lerCampos()
         if (campo.startsWith(QLatin1String("DATA")) || campo == QLatin1String("PREVISAO_ENTREGA"))
             m_os.definir(campo, lerData(t));
         else if (campo.startsWith(QLatin1String("HORA")))
-            m_os.definir(campo, QTime::fromString(t, QStringLiteral("HH:mm")).isValid() ? QVariant(QTime::fromString(t, QStringLiteral("HH:mm")))
-                                                                                         : QVariant(QMetaType(QMetaType::QTime)));
+            m_os.definir(campo, QTime::fromString(t, QStringLiteral("HH:mm")).isValid() ? QVariant(QTime::fromString(t, QStringLiteral("HH:mm"))) : QVariant(QMetaType(QMetaType::QTime)));
         else if (campo.startsWith(QLatin1String("FK_")) || campo == QLatin1String("ANO"))
             m_os.definir(campo, t.trimmed().isEmpty() ? QVariant(0) : QVariant(t.toInt()));
         else
@@ -1345,7 +1331,7 @@ TFrmGradeOS::TFrmGradeOS(TDados& dados, QWidget* pai)
     setObjectName(QStringLiteral("TFrmGradeOS"));
     setWindowTitle(QStringLiteral("Grade de Produto"));
     auto* l = new QVBoxLayout(this);
-    m_grade = novaGrade(this, { QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Qtd."), QStringLiteral("Preço") });
+    m_grade = novaGrade(this, {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Qtd."), QStringLiteral("Preço")});
     l->addWidget(m_grade);
     l->addWidget(new QLabel(QStringLiteral("Enter escolhe a grade  |  Esc fecha sem escolher"), this));
     resize(560, 320);
@@ -1354,7 +1340,7 @@ TFrmGradeOS::TFrmGradeOS(TDados& dados, QWidget* pai)
 
 void TFrmGradeOS::AbreGrade(int produto)
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO FROM PRODUTO_GRADE WHERE FK_PRODUTO = ? ORDER BY DESCRICAO"), { produto });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO FROM PRODUTO_GRADE WHERE FK_PRODUTO = ? ORDER BY DESCRICAO"), {produto});
     m_grade->setRowCount(0);
     while (q.next()) {
         const int r = m_grade->rowCount();
@@ -1399,9 +1385,7 @@ TfrmLaudo::TfrmLaudo(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("TfrmLaudo"));
     prepararColunas();
-    botoes({ { Qt::Key_F2, QStringLiteral("F2 | Novo") }, { Qt::Key_F3, QStringLiteral("F3 | Alterar") }, { Qt::Key_F4, QStringLiteral("F4 - Cancelar") },
-             { Qt::Key_F5, QStringLiteral("F5 | Atualizar") }, { Qt::Key_F6, QStringLiteral("F6 | Imprimir") }, { Qt::Key_F7, QStringLiteral("F7 | Visualizar") },
-             { Qt::Key_F9, QStringLiteral("F9 | Email") } });
+    botoes({{Qt::Key_F2, QStringLiteral("F2 | Novo")}, {Qt::Key_F3, QStringLiteral("F3 | Alterar")}, {Qt::Key_F4, QStringLiteral("F4 - Cancelar")}, {Qt::Key_F5, QStringLiteral("F5 | Atualizar")}, {Qt::Key_F6, QStringLiteral("F6 | Imprimir")}, {Qt::Key_F7, QStringLiteral("F7 | Visualizar")}, {Qt::Key_F9, QStringLiteral("F9 | Email")}});
     m_painel = new QGroupBox(QStringLiteral("Tipo de Impressão"), this);
     auto* lp = new QHBoxLayout(m_painel);
     auto* resumido = new QPushButton(QStringLiteral("Resumido"), m_painel);
@@ -1434,8 +1418,7 @@ void TfrmLaudo::showEvent(QShowEvent* e)
 
 QString TfrmLaudo::textoRodape() const
 {
-    static const QHash<QString, QString> nomes = { { QStringLiteral("A"), QStringLiteral("ABERTO") }, { QStringLiteral("F"), QStringLiteral("FECHADO") },
-                                                   { QStringLiteral("C"), QStringLiteral("CANCELADO") } };
+    static const QHash<QString, QString> nomes = {{QStringLiteral("A"), QStringLiteral("ABERTO")}, {QStringLiteral("F"), QStringLiteral("FECHADO")}, {QStringLiteral("C"), QStringLiteral("CANCELADO")}};
     return QStringLiteral("Laudos: %1    %2").arg(m_logica.linhas().size()).arg(nomes.value(m_logica.situacaoAtual()));
 }
 
@@ -1523,7 +1506,7 @@ TfrmCadLaudo::TfrmCadLaudo(TDados& dados, Dialogos& dialogos, int codigo, bool s
     const auto simNao = [&](QGridLayout* g, const char* nome, const char* rotulo, bool editavel, int colunas = 4) {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(nome));
-        c->addItems({ QStringLiteral("SIM"), QStringLiteral("NÃO") });
+        c->addItems({QStringLiteral("SIM"), QStringLiteral("NÃO")});
         c->setEditable(editavel);
         m_combos.insert(QString::fromLatin1(nome), c);
         g->addWidget(new QLabel(QString::fromUtf8(rotulo), this), (n / colunas) * 2, n % colunas);
@@ -1553,8 +1536,7 @@ TfrmCadLaudo::TfrmCadLaudo(TDados& dados, Dialogos& dialogos, int codigo, bool s
     auto* gi = new QGridLayout(itens);
     n = 0;
     for (const auto& [nome, rotulo] : QList<std::pair<const char*, const char*>> {
-             { "QUEIMADOS", "Queimados" }, { "ARDIDOS", "Ardidos" }, { "MOFADOS", "Mofados" }, { "AVARIADOS", "Avariados" }, { "IMPUREZAS", "Imperezas" },
-             { "AMASSADOS", "Amassados" }, { "UMIDADE", "Umidade" }, { "ESVERDEADOS", "Esverdeados" }, { "PICADOS", "Picados" }, { "FERMENTADOS", "Fermentados" } })
+             {"QUEIMADOS", "Queimados"}, {"ARDIDOS", "Ardidos"}, {"MOFADOS", "Mofados"}, {"AVARIADOS", "Avariados"}, {"IMPUREZAS", "Imperezas"}, {"AMASSADOS", "Amassados"}, {"UMIDADE", "Umidade"}, {"ESVERDEADOS", "Esverdeados"}, {"PICADOS", "Picados"}, {"FERMENTADOS", "Fermentados"}})
         campo(gi, nome, rotulo, 5);
     simNao(gi, "INSETOS", "Insetos", false, 5);
     simNao(gi, "SEMENTES_TOXICAS", "Semtentes Tóxica", false, 5);
@@ -1619,10 +1601,10 @@ void TfrmCadLaudo::carregar()
 
 void TfrmCadLaudo::lerCampos()
 {
-    static const QStringList reais = { QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_TARA"), QStringLiteral("PESO_BRUTO"), QStringLiteral("QUEIMADOS"),
-                                       QStringLiteral("ARDIDOS"), QStringLiteral("MOFADOS"), QStringLiteral("AVARIADOS"), QStringLiteral("IMPUREZAS"),
-                                       QStringLiteral("AMASSADOS"), QStringLiteral("UMIDADE"), QStringLiteral("ESVERDEADOS"), QStringLiteral("PICADOS"),
-                                       QStringLiteral("FERMENTADOS") };
+    static const QStringList reais = {QStringLiteral("PESO_LIQUIDO"), QStringLiteral("PESO_TARA"), QStringLiteral("PESO_BRUTO"), QStringLiteral("QUEIMADOS"),
+                                      QStringLiteral("ARDIDOS"), QStringLiteral("MOFADOS"), QStringLiteral("AVARIADOS"), QStringLiteral("IMPUREZAS"),
+                                      QStringLiteral("AMASSADOS"), QStringLiteral("UMIDADE"), QStringLiteral("ESVERDEADOS"), QStringLiteral("PICADOS"),
+                                      QStringLiteral("FERMENTADOS")};
     for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
         const QString t = it.value()->text().trimmed();
         if (it.key() == QLatin1String("LAUDO"))

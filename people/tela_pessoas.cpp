@@ -43,7 +43,7 @@ void TfrmListaComEditor::montar(QVBoxLayout* raiz, GanchosLista ganchos, bool en
     m_alterar = new QPushButton(QStringLiteral("F3 | Alterar"));
     m_imprimir = new QPushButton(QStringLiteral("F4 | Imprimir"));
     m_atualizar = new QPushButton(QStringLiteral("F5 | Atualizar"));
-    for (auto* b : { m_novo, m_alterar, m_imprimir, m_atualizar }) {
+    for (auto* b : {m_novo, m_alterar, m_imprimir, m_atualizar}) {
         b->setFocusPolicy(Qt::NoFocus);
         botoes->addWidget(b);
     }

@@ -34,8 +34,8 @@ TfrmTipoTecido::TfrmTipoTecido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_grade = new QTableView;
     prepararGrade(m_grade);
     m_modelo = new ModeloDataset([this]() -> Dataset& { return m_logica.tecidos(); },
-                                 { { QStringLiteral("CODIGO"), QStringLiteral("Código") },
-                                   { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição") } },
+                                 {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                                  {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")}},
                                  this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setStretchLastSection(true);
@@ -45,7 +45,7 @@ TfrmTipoTecido::TfrmTipoTecido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* alterar = new QPushButton(QStringLiteral("F3 | Alterar"));
     auto* imprimir = new QPushButton(QStringLiteral("F4 | Imprimir"));
     auto* sair = new QPushButton(QStringLiteral("Esc | Sair"));
-    for (auto* b : { novo, alterar, imprimir, sair }) {
+    for (auto* b : {novo, alterar, imprimir, sair}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         bb->addWidget(b);
@@ -71,7 +71,7 @@ TfrmTipoTecido::TfrmTipoTecido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* eb = new QHBoxLayout;
     auto* gravar = new QPushButton(QStringLiteral("F5 | Gravar"));
     auto* cancelar = new QPushButton(QStringLiteral("Esc | Cancelar"));
-    for (auto* b : { gravar, cancelar }) {
+    for (auto* b : {gravar, cancelar}) {
         b->setAutoDefault(false);
         eb->addWidget(b);
     }

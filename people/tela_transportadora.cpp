@@ -25,12 +25,12 @@ namespace {
 
 QStringList ufs()
 {
-    return { QString(), QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
-             QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"),
-             QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"),
-             QStringLiteral("PB"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"),
-             QStringLiteral("RN"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
-             QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO") };
+    return {QString(), QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
+            QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"),
+            QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"),
+            QStringLiteral("PB"), QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"),
+            QStringLiteral("RN"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
+            QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
 }
 
 } // namespace
@@ -55,8 +55,8 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
     codigo->setFocusPolicy(Qt::NoFocus);
     v.texto(codigo, QStringLiteral("CODIGO"));
     auto* tipo = new QComboBox;
-    tipo->addItems({ QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA") });
-    v.combo(tipo, QStringLiteral("PESSOA"), { QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA") });
+    tipo->addItems({QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA")});
+    v.combo(tipo, QStringLiteral("PESSOA"), {QStringLiteral("FÍSICA"), QStringLiteral("JURÍDICA")});
     m_documento = new QLineEdit;
     auto* ie = new QLineEdit;
     ie->setMaxLength(20);
@@ -132,8 +132,8 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
     m_gradeMotoristas = new QTableView;
     prepararGrade(m_gradeMotoristas);
     m_modeloMotoristas = new ModeloDataset([this]() -> Dataset& { return m_logica.motoristas(); },
-                                           { { QStringLiteral("NOME"), QStringLiteral("Nome") },
-                                             { QStringLiteral("CPF"), QStringLiteral("CPF") } },
+                                           {{QStringLiteral("NOME"), QStringLiteral("Nome")},
+                                            {QStringLiteral("CPF"), QStringLiteral("CPF")}},
                                            this);
     m_gradeMotoristas->setModel(m_modeloMotoristas);
     m_gradeMotoristas->horizontalHeader()->setStretchLastSection(true);
@@ -152,7 +152,7 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
     auto* mNovo = new QPushButton(QStringLiteral("Incluir"));
     auto* mGravar = new QPushButton(QStringLiteral("Gravar"));
     auto* mExcluir = new QPushButton(QStringLiteral("Excluir"));
-    for (auto* b : { mNovo, mGravar, mExcluir })
+    for (auto* b : {mNovo, mGravar, mExcluir})
         fm->addWidget(b);
     gm->addLayout(fm);
     raiz->addWidget(grupo, 1);
@@ -164,7 +164,7 @@ TfrmCadTransp::TfrmCadTransp(TDados& dados, Dialogos& dialogos, QWidget* pai, Se
     botoes->addWidget(gravarBtn);
     botoes->addWidget(cancelar);
     raiz->addLayout(botoes);
-    for (auto* b : { gravarBtn, cancelar, btnCep, btnCnpj, mNovo, mGravar, mExcluir })
+    for (auto* b : {gravarBtn, cancelar, btnCep, btnCnpj, mNovo, mGravar, mExcluir})
         b->setAutoDefault(false);
 
     const auto acao = [this](const std::function<void()>& f) {

@@ -338,7 +338,7 @@ QList<ColunaGrade> colunasGrade(const PesquisaLista& p)
 {
     QList<ColunaGrade> r;
     for (const ColunaPesquisa& c : p.colunas())
-        r << ColunaGrade { c.campo, c.titulo };
+        r << ColunaGrade {c.campo, c.titulo};
     return r;
 }
 

@@ -14,8 +14,8 @@ const QString kBase = QStringLiteral("SELECT * FROM TIPO_TECIDO WHERE 1 = 1 /*wh
 TipoTecidoLogica::TipoTecidoLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
-    , m_pesquisa({ { QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0 },
-                   { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Busca::Inicio, 0 } })
+    , m_pesquisa({{QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0},
+                  {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Busca::Inicio, 0}})
 {
     m_pesquisa.setOrdem(QStringLiteral("asc"));
 }

@@ -16,13 +16,13 @@ const QString kBase = QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO 
 QList<ColunaPesquisa> colunasTransp()
 {
     return {
-        { QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0.05 },
-        { QStringLiteral("NOME"), QStringLiteral("Nome/Razão"), Busca::Nome, 0.25 },
-        { QStringLiteral("APELIDO"), QStringLiteral("Apelido/Fantasia"), Busca::Nome, 0.21 },
-        { QStringLiteral("CNPJ"), QStringLiteral("CPF/CNPJ"), Busca::Inicio, 0.10 },
-        { QStringLiteral("IE"), QStringLiteral("RG/IE"), Busca::Inicio, 0.10 },
-        { QStringLiteral("CIDADE"), QStringLiteral("Cidade"), Busca::Nome, 0.19 },
-        { QStringLiteral("UF"), QStringLiteral("UF"), Busca::Inicio, 0.04 },
+        {QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0.05},
+        {QStringLiteral("NOME"), QStringLiteral("Nome/Razão"), Busca::Nome, 0.25},
+        {QStringLiteral("APELIDO"), QStringLiteral("Apelido/Fantasia"), Busca::Nome, 0.21},
+        {QStringLiteral("CNPJ"), QStringLiteral("CPF/CNPJ"), Busca::Inicio, 0.10},
+        {QStringLiteral("IE"), QStringLiteral("RG/IE"), Busca::Inicio, 0.10},
+        {QStringLiteral("CIDADE"), QStringLiteral("Cidade"), Busca::Nome, 0.19},
+        {QStringLiteral("UF"), QStringLiteral("UF"), Busca::Inicio, 0.04},
     };
 }
 
@@ -43,7 +43,7 @@ CamposEndereco camposTransp()
 QVariant colunaEmpresa(TDados& d, const char* coluna)
 {
     return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)),
-                           { d.idEmpresa });
+                           {d.idEmpresa});
 }
 
 } // namespace
@@ -52,7 +52,7 @@ QVariant colunaEmpresa(TDados& d, const char* coluna)
 
 const QStringList& TransportadorasLogica::situacoes()
 {
-    static const QStringList r { QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos") };
+    static const QStringList r {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")};
     return r;
 }
 
@@ -286,7 +286,7 @@ bool CadTranspLogica::verificar()
         return informar(QStringLiteral("Digite UF!"), QStringLiteral("UF"));
     // The city name follows the chosen city code.
     const QVariant cidade = m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"),
-                                                  { t.valor(QStringLiteral("COD_CIDADE")) });
+                                                  {t.valor(QStringLiteral("COD_CIDADE"))});
     if (cidade.isValid() && !cidade.toString().trimmed().isEmpty())
         t.definir(QStringLiteral("CIDADE"), cidade.toString().left(45));
     return true;

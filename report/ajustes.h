@@ -18,11 +18,11 @@ struct ExpandeLogoMarcaConfig {
     int Topo = 0;
     int Largura = 0;
     bool Dimensionar = false; // scale the picture into the box
-    bool Esticar = true;      // stretch it (ignore its proportions)
+    bool Esticar = true; // stretch it (ignore its proportions)
 };
 
 struct AjustesImpressao {
-    QString Impressora;  // empty: the default printer
+    QString Impressora; // empty: the default printer
     int NumCopias = 1;
     bool MostraSetup = false;
     bool MostraPreview = true;

@@ -14,7 +14,11 @@ namespace quorel::relatorio {
 class ConjuntoDados {
 public:
     ConjuntoDados() = default;
-    ConjuntoDados(QString nome, QStringList campos) : m_nome(std::move(nome)), m_campos(std::move(campos)) {}
+    ConjuntoDados(QString nome, QStringList campos)
+        : m_nome(std::move(nome))
+        , m_campos(std::move(campos))
+    {
+    }
 
     const QString& nome() const { return m_nome; }
     const QStringList& campos() const { return m_campos; }

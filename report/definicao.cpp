@@ -12,20 +12,23 @@ namespace {
 
 const QList<std::pair<TipoElemento, QString>>& nomesTipos()
 {
-    static const QList<std::pair<TipoElemento, QString>> t{
-        { TipoElemento::Texto, QStringLiteral("texto") },
-        { TipoElemento::Linha, QStringLiteral("linha") },
-        { TipoElemento::Retangulo, QStringLiteral("retangulo") },
-        { TipoElemento::Imagem, QStringLiteral("imagem") },
-        { TipoElemento::CodigoBarras, QStringLiteral("codigoBarras") },
-        { TipoElemento::QRCode, QStringLiteral("qrcode") },
+    static const QList<std::pair<TipoElemento, QString>> t {
+        {TipoElemento::Texto, QStringLiteral("texto")},
+        {TipoElemento::Linha, QStringLiteral("linha")},
+        {TipoElemento::Retangulo, QStringLiteral("retangulo")},
+        {TipoElemento::Imagem, QStringLiteral("imagem")},
+        {TipoElemento::CodigoBarras, QStringLiteral("codigoBarras")},
+        {TipoElemento::QRCode, QStringLiteral("qrcode")},
     };
     return t;
 }
 
 class Leitor {
 public:
-    explicit Leitor(QString origem) : m_origem(std::move(origem)) {}
+    explicit Leitor(QString origem)
+        : m_origem(std::move(origem))
+    {
+    }
 
     [[noreturn]] void falhar(const QString& motivo) const
     {
@@ -143,9 +146,7 @@ private:
 
 QJsonObject escrever(const Fonte& f)
 {
-    return QJsonObject{ { QStringLiteral("nome"), f.nome },       { QStringLiteral("tamanho"), f.tamanho },
-                        { QStringLiteral("negrito"), f.negrito }, { QStringLiteral("italico"), f.italico },
-                        { QStringLiteral("sublinhado"), f.sublinhado } };
+    return QJsonObject {{QStringLiteral("nome"), f.nome}, {QStringLiteral("tamanho"), f.tamanho}, {QStringLiteral("negrito"), f.negrito}, {QStringLiteral("italico"), f.italico}, {QStringLiteral("sublinhado"), f.sublinhado}};
 }
 
 QJsonObject escrever(const Elemento& e)
@@ -161,12 +162,12 @@ QJsonObject escrever(const Elemento& e)
     if (!e.texto.isEmpty())
         o[QStringLiteral("texto")] = e.texto;
     o[QStringLiteral("fonte")] = escrever(e.fonte);
-    o[QStringLiteral("alinhamento")] = (e.alinhamento & Qt::AlignRight)     ? QStringLiteral("direita")
-                                       : (e.alinhamento & Qt::AlignHCenter) ? QStringLiteral("centro")
-                                                                            : QStringLiteral("esquerda");
-    o[QStringLiteral("vertical")] = (e.alinhamento & Qt::AlignTop)      ? QStringLiteral("topo")
-                                    : (e.alinhamento & Qt::AlignBottom) ? QStringLiteral("base")
-                                                                        : QStringLiteral("meio");
+    o[QStringLiteral("alinhamento")] = (e.alinhamento & Qt::AlignRight) ? QStringLiteral("direita")
+        : (e.alinhamento & Qt::AlignHCenter)                            ? QStringLiteral("centro")
+                                                                        : QStringLiteral("esquerda");
+    o[QStringLiteral("vertical")] = (e.alinhamento & Qt::AlignTop) ? QStringLiteral("topo")
+        : (e.alinhamento & Qt::AlignBottom)                        ? QStringLiteral("base")
+                                                                   : QStringLiteral("meio");
     if (!e.formato.isEmpty())
         o[QStringLiteral("formato")] = e.formato;
     if (e.cresce)
@@ -189,7 +190,7 @@ QJsonValue escrever(const std::optional<Banda>& b)
 {
     if (!b)
         return QJsonValue();
-    QJsonObject o{ { QStringLiteral("altura"), b->altura } };
+    QJsonObject o {{QStringLiteral("altura"), b->altura}};
     if (b->apenasPrimeiraPagina)
         o[QStringLiteral("apenasPrimeiraPagina")] = true;
     if (b->excetoPrimeiraPagina)
@@ -203,7 +204,7 @@ QJsonValue escrever(const std::optional<Banda>& b)
 
 QJsonObject escrever(const Secao& s)
 {
-    QJsonObject o{ { QStringLiteral("conjunto"), s.conjunto } };
+    QJsonObject o {{QStringLiteral("conjunto"), s.conjunto}};
     if (!s.campoMestre.isEmpty()) {
         o[QStringLiteral("campoMestre")] = s.campoMestre;
         o[QStringLiteral("campoDetalhe")] = s.campoDetalhe;
@@ -215,7 +216,7 @@ QJsonObject escrever(const Secao& s)
         o[QStringLiteral("rodape")] = escrever(s.rodape);
     QJsonArray grupos;
     for (const Grupo& g : s.grupos) {
-        QJsonObject go{ { QStringLiteral("expressao"), g.expressao } };
+        QJsonObject go {{QStringLiteral("expressao"), g.expressao}};
         if (g.cabecalho)
             go[QStringLiteral("cabecalho")] = escrever(g.cabecalho);
         if (g.rodape)
@@ -239,7 +240,7 @@ QJsonObject escrever(const Secao& s)
 Definicao lerDefinicao(const QByteArray& json, const QString& origem)
 {
     Leitor leitor(origem);
-    QJsonParseError erro{};
+    QJsonParseError erro {};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &erro);
     if (erro.error != QJsonParseError::NoError)
         leitor.falhar(QStringLiteral("%1 na posição %2").arg(erro.errorString()).arg(erro.offset));
@@ -271,9 +272,9 @@ QByteArray escreverDefinicao(const Definicao& d)
 {
     QJsonObject o;
     o[QStringLiteral("nome")] = d.nome;
-    o[QStringLiteral("papel")] = QJsonArray{ d.papel.width(), d.papel.height() };
+    o[QStringLiteral("papel")] = QJsonArray {d.papel.width(), d.papel.height()};
     o[QStringLiteral("paisagem")] = d.paisagem;
-    o[QStringLiteral("margens")] = QJsonArray{ d.margens.left(), d.margens.top(), d.margens.right(), d.margens.bottom() };
+    o[QStringLiteral("margens")] = QJsonArray {d.margens.left(), d.margens.top(), d.margens.right(), d.margens.bottom()};
     auto poe = [&](const char* nome, const std::optional<Banda>& b) {
         if (b)
             o[QLatin1String(nome)] = escrever(b);

@@ -11,7 +11,14 @@
 
 namespace quorel::relatorio {
 
-enum class TipoElemento { Texto, Linha, Retangulo, Imagem, CodigoBarras, QRCode };
+enum class TipoElemento {
+    Texto,
+    Linha,
+    Retangulo,
+    Imagem,
+    CodigoBarras,
+    QRCode
+};
 
 struct Elemento {
     TipoElemento tipo = TipoElemento::Texto;
@@ -22,14 +29,14 @@ struct Elemento {
     QString texto;
     Fonte fonte;
     Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
-    QString formato;       // mask for numbers (",0.00") or dates ("dd/MM/yyyy")
-    bool cresce = false;   // text wraps and the band grows to show all of it
+    QString formato; // mask for numbers (",0.00") or dates ("dd/MM/yyyy")
+    bool cresce = false; // text wraps and the band grows to show all of it
     double fonteMinima = 0; // above 0: the font shrinks, down to this size, until the text fits the width
     double espessura = 0.2; // Linha, Retangulo (border; 0 = none)
-    QColor preenchimento;   // Retangulo
+    QColor preenchimento; // Retangulo
     QColor cor = Qt::black; // Texto
-    bool esticar = false;   // Linha, Retangulo: grows with the band's height
-    QString simbologia;     // CodigoBarras: "CODE128", "I2OF5", "EAN13"
+    bool esticar = false; // Linha, Retangulo: grows with the band's height
+    QString simbologia; // CodigoBarras: "CODE128", "I2OF5", "EAN13"
 };
 
 struct Banda {
@@ -37,7 +44,7 @@ struct Banda {
     QList<Elemento> elementos;
     bool apenasPrimeiraPagina = false; // page header/footer: only on the first page
     bool excetoPrimeiraPagina = false; // page header/footer: on every page but the first
-    bool novaPagina = false;           // group header: each group starts on a new page
+    bool novaPagina = false; // group header: each group starts on a new page
 };
 
 struct Grupo {
@@ -63,9 +70,9 @@ struct Secao {
 
 struct Definicao {
     QString nome;
-    QSizeF papel{ 210.0, 297.0 }; // mm, portrait
+    QSizeF papel {210.0, 297.0}; // mm, portrait
     bool paisagem = false;
-    QMarginsF margens{ 10.0, 10.0, 10.0, 10.0 }; // left, top, right, bottom (mm)
+    QMarginsF margens {10.0, 10.0, 10.0, 10.0}; // left, top, right, bottom (mm)
     std::optional<Banda> cabecalhoPagina;
     std::optional<Banda> titulo;
     std::optional<Banda> cabecalhoColunas; // repeated at the top of every page

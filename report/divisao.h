@@ -9,8 +9,8 @@ namespace quorel::relatorio {
 
 struct BandaDividida {
     QList<Operacao> primeira; // what stays, within `disponivel`
-    QList<Operacao> resto;    // what goes on, moved up to start at 0
-    double alturaResto = 0;   // mm
+    QList<Operacao> resto; // what goes on, moved up to start at 0
+    double alturaResto = 0; // mm
 };
 
 // Operations laid out from 0 (mm, top of the band) cut at `disponivel`: texts are cut between

@@ -14,7 +14,7 @@ namespace quorel::relatorio {
 namespace {
 
 constexpr double ToleranciaColuna = 1.5; // mm: left edges closer than this share a column
-constexpr double ToleranciaLinha = 0.5;  // mm
+constexpr double ToleranciaLinha = 0.5; // mm
 
 bool exporta(const Operacao& op, qsizetype pagina)
 {
@@ -128,8 +128,8 @@ void exportarXlsx(const Documento& documento, const QString& arquivo, const QStr
                 x->worksheet_write_number(ws, lr, lc, cel.valor.toDouble(), inteiro ? (cel.negrito ? negrito : nullptr) : dinheiro);
             } else if (cel.valor.typeId() == QMetaType::QDate || cel.valor.typeId() == QMetaType::QDateTime) {
                 const QDateTime dt = cel.valor.toDateTime();
-                lxw_datetime d{ dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
-                                double(dt.time().second()) };
+                lxw_datetime d {dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
+                                double(dt.time().second())};
                 x->worksheet_write_datetime(ws, lr, lc, &d, data);
             } else {
                 x->worksheet_write_string(ws, lr, lc, cel.texto.toUtf8().constData(), cel.negrito ? negrito : nullptr);

@@ -28,7 +28,7 @@ const QImage& superficie()
 QString chave(const Fonte& f)
 {
     return f.nome + QLatin1Char('|') + QString::number(f.tamanho) + QLatin1Char(f.negrito ? 'b' : '-')
-           + QLatin1Char(f.italico ? 'i' : '-');
+        + QLatin1Char(f.italico ? 'i' : '-');
 }
 
 const QFontMetricsF& metricas(const Fonte& f)

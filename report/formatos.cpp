@@ -55,8 +55,7 @@ QString formatarValor(const QVariant& valor, const QString& mascara)
     if (!valor.isValid() || valor.isNull())
         return {};
     if (ehNumero(valor)) {
-        if (!mascara.isEmpty() && (mascara.startsWith(QLatin1Char(',')) || mascara.startsWith(QLatin1Char('0'))
-                                   || mascara.startsWith(QLatin1Char('#')))) {
+        if (!mascara.isEmpty() && (mascara.startsWith(QLatin1Char(',')) || mascara.startsWith(QLatin1Char('0')) || mascara.startsWith(QLatin1Char('#')))) {
             const qsizetype ponto = mascara.indexOf(QLatin1Char('.'));
             const int decimais = ponto < 0 ? 0 : int(mascara.size() - ponto - 1);
             return formatarNumero(valor.toDouble(), decimais, mascara.contains(QLatin1Char(',')));

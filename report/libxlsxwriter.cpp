@@ -6,10 +6,10 @@ BibliotecaDoProcesso& biblioteca()
 {
     // In the order of Funcoes' members.
     static BibliotecaDoProcesso b("libxlsxwriter.so.4",
-                                  { "workbook_new", "workbook_add_worksheet", "workbook_add_format", "workbook_close",
-                                    "format_set_bold", "format_set_num_format", "worksheet_write_number",
-                                    "worksheet_write_datetime", "worksheet_write_string", "worksheet_set_column",
-                                    "lxw_strerror" });
+                                  {"workbook_new", "workbook_add_worksheet", "workbook_add_format", "workbook_close",
+                                   "format_set_bold", "format_set_num_format", "worksheet_write_number",
+                                   "worksheet_write_datetime", "worksheet_write_string", "worksheet_set_column",
+                                   "lxw_strerror"});
     return b;
 }
 

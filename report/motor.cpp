@@ -85,7 +85,10 @@ QImage carregarImagem(const QVariant& v)
 } // namespace
 
 Motor::Motor(const Definicao& definicao, const Dados& dados, Variaveis variaveis)
-    : m_def(definicao), m_dados(dados), m_variaveis(std::move(variaveis)), m_agora(QDateTime::currentDateTime())
+    : m_def(definicao)
+    , m_dados(dados)
+    , m_variaveis(std::move(variaveis))
+    , m_agora(QDateTime::currentDateTime())
 {
 }
 
@@ -319,7 +322,7 @@ void Motor::processarSecao(const Secao& secao, const QList<qsizetype>& linhas, c
     const QString chaveCd = cd.nome().toUpper();
     const qsizetype n = linhas.size();
     const qsizetype G = secao.grupos.size();
-    Escopo todas{ chaveCd, linhas };
+    Escopo todas {chaveCd, linhas};
 
     // Each row's group keys, outermost first.
     QList<QStringList> chaves(n);
@@ -361,7 +364,7 @@ void Motor::processarSecao(const Secao& secao, const QList<qsizetype>& linhas, c
             if (grupo.novaPagina && m_conteudoNaPagina)
                 novaPagina();
             if (grupo.cabecalho) {
-                Escopo e{ chaveCd, linhas.mid(i, j - i) };
+                Escopo e {chaveCd, linhas.mid(i, j - i)};
                 colocar(*grupo.cabecalho, TipoBanda::CabecalhoGrupo, &e);
             }
         }
@@ -383,7 +386,7 @@ void Motor::processarSecao(const Secao& secao, const QList<qsizetype>& linhas, c
             if (fim[g] != i + 1)
                 continue;
             if (const auto& rodape = secao.grupos[g].rodape) {
-                Escopo e{ chaveCd, linhas.mid(inicio[g], fim[g] - inicio[g]) };
+                Escopo e {chaveCd, linhas.mid(inicio[g], fim[g] - inicio[g])};
                 colocar(*rodape, TipoBanda::RodapeGrupo, &e);
             }
         }

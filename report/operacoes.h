@@ -36,7 +36,13 @@ enum class TipoBanda {
     RodapePagina
 };
 
-enum class TipoOperacao { Texto, Linha, Retangulo, Imagem, Barras };
+enum class TipoOperacao {
+    Texto,
+    Linha,
+    Retangulo,
+    Imagem,
+    Barras
+};
 
 struct Operacao {
     TipoOperacao tipo = TipoOperacao::Texto;
@@ -77,7 +83,7 @@ struct Pagina {
 
 struct Documento {
     QString titulo;
-    QSizeF papel{ 210.0, 297.0 }; // mm, as printed (landscape already swapped)
+    QSizeF papel {210.0, 297.0}; // mm, as printed (landscape already swapped)
     QList<Pagina> paginas;
 
     QSizeF papelDa(qsizetype pagina) const

@@ -22,7 +22,7 @@ QImage imagemPagina(const Documento& documento, qsizetype indice, double dpi);
 struct InformacaoPdf {
     QString titulo;
     QString autor;
-    QString assunto;   // e.g. the document's keywords line
+    QString assunto; // e.g. the document's keywords line
     QString criador = QStringLiteral("Quorel");
 };
 

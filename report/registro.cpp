@@ -16,11 +16,11 @@ namespace {
 const QString PARAMETRO = QStringLiteral("PARAMETRO");
 const QString SALDO = QStringLiteral("SALDO");
 const QString TITULO = QStringLiteral("TITULO");
-constexpr QSizeF Bobina{ 80.0, 297.0 };
+constexpr QSizeF Bobina {80.0, 297.0};
 
 QList<ModeloRegistrado> modelosDoPrograma()
 {
-    auto m = [](const char* nome, const QString& titulo, QStringList conjuntos, QStringList variaveis = { PARAMETRO }) {
+    auto m = [](const char* nome, const QString& titulo, QStringList conjuntos, QStringList variaveis = {PARAMETRO}) {
         ModeloRegistrado r;
         r.nome = QString::fromLatin1(nome);
         r.titulo = titulo;
@@ -38,7 +38,7 @@ QList<ModeloRegistrado> modelosDoPrograma()
     };
     // Rows of several kinds (per CFOP, per CSOSN, per CST) whose amounts must not be added up.
     auto semTotais = [](ModeloRegistrado r) {
-        r.totais = { QStringLiteral("-") };
+        r.totais = {QStringLiteral("-")};
         return r;
     };
     const auto comColunas = [](ModeloRegistrado r, std::initializer_list<std::pair<const char*, const char*>> colunas,
@@ -51,131 +51,126 @@ QList<ModeloRegistrado> modelosDoPrograma()
     const QString rel = QStringLiteral("frxDBRel");
     return {
         // Report parameter screens.
-        m("RelHist_Vendas.fr3", QStringLiteral("HISTÓRICO DE VENDAS"), { rel, QStringLiteral("frxDBFPG") }),
+        m("RelHist_Vendas.fr3", QStringLiteral("HISTÓRICO DE VENDAS"), {rel, QStringLiteral("frxDBFPG")}),
         m("RelHist_Vendas_D.fr3", QStringLiteral("HISTÓRICO DE VENDAS - DETALHADO"),
-          { rel, QStringLiteral("frxDBItensV"), QStringLiteral("frxDBItensNFe"), QStringLiteral("frxDBFPG"), QStringLiteral("frxDBFPG_NFE") }),
-        m("RelHist_Compras.fr3", QStringLiteral("HISTÓRICO DE COMPRAS"), { QStringLiteral("frxDBCompra") }),
+          {rel, QStringLiteral("frxDBItensV"), QStringLiteral("frxDBItensNFe"), QStringLiteral("frxDBFPG"), QStringLiteral("frxDBFPG_NFE")}),
+        m("RelHist_Compras.fr3", QStringLiteral("HISTÓRICO DE COMPRAS"), {QStringLiteral("frxDBCompra")}),
         m("RelHist_ComprasD.fr3", QStringLiteral("HISTÓRICO DE COMPRAS - DETALHADO"),
-          { QStringLiteral("frxDBCompraD"), QStringLiteral("frxDBItensCO") }),
-        m("RelHistOrcamento.fr3", QStringLiteral("HISTÓRICO DE ORÇAMENTOS"), { QStringLiteral("frxDBOrcamento") }),
-        m("RelPagar.fr3", QStringLiteral("RELATÓRIO - CONTAS À PAGAR"), { QStringLiteral("frxDBPagar") }, { PARAMETRO, SALDO }),
-        m("RelReceber.fr3", QStringLiteral("RELATÓRIO - CONTAS À RECEBER"), { QStringLiteral("frxDBReceber") }, { PARAMETRO, SALDO }),
-        m("RelCaixa.fr3", QStringLiteral("RELATÓRIO - MOVIMENTO DE CAIXA"), { QStringLiteral("frxDBCaixa"), QStringLiteral("frxDBSaldo") },
-          { PARAMETRO, SALDO }),
-        m("RelProdutoVenda.fr3", QStringLiteral("PRODUTOS VENDIDOS"), { QStringLiteral("frxDBVendas") }, { TITULO, PARAMETRO }),
-        m("RelVendasLucro.fr3", QStringLiteral("PRODUTOS - LUCRATIVIDADE"), { QStringLiteral("frxDBLucro") }, { TITULO, PARAMETRO }),
-        m("RelDiario.fr3", QStringLiteral("VENDAS POR PDV - DIÁRIO DE CAIXA"), { QStringLiteral("frxDBDiario") }),
-        m("RelVendasFpg.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO"), { QStringLiteral("frxDBFPG") }),
-        m("RelVendasFPGD.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO - DETALHADO"), { QStringLiteral("frxDBFPGD") }),
-        m("RelFinanceiro.fr3", QStringLiteral("RESUMO FINANCEIRO POR CONTA"), { QStringLiteral("frxDBDiario") }),
-        m("RelComissaoResumido.fr3", QStringLiteral("COMISSÃO DE VENDEDORES - RESUMIDO"), { QStringLiteral("frxDBResumido") }),
-        m("RelComissaoDetalhado.fr3", QStringLiteral("COMISSÃO DE VENDEDORES - DETALHADO"), { QStringLiteral("frxDBDetalhado") }),
-        m("RelBalancoFi.fr3", QStringLiteral("BALANÇO FINANCEIRO"), { QStringLiteral("frxDBBalanco") }),
-        m("RelCurvaABC.fr3", QStringLiteral("CURVA ABC"), { QStringLiteral("frxDBVendas") }),
-        m("RelFinanceiroCartao.fr3", QStringLiteral("FINANCEIRO - CARTÃO"), { QStringLiteral("frxCartao") }),
-        m("RelFinanceiroPlanoR.fr3", QStringLiteral("FINANCEIRO POR PLANO DE CONTAS - RESUMIDO"), { QStringLiteral("frxPlanoR") }),
-        m("RelFinanceiroPlanoD.fr3", QStringLiteral("FINANCEIRO POR PLANO DE CONTAS - DETALHADO"), { QStringLiteral("frxPlanoD") }),
-        m("RelProdutoPreco.fr3", QStringLiteral("PRODUTOS COM PREÇO ALTERADO"), { QStringLiteral("frxDBProduto") }),
+          {QStringLiteral("frxDBCompraD"), QStringLiteral("frxDBItensCO")}),
+        m("RelHistOrcamento.fr3", QStringLiteral("HISTÓRICO DE ORÇAMENTOS"), {QStringLiteral("frxDBOrcamento")}),
+        m("RelPagar.fr3", QStringLiteral("RELATÓRIO - CONTAS À PAGAR"), {QStringLiteral("frxDBPagar")}, {PARAMETRO, SALDO}),
+        m("RelReceber.fr3", QStringLiteral("RELATÓRIO - CONTAS À RECEBER"), {QStringLiteral("frxDBReceber")}, {PARAMETRO, SALDO}),
+        m("RelCaixa.fr3", QStringLiteral("RELATÓRIO - MOVIMENTO DE CAIXA"), {QStringLiteral("frxDBCaixa"), QStringLiteral("frxDBSaldo")},
+          {PARAMETRO, SALDO}),
+        m("RelProdutoVenda.fr3", QStringLiteral("PRODUTOS VENDIDOS"), {QStringLiteral("frxDBVendas")}, {TITULO, PARAMETRO}),
+        m("RelVendasLucro.fr3", QStringLiteral("PRODUTOS - LUCRATIVIDADE"), {QStringLiteral("frxDBLucro")}, {TITULO, PARAMETRO}),
+        m("RelDiario.fr3", QStringLiteral("VENDAS POR PDV - DIÁRIO DE CAIXA"), {QStringLiteral("frxDBDiario")}),
+        m("RelVendasFpg.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO"), {QStringLiteral("frxDBFPG")}),
+        m("RelVendasFPGD.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO - DETALHADO"), {QStringLiteral("frxDBFPGD")}),
+        m("RelFinanceiro.fr3", QStringLiteral("RESUMO FINANCEIRO POR CONTA"), {QStringLiteral("frxDBDiario")}),
+        m("RelComissaoResumido.fr3", QStringLiteral("COMISSÃO DE VENDEDORES - RESUMIDO"), {QStringLiteral("frxDBResumido")}),
+        m("RelComissaoDetalhado.fr3", QStringLiteral("COMISSÃO DE VENDEDORES - DETALHADO"), {QStringLiteral("frxDBDetalhado")}),
+        m("RelBalancoFi.fr3", QStringLiteral("BALANÇO FINANCEIRO"), {QStringLiteral("frxDBBalanco")}),
+        m("RelCurvaABC.fr3", QStringLiteral("CURVA ABC"), {QStringLiteral("frxDBVendas")}),
+        m("RelFinanceiroCartao.fr3", QStringLiteral("FINANCEIRO - CARTÃO"), {QStringLiteral("frxCartao")}),
+        m("RelFinanceiroPlanoR.fr3", QStringLiteral("FINANCEIRO POR PLANO DE CONTAS - RESUMIDO"), {QStringLiteral("frxPlanoR")}),
+        m("RelFinanceiroPlanoD.fr3", QStringLiteral("FINANCEIRO POR PLANO DE CONTAS - DETALHADO"), {QStringLiteral("frxPlanoD")}),
+        m("RelProdutoPreco.fr3", QStringLiteral("PRODUTOS COM PREÇO ALTERADO"), {QStringLiteral("frxDBProduto")}),
         // Sales, histories and staff.
-        m("RelProdutoVendaR.fr3", QStringLiteral("PRODUTOS VENDIDOS - RESUMIDO"), { QStringLiteral("frxDBHistoricoR") }),
-        m("RelHistoricoVendaProduto.fr3", QStringLiteral("HISTÓRICO DE VENDAS POR PRODUTO"), { QStringLiteral("frxDBHistorico") }),
+        m("RelProdutoVendaR.fr3", QStringLiteral("PRODUTOS VENDIDOS - RESUMIDO"), {QStringLiteral("frxDBHistoricoR")}),
+        m("RelHistoricoVendaProduto.fr3", QStringLiteral("HISTÓRICO DE VENDAS POR PRODUTO"), {QStringLiteral("frxDBHistorico")}),
         m("RelProdutoVenda_MargemContribucao.fr3", QStringLiteral("PRODUTOS VENDIDOS - MARGEM DE CONTRIBUIÇÃO"),
-          { QStringLiteral("frxDBMargemContribuicao") }),
-        m("RelHistoricoVendaProdutoClienteR.fr3", QStringLiteral("VENDAS DE PRODUTOS POR CLIENTE - RESUMIDO"), { QStringLiteral("frxDBHistoricoR") }),
-        m("RelHistoricoVendaProdutoCliente.fr3", QStringLiteral("VENDAS DE PRODUTOS POR CLIENTE - DETALHADO"), { QStringLiteral("frxDBHistorico") }),
-        m("RelHistoricoVendaProdutoVddR.fr3", QStringLiteral("VENDAS DE PRODUTOS POR VENDEDOR - RESUMIDO"), { QStringLiteral("frxDBHistoricoR") }),
-        m("RelHistoricoVendaProdutoVdd.fr3", QStringLiteral("VENDAS DE PRODUTOS POR VENDEDOR - DETALHADO"), { QStringLiteral("frxDBHistorico") }),
-        m("RelPedidoVenda.fr3", QStringLiteral("PEDIDO DE VENDA"), { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCliente") }),
+          {QStringLiteral("frxDBMargemContribuicao")}),
+        m("RelHistoricoVendaProdutoClienteR.fr3", QStringLiteral("VENDAS DE PRODUTOS POR CLIENTE - RESUMIDO"), {QStringLiteral("frxDBHistoricoR")}),
+        m("RelHistoricoVendaProdutoCliente.fr3", QStringLiteral("VENDAS DE PRODUTOS POR CLIENTE - DETALHADO"), {QStringLiteral("frxDBHistorico")}),
+        m("RelHistoricoVendaProdutoVddR.fr3", QStringLiteral("VENDAS DE PRODUTOS POR VENDEDOR - RESUMIDO"), {QStringLiteral("frxDBHistoricoR")}),
+        m("RelHistoricoVendaProdutoVdd.fr3", QStringLiteral("VENDAS DE PRODUTOS POR VENDEDOR - DETALHADO"), {QStringLiteral("frxDBHistorico")}),
+        m("RelPedidoVenda.fr3", QStringLiteral("PEDIDO DE VENDA"), {QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCliente")}),
         m("RelPedidoVendaEntrega.fr3", QStringLiteral("PEDIDO DE VENDA - ENTREGA"),
-          { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCliente") }),
-        m("RelDevolucao.fr3", QStringLiteral("DEVOLUÇÃO DE VENDA"), { QStringLiteral("frxDBItens"), QStringLiteral("frxDBPV") }),
-        bobina(m("RelDevolucao80mm.fr3", QStringLiteral("DEVOLUÇÃO DE VENDA"), { QStringLiteral("frxDBItens"), QStringLiteral("frxDBPV") })),
+          {QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCliente")}),
+        m("RelDevolucao.fr3", QStringLiteral("DEVOLUÇÃO DE VENDA"), {QStringLiteral("frxDBItens"), QStringLiteral("frxDBPV")}),
+        bobina(m("RelDevolucao80mm.fr3", QStringLiteral("DEVOLUÇÃO DE VENDA"), {QStringLiteral("frxDBItens"), QStringLiteral("frxDBPV")})),
         m("RelSementes.fr3", QStringLiteral("PEDIDO DE SEMENTES"),
-          { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCobranca"), QStringLiteral("frxDBEntrega") }),
+          {QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCobranca"), QStringLiteral("frxDBEntrega")}),
         m("RelSal.fr3", QStringLiteral("PEDIDO DE SAL"),
-          { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCobranca"), QStringLiteral("frxDBEntrega") }),
+          {QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens"), QStringLiteral("frxDBCobranca"), QStringLiteral("frxDBEntrega")}),
         m("RelVendedores.fr3", QStringLiteral("RELAÇÃO DE VENDEDORES"), {}),
-        m("RelTabelaPreco.fr3", QStringLiteral("TABELAS DE PREÇO"), { QStringLiteral("frxDBTabela") }),
-        m("RelOrcamento.fr3", QStringLiteral("ORÇAMENTO"), { QStringLiteral("frxDBItensO"), QStringLiteral("frxDBOrcamento") }),
-        m("RelFPG.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO"), { QStringLiteral("frxDBFPG") }),
-        m("RelEntregador.fr3", QStringLiteral("ENTREGAS POR ENTREGADOR"), { QStringLiteral("frxDBEntregador") }),
-        bobina(m("RelComandaSelfService.fr3", QStringLiteral("COMANDA"), { QStringLiteral("frxDBPedidoSelfService") })),
+        m("RelTabelaPreco.fr3", QStringLiteral("TABELAS DE PREÇO"), {QStringLiteral("frxDBTabela")}),
+        m("RelOrcamento.fr3", QStringLiteral("ORÇAMENTO"), {QStringLiteral("frxDBItensO"), QStringLiteral("frxDBOrcamento")}),
+        m("RelFPG.fr3", QStringLiteral("VENDAS POR FORMA DE PAGAMENTO"), {QStringLiteral("frxDBFPG")}),
+        m("RelEntregador.fr3", QStringLiteral("ENTREGAS POR ENTREGADOR"), {QStringLiteral("frxDBEntregador")}),
+        bobina(m("RelComandaSelfService.fr3", QStringLiteral("COMANDA"), {QStringLiteral("frxDBPedidoSelfService")})),
         // Cash register.
         m("RelResumoCaixa.fr3", QStringLiteral("RESUMO DE CAIXA"), {}),
         bobina(m("RelResumoCaixaBobina.fr3", QStringLiteral("RESUMO DE CAIXA"), {})),
         bobina(m("RelReciboCaixaBobina.fr3", QStringLiteral("RECIBO"), {})),
-        m("RelRecibo.fr3", QStringLiteral("RECIBO"), { QStringLiteral("frxDBRecibo") }),
-        bobina(m("RelReciboBobina.fr3", QStringLiteral("RECIBO"), { QStringLiteral("frxDBRecibo"), QStringLiteral("frxDBClientes") })),
-        bobina(m("RelReciboBobinaLote.fr3", QStringLiteral("RECIBO"), { QStringLiteral("frxDBRecibo"), QStringLiteral("frxDBClientes") })),
+        m("RelRecibo.fr3", QStringLiteral("RECIBO"), {QStringLiteral("frxDBRecibo")}),
+        bobina(m("RelReciboBobina.fr3", QStringLiteral("RECIBO"), {QStringLiteral("frxDBRecibo"), QStringLiteral("frxDBClientes")})),
+        bobina(m("RelReciboBobinaLote.fr3", QStringLiteral("RECIBO"), {QStringLiteral("frxDBRecibo"), QStringLiteral("frxDBClientes")})),
         // Receivables, payables, cash book.
-        m("Carne.fr3", QStringLiteral("CARNÊ DE PAGAMENTO"), { QStringLiteral("frxDBReceber") }),
-        bobina(m("CarneBobina.fr3", QStringLiteral("CARNÊ DE PAGAMENTO"), { QStringLiteral("frxDBReceber") })),
+        m("Carne.fr3", QStringLiteral("CARNÊ DE PAGAMENTO"), {QStringLiteral("frxDBReceber")}),
+        bobina(m("CarneBobina.fr3", QStringLiteral("CARNÊ DE PAGAMENTO"), {QStringLiteral("frxDBReceber")})),
         m("RelExtratoPagamento.fr3", QStringLiteral("EXTRATO DE PAGAMENTOS"),
-          { QStringLiteral("frxDBExtratoPagamento"), QStringLiteral("frxDBClientes"), QStringLiteral("frxDBRecibo") }),
-        m("RelContas.fr3", QStringLiteral("CONTAS"), { QStringLiteral("frxDBContas") }),
-        m("RelPlano.fr3", QStringLiteral("PLANO DE CONTAS"), { QStringLiteral("frxDBPlano") }),
-        m("RelFicha.fr3", QStringLiteral("FICHA FINANCEIRA"), { QStringLiteral("frxDBCaixa"), QStringLiteral("frxDBSaldo") }, { PARAMETRO, SALDO }),
+          {QStringLiteral("frxDBExtratoPagamento"), QStringLiteral("frxDBClientes"), QStringLiteral("frxDBRecibo")}),
+        m("RelContas.fr3", QStringLiteral("CONTAS"), {QStringLiteral("frxDBContas")}),
+        m("RelPlano.fr3", QStringLiteral("PLANO DE CONTAS"), {QStringLiteral("frxDBPlano")}),
+        m("RelFicha.fr3", QStringLiteral("FICHA FINANCEIRA"), {QStringLiteral("frxDBCaixa"), QStringLiteral("frxDBSaldo")}, {PARAMETRO, SALDO}),
         // Stock, products and purchases.
         m("RelEstoque.fr3", QStringLiteral("RELATÓRIO DE ESTOQUE"), {}),
         m("RelGrupo.fr3", QStringLiteral("GRUPOS DE PRODUTOS"), {}),
         m("RelMarca.fr3", QStringLiteral("MARCAS"), {}),
         m("RelUnidade.fr3", QStringLiteral("UNIDADES"), {}),
-        m("RelCompra.fr3", QStringLiteral("COMPRA"), { QStringLiteral("frxDBCompra"), QStringLiteral("frxDBItens") }),
-        m("RelDevolucaoCompra.fr3", QStringLiteral("DEVOLUÇÃO DE COMPRA"), { QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens") }),
-        m("RelHistoricoProduto.fr3", QStringLiteral("HISTÓRICO DO PRODUTO"), { QStringLiteral("frxDBHistorico") }),
-        m("RelPedidoCompra.fr3", QStringLiteral("PEDIDO DE COMPRA"), { QStringLiteral("frxDBCompra"), QStringLiteral("frxDBItens") }),
-        m("RelAcerta.fr3", QStringLiteral("ACERTO DE ESTOQUE"), { QStringLiteral("frxDBAcerta") }),
-        m("RelAcerta-Perdas.fr3", QStringLiteral("ACERTO DE ESTOQUE - PERDAS"), { QStringLiteral("frxDBAcerta") }),
-        m("RelInventario.fr3", QStringLiteral("INVENTÁRIO"), { QStringLiteral("frxDBInventario"), QStringLiteral("frxDBTotal") }),
+        m("RelCompra.fr3", QStringLiteral("COMPRA"), {QStringLiteral("frxDBCompra"), QStringLiteral("frxDBItens")}),
+        m("RelDevolucaoCompra.fr3", QStringLiteral("DEVOLUÇÃO DE COMPRA"), {QStringLiteral("frxDBPV"), QStringLiteral("frxDBItens")}),
+        m("RelHistoricoProduto.fr3", QStringLiteral("HISTÓRICO DO PRODUTO"), {QStringLiteral("frxDBHistorico")}),
+        m("RelPedidoCompra.fr3", QStringLiteral("PEDIDO DE COMPRA"), {QStringLiteral("frxDBCompra"), QStringLiteral("frxDBItens")}),
+        m("RelAcerta.fr3", QStringLiteral("ACERTO DE ESTOQUE"), {QStringLiteral("frxDBAcerta")}),
+        m("RelAcerta-Perdas.fr3", QStringLiteral("ACERTO DE ESTOQUE - PERDAS"), {QStringLiteral("frxDBAcerta")}),
+        m("RelInventario.fr3", QStringLiteral("INVENTÁRIO"), {QStringLiteral("frxDBInventario"), QStringLiteral("frxDBTotal")}),
         m("RelFabrica.fr3", QStringLiteral("FABRICAÇÃO"), {}),
         // The menu's lists: a few columns each, under headings a person reads.
         comColunas(m("RelRestricoes.fr3", QStringLiteral("CLIENTES COM RESTRIÇÃO - SPC/CCF"), {}),
-                   { { "CODIGO", "Código" }, { "RAZAO", "Nome / Razão Social" }, { "CNPJ", "CPF/CNPJ" }, { "FONE1", "Telefone" },
-                     { "MUNICIPIO", "Cidade" }, { "UF", "UF" }, { "SPC", "SPC" }, { "CCF", "CCF" } }),
+                   {{"CODIGO", "Código"}, {"RAZAO", "Nome / Razão Social"}, {"CNPJ", "CPF/CNPJ"}, {"FONE1", "Telefone"}, {"MUNICIPIO", "Cidade"}, {"UF", "UF"}, {"SPC", "SPC"}, {"CCF", "CCF"}}),
         comColunas(m("RelEstoqueNegativoR.fr3", QStringLiteral("PRODUTOS COM ESTOQUE NEGATIVO"), {}),
-                   { { "CODIGO", "Código" }, { "REFERENCIA", "Referência" }, { "DESCRICAO", "Descrição" }, { "UNIDADE", "Und" },
-                     { "QTD_ATUAL", "Estoque" }, { "PR_CUSTO", "Pr. Custo" }, { "PR_VENDA", "Pr. Venda" } },
-                   { QStringLiteral("-") }),
+                   {{"CODIGO", "Código"}, {"REFERENCIA", "Referência"}, {"DESCRICAO", "Descrição"}, {"UNIDADE", "Und"}, {"QTD_ATUAL", "Estoque"}, {"PR_CUSTO", "Pr. Custo"}, {"PR_VENDA", "Pr. Venda"}},
+                   {QStringLiteral("-")}),
         comColunas(m("RelEstoqueMinimo.fr3", QStringLiteral("PRODUTOS ABAIXO DO ESTOQUE MÍNIMO"), {}),
-                   { { "CODIGO", "Código" }, { "REFERENCIA", "Referência" }, { "DESCRICAO", "Descrição" }, { "UNIDADE", "Und" },
-                     { "QTD_MIN", "Estoque Mínimo" }, { "QTD_ATUAL", "Estoque" }, { "PR_CUSTO", "Pr. Custo" } },
-                   { QStringLiteral("-") }),
+                   {{"CODIGO", "Código"}, {"REFERENCIA", "Referência"}, {"DESCRICAO", "Descrição"}, {"UNIDADE", "Und"}, {"QTD_MIN", "Estoque Mínimo"}, {"QTD_ATUAL", "Estoque"}, {"PR_CUSTO", "Pr. Custo"}},
+                   {QStringLiteral("-")}),
         comColunas(m("RelEstoqueConf.fr3", QStringLiteral("CONFERÊNCIA DE ESTOQUE"), {}),
-                   { { "CODIGO", "Código" }, { "CODBARRA", "Cód. Barras" }, { "DESCRICAO", "Descrição" }, { "UNIDADE", "Und" },
-                     { "LOCALIZACAO", "Localização" }, { "QTD_ATUAL", "Estoque" }, { "CONFERIDO", "Contado" } },
-                   { QStringLiteral("-") }),
+                   {{"CODIGO", "Código"}, {"CODBARRA", "Cód. Barras"}, {"DESCRICAO", "Descrição"}, {"UNIDADE", "Und"}, {"LOCALIZACAO", "Localização"}, {"QTD_ATUAL", "Estoque"}, {"CONFERIDO", "Contado"}},
+                   {QStringLiteral("-")}),
         comColunas(m("RelEstoqueGrade.fr3", QStringLiteral("ESTOQUE POR GRADE"), {}),
-                   { { "CODIGO", "Código" }, { "DESCRICAO", "Produto" }, { "GRADE", "Tamanho / Cor" }, { "QTD", "Estoque" },
-                     { "PRECO", "Preço" } },
-                   { QStringLiteral("-") }),
+                   {{"CODIGO", "Código"}, {"DESCRICAO", "Produto"}, {"GRADE", "Tamanho / Cor"}, {"QTD", "Estoque"}, {"PRECO", "Preço"}},
+                   {QStringLiteral("-")}),
         comColunas(m("RelEstoqueComposicao.fr3", QStringLiteral("COMPOSIÇÃO DE PRODUTOS"), {}),
-                   { { "CODIGO", "Código" }, { "DESCRICAO", "Descrição" }, { "QTD_ATUAL", "Estoque" }, { "PR_VENDA", "Pr. Venda" } },
-                   { QStringLiteral("-") }),
+                   {{"CODIGO", "Código"}, {"DESCRICAO", "Descrição"}, {"QTD_ATUAL", "Estoque"}, {"PR_VENDA", "Pr. Venda"}},
+                   {QStringLiteral("-")}),
         // People and service orders.
-        m("RelOS.fr3", QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe") }),
-        bobina(m("RelOS80.fr3", QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe") })),
-        m("RelOS_Otica.fr3", QStringLiteral("ORDEM DE SERVIÇO - ÓTICA"), { QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe") }),
+        m("RelOS.fr3", QStringLiteral("ORDEM DE SERVIÇO"), {QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe")}),
+        bobina(m("RelOS80.fr3", QStringLiteral("ORDEM DE SERVIÇO"), {QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe")})),
+        m("RelOS_Otica.fr3", QStringLiteral("ORDEM DE SERVIÇO - ÓTICA"), {QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe")}),
         m("RelOS_Roupas.fr3", QStringLiteral("ORDEM DE SERVIÇO"),
-          { QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe"), QStringLiteral("frxDBOS_Imagem") }),
-        m("RelLaudo.fr3", QStringLiteral("LAUDO DE CLASSIFICAÇÃO"), { QStringLiteral("frxDBLaudo") }),
-        m("RelLaudoD.fr3", QStringLiteral("LAUDO DE CLASSIFICAÇÃO - DETALHADO"), { QStringLiteral("frxDBLaudo") }),
+          {QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe"), QStringLiteral("frxDBOS_Imagem")}),
+        m("RelLaudo.fr3", QStringLiteral("LAUDO DE CLASSIFICAÇÃO"), {QStringLiteral("frxDBLaudo")}),
+        m("RelLaudoD.fr3", QStringLiteral("LAUDO DE CLASSIFICAÇÃO - DETALHADO"), {QStringLiteral("frxDBLaudo")}),
         // Fiscal documents and bookkeeping.
         paisagem(m("ListadeNFCe.fr3", QStringLiteral("LISTA DE NFC-e"), {})),
-        paisagem(m("ListadeNFe.fr3", QStringLiteral("LISTA DE NF-e"), { QStringLiteral("frxDBDataset1") })),
-        paisagem(m("ListadeCTE.fr3", QStringLiteral("LISTA DE CT-e"), { QStringLiteral("frxDBDataset1") })),
+        paisagem(m("ListadeNFe.fr3", QStringLiteral("LISTA DE NF-e"), {QStringLiteral("frxDBDataset1")})),
+        paisagem(m("ListadeCTE.fr3", QStringLiteral("LISTA DE CT-e"), {QStringLiteral("frxDBDataset1")})),
         paisagem(m("RelNFE.fr3", QStringLiteral("LISTA DE NF-e REFERENCIADAS"), {})),
         m("RelSat.fr3", QStringLiteral("CUPONS FISCAIS ELETRÔNICOS"), {}),
-        m("RelContador.fr3", QStringLiteral("RELATÓRIO PARA O CONTADOR"), { QStringLiteral("frxDBContador") }),
+        m("RelContador.fr3", QStringLiteral("RELATÓRIO PARA O CONTADOR"), {QStringLiteral("frxDBContador")}),
         m("RelRemetente.fr3", QStringLiteral("REMETENTES"), {}),
         m("RelTomador.fr3", QStringLiteral("TOMADORES"), {}),
         m("RelVeiculos.fr3", QStringLiteral("VEÍCULOS"), {}),
-        m("RelLCP.fr3", QStringLiteral("LISTA DE SERVIÇOS"), { QStringLiteral("frxDBLCP") }, {}),
-        m("RelEstoqueFiscalR.fr3", QStringLiteral("ESTOQUE FISCAL - RESUMIDO"), { QStringLiteral("frxDBInventarioR") }, {}),
-        paisagem(m("RelEstoqueFiscalD.fr3", QStringLiteral("ESTOQUE FISCAL - DETALHADO"), { QStringLiteral("frxDBInventarioD") }, {})),
-        m("RelCsosn_Cst.fr3", QStringLiteral("INVENTÁRIO POR CSOSN/CST"), { QStringLiteral("frxDBInventario") }),
-        semTotais(m("RelCFOP_CST_CSOSN.fr3", QStringLiteral("VENDAS POR CFOP, CSOSN E CST"), { QStringLiteral("frxDBVendas") })),
-        m("RelProdutoMonoR.fr3", QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - RESUMIDO"), { QStringLiteral("frxDBVendasR") }),
-        paisagem(m("RelProdutoMonoD.fr3", QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - DETALHADO"), { QStringLiteral("frxDBVendasD") })),
+        m("RelLCP.fr3", QStringLiteral("LISTA DE SERVIÇOS"), {QStringLiteral("frxDBLCP")}, {}),
+        m("RelEstoqueFiscalR.fr3", QStringLiteral("ESTOQUE FISCAL - RESUMIDO"), {QStringLiteral("frxDBInventarioR")}, {}),
+        paisagem(m("RelEstoqueFiscalD.fr3", QStringLiteral("ESTOQUE FISCAL - DETALHADO"), {QStringLiteral("frxDBInventarioD")}, {})),
+        m("RelCsosn_Cst.fr3", QStringLiteral("INVENTÁRIO POR CSOSN/CST"), {QStringLiteral("frxDBInventario")}),
+        semTotais(m("RelCFOP_CST_CSOSN.fr3", QStringLiteral("VENDAS POR CFOP, CSOSN E CST"), {QStringLiteral("frxDBVendas")})),
+        m("RelProdutoMonoR.fr3", QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - RESUMIDO"), {QStringLiteral("frxDBVendasR")}),
+        paisagem(m("RelProdutoMonoD.fr3", QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - DETALHADO"), {QStringLiteral("frxDBVendasD")})),
     };
 }
 
@@ -232,7 +227,7 @@ QString acharArquivo(const QString& pasta, const QString& chave)
     const QDir dir(pasta);
     if (!dir.exists())
         return {};
-    for (const QString& f : dir.entryList({ QStringLiteral("*") }, QDir::Files))
+    for (const QString& f : dir.entryList({QStringLiteral("*")}, QDir::Files))
         if (f.toLower() == chave + QStringLiteral(".qrel"))
             return dir.filePath(f);
     return {};
@@ -422,15 +417,15 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
         logo.texto = emp + QStringLiteral("LOGOMARCA");
         cab.elementos << logo;
     }
-    Elemento fantasia = texto({ xTexto, 0, util - xTexto, 6 }, QLatin1Char('[') + emp + QStringLiteral("FANTASIA]"), 12, true);
+    Elemento fantasia = texto({xTexto, 0, util - xTexto, 6}, QLatin1Char('[') + emp + QStringLiteral("FANTASIA]"), 12, true);
     fantasia.fonteMinima = 6;
     cab.elementos << fantasia;
-    cab.elementos << texto({ xTexto, 6, util - xTexto, 4 }, QLatin1Char('[') + emp + QStringLiteral("RAZAO]"), 8);
-    cab.elementos << texto({ xTexto, 10, util - xTexto, 4 },
+    cab.elementos << texto({xTexto, 6, util - xTexto, 4}, QLatin1Char('[') + emp + QStringLiteral("RAZAO]"), 8);
+    cab.elementos << texto({xTexto, 10, util - xTexto, 4},
                            QLatin1Char('[') + emp + QStringLiteral("ENDERECO], [") + emp + QStringLiteral("NUMERO] - [") + emp
                                + QStringLiteral("BAIRRO]"),
                            7);
-    cab.elementos << texto({ xTexto, 14, util - xTexto, 4 },
+    cab.elementos << texto({xTexto, 14, util - xTexto, 4},
                            QStringLiteral("Fone: [") + emp + QStringLiteral("FONE]   E-mail: [") + emp + QStringLiteral("EMAIL]"), 7);
     cab.elementos.last().fonteMinima = 5;
     cab.elementos << linha(cab.altura - 0.5, util);
@@ -443,10 +438,10 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
     Banda titulo;
     titulo.altura = 13;
     const QString textoTitulo = modelo.variaveis.contains(TITULO) ? QStringLiteral("[TITULO]") : modelo.titulo;
-    Elemento t = texto({ 0, 1, util, 7 }, textoTitulo.toUpper(), estreito ? 10 : 12, true, Qt::AlignHCenter);
+    Elemento t = texto({0, 1, util, 7}, textoTitulo.toUpper(), estreito ? 10 : 12, true, Qt::AlignHCenter);
     t.fonteMinima = 6;
     titulo.elementos << t;
-    Elemento par = texto({ 0, 8, util, 5 }, QStringLiteral("[PARAMETRO]"), 8, false, Qt::AlignHCenter);
+    Elemento par = texto({0, 8, util, 5}, QStringLiteral("[PARAMETRO]"), 8, false, Qt::AlignHCenter);
     par.cresce = true;
     titulo.elementos << par;
     d.titulo = titulo;
@@ -456,7 +451,7 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
     colunasCab.altura = 6;
     double x = 0;
     for (const Coluna& c : colunas) {
-        Elemento e = texto({ x, 0.5, c.largura, 5 }, c.titulo, fonteDados, true, c.numero ? Qt::AlignRight : Qt::AlignLeft);
+        Elemento e = texto({x, 0.5, c.largura, 5}, c.titulo, fonteDados, true, c.numero ? Qt::AlignRight : Qt::AlignLeft);
         e.fonteMinima = 4;
         colunasCab.elementos << e;
         x += c.largura;
@@ -470,7 +465,7 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
     s.detalhe.altura = estreito ? 3.8 : 4.2;
     x = 0;
     for (const Coluna& c : colunas) {
-        Elemento e = texto({ x, 0, c.largura, s.detalhe.altura }, QLatin1Char('[') + nomeCd + QLatin1Char('.') + c.campo + QLatin1Char(']'),
+        Elemento e = texto({x, 0, c.largura, s.detalhe.altura}, QLatin1Char('[') + nomeCd + QLatin1Char('.') + c.campo + QLatin1Char(']'),
                            fonteDados, false, c.numero ? Qt::AlignRight : Qt::AlignLeft);
         e.formato = c.decimal ? QStringLiteral(",0.00") : QString();
         e.fonteMinima = 4;
@@ -490,7 +485,7 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
         const bool soma = modelo.totais.isEmpty() ? c.decimal
                                                   : modelo.totais.contains(c.campo, Qt::CaseInsensitive);
         if (soma) {
-            Elemento e = texto({ x, 0.8, c.largura, 5 }, QStringLiteral("[SUM(") + nomeCd + QLatin1Char('.') + c.campo + QStringLiteral(")]"),
+            Elemento e = texto({x, 0.8, c.largura, 5}, QStringLiteral("[SUM(") + nomeCd + QLatin1Char('.') + c.campo + QStringLiteral(")]"),
                                fonteDados, true, Qt::AlignRight);
             e.formato = QStringLiteral(",0.00");
             e.fonteMinima = 4;
@@ -502,22 +497,22 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
         x += c.largura;
     }
     const double larguraRotulo = xPrimeiroTotal > 0 ? xPrimeiroTotal : util / 2;
-    sumario.elementos << texto({ 0, 0.8, larguraRotulo, 5 },
+    sumario.elementos << texto({0, 0.8, larguraRotulo, 5},
                                algum ? QStringLiteral("TOTAL>>>   Registros: [COUNT(") + nomeCd + QStringLiteral(")]")
                                      : QStringLiteral("Registros: [COUNT(") + nomeCd + QStringLiteral(")]"),
                                fonteDados, true);
     sumario.elementos.last().fonteMinima = 4;
     if (modelo.variaveis.contains(SALDO)) {
         sumario.altura = 11;
-        sumario.elementos << texto({ 0, 6, util, 5 }, QStringLiteral("SALDO: [SALDO]"), fonteDados, true, Qt::AlignRight);
+        sumario.elementos << texto({0, 6, util, 5}, QStringLiteral("SALDO: [SALDO]"), fonteDados, true, Qt::AlignRight);
     }
     d.sumario = sumario;
 
     Banda rodape;
     rodape.altura = 5;
     rodape.elementos << linha(0.2, util);
-    rodape.elementos << texto({ 0, 0.5, util * 0.6, 4.5 }, QStringLiteral("Relatório emitido em [DATE]- [TIME]"), 6.5);
-    rodape.elementos << texto({ util * 0.6, 0.5, util * 0.4, 4.5 }, QStringLiteral("Pág.[PAGE#] de [TOTALPAGES#]"), 6.5, false,
+    rodape.elementos << texto({0, 0.5, util * 0.6, 4.5}, QStringLiteral("Relatório emitido em [DATE]- [TIME]"), 6.5);
+    rodape.elementos << texto({util * 0.6, 0.5, util * 0.4, 4.5}, QStringLiteral("Pág.[PAGE#] de [TOTALPAGES#]"), 6.5, false,
                               Qt::AlignRight);
     d.rodapePagina = rodape;
     return d;

@@ -20,13 +20,13 @@ namespace quorel::relatorio {
 inline const QString ConjuntoEmpresa = QStringLiteral("frxDBEmpresa");
 
 struct ModeloRegistrado {
-    QString nome;         // as the screens name it: "RelPagar.fr3"
-    QString titulo;       // the title line in capitals
+    QString nome; // as the screens name it: "RelPagar.fr3"
+    QString titulo; // the title line in capitals
     QStringList conjuntos; // datasets the screen hands over, main one first (the company's is implied)
     QStringList variaveis; // variables the screen answers ("PARAMETRO", "SALDO", "TITULO")
-    QSizeF papel{ 210.0, 297.0 };
+    QSizeF papel {210.0, 297.0};
     bool paisagem = false;
-    QStringList totais;   // fields totalled by the plain table; empty: every decimal field
+    QStringList totais; // fields totalled by the plain table; empty: every decimal field
     // The plain table's columns, in order, with the heading each shows: (field, heading). Empty:
     // every field of the main dataset under its own name.
     QList<QPair<QString, QString>> colunas;
@@ -50,7 +50,11 @@ QString chaveModelo(const QString& nome);
 
 struct ModeloCarregado {
     Definicao definicao;
-    enum class Origem { Pasta, Programa, TabelaSimples } origem = Origem::TabelaSimples;
+    enum class Origem {
+        Pasta,
+        Programa,
+        TabelaSimples
+    } origem = Origem::TabelaSimples;
     QString arquivo; // the file or resource read, empty for the plain table
 };
 

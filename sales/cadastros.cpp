@@ -16,13 +16,21 @@ using pessoas::ColunaPesquisa;
 const DescricaoCadastro& cadastroVendedores()
 {
     static const DescricaoCadastro d {
-        QStringLiteral("MNVendedores"), QStringLiteral("TfrmVendedor"), QStringLiteral("Vendedores"), QStringLiteral("qryVendedor"),
-        QStringLiteral("VENDEDORES"), QStringLiteral("EMPRESA"), QStringLiteral("NOME"), 40, QStringLiteral("Digite o Nome!"),
-        { ColunaPesquisa { QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0 },
-          ColunaPesquisa { QStringLiteral("NOME"), QStringLiteral("Nome"), Busca::Inicio, 0 } },
+        QStringLiteral("MNVendedores"),
+        QStringLiteral("TfrmVendedor"),
+        QStringLiteral("Vendedores"),
+        QStringLiteral("qryVendedor"),
+        QStringLiteral("VENDEDORES"),
+        QStringLiteral("EMPRESA"),
+        QStringLiteral("NOME"),
+        40,
+        QStringLiteral("Digite o Nome!"),
+        {ColunaPesquisa {QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0},
+         ColunaPesquisa {QStringLiteral("NOME"), QStringLiteral("Nome"), Busca::Inicio, 0}},
         QString(),
-        { { QStringLiteral("ATIVO"), QStringLiteral("S") }, { QStringLiteral("CMA"), 0 }, { QStringLiteral("CMP"), 0 } },
-        QStringLiteral("RelVendedores"), QStringLiteral("frxDBVendedor"),
+        {{QStringLiteral("ATIVO"), QStringLiteral("S")}, {QStringLiteral("CMA"), 0}, {QStringLiteral("CMP"), 0}},
+        QStringLiteral("RelVendedores"),
+        QStringLiteral("frxDBVendedor"),
     };
     return d;
 }
@@ -30,14 +38,22 @@ const DescricaoCadastro& cadastroVendedores()
 const DescricaoCadastro& cadastroTabelaPreco()
 {
     static const DescricaoCadastro d {
-        QStringLiteral("MNTabelaPreco"), QStringLiteral("TfrmTabelaPreco"), QStringLiteral("Tabela de Preço"), QStringLiteral("qryTabPreco"),
-        QStringLiteral("TABELA_PRECO"), QStringLiteral("FKEMPRESA"), QStringLiteral("DESCRICAO"), 20, QStringLiteral("Digite o Descrição!"),
-        { ColunaPesquisa { QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0 },
-          ColunaPesquisa { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Busca::Inicio, 0 },
-          ColunaPesquisa { QStringLiteral("ACRESCIMO"), QStringLiteral("Acréscimo"), Busca::Inicio, 0 } },
+        QStringLiteral("MNTabelaPreco"),
+        QStringLiteral("TfrmTabelaPreco"),
+        QStringLiteral("Tabela de Preço"),
+        QStringLiteral("qryTabPreco"),
+        QStringLiteral("TABELA_PRECO"),
+        QStringLiteral("FKEMPRESA"),
+        QStringLiteral("DESCRICAO"),
+        20,
+        QStringLiteral("Digite o Descrição!"),
+        {ColunaPesquisa {QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0},
+         ColunaPesquisa {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Busca::Inicio, 0},
+         ColunaPesquisa {QStringLiteral("ACRESCIMO"), QStringLiteral("Acréscimo"), Busca::Inicio, 0}},
         QStringLiteral("ACRESCIMO"),
-        { { QStringLiteral("ATIVO"), QStringLiteral("S") }, { QStringLiteral("ACRESCIMO"), 0 } },
-        QStringLiteral("RelTabelaPreco"), QStringLiteral("frxDBTabela"),
+        {{QStringLiteral("ATIVO"), QStringLiteral("S")}, {QStringLiteral("ACRESCIMO"), 0}},
+        QStringLiteral("RelTabelaPreco"),
+        QStringLiteral("frxDBTabela"),
     };
     return d;
 }
@@ -121,7 +137,7 @@ void CadastroVendasLogica::localiza()
         }
     }
     const QString base = QStringLiteral("SELECT * FROM ") + m_d.tabela + QStringLiteral(" WHERE ") + m_d.campoEmpresa
-                         + QStringLiteral(" = :EMPRESA /*where*/ /*ordem*/");
+        + QStringLiteral(" = :EMPRESA /*where*/ /*ordem*/");
     t.fechar();
     t.setSql(base);
     t.setWhere(where);

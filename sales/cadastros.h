@@ -24,13 +24,13 @@ namespace vendas {
 
 // A register's description.
 struct DescricaoCadastro {
-    QString menu;         // "MNVendedores"
-    QString formulario;   // "TfrmVendedor" (its rights row)
-    QString titulo;       // window caption
-    QString consulta;     // TDados' shared query
+    QString menu; // "MNVendedores"
+    QString formulario; // "TfrmVendedor" (its rights row)
+    QString titulo; // window caption
+    QString consulta; // TDados' shared query
     QString tabela;
     QString campoEmpresa; // the column holding the company
-    QString campoNome;    // the name column, required
+    QString campoNome; // the name column, required
     int larguraNome = 40;
     QString mensagemNome; // shown for a blank name
     QList<pessoas::ColunaPesquisa> colunas;

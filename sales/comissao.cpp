@@ -15,7 +15,8 @@ Currency valorComissao(Currency base, Currency percentual)
     return dividir(multiplicar(base, percentual, Arredondamento::ABNT, 4), 100, Arredondamento::ABNT, DecimaisMoeda);
 }
 
-ComissaoLogica::ComissaoLogica(TDados& dados) : m_dados(dados)
+ComissaoLogica::ComissaoLogica(TDados& dados)
+    : m_dados(dados)
 {
     fim = QDate::currentDate();
     inicio = inicioDoMes(fim);
@@ -88,8 +89,8 @@ QList<LinhaComissaoResumo> ComissaoLogica::resumo() const
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     QList<LinhaComissaoResumo> r;
     while (q.next())
-        r.append({ q.value(0), q.value(1).toString(),
-                   dividir(dinheiroDe(q.value(2)), 100, Arredondamento::ABNT, DecimaisMoeda) });
+        r.append({q.value(0), q.value(1).toString(),
+                  dividir(dinheiroDe(q.value(2)), 100, Arredondamento::ABNT, DecimaisMoeda)});
     return r;
 }
 
@@ -144,9 +145,9 @@ std::optional<estoque::PedidoRelatorio> ComissaoLogica::relatorio(Dialogos& dial
             dialogos.mensagem(QStringLiteral("Registros não encontrado."));
             return std::nullopt;
         }
-        relatorio::ConjuntoDados c(QStringLiteral("frxDBResumido"), { QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("COMISSAO") });
+        relatorio::ConjuntoDados c(QStringLiteral("frxDBResumido"), {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("COMISSAO")});
         for (const auto& l : linhas)
-            c.adicionar({ l.codigo, l.nome, l.comissao.toDouble() });
+            c.adicionar({l.codigo, l.nome, l.comissao.toDouble()});
         r.modelo = QStringLiteral("RelComissaoResumido.fr3");
         r.dados.adicionar(std::move(c));
     } else {
@@ -156,12 +157,12 @@ std::optional<estoque::PedidoRelatorio> ComissaoLogica::relatorio(Dialogos& dial
             return std::nullopt;
         }
         relatorio::ConjuntoDados c(QStringLiteral("frxDBDetalhado"),
-                                   { QStringLiteral("TIPO"), QStringLiteral("NOME"), QStringLiteral("NUMERO"), QStringLiteral("DATA_EMISSAO"),
-                                     QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("PRECO"),
-                                     QStringLiteral("TOTAL"), QStringLiteral("PERC_COMISSAO"), QStringLiteral("VALOR_COMISSAO") });
+                                   {QStringLiteral("TIPO"), QStringLiteral("NOME"), QStringLiteral("NUMERO"), QStringLiteral("DATA_EMISSAO"),
+                                    QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("PRECO"),
+                                    QStringLiteral("TOTAL"), QStringLiteral("PERC_COMISSAO"), QStringLiteral("VALOR_COMISSAO")});
         for (const auto& l : linhas)
-            c.adicionar({ l.tipo, l.nome, l.numero, l.dataEmissao, l.codigo, l.descricao, l.qtd.toDouble(), l.preco.toDouble(),
-                          l.total.toDouble(), l.percComissao.toDouble(), l.valorComissao.toDouble() });
+            c.adicionar({l.tipo, l.nome, l.numero, l.dataEmissao, l.codigo, l.descricao, l.qtd.toDouble(), l.preco.toDouble(),
+                         l.total.toDouble(), l.percComissao.toDouble(), l.valorComissao.toDouble()});
         r.modelo = QStringLiteral("RelComissaoDetalhado.fr3");
         r.dados.adicionar(std::move(c));
     }

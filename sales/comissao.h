@@ -42,7 +42,10 @@ Currency valorComissao(Currency base, Currency percentual);
 
 class ComissaoLogica {
 public:
-    enum class Tipo { Resumido = 0, Detalhado = 1 };
+    enum class Tipo {
+        Resumido = 0,
+        Detalhado = 1
+    };
 
     explicit ComissaoLogica(TDados& dados);
 

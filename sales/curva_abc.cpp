@@ -21,11 +21,13 @@ void classificarCurvaAbc(QList<ProdutoCurva>& produtos)
     for (auto& p : produtos) {
         acumulado += p.total;
         p.percentual = geral > Currency() ? dividir(acumulado * 100, geral, Arredondamento::ABNT, DecimaisMoeda) : Currency();
-        p.curva = p.percentual <= limiteA ? QLatin1Char('A') : p.percentual <= limiteB ? QLatin1Char('B') : QLatin1Char('C');
+        p.curva = p.percentual <= limiteA ? QLatin1Char('A') : p.percentual <= limiteB ? QLatin1Char('B')
+                                                                                       : QLatin1Char('C');
     }
 }
 
-CurvaAbcLogica::CurvaAbcLogica(TDados& dados) : m_dados(dados)
+CurvaAbcLogica::CurvaAbcLogica(TDados& dados)
+    : m_dados(dados)
 {
     const QDate hoje = QDate::currentDate();
     inicio = dataBr(inicioDoMes(hoje));
@@ -96,7 +98,7 @@ QList<ProdutoCurva> CurvaAbcLogica::linhas() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT C.ID_PRODUTO, P.DESCRICAO, C.QTD, C.TOTAL, C.PERCENTUAL, C.CURVA FROM CURVA_ABC C"
                        " LEFT JOIN PRODUTO P ON P.CODIGO = C.ID_PRODUTO WHERE C.EXECUCAO = ? ORDER BY C.CURVA, C.TOTAL DESC, C.PERCENTUAL"),
-        { m_execucao });
+        {m_execucao});
     QList<ProdutoCurva> r;
     while (q.next()) {
         ProdutoCurva p;
@@ -125,10 +127,9 @@ std::optional<estoque::PedidoRelatorio> CurvaAbcLogica::relatorio(Dialogos& dial
         dialogos.mensagem(QStringLiteral("Não existe nenhum registro para ser visualizado!"));
         return std::nullopt;
     }
-    relatorio::ConjuntoDados c(QStringLiteral("frxDBVendas"), { QStringLiteral("ID_PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"),
-                                                               QStringLiteral("TOTAL"), QStringLiteral("PERCENTUAL"), QStringLiteral("CURVA") });
+    relatorio::ConjuntoDados c(QStringLiteral("frxDBVendas"), {QStringLiteral("ID_PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("TOTAL"), QStringLiteral("PERCENTUAL"), QStringLiteral("CURVA")});
     for (const auto& p : rows)
-        c.adicionar({ p.produto, p.descricao, p.qtd.toDouble(), p.total.toDouble(), p.percentual.toDouble(), QString(p.curva) });
+        c.adicionar({p.produto, p.descricao, p.qtd.toDouble(), p.total.toDouble(), p.percentual.toDouble(), QString(p.curva)});
     return pedidoRelatorio(m_dados, QStringLiteral("RelCurvaABC.fr3"), std::move(c), parametro());
 }
 

@@ -10,8 +10,8 @@ namespace quorel::vendas {
 
 QStringList itensPeriodo()
 {
-    return { QStringLiteral("Hoje"), QStringLiteral("Ontem"), QStringLiteral("Nessa Semana"), QStringLiteral("Nesse Mês"),
-             QStringLiteral("Nesse Semestre"), QStringLiteral("Nesse Ano") };
+    return {QStringLiteral("Hoje"), QStringLiteral("Ontem"), QStringLiteral("Nessa Semana"), QStringLiteral("Nesse Mês"),
+            QStringLiteral("Nesse Semestre"), QStringLiteral("Nesse Ano")};
 }
 
 Periodo calcularPeriodo(TPeriodo p, const QDate& hoje)
@@ -19,31 +19,31 @@ Periodo calcularPeriodo(TPeriodo p, const QDate& hoje)
     Periodo r;
     switch (p) {
     case TPeriodo::pHoje:
-        r = { hoje, hoje, hoje.addDays(-1), hoje.addDays(-1), QStringLiteral("Ontem") };
+        r = {hoje, hoje, hoje.addDays(-1), hoje.addDays(-1), QStringLiteral("Ontem")};
         break;
     case TPeriodo::pOntem:
-        r = { hoje.addDays(-1), hoje.addDays(-1), hoje.addDays(-2), hoje.addDays(-2), QStringLiteral("Anteontem") };
+        r = {hoje.addDays(-1), hoje.addDays(-1), hoje.addDays(-2), hoje.addDays(-2), QStringLiteral("Anteontem")};
         break;
     case TPeriodo::pSemana: {
         const QDate segunda = hoje.addDays(1 - hoje.dayOfWeek());
-        r = { segunda, segunda.addDays(6), segunda.addDays(-7), segunda.addDays(-1), QStringLiteral("Semana passada") };
+        r = {segunda, segunda.addDays(6), segunda.addDays(-7), segunda.addDays(-1), QStringLiteral("Semana passada")};
         break;
     }
     case TPeriodo::pMes: {
         const QDate i(hoje.year(), hoje.month(), 1);
         const QDate a = i.addMonths(-1);
-        r = { i, i.addMonths(1).addDays(-1), a, i.addDays(-1), QStringLiteral("Mês passado") };
+        r = {i, i.addMonths(1).addDays(-1), a, i.addDays(-1), QStringLiteral("Mês passado")};
         break;
     }
     case TPeriodo::pSemestre: {
         const QDate i(hoje.year(), hoje.month() <= 6 ? 1 : 7, 1);
         const QDate a = i.addMonths(-6);
-        r = { i, i.addMonths(6).addDays(-1), a, i.addDays(-1), QStringLiteral("Semestre passado") };
+        r = {i, i.addMonths(6).addDays(-1), a, i.addDays(-1), QStringLiteral("Semestre passado")};
         break;
     }
     case TPeriodo::pAno:
-        r = { QDate(hoje.year(), 1, 1), QDate(hoje.year(), 12, 31), QDate(hoje.year() - 1, 1, 1), QDate(hoje.year() - 1, 12, 31),
-              QStringLiteral("Ano passado") };
+        r = {QDate(hoje.year(), 1, 1), QDate(hoje.year(), 12, 31), QDate(hoje.year() - 1, 1, 1), QDate(hoje.year() - 1, 12, 31),
+             QStringLiteral("Ano passado")};
         break;
     }
     return r;
@@ -65,7 +65,10 @@ Cartao montarCartao(Currency atual, Currency anterior, const QString& passado)
     return c;
 }
 
-DashboardLogica::DashboardLogica(TDados& dados) : m_dados(dados) {}
+DashboardLogica::DashboardLogica(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 namespace {
 
@@ -74,8 +77,8 @@ Currency somaDashboard(TDados& d, const QString& sql, const QVariantList& p)
     return dinheiroDe(d.Conexao.valor(sql, p));
 }
 
-const QColor kCorBarra1 { 79, 200, 217 };
-const QColor kCorBarra2 { 224, 221, 219 };
+const QColor kCorBarra1 {79, 200, 217};
+const QColor kCorBarra2 {224, 221, 219};
 
 } // namespace
 
@@ -84,19 +87,19 @@ Currency DashboardLogica::totalVendas(const QDate& i, const QDate& f) const
     return somaDashboard(m_dados,
                          QStringLiteral("SELECT SUM(TOTAL) FROM RESUMO_VENDA_DIA WHERE SITUACAO = 'F' AND EMPRESA = ? "
                                         "AND DATA BETWEEN ? AND ?"),
-                         { m_dados.idEmpresa, i, f });
+                         {m_dados.idEmpresa, i, f});
 }
 
 Currency DashboardLogica::totalRecebimentos(const QDate& i, const QDate& f) const
 {
     return somaDashboard(m_dados, QStringLiteral("SELECT SUM(VALOR_RECEBIDO) FROM CRRECEBIMENTO WHERE FKKEMPRESA = ? AND DATA BETWEEN ? AND ?"),
-                         { m_dados.idEmpresa, i, f });
+                         {m_dados.idEmpresa, i, f});
 }
 
 Currency DashboardLogica::totalPagamentos(const QDate& i, const QDate& f) const
 {
     return somaDashboard(m_dados, QStringLiteral("SELECT SUM(VALOR_RECEBIDO) FROM CPPAGAMENTO WHERE FKKEMPRESA = ? AND DATA BETWEEN ? AND ?"),
-                         { m_dados.idEmpresa, i, f });
+                         {m_dados.idEmpresa, i, f});
 }
 
 Currency DashboardLogica::saldoCaixaGeral(const QDate& ate) const
@@ -104,7 +107,7 @@ Currency DashboardLogica::saldoCaixaGeral(const QDate& ate) const
     return somaDashboard(m_dados,
                          QStringLiteral("SELECT SUM(COALESCE(C.ENTRADA, 0) - COALESCE(C.SAIDA, 0)) FROM CAIXA C "
                                         "JOIN CONTAS CT ON CT.CODIGO = C.FKCONTA WHERE CT.TIPO = 'X' AND C.EMPRESA = ? AND C.EMISSAO <= ?"),
-                         { m_dados.idEmpresa, ate });
+                         {m_dados.idEmpresa, ate});
 }
 
 QList<ProdutoTop> DashboardLogica::top10(const QDate& i, const QDate& f) const
@@ -123,7 +126,7 @@ QList<ProdutoTop> DashboardLogica::top10(const QDate& i, const QDate& f) const
         v.parametros);
     QList<ProdutoTop> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)), dinheiroDe(q.value(4)) });
+        r.append({q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)), dinheiroDe(q.value(4))});
     return r;
 }
 
@@ -133,10 +136,10 @@ QList<BarraForma> DashboardLogica::formasPagamento(const QDate& i, const QDate& 
         QStringLiteral("SELECT FPG.DESCRICAO, SUM(R.VALOR) FROM RESUMO_VENDA_FORMA R"
                        " LEFT JOIN FORMA_PAGAMENTO FPG ON FPG.CODIGO = R.ID_FORMA"
                        " WHERE R.DATA BETWEEN ? AND ? AND R.EMPRESA = ? GROUP BY 1 HAVING SUM(R.LINHAS) <> 0 ORDER BY 1"),
-        { i, f, m_dados.idEmpresa });
+        {i, f, m_dados.idEmpresa});
     QList<BarraForma> r;
     while (q.next())
-        r.append({ q.value(0).toString(), dinheiroDe(q.value(1)), r.size() % 2 == 0 ? kCorBarra1 : kCorBarra2 });
+        r.append({q.value(0).toString(), dinheiroDe(q.value(1)), r.size() % 2 == 0 ? kCorBarra1 : kCorBarra2});
     return r;
 }
 

@@ -18,26 +18,33 @@ class TDados;
 
 namespace vendas {
 
-enum class TPeriodo { pHoje = 0, pOntem, pSemana, pMes, pSemestre, pAno };
+enum class TPeriodo {
+    pHoje = 0,
+    pOntem,
+    pSemana,
+    pMes,
+    pSemestre,
+    pAno
+};
 
 // The texts of the period list, in the order of TPeriodo.
 QStringList itensPeriodo();
 
 struct Periodo {
-    QDate dataI, dataF;     // the period
+    QDate dataI, dataF; // the period
     QDate dataI_A, dataF_A; // the one it is compared with
-    QString passado;        // its name on the cards ("Ontem", "Semana passada"...)
+    QString passado; // its name on the cards ("Ontem", "Semana passada"...)
 };
 Periodo calcularPeriodo(TPeriodo p, const QDate& hoje);
 
-inline const QColor kCorAlta { 0, 128, 0 };
-inline const QColor kCorQueda { 255, 0, 0 };
+inline const QColor kCorAlta {0, 128, 0};
+inline const QColor kCorQueda {255, 0, 0};
 
 struct Cartao {
-    QString total;      // "1.234,56"
+    QString total; // "1.234,56"
     QString percentual; // "(+12,50%)"
-    QString anterior;   // "Ontem R$ 1.234,56"
-    QString legenda;    // "Em relação ao período anterior"
+    QString anterior; // "Ontem R$ 1.234,56"
+    QString legenda; // "Em relação ao período anterior"
     QColor cor;
 };
 // change = (atual / anterior − 1) × 100 when anterior > 0, else 0; "+" and green from 0 up.
@@ -77,7 +84,7 @@ public:
 
     TPeriodo periodo = TPeriodo::pHoje;
     Periodo datas;
-    QString textoPeriodo() const;    // "dd/MM/yyyy - dd/MM/yyyy"
+    QString textoPeriodo() const; // "dd/MM/yyyy - dd/MM/yyyy"
     QString textoComparacao() const; // the comparison period the same way
     Cartao vendas, recebimentos, pagamentos, caixa;
     QList<ProdutoTop> top;

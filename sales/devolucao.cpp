@@ -42,7 +42,7 @@ Quantidade restanteDaLinha(TDados& dados, int itemVenda, int devolucao)
         QStringLiteral("SELECT CAST(COALESCE(VD.QTD, 0) - COALESCE((SELECT SUM(DD.QTD) FROM DEVOLUCAO_DETALHE DD "
                        "WHERE DD.FK_DEVOLUCAO_ITEM = VD.CODIGO AND DD.FK_DEVOLUCAO <> ?), 0) AS VARCHAR(30)) "
                        "FROM VENDAS_DETALHE VD WHERE VD.CODIGO = ?"),
-        { devolucao, itemVenda });
+        {devolucao, itemVenda});
     return q.next() ? dinheiroDe(q.value(0)) : Quantidade();
 }
 
@@ -65,16 +65,16 @@ void estornarParcelas(TDados& dados, int venda, Currency valor)
                        "CAST(COALESCE(JUROS, 0) AS VARCHAR(30)), CAST(COALESCE(DESCONTO, 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(VL_RESTANTE, 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ? AND VL_RESTANTE > 0 "
                        "ORDER BY CODIGO DESC"),
-        { venda });
+        {venda});
     while (q.next())
-        abertas.append({ q.value(0).toInt(), dinheiroDe(q.value(1)), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)),
-                         dinheiroDe(q.value(4)), dinheiroDe(q.value(5)) });
+        abertas.append({q.value(0).toInt(), dinheiroDe(q.value(1)), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)),
+                        dinheiroDe(q.value(4)), dinheiroDe(q.value(5))});
     q.finish();
     for (const Parcela& p : std::as_const(abertas)) {
         if (valor <= Currency())
             break;
         if (p.recebido == Currency() && p.valor <= valor) {
-            dados.Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE CODIGO = ?"), { p.codigo });
+            dados.Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE CODIGO = ?"), {p.codigo});
             valor -= p.valor;
             continue;
         }
@@ -83,7 +83,7 @@ void estornarParcelas(TDados& dados, int venda, Currency valor)
         const Currency restante = reduzido - (p.recebido - p.juros + p.desconto);
         dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET VALOR = CAST(? AS NUMERIC(18,2)), VL_RESTANTE = CAST(? AS NUMERIC(18,2)) "
                                               "WHERE CODIGO = ?"),
-                               { dec(reduzido), dec(restante), p.codigo });
+                               {dec(reduzido), dec(restante), p.codigo});
         valor -= abate;
     }
     if (valor > Currency())
@@ -133,7 +133,7 @@ bool DevolucaoLogica::abrir(Modo modo, int numero)
     }
     codigo = numero;
     if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM DEVOLUCAO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                               { numero, m_dados.idEmpresa })
+                               {numero, m_dados.idEmpresa})
              .isValid())
         return recusar(QStringLiteral("Devolução não encontrada!"));
     recarregar();
@@ -151,7 +151,7 @@ void DevolucaoLogica::recarregar()
                        "DM.TIPO_DEVOLUCAO, CAST(COALESCE(DM.TOTAL, 0) AS VARCHAR(30)), PES.RAZAO, VE.NOME "
                        "FROM DEVOLUCAO_MASTER DM LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_CLIENTE "
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = DM.FK_VENDEDOR WHERE DM.CODIGO = ?"),
-        { codigo });
+        {codigo});
     if (h.next()) {
         venda = h.value(0).toInt();
         vendaDigitada = venda > 0 ? QString::number(venda) : QString();
@@ -174,7 +174,7 @@ void DevolucaoLogica::recarregar()
                        "CAST(COALESCE(DD.PRECO, 0) AS VARCHAR(30)), CAST(COALESCE(DD.TOTAL, 0) AS VARCHAR(30)) "
                        "FROM DEVOLUCAO_DETALHE DD LEFT JOIN PRODUTO P ON P.CODIGO = DD.FK_PRODUTO "
                        "WHERE DD.FK_DEVOLUCAO = ? ORDER BY DD.ITEM, DD.CODIGO"),
-        { codigo });
+        {codigo});
     while (q.next()) {
         LinhaDevolucao l;
         l.codigo = q.value(0).toInt();
@@ -196,22 +196,22 @@ void DevolucaoLogica::gravarCabecalho()
     m_dados.Conexao.executar(
         QStringLiteral("UPDATE OR INSERT INTO DEVOLUCAO_MASTER (CODIGO, FK_VENDA, FK_CLIENTE, FK_VENDEDOR, FKEMPRESA, DATA, OBS, "
                        "SITUACAO, TIPO_DEVOLUCAO, TOTAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2))) MATCHING (CODIGO)"),
-        { codigo, venda > 0 ? QVariant(venda) : QVariant(), cliente > 0 ? QVariant(cliente) : QVariant(),
-          vendedor > 0 ? QVariant(vendedor) : QVariant(), empresa, data, obs.toUpper().left(50), situacao,
-          tipo.isEmpty() ? QVariant() : QVariant(tipo), dec(total) });
+        {codigo, venda > 0 ? QVariant(venda) : QVariant(), cliente > 0 ? QVariant(cliente) : QVariant(),
+         vendedor > 0 ? QVariant(vendedor) : QVariant(), empresa, data, obs.toUpper().left(50), situacao,
+         tipo.isEmpty() ? QVariant() : QVariant(tipo), dec(total)});
 }
 
 void DevolucaoLogica::recalcularDevolvido(int itemVenda)
 {
     m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET QTD_DEVOLVIDA = COALESCE((SELECT SUM(QTD) FROM DEVOLUCAO_DETALHE "
                                             "WHERE FK_DEVOLUCAO_ITEM = ?), 0) WHERE CODIGO = ?"),
-                             { itemVenda, itemVenda });
+                             {itemVenda, itemVenda});
 }
 
 void DevolucaoLogica::recalcularTotal()
 {
     total = dinheiroDe(m_dados.Conexao.valor(
-        QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL), 0) AS VARCHAR(30)) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?"), { codigo }));
+        QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL), 0) AS VARCHAR(30)) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?"), {codigo}));
     gravarCabecalho();
 }
 
@@ -232,7 +232,7 @@ bool DevolucaoLogica::importarVenda()
             // Another terminal's return of the same sale waits for this one (and the other way).
             QSqlQuery v = m_dados.Conexao.executar(QStringLiteral("SELECT FK_VENDEDOR, ID_CLIENTE, FKEMPRESA FROM VENDAS_MASTER "
                                                                   "WHERE CODIGO = ? AND SITUACAO = 'F' AND FKEMPRESA = ? WITH LOCK"),
-                                                   { numero, m_dados.idEmpresa });
+                                                   {numero, m_dados.idEmpresa});
             if (!v.next())
                 throw RecusaDevolucao(naoEncontrada);
             const int vend = v.value(0).toInt(), cli = v.value(1).toInt(), emp = v.value(2).toInt();
@@ -242,7 +242,7 @@ bool DevolucaoLogica::importarVenda()
                 QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(VD.QTD, 0) - COALESCE((SELECT SUM(DD.QTD) FROM DEVOLUCAO_DETALHE DD "
                                "WHERE DD.FK_DEVOLUCAO_ITEM = VD.CODIGO AND DD.FK_DEVOLUCAO <> ?), 0)), 0) AS VARCHAR(30)) "
                                "FROM VENDAS_DETALHE VD WHERE VD.FKVENDA = ?"),
-                { codigo, numero }));
+                {codigo, numero}));
             if (saldo <= Currency())
                 throw RecusaDevolucao(QStringLiteral("Venda já foi devolvida integralmente!"));
             // Lines of another sale imported before into this return go, and their sale lines
@@ -251,13 +251,13 @@ bool DevolucaoLogica::importarVenda()
             QSqlQuery o = m_dados.Conexao.executar(
                 QStringLiteral("SELECT DD.FK_DEVOLUCAO_ITEM FROM DEVOLUCAO_DETALHE DD JOIN VENDAS_DETALHE VD ON VD.CODIGO = DD.FK_DEVOLUCAO_ITEM "
                                "WHERE DD.FK_DEVOLUCAO = ? AND VD.FKVENDA <> ?"),
-                { codigo, numero });
+                {codigo, numero});
             while (o.next())
                 antigas << o.value(0).toInt();
             o.finish();
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_DETALHE DD WHERE DD.FK_DEVOLUCAO = ? AND NOT EXISTS "
                                                     "(SELECT 1 FROM VENDAS_DETALHE VD WHERE VD.CODIGO = DD.FK_DEVOLUCAO_ITEM AND VD.FKVENDA = ?)"),
-                                     { codigo, numero });
+                                     {codigo, numero});
             for (int a : antigas)
                 recalcularDevolvido(a);
 
@@ -279,10 +279,10 @@ bool DevolucaoLogica::importarVenda()
                                "WHERE DD.FK_DEVOLUCAO_ITEM = VD.CODIGO AND DD.FK_DEVOLUCAO <> ?), 0) AS VARCHAR(30)), "
                                "CAST(COALESCE(VD.TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_DETALHE VD WHERE VD.FKVENDA = ? "
                                "ORDER BY VD.ITEM, VD.CODIGO"),
-                { codigo, numero });
+                {codigo, numero});
             while (d.next())
-                itens.append({ d.value(0).toInt(), d.value(1).toInt(), d.value(2).toInt(), d.value(3).toInt(), dinheiroDe(d.value(4)),
-                               dinheiroDe(d.value(5)), dinheiroDe(d.value(6)) });
+                itens.append({d.value(0).toInt(), d.value(1).toInt(), d.value(2).toInt(), d.value(3).toInt(), dinheiroDe(d.value(4)),
+                              dinheiroDe(d.value(5)), dinheiroDe(d.value(6))});
             d.finish();
             for (const Item& it : itens) {
                 if (it.resta <= Currency())
@@ -291,20 +291,20 @@ bool DevolucaoLogica::importarVenda()
                 const Currency preco = it.qtd > Currency() ? dividir(it.total, it.qtd, Arredondamento::ABNT, 2) : Currency();
                 const QVariant existente = m_dados.Conexao.valor(
                     QStringLiteral("SELECT CODIGO FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ? AND FK_DEVOLUCAO_ITEM = ?"),
-                    { codigo, it.codigo });
+                    {codigo, it.codigo});
                 const int chave = existente.isValid() ? existente.toInt() : m_dados.Numerador(QStringLiteral("DEVOLUCAO_DETALHE"));
                 m_dados.Conexao.executar(
                     QStringLiteral("UPDATE OR INSERT INTO DEVOLUCAO_DETALHE (CODIGO, FK_DEVOLUCAO, FK_DEVOLUCAO_ITEM, ITEM, FK_PRODUTO, FK_GRADE, "
                                    "QTD_VENDIDA, QTD, PRECO, TOTAL) VALUES (?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), 0, "
                                    "CAST(? AS NUMERIC(18,2)), 0) MATCHING (CODIGO)"),
-                    { chave, codigo, it.codigo, it.item, it.produto, it.grade > 0 ? QVariant(it.grade) : QVariant(), dec(it.resta, 3),
-                      dec(preco) });
+                    {chave, codigo, it.codigo, it.item, it.produto, it.grade > 0 ? QVariant(it.grade) : QVariant(), dec(it.resta, 3),
+                     dec(preco)});
                 recalcularDevolvido(it.codigo);
             }
             recalcularTotal();
         });
     } catch (const RecusaDevolucao& r) {
-        if (m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM DEVOLUCAO_MASTER WHERE CODIGO = ?"), { codigo }).isValid())
+        if (m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM DEVOLUCAO_MASTER WHERE CODIGO = ?"), {codigo}).isValid())
             recarregar();
         return recusar(r.mensagem());
     }
@@ -325,13 +325,13 @@ bool DevolucaoLogica::salvarLinha(int indice, Quantidade qtd, Currency preco)
     try {
         m_dados.Conexao.emTransacao([&] {
             // Another return saved meanwhile counts: the sale line is locked and read again.
-            m_dados.Conexao.valorTravado(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE CODIGO = ? WITH LOCK"), { l.itemVenda });
+            m_dados.Conexao.valorTravado(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE CODIGO = ? WITH LOCK"), {l.itemVenda});
             if (qtd > restanteDaLinha(m_dados, l.itemVenda, codigo))
                 throw RecusaDevolucao(acima);
             gravarCabecalho();
             m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCAO_DETALHE SET QTD = CAST(? AS NUMERIC(18,3)), PRECO = CAST(? AS NUMERIC(18,2)), "
                                                     "TOTAL = CAST(? AS NUMERIC(15,2)) WHERE CODIGO = ?"),
-                                     { dec(qtd, 3), dec(preco), dec(multiplicar(preco, qtd, Arredondamento::ABNT, 2)), l.codigo });
+                                     {dec(qtd, 3), dec(preco), dec(multiplicar(preco, qtd, Arredondamento::ABNT, 2)), l.codigo});
             recalcularDevolvido(l.itemVenda);
             recalcularTotal();
         });
@@ -348,7 +348,7 @@ bool DevolucaoLogica::excluirLinha(int indice)
         return false;
     const LinhaDevolucao l = m_linhas[indice];
     m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_DETALHE WHERE CODIGO = ?"), { l.codigo });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_DETALHE WHERE CODIGO = ?"), {l.codigo});
         recalcularDevolvido(l.itemVenda);
         recalcularTotal();
     });
@@ -380,27 +380,27 @@ bool DevolucaoLogica::finalizar()
     try {
         m_dados.Conexao.emTransacao([&] {
             const QVariant s = m_dados.Conexao.valorTravado(
-                QStringLiteral("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ? WITH LOCK"), { codigo });
+                QStringLiteral("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ? WITH LOCK"), {codigo});
             if (s.isValid() && s.toString().trimmed() == QLatin1String("F"))
                 throw RecusaDevolucao(QStringLiteral("Devolução FINALIZADA não pode ser alterada!"));
             // Two returns of the same sale settle one after the other.
-            m_dados.Conexao.valorTravado(QStringLiteral("SELECT CODIGO FROM VENDAS_MASTER WHERE CODIGO = ? WITH LOCK"), { venda });
+            m_dados.Conexao.valorTravado(QStringLiteral("SELECT CODIGO FROM VENDAS_MASTER WHERE CODIGO = ? WITH LOCK"), {venda});
             gravarCabecalho();
             recalcularTotal();
 
             if (tipo == kEstornaParcela) {
-                if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER CR WHERE CR.FK_VENDA = ?"), { venda }).isValid())
+                if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER CR WHERE CR.FK_VENDA = ?"), {venda}).isValid())
                     throw RecusaDevolucao(QStringLiteral("Não existe Lançamento em Contas a Receber p/ esta Venda!"));
             } else if (tipo == kDevolveDinheiro) {
                 const Currency pago = dinheiroDe(m_dados.Conexao.valor(
-                    QStringLiteral("SELECT CAST(COALESCE(DINHEIRO - TROCO, 0) AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda }));
+                    QStringLiteral("SELECT CAST(COALESCE(DINHEIRO - TROCO, 0) AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), {venda}));
                 if (pago <= Currency())
                     throw RecusaDevolucao(QStringLiteral("Venda não foi feita em Dinheiro!"));
                 // What earlier returns of the sale already gave back in cash.
                 const Currency devolvido = dinheiroDe(m_dados.Conexao.valor(
                     QStringLiteral("SELECT CAST(COALESCE(SUM(C.SAIDA), 0) AS VARCHAR(30)) FROM CAIXA C JOIN DEVOLUCAO_MASTER DM "
                                    "ON DM.CODIGO = C.FK_DEVOLUCAO WHERE DM.FK_VENDA = ? AND DM.CODIGO <> ? AND C.TIPO_MOVIMENTO = 'DE'"),
-                    { venda, codigo }));
+                    {venda, codigo}));
                 const Currency limite = pago - devolvido;
                 if (total > limite)
                     throw RecusaDevolucao(QStringLiteral("Valor devolvido maior do que o valor pago em dinheiro R$")
@@ -412,12 +412,12 @@ bool DevolucaoLogica::finalizar()
             const bool integral = dinheiroDe(m_dados.Conexao.valor(
                                       QStringLiteral("SELECT CAST(COALESCE(SUM(QTD - QTD_VENDIDA), 0) AS VARCHAR(30)) FROM DEVOLUCAO_DETALHE "
                                                      "WHERE FK_DEVOLUCAO = ?"),
-                                      { codigo }))
+                                      {codigo}))
                 == Currency();
             if (tipo == kEstornaParcela && !integral) {
                 const Currency aberto = dinheiroDe(m_dados.Conexao.valor(
                     QStringLiteral("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ? AND VL_RESTANTE > 0"),
-                    { venda }));
+                    {venda}));
                 if (total > aberto)
                     throw RecusaDevolucao(QStringLiteral("Valor da devolução maior do que o saldo em aberto das parcelas desta venda R$")
                                           + rotinas::FormatFloatV(aberto));
@@ -434,15 +434,15 @@ bool DevolucaoLogica::finalizar()
             });
 
             if (tipo == kEstornaParcela && integral) {
-                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CRECEBER CR WHERE CR.FK_VENDA = ? AND COALESCE(CR.VRECEBIDO, 0) = 0"), { venda });
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CRECEBER CR WHERE CR.FK_VENDA = ? AND COALESCE(CR.VRECEBIDO, 0) = 0"), {venda});
                 m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER CR SET CR.VL_RESTANTE = 0, CR.VALOR = CR.VRECEBIDO "
                                                         "WHERE CR.FK_VENDA = ? AND CR.VRECEBIDO > 0 AND CR.VL_RESTANTE > 0"),
-                                         { venda });
+                                         {venda});
             } else if (tipo == kEstornaParcela) {
                 estornarParcelas(m_dados, venda, total);
             } else if (tipo == kDevolveDinheiro) {
                 QSqlQuery e = m_dados.Conexao.executar(
-                    QStringLiteral("SELECT ID_PLANO_CONTA_DEVOLUCAO, ID_CAIXA_GERAL, COD_FPG_DINHEIRO FROM EMPRESA WHERE CODIGO = ?"), { empresa });
+                    QStringLiteral("SELECT ID_PLANO_CONTA_DEVOLUCAO, ID_CAIXA_GERAL, COD_FPG_DINHEIRO FROM EMPRESA WHERE CODIGO = ?"), {empresa});
                 QVariant plano, conta, fpg;
                 if (e.next()) {
                     plano = e.value(0);
@@ -454,14 +454,14 @@ bool DevolucaoLogica::finalizar()
                     QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, EMPRESA, DOC, HISTORICO, ENTRADA, SAIDA, "
                                    "ID_USUARIO, FKPLANO, FKCONTA, FPG, FK_DEVOLUCAO, TRANSFERENCIA, TIPO_MOVIMENTO) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, 0, 'DE')"),
-                    { m_dados.Numerador(QStringLiteral("CAIXA")), QDate::currentDate(), QTime::currentTime(), QDate::currentDate(), empresa,
-                      QString::number(venda), QString(QStringLiteral("DEVOLUÇÃO DA VENDA Nº") + QString::number(venda)), dec(total),
-                      m_dados.idUsuario, plano, conta, fpg, codigo });
+                    {m_dados.Numerador(QStringLiteral("CAIXA")), QDate::currentDate(), QTime::currentTime(), QDate::currentDate(), empresa,
+                     QString::number(venda), QString(QStringLiteral("DEVOLUÇÃO DA VENDA Nº") + QString::number(venda)), dec(total),
+                     m_dados.idUsuario, plano, conta, fpg, codigo});
             }
 
             situacao = QStringLiteral("F");
             gravarCabecalho();
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_DETALHE WHERE QTD = 0 AND FK_DEVOLUCAO = ?"), { codigo });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_DETALHE WHERE QTD = 0 AND FK_DEVOLUCAO = ?"), {codigo});
         });
     } catch (const RecusaDevolucao& r) {
         recarregar();
@@ -476,17 +476,25 @@ bool DevolucaoLogica::finalizar()
 
 namespace {
 
-enum class FiltroDevolucao { Numero, Nenhum, Nome, Valor };
+enum class FiltroDevolucao {
+    Numero,
+    Nenhum,
+    Nome,
+    Valor
+};
 struct ColunaDevolucao {
     const char* titulo;
     const char* campo;
     FiltroDevolucao filtro;
 };
 const ColunaDevolucao kColunasDevolucao[] = {
-    { "Código", "DM.CODIGO", FiltroDevolucao::Numero },  { "NºVenda", "DM.FK_VENDA", FiltroDevolucao::Numero },
-    { "Data", "DM.DATA", FiltroDevolucao::Nenhum },      { "Cliente", "PES.RAZAO", FiltroDevolucao::Nome },
-    { "Vendedor", "VE.NOME", FiltroDevolucao::Nome },    { "Tipo", "DM.TIPO_DEVOLUCAO", FiltroDevolucao::Nome },
-    { "Total", "DM.TOTAL", FiltroDevolucao::Valor },
+    {"Código", "DM.CODIGO", FiltroDevolucao::Numero},
+    {"NºVenda", "DM.FK_VENDA", FiltroDevolucao::Numero},
+    {"Data", "DM.DATA", FiltroDevolucao::Nenhum},
+    {"Cliente", "PES.RAZAO", FiltroDevolucao::Nome},
+    {"Vendedor", "VE.NOME", FiltroDevolucao::Nome},
+    {"Tipo", "DM.TIPO_DEVOLUCAO", FiltroDevolucao::Nome},
+    {"Total", "DM.TOTAL", FiltroDevolucao::Valor},
 };
 
 } // namespace
@@ -535,7 +543,7 @@ void DevolucoesLogica::carregarDireitos()
 void DevolucoesLogica::localiza()
 {
     QString where = QStringLiteral(" WHERE DM.FKEMPRESA = ? AND DM.DATA >= ? AND DM.DATA <= ?");
-    QVariantList p { m_dados.idEmpresa, inicio, fim };
+    QVariantList p {m_dados.idEmpresa, inicio, fim};
     const ColunaDevolucao& c = kColunasDevolucao[m_coluna];
     if (!m_texto.isEmpty()) {
         switch (c.filtro) {
@@ -598,12 +606,12 @@ estoque::PedidoRelatorio DevolucoesLogica::relatorio(bool bobina) const
         QStringLiteral("SELECT DM.*, PES.RAZAO, PES.CNPJ, VE.NOME VENDEDOR FROM DEVOLUCAO_MASTER DM "
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = DM.FK_VENDEDOR LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_CLIENTE "
                        "WHERE DM.CODIGO = ? AND DM.FKEMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), m));
     QSqlQuery i = m_dados.Conexao.executar(
         QStringLiteral("SELECT DD.*, P.DESCRICAO, P.UNIDADE FROM DEVOLUCAO_DETALHE DD LEFT JOIN PRODUTO P ON P.CODIGO = DD.FK_PRODUTO "
                        "WHERE DD.FK_DEVOLUCAO = ? ORDER BY DD.ITEM, DD.CODIGO"),
-        { codigo });
+        {codigo});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), i));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     return r;
@@ -616,7 +624,7 @@ bool DevolucoesLogica::imprimir(bool bobina)
         return false;
     const QString situacao = m_dados.Conexao
                                  .valor(QStringLiteral("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                        { l->codigo, m_dados.idEmpresa })
+                                        {l->codigo, m_dados.idEmpresa})
                                  .toString()
                                  .trimmed();
     if (situacao != QLatin1String("F")) {

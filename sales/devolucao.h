@@ -45,7 +45,11 @@ class DevolucaoLogica {
 public:
     DevolucaoLogica(TDados& dados, Dialogos& dialogos);
 
-    enum class Modo { Novo, Alterar, Visualizar };
+    enum class Modo {
+        Novo,
+        Alterar,
+        Visualizar
+    };
     // Novo: a new number, status 'A', today, total 0 (nothing written until the first import
     // or save). Alterar refuses a finished return. False when refused or not found.
     bool abrir(Modo modo, int codigo = 0);
@@ -63,7 +67,7 @@ public:
     QString tipo;
     QString situacao;
     Currency total;
-    static QStringList tipos() { return { kTrocaMercadoria, kDevolveDinheiro, kEstornaParcela }; }
+    static QStringList tipos() { return {kTrocaMercadoria, kDevolveDinheiro, kEstornaParcela}; }
     // "ABERTO", "FECHADA" or "CANCELADA".
     QString textoSituacao() const;
 
@@ -96,7 +100,11 @@ private:
 
 // The returns list (TfrmDevolucao, "MNDevoluodeMercadoria"): the login company's returns of a
 // period (the month so far when it opens), by status tab and a search on the chosen column.
-enum class AbaDevolucao { Todas = 0, Aberta, Fechada };
+enum class AbaDevolucao {
+    Todas = 0,
+    Aberta,
+    Fechada
+};
 
 struct LinhaListaDevolucao {
     int codigo = 0, venda = 0;

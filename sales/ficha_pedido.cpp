@@ -24,9 +24,9 @@ void FichaPedidoLogica::abrir()
     parcelas.clear();
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DATA_EMISSAO, CAST(COALESCE(ENTRADA, 0) AS VARCHAR(30)) FROM PESSOA_CONTA "
                                                           "WHERE FKPEDIDO = ? AND FKEMPRESA = ? ORDER BY CODIGO"),
-                                           { m_pedido, m_dados.idEmpresa });
+                                           {m_pedido, m_dados.idEmpresa});
     while (q.next())
-        parcelas.append({ q.value(0).toDate(), dinheiroDe(q.value(1)) });
+        parcelas.append({q.value(0).toDate(), dinheiroDe(q.value(1))});
 }
 
 bool FichaPedidoLogica::gerar(const QString& textoParcelas, const QString& textoIntervalo, const QDate& hoje)
@@ -52,7 +52,7 @@ bool FichaPedidoLogica::gerar(const QString& textoParcelas, const QString& texto
     const Currency cada = dividir(m_total, qint64(n), Arredondamento::MeioParaCima, 2);
     Currency soma;
     for (int i = 1; i <= n; ++i) {
-        parcelas.append({ hoje.addDays(qint64(intervalo) * i), cada });
+        parcelas.append({hoje.addDays(qint64(intervalo) * i), cada});
         soma += cada;
     }
     parcelas.first().valor += m_total - soma;
@@ -84,16 +84,16 @@ bool FichaPedidoLogica::concluir()
     }
     m_dados.Conexao.emTransacao([&] {
         const QVariant plano = m_dados.Conexao.valor(QStringLiteral("SELECT ID_PLA_CONTA_FICHA_CLI FROM EMPRESA WHERE CODIGO = ?"),
-                                                     { m_dados.idEmpresa });
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PESSOA_CONTA WHERE FKPEDIDO = ? AND FKEMPRESA = ?"), { m_pedido, m_dados.idEmpresa });
+                                                     {m_dados.idEmpresa});
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PESSOA_CONTA WHERE FKPEDIDO = ? AND FKEMPRESA = ?"), {m_pedido, m_dados.idEmpresa});
         for (int i = 0; i < parcelas.size(); ++i) {
             const ParcelaComissao& p = parcelas[i];
             m_dados.Conexao.executar(
                 QStringLiteral("INSERT INTO PESSOA_CONTA (CODIGO, FKPESSOA, FKEMPRESA, FKPEDIDO, DATA_EMISSAO, DATA_VENCIMENTO, ENTRADA, SAIDA, "
                                "HISTORICO, DOCUMENTO, FKPLANO) VALUES (?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(15,2)), 0, ?, ?, ?)"),
-                { m_dados.Numerador(QStringLiteral("PESSOA_CONTA")), m_pessoa, m_dados.idEmpresa, m_pedido, p.data, p.data,
-                  p.valor.toString(2), QStringLiteral("REF.PEDIDO Nº%1 - PARCELA %2").arg(m_pedido).arg(i + 1).left(50),
-                  m_documento.left(10), plano });
+                {m_dados.Numerador(QStringLiteral("PESSOA_CONTA")), m_pessoa, m_dados.idEmpresa, m_pedido, p.data, p.data,
+                 p.valor.toString(2), QStringLiteral("REF.PEDIDO Nº%1 - PARCELA %2").arg(m_pedido).arg(i + 1).left(50),
+                 m_documento.left(10), plano});
         }
     });
     return true;

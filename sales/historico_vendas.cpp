@@ -8,7 +8,9 @@
 
 namespace quorel::vendas {
 
-HistoricoVendasLogica::HistoricoVendasLogica(TDados& dados, QString vtipo) : m_dados(dados), m_tipo(std::move(vtipo))
+HistoricoVendasLogica::HistoricoVendasLogica(TDados& dados, QString vtipo)
+    : m_dados(dados)
+    , m_tipo(std::move(vtipo))
 {
     ativar();
 }
@@ -27,8 +29,8 @@ QString HistoricoVendasLogica::titulo() const
 QStringList HistoricoVendasLogica::ordens() const
 {
     if (compras())
-        return { QStringLiteral("EMISSÃO"), QStringLiteral("ENTRADA"), QStringLiteral("VALOR") };
-    return { QStringLiteral("DATA"), QStringLiteral("VALOR") };
+        return {QStringLiteral("EMISSÃO"), QStringLiteral("ENTRADA"), QStringLiteral("VALOR")};
+    return {QStringLiteral("DATA"), QStringLiteral("VALOR")};
 }
 
 void HistoricoVendasLogica::definirOrdem(int indice)
@@ -66,18 +68,18 @@ QList<LinhaHistoricoVenda> HistoricoVendasLogica::linhas() const
     pdv.seEscolhido(mostraVendedor() ? vendedor : 0, QStringLiteral(" AND VM.FK_VENDEDOR = ?"));
     nfe.seEscolhido(mostraVendedor() ? vendedor : 0, QStringLiteral(" AND NM.FK_VENDEDOR = ?"));
     const QString sql = QStringLiteral(
-        "SELECT TIPO, EMISSAO, NUMERO, CODIGO, CLIENTE, VENDEDOR, SUBTOTAL, DESCONTO, ACRESCIMO, TOTAL FROM ("
-        " SELECT CAST('PDV' AS CHAR(3)) TIPO, VM.DATA_EMISSAO EMISSAO, VM.CODIGO NUMERO, VM.CODIGO, PE.RAZAO CLIENTE, VE.NOME VENDEDOR,"
-        " VM.SUBTOTAL, VM.DESCONTO, VM.ACRESCIMO, VM.TOTAL"
-        " FROM VENDAS_MASTER VM LEFT JOIN PESSOA PE ON PE.CODIGO = VM.ID_CLIENTE LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR"
-        " WHERE VM.FKEMPRESA = ? AND VM.SITUACAO NOT IN ('C', 'A') AND VM.DATA_EMISSAO BETWEEN ? AND ?%1"
-        " UNION ALL"
-        " SELECT 'NFE', NM.DATA_EMISSAO, NM.NUMERO, NM.CODIGO, PE.RAZAO, VE.NOME, NM.SUBTOTAL, NM.DESCONTO,"
-        " COALESCE(NM.DESPESAS, 0) + COALESCE(NM.FRETE, 0) + COALESCE(NM.OUTROS, 0) + COALESCE(NM.TOTAL_IPI, 0) + COALESCE(NM.SEGURO, 0),"
-        " NM.TOTAL"
-        " FROM NFE_MASTER NM LEFT JOIN PESSOA PE ON PE.CODIGO = NM.ID_CLIENTE LEFT JOIN VENDEDORES VE ON VE.CODIGO = NM.FK_VENDEDOR"
-        " WHERE NM.FKEMPRESA = ? AND NM.SITUACAO = '2' AND NM.FKVENDA IS NULL AND NM.GERA_ES = 'S' AND NM.DATA_EMISSAO BETWEEN ? AND ?%2"
-        ")%3")
+                            "SELECT TIPO, EMISSAO, NUMERO, CODIGO, CLIENTE, VENDEDOR, SUBTOTAL, DESCONTO, ACRESCIMO, TOTAL FROM ("
+                            " SELECT CAST('PDV' AS CHAR(3)) TIPO, VM.DATA_EMISSAO EMISSAO, VM.CODIGO NUMERO, VM.CODIGO, PE.RAZAO CLIENTE, VE.NOME VENDEDOR,"
+                            " VM.SUBTOTAL, VM.DESCONTO, VM.ACRESCIMO, VM.TOTAL"
+                            " FROM VENDAS_MASTER VM LEFT JOIN PESSOA PE ON PE.CODIGO = VM.ID_CLIENTE LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR"
+                            " WHERE VM.FKEMPRESA = ? AND VM.SITUACAO NOT IN ('C', 'A') AND VM.DATA_EMISSAO BETWEEN ? AND ?%1"
+                            " UNION ALL"
+                            " SELECT 'NFE', NM.DATA_EMISSAO, NM.NUMERO, NM.CODIGO, PE.RAZAO, VE.NOME, NM.SUBTOTAL, NM.DESCONTO,"
+                            " COALESCE(NM.DESPESAS, 0) + COALESCE(NM.FRETE, 0) + COALESCE(NM.OUTROS, 0) + COALESCE(NM.TOTAL_IPI, 0) + COALESCE(NM.SEGURO, 0),"
+                            " NM.TOTAL"
+                            " FROM NFE_MASTER NM LEFT JOIN PESSOA PE ON PE.CODIGO = NM.ID_CLIENTE LEFT JOIN VENDEDORES VE ON VE.CODIGO = NM.FK_VENDEDOR"
+                            " WHERE NM.FKEMPRESA = ? AND NM.SITUACAO = '2' AND NM.FKVENDA IS NULL AND NM.GERA_ES = 'S' AND NM.DATA_EMISSAO BETWEEN ? AND ?%2"
+                            ")%3")
                             .arg(pdv.sql, nfe.sql,
                                  ordem == Ordem::Data ? QStringLiteral(" ORDER BY EMISSAO, NUMERO") : QStringLiteral(" ORDER BY TOTAL DESC, NUMERO"));
     QSqlQuery q = m_dados.Conexao.executar(sql, pdv.parametros + nfe.parametros);
@@ -106,10 +108,10 @@ QList<ItemHistorico> HistoricoVendasLogica::itens(const LinhaHistoricoVenda& l) 
                          " LEFT JOIN PRODUTO P ON P.CODIGO = I.ID_PRODUTO WHERE I.FKVENDA = ? ORDER BY I.ITEM, I.CODIGO")
         : QStringLiteral("SELECT I.ID_PRODUTO, P.DESCRICAO, I.QTD, I.PRECO, I.TOTAL FROM NFE_DETALHE I"
                          " LEFT JOIN PRODUTO P ON P.CODIGO = I.ID_PRODUTO WHERE I.FKNFE = ? ORDER BY I.ITEM, I.CODIGO");
-    QSqlQuery q = m_dados.Conexao.executar(sql, { l.codigo });
+    QSqlQuery q = m_dados.Conexao.executar(sql, {l.codigo});
     QList<ItemHistorico> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)), dinheiroDe(q.value(4)) });
+        r.append({q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)), dinheiroDe(q.value(4))});
     return r;
 }
 
@@ -120,19 +122,19 @@ QList<PagamentoHistorico> HistoricoVendasLogica::pagamentos(const LinhaHistorico
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT F.DESCRICAO, V.VALOR FROM VENDAS_FPG V LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = V.ID_FORMA"
                            " WHERE V.VENDAS_MASTER = ? AND V.VALOR > 0 ORDER BY V.CODIGO"),
-            { l.codigo });
+            {l.codigo});
         while (q.next())
-            r.append({ q.value(0).toString(), dinheiroDe(q.value(1)) });
+            r.append({q.value(0).toString(), dinheiroDe(q.value(1))});
         return r;
     }
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT 'A VISTA', C.ENTRADA FROM CAIXA C WHERE C.FK_NFE = ? AND C.ENTRADA > 0"
                        " UNION ALL SELECT 'A PRAZO', COALESCE(SUM(R.VALOR), 0) FROM CRECEBER R WHERE R.FK_NFE = ?"),
-        { l.codigo, l.codigo });
+        {l.codigo, l.codigo});
     while (q.next()) {
         const Currency v = dinheiroDe(q.value(1));
         if (v > Currency())
-            r.append({ q.value(0).toString().trimmed(), v });
+            r.append({q.value(0).toString().trimmed(), v});
     }
     return r;
 }
@@ -157,15 +159,15 @@ QString HistoricoVendasLogica::parametro() const
 std::pair<QDate, QDate> HistoricoVendasLogica::periodoCompras() const
 {
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT MIN(DTEMISSAO), MAX(DTEMISSAO) FROM COMPRA WHERE STATUS = 'F' AND EMPRESA = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT MIN(DTEMISSAO), MAX(DTEMISSAO) FROM COMPRA WHERE STATUS = 'F' AND EMPRESA = ?"), {m_dados.idEmpresa});
     if (!q.next())
         return {};
-    return { q.value(0).toDate(), q.value(1).toDate() };
+    return {q.value(0).toDate(), q.value(1).toDate()};
 }
 
 relatorio::ConjuntoDados HistoricoVendasLogica::linhasCompras(bool detalhe) const
 {
-    auto [d1, d2] = informarPeriodo ? std::pair { inicio, fim } : periodoCompras();
+    auto [d1, d2] = informarPeriodo ? std::pair {inicio, fim} : periodoCompras();
     // The range bounds the date the order names; ordered by value it bounds the emission.
     const QString coluna = ordemCompra == OrdemCompra::Entrada ? QStringLiteral("CO.DTENTRADA") : QStringLiteral("CO.DTEMISSAO");
     Condicoes c;
@@ -188,17 +190,15 @@ relatorio::ConjuntoDados HistoricoVendasLogica::linhasCompras(bool detalhe) cons
 
 relatorio::ConjuntoDados HistoricoVendasLogica::itensCompras(const relatorio::ConjuntoDados& compras) const
 {
-    relatorio::ConjuntoDados itens(QStringLiteral("frxDBItensCO"), { QStringLiteral("FK_COMPRA"), QStringLiteral("ITEM"), QStringLiteral("FK_PRODUTO"),
-                                                                      QStringLiteral("DESCRICAO"), QStringLiteral("QTD"),
-                                                                      QStringLiteral("VL_UNITARIO"), QStringLiteral("TOTAL") });
+    relatorio::ConjuntoDados itens(QStringLiteral("frxDBItensCO"), {QStringLiteral("FK_COMPRA"), QStringLiteral("ITEM"), QStringLiteral("FK_PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("VL_UNITARIO"), QStringLiteral("TOTAL")});
     for (qsizetype i = 0; i < compras.registros(); ++i) {
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT I.FK_COMPRA, I.ITEM, I.FK_PRODUTO, COALESCE(P.DESCRICAO, I.DESCRICAO), I.QTD, I.VL_UNITARIO, I.TOTAL"
                            " FROM COMPRA_ITENS I LEFT JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO WHERE I.FK_COMPRA = ? ORDER BY I.ITEM, I.ID"),
-            { compras.valor(i, QStringLiteral("ID")) });
+            {compras.valor(i, QStringLiteral("ID"))});
         while (q.next())
-            itens.adicionar({ q.value(0), q.value(1), q.value(2), q.value(3), dinheiroDe(q.value(4)).toDouble(),
-                              dinheiroDe(q.value(5)).toDouble(), dinheiroDe(q.value(6)).toDouble() });
+            itens.adicionar({q.value(0), q.value(1), q.value(2), q.value(3), dinheiroDe(q.value(4)).toDouble(),
+                             dinheiroDe(q.value(5)).toDouble(), dinheiroDe(q.value(6)).toDouble()});
     }
     return itens;
 }
@@ -214,24 +214,24 @@ estoque::PedidoRelatorio HistoricoVendasLogica::relatorio() const
             r.dados.adicionar(std::move(itens));
         return r;
     }
-    const QStringList campos { QStringLiteral("TIPO"), QStringLiteral("EMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("CODIGO"),
-                               QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"), QStringLiteral("SUBTOTAL"),
-                               QStringLiteral("DESCONTO"), QStringLiteral("ACRESCIMO"), QStringLiteral("TOTAL") };
+    const QStringList campos {QStringLiteral("TIPO"), QStringLiteral("EMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("CODIGO"),
+                              QStringLiteral("CHAVE"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"), QStringLiteral("SUBTOTAL"),
+                              QStringLiteral("DESCONTO"), QStringLiteral("ACRESCIMO"), QStringLiteral("TOTAL")};
     relatorio::ConjuntoDados rel(QStringLiteral("frxDBRel"), campos);
-    const QStringList camposItem { QStringLiteral("CHAVE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"),
-                                   QStringLiteral("PRECO"), QStringLiteral("TOTAL") };
-    const QStringList camposPgto { QStringLiteral("CHAVE"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR") };
+    const QStringList camposItem {QStringLiteral("CHAVE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"),
+                                  QStringLiteral("PRECO"), QStringLiteral("TOTAL")};
+    const QStringList camposPgto {QStringLiteral("CHAVE"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR")};
     relatorio::ConjuntoDados itensV(QStringLiteral("frxDBItensV"), camposItem), itensN(QStringLiteral("frxDBItensNFe"), camposItem);
     relatorio::ConjuntoDados fpg(QStringLiteral("frxDBFPG"), camposPgto), fpgN(QStringLiteral("frxDBFPG_NFE"), camposPgto);
     for (const auto& l : linhas()) {
-        rel.adicionar({ l.tipo, l.emissao, l.numero, l.codigo, l.chave(), l.cliente, l.vendedor, l.subtotal.toDouble(),
-                        l.desconto.toDouble(), l.acrescimo.toDouble(), l.total.toDouble() });
+        rel.adicionar({l.tipo, l.emissao, l.numero, l.codigo, l.chave(), l.cliente, l.vendedor, l.subtotal.toDouble(),
+                       l.desconto.toDouble(), l.acrescimo.toDouble(), l.total.toDouble()});
         const bool pdv = l.tipo == QLatin1String("PDV");
         if (detalhado)
             for (const auto& i : itens(l))
-                (pdv ? itensV : itensN).adicionar({ l.chave(), i.produto, i.descricao, i.qtd.toDouble(), i.preco.toDouble(), i.total.toDouble() });
+                (pdv ? itensV : itensN).adicionar({l.chave(), i.produto, i.descricao, i.qtd.toDouble(), i.preco.toDouble(), i.total.toDouble()});
         for (const auto& p : pagamentos(l))
-            (pdv ? fpg : fpgN).adicionar({ l.chave(), p.descricao, p.valor.toDouble() });
+            (pdv ? fpg : fpgN).adicionar({l.chave(), p.descricao, p.valor.toDouble()});
     }
     estoque::PedidoRelatorio r;
     r.modelo = detalhado ? QStringLiteral("RelHist_Vendas_D.fr3") : QStringLiteral("RelHist_Vendas.fr3");

@@ -66,9 +66,16 @@ public:
     int cliente = 0, vendedor = 0, fornecedor = 0;
     bool informarPeriodo = false;
     QDate inicio, fim;
-    enum class Ordem { Data = 0, Valor = 1 };
+    enum class Ordem {
+        Data = 0,
+        Valor = 1
+    };
     Ordem ordem = Ordem::Data;
-    enum class OrdemCompra { Emissao = 0, Entrada = 1, Valor = 2 };
+    enum class OrdemCompra {
+        Emissao = 0,
+        Entrada = 1,
+        Valor = 2
+    };
     OrdemCompra ordemCompra = OrdemCompra::Emissao;
     // The order list's position, read by kind.
     void definirOrdem(int indice);

@@ -34,7 +34,10 @@ bool lerPeriodoDigitado(Dialogos& dialogos, const QString& inicioTexto, const QS
 template <class Linha>
 class ListaPesquisa {
 public:
-    explicit ListaPesquisa(QStringList titulosBase) : m_titulosBase(std::move(titulosBase)) {}
+    explicit ListaPesquisa(QStringList titulosBase)
+        : m_titulosBase(std::move(titulosBase))
+    {
+    }
 
     // The titles, the chosen one with ">>" in front.
     QStringList titulos() const

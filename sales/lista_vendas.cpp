@@ -74,7 +74,7 @@ void ListaVendas::ligar(std::initializer_list<QTabBar*> abas, bool focoAposFiltr
             m_pesquisa->setFocus();
     });
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) { linhaEscolhida(l); });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_pesquisa, m_grade, m_inicio, m_fim})
         w->installEventFilter(this);
 }
 
@@ -134,7 +134,7 @@ QString ListaVendas::textoPesquisa() const
 
 std::tuple<QDate, QDate, int> ListaVendas::filtroNaTela(const QTabBar* abas) const
 {
-    return { m_inicio->date(), m_fim->date(), abas->currentIndex() };
+    return {m_inicio->date(), m_fim->date(), abas->currentIndex()};
 }
 
 int ListaVendas::larguraUtil() const

@@ -43,14 +43,14 @@ QString padraoLike(const QString& prefixo, const QString& texto)
 Currency BuscaPreco(TDados& dados, int produto, int grade, Quantidade quantidade, const QDate& hoje)
 {
     if (grade > 0) {
-        QSqlQuery g = dados.Conexao.executar(QStringLiteral("SELECT CAST(PRECO AS VARCHAR(30)) FROM PRODUTO_GRADE WHERE CODIGO = ?"), { grade });
+        QSqlQuery g = dados.Conexao.executar(QStringLiteral("SELECT CAST(PRECO AS VARCHAR(30)) FROM PRODUTO_GRADE WHERE CODIGO = ?"), {grade});
         return g.next() ? arredondar(dinheiroDe(g.value(0)), 2, Arredondamento::MeioParaCima) : Currency();
     }
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT CAST(PR_VENDA AS VARCHAR(30)), CAST(PRECO_ATACADO AS VARCHAR(30)), CAST(QTD_ATACADO AS VARCHAR(30)), "
                        "CAST(PRECO_PROMO_VAREJO AS VARCHAR(30)), CAST(PRECO_PROMO_ATACADO AS VARCHAR(30)), INICIO_PROMOCAO, FIM_PROMOCAO "
                        "FROM PRODUTO WHERE CODIGO = ?"),
-        { produto });
+        {produto});
     if (!q.next())
         return {};
     // The counter's own rule (promotion window, then wholesale), on the product's columns.
@@ -131,7 +131,7 @@ void OrcamentoEditorLogica::novo()
     m_cab.empresa = m_dados.idEmpresa;
     m_cab.situacao = QStringLiteral("A");
     m_cab.vendedor = m_dados.Conexao
-                         .valor(QStringLiteral("SELECT VENDEDOR_PADRAO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa })
+                         .valor(QStringLiteral("SELECT VENDEDOR_PADRAO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa})
                          .toInt();
 }
 
@@ -142,7 +142,7 @@ bool OrcamentoEditorLogica::abrir(int codigo, bool reabrir)
                        "TELEFONE, CELULAR, FORMA_PAGAMENTO, OBS, VALIDADE, SITUACAO, CAST(SUBTOTAL AS VARCHAR(30)), "
                        "CAST(PERCENTUAL AS VARCHAR(30)), CAST(DESCONTO AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) "
                        "FROM ORCAMENTO WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next())
         return false;
     CabecalhoOrcamento c;
@@ -151,8 +151,8 @@ bool OrcamentoEditorLogica::abrir(int codigo, bool reabrir)
     c.empresa = q.value(2).toInt();
     c.vendedor = q.value(3).toInt();
     c.cliente = q.value(4).toInt();
-    QString* textos[] = { &c.nomeCliente, &c.cnpj, &c.endereco, &c.numero, &c.bairro, &c.cep, &c.cidade, &c.uf,
-                          &c.telefone, &c.celular, &c.formaPagamento, &c.obs };
+    QString* textos[] = {&c.nomeCliente, &c.cnpj, &c.endereco, &c.numero, &c.bairro, &c.cep, &c.cidade, &c.uf,
+                         &c.telefone, &c.celular, &c.formaPagamento, &c.obs};
     for (int i = 0; i < 12; ++i)
         *textos[i] = textoDe(q.value(5 + i));
     c.validade = q.value(17).toInt();
@@ -178,11 +178,11 @@ void OrcamentoEditorLogica::gravarCabecalhoSemTransacao()
 {
     m_cab.total = m_cab.subtotal - m_cab.desconto;
     const CabecalhoOrcamento& c = m_cab;
-    const QVariantList valores { c.data, c.empresa, chaveOuNulo(c.vendedor), chaveOuNulo(c.cliente), c.nomeCliente.left(50), c.cnpj.left(20),
-                                 c.endereco.left(50), c.numero.left(10), c.bairro.left(35), c.cep.left(8), c.cidade.left(35),
-                                 c.uf.left(2), c.telefone.left(13), c.celular.left(13), c.formaPagamento.left(60), c.obs,
-                                 c.validade, c.situacao, c.subtotal.toString(2), c.percentual.toString(2), c.desconto.toString(2),
-                                 c.total.toString(2) };
+    const QVariantList valores {c.data, c.empresa, chaveOuNulo(c.vendedor), chaveOuNulo(c.cliente), c.nomeCliente.left(50), c.cnpj.left(20),
+                                c.endereco.left(50), c.numero.left(10), c.bairro.left(35), c.cep.left(8), c.cidade.left(35),
+                                c.uf.left(2), c.telefone.left(13), c.celular.left(13), c.formaPagamento.left(60), c.obs,
+                                c.validade, c.situacao, c.subtotal.toString(2), c.percentual.toString(2), c.desconto.toString(2),
+                                c.total.toString(2)};
     const QString colunas = QStringLiteral("DATA, FKEMPRESA, FKVENDEDOR, FK_CLIENTE, CLIENTE, CNPJ, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF, "
                                            "TELEFONE, CELULAR, FORMA_PAGAMENTO, OBS, VALIDADE, SITUACAO, SUBTOTAL, PERCENTUAL, DESCONTO, TOTAL");
     if (m_gravado) {
@@ -193,7 +193,7 @@ void OrcamentoEditorLogica::gravarCabecalhoSemTransacao()
         m_dados.Conexao.executar(QStringLiteral("UPDATE ORCAMENTO SET ") + sets + QStringLiteral(" = ? WHERE CODIGO = ? AND FKEMPRESA = ?"), p);
         return;
     }
-    QVariantList p { c.codigo };
+    QVariantList p {c.codigo};
     p += valores;
     m_dados.Conexao.executar(QStringLiteral("INSERT INTO ORCAMENTO (CODIGO, ") + colunas
                                  + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -226,7 +226,7 @@ QList<LinhaOrcamento> OrcamentoEditorLogica::linhas() const
                        "CAST(OI.QTD AS VARCHAR(30)), CAST(OI.PRECO AS VARCHAR(30)), CAST(OI.TOTAL AS VARCHAR(30)), "
                        "CAST(OI.DESCONTO AS VARCHAR(30)) FROM ORCAMENTO_ITEM OI LEFT JOIN PRODUTO PRO ON PRO.CODIGO = OI.FK_PRODUTO "
                        "LEFT JOIN PRODUTO_GRADE GR ON GR.CODIGO = OI.FK_GRADE WHERE OI.FK_ORCAMENTO = ? ORDER BY OI.ITEM, OI.CODIGO"),
-        { m_cab.codigo });
+        {m_cab.codigo});
     while (q.next()) {
         LinhaOrcamento l;
         l.codigo = q.value(0).toInt();
@@ -249,14 +249,14 @@ QList<LinhaOrcamento> OrcamentoEditorLogica::linhas() const
 Currency OrcamentoEditorLogica::somaLinhas() const
 {
     return dinheiroDe(m_dados.Conexao.valor(
-        QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL), 0) AS VARCHAR(30)) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), { m_cab.codigo }));
+        QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL), 0) AS VARCHAR(30)) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), {m_cab.codigo}));
 }
 
 int OrcamentoEditorLogica::adicionarLinha(int produto, int grade, Quantidade qtd)
 {
     if (!podeEditar())
         return 0;
-    QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ?"), { produto });
+    QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ?"), {produto});
     if (!p.next()) {
         m_dialogos.mensagem(QStringLiteral("Produto não encontrado!"), Dialogos::Tipo::Aviso);
         return 0;
@@ -280,8 +280,8 @@ int OrcamentoEditorLogica::adicionarLinha(int produto, int grade, Quantidade qtd
     const Currency total = multiplicar(qtd, preco, Arredondamento::MeioParaCima, 2);
     m_dados.Conexao.executar(QStringLiteral("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM, FK_PRODUTO, FK_GRADE, DESCRICAO, QTD, "
                                             "PRECO, TOTAL, DESCONTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                             { codigo, m_cab.codigo, item, produto, chaveOuNulo(grade), descricao.left(100), qtd.toString(3),
-                               preco.toString(2), total.toString(2) });
+                             {codigo, m_cab.codigo, item, produto, chaveOuNulo(grade), descricao.left(100), qtd.toString(3),
+                              preco.toString(2), total.toString(2)});
     m_cab.subtotal = somaLinhas();
     gravarCabecalhoSemTransacao();
     t.commit();
@@ -294,7 +294,7 @@ bool OrcamentoEditorLogica::alterarLinha(int linha, std::optional<Quantidade> qt
         return false;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) FROM ORCAMENTO_ITEM WHERE CODIGO = ? AND FK_ORCAMENTO = ?"),
-        { linha, m_cab.codigo });
+        {linha, m_cab.codigo});
     if (!q.next())
         return false;
     const Quantidade novaQtd = qtd ? *qtd : dinheiroDe(q.value(0));
@@ -306,8 +306,8 @@ bool OrcamentoEditorLogica::alterarLinha(int linha, std::optional<Quantidade> qt
     }
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("UPDATE ORCAMENTO_ITEM SET QTD = ?, PRECO = ?, TOTAL = ? WHERE CODIGO = ?"),
-                             { novaQtd.toString(3), novoPreco.toString(2),
-                               multiplicar(novaQtd, novoPreco, Arredondamento::MeioParaCima, 2).toString(2), linha });
+                             {novaQtd.toString(3), novoPreco.toString(2),
+                              multiplicar(novaQtd, novoPreco, Arredondamento::MeioParaCima, 2).toString(2), linha});
     m_cab.subtotal = somaLinhas();
     gravarCabecalhoSemTransacao();
     t.commit();
@@ -321,7 +321,7 @@ bool OrcamentoEditorLogica::trocarProduto(int linha, int produto, int grade)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CAST(OI.QTD AS VARCHAR(30)), CAST(OI.PRECO AS VARCHAR(30)), PRO.DESCRICAO FROM ORCAMENTO_ITEM OI, PRODUTO PRO "
                        "WHERE OI.CODIGO = ? AND OI.FK_ORCAMENTO = ? AND PRO.CODIGO = ?"),
-        { linha, m_cab.codigo, produto });
+        {linha, m_cab.codigo, produto});
     if (!q.next()) {
         m_dialogos.mensagem(QStringLiteral("Produto não encontrado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -337,8 +337,8 @@ bool OrcamentoEditorLogica::trocarProduto(int linha, int produto, int grade)
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(
         QStringLiteral("UPDATE ORCAMENTO_ITEM SET FK_PRODUTO = ?, FK_GRADE = ?, DESCRICAO = ?, PRECO = ?, TOTAL = ? WHERE CODIGO = ?"),
-        { produto, chaveOuNulo(grade), descricao.left(100), preco.toString(2),
-          multiplicar(qtd, preco, Arredondamento::MeioParaCima, 2).toString(2), linha });
+        {produto, chaveOuNulo(grade), descricao.left(100), preco.toString(2),
+         multiplicar(qtd, preco, Arredondamento::MeioParaCima, 2).toString(2), linha});
     m_cab.subtotal = somaLinhas();
     gravarCabecalhoSemTransacao();
     t.commit();
@@ -350,7 +350,7 @@ bool OrcamentoEditorLogica::excluirLinha(int linha)
     if (!podeEditar() || !m_dialogos.confirmar(QStringLiteral("Deseja Excluir Produto?")))
         return false;
     Transacao t(m_dados.Conexao);
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM ORCAMENTO_ITEM WHERE CODIGO = ? AND FK_ORCAMENTO = ?"), { linha, m_cab.codigo });
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM ORCAMENTO_ITEM WHERE CODIGO = ? AND FK_ORCAMENTO = ?"), {linha, m_cab.codigo});
     m_cab.subtotal = somaLinhas();
     gravarCabecalhoSemTransacao();
     t.commit();
@@ -363,10 +363,10 @@ bool OrcamentoEditorLogica::InsereItem(const QString& textoCaixa)
         return false;
     const TextoCodigoBarras t = lerCodigoBarras(textoCaixa);
     const int produto = t.codigo.isEmpty()
-                            ? 0
-                            : m_dados.Conexao
-                                  .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE CODBARRA = ? ORDER BY CODIGO"), { t.codigo })
-                                  .toInt();
+        ? 0
+        : m_dados.Conexao
+              .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE CODBARRA = ? ORDER BY CODIGO"), {t.codigo})
+              .toInt();
     if (produto <= 0) {
         m_dialogos.mensagem(QStringLiteral("Produto não encontrado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -405,7 +405,7 @@ void OrcamentoEditorLogica::gravarRateio()
         totais << l.total;
     const QList<Currency> partes = ratearDesconto(m_cab.desconto, totais);
     for (int i = 0; i < ls.size(); ++i)
-        m_dados.Conexao.executar(QStringLiteral("UPDATE ORCAMENTO_ITEM SET DESCONTO = ? WHERE CODIGO = ?"), { partes[i].toString(2), ls[i].codigo });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE ORCAMENTO_ITEM SET DESCONTO = ? WHERE CODIGO = ?"), {partes[i].toString(2), ls[i].codigo});
 }
 
 void OrcamentoEditorLogica::RatearDesconto()
@@ -425,9 +425,9 @@ QList<SugestaoCliente> OrcamentoEditorLogica::clientes(const QString& textoDigit
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 50 CODIGO, RAZAO, CNPJ FROM PESSOA WHERE CLI = 'S' AND (UPPER(RAZAO) LIKE ? ESCAPE '\\' "
                        "OR CNPJ LIKE ? ESCAPE '\\') ORDER BY RAZAO"),
-        { padraoLike(prefixo, t), padraoLike(QString(), t.left(14)) });
+        {padraoLike(prefixo, t), padraoLike(QString(), t.left(14))});
     while (q.next())
-        r << SugestaoCliente { q.value(0).toInt(), textoDe(q.value(1)), textoDe(q.value(2)) };
+        r << SugestaoCliente {q.value(0).toInt(), textoDe(q.value(1)), textoDe(q.value(2))};
     return r;
 }
 
@@ -435,7 +435,7 @@ void OrcamentoEditorLogica::GetCliente(int pessoa)
 {
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, RAZAO, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, UF, CEP, CNPJ, FONE1, CELULAR1 FROM PESSOA WHERE CODIGO = ?"),
-        { pessoa });
+        {pessoa});
     if (!q.next())
         return;
     const auto digitos = [](const QString& s) {
@@ -503,7 +503,7 @@ bool OrcamentoEditorLogica::btnFinalizarClick()
     if (!podeEditar())
         return false;
     if (!m_gravado
-        || m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), { m_cab.codigo }).toInt() == 0) {
+        || m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?"), {m_cab.codigo}).toInt() == 0) {
         m_dialogos.mensagem(QStringLiteral("Informe os Itens do Orçamento!"), Dialogos::Tipo::Aviso);
         return false;
     }
@@ -537,11 +537,11 @@ int OrcamentoEditorLogica::produtoPorTexto(const QString& textoDigitado) const
     bool numero = false;
     const int codigo = t.toInt(&numero);
     if (numero)
-        return m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE CODIGO = ?"), { codigo }).toInt();
+        return m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE CODIGO = ?"), {codigo}).toInt();
     const QString prefixo = pessoas::pesquisaPorParte(m_dados) ? QStringLiteral("%") : QString();
     return m_dados.Conexao
         .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE UPPER(DESCRICAO) LIKE ? ESCAPE '\\' ORDER BY DESCRICAO, CODIGO"),
-               { padraoLike(prefixo, t) })
+               {padraoLike(prefixo, t)})
         .toInt();
 }
 
@@ -553,7 +553,7 @@ int OrcamentoEditorLogica::gradePorTexto(int produto, const QString& textoDigita
     return m_dados.Conexao
         .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_GRADE WHERE FK_PRODUTO = ? AND UPPER(DESCRICAO) LIKE ? ESCAPE '\\' "
                               "ORDER BY DESCRICAO, CODIGO"),
-               { produto, padraoLike(QString(), t) })
+               {produto, padraoLike(QString(), t)})
         .toInt();
 }
 
@@ -562,7 +562,7 @@ QList<std::pair<int, QString>> OrcamentoEditorLogica::vendedores() const
     QList<std::pair<int, QString>> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES ORDER BY NOME"));
     while (q.next())
-        r.append({ q.value(0).toInt(), textoDe(q.value(1)) });
+        r.append({q.value(0).toInt(), textoDe(q.value(1))});
     return r;
 }
 

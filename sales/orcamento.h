@@ -68,7 +68,10 @@ struct SugestaoCliente {
 
 class OrcamentoEditorLogica {
 public:
-    enum class Modo { Edicao, Visualizacao };
+    enum class Modo {
+        Edicao,
+        Visualizacao
+    };
 
     OrcamentoEditorLogica(TDados& dados, Dialogos& dialogos);
 

@@ -29,20 +29,30 @@ namespace quorel::vendas {
 namespace {
 
 // The searched column of each title, and how it is searched.
-enum class Filtro { Numero, Nenhum, Nome, Codigo, Valor };
+enum class Filtro {
+    Numero,
+    Nenhum,
+    Nome,
+    Codigo,
+    Valor
+};
 struct ColunaOrcamento {
     const char* titulo;
     const char* campo;
     Filtro filtro;
 };
 const ColunaOrcamento kColunas[] = {
-    { "Número", "ORC.CODIGO", Filtro::Numero }, { "Data", "ORC.DATA", Filtro::Nenhum }, { "Cliente", "ORC.CLIENTE", Filtro::Nome },
-    { "Vendedor", "VEN.NOME", Filtro::Nome },    { "Cidade", "ORC.CIDADE", Filtro::Nome }, { "UF", "ORC.UF", Filtro::Codigo },
-    { "Total", "ORC.TOTAL", Filtro::Valor },
+    {"Número", "ORC.CODIGO", Filtro::Numero},
+    {"Data", "ORC.DATA", Filtro::Nenhum},
+    {"Cliente", "ORC.CLIENTE", Filtro::Nome},
+    {"Vendedor", "VEN.NOME", Filtro::Nome},
+    {"Cidade", "ORC.CIDADE", Filtro::Nome},
+    {"UF", "ORC.UF", Filtro::Codigo},
+    {"Total", "ORC.TOTAL", Filtro::Valor},
 };
 constexpr int kNumColunas = sizeof(kColunas) / sizeof(kColunas[0]);
 
-const char* const kSituacaoDaAba[] = { "", "A", "F", "C", "I" };
+const char* const kSituacaoDaAba[] = {"", "A", "F", "C", "I"};
 
 // Padded with blanks to `largura`; a longer text is kept whole, widening its column.
 QString esquerda(const QString& t, int largura)
@@ -64,7 +74,7 @@ QString padraoLista(const QString& prefixo, const QString& texto)
 QString celularProposto(const QString& celular)
 {
     QString r = celular;
-    for (const char* c : { " ", "(", ")", ",", "-", ".", "/" })
+    for (const char* c : {" ", "(", ")", ",", "-", ".", "/"})
         r.remove(QString::fromLatin1(c));
     return r;
 }
@@ -124,7 +134,7 @@ void OrcamentosLogica::carregarDireitos()
 void OrcamentosLogica::localiza()
 {
     QString where = QStringLiteral(" WHERE ORC.FKEMPRESA = ? AND ORC.DATA BETWEEN ? AND ?");
-    QVariantList p { m_dados.idEmpresa, inicio, fim };
+    QVariantList p {m_dados.idEmpresa, inicio, fim};
     const ColunaOrcamento& c = kColunas[m_coluna];
     const QString campo = QString::fromLatin1(c.campo);
     if (!m_texto.isEmpty()) {
@@ -207,7 +217,7 @@ QString OrcamentosLogica::situacaoAtual(int codigo) const
 {
     // Read again: another terminal may have changed it since the list was read.
     return m_dados.Conexao
-        .valor(QStringLiteral("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa })
+        .valor(QStringLiteral("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, m_dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -273,7 +283,7 @@ bool OrcamentosLogica::cancelar()
     {
         Transacao t(m_dados.Conexao);
         m_dados.Conexao.executar(QStringLiteral("UPDATE ORCAMENTO SET SITUACAO = 'C' WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                 { codigo, m_dados.idEmpresa });
+                                 {codigo, m_dados.idEmpresa});
         t.commit();
     }
     m_dialogos.mensagem(QStringLiteral("Orçamento Cancelado Com Sucesso!"));
@@ -290,14 +300,14 @@ estoque::PedidoRelatorio OrcamentosLogica::relatorio() const
         QStringLiteral("SELECT ORC.*, VEN.NOME VENDEDOR, TRP.NOME TRANSPORTADOR FROM ORCAMENTO ORC "
                        "LEFT JOIN VENDEDORES VEN ON VEN.CODIGO = ORC.FKVENDEDOR LEFT JOIN TRANSPORTADORA TRP ON TRP.CODIGO = ORC.FK_TRANSP "
                        "WHERE ORC.CODIGO = ? AND ORC.FKEMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBOrcamento"), m));
     QSqlQuery i = m_dados.Conexao.executar(
         QStringLiteral("SELECT OI.*, PRO.DESCRICAO VIRTUAL_PRODUTO, PRO.PR_VENDA VIRTUAL_PRECO, PRO.UNIDADE VIRTUAL_UNIDADE, "
                        "PRO.LOCALIZACAO VIRTUAL_LOCAL, PRO.REFERENCIA VIRTUAL_REFERENCIA, GR.DESCRICAO GRADE "
                        "FROM ORCAMENTO_ITEM OI LEFT JOIN PRODUTO PRO ON PRO.CODIGO = OI.FK_PRODUTO "
                        "LEFT JOIN PRODUTO_GRADE GR ON GR.CODIGO = OI.FK_GRADE WHERE OI.FK_ORCAMENTO = ? ORDER BY OI.ITEM"),
-        { codigo });
+        {codigo});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItensO"), i));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     return r;
@@ -320,12 +330,12 @@ QStringList OrcamentosLogica::linhasBobina(const QDateTime& agora) const
     if (!c)
         return l;
     QSqlQuery e = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     e.next();
     l << QStringLiteral("<N>") + e.value(0).toString().left(44) + QStringLiteral("</n>");
     l << e.value(1).toString() + QStringLiteral(",") + e.value(2).toString();
     l << e.value(3).toString().trimmed() + QStringLiteral(" - ") + e.value(4).toString().trimmed() + QStringLiteral("-")
-             + e.value(5).toString().trimmed();
+            + e.value(5).toString().trimmed();
     l << QStringLiteral("Fone: ") + e.value(6).toString().trimmed();
     e.finish();
     l << QStringLiteral("</linha_simples>");
@@ -334,7 +344,7 @@ QStringList OrcamentosLogica::linhasBobina(const QDateTime& agora) const
     QSqlQuery o = m_dados.Conexao.executar(
         QStringLiteral("SELECT CLIENTE, ENDERECO, NUMERO, BAIRRO, TELEFONE, DATA, OBS, CAST(SUBTOTAL AS VARCHAR(30)), "
                        "CAST(DESCONTO AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) FROM ORCAMENTO WHERE CODIGO = ?"),
-        { c->codigo });
+        {c->codigo});
     o.next();
     const QString endereco = o.value(1).toString().left(30) + QStringLiteral(",") + o.value(2).toString();
     l << QStringLiteral("Cliente...: ") + o.value(0).toString().left(33);
@@ -342,7 +352,7 @@ QStringList OrcamentosLogica::linhasBobina(const QDateTime& agora) const
     l << QStringLiteral("Bairro....: ") + o.value(3).toString().left(33);
     l << QStringLiteral("Telefone..: ") + o.value(4).toString().left(33);
     l << QStringLiteral("Data:") + o.value(5).toDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Hora:")
-             + agora.time().toString(QStringLiteral("HH:mm:ss"));
+            + agora.time().toString(QStringLiteral("HH:mm:ss"));
     l << QStringLiteral("Vendedor:") + c->vendedor;
     l << QStringLiteral("</linha_simples>");
     l << QStringLiteral("<C>COD PRODUTO                       QTD    VALOR     TOTAL</C>");
@@ -351,21 +361,21 @@ QStringList OrcamentosLogica::linhasBobina(const QDateTime& agora) const
         QStringLiteral("SELECT OI.FK_PRODUTO, PRO.DESCRICAO, GR.DESCRICAO, CAST(OI.QTD AS VARCHAR(30)), CAST(OI.PRECO AS VARCHAR(30)), "
                        "CAST(OI.TOTAL AS VARCHAR(30)) FROM ORCAMENTO_ITEM OI LEFT JOIN PRODUTO PRO ON PRO.CODIGO = OI.FK_PRODUTO "
                        "LEFT JOIN PRODUTO_GRADE GR ON GR.CODIGO = OI.FK_GRADE WHERE OI.FK_ORCAMENTO = ? ORDER BY OI.ITEM, OI.CODIGO"),
-        { c->codigo });
+        {c->codigo});
     while (i.next()) {
         QString descricao = i.value(1).toString().left(22);
         if (!i.value(2).toString().isEmpty())
             descricao += QStringLiteral(" ") + i.value(2).toString().left(8);
         l << QStringLiteral("<C> ") + esquerda(i.value(0).toString(), 4) + QStringLiteral(" ") + esquerda(descricao, 22) + QStringLiteral(" ")
-                 + direita(pos::textoQuantidade(dinheiroDe(i.value(3))), 6) + QStringLiteral(" ")
-                 + direita(pos::formatoPedido(dinheiroDe(i.value(4)), QStringLiteral("0.00")), 8) + QStringLiteral(" ")
-                 + direita(pos::formatoPedido(dinheiroDe(i.value(5)), QStringLiteral("0.00")), 9) + QStringLiteral(" </C>");
+                + direita(pos::textoQuantidade(dinheiroDe(i.value(3))), 6) + QStringLiteral(" ")
+                + direita(pos::formatoPedido(dinheiroDe(i.value(4)), QStringLiteral("0.00")), 8) + QStringLiteral(" ")
+                + direita(pos::formatoPedido(dinheiroDe(i.value(5)), QStringLiteral("0.00")), 9) + QStringLiteral(" </C>");
     }
     l << QStringLiteral("</linha_simples>");
     const QString grande = QStringLiteral("###,##0.00");
     l << esquerda(QStringLiteral("SUBTOTAL.: "), 12) + QStringLiteral(" ") + direita(pos::formatoPedido(dinheiroDe(o.value(7)), grande), 10);
     l << esquerda(QStringLiteral("DESCONTO.: "), 12) + QStringLiteral(" ")
-             + direita(pos::formatoPedido(dinheiroDe(o.value(8)), QStringLiteral("##0.00")), 10);
+            + direita(pos::formatoPedido(dinheiroDe(o.value(8)), QStringLiteral("##0.00")), 10);
     l << esquerda(QStringLiteral("TOTAL....: "), 12) + QStringLiteral(" ") + direita(pos::formatoPedido(dinheiroDe(o.value(9)), grande), 10);
     l << QString(29, u' ') << QString(29, u' ');
     l << QStringLiteral("</linha_simples>");
@@ -402,9 +412,9 @@ bool OrcamentosLogica::enviarEmail()
     if (!l)
         return false;
     const QString endereco
-        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL1 FROM PESSOA WHERE CODIGO = ?"), { l->fkCliente }).toString().trimmed().toLower();
+        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL1 FROM PESSOA WHERE CODIGO = ?"), {l->fkCliente}).toString().trimmed().toLower();
     const QString assunto = QStringLiteral("ORCAMENTO N.%1").arg(l->codigo);
-    return enviarDocumento(m_dados, relatorio(), { QStringLiteral("ORCAMENTO.PDF"), QStringLiteral("ORCAMENTO"), assunto, assunto, endereco },
+    return enviarDocumento(m_dados, relatorio(), {QStringLiteral("ORCAMENTO.PDF"), QStringLiteral("ORCAMENTO"), assunto, assunto, endereco},
                            abrirEmail);
 }
 
@@ -431,7 +441,7 @@ bool OrcamentosLogica::enviarWhatsApp()
         return false;
     }
     const QString razao
-        = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
+        = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString().trimmed();
     m_dados.InsereMensagemZap(QFileInfo(pdf).absoluteFilePath(), fone, QStringLiteral("ORCAMENTO"), razao, linha.cliente, QString(),
                               QStringLiteral("Conforme solicitado, segue Orçamento:"));
     m_dialogos.mensagem(QStringLiteral("Solicatação enviada com sucesso!"));

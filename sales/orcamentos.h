@@ -26,7 +26,13 @@ class TDMImpressao;
 
 namespace vendas {
 
-enum class AbaOrcamento { Todos = 0, Aberto, Fechado, Cancelado, Importado };
+enum class AbaOrcamento {
+    Todos = 0,
+    Aberto,
+    Fechado,
+    Cancelado,
+    Importado
+};
 
 struct LinhaListaOrcamento {
     int codigo = 0;
@@ -77,7 +83,11 @@ public:
     bool podeIncluir = true, podeEditar = true;
 
     // Opens the editor; the window (or a test) fills it.
-    enum class ModoEditor { Novo, Alterar, Visualizar };
+    enum class ModoEditor {
+        Novo,
+        Alterar,
+        Visualizar
+    };
     std::function<void(ModoEditor modo, int codigo)> abrirEditor;
     // The supervisor's authorisation for a user that is not one (tests answer it).
     std::function<bool()> autorizarSupervisor;

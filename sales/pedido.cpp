@@ -28,24 +28,38 @@ const char* const kPaginaPagamento = "Pagamento";
 
 // Payment forms offered and the letter each is kept as (the column holds one character).
 const std::pair<const char*, const char*> kFormasPagamento[] = {
-    { "V", "A VISTA" }, { "P", "A PRAZO" }, { "C", "CHEQUE" }, { "O", "ORDEM DE PAGAMENTO" }, { "B", "COB. BANCÁRIA" },
+    {"V", "A VISTA"},
+    {"P", "A PRAZO"},
+    {"C", "CHEQUE"},
+    {"O", "ORDEM DE PAGAMENTO"},
+    {"B", "COB. BANCÁRIA"},
 };
 
 const ColunaItemPedido kItensSementes[] = {
-    { CampoItem::Quantidade, "Qtd", false },        { CampoItem::Produto, "Produto", false },
-    { CampoItem::Vc, "VC%", false },                { CampoItem::Preco, "Vl.Unitário", false },
-    { CampoItem::Total, "Total", false },           { CampoItem::Peso, "Peso/Kg", false },
-    { CampoItem::Frete, "Frete/Kg", false },        { CampoItem::DescontoFrete, "Tot.Frete", false },
-    { CampoItem::TotalLiquido, "Tot.Liq.", true },  { CampoItem::Comissao, "% Com.", false },
-    { CampoItem::TotalComissao, "Tot. Com.", false },
+    {CampoItem::Quantidade, "Qtd", false},
+    {CampoItem::Produto, "Produto", false},
+    {CampoItem::Vc, "VC%", false},
+    {CampoItem::Preco, "Vl.Unitário", false},
+    {CampoItem::Total, "Total", false},
+    {CampoItem::Peso, "Peso/Kg", false},
+    {CampoItem::Frete, "Frete/Kg", false},
+    {CampoItem::DescontoFrete, "Tot.Frete", false},
+    {CampoItem::TotalLiquido, "Tot.Liq.", true},
+    {CampoItem::Comissao, "% Com.", false},
+    {CampoItem::TotalComissao, "Tot. Com.", false},
 };
 const ColunaItemPedido kItensSal[] = {
-    { CampoItem::Capacidade, "Capacid.", false },   { CampoItem::Produto, "Produto", false },
-    { CampoItem::Quantidade, "Qtd", false },        { CampoItem::Preco, "Vl.Unitário", false },
-    { CampoItem::Total, "Total", false },           { CampoItem::Peso, "Peso", true },
-    { CampoItem::Frete, "Frete", false },           { CampoItem::DescontoFrete, "Tot.Frete", false },
-    { CampoItem::TotalLiquido, "Tot.Liq.", true },  { CampoItem::Comissao, "% Com", false },
-    { CampoItem::TotalComissao, "Total Com.", false },
+    {CampoItem::Capacidade, "Capacid.", false},
+    {CampoItem::Produto, "Produto", false},
+    {CampoItem::Quantidade, "Qtd", false},
+    {CampoItem::Preco, "Vl.Unitário", false},
+    {CampoItem::Total, "Total", false},
+    {CampoItem::Peso, "Peso", true},
+    {CampoItem::Frete, "Frete", false},
+    {CampoItem::DescontoFrete, "Tot.Frete", false},
+    {CampoItem::TotalLiquido, "Tot.Liq.", true},
+    {CampoItem::Comissao, "% Com", false},
+    {CampoItem::TotalComissao, "Total Com.", false},
 };
 
 // The item's numeric columns: the field of ItemPedido and the decimals the column holds.
@@ -56,17 +70,17 @@ struct NumeroItem {
     int decimais;
 };
 const NumeroItem kNumerosItem[] = {
-    { CampoItem::Quantidade, "QUANTIDADE", &ItemPedido::quantidade, 3 },
-    { CampoItem::Capacidade, "CAPACIDADE", &ItemPedido::capacidade, 3 },
-    { CampoItem::Peso, "PESO", &ItemPedido::peso, 3 },
-    { CampoItem::Preco, "PRECO", &ItemPedido::preco, 2 },
-    { CampoItem::Total, "TOTAL", &ItemPedido::total, 2 },
-    { CampoItem::Vc, "VC", &ItemPedido::vc, 2 },
-    { CampoItem::Frete, "FRETE", &ItemPedido::frete, 2 },
-    { CampoItem::DescontoFrete, "DESCONTO_FRETE", &ItemPedido::descontoFrete, 2 },
-    { CampoItem::TotalLiquido, "TOTAL_LIQUIDO", &ItemPedido::totalLiquido, 2 },
-    { CampoItem::Comissao, "COMISSAO", &ItemPedido::comissao, 2 },
-    { CampoItem::TotalComissao, "TOTAL_COMISSAO", &ItemPedido::totalComissao, 2 },
+    {CampoItem::Quantidade, "QUANTIDADE", &ItemPedido::quantidade, 3},
+    {CampoItem::Capacidade, "CAPACIDADE", &ItemPedido::capacidade, 3},
+    {CampoItem::Peso, "PESO", &ItemPedido::peso, 3},
+    {CampoItem::Preco, "PRECO", &ItemPedido::preco, 2},
+    {CampoItem::Total, "TOTAL", &ItemPedido::total, 2},
+    {CampoItem::Vc, "VC", &ItemPedido::vc, 2},
+    {CampoItem::Frete, "FRETE", &ItemPedido::frete, 2},
+    {CampoItem::DescontoFrete, "DESCONTO_FRETE", &ItemPedido::descontoFrete, 2},
+    {CampoItem::TotalLiquido, "TOTAL_LIQUIDO", &ItemPedido::totalLiquido, 2},
+    {CampoItem::Comissao, "COMISSAO", &ItemPedido::comissao, 2},
+    {CampoItem::TotalComissao, "TOTAL_COMISSAO", &ItemPedido::totalComissao, 2},
 };
 const NumeroItem* numeroItem(CampoItem c)
 {
@@ -78,22 +92,32 @@ const NumeroItem* numeroItem(CampoItem c)
 
 // The order's totals and the items' columns they sum.
 const std::pair<const char*, const char*> kTotaisPedido[] = {
-    { "TOTAL", "TOTAL" }, { "TOTAL_FRETE", "DESCONTO_FRETE" }, { "TOTAL_LIQUIDO", "TOTAL_LIQUIDO" }, { "TOTAL_COMISSAO", "TOTAL_COMISSAO" },
+    {"TOTAL", "TOTAL"},
+    {"TOTAL_FRETE", "DESCONTO_FRETE"},
+    {"TOTAL_LIQUIDO", "TOTAL_LIQUIDO"},
+    {"TOTAL_COMISSAO", "TOTAL_COMISSAO"},
 };
 
 // The list's columns: title, column, how the search text filters it.
-enum class FiltroPedido { Nenhum, Numero, Nome, Valor };
+enum class FiltroPedido {
+    Nenhum,
+    Numero,
+    Nome,
+    Valor
+};
 struct ColunaPedido {
     const char* titulo;
     const char* campo;
     FiltroPedido filtro;
 };
 const ColunaPedido kColunasPedido[] = {
-    { "Data", "PM.DATA", FiltroPedido::Nenhum },     { "Número", "PM.NUMERO", FiltroPedido::Numero },
-    { "Cliente", "PM.CLIENTE_NOME", FiltroPedido::Nome }, { "Propriedade", "PM.PROPRIEDADE", FiltroPedido::Nome },
-    { "Total", "PM.TOTAL", FiltroPedido::Valor },
+    {"Data", "PM.DATA", FiltroPedido::Nenhum},
+    {"Número", "PM.NUMERO", FiltroPedido::Numero},
+    {"Cliente", "PM.CLIENTE_NOME", FiltroPedido::Nome},
+    {"Propriedade", "PM.PROPRIEDADE", FiltroPedido::Nome},
+    {"Total", "PM.TOTAL", FiltroPedido::Valor},
 };
-const char* const kSituacaoDaAbaPedido[] = { nullptr, "A", "G", "F", "C" };
+const char* const kSituacaoDaAbaPedido[] = {nullptr, "A", "G", "F", "C"};
 
 // The payment form's letter as the text offered, for the report.
 QString casoFormaPagamento()
@@ -114,37 +138,37 @@ Currency multiplicadoPedido(Currency a, Currency b, int decimais)
 const QList<CampoPedido>& camposPedido()
 {
     static const QList<CampoPedido> campos {
-        { "CLIENTE_NOME", "Cliente", 60, "" },
-        { "CLIENTE_CNPJ", "CNPJ", 20, "" },
-        { "CLIENTE_IE", "IE", 20, "" },
-        { "CLIENTE_FONE", "Fone", 12, "" },
-        { "CLIENTE_CIDADE", "Cidade", 30, "" },
-        { "CLIENTE_UF", "UF", 2, "", TC::Uf },
-        { "PROPRIEDADE", "Propriedade", 50, "" },
-        { "REPRESENTANTE", "Representante", 50, "" },
-        { "FORMA_ENTREGA", "Frete", 1, "", TC::Frete },
-        { "ENDERECO_ENTREGA", "Endereço", 50, kPaginaEntrega },
-        { "COMPLEMENTO_ENTREGA", "Complemento", 50, kPaginaEntrega },
-        { "BAIRRO_ENTREGA", "Bairro", 35, kPaginaEntrega },
-        { "CIDADE_ENTREGA", "Cidade", 35, kPaginaEntrega },
-        { "UF_ENTREGA", "UF", 2, kPaginaEntrega, TC::Uf },
-        { "CEP_ENTREGA", "CEP", 8, kPaginaEntrega },
-        { "PRAZO_ENTREGA", "Prazo", 30, kPaginaEntrega },
-        { "ENDERECO_COBRANCA", "Endereço", 50, kPaginaCobranca },
-        { "COMPLEMENTO_COBRANCA", "Complemento", 50, kPaginaCobranca },
-        { "BAIRRO_COBRANCA", "Bairro", 35, kPaginaCobranca },
-        { "CIDADE_COBRANCA", "Cidade", 35, kPaginaCobranca },
-        { "UF_COBRANCA", "UF", 2, kPaginaCobranca, TC::Uf },
-        { "CEP_COBRANCA", "CEP", 8, kPaginaCobranca },
-        { "FONE_COBRANCA", "Fone", 12, kPaginaCobranca },
-        { "BANCO", "Banco", 30, kPaginaBanco },
-        { "AGENCIA", "Agência", 20, kPaginaBanco },
-        { "GERENTE", "Gerente", 30, kPaginaBanco },
-        { "FONE_BANCO", "Fone", 13, kPaginaBanco },
-        { "OBS", "Observações", 0, kPaginaObs, TC::Memo },
-        { "CONDICOES_PAGAMENTO", "Dados do Pagamento", 0, kPaginaPagamento, TC::Memo, false },
-        { "FORMA_PAGAMENTO", "Forma de Pagamento", 1, kPaginaPagamento, TC::FormaPagamento },
-        { "CONDICAO_PAGAMENTO", "Descrição", 1, kPaginaPagamento },
+        {"CLIENTE_NOME", "Cliente", 60, ""},
+        {"CLIENTE_CNPJ", "CNPJ", 20, ""},
+        {"CLIENTE_IE", "IE", 20, ""},
+        {"CLIENTE_FONE", "Fone", 12, ""},
+        {"CLIENTE_CIDADE", "Cidade", 30, ""},
+        {"CLIENTE_UF", "UF", 2, "", TC::Uf},
+        {"PROPRIEDADE", "Propriedade", 50, ""},
+        {"REPRESENTANTE", "Representante", 50, ""},
+        {"FORMA_ENTREGA", "Frete", 1, "", TC::Frete},
+        {"ENDERECO_ENTREGA", "Endereço", 50, kPaginaEntrega},
+        {"COMPLEMENTO_ENTREGA", "Complemento", 50, kPaginaEntrega},
+        {"BAIRRO_ENTREGA", "Bairro", 35, kPaginaEntrega},
+        {"CIDADE_ENTREGA", "Cidade", 35, kPaginaEntrega},
+        {"UF_ENTREGA", "UF", 2, kPaginaEntrega, TC::Uf},
+        {"CEP_ENTREGA", "CEP", 8, kPaginaEntrega},
+        {"PRAZO_ENTREGA", "Prazo", 30, kPaginaEntrega},
+        {"ENDERECO_COBRANCA", "Endereço", 50, kPaginaCobranca},
+        {"COMPLEMENTO_COBRANCA", "Complemento", 50, kPaginaCobranca},
+        {"BAIRRO_COBRANCA", "Bairro", 35, kPaginaCobranca},
+        {"CIDADE_COBRANCA", "Cidade", 35, kPaginaCobranca},
+        {"UF_COBRANCA", "UF", 2, kPaginaCobranca, TC::Uf},
+        {"CEP_COBRANCA", "CEP", 8, kPaginaCobranca},
+        {"FONE_COBRANCA", "Fone", 12, kPaginaCobranca},
+        {"BANCO", "Banco", 30, kPaginaBanco},
+        {"AGENCIA", "Agência", 20, kPaginaBanco},
+        {"GERENTE", "Gerente", 30, kPaginaBanco},
+        {"FONE_BANCO", "Fone", 13, kPaginaBanco},
+        {"OBS", "Observações", 0, kPaginaObs, TC::Memo},
+        {"CONDICOES_PAGAMENTO", "Dados do Pagamento", 0, kPaginaPagamento, TC::Memo, false},
+        {"FORMA_PAGAMENTO", "Forma de Pagamento", 1, kPaginaPagamento, TC::FormaPagamento},
+        {"CONDICAO_PAGAMENTO", "Descrição", 1, kPaginaPagamento},
     };
     return campos;
 }
@@ -152,7 +176,7 @@ const QList<CampoPedido>& camposPedido()
 QStringList paginasPedido()
 {
     QStringList r;
-    for (const char* p : { kPaginaEntrega, kPaginaCobranca, kPaginaBanco, kPaginaObs, kPaginaPagamento })
+    for (const char* p : {kPaginaEntrega, kPaginaCobranca, kPaginaBanco, kPaginaObs, kPaginaPagamento})
         r << QString::fromUtf8(p);
     return r;
 }
@@ -259,7 +283,7 @@ void PedidoEditorLogica::novo(const QString& tipo)
 bool PedidoEditorLogica::abrir(int codigo, bool reabrir)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM PEDIDO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                           { codigo, m_dados.idEmpresa });
+                                           {codigo, m_dados.idEmpresa});
     if (!q.next())
         return false;
     m_campos.clear();
@@ -301,9 +325,9 @@ Currency PedidoEditorLogica::total(const char* coluna) const
 
 void PedidoEditorLogica::gravarCabecalho()
 {
-    QStringList colunas { QStringLiteral("CODIGO"), QStringLiteral("NUMERO"), QStringLiteral("FKEMPRESA"), QStringLiteral("TIPO"),
-                          QStringLiteral("SITUACAO"), QStringLiteral("DATA"), QStringLiteral("FK_FORNECEDOR"),
-                          QStringLiteral("GERA_FINANCEIRO") };
+    QStringList colunas {QStringLiteral("CODIGO"), QStringLiteral("NUMERO"), QStringLiteral("FKEMPRESA"), QStringLiteral("TIPO"),
+                         QStringLiteral("SITUACAO"), QStringLiteral("DATA"), QStringLiteral("FK_FORNECEDOR"),
+                         QStringLiteral("GERA_FINANCEIRO")};
     for (const CampoPedido& c : camposPedido())
         colunas << QString::fromLatin1(c.coluna);
     QVariantList valores;
@@ -340,7 +364,7 @@ QList<ItemPedido> PedidoEditorLogica::itens() const
     for (const NumeroItem& n : kNumerosItem)
         colunas += QStringLiteral(", CAST(COALESCE(%1, 0) AS VARCHAR(30))").arg(QLatin1String(n.coluna));
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM PEDIDO_DETALHE WHERE FKPEDIDO = ? ORDER BY CODIGO"),
-                                           { codigo() });
+                                           {codigo()});
     QList<ItemPedido> r;
     while (q.next()) {
         ItemPedido i;
@@ -358,7 +382,7 @@ void PedidoEditorLogica::gravarTotais()
     QString somas;
     for (const auto& t : kTotaisPedido)
         somas += (somas.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS VARCHAR(30))").arg(QLatin1String(t.second));
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + somas + QStringLiteral(" FROM PEDIDO_DETALHE WHERE FKPEDIDO = ?"), { codigo() });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + somas + QStringLiteral(" FROM PEDIDO_DETALHE WHERE FKPEDIDO = ?"), {codigo()});
     q.next();
     // The totals shown stay those of the database when writing them fails.
     const QHash<QString, Currency> antes = m_totais;
@@ -392,7 +416,7 @@ int PedidoEditorLogica::adicionarItem()
         calcularItem(i, sal());
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO PEDIDO_DETALHE (CODIGO, FKPEDIDO, QUANTIDADE, PRECO, TOTAL, PESO, DESCONTO_FRETE, "
                                                 "TOTAL_LIQUIDO, TOTAL_COMISSAO) VALUES (?, ?, 1, 0, 0, 0, 0, 0, 0)"),
-                                 { item, codigo() });
+                                 {item, codigo()});
     });
     return item;
 }
@@ -420,8 +444,8 @@ bool PedidoEditorLogica::alterarItem(int codigoItem, CampoItem campo, const QStr
     }
     calcularItem(i, sal());
     m_dados.Conexao.emTransacao([&] {
-        QStringList sets { QStringLiteral("PRODUTO = ?") };
-        QVariantList valores { i.produto };
+        QStringList sets {QStringLiteral("PRODUTO = ?")};
+        QVariantList valores {i.produto};
         for (const NumeroItem& n : kNumerosItem) {
             sets << QStringLiteral("%1 = CAST(? AS NUMERIC(15,%2))").arg(QLatin1String(n.coluna)).arg(n.decimais);
             valores << (i.*(n.membro)).toString(n.decimais);
@@ -440,7 +464,7 @@ bool PedidoEditorLogica::excluirItem(int item)
     if (!editavel())
         return false;
     m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PEDIDO_DETALHE WHERE CODIGO = ? AND FKPEDIDO = ?"), { item, codigo() });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PEDIDO_DETALHE WHERE CODIGO = ? AND FKPEDIDO = ?"), {item, codigo()});
         gravarTotais();
     });
     return true;
@@ -452,9 +476,9 @@ void PedidoEditorLogica::copiarEndereco(const char* tabela, const char* sufixo, 
     const QString s = QString::fromLatin1(sufixo);
     if (m_campos.value(QStringLiteral("ENDERECO_") + s).toString().trimmed().isEmpty())
         return;
-    QStringList colunas { QStringLiteral("FKCLIENTE") };
-    QVariantList valores { cliente };
-    for (const char* c : { "ENDERECO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "CEP" }) {
+    QStringList colunas {QStringLiteral("FKCLIENTE")};
+    QVariantList valores {cliente};
+    for (const char* c : {"ENDERECO", "COMPLEMENTO", "BAIRRO", "CIDADE", "UF", "CEP"}) {
         colunas << QString::fromLatin1(c);
         valores << m_campos.value(QString::fromLatin1(c) + u'_' + s);
     }
@@ -501,7 +525,7 @@ bool PedidoEditorLogica::finalizar()
             if (!feito)
                 campos[QStringLiteral("SITUACAO")] = antes;
         }
-    } desfaz { m_campos, antes };
+    } desfaz {m_campos, antes};
     m_dados.Conexao.emTransacao([this] {
         m_campos[QStringLiteral("SITUACAO")] = QStringLiteral("F");
         gravarCabecalho();
@@ -536,14 +560,14 @@ QList<std::pair<int, QString>> PedidoEditorLogica::fornecedores() const
     QList<std::pair<int, QString>> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, RAZAO FROM PESSOA WHERE FORN = 'S' ORDER BY RAZAO"));
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString().trimmed() });
+        r.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
     return r;
 }
 
 QString PedidoEditorLogica::empresa() const
 {
     return m_dados.Conexao
-        .valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_campos.value(QStringLiteral("FKEMPRESA")) })
+        .valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_campos.value(QStringLiteral("FKEMPRESA"))})
         .toString()
         .trimmed();
 }
@@ -609,7 +633,7 @@ void PedidosLogica::carregarDireitos()
 void PedidosLogica::localiza()
 {
     QString where = QStringLiteral(" WHERE PM.TIPO = ? AND PM.FKEMPRESA = ? AND PM.DATA >= ? AND PM.DATA <= ?");
-    QVariantList p { m_tipo, m_dados.idEmpresa, inicio, fim };
+    QVariantList p {m_tipo, m_dados.idEmpresa, inicio, fim};
     const ColunaPedido& c = kColunasPedido[m_coluna];
     if (!m_texto.isEmpty()) {
         switch (c.filtro) {
@@ -676,7 +700,7 @@ QString PedidosLogica::situacaoAtual(int codigo) const
 {
     // Read again: another terminal may have changed it since the list was read.
     return m_dados.Conexao
-        .valor(QStringLiteral("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa })
+        .valor(QStringLiteral("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, m_dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -738,7 +762,7 @@ bool PedidosLogica::cancelar()
         return false;
     m_dados.Conexao.emTransacao([&] {
         m_dados.Conexao.executar(QStringLiteral("UPDATE PEDIDO_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                 { codigo, m_dados.idEmpresa });
+                                 {codigo, m_dados.idEmpresa});
     });
     m_dialogos.mensagem(QStringLiteral("Pedido Cancelado Com Sucesso!"));
     atualizar();
@@ -758,23 +782,24 @@ estoque::PedidoRelatorio PedidosLogica::relatorio() const
                        "UF_COBRANCA, CEP_COBRANCA, FONE_COBRANCA, ENDERECO_ENTREGA, COMPLEMENTO_ENTREGA, BAIRRO_ENTREGA, CIDADE_ENTREGA, "
                        "UF_ENTREGA, CEP_ENTREGA, TIPO_FRETE, CONDICOES_PAGAMENTO, OBS, PROPRIEDADE, BANCO, AGENCIA, GERENTE, FONE_BANCO, "
                        "SITUACAO, REPRESENTANTE, DATA, TIPO, PRAZO_ENTREGA, CASE FORMA_ENTREGA WHEN 'C' THEN 'CIB' WHEN 'F' THEN 'FOB' "
-                       "ELSE '' END FORMA_ENTREGA, NUMERO, CONDICAO_PAGAMENTO, ") + casoFormaPagamento() + QStringLiteral(" FORMA_PAGAMENTO, CLIENTE_NOME, CLIENTE_CNPJ, CLIENTE_IE, "
-                       "CLIENTE_FONE, CLIENTE_CIDADE, CLIENTE_UF, TOTAL, CAST(? AS NUMERIC(15,2)) TTOTAL FROM PEDIDO_MASTER "
-                       "WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { totalListado().toString(2), codigo, m_dados.idEmpresa });
+                       "ELSE '' END FORMA_ENTREGA, NUMERO, CONDICAO_PAGAMENTO, ")
+            + casoFormaPagamento() + QStringLiteral(" FORMA_PAGAMENTO, CLIENTE_NOME, CLIENTE_CNPJ, CLIENTE_IE, "
+                                                    "CLIENTE_FONE, CLIENTE_CIDADE, CLIENTE_UF, TOTAL, CAST(? AS NUMERIC(15,2)) TTOTAL FROM PEDIDO_MASTER "
+                                                    "WHERE CODIGO = ? AND FKEMPRESA = ?"),
+        {totalListado().toString(2), codigo, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), m));
     QSqlQuery i = m_dados.Conexao.executar(
         QStringLiteral("SELECT PD.CODIGO, PD.FKPEDIDO, PD.FKPRODUTO, PD.PRODUTO, PD.PRECO, PD.TOTAL, PD.VC, PD.PESO, PD.FRETE, PD.QUANTIDADE, "
                        "PD.CAPACIDADE FROM PEDIDO_DETALHE PD LEFT JOIN PRODUTO PRO ON PRO.CODIGO = PD.FKPRODUTO "
                        "WHERE PD.FKPEDIDO = ? ORDER BY 1"),
-        { codigo });
+        {codigo});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), i));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
-    const QVariant cliente = m_dados.Conexao.valor(QStringLiteral("SELECT FKCLIENTE FROM PEDIDO_MASTER WHERE CODIGO = ?"), { codigo });
-    for (const auto& [conjunto, tabela] : { std::pair { "frxDBEntrega", "PESSOA_ENTREGA" }, std::pair { "frxDBCobranca", "PESSOA_COBRANCA" } }) {
+    const QVariant cliente = m_dados.Conexao.valor(QStringLiteral("SELECT FKCLIENTE FROM PEDIDO_MASTER WHERE CODIGO = ?"), {codigo});
+    for (const auto& [conjunto, tabela] : {std::pair {"frxDBEntrega", "PESSOA_ENTREGA"}, std::pair {"frxDBCobranca", "PESSOA_COBRANCA"}}) {
         QSqlQuery e = m_dados.Conexao.executar(
             QStringLiteral("SELECT FKCLIENTE, ENDERECO, COMPLEMENTO, BAIRRO, CIDADE, UF, CEP, FONE FROM %1 WHERE FKCLIENTE = ?").arg(QLatin1String(tabela)),
-            { cliente });
+            {cliente});
         r.dados.adicionar(relatorio::conjuntoDeConsulta(QString::fromLatin1(conjunto), e));
     }
     return r;
@@ -795,7 +820,7 @@ bool PedidosLogica::enviarEmail()
     if (!l)
         return false;
     const QString assunto = QStringLiteral("PEDIDO ") + m_tipo + QStringLiteral(" N.") + QString::number(l->codigo);
-    return enviarDocumento(m_dados, relatorio(), { QStringLiteral("PEDIDO.PDF"), QStringLiteral("PEDIDO"), assunto, assunto, {} }, abrirEmail);
+    return enviarDocumento(m_dados, relatorio(), {QStringLiteral("PEDIDO.PDF"), QStringLiteral("PEDIDO"), assunto, assunto, {}}, abrirEmail);
 }
 
 } // namespace quorel::vendas

@@ -33,13 +33,19 @@ namespace vendas {
 
 // --- the order's header, as a table of its editable columns ---------------------------------
 
-enum class TipoCampoPedido { Texto, Memo, Uf, Frete, FormaPagamento };
+enum class TipoCampoPedido {
+    Texto,
+    Memo,
+    Uf,
+    Frete,
+    FormaPagamento
+};
 
 struct CampoPedido {
     const char* coluna;
     const char* rotulo;
-    int tamanho;          // characters the column holds
-    const char* pagina;   // the editor's page; empty: the header
+    int tamanho; // characters the column holds
+    const char* pagina; // the editor's page; empty: the header
     TipoCampoPedido tipo = TipoCampoPedido::Texto;
     bool maiusculas = true;
 };
@@ -67,7 +73,20 @@ struct ItemPedido {
     Currency preco, total, vc, frete, descontoFrete, totalLiquido, comissao, totalComissao;
 };
 
-enum class CampoItem { Quantidade, Capacidade, Produto, Vc, Preco, Total, Peso, Frete, DescontoFrete, TotalLiquido, Comissao, TotalComissao };
+enum class CampoItem {
+    Quantidade,
+    Capacidade,
+    Produto,
+    Vc,
+    Preco,
+    Total,
+    Peso,
+    Frete,
+    DescontoFrete,
+    TotalLiquido,
+    Comissao,
+    TotalComissao
+};
 
 struct ColunaItemPedido {
     CampoItem campo;
@@ -89,7 +108,10 @@ QString textoItem(const ItemPedido& item, CampoItem campo);
 
 class PedidoEditorLogica {
 public:
-    enum class Modo { Edicao, Visualizacao };
+    enum class Modo {
+        Edicao,
+        Visualizacao
+    };
     PedidoEditorLogica(TDados& dados, Dialogos& dialogos);
 
     // A new order of the kind for the current company: key and number drawn, status 'A', today,
@@ -156,7 +178,13 @@ private:
 
 // --- the list -----------------------------------------------------------------------------
 
-enum class AbaPedido { Todos = 0, Aberto, Gravado, Fechado, Cancelado };
+enum class AbaPedido {
+    Todos = 0,
+    Aberto,
+    Gravado,
+    Fechado,
+    Cancelado
+};
 
 struct LinhaPedido {
     int codigo = 0, numero = 0;
@@ -191,7 +219,11 @@ public:
     bool podeIncluir = true, podeEditar = true;
     std::function<bool()> autorizarSupervisor;
 
-    enum class ModoEditor { Novo, Alterar, Visualizar };
+    enum class ModoEditor {
+        Novo,
+        Alterar,
+        Visualizar
+    };
     // Opens the editor (the window, or a test, fills and shows it).
     std::function<void(ModoEditor modo, int codigo)> abrirEditor;
     bool novo();

@@ -26,7 +26,12 @@ namespace quorel::vendas {
 
 namespace {
 
-enum class FiltroVenda { Numero, Nenhum, Nome, Valor };
+enum class FiltroVenda {
+    Numero,
+    Nenhum,
+    Nome,
+    Valor
+};
 struct ColunaVenda {
     const char* titulo;
     const char* campo; // null: no order clause of its own
@@ -37,13 +42,16 @@ struct ColunaVenda {
 constexpr char kClienteVenda[] = "(SELECT PES.RAZAO FROM PESSOA PES WHERE PES.CODIGO = PV.ID_CLIENTE)";
 constexpr char kVendedorVenda[] = "(SELECT VE.NOME FROM VENDEDORES VE WHERE VE.CODIGO = PV.FK_VENDEDOR)";
 const ColunaVenda kColunasVenda[] = {
-    { "Número", "PV.CODIGO", FiltroVenda::Numero }, { "Data", "PV.DATA_EMISSAO", FiltroVenda::Nenhum },
-    { "Cliente", kClienteVenda, FiltroVenda::Nome },  { "Vendedor", kVendedorVenda, FiltroVenda::Nome },
-    { "Total", "PV.TOTAL", FiltroVenda::Valor },    { "Situação", nullptr, FiltroVenda::Nenhum },
-    { "Tipo", nullptr, FiltroVenda::Nenhum },
+    {"Número", "PV.CODIGO", FiltroVenda::Numero},
+    {"Data", "PV.DATA_EMISSAO", FiltroVenda::Nenhum},
+    {"Cliente", kClienteVenda, FiltroVenda::Nome},
+    {"Vendedor", kVendedorVenda, FiltroVenda::Nome},
+    {"Total", "PV.TOTAL", FiltroVenda::Valor},
+    {"Situação", nullptr, FiltroVenda::Nenhum},
+    {"Tipo", nullptr, FiltroVenda::Nenhum},
 };
 
-const char* const kSituacaoDaAbaVenda[] = { nullptr, "A", "G", "F", "C" };
+const char* const kSituacaoDaAbaVenda[] = {nullptr, "A", "G", "F", "C"};
 
 const QString kNaoCancela = QStringLiteral("Venda não pode ser cancelada!\n");
 
@@ -53,18 +61,18 @@ void conferirCancelamento(TDados& dados, int venda, const QString& situacao)
     if (situacao == QLatin1String("C"))
         throw Erro(QStringLiteral("Pedido de Venda já está CANCELADO!"));
     if (dinheiroDe(dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VRECEBIDO), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ?"),
-                                       { venda }))
+                                       {venda}))
         > Currency())
         throw Erro(kNaoCancela + QStringLiteral("Existem parcelas recebidas desta venda!"));
     // An NFC-e counts as issued unless it is still being typed ('G') or was never sent ('O').
     if (dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM NFCE_MASTER WHERE FK_VENDA = ? AND SITUACAO <> 'G' AND SITUACAO <> 'O' "
                                            "AND NUMERO > 0"),
-                            { venda })
+                            {venda})
             .isValid())
         throw Erro(kNaoCancela + QStringLiteral("Existe NFC-e emitida para esta venda!"));
     if (dinheiroDe(dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(DD.QTD), 0) AS VARCHAR(30)) FROM DEVOLUCAO_DETALHE DD "
                                                       "JOIN DEVOLUCAO_MASTER DM ON DM.CODIGO = DD.FK_DEVOLUCAO WHERE DM.FK_VENDA = ?"),
-                                       { venda }))
+                                       {venda}))
         > Currency())
         throw Erro(kNaoCancela + QStringLiteral("Existe Devolução para esta venda!"));
 }
@@ -102,40 +110,40 @@ EstornoVenda cancelarVenda(TDados& dados, int venda)
     EstornoVenda estorno;
     dados.Conexao.emTransacao(
         [&] {
-            const QVariant s = dados.Conexao.valorTravado(
-                QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ? WITH LOCK"), { venda, dados.idEmpresa });
-            if (!s.isValid())
-                throw Erro(QStringLiteral("Venda não encontrada!"));
-            conferirCancelamento(dados, venda, s.toString().trimmed());
-            dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), { venda });
-            estorno = dados.EstornaFinanceiro(venda);
-            struct Linha {
-                int produto, grade, serial;
-                Quantidade qtd;
-                bool moveu;
-            };
-            // Only what the sale took from stock comes back: an item brought from a service order
-            // moved its stock with the order, which still holds it.
-            QList<Linha> linhas;
-            QSqlQuery q = dados.Conexao.executar(
-                QStringLiteral("SELECT I.ID_PRODUTO, I.FK_GRADE, I.ID_SERIAL, CAST(COALESCE(I.QTD, 0) AS VARCHAR(30)), IIF(%1, 1, 0) "
-                               "FROM VENDAS_DETALHE I WHERE I.FKVENDA = ? ORDER BY I.ITEM, I.CODIGO")
-                    .arg(QLatin1String(estoque::fonteDoDocumento(QStringLiteral("VENDA"), estoque::Saldo::Real)->linhas)),
-                { venda });
-            while (q.next())
-                linhas.append({ q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)), q.value(4).toInt() == 1 });
-            q.finish();
-            compras::comEstoque(dados, [&](TDMEstoque& e) {
-                for (const Linha& l : std::as_const(linhas)) {
-                    if (l.serial > 0)
-                        dados.estornaserial(l.serial);
-                    if (!l.moveu)
-                        continue;
-                    e.AtualizaEstoque(l.produto, u'E', u'R', Quantidade(), l.qtd);
-                    e.AtualizaGrade(l.produto, l.grade, Currency(), u'E', l.qtd);
-                    e.AtualizaComposicao(l.produto, u'E', u'R', Quantidade(), l.qtd);
-                }
-            });
+        const QVariant s = dados.Conexao.valorTravado(
+            QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ? WITH LOCK"), {venda, dados.idEmpresa});
+        if (!s.isValid())
+            throw Erro(QStringLiteral("Venda não encontrada!"));
+        conferirCancelamento(dados, venda, s.toString().trimmed());
+        dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), {venda});
+        estorno = dados.EstornaFinanceiro(venda);
+        struct Linha {
+            int produto, grade, serial;
+            Quantidade qtd;
+            bool moveu;
+        };
+        // Only what the sale took from stock comes back: an item brought from a service order
+        // moved its stock with the order, which still holds it.
+        QList<Linha> linhas;
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT I.ID_PRODUTO, I.FK_GRADE, I.ID_SERIAL, CAST(COALESCE(I.QTD, 0) AS VARCHAR(30)), IIF(%1, 1, 0) "
+                           "FROM VENDAS_DETALHE I WHERE I.FKVENDA = ? ORDER BY I.ITEM, I.CODIGO")
+                .arg(QLatin1String(estoque::fonteDoDocumento(QStringLiteral("VENDA"), estoque::Saldo::Real)->linhas)),
+            {venda});
+        while (q.next())
+            linhas.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)), q.value(4).toInt() == 1});
+        q.finish();
+        compras::comEstoque(dados, [&](TDMEstoque& e) {
+            for (const Linha& l : std::as_const(linhas)) {
+                if (l.serial > 0)
+                    dados.estornaserial(l.serial);
+                if (!l.moveu)
+                    continue;
+                e.AtualizaEstoque(l.produto, u'E', u'R', Quantidade(), l.qtd);
+                e.AtualizaGrade(l.produto, l.grade, Currency(), u'E', l.qtd);
+                e.AtualizaComposicao(l.produto, u'E', u'R', Quantidade(), l.qtd);
+            }
+        });
         },
         5, ModoTransacao::Preparadas);
     return estorno;
@@ -197,7 +205,7 @@ void PedidosVendaLogica::carregarDireitos()
 void PedidosVendaLogica::localiza()
 {
     QString where = QStringLiteral(" WHERE PV.FKEMPRESA = ? AND PV.DATA_EMISSAO >= ? AND PV.DATA_EMISSAO <= ?");
-    QVariantList p { m_dados.idEmpresa, inicio, fim };
+    QVariantList p {m_dados.idEmpresa, inicio, fim};
     const ColunaVenda& c = kColunasVenda[m_coluna];
     if (!m_texto.isEmpty()) {
         switch (c.filtro) {
@@ -271,10 +279,10 @@ QList<ItemPedidoVenda> PedidosVendaLogica::itens() const
                        "CAST(COALESCE(VD.PRECO, 0) AS VARCHAR(30)), CAST(COALESCE(VD.VALOR_ITEM, 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(VD.VDESCONTO, 0) AS VARCHAR(30)), CAST(COALESCE(VD.TOTAL, 0) AS VARCHAR(30)) "
                        "FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO P ON P.CODIGO = VD.ID_PRODUTO WHERE VD.FKVENDA = ? ORDER BY VD.ITEM"),
-        { c->codigo });
+        {c->codigo});
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), dinheiroDe(q.value(3)), dinheiroDe(q.value(4)),
-                   dinheiroDe(q.value(5)), dinheiroDe(q.value(6)), dinheiroDe(q.value(7)) });
+        r.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), dinheiroDe(q.value(3)), dinheiroDe(q.value(4)),
+                  dinheiroDe(q.value(5)), dinheiroDe(q.value(6)), dinheiroDe(q.value(7))});
     return r;
 }
 
@@ -291,7 +299,7 @@ bool PedidosVendaLogica::cancelar()
     if (!c || !podeCancelar)
         return false;
     const int venda = c->codigo;
-    const QString situacao = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda })
+    const QString situacao = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), {venda})
                                  .toString()
                                  .trimmed();
     try {
@@ -330,31 +338,31 @@ QStringList PedidosVendaLogica::linhasBobina(bool caixa, bool endereco, const QD
         return l;
     const int colunas = pos::lerConfigTerminal(m_dados).colunas;
     QSqlQuery e = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     e.next();
     l << QStringLiteral("</ce><n>") + e.value(0).toString() + QStringLiteral("</n>");
     l << e.value(1).toString() + QStringLiteral(",") + e.value(2).toString();
     l << e.value(3).toString().trimmed() + QStringLiteral(" - ") + e.value(4).toString().trimmed() + QStringLiteral("-")
-             + e.value(5).toString().trimmed();
+            + e.value(5).toString().trimmed();
     l << QStringLiteral("Fone: ") + e.value(6).toString().trimmed();
     e.finish();
     l << QStringLiteral("</linha_simples>");
     l << QStringLiteral("<n>") + pos::centralizado(QStringLiteral("NOTA No. ") + QString::number(c->codigo).rightJustified(4, u'0'), colunas)
-             + QStringLiteral("</n>");
+            + QStringLiteral("</n>");
     l << QStringLiteral("</linha_simples>");
     QSqlQuery v = m_dados.Conexao.executar(
         QStringLiteral("SELECT PV.ID_CLIENTE, PV.DATA_EMISSAO, CAST(COALESCE(PV.SUBTOTAL, 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(PV.DESCONTO, 0) AS VARCHAR(30)), CAST(COALESCE(PV.TOTAL, 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(PV.DINHEIRO, 0) AS VARCHAR(30)), CAST(COALESCE(PV.TROCO, 0) AS VARCHAR(30)), PV.OBSERVACOES "
                        "FROM VENDAS_MASTER PV WHERE PV.CODIGO = ?"),
-        { c->codigo });
+        {c->codigo});
     v.next();
     QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, CNPJ, RAZAO, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, MUNICIPIO, UF, "
                                                           "CEP, FONE1, CELULAR1 FROM PESSOA WHERE CODIGO = ?"),
-                                           { v.value(0) });
+                                           {v.value(0)});
     p.next();
     l << QStringLiteral("</ae>Cliente...: ") + QString::number(p.value(0).toInt()).rightJustified(4, u'0') + QStringLiteral("=>")
-             + p.value(2).toString();
+            + p.value(2).toString();
     if (endereco) {
         l << QStringLiteral("CNPJ/CPF..:") + p.value(1).toString();
         l << QStringLiteral("Endereco..: ") + p.value(3).toString() + QStringLiteral(",") + p.value(4).toString();
@@ -370,14 +378,14 @@ QStringList PedidosVendaLogica::linhasBobina(bool caixa, bool endereco, const QD
     l << QStringLiteral("Vendedor..:") + c->vendedor;
     l << QStringLiteral("</linha_simples>");
     l << QStringLiteral("<c>") + pos::campoEsquerda(QStringLiteral("COD"), 5) + pos::campoEsquerda(QStringLiteral("PRODUTO"), 26)
-             + pos::campoEsquerda(QStringLiteral("QTD"), 6) + pos::campoDireita(QStringLiteral("VALOR"), 8)
-             + pos::campoDireita(QStringLiteral("TOTAL"), 10) + QStringLiteral("</c>");
+            + pos::campoEsquerda(QStringLiteral("QTD"), 6) + pos::campoDireita(QStringLiteral("VALOR"), 8)
+            + pos::campoDireita(QStringLiteral("TOTAL"), 10) + QStringLiteral("</c>");
     l << QStringLiteral("</linha_simples>");
     const QString mascara = QStringLiteral("0.00");
     for (const ItemPedidoVenda& i : itens())
         l << QStringLiteral("<c>") + pos::campoEsquerda(QString::number(i.produto), 5) + pos::campoEsquerda(i.descricao, 26)
-                 + pos::campoEsquerda(pos::textoQuantidade(i.qtd), 6) + pos::campoDireita(pos::formatoPedido(i.preco, mascara), 8)
-                 + pos::campoDireita(pos::formatoPedido(i.valorItem, mascara), 10) + QStringLiteral("</c>");
+                + pos::campoEsquerda(pos::textoQuantidade(i.qtd), 6) + pos::campoDireita(pos::formatoPedido(i.preco, mascara), 8)
+                + pos::campoDireita(pos::formatoPedido(i.valorItem, mascara), 10) + QStringLiteral("</c>");
     l << QStringLiteral("</linha_simples>");
     const QString grande = QStringLiteral("###,##0.00");
     if (caixa) {
@@ -392,18 +400,18 @@ QStringList PedidosVendaLogica::linhasBobina(bool caixa, bool endereco, const QD
         QSqlQuery f = m_dados.Conexao.executar(
             QStringLiteral("SELECT FP.DESCRICAO, CAST(VF.VALOR AS VARCHAR(30)) FROM VENDAS_FPG VF LEFT JOIN FORMA_PAGAMENTO FP "
                            "ON FP.CODIGO = VF.ID_FORMA WHERE VF.VENDAS_MASTER = ? AND VF.VALOR > 0 ORDER BY VF.CODIGO"),
-            { c->codigo });
+            {c->codigo});
         while (f.next())
             l << f.value(0).toString().leftJustified(20, u'.', true) + QStringLiteral(": ")
-                     + pos::formatoPedido(dinheiroDe(f.value(1)), QStringLiteral(",0.00"));
+                    + pos::formatoPedido(dinheiroDe(f.value(1)), QStringLiteral(",0.00"));
     }
     QSqlQuery cr = m_dados.Conexao.executar(
         QStringLiteral("SELECT CR.DTVENCIMENTO, CAST(CR.VALOR AS VARCHAR(30)) FROM CRECEBER CR WHERE CR.FK_VENDA = ? ORDER BY CR.CODIGO"),
-        { c->codigo });
+        {c->codigo});
     QStringList parcelas;
     while (cr.next())
         parcelas << cr.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ")
-                        + pos::formatoPedido(dinheiroDe(cr.value(1)), mascara);
+                + pos::formatoPedido(dinheiroDe(cr.value(1)), mascara);
     if (!parcelas.isEmpty()) {
         l << QStringLiteral("<n>") + pos::centralizado(QStringLiteral("Parcelas"), colunas) + QStringLiteral("</n>");
         for (int i = 0; i < parcelas.size(); i += 2)
@@ -441,34 +449,34 @@ estoque::PedidoRelatorio PedidosVendaLogica::relatorio(bool entrega) const
         QStringLiteral("SELECT PV.*, PES.RAZAO, VE.NOME AS VENDEDOR, CO.DESCRICAO AS CONTA FROM VENDAS_MASTER PV "
                        "LEFT JOIN PESSOA PES ON PES.CODIGO = PV.ID_CLIENTE LEFT JOIN CONTAS CO ON CO.CODIGO = PV.FK_CAIXA "
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = PV.FK_VENDEDOR WHERE PV.CODIGO = ? AND PV.FKEMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), pv));
     QSqlQuery itens = m_dados.Conexao.executar(
         QStringLiteral("SELECT VD.*, P.DESCRICAO, P.UNIDADE, P.REFERENCIA FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO P ON P.CODIGO = VD.ID_PRODUTO "
                        "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM"),
-        { codigo });
+        {codigo});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), itens));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     QSqlQuery cliente = m_dados.Conexao.executar(
         QStringLiteral("SELECT PES.CODIGO, PES.CNPJ, PES.IE, PES.RAZAO, PES.FANTASIA, PES.ENDERECO, PES.NUMERO, PES.BAIRRO, PES.CEP, PES.UF, "
                        "PES.MUNICIPIO, PES.COMPLEMENTO, PES.FONE1, PES.CELULAR1 FROM PESSOA PES "
                        "WHERE PES.CODIGO = (SELECT ID_CLIENTE FROM VENDAS_MASTER WHERE CODIGO = ?)"),
-        { codigo });
+        {codigo});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBCliente"), cliente));
 
     const Currency total = dinheiroDe(
-        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), { codigo }));
+        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), {codigo}));
     r.variaveis.insert(QStringLiteral("FPG"), QStringLiteral(" TOTAL:") + pos::formatoPedido(total, QStringLiteral(",0.00")));
     QString formas;
     QSqlQuery f = m_dados.Conexao.executar(
         QStringLiteral("SELECT FP.DESCRICAO, CAST(COALESCE(VF.TOTAL, 0) AS VARCHAR(30)) FROM VENDAS_FPG VF LEFT JOIN FORMA_PAGAMENTO FP "
                        "ON FP.CODIGO = VF.ID_FORMA WHERE VF.VENDAS_MASTER = ? AND VF.VALOR > 0 ORDER BY VF.CODIGO"),
-        { codigo });
+        {codigo});
     while (f.next()) {
         const Currency v = dinheiroDe(f.value(1));
         if (v > Currency())
             formas += QStringLiteral(" ") + f.value(0).toString().trimmed() + QStringLiteral(":") + pos::formatoPedido(v, QStringLiteral(",0.00"))
-                      + QStringLiteral(" ");
+                + QStringLiteral(" ");
     }
     f.finish();
     if (const QString parcelas = m_dados.GetParcelas(codigo); !parcelas.isEmpty())
@@ -493,8 +501,8 @@ bool PedidosVendaLogica::enviarEmail()
         return false;
     const QString numero = QString::number(l->codigo);
     return enviarDocumento(m_dados, relatorio(false),
-                           { QStringLiteral("PDV.PDF"), QStringLiteral("PDV"), QStringLiteral("PDV N.") + numero,
-                             QStringLiteral("PEDIDO DE VENDA N.") + numero, std::nullopt },
+                           {QStringLiteral("PDV.PDF"), QStringLiteral("PDV"), QStringLiteral("PDV N.") + numero,
+                            QStringLiteral("PEDIDO DE VENDA N.") + numero, std::nullopt},
                            abrirEmail);
 }
 

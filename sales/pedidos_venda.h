@@ -32,8 +32,18 @@ class TDMImpressao;
 
 namespace vendas {
 
-enum class AbaSituacaoVenda { Todos = 0, Aberto, Gravado, Fechado, Cancelado };
-enum class AbaTipoVenda { Pedidos = 0, Cupom, Todos };
+enum class AbaSituacaoVenda {
+    Todos = 0,
+    Aberto,
+    Gravado,
+    Fechado,
+    Cancelado
+};
+enum class AbaTipoVenda {
+    Pedidos = 0,
+    Cupom,
+    Todos
+};
 
 struct LinhaPedidoVenda {
     int codigo = 0;

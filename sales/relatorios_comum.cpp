@@ -17,10 +17,10 @@ namespace quorel::vendas {
 
 QList<OpcaoLista> listaComTodos(Conexao& conexao, const QString& sql, const QString& todos, const QVariantList& parametros)
 {
-    QList<OpcaoLista> r { { 0, todos } };
+    QList<OpcaoLista> r {{0, todos}};
     QSqlQuery q = conexao.executar(sql, parametros);
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString().trimmed() });
+        r.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
     return r;
 }
 
@@ -88,7 +88,7 @@ bool enviarDocumento(TDados& dados, const estoque::PedidoRelatorio& r, const Env
     const QString pdf = Home::caminho(QStringLiteral("Temp/") + envio.arquivo);
     if (!escreverPdf(r, pdf, envio.assunto))
         return false;
-    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, EMAIL FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, EMAIL FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     e.next();
     const QString fantasia = e.value(0).toString().trimmed();
     const QString endereco = envio.destinatario.value_or(e.value(1).toString().trimmed().toLower());
@@ -100,7 +100,7 @@ bool enviarDocumento(TDados& dados, const estoque::PedidoRelatorio& r, const Env
             m.vTituloAnexo = envio.tituloAnexo;
             m.eNotaFiscal = false;
             m.AnexaArquivo = true;
-            m.anexos = { pdf };
+            m.anexos = {pdf};
             m.email = endereco;
             m.assunto = envio.assunto;
             m.mensagem = QStringLiteral("SEGUE EM ANEXO ") + envio.assunto;

@@ -10,19 +10,19 @@ namespace quorel::vendas {
 
 const DescricaoTitulos& titulosPagar()
 {
-    static const DescricaoTitulos d { QStringLiteral("CPAGAR"), QStringLiteral("CP"), QStringLiteral("FKFORNECE"),
-                                      QStringLiteral("VLPAGO"), QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("FORN"),
-                                      QStringLiteral("<todos os fornecedores>"), QStringLiteral("RelPagar.fr3"), QStringLiteral("frxDBPagar"),
-                                      QStringLiteral("À Pagar"), QStringLiteral("Pagas"), QStringLiteral("Pagamento"), false };
+    static const DescricaoTitulos d {QStringLiteral("CPAGAR"), QStringLiteral("CP"), QStringLiteral("FKFORNECE"),
+                                     QStringLiteral("VLPAGO"), QStringLiteral("DATA_PAGAMENTO"), QStringLiteral("FORN"),
+                                     QStringLiteral("<todos os fornecedores>"), QStringLiteral("RelPagar.fr3"), QStringLiteral("frxDBPagar"),
+                                     QStringLiteral("À Pagar"), QStringLiteral("Pagas"), QStringLiteral("Pagamento"), false};
     return d;
 }
 
 const DescricaoTitulos& titulosReceber()
 {
-    static const DescricaoTitulos d { QStringLiteral("CRECEBER"), QStringLiteral("CR"), QStringLiteral("FKCLIENTE"),
-                                      QStringLiteral("VRECEBIDO"), QStringLiteral("DATA_RECEBIMENTO"), QStringLiteral("CLI"),
-                                      QStringLiteral("<todos os clientes>"), QStringLiteral("RelReceber.fr3"), QStringLiteral("frxDBReceber"),
-                                      QStringLiteral("À Receber"), QStringLiteral("Recebidas"), QStringLiteral("Recebimento"), true };
+    static const DescricaoTitulos d {QStringLiteral("CRECEBER"), QStringLiteral("CR"), QStringLiteral("FKCLIENTE"),
+                                     QStringLiteral("VRECEBIDO"), QStringLiteral("DATA_RECEBIMENTO"), QStringLiteral("CLI"),
+                                     QStringLiteral("<todos os clientes>"), QStringLiteral("RelReceber.fr3"), QStringLiteral("frxDBReceber"),
+                                     QStringLiteral("À Receber"), QStringLiteral("Recebidas"), QStringLiteral("Recebimento"), true};
     return d;
 }
 
@@ -31,7 +31,9 @@ Currency jurosAtraso(Currency jurosDia, int dias, Currency saldo)
     return dividir(multiplicar(jurosDia * dias, saldo, Arredondamento::ABNT, 4), 100, Arredondamento::ABNT, DecimaisMoeda);
 }
 
-TitulosRelatorioLogica::TitulosRelatorioLogica(TDados& dados, const DescricaoTitulos& descricao) : m_dados(dados), m_d(descricao)
+TitulosRelatorioLogica::TitulosRelatorioLogica(TDados& dados, const DescricaoTitulos& descricao)
+    : m_dados(dados)
+    , m_d(descricao)
 {
     fim = hoje;
     inicio = inicioDoMes(hoje);
@@ -39,12 +41,12 @@ TitulosRelatorioLogica::TitulosRelatorioLogica(TDados& dados, const DescricaoTit
 
 QStringList TitulosRelatorioLogica::tiposPeriodo() const
 {
-    return { QStringLiteral("<Todos>"), QStringLiteral("Emissão"), QStringLiteral("Vencimento"), m_d.textoBaixa };
+    return {QStringLiteral("<Todos>"), QStringLiteral("Emissão"), QStringLiteral("Vencimento"), m_d.textoBaixa};
 }
 
 QStringList TitulosRelatorioLogica::situacoes() const
 {
-    return { QStringLiteral("<Todos>"), m_d.textoAberto, m_d.textoPagas, QStringLiteral("Atrasadas") };
+    return {QStringLiteral("<Todos>"), m_d.textoAberto, m_d.textoPagas, QStringLiteral("Atrasadas")};
 }
 
 void TitulosRelatorioLogica::carregarListas()
@@ -111,8 +113,8 @@ QList<LinhaTitulo> TitulosRelatorioLogica::linhas() const
         if (m_d.juros) {
             const int emp = q.value(11).toInt();
             if (!regrasEmpresa.contains(emp)) {
-                QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT CARENCIA_JUROS, JUROS_DIA FROM EMPRESA WHERE CODIGO = ?"), { emp });
-                regrasEmpresa.insert(emp, e.next() ? std::pair { e.value(0).toInt(), dinheiroDe(e.value(1)) } : std::pair { 0, Currency() });
+                QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT CARENCIA_JUROS, JUROS_DIA FROM EMPRESA WHERE CODIGO = ?"), {emp});
+                regrasEmpresa.insert(emp, e.next() ? std::pair {e.value(0).toInt(), dinheiroDe(e.value(1))} : std::pair {0, Currency()});
             }
             const auto [carencia, jurosDia] = regrasEmpresa.value(emp);
             l.diasAtraso = l.vencimento.isValid() ? TDados::DiasAtraso(carencia, hoje, l.vencimento) : 0;
@@ -132,15 +134,15 @@ QString TitulosRelatorioLogica::parametro() const
 
 estoque::PedidoRelatorio TitulosRelatorioLogica::relatorio() const
 {
-    QStringList campos { QStringLiteral("CODIGO"), QStringLiteral("DOC"), QStringLiteral("RAZAO"), QStringLiteral("DATA"),
-                         QStringLiteral("DTVENCIMENTO"), QStringLiteral("VALOR"), QStringLiteral("JUROS"), QStringLiteral("DESCONTO"),
-                         m_d.colunaPago, QStringLiteral("VL_RESTANTE"), QStringLiteral("SITUACAO") };
+    QStringList campos {QStringLiteral("CODIGO"), QStringLiteral("DOC"), QStringLiteral("RAZAO"), QStringLiteral("DATA"),
+                        QStringLiteral("DTVENCIMENTO"), QStringLiteral("VALOR"), QStringLiteral("JUROS"), QStringLiteral("DESCONTO"),
+                        m_d.colunaPago, QStringLiteral("VL_RESTANTE"), QStringLiteral("SITUACAO")};
     if (m_d.juros)
         campos << QStringLiteral("DIAS_ATRASO") << QStringLiteral("JUROS_ATRASO");
     relatorio::ConjuntoDados c(m_d.conjunto, campos);
     for (const auto& l : linhas()) {
-        QVariantList v { l.codigo, l.doc, l.razao, l.data, l.vencimento, l.valor.toDouble(), l.juros.toDouble(), l.desconto.toDouble(),
-                         l.pago.toDouble(), l.restante.toDouble(), l.situacao };
+        QVariantList v {l.codigo, l.doc, l.razao, l.data, l.vencimento, l.valor.toDouble(), l.juros.toDouble(), l.desconto.toDouble(),
+                        l.pago.toDouble(), l.restante.toDouble(), l.situacao};
         if (m_d.juros)
             v << l.diasAtraso << l.jurosAtraso.toDouble();
         c.adicionar(v);
@@ -152,7 +154,8 @@ estoque::PedidoRelatorio TitulosRelatorioLogica::relatorio() const
 
 // --- cash book ------------------------------------------------------------------------------
 
-CaixaRelatorioLogica::CaixaRelatorioLogica(TDados& dados) : m_dados(dados)
+CaixaRelatorioLogica::CaixaRelatorioLogica(TDados& dados)
+    : m_dados(dados)
 {
     fim = QDate::currentDate();
     inicio = inicioDoMes(fim);
@@ -179,7 +182,7 @@ QString CaixaRelatorioLogica::condicoes(QVariantList& p) const
 
 QList<LinhaCaixa> CaixaRelatorioLogica::movimento() const
 {
-    QVariantList p { informarPeriodo ? inicio : QDate(1000, 1, 1), informarPeriodo ? fim : QDate(9999, 12, 1) };
+    QVariantList p {informarPeriodo ? inicio : QDate(1000, 1, 1), informarPeriodo ? fim : QDate(9999, 12, 1)};
     const QString w = condicoes(p);
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT LC.CODIGO, LC.EMISSAO, LC.HISTORICO, PL.DESCRICAO, CT.DESCRICAO, LC.ENTRADA, LC.SAIDA, LC.DOC, C2.DESCRICAO,"
@@ -209,7 +212,7 @@ QList<LinhaCaixa> CaixaRelatorioLogica::movimento() const
 
 Currency CaixaRelatorioLogica::saldoAnterior() const
 {
-    QVariantList p { informarPeriodo ? inicio : QDate(1000, 1, 1) };
+    QVariantList p {informarPeriodo ? inicio : QDate(1000, 1, 1)};
     const QString w = condicoes(p);
     return dinheiroDe(m_dados.Conexao.valor(
         QStringLiteral("SELECT SUM(COALESCE(LC.ENTRADA, 0) - COALESCE(LC.SAIDA, 0)) FROM CAIXA LC WHERE LC.EMISSAO < ?%1").arg(w), p));
@@ -244,27 +247,27 @@ estoque::PedidoRelatorio CaixaRelatorioLogica::relatorio() const
         ts += l.saida;
         auto it = std::find_if(porPlano.begin(), porPlano.end(), [&](const auto& x) { return x.first == l.plano; });
         if (it == porPlano.end()) {
-            porPlano.append({ l.plano, {} });
+            porPlano.append({l.plano, {}});
             it = porPlano.end() - 1;
         }
         it->second.first += l.entrada;
         it->second.second += l.saida;
     }
     relatorio::ConjuntoDados c(QStringLiteral("frxDBCaixa"),
-                               { QStringLiteral("CODIGO"), QStringLiteral("EMISSAO"), QStringLiteral("DOC"), QStringLiteral("HISTORICO"),
-                                 QStringLiteral("VIRTUAL_PLANO"), QStringLiteral("VIRTUAL_CONTA"), QStringLiteral("VIRTUAL_CONTA2"),
-                                 QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("TENTRADA"),
-                                 QStringLiteral("TSAIDA") });
+                               {QStringLiteral("CODIGO"), QStringLiteral("EMISSAO"), QStringLiteral("DOC"), QStringLiteral("HISTORICO"),
+                                QStringLiteral("VIRTUAL_PLANO"), QStringLiteral("VIRTUAL_CONTA"), QStringLiteral("VIRTUAL_CONTA2"),
+                                QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("TENTRADA"),
+                                QStringLiteral("TSAIDA")});
     for (const auto& l : mov)
-        c.adicionar({ l.codigo, l.emissao, l.doc, l.historico, l.plano, l.conta, l.conta2, l.entrada.toDouble(), l.saida.toDouble(),
-                      l.tipoMovimento, te.toDouble(), ts.toDouble() });
+        c.adicionar({l.codigo, l.emissao, l.doc, l.historico, l.plano, l.conta, l.conta2, l.entrada.toDouble(), l.saida.toDouble(),
+                     l.tipoMovimento, te.toDouble(), ts.toDouble()});
     relatorio::ConjuntoDados resumo(QStringLiteral("frxDBResumo"),
-                                    { QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("VIRTUAL_MOVIMENTO"), QStringLiteral("ENTRADA"),
-                                      QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA"), QStringLiteral("TSALDO") });
+                                    {QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("VIRTUAL_MOVIMENTO"), QStringLiteral("ENTRADA"),
+                                     QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA"), QStringLiteral("TSALDO")});
     for (const auto& [nomePlano, v] : porPlano)
-        resumo.adicionar({ QString(), nomePlano, v.first.toDouble(), v.second.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble() });
-    relatorio::ConjuntoDados s(QStringLiteral("frxDBSaldo"), { QStringLiteral("SALDO") });
-    s.adicionar({ anterior.toDouble() });
+        resumo.adicionar({QString(), nomePlano, v.first.toDouble(), v.second.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble()});
+    relatorio::ConjuntoDados s(QStringLiteral("frxDBSaldo"), {QStringLiteral("SALDO")});
+    s.adicionar({anterior.toDouble()});
     estoque::PedidoRelatorio r;
     r.modelo = QStringLiteral("RelCaixa.fr3");
     r.dados.adicionar(std::move(c));
@@ -301,7 +304,10 @@ struct CondicoesFinanceiras {
 
 // --- financial summary at a date --------------------------------------------------------------
 
-ResumoFinanceiroLogica::ResumoFinanceiroLogica(TDados& dados) : m_dados(dados) { }
+ResumoFinanceiroLogica::ResumoFinanceiroLogica(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 void ResumoFinanceiroLogica::carregarListas()
 {
@@ -310,7 +316,7 @@ void ResumoFinanceiroLogica::carregarListas()
 
 QList<LinhaResumoFinanceiro> ResumoFinanceiroLogica::linhas() const
 {
-    const CondicoesFinanceiras c(empresa, { data }, { data });
+    const CondicoesFinanceiras c(empresa, {data}, {data});
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT 1, CT.DESCRICAO, SUM(LC.ENTRADA), SUM(LC.SAIDA) FROM CAIXA LC JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA"
                        " WHERE CT.TIPO IN ('X', 'B', 'C') AND LC.EMISSAO <= ?%1 GROUP BY CT.DESCRICAO"
@@ -340,15 +346,16 @@ QString ResumoFinanceiroLogica::parametro() const
 estoque::PedidoRelatorio ResumoFinanceiroLogica::relatorio() const
 {
     relatorio::ConjuntoDados c(QStringLiteral("frxDBDiario"),
-                               { QStringLiteral("CONTA"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("SALDO") });
+                               {QStringLiteral("CONTA"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("SALDO")});
     for (const auto& l : linhas())
-        c.adicionar({ l.conta, l.entrada.toDouble(), l.saida.toDouble(), l.saldo ? QVariant(l.saldo->toDouble()) : QVariant() });
+        c.adicionar({l.conta, l.entrada.toDouble(), l.saida.toDouble(), l.saldo ? QVariant(l.saldo->toDouble()) : QVariant()});
     return pedidoRelatorio(m_dados, QStringLiteral("RelFinanceiro.fr3"), std::move(c), parametro());
 }
 
 // --- financial balance of a period ------------------------------------------------------------
 
-BalancoLogica::BalancoLogica(TDados& dados) : m_dados(dados)
+BalancoLogica::BalancoLogica(TDados& dados)
+    : m_dados(dados)
 {
     inicio = inicioDoMes(hoje);
     fim = inicio.addMonths(1).addDays(-1);
@@ -361,7 +368,7 @@ void BalancoLogica::carregarListas()
 
 QList<LinhaBalanco> BalancoLogica::linhas() const
 {
-    const CondicoesFinanceiras c(empresa, { fim }, { inicio, fim });
+    const CondicoesFinanceiras c(empresa, {fim}, {inicio, fim});
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT 'CAIXA E BANCOS', CAST(NULL AS DATE), CT.DESCRICAO, SUM(COALESCE(LC.ENTRADA, 0) - COALESCE(LC.SAIDA, 0)), 0, 0"
                        " FROM CAIXA LC JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA WHERE CT.TIPO <> 'S' AND LC.EMISSAO <= ?%1 GROUP BY CT.DESCRICAO"
@@ -404,10 +411,9 @@ QString BalancoLogica::parametro() const
 
 estoque::PedidoRelatorio BalancoLogica::relatorio() const
 {
-    relatorio::ConjuntoDados c(QStringLiteral("frxDBBalanco"), { QStringLiteral("CONTA"), QStringLiteral("DATA"), QStringLiteral("NOME"),
-                                                                  QStringLiteral("ENTRADA"), QStringLiteral("SAIDA") });
+    relatorio::ConjuntoDados c(QStringLiteral("frxDBBalanco"), {QStringLiteral("CONTA"), QStringLiteral("DATA"), QStringLiteral("NOME"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA")});
     for (const auto& l : linhas())
-        c.adicionar({ l.conta, l.data, l.nome, l.entrada.toDouble(), l.saida.toDouble() });
+        c.adicionar({l.conta, l.data, l.nome, l.entrada.toDouble(), l.saida.toDouble()});
     return pedidoRelatorio(m_dados, QStringLiteral("RelBalancoFi.fr3"), std::move(c), parametro());
 }
 

@@ -26,7 +26,7 @@ namespace vendas {
 struct DescricaoTitulos {
     QString tabela, alias, colunaPessoa, colunaPago, colunaBaixa, filtroPessoa, todosPessoa, modelo, conjunto;
     QString textoAberto, textoPagas, textoBaixa; // "À Pagar"/"À Receber", "Pagas"/"Recebidas", "Pagamento"/"Recebimento"
-    bool juros = false;                          // the receivables' overdue columns
+    bool juros = false; // the receivables' overdue columns
 };
 const DescricaoTitulos& titulosPagar();
 const DescricaoTitulos& titulosReceber();
@@ -48,8 +48,18 @@ class TitulosRelatorioLogica {
 public:
     TitulosRelatorioLogica(TDados& dados, const DescricaoTitulos& descricao);
 
-    enum class TipoPeriodo { Todos = 0, Emissao, Vencimento, Baixa };
-    enum class Situacao { Todos = 0, Abertas, Pagas, Atrasadas };
+    enum class TipoPeriodo {
+        Todos = 0,
+        Emissao,
+        Vencimento,
+        Baixa
+    };
+    enum class Situacao {
+        Todos = 0,
+        Abertas,
+        Pagas,
+        Atrasadas
+    };
     QStringList tiposPeriodo() const;
     QStringList situacoes() const;
 

@@ -31,7 +31,9 @@ QString parametroEmpresaPeriodo(const QList<OpcaoLista>& empresas, int empresa, 
 
 } // namespace
 
-PeriodoRelatorio::PeriodoRelatorio(QDate padraoI, QDate padraoF) : padraoInicio(padraoI), padraoFim(padraoF)
+PeriodoRelatorio::PeriodoRelatorio(QDate padraoI, QDate padraoF)
+    : padraoInicio(padraoI)
+    , padraoFim(padraoF)
 {
     fim = QDate::currentDate();
     inicio = inicioDoMes(fim);
@@ -39,7 +41,10 @@ PeriodoRelatorio::PeriodoRelatorio(QDate padraoI, QDate padraoF) : padraoInicio(
 
 // --- quote history --------------------------------------------------------------------------
 
-OrcamentosRelatorioLogica::OrcamentosRelatorioLogica(TDados& dados) : m_dados(dados) { }
+OrcamentosRelatorioLogica::OrcamentosRelatorioLogica(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 void OrcamentosRelatorioLogica::carregarListas()
 {
@@ -82,12 +87,16 @@ estoque::PedidoRelatorio OrcamentosRelatorioLogica::relatorio() const
 
 // --- product ranking ------------------------------------------------------------------------
 
-RankingProdutosLogica::RankingProdutosLogica(TDados& dados, int tag) : m_dados(dados), m_tag(qBound(1, tag, 4)) { }
+RankingProdutosLogica::RankingProdutosLogica(TDados& dados, int tag)
+    : m_dados(dados)
+    , m_tag(qBound(1, tag, 4))
+{
+}
 
 QString RankingProdutosLogica::titulo() const
 {
-    static const QString t[] = { QStringLiteral("Produtos - Mais Vendidos"), QStringLiteral("Produtos - Menos Vendidos"),
-                                 QStringLiteral("Produtos - Mais Lucrativo"), QStringLiteral("Produtos - Menos Lucrativos") };
+    static const QString t[] = {QStringLiteral("Produtos - Mais Vendidos"), QStringLiteral("Produtos - Menos Vendidos"),
+                                QStringLiteral("Produtos - Mais Lucrativo"), QStringLiteral("Produtos - Menos Lucrativos")};
     return t[m_tag - 1];
 }
 
@@ -102,7 +111,7 @@ std::optional<int> RankingProdutosLogica::limite() const
 
 relatorio::ConjuntoDados RankingProdutosLogica::linhas(int n) const
 {
-    QVariantList p { m_dados.idEmpresa };
+    QVariantList p {m_dados.idEmpresa};
     QString datas;
     if (periodo.informar) {
         datas = QStringLiteral(" AND VM.DATA_EMISSAO >= ? AND VM.DATA_EMISSAO <= ?");
@@ -140,24 +149,27 @@ std::optional<estoque::PedidoRelatorio> RankingProdutosLogica::relatorio(Dialogo
         dialogos.mensagem(QStringLiteral("Informe a quantidade de produtos!"), Dialogos::Tipo::Aviso);
         return std::nullopt;
     }
-    static const QString sufixo[] = { QStringLiteral(" PRODUTOS MAIS VENDIDOS"), QStringLiteral(" PRODUTOS MENOS VENDIDOS"),
-                                      QStringLiteral(" PRODUTOS MAIS LUCRATIVOS"), QStringLiteral(" PRODUTOS MENOS LUCRATIVOS") };
+    static const QString sufixo[] = {QStringLiteral(" PRODUTOS MAIS VENDIDOS"), QStringLiteral(" PRODUTOS MENOS VENDIDOS"),
+                                     QStringLiteral(" PRODUTOS MAIS LUCRATIVOS"), QStringLiteral(" PRODUTOS MENOS LUCRATIVOS")};
     auto r = pedidoRelatorio(m_dados, porVendas() ? QStringLiteral("RelProdutoVenda.fr3") : QStringLiteral("RelVendasLucro.fr3"), linhas(*n),
-                    periodo.informar ? QStringLiteral("PERÍODO DE ") + dataBr(periodo.inicio) + QStringLiteral(" ATÉ ") + dataBr(periodo.fim)
-                                     : QStringLiteral("TODOS"));
+                             periodo.informar ? QStringLiteral("PERÍODO DE ") + dataBr(periodo.inicio) + QStringLiteral(" ATÉ ") + dataBr(periodo.fim)
+                                              : QStringLiteral("TODOS"));
     r.variaveis.insert(QStringLiteral("TITULO"), quantidade.trimmed() + sufixo[m_tag - 1]);
     return r;
 }
 
 // --- daily movements ------------------------------------------------------------------------
 
-DiarioRelatorioLogica::DiarioRelatorioLogica(TDados& dados) : m_dados(dados) { }
+DiarioRelatorioLogica::DiarioRelatorioLogica(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 void DiarioRelatorioLogica::carregarListas()
 {
     contas = listaComTodos(m_dados.Conexao,
                            QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE TIPO = 'S' AND (EMPRESA = ? OR EMPRESA IS NULL) ORDER BY DESCRICAO"),
-                           QStringLiteral("<todos os contas>"), { m_dados.idEmpresa });
+                           QStringLiteral("<todos os contas>"), {m_dados.idEmpresa});
     usuarios = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, LOGIN FROM USUARIOS ORDER BY LOGIN"),
                              QStringLiteral("<Todos os usuários>"));
 }
@@ -185,7 +197,10 @@ estoque::PedidoRelatorio DiarioRelatorioLogica::relatorio() const
 
 // --- company and period -------------------------------------------------------------------
 
-RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo(TDados& dados) : m_dados(dados) { }
+RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 void RelatorioEmpresaPeriodo::carregarListas()
 {
@@ -211,9 +226,9 @@ Condicoes VendasFpgRelatorioLogica::filtro() const
 {
     Condicoes c = condicoes(QStringLiteral("VM.FKEMPRESA"));
     c.sql.prepend(QStringLiteral(" FROM VENDAS_FPG FP JOIN VENDAS_MASTER VM ON VM.CODIGO = FP.VENDAS_MASTER"
-                          " LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FP.ID_FORMA"
-                          " LEFT JOIN CONTAS CT ON CT.CODIGO = VM.FK_CAIXA LEFT JOIN USUARIOS U ON U.CODIGO = VM.FK_USUARIO"
-                          " WHERE FP.SITUACAO = 'F' AND FP.TIPO <> 'T' AND FP.TOTAL > 0 AND VM.DATA_EMISSAO BETWEEN ? AND ?"));
+                                 " LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FP.ID_FORMA"
+                                 " LEFT JOIN CONTAS CT ON CT.CODIGO = VM.FK_CAIXA LEFT JOIN USUARIOS U ON U.CODIGO = VM.FK_USUARIO"
+                                 " WHERE FP.SITUACAO = 'F' AND FP.TIPO <> 'T' AND FP.TOTAL > 0 AND VM.DATA_EMISSAO BETWEEN ? AND ?"));
     return c;
 }
 
@@ -306,14 +321,17 @@ estoque::PedidoRelatorio PlanoContaRelatorioLogica::relatorio() const
 
 // --- changed prices -------------------------------------------------------------------------
 
-PrecoAlteradoRelatorioLogica::PrecoAlteradoRelatorioLogica(TDados& dados) : m_dados(dados) { }
+PrecoAlteradoRelatorioLogica::PrecoAlteradoRelatorioLogica(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 relatorio::ConjuntoDados PrecoAlteradoRelatorioLogica::linhas() const
 {
     return consulta(m_dados, QStringLiteral("frxDBProduto"),
                     QStringLiteral("SELECT CODIGO, DESCRICAO, LOCALIZACAO, PR_VENDA FROM PRODUTO WHERE EMPRESA = ? AND DATA_PRECO BETWEEN ? AND ?"
                                    " ORDER BY LOCALIZACAO, DESCRICAO, CODIGO"),
-                    { m_dados.idEmpresa, periodo.de(), periodo.ate() });
+                    {m_dados.idEmpresa, periodo.de(), periodo.ate()});
 }
 
 QString PrecoAlteradoRelatorioLogica::parametro() const
@@ -328,7 +346,8 @@ estoque::PedidoRelatorio PrecoAlteradoRelatorioLogica::relatorio() const
 
 // --- cash-session summary -------------------------------------------------------------------
 
-ResumoCaixaParametrosLogica::ResumoCaixaParametrosLogica(TDados& dados) : m_dados(dados)
+ResumoCaixaParametrosLogica::ResumoCaixaParametrosLogica(TDados& dados)
+    : m_dados(dados)
 {
     usuarios = listaComTodos(m_dados.Conexao, QStringLiteral("SELECT CODIGO, LOGIN FROM USUARIOS"), QStringLiteral("<Todos os usuários>"));
 }
@@ -341,11 +360,11 @@ void ResumoCaixaParametrosLogica::recarregarSessoes()
         QStringLiteral("SELECT CM.LOTE, CT.DESCRICAO, MIN(CM.HORA), MAX(CM.HORA) FROM CONTAS_MOVIMENTO CM"
                        " LEFT JOIN CONTAS CT ON CT.CODIGO = CM.ID_CONTA_CAIXA"
                        " WHERE CM.DATA = ? AND CM.ID_USUARIO = ? GROUP BY CM.ID_USUARIO, CM.LOTE, CT.DESCRICAO ORDER BY 3, 1"),
-        { data, usuario != 0 ? usuario : -1 });
+        {data, usuario != 0 ? usuario : -1});
     while (q.next())
-        sessoes.append({ q.value(0).toInt(), q.value(1).toString().trimmed(),
-                         q.value(2).toTime().toString(QStringLiteral("hh:mm")) + QStringLiteral(" - ")
-                             + q.value(3).toTime().toString(QStringLiteral("hh:mm")) });
+        sessoes.append({q.value(0).toInt(), q.value(1).toString().trimmed(),
+                        q.value(2).toTime().toString(QStringLiteral("hh:mm")) + QStringLiteral(" - ")
+                            + q.value(3).toTime().toString(QStringLiteral("hh:mm"))});
     if (!sessoes.isEmpty())
         lote = sessoes.first().lote;
 }
@@ -354,7 +373,7 @@ QList<OpcaoLista> ResumoCaixaParametrosLogica::listaSessoes() const
 {
     QList<OpcaoLista> r;
     for (const auto& s : sessoes)
-        r.append({ s.lote, s.periodo + QStringLiteral("  ") + s.conta });
+        r.append({s.lote, s.periodo + QStringLiteral("  ") + s.conta});
     return r;
 }
 

@@ -40,7 +40,7 @@ public:
     void carregarListas();
     QList<OpcaoLista> vendedores, clientes, empresas;
     int vendedor = 0, cliente = 0, empresa = 0;
-    PeriodoRelatorio periodo { QDate(100, 1, 1), QDate(9999, 12, 31) };
+    PeriodoRelatorio periodo {QDate(100, 1, 1), QDate(9999, 12, 31)};
     relatorio::ConjuntoDados linhas() const;
     QString parametro() const;
     estoque::PedidoRelatorio relatorio() const;
@@ -57,9 +57,12 @@ public:
     QString titulo() const; // the menu item's caption
     bool porVendas() const { return m_tag <= 2; }
     QString quantidade = QStringLiteral("1"); // how many products, as typed
-    enum class Ordem { Quantidade = 0, Valor = 1 };
+    enum class Ordem {
+        Quantidade = 0,
+        Valor = 1
+    };
     Ordem ordem = Ordem::Quantidade;
-    PeriodoRelatorio periodo { {}, {} }; // unchecked: no date condition at all
+    PeriodoRelatorio periodo {{}, {}}; // unchecked: no date condition at all
     // Letters or a count below 1: nothing (the message is the caller's).
     std::optional<int> limite() const;
     relatorio::ConjuntoDados linhas(int n) const;
@@ -94,7 +97,7 @@ public:
     void carregarListas();
     QList<OpcaoLista> empresas;
     int empresa = 0;
-    PeriodoRelatorio periodo { QDate(1900, 1, 1), QDate(9999, 12, 1) };
+    PeriodoRelatorio periodo {QDate(1900, 1, 1), QDate(9999, 12, 1)};
     QString parametro() const;
 
 protected:
@@ -120,7 +123,10 @@ private:
 class CartaoRelatorioLogica : public RelatorioEmpresaPeriodo {
 public:
     using RelatorioEmpresaPeriodo::RelatorioEmpresaPeriodo;
-    enum class Local { Caixa = 0, Receber = 1 };
+    enum class Local {
+        Caixa = 0,
+        Receber = 1
+    };
     Local local = Local::Caixa;
     relatorio::ConjuntoDados linhas() const;
     estoque::PedidoRelatorio relatorio() const;
@@ -144,7 +150,7 @@ private:
 class PrecoAlteradoRelatorioLogica {
 public:
     explicit PrecoAlteradoRelatorioLogica(TDados& dados);
-    PeriodoRelatorio periodo { QDate(1900, 1, 1), QDate(9999, 12, 31) };
+    PeriodoRelatorio periodo {QDate(1900, 1, 1), QDate(9999, 12, 31)};
     relatorio::ConjuntoDados linhas() const;
     QString parametro() const;
     estoque::PedidoRelatorio relatorio() const;

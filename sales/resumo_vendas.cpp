@@ -18,26 +18,26 @@ RecortePeriodo recortarPeriodo(const QDate& inicio, const QDate& fim)
     const QDate mesI = inicio.day() == 1 ? inicio : QDate(inicio.year(), inicio.month(), 1).addMonths(1);
     const QDate fimMesF = fim.day() == fim.daysInMonth() ? fim : QDate(fim.year(), fim.month(), 1).addDays(-1);
     if (mesI > fimMesF) {
-        r.dias.append({ inicio, fim });
+        r.dias.append({inicio, fim});
         return r;
     }
     const QDate mesF(fimMesF.year(), fimMesF.month(), 1);
     if (inicio < mesI)
-        r.dias.append({ inicio, mesI.addDays(-1) });
+        r.dias.append({inicio, mesI.addDays(-1)});
     if (fimMesF < fim)
-        r.dias.append({ fimMesF.addDays(1), fim });
+        r.dias.append({fimMesF.addDays(1), fim});
     // Whole years among those months, the same way.
     const QDate anoI = mesI.month() == 1 ? mesI : QDate(mesI.year() + 1, 1, 1);
     const QDate anoF = mesF.month() == 12 ? QDate(mesF.year(), 1, 1) : QDate(mesF.year() - 1, 1, 1);
     if (anoI > anoF) {
-        r.meses.append({ mesI, mesF });
+        r.meses.append({mesI, mesF});
         return r;
     }
-    r.anos.append({ anoI, anoF });
+    r.anos.append({anoI, anoF});
     if (mesI < anoI)
-        r.meses.append({ mesI, anoI.addMonths(-1) });
+        r.meses.append({mesI, anoI.addMonths(-1)});
     if (mesF > QDate(anoF.year(), 12, 1))
-        r.meses.append({ QDate(anoF.year() + 1, 1, 1), mesF });
+        r.meses.append({QDate(anoF.year() + 1, 1, 1), mesF});
     return r;
 }
 
@@ -70,10 +70,10 @@ FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QStrin
     // A sale still being rung up ('X') is in no summary until it is closed: its lines are read
     // over the whole period (there are as few as counters), when the situation asked admits it.
     if (inicio <= fim)
-        ramo(linhas(QStringLiteral("= 'X'")), { inicio, fim });
+        ramo(linhas(QStringLiteral("= 'X'")), {inicio, fim});
     // An empty period (its end before its start): a branch that reads nothing.
     if (partes.isEmpty())
-        ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), { inicio, fim });
+        ramo(resumo.arg(QStringLiteral("RESUMO_VENDA_PRODUTO"), situacao, QStringLiteral("MES"), daEmpresa), {inicio, fim});
     f.sql = partes.join(QStringLiteral(" UNION ALL "));
     return f;
 }
@@ -81,13 +81,10 @@ FonteVendas vendasPorProduto(const QDate& inicio, const QDate& fim, const QStrin
 namespace {
 
 const TabelaResumo kResumos[] = {
-    { "RESUMO_VENDA_PRODUTO", "MES", "EMPRESA, ID_PRODUTO, SITUACAO",
-      { "QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS" }, "SUM(LINHAS) <> 0" },
-    { "RESUMO_VENDA_PRODUTO_ANO", "ANO", "EMPRESA, ID_PRODUTO, SITUACAO",
-      { "QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS" }, "SUM(LINHAS) <> 0" },
-    { "RESUMO_VENDA_DIA", "DATA", "EMPRESA, FK_VENDEDOR, SITUACAO", { "BASE", "LINHAS", "TOTAL", "VENDAS" },
-      "SUM(LINHAS) <> 0 OR SUM(VENDAS) <> 0" },
-    { "RESUMO_VENDA_FORMA", "DATA", "EMPRESA, ID_FORMA", { "VALOR", "LINHAS" }, "SUM(LINHAS) <> 0" },
+    {"RESUMO_VENDA_PRODUTO", "MES", "EMPRESA, ID_PRODUTO, SITUACAO", {"QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS"}, "SUM(LINHAS) <> 0"},
+    {"RESUMO_VENDA_PRODUTO_ANO", "ANO", "EMPRESA, ID_PRODUTO, SITUACAO", {"QTD", "TOTAL", "PRECO", "N_QTD", "N_TOTAL", "N_PRECO", "LINHAS"}, "SUM(LINHAS) <> 0"},
+    {"RESUMO_VENDA_DIA", "DATA", "EMPRESA, FK_VENDEDOR, SITUACAO", {"BASE", "LINHAS", "TOTAL", "VENDAS"}, "SUM(LINHAS) <> 0 OR SUM(VENDAS) <> 0"},
+    {"RESUMO_VENDA_FORMA", "DATA", "EMPRESA, ID_FORMA", {"VALOR", "LINHAS"}, "SUM(LINHAS) <> 0"},
 };
 
 } // namespace

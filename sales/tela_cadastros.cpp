@@ -22,7 +22,11 @@ namespace quorel::vendas {
 namespace {
 
 // The register page's fields of each table, below "Código".
-enum class TipoCampo { Nome, Marca, Decimal };
+enum class TipoCampo {
+    Nome,
+    Marca,
+    Decimal
+};
 struct CampoPagina {
     const char* campo;
     const char* rotulo;
@@ -31,13 +35,13 @@ struct CampoPagina {
 QList<CampoPagina> camposDaPagina(const QString& tabela)
 {
     if (tabela == QLatin1String("VENDEDORES"))
-        return { { "NOME", "Nome", TipoCampo::Nome },
-                 { "ATIVO", "Ativo", TipoCampo::Marca },
-                 { "CMA", "Comissão à vista", TipoCampo::Decimal },
-                 { "CMP", "Comissão à prazo", TipoCampo::Decimal } };
-    return { { "DESCRICAO", "Descrição", TipoCampo::Nome },
-             { "ATIVO", "Ativo", TipoCampo::Marca },
-             { "ACRESCIMO", "Taxa de Acréscimo", TipoCampo::Decimal } };
+        return {{"NOME", "Nome", TipoCampo::Nome},
+                {"ATIVO", "Ativo", TipoCampo::Marca},
+                {"CMA", "Comissão à vista", TipoCampo::Decimal},
+                {"CMP", "Comissão à prazo", TipoCampo::Decimal}};
+    return {{"DESCRICAO", "Descrição", TipoCampo::Nome},
+            {"ATIVO", "Ativo", TipoCampo::Marca},
+            {"ACRESCIMO", "Taxa de Acréscimo", TipoCampo::Decimal}};
 }
 
 // The rows of the register; a money-like column shown the Brazilian way, at the right.
@@ -83,7 +87,7 @@ TfrmCadastroVendas::TfrmCadastroVendas(TDados& dados, Dialogos& dialogos, const 
     for (const auto& c : descricao.colunas) {
         if (c.campo == descricao.colunaValor)
             colunaValor = colunas.size();
-        colunas << pessoas::ColunaGrade { c.campo, c.titulo };
+        colunas << pessoas::ColunaGrade {c.campo, c.titulo};
     }
     m_modelo = new ModeloCadastro([this]() -> Dataset& { return m_logica.registros(); }, colunas, colunaValor, this);
     m_grade->setModel(m_modelo);
@@ -95,7 +99,7 @@ TfrmCadastroVendas::TfrmCadastroVendas(TDados& dados, Dialogos& dialogos, const 
     m_novo = botaoComando(QStringLiteral("F2 | Novo"), 32);
     m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 32);
     auto* imprimir = botaoComando(QStringLiteral("F4 | Imprimir"), 32);
-    for (auto* b : { m_novo, m_alterar, imprimir })
+    for (auto* b : {m_novo, m_alterar, imprimir})
         bb->addWidget(b);
     bb->addStretch();
     ll->addLayout(bb);

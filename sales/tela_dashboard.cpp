@@ -43,7 +43,9 @@ QFrame* painel(QWidget* pai, const QString& titulo, QVBoxLayout*& corpo, QToolBu
 } // namespace
 
 TFDashbordGeral::TFDashbordGeral(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai), m_logica(dados), m_dialogos(dialogos)
+    : QWidget(pai)
+    , m_logica(dados)
+    , m_dialogos(dialogos)
 {
     setObjectName(QStringLiteral("TFDashbordGeral"));
     auto* raiz = new QVBoxLayout(this);
@@ -60,10 +62,10 @@ TFDashbordGeral::TFDashbordGeral(TDados& dados, Dialogos& dialogos, QWidget* pai
         const char *titulo, *prefixo;
         bool comAnterior;
     };
-    const Card cards[] = { { "Vendas Totais", "Venda", true },
-                           { "Pagamentos Recebidos", "Rcbt", true },
-                           { "Pagamentos Realizados", "Pgto", true },
-                           { "Saldo no Caixa Geral", "Caixa", false } };
+    const Card cards[] = {{"Vendas Totais", "Venda", true},
+                          {"Pagamentos Recebidos", "Rcbt", true},
+                          {"Pagamentos Realizados", "Pgto", true},
+                          {"Saldo no Caixa Geral", "Caixa", false}};
     for (const auto& c : cards) {
         QVBoxLayout* corpo = nullptr;
         auto* f = painel(this, QString::fromUtf8(c.titulo), corpo);
@@ -98,7 +100,7 @@ TFDashbordGeral::TFDashbordGeral(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_editPeriodo = new QLineEdit(this);
     m_editPeriodo->setObjectName(QStringLiteral("EditPeriodo"));
     m_editComparacao = new QLineEdit(this);
-    for (auto* e : { m_editPeriodo, m_editComparacao }) {
+    for (auto* e : {m_editPeriodo, m_editComparacao}) {
         e->setReadOnly(true);
         e->setFixedWidth(190);
         e->setFocusPolicy(Qt::NoFocus);
@@ -200,8 +202,7 @@ void TFDashbordGeral::SetPeriodo(TPeriodo p)
 void TFDashbordGeral::mostrarCartoes()
 {
     const std::pair<const char*, const Cartao*> cartoes[] = {
-        { "Venda", &m_logica.vendas }, { "Rcbt", &m_logica.recebimentos }, { "Pgto", &m_logica.pagamentos }, { "Caixa", &m_logica.caixa }
-    };
+        {"Venda", &m_logica.vendas}, {"Rcbt", &m_logica.recebimentos}, {"Pgto", &m_logica.pagamentos}, {"Caixa", &m_logica.caixa}};
     for (const auto& [p, c] : cartoes) {
         const QString pre = QString::fromLatin1(p);
         rotulo(QStringLiteral("lbl%1Total").arg(pre))->setText(c->total);
@@ -235,11 +236,14 @@ QList<std::pair<QString, double>> TFDashbordGeral::barras() const
 {
     QList<std::pair<QString, double>> r;
     for (const auto& b : m_chart->barras())
-        r.append({ b.descricao, b.valor.toDouble() });
+        r.append({b.descricao, b.valor.toDouble()});
     return r;
 }
 
-GraficoBarras::GraficoBarras(QWidget* pai) : QWidget(pai) {}
+GraficoBarras::GraficoBarras(QWidget* pai)
+    : QWidget(pai)
+{
+}
 
 void GraficoBarras::definir(const QList<BarraForma>& barras)
 {

@@ -25,7 +25,17 @@ namespace quorel::vendas {
 
 namespace {
 
-enum ColunaItem { ColCodigo, ColDescricao, ColQtd, ColUnidade, ColPreco, ColTotal, ColGrade, ColLocal, NumColunas };
+enum ColunaItem {
+    ColCodigo,
+    ColDescricao,
+    ColQtd,
+    ColUnidade,
+    ColPreco,
+    ColTotal,
+    ColGrade,
+    ColLocal,
+    NumColunas
+};
 
 QString moeda(Currency v)
 {
@@ -100,7 +110,7 @@ TfrmCadOrcamento::TfrmCadOrcamento(TDados& dados, Dialogos& dialogos, QWidget* p
 
     // The customer suggestions open below the name while it differs from the quote's own.
     m_sugestoes = new QTableWidget(0, 2, this);
-    m_sugestoes->setHorizontalHeaderLabels({ QStringLiteral("Razão Social"), QStringLiteral("CPF/CNPJ") });
+    m_sugestoes->setHorizontalHeaderLabels({QStringLiteral("Razão Social"), QStringLiteral("CPF/CNPJ")});
     m_sugestoes->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_sugestoes->setColumnWidth(1, 180);
     m_sugestoes->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -116,13 +126,12 @@ TfrmCadOrcamento::TfrmCadOrcamento(TDados& dados, Dialogos& dialogos, QWidget* p
     auto* il = new QVBoxLayout(itens);
     il->addWidget(new QLabel(QStringLiteral("     Clique na tecla [DELETE] para excluir ITEM")));
     m_grade = new QTableWidget(0, NumColunas);
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Cód."), QStringLiteral("Pesquisar por Código ou Descrição"), QStringLiteral("Quant."),
-                                         QStringLiteral("Un."), QStringLiteral("Preço"), QStringLiteral("Total"), QStringLiteral("Grade"),
-                                         QStringLiteral("Local") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Cód."), QStringLiteral("Pesquisar por Código ou Descrição"), QStringLiteral("Quant."),
+                                        QStringLiteral("Un."), QStringLiteral("Preço"), QStringLiteral("Total"), QStringLiteral("Grade"),
+                                        QStringLiteral("Local")});
     m_grade->setToolTip(QStringLiteral("Dê Duplo Click para Alterar os Dados Produto"));
     m_grade->horizontalHeader()->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
-    for (auto [c, w] : { std::pair { ColCodigo, 60 }, { ColQtd, 70 }, { ColUnidade, 40 }, { ColPreco, 80 }, { ColTotal, 90 },
-                         { ColGrade, 90 }, { ColLocal, 70 } })
+    for (auto [c, w] : {std::pair {ColCodigo, 60}, {ColQtd, 70}, {ColUnidade, 40}, {ColPreco, 80}, {ColTotal, 90}, {ColGrade, 90}, {ColLocal, 70}})
         m_grade->setColumnWidth(c, w);
     m_grade->verticalHeader()->setDefaultSectionSize(24);
     il->addWidget(m_grade, 1);
@@ -149,7 +158,7 @@ TfrmCadOrcamento::TfrmCadOrcamento(TDados& dados, Dialogos& dialogos, QWidget* p
     m_total = rotulo(QStringLiteral("0,00"));
     m_percentual = new QLineEdit;
     m_desconto = new QLineEdit;
-    for (auto* e : { m_percentual, m_desconto }) {
+    for (auto* e : {m_percentual, m_desconto}) {
         e->setMaximumWidth(100);
         e->setAlignment(Qt::AlignRight);
     }
@@ -172,7 +181,7 @@ TfrmCadOrcamento::TfrmCadOrcamento(TDados& dados, Dialogos& dialogos, QWidget* p
     m_produtos = botaoComando(QStringLiteral("F6 | Produtos"), 34);
     m_pessoas = botaoComando(QStringLiteral("F7 | Pessoas"), 34);
     m_sair = botaoComando(QStringLiteral("Esc | Sair"), 34);
-    for (auto* b : { m_salvar, m_finalizar, m_produtos, m_pessoas, m_sair })
+    for (auto* b : {m_salvar, m_finalizar, m_produtos, m_pessoas, m_sair})
         botoes->addWidget(b);
     botoes->addStretch();
     raiz->addLayout(botoes);
@@ -246,7 +255,7 @@ TfrmCadOrcamento::TfrmCadOrcamento(TDados& dados, Dialogos& dialogos, QWidget* p
         m_logica.definirDesconto(d);
         mostrarTotais();
     });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_cliente, m_barras, m_grade, m_validade, m_percentual, m_desconto })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_cliente, m_barras, m_grade, m_validade, m_percentual, m_desconto})
         w->installEventFilter(this);
     resize(1000, 720);
 }
@@ -279,7 +288,7 @@ void TfrmCadOrcamento::carregar()
     const bool e = m_logica.editavel();
     m_cabecalho->setEnabled(e);
     m_obs->setReadOnly(!e);
-    for (QWidget* w : std::initializer_list<QWidget*> { m_barras, m_percentual, m_desconto, m_salvar, m_finalizar, m_produtos, m_pessoas })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_barras, m_percentual, m_desconto, m_salvar, m_finalizar, m_produtos, m_pessoas})
         w->setEnabled(e);
     m_grade->setEditTriggers(e ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                : QAbstractItemView::NoEditTriggers);
@@ -406,9 +415,9 @@ void TfrmCadOrcamento::celulaAlterada(int linha, int coluna)
     QMetaObject::invokeMethod(
         this,
         [this, linha] {
-            mostrarLinhas();
-            mostrarTotais();
-            m_grade->setCurrentCell(std::min(linha, m_grade->rowCount() - 1), ColQtd);
+        mostrarLinhas();
+        mostrarTotais();
+        m_grade->setCurrentCell(std::min(linha, m_grade->rowCount() - 1), ColQtd);
         },
         Qt::QueuedConnection);
 }

@@ -21,18 +21,15 @@ TfrmOrcamento::TfrmOrcamento(TDados& dados, Dialogos& dialogos, QWidget* pai)
     setWindowTitle(QStringLiteral("Orçamento"));
     // The widths cut to the pixel, a wider gap before the search and the platform's alternate row
     // colour: this list has always looked so. The number's column leaves room for the ordering mark.
-    m_partes = { 0.075, 0.09, 0.285, 0.21, 0.16, 0.05, 0.09 };
+    m_partes = {0.075, 0.09, 0.285, 0.21, 0.16, 0.05, 0.09};
     m_partesArredondadas = false;
-    m_direita = { 0, 6 };
-    m_teclas = { { Qt::Key_F2, QStringLiteral("F2 | Novo") },        { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
-                 { Qt::Key_F4, QStringLiteral("F4 - Cancelar") },    { Qt::Key_F5, QStringLiteral("F5 | Atualizar") },
-                 { Qt::Key_F6, QStringLiteral("F6 | Imprimir") },    { Qt::Key_F7, QStringLiteral("F7 | Visualizar") },
-                 { Qt::Key_F9, QStringLiteral("F9 | Email") },       { Qt::Key_F10, QStringLiteral("F10 Enviar") } };
+    m_direita = {0, 6};
+    m_teclas = {{Qt::Key_F2, QStringLiteral("F2 | Novo")}, {Qt::Key_F3, QStringLiteral("F3 | Alterar")}, {Qt::Key_F4, QStringLiteral("F4 - Cancelar")}, {Qt::Key_F5, QStringLiteral("F5 | Atualizar")}, {Qt::Key_F6, QStringLiteral("F6 | Imprimir")}, {Qt::Key_F7, QStringLiteral("F7 | Visualizar")}, {Qt::Key_F9, QStringLiteral("F9 | Email")}, {Qt::Key_F10, QStringLiteral("F10 Enviar")}};
     // A click on the date's title: the date is searched through the period.
     m_tituloDoPeriodo = 1;
     QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim, 20);
     m_abas = new QTabBar;
-    for (const char* a : { "Todos", "Aberto", "Fechado", "Cancelado", "Importado" })
+    for (const char* a : {"Todos", "Aberto", "Fechado", "Cancelado", "Importado"})
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_abas);
@@ -48,7 +45,7 @@ TfrmOrcamento::TfrmOrcamento(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* visualizar = botaoComando(QStringLiteral("F7 | Visualizar"), 34);
     auto* email = botaoComando(QStringLiteral("F9 | Email"), 34);
     auto* whats = botaoComando(QStringLiteral("F10 Enviar"), 34);
-    linhaBotoes(raiz, { m_novo, m_alterar, m_cancelar, atualizar, imprimir, visualizar, email, whats });
+    linhaBotoes(raiz, {m_novo, m_alterar, m_cancelar, atualizar, imprimir, visualizar, email, whats});
 
     // The print panel, over the list while shown: a smaller box, its title in the plain size.
     const PainelImpressao painel = vendas::painelImpressao(this, QStringLiteral("Impressão | Orçamento"));
@@ -59,7 +56,7 @@ TfrmOrcamento::TfrmOrcamento(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_painel->resize(360, 110);
 
     m_logica.abrirEditor = [this](OrcamentosLogica::ModoEditor m, int c) { abrirEditor(m, c); };
-    ligar({ m_abas }, false);
+    ligar({m_abas}, false);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] {
         if (m_alterar->isVisible())
             m_alterar->click();
@@ -95,7 +92,7 @@ void TfrmOrcamento::abrirEditor(OrcamentosLogica::ModoEditor modo, int codigo)
     else if (!e.abrir(codigo, modo == OrcamentosLogica::ModoEditor::Alterar))
         return;
     e.setModo(modo == OrcamentosLogica::ModoEditor::Visualizar ? OrcamentoEditorLogica::Modo::Visualizacao
-                                                                : OrcamentoEditorLogica::Modo::Edicao);
+                                                               : OrcamentoEditorLogica::Modo::Edicao);
     editor.carregar();
     if (aoAbrirEditor)
         aoAbrirEditor(editor);
@@ -119,8 +116,8 @@ void TfrmOrcamento::localizar()
 void TfrmOrcamento::mostrar()
 {
     preencherCom([](const LinhaListaOrcamento& l) {
-        return QStringList { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor, l.cidade,
-                             l.uf, l.total.toStringBR(2) };
+        return QStringList {QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor, l.cidade,
+                            l.uf, l.total.toStringBR(2)};
     });
 }
 

@@ -27,7 +27,9 @@
 namespace quorel::vendas {
 
 TelaParametros::TelaParametros(Dialogos& dialogos, DescricaoTelaParametros descricao, QWidget* pai)
-    : QDialog(pai), m_dialogos(dialogos), m_d(std::move(descricao))
+    : QDialog(pai)
+    , m_dialogos(dialogos)
+    , m_d(std::move(descricao))
 {
     setWindowTitle(m_d.titulo);
     auto* corpo = new QVBoxLayout(this);
@@ -88,7 +90,7 @@ TelaParametros::TelaParametros(Dialogos& dialogos, DescricaoTelaParametros descr
             }
             m_inicio = new QLineEdit(dataBr(c.inicio), caixa);
             m_fim = new QLineEdit(dataBr(c.fim), caixa);
-            for (auto* e : { m_inicio, m_fim }) {
+            for (auto* e : {m_inicio, m_fim}) {
                 e->setInputMask(QStringLiteral("99/99/9999;_"));
                 e->setFixedWidth(110);
             }
@@ -112,7 +114,7 @@ TelaParametros::TelaParametros(Dialogos& dialogos, DescricaoTelaParametros descr
     auto* botoes = new QHBoxLayout;
     auto* imprimirBt = new QPushButton(QStringLiteral("F4 | Imprimir"), this);
     auto* sair = new QPushButton(QStringLiteral("Esc | Sair"), this);
-    for (auto* b : { imprimirBt, sair })
+    for (auto* b : {imprimirBt, sair})
         b->setAutoDefault(false);
     botoes->addStretch();
     botoes->addWidget(imprimirBt);
@@ -257,7 +259,11 @@ namespace {
 template <typename T>
 struct Dono : QObject {
     template <typename... A>
-    Dono(QObject* pai, A&&... a) : QObject(pai), logica(std::forward<A>(a)...) {}
+    Dono(QObject* pai, A&&... a)
+        : QObject(pai)
+        , logica(std::forward<A>(a)...)
+    {
+    }
     T logica;
 };
 
@@ -352,7 +358,7 @@ CampoParametro listaDe(const QString& rotulo, const QList<OpcaoLista>& opcoes, i
 
 CampoParametro resumidoDetalhado(bool& detalhado)
 {
-    return opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&detalhado](int i) { detalhado = i == 1; });
+    return opcoes(QStringLiteral("Tipo"), {QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO")}, [&detalhado](int i) { detalhado = i == 1; });
 }
 
 // A new logic owned by the window, its look-ups loaded.
@@ -384,7 +390,7 @@ DescricaoTelaParametros telaComissao(TDados& dados, Dialogos& dialogos, QObject*
     DescricaoTelaParametros d;
     d.titulo = QStringLiteral("Parâmetros - Comissão");
     d.campos << lista(QStringLiteral("Vendedor"), l.vendedores, [&l](int c) { l.vendedor = c; })
-             << opcoes(QStringLiteral("Tipo Relatório"), { QStringLiteral("Resumido"), QStringLiteral("Detalhado") },
+             << opcoes(QStringLiteral("Tipo Relatório"), {QStringLiteral("Resumido"), QStringLiteral("Detalhado")},
                        [&l](int i) { l.tipo = ComissaoLogica::Tipo(i); })
              << lista(QStringLiteral("Empresa"), l.empresas, [&l](int c) { l.empresa = c; })
              << periodo(QStringLiteral("Período de"), false, l.inicio, l.fim, [&l](bool, const QDate& i, const QDate& f) {
@@ -422,7 +428,7 @@ DescricaoTelaParametros telaHistoricoVendas(TDados& dados, const QString& vtipo,
         d.campos << listaDe(QStringLiteral("Selecione Vendedor"), l.vendedores, l.vendedor);
     if (l.compras())
         d.campos << listaDe(QStringLiteral("Selecione Fornecedor"), l.fornecedores, l.fornecedor);
-    d.campos << opcoes(QStringLiteral("Tipo"), { QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO") }, [&l](int i) { l.detalhado = i == 1; })
+    d.campos << opcoes(QStringLiteral("Tipo"), {QStringLiteral("RESUMIDO"), QStringLiteral("DETALHADO")}, [&l](int i) { l.detalhado = i == 1; })
              << periodo(QString(), true, l.inicio, l.fim, [&l](bool m, const QDate& i, const QDate& f) {
                     l.informarPeriodo = m;
                     if (m) {
@@ -495,9 +501,9 @@ DescricaoTelaParametros telaVendasProdutos(TDados& dados, int visao, QObject* do
         // The code and reference look-ups choose in the description look-up, the one filtered by.
         auto referencia = lista(QStringLiteral("Referência"), l.referencias, [](int) {});
         auto codigo = lista(QStringLiteral("Código"), l.codigos, [](int) {});
-        produto.copiarPara = { 1, 2 };
-        referencia.copiarPara = { 2, 0 };
-        codigo.copiarPara = { 0, 1 };
+        produto.copiarPara = {1, 2};
+        referencia.copiarPara = {2, 0};
+        codigo.copiarPara = {0, 1};
         d.campos << produto << referencia << codigo << grupo << lista(QStringLiteral("Exceto Grupo"), l.grupos, l.excetoGrupo) << cliente
                  << vendedor << opcoes(QStringLiteral("Tipo de Relatório"), l.tipos(), [&l](int i) { l.tipo = VendasProdutosLogica::Tipo(i); })
                  << per;
@@ -517,8 +523,8 @@ DescricaoTelaParametros telaOrcamentos(TDados& dados, QObject* dono)
 {
     auto& l = carregada<OrcamentosRelatorioLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Orçamento"),
-                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), lista(QStringLiteral("Cliente"), l.clientes, l.cliente),
-                       lista(QStringLiteral("Vendedor"), l.vendedores, l.vendedor), periodoDe(l.periodo) });
+                     {lista(QStringLiteral("Empresa"), l.empresas, l.empresa), lista(QStringLiteral("Cliente"), l.clientes, l.cliente),
+                      lista(QStringLiteral("Vendedor"), l.vendedores, l.vendedor), periodoDe(l.periodo)});
 }
 
 DescricaoTelaParametros telaRanking(TDados& dados, Dialogos& dialogos, int tag, QObject* dono)
@@ -530,7 +536,7 @@ DescricaoTelaParametros telaRanking(TDados& dados, Dialogos& dialogos, int tag, 
     d.titulo = l.titulo();
     d.campos << texto(QStringLiteral("Quantidade"), l.quantidade, [&l](const QString& t) { l.quantidade = t; }) << per;
     if (l.porVendas())
-        d.campos << opcoes(QStringLiteral("Ordenado Por"), { QStringLiteral("Quantidade"), QStringLiteral("Valor") },
+        d.campos << opcoes(QStringLiteral("Ordenado Por"), {QStringLiteral("Quantidade"), QStringLiteral("Valor")},
                            [&l](int i) { l.ordem = RankingProdutosLogica::Ordem(i); });
     d.imprimir = [&l, &dialogos] { return l.relatorio(dialogos); };
     return d;
@@ -540,8 +546,8 @@ DescricaoTelaParametros telaDiario(TDados& dados, QObject* dono)
 {
     auto& l = carregada<DiarioRelatorioLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Diário de Caixa"),
-                     { campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }), lista(QStringLiteral("Caixa"), l.contas, l.conta),
-                       lista(QStringLiteral("Usuário"), l.usuarios, l.usuario) });
+                     {campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }), lista(QStringLiteral("Caixa"), l.contas, l.conta),
+                      lista(QStringLiteral("Usuário"), l.usuarios, l.usuario)});
 }
 
 DescricaoTelaParametros telaVendasFpg(TDados& dados, QObject* dono)
@@ -554,38 +560,38 @@ DescricaoTelaParametros telaVendasFpg(TDados& dados, QObject* dono)
         l.periodo.fim = f;
     });
     return descricao(l, QStringLiteral("Parâmetros - Vendas por Forma de Pgto"),
-                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), per, resumidoDetalhado(l.detalhado) });
+                     {lista(QStringLiteral("Empresa"), l.empresas, l.empresa), per, resumidoDetalhado(l.detalhado)});
 }
 
 DescricaoTelaParametros telaCartao(TDados& dados, QObject* dono)
 {
     auto& l = carregada<CartaoRelatorioLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Financeiro Cartão"),
-                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), periodoDe(l.periodo),
-                       opcoes(QStringLiteral("Local"), { QStringLiteral("CAIXA"), QStringLiteral("CONTAS À RECEBER") },
-                              [&l](int i) { l.local = CartaoRelatorioLogica::Local(i); }) });
+                     {lista(QStringLiteral("Empresa"), l.empresas, l.empresa), periodoDe(l.periodo),
+                      opcoes(QStringLiteral("Local"), {QStringLiteral("CAIXA"), QStringLiteral("CONTAS À RECEBER")},
+                             [&l](int i) { l.local = CartaoRelatorioLogica::Local(i); })});
 }
 
 DescricaoTelaParametros telaPlanoConta(TDados& dados, QObject* dono)
 {
     auto& l = carregada<PlanoContaRelatorioLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Financeiro Plano Conta"),
-                     { lista(QStringLiteral("Empresa"), l.empresas, l.empresa), lista(QStringLiteral("Plano de Contas"), l.planos, l.plano),
-                       periodoDe(l.periodo), resumidoDetalhado(l.detalhado) });
+                     {lista(QStringLiteral("Empresa"), l.empresas, l.empresa), lista(QStringLiteral("Plano de Contas"), l.planos, l.plano),
+                      periodoDe(l.periodo), resumidoDetalhado(l.detalhado)});
 }
 
 DescricaoTelaParametros telaPrecoAlterado(TDados& dados, QObject* dono)
 {
     auto& l = logicaDe<PrecoAlteradoRelatorioLogica>(dono, dados);
-    return descricao(l, QStringLiteral("Produto Preço Alterado"), { periodoDe(l.periodo) });
+    return descricao(l, QStringLiteral("Produto Preço Alterado"), {periodoDe(l.periodo)});
 }
 
 DescricaoTelaParametros telaResumoFinanceiro(TDados& dados, QObject* dono)
 {
     auto& l = carregada<ResumoFinanceiroLogica>(dono, dados);
     return descricao(l, QStringLiteral("Parâmetros - Resumo Financeiro"),
-                     { campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }),
-                       lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa) });
+                     {campoDeData(QStringLiteral("Data"), l.data, [&l](const QDate& x) { l.data = x; }),
+                      lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa)});
 }
 
 DescricaoTelaParametros telaBalanco(TDados& dados, QObject* dono)
@@ -595,7 +601,7 @@ DescricaoTelaParametros telaBalanco(TDados& dados, QObject* dono)
         l.inicio = i;
         l.fim = f;
     });
-    return descricao(l, QStringLiteral("Parâmetros - Balanço Financeiro"), { per, lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa) });
+    return descricao(l, QStringLiteral("Parâmetros - Balanço Financeiro"), {per, lista(QStringLiteral("Selecione Empresa"), l.empresas, l.empresa)});
 }
 
 DescricaoTelaParametros telaResumoCaixa(TDados& dados, Dialogos& dialogos, QObject* dono, std::function<void(int, int)> abrir)
@@ -640,22 +646,22 @@ void registrarTelasRelatorios()
     };
     registrar("MNComissodeVendedores", "TfrmParComissao", [](TDados& d, Dialogos& g, QObject* o) { return telaComissao(d, g, o); });
     registrar("MNCurvaABC", "TfrmParCurvaABC", [](TDados& d, Dialogos& g, QObject* o) { return telaCurvaAbc(d, g, o); });
-    for (const auto& [item, tipo] : { std::pair { "MNHistoricodeVendas1", "1" }, std::pair { "MNHistoricodeVendas2", "2" },
-                                      std::pair { "MnListagemdeVendas", "4" } })
+    for (const auto& [item, tipo] : {std::pair {"MNHistoricodeVendas1", "1"}, std::pair {"MNHistoricodeVendas2", "2"},
+                                     std::pair {"MnListagemdeVendas", "4"}})
         registrar(item, "TFrmParametros",
                   [t = QString::fromLatin1(tipo)](TDados& d, Dialogos&, QObject* o) { return telaHistoricoVendas(d, t, o); });
     registrar("MnRelatriodeContasReceber", "TfrmParReceber", [](TDados& d, Dialogos&, QObject* o) { return telaTitulos(d, true, o); });
     registrar("MnRelatriodeContasPagar", "TfrmParPagar", [](TDados& d, Dialogos&, QObject* o) { return telaTitulos(d, false, o); });
     registrar("MnRelatriodeLivroCaixa", "TfrmParCaixa", [](TDados& d, Dialogos&, QObject* o) { return telaCaixa(d, o); });
-    for (const auto& [item, tipo] : { std::pair { "MNHistoricodeCompras1", "3" }, std::pair { "MnListagemdeCompras", "3" } })
+    for (const auto& [item, tipo] : {std::pair {"MNHistoricodeCompras1", "3"}, std::pair {"MnListagemdeCompras", "3"}})
         registrar(item, "TFrmParametros",
                   [t = QString::fromLatin1(tipo)](TDados& d, Dialogos&, QObject* o) { return telaHistoricoVendas(d, t, o); });
-    const std::pair<const char*, const char*> produtos[] = { { "MNRelvendaProd", "TfrmHistoricoVendaProduto" },
-                                                             { "MnRelVendasProdClie", "TfrmHistoricoVendaProduto_Cliente" },
-                                                             { "MnRelVendasProdVdd", "TfrmHistoricoVendaProduto_VDD" } };
+    const std::pair<const char*, const char*> produtos[] = {{"MNRelvendaProd", "TfrmHistoricoVendaProduto"},
+                                                            {"MnRelVendasProdClie", "TfrmHistoricoVendaProduto_Cliente"},
+                                                            {"MnRelVendasProdVdd", "TfrmHistoricoVendaProduto_VDD"}};
     for (int v = 0; v < 3; ++v)
         registrar(produtos[v].first, produtos[v].second, [v](TDados& d, Dialogos&, QObject* o) { return telaVendasProdutos(d, v, o); });
-    const char* ranking[] = { "MNProdutosMaisVendidos", "MNProdutosmenosvendidos", "MNProdutosmaislucrativos", "MNProdutosmenoslucrativos" };
+    const char* ranking[] = {"MNProdutosMaisVendidos", "MNProdutosmenosvendidos", "MNProdutosmaislucrativos", "MNProdutosmenoslucrativos"};
     for (int tag = 1; tag <= 4; ++tag)
         registrar(ranking[tag - 1], "TfrmParProduto", [tag](TDados& d, Dialogos& g, QObject* o) { return telaRanking(d, g, tag, o); });
     registrar("MnListadeOramento", "TfrmParOrcamento", [](TDados& d, Dialogos&, QObject* o) { return telaOrcamentos(d, o); });

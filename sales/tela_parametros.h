@@ -21,7 +21,13 @@ class TDados;
 namespace vendas {
 
 struct CampoParametro {
-    enum class Tipo { Lista, Opcoes, Periodo, Data, Texto };
+    enum class Tipo {
+        Lista,
+        Opcoes,
+        Periodo,
+        Data,
+        Texto
+    };
     Tipo tipo = Tipo::Lista;
     QString rotulo;
     // Lista: the rows (code 0 first) and the chosen code handed back.

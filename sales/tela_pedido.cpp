@@ -79,7 +79,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
     m_parcelas->setText(QStringLiteral("1"));
     m_intervalo = campoNumero();
     m_intervalo->setText(QStringLiteral("1"));
-    for (auto [rotulo, campo] : { std::pair { "Total ", m_total }, std::pair { "Parcelas", m_parcelas }, std::pair { "Intervalo", m_intervalo } }) {
+    for (auto [rotulo, campo] : {std::pair {"Total ", m_total}, std::pair {"Parcelas", m_parcelas}, std::pair {"Intervalo", m_intervalo}}) {
         auto* caixa = new QVBoxLayout;
         caixa->addWidget(new QLabel(QString::fromUtf8(rotulo)));
         caixa->addWidget(campo);
@@ -88,7 +88,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
     topo->addStretch();
     raiz->addLayout(topo);
     m_grade = novaGrade(2, true);
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Data  de Crédito"), QStringLiteral("Valor") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Data  de Crédito"), QStringLiteral("Valor")});
     m_grade->setColumnWidth(0, 160);
     raiz->addWidget(m_grade, 1);
     m_soma = linhaTotal(raiz, QStringLiteral("Total Parcelas  |"));
@@ -97,7 +97,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
     m_excluir = botaoComando(QStringLiteral("F3|Excluir"), 34);
     m_cancelar = botaoComando(QStringLiteral("F4|Cancelar"), 34);
     m_concluir = botaoComando(QStringLiteral("F5|Concluir"), 34);
-    for (auto* b : { m_gerar, m_excluir, m_cancelar, m_concluir })
+    for (auto* b : {m_gerar, m_excluir, m_cancelar, m_concluir})
         bl->addWidget(b);
     raiz->addLayout(bl);
     resize(520, 420);
@@ -118,7 +118,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
             accept();
     });
     connect(m_grade, &QTableWidget::cellChanged, this, &TfrmFichaPedido::celulaAlterada);
-    for (QWidget* w : std::initializer_list<QWidget*> { m_parcelas, m_intervalo, m_grade })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_parcelas, m_intervalo, m_grade})
         w->installEventFilter(this);
     pessoas::executar(m_dialogos, [this] { m_logica.abrir(); });
     mostrar();
@@ -273,7 +273,7 @@ TfrmCadPedido::TfrmCadPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
         }
         case TipoCampoPedido::Uf: {
             auto* u = new QComboBox;
-            u->addItems(QStringList { QString() } + pos::CadPessoaRapidoLogica::ufs());
+            u->addItems(QStringList {QString()} + pos::CadPessoaRapidoLogica::ufs());
             w = u;
             break;
         }
@@ -287,7 +287,7 @@ TfrmCadPedido::TfrmCadPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
         }
         case TipoCampoPedido::FormaPagamento: {
             auto* f = new QComboBox;
-            f->addItems(QStringList { QString() } + formasPagamentoPedido());
+            f->addItems(QStringList {QString()} + formasPagamentoPedido());
             w = f;
             break;
         }
@@ -297,7 +297,8 @@ TfrmCadPedido::TfrmCadPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
         const QString rotulo = QString::fromUtf8(c.rotulo);
         const QString pagina = QString::fromUtf8(c.pagina);
         if (pagina.isEmpty()) {
-            const int largura = c.tamanho >= 50 ? 4 : c.tamanho <= 2 ? 1 : 2;
+            const int largura = c.tamanho >= 50 ? 4 : c.tamanho <= 2 ? 1
+                                                                     : 2;
             colocar(rotulo, w, largura);
         } else if (c.tipo == TipoCampoPedido::Memo && pagina == QString::fromUtf8(c.rotulo)) {
             formularios[pagina]->addRow(w);
@@ -402,9 +403,8 @@ void TfrmCadPedido::carregar()
         else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
             m->setPlainText(v);
         else if (auto* b = qobject_cast<QComboBox*>(w))
-            b->setCurrentIndex(std::max(0, c.tipo == TipoCampoPedido::Frete          ? b->findData(v.trimmed())
-                                               : c.tipo == TipoCampoPedido::FormaPagamento ? b->findText(textoFormaPagamento(v))
-                                                                                           : b->findText(v.trimmed())));
+            b->setCurrentIndex(std::max(0, c.tipo == TipoCampoPedido::Frete ? b->findData(v.trimmed()) : c.tipo == TipoCampoPedido::FormaPagamento ? b->findText(textoFormaPagamento(v))
+                                                                                                                                                   : b->findText(v.trimmed())));
     }
     m_geraFinanceiro->setChecked(m_logica.campo(QStringLiteral("GERA_FINANCEIRO")).toString() == QLatin1String("S"));
     // Only the page of the order's kind.
@@ -416,7 +416,8 @@ void TfrmCadPedido::carregar()
         titulos << QString::fromUtf8(c.titulo);
     m_grade->setHorizontalHeaderLabels(titulos);
     for (int i = 0; i < m_colunas.size(); ++i)
-        m_grade->setColumnWidth(i, m_colunas[i].campo == CampoItem::Produto ? 230 : m_colunas[i].campo == CampoItem::Preco ? 86 : 72);
+        m_grade->setColumnWidth(i, m_colunas[i].campo == CampoItem::Produto ? 230 : m_colunas[i].campo == CampoItem::Preco ? 86
+                                                                                                                           : 72);
     // Salt orders open on the billing address, seed orders on the delivery address.
     m_paginas->setCurrentIndex(sal ? 1 : 0);
     const bool editavel = m_logica.editavel();
@@ -583,19 +584,17 @@ TfrmPedido::TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("frmPedido"));
     setWindowTitle(QStringLiteral("Pedido de Venda - Sementes"));
-    m_partes = { 0.08, 0.08, 0.34, 0.30, 0.10 };
-    m_direita = { 1, 4 };
+    m_partes = {0.08, 0.08, 0.34, 0.30, 0.10};
+    m_direita = {1, 4};
     // Date and number whole as the list opens; searches keep the widths.
-    m_inteiras = { 0, 1 };
+    m_inteiras = {0, 1};
     m_inteirasSempre = false;
-    m_teclas = { { Qt::Key_F2, QStringLiteral("F2 | Novo") },          { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
-                 { Qt::Key_F4, QStringLiteral("F4 - Cancelar") },      { Qt::Key_F5, QStringLiteral("F5 | Atualizar") },
-                 { Qt::Key_F6, QStringLiteral("F6 | Visualizar") },    { Qt::Key_F7, QStringLiteral("F7 | Imprimir") } };
+    m_teclas = {{Qt::Key_F2, QStringLiteral("F2 | Novo")}, {Qt::Key_F3, QStringLiteral("F3 | Alterar")}, {Qt::Key_F4, QStringLiteral("F4 - Cancelar")}, {Qt::Key_F5, QStringLiteral("F5 | Atualizar")}, {Qt::Key_F6, QStringLiteral("F6 | Visualizar")}, {Qt::Key_F7, QStringLiteral("F7 | Imprimir")}};
     m_ultimaTecla = Qt::Key_F7;
     m_enterNaPesquisa = true;
     QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim);
     m_abas = new QTabBar;
-    for (const char* a : { "Todos", "Aberto", "Gravado", "Fechado", "Cancelado" })
+    for (const char* a : {"Todos", "Aberto", "Gravado", "Fechado", "Cancelado"})
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_abas);
@@ -609,10 +608,10 @@ TfrmPedido::TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* visualizar = botaoComando(QStringLiteral("F6 | Visualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
     auto* email = botaoComando(QStringLiteral("F9 | Email"), 36);
-    linhaBotoes(raiz, { m_novo, m_alterar, m_cancelar, atualizar, visualizar, imprimir, email });
+    linhaBotoes(raiz, {m_novo, m_alterar, m_cancelar, atualizar, visualizar, imprimir, email});
 
     m_logica.abrirEditor = [this](PedidosLogica::ModoEditor m, int c) { abrirEditor(m, c); };
-    ligar({ m_abas }, false);
+    ligar({m_abas}, false);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { clicarBotao(this, QStringLiteral("F3 | Alterar")); });
     acao(m_novo, [this] { m_logica.novo(); });
     acao(m_alterar, [this] { m_logica.alterar(); });
@@ -663,8 +662,8 @@ void TfrmPedido::mostrar()
 {
     preencherCom(
         [](const LinhaPedido& l) {
-            return QStringList { l.data.toString(QStringLiteral("dd/MM/yyyy")), QString::number(l.numero), l.cliente, l.propriedade,
-                                 l.total.toStringBR(2) };
+        return QStringList {l.data.toString(QStringLiteral("dd/MM/yyyy")), QString::number(l.numero), l.cliente, l.propriedade,
+                            l.total.toStringBR(2)};
         },
         [](const LinhaPedido& l) { return l.situacao; });
 }

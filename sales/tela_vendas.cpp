@@ -34,24 +34,24 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
 {
     setObjectName(QStringLiteral("frmPedidoVenda"));
     setWindowTitle(QStringLiteral("Pedido de Vendas"));
-    m_partes = { 0.07, 0.07, 0.30, 0.15, 0.08, 0.08 };
-    m_direita = { 0, 4 };
+    m_partes = {0.07, 0.07, 0.30, 0.15, 0.08, 0.08};
+    m_direita = {0, 4};
     // Number, date and status whole, however narrow the screen.
-    m_inteiras = { 0, 1, 5 };
-    m_teclas = { { Qt::Key_F4, QStringLiteral("F4\n") },
-                 { Qt::Key_F5, QStringLiteral("F5\n") },
-                 { Qt::Key_F6, QStringLiteral("F6\n") },
-                 { Qt::Key_F9, QStringLiteral("F9\n") } };
+    m_inteiras = {0, 1, 5};
+    m_teclas = {{Qt::Key_F4, QStringLiteral("F4\n")},
+                {Qt::Key_F5, QStringLiteral("F5\n")},
+                {Qt::Key_F6, QStringLiteral("F6\n")},
+                {Qt::Key_F9, QStringLiteral("F9\n")}};
     QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim);
 
     auto* abas = new QHBoxLayout;
     m_situacao = new QTabBar;
-    for (const char* a : { "Todos", "Aberto", "Gravado", "Fechado", "Cancelado" })
+    for (const char* a : {"Todos", "Aberto", "Gravado", "Fechado", "Cancelado"})
         m_situacao->addTab(QString::fromUtf8(a));
     m_tipo = new QTabBar;
-    for (const char* a : { "Pedidos", "Cupom", "Todos" })
+    for (const char* a : {"Pedidos", "Cupom", "Todos"})
         m_tipo->addTab(QString::fromUtf8(a));
-    for (auto* t : { m_situacao, m_tipo })
+    for (auto* t : {m_situacao, m_tipo})
         t->setFocusPolicy(Qt::NoFocus);
     abas->addWidget(m_situacao);
     abas->addStretch();
@@ -61,9 +61,9 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     montarGrade(raiz, 7, 3);
     m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"), new QLabel(QStringLiteral("Itens")));
     m_itens = novaGrade(8);
-    m_itens->setHorizontalHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qtd"),
-                                         QStringLiteral("Preço"), QStringLiteral("Valor Item"), QStringLiteral("Desconto"),
-                                         QStringLiteral("Total") });
+    m_itens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qtd"),
+                                        QStringLiteral("Preço"), QStringLiteral("Valor Item"), QStringLiteral("Desconto"),
+                                        QStringLiteral("Total")});
     m_itens->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_itens, 2);
 
@@ -71,13 +71,13 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_atualizar = botaoComando(QStringLiteral("F5\nAtualizar"), 44);
     m_imprimir = botaoComando(QStringLiteral("F6\nImprimir"), 44);
     auto* email = botaoComando(QStringLiteral("F9\nEmail"), 44);
-    linhaBotoes(raiz, { m_cancelar, m_atualizar, m_imprimir, email });
+    linhaBotoes(raiz, {m_cancelar, m_atualizar, m_imprimir, email});
 
     m_entrega = new QCheckBox(QStringLiteral("Imprime Endereço do Cliente"));
     const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Pedido de Venda"), m_entrega);
     m_painel = painel.painel;
 
-    ligar({ m_situacao, m_tipo }, true);
+    ligar({m_situacao, m_tipo}, true);
     acao(m_cancelar, [this] { m_logica.cancelar(); });
     acao(m_atualizar, [this] { m_logica.atualizar(); });
     connect(m_imprimir, &QPushButton::clicked, this, [this] { mostrarPainel(m_painel); });
@@ -102,7 +102,7 @@ void TfrmPedidoVenda::abrir()
     pessoas::executar(m_dialogos, [this] { m_logica.abrir(); });
     m_cancelar->setVisible(m_logica.podeCancelar);
     const int largura = larguraUtil();
-    const double partesItens[] = { 0.05, 0.07, 0.38, 0.07, 0.09, 0.09, 0.09 };
+    const double partesItens[] = {0.05, 0.07, 0.38, 0.07, 0.09, 0.09, 0.09};
     for (int i = 0; i < 7; ++i)
         m_itens->setColumnWidth(i, static_cast<int>(largura * partesItens[i]));
 }
@@ -121,8 +121,8 @@ void TfrmPedidoVenda::mostrar()
 {
     preencherCom(
         [](const LinhaPedidoVenda& l) {
-            return QStringList { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor,
-                                 l.total.toStringBR(2), textoSituacaoVenda(l.situacao), textoTipoVenda(l.tipo) };
+        return QStringList {QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor,
+                            l.total.toStringBR(2), textoSituacaoVenda(l.situacao), textoTipoVenda(l.tipo)};
         },
         [](const LinhaPedidoVenda& l) { return l.situacao; });
     mostrarItens();
@@ -141,8 +141,8 @@ void TfrmPedidoVenda::mostrarItens()
     m_itens->setRowCount(itens.size());
     for (int i = 0; i < itens.size(); ++i) {
         const ItemPedidoVenda& it = itens[i];
-        const QStringList v { QString::number(it.item), QString::number(it.produto), it.descricao, it.qtd.toStringBR(3),
-                              it.preco.toStringBR(2), it.valorItem.toStringBR(2), it.desconto.toStringBR(2), it.total.toStringBR(2) };
+        const QStringList v {QString::number(it.item), QString::number(it.produto), it.descricao, it.qtd.toStringBR(3),
+                             it.preco.toStringBR(2), it.valorItem.toStringBR(2), it.desconto.toStringBR(2), it.total.toStringBR(2)};
         for (int c = 0; c < v.size(); ++c)
             m_itens->setItem(i, c, celulaDaLista(v[c], c != 2));
     }
@@ -169,7 +169,7 @@ TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* p
     m_data = campoData(QDate::currentDate());
     m_cliente = new QLineEdit;
     m_vendedor = new QLineEdit;
-    for (auto* l : { m_cliente, m_vendedor }) {
+    for (auto* l : {m_cliente, m_vendedor}) {
         l->setReadOnly(true);
         l->setFocusPolicy(Qt::NoFocus);
     }
@@ -196,9 +196,9 @@ TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* p
     raiz->addLayout(cab);
 
     m_grade = novaGrade(8, true);
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Preço"),
-                                         QStringLiteral("Qtd.Vendida"), QStringLiteral("Qtd.Devolvida"), QStringLiteral("Preço"),
-                                         QStringLiteral("Total Devolvido") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Preço"),
+                                        QStringLiteral("Qtd.Vendida"), QStringLiteral("Qtd.Devolvida"), QStringLiteral("Preço"),
+                                        QStringLiteral("Total Devolvido")});
     m_grade->setColumnWidth(0, 50);
     m_grade->setColumnWidth(1, 70);
     m_grade->setColumnWidth(2, 330);
@@ -208,7 +208,7 @@ TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* p
     m_gravar = botaoComando(QStringLiteral("F2 | Gravar"), 36);
     m_finalizar = botaoComando(QStringLiteral("F3 - Finalizar"), 36);
     m_sair = botaoComando(QStringLiteral("F12 | Sair"), 36);
-    linhaBotoes(raiz, { m_gravar, m_finalizar, m_sair });
+    linhaBotoes(raiz, {m_gravar, m_finalizar, m_sair});
 
     connect(m_importar, &QPushButton::clicked, this, [this] {
         lerCabecalho();
@@ -239,7 +239,7 @@ TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* p
             reject();
     });
     connect(m_grade, &QTableWidget::cellChanged, this, &TfrmCadDevolucao::celulaAlterada);
-    for (QWidget* w : std::initializer_list<QWidget*> { m_venda, m_data, m_tipo, m_obs, m_grade })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_venda, m_data, m_tipo, m_obs, m_grade})
         w->installEventFilter(this);
 }
 
@@ -264,7 +264,7 @@ void TfrmCadDevolucao::carregar()
     m_tipo->setCurrentIndex(std::max(0, m_tipo->findText(m_logica.tipo)));
     m_obs->setText(m_logica.obs);
     m_situacao->setText(m_logica.textoSituacao());
-    for (QWidget* w : std::initializer_list<QWidget*> { m_venda, m_data, m_tipo, m_obs, m_importar })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_venda, m_data, m_tipo, m_obs, m_importar})
         w->setEnabled(editavel);
     m_gravar->setEnabled(editavel);
     m_finalizar->setEnabled(editavel);
@@ -280,8 +280,8 @@ void TfrmCadDevolucao::mostrarLinhas()
     m_grade->setRowCount(ls.size());
     for (int i = 0; i < ls.size(); ++i) {
         const LinhaDevolucao& l = ls[i];
-        const QStringList v { QString::number(l.item), QString::number(l.produto), l.descricao, l.preco.toStringBR(2),
-                              l.qtdVendida.toStringBR(3), l.qtd.toStringBR(3), l.preco.toStringBR(2), l.total.toStringBR(2) };
+        const QStringList v {QString::number(l.item), QString::number(l.produto), l.descricao, l.preco.toStringBR(2),
+                             l.qtdVendida.toStringBR(3), l.qtd.toStringBR(3), l.preco.toStringBR(2), l.total.toStringBR(2)};
         for (int c = 0; c < v.size(); ++c) {
             auto* it = celulaDaLista(v[c], c != 2);
             if ((c == 3 || c == 5) && m_logica.editavel())
@@ -368,17 +368,17 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("frmDevolucao"));
     setWindowTitle(QStringLiteral("Devolução de Venda"));
-    m_partes = { 0.063, 0.082, 0.082, 0.25, 0.15, 0.13, 0.08 };
-    m_direita = { 0, 1, 6 };
-    m_inteiras = { 0, 1, 2, 5 };
-    m_teclas = { { Qt::Key_F2, QStringLiteral("F2 |") },
-                 { Qt::Key_F3, QStringLiteral("F3 |") },
-                 { Qt::Key_F4, QStringLiteral("F4 |") },
-                 { Qt::Key_F5, QStringLiteral("F5 |") },
-                 { Qt::Key_F7, QStringLiteral("F7 |") } };
+    m_partes = {0.063, 0.082, 0.082, 0.25, 0.15, 0.13, 0.08};
+    m_direita = {0, 1, 6};
+    m_inteiras = {0, 1, 2, 5};
+    m_teclas = {{Qt::Key_F2, QStringLiteral("F2 |")},
+                {Qt::Key_F3, QStringLiteral("F3 |")},
+                {Qt::Key_F4, QStringLiteral("F4 |")},
+                {Qt::Key_F5, QStringLiteral("F5 |")},
+                {Qt::Key_F7, QStringLiteral("F7 |")}};
     QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim);
     m_abas = new QTabBar;
-    for (const char* a : { "Todas", "Aberta", "Fechada" })
+    for (const char* a : {"Todas", "Aberta", "Fechada"})
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
     m_abas->setExpanding(false);
@@ -392,9 +392,9 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* ver = botaoComando(QStringLiteral("F4 | Visualizar"), 36);
     auto* atualizar = botaoComando(QStringLiteral("F5 | Atualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
-    linhaBotoes(raiz, { m_novo, m_alterar, ver, atualizar, imprimir });
+    linhaBotoes(raiz, {m_novo, m_alterar, ver, atualizar, imprimir});
 
-    ligar({ m_abas }, true);
+    ligar({m_abas}, true);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] {
         if (m_alterar->isVisible())
             m_alterar->click();
@@ -406,7 +406,7 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Devolução"));
     m_painel = painel.painel;
     connect(imprimir, &QPushButton::clicked, this, [this] { mostrarPainel(m_painel); });
-    for (auto [botao, bobina] : { std::pair { painel.visualizar, false }, std::pair { painel.bobina, true } })
+    for (auto [botao, bobina] : {std::pair {painel.visualizar, false}, std::pair {painel.bobina, true}})
         acaoDoPainel(botao, true, [this, bobina] { m_logica.imprimir(bobina); });
 }
 
@@ -447,8 +447,8 @@ void TfrmDevolucao::localizar()
 void TfrmDevolucao::mostrar()
 {
     preencherCom([](const LinhaListaDevolucao& l) {
-        return QStringList { QString::number(l.codigo), QString::number(l.venda), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente,
-                             l.vendedor, l.tipo, l.total.toStringBR(2) };
+        return QStringList {QString::number(l.codigo), QString::number(l.venda), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente,
+                            l.vendedor, l.tipo, l.total.toStringBR(2)};
     });
 }
 

@@ -15,7 +15,6 @@
 
 namespace quorel::vendas {
 
-
 QTableWidget* novaGrade(int colunas, bool editavel)
 {
     auto* g = new QTableWidget(0, colunas);
@@ -138,7 +137,7 @@ BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim
 {
     auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
     auto* fl = new QHBoxLayout(filtro);
-    BarraFiltro b { campoData(inicio), campoData(fim), botaoComando(QStringLiteral("Filtrar Período"), 28), new QLabel, new QLineEdit };
+    BarraFiltro b {campoData(inicio), campoData(fim), botaoComando(QStringLiteral("Filtrar Período"), 28), new QLabel, new QLineEdit};
     fl->addWidget(new QLabel(QStringLiteral("Período de")));
     fl->addWidget(b.inicio);
     fl->addWidget(new QLabel(QStringLiteral("até")));
@@ -166,9 +165,9 @@ PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* e
     if (extra)
         pl->addWidget(extra);
     auto* ppl = new QHBoxLayout;
-    PainelImpressao r { painel, t, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40) };
+    PainelImpressao r {painel, t, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40)};
     auto* sair = botaoComando(QStringLiteral("Sair"), 40);
-    for (auto* b : { r.visualizar, r.bobina, sair })
+    for (auto* b : {r.visualizar, r.bobina, sair})
         ppl->addWidget(b);
     pl->addLayout(ppl);
     painel->resize(380, extra ? 140 : 110);

@@ -30,12 +30,12 @@ const ConsultaVisao& consultaDa(VendasProdutosLogica::Visao v)
     static const QString pessoaDetalhe = QStringLiteral("VM.ID_CLIENTE IDPESSOA, VM.DATA_EMISSAO DATA, PE.RAZAO, GR.DESCRICAO GRUPO, PRO.REFERENCIA,"
                                                         " VD.FKVENDA NUMERO, PRO.CODIGO, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL");
     static const ConsultaVisao c[] = {
-        { QStringLiteral("PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO DESC_GRUPO"), QStringLiteral("PRO.DESCRICAO, PRO.CODIGO"),
-          QStringLiteral("VM.DATA_EMISSAO DATA, VD.FKVENDA NUMERO, PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL"),
-          QStringLiteral("VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO") },
-        { pessoaResumo, QStringLiteral("PRO.DESCRICAO, PE.RAZAO"), pessoaDetalhe, QStringLiteral("PE.RAZAO, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO") },
-        { QStringLiteral("VE.NOME, ") + pessoaResumo, QStringLiteral("VE.NOME, PRO.CODIGO, PE.RAZAO"), QStringLiteral("VE.NOME, ") + pessoaDetalhe,
-          QStringLiteral("VE.NOME, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO") },
+        {QStringLiteral("PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, PRO.GRUPO, GR.DESCRICAO DESC_GRUPO"), QStringLiteral("PRO.DESCRICAO, PRO.CODIGO"),
+         QStringLiteral("VM.DATA_EMISSAO DATA, VD.FKVENDA NUMERO, PRO.CODIGO, PRO.REFERENCIA, PRO.DESCRICAO, COALESCE(VD.QTD, 0) QTD, VD.TOTAL"),
+         QStringLiteral("VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO")},
+        {pessoaResumo, QStringLiteral("PRO.DESCRICAO, PE.RAZAO"), pessoaDetalhe, QStringLiteral("PE.RAZAO, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO")},
+        {QStringLiteral("VE.NOME, ") + pessoaResumo, QStringLiteral("VE.NOME, PRO.CODIGO, PE.RAZAO"), QStringLiteral("VE.NOME, ") + pessoaDetalhe,
+         QStringLiteral("VE.NOME, VM.DATA_EMISSAO, VD.ID_PRODUTO, VD.CODIGO")},
     };
     return c[int(v)];
 }
@@ -51,7 +51,9 @@ QString semApelidos(const QString& colunas)
 
 } // namespace
 
-VendasProdutosLogica::VendasProdutosLogica(TDados& dados, Visao visao) : m_dados(dados), m_visao(visao)
+VendasProdutosLogica::VendasProdutosLogica(TDados& dados, Visao visao)
+    : m_dados(dados)
+    , m_visao(visao)
 {
     fim = QDate::currentDate();
     inicio = inicioDoMes(fim);
@@ -73,9 +75,9 @@ QString VendasProdutosLogica::titulo() const
 QStringList VendasProdutosLogica::tipos() const
 {
     if (m_visao == Visao::Geral)
-        return { QStringLiteral("Histórico de Vendas de Produtos - Resumido"), QStringLiteral("Histórico de Vendas de Produtos - Detalhado"),
-                 QStringLiteral("Margem de Contribuição") };
-    return { QStringLiteral("Resumido"), QStringLiteral("Detalhado") };
+        return {QStringLiteral("Histórico de Vendas de Produtos - Resumido"), QStringLiteral("Histórico de Vendas de Produtos - Detalhado"),
+                QStringLiteral("Margem de Contribuição")};
+    return {QStringLiteral("Resumido"), QStringLiteral("Detalhado")};
 }
 
 void VendasProdutosLogica::definirTipo(const QString& texto)
@@ -157,10 +159,10 @@ relatorio::ConjuntoDados VendasProdutosLogica::margem() const
             .arg(kJuncoes, kOnde, w),
         p);
     relatorio::ConjuntoDados c(QStringLiteral("frxDBMargemContribuicao"),
-                               { QStringLiteral("CODIGO"), QStringLiteral("REFERENCIA"), QStringLiteral("DESCRICAO"), QStringLiteral("COD_GRUPO"),
-                                 QStringLiteral("GRUPO"), QStringLiteral("PR_CUSTO"), QStringLiteral("PR_VENDA"), QStringLiteral("PR_VENDA_MEDIO"),
-                                 QStringLiteral("QTD"), QStringLiteral("TOTAL"), QStringLiteral("FAT_TOTAL"), QStringLiteral("CUT_TOTAL"),
-                                 QStringLiteral("MCT"), QStringLiteral("MC_PERC") });
+                               {QStringLiteral("CODIGO"), QStringLiteral("REFERENCIA"), QStringLiteral("DESCRICAO"), QStringLiteral("COD_GRUPO"),
+                                QStringLiteral("GRUPO"), QStringLiteral("PR_CUSTO"), QStringLiteral("PR_VENDA"), QStringLiteral("PR_VENDA_MEDIO"),
+                                QStringLiteral("QTD"), QStringLiteral("TOTAL"), QStringLiteral("FAT_TOTAL"), QStringLiteral("CUT_TOTAL"),
+                                QStringLiteral("MCT"), QStringLiteral("MC_PERC")});
     while (q.next()) {
         const Currency custo = dinheiroDe(q.value(5)), venda = dinheiroDe(q.value(6));
         const Quantidade qtd = dinheiroDe(q.value(8));
@@ -172,9 +174,9 @@ relatorio::ConjuntoDados VendasProdutosLogica::margem() const
                                                 : QVariant(dividir(mct * 100, fat, Arredondamento::ABNT,
                                                                    DecimaisMoeda)
                                                                .toDouble());
-        c.adicionar({ q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), custo.toDouble(), venda.toDouble(),
-                      RoundABNT(dinheiroDe(q.value(7)), DecimaisMoeda).toDouble(), qtd.toDouble(), dinheiroDe(q.value(9)).toDouble(),
-                      fat.toDouble(), cut.toDouble(), mct.toDouble(), perc });
+        c.adicionar({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), custo.toDouble(), venda.toDouble(),
+                     RoundABNT(dinheiroDe(q.value(7)), DecimaisMoeda).toDouble(), qtd.toDouble(), dinheiroDe(q.value(9)).toDouble(),
+                     fat.toDouble(), cut.toDouble(), mct.toDouble(), perc});
     }
     return c;
 }
@@ -198,13 +200,14 @@ QString VendasProdutosLogica::parametro() const
 estoque::PedidoRelatorio VendasProdutosLogica::relatorio() const
 {
     static const QString modelos[3][3] = {
-        { QStringLiteral("RelProdutoVendaR.fr3"), QStringLiteral("RelHistoricoVendaProduto.fr3"),
-          QStringLiteral("RelProdutoVenda_MargemContribucao.fr3") },
-        { QStringLiteral("RelHistoricoVendaProdutoClienteR.fr3"), QStringLiteral("RelHistoricoVendaProdutoCliente.fr3"), {} },
-        { QStringLiteral("RelHistoricoVendaProdutoVddR.fr3"), QStringLiteral("RelHistoricoVendaProdutoVdd.fr3"), {} },
+        {QStringLiteral("RelProdutoVendaR.fr3"), QStringLiteral("RelHistoricoVendaProduto.fr3"),
+         QStringLiteral("RelProdutoVenda_MargemContribucao.fr3")},
+        {QStringLiteral("RelHistoricoVendaProdutoClienteR.fr3"), QStringLiteral("RelHistoricoVendaProdutoCliente.fr3"), {}},
+        {QStringLiteral("RelHistoricoVendaProdutoVddR.fr3"), QStringLiteral("RelHistoricoVendaProdutoVdd.fr3"), {}},
     };
     const Tipo t = m_visao == Visao::Geral ? tipo : (tipo == Tipo::Resumido ? Tipo::Resumido : Tipo::Detalhado);
-    return pedidoRelatorio(m_dados, modelos[int(m_visao)][int(t)], t == Tipo::Resumido ? resumo() : t == Tipo::Detalhado ? detalhe() : margem(),
+    return pedidoRelatorio(m_dados, modelos[int(m_visao)][int(t)], t == Tipo::Resumido ? resumo() : t == Tipo::Detalhado ? detalhe()
+                                                                                                                         : margem(),
                            parametro());
 }
 

@@ -23,8 +23,16 @@ namespace vendas {
 
 class VendasProdutosLogica {
 public:
-    enum class Visao { Geral, Cliente, Vendedor };
-    enum class Tipo { Resumido = 0, Detalhado = 1, Margem = 2 };
+    enum class Visao {
+        Geral,
+        Cliente,
+        Vendedor
+    };
+    enum class Tipo {
+        Resumido = 0,
+        Detalhado = 1,
+        Margem = 2
+    };
 
     VendasProdutosLogica(TDados& dados, Visao visao);
 

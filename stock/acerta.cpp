@@ -32,20 +32,20 @@ std::optional<Currency> numeroBR(QString texto)
 }
 
 // The adjustment stops on an exit above the balance read under the product's lock.
-struct SaidaMaiorQueSaldo {};
+struct SaidaMaiorQueSaldo { };
 
 } // namespace
 
 const QStringList& AcertaLogica::titulosBase()
 {
-    static const QStringList t = { QStringLiteral("Data"), QStringLiteral("Código"), QStringLiteral("Produto"),
-                                   QStringLiteral("Estoque Atual") };
+    static const QStringList t = {QStringLiteral("Data"), QStringLiteral("Código"), QStringLiteral("Produto"),
+                                  QStringLiteral("Estoque Atual")};
     return t;
 }
 
 const QStringList& AcertaLogica::filtrosTipo()
 {
-    static const QStringList t = { QStringLiteral("Todos"), QStringLiteral("Ajustes"), QStringLiteral("Perdas\\Extravios") };
+    static const QStringList t = {QStringLiteral("Todos"), QStringLiteral("Ajustes"), QStringLiteral("Perdas\\Extravios")};
     return t;
 }
 
@@ -185,8 +185,8 @@ void AcertaLogica::localiza()
             break;
         }
     }
-    static const QStringList ordens = { QStringLiteral("AE.DATA"), QStringLiteral("AE.FKPRODUTO"), QStringLiteral("PRO.DESCRICAO"),
-                                        QString() };
+    static const QStringList ordens = {QStringLiteral("AE.DATA"), QStringLiteral("AE.FKPRODUTO"), QStringLiteral("PRO.DESCRICAO"),
+                                       QString()};
     const QString coluna = m_idx == 3 ? QStringLiteral("AE.") + colunaQtd() : ordens.value(m_idx);
     const QString ordem = QStringLiteral(" ORDER BY ") + coluna + m_ordem + QStringLiteral(", AE.CODIGO") + m_ordem;
     const QString base = kBase.arg(colunaQtd());
@@ -225,12 +225,12 @@ std::optional<AcertaLogica::Produto> AcertaLogica::lerProduto(int codigo) const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, GRADE, CAST(PR_CUSTO AS VARCHAR(30)), CAST(QTD_ATUAL AS VARCHAR(30)), "
                        "CAST(QTD_FISCAL AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next())
         return std::nullopt;
     const auto dec = [&q](int i) { return Currency::parse(q.value(i).toString()).value_or(Currency()); };
-    return Produto { q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed() == QLatin1String("S"), dec(3),
-                     RoundABNT(dec(4), DecimaisQuantidade), RoundABNT(dec(5), DecimaisQuantidade) };
+    return Produto {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed() == QLatin1String("S"), dec(3),
+                    RoundABNT(dec(4), DecimaisQuantidade), RoundABNT(dec(5), DecimaisQuantidade)};
 }
 
 bool AcertaLogica::novo()
@@ -257,10 +257,10 @@ void AcertaLogica::escolher(const std::optional<Produto>& p)
     if (m_entrada.grade) {
         QSqlQuery g = m_dados.Conexao.executar(
             QStringLiteral("SELECT CODIGO, DESCRICAO, CAST(QTD AS VARCHAR(30)) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ? ORDER BY CODIGO"),
-            { p->codigo });
+            {p->codigo});
         while (g.next())
-            m_grade.append({ g.value(0).toInt(), g.value(1).toString(),
-                             RoundABNT(Currency::parse(g.value(2).toString()).value_or(Currency()), DecimaisQuantidade) });
+            m_grade.append({g.value(0).toInt(), g.value(1).toString(),
+                            RoundABNT(Currency::parse(g.value(2).toString()).value_or(Currency()), DecimaisQuantidade)});
     }
     calcularTotal();
 }
@@ -285,7 +285,7 @@ void AcertaLogica::setCodigoBarras(const QString& texto)
                                    : m_dados.Conexao
                                          .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE CODBARRA STARTING WITH ? "
                                                                "AND EMPRESA = ? ORDER BY DESCRICAO, CODIGO"),
-                                                { t, m_dados.idEmpresa })
+                                                {t, m_dados.idEmpresa})
                                          .toInt();
     setProduto(codigo);
 }
@@ -296,7 +296,7 @@ void AcertaLogica::setReferencia(const QString& texto)
         return;
     const int codigo = m_dados.Conexao
                            .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE REFERENCIA = ? AND EMPRESA = ? ORDER BY CODIGO"),
-                                  { texto.trimmed(), m_dados.idEmpresa })
+                                  {texto.trimmed(), m_dados.idEmpresa})
                            .toInt();
     setProduto(codigo);
 }
@@ -392,7 +392,7 @@ bool AcertaLogica::gravar()
             const QVariant lido = m_dados.Conexao.valorTravado(
                 QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ? WITH LOCK")
                     .arg(real ? QStringLiteral("QTD_ATUAL") : QStringLiteral("QTD_FISCAL")),
-                { e.produto });
+                {e.produto});
             if (!lido.isValid())
                 throw Erro(QStringLiteral("Informe o produto!"));
             const Quantidade saldo = RoundABNT(Currency::parse(lido.toString()).value_or(Currency()), 3);
@@ -401,28 +401,28 @@ bool AcertaLogica::gravar()
             if (real && e.grade) {
                 const bool bloqueia = m_dados.Conexao
                                           .valor(QStringLiteral("SELECT BLOQUEAR_ESTOQUE_NEGATIVO FROM EMPRESA WHERE CODIGO = ?"),
-                                                 { m_dados.idEmpresa })
+                                                 {m_dados.idEmpresa})
                                           .toString()
                                           .trimmed()
                     == QLatin1String("S");
-                const Quantidade esperado = e.es == QLatin1String("E")   ? saldo + e.quantidade
-                    : e.es == QLatin1String("S")                          ? saldo - e.quantidade
-                                                                          : Quantidade();
+                const Quantidade esperado = e.es == QLatin1String("E") ? saldo + e.quantidade
+                    : e.es == QLatin1String("S")                       ? saldo - e.quantidade
+                                                                       : Quantidade();
                 if (bloqueia && totalGrade() != esperado)
                     throw Erro(QStringLiteral("Quantidade em Grade é Diferente de Estoque Atual!!"));
                 for (const LinhaGrade& g : std::as_const(m_grade))
                     m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO_GRADE SET QTD = ? WHERE CODIGO = ? AND FK_PRODUTO = ?"),
-                                             { g.qtd.toString(3), g.codigo, e.produto });
+                                             {g.qtd.toString(3), g.codigo, e.produto});
             }
             motor().AtualizaEstoque(e.produto, e.es.at(0), tipoSaldo, Quantidade(), e.quantidade);
             const Currency total = multiplicar(e.quantidade, p->custo, Arredondamento::MeioParaCima, 3);
             m_dados.Conexao.executar(
                 QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, DATA, QTD_A, QTD_F, TIPO, OBERVACAO, "
                                "UNITARIO, TOTAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                { m_dados.Numerador(QStringLiteral("ACERTA_ESTOQUE")), e.produto, e.es, QDate::currentDate(),
-                  real ? e.quantidade.toString(3) : QStringLiteral("0"), real ? QStringLiteral("0") : e.quantidade.toString(3),
-                  e.tipo, e.observacao.trimmed().isEmpty() ? QVariant() : QVariant(e.observacao.trimmed()),
-                  RoundABNT(p->custo, 3).toString(3), total.toString(3) });
+                {m_dados.Numerador(QStringLiteral("ACERTA_ESTOQUE")), e.produto, e.es, QDate::currentDate(),
+                 real ? e.quantidade.toString(3) : QStringLiteral("0"), real ? QStringLiteral("0") : e.quantidade.toString(3),
+                 e.tipo, e.observacao.trimmed().isEmpty() ? QVariant() : QVariant(e.observacao.trimmed()),
+                 RoundABNT(p->custo, 3).toString(3), total.toString(3)});
         });
     } catch (const SaidaMaiorQueSaldo&) {
         return parar(mensagemSaida, "QTD");
@@ -464,7 +464,7 @@ bool AcertaLogica::excluir()
     const Quantidade qtd = RoundABNT(l.dinheiro(colunaQtd()), DecimaisQuantidade);
     const QChar oposto = es == QLatin1String("E") ? u'S' : u'E';
     m_dados.Conexao.emTransacao([&] {
-        const QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM ACERTA_ESTOQUE WHERE CODIGO = ?"), { codigo });
+        const QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM ACERTA_ESTOQUE WHERE CODIGO = ?"), {codigo});
         // Another terminal deleted it and took its move back already: nothing to take back again.
         if (d.numRowsAffected() == 0)
             throw Erro(QStringLiteral("Este ajuste já foi excluído em outro terminal."));

@@ -30,7 +30,10 @@ namespace estoque {
 
 class AcertaLogica {
 public:
-    enum Modo { Real = 1, Fiscal = 2 };
+    enum Modo {
+        Real = 1,
+        Fiscal = 2
+    };
     // Columns of the list: date, product code, description, quantity.
     static const QStringList& titulosBase();
     // Type filter tabs: "Todos", "Ajustes", "Perdas\Extravios".
@@ -73,15 +76,15 @@ public:
 
     // --- entry -----------------------------------------------------------------------------------
     struct Entrada {
-        int produto = 0;          // FKPRODUTO (0: none)
-        QString descricao;        // the product's, for the screen
+        int produto = 0; // FKPRODUTO (0: none)
+        QString descricao; // the product's, for the screen
         QString tipo = QStringLiteral("A"); // 'A' adjustment, 'P' loss
-        QString es;               // 'E' / 'S', empty until chosen
+        QString es; // 'E' / 'S', empty until chosen
         QString observacao;
         Quantidade quantidade;
         Currency unitario, total;
-        Quantidade saldo;         // the balance of the mode, for the screen
-        bool grade = false;       // the variant panel is shown (real mode, a product with variants)
+        Quantidade saldo; // the balance of the mode, for the screen
+        bool grade = false; // the variant panel is shown (real mode, a product with variants)
     };
     const Entrada& entrada() const { return m_entrada; }
     bool entrando() const { return m_entrando; }

@@ -46,7 +46,7 @@ bool BalancaLogica::escolherDiretorio()
 void BalancaLogica::preencher()
 {
     const QVariant tipo = m_dados.Conexao.valor(QStringLiteral("SELECT TIPO_BALANCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                                                { m_dados.idEmpresa });
+                                                {m_dados.idEmpresa});
     TVORaCargaBalTipoVenda venda = TVORaCargaBalTipoVenda::tpvPeso;
     switch (tipo.isNull() ? 0 : tipo.toInt()) {
     case 2: venda = TVORaCargaBalTipoVenda::tpvUnidade; break;

@@ -30,11 +30,11 @@ DefinicaoAuxiliar grupoOuMarca(TipoAuxiliar tipo, const char* legenda, const cha
         QStringLiteral("SELECT * FROM %1 WHERE 1 = 1 /*where*/ /*ordem*/").arg(t),
         QStringLiteral("CODIGO"),
         QStringLiteral("DESCRICAO"),
-        { QStringLiteral("Código"), QStringLiteral("Descrição") },
-        true,  // code is a number
-        true,  // description by any part
+        {QStringLiteral("Código"), QStringLiteral("Descrição")},
+        true, // code is a number
+        true, // description by any part
         false, // no status tabs
-        true,  // F2
+        true, // F2
         false, // key from the numerator
         false, // Esc cancels at once
         false, // Ctrl+Del ignored
@@ -42,9 +42,9 @@ DefinicaoAuxiliar grupoOuMarca(TipoAuxiliar tipo, const char* legenda, const cha
         QString::fromLatin1(conjunto),
         QStringLiteral("DESCRICAO"),
         {
-            { QStringLiteral("CODIGO"), QStringLiteral("Código"), T::Leitura },
-            { QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), T::Texto, 35 },
-            { QStringLiteral("ATIVO"), QStringLiteral("Ativo"), T::Marca },
+            {QStringLiteral("CODIGO"), QStringLiteral("Código"), T::Leitura},
+            {QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), T::Texto, 35},
+            {QStringLiteral("ATIVO"), QStringLiteral("Ativo"), T::Marca},
         },
     };
 }
@@ -66,20 +66,20 @@ const QList<DefinicaoAuxiliar>& definicoes()
             QStringLiteral("SELECT * FROM UNIDADE WHERE 1 = 1 /*where*/ /*ordem*/"),
             QStringLiteral("CODIGO"),
             QStringLiteral("DESCRICAO"),
-            { QStringLiteral("Sigla"), QStringLiteral("Descrição") },
+            {QStringLiteral("Sigla"), QStringLiteral("Descrição")},
             false, // the symbol is searched from its start
             false, // the description always from its start
             false,
             true,
-            true,  // the user types the symbol
+            true, // the user types the symbol
             false,
-            true,  // Ctrl+Del deletes
+            true, // Ctrl+Del deletes
             QStringLiteral("RelUnidade.fr3"),
             QStringLiteral("frxDBUnidade"),
             QStringLiteral("CODIGO"),
             {
-                { QStringLiteral("CODIGO"), QStringLiteral("Sigla"), T::Texto, 10 },
-                { QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), T::Texto, 30 },
+                {QStringLiteral("CODIGO"), QStringLiteral("Sigla"), T::Texto, 10},
+                {QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), T::Texto, 30},
             },
         },
         DefinicaoAuxiliar {
@@ -92,28 +92,25 @@ const QList<DefinicaoAuxiliar>& definicoes()
             QStringLiteral("SELECT * FROM CFOP WHERE CODIGO > 0 /*where*/ /*ordem*/"),
             QStringLiteral("CODIGO"),
             QStringLiteral("DESCRICAO"),
-            { QStringLiteral("Código"), QStringLiteral("Descrição") },
+            {QStringLiteral("Código"), QStringLiteral("Descrição")},
             true,
             true,
-            true,  // "Todos", "Ativos", "Inativos"
+            true, // "Todos", "Ativos", "Inativos"
             false, // no new rows
             false,
-            true,  // Esc asks
-            true,  // Ctrl+Del deletes
+            true, // Esc asks
+            true, // Ctrl+Del deletes
             QString(),
             QString(),
             QStringLiteral("DESCRICAO"),
             {
-                { QStringLiteral("CODIGO"), QStringLiteral("Código"), T::Leitura },
-                { QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), T::Texto, 150 },
-                { QStringLiteral("MOV_ES"), QStringLiteral("Movimenta Estoque"), T::Marca },
-                { QStringLiteral("ATIVO"), QStringLiteral("Ativo"), T::Marca },
-                { QStringLiteral("OPERACAO"), QStringLiteral("Operação"), T::Lista, 0,
-                  { QStringLiteral("DENTRO DO ESTADO"), QStringLiteral("FORA DO ESTADO") },
-                  { QStringLiteral("I"), QStringLiteral("E") } },
+                {QStringLiteral("CODIGO"), QStringLiteral("Código"), T::Leitura},
+                {QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), T::Texto, 150},
+                {QStringLiteral("MOV_ES"), QStringLiteral("Movimenta Estoque"), T::Marca},
+                {QStringLiteral("ATIVO"), QStringLiteral("Ativo"), T::Marca},
+                {QStringLiteral("OPERACAO"), QStringLiteral("Operação"), T::Lista, 0, {QStringLiteral("DENTRO DO ESTADO"), QStringLiteral("FORA DO ESTADO")}, {QStringLiteral("I"), QStringLiteral("E")}},
                 // Other screens select CFOP rows by 'E' or 'S': the list stores the letter.
-                { QStringLiteral("TIPO"), QStringLiteral("Tipo"), T::Lista, 0,
-                  { QStringLiteral("ENTRADA"), QStringLiteral("SAÍDA") }, { QStringLiteral("E"), QStringLiteral("S") } },
+                {QStringLiteral("TIPO"), QStringLiteral("Tipo"), T::Lista, 0, {QStringLiteral("ENTRADA"), QStringLiteral("SAÍDA")}, {QStringLiteral("E"), QStringLiteral("S")}},
             },
         },
     };
@@ -137,14 +134,14 @@ CadastroAuxiliarLogica::CadastroAuxiliarLogica(TDados& dados, Dialogos& dialogos
 {
     using pessoas::Busca;
     m_pesquisa = std::make_unique<pessoas::PesquisaLista>(QList<pessoas::ColunaPesquisa> {
-        { m_def.colunaCodigo, m_def.titulos.value(0), m_def.codigoNumerico ? Busca::Numero : Busca::Inicio, 0 },
-        { m_def.colunaDescricao, m_def.titulos.value(1), m_def.descricaoPorParte ? Busca::Nome : Busca::Inicio, 0 },
+        {m_def.colunaCodigo, m_def.titulos.value(0), m_def.codigoNumerico ? Busca::Numero : Busca::Inicio, 0},
+        {m_def.colunaDescricao, m_def.titulos.value(1), m_def.descricaoPorParte ? Busca::Nome : Busca::Inicio, 0},
     });
     // The first title click turns "asc" into " ASC"; the CFOP list starts ascending at once.
     m_pesquisa->setOrdem(m_def.tipo == TipoAuxiliar::Cfop ? QStringLiteral(" ASC") : QStringLiteral("asc"));
     if (m_def.dataset.isEmpty()) {
         m_propria = std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qry") + m_def.tabela);
-        m_propria->setTabela(m_def.tabela, { m_def.colunaCodigo });
+        m_propria->setTabela(m_def.tabela, {m_def.colunaCodigo});
     }
 }
 
@@ -192,7 +189,7 @@ const QString& CadastroAuxiliarLogica::texto() const
 
 const QStringList& CadastroAuxiliarLogica::legendasSituacao()
 {
-    static const QStringList t = { QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos") };
+    static const QStringList t = {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")};
     return t;
 }
 

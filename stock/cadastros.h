@@ -31,39 +31,49 @@ class PesquisaLista;
 
 namespace estoque {
 
-enum class TipoAuxiliar { Grupo, Marca, Unidade, Cfop };
+enum class TipoAuxiliar {
+    Grupo,
+    Marca,
+    Unidade,
+    Cfop
+};
 
 // A field of the edit page.
 struct CampoAuxiliar {
-    enum class Tipo { Texto, Leitura, Marca, Lista };
+    enum class Tipo {
+        Texto,
+        Leitura,
+        Marca,
+        Lista
+    };
     QString campo;
     QString rotulo;
     Tipo tipo = Tipo::Texto;
-    int maximo = 0;        // characters (Texto)
-    QStringList legendas;  // Lista: what is offered
-    QStringList valores;   // Lista: what is stored, in the same order
+    int maximo = 0; // characters (Texto)
+    QStringList legendas; // Lista: what is offered
+    QStringList valores; // Lista: what is stored, in the same order
 };
 
 struct DefinicaoAuxiliar {
     TipoAuxiliar tipo;
-    QString legenda;      // the window's caption
-    QString nomeForm;     // TELAS name of the screen
-    QString menu;         // TDados.aMenu set on creation; empty: the caller's item stays
-    QString dataset;      // TDados' shared list; empty: the register's own
+    QString legenda; // the window's caption
+    QString nomeForm; // TELAS name of the screen
+    QString menu; // TDados.aMenu set on creation; empty: the caller's item stays
+    QString dataset; // TDados' shared list; empty: the register's own
     QString tabela;
-    QString sqlBase;      // with "/*where*/" and "/*ordem*/" after a WHERE
+    QString sqlBase; // with "/*where*/" and "/*ordem*/" after a WHERE
     QString colunaCodigo, colunaDescricao;
-    QStringList titulos;  // code, description
-    bool codigoNumerico;  // the code column is a whole number (digits only in the search box)
+    QStringList titulos; // code, description
+    bool codigoNumerico; // the code column is a whole number (digits only in the search box)
     bool descricaoPorParte; // the company's "search by any part" applies to the description
-    bool situacoes;       // tab strip "Todos", "Ativos", "Inativos"
-    bool novo;            // has F2
-    bool codigoDigitado;  // the user types the key (unit symbol); otherwise the numerator gives it
-    bool confirmaSair;    // Esc on the edit page asks first
-    bool excluiNaGrade;   // Ctrl+Del in the grid deletes (after a confirmation)
-    QString relatorio;    // F4 template ("RelGrupo.fr3"); empty: none
-    QString conjunto;     // the dataset name the template reads
-    QString focoEdicao;   // the field focused on new and edit
+    bool situacoes; // tab strip "Todos", "Ativos", "Inativos"
+    bool novo; // has F2
+    bool codigoDigitado; // the user types the key (unit symbol); otherwise the numerator gives it
+    bool confirmaSair; // Esc on the edit page asks first
+    bool excluiNaGrade; // Ctrl+Del in the grid deletes (after a confirmation)
+    QString relatorio; // F4 template ("RelGrupo.fr3"); empty: none
+    QString conjunto; // the dataset name the template reads
+    QString focoEdicao; // the field focused on new and edit
     QList<CampoAuxiliar> campos;
 };
 

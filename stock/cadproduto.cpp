@@ -47,7 +47,7 @@ CadProdutoLogica::CadProdutoLogica(TDados& dados, Dialogos& dialogos)
         "SELECT PC.*, P.DESCRICAO VIRTUAL_PRODUTO, P.PR_CUSTO VIRTUAL_CUSTO, P.PR_VENDA VIRTUAL_VENDA "
         "FROM PRODUTO_COMPOSICAO PC LEFT JOIN PRODUTO P ON P.CODIGO = PC.ID_PRODUTO "
         "WHERE PC.FK_PRODUTO = :CODIGO ORDER BY P.DESCRICAO, PC.ID_PRODUTO"));
-    m_composicao->setTabela(QStringLiteral("PRODUTO_COMPOSICAO"), { QStringLiteral("FK_PRODUTO"), QStringLiteral("ID_PRODUTO") });
+    m_composicao->setTabela(QStringLiteral("PRODUTO_COMPOSICAO"), {QStringLiteral("FK_PRODUTO"), QStringLiteral("ID_PRODUTO")});
     m_serial->setSql(QStringLiteral("SELECT * FROM PRODUTO_SERIAL WHERE ID_PRODUTO = :CODIGO ORDER BY CODIGO"));
     m_serial->setTabela(QStringLiteral("PRODUTO_SERIAL"));
 }
@@ -149,14 +149,13 @@ void CadProdutoLogica::alterar(int codigo)
 
 bool CadProdutoLogica::mostraComposicao() const
 {
-    return m_produto->ativo() && (texto(*m_produto, "COMPOSICAO") == QLatin1String("S")
-                                  || texto(*m_produto, "FABRICADO") == QLatin1String("S"));
+    return m_produto->ativo() && (texto(*m_produto, "COMPOSICAO") == QLatin1String("S") || texto(*m_produto, "FABRICADO") == QLatin1String("S"));
 }
 
 QString CadProdutoLogica::legendaComposicao() const
 {
     return m_produto->ativo() && texto(*m_produto, "FABRICADO") == QLatin1String("S") ? QStringLiteral("Itens Produto")
-                                                                                       : QStringLiteral("Composição");
+                                                                                      : QStringLiteral("Composição");
 }
 
 bool CadProdutoLogica::mostraGrade() const
@@ -242,9 +241,9 @@ QList<std::pair<QString, QString>> CadProdutoLogica::cestsDoNcm() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT C.CEST, C.DESCRICAO FROM CEST C WHERE C.NCM LIKE ? AND C.CEST IS NOT NULL "
                        "ORDER BY IIF(C.NCM = ?, 0, 1), C.CEST"),
-        { QString(ncm.left(3) + u'%'), ncm });
+        {QString(ncm.left(3) + u'%'), ncm});
     while (q.next())
-        r.append({ q.value(0).toString().trimmed(), q.value(1).toString() });
+        r.append({q.value(0).toString().trimmed(), q.value(1).toString()});
     return r;
 }
 
@@ -339,7 +338,7 @@ Quantidade CadProdutoLogica::totalGrade()
     const QVariant codigo = m_produto->ativo() ? m_produto->valor(kProduto) : QVariant(-1);
     // The rows stored now, as the check on closing compares them.
     const QVariant s = m_dados.Conexao.valor(
-        QStringLiteral("SELECT CAST(COALESCE(SUM(QTD), 0) AS VARCHAR(30)) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?"), { codigo });
+        QStringLiteral("SELECT CAST(COALESCE(SUM(QTD), 0) AS VARCHAR(30)) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?"), {codigo});
     if (const auto c = Currency::parse(s.toString()))
         t = *c;
     return t;
@@ -353,18 +352,18 @@ std::optional<CadProdutoLogica::Componente> CadProdutoLogica::componente(int cod
         QStringLiteral("SELECT CODIGO, DESCRICAO, PR_CUSTO, PR_VENDA FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ? "
                        "AND ATIVO = 'S' AND COALESCE(GRADE, 'N') = 'N' AND COALESCE(COMPOSICAO, 'N') = 'N' "
                        "AND COALESCE(FABRICADO, 'N') = 'N'"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next() || (m_produto->ativo() && m_produto->inteiro(kProduto) == codigo))
         return std::nullopt;
-    return Componente { q.value(0).toInt(), q.value(1).toString(), Currency::fromDouble(q.value(2).toDouble()),
-                        Currency::fromDouble(q.value(3).toDouble()) };
+    return Componente {q.value(0).toInt(), q.value(1).toString(), Currency::fromDouble(q.value(2).toDouble()),
+                       Currency::fromDouble(q.value(3).toDouble())};
 }
 
 Currency CadProdutoLogica::somaComposicao()
 {
     const QVariant s = m_dados.Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL), 0) AS VARCHAR(30)) FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ?"),
-        { m_produto->valor(kProduto) });
+        {m_produto->valor(kProduto)});
     const auto c = Currency::parse(s.toString());
     return c ? *c : Currency();
 }
@@ -392,7 +391,7 @@ bool CadProdutoLogica::incluirComponente(int produto, Quantidade quantidade)
     }
     if (m_dados.Conexao
             .valor(QStringLiteral("SELECT 1 FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ? AND ID_PRODUTO = ?"),
-                   { m_produto->valor(kProduto), produto })
+                   {m_produto->valor(kProduto), produto})
             .isValid()) {
         m_dialogos.mensagem(QStringLiteral("Produto já faz parte da composição!"));
         return false;
@@ -411,7 +410,7 @@ bool CadProdutoLogica::incluirComponente(int produto, Quantidade quantidade)
     postarProduto([&] {
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO, TOTAL) "
                                                 "VALUES (?, ?, ?, ?, ?)"),
-                                 { dono, produto, qtd.toString(3), c->venda.toString(2), total.toString(2) });
+                                 {dono, produto, qtd.toString(3), c->venda.toString(2), total.toString(2)});
     });
     abrirDetalhes();
     return true;
@@ -429,7 +428,7 @@ bool CadProdutoLogica::excluirComponente()
     reprecificarPelaComposicao(somaComposicao() - c.dinheiro(QStringLiteral("TOTAL")));
     postarProduto([&] {
         const QSqlQuery q = m_dados.Conexao.executar(
-            QStringLiteral("DELETE FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ? AND ID_PRODUTO = ?"), { dono, item });
+            QStringLiteral("DELETE FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ? AND ID_PRODUTO = ?"), {dono, item});
         if (q.numRowsAffected() == 0)
             throw Erro(QStringLiteral("O componente já foi excluído em outro terminal."));
     });
@@ -447,14 +446,14 @@ bool CadProdutoLogica::incluirSerial(const QString& numero)
         return false;
     }
     const QVariant dono = m_produto->valor(kProduto);
-    if (m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = ?"), { dono, n })
+    if (m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = ?"), {dono, n})
             .isValid()) {
         m_dialogos.mensagem(QStringLiteral("Número de série já cadastrado para este produto!"));
         return false;
     }
     const auto inserir = [&] {
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO PRODUTO_SERIAL (CODIGO, ID_PRODUTO, NUMERO_SERIE) VALUES (?, ?, ?)"),
-                                 { m_dados.Numerador(QStringLiteral("PRODUTO_SERIAL")), dono, n });
+                                 {m_dados.Numerador(QStringLiteral("PRODUTO_SERIAL")), dono, n});
     };
     if (inserindo()) {
         if (!verificar())
@@ -491,7 +490,7 @@ void CadProdutoLogica::carregarFoto(const QString& arquivo)
 {
     QImageReader leitor(arquivo);
     const QByteArray formato = leitor.format().toLower();
-    static const QList<QByteArray> aceitos = { "jpeg", "jpg", "png", "bmp", "gif" };
+    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "bmp", "gif"};
     QImage imagem;
     if (aceitos.contains(formato))
         imagem = leitor.read();
@@ -519,7 +518,7 @@ bool CadProdutoLogica::verificar()
     if (!barra.isEmpty() && barra != QLatin1String("SEM GTIN")) {
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT CODIGO, DESCRICAO FROM PRODUTO WHERE CODBARRA = ? AND CODIGO <> ? AND EMPRESA = ?"),
-            { barra, codigo, m_dados.idEmpresa });
+            {barra, codigo, m_dados.idEmpresa});
         if (q.next()) {
             m_dialogos.mensagem(QStringLiteral("Já existe produto cadastrado com este CÓDIGO DE BARRAS!\n") + q.value(0).toString()
                                 + u'-' + q.value(1).toString());
@@ -529,7 +528,7 @@ bool CadProdutoLogica::verificar()
     }
     if (m_dados.Conexao
             .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE DESCRICAO = ? AND CODIGO <> ? AND EMPRESA = ?"),
-                   { p.texto(QStringLiteral("DESCRICAO")), codigo, m_dados.idEmpresa })
+                   {p.texto(QStringLiteral("DESCRICAO")), codigo, m_dados.idEmpresa})
             .isValid()
         && !m_dialogos.confirmar(QStringLiteral("Já existe produto cadastrado com esta DESCRIÇÃO!\nDeseja Continuar?"),
                                  QStringLiteral("Confirmação"))) {
@@ -606,7 +605,7 @@ void CadProdutoLogica::postarProduto(const std::function<void()>& junto)
             TControllerProduto::AcertaEstoque(m_dados, ds, operacao, anterior);
             // A product without variants keeps no variant rows.
             if (texto(ds, "GRADE") != QLatin1String("S"))
-                m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?"), { ds.valor(kProduto) });
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?"), {ds.valor(kProduto)});
             if (junto)
                 junto();
         };
@@ -638,7 +637,7 @@ void CadProdutoLogica::cancelar()
         return;
     if (inserindo()) {
         Transacao t(m_dados.Conexao);
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?"), { m_produto->valor(kProduto) });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?"), {m_produto->valor(kProduto)});
         t.commit();
     }
     TControllerProduto::Cancel(m_dados, *m_produto);
@@ -669,18 +668,18 @@ void CadProdutoLogica::fechar()
 CadProdutoLogica::Opcoes CadProdutoLogica::opcoes(const QString& lista) const
 {
     static const QHash<QString, QString> consultas = {
-        { QStringLiteral("GRUPO"), QStringLiteral("SELECT CODIGO, DESCRICAO FROM GRUPO ORDER BY DESCRICAO") },
-        { QStringLiteral("MARCA"), QStringLiteral("SELECT CODIGO, DESCRICAO FROM MARCA ORDER BY DESCRICAO") },
-        { QStringLiteral("UNIDADE"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM UNIDADE ORDER BY 1") },
-        { QStringLiteral("CSOSN"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM CSOSN ORDER BY 1") },
-        { QStringLiteral("PIS_COFINS"),
-          QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM CTS_PIS_COFINS ORDER BY 1") },
-        { QStringLiteral("IPI"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM CST_IPI ORDER BY 1") },
-        { QStringLiteral("DESONERACAO"),
-          QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM MOTIVO_DESONERACAO ORDER BY 1") },
-        { QStringLiteral("PRINCIPIO"), QStringLiteral("SELECT CODIGO, DESCRICAO FROM PRINCIPIO_ATIVO ORDER BY DESCRICAO") },
-        { QStringLiteral("NCM"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM IBPT "
-                                                 "WHERE CHAR_LENGTH(CODIGO) = 8 ORDER BY CODIGO") },
+        {QStringLiteral("GRUPO"), QStringLiteral("SELECT CODIGO, DESCRICAO FROM GRUPO ORDER BY DESCRICAO")},
+        {QStringLiteral("MARCA"), QStringLiteral("SELECT CODIGO, DESCRICAO FROM MARCA ORDER BY DESCRICAO")},
+        {QStringLiteral("UNIDADE"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM UNIDADE ORDER BY 1")},
+        {QStringLiteral("CSOSN"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM CSOSN ORDER BY 1")},
+        {QStringLiteral("PIS_COFINS"),
+         QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM CTS_PIS_COFINS ORDER BY 1")},
+        {QStringLiteral("IPI"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM CST_IPI ORDER BY 1")},
+        {QStringLiteral("DESONERACAO"),
+         QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM MOTIVO_DESONERACAO ORDER BY 1")},
+        {QStringLiteral("PRINCIPIO"), QStringLiteral("SELECT CODIGO, DESCRICAO FROM PRINCIPIO_ATIVO ORDER BY DESCRICAO")},
+        {QStringLiteral("NCM"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || COALESCE(DESCRICAO, '') FROM IBPT "
+                                               "WHERE CHAR_LENGTH(CODIGO) = 8 ORDER BY CODIGO")},
     };
     Opcoes r;
     const QString sql = consultas.value(lista);
@@ -688,7 +687,7 @@ CadProdutoLogica::Opcoes CadProdutoLogica::opcoes(const QString& lista) const
         return r;
     QSqlQuery q = m_dados.Conexao.executar(sql);
     while (q.next())
-        r.append({ q.value(0), q.value(1).toString().trimmed() });
+        r.append({q.value(0), q.value(1).toString().trimmed()});
     return r;
 }
 

@@ -55,9 +55,9 @@ public:
     bool estoqueSomenteLeitura = false;
 
     // --- form state ------------------------------------------------------------------------------
-    QString vOperacao;         // "NOVO" / "ALTERAR" during a post, empty otherwise
-    Currency vPrecoAnterior;   // PR_VENDA when the record entered edit mode
-    Quantidade vQtdAnterior;   // QTD_ATUAL when the record entered edit mode; 0 after a post
+    QString vOperacao; // "NOVO" / "ALTERAR" during a post, empty otherwise
+    Currency vPrecoAnterior; // PR_VENDA when the record entered edit mode
+    Quantidade vQtdAnterior; // QTD_ATUAL when the record entered edit mode; 0 after a post
     bool bConsultouGtin = false;
 
     bool inserindo() const;
@@ -75,12 +75,12 @@ public:
     bool mostraSerial() const;
 
     // --- field exits ---------------------------------------------------------------------------
-    void saidaPrecoCompra();   // PR_CUSTO
-    void saidaPercCustos();    // PERC_CUSTO
-    void saidaPrecoCusto();    // PR_CUSTO2
-    void saidaMargem();        // MARGEM
-    void saidaPrecoVenda();    // PR_VENDA, QTD_ATACADO, PRECO_ATACADO
-    void saidaReferencia();    // REFERENCIA, FATOR_CONVERSAO: a blank reference takes the code
+    void saidaPrecoCompra(); // PR_CUSTO
+    void saidaPercCustos(); // PERC_CUSTO
+    void saidaPrecoCusto(); // PR_CUSTO2
+    void saidaMargem(); // MARGEM
+    void saidaPrecoVenda(); // PR_VENDA, QTD_ATACADO, PRECO_ATACADO
+    void saidaReferencia(); // REFERENCIA, FATOR_CONVERSAO: a blank reference takes the code
     // CODBARRA, PREFIXO_BALANCA: a blank barcode gets the internal EAN-13. True when the catalogue
     // lookup should run now (a new product not looked up yet).
     bool saidaCodigoBarras(const QString& texto);
@@ -127,7 +127,11 @@ public:
     void carregarFoto(const QString& arquivo);
 
     // --- save, cancel, close --------------------------------------------------------------------
-    enum class Resultado { Salvo, Parado, NadaParaGravar };
+    enum class Resultado {
+        Salvo,
+        Parado,
+        NadaParaGravar
+    };
     // F5: the checks in order (barcode repeated, description repeated, CST, CFOP, description,
     // price, unit, purchase unit, CEST), then the product with its stock entry. A check that stops
     // shows its message and names the field in focoErro(); CFOP and NCM faults throw Erro.

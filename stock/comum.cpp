@@ -11,7 +11,7 @@ namespace quorel::estoque {
 
 relatorio::ConjuntoDados conjuntoEmpresa(TDados& dados)
 {
-    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     return relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e);
 }
 
@@ -21,7 +21,7 @@ bool flagEmpresa(TDados& dados, const QString& coluna)
     static const QRegularExpression nome(QStringLiteral("^[A-Z_0-9]+$"));
     if (!nome.match(coluna).hasMatch())
         return false;
-    return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(coluna), { dados.idEmpresa })
+    return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(coluna), {dados.idEmpresa})
                .toString()
                .trimmed()
         == QLatin1String("S");

@@ -76,7 +76,7 @@ bool EtiquetasLogica::aceitaCaractereProduto(QChar c) const
 
 void EtiquetasLogica::localizaProdutos()
 {
-    static const char* colunas[] = { "PRO.CODIGO", "PRO.REFERENCIA", "PRO.CODBARRA", "PRO.DESCRICAO", "GR.DESCRICAO" };
+    static const char* colunas[] = {"PRO.CODIGO", "PRO.REFERENCIA", "PRO.CODBARRA", "PRO.DESCRICAO", "GR.DESCRICAO"};
     const QString col = QLatin1String(colunas[m_idxProduto]);
     const QString t = m_textoProduto.trimmed();
     QString where;
@@ -108,7 +108,7 @@ void EtiquetasLogica::localizaProdutos()
 void EtiquetasLogica::alternar(int produto)
 {
     m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET ETQ = IIF(ETQ = 'S', 'N', 'S') WHERE CODIGO = ? AND EMPRESA = ?"),
-                             { produto, m_dados.idEmpresa });
+                             {produto, m_dados.idEmpresa});
     localizaProdutos();
 }
 
@@ -120,7 +120,7 @@ void EtiquetasLogica::marcarTodos(bool marcar)
     m_dados.Conexao.emTransacao([&] {
         for (int c : std::as_const(codigos))
             m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET ETQ = ? WHERE CODIGO = ? AND EMPRESA = ?"),
-                                     { marcar ? QStringLiteral("S") : QStringLiteral("N"), c, m_dados.idEmpresa });
+                                     {marcar ? QStringLiteral("S") : QStringLiteral("N"), c, m_dados.idEmpresa});
     });
     localizaProdutos();
 }
@@ -140,7 +140,7 @@ int EtiquetasLogica::adicionar(const QString& quantidade)
         adicionadas = 0;
         QList<int> selecionados;
         QSqlQuery q = m_dados.Conexao.executar(
-            QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE EMPRESA = ? AND ETQ = 'S' ORDER BY CODIGO"), { m_dados.idEmpresa });
+            QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE EMPRESA = ? AND ETQ = 'S' ORDER BY CODIGO"), {m_dados.idEmpresa});
         while (q.next())
             selecionados << q.value(0).toInt();
         if (n > 0 && !selecionados.isEmpty()) {
@@ -150,10 +150,10 @@ int EtiquetasLogica::adicionar(const QString& quantidade)
                 for (int i = 0; i < n; ++i)
                     m_dados.Conexao.executar(
                         QStringLiteral("INSERT INTO ETIQUETA_IMPRESSAO (CODIGO, FK_PRODUTO, FK_EMPRESA, QTD) VALUES (?, ?, ?, 1)"),
-                        { chaves[adicionadas++], produto, m_dados.idEmpresa });
+                        {chaves[adicionadas++], produto, m_dados.idEmpresa});
         }
         m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET ETQ = 'N' WHERE EMPRESA = ? AND ETQ = 'S'"),
-                                 { m_dados.idEmpresa });
+                                 {m_dados.idEmpresa});
     });
     localizaProdutos();
     localizaFila();
@@ -182,7 +182,7 @@ void EtiquetasLogica::cliqueTituloFila(int coluna)
 
 void EtiquetasLogica::localizaFila()
 {
-    static const char* colunas[] = { "EI.CODIGO", "PRO.CODBARRA", "PRO.DESCRICAO", "GR.DESCRICAO" };
+    static const char* colunas[] = {"EI.CODIGO", "PRO.CODBARRA", "PRO.DESCRICAO", "GR.DESCRICAO"};
     const QString col = QLatin1String(colunas[m_idxFila]);
     const QString t = m_textoFila.trimmed();
     QString where;
@@ -213,7 +213,7 @@ bool EtiquetasLogica::limpar()
 {
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que Deseja Limpar a Impressao?"), QStringLiteral("Confirmação")))
         return false;
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = ?"), { m_dados.idEmpresa });
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = ?"), {m_dados.idEmpresa});
     localizaFila();
     return true;
 }
@@ -225,7 +225,7 @@ QList<EtiquetasLogica::Layout> EtiquetasLogica::layouts()
     QList<Layout> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO FROM ETIQUETAS ORDER BY DESCRICAO, CODIGO"));
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString().trimmed() });
+        r.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
     return r;
 }
 
@@ -274,7 +274,7 @@ bool EtiquetasLogica::imprimir(int layout)
     m_impressas = 0;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT COLUNAS, LARGURA, BARRA_ALTURA, BARRA_LARGURA, BARRA_FINA, PORTA, "
                                                           "MODELO FROM ETIQUETAS WHERE CODIGO = ?"),
-                                           { layout });
+                                           {layout});
     if (!q.next()) {
         m_dialogos.mensagem(QStringLiteral("Configure etiqueta!"), Dialogos::Tipo::Aviso);
         return false;
@@ -294,7 +294,7 @@ bool EtiquetasLogica::imprimir(int layout)
     QList<QVariantList> campos;
     QSqlQuery qc = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, CAMPO, COLUNA, LINHA, FONTES, CARACTERES, MULT_VERTICAL, "
                                                            "MULT_HORIZONTAL FROM ETIQUETA_CAMPOS WHERE FK_ETIQUETAS = ? ORDER BY CODIGO"),
-                                            { layout });
+                                            {layout});
     while (qc.next()) {
         QVariantList l;
         for (int i = 0; i < 8; ++i)
@@ -307,9 +307,11 @@ bool EtiquetasLogica::imprimir(int layout)
         etq.Desativar();
         etq.ETQ().DPI = TVORaETQDPI::dpi203;
         static const QList<QPair<const char*, TVORaETQModelo>> modelos {
-            { "etqNenhum", TVORaETQModelo::etqNenhum }, { "etqPpla", TVORaETQModelo::etqPpla },
-            { "etqPplb", TVORaETQModelo::etqPplb },     { "etqZPLII", TVORaETQModelo::etqZPLII },
-            { "etqEpl2", TVORaETQModelo::etqEpl2 },
+            {"etqNenhum", TVORaETQModelo::etqNenhum},
+            {"etqPpla", TVORaETQModelo::etqPpla},
+            {"etqPplb", TVORaETQModelo::etqPplb},
+            {"etqZPLII", TVORaETQModelo::etqZPLII},
+            {"etqEpl2", TVORaETQModelo::etqEpl2},
         };
         for (const auto& [nome, valor] : modelos)
             if (modelo == QLatin1String(nome))

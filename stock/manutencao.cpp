@@ -111,7 +111,7 @@ InventarioLogica::InventarioLogica(TDados& dados, Dialogos& dialogos)
 {
     m_grade->setSql(QStringLiteral("SELECT FK_PRODUTO, DESCRICAO, CODIGO, TRIBUTACAO, PR_CUSTO, QTD, TOTAL FROM INVENTARIO "
                                    "WHERE DESCRICAO LIKE :BUSCA ORDER BY DESCRICAO"));
-    m_grade->setTabela(QStringLiteral("INVENTARIO"), { QStringLiteral("FK_PRODUTO") });
+    m_grade->setTabela(QStringLiteral("INVENTARIO"), {QStringLiteral("FK_PRODUTO")});
 }
 
 InventarioLogica::~InventarioLogica() = default;
@@ -124,7 +124,7 @@ void InventarioLogica::aoMostrar(const QDate& hoje)
 
 bool InventarioLogica::simples() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toInt() == 1;
+    return m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toInt() == 1;
 }
 
 Dataset& InventarioLogica::grade()
@@ -156,7 +156,7 @@ bool InventarioLogica::gerar()
     const QString tabela = porCsosn ? QStringLiteral("CSOSN") : QStringLiteral("CST_ICMS");
     const ParametrosInventario p = parametrosInventario(m_data);
     const QString origem = m_atual ? QStringLiteral("SELECT P.CODIGO AS PRODUTO, P.QTD_ATUAL AS SALDO FROM PRODUTO P "
-                                                     "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA")
+                                                    "WHERE P.ATIVO = 'S' AND P.QTD_ATUAL > 0 AND P.EMPRESA = :EMPRESA")
                                    : sqlSaldosInventario(p.forma);
     // The tax codes first, each with its number worked out once (a code that is not a number is
     // 0, as the grid has always shown it): the code a product matches equals its row's code but
@@ -203,7 +203,8 @@ bool InventarioLogica::gerar()
         });
         if (progresso)
             progresso(2, 2);
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
     m_dialogos.mensagem(QStringLiteral("Inventário gerado com sucesso!"));
     localizar(m_busca);
     return true;
@@ -223,7 +224,7 @@ void InventarioLogica::setQuantidade(const QString& texto)
     const Quantidade qtd = RoundABNT(*q, 4);
     m_dados.Conexao.executar(QStringLiteral("UPDATE INVENTARIO SET QTD = CAST(? AS NUMERIC(18,4)), TOTAL = CAST(? AS NUMERIC(18,4)) "
                                             "WHERE FK_PRODUTO = ?"),
-                             { qtd.toString(4), multiplicar(qtd, custo, Arredondamento::MeioParaCima, 4).toString(4), produto });
+                             {qtd.toString(4), multiplicar(qtd, custo, Arredondamento::MeioParaCima, 4).toString(4), produto});
     localizar(m_busca);
     m_grade->localizar(QStringLiteral("FK_PRODUTO"), produto);
 }
@@ -342,7 +343,7 @@ void FabricarLogica::localiza()
         else if (m_idx == 3)
             where = QStringLiteral(" AND F.QUANTIDADE >= :TEXTO");
     }
-    static const char* ordens[] = { " ORDER BY F.DATA", " ORDER BY F.FK_PRODUTO", " ORDER BY F.DESCRICAO", " ORDER BY F.QUANTIDADE" };
+    static const char* ordens[] = {" ORDER BY F.DATA", " ORDER BY F.FK_PRODUTO", " ORDER BY F.DESCRICAO", " ORDER BY F.QUANTIDADE"};
     m_lista->setSql(QStringLiteral("SELECT F.CODIGO, F.DATA, F.FK_PRODUTO, F.DESCRICAO, F.QUANTIDADE, F.NUMERO_NFE "
                                    "FROM PRODUTO_FABRICADOS F JOIN PRODUTO P ON P.CODIGO = F.FK_PRODUTO "
                                    "WHERE P.EMPRESA = :EMPRESA AND F.DATA BETWEEN :DATA1 AND :DATA2 /*where*/")
@@ -372,14 +373,14 @@ int FabricarLogica::procurarProduto(const QString& digitado)
     QVariant v;
     if (numero)
         v = m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE CODIGO = ? AND FABRICADO = 'S' AND EMPRESA = ?"),
-                                  { codigo, m_dados.idEmpresa });
+                                  {codigo, m_dados.idEmpresa});
     else
         v = m_dados.Conexao.valor(
             QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE DESCRICAO LIKE ? AND FABRICADO = 'S' AND EMPRESA = ? "
                            "ORDER BY DESCRICAO"),
-            { QString((flagEmpresa(m_dados, QStringLiteral("PESQUISA_POR_PARTE")) ? QStringLiteral("%") : QString()) + t
-                      + QStringLiteral("%")),
-              m_dados.idEmpresa });
+            {QString((flagEmpresa(m_dados, QStringLiteral("PESQUISA_POR_PARTE")) ? QStringLiteral("%") : QString()) + t
+                     + QStringLiteral("%")),
+             m_dados.idEmpresa});
     return v.isValid() ? v.toInt() : 0;
 }
 
@@ -387,7 +388,7 @@ QString FabricarLogica::descricaoProduto(int codigo)
 {
     if (codigo <= 0)
         return {};
-    return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ?"), { codigo, m_dados.idEmpresa })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ?"), {codigo, m_dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -400,7 +401,7 @@ bool FabricarLogica::gravar(const Producao& p, int* codigoGravado)
     };
     const QVariant descricao = p.produto > 0
         ? m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ?"),
-                                { p.produto, m_dados.idEmpresa })
+                                {p.produto, m_dados.idEmpresa})
         : QVariant();
     if (!descricao.isValid())
         return recusar(QStringLiteral("Informe o Produto!"));
@@ -413,17 +414,17 @@ bool FabricarLogica::gravar(const Producao& p, int* codigoGravado)
         // The company's own NF-e of that number.
         const QString deEmpresa = QStringLiteral(" AND FKEMPRESA = ?");
         if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM NFE_MASTER WHERE NUMERO = ?") + deEmpresa,
-                                   { p.numeroNfe, m_dados.idEmpresa })
+                                   {p.numeroNfe, m_dados.idEmpresa})
                  .isValid())
             return recusar(QStringLiteral("Nota não foi localizada!"));
         if (!m_dados.Conexao
                  .valor(QStringLiteral("SELECT FIRST 1 D.CODIGO FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE "
                                        "WHERE M.NUMERO = ? AND M.FKEMPRESA = ? AND D.ID_PRODUTO = ?"),
-                        { p.numeroNfe, m_dados.idEmpresa, p.produto })
+                        {p.numeroNfe, m_dados.idEmpresa, p.produto})
                  .isValid())
             return recusar(QStringLiteral("Produto não foi localizado na nota!"));
         if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM NFE_MASTER WHERE NUMERO = ? AND SITUACAO = '2'") + deEmpresa,
-                                   { p.numeroNfe, m_dados.idEmpresa })
+                                   {p.numeroNfe, m_dados.idEmpresa})
                  .isValid())
             return recusar(QStringLiteral("Nota não foi transmitida!"));
     }
@@ -434,15 +435,15 @@ bool FabricarLogica::gravar(const Producao& p, int* codigoGravado)
         codigo = m_dados.Numerador(QStringLiteral("PRODUTO_FABRICADOS"));
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO PRODUTO_FABRICADOS (CODIGO, DATA, FK_PRODUTO, DESCRICAO, QUANTIDADE, "
                                                 "NUMERO_NFE) VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,4)), ?)"),
-                                 { codigo, QDate::currentDate(), p.produto, descricao.toString().left(100), qtd.toString(4),
-                                   p.numeroNfe > 0 ? QVariant(p.numeroNfe) : QVariant() });
+                                 {codigo, QDate::currentDate(), p.produto, descricao.toString().left(100), qtd.toString(4),
+                                  p.numeroNfe > 0 ? QVariant(p.numeroNfe) : QVariant()});
         motor().InsereProdutoFabricado(p.produto, u'E', codigo, transacao, Quantidade(), qtd);
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT ID_PRODUTO, CAST(QUANTIDADE AS VARCHAR(30)) FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ?"),
-            { p.produto });
+            {p.produto});
         QList<QPair<int, Quantidade>> insumos;
         while (q.next())
-            insumos.append({ q.value(0).toInt(), decimalManutencao(q.value(1)) });
+            insumos.append({q.value(0).toInt(), decimalManutencao(q.value(1))});
         for (const auto& [insumo, porUnidade] : insumos) {
             const Quantidade consumo = multiplicar(qtd, porUnidade, Arredondamento::MeioParaCima, 3);
             motor().InsereProdutoFabricado(insumo, u'S', codigo, transacao, Quantidade(), consumo);
@@ -463,7 +464,7 @@ bool FabricarLogica::excluir(int codigo)
     bool achou = false;
     m_dados.Conexao.emTransacao([&] {
         achou = m_dados.Conexao
-                    .valorTravado(QStringLiteral("SELECT CODIGO FROM PRODUTO_FABRICADOS WHERE CODIGO = ? WITH LOCK"), { codigo })
+                    .valorTravado(QStringLiteral("SELECT CODIGO FROM PRODUTO_FABRICADOS WHERE CODIGO = ? WITH LOCK"), {codigo})
                     .isValid();
         if (!achou)
             return;
@@ -471,14 +472,14 @@ bool FabricarLogica::excluir(int codigo)
         // says today.
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT FKPRODUTO, E_S, CAST(QTD_A AS VARCHAR(30)) FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ? ORDER BY CODIGO"),
-            { codigo });
+            {codigo});
         QList<std::tuple<int, QChar, Quantidade>> linhas;
         while (q.next())
-            linhas.append({ q.value(0).toInt(), q.value(1).toString().trimmed().isEmpty() ? QChar() : q.value(1).toString().trimmed().at(0), decimalManutencao(q.value(2)) });
+            linhas.append({q.value(0).toInt(), q.value(1).toString().trimmed().isEmpty() ? QChar() : q.value(1).toString().trimmed().at(0), decimalManutencao(q.value(2))});
         for (const auto& [produto, es, quantidade] : linhas)
             motor().AtualizaEstoque(produto, es == u'E' ? u'S' : u'E', u'R', Quantidade(), quantidade);
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ?"), { codigo });
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO_FABRICADOS WHERE CODIGO = ?"), { codigo });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ?"), {codigo});
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO_FABRICADOS WHERE CODIGO = ?"), {codigo});
     });
     if (!achou)
         m_dialogos.mensagem(QStringLiteral("Este registro já foi excluído em outro terminal."), Dialogos::Tipo::Aviso);
@@ -549,7 +550,7 @@ bool AjustaPrecoLogica::aceitaCaractere(QChar c) const
 
 void AjustaPrecoLogica::localiza()
 {
-    static const char* colunas[] = { "CODIGO", "REFERENCIA", "CODBARRA", "DESCRICAO" };
+    static const char* colunas[] = {"CODIGO", "REFERENCIA", "CODBARRA", "DESCRICAO"};
     const QString col = QLatin1String(colunas[m_coluna]);
     const QString t = m_texto.trimmed();
     QString where;
@@ -615,8 +616,8 @@ bool AjustaPrecoLogica::gravar(const Linha& l)
         m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET PR_CUSTO = CAST(? AS NUMERIC(18,2)), PERC_CUSTO = CAST(? AS NUMERIC(18,2)), "
                                                 "PR_CUSTO2 = CAST(? AS NUMERIC(18,2)), MARGEM = CAST(? AS NUMERIC(18,4)), "
                                                 "PR_VENDA = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ? AND EMPRESA = ?"),
-                                 { l.prCusto.toString(2), l.percCusto.toString(2), l.prCusto2.toString(2), l.margem.toString(4),
-                                   l.prVenda.toString(2), l.codigo, m_dados.idEmpresa });
+                                 {l.prCusto.toString(2), l.percCusto.toString(2), l.prCusto2.toString(2), l.margem.toString(4),
+                                  l.prVenda.toString(2), l.codigo, m_dados.idEmpresa});
         if (l.prVenda != l.prVendaOriginal)
             m_dados.AlteraDataPreco(l.codigo);
     });

@@ -32,7 +32,7 @@ std::optional<QString> palavraGuia(Conexao& conexao, int empresa, const QString&
                              .valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 X FROM PRODUTO_PALAVRA "
                                                    "WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?)")
                                         .arg(menor),
-                                    { empresa, p })
+                                    {empresa, p})
                              .toLongLong();
         if (n < menor) {
             menor = n;
@@ -62,7 +62,7 @@ std::optional<QString> sufixoUnico(Conexao& conexao, int empresa, const QString&
             QStringLiteral("SELECT (SELECT MIN(SUFIXO) FROM PRODUTO_PALAVRA WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?), "
                            "(SELECT MAX(SUFIXO) FROM PRODUTO_PALAVRA WHERE EMPRESA = ? AND SUFIXO STARTING WITH ?) "
                            "FROM RDB$DATABASE"),
-            { empresa, p, empresa, p });
+            {empresa, p, empresa, p});
         if (!q.next() || q.isNull(0) || q.isNull(1))
             continue;
         const QString primeiro = q.value(0).toString();

@@ -40,34 +40,34 @@ const QString kSerial = QStringLiteral(
 const QList<ReferenciaProduto>& referenciasProduto()
 {
     static const QList<ReferenciaProduto> t = {
-        { QStringLiteral("VENDAS_DETALHE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("vendas") },
-        { QStringLiteral("VENDAS_DETALHE"), QStringLiteral("ID_PRODUTO_SIMILAR"), QStringLiteral("vendas (produto similar)") },
-        { QStringLiteral("VENDAS_COMPOSICAO"), QStringLiteral("ID_PRODUTO"), QStringLiteral("composição de vendas") },
-        { QStringLiteral("NFCE_DETALHE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("NFC-e") },
-        { QStringLiteral("NFE_DETALHE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("NF-e") },
-        { QStringLiteral("COMPRA_ITENS"), QStringLiteral("FK_PRODUTO"), QStringLiteral("compras") },
-        { QStringLiteral("COMPRA_GRADE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("grade de compras") },
-        { QStringLiteral("DEVOLUCAO_COMPRA_D"), QStringLiteral("ID_PRODUTO"), QStringLiteral("devoluções de compra") },
-        { QStringLiteral("DEVOLUCAO_COMPRA_GRADE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("grade de devoluções de compra") },
-        { QStringLiteral("DEVOLUCAO_DETALHE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("devoluções de venda") },
-        { QStringLiteral("PEDIDO_COMPRA_DETALHE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("pedidos de compra") },
-        { QStringLiteral("PEDIDO_DETALHE"), QStringLiteral("FKPRODUTO"), QStringLiteral("pedidos") },
-        { QStringLiteral("ORCAMENTO_ITEM"), QStringLiteral("FK_PRODUTO"), QStringLiteral("orçamentos") },
-        { QStringLiteral("OS_DETALHE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("ordens de serviço") },
-        { QStringLiteral("OS_MASTER"), QStringLiteral("FK_PRODUTO"), QStringLiteral("ordens de serviço") },
-        { QStringLiteral("ACERTA_ESTOQUE"), QStringLiteral("FKPRODUTO"), QStringLiteral("ajustes de estoque") },
-        { QStringLiteral("PRODUTO_FABRICADOS"), QStringLiteral("FK_PRODUTO"), QStringLiteral("fabricação") },
-        { QStringLiteral("PRODUTO_COMPOSICAO"), QStringLiteral("ID_PRODUTO"), QStringLiteral("composição de outro produto") },
-        { QStringLiteral("PRODUTO"), QStringLiteral("ID_PRODUTO_SIMILAR"), QStringLiteral("produto similar de outro produto") },
-        { QStringLiteral("INVENTARIO"), QStringLiteral("FK_PRODUTO"), QStringLiteral("inventário") },
-        { QStringLiteral("CURVA_ABC"), QStringLiteral("ID_PRODUTO"), QStringLiteral("curva ABC") },
-        { QStringLiteral("ETIQUETA_IMPRESSAO"), QStringLiteral("FK_PRODUTO"), QStringLiteral("etiquetas") },
-        { QStringLiteral("SPED_PRODUTOS"), QStringLiteral("FK_PRODUTO"), QStringLiteral("SPED") },
-        { QStringLiteral("SPED_C170"), QStringLiteral("FK_PRODUTO"), QStringLiteral("SPED") },
-        { QStringLiteral("SPED_H010"), QStringLiteral("FK_PRODUTO"), QStringLiteral("SPED") },
-        { QStringLiteral("XMLPRODUTO"), QStringLiteral("ID_PRODUTO_LOCAL"), QStringLiteral("vínculos de XML de fornecedor") },
-        { QStringLiteral("XML_DETAIL"), QStringLiteral("ID_PRODUTO_LOC"), QStringLiteral("XML de fornecedor") },
-        { QStringLiteral("EMPRESA"), QStringLiteral("CB_ID_PRODUTO_1"), QStringLiteral("configuração da empresa") },
+        {QStringLiteral("VENDAS_DETALHE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("vendas")},
+        {QStringLiteral("VENDAS_DETALHE"), QStringLiteral("ID_PRODUTO_SIMILAR"), QStringLiteral("vendas (produto similar)")},
+        {QStringLiteral("VENDAS_COMPOSICAO"), QStringLiteral("ID_PRODUTO"), QStringLiteral("composição de vendas")},
+        {QStringLiteral("NFCE_DETALHE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("NFC-e")},
+        {QStringLiteral("NFE_DETALHE"), QStringLiteral("ID_PRODUTO"), QStringLiteral("NF-e")},
+        {QStringLiteral("COMPRA_ITENS"), QStringLiteral("FK_PRODUTO"), QStringLiteral("compras")},
+        {QStringLiteral("COMPRA_GRADE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("grade de compras")},
+        {QStringLiteral("DEVOLUCAO_COMPRA_D"), QStringLiteral("ID_PRODUTO"), QStringLiteral("devoluções de compra")},
+        {QStringLiteral("DEVOLUCAO_COMPRA_GRADE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("grade de devoluções de compra")},
+        {QStringLiteral("DEVOLUCAO_DETALHE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("devoluções de venda")},
+        {QStringLiteral("PEDIDO_COMPRA_DETALHE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("pedidos de compra")},
+        {QStringLiteral("PEDIDO_DETALHE"), QStringLiteral("FKPRODUTO"), QStringLiteral("pedidos")},
+        {QStringLiteral("ORCAMENTO_ITEM"), QStringLiteral("FK_PRODUTO"), QStringLiteral("orçamentos")},
+        {QStringLiteral("OS_DETALHE"), QStringLiteral("FK_PRODUTO"), QStringLiteral("ordens de serviço")},
+        {QStringLiteral("OS_MASTER"), QStringLiteral("FK_PRODUTO"), QStringLiteral("ordens de serviço")},
+        {QStringLiteral("ACERTA_ESTOQUE"), QStringLiteral("FKPRODUTO"), QStringLiteral("ajustes de estoque")},
+        {QStringLiteral("PRODUTO_FABRICADOS"), QStringLiteral("FK_PRODUTO"), QStringLiteral("fabricação")},
+        {QStringLiteral("PRODUTO_COMPOSICAO"), QStringLiteral("ID_PRODUTO"), QStringLiteral("composição de outro produto")},
+        {QStringLiteral("PRODUTO"), QStringLiteral("ID_PRODUTO_SIMILAR"), QStringLiteral("produto similar de outro produto")},
+        {QStringLiteral("INVENTARIO"), QStringLiteral("FK_PRODUTO"), QStringLiteral("inventário")},
+        {QStringLiteral("CURVA_ABC"), QStringLiteral("ID_PRODUTO"), QStringLiteral("curva ABC")},
+        {QStringLiteral("ETIQUETA_IMPRESSAO"), QStringLiteral("FK_PRODUTO"), QStringLiteral("etiquetas")},
+        {QStringLiteral("SPED_PRODUTOS"), QStringLiteral("FK_PRODUTO"), QStringLiteral("SPED")},
+        {QStringLiteral("SPED_C170"), QStringLiteral("FK_PRODUTO"), QStringLiteral("SPED")},
+        {QStringLiteral("SPED_H010"), QStringLiteral("FK_PRODUTO"), QStringLiteral("SPED")},
+        {QStringLiteral("XMLPRODUTO"), QStringLiteral("ID_PRODUTO_LOCAL"), QStringLiteral("vínculos de XML de fornecedor")},
+        {QStringLiteral("XML_DETAIL"), QStringLiteral("ID_PRODUTO_LOC"), QStringLiteral("XML de fornecedor")},
+        {QStringLiteral("EMPRESA"), QStringLiteral("CB_ID_PRODUTO_1"), QStringLiteral("configuração da empresa")},
     };
     return t;
 }
@@ -78,7 +78,7 @@ QStringList usosDoProduto(TDados& dados, int produto)
     for (const ReferenciaProduto& r : referenciasProduto()) {
         // A product named as its own similar product does not hold itself back.
         const QString proprio = r.tabela == QLatin1String("PRODUTO") ? QStringLiteral(" AND CODIGO <> ?") : QString();
-        QVariantList p { produto };
+        QVariantList p {produto};
         if (!proprio.isEmpty())
             p << produto;
         if (dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = ?%3").arg(r.tabela, r.coluna, proprio), p).isValid()
@@ -92,23 +92,23 @@ const QList<ProdutosLogica::Coluna>& ProdutosLogica::colunas()
 {
     using B = Coluna::Busca;
     static const QList<Coluna> t = {
-        { QStringLiteral("Código"), QStringLiteral("CODIGO"), QStringLiteral("PRO.CODIGO"), B::Numero, 0.05 },
-        { QStringLiteral("Referência"), QStringLiteral("REFERENCIA"), QStringLiteral("PRO.REFERENCIA"), B::Texto, 0.06 },
-        { QStringLiteral("Cód.Barras"), QStringLiteral("CODBARRA"), QStringLiteral("PRO.CODBARRA"), B::TextoInicio, 0.09 },
-        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QStringLiteral("PRO.DESCRICAO"), B::Texto, 0.30 },
-        { QStringLiteral("Grupo"), QStringLiteral("GRUPO_SL"), QStringLiteral("GR.DESCRICAO"), B::TextoInicio, 0.14 },
-        { QStringLiteral("Localização"), QStringLiteral("LOCALIZACAO"), QStringLiteral("PRO.LOCALIZACAO"), B::Texto, 0.06 },
-        { QStringLiteral("Pr. Custo"), QStringLiteral("PR_CUSTO"), QStringLiteral("PRO.PR_CUSTO"), B::Valor, 0.06 },
-        { QStringLiteral("Pr. Preço"), QStringLiteral("PR_VENDA"), QStringLiteral("PRO.PR_VENDA"), B::Valor, 0.06 },
-        { QStringLiteral("Estoque"), QStringLiteral("QTD_ATUAL"), QStringLiteral("PRO.QTD_ATUAL"), B::Valor, 0.06 },
-        { QStringLiteral("Est. Fiscal"), QStringLiteral("QTD_FISCAL"), QStringLiteral("PRO.QTD_FISCAL"), B::Nenhuma, 0.06 },
+        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QStringLiteral("PRO.CODIGO"), B::Numero, 0.05},
+        {QStringLiteral("Referência"), QStringLiteral("REFERENCIA"), QStringLiteral("PRO.REFERENCIA"), B::Texto, 0.06},
+        {QStringLiteral("Cód.Barras"), QStringLiteral("CODBARRA"), QStringLiteral("PRO.CODBARRA"), B::TextoInicio, 0.09},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QStringLiteral("PRO.DESCRICAO"), B::Texto, 0.30},
+        {QStringLiteral("Grupo"), QStringLiteral("GRUPO_SL"), QStringLiteral("GR.DESCRICAO"), B::TextoInicio, 0.14},
+        {QStringLiteral("Localização"), QStringLiteral("LOCALIZACAO"), QStringLiteral("PRO.LOCALIZACAO"), B::Texto, 0.06},
+        {QStringLiteral("Pr. Custo"), QStringLiteral("PR_CUSTO"), QStringLiteral("PRO.PR_CUSTO"), B::Valor, 0.06},
+        {QStringLiteral("Pr. Preço"), QStringLiteral("PR_VENDA"), QStringLiteral("PRO.PR_VENDA"), B::Valor, 0.06},
+        {QStringLiteral("Estoque"), QStringLiteral("QTD_ATUAL"), QStringLiteral("PRO.QTD_ATUAL"), B::Valor, 0.06},
+        {QStringLiteral("Est. Fiscal"), QStringLiteral("QTD_FISCAL"), QStringLiteral("PRO.QTD_FISCAL"), B::Nenhuma, 0.06},
     };
     return t;
 }
 
 const QStringList& ProdutosLogica::situacoes()
 {
-    static const QStringList t = { QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos") };
+    static const QStringList t = {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")};
     return t;
 }
 
@@ -186,7 +186,7 @@ QStringList ProdutosLogica::titulos() const
 QString ProdutosLogica::legendaPesquisa() const
 {
     if (m_pagina == 1) {
-        static const QStringList serial = { QStringLiteral("Produto"), QStringLiteral("Número de Série") };
+        static const QStringList serial = {QStringLiteral("Produto"), QStringLiteral("Número de Série")};
         return QStringLiteral("F6 | Localizar <<") + serial.value(m_idx, colunas().value(m_idx).titulo) + QStringLiteral(">>");
     }
     return QStringLiteral("F6 | Localizar <<") + colunas().value(m_idx).titulo + QStringLiteral(">>");
@@ -305,7 +305,7 @@ void ProdutosLogica::localizaProdutos()
 
 ProdutosLogica::PesquisaSerial ProdutosLogica::momentoSerial() const
 {
-    return { m_texto.trimmed(), m_idx, m_ordem, pessoas::pesquisaPorParte(m_dados), m_dados.idEmpresa };
+    return {m_texto.trimmed(), m_idx, m_ordem, pessoas::pesquisaPorParte(m_dados), m_dados.idEmpresa};
 }
 
 ProdutosLogica::ConsultaSerial ProdutosLogica::montarSerial(const PesquisaSerial& p)
@@ -313,7 +313,7 @@ ProdutosLogica::ConsultaSerial ProdutosLogica::montarSerial(const PesquisaSerial
     ConsultaSerial c;
     c.empresa = p.empresa;
     QString where;
-    static const QStringList campos = { QStringLiteral("PRO.DESCRICAO"), QStringLiteral("PS.NUMERO_SERIE") };
+    static const QStringList campos = {QStringLiteral("PRO.DESCRICAO"), QStringLiteral("PS.NUMERO_SERIE")};
     if (p.idx < campos.size()) {
         if (!p.texto.isEmpty()) {
             where = p.porParte ? QStringLiteral(" AND %1 LIKE :PESQUISA ESCAPE '\\'").arg(campos[p.idx])
@@ -397,16 +397,16 @@ bool ProdutosLogica::excluir()
             // The product's row held first: a sale moving its stock now waits for this to end.
             if (!m_dados.Conexao
                      .valorTravado(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ? WITH LOCK"),
-                            { codigo, m_dados.idEmpresa })
+                                   {codigo, m_dados.idEmpresa})
                      .isValid())
                 throw Erro(QStringLiteral("O produto já foi excluído em outro terminal."));
             usos = usosDoProduto(m_dados, codigo);
             if (!usos.isEmpty())
                 return;
-            for (const char* filho : { "PRODUTO_GRADE WHERE FK_PRODUTO", "PRODUTO_COMPOSICAO WHERE FK_PRODUTO",
-                                       "PRODUTO_SERIAL WHERE ID_PRODUTO" })
-                m_dados.Conexao.executar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(filho) + QStringLiteral(" = ?"), { codigo });
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO WHERE CODIGO = ?"), { codigo });
+            for (const char* filho : {"PRODUTO_GRADE WHERE FK_PRODUTO", "PRODUTO_COMPOSICAO WHERE FK_PRODUTO",
+                                      "PRODUTO_SERIAL WHERE ID_PRODUTO"})
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(filho) + QStringLiteral(" = ?"), {codigo});
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO WHERE CODIGO = ?"), {codigo});
         });
     } catch (const ErroBanco& e) {
         m_dialogos.mensagem(recusa + e.erroSql().databaseText().trimmed(), Dialogos::Tipo::Erro);

@@ -40,10 +40,16 @@ class ProdutosLogica {
 public:
     struct Coluna {
         QString titulo;
-        QString campo;    // of the result
+        QString campo; // of the result
         QString expressao; // searched and ordered by
-        enum class Busca { Numero, Valor, Texto, TextoInicio, Nenhuma } busca;
-        double largura;   // fraction of the grid width
+        enum class Busca {
+            Numero,
+            Valor,
+            Texto,
+            TextoInicio,
+            Nenhuma
+        } busca;
+        double largura; // fraction of the grid width
     };
     static const QList<Coluna>& colunas();
     // "Ativos", "Inativos", "Todos".

@@ -29,10 +29,10 @@ QString eanInterno(qint64 codigo)
 
 QString erroCstIcms(const QString& cst)
 {
-    static const QStringList situacoes = { QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
-                                           QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
-                                           QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("60"),
-                                           QStringLiteral("70"), QStringLiteral("90") };
+    static const QStringList situacoes = {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
+                                          QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
+                                          QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("60"),
+                                          QStringLiteral("70"), QStringLiteral("90")};
     bool valido = cst.size() == 3;
     for (const QChar c : cst)
         valido = valido && c >= u'0' && c <= u'9';
@@ -80,12 +80,18 @@ double margemPeloPreco(Currency venda, Currency custo2)
 const QStringList& tiposProduto()
 {
     static const QStringList t = {
-        QStringLiteral("00-MERCADORIA PARA REVENDA"), QStringLiteral("01-MATÉRIA PRIMA "),
-        QStringLiteral("02-EMBALAGEM"),               QStringLiteral("03-PRODUTO EM PROCESSO"),
-        QStringLiteral("04-PRODUTO ACABADO"),          QStringLiteral("05-SUBPRODUTO"),
-        QStringLiteral("06-PRODUTO INTERMEDIÁRIO"),    QStringLiteral("07-MATERIAL DE USO/CONSUMO"),
-        QStringLiteral("08-ATIVO IMOBILIZADO"),        QStringLiteral("09-SERVIÇOS"),
-        QStringLiteral("10-OUTROS INSUMOS"),           QStringLiteral("99-OUTROS"),
+        QStringLiteral("00-MERCADORIA PARA REVENDA"),
+        QStringLiteral("01-MATÉRIA PRIMA "),
+        QStringLiteral("02-EMBALAGEM"),
+        QStringLiteral("03-PRODUTO EM PROCESSO"),
+        QStringLiteral("04-PRODUTO ACABADO"),
+        QStringLiteral("05-SUBPRODUTO"),
+        QStringLiteral("06-PRODUTO INTERMEDIÁRIO"),
+        QStringLiteral("07-MATERIAL DE USO/CONSUMO"),
+        QStringLiteral("08-ATIVO IMOBILIZADO"),
+        QStringLiteral("09-SERVIÇOS"),
+        QStringLiteral("10-OUTROS INSUMOS"),
+        QStringLiteral("99-OUTROS"),
     };
     return t;
 }
@@ -93,10 +99,10 @@ const QStringList& tiposProduto()
 const QList<Situacao>& situacoesTributarias()
 {
     static const QList<Situacao> t = {
-        { QStringLiteral("T"), QStringLiteral("Tributado") },
-        { QStringLiteral("F"), QStringLiteral("Substituição Tributaria") },
-        { QStringLiteral("I"), QStringLiteral("Isento") },
-        { QStringLiteral("N"), QStringLiteral("Não Tributado") },
+        {QStringLiteral("T"), QStringLiteral("Tributado")},
+        {QStringLiteral("F"), QStringLiteral("Substituição Tributaria")},
+        {QStringLiteral("I"), QStringLiteral("Isento")},
+        {QStringLiteral("N"), QStringLiteral("Não Tributado")},
     };
     return t;
 }

@@ -52,14 +52,14 @@ ParametrosInventario parametrosInventario(const QDate& data)
     // More whole months of the year before the date's month than from it to the year's end: the
     // year's row less the months after reads fewer summary rows.
     const FormaAnoInventario forma = data.month() - 1 > 13 - data.month() ? FormaAnoInventario::PeloAnoMenosMeses : FormaAnoInventario::PelosMeses;
-    return { data, QDate(data.year(), data.month(), 1), QDate(data.year(), 1, 1), forma };
+    return {data, QDate(data.year(), data.month(), 1), QDate(data.year(), 1, 1), forma};
 }
 
 namespace {
 
 const TabelaResumo kResumos[] = {
-    { "RESUMO_INVENTARIO", "MES", "EMPRESA, ID_PRODUTO, CFOP", { "QTD", "LINHAS" }, "SUM(LINHAS) <> 0" },
-    { "RESUMO_INVENTARIO_ANO", "ANO", "EMPRESA, ID_PRODUTO, CFOP", { "QTD", "LINHAS" }, "SUM(LINHAS) <> 0" },
+    {"RESUMO_INVENTARIO", "MES", "EMPRESA, ID_PRODUTO, CFOP", {"QTD", "LINHAS"}, "SUM(LINHAS) <> 0"},
+    {"RESUMO_INVENTARIO_ANO", "ANO", "EMPRESA, ID_PRODUTO, CFOP", {"QTD", "LINHAS"}, "SUM(LINHAS) <> 0"},
 };
 
 } // namespace

@@ -71,9 +71,9 @@ int AcertaSaldoLogica::executar()
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT CODIGO, CAST(%1 AS VARCHAR(30)), DESCRICAO FROM PRODUTO WHERE EMPRESA = ? AND %2 ORDER BY CODIGO")
                 .arg(coluna, produtoComSaldo(QString())),
-            { m_dados.idEmpresa });
+            {m_dados.idEmpresa});
         while (q.next())
-            produtos.append({ q.value(0).toInt(), q.value(2).toString().trimmed(), qtdSaldo(q.value(1)), {} });
+            produtos.append({q.value(0).toInt(), q.value(2).toString().trimmed(), qtdSaldo(q.value(1)), {}});
         // The changed balances go in blocks of many updates per statement: a statement per
         // product costs more in its round trip than in its work.
         QList<QVariant> pendentes;
@@ -100,7 +100,8 @@ int AcertaSaldoLogica::executar()
         gravar();
         if (progresso && total > 0)
             progresso(total, total);
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
     m_corrigidos = corrigidos;
     m_dialogos.mensagem(QStringLiteral("Atualização concluída com sucesso!"));
     return static_cast<int>(m_corrigidos.size());
@@ -123,12 +124,12 @@ int ZeraNegativoLogica::executar()
         QList<QPair<int, Quantidade>> negativos;
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE EMPRESA = ? AND %1 ORDER BY CODIGO").arg(produtoComSaldo(QString())),
-            { m_dados.idEmpresa });
+            {m_dados.idEmpresa});
         while (q.next()) {
             const int codigo = q.value(0).toInt();
             const Quantidade s = saldos.value(codigo);
             if (s.isNegative())
-                negativos.append({ codigo, s });
+                negativos.append({codigo, s});
         }
         if (negativos.isEmpty())
             return;
@@ -139,13 +140,14 @@ int ZeraNegativoLogica::executar()
             const auto& [codigo, saldo] = negativos[i];
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) "
                                                     "VALUES (?, ?, 'E', CAST(? AS NUMERIC(18,3)), 0, ?)"),
-                                     { chaves[i], codigo, (-saldo).toString(3), hoje });
-            m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET QTD_ATUAL = 0 WHERE CODIGO = ?"), { codigo });
+                                     {chaves[i], codigo, (-saldo).toString(3), hoje});
+            m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO SET QTD_ATUAL = 0 WHERE CODIGO = ?"), {codigo});
             if (progresso)
                 progresso(i + 1, total);
         }
         zerados = total;
-    }, 5, ModoTransacao::Preparadas);
+    },
+                                5, ModoTransacao::Preparadas);
     if (zerados > 0)
         m_dialogos.mensagem(QStringLiteral("Atualização concluída com sucesso!"));
     return zerados;

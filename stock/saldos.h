@@ -39,7 +39,10 @@ struct SaldoCorrigido {
 
 class AcertaSaldoLogica {
 public:
-    enum Modo { Real = 1, Fiscal = 2 };
+    enum Modo {
+        Real = 1,
+        Fiscal = 2
+    };
     AcertaSaldoLogica(TDados& dados, Dialogos& dialogos, int modo = Real);
     int modo() const { return m_modo; }
     QString legenda() const; // "Estoque - Ajusta Saldo" / "Estoque - Ajusta Saldo Fiscal"

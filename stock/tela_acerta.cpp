@@ -31,14 +31,14 @@ QList<ColunaGrade> colunasAcerta(int modo)
 {
     const QString qtd = modo == AcertaLogica::Fiscal ? QStringLiteral("QTD_F") : QStringLiteral("QTD_A");
     const QStringList& t = AcertaLogica::titulosBase();
-    return { { QStringLiteral("DATA"), t[0], Formato::Data },
-             { QStringLiteral("FKPRODUTO"), t[1], Formato::Inteiro },
-             { QStringLiteral("DESCRICAO"), t[2], Formato::Texto },
-             { qtd, t[3], Formato::Quantidade },
-             { QStringLiteral("E_S"), QStringLiteral("E/S"), Formato::Texto },
-             { QStringLiteral("TIPO"), QStringLiteral("Tipo"), Formato::Texto },
-             { QStringLiteral("TOTAL"), QStringLiteral("Total"), Formato::Moeda },
-             { QStringLiteral("OBERVACAO"), QStringLiteral("Observação"), Formato::Texto } };
+    return {{QStringLiteral("DATA"), t[0], Formato::Data},
+            {QStringLiteral("FKPRODUTO"), t[1], Formato::Inteiro},
+            {QStringLiteral("DESCRICAO"), t[2], Formato::Texto},
+            {qtd, t[3], Formato::Quantidade},
+            {QStringLiteral("E_S"), QStringLiteral("E/S"), Formato::Texto},
+            {QStringLiteral("TIPO"), QStringLiteral("Tipo"), Formato::Texto},
+            {QStringLiteral("TOTAL"), QStringLiteral("Total"), Formato::Moeda},
+            {QStringLiteral("OBERVACAO"), QStringLiteral("Observação"), Formato::Texto}};
 }
 
 } // namespace
@@ -63,7 +63,7 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* fl = new QHBoxLayout(filtro);
     m_inicio = new QDateEdit(m_logica.inicio());
     m_fim = new QDateEdit(m_logica.fim());
-    for (QDateEdit* d : { m_inicio, m_fim }) {
+    for (QDateEdit* d : {m_inicio, m_fim}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
     }
@@ -84,7 +84,7 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_modelo = new ModeloGrade([this]() -> Dataset& { return m_logica.lista(); }, colunasAcerta(m_logica.modo()), this);
     m_grade->setModel(m_modelo);
     for (int c = 0; c < 8; ++c)
-        m_grade->setColumnWidth(c, QList<int> { 90, 70, 300, 100, 40, 40, 90, 200 }[c]);
+        m_grade->setColumnWidth(c, QList<int> {90, 70, 300, 100, 40, 40, 90, 200}[c]);
     ll->addWidget(m_grade, 1);
     auto* baixo = new QHBoxLayout;
     m_lista = new PesquisaGrade(this);
@@ -95,7 +95,7 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* imprimir = novoBotao(QStringLiteral("F4 | Imprimir"));
     auto* atualizar = novoBotao(QStringLiteral("F5 | Atualizar"));
     auto* sair = novoBotao(QStringLiteral("Esc | Sair"));
-    for (QPushButton* b : { m_novo, imprimir, atualizar, sair })
+    for (QPushButton* b : {m_novo, imprimir, atualizar, sair})
         baixo->addWidget(b);
     ll->addLayout(baixo);
     m_paginas->addWidget(lista);
@@ -123,11 +123,11 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* dataAjuste = campoTexto("DATA", true);
     auto* tipo = new QComboBox;
     tipo->setObjectName(QStringLiteral("edtTIPO"));
-    tipo->addItems({ QStringLiteral("AJUSTE DO ESTOQUE"), QStringLiteral("PERDA\\EXTRAVIOS") });
+    tipo->addItems({QStringLiteral("AJUSTE DO ESTOQUE"), QStringLiteral("PERDA\\EXTRAVIOS")});
     m_entrada.insert(QStringLiteral("TIPO"), tipo);
     auto* es = new QComboBox;
     es->setObjectName(QStringLiteral("edtE_S"));
-    es->addItems({ QString(), QStringLiteral("ENTRADA"), QStringLiteral("SAÍDA") });
+    es->addItems({QString(), QStringLiteral("ENTRADA"), QStringLiteral("SAÍDA")});
     m_entrada.insert(QStringLiteral("E_S"), es);
     auto* saldo = campoTexto("SALDO", true);
     auto* qtd = campoTexto("QTD");
@@ -164,7 +164,7 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* pl = new QVBoxLayout(m_painelGrade);
     m_variantes = new QTableWidget(0, 2);
     m_variantes->setObjectName(QStringLiteral("gradeVariantes"));
-    m_variantes->setHorizontalHeaderLabels({ QStringLiteral("Descrição"), QStringLiteral("Quantidade") });
+    m_variantes->setHorizontalHeaderLabels({QStringLiteral("Descrição"), QStringLiteral("Quantidade")});
     m_variantes->horizontalHeader()->setStretchLastSection(true);
     m_variantes->verticalHeader()->setVisible(false);
     pl->addWidget(m_variantes);
@@ -240,7 +240,8 @@ TfrmAcerta::TfrmAcerta(TDados& dados, Dialogos& dialogos, QWidget* pai)
         m_logica.setTipo(i == 1 ? QStringLiteral("P") : QStringLiteral("A"));
     });
     connect(es, &QComboBox::activated, this, [this](int i) {
-        m_logica.setDirecao(i == 1 ? QStringLiteral("E") : i == 2 ? QStringLiteral("S") : QString());
+        m_logica.setDirecao(i == 1 ? QStringLiteral("E") : i == 2 ? QStringLiteral("S")
+                                                                  : QString());
         atualizarEntrada();
     });
     connect(qtd, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -281,8 +282,7 @@ void TfrmAcerta::showEvent(QShowEvent* e)
 
 void TfrmAcerta::atualizarTela()
 {
-    m_lista->mostrar(m_logica.titulos() + QStringList { QStringLiteral("E/S"), QStringLiteral("Tipo"), QStringLiteral("Total"),
-                                                      QStringLiteral("Observação") },
+    m_lista->mostrar(m_logica.titulos() + QStringList {QStringLiteral("E/S"), QStringLiteral("Tipo"), QStringLiteral("Total"), QStringLiteral("Observação")},
                      m_logica.idx(), m_logica.legendaPesquisa());
     if (m_logica.entrando())
         atualizarEntrada();
@@ -306,7 +306,8 @@ void TfrmAcerta::atualizarEntrada()
     auto* tipo = qobject_cast<QComboBox*>(m_entrada.value(QStringLiteral("TIPO")));
     tipo->setCurrentIndex(e.tipo == QLatin1String("P") ? 1 : 0);
     auto* es = qobject_cast<QComboBox*>(m_entrada.value(QStringLiteral("E_S")));
-    es->setCurrentIndex(e.es == QLatin1String("E") ? 1 : e.es == QLatin1String("S") ? 2 : 0);
+    es->setCurrentIndex(e.es == QLatin1String("E") ? 1 : e.es == QLatin1String("S") ? 2
+                                                                                    : 0);
     es->setEnabled(m_logica.direcaoLivre());
     m_painelGrade->setVisible(e.grade);
     if (m_variantes->rowCount() != m_logica.grade().size() || m_logica.grade().isEmpty()) {

@@ -36,9 +36,9 @@ TfrmCadastroAuxiliar::TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, Ti
     auto* ll = new QVBoxLayout(lista);
     m_grade = novaGrade();
     m_modelo = new ModeloGrade([this]() -> Dataset& { return m_logica.lista(); },
-                               { { def.colunaCodigo, def.titulos.value(0),
-                                   def.codigoNumerico ? Formato::Inteiro : Formato::Texto },
-                                 { def.colunaDescricao, def.titulos.value(1), Formato::Texto } },
+                               {{def.colunaCodigo, def.titulos.value(0),
+                                 def.codigoNumerico ? Formato::Inteiro : Formato::Texto},
+                                {def.colunaDescricao, def.titulos.value(1), Formato::Texto}},
                                this);
     m_grade->setModel(m_modelo);
     m_grade->setColumnWidth(0, 90);
@@ -59,7 +59,7 @@ TfrmCadastroAuxiliar::TfrmCadastroAuxiliar(TDados& dados, Dialogos& dialogos, Ti
     m_alterar = novoBotao(QStringLiteral("F3 | Alterar"));
     m_imprimir = novoBotao(QStringLiteral("F4 | Imprimir"));
     auto* sair = novoBotao(QStringLiteral("Esc | Sair"));
-    for (QPushButton* b : { m_novo, m_alterar, m_imprimir, sair })
+    for (QPushButton* b : {m_novo, m_alterar, m_imprimir, sair})
         baixo->addWidget(b);
     m_imprimir->setVisible(!def.relatorio.isEmpty());
     ll->addLayout(baixo);

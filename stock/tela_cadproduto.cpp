@@ -128,7 +128,7 @@ TFrmCadProduto::TFrmCadProduto(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_gravar->setObjectName(QStringLiteral("btnGravar"));
     auto* sair = novoBotao(QStringLiteral("Esc | Sair"));
     sair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : { m_gravar, sair }) {
+    for (QPushButton* b : {m_gravar, sair}) {
         b->setMinimumWidth(110);
         barra->addWidget(b);
     }
@@ -210,11 +210,11 @@ void TFrmCadProduto::montarBasico(QWidget* p)
     auto* grupo = lista(QStringLiteral("GRUPO"));
     auto* bGrupo = botaoF2(QStringLiteral("Cadastro de grupos (F2)"));
     v.lista(grupo, QStringLiteral("GRUPO"));
-    m_listas.append({ grupo, QStringLiteral("GRUPO") });
+    m_listas.append({grupo, QStringLiteral("GRUPO")});
     auto* marca = lista(QStringLiteral("FK_MARCA"));
     auto* bMarca = botaoF2(QStringLiteral("Cadastro de marcas (F2)"));
     v.lista(marca, QStringLiteral("FK_MARCA"));
-    m_listas.append({ marca, QStringLiteral("MARCA") });
+    m_listas.append({marca, QStringLiteral("MARCA")});
     auto* localizacao = linha(QStringLiteral("LOCALIZACAO"), 40);
     v.texto(localizacao, QStringLiteral("LOCALIZACAO"));
     g->addWidget(rotulado(QStringLiteral("Grupo"), grupo, bGrupo), 2, 0, 1, 3);
@@ -224,11 +224,11 @@ void TFrmCadProduto::montarBasico(QWidget* p)
     auto* unidade = lista(QStringLiteral("UNIDADE"));
     auto* bUnidade = botaoF2(QStringLiteral("Cadastro de unidades (F2)"));
     v.lista(unidade, QStringLiteral("UNIDADE"));
-    m_listas.append({ unidade, QStringLiteral("UNIDADE") });
+    m_listas.append({unidade, QStringLiteral("UNIDADE")});
     auto* compra = lista(QStringLiteral("UNIDADE_COMPRA"));
     auto* bCompra = botaoF2(QStringLiteral("Cadastro de unidades (F2)"));
     v.lista(compra, QStringLiteral("UNIDADE_COMPRA"));
-    m_listas.append({ compra, QStringLiteral("UNIDADE") });
+    m_listas.append({compra, QStringLiteral("UNIDADE")});
     auto* fator = linha(QStringLiteral("FATOR_CONVERSAO"));
     v.numero(fator, QStringLiteral("FATOR_CONVERSAO"), 3, [this] { m_logica.saidaReferencia(); });
     auto* ncm = linha(QStringLiteral("NCM"), 8);
@@ -266,21 +266,21 @@ void TFrmCadProduto::montarBasico(QWidget* p)
         std::function<void()> saida;
     };
     const QList<Num> linha4 = {
-        { "QTD_MIN", "Estoque Mínimo", 3, false, {} },
-        { "QTD_ATUAL", "Estoque Atual", 3, false, {} },
-        { "COMISSAO", "% Comissão", 2, true, {} },
-        { "DESCONTO", "% Desconto", 2, true, {} },
-        { "PESO_B", "Peso Bruto", 4, false, {} },
-        { "PESO_L", "Peso Líquido", 4, false, {} },
-        { "QTD_ATACADO", "Qtd. Atacado", 3, false, [this] { m_logica.saidaPrecoVenda(); } },
-        { "PRECO_ATACADO", "Preço Atacado", 2, false, [this] { m_logica.saidaPrecoVenda(); } },
+        {"QTD_MIN", "Estoque Mínimo", 3, false, {}},
+        {"QTD_ATUAL", "Estoque Atual", 3, false, {}},
+        {"COMISSAO", "% Comissão", 2, true, {}},
+        {"DESCONTO", "% Desconto", 2, true, {}},
+        {"PESO_B", "Peso Bruto", 4, false, {}},
+        {"PESO_L", "Peso Líquido", 4, false, {}},
+        {"QTD_ATACADO", "Qtd. Atacado", 3, false, [this] { m_logica.saidaPrecoVenda(); }},
+        {"PRECO_ATACADO", "Preço Atacado", 2, false, [this] { m_logica.saidaPrecoVenda(); }},
     };
     const QList<Num> linha5 = {
-        { "PR_CUSTO", "Preço Compra", 2, false, [this] { m_logica.saidaPrecoCompra(); } },
-        { "PERC_CUSTO", "% Custos", 2, false, [this] { m_logica.saidaPercCustos(); } },
-        { "PR_CUSTO2", "Preço Custo", 2, false, [this] { m_logica.saidaPrecoCusto(); } },
-        { "MARGEM", "% Lucro", 2, true, [this] { m_logica.saidaMargem(); } },
-        { "PR_VENDA", "Preço Venda", 2, false, [this] { m_logica.saidaPrecoVenda(); } },
+        {"PR_CUSTO", "Preço Compra", 2, false, [this] { m_logica.saidaPrecoCompra(); }},
+        {"PERC_CUSTO", "% Custos", 2, false, [this] { m_logica.saidaPercCustos(); }},
+        {"PR_CUSTO2", "Preço Custo", 2, false, [this] { m_logica.saidaPrecoCusto(); }},
+        {"MARGEM", "% Lucro", 2, true, [this] { m_logica.saidaMargem(); }},
+        {"PR_VENDA", "Preço Venda", 2, false, [this] { m_logica.saidaPrecoVenda(); }},
     };
     const auto numeros = [&](const QList<Num>& l, int linhaGrade) {
         for (int i = 0; i < l.size(); ++i) {
@@ -301,11 +301,20 @@ void TFrmCadProduto::montarBasico(QWidget* p)
     auto* marcas = new QGroupBox;
     auto* gm = new QGridLayout(marcas);
     const QList<std::pair<const char*, const char*>> caixas = {
-        { "SERVICO", "Serviço" },         { "IMPRIME_TICKET", "Imprime Ticket" }, { "GRADE", "Grade" },
-        { "SERIAL", "Serial" },           { "RESTAUTANTE", "Restaurante" },      { "PRODUTO_PESADO", "Ler Peso" },
-        { "COMBUSTIVEL", "Gás" },         { "PRECO_VARIAVEL", "Preço Variavel" }, { "COMPOSICAO", "Composição" },
-        { "PAGA_COMISSAO", "Paga Comissão" }, { "EFISCAL", "Permite Venda" },   { "ATIVO", "Ativo" },
-        { "FABRICADO", "Fabricado" },     { "CHATBOOT", "Chatbot" },
+        {"SERVICO", "Serviço"},
+        {"IMPRIME_TICKET", "Imprime Ticket"},
+        {"GRADE", "Grade"},
+        {"SERIAL", "Serial"},
+        {"RESTAUTANTE", "Restaurante"},
+        {"PRODUTO_PESADO", "Ler Peso"},
+        {"COMBUSTIVEL", "Gás"},
+        {"PRECO_VARIAVEL", "Preço Variavel"},
+        {"COMPOSICAO", "Composição"},
+        {"PAGA_COMISSAO", "Paga Comissão"},
+        {"EFISCAL", "Permite Venda"},
+        {"ATIVO", "Ativo"},
+        {"FABRICADO", "Fabricado"},
+        {"CHATBOOT", "Chatbot"},
     };
     for (int i = 0; i < caixas.size(); ++i) {
         auto* c = new QCheckBox(QString::fromUtf8(caixas[i].second));
@@ -341,7 +350,7 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
     v.marca(mono, QStringLiteral("TRIBUTACAO_MONOFASICA"));
     g->addWidget(rotulado(QStringLiteral("Origem"), origem), 0, 0, 1, 4);
     g->addWidget(mono, 0, 4, Qt::AlignBottom);
-    for (const auto& [coluna, peso] : { std::pair { 1, 1 }, { 2, 1 }, { 3, 3 }, { 4, 1 } })
+    for (const auto& [coluna, peso] : {std::pair {1, 1}, {2, 1}, {3, 3}, {4, 1}})
         g->setColumnStretch(coluna, peso);
 
     // Inside and outside the state.
@@ -360,7 +369,7 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
         connect(bCst, &QPushButton::clicked, this, &TFrmCadProduto::mostrarTabelaIcms);
         auto* eCsosn = lista(QString::fromLatin1(csosn));
         v.lista(eCsosn, QString::fromLatin1(csosn));
-        m_listas.append({ eCsosn, QStringLiteral("CSOSN") });
+        m_listas.append({eCsosn, QStringLiteral("CSOSN")});
         auto* eAliq = linha(QString::fromLatin1(aliquota));
         if (QLatin1String(aliquota) == QLatin1String("ALIQ_ICM"))
             v.real(eAliq, QString::fromLatin1(aliquota), 2);
@@ -381,16 +390,26 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
         const char* lista;
     };
     const QList<Campo> campos = {
-        { "CSTE", "CST PIS/COFINS Entrada", -2, "PIS_COFINS" }, { "CSTS", "CST PIS/COFINS Saída", -2, "PIS_COFINS" },
-        { "ALIQ_PIS", "Alíquota PIS %", 2, nullptr },            { "ALIQ_COF", "Alíquota COFINS %", 2, nullptr },
-        { "CSTIPI", "CST IPI", -2, "IPI" },                       { "ALIQ_IPI", "Alíquota IPI %", 2, nullptr },
-        { "COD_ENQ_IPI", "Cód. Enquadramento IPI", -1, nullptr }, { "FCP", "Fundo Pobreza %", 2, nullptr },
-        { "REDUCAO_BASE", "% Redução Base", 2, nullptr },         { "MVA", "% MVA Simples", 2, nullptr },
-        { "MVA_NORMAL", "% MVA Normal", 4, nullptr },             { "ICMS_DIFERIDO", "% ICMS Diferenciado", 4, nullptr },
-        { "ALIQ_DESON", "Alíquota Desoneração %", 4, nullptr },    { "MOTIVO_DESONERACAO", "Motivo Desoneração", -2, "DESONERACAO" },
-        { "COD_BENEFICIO", "Cód. Benefício Fiscal", -1, nullptr }, { "ANP", "Código ANP", -1, nullptr },
-        { "GLP", "% GLP", 4, nullptr },                           { "GNN", "% Gás Natural Nacional", 4, nullptr },
-        { "GNI", "% Gás Natural Importado", 4, nullptr },         { "PESO_LIQ", "Valor p/ Kg sem ICMS", 4, nullptr },
+        {"CSTE", "CST PIS/COFINS Entrada", -2, "PIS_COFINS"},
+        {"CSTS", "CST PIS/COFINS Saída", -2, "PIS_COFINS"},
+        {"ALIQ_PIS", "Alíquota PIS %", 2, nullptr},
+        {"ALIQ_COF", "Alíquota COFINS %", 2, nullptr},
+        {"CSTIPI", "CST IPI", -2, "IPI"},
+        {"ALIQ_IPI", "Alíquota IPI %", 2, nullptr},
+        {"COD_ENQ_IPI", "Cód. Enquadramento IPI", -1, nullptr},
+        {"FCP", "Fundo Pobreza %", 2, nullptr},
+        {"REDUCAO_BASE", "% Redução Base", 2, nullptr},
+        {"MVA", "% MVA Simples", 2, nullptr},
+        {"MVA_NORMAL", "% MVA Normal", 4, nullptr},
+        {"ICMS_DIFERIDO", "% ICMS Diferenciado", 4, nullptr},
+        {"ALIQ_DESON", "Alíquota Desoneração %", 4, nullptr},
+        {"MOTIVO_DESONERACAO", "Motivo Desoneração", -2, "DESONERACAO"},
+        {"COD_BENEFICIO", "Cód. Benefício Fiscal", -1, nullptr},
+        {"ANP", "Código ANP", -1, nullptr},
+        {"GLP", "% GLP", 4, nullptr},
+        {"GNN", "% Gás Natural Nacional", 4, nullptr},
+        {"GNI", "% Gás Natural Importado", 4, nullptr},
+        {"PESO_LIQ", "Valor p/ Kg sem ICMS", 4, nullptr},
     };
     // The other taxes in four even columns.
     auto* outros = new QGridLayout;
@@ -402,7 +421,7 @@ void TFrmCadProduto::montarImpostos(QWidget* p)
         if (c.decimais == -2) {
             auto* cb = lista(nome);
             v.lista(cb, nome);
-            m_listas.append({ cb, QString::fromLatin1(c.lista) });
+            m_listas.append({cb, QString::fromLatin1(c.lista)});
             w = cb;
         } else {
             auto* e = linha(nome, c.decimais == -1 ? 20 : 0);
@@ -444,11 +463,11 @@ void TFrmCadProduto::montarComposicao(QWidget* p)
     m_gradeComposicao = novaGrade();
     m_gradeComposicao->setObjectName(QStringLiteral("gradeComposicao"));
     m_modeloComposicao = new ModeloGrade([this]() -> Dataset& { return m_logica.qryComposicao(); },
-                                         { { QStringLiteral("ID_PRODUTO"), QStringLiteral("Cód."), Formato::Inteiro },
-                                           { QStringLiteral("VIRTUAL_PRODUTO"), QStringLiteral("Descrição") },
-                                           { QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd"), Formato::Quantidade },
-                                           { QStringLiteral("PRECO"), QStringLiteral("P.Venda"), Formato::Moeda },
-                                           { QStringLiteral("TOTAL"), QStringLiteral("Total"), Formato::Moeda } },
+                                         {{QStringLiteral("ID_PRODUTO"), QStringLiteral("Cód."), Formato::Inteiro},
+                                          {QStringLiteral("VIRTUAL_PRODUTO"), QStringLiteral("Descrição")},
+                                          {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd"), Formato::Quantidade},
+                                          {QStringLiteral("PRECO"), QStringLiteral("P.Venda"), Formato::Moeda},
+                                          {QStringLiteral("TOTAL"), QStringLiteral("Total"), Formato::Moeda}},
                                          this);
     m_gradeComposicao->setModel(m_modeloComposicao);
     m_gradeComposicao->setColumnWidth(1, 420);
@@ -506,9 +525,9 @@ void TFrmCadProduto::montarGrade(QWidget* p)
     m_gradeGrade = novaGrade();
     m_gradeGrade->setObjectName(QStringLiteral("gradeGrade"));
     m_modeloGrade = new ModeloGrade([this]() -> Dataset& { return m_logica.qryGrade(); },
-                                    { { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição") },
-                                      { QStringLiteral("QTD"), QStringLiteral("Quantidade"), Formato::Quantidade },
-                                      { QStringLiteral("PRECO"), QStringLiteral("Preço"), Formato::Moeda } },
+                                    {{QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+                                     {QStringLiteral("QTD"), QStringLiteral("Quantidade"), Formato::Quantidade},
+                                     {QStringLiteral("PRECO"), QStringLiteral("Preço"), Formato::Moeda}},
                                     this);
     m_gradeGrade->setModel(m_modeloGrade);
     m_gradeGrade->setColumnWidth(0, 300);
@@ -524,7 +543,7 @@ void TFrmCadProduto::montarGrade(QWidget* p)
     h->addWidget(rotulado(QStringLiteral("Descrição"), m_gradeDescricao), 2);
     h->addWidget(rotulado(QStringLiteral("Quantidade"), m_gradeQtd), 1);
     h->addWidget(rotulado(QStringLiteral("Preço"), m_gradePreco), 1);
-    for (QPushButton* b : { incluir, alterar, excluir })
+    for (QPushButton* b : {incluir, alterar, excluir})
         h->addWidget(b, 0, Qt::AlignBottom);
     h->addWidget(m_totalGrade, 1, Qt::AlignBottom);
     l->addLayout(h);
@@ -640,9 +659,9 @@ void TFrmCadProduto::montarSerial(QWidget* p)
     m_gradeSerial = novaGrade();
     m_gradeSerial->setObjectName(QStringLiteral("gradeSerial"));
     m_modeloSerial = new ModeloGrade([this]() -> Dataset& { return m_logica.qrySerial(); },
-                                     { { QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série") },
-                                       { QStringLiteral("DOC_SAIDA"), QStringLiteral("Doc.Saída") },
-                                       { QStringLiteral("DATA_BAIXA"), QStringLiteral("Baixa"), Formato::Data } },
+                                     {{QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série")},
+                                      {QStringLiteral("DOC_SAIDA"), QStringLiteral("Doc.Saída")},
+                                      {QStringLiteral("DATA_BAIXA"), QStringLiteral("Baixa"), Formato::Data}},
                                      this);
     m_gradeSerial->setModel(m_modeloSerial);
     m_gradeSerial->setColumnWidth(0, 420);
@@ -751,7 +770,7 @@ void TFrmCadProduto::atualizarTela()
     }
     atualizarPaginas();
     mostrarFoto();
-    for (ModeloGrade* m : { m_modeloGrade, m_modeloComposicao, m_modeloSerial })
+    for (ModeloGrade* m : {m_modeloGrade, m_modeloComposicao, m_modeloSerial})
         m->recarregar();
     m_totalGrade->setText(QStringLiteral("Quantidade: ") + m_logica.totalGrade().toStringBR(3));
     m_totalComposicao->setText(QStringLiteral("Total: ") + m_logica.totalComposicao().toStringBR(2));
@@ -896,9 +915,9 @@ bool TFrmCadProduto::eventFilter(QObject* o, QEvent* e)
     }
     // The tax-code lists drop down when the keyboard reaches them.
     if (e->type() == QEvent::FocusIn) {
-        static const QStringList abrem = { QStringLiteral("cbCSTE"), QStringLiteral("cbCSTS"), QStringLiteral("cbCSTIPI"),
-                                           QStringLiteral("cbCSOSN"), QStringLiteral("cbCSOSN_EXTERNO"),
-                                           QStringLiteral("cbMOTIVO_DESONERACAO") };
+        static const QStringList abrem = {QStringLiteral("cbCSTE"), QStringLiteral("cbCSTS"), QStringLiteral("cbCSTIPI"),
+                                          QStringLiteral("cbCSOSN"), QStringLiteral("cbCSOSN_EXTERNO"),
+                                          QStringLiteral("cbMOTIVO_DESONERACAO")};
         const auto* f = static_cast<QFocusEvent*>(e);
         auto* combo = qobject_cast<QComboBox*>(o);
         if (combo && abrem.contains(o->objectName()) && (f->reason() == Qt::TabFocusReason || f->reason() == Qt::BacktabFocusReason))

@@ -92,7 +92,7 @@ TfrmAcertaSaldo::TfrmAcertaSaldo(TDados& dados, Dialogos& dialogos, int modo, bo
     m_corrigidos = new QTableWidget(0, 4);
     m_corrigidos->setObjectName(QStringLiteral("corrigidos"));
     m_corrigidos->setHorizontalHeaderLabels(
-        { QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Saldo anterior"), QStringLiteral("Saldo corrigido") });
+        {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Saldo anterior"), QStringLiteral("Saldo corrigido")});
     m_corrigidos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_corrigidos->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_corrigidos->verticalHeader()->setVisible(false);
@@ -179,7 +179,7 @@ TfrmHistoricoProduto::TfrmHistoricoProduto(TDados& dados, Dialogos& dialogos, QW
     executarAcao(dialogos, [&] {
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT CODIGO, TRIM(DESCRICAO), REFERENCIA FROM PRODUTO WHERE EMPRESA = ? ORDER BY DESCRICAO"),
-            { dados.idEmpresa });
+            {dados.idEmpresa});
         while (q.next())
             m_nome->addItem(q.value(1).toString() + QStringLiteral("  (") + q.value(0).toString() + u')', q.value(0));
     });
@@ -272,12 +272,12 @@ TFrmInventario::TFrmInventario(TDados& dados, Dialogos& dialogos, QWidget* pai)
     l->addWidget(caixa);
     m_grade = novaGrade();
     m_modelo = new ModeloGrade([this]() -> Dataset& { return m_logica.grade(); },
-                               { { QStringLiteral("FK_PRODUTO"), QStringLiteral("Código"), Formato::Inteiro },
-                                 { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto },
-                                 { QStringLiteral("TRIBUTACAO"), QStringLiteral("Tributação"), Formato::Texto },
-                                 { QStringLiteral("PR_CUSTO"), QStringLiteral("Custo"), Formato::Moeda },
-                                 { QStringLiteral("QTD"), QStringLiteral("Quantidade"), Formato::Quantidade },
-                                 { QStringLiteral("TOTAL"), QStringLiteral("Total"), Formato::Moeda } },
+                               {{QStringLiteral("FK_PRODUTO"), QStringLiteral("Código"), Formato::Inteiro},
+                                {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto},
+                                {QStringLiteral("TRIBUTACAO"), QStringLiteral("Tributação"), Formato::Texto},
+                                {QStringLiteral("PR_CUSTO"), QStringLiteral("Custo"), Formato::Moeda},
+                                {QStringLiteral("QTD"), QStringLiteral("Quantidade"), Formato::Quantidade},
+                                {QStringLiteral("TOTAL"), QStringLiteral("Total"), Formato::Moeda}},
                                this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -383,11 +383,11 @@ TfrmFabricar::TfrmFabricar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     l->addLayout(topo);
     m_grade = novaGrade();
     m_modelo = new ModeloGrade([this]() -> Dataset& { return m_logica.lista(); },
-                               { { QStringLiteral("DATA"), QStringLiteral("Data"), Formato::Data },
-                                 { QStringLiteral("FK_PRODUTO"), QStringLiteral("Cód."), Formato::Inteiro },
-                                 { QStringLiteral("DESCRICAO"), QStringLiteral("Pesquisar por Código ou Descrição"), Formato::Texto },
-                                 { QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), Formato::Quantidade },
-                                 { QStringLiteral("NUMERO_NFE"), QStringLiteral("NFe"), Formato::Inteiro } },
+                               {{QStringLiteral("DATA"), QStringLiteral("Data"), Formato::Data},
+                                {QStringLiteral("FK_PRODUTO"), QStringLiteral("Cód."), Formato::Inteiro},
+                                {QStringLiteral("DESCRICAO"), QStringLiteral("Pesquisar por Código ou Descrição"), Formato::Texto},
+                                {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), Formato::Quantidade},
+                                {QStringLiteral("NUMERO_NFE"), QStringLiteral("NFe"), Formato::Inteiro}},
                                this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -409,7 +409,7 @@ TfrmFabricar::TfrmFabricar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_nfe->setObjectName(QStringLiteral("NFe"));
     m_nfe->setMaximumWidth(110);
     m_nfe->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_nfe));
-    for (QLineEdit* e : { m_produto, m_qtd, m_nfe })
+    for (QLineEdit* e : {m_produto, m_qtd, m_nfe})
         e->installEventFilter(this);
     nl->addWidget(new QLabel(QStringLiteral("Produto")));
     nl->addWidget(m_produto);
@@ -458,7 +458,7 @@ void TfrmFabricar::atualizar()
 
 void TfrmFabricar::gravar()
 {
-    FabricarLogica::Producao p { m_codigoProduto, m_qtd->text(), m_nfe->text().toInt() };
+    FabricarLogica::Producao p {m_codigoProduto, m_qtd->text(), m_nfe->text().toInt()};
     bool ok = false;
     executarAcao(m_dialogos, [&] { ok = m_logica.gravar(p); });
     if (ok) {
@@ -532,7 +532,7 @@ TFrmAjustaPreco::TFrmAjustaPreco(TDados& dados, Dialogos& dialogos, QWidget* pai
     auto* caixa = new QGroupBox(QStringLiteral("F6 | Localizar "));
     auto* cl = new QHBoxLayout(caixa);
     m_coluna = new QComboBox;
-    m_coluna->addItems({ QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Cód.Barras"), QStringLiteral("Descrição") });
+    m_coluna->addItems({QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Cód.Barras"), QStringLiteral("Descrição")});
     m_busca = new QLineEdit;
     m_busca->setMaxLength(35);
     m_busca->installEventFilter(this);
@@ -541,15 +541,15 @@ TFrmAjustaPreco::TFrmAjustaPreco(TDados& dados, Dialogos& dialogos, QWidget* pai
     l->addWidget(caixa);
     m_grade = novaGrade();
     m_modelo = new ModeloGrade([this]() -> Dataset& { return m_logica.lista(); },
-                               { { QStringLiteral("CODIGO"), QStringLiteral("Código"), Formato::Inteiro },
-                                 { QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), Formato::Texto },
-                                 { QStringLiteral("CODBARRA"), QStringLiteral("Cód. Barras"), Formato::Texto },
-                                 { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto },
-                                 { QStringLiteral("PR_CUSTO"), QStringLiteral("Pr.Compra"), Formato::Moeda },
-                                 { QStringLiteral("PERC_CUSTO"), QStringLiteral("% Custo"), Formato::Moeda },
-                                 { QStringLiteral("PR_CUSTO2"), QStringLiteral("Pr. Custo"), Formato::Moeda },
-                                 { QStringLiteral("MARGEM"), QStringLiteral("Margem"), Formato::Moeda },
-                                 { QStringLiteral("PR_VENDA"), QStringLiteral("Pr.Venda"), Formato::Moeda } },
+                               {{QStringLiteral("CODIGO"), QStringLiteral("Código"), Formato::Inteiro},
+                                {QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), Formato::Texto},
+                                {QStringLiteral("CODBARRA"), QStringLiteral("Cód. Barras"), Formato::Texto},
+                                {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto},
+                                {QStringLiteral("PR_CUSTO"), QStringLiteral("Pr.Compra"), Formato::Moeda},
+                                {QStringLiteral("PERC_CUSTO"), QStringLiteral("% Custo"), Formato::Moeda},
+                                {QStringLiteral("PR_CUSTO2"), QStringLiteral("Pr. Custo"), Formato::Moeda},
+                                {QStringLiteral("MARGEM"), QStringLiteral("Margem"), Formato::Moeda},
+                                {QStringLiteral("PR_VENDA"), QStringLiteral("Pr.Venda"), Formato::Moeda}},
                                this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
@@ -559,7 +559,7 @@ TFrmAjustaPreco::TFrmAjustaPreco(TDados& dados, Dialogos& dialogos, QWidget* pai
     auto* edicao = new QGroupBox(QStringLiteral("Preços do produto selecionado (Enter avança; Enter em Pr.Venda grava)"));
     edicao->setEnabled(m_logica.podeEditar());
     auto* el = new QHBoxLayout(edicao);
-    const char* titulos[] = { "Pr.Compra", "% Custo", "Pr. Custo", "Margem", "Pr.Venda" };
+    const char* titulos[] = {"Pr.Compra", "% Custo", "Pr. Custo", "Margem", "Pr.Venda"};
     for (int i = 0; i < 5; ++i) {
         m_campos[i] = new QLineEdit;
         m_campos[i]->setObjectName(QString::fromUtf8(titulos[i]));
@@ -572,7 +572,7 @@ TFrmAjustaPreco::TFrmAjustaPreco(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_campos[2]->setFocusPolicy(Qt::NoFocus);
     l->addWidget(edicao);
     l->addWidget(new QLabel(QStringLiteral("*Atenção - O custo so é ajustado pelo % Custo")));
-    for (int i : { 0, 1, 3, 4 })
+    for (int i : {0, 1, 3, 4})
         connect(m_campos[i], &QLineEdit::textEdited, this, [this, i] { recalcular(i); });
     connect(m_busca, &QLineEdit::textChanged, this, [this](const QString& t) {
         executarAcao(m_dialogos, [&] { m_logica.setTexto(t); });
@@ -600,7 +600,7 @@ TFrmAjustaPreco::TFrmAjustaPreco(TDados& dados, Dialogos& dialogos, QWidget* pai
 void TFrmAjustaPreco::carregarLinha()
 {
     m_linha = m_logica.editar();
-    const Currency v[] = { m_linha.prCusto, m_linha.percCusto, m_linha.prCusto2, m_linha.margem, m_linha.prVenda };
+    const Currency v[] = {m_linha.prCusto, m_linha.percCusto, m_linha.prCusto2, m_linha.margem, m_linha.prVenda};
     for (int i = 0; i < 5; ++i)
         m_campos[i]->setText(v[i].toStringBR(2));
 }
@@ -709,10 +709,10 @@ TfrmEtiquetas::TfrmEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai)
     fl->addWidget(fcaixa);
     m_gradeFila = novaGrade();
     m_modeloFila = new ModeloGrade([this]() -> Dataset& { return m_logica.fila(); },
-                                   { { QStringLiteral("CODIGO"), QStringLiteral("Código"), Formato::Inteiro },
-                                     { QStringLiteral("CODBARRA"), QStringLiteral("Cód. Barras"), Formato::Texto },
-                                     { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto },
-                                     { QStringLiteral("GRUPO"), QStringLiteral("Grupo"), Formato::Texto } },
+                                   {{QStringLiteral("CODIGO"), QStringLiteral("Código"), Formato::Inteiro},
+                                    {QStringLiteral("CODBARRA"), QStringLiteral("Cód. Barras"), Formato::Texto},
+                                    {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto},
+                                    {QStringLiteral("GRUPO"), QStringLiteral("Grupo"), Formato::Texto}},
                                    this);
     m_gradeFila->setModel(m_modeloFila);
     m_gradeFila->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -764,12 +764,12 @@ TfrmEtiquetas::TfrmEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai)
     pl->addLayout(ptopo);
     m_gradeProdutos = novaGrade();
     m_modeloProdutos = new ModeloGrade([this]() -> Dataset& { return m_logica.produtos(); },
-                                       { { QStringLiteral("ETQ"), QStringLiteral("Sel."), Formato::Texto },
-                                         { QStringLiteral("CODIGO"), QStringLiteral("Código"), Formato::Inteiro },
-                                         { QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), Formato::Texto },
-                                         { QStringLiteral("CODBARRA"), QStringLiteral("Cód. Barras"), Formato::Texto },
-                                         { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto },
-                                         { QStringLiteral("GRUPO_SL"), QStringLiteral("Grupo"), Formato::Texto } },
+                                       {{QStringLiteral("ETQ"), QStringLiteral("Sel."), Formato::Texto},
+                                        {QStringLiteral("CODIGO"), QStringLiteral("Código"), Formato::Inteiro},
+                                        {QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), Formato::Texto},
+                                        {QStringLiteral("CODBARRA"), QStringLiteral("Cód. Barras"), Formato::Texto},
+                                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), Formato::Texto},
+                                        {QStringLiteral("GRUPO_SL"), QStringLiteral("Grupo"), Formato::Texto}},
                                        this);
     m_gradeProdutos->setModel(m_modeloProdutos);
     m_gradeProdutos->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
@@ -779,7 +779,7 @@ TfrmEtiquetas::TfrmEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_gradeProdutos->installEventFilter(this);
     pl->addWidget(m_gradeProdutos, 1);
     m_paginas->addWidget(produtos);
-    for (QLineEdit* e : { m_buscaProduto, m_qtd, m_buscaFila })
+    for (QLineEdit* e : {m_buscaProduto, m_qtd, m_buscaFila})
         e->installEventFilter(this);
 
     connect(pesquisar, &QPushButton::clicked, this, [this] {
@@ -823,7 +823,7 @@ TfrmEtiquetas::TfrmEtiquetas(TDados& dados, Dialogos& dialogos, QWidget* pai)
     connect(m_gradeProdutos->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
         if (c < 1)
             return;
-        static const int kinds[] = { 0, 0, 1, 2, 3, 4 };
+        static const int kinds[] = {0, 0, 1, 2, 3, 4};
         executarAcao(m_dialogos, [&] { m_logica.cliqueTituloProduto(kinds[c]); });
         atualizar();
         m_buscaProduto->setFocus();

@@ -36,7 +36,7 @@ QList<ColunaGrade> colunasProdutos()
             f = Formato::Moeda;
         else if (c.campo.startsWith(QLatin1String("QTD_")))
             f = Formato::Quantidade;
-        r << ColunaGrade { c.campo, c.titulo, f };
+        r << ColunaGrade {c.campo, c.titulo, f};
     }
     return r;
 }
@@ -61,10 +61,10 @@ TfrmProdutos::TfrmProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_gradeSeriais = novaGrade();
     m_gradeSeriais->setObjectName(QStringLiteral("gradeSeriais"));
     m_modeloSeriais = new ModeloGrade([this]() -> Dataset& { return m_logica.seriais(); },
-                                      { { QStringLiteral("DESCRICAO"), QStringLiteral("Produto") },
-                                        { QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série") },
-                                        { QStringLiteral("DATA_BAIXA"), QStringLiteral("Baixado Em"), Formato::Data },
-                                        { QStringLiteral("DOC_SAIDA"), QStringLiteral("Documento Baixa") } },
+                                      {{QStringLiteral("DESCRICAO"), QStringLiteral("Produto")},
+                                       {QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série")},
+                                       {QStringLiteral("DATA_BAIXA"), QStringLiteral("Baixado Em"), Formato::Data},
+                                       {QStringLiteral("DOC_SAIDA"), QStringLiteral("Documento Baixa")}},
                                       this);
     m_gradeSeriais->setModel(m_modeloSeriais);
     m_paginas->addTab(m_grade, QStringLiteral("Produtos"));
@@ -89,7 +89,7 @@ TfrmProdutos::TfrmProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_alterar = novoBotao(QStringLiteral("F3 | Alterar"));
     m_imprimir = novoBotao(QStringLiteral("F4 | Imprimir"));
     m_atualizar = novoBotao(QStringLiteral("F5 | Atualizar"));
-    for (QPushButton* b : { m_novo, m_alterar, m_imprimir, m_atualizar }) {
+    for (QPushButton* b : {m_novo, m_alterar, m_imprimir, m_atualizar}) {
         b->setMinimumWidth(100);
         baixo->addWidget(b);
     }
@@ -114,7 +114,7 @@ TfrmProdutos::TfrmProdutos(TDados& dados, Dialogos& dialogos, QWidget* pai)
         m_logica.setPagina(m_paginas->currentIndex());
         pesquisar();
     });
-    for (QTableView* g : { m_grade, m_gradeSeriais })
+    for (QTableView* g : {m_grade, m_gradeSeriais})
         connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
             m_pesquisa->clear();
             m_logica.setPagina(m_paginas->currentIndex());
@@ -238,8 +238,8 @@ void TfrmProdutos::pesquisar()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [eu, c, numero] {
-                if (eu && eu->m_pesquisaSerial == numero)
-                    executarAcao(eu->m_dialogos, [&] { eu->m_logica.abrirSerial(c); });
+            if (eu && eu->m_pesquisaSerial == numero)
+                executarAcao(eu->m_dialogos, [&] { eu->m_logica.abrirSerial(c); });
             },
             Qt::QueuedConnection);
     });
@@ -251,8 +251,8 @@ void TfrmProdutos::atualizarTela()
     ModeloGrade* modelo = m_paginas->currentIndex() == 0 ? m_modelo : m_modeloSeriais;
     QStringList titulos = m_logica.titulos();
     if (modelo == m_modeloSeriais)
-        titulos = QStringList { QStringLiteral("Produto"), QStringLiteral("Número de Série"), QStringLiteral("Baixado Em"),
-                                QStringLiteral("Documento Baixa") };
+        titulos = QStringList {QStringLiteral("Produto"), QStringLiteral("Número de Série"), QStringLiteral("Baixado Em"),
+                               QStringLiteral("Documento Baixa")};
     if (modelo == m_modeloSeriais && m_logica.idx() < 2)
         titulos[m_logica.idx()] = QStringLiteral(">>") + titulos[m_logica.idx()];
     modelo->setTitulos(titulos, m_logica.idx());

@@ -84,7 +84,7 @@ QVariant ModeloGrade::data(const QModelIndex& i, int papel) const
         return formatar(valorDaLinha(i.row(), i.column()), c.formato);
     case Qt::TextAlignmentRole:
         return c.formato == Formato::Texto || c.formato == Formato::Data ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                                                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+                                                                         : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         // Odd records (1, 3, ...) on the list colour, even ones on white.
         return i.row() % 2 == 0 ? QColor(0xE7, 0xEB, 0xF1) : QColor(Qt::white);
@@ -217,7 +217,7 @@ void Vinculos::numero(QLineEdit* e, const QString& campo, int decimais, std::fun
     m_leitores << [this, e, campo, decimais] {
         Dataset& ds = m_dataset();
         e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && !ds.nulo(campo) ? ds.dinheiro(campo).toStringBR(decimais)
-                                                                                     : QString());
+                                                                                      : QString());
     };
 }
 
@@ -246,7 +246,7 @@ void Vinculos::real(QLineEdit* e, const QString& campo, int decimais, std::funct
     m_leitores << [this, e, campo, decimais] {
         Dataset& ds = m_dataset();
         e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && !ds.nulo(campo) ? br().toString(ds.real(campo), 'f', decimais)
-                                                                                     : QString());
+                                                                                      : QString());
     };
 }
 
@@ -271,7 +271,7 @@ void Vinculos::inteiro(QLineEdit* e, const QString& campo, std::function<void()>
     m_leitores << [this, e, campo] {
         Dataset& ds = m_dataset();
         e->setText(ds.ativo() && !ds.vazio() && ds.temCampo(campo) && !ds.nulo(campo) ? QString::number(ds.inteiro(campo))
-                                                                                     : QString());
+                                                                                      : QString());
     };
 }
 

@@ -29,7 +29,13 @@ class Dialogos;
 
 namespace estoque {
 
-enum class Formato { Texto, Inteiro, Moeda, Quantidade, Data };
+enum class Formato {
+    Texto,
+    Inteiro,
+    Moeda,
+    Quantidade,
+    Data
+};
 
 struct ColunaGrade {
     QString campo;

@@ -59,7 +59,7 @@ private:
     void servir()
     {
         while (!m_parar) {
-            pollfd p { m_master, POLLIN, 0 };
+            pollfd p {m_master, POLLIN, 0};
             if (::poll(&p, 1, 20) != 1)
                 continue;
             char b[256];
@@ -80,7 +80,7 @@ private:
 
     int m_master = -1;
     std::thread m_thread;
-    std::atomic<bool> m_parar { false };
+    std::atomic<bool> m_parar {false};
     std::mutex m_mutex;
     QByteArray m_resposta;
     QByteArray m_recebido;

@@ -19,7 +19,10 @@ QDate data6(const QString& t)
 // A record of 400 blanks written field by field.
 class Registro400 {
 public:
-    Registro400() : m_linha(400, u' ') {}
+    Registro400()
+        : m_linha(400, u' ')
+    {
+    }
     Registro400& texto(int de, int ate, const QString& v)
     {
         const int n = ate - de + 1;

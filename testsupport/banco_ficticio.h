@@ -35,17 +35,20 @@ struct RemessaLida {
 // Reads a remittance; a file that is not one of this bank and layout gives `erro`.
 RemessaLida lerRemessaBB400(const QByteArray& arquivo);
 
-enum class RespostaBanco { Pago, PagoComAtraso, Recusado };
+enum class RespostaBanco {
+    Pago,
+    PagoComAtraso,
+    Recusado
+};
 
 struct TituloRespondido {
     TituloRemetido titulo;
     RespostaBanco resposta = RespostaBanco::Pago;
     int ocorrencia = 6; // 06 paid, 03 refused
-    int motivo = 0;     // reason of a refusal
+    int motivo = 0; // reason of a refusal
     QDate pagamento, credito;
     Currency juros, recebido;
 };
-
 
 // Interest of a late payment: 0,033 % a day on the title's value, to the cent, at least R$ 0,01.
 Currency jurosDeAtraso(Currency valor, int dias);

@@ -62,7 +62,7 @@ private:
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             linha(v.isNull() ? QStringLiteral("nulo")
                              : v.toString(Qt::ISODateWithMs) + QStringLiteral(" fuso=") + QString::number(int(v.timeSpec()))
-                      + QStringLiteral(" offset=") + QString::number(v.offsetFromUtc()));
+                          + QStringLiteral(" offset=") + QString::number(v.offsetFromUtc()));
         } else if constexpr (std::is_same_v<T, QDate>) {
             linha(v.isNull() ? QStringLiteral("nulo") : v.toString(Qt::ISODate));
         } else if constexpr (std::is_same_v<T, QTime>) {

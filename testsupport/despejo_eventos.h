@@ -128,12 +128,10 @@ QString DespejoDasLeituras(std::initializer_list<std::pair<const char*, QString>
 // An answer of the same shape with two items, the second with cStat 136, under retEnvEvento.
 inline QString RespostaDeDoisItens(QString um, const QString& raiz)
 {
-    um.replace(u'<' + raiz, QStringLiteral("<retEnvEvento")).replace(QStringLiteral("</") + raiz + u'>',
-                                                                      QStringLiteral("</retEnvEvento>"));
+    um.replace(u'<' + raiz, QStringLiteral("<retEnvEvento")).replace(QStringLiteral("</") + raiz + u'>', QStringLiteral("</retEnvEvento>"));
     const qsizetype inicio = um.indexOf(QStringLiteral("<infEvento"));
     const qsizetype fim = um.indexOf(QStringLiteral("</infEvento>")) + 12;
-    um.insert(fim, QString(um.mid(inicio, fim - inicio))
-                       .replace(QStringLiteral("<cStat>135</cStat>"), QStringLiteral("<cStat>136</cStat>")));
+    um.insert(fim, QString(um.mid(inicio, fim - inicio)).replace(QStringLiteral("<cStat>135</cStat>"), QStringLiteral("<cStat>136</cStat>")));
     return um;
 }
 

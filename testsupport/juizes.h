@@ -15,12 +15,12 @@ inline bool obrigatorios() { return qEnvironmentVariableIntValue("QUOREL_JUIZES_
 
 } // namespace quorel::juizes
 
-#define QUOREL_JUIZ_AUSENTE()                                                                            \
-    return ::testing::internal::AssertHelper(::quorel::juizes::obrigatorios()                        \
+#define QUOREL_JUIZ_AUSENTE()                                                                             \
+    return ::testing::internal::AssertHelper(::quorel::juizes::obrigatorios()                             \
                                                  ? ::testing::TestPartResult::kFatalFailure               \
                                                  : ::testing::TestPartResult::kSkip,                      \
                                              __FILE__, __LINE__,                                          \
-                                             ::quorel::juizes::obrigatorios()                        \
+                                             ::quorel::juizes::obrigatorios()                             \
                                                  ? "juiz externo ausente (o comando de testes o instala)" \
                                                  : "juiz externo ausente")                                \
         = ::testing::Message()

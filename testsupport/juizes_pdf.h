@@ -13,7 +13,7 @@ namespace quorel::teste {
 inline QString textoDoPdf(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(120000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -27,7 +27,7 @@ inline int paginasDoPdf(const QString& pdf)
 inline QStringList tamanhosDasPaginas(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdfinfo"), { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("999"), pdf });
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("999"), pdf});
     p.waitForFinished(60000);
     QStringList r;
     static const QRegularExpression tamanho(QStringLiteral("^Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
@@ -35,7 +35,7 @@ inline QStringList tamanhosDasPaginas(const QString& pdf)
         const QRegularExpressionMatch m = tamanho.match(l);
         if (m.hasMatch())
             r << QString::number(m.captured(1).toDouble(), 'f', 0) + QStringLiteral(" x ")
-                     + QString::number(m.captured(2).toDouble(), 'f', 0);
+                    + QString::number(m.captured(2).toDouble(), 'f', 0);
     }
     return r;
 }
@@ -46,17 +46,17 @@ inline QStringList codigosDoPdf(const QString& pdf, int resolucao = 300, int alt
 {
     QTemporaryDir dir;
     QProcess r;
-    QStringList argumentos { QStringLiteral("-r"), QString::number(resolucao), QStringLiteral("-png") };
+    QStringList argumentos {QStringLiteral("-r"), QString::number(resolucao), QStringLiteral("-png")};
     if (alturaTopo > 0)
         argumentos << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
                    << QStringLiteral("-W") << QString::number(resolucao * 9) << QStringLiteral("-H") << QString::number(alturaTopo);
     r.start(QStringLiteral("pdftoppm"), argumentos << pdf << dir.filePath(QStringLiteral("p")));
     r.waitForFinished(300000);
     QStringList codigos;
-    const QStringList paginas = QDir(dir.path()).entryList({ QStringLiteral("p*.png") }, QDir::Files, QDir::Name);
+    const QStringList paginas = QDir(dir.path()).entryList({QStringLiteral("p*.png")}, QDir::Files, QDir::Name);
     for (const QString& pagina : paginas) {
         QProcess z;
-        z.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(pagina) });
+        z.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(pagina)});
         z.waitForFinished(120000);
         for (const QString& l : QString::fromUtf8(z.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             codigos << l;

@@ -37,8 +37,8 @@ inline ReciboJulgado julgarRecibo(const QByteArray& bytes, const QString& pasta,
     f.close();
     QProcess render;
     render.start(pastaCompartilhada() + QStringLiteral("/tools/escpos-render/escpos-render"),
-                 { QStringLiteral("--width"), QString::number(colunas), QStringLiteral("--codepage"),
-                   QString::fromLatin1(codepage), QStringLiteral("--png"), png, QStringLiteral("--text"), txt, bin });
+                 {QStringLiteral("--width"), QString::number(colunas), QStringLiteral("--codepage"),
+                  QString::fromLatin1(codepage), QStringLiteral("--png"), png, QStringLiteral("--text"), txt, bin});
     if (!render.waitForFinished(60000) || render.exitCode() != 0) {
         j.erro = QString::fromUtf8(render.readAllStandardError());
         return j;
@@ -47,7 +47,7 @@ inline ReciboJulgado julgarRecibo(const QByteArray& bytes, const QString& pasta,
     t.open(QIODevice::ReadOnly);
     j.linhas = QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'));
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), png });
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
     zbar.waitForFinished(60000);
     j.codigos = QString::fromUtf8(zbar.readAllStandardOutput());
     j.ok = true;

@@ -37,7 +37,7 @@ int conectar(int porta)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(porta));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -50,7 +50,9 @@ int conectar(int porta)
 
 } // namespace
 
-ProxyCorte::ProxyCorte(int portaDestino, bool tls) : m_destino(portaDestino), m_tls(tls)
+ProxyCorte::ProxyCorte(int portaDestino, bool tls)
+    : m_destino(portaDestino)
+    , m_tls(tls)
 {
 }
 
@@ -87,7 +89,7 @@ bool ProxyCorte::iniciar(QString* erro)
     m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
     const int sim = 1;
     ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = 0;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -131,7 +133,8 @@ void ProxyCorte::registrarCorte()
 void ProxyCorte::fecharAbertas()
 {
     std::lock_guard g(m_trava);
-    for (int fd : m_abertas) ::shutdown(fd, SHUT_RDWR);
+    for (int fd : m_abertas)
+        ::shutdown(fd, SHUT_RDWR);
 }
 
 void ProxyCorte::aceitar()
@@ -164,16 +167,17 @@ ProxyCorte::Trecho ProxyCorte::aPassar(const std::vector<char>& r, Ponto ponto) 
     if (!m_tls) {
         if (ponto == Ponto::DepoisDoEnvio) return {0, true};
         if (ponto == Ponto::InicioDaResposta)
-            return r.size() >= kCabecalhoRegistro ? Trecho{kCabecalhoRegistro, true} : Trecho{};
+            return r.size() >= kCabecalhoRegistro ? Trecho {kCabecalhoRegistro, true} : Trecho {};
         const std::string texto(r.begin(), r.end());
         const size_t fimCabecalho = texto.find("\r\n\r\n");
         if (fimCabecalho == std::string::npos) return {};
         std::string minusculo = texto.substr(0, fimCabecalho);
-        for (char& ch : minusculo) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : minusculo)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
         const size_t campo = minusculo.find("content-length:");
         const size_t corpo = campo == std::string::npos ? 0 : size_t(std::atol(minusculo.c_str() + campo + 15));
         const size_t metade = (fimCabecalho + 4 + corpo) / 2;
-        return r.size() >= metade ? Trecho{metade, true} : Trecho{};
+        return r.size() >= metade ? Trecho {metade, true} : Trecho {};
     }
     // Whole handshake records go on; the first application-data record is the answer.
     size_t passar = 0;

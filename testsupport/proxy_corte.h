@@ -31,7 +31,13 @@ namespace quorel::teste {
 
 class ProxyCorte {
 public:
-    enum class Ponto { Nenhum, AntesDoEnvio, DepoisDoEnvio, InicioDaResposta, MeioDaResposta };
+    enum class Ponto {
+        Nenhum,
+        AntesDoEnvio,
+        DepoisDoEnvio,
+        InicioDaResposta,
+        MeioDaResposta
+    };
 
     // Relays to 127.0.0.1:portaDestino; listens on a free port of 127.0.0.1. 'tls': the service
     // speaks TLS 1.2 (false: plain HTTP).
@@ -72,9 +78,9 @@ private:
     int m_escuta = -1;
     int m_porta = 0;
     int m_despertar[2] = {-1, -1};
-    std::atomic<bool> m_parar{false};
-    std::atomic<Ponto> m_armado{Ponto::Nenhum};
-    std::atomic<int> m_cortes{0};
+    std::atomic<bool> m_parar {false};
+    std::atomic<Ponto> m_armado {Ponto::Nenhum};
+    std::atomic<int> m_cortes {0};
     std::mutex m_trava;
     std::condition_variable m_cortou;
     std::vector<int> m_abertas; // client sockets being relayed

@@ -30,7 +30,7 @@ public:
                         return;
                     const QList<QByteArray> linha = pedido->left(pedido->indexOf("\r\n")).split(' ');
                     caminhos << QString::fromLatin1(linha.value(1));
-                    const auto [st, c] = responder ? responder(caminhos.last()) : std::pair { status, corpo };
+                    const auto [st, c] = responder ? responder(caminhos.last()) : std::pair {status, corpo};
                     const QByteArray texto = st == 200 ? "OK" : "Erro";
                     s->write("HTTP/1.1 " + QByteArray::number(st) + ' ' + texto
                              + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "

@@ -12,7 +12,11 @@ namespace quorel::teste {
 
 class ServidorHostil : public QObject {
 public:
-    enum class Modo { Bomba, SemFim, Gzip };
+    enum class Modo {
+        Bomba,
+        SemFim,
+        Gzip
+    };
     Modo modo = Modo::Bomba;
     QByteArray corpoHonesto; // what the "gzip" mode sends, compressed
     qint64 enviadosSemFim = 0;

@@ -34,7 +34,11 @@ namespace {
 // One client connection: lines in and out, plain or over TLS.
 class Canal {
 public:
-    Canal(int fd, const std::atomic<bool>& parar) : m_fd(fd), m_parar(parar) {}
+    Canal(int fd, const std::atomic<bool>& parar)
+        : m_fd(fd)
+        , m_parar(parar)
+    {
+    }
     ~Canal()
     {
         if (m_ssl) {
@@ -76,7 +80,7 @@ public:
                 return true;
             }
             if (!(m_ssl && SSL_pending(m_ssl) > 0)) {
-                pollfd pf{ m_fd, POLLIN, 0 };
+                pollfd pf {m_fd, POLLIN, 0};
                 const int r = ::poll(&pf, 1, 100);
                 if (m_parar) return false;
                 if (r == 0) continue;
@@ -94,7 +98,7 @@ public:
     {
         char lixo[4096];
         while (!m_parar) {
-            pollfd pf{ m_fd, POLLIN, 0 };
+            pollfd pf {m_fd, POLLIN, 0};
             if (::poll(&pf, 1, 100) > 0 && ::recv(m_fd, lixo, sizeof lixo, 0) <= 0) return;
         }
     }
@@ -115,24 +119,30 @@ QByteArray entreColchetes(const QByteArray& linha)
 
 } // namespace
 
-ServidorSmtpTeste::ServidorSmtpTeste() : ServidorSmtpTeste(Opcoes{}) {}
+ServidorSmtpTeste::ServidorSmtpTeste()
+    : ServidorSmtpTeste(Opcoes {})
+{
+}
 
-ServidorSmtpTeste::ServidorSmtpTeste(Opcoes opcoes) : m_opcoes(std::move(opcoes))
+ServidorSmtpTeste::ServidorSmtpTeste(Opcoes opcoes)
+    : m_opcoes(std::move(opcoes))
 {
     if (m_opcoes.seguranca != Seguranca::Nenhuma) {
         if (!m_opcoes.pki) throw std::runtime_error("servidor SMTP com TLS sem certificados");
         m_ctx = std::make_shared<ContextoSmtpTls>();
         m_ctx->ctx = SSL_CTX_new(TLS_server_method());
         if (SSL_CTX_use_certificate_file(m_ctx->ctx, m_opcoes.pki->servidorPem().toLocal8Bit().constData(),
-                                         SSL_FILETYPE_PEM) != 1
+                                         SSL_FILETYPE_PEM)
+                != 1
             || SSL_CTX_use_PrivateKey_file(m_ctx->ctx, m_opcoes.pki->servidorChave().toLocal8Bit().constData(),
-                                           SSL_FILETYPE_PEM) != 1)
+                                           SSL_FILETYPE_PEM)
+                != 1)
             throw std::runtime_error("certificado do servidor SMTP de teste");
     }
     m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
     int um = 1;
     setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-    sockaddr_in end{};
+    sockaddr_in end {};
     end.sin_family = AF_INET;
     end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(m_escuta, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 || ::listen(m_escuta, 16) != 0)
@@ -161,7 +171,7 @@ QList<MensagemSmtp> ServidorSmtpTeste::mensagens() const
 void ServidorSmtpTeste::aceitar()
 {
     while (!m_parar) {
-        pollfd p{ m_escuta, POLLIN, 0 };
+        pollfd p {m_escuta, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
         const int fd = ::accept(m_escuta, nullptr, nullptr);
         if (fd < 0) continue;
@@ -177,7 +187,7 @@ void ServidorSmtpTeste::atender(int fd, int numero)
     const Opcoes& o = m_opcoes;
     const bool derrubar = numero <= o.derrubarConexoes;
     auto falhaEm = [&](Fase f) {
-        if (derrubar && o.faseDerrubar == f) return true;   // closed at once
+        if (derrubar && o.faseDerrubar == f) return true; // closed at once
         if (o.faseSilencio == f) {
             c.calar();
             return true;
@@ -317,24 +327,26 @@ MimeDecodificado decodificarMime(const QByteArray& mensagem)
     QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python)) python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QProcess p;
-    p.start(python, { caminhoFonte(u"/testsupport/ler_mime.py"), arquivo.fileName() });
+    p.start(python, {caminhoFonte(u"/testsupport/ler_mime.py"), arquivo.fileName()});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("ler_mime.py: " + p.readAllStandardError().toStdString());
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     MimeDecodificado r;
     const QJsonObject cab = o.value(QLatin1String("cabecalhos")).toObject();
-    for (auto it = cab.begin(); it != cab.end(); ++it) r.cabecalhos.insert(it.key(), it.value().toString());
+    for (auto it = cab.begin(); it != cab.end(); ++it)
+        r.cabecalhos.insert(it.key(), it.value().toString());
     r.tipo = o.value(QLatin1String("tipo")).toString();
     r.texto = o.value(QLatin1String("texto")).toString();
     r.html = o.value(QLatin1String("html")).toString();
-    for (const QJsonValue& d : o.value(QLatin1String("defeitos")).toArray()) r.defeitos << d.toString();
+    for (const QJsonValue& d : o.value(QLatin1String("defeitos")).toArray())
+        r.defeitos << d.toString();
     for (const QJsonValue& v : o.value(QLatin1String("anexos")).toArray()) {
         const QJsonObject a = v.toObject();
-        r.anexos << MimeDecodificado::Parte{ a.value(QLatin1String("nome")).toString(),
+        r.anexos << MimeDecodificado::Parte {a.value(QLatin1String("nome")).toString(),
                                              a.value(QLatin1String("tipo")).toString(),
                                              a.value(QLatin1String("disposicao")).toString(),
                                              a.value(QLatin1String("descricao")).toString(),
-                                             QByteArray::fromBase64(a.value(QLatin1String("conteudo")).toString().toLatin1()) };
+                                             QByteArray::fromBase64(a.value(QLatin1String("conteudo")).toString().toLatin1())};
     }
     return r;
 }

@@ -28,29 +28,39 @@ namespace quorel::teste {
 class PkiTeste;
 
 struct MensagemSmtp {
-    QByteArray saudacao;     // the EHLO/HELO argument
-    QByteArray usuario;      // the user that logged in, empty without login
-    QByteArray mecanismo;    // "PLAIN" or "LOGIN"
-    bool tls = false;        // the message came over TLS
-    QByteArray de;           // MAIL FROM address (without brackets)
-    QList<QByteArray> para;  // RCPT TO addresses, in order
-    QByteArray dados;        // the data, dot-stuffing undone, without the final "."
+    QByteArray saudacao; // the EHLO/HELO argument
+    QByteArray usuario; // the user that logged in, empty without login
+    QByteArray mecanismo; // "PLAIN" or "LOGIN"
+    bool tls = false; // the message came over TLS
+    QByteArray de; // MAIL FROM address (without brackets)
+    QList<QByteArray> para; // RCPT TO addresses, in order
+    QByteArray dados; // the data, dot-stuffing undone, without the final "."
 };
 
 class ServidorSmtpTeste {
 public:
-    enum class Seguranca { Nenhuma, StartTls, TlsImplicito };
-    enum class Fase { Nenhuma, Saudacao, AposMail, DuranteDados, AposDados };
+    enum class Seguranca {
+        Nenhuma,
+        StartTls,
+        TlsImplicito
+    };
+    enum class Fase {
+        Nenhuma,
+        Saudacao,
+        AposMail,
+        DuranteDados,
+        AposDados
+    };
     struct Opcoes {
         Seguranca seguranca = Seguranca::Nenhuma;
-        const PkiTeste* pki = nullptr;            // required for StartTls and TlsImplicito
-        QByteArray usuario, senha;                // login demanded when usuario is not empty
-        QList<QByteArray> recusarDestinatarios;   // "550" to these RCPT TO
-        bool recusarMensagem = false;             // "554" after the data
-        int ocupadoConexoes = 0;                  // the first n connections get "421" at once
-        int derrubarConexoes = 0;                 // the first n connections are closed...
-        Fase faseDerrubar = Fase::Nenhuma;        // ...at this point, without an answer
-        Fase faseSilencio = Fase::Nenhuma;        // every connection stops answering here
+        const PkiTeste* pki = nullptr; // required for StartTls and TlsImplicito
+        QByteArray usuario, senha; // login demanded when usuario is not empty
+        QList<QByteArray> recusarDestinatarios; // "550" to these RCPT TO
+        bool recusarMensagem = false; // "554" after the data
+        int ocupadoConexoes = 0; // the first n connections get "421" at once
+        int derrubarConexoes = 0; // the first n connections are closed...
+        Fase faseDerrubar = Fase::Nenhuma; // ...at this point, without an answer
+        Fase faseSilencio = Fase::Nenhuma; // every connection stops answering here
     };
 
     ServidorSmtpTeste();
@@ -73,9 +83,9 @@ private:
     std::shared_ptr<struct ContextoSmtpTls> m_ctx;
     int m_escuta = -1;
     quint16 m_porta = 0;
-    std::atomic<bool> m_parar{ false };
-    std::atomic<int> m_conexoes{ 0 };
-    std::atomic<int> m_loginsRecusados{ 0 };
+    std::atomic<bool> m_parar {false};
+    std::atomic<int> m_conexoes {0};
+    std::atomic<int> m_loginsRecusados {0};
     mutable std::mutex m_trava;
     QList<MensagemSmtp> m_mensagens;
     std::thread m_aceitador;
@@ -84,17 +94,17 @@ private:
 
 struct MimeDecodificado {
     struct Parte {
-        QString nome;        // file name, decoded
-        QString tipo;        // "application/pdf"
-        QString disposicao;  // "attachment" or "inline"
-        QString descricao;   // Content-Description, decoded
+        QString nome; // file name, decoded
+        QString tipo; // "application/pdf"
+        QString disposicao; // "attachment" or "inline"
+        QString descricao; // Content-Description, decoded
         QByteArray conteudo; // decoded bytes
     };
     QMap<QString, QString> cabecalhos; // lower-case name -> decoded value (first occurrence)
-    QString tipo;                      // the message's own content type
-    QString texto, html;               // the plain and HTML bodies, decoded
-    QList<Parte> anexos;               // every leaf part with a file name
-    QStringList defeitos;              // what the parser found wrong
+    QString tipo; // the message's own content type
+    QString texto, html; // the plain and HTML bodies, decoded
+    QList<Parte> anexos; // every leaf part with a file name
+    QStringList defeitos; // what the parser found wrong
     QString cabecalho(const QString& nome) const { return cabecalhos.value(nome.toLower()); }
 };
 

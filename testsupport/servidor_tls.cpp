@@ -55,8 +55,8 @@ PkiTeste::Cliente PkiTeste::emitirCliente(const QString& nome, const QString& cn
     if (!cpf.isEmpty())
         // Birth date (8 digits), then the CPF, then the remaining fields of the layout.
         nomes << QStringLiteral("otherName:2.16.76.1.3.1;OCTETSTRING:01011980") + cpf + QStringLiteral("00000000000000000000");
-    QStringList assinar{"x509", "-req", "-in", nome + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                        "-out", nome + ".pem", "-days", "365"};
+    QStringList assinar {"x509", "-req", "-in", nome + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                         "-out", nome + ".pem", "-days", "365"};
     if (!nomes.isEmpty()) {
         QFile ext(m_dir.filePath(nome + QStringLiteral(".ext")));
         ext.open(QIODevice::WriteOnly);
@@ -65,8 +65,8 @@ PkiTeste::Cliente PkiTeste::emitirCliente(const QString& nome, const QString& cn
         assinar << "-extfile" << nome + ".ext";
     }
     openssl(assinar);
-    QStringList exportar{"pkcs12", "-export", "-inkey", nome + ".key", "-in", nome + ".pem", "-certfile", "ca.pem",
-                         "-out", nome + ".pfx", "-passout", "pass:" + QString::fromUtf8(senha)};
+    QStringList exportar {"pkcs12", "-export", "-inkey", nome + ".key", "-in", nome + ".pem", "-certfile", "ca.pem",
+                          "-out", nome + ".pfx", "-passout", "pass:" + QString::fromUtf8(senha)};
     if (legado) exportar << "-legacy";
     openssl(exportar);
     QFile pfx(m_dir.filePath(nome + QStringLiteral(".pfx")));
@@ -94,7 +94,7 @@ int escutarLoopback(quint16& porta)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int um = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-    sockaddr_in end{};
+    sockaddr_in end {};
     end.sin_family = AF_INET;
     end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     end.sin_port = 0;
@@ -112,7 +112,7 @@ int escutarLoopback(quint16& porta)
 int aceitarAte(int escuta, const std::atomic<bool>& parar)
 {
     while (!parar) {
-        pollfd p{escuta, POLLIN, 0};
+        pollfd p {escuta, POLLIN, 0};
         if (::poll(&p, 1, 50) > 0) {
             const int fd = ::accept(escuta, nullptr, nullptr);
             if (fd >= 0) return fd;
@@ -123,7 +123,7 @@ int aceitarAte(int escuta, const std::atomic<bool>& parar)
 
 void definirTempoLeitura(int fd, int ms)
 {
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    timeval tv {ms / 1000, (ms % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
@@ -295,8 +295,10 @@ void ServidorTlsTeste::atender(int fd)
         while (buffer.size() < tamanho && !m_parar) {
             char bloco[16384];
             const int n = SSL_read(ssl, bloco, sizeof bloco);
-            if (n > 0) buffer.append(bloco, n);
-            else if (SSL_get_error(ssl, n) != SSL_ERROR_WANT_READ && errno != EAGAIN) break;
+            if (n > 0)
+                buffer.append(bloco, n);
+            else if (SSL_get_error(ssl, n) != SSL_ERROR_WANT_READ && errno != EAGAIN)
+                break;
         }
         req.corpo = buffer.left(tamanho);
         buffer.remove(0, tamanho);
@@ -312,7 +314,8 @@ void ServidorTlsTeste::atender(int fd)
         }
         if (atendente) resposta = atendente(req);
         const auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(resposta.atrasoMs);
-        while (!m_parar && std::chrono::steady_clock::now() < ate) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!m_parar && std::chrono::steady_clock::now() < ate)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (resposta.fecharSemResponder || m_parar) break;
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + textoStatus(resposta.status)
             + "\r\nContent-Type: " + resposta.contentType + "\r\nContent-Length: "
@@ -365,8 +368,10 @@ void ProxyTeste::atender(int fd)
     while (!cabeca.contains("\r\n\r\n") && !m_parar) {
         char bloco[4096];
         const ssize_t n = ::recv(fd, bloco, sizeof bloco, 0);
-        if (n > 0) cabeca.append(bloco, n);
-        else if (n == 0 || errno != EAGAIN) break;
+        if (n > 0)
+            cabeca.append(bloco, n);
+        else if (n == 0 || errno != EAGAIN)
+            break;
     }
     RequisicaoRecebida req;
     lerCabecalho(cabeca, req);
@@ -381,7 +386,7 @@ void ProxyTeste::atender(int fd)
         return;
     }
     const int destino = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in end{};
+    sockaddr_in end {};
     end.sin_family = AF_INET;
     end.sin_port = htons(static_cast<quint16>(hostPorta[1].toUInt()));
     inet_pton(AF_INET, hostPorta[0] == "localhost" ? "127.0.0.1" : hostPorta[0].constData(), &end.sin_addr);

@@ -29,7 +29,7 @@ namespace quorel::teste {
 
 class PkiTeste {
 public:
-    PkiTeste();   // throws std::runtime_error when the openssl tool fails
+    PkiTeste(); // throws std::runtime_error when the openssl tool fails
 
     QString pasta() const { return m_dir.path(); }
     QString caPem() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
@@ -37,8 +37,8 @@ public:
     QString servidorChave() const { return m_dir.filePath(QStringLiteral("servidor.key")); }
 
     struct Cliente {
-        QByteArray pfx;        // PKCS #12 with key, certificate and the authority
-        QString pemCertificado;  // path of the certificate alone (PEM)
+        QByteArray pfx; // PKCS #12 with key, certificate and the authority
+        QString pemCertificado; // path of the certificate alone (PEM)
     };
     // A client certificate signed by the authority. 'cnpj' and 'cpf' go into the ICP-Brasil other
     // names 2.16.76.1.3.3 and 2.16.76.1.3.1 when given; 'legado' enciphers the PKCS #12 with RC2/3DES.
@@ -58,15 +58,15 @@ struct RespostaTeste {
     int status = 200;
     QByteArray corpo;
     QByteArray contentType = "application/soap+xml; charset=utf-8";
-    int atrasoMs = 0;                 // waits before answering
-    bool fecharSemResponder = false;  // closes the connection instead of answering
+    int atrasoMs = 0; // waits before answering
+    bool fecharSemResponder = false; // closes the connection instead of answering
 };
 
 struct RequisicaoRecebida {
     QByteArray metodo, alvo, versao;
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     QByteArray corpo;
-    QString sujeitoCliente;   // subject of the client certificate presented
+    QString sujeitoCliente; // subject of the client certificate presented
     // Value of a header (name compared without case); empty when absent.
     QByteArray cabecalho(const QByteArray& nome) const;
     bool temCabecalho(const QByteArray& nome) const;
@@ -98,8 +98,8 @@ private:
     std::shared_ptr<struct ContextoTls> m_ctx;
     int m_escuta = -1;
     quint16 m_porta = 0;
-    std::atomic<bool> m_parar{false};
-    std::atomic<int> m_recusados{0};
+    std::atomic<bool> m_parar {false};
+    std::atomic<int> m_recusados {0};
     mutable std::mutex m_trava;
     RespostaTeste m_padrao;
     QMap<QByteArray, RespostaTeste> m_porCaminho;
@@ -129,8 +129,8 @@ private:
     QByteArray m_autorizacao;
     int m_escuta = -1;
     quint16 m_porta = 0;
-    std::atomic<bool> m_parar{false};
-    std::atomic<int> m_recusados{0};
+    std::atomic<bool> m_parar {false};
+    std::atomic<int> m_recusados {0};
     mutable std::mutex m_trava;
     QList<QByteArray> m_tuneis;
     std::thread m_aceitador;

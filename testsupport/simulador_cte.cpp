@@ -52,15 +52,15 @@ QString agora()
 QString resultado(const QString& servico)
 {
     static const QMap<QString, QString> nomes {
-        { QStringLiteral("CteRecepcaoSinc"), QStringLiteral("cteRecepcaoSincResult") },
-        { QStringLiteral("CteRecepcao"), QStringLiteral("cteRecepcaoLoteResult") },
-        { QStringLiteral("CteRecepcaoOS"), QStringLiteral("cteRecepcaoOSResult") },
-        { QStringLiteral("CTeRecepcaoGTVe"), QStringLiteral("CTeRecepcaoGTVeResult") },
-        { QStringLiteral("CteRetRecepcao"), QStringLiteral("cteRetRecepcaoResult") },
-        { QStringLiteral("CteConsulta"), QStringLiteral("cteConsultaCTResult") },
-        { QStringLiteral("CteInutilizacao"), QStringLiteral("cteInutilizacaoCTResult") },
-        { QStringLiteral("CteRecepcaoEvento"), QStringLiteral("cteRecepcaoEventoResult") },
-        { QStringLiteral("CteStatusServico"), QStringLiteral("cteStatusServicoCTResult") },
+        {QStringLiteral("CteRecepcaoSinc"), QStringLiteral("cteRecepcaoSincResult")},
+        {QStringLiteral("CteRecepcao"), QStringLiteral("cteRecepcaoLoteResult")},
+        {QStringLiteral("CteRecepcaoOS"), QStringLiteral("cteRecepcaoOSResult")},
+        {QStringLiteral("CTeRecepcaoGTVe"), QStringLiteral("CTeRecepcaoGTVeResult")},
+        {QStringLiteral("CteRetRecepcao"), QStringLiteral("cteRetRecepcaoResult")},
+        {QStringLiteral("CteConsulta"), QStringLiteral("cteConsultaCTResult")},
+        {QStringLiteral("CteInutilizacao"), QStringLiteral("cteInutilizacaoCTResult")},
+        {QStringLiteral("CteRecepcaoEvento"), QStringLiteral("cteRecepcaoEventoResult")},
+        {QStringLiteral("CteStatusServico"), QStringLiteral("cteStatusServicoCTResult")},
     };
     return nomes.value(servico, QStringLiteral("cteResult"));
 }
@@ -80,12 +80,12 @@ RespostaTeste envelope(const QString& servico, const QString& corpo)
 QString infProt(const QString& chave, const QString& nProt, const QString& digVal, int cStat, const QString& motivo)
 {
     return QStringLiteral("<infProt Id=\"CTe") + (nProt.isEmpty() ? QStringLiteral("000000000000000") : nProt)
-         + QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>") + kVerAplic + QStringLiteral("</verAplic><chCTe>") + chave
-         + QStringLiteral("</chCTe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto>")
-         + (nProt.isEmpty() ? QString() : QStringLiteral("<nProt>") + nProt + QStringLiteral("</nProt>"))
-         + (digVal.isEmpty() ? QString() : QStringLiteral("<digVal>") + digVal + QStringLiteral("</digVal>"))
-         + QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + motivo
-         + QStringLiteral("</xMotivo></infProt>");
+        + QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>") + kVerAplic + QStringLiteral("</verAplic><chCTe>") + chave
+        + QStringLiteral("</chCTe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto>")
+        + (nProt.isEmpty() ? QString() : QStringLiteral("<nProt>") + nProt + QStringLiteral("</nProt>"))
+        + (digVal.isEmpty() ? QString() : QStringLiteral("<digVal>") + digVal + QStringLiteral("</digVal>"))
+        + QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + motivo
+        + QStringLiteral("</xMotivo></infProt>");
 }
 
 } // namespace
@@ -111,13 +111,13 @@ QString SimuladorCTe::base() const
 void SimuladorCTe::injetar(Falha falha, const QString& servico, int vezes, int atrasoMs)
 {
     std::lock_guard g(m_trava);
-    m_falhas << FalhaPendente { falha, servico, vezes, atrasoMs };
+    m_falhas << FalhaPendente {falha, servico, vezes, atrasoMs};
 }
 
 void SimuladorCTe::rejeitar(const QString& servico, int cStat, const QString& xMotivo)
 {
     std::lock_guard g(m_trava);
-    m_rejeicoes[servico] = { cStat, xMotivo };
+    m_rejeicoes[servico] = {cStat, xMotivo};
 }
 
 void SimuladorCTe::emProcessamento(int vezes)
@@ -229,10 +229,10 @@ QString SimuladorCTe::verificarAssinatura(const QString& xml, const QString& ele
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmlsec1"),
-            { QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), elementoId, arq });
+            {QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), elementoId, arq});
     if (!p.waitForFinished(60000)) return QStringLiteral("xmlsec1 não terminou");
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString()
-                                                                        : QString::fromUtf8(p.readAll()).trimmed();
+                                                                       : QString::fromUtf8(p.readAll()).trimmed();
 }
 
 RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
@@ -250,8 +250,8 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
     troca.envelope = env;
     const QByteArray ct = req.cabecalho("Content-Type");
     troca.soapAction = req.temCabecalho("SOAPAction") ? QString::fromUtf8(req.cabecalho("SOAPAction"))
-                     : ct.contains("action=")          ? QString::fromUtf8(ct.mid(ct.indexOf("action=") + 7))
-                                                       : QString();
+        : ct.contains("action=")                      ? QString::fromUtf8(ct.mid(ct.indexOf("action=") + 7))
+                                                      : QString();
     troca.soapAction.remove(u'"');
 
     // Faults first: they decide what the client sees, whatever it sent.
@@ -373,9 +373,11 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
                            "</infInut><Signature xmlns=\"http://www\\.w3\\.org/2000/09/xmldsig#\">.*</Signature></inutCTe>$"),
             QRegularExpression::DotMatchesEverythingOption);
         const QString semDecl = mensagem.startsWith(QStringLiteral("<?xml")) ? mensagem.mid(mensagem.indexOf(QStringLiteral("?>")) + 2)
-                                                                              : mensagem;
-        if (!inu.match(semDecl).hasMatch()) falhaEsquema = QStringLiteral("inutCTe fora do formato");
-        else falhaAssinatura = verificarAssinatura(mensagem, QStringLiteral("infInut"));
+                                                                             : mensagem;
+        if (!inu.match(semDecl).hasMatch())
+            falhaEsquema = QStringLiteral("inutCTe fora do formato");
+        else
+            falhaAssinatura = verificarAssinatura(mensagem, QStringLiteral("infInut"));
     } else {
         falhaEsquema = QStringLiteral("serviço desconhecido: ") + servico;
     }
@@ -399,16 +401,16 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
     const QString cabecalho = QStringLiteral("<tpAmb>2</tpAmb>");
     if (servico == u"CteRecepcaoSinc" || servico == u"CteRecepcaoOS" || servico == u"CTeRecepcaoGTVe") {
         const QString raiz = servico == u"CteRecepcaoSinc" ? QStringLiteral("retCTe")
-                           : servico == u"CteRecepcaoOS"   ? QStringLiteral("retCTeOS")
+            : servico == u"CteRecepcaoOS"                  ? QStringLiteral("retCTeOS")
                                                            : QStringLiteral("retGTVe");
         const QString chave = chaves.value(0);
         QString corpo = u'<' + raiz + QStringLiteral(" xmlns=\"") + kNs + QStringLiteral("\" versao=\"4.00\">") + cabecalho
-                      + QStringLiteral("<cUF>") + chave.left(2) + QStringLiteral("</cUF><verAplic>") + kVerAplic
-                      + QStringLiteral("</verAplic>");
+            + QStringLiteral("<cUF>") + chave.left(2) + QStringLiteral("</cUF><verAplic>") + kVerAplic
+            + QStringLiteral("</verAplic>");
         if (cStat == 215 || cStat == 656 || chave.isEmpty()) {
             corpo += QStringLiteral("<cStat>") + QString::number(cStat ? cStat : 215) + QStringLiteral("</cStat><xMotivo>")
-                   + (motivo.isEmpty() ? QStringLiteral("Rejeição: Falha no schema XML") : motivo)
-                   + QStringLiteral("</xMotivo>");
+                + (motivo.isEmpty() ? QStringLiteral("Rejeição: Falha no schema XML") : motivo)
+                + QStringLiteral("</xMotivo>");
             registrar(cStat ? cStat : 215);
         } else {
             QString nProt;
@@ -436,7 +438,7 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
                 motivo = QStringLiteral("Autorizado o uso do CT-e");
             }
             corpo += QStringLiteral("<cStat>104</cStat><xMotivo>Lote processado</xMotivo><protCTe versao=\"4.00\">")
-                   + infProt(chave, nProt, digests.value(chave), cStat, motivo) + QStringLiteral("</protCTe>");
+                + infProt(chave, nProt, digests.value(chave), cStat, motivo) + QStringLiteral("</protCTe>");
             registrar(cStat);
         }
         corpo += QStringLiteral("</") + raiz + u'>';
@@ -447,7 +449,7 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
     if (servico == u"CteConsulta") {
         const QString chave = campo(mensagem, QStringLiteral("chCTe"));
         QString corpo = QStringLiteral("<retConsSitCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"4.00\">") + cabecalho
-                      + QStringLiteral("<verAplic>") + kVerAplic + QStringLiteral("</verAplic>");
+            + QStringLiteral("<verAplic>") + kVerAplic + QStringLiteral("</verAplic>");
         QString nProt, evento;
         bool cancelado = false;
         {
@@ -462,15 +464,15 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
         }
         if (cStat != 0) {
             corpo += QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + motivo
-                   + QStringLiteral("</xMotivo><cUF>") + chave.left(2) + QStringLiteral("</cUF>");
+                + QStringLiteral("</xMotivo><cUF>") + chave.left(2) + QStringLiteral("</cUF>");
         } else {
             cStat = cancelado ? 101 : 100;
             corpo += QStringLiteral("<cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>")
-                   + (cancelado ? QStringLiteral("Cancelamento de CT-e homologado") : QStringLiteral("Autorizado o uso do CT-e"))
-                   + QStringLiteral("</xMotivo><cUF>") + chave.left(2) + QStringLiteral("</cUF><protCTe versao=\"4.00\">");
+                + (cancelado ? QStringLiteral("Cancelamento de CT-e homologado") : QStringLiteral("Autorizado o uso do CT-e"))
+                + QStringLiteral("</xMotivo><cUF>") + chave.left(2) + QStringLiteral("</cUF><protCTe versao=\"4.00\">");
             std::lock_guard g(m_trava);
             corpo += infProt(chave, nProt, m_digest.value(chave), 100, QStringLiteral("Autorizado o uso do CT-e"))
-                   + QStringLiteral("</protCTe>");
+                + QStringLiteral("</protCTe>");
             if (!evento.isEmpty()) corpo += QStringLiteral("<procEventoCTe versao=\"4.00\">") + evento + QStringLiteral("</procEventoCTe>");
         }
         corpo += QStringLiteral("</retConsSitCTe>");
@@ -499,23 +501,23 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             }
         }
         const QString inf = QStringLiteral("<infEvento Id=\"ID") + (nProt.isEmpty() ? QStringLiteral("000000000000000") : nProt)
-                          + QStringLiteral("\">") + cabecalho + QStringLiteral("<verAplic>") + kVerAplic
-                          + QStringLiteral("</verAplic><cOrgao>") + chave.left(2) + QStringLiteral("</cOrgao><cStat>")
-                          + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + motivo
-                          + QStringLiteral("</xMotivo><chCTe>") + chave + QStringLiteral("</chCTe><tpEvento>") + tipo
-                          + QStringLiteral("</tpEvento><nSeqEvento>") + seq + QStringLiteral("</nSeqEvento>")
-                          + (nProt.isEmpty() ? QString()
-                                             : QStringLiteral("<dhRegEvento>") + agora() + QStringLiteral("</dhRegEvento><nProt>")
-                                                   + nProt + QStringLiteral("</nProt>"))
-                          + QStringLiteral("</infEvento>");
+            + QStringLiteral("\">") + cabecalho + QStringLiteral("<verAplic>") + kVerAplic
+            + QStringLiteral("</verAplic><cOrgao>") + chave.left(2) + QStringLiteral("</cOrgao><cStat>")
+            + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + motivo
+            + QStringLiteral("</xMotivo><chCTe>") + chave + QStringLiteral("</chCTe><tpEvento>") + tipo
+            + QStringLiteral("</tpEvento><nSeqEvento>") + seq + QStringLiteral("</nSeqEvento>")
+            + (nProt.isEmpty() ? QString()
+                               : QStringLiteral("<dhRegEvento>") + agora() + QStringLiteral("</dhRegEvento><nProt>")
+                       + nProt + QStringLiteral("</nProt>"))
+            + QStringLiteral("</infEvento>");
         const QString ret = QStringLiteral("<retEventoCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"4.00\">") + inf
-                          + QStringLiteral("</retEventoCTe>");
+            + QStringLiteral("</retEventoCTe>");
         if (cStat == 135 && tipo == u"110111") {
             std::lock_guard g(m_trava);
             m_cancelados << chave;
             const QString semDecl = mensagem.mid(mensagem.indexOf(QStringLiteral("<eventoCTe")));
             m_eventos[chave] = QStringLiteral("<procEventoCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"4.00\">") + semDecl
-                             + QStringLiteral("<retEventoCTe versao=\"4.00\">") + inf + QStringLiteral("</retEventoCTe></procEventoCTe>");
+                + QStringLiteral("<retEventoCTe versao=\"4.00\">") + inf + QStringLiteral("</retEventoCTe></procEventoCTe>");
         }
         conferirResposta(ret, QStringLiteral("retEventoCTe_v4.00.xsd"));
         registrar(cStat);
@@ -528,17 +530,18 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             std::lock_guard g(m_trava);
             nRec = QString::number(++m_recibo);
             m_lotes[nRec] = chaves;
-            for (const QString& c : chaves) m_digest[c] = digests.value(c);
+            for (const QString& c : chaves)
+                m_digest[c] = digests.value(c);
             cStat = 103;
             motivo = QStringLiteral("Lote recebido com sucesso");
         }
         QString corpo = QStringLiteral("<retEnviCte xmlns=\"") + kNs + QStringLiteral("\" versao=\"3.00\">") + cabecalho
-                      + QStringLiteral("<cUF>") + chaves.value(0).left(2) + QStringLiteral("</cUF><verAplic>") + kVerAplic
-                      + QStringLiteral("</verAplic><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>")
-                      + motivo + QStringLiteral("</xMotivo>");
+            + QStringLiteral("<cUF>") + chaves.value(0).left(2) + QStringLiteral("</cUF><verAplic>") + kVerAplic
+            + QStringLiteral("</verAplic><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>")
+            + motivo + QStringLiteral("</xMotivo>");
         if (!nRec.isEmpty())
             corpo += QStringLiteral("<infRec><nRec>") + nRec + QStringLiteral("</nRec><dhRecbto>") + agora()
-                   + QStringLiteral("</dhRecbto><tMed>1</tMed></infRec>");
+                + QStringLiteral("</dhRecbto><tMed>1</tMed></infRec>");
         corpo += QStringLiteral("</retEnviCte>");
         registrar(cStat);
         return envelope(servico, corpo);
@@ -573,15 +576,15 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
                         m_autorizados[c] = prot;
                     }
                     protocolos += QStringLiteral("<protCTe versao=\"3.00\">") + infProt(c, prot, m_digest.value(c), codigo, texto)
-                                + QStringLiteral("</protCTe>");
+                        + QStringLiteral("</protCTe>");
                 }
             }
         }
         const QString corpo = QStringLiteral("<retConsReciCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"3.00\">")
-                            + cabecalho + QStringLiteral("<verAplic>") + kVerAplic + QStringLiteral("</verAplic><nRec>") + nRec
-                            + QStringLiteral("</nRec><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>")
-                            + motivo + QStringLiteral("</xMotivo><cUF>43</cUF>") + protocolos
-                            + QStringLiteral("</retConsReciCTe>");
+            + cabecalho + QStringLiteral("<verAplic>") + kVerAplic + QStringLiteral("</verAplic><nRec>") + nRec
+            + QStringLiteral("</nRec><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>")
+            + motivo + QStringLiteral("</xMotivo><cUF>43</cUF>") + protocolos
+            + QStringLiteral("</retConsReciCTe>");
         registrar(cStat);
         return envelope(servico, corpo);
     }
@@ -594,8 +597,7 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
             cStat = 102;
             motivo = QStringLiteral("Inutilização de número homologado");
         }
-        const QString corpo =
-            QStringLiteral("<retInutCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"3.00\"><infInut>") + cabecalho
+        const QString corpo = QStringLiteral("<retInutCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"3.00\"><infInut>") + cabecalho
             + QStringLiteral("<verAplic>") + kVerAplic + QStringLiteral("</verAplic><cStat>") + QString::number(cStat)
             + QStringLiteral("</cStat><xMotivo>") + motivo + QStringLiteral("</xMotivo><cUF>")
             + campo(mensagem, QStringLiteral("cUF")) + QStringLiteral("</cUF><ano>") + campo(mensagem, QStringLiteral("ano"))

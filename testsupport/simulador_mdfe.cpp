@@ -58,12 +58,13 @@ QString rodar(const QString& programa, const QStringList& args, bool* ok)
 
 } // namespace
 
-SimuladorMDFe::SimuladorMDFe(const QString& pastaSchemas) : m_schemas(pastaSchemas)
+SimuladorMDFe::SimuladorMDFe(const QString& pastaSchemas)
+    : m_schemas(pastaSchemas)
 {
     m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
     int um = 1;
     ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-    sockaddr_in end{};
+    sockaddr_in end {};
     end.sin_family = AF_INET;
     end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(m_escuta, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 || ::listen(m_escuta, 16) != 0)
@@ -105,7 +106,7 @@ QStringList SimuladorMDFe::Recusas() const
 void SimuladorMDFe::aceitar()
 {
     while (!m_parar) {
-        pollfd p{m_escuta, POLLIN, 0};
+        pollfd p {m_escuta, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         const int fd = ::accept(m_escuta, nullptr, nullptr);
         if (fd < 0) continue;
@@ -126,7 +127,7 @@ void SimuladorMDFe::conexao(int fd)
     bool completo = false;
     while (!m_parar) {
         if (std::chrono::steady_clock::now() > prazo) break;
-        pollfd p{fd, POLLIN, 0};
+        pollfd p {fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
         const ssize_t n = ::read(fd, bloco, sizeof bloco);
         if (n <= 0) break;
@@ -162,7 +163,7 @@ void SimuladorMDFe::conexao(int fd)
     if (falha == Falha::Atraso) {
         const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(atraso);
         while (!m_parar && std::chrono::steady_clock::now() < fim) {
-            pollfd p{fd, POLLIN, 0};
+            pollfd p {fd, POLLIN, 0};
             ::poll(&p, 1, 50);
         }
     }
@@ -227,7 +228,7 @@ QString SimuladorMDFe::protocolo(const QString& chave, Manifesto& m)
     return QStringLiteral("<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIMULADOR</verAplic><chMDFe>")
         + chave + QStringLiteral("</chMDFe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto><nProt>") + m.nProt
         + QStringLiteral("</nProt><digVal>") + m.digVal + QStringLiteral("</digVal><cStat>100</cStat>"
-                         "<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>");
+                                                                         "<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>");
 }
 
 QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
@@ -255,8 +256,7 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         std::lock_guard g(m_trava);
         m_recusas << erro;
         const int cStat = erro.left(3).toInt();
-        const QString c = cabeca(cStat, cStat == 297 ? QStringLiteral("Rejeição: Assinatura difere do calculado")
-                                                     : QStringLiteral("Rejeição: Falha no Schema XML"));
+        const QString c = cabeca(cStat, cStat == 297 ? QStringLiteral("Rejeição: Assinatura difere do calculado") : QStringLiteral("Rejeição: Falha no Schema XML"));
         // An event answer carries its status inside infEvento.
         return ret(raiz, raiz == u"retEventoMDFe" ? QStringLiteral("<infEvento>") + c + QStringLiteral("</infEvento>") : c);
     };
@@ -304,12 +304,12 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         if (!m_manifestos.contains(chave) || !m_manifestos[chave].autorizado)
             return ret(QStringLiteral("retConsSitMDFe"), cabeca(217, QStringLiteral("Rejeição: MDF-e não consta na base de dados da SEFAZ")));
         Manifesto& m = m_manifestos[chave];
-        const int cStat = m.cancelado ? 101 : m.encerrado ? 132 : 100;
+        const int cStat = m.cancelado ? 101 : m.encerrado ? 132
+                                                          : 100;
         const QString prot = protocolo(chave, m);
         return ret(QStringLiteral("retConsSitMDFe"),
-                   cabeca(cStat, cStat == 100 ? QStringLiteral("Autorizado o uso do MDF-e")
-                                  : cStat == 101 ? QStringLiteral("Cancelamento de MDF-e homologado")
-                                                 : QStringLiteral("Encerramento de MDF-e homologado"))
+                   cabeca(cStat, cStat == 100 ? QStringLiteral("Autorizado o uso do MDF-e") : cStat == 101 ? QStringLiteral("Cancelamento de MDF-e homologado")
+                                                                                                           : QStringLiteral("Encerramento de MDF-e homologado"))
                        + prot + m.eventos);
     }
     if (dados.startsWith(u"<eventoMDFe")) {
@@ -355,7 +355,9 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         const auto retMDFe = [&](int cStat, const QString& motivo, const QString& prot) {
             return responder(QStringLiteral("<retMDFe xmlns=\"") + kNS
                              + QStringLiteral("\" versao=\"3.00\"><tpAmb>2</tpAmb><cUF>43</cUF><verAplic>SIMULADOR</verAplic>"
-                                              "<cStat>%1</cStat><xMotivo>%2</xMotivo>").arg(cStat).arg(motivo)
+                                              "<cStat>%1</cStat><xMotivo>%2</xMotivo>")
+                                   .arg(cStat)
+                                   .arg(motivo)
                              + prot + QStringLiteral("</retMDFe>"))
                 .toUtf8();
         };

@@ -38,8 +38,15 @@ public:
 
     QString url() const;
 
-    enum class Falha { Nenhuma, SemResposta, Atraso, ConsumoIndevido, RespostaComDoctype, EmProcessamento,
-                       SincronoComoLote };
+    enum class Falha {
+        Nenhuma,
+        SemResposta,
+        Atraso,
+        ConsumoIndevido,
+        RespostaComDoctype,
+        EmProcessamento,
+        SincronoComoLote
+    };
     // For the next request only.
     void Injetar(Falha falha, int atrasoMs = 0);
 
@@ -53,7 +60,7 @@ private:
         QString cnpjcpf, nProt, recibo, digVal;
         QString autorizadoNoRecibo; // the batch whose receipt authorised it
         bool autorizado = false, cancelado = false, encerrado = false;
-        QString eventos;   // processed events, in order
+        QString eventos; // processed events, in order
     };
     void aceitar();
     void conexao(int fd);
@@ -64,14 +71,14 @@ private:
     QString m_schemas;
     int m_escuta = -1;
     quint16 m_porta = 0;
-    std::atomic<bool> m_parar{false};
-    std::atomic<int> m_requisicoes{0};
+    std::atomic<bool> m_parar {false};
+    std::atomic<int> m_requisicoes {0};
     mutable std::mutex m_trava;
     Falha m_falha = Falha::Nenhuma;
     int m_atraso = 0;
     QStringList m_recusas;
     QMap<QString, Manifesto> m_manifestos;
-    QMap<QString, QStringList> m_lotes;   // receipt -> keys
+    QMap<QString, QStringList> m_lotes; // receipt -> keys
     int m_sequencia = 0;
     std::thread m_aceitador;
     std::vector<std::thread> m_conexoes;

@@ -11,7 +11,8 @@
 namespace quorel::teste {
 
 SimuladorSefaz::SimuladorSefaz(QString cnpjCertificado, QStringList extras)
-    : m_cnpj(std::move(cnpjCertificado)), m_extras(std::move(extras))
+    : m_cnpj(std::move(cnpjCertificado))
+    , m_extras(std::move(extras))
 {
 }
 
@@ -47,8 +48,7 @@ QString SimuladorSefaz::url(const QString& caminho) const
 bool SimuladorSefaz::emitirCertificado(const QString& cnpj, const QString& arquivoPfx)
 {
     QProcess p;
-    p.start(programa(), {QStringLiteral("--state"), m_estado, QStringLiteral("--issue-cert"), cnpj, QStringLiteral("--out"),
-                         arquivoPfx, QStringLiteral("--password"), senha()});
+    p.start(programa(), {QStringLiteral("--state"), m_estado, QStringLiteral("--issue-cert"), cnpj, QStringLiteral("--out"), arquivoPfx, QStringLiteral("--password"), senha()});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -61,10 +61,7 @@ bool SimuladorSefaz::iniciar(QString* erro)
 
     const QString portas = m_pasta.filePath(QStringLiteral("portas.json"));
     m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_processo.start(programa(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
-                                             QStringLiteral("0"), QStringLiteral("--state"), m_estado,
-                                             QStringLiteral("--reset"), QStringLiteral("--port-file"), portas}
-                                     + m_extras);
+    m_processo.start(programa(), QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"), QStringLiteral("--state"), m_estado, QStringLiteral("--reset"), QStringLiteral("--port-file"), portas} + m_extras);
     if (!m_processo.waitForStarted(10000)) return (*erro = QStringLiteral("o simulador não iniciou")), false;
     // The simulator writes its ports once it listens; a simulator that died early ends the wait.
     const bool informou = esperarAte([&] {
@@ -94,7 +91,8 @@ QByteArray SimuladorSefaz::controle(const QByteArray& metodo, const QByteArray& 
     s.write(pedido);
     s.waitForBytesWritten(5000);
     QByteArray resposta;
-    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000)) resposta += s.readAll();
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(10000))
+        resposta += s.readAll();
     resposta += s.readAll();
     const qsizetype fimCabecalho = resposta.indexOf("\r\n\r\n");
     const QByteArray status = resposta.left(resposta.indexOf("\r\n"));

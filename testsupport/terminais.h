@@ -19,8 +19,8 @@ inline QStringList correrTerminais(const ConfigBanco& config, int terminais, con
                                    const std::function<void(Conexao&)>& enquanto, int* voltas = nullptr)
 {
     std::latch prontos(terminais + 1);
-    std::atomic<bool> trabalhando { true };
-    std::atomic<int> n { 0 };
+    std::atomic<bool> trabalhando {true};
+    std::atomic<int> n {0};
     QStringList erros;
     std::mutex trava;
     const auto emConexao = [&](const std::function<void(Conexao&)>& fn) {

@@ -63,8 +63,7 @@ QString bancoModelo()
             Migrador(con).aplicar();
         }
         // Test databases need no forced writes: every copy inherits this and runs far faster.
-        QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("async"),
-                                                    QStringLiteral("-user"), c.usuario, tmp });
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"), c.usuario, tmp});
         if (!QFile::rename(tmp, alvo))
             throw Erro(QStringLiteral("Não foi possível gravar o modelo de banco de testes."));
     }
@@ -80,8 +79,7 @@ BancoTeste::BancoTeste()
         const QString arquivo = pastaServidor + QStringLiteral("/t-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
         if (!QFile::copy(modelo, arquivo))
             throw Erro(QStringLiteral("Não foi possível copiar o banco de testes para %1").arg(arquivo));
-        QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                                           | QFile::ReadOther | QFile::WriteOther);
+        QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
         m_config.servidor = qEnvironmentVariable("QUOREL_TEST_FB_SERVER");
         m_config.caminho = arquivo;
         m_config.usuario = qEnvironmentVariable("QUOREL_TEST_FB_USER", QStringLiteral("SYSDBA"));

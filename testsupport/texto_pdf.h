@@ -18,7 +18,7 @@ inline QString textoDoPdf(const relatorio::Documento& doc)
     if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
         QFile::copy(pdf, captura + QLatin1Char('/') + doc.titulo + QStringLiteral(".pdf"));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());

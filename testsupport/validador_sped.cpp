@@ -31,103 +31,355 @@ struct Registro {
 // EFD ICMS/IPI, layouts 016 to 020 (periods of 2022 to 2026), in the layout's order: the registers
 // these files carry keep the same fields through those layouts.
 const Registro kFiscal[] = {
-    { "0000", "", 14, false }, { "0001", "", 1, false }, { "0002", "0001", 1, false }, { "0005", "0001", 9, false },
-    { "0015", "0001", 2, true }, { "0100", "0001", 13, false }, { "0150", "0001", 12, true }, { "0175", "0150", 3, true },
-    { "0190", "0001", 2, true }, { "0200", "0001", 12, true }, { "0205", "0200", 4, true }, { "0206", "0200", 1, false },
-    { "0210", "0200", 3, true }, { "0220", "0200", 3, true }, { "0221", "0200", 2, true }, { "0300", "0001", 6, true },
-    { "0305", "0300", 3, false }, { "0400", "0001", 2, true }, { "0450", "0001", 2, true }, { "0460", "0001", 2, true },
-    { "0500", "0001", 8, true }, { "0600", "0001", 3, true }, { "0990", "", 1, false },
-    { "B001", "", 1, false }, { "B020", "B001", -1, true }, { "B030", "B001", -1, true }, { "B350", "B001", -1, true },
-    { "B420", "B001", -1, true }, { "B440", "B001", -1, true }, { "B460", "B001", -1, true }, { "B470", "B001", -1, false },
-    { "B500", "B001", -1, false }, { "B990", "", 1, false },
-    { "C001", "", 1, false }, { "C100", "C001", 28, true }, { "C101", "C100", 3, false }, { "C105", "C100", 2, false },
-    { "C110", "C100", 2, true }, { "C111", "C110", 2, true }, { "C112", "C110", 7, true }, { "C113", "C110", 9, true },
-    { "C114", "C110", 5, true }, { "C115", "C110", 9, true }, { "C116", "C110", 5, true }, { "C120", "C100", 5, true },
-    { "C130", "C100", 7, false }, { "C140", "C100", 6, false }, { "C141", "C140", 3, true }, { "C160", "C100", 6, false },
-    { "C165", "C100", 12, true }, { "C170", "C100", 37, true }, { "C171", "C170", 2, true }, { "C172", "C170", 3, false },
-    { "C173", "C170", 7, true }, { "C174", "C170", 3, true }, { "C175", "C170", 4, true }, { "C176", "C170", -1, true },
-    { "C177", "C170", -1, false }, { "C178", "C170", 3, false }, { "C179", "C170", 5, false }, { "C180", "C170", -1, false },
-    { "C181", "C170", -1, true }, { "C185", "C100", -1, true }, { "C186", "C100", -1, true }, { "C190", "C100", 11, true },
-    { "C191", "C190", 3, false }, { "C195", "C100", 2, true }, { "C197", "C195", 7, true }, { "C300", "C001", -1, true },
-    { "C400", "C001", -1, true }, { "C495", "C001", -1, true }, { "C500", "C001", -1, true }, { "C600", "C001", -1, true },
-    { "C700", "C001", -1, true }, { "C800", "C001", -1, true }, { "C860", "C001", -1, true }, { "C990", "", 1, false },
-    { "D001", "", 1, false }, { "D100", "D001", -1, true }, { "D190", "D100", 8, true }, { "D500", "D001", -1, true },
-    { "D590", "D500", -1, true }, { "D990", "", 1, false },
-    { "E001", "", 1, false }, { "E100", "E001", 2, true }, { "E110", "E100", 14, false }, { "E111", "E110", 3, true },
-    { "E112", "E111", 5, true }, { "E113", "E111", 9, true }, { "E115", "E110", 3, true }, { "E116", "E110", 9, true },
-    { "E200", "E001", 3, true }, { "E210", "E200", 14, false }, { "E220", "E210", 3, true }, { "E230", "E220", 5, true },
-    { "E240", "E220", 9, true }, { "E250", "E210", 9, true }, { "E300", "E001", 3, true }, { "E310", "E300", 21, false },
-    { "E311", "E310", 3, true }, { "E312", "E311", 5, true }, { "E313", "E311", 9, true }, { "E316", "E310", 9, true },
-    { "E500", "E001", 3, true }, { "E510", "E500", 5, true }, { "E520", "E500", 7, false }, { "E530", "E520", 6, true },
-    { "E531", "E530", 9, true }, { "E990", "", 1, false },
-    { "G001", "", 1, false }, { "G110", "G001", -1, true }, { "G990", "", 1, false },
-    { "H001", "", 1, false }, { "H005", "H001", 3, true }, { "H010", "H005", 10, true }, { "H020", "H010", 3, false },
-    { "H030", "H010", 4, false }, { "H990", "", 1, false },
-    { "K001", "", 1, false }, { "K010", "K001", 1, false }, { "K100", "K001", 2, true }, { "K990", "", 1, false },
-    { "1001", "", 1, false }, { "1010", "1001", 13, false }, { "1100", "1001", -1, true }, { "1200", "1001", -1, true },
-    { "1300", "1001", -1, true }, { "1400", "1001", -1, true }, { "1500", "1001", -1, true }, { "1600", "1001", -1, true },
-    { "1700", "1001", -1, true }, { "1800", "1001", -1, false }, { "1900", "1001", -1, false }, { "1960", "1001", -1, true },
-    { "1970", "1001", -1, true }, { "1980", "1001", -1, false }, { "1990", "", 1, false },
-    { "9001", "", 1, false }, { "9900", "9001", 2, true }, { "9990", "", 1, false }, { "9999", "", 1, false },
+    {"0000", "", 14, false},
+    {"0001", "", 1, false},
+    {"0002", "0001", 1, false},
+    {"0005", "0001", 9, false},
+    {"0015", "0001", 2, true},
+    {"0100", "0001", 13, false},
+    {"0150", "0001", 12, true},
+    {"0175", "0150", 3, true},
+    {"0190", "0001", 2, true},
+    {"0200", "0001", 12, true},
+    {"0205", "0200", 4, true},
+    {"0206", "0200", 1, false},
+    {"0210", "0200", 3, true},
+    {"0220", "0200", 3, true},
+    {"0221", "0200", 2, true},
+    {"0300", "0001", 6, true},
+    {"0305", "0300", 3, false},
+    {"0400", "0001", 2, true},
+    {"0450", "0001", 2, true},
+    {"0460", "0001", 2, true},
+    {"0500", "0001", 8, true},
+    {"0600", "0001", 3, true},
+    {"0990", "", 1, false},
+    {"B001", "", 1, false},
+    {"B020", "B001", -1, true},
+    {"B030", "B001", -1, true},
+    {"B350", "B001", -1, true},
+    {"B420", "B001", -1, true},
+    {"B440", "B001", -1, true},
+    {"B460", "B001", -1, true},
+    {"B470", "B001", -1, false},
+    {"B500", "B001", -1, false},
+    {"B990", "", 1, false},
+    {"C001", "", 1, false},
+    {"C100", "C001", 28, true},
+    {"C101", "C100", 3, false},
+    {"C105", "C100", 2, false},
+    {"C110", "C100", 2, true},
+    {"C111", "C110", 2, true},
+    {"C112", "C110", 7, true},
+    {"C113", "C110", 9, true},
+    {"C114", "C110", 5, true},
+    {"C115", "C110", 9, true},
+    {"C116", "C110", 5, true},
+    {"C120", "C100", 5, true},
+    {"C130", "C100", 7, false},
+    {"C140", "C100", 6, false},
+    {"C141", "C140", 3, true},
+    {"C160", "C100", 6, false},
+    {"C165", "C100", 12, true},
+    {"C170", "C100", 37, true},
+    {"C171", "C170", 2, true},
+    {"C172", "C170", 3, false},
+    {"C173", "C170", 7, true},
+    {"C174", "C170", 3, true},
+    {"C175", "C170", 4, true},
+    {"C176", "C170", -1, true},
+    {"C177", "C170", -1, false},
+    {"C178", "C170", 3, false},
+    {"C179", "C170", 5, false},
+    {"C180", "C170", -1, false},
+    {"C181", "C170", -1, true},
+    {"C185", "C100", -1, true},
+    {"C186", "C100", -1, true},
+    {"C190", "C100", 11, true},
+    {"C191", "C190", 3, false},
+    {"C195", "C100", 2, true},
+    {"C197", "C195", 7, true},
+    {"C300", "C001", -1, true},
+    {"C400", "C001", -1, true},
+    {"C495", "C001", -1, true},
+    {"C500", "C001", -1, true},
+    {"C600", "C001", -1, true},
+    {"C700", "C001", -1, true},
+    {"C800", "C001", -1, true},
+    {"C860", "C001", -1, true},
+    {"C990", "", 1, false},
+    {"D001", "", 1, false},
+    {"D100", "D001", -1, true},
+    {"D190", "D100", 8, true},
+    {"D500", "D001", -1, true},
+    {"D590", "D500", -1, true},
+    {"D990", "", 1, false},
+    {"E001", "", 1, false},
+    {"E100", "E001", 2, true},
+    {"E110", "E100", 14, false},
+    {"E111", "E110", 3, true},
+    {"E112", "E111", 5, true},
+    {"E113", "E111", 9, true},
+    {"E115", "E110", 3, true},
+    {"E116", "E110", 9, true},
+    {"E200", "E001", 3, true},
+    {"E210", "E200", 14, false},
+    {"E220", "E210", 3, true},
+    {"E230", "E220", 5, true},
+    {"E240", "E220", 9, true},
+    {"E250", "E210", 9, true},
+    {"E300", "E001", 3, true},
+    {"E310", "E300", 21, false},
+    {"E311", "E310", 3, true},
+    {"E312", "E311", 5, true},
+    {"E313", "E311", 9, true},
+    {"E316", "E310", 9, true},
+    {"E500", "E001", 3, true},
+    {"E510", "E500", 5, true},
+    {"E520", "E500", 7, false},
+    {"E530", "E520", 6, true},
+    {"E531", "E530", 9, true},
+    {"E990", "", 1, false},
+    {"G001", "", 1, false},
+    {"G110", "G001", -1, true},
+    {"G990", "", 1, false},
+    {"H001", "", 1, false},
+    {"H005", "H001", 3, true},
+    {"H010", "H005", 10, true},
+    {"H020", "H010", 3, false},
+    {"H030", "H010", 4, false},
+    {"H990", "", 1, false},
+    {"K001", "", 1, false},
+    {"K010", "K001", 1, false},
+    {"K100", "K001", 2, true},
+    {"K990", "", 1, false},
+    {"1001", "", 1, false},
+    {"1010", "1001", 13, false},
+    {"1100", "1001", -1, true},
+    {"1200", "1001", -1, true},
+    {"1300", "1001", -1, true},
+    {"1400", "1001", -1, true},
+    {"1500", "1001", -1, true},
+    {"1600", "1001", -1, true},
+    {"1700", "1001", -1, true},
+    {"1800", "1001", -1, false},
+    {"1900", "1001", -1, false},
+    {"1960", "1001", -1, true},
+    {"1970", "1001", -1, true},
+    {"1980", "1001", -1, false},
+    {"1990", "", 1, false},
+    {"9001", "", 1, false},
+    {"9900", "9001", 2, true},
+    {"9990", "", 1, false},
+    {"9999", "", 1, false},
 };
 
 // EFD-Contribuições, layout 3.1.0 on (codes 005 and 006): M210 and M610 with the base
 // adjustments.
 const Registro kContribuicoes[] = {
-    { "0000", "", 13, false }, { "0001", "", 1, false }, { "0035", "0001", 3, false }, { "0100", "0001", 13, true },
-    { "0110", "0001", 4, false }, { "0111", "0110", 5, false }, { "0120", "0001", 2, true }, { "0140", "0001", 8, true },
-    { "0145", "0140", 5, false }, { "0150", "0140", 12, true }, { "0190", "0140", 2, true }, { "0200", "0140", 11, true },
-    { "0205", "0200", 4, true }, { "0206", "0200", 1, false }, { "0208", "0200", 3, false }, { "0400", "0140", 2, true },
-    { "0450", "0140", 2, true }, { "0500", "0001", 8, true }, { "0600", "0001", 3, true }, { "0900", "0001", 14, false },
-    { "0990", "", 1, false },
-    { "A001", "", 1, false }, { "A010", "A001", 1, true }, { "A100", "A010", 20, true }, { "A110", "A100", 2, true },
-    { "A111", "A100", 2, true }, { "A120", "A100", 8, true }, { "A170", "A100", 17, true }, { "A990", "", 1, false },
-    { "C001", "", 1, false }, { "C010", "C001", 2, true }, { "C100", "C010", 28, true }, { "C110", "C100", 2, true },
-    { "C111", "C100", 2, true }, { "C120", "C100", 5, true }, { "C170", "C100", 36, true }, { "C175", "C100", 17, true },
-    { "C180", "C010", 7, true }, { "C181", "C180", 10, true }, { "C185", "C180", 10, true }, { "C188", "C180", 2, true },
-    { "C190", "C010", 7, true }, { "C191", "C190", 11, true }, { "C195", "C190", 11, true }, { "C198", "C190", 2, true },
-    { "C199", "C190", 5, true }, { "C380", "C010", 7, true }, { "C381", "C380", 9, true }, { "C385", "C380", 9, true },
-    { "C395", "C010", 7, true }, { "C396", "C395", 13, true }, { "C400", "C010", 4, true }, { "C405", "C400", 6, true },
-    { "C481", "C405", 9, true }, { "C485", "C405", 9, true }, { "C489", "C400", 2, true }, { "C490", "C010", 3, true },
-    { "C491", "C490", 10, true }, { "C495", "C490", 10, true }, { "C499", "C490", 2, true }, { "C500", "C010", -1, true },
-    { "C501", "C500", 7, true }, { "C505", "C500", 7, true }, { "C509", "C500", 2, true }, { "C600", "C010", 21, true },
-    { "C601", "C600", 6, true }, { "C605", "C600", 6, true }, { "C609", "C600", 2, true }, { "C800", "C010", 16, true },
-    { "C810", "C800", 12, true }, { "C820", "C800", 12, true }, { "C830", "C800", 2, true }, { "C860", "C010", 5, true },
-    { "C870", "C860", 13, true }, { "C880", "C860", 12, true }, { "C890", "C860", 2, true }, { "C990", "", 1, false },
-    { "D001", "", 1, false }, { "D010", "D001", 1, true }, { "D100", "D010", 22, true }, { "D101", "D100", 8, true },
-    { "D105", "D100", 8, true }, { "D111", "D100", 2, true }, { "D200", "D010", 10, true }, { "D201", "D200", 6, true },
-    { "D205", "D200", 6, true }, { "D209", "D200", 2, true }, { "D300", "D010", 18, true }, { "D309", "D300", 2, true },
-    { "D350", "D010", 22, true }, { "D359", "D350", 2, true }, { "D500", "D010", 21, true }, { "D501", "D500", 7, true },
-    { "D505", "D500", 7, true }, { "D509", "D500", 2, true }, { "D600", "D010", 18, true }, { "D601", "D600", 8, true },
-    { "D605", "D600", 8, true }, { "D609", "D600", 2, true }, { "D990", "", 1, false },
-    { "F001", "", 1, false }, { "F010", "F001", 1, true }, { "F100", "F010", 18, true }, { "F111", "F100", 2, true },
-    { "F120", "F010", 17, true }, { "F129", "F120", 2, true }, { "F130", "F010", 20, true }, { "F139", "F130", 2, true },
-    { "F150", "F010", 13, true }, { "F200", "F010", 21, true }, { "F205", "F200", 17, false }, { "F210", "F200", 10, true },
-    { "F211", "F200", 2, true }, { "F500", "F010", 15, true }, { "F509", "F500", 2, true }, { "F510", "F010", 15, true },
-    { "F519", "F510", 2, true }, { "F525", "F010", 10, true }, { "F550", "F010", 15, true }, { "F559", "F550", 2, true },
-    { "F560", "F010", 15, true }, { "F569", "F560", 2, true }, { "F600", "F010", 10, true }, { "F700", "F010", 7, true },
-    { "F800", "F010", 8, true }, { "F990", "", 1, false },
-    { "I001", "", 1, false }, { "I010", "I001", 3, true }, { "I100", "I010", 11, true }, { "I199", "I100", 2, true },
-    { "I200", "I100", 5, true }, { "I299", "I200", 2, true }, { "I300", "I200", 4, true }, { "I399", "I300", 2, true },
-    { "I990", "", 1, false },
-    { "M001", "", 1, false }, { "M100", "M001", 14, true }, { "M105", "M100", 9, true }, { "M110", "M100", 6, true },
-    { "M115", "M110", 8, true }, { "M200", "M001", 12, false }, { "M205", "M200", 3, true }, { "M210", "M200", 15, true },
-    { "M211", "M210", 5, false }, { "M215", "M210", 9, true }, { "M220", "M210", 6, true }, { "M225", "M220", 8, true },
-    { "M230", "M210", 6, true }, { "M300", "M001", 7, true }, { "M350", "M001", 5, false }, { "M400", "M001", 4, true },
-    { "M410", "M400", 4, true }, { "M500", "M001", 14, true }, { "M505", "M500", 9, true }, { "M510", "M500", 6, true },
-    { "M515", "M510", 8, true }, { "M600", "M001", 12, false }, { "M605", "M600", 3, true }, { "M610", "M600", 15, true },
-    { "M611", "M610", 5, false }, { "M615", "M610", 9, true }, { "M620", "M610", 6, true }, { "M625", "M620", 8, true },
-    { "M630", "M610", 6, true }, { "M700", "M001", 7, true }, { "M800", "M001", 4, true }, { "M810", "M800", 4, true },
-    { "M990", "", 1, false },
-    { "P001", "", 1, false }, { "P010", "P001", 1, true }, { "P100", "P010", 11, true }, { "P110", "P100", 4, true },
-    { "P199", "P100", 2, true }, { "P200", "P001", 6, true }, { "P210", "P200", 6, true }, { "P990", "", 1, false },
-    { "1001", "", 1, false }, { "1010", "1001", 6, true }, { "1011", "1010", 25, true }, { "1020", "1001", 3, true },
-    { "1050", "1001", 18, true }, { "1100", "1001", 17, true }, { "1101", "1100", 21, true }, { "1102", "1101", 3, false },
-    { "1200", "1001", 10, true }, { "1210", "1200", 10, true }, { "1220", "1200", 4, true }, { "1300", "1001", 7, true },
-    { "1500", "1001", 17, true }, { "1501", "1500", 21, true }, { "1502", "1501", 3, false }, { "1600", "1001", 10, true },
-    { "1610", "1600", 10, true }, { "1620", "1600", 4, true }, { "1700", "1001", 7, true }, { "1800", "1001", 8, true },
-    { "1809", "1800", 2, true }, { "1900", "1001", 12, true }, { "1990", "", 1, false },
-    { "9001", "", 1, false }, { "9900", "9001", 2, true }, { "9990", "", 1, false }, { "9999", "", 1, false },
+    {"0000", "", 13, false},
+    {"0001", "", 1, false},
+    {"0035", "0001", 3, false},
+    {"0100", "0001", 13, true},
+    {"0110", "0001", 4, false},
+    {"0111", "0110", 5, false},
+    {"0120", "0001", 2, true},
+    {"0140", "0001", 8, true},
+    {"0145", "0140", 5, false},
+    {"0150", "0140", 12, true},
+    {"0190", "0140", 2, true},
+    {"0200", "0140", 11, true},
+    {"0205", "0200", 4, true},
+    {"0206", "0200", 1, false},
+    {"0208", "0200", 3, false},
+    {"0400", "0140", 2, true},
+    {"0450", "0140", 2, true},
+    {"0500", "0001", 8, true},
+    {"0600", "0001", 3, true},
+    {"0900", "0001", 14, false},
+    {"0990", "", 1, false},
+    {"A001", "", 1, false},
+    {"A010", "A001", 1, true},
+    {"A100", "A010", 20, true},
+    {"A110", "A100", 2, true},
+    {"A111", "A100", 2, true},
+    {"A120", "A100", 8, true},
+    {"A170", "A100", 17, true},
+    {"A990", "", 1, false},
+    {"C001", "", 1, false},
+    {"C010", "C001", 2, true},
+    {"C100", "C010", 28, true},
+    {"C110", "C100", 2, true},
+    {"C111", "C100", 2, true},
+    {"C120", "C100", 5, true},
+    {"C170", "C100", 36, true},
+    {"C175", "C100", 17, true},
+    {"C180", "C010", 7, true},
+    {"C181", "C180", 10, true},
+    {"C185", "C180", 10, true},
+    {"C188", "C180", 2, true},
+    {"C190", "C010", 7, true},
+    {"C191", "C190", 11, true},
+    {"C195", "C190", 11, true},
+    {"C198", "C190", 2, true},
+    {"C199", "C190", 5, true},
+    {"C380", "C010", 7, true},
+    {"C381", "C380", 9, true},
+    {"C385", "C380", 9, true},
+    {"C395", "C010", 7, true},
+    {"C396", "C395", 13, true},
+    {"C400", "C010", 4, true},
+    {"C405", "C400", 6, true},
+    {"C481", "C405", 9, true},
+    {"C485", "C405", 9, true},
+    {"C489", "C400", 2, true},
+    {"C490", "C010", 3, true},
+    {"C491", "C490", 10, true},
+    {"C495", "C490", 10, true},
+    {"C499", "C490", 2, true},
+    {"C500", "C010", -1, true},
+    {"C501", "C500", 7, true},
+    {"C505", "C500", 7, true},
+    {"C509", "C500", 2, true},
+    {"C600", "C010", 21, true},
+    {"C601", "C600", 6, true},
+    {"C605", "C600", 6, true},
+    {"C609", "C600", 2, true},
+    {"C800", "C010", 16, true},
+    {"C810", "C800", 12, true},
+    {"C820", "C800", 12, true},
+    {"C830", "C800", 2, true},
+    {"C860", "C010", 5, true},
+    {"C870", "C860", 13, true},
+    {"C880", "C860", 12, true},
+    {"C890", "C860", 2, true},
+    {"C990", "", 1, false},
+    {"D001", "", 1, false},
+    {"D010", "D001", 1, true},
+    {"D100", "D010", 22, true},
+    {"D101", "D100", 8, true},
+    {"D105", "D100", 8, true},
+    {"D111", "D100", 2, true},
+    {"D200", "D010", 10, true},
+    {"D201", "D200", 6, true},
+    {"D205", "D200", 6, true},
+    {"D209", "D200", 2, true},
+    {"D300", "D010", 18, true},
+    {"D309", "D300", 2, true},
+    {"D350", "D010", 22, true},
+    {"D359", "D350", 2, true},
+    {"D500", "D010", 21, true},
+    {"D501", "D500", 7, true},
+    {"D505", "D500", 7, true},
+    {"D509", "D500", 2, true},
+    {"D600", "D010", 18, true},
+    {"D601", "D600", 8, true},
+    {"D605", "D600", 8, true},
+    {"D609", "D600", 2, true},
+    {"D990", "", 1, false},
+    {"F001", "", 1, false},
+    {"F010", "F001", 1, true},
+    {"F100", "F010", 18, true},
+    {"F111", "F100", 2, true},
+    {"F120", "F010", 17, true},
+    {"F129", "F120", 2, true},
+    {"F130", "F010", 20, true},
+    {"F139", "F130", 2, true},
+    {"F150", "F010", 13, true},
+    {"F200", "F010", 21, true},
+    {"F205", "F200", 17, false},
+    {"F210", "F200", 10, true},
+    {"F211", "F200", 2, true},
+    {"F500", "F010", 15, true},
+    {"F509", "F500", 2, true},
+    {"F510", "F010", 15, true},
+    {"F519", "F510", 2, true},
+    {"F525", "F010", 10, true},
+    {"F550", "F010", 15, true},
+    {"F559", "F550", 2, true},
+    {"F560", "F010", 15, true},
+    {"F569", "F560", 2, true},
+    {"F600", "F010", 10, true},
+    {"F700", "F010", 7, true},
+    {"F800", "F010", 8, true},
+    {"F990", "", 1, false},
+    {"I001", "", 1, false},
+    {"I010", "I001", 3, true},
+    {"I100", "I010", 11, true},
+    {"I199", "I100", 2, true},
+    {"I200", "I100", 5, true},
+    {"I299", "I200", 2, true},
+    {"I300", "I200", 4, true},
+    {"I399", "I300", 2, true},
+    {"I990", "", 1, false},
+    {"M001", "", 1, false},
+    {"M100", "M001", 14, true},
+    {"M105", "M100", 9, true},
+    {"M110", "M100", 6, true},
+    {"M115", "M110", 8, true},
+    {"M200", "M001", 12, false},
+    {"M205", "M200", 3, true},
+    {"M210", "M200", 15, true},
+    {"M211", "M210", 5, false},
+    {"M215", "M210", 9, true},
+    {"M220", "M210", 6, true},
+    {"M225", "M220", 8, true},
+    {"M230", "M210", 6, true},
+    {"M300", "M001", 7, true},
+    {"M350", "M001", 5, false},
+    {"M400", "M001", 4, true},
+    {"M410", "M400", 4, true},
+    {"M500", "M001", 14, true},
+    {"M505", "M500", 9, true},
+    {"M510", "M500", 6, true},
+    {"M515", "M510", 8, true},
+    {"M600", "M001", 12, false},
+    {"M605", "M600", 3, true},
+    {"M610", "M600", 15, true},
+    {"M611", "M610", 5, false},
+    {"M615", "M610", 9, true},
+    {"M620", "M610", 6, true},
+    {"M625", "M620", 8, true},
+    {"M630", "M610", 6, true},
+    {"M700", "M001", 7, true},
+    {"M800", "M001", 4, true},
+    {"M810", "M800", 4, true},
+    {"M990", "", 1, false},
+    {"P001", "", 1, false},
+    {"P010", "P001", 1, true},
+    {"P100", "P010", 11, true},
+    {"P110", "P100", 4, true},
+    {"P199", "P100", 2, true},
+    {"P200", "P001", 6, true},
+    {"P210", "P200", 6, true},
+    {"P990", "", 1, false},
+    {"1001", "", 1, false},
+    {"1010", "1001", 6, true},
+    {"1011", "1010", 25, true},
+    {"1020", "1001", 3, true},
+    {"1050", "1001", 18, true},
+    {"1100", "1001", 17, true},
+    {"1101", "1100", 21, true},
+    {"1102", "1101", 3, false},
+    {"1200", "1001", 10, true},
+    {"1210", "1200", 10, true},
+    {"1220", "1200", 4, true},
+    {"1300", "1001", 7, true},
+    {"1500", "1001", 17, true},
+    {"1501", "1500", 21, true},
+    {"1502", "1501", 3, false},
+    {"1600", "1001", 10, true},
+    {"1610", "1600", 10, true},
+    {"1620", "1600", 4, true},
+    {"1700", "1001", 7, true},
+    {"1800", "1001", 8, true},
+    {"1809", "1800", 2, true},
+    {"1900", "1001", 12, true},
+    {"1990", "", 1, false},
+    {"9001", "", 1, false},
+    {"9900", "9001", 2, true},
+    {"9990", "", 1, false},
+    {"9999", "", 1, false},
 };
 
 // The EFD ICMS/IPI layout in force for a period, by the year of its last day (the Guia Prático's
@@ -139,17 +391,44 @@ struct VersaoFiscal {
     std::span<const Registro> registros;
 };
 const VersaoFiscal kVersoesFiscal[] = {
-    { 2022, "016", kFiscal }, { 2023, "017", kFiscal }, { 2024, "018", kFiscal }, { 2025, "019", kFiscal }, { 2026, "020", kFiscal },
+    {2022, "016", kFiscal},
+    {2023, "017", kFiscal},
+    {2024, "018", kFiscal},
+    {2025, "019", kFiscal},
+    {2026, "020", kFiscal},
 };
 
 // The UF of an IBGE municipality code, by its first two digits.
 QString ufDoMunicipio(const QString& cod)
 {
     static const QHash<QString, QString> ufs {
-        { "11", "RO" }, { "12", "AC" }, { "13", "AM" }, { "14", "RR" }, { "15", "PA" }, { "16", "AP" }, { "17", "TO" },
-        { "21", "MA" }, { "22", "PI" }, { "23", "CE" }, { "24", "RN" }, { "25", "PB" }, { "26", "PE" }, { "27", "AL" },
-        { "28", "SE" }, { "29", "BA" }, { "31", "MG" }, { "32", "ES" }, { "33", "RJ" }, { "35", "SP" }, { "41", "PR" },
-        { "42", "SC" }, { "43", "RS" }, { "50", "MS" }, { "51", "MT" }, { "52", "GO" }, { "53", "DF" },
+        {"11", "RO"},
+        {"12", "AC"},
+        {"13", "AM"},
+        {"14", "RR"},
+        {"15", "PA"},
+        {"16", "AP"},
+        {"17", "TO"},
+        {"21", "MA"},
+        {"22", "PI"},
+        {"23", "CE"},
+        {"24", "RN"},
+        {"25", "PB"},
+        {"26", "PE"},
+        {"27", "AL"},
+        {"28", "SE"},
+        {"29", "BA"},
+        {"31", "MG"},
+        {"32", "ES"},
+        {"33", "RJ"},
+        {"35", "SP"},
+        {"41", "PR"},
+        {"42", "SC"},
+        {"43", "RS"},
+        {"50", "MS"},
+        {"51", "MT"},
+        {"52", "GO"},
+        {"53", "DF"},
     };
     return ufs.value(cod.left(2));
 }
@@ -171,7 +450,7 @@ QString dinheiro(long double v) { return QString::number(static_cast<double>(v),
 QString percentual(long double v) { return QString::number(static_cast<double>(v), 'f', 4).replace(u'.', u','); }
 
 // The keys of either of two maps.
-template<typename Mapa>
+template <typename Mapa>
 QSet<QString> chavesDeAmbos(const Mapa& a, const Mapa& b)
 {
     QSet<QString> r;
@@ -184,7 +463,9 @@ QSet<QString> chavesDeAmbos(const Mapa& a, const Mapa& b)
 
 class Validador {
 public:
-    Validador(const QStringList& linhas, ArquivoSped leiaute) : m_linhas(linhas), m_leiaute(leiaute)
+    Validador(const QStringList& linhas, ArquivoSped leiaute)
+        : m_linhas(linhas)
+        , m_leiaute(leiaute)
     {
         for (const QString& l : linhas)
             m_campos.push_back(l.split(u'|'));
@@ -205,7 +486,7 @@ public:
     QStringList validar()
     {
         if (m_linhas.isEmpty())
-            return { QStringLiteral("arquivo vazio") };
+            return {QStringLiteral("arquivo vazio")};
         if (m_leiaute == ArquivoSped::Fiscal)
             versaoDoPeriodo();
         formaEOrdem();
@@ -251,24 +532,23 @@ private:
             return;
         const QDate fim = QDate::fromString(campo(0, 5), QStringLiteral("ddMMyyyy"));
         if (!fim.isValid() || fim.year() < std::begin(kVersoesFiscal)->ano)
-            return;   // a period before the layouts this validator knows
+            return; // a period before the layouts this validator knows
         const VersaoFiscal* v = std::begin(kVersoesFiscal);
         for (const VersaoFiscal& x : kVersoesFiscal)
             if (x.ano <= fim.year())
                 v = &x;
         if (campo(0, 2) != QString::fromLatin1(v->codVer))
-            erro(0, QStringLiteral("COD_VER %1 para um período que termina em %2: o leiaute em vigor é o %3")
-                        .arg(campo(0, 2), fim.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(v->codVer)));
+            erro(0, QStringLiteral("COD_VER %1 para um período que termina em %2: o leiaute em vigor é o %3").arg(campo(0, 2), fim.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(v->codVer)));
     }
 
     // Every line known to the layout, with its fields, in the layout's order and tree.
     void formaEOrdem()
     {
         struct Nivel {
-            int registro;     // -1: the file
-            int ultimoFilho;  // index in the table of the last child seen, -1 none
+            int registro; // -1: the file
+            int ultimoFilho; // index in the table of the last child seen, -1 none
         };
-        std::vector<Nivel> pilha { { -1, -1 } };
+        std::vector<Nivel> pilha {{-1, -1}};
         for (qsizetype i = 0; i < m_linhas.size(); ++i) {
             const QString& l = m_linhas[i];
             if (!l.startsWith(u'|') || !l.endsWith(u'|') || l.size() < 6) {
@@ -296,7 +576,7 @@ private:
             else if (n.ultimoFilho == r && !d.varios)
                 erro(i, QStringLiteral("registro repetido, o leiaute admite um só"));
             n.ultimoFilho = r;
-            pilha.push_back({ r, -1 });
+            pilha.push_back({r, -1});
         }
         if (reg(0) != u"0000")
             erro(0, QStringLiteral("o arquivo não começa pelo 0000"));
@@ -351,8 +631,7 @@ private:
                 continue;
             const bool comDados = conteudo.value(r[0]) > 0;
             if (campo(i, 2) != (comDados ? u"0" : u"1"))
-                erro(i, comDados ? QStringLiteral("indica bloco sem dados, mas o bloco tem registros")
-                                 : QStringLiteral("indica bloco com dados, mas o bloco não tem registros"));
+                erro(i, comDados ? QStringLiteral("indica bloco sem dados, mas o bloco tem registros") : QStringLiteral("indica bloco com dados, mas o bloco não tem registros"));
         }
     }
 
@@ -375,7 +654,7 @@ private:
         };
         // The Guia Prático's rule for 0150, 0190 and 0200: a participant, unit or item is listed
         // only when a register of the file refers to it.
-        QSet<QString> usados[3];   // participants, items, units
+        QSet<QString> usados[3]; // participants, items, units
         const auto usar = [&](qsizetype i, int tipo, int n) { usados[tipo] << campo(i, n); };
         for (qsizetype i = 0; i < m_linhas.size(); ++i) {
             const QString r = reg(i);
@@ -399,7 +678,7 @@ private:
                 usar(i, 2, 3);
             }
         }
-        const std::tuple<const char*, int, const char*> cadastros[] = { { "0150", 0, "participante" }, { "0200", 1, "item" }, { "0190", 2, "unidade" } };
+        const std::tuple<const char*, int, const char*> cadastros[] = {{"0150", 0, "participante"}, {"0200", 1, "item"}, {"0190", 2, "unidade"}};
         for (qsizetype i = 0; i < m_linhas.size(); ++i)
             for (const auto& [registro, tipo, nome] : cadastros)
                 if (reg(i) == QString::fromLatin1(registro) && !usados[tipo].contains(campo(i, 2)))
@@ -483,7 +762,7 @@ private:
                     doc.bcSt += s.bcSt;
                     doc.st += s.st;
                     doc.ipi += s.ipi;
-                    m_c190.push_back({ d, f });
+                    m_c190.push_back({d, f});
                 }
             }
             if (temItens) {
@@ -495,22 +774,18 @@ private:
                     const Soma& t = totais[it.key()];
                     const Soma& s = it.value();
                     if (!igual(s.bc, t.bc) || !igual(s.icms, t.icms) || !igual(s.bcSt, t.bcSt) || !igual(s.st, t.st) || !igual(s.ipi, t.ipi))
-                        erro(d, QStringLiteral("C190 de %1 (base %2, ICMS %3, base ST %4, ST %5, IPI %6) não soma os seus C170 (%7, %8, %9, %10, %11)")
-                                    .arg(it.key(), dinheiro(t.bc), dinheiro(t.icms), dinheiro(t.bcSt), dinheiro(t.st), dinheiro(t.ipi),
-                                         dinheiro(s.bc), dinheiro(s.icms), dinheiro(s.bcSt), dinheiro(s.st), dinheiro(s.ipi)));
+                        erro(d, QStringLiteral("C190 de %1 (base %2, ICMS %3, base ST %4, ST %5, IPI %6) não soma os seus C170 (%7, %8, %9, %10, %11)").arg(it.key(), dinheiro(t.bc), dinheiro(t.icms), dinheiro(t.bcSt), dinheiro(t.st), dinheiro(t.ipi), dinheiro(s.bc), dinheiro(s.icms), dinheiro(s.bcSt), dinheiro(s.st), dinheiro(s.ipi)));
                 }
                 for (auto it = totais.cbegin(); it != totais.cend(); ++it)
                     if (!itens.contains(it.key()))
                         erro(d, QStringLiteral("C190 de %1 sem item que o forme").arg(it.key()));
             }
             if (!totais.isEmpty()) {
-                const std::pair<int, long double> campos[] = { { 12, doc.opr }, { 21, doc.bc }, { 22, doc.icms }, { 23, doc.bcSt },
-                                                                { 24, doc.st }, { 25, doc.ipi } };
-                static const char* const nomes[] = { "VL_DOC", "VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_IPI" };
+                const std::pair<int, long double> campos[] = {{12, doc.opr}, {21, doc.bc}, {22, doc.icms}, {23, doc.bcSt}, {24, doc.st}, {25, doc.ipi}};
+                static const char* const nomes[] = {"VL_DOC", "VL_BC_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_IPI"};
                 for (int k = 0; k < 6; ++k)
                     if (!igual(num(d, campos[k].first), campos[k].second))
-                        erro(d, QStringLiteral("%1 %2 não é a soma dos seus C190 (%3)")
-                                    .arg(QString::fromLatin1(nomes[k]), campo(d, campos[k].first), dinheiro(campos[k].second)));
+                        erro(d, QStringLiteral("%1 %2 não é a soma dos seus C190 (%3)").arg(QString::fromLatin1(nomes[k]), campo(d, campos[k].first), dinheiro(campos[k].second)));
             }
         });
     }
@@ -531,7 +806,7 @@ private:
     {
         qsizetype e110 = -1;
         QList<qsizetype> e111, e116;
-        QMap<QString, qsizetype> e210;   // by the UF of its E200
+        QMap<QString, qsizetype> e210; // by the UF of its E200
         QMap<QString, QList<qsizetype>> e250;
         QString ufE200;
         QHash<QString, QString> ufParticipante;
@@ -559,11 +834,11 @@ private:
         }
         long double debitos = 0, creditos = 0;
         QMap<QString, long double> retencao, devolucao;
-        static const QSet<QString> devolucoesSt { "1410", "1411", "1414", "1415", "1660", "1661", "1662",
-                                                  "2410", "2411", "2414", "2415", "2660", "2661", "2662" };
+        static const QSet<QString> devolucoesSt {"1410", "1411", "1414", "1415", "1660", "1661", "1662",
+                                                 "2410", "2411", "2414", "2415", "2660", "2661", "2662"};
         for (const auto& [d, f] : m_c190) {
             if (campo(d, 6) == u"01" || campo(d, 6) == u"07")
-                continue;   // extemporaneous documents go to E111
+                continue; // extemporaneous documents go to E111
             const QString cfop = campo(f, 3);
             const long double icms = num(f, 7), st = num(f, 9);
             const QChar c = em(cfop, 0);
@@ -648,21 +923,17 @@ private:
     // ICMS withheld (so VL_MERC is the goods before the discount).
     void documentosModelo65()
     {
-        static const std::pair<int, const char*> naoInformados[] = { { 4, "COD_PART" },   { 23, "VL_BC_ICMS_ST" }, { 24, "VL_ICMS_ST" },
-                                                                     { 25, "VL_IPI" },    { 26, "VL_PIS" },        { 27, "VL_COFINS" },
-                                                                     { 28, "VL_PIS_ST" }, { 29, "VL_COFINS_ST" } };
+        static const std::pair<int, const char*> naoInformados[] = {{4, "COD_PART"}, {23, "VL_BC_ICMS_ST"}, {24, "VL_ICMS_ST"}, {25, "VL_IPI"}, {26, "VL_PIS"}, {27, "VL_COFINS"}, {28, "VL_PIS_ST"}, {29, "VL_COFINS_ST"}};
         for (qsizetype i = 0; i < m_linhas.size(); ++i) {
             if (reg(i) != u"C100" || campo(i, 5) != u"65" || cancelado(campo(i, 6)))
                 continue;
             if (m_leiaute == ArquivoSped::Fiscal)
                 for (const auto& [n, nome] : naoInformados)
                     if (!campo(i, n).isEmpty())
-                        erro(i, QStringLiteral("NFC-e (modelo 65) com %1 \"%2\": o campo não é informado para o modelo 65")
-                                    .arg(QString::fromLatin1(nome), campo(i, n)));
+                        erro(i, QStringLiteral("NFC-e (modelo 65) com %1 \"%2\": o campo não é informado para o modelo 65").arg(QString::fromLatin1(nome), campo(i, n)));
             const long double total = num(i, 16) - num(i, 14) - num(i, 15) + num(i, 18) + num(i, 19) + num(i, 20) + num(i, 25) + num(i, 24);
             if (!igual(num(i, 12), total))
-                erro(i, QStringLiteral("VL_DOC %1 não é VL_MERC %2 menos o desconto %3 mais as despesas (%4)")
-                            .arg(campo(i, 12), campo(i, 16), campo(i, 14), dinheiro(total)));
+                erro(i, QStringLiteral("VL_DOC %1 não é VL_MERC %2 menos o desconto %3 mais as despesas (%4)").arg(campo(i, 12), campo(i, 16), campo(i, 14), dinheiro(total)));
         }
     }
 
@@ -673,8 +944,7 @@ private:
     {
         if (reg(0) != u"0000" || campo(0, 15) != u"1")
             return;
-        static const std::pair<int, const char*> ipi[] = { { 19, "IND_APUR" }, { 20, "CST_IPI" }, { 21, "COD_ENQ" },
-                                                           { 22, "VL_BC_IPI" }, { 23, "ALIQ_IPI" } };
+        static const std::pair<int, const char*> ipi[] = {{19, "IND_APUR"}, {20, "CST_IPI"}, {21, "COD_ENQ"}, {22, "VL_BC_IPI"}, {23, "ALIQ_IPI"}};
         for (qsizetype i = 0; i < m_linhas.size(); ++i) {
             if (reg(i) != u"C170")
                 continue;
@@ -708,7 +978,7 @@ private:
         QSet<QString> presentes;
         for (qsizetype i = 0; i < m_linhas.size(); ++i)
             presentes << reg(i);
-        for (const char* b : { "0", "A", "C", "D", "F", "I", "M", "P", "1", "9" }) {
+        for (const char* b : {"0", "A", "C", "D", "F", "I", "M", "P", "1", "9"}) {
             const QString bloco = QString::fromLatin1(b);
             const QString abre = bloco + QStringLiteral("001"), fecha = bloco + QStringLiteral("990");
             if (!presentes.contains(abre) || !presentes.contains(fecha))
@@ -734,18 +1004,18 @@ private:
             const QString r = reg(i);
             if (r == u"C170") {
                 const int o = cofins ? 6 : 0;
-                t.push_back({ i, campo(i, 25 + o), num(i, 26 + o), num(i, 27 + o), num(i, 30 + o), num(i, 7) - num(i, 8) });
+                t.push_back({i, campo(i, 25 + o), num(i, 26 + o), num(i, 27 + o), num(i, 30 + o), num(i, 7) - num(i, 8)});
             } else if (r == u"C175") {
                 const int o = cofins ? 6 : 0;
-                t.push_back({ i, campo(i, 5 + o), num(i, 6 + o), num(i, 7 + o), num(i, 10 + o), num(i, 3) - num(i, 4) });
+                t.push_back({i, campo(i, 5 + o), num(i, 6 + o), num(i, 7 + o), num(i, 10 + o), num(i, 3) - num(i, 4)});
             } else if ((r == u"C181" && !cofins) || (r == u"C185" && cofins)) {
-                t.push_back({ i, campo(i, 2), num(i, 6), num(i, 7), num(i, 10), num(i, 4) - num(i, 5) });
+                t.push_back({i, campo(i, 2), num(i, 6), num(i, 7), num(i, 10), num(i, 4) - num(i, 5)});
             } else if (r == u"F100") {
                 const int o = cofins ? 4 : 0;
-                t.push_back({ i, campo(i, 7 + o), num(i, 8 + o), num(i, 9 + o), num(i, 10 + o), num(i, 6) });
+                t.push_back({i, campo(i, 7 + o), num(i, 8 + o), num(i, 9 + o), num(i, 10 + o), num(i, 6)});
             } else if (r == u"F550") {
                 const int o = cofins ? 5 : 0;
-                t.push_back({ i, campo(i, 3 + o), num(i, 5 + o), num(i, 6 + o), num(i, 7 + o), num(i, 2) });
+                t.push_back({i, campo(i, 3 + o), num(i, 5 + o), num(i, 6 + o), num(i, 7 + o), num(i, 2)});
             }
         }
         return t;
@@ -775,12 +1045,10 @@ private:
                 if (campo(d, 5) == u"65" && reg(f) == u"C170")
                     erro(f, QStringLiteral("NFC-e (modelo 65) com C170: o leiaute a quer consolidada no C175"));
         });
-        for (bool cofins : { false, true })
+        for (bool cofins : {false, true})
             for (const Tributo& t : linhasDoTributo(cofins))
                 if (t.aliquota != 0 && !igualProduto(t.valor, t.base, t.aliquota))
-                    erro(t.linha, QStringLiteral("%1 %2 não é a base %3 vezes a alíquota %4")
-                                      .arg(cofins ? QStringLiteral("COFINS") : QStringLiteral("PIS"), dinheiro(t.valor),
-                                           dinheiro(t.base), dinheiro(t.aliquota)));
+                    erro(t.linha, QStringLiteral("%1 %2 não é a base %3 vezes a alíquota %4").arg(cofins ? QStringLiteral("COFINS") : QStringLiteral("PIS"), dinheiro(t.valor), dinheiro(t.base), dinheiro(t.aliquota)));
     }
 
     // Block M of one contribution: the credits, the contribution by rate, the revenue not subject
@@ -812,7 +1080,7 @@ private:
         QMap<QString, long double> m210PorAliquota, m105PorCst, m400PorCst;
         qsizetype consolidacao = -1;
         long double contNc = 0, contCum = 0, credDesc = 0;
-        QMap<QString, long double> porCampo;   // M205/M605 by field of M200/M600
+        QMap<QString, long double> porCampo; // M205/M605 by field of M200/M600
         qsizetype credAtual = -1, naoTribAtual = -1, contAtual = -1;
         long double somaM105 = 0, somaM410 = 0, acresBc = 0, reducBc = 0;
         const auto fecharCredito = [&] {
@@ -829,8 +1097,7 @@ private:
         };
         const auto fecharContribuicao = [&] {
             if (contAtual >= 0 && (!igual(acresBc, num(contAtual, 5)) || !igual(reducBc, num(contAtual, 6))))
-                erro(contAtual, QStringLiteral("os ajustes da base (%1 e %2) não são a soma dos seus %3 (%4 e %5)")
-                                    .arg(campo(contAtual, 5), campo(contAtual, 6), rAjusteBase, dinheiro(acresBc), dinheiro(reducBc)));
+                erro(contAtual, QStringLiteral("os ajustes da base (%1 e %2) não são a soma dos seus %3 (%4 e %5)").arg(campo(contAtual, 5), campo(contAtual, 6), rAjusteBase, dinheiro(acresBc), dinheiro(reducBc)));
             contAtual = -1;
             acresBc = reducBc = 0;
         };
@@ -874,8 +1141,8 @@ private:
                 const long double periodo = num(i, 11) + num(i, 12) - num(i, 13) - num(i, 14) + num(i, 15);
                 if (!igual(num(i, 16), periodo))
                     erro(i, QStringLiteral("VL_CONT_PER %1, o esperado é %2").arg(campo(i, 16), dinheiro(periodo)));
-                static const QSet<QString> naoCumulativas { "01", "02", "03", "04", "32", "71" };
-                static const QSet<QString> cumulativas { "31", "51", "52", "53", "54", "72" };
+                static const QSet<QString> naoCumulativas {"01", "02", "03", "04", "32", "71"};
+                static const QSet<QString> cumulativas {"31", "51", "52", "53", "54", "72"};
                 if (naoCumulativas.contains(cod))
                     contNc += num(i, 16);
                 else if (cumulativas.contains(cod))
@@ -903,8 +1170,7 @@ private:
                                   const QString& registro) {
             for (const QString& k : chavesDeAmbos(linhas, bloco))
                 if (!igual(linhas.value(k), bloco.value(k)))
-                    erroGeral(QStringLiteral("%1: %2 %3 nos documentos, %4 nos %5").arg(nome, oQue.arg(k), dinheiro(linhas.value(k)),
-                                                                                       dinheiro(bloco.value(k)), registro));
+                    erroGeral(QStringLiteral("%1: %2 %3 nos documentos, %4 nos %5").arg(nome, oQue.arg(k), dinheiro(linhas.value(k)), dinheiro(bloco.value(k)), registro));
         };
         comparar(basePorAliquota, m210PorAliquota, QStringLiteral("base tributada à alíquota de %1 %"), rContribuicao);
         comparar(creditoPorCst, m105PorCst, QStringLiteral("base de crédito do CST %1"), rBase);
@@ -930,10 +1196,9 @@ private:
         if (num(c, 5) < -0.005)
             erro(c, QStringLiteral("desconta mais crédito do que a contribuição do período"));
         conferir(4, "VL_TOT_CRED_DESC_ANT (créditos de períodos anteriores, 1100/1500)", m_descontoAnterior[cofins]);
-        for (const auto& [n, nomeCampo] : { std::pair { 8, "08" }, std::pair { 12, "12" } })
+        for (const auto& [n, nomeCampo] : {std::pair {8, "08"}, std::pair {12, "12"}})
             if (!igual(porCampo.value(QString::fromLatin1(nomeCampo)), num(c, n)))
-                erro(c, QStringLiteral("o campo %1 (%2) não é a soma dos seus %3 (%4)")
-                            .arg(QString::fromLatin1(nomeCampo), campo(c, n), rReceita, dinheiro(porCampo.value(QString::fromLatin1(nomeCampo)))));
+                erro(c, QStringLiteral("o campo %1 (%2) não é a soma dos seus %3 (%4)").arg(QString::fromLatin1(nomeCampo), campo(c, n), rReceita, dinheiro(porCampo.value(QString::fromLatin1(nomeCampo)))));
     }
 
     // Blocks 1100 and 1500: the credits of earlier periods, their balances.
@@ -973,8 +1238,8 @@ private:
     QHash<QString, int> m_indice;
     std::vector<Campos> m_campos;
     QStringList m_erros;
-    std::vector<std::pair<qsizetype, qsizetype>> m_c190;   // (its C100, the C190)
-    long double m_descontoAnterior[2] = { 0, 0 };
+    std::vector<std::pair<qsizetype, qsizetype>> m_c190; // (its C100, the C190)
+    long double m_descontoAnterior[2] = {0, 0};
 };
 
 } // namespace
@@ -1001,7 +1266,7 @@ QStringList validarArquivoSped(const QString& caminho, ArquivoSped leiaute)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        return { QStringLiteral("não foi possível abrir %1").arg(caminho) };
+        return {QStringLiteral("não foi possível abrir %1").arg(caminho)};
     const QByteArray b = f.readAll();
     QStringList erros;
     if (b.startsWith("\xEF\xBB\xBF"))
@@ -1031,24 +1296,27 @@ struct PosicaoSintegra {
 QStringView pedaco(const QString& linha, PosicaoSintegra p) { return QStringView(linha).mid(p.inicio - 1, p.largura); }
 
 // The record types in the order the manual requires them in the file.
-const char* const kOrdemSintegra[] = { "10", "11", "50", "51", "53", "54", "55", "56", "57", "60", "61", "70",
-                                       "71", "74", "75", "76", "77", "85", "86", "88", "90" };
+const char* const kOrdemSintegra[] = {"10", "11", "50", "51", "53", "54", "55", "56", "57", "60", "61", "70",
+                                      "71", "74", "75", "76", "77", "85", "86", "88", "90"};
 
 // The amounts of records 50 and 61: the value, the ICMS base, the exempt or not taxed, the other.
 struct ValoresSintegra {
     PosicaoSintegra total, base, isentas, outras, aliquota;
 };
-const ValoresSintegra k50 { { 57, 13 }, { 70, 13 }, { 96, 13 }, { 109, 13 }, { 122, 4 } };
-const ValoresSintegra k61 { { 58, 13 }, { 71, 13 }, { 96, 13 }, { 109, 13 }, { 122, 4 } };
+const ValoresSintegra k50 {{57, 13}, {70, 13}, {96, 13}, {109, 13}, {122, 4}};
+const ValoresSintegra k61 {{58, 13}, {71, 13}, {96, 13}, {109, 13}, {122, 4}};
 
 class ValidadorSintegra {
 public:
-    explicit ValidadorSintegra(const QStringList& linhas) : m_linhas(linhas) {}
+    explicit ValidadorSintegra(const QStringList& linhas)
+        : m_linhas(linhas)
+    {
+    }
 
     QStringList validar()
     {
         if (m_linhas.isEmpty())
-            return { QStringLiteral("arquivo vazio") };
+            return {QStringLiteral("arquivo vazio")};
         formaEOrdem();
         totais90();
         valorContabil();
@@ -1170,8 +1438,7 @@ private:
                 continue;
             }
             if (total != base + isentas + outras)
-                erro(i, QStringLiteral("valor contábil %1 não é a base %2 mais isentas ou não tributadas %3 mais outras %4 (faltam %5)")
-                            .arg(reais(total), reais(base), reais(isentas), reais(outras), reais(total - base - isentas - outras)));
+                erro(i, QStringLiteral("valor contábil %1 não é a base %2 mais isentas ou não tributadas %3 mais outras %4 (faltam %5)").arg(reais(total), reais(base), reais(isentas), reais(outras), reais(total - base - isentas - outras)));
         }
     }
 
@@ -1187,7 +1454,7 @@ private:
             const QString c = cst.right(2);
             if (!(c == u"30" || c == u"40" || c == u"41" || c == u"50" || c == u"60") || cst[0] < u'0' || cst[0] > u'8')
                 continue;
-            const long long base = centavos(i, { 87, 12 });
+            const long long base = centavos(i, {87, 12});
             if (base != 0)
                 erro(i, QStringLiteral("CST %1 com base de ICMS %2: a situação não tem base de ICMS própria").arg(cst, reais(base)));
         }
@@ -1205,7 +1472,7 @@ private:
                 continue;
             if (tipo(i) == u"50") {
                 if (l[125] != u'N')
-                    continue;   // cancelled, denied or voided: no items
+                    continue; // cancelled, denied or voided: no items
                 const QString k = QStringLiteral("CNPJ %1, modelo %2, série %3, número %4, CFOP %5, alíquota %6")
                                       .arg(l.mid(2, 14), l.mid(40, 2), l.mid(42, 3).trimmed(), l.mid(45, 6), l.mid(51, 4), l.mid(121, 4));
                 de50[k] += centavos(i, k50.base);
@@ -1213,7 +1480,7 @@ private:
             } else if (tipo(i) == u"54" && l.mid(34, 3).toInt() <= 990) {
                 const QString k = QStringLiteral("CNPJ %1, modelo %2, série %3, número %4, CFOP %5, alíquota %6")
                                       .arg(l.mid(2, 14), l.mid(16, 2), l.mid(18, 3).trimmed(), l.mid(21, 6), l.mid(27, 4), l.mid(122, 4));
-                de54[k] += centavos(i, { 87, 12 });
+                de54[k] += centavos(i, {87, 12});
             }
         }
         for (auto it = de54.cbegin(); it != de54.cend(); ++it)
@@ -1221,10 +1488,9 @@ private:
                 m_erros << QStringLiteral("registro 54 de %1 sem o seu registro 50").arg(it.key());
         for (auto it = de50.cbegin(); it != de50.cend(); ++it) {
             if (!de54.contains(it.key()))
-                continue;   // a document whose items are not listed (the record is optional for it)
+                continue; // a document whose items are not listed (the record is optional for it)
             if (it.value() != de54.value(it.key()))
-                erro(linha50.value(it.key()), QStringLiteral("base %1 não é a soma das bases dos seus registros 54 (%2)")
-                                                  .arg(reais(it.value()), reais(de54.value(it.key()))));
+                erro(linha50.value(it.key()), QStringLiteral("base %1 não é a soma das bases dos seus registros 54 (%2)").arg(reais(it.value()), reais(de54.value(it.key()))));
         }
     }
 
@@ -1243,7 +1509,7 @@ QStringList validarArquivoSintegra(const QString& caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        return { QStringLiteral("não foi possível abrir %1").arg(caminho) };
+        return {QStringLiteral("não foi possível abrir %1").arg(caminho)};
     const QByteArray b = f.readAll();
     QStringList erros;
     if (!b.endsWith("\r\n"))

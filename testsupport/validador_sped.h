@@ -30,7 +30,10 @@
 
 namespace quorel::testes {
 
-enum class ArquivoSped { Fiscal, Contribuicoes };
+enum class ArquivoSped {
+    Fiscal,
+    Contribuicoes
+};
 
 // The faults found, each naming the line; empty when the file passes.
 QStringList validarSped(const QStringList& linhas, ArquivoSped leiaute);

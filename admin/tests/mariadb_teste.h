@@ -51,13 +51,11 @@ public:
         // process's clean-up remove them while the data folder was being built.
         const QString temporarios = m_pasta.filePath(QStringLiteral("tmp"));
         QDir().mkpath(temporarios);
-        QStringList comum { QStringLiteral("--no-defaults"), QStringLiteral("--tmpdir=") + temporarios };
+        QStringList comum {QStringLiteral("--no-defaults"), QStringLiteral("--tmpdir=") + temporarios};
         if (::geteuid() == 0)
             comum << QStringLiteral("--user=root");
         QProcess instalar;
-        instalar.start(instalador(), QStringList(comum) << QStringLiteral("--datadir=") + dados
-                                                        << QStringLiteral("--auth-root-authentication-method=normal")
-                                                        << QStringLiteral("--skip-test-db"));
+        instalar.start(instalador(), QStringList(comum) << QStringLiteral("--datadir=") + dados << QStringLiteral("--auth-root-authentication-method=normal") << QStringLiteral("--skip-test-db"));
         if (!instalar.waitForFinished(120000) || instalar.exitCode() != 0) {
             *erro = QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(instalar.readAllStandardError());
             return false;
@@ -67,12 +65,7 @@ public:
         m_porta = livre.serverPort();
         livre.close();
         m_processo.setProcessChannelMode(QProcess::MergedChannels);
-        m_processo.start(servidor(), QStringList(comum) << QStringLiteral("--datadir=") + dados
-                                                        << QStringLiteral("--socket=") + soquete
-                                                        << QStringLiteral("--port=%1").arg(m_porta)
-                                                        << QStringLiteral("--bind-address=127.0.0.1")
-                                                        << QStringLiteral("--skip-name-resolve")
-                                                        << QStringLiteral("--pid-file=") + m_pasta.filePath(QStringLiteral("pid")));
+        m_processo.start(servidor(), QStringList(comum) << QStringLiteral("--datadir=") + dados << QStringLiteral("--socket=") + soquete << QStringLiteral("--port=%1").arg(m_porta) << QStringLiteral("--bind-address=127.0.0.1") << QStringLiteral("--skip-name-resolve") << QStringLiteral("--pid-file=") + m_pasta.filePath(QStringLiteral("pid")));
         if (!m_processo.waitForStarted(10000)) {
             *erro = QStringLiteral("mariadbd não iniciou");
             return false;
@@ -91,9 +84,9 @@ public:
             });
             if (pronto) {
                 QSqlQuery q(db);
-                for (const QString& s : { QStringLiteral("CREATE DATABASE %1").arg(database),
-                                          QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(usuario, senha),
-                                          QStringLiteral("GRANT ALL ON %1.* TO '%2'@'127.0.0.1'").arg(database, usuario) })
+                for (const QString& s : {QStringLiteral("CREATE DATABASE %1").arg(database),
+                                         QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(usuario, senha),
+                                         QStringLiteral("GRANT ALL ON %1.* TO '%2'@'127.0.0.1'").arg(database, usuario)})
                     if (!q.exec(s)) {
                         *erro = q.lastError().text();
                         pronto = false;

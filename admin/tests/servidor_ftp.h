@@ -107,7 +107,7 @@ struct ServidorFtp {
     ServidorFtp()
     {
         processo.start(QStringLiteral("/usr/bin/python3"),
-                       { caminhoFonte(u"/admin/tests/servidor_ftp.py"), raiz.path(), usuario(), senha() });
+                       {caminhoFonte(u"/admin/tests/servidor_ftp.py"), raiz.path(), usuario(), senha()});
         if (!processo.waitForStarted())
             return;
         QByteArray saida;

@@ -33,7 +33,7 @@ const QString kCnpj = QStringLiteral("11.222.333/0001-81");
 
 struct Base : teste::DadosConectados {
     teste::ServidorCNPJ servidor;
-    ConsultaCNPJWeb servico { servidor.endereco(), 5000 };
+    ConsultaCNPJWeb servico {servidor.endereco(), 5000};
     Base()
     {
         conectar();
@@ -109,20 +109,25 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
     consultar(a, kCnpj);
     ASSERT_TRUE(a.avancar());
 
-    struct Caso { const char* fone; const char* email; int regime; const char* mensagem; };
-    const Caso contatos[] = { { "(11)3333-4444", "sem-arroba", 1, "Por favor, informe um Email válido." },
-                              { "(11)3333-4444", "", 1, "Por favor, informe um Email válido." },
-                              { "113333444", "loja@exemplo.com.br", 1, "Por favor, informe um Telefone válido." },
-                              // The regime is asked, never assumed: no choice, or a code that is none.
-                              { "(11)3333-4444", "loja@exemplo.com.br", 0, "Informe o Regime Tributário da empresa (consulte seu contador)." },
-                              { "(11)3333-4444", "loja@exemplo.com.br", 4, "Informe o Regime Tributário da empresa (consulte seu contador)." } };
+    struct Caso {
+        const char* fone;
+        const char* email;
+        int regime;
+        const char* mensagem;
+    };
+    const Caso contatos[] = {{"(11)3333-4444", "sem-arroba", 1, "Por favor, informe um Email válido."},
+                             {"(11)3333-4444", "", 1, "Por favor, informe um Email válido."},
+                             {"113333444", "loja@exemplo.com.br", 1, "Por favor, informe um Telefone válido."},
+                             // The regime is asked, never assumed: no choice, or a code that is none.
+                             {"(11)3333-4444", "loja@exemplo.com.br", 0, "Informe o Regime Tributário da empresa (consulte seu contador)."},
+                             {"(11)3333-4444", "loja@exemplo.com.br", 4, "Informe o Regime Tributário da empresa (consulte seu contador)."}};
     for (const Caso& c : contatos) {
         t.dialogos.registros.clear();
         a.definirContato(QString::fromLatin1(c.fone), QString::fromLatin1(c.email));
         a.definirRegime(c.regime);
         EXPECT_FALSE(a.avancar());
         EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Contato);
-        EXPECT_EQ(t.dialogos.mensagens(), QStringList { QString::fromUtf8(c.mensagem) });
+        EXPECT_EQ(t.dialogos.mensagens(), QStringList {QString::fromUtf8(c.mensagem)});
     }
     a.definirContato(QStringLiteral("(11)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
     a.definirRegime(3);
@@ -130,17 +135,17 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
 
     const QString diferentes = QStringLiteral("Senhas são diferentes!\r\nSenhas devem ser iguais!");
     const std::tuple<const char*, const char*, const char*, QString> usuarios[] = {
-        { "", "", "", QStringLiteral("Digite o usuário!") },
-        { "   ", "abc", "abc", QStringLiteral("Digite o usuário!") },
-        { "ADMIN", "", "abc", QStringLiteral("Digite a senha!") },
-        { "ADMIN", "abc", "", QStringLiteral("Digite a senha!") },
-        { "ADMIN", "abc", "abd", diferentes },
+        {"", "", "", QStringLiteral("Digite o usuário!")},
+        {"   ", "abc", "abc", QStringLiteral("Digite o usuário!")},
+        {"ADMIN", "", "abc", QStringLiteral("Digite a senha!")},
+        {"ADMIN", "abc", "", QStringLiteral("Digite a senha!")},
+        {"ADMIN", "abc", "abd", diferentes},
     };
     for (const auto& [login, senha, confirma, mensagem] : usuarios) {
         t.dialogos.registros.clear();
         a.definirUsuario(QString::fromLatin1(login), QString::fromLatin1(senha), QString::fromLatin1(confirma));
         EXPECT_FALSE(a.avancar());
-        EXPECT_EQ(t.dialogos.mensagens(), QStringList { mensagem });
+        EXPECT_EQ(t.dialogos.mensagens(), QStringList {mensagem});
     }
     // Going back keeps what was typed.
     a.voltar();
@@ -161,7 +166,7 @@ TEST(Assistente, RegimeEscolhidoDecideOsPadroesQueDependemDele)
         const char* cstSaida;
         bool declaraSimples;
     };
-    for (const Caso& c : { Caso { 1, "98", "99", true }, Caso { 2, "98", "99", true }, Caso { 3, "50", "01", false } }) {
+    for (const Caso& c : {Caso {1, "98", "99", true}, Caso {2, "98", "99", true}, Caso {3, "50", "01", false}}) {
         SCOPED_TRACE(c.crt);
         Base t;
         AssistenteLogica a(t.dados, t.dialogos, t.servico);
@@ -263,10 +268,10 @@ TEST(Assistente, SemRespostaDoServicoAEmpresaEDigitadaAMao)
 
     AssistenteLogica::DadosEmpresa d;
     const std::pair<std::function<void()>, QString> faltas[] = {
-        { [&] {}, QStringLiteral("Informe a Razão Social!") },
-        { [&] { d.razao = QStringLiteral("Mercado Boa Vista Ltda"); }, QStringLiteral("Informe a Cidade!") },
-        { [&] { d.cidade = QStringLiteral("Campinas"); d.uf = QStringLiteral("XX"); }, QStringLiteral("Informe uma UF válida!") },
-        { [&] { d.uf = QStringLiteral("sp"); d.ie = QStringLiteral("123"); }, QString() },
+        {[&] {}, QStringLiteral("Informe a Razão Social!")},
+        {[&] { d.razao = QStringLiteral("Mercado Boa Vista Ltda"); }, QStringLiteral("Informe a Cidade!")},
+        {[&] { d.cidade = QStringLiteral("Campinas"); d.uf = QStringLiteral("XX"); }, QStringLiteral("Informe uma UF válida!")},
+        {[&] { d.uf = QStringLiteral("sp"); d.ie = QStringLiteral("123"); }, QString()},
     };
     for (const auto& [preencher, mensagem] : faltas) {
         preencher();
@@ -360,7 +365,7 @@ TEST(Assistente, ExecuteMarcaADataUmaVezPorExecutavelEGuardaOPrefixo)
     EXPECT_EQ(c.valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS")).toString().trimmed(), QStringLiteral("2"));
 
     // A newer executable (its file dated after the stamp) is stamped once more.
-    c.executar(QStringLiteral("UPDATE CONFIG SET DATA_ATUALIZACAO = ?"), { marcada.addSecs(-3600) });
+    c.executar(QStringLiteral("UPDATE CONFIG SET DATA_ATUALIZACAO = ?"), {marcada.addSecs(-3600)});
     TfrmExecute novo(t.dados, marcada.addSecs(-60));
     EXPECT_GT(c.valor(QStringLiteral("SELECT DATA_ATUALIZACAO FROM CONFIG")).toDateTime(), marcada.addSecs(-60));
 }
@@ -462,7 +467,7 @@ TEST(Assistente, EnterPercorreOAssistente)
     const struct {
         const char* campo;
         const char* texto;
-    } usuario[] = { { "edtLogin", "GERENTE" }, { "edtSenha", "1234" }, { "edtConfirma", "4321" } };
+    } usuario[] = {{"edtLogin", "GERENTE"}, {"edtSenha", "1234"}, {"edtConfirma", "4321"}};
     for (const auto& u : usuario) {
         QLineEdit* c = f.campo(QString::fromLatin1(u.campo));
         EXPECT_TRUE(c->hasFocus()) << u.campo;
@@ -610,8 +615,7 @@ TEST(Assistente, FinalizarGravaLiberaOBancoEPedeOReinicio)
     operador.start(30);
     EXPECT_FALSE(janela.FormShow()) << "this instance ends after the finish";
     operador.stop();
-    EXPECT_EQ(passos, (QStringList { QStringLiteral("cnpj"), QStringLiteral("contato"), QStringLiteral("usuario"),
-                                     QStringLiteral("finalizar") }))
+    EXPECT_EQ(passos, (QStringList {QStringLiteral("cnpj"), QStringLiteral("contato"), QStringLiteral("usuario"), QStringLiteral("finalizar")}))
         << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_TRUE(dados.vFechaPrograma);
     EXPECT_FALSE(dados.Conexao.aberta()) << "the database is let go before the program starts again";

@@ -60,7 +60,7 @@ struct Ambiente : teste::DadosConectados {
     QString log()
     {
         QString tudo;
-        QDirIterator it(home.filePath(QStringLiteral("Log")), { QStringLiteral("*update*") }, QDir::Files);
+        QDirIterator it(home.filePath(QStringLiteral("Log")), {QStringLiteral("*update*")}, QDir::Files);
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly))
@@ -90,9 +90,9 @@ TEST(Atualizacao, AplicaAsVersoesEmOrdemNumericaECarimba)
 {
     Ambiente a;
     // Listed out of order, and 3.0.1.10 sorts before 3.0.1.9 as text.
-    a.servico.versao(5, QStringLiteral("3.0.1.10"), { QStringLiteral("UPDATE T_UPD SET NOME = 'dez'") });
-    a.servico.versao(4, QStringLiteral("3.0.1.9"), { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (1, 'nove')") });
-    a.servico.versao(3, QStringLiteral("3.0.2.0"), { QStringLiteral("DELETE FROM T_UPD") }); // above the program
+    a.servico.versao(5, QStringLiteral("3.0.1.10"), {QStringLiteral("UPDATE T_UPD SET NOME = 'dez'")});
+    a.servico.versao(4, QStringLiteral("3.0.1.9"), {QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (1, 'nove')")});
+    a.servico.versao(3, QStringLiteral("3.0.2.0"), {QStringLiteral("DELETE FROM T_UPD")}); // above the program
     TFDaoUpdate u(a.dados, a.servico.db);
     u.ExecutaAtualizacao(QStringLiteral("3.0.1.10"));
     EXPECT_EQ(a.dados.Conexao.valor(QStringLiteral("SELECT NOME FROM T_UPD WHERE ID = 1")).toString(), QStringLiteral("dez"));
@@ -115,10 +115,10 @@ TEST(Atualizacao, AplicaAsVersoesEmOrdemNumericaECarimba)
 TEST(Atualizacao, VersaoComComandoComErroNaoEhCarimbadaERodaDeNovo)
 {
     Ambiente a;
-    a.servico.versao(3, QStringLiteral("3.0.1.0"), { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (1, 'ok')") });
+    a.servico.versao(3, QStringLiteral("3.0.1.0"), {QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (1, 'ok')")});
     a.servico.versao(4, QStringLiteral("3.0.2.0"),
-                     { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (2, 'x')"), QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)") });
-    a.servico.versao(5, QStringLiteral("3.0.3.0"), { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (3, 'depois')") });
+                     {QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (2, 'x')"), QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)")});
+    a.servico.versao(5, QStringLiteral("3.0.3.0"), {QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (3, 'depois')")});
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.3.0"));
     EXPECT_EQ(a.versaoLocal(), QStringLiteral("3.0.1.0"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD")), 2) << "3.0.3.0 must wait for 3.0.2.0";
@@ -142,14 +142,14 @@ TEST(Atualizacao, ScriptQueCriaUmaColunaEAUsaRodaEmPassos)
 {
     Ambiente a;
     a.servico.versao(3, QStringLiteral("3.0.1.0"),
-                     { QStringLiteral("ALTER TABLE T_UPD ADD EXTRA INTEGER;\n"
-                                      "INSERT INTO T_UPD (ID, EXTRA) VALUES (1, 5);\n"
-                                      "CREATE TABLE T_UPD2 (ID INTEGER);\n"
-                                      "INSERT INTO T_UPD2 (ID) SELECT EXTRA FROM T_UPD;") });
+                     {QStringLiteral("ALTER TABLE T_UPD ADD EXTRA INTEGER;\n"
+                                     "INSERT INTO T_UPD (ID, EXTRA) VALUES (1, 5);\n"
+                                     "CREATE TABLE T_UPD2 (ID INTEGER);\n"
+                                     "INSERT INTO T_UPD2 (ID) SELECT EXTRA FROM T_UPD;")});
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.1.0"));
     EXPECT_EQ(a.versaoLocal(), QStringLiteral("3.0.1.0"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT ID FROM T_UPD2")), 5);
-    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO_LOG WHERE RETORNO = 'OK'")), 2);   // script and stamp
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO_LOG WHERE RETORNO = 'OK'")), 2); // script and stamp
 }
 
 TEST(Atualizacao, VersaoQueFalhouRetomaDepoisDoUltimoComandoBom)
@@ -159,15 +159,15 @@ TEST(Atualizacao, VersaoQueFalhouRetomaDepoisDoUltimoComandoBom)
     // the next start must neither add the columns again (that would fail for ever) nor lose
     // the DML that did not run.
     a.servico.versao(3, QStringLiteral("3.0.1.0"),
-                     { QStringLiteral("ALTER TABLE T_UPD ADD A1 INTEGER"),
-                       QStringLiteral("ALTER TABLE T_UPD ADD A2 INTEGER;\n"
-                                      "INSERT INTO T_UPD (ID, A1, A2) VALUES (1, 1, 2);\n"
-                                      "INSERT INTO T_UPD_FALTA (ID) VALUES (1);"),
-                       QStringLiteral("UPDATE T_UPD SET NOME = 'fim'") });
-    a.servico.versao(4, QStringLiteral("3.0.2.0"), { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (2, 'seguinte')") });
+                     {QStringLiteral("ALTER TABLE T_UPD ADD A1 INTEGER"),
+                      QStringLiteral("ALTER TABLE T_UPD ADD A2 INTEGER;\n"
+                                     "INSERT INTO T_UPD (ID, A1, A2) VALUES (1, 1, 2);\n"
+                                     "INSERT INTO T_UPD_FALTA (ID) VALUES (1);"),
+                      QStringLiteral("UPDATE T_UPD SET NOME = 'fim'")});
+    a.servico.versao(4, QStringLiteral("3.0.2.0"), {QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (2, 'seguinte')")});
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.2.0"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO")), 0);
-    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD")), 0);   // the DML batch rolled back whole
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD")), 0); // the DML batch rolled back whole
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_UPD' "
                                      "AND RDB$FIELD_NAME IN ('A1', 'A2')")),
               2);
@@ -186,14 +186,14 @@ TEST(Atualizacao, VersaoQueFalhouRetomaDepoisDoUltimoComandoBom)
 TEST(Atualizacao, VersoesUmEDoisNaoGravamLogEAUmNaoCarimba)
 {
     Ambiente a;
-    a.servico.versao(1, QStringLiteral("3.0.0.5"), { QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (1, 'it''s')") });
+    a.servico.versao(1, QStringLiteral("3.0.0.5"), {QStringLiteral("INSERT INTO T_UPD (ID, NOME) VALUES (1, 'it''s')")});
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.0.5"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO")), 0);
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM VERSAO_LOG")), 0);
     EXPECT_EQ(a.dados.Conexao.valor(QStringLiteral("SELECT NOME FROM T_UPD")).toString(), QStringLiteral("it's"));
 
     a.servico.versao(2, QStringLiteral("3.0.0.6"), {});
-    a.servico.versao(3, QStringLiteral("3.0.0.7"), { QStringLiteral("UPDATE T_UPD SET NOME = 'a''b'") });
+    a.servico.versao(3, QStringLiteral("3.0.0.7"), {QStringLiteral("UPDATE T_UPD SET NOME = 'a''b'")});
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.0.7"));
     EXPECT_EQ(a.versaoLocal(), QStringLiteral("3.0.0.7"));
     // The command text is kept as it was, quotes and all.
@@ -205,7 +205,7 @@ TEST(Atualizacao, BancoJaNaVersaoDoProgramaNadaRoda)
 {
     Ambiente a;
     a.dados.Conexao.executar(QStringLiteral("INSERT INTO VERSAO (ID, VERSAO) VALUES (1, '3.0.1.9')"));
-    a.servico.versao(4, QStringLiteral("3.0.1.9"), { QStringLiteral("INSERT INTO T_UPD (ID) VALUES (1)") });
+    a.servico.versao(4, QStringLiteral("3.0.1.9"), {QStringLiteral("INSERT INTO T_UPD (ID) VALUES (1)")});
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("3.0.1.9"));
     TFDaoUpdate(a.dados, a.servico.db).ExecutaAtualizacao(QStringLiteral("1.0.0"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM T_UPD")), 0);

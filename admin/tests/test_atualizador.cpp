@@ -36,9 +36,8 @@ void gravar(const QString& caminho, const QByteArray& bytes, const QDateTime& da
 }
 
 // The signed manifest that names a package's version (above any build's).
-const std::pair<QByteArray, QByteArray> kManifesto { "Quorel.versao", "Versao=99.1.0.0\n" };
-const Entradas kPacoteBom = { kManifesto, { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
-                              { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
+const std::pair<QByteArray, QByteArray> kManifesto {"Quorel.versao", "Versao=99.1.0.0\n"};
+const Entradas kPacoteBom = {kManifesto, {"Quorel.exe", "novo-quorel"}, {"PDV.exe", "novo-pdv"}, {"Relatorio/vendas.fr3", "layout-novo"}, {"Relatorio/novo.fr3", "layout-extra"}};
 
 struct Instalacao : teste::DadosConectados {
     QTemporaryDir pasta;
@@ -50,7 +49,7 @@ struct Instalacao : teste::DadosConectados {
     Instalacao()
     {
         conectar();
-        dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?)"), { terminal });
+        dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?)"), {terminal});
         config.endereco = ftp.endereco();
         config.usuario = ServidorFtp::usuario();
         config.senha = ServidorFtp::senha();
@@ -79,20 +78,20 @@ struct Instalacao : teste::DadosConectados {
             s.setValue(QStringLiteral("Atualizacao/PacoteFtpSemCriptografia"), QStringLiteral("S"));
         }
         dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
-                               { computador });
+                               {computador});
         gravar(home.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
         ftp.publicar(zipEmMemoria(kPacoteBom, pasta.path()), ontem);
     }
     QString dtVersao()
     {
-        return dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), { terminal })
+        return dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), {terminal})
             .toString();
     }
     TModelUpdate::Resultado rodar(QString* mensagem = nullptr, QStringList* eventos = nullptr, qint64* recebidos = nullptr,
                                   qint64 tamanhoMaximo = TModelUpdate::kTamanhoMaximoPacote)
     {
         TModelUpdate m(dados.Conexao, config, pasta.path(), terminal);
-        m.chavesPublicas = { ftp.chave.publica() };
+        m.chavesPublicas = {ftp.chave.publica()};
         m.versaoAtual = QStringLiteral("2.3.0.0");
         m.tamanhoMaximo = tamanhoMaximo;
         if (recebidos) {
@@ -122,7 +121,7 @@ struct Instalacao : teste::DadosConectados {
     QString log()
     {
         QString tudo;
-        QDirIterator it(home.filePath(QStringLiteral("Log")), { QStringLiteral("*update*") }, QDir::Files);
+        QDirIterator it(home.filePath(QStringLiteral("Log")), {QStringLiteral("*update*")}, QDir::Files);
         while (it.hasNext())
             tudo += QString::fromUtf8(lerArquivoPacote(it.next()));
         return tudo;
@@ -185,53 +184,52 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
     corrompido[corrompido.size() / 2] = char(corrompido[corrompido.size() / 2] ^ 0x55);
     const QString foraAbsoluto = t.home.filePath(QStringLiteral("absoluto.txt"));
     // Whoever holds the host: their own program and Banco.ini, with a digest that matches.
-    const QByteArray invasor = zipEmMemoria({ kManifesto, { "Quorel.exe", "programa-do-invasor" },
-                                              { "Banco.ini", "[BD]\nIP=servidor-do-invasor\n" } },
+    const QByteArray invasor = zipEmMemoria({kManifesto, {"Quorel.exe", "programa-do-invasor"}, {"Banco.ini", "[BD]\nIP=servidor-do-invasor\n"}},
                                             t.pasta.path());
     const QByteArray resumoInvasor = QCryptographicHash::hash(invasor, QCryptographicHash::Sha256).toHex();
     const teste::ChaveAssinaturaTeste outraChave;
     const Caso casos[] = {
-        { "sem assinatura", invasor, resumoInvasor, true, "não tem assinatura publicada", std::nullopt, false },
-        { "assinado por outra chave", invasor, resumoInvasor, true, "não confere com a chave", outraChave.assinar(invasor) },
-        { "assinatura de outro pacote", invasor, resumoInvasor, true, "não confere com a chave", t.ftp.chave.assinar(bom) },
-        { "assinatura ilegível", bom, std::nullopt, true, "ilegível", QByteArray("nada aqui\n") },
-        { "assinatura em Base64 de outra chave", bom, std::nullopt, true, "não confere com a chave",
-          outraChave.assinar(bom).toBase64() + '\n' },
+        {"sem assinatura", invasor, resumoInvasor, true, "não tem assinatura publicada", std::nullopt, false},
+        {"assinado por outra chave", invasor, resumoInvasor, true, "não confere com a chave", outraChave.assinar(invasor)},
+        {"assinatura de outro pacote", invasor, resumoInvasor, true, "não confere com a chave", t.ftp.chave.assinar(bom)},
+        {"assinatura ilegível", bom, std::nullopt, true, "ilegível", QByteArray("nada aqui\n")},
+        {"assinatura em Base64 de outra chave", bom, std::nullopt, true, "não confere com a chave",
+         outraChave.assinar(bom).toBase64() + '\n'},
         // Signed by the release key and all: the installation's own files are still not a package's.
-        { "traz Banco.ini", invasor, resumoInvasor, true, "Banco.ini, que pertence a esta instalação" },
-        { "traz a chave", zipEmMemoria({ kManifesto, { "Quorel.chave", "x" } }, t.pasta.path()), std::nullopt, true,
-          "pertence a esta instalação" },
+        {"traz Banco.ini", invasor, resumoInvasor, true, "Banco.ini, que pertence a esta instalação"},
+        {"traz a chave", zipEmMemoria({kManifesto, {"Quorel.chave", "x"}}, t.pasta.path()), std::nullopt, true,
+         "pertence a esta instalação"},
         // Signed, newer, and carrying the shop's data beside the program: the whole package is refused.
-        { "traz o banco", zipEmMemoria({ kManifesto, { "Quorel.exe", "q" }, { "Dados/DADOS.FDB", "vazio" } }, t.pasta.path()),
-          std::nullopt, true, "Dados/DADOS.FDB, que não é do programa" },
-        { "traz XML autorizado", zipEmMemoria({ kManifesto, { "Fiscal/NFe/autorizada.xml", "<x/>" } }, t.pasta.path()),
-          std::nullopt, true, "Fiscal/NFe/autorizada.xml, que não é do programa" },
-        { "traz cópia de segurança", zipEmMemoria({ kManifesto, { "backup/copia.fbk", "x" } }, t.pasta.path()), std::nullopt,
-          true, "backup/copia.fbk, que não é do programa" },
-        { "traz texto da loja", zipEmMemoria({ kManifesto, { "caixa.txt", "x" } }, t.pasta.path()), std::nullopt, true,
-          "caixa.txt, que não é do programa" },
+        {"traz o banco", zipEmMemoria({kManifesto, {"Quorel.exe", "q"}, {"Dados/DADOS.FDB", "vazio"}}, t.pasta.path()),
+         std::nullopt, true, "Dados/DADOS.FDB, que não é do programa"},
+        {"traz XML autorizado", zipEmMemoria({kManifesto, {"Fiscal/NFe/autorizada.xml", "<x/>"}}, t.pasta.path()),
+         std::nullopt, true, "Fiscal/NFe/autorizada.xml, que não é do programa"},
+        {"traz cópia de segurança", zipEmMemoria({kManifesto, {"backup/copia.fbk", "x"}}, t.pasta.path()), std::nullopt,
+         true, "backup/copia.fbk, que não é do programa"},
+        {"traz texto da loja", zipEmMemoria({kManifesto, {"caixa.txt", "x"}}, t.pasta.path()), std::nullopt, true,
+         "caixa.txt, que não é do programa"},
         // Well signed and freshly dated, but not newer than the program (2.3.0.0): no going back.
-        { "versão antiga", zipEmMemoria({ { "Quorel.versao", "Versao=2.2.9.9\n" }, { "Quorel.exe", "q" } }, t.pasta.path()),
-          std::nullopt, true, "versão 2.2.9.9, e este programa já está na versão 2.3.0.0" },
-        { "mesma versão", zipEmMemoria({ { "Quorel.versao", "Versao=2.3\n" }, { "Quorel.exe", "q" } }, t.pasta.path()),
-          std::nullopt, true, "versão 2.3, e este programa já está na versão 2.3.0.0" },
-        { "sem versão", zipEmMemoria({ { "Quorel.exe", "q" } }, t.pasta.path()), std::nullopt, true,
-          "não informa sua versão (arquivo Quorel.versao)" },
-        { "versão ilegível", zipEmMemoria({ { "Quorel.versao", "Versao=nova\n" }, { "Quorel.exe", "q" } }, t.pasta.path()),
-          std::nullopt, true, "não informa sua versão" },
-        { "sem resumo", bom, std::nullopt, false, "resumo SHA-256" },
-        { "resumo de outro arquivo", bom, QByteArray(64, 'a') + "  update.zip\n", true, "não confere" },
-        { "resumo ilegível", bom, QByteArray("nada aqui\n"), true, "resumo SHA-256" },
+        {"versão antiga", zipEmMemoria({{"Quorel.versao", "Versao=2.2.9.9\n"}, {"Quorel.exe", "q"}}, t.pasta.path()),
+         std::nullopt, true, "versão 2.2.9.9, e este programa já está na versão 2.3.0.0"},
+        {"mesma versão", zipEmMemoria({{"Quorel.versao", "Versao=2.3\n"}, {"Quorel.exe", "q"}}, t.pasta.path()),
+         std::nullopt, true, "versão 2.3, e este programa já está na versão 2.3.0.0"},
+        {"sem versão", zipEmMemoria({{"Quorel.exe", "q"}}, t.pasta.path()), std::nullopt, true,
+         "não informa sua versão (arquivo Quorel.versao)"},
+        {"versão ilegível", zipEmMemoria({{"Quorel.versao", "Versao=nova\n"}, {"Quorel.exe", "q"}}, t.pasta.path()),
+         std::nullopt, true, "não informa sua versão"},
+        {"sem resumo", bom, std::nullopt, false, "resumo SHA-256"},
+        {"resumo de outro arquivo", bom, QByteArray(64, 'a') + "  update.zip\n", true, "não confere"},
+        {"resumo ilegível", bom, QByteArray("nada aqui\n"), true, "resumo SHA-256"},
         // The digest and signature of the good package, the bytes damaged on the way.
-        { "corrompido", corrompido, QCryptographicHash::hash(bom, QCryptographicHash::Sha256).toHex(), true, "não confere",
-          t.ftp.chave.assinar(bom) },
-        { "não é ZIP", QByteArray("isto não é um pacote"), std::nullopt, true, "Arquivo compactado inválido" },
-        { "sai da pasta", zipEmMemoria({ kManifesto, { "Quorel.exe", "x" }, { "../fora.txt", "x" } }, t.pasta.path()), std::nullopt,
-          true, "caminho inválido" },
-        { "caminho absoluto", zipEmMemoria({ kManifesto, { foraAbsoluto.toUtf8(), "x" } }, t.pasta.path()), std::nullopt, true,
-          "caminho inválido" },
-        { "vazio", zipEmMemoria({}, t.pasta.path()), std::nullopt, true, "" },
-        { "só o manifesto", zipEmMemoria({ kManifesto }, t.pasta.path()), std::nullopt, true, "vazio" },
+        {"corrompido", corrompido, QCryptographicHash::hash(bom, QCryptographicHash::Sha256).toHex(), true, "não confere",
+         t.ftp.chave.assinar(bom)},
+        {"não é ZIP", QByteArray("isto não é um pacote"), std::nullopt, true, "Arquivo compactado inválido"},
+        {"sai da pasta", zipEmMemoria({kManifesto, {"Quorel.exe", "x"}, {"../fora.txt", "x"}}, t.pasta.path()), std::nullopt,
+         true, "caminho inválido"},
+        {"caminho absoluto", zipEmMemoria({kManifesto, {foraAbsoluto.toUtf8(), "x"}}, t.pasta.path()), std::nullopt, true,
+         "caminho inválido"},
+        {"vazio", zipEmMemoria({}, t.pasta.path()), std::nullopt, true, ""},
+        {"só o manifesto", zipEmMemoria({kManifesto}, t.pasta.path()), std::nullopt, true, "vazio"},
     };
     const auto antes = t.arquivos();
     for (const Caso& c : casos) {
@@ -302,9 +300,8 @@ TEST(Atualizador, ProgramasContinuamExecutaveis)
     const QString vivo = t.pasta.filePath(QStringLiteral("Quorel.exe"));
     const QFile::Permissions execucao = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(vivo, QFile::permissions(vivo) | execucao));
-    t.ftp.publicar(zipEmMemoria({ kManifesto, { "Quorel.exe", "novo-quorel" }, { "bin/ferramenta", "#!/bin/sh\n" },
-                                  { "share/leia.txt", "x" } },
-                                t.pasta.path(), { { "bin/ferramenta", 0755 }, { "share/leia.txt", 0644 } }),
+    t.ftp.publicar(zipEmMemoria({kManifesto, {"Quorel.exe", "novo-quorel"}, {"bin/ferramenta", "#!/bin/sh\n"}, {"share/leia.txt", "x"}},
+                                t.pasta.path(), {{"bin/ferramenta", 0755}, {"share/leia.txt", 0644}}),
                    t.ontem);
     QString msg;
     ASSERT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Instalada) << msg.toStdString();
@@ -325,8 +322,7 @@ TEST(Atualizador, TrocaInterrompidaDevolveOsArquivos)
     gravar(t.pasta.filePath(QStringLiteral("share")), "b-arquivo");
     const auto antes = t.arquivos();
     // The leftover "PDV.exe(a)" gives way to the current PDV.exe and must come back too.
-    t.ftp.publicar(zipEmMemoria({ kManifesto, { "lib/a.so", "a-novo" }, { "PDV.exe", "p-novo" }, { "Quorel.exe", "q-novo" },
-                                  { "share/c.txt", "c" } },
+    t.ftp.publicar(zipEmMemoria({kManifesto, {"lib/a.so", "a-novo"}, {"PDV.exe", "p-novo"}, {"Quorel.exe", "q-novo"}, {"share/c.txt", "c"}},
                                 t.pasta.path()),
                    t.ontem);
     QString msg;
@@ -345,10 +341,10 @@ TEST(Atualizador, DecisaoPorData)
     const QDateTime data = QDateTime::fromString(QStringLiteral("2026-11-20T10:15:30"), Qt::ISODate);
     t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), data);
     const auto antes = t.arquivos();
-    for (const QString& carimbo : { QStringLiteral("2026-11-20T10:15:30"), QStringLiteral("20/11/2026 10:15:30"),
-                                    QStringLiteral("2026-12-01T08:00:00") }) {
+    for (const QString& carimbo : {QStringLiteral("2026-11-20T10:15:30"), QStringLiteral("20/11/2026 10:15:30"),
+                                   QStringLiteral("2026-12-01T08:00:00")}) {
         SCOPED_TRACE(carimbo.toStdString());
-        t.dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = ?"), { carimbo });
+        t.dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = ?"), {carimbo});
         QString msg;
         EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::JaAtualizada);
         EXPECT_EQ(msg, QStringLiteral("Versão já está atualizada!"));
@@ -358,7 +354,7 @@ TEST(Atualizador, DecisaoPorData)
     EXPECT_EQ(t.rodar(), TModelUpdate::Resultado::Instalada);
 
     const QDateTime agora = QDateTime::fromString(QStringLiteral("2026-12-13T12:00:00"), Qt::ISODate);
-    for (const QString& vazio : { QString(), QStringLiteral("   "), QStringLiteral("ontem") })
+    for (const QString& vazio : {QString(), QStringLiteral("   "), QStringLiteral("ontem")})
         EXPECT_EQ(TModelUpdate::lerDataVersao(vazio, agora), agora.addDays(-1000));
 }
 
@@ -449,10 +445,10 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
     QThread* worker = QThread::create([&] {
         atualizarEmSegundoPlano(
             [&](const QString& texto) {
-                QMutexLocker l(&trava);
-                textos << texto;
+            QMutexLocker l(&trava);
+            textos << texto;
             },
-            { t.ftp.chave.publica() });
+            {t.ftp.chave.publica()});
     });
     worker->start();
     ASSERT_TRUE(teste::esperarAte([worker] { return worker->isFinished(); }));
@@ -461,7 +457,7 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
     EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
     EXPECT_EQ(lerArquivoPacote(t.home.filePath(QStringLiteral("Quorel.exe(a)"))), "velho-quorel");
     const QString carimbo = t.dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-                                                  { TDados::Getcomputer() })
+                                                  {TDados::Getcomputer()})
                                 .toString();
     EXPECT_TRUE(QDateTime::fromString(carimbo, Qt::ISODate).isValid()) << carimbo.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("Conectando-se ao servidor de atualizações")));
@@ -481,7 +477,7 @@ TEST(Atualizador, JanelaPrincipalMostraOsTextosNaSuaThread)
     const QByteArray chave = t.ftp.chave.publica();
     servicos.atualizaSistema = [&trabalhador, chave](const std::function<void(const QString&)>& evento) {
         trabalhador = QThread::currentThread();
-        atualizarEmSegundoPlano(evento, { chave });
+        atualizarEmSegundoPlano(evento, {chave});
     };
     TfrmPrincipal janela(t.dados, t.dialogos, servicos);
     QStringList textos;
@@ -491,9 +487,9 @@ TEST(Atualizador, JanelaPrincipalMostraOsTextosNaSuaThread)
     QObject::connect(
         &janela, &TfrmPrincipal::painelAtualizacao, &janela,
         [&](const QString& texto) {
-            QMutexLocker l(&trava);
-            textos << texto;
-            foraDaJanela = foraDaJanela || QThread::currentThread() != janela.thread();
+        QMutexLocker l(&trava);
+        textos << texto;
+        foraDaJanela = foraDaJanela || QThread::currentThread() != janela.thread();
         },
         Qt::DirectConnection);
     janela.Timer3Timer();
@@ -553,7 +549,7 @@ TEST(Atualizador, PacoteAssinadoPeloScriptInstala)
     QTemporaryDir chaves;
     const QString privada = chaves.filePath(QStringLiteral("liberacao.pem"));
     QProcess gerar;
-    gerar.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"), privada });
+    gerar.start(QStringLiteral("bash"), {caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"), privada});
     ASSERT_TRUE(gerar.waitForFinished(60000));
     const QString saida = QString::fromUtf8(gerar.readAllStandardOutput());
     ASSERT_EQ(gerar.exitCode(), 0) << saida.toStdString() << gerar.readAllStandardError().constData();
@@ -566,14 +562,14 @@ TEST(Atualizador, PacoteAssinadoPeloScriptInstala)
     const QString pacote = chaves.filePath(QStringLiteral("update.zip"));
     gravar(pacote, zipEmMemoria(kPacoteBom, t.pasta.path()));
     QProcess assinar;
-    assinar.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), privada, pacote });
+    assinar.start(QStringLiteral("bash"), {caminhoFonte(u"/scripts/assinar-pacote.sh"), privada, pacote});
     ASSERT_TRUE(assinar.waitForFinished(60000));
     ASSERT_EQ(assinar.exitCode(), 0) << assinar.readAllStandardError().constData();
     t.ftp.publicar(lerArquivoPacote(pacote), t.ontem, lerArquivoPacote(pacote + QStringLiteral(".sha256")), true,
                    lerArquivoPacote(pacote + QStringLiteral(".sig")));
 
     TModelUpdate m(t.dados.Conexao, t.config, t.pasta.path(), t.terminal);
-    m.chavesPublicas = { publica };
+    m.chavesPublicas = {publica};
     ASSERT_EQ(m.AtualizaSistema(), TModelUpdate::Resultado::Instalada) << m.mensagem().toStdString();
     EXPECT_EQ(lerArquivoPacote(t.pasta.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
 
@@ -585,17 +581,16 @@ TEST(Atualizador, PacoteAssinadoPeloScriptInstala)
 
     // A package that does not name its version is not signed at all.
     const QString semVersao = chaves.filePath(QStringLiteral("sem-versao.zip"));
-    gravar(semVersao, zipEmMemoria({ { "Quorel.exe", "q" } }, t.pasta.path()));
+    gravar(semVersao, zipEmMemoria({{"Quorel.exe", "q"}}, t.pasta.path()));
     QProcess recusar;
-    recusar.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), privada, semVersao });
+    recusar.start(QStringLiteral("bash"), {caminhoFonte(u"/scripts/assinar-pacote.sh"), privada, semVersao});
     ASSERT_TRUE(recusar.waitForFinished(60000));
     EXPECT_NE(recusar.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(recusar.readAllStandardError()).contains(QStringLiteral("manifesto Quorel.versao")));
     EXPECT_FALSE(QFileInfo::exists(semVersao + QStringLiteral(".sig")));
 
     QProcess dentro;
-    dentro.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"),
-                                           caminhoFonte(u"/chave-de-teste.pem") });
+    dentro.start(QStringLiteral("bash"), {caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"), caminhoFonte(u"/chave-de-teste.pem")});
     ASSERT_TRUE(dentro.waitForFinished(60000));
     EXPECT_NE(dentro.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(caminhoFonte(u"/chave-de-teste.pem")));

@@ -59,10 +59,10 @@ struct CadastroEmpresa : ComEmpresa {
     void direitos(const char* tela, const char* incluir, const char* editar)
     {
         banco.conexao().executar(QStringLiteral("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, ?, ?, 1) MATCHING (CODIGO)"),
-                                 { QString::fromLatin1(tela), QString::fromLatin1(tela) });
+                                 {QString::fromLatin1(tela), QString::fromLatin1(tela)});
         banco.conexao().executar(QStringLiteral("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) "
                                                 "VALUES (900, 1, 'S', ?, ?, 'N') MATCHING (FKTELA, FKUSUARIO)"),
-                                 { QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+                                 {QString::fromLatin1(incluir), QString::fromLatin1(editar)});
     }
     QVariant valor(const QString& sql, const QVariantList& p = {}) { return banco.conexao().valor(sql, p); }
 
@@ -96,8 +96,16 @@ TEST(CodigosEmpresa, ComprimentoDosCodigosEListas)
         bool aceito;
     };
     const Caso casos[] {
-        { "CST", "41", false }, { "CST", "041", true }, { "CST", "999", true }, { "CST", "", true }, { "CST", "0410", false },
-        { "CSOSN", "10", false }, { "CSOSN", "102", true }, { "IPI", "5", false }, { "IPI", "53", true }, { "IPI", "053", false },
+        {"CST", "41", false},
+        {"CST", "041", true},
+        {"CST", "999", true},
+        {"CST", "", true},
+        {"CST", "0410", false},
+        {"CSOSN", "10", false},
+        {"CSOSN", "102", true},
+        {"IPI", "5", false},
+        {"IPI", "53", true},
+        {"IPI", "053", false},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(verificarCodigoImposto(QString::fromLatin1(c.tipo), QString::fromLatin1(c.texto)).isEmpty(), c.aceito)
@@ -118,9 +126,17 @@ TEST(CodigosEmpresa, ComprimentoDosCodigosEListas)
 TEST(CodigosEmpresa, RegraDoCNPJ)
 {
     const std::pair<const char*, bool> casos[] {
-        { "11222333000181", true },  { "04252011000110", true },  { "11222333000182", false }, { "11222333000191", false },
-        { "1122233300018", false },  { "112223330001810", false }, { "11.222.333/0001-81", false }, { "00000000000000", false },
-        { "11111111111111", false }, { "1122233300018a", false }, { "", false },
+        {"11222333000181", true},
+        {"04252011000110", true},
+        {"11222333000182", false},
+        {"11222333000191", false},
+        {"1122233300018", false},
+        {"112223330001810", false},
+        {"11.222.333/0001-81", false},
+        {"00000000000000", false},
+        {"11111111111111", false},
+        {"1122233300018a", false},
+        {"", false},
     };
     for (const auto& [texto, valido] : casos)
         EXPECT_EQ(IsValidCNPJ(QString::fromLatin1(texto)), valido) << texto;
@@ -158,28 +174,28 @@ TEST(ConsEmpresa, PesquisaPorColunaComTextoVinculado)
     // By trade name: from the start with the flag "N", anywhere with "S"; ordered by it.
     l.cliqueTitulo(1);
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("F5 | Localizar <<Fantasia>>"));
-    EXPECT_EQ(codigos(), (QStringList { "BAZAR DA ZEBRA", "MERCEARIA TESTE", "ZEBRA CALCADOS" }));
+    EXPECT_EQ(codigos(), (QStringList {"BAZAR DA ZEBRA", "MERCEARIA TESTE", "ZEBRA CALCADOS"}));
     t.banco.conexao().executar(QStringLiteral("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'N'"));
     l.setTexto(QStringLiteral("zebra"));
-    EXPECT_EQ(codigos(), (QStringList { "ZEBRA CALCADOS" }));
+    EXPECT_EQ(codigos(), (QStringList {"ZEBRA CALCADOS"}));
     t.banco.conexao().executar(QStringLiteral("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S'"));
     l.setTexto(QStringLiteral("zebra"));
-    EXPECT_EQ(codigos(), (QStringList { "BAZAR DA ZEBRA", "ZEBRA CALCADOS" }));
+    EXPECT_EQ(codigos(), (QStringList {"BAZAR DA ZEBRA", "ZEBRA CALCADOS"}));
     // By company name, ordered by it.
     l.cliqueTitulo(2);
     l.setTexto(QStringLiteral("L"));
-    EXPECT_EQ(codigos(), (QStringList { "ZEBRA CALCADOS", "BAZAR DA ZEBRA", "MERCEARIA TESTE" }));
+    EXPECT_EQ(codigos(), (QStringList {"ZEBRA CALCADOS", "BAZAR DA ZEBRA", "MERCEARIA TESTE"}));
     // CNPJ and IE always from the start, whatever the flag.
     l.cliqueTitulo(4);
     l.setTexto(QStringLiteral("2011"));
     EXPECT_EQ(l.empresas().registros(), 0);
     l.setTexto(QStringLiteral("0425"));
-    EXPECT_EQ(codigos(), (QStringList { "ZEBRA CALCADOS" }));
+    EXPECT_EQ(codigos(), (QStringList {"ZEBRA CALCADOS"}));
     l.cliqueTitulo(5);
     l.setTexto(QStringLiteral("490114"));
-    EXPECT_EQ(codigos(), (QStringList { "BAZAR DA ZEBRA" }));
+    EXPECT_EQ(codigos(), (QStringList {"BAZAR DA ZEBRA"}));
     // Typed text is bound: a quote finds nothing, a letter in the code column too, and no error.
-    for (const auto& [coluna, texto] : { std::pair { 1, "D'AGUA" }, { 0, "A" }, { 0, "1' OR '1'='1" }, { 3, "%' --" } }) {
+    for (const auto& [coluna, texto] : {std::pair {1, "D'AGUA"}, {0, "A"}, {0, "1' OR '1'='1"}, {3, "%' --"}}) {
         l.cliqueTitulo(coluna);
         EXPECT_NO_THROW(l.setTexto(QString::fromLatin1(texto))) << texto;
         EXPECT_EQ(l.empresas().registros(), 0) << texto;
@@ -187,7 +203,7 @@ TEST(ConsEmpresa, PesquisaPorColunaComTextoVinculado)
     }
     l.cliqueTitulo(0);
     l.setTexto(QStringLiteral("2"));
-    EXPECT_EQ(codigos(), (QStringList { "ZEBRA CALCADOS" }));
+    EXPECT_EQ(codigos(), (QStringList {"ZEBRA CALCADOS"}));
 }
 
 TEST(ConsEmpresa, DireitosEAlterarComListaVazia)
@@ -195,7 +211,7 @@ TEST(ConsEmpresa, DireitosEAlterarComListaVazia)
     CadastroEmpresa t;
     ConsEmpresaLogica l(t.dados, t.dialogos);
     QList<std::pair<bool, QVariant>> abertos;
-    l.setAbridor([&abertos](bool novo, const QVariant& codigo) { abertos.append({ novo, codigo }); });
+    l.setAbridor([&abertos](bool novo, const QVariant& codigo) { abertos.append({novo, codigo}); });
     // No rights read yet: both refused.
     EXPECT_FALSE(l.novo());
     EXPECT_FALSE(l.alterar());
@@ -221,9 +237,14 @@ TEST(EditorEmpresa, ChecagensNaOrdemComMensagemEFoco)
 {
     CadastroEmpresa t;
     const std::pair<const char*, const char*> ordem[] {
-        { "RAZAO", "Digite a Razão!" }, { "FANTASIA", "Digite o Nome Fantasia!" }, { "ENDERECO", "Digite o Endereço!" },
-        { "NUMERO", "Digite o Número!" }, { "BAIRRO", "Digite o Bairro!" },        { "CIDADE", "Digite o Cidade!" },
-        { "CNPJ", "Digite o CNPJ!" },     { "FONE", "Digite o Telefone!" },
+        {"RAZAO", "Digite a Razão!"},
+        {"FANTASIA", "Digite o Nome Fantasia!"},
+        {"ENDERECO", "Digite o Endereço!"},
+        {"NUMERO", "Digite o Número!"},
+        {"BAIRRO", "Digite o Bairro!"},
+        {"CIDADE", "Digite o Cidade!"},
+        {"CNPJ", "Digite o CNPJ!"},
+        {"FONE", "Digite o Telefone!"},
     };
     // Each field blank in turn with the earlier ones filled: its message, its focus, nothing saved.
     for (int i = 0; i < int(std::size(ordem)); ++i) {
@@ -234,7 +255,7 @@ TEST(EditorEmpresa, ChecagensNaOrdemComMensagemEFoco)
             l.empresa().definir(QString::fromLatin1(ordem[j].first), QStringLiteral("  "));
         t.dialogos.registros.clear();
         EXPECT_FALSE(l.gravar());
-        EXPECT_EQ(t.dialogos.mensagens(), QStringList { QString::fromUtf8(ordem[i].second) });
+        EXPECT_EQ(t.dialogos.mensagens(), QStringList {QString::fromUtf8(ordem[i].second)});
         EXPECT_EQ(l.foco(), QString::fromLatin1(ordem[i].first));
         EXPECT_TRUE(l.inserindo());
     }
@@ -252,13 +273,13 @@ TEST(EditorEmpresa, DocumentosValidadosPeloTipo)
         const char* foco;
     };
     const Caso casos[] {
-        { "JURÍDICA", "11111111111111", "", true, "" },          // the placeholder CNPJ is not checked
-        { "JURÍDICA", "04.252.011/0001-10", "111111111111", true, "" }, // nor the placeholder IE
-        { "JURÍDICA", "04.252.011/0001-10", "110042490114", true, "" },
-        { "JURÍDICA", "04.252.011/0001-11", "", false, "CNPJ" },
-        { "JURÍDICA", "04.252.011/0001-10", "123", false, "IE" },
-        { "FÍSICA", "529.982.247-25", "123", true, "" },          // a CPF, and no IE check
-        { "FÍSICA", "04252011000110", "", false, "CNPJ" },       // a CNPJ is no CPF
+        {"JURÍDICA", "11111111111111", "", true, ""}, // the placeholder CNPJ is not checked
+        {"JURÍDICA", "04.252.011/0001-10", "111111111111", true, ""}, // nor the placeholder IE
+        {"JURÍDICA", "04.252.011/0001-10", "110042490114", true, ""},
+        {"JURÍDICA", "04.252.011/0001-11", "", false, "CNPJ"},
+        {"JURÍDICA", "04.252.011/0001-10", "123", false, "IE"},
+        {"FÍSICA", "529.982.247-25", "123", true, ""}, // a CPF, and no IE check
+        {"FÍSICA", "04252011000110", "", false, "CNPJ"}, // a CNPJ is no CPF
     };
     for (const Caso& c : casos) {
         EmpresaLogica l(t.dados, t.dialogos, servicosEmpresaVazios());
@@ -275,7 +296,7 @@ TEST(EditorEmpresa, DocumentosValidadosPeloTipo)
         } else {
             EXPECT_TRUE(t.dialogos.mensagens().isEmpty());
             const QVariant codigo = l.empresa().valor(QStringLiteral("CODIGO"));
-            EXPECT_EQ(t.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { codigo }).toString(),
+            EXPECT_EQ(t.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {codigo}).toString(),
                       QString::fromLatin1(c.cnpj).remove(u'.').remove(u'/').remove(u'-'));
         }
     }
@@ -292,7 +313,7 @@ TEST(EditorEmpresa, GravaPadroesERecarregaAEmpresaCompartilhada)
     EmpresaLogica l(t.dados, t.dialogos, servicosEmpresaVazios());
     l.alterar(1);
     l.empresa().definir(QStringLiteral("FANTASIA"), QStringLiteral("MERCEARIA RENOVADA"));
-    for (const char* c : { "ENDERECO", "NUMERO", "BAIRRO", "CIDADE", "FONE" })
+    for (const char* c : {"ENDERECO", "NUMERO", "BAIRRO", "CIDADE", "FONE"})
         l.empresa().definir(QString::fromLatin1(c), QStringLiteral("X"));
     l.empresa().definir(QStringLiteral("CNAE"), QString());
     l.empresa().definir(QStringLiteral("CNPJ_REPRESENTANTE"), QString());
@@ -326,7 +347,7 @@ TEST(EditorEmpresa, QuatroSituacoesCriadasUmaVezEGravadasComAEmpresa)
 {
     CadastroEmpresa t;
     const auto linhas = [&t](int empresa) {
-        return t.valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ?"), { empresa }).toInt();
+        return t.valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ?"), {empresa}).toInt();
     };
     {
         EmpresaLogica l(t.dados, t.dialogos, servicosEmpresaVazios());
@@ -337,7 +358,7 @@ TEST(EditorEmpresa, QuatroSituacoesCriadasUmaVezEGravadasComAEmpresa)
         QStringList siglas;
         for (const auto& s : l.situacoes())
             siglas << s.value(QStringLiteral("SIGLA")).toString();
-        EXPECT_EQ(siglas, (QStringList { "T", "F", "I", "N" }));
+        EXPECT_EQ(siglas, (QStringList {"T", "F", "I", "N"}));
         EXPECT_EQ(l.situacoes()[1].value(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("SUBSTITUIÇÃO TRIBUTARIA"));
         EXPECT_TRUE(l.situacoes()[0].value(QStringLiteral("CST_DENTRO")).isNull());
         const int codigo = l.empresa().valor(QStringLiteral("CODIGO")).toInt();
@@ -350,7 +371,7 @@ TEST(EditorEmpresa, QuatroSituacoesCriadasUmaVezEGravadasComAEmpresa)
         t.dialogos.registros.clear();
         EXPECT_FALSE(l.gravar());
         EXPECT_EQ(t.dialogos.mensagens().size(), 1);
-        EXPECT_EQ(t.valor(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE CODIGO = ?"), { codigo }).toInt(), 0);
+        EXPECT_EQ(t.valor(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE CODIGO = ?"), {codigo}).toInt(), 0);
         EXPECT_EQ(linhas(codigo), 0);
         EXPECT_TRUE(l.inserindo());
         EXPECT_EQ(l.empresa().texto(QStringLiteral("RAZAO")), QStringLiteral("PADARIA NOVA LTDA"));
@@ -359,7 +380,7 @@ TEST(EditorEmpresa, QuatroSituacoesCriadasUmaVezEGravadasComAEmpresa)
         l.definirSituacao(0, QStringLiteral("CFOP_DENTRO"), QStringLiteral("5102"));
         ASSERT_TRUE(l.gravar()) << t.dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(linhas(codigo), 4);
-        EXPECT_EQ(t.valor(QStringLiteral("SELECT CST_DENTRO FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? AND SIGLA = 'I'"), { codigo })
+        EXPECT_EQ(t.valor(QStringLiteral("SELECT CST_DENTRO FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? AND SIGLA = 'I'"), {codigo})
                       .toString(),
                   QStringLiteral("040"));
 
@@ -397,11 +418,11 @@ TEST(EditorEmpresa, RestauraERepassaUsamAsLinhasGravadas)
     l.repassar = [&repasses] { ++repasses; };
     t.banco.conexao().executar(QStringLiteral("UPDATE PRODUTO_IMPOSTOS_PADRAO SET CST_DENTRO = '020' WHERE EMPRESA = 1 AND SIGLA = 'T'"));
     l.definirSituacao(0, QStringLiteral("CST_DENTRO"), QStringLiteral("051"));
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.repassaParaTodos());
     EXPECT_EQ(repasses, 0);
     EXPECT_EQ(l.situacoes()[0].value(QStringLiteral("CST_DENTRO")).toString(), QStringLiteral("051"));
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.repassaParaTodos());
     EXPECT_EQ(repasses, 1);
     EXPECT_EQ(l.situacoes()[0].value(QStringLiteral("CST_DENTRO")).toString(), QStringLiteral("020"));
@@ -536,7 +557,7 @@ TEST(EditorEmpresa, ConsultaDeCEP)
     a.Municipio = QStringLiteral("São Paulo");
     a.UF = QStringLiteral("sp");
     a.IBGE_Municipio = QStringLiteral("3550308");
-    resposta = { a };
+    resposta = {a};
     l.consultarCEP();
     EXPECT_EQ(e.texto(QStringLiteral("ENDERECO")), QStringLiteral("PRAÇA DA SÉ"));
     EXPECT_EQ(e.texto(QStringLiteral("BAIRRO")), QStringLiteral("SÉ"));
@@ -572,7 +593,7 @@ TEST(EditorEmpresa, LogoBMPOuMensagemMantendoOAntigo)
     ASSERT_TRUE(l.carregarLogo(bmp));
     const QByteArray gravado = l.empresa().valor(QStringLiteral("LOGOMARCA")).toByteArray();
     EXPECT_FALSE(gravado.isEmpty());
-    for (const QString& arquivo : { ruim, dir.filePath(QStringLiteral("nao_existe.bmp")) }) {
+    for (const QString& arquivo : {ruim, dir.filePath(QStringLiteral("nao_existe.bmp"))}) {
         t.dialogos.registros.clear();
         EXPECT_FALSE(l.carregarLogo(arquivo));
         EXPECT_EQ(t.dialogos.mensagens().size(), 1);
@@ -588,10 +609,10 @@ TEST(EditorEmpresa, SairCancelaSoComConfirmacao)
     EmpresaLogica l(t.dados, t.dialogos, servicosEmpresaVazios());
     l.alterar(1);
     l.empresa().definir(QStringLiteral("FANTASIA"), QStringLiteral("OUTRA"));
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.sair());
     EXPECT_TRUE(l.empresa().editando());
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.sair());
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Deseja Sair da Tela?"));
     EXPECT_EQ(t.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = 1")).toString(), QStringLiteral("MERCEARIA TESTE"));
@@ -603,7 +624,7 @@ TEST(EditorEmpresa, DoisTerminaisNovaEmpresaCodigosDiferentes)
     CadastroEmpresa t;
     const ConfigBanco config = t.banco.config();
     QList<int> codigos[2];
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     auto terminal = [&](int n) {
         DialogosRoteiro d;
         TDados dados(d);
@@ -614,7 +635,7 @@ TEST(EditorEmpresa, DoisTerminaisNovaEmpresaCodigosDiferentes)
             l.novo();
             Dataset& e = l.empresa();
             e.definir(QStringLiteral("TIPO"), QStringLiteral("JURÍDICA"));
-            for (const char* c : { "RAZAO", "FANTASIA", "ENDERECO", "NUMERO", "BAIRRO", "CIDADE", "FONE" })
+            for (const char* c : {"RAZAO", "FANTASIA", "ENDERECO", "NUMERO", "BAIRRO", "CIDADE", "FONE"})
                 e.definir(QString::fromLatin1(c), QStringLiteral("T%1 %2").arg(n).arg(i));
             e.definir(QStringLiteral("CNPJ"), QStringLiteral("11111111111111"));
             l.abrirSituacoes();

@@ -32,7 +32,7 @@ const Campo& campo(const char* coluna)
 }
 
 struct Config : ComEmpresa {
-    ConfigLogica logica { dados, dialogos };
+    ConfigLogica logica {dados, dialogos};
     Config() { logica.abrir(); }
     void definir(const char* coluna, const QVariant& v) { logica.definirCampo(campo(coluna), v); }
     QVariant parametro(const char* coluna)
@@ -83,10 +83,14 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
         bool instalacao;
     };
     const Caso casos[] = {
-        { "SENHACERTIFICADO", "minhasenha", false }, { "TOKEN", "A1B2C3D4E5F60718293A4B5C6D7E8F901234", false },
-        { "PROXY_SENHA", "proxy#2024", false },      { "CODIGO_ATIVACAO", "12345678", false },
-        { "EMAILSENHA", "smtp-senha", false },       { "USUARIO_APP", "loja", true },
-        { "SENHA_APP", "segredo", true },            { "DATABASE_APP", "pedidos", true },
+        {"SENHACERTIFICADO", "minhasenha", false},
+        {"TOKEN", "A1B2C3D4E5F60718293A4B5C6D7E8F901234", false},
+        {"PROXY_SENHA", "proxy#2024", false},
+        {"CODIGO_ATIVACAO", "12345678", false},
+        {"EMAILSENHA", "smtp-senha", false},
+        {"USUARIO_APP", "loja", true},
+        {"SENHA_APP", "segredo", true},
+        {"DATABASE_APP", "pedidos", true},
     };
     Config t;
     for (const Caso& c : casos)
@@ -115,7 +119,7 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
     EXPECT_EQ(t.dados.FEmail.Senha, QStringLiteral("smtp-senha"));
     EXPECT_EQ(t.dados.SenhaAPP, QStringLiteral("segredo"));
     // The masked fields are the credentials.
-    for (const char* c : { "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP" })
+    for (const char* c : {"SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP"})
         EXPECT_EQ(campo(c).tipo, TipoCampo::Senha) << c;
 
     // The same database opened by another installation (a copied backup, a terminal without the
@@ -190,10 +194,10 @@ TEST(ConfigLogica, SairPerguntaEAbandonaAsEdicoes)
     ASSERT_TRUE(t.logica.gravar());
     t.logica.abrir();
     t.definir("EMAILHOST", QStringLiteral("abandonado"));
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     EXPECT_FALSE(t.logica.sair());
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da tela?"));
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     EXPECT_TRUE(t.logica.sair());
     // The shared rows are not left in edit with what was abandoned.
     EXPECT_FALSE(t.logica.parametros().editando());
@@ -207,17 +211,17 @@ TEST(ConfigLogica, RestauraPadroesReescreveSoOTipoDeDocumento)
 {
     struct Caso {
         ConfigLogica::Documento doc;
-        const char* pasta;      // a folder column of the kind
+        const char* pasta; // a folder column of the kind
         const char* relativa;
-        const char* outro;      // a column of the kind with a default
+        const char* outro; // a column of the kind with a default
         QVariant padrao;
-        const char* alheia;     // a folder of another kind, left alone
+        const char* alheia; // a folder of another kind, left alone
     };
     const Caso casos[] = {
-        { ConfigLogica::Documento::NFe, "PATHCAN_NFE", "Fiscal/DFe/NFe/Cancelamento", "SERIE_NFE", 1, "PATHCAN" },
-        { ConfigLogica::Documento::NFCe, "PATHCAN", "Fiscal/DFe/NFCe/Cancelamento", nullptr, {}, "PATHCAN_NFE" },
-        { ConfigLogica::Documento::CTe, "PATH_PDF_CTE", "Fiscal/DFe/CTe/PDF", "TIPO_DACTE", QStringLiteral("1"), "MDFE_PATH_PDF" },
-        { ConfigLogica::Documento::MDFe, "MDFE_PATH_PDF", "Fiscal/DFe/MDFe/PDF", "MDFE_SERIE", 1, "PATH_PDF_CTE" },
+        {ConfigLogica::Documento::NFe, "PATHCAN_NFE", "Fiscal/DFe/NFe/Cancelamento", "SERIE_NFE", 1, "PATHCAN"},
+        {ConfigLogica::Documento::NFCe, "PATHCAN", "Fiscal/DFe/NFCe/Cancelamento", nullptr, {}, "PATHCAN_NFE"},
+        {ConfigLogica::Documento::CTe, "PATH_PDF_CTE", "Fiscal/DFe/CTe/PDF", "TIPO_DACTE", QStringLiteral("1"), "MDFE_PATH_PDF"},
+        {ConfigLogica::Documento::MDFe, "MDFE_PATH_PDF", "Fiscal/DFe/MDFe/PDF", "MDFE_SERIE", 1, "PATH_PDF_CTE"},
     };
     for (const Caso& c : casos) {
         Config t;
@@ -251,8 +255,7 @@ TEST(ConfigLogica, ListasMostramSoOQueFuncionaAquiJaEscolhido)
     const struct {
         const char* coluna;
         const char* texto;
-    } casos[] = { { "TIPO_EMISSAO", "OpenSSL" }, { "CRYPTLIB", "OpenSSL" }, { "HTTPLIB", "libcurl (OpenSSL)" },
-                  { "XMLSIGN", "libxml2/xmlsec" }, { "TIPO_APLICATIVO", "NFC-e" } };
+    } casos[] = {{"TIPO_EMISSAO", "OpenSSL"}, {"CRYPTLIB", "OpenSSL"}, {"HTTPLIB", "libcurl (OpenSSL)"}, {"XMLSIGN", "libxml2/xmlsec"}, {"TIPO_APLICATIVO", "NFC-e"}};
     for (const auto& c : casos) {
         const Campo& f = campo(c.coluna);
         if (QLatin1String(c.coluna) != QLatin1String("TIPO_APLICATIVO")) {
@@ -273,10 +276,10 @@ TEST(ConfigLogica, BibliotecaSSLEscolheAsOutrasENuncaApagaOCertificado)
     };
     const Caso casos[] = {
         // Every choice uses the file here: the path and the serial number read from it stay.
-        { "1", "1", "3", "4", false },
-        { "4", "3", "2", "4", false },
-        { "2", "2", "1", "3", false },
-        { "0", "0", "0", "0", false },
+        {"1", "1", "3", "4", false},
+        {"4", "3", "2", "4", false},
+        {"2", "2", "1", "3", false},
+        {"0", "0", "0", "0", false},
     };
     for (const Caso& c : casos) {
         Config t;
@@ -327,7 +330,7 @@ TEST(ConfigLogica, PastasEArquivosPelosSeletores)
 {
     Config t;
     // The folder chooser starts at the field's folder; a cancelled choice changes nothing.
-    t.dialogos.respostas = { QStringLiteral("/srv/fiscal/pdf"), std::nullopt };
+    t.dialogos.respostas = {QStringLiteral("/srv/fiscal/pdf"), std::nullopt};
     EXPECT_TRUE(t.logica.acaoCampo(campo("PATHPDF")));
     EXPECT_EQ(t.logica.valorCampo(campo("PATHPDF")).toString(), QStringLiteral("/srv/fiscal/pdf"));
     EXPECT_FALSE(t.logica.acaoCampo(campo("PATHPDF")));
@@ -339,7 +342,7 @@ TEST(ConfigLogica, PastasEArquivosPelosSeletores)
     t.logica.focar = [&focado](const QString& c) { focado = c; };
     const QString pfx = fixture(QStringLiteral("certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"));
     t.dialogos.registros.clear();
-    t.dialogos.respostas = { pfx };
+    t.dialogos.respostas = {pfx};
     EXPECT_TRUE(t.logica.acaoCampo(campo("CAMINHO_CERTIFICADO")));
     ASSERT_EQ(t.dialogos.registros.size(), 2);
     EXPECT_EQ(t.dialogos.registros[0].texto, QStringLiteral("Informa senha do certificado!"));
@@ -350,7 +353,7 @@ TEST(ConfigLogica, PastasEArquivosPelosSeletores)
     EXPECT_EQ(t.logica.parametros().valor(QStringLiteral("CERTFICADO_DADOS_PFX")).toByteArray(), f.readAll());
     EXPECT_EQ(t.logica.parametros().texto(QStringLiteral("CAMINHO_CERTIFICADO")), pfx);
 
-    t.dialogos.respostas = { QStringLiteral("/srv/logo.bmp") };
+    t.dialogos.respostas = {QStringLiteral("/srv/logo.bmp")};
     EXPECT_TRUE(t.logica.acaoCampo(campo("LOGOMARCA")));
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Selecione o Logo"));
     EXPECT_EQ(t.logica.parametros().texto(QStringLiteral("LOGOMARCA")), QStringLiteral("/srv/logo.bmp"));
@@ -366,18 +369,14 @@ TEST(ConfigLogica, LerDadosDoCertificadoDosCertificadosDeTeste)
         QStringList linhas;
     };
     const Caso casos[] = {
-        { "cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha",
-          { QStringLiteral("Razão Social: 06.157.250/0001-16"), QStringLiteral("CNPJ: 06157250000116"), QStringLiteral("Tipo: A1") } },
-        { "cert_cpf_90483926086_minhasenha.pfx", "minhasenha",
-          { QStringLiteral("Razão Social: 904.839.260-86"), QStringLiteral("CNPJ: 90483926086"), QStringLiteral("Tipo: A1") } },
-        { "expired_certificate.pfx", "associacao",
-          { QStringLiteral("Número de Série: 313838"), QStringLiteral("Razão Social: NFe - Associacao NF-e"),
-            QStringLiteral("CNPJ: 99999090910270"), QStringLiteral("Tipo: A1") } },
+        {"cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha", {QStringLiteral("Razão Social: 06.157.250/0001-16"), QStringLiteral("CNPJ: 06157250000116"), QStringLiteral("Tipo: A1")}},
+        {"cert_cpf_90483926086_minhasenha.pfx", "minhasenha", {QStringLiteral("Razão Social: 904.839.260-86"), QStringLiteral("CNPJ: 90483926086"), QStringLiteral("Tipo: A1")}},
+        {"expired_certificate.pfx", "associacao", {QStringLiteral("Número de Série: 313838"), QStringLiteral("Razão Social: NFe - Associacao NF-e"), QStringLiteral("CNPJ: 99999090910270"), QStringLiteral("Tipo: A1")}},
     };
     for (const Caso& c : casos) {
         Config t;
         t.definir("SENHACERTIFICADO", QString::fromLatin1(c.senha));
-        t.dialogos.respostas = { fixture(QStringLiteral("certs/") + QString::fromLatin1(c.arquivo)) };
+        t.dialogos.respostas = {fixture(QStringLiteral("certs/") + QString::fromLatin1(c.arquivo))};
         ASSERT_TRUE(t.logica.escolherCertificado());
         const QStringList linhas = t.logica.lerDadosCertificado();
         ASSERT_EQ(linhas.size(), 5) << c.arquivo;
@@ -400,7 +399,7 @@ TEST(ConfigLogica, LerDadosDoCertificadoDosCertificadosDeTeste)
     // A wrong password is said as such.
     Config t;
     t.definir("SENHACERTIFICADO", QStringLiteral("errada"));
-    t.dialogos.respostas = { fixture(QStringLiteral("certs/cert_cpf_90483926086_minhasenha.pfx")) };
+    t.dialogos.respostas = {fixture(QStringLiteral("certs/cert_cpf_90483926086_minhasenha.pfx"))};
     ASSERT_TRUE(t.logica.escolherCertificado());
     try {
         t.logica.lerDadosCertificado();
@@ -418,12 +417,12 @@ TEST(ConfigLogica, MensagensDoStatusDoServico)
         Dialogos::Tipo tipo;
     };
     const Caso casos[] = {
-        { 107, "Código:107\nMensagem: Serviço em Operação\nTempo médio: 2 segundo(s)", Dialogos::Tipo::Informacao },
-        { 108, "Código:108\nMotivo: Serviço em Operação\nvolta logo", Dialogos::Tipo::Erro },
-        { 109, "Código:109\nMotivo: Serviço em Operação\nvolta logo", Dialogos::Tipo::Erro },
-        { 0, "Webservice indisponível e retorno em branco, tente novamente!", Dialogos::Tipo::Informacao },
-        { -1, "Webservice indisponível e retorno em branco, tente novamente!", Dialogos::Tipo::Informacao },
-        { 999, "Webservice indisponível:\nCódigo:999\nMotivo: Serviço em Operação\nvolta logo", Dialogos::Tipo::Informacao },
+        {107, "Código:107\nMensagem: Serviço em Operação\nTempo médio: 2 segundo(s)", Dialogos::Tipo::Informacao},
+        {108, "Código:108\nMotivo: Serviço em Operação\nvolta logo", Dialogos::Tipo::Erro},
+        {109, "Código:109\nMotivo: Serviço em Operação\nvolta logo", Dialogos::Tipo::Erro},
+        {0, "Webservice indisponível e retorno em branco, tente novamente!", Dialogos::Tipo::Informacao},
+        {-1, "Webservice indisponível e retorno em branco, tente novamente!", Dialogos::Tipo::Informacao},
+        {999, "Webservice indisponível:\nCódigo:999\nMotivo: Serviço em Operação\nvolta logo", Dialogos::Tipo::Informacao},
     };
     for (const Caso& c : casos) {
         const MensagemStatus m = mensagemStatus(c.cStat, QStringLiteral("Serviço em Operação"),
@@ -439,7 +438,7 @@ namespace {
 
 // The status service of the settings in the database, answered by the simulator.
 struct StatusSimulado : Config {
-    SimuladorSefaz sim { QStringLiteral("11222333000181") };
+    SimuladorSefaz sim {QStringLiteral("11222333000181")};
     bool pronto = false;
 
     StatusSimulado()
@@ -457,7 +456,7 @@ struct StatusSimulado : Config {
         // The official schemas (the set-up script copies them into the installation).
         definir("PATHSCHEMAS", fixture(QStringLiteral("schemas/nfe")));
         definir("PATHSCHEMAS_NFE", fixture(QStringLiteral("schemas/nfe")));
-        dialogos.respostas = { sim.pfx() };
+        dialogos.respostas = {sim.pfx()};
         logica.escolherCertificado();
         if (!logica.gravar())
             return;
@@ -491,9 +490,9 @@ TEST(ConfigLogica, VerificarStatusContraOSimuladorDaSefaz)
         const char* texto;
     };
     const Caso paralisado[] = {
-        { 108, "Código:108\nMotivo: Serviço Paralisado Momentaneamente (curto prazo)" },
-        { 109, "Código:109\nMotivo: Serviço Paralisado sem Previsão" },
-        { 999, "Webservice indisponível:\nCódigo:999\nMotivo: " },
+        {108, "Código:108\nMotivo: Serviço Paralisado Momentaneamente (curto prazo)"},
+        {109, "Código:109\nMotivo: Serviço Paralisado sem Previsão"},
+        {999, "Webservice indisponível:\nCódigo:999\nMotivo: "},
     };
     for (const Caso& c : paralisado) {
         ASSERT_TRUE(t.sim.falha(QStringLiteral("cstat,once,code=%1,service=NFeStatusServico4").arg(c.codigo)));
@@ -558,7 +557,7 @@ TEST(ConfigLogica, DoisTerminaisGravandoCamposDiferentesGuardamOsDois)
     ASSERT_TRUE(a.logica.gravar());
     // The second terminal: another data module on the same database.
     DialogosRoteiro dialogosB;
-    TDados dadosB { dialogosB };
+    TDados dadosB {dialogosB};
     dadosB.conectar(a.banco.config());
     dadosB.idEmpresa = 1;
     ConfigLogica b(dadosB, dialogosB);

@@ -33,13 +33,13 @@ struct BaseContadores : ComEmpresa {
     {
         banco.conexao().executar(QStringLiteral("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) "
                                                 "VALUES (900, 1, 'S', ?, ?, 'N') MATCHING (FKTELA, FKUSUARIO)"),
-                                 { QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+                                 {QString::fromLatin1(incluir), QString::fromLatin1(editar)});
     }
     void contador(int codigo, const char* nome, int empresa)
     {
         banco.conexao().executar(QStringLiteral("INSERT INTO CONTADOR (CODIGO, NOME, FK_EMPRESA, CRC, EMAIL) VALUES (?, ?, ?, ?, ?)"),
-                                 { codigo, QString::fromUtf8(nome), empresa, QStringLiteral("SP-%1").arg(codigo),
-                                   QStringLiteral("c%1@contab.com.br").arg(codigo) });
+                                 {codigo, QString::fromUtf8(nome), empresa, QStringLiteral("SP-%1").arg(codigo),
+                                  QStringLiteral("c%1@contab.com.br").arg(codigo)});
     }
     QStringList nomes(ContadorLogica& l)
     {
@@ -63,18 +63,18 @@ TEST(Contador, ListaDaEmpresaPesquisaEOrdem)
     ContadorLogica l(t.dados, t.dialogos);
     l.carregarDireitos();
     l.aoMostrar();
-    EXPECT_EQ(t.nomes(l), (QStringList { "CARLOS CONTABIL", "ANA ASSESSORIA CONTABIL" }));
-    EXPECT_EQ(l.pesquisa().titulos(), (QStringList { ">>Código", "Nome" }));
+    EXPECT_EQ(t.nomes(l), (QStringList {"CARLOS CONTABIL", "ANA ASSESSORIA CONTABIL"}));
+    EXPECT_EQ(l.pesquisa().titulos(), (QStringList {">>Código", "Nome"}));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("F6 | Localizar <<Código>>"));
 
     // "Nome" twice: descending; "Código" then: ascending again.
     l.cliqueTitulo(1);
-    EXPECT_EQ(t.nomes(l), (QStringList { "ANA ASSESSORIA CONTABIL", "CARLOS CONTABIL" }));
+    EXPECT_EQ(t.nomes(l), (QStringList {"ANA ASSESSORIA CONTABIL", "CARLOS CONTABIL"}));
     l.cliqueTitulo(1);
-    EXPECT_EQ(t.nomes(l), (QStringList { "CARLOS CONTABIL", "ANA ASSESSORIA CONTABIL" }));
+    EXPECT_EQ(t.nomes(l), (QStringList {"CARLOS CONTABIL", "ANA ASSESSORIA CONTABIL"}));
     l.cliqueTitulo(0);
     EXPECT_EQ(l.pesquisa().ordem(), QStringLiteral(" ASC"));
-    EXPECT_EQ(t.nomes(l), (QStringList { "CARLOS CONTABIL", "ANA ASSESSORIA CONTABIL" }));
+    EXPECT_EQ(t.nomes(l), (QStringList {"CARLOS CONTABIL", "ANA ASSESSORIA CONTABIL"}));
 
     // The name by its start, or anywhere when the company says so; the other company's never.
     l.cliqueTitulo(1);
@@ -94,7 +94,7 @@ TEST(Contador, ListaDaEmpresaPesquisaEOrdem)
     EXPECT_TRUE(t.nomes(l).isEmpty());
     EXPECT_FALSE(l.ultimoSql().contains(u'\''));
     l.setTexto(QStringLiteral("2"));
-    EXPECT_EQ(t.nomes(l), QStringList { "ANA ASSESSORIA CONTABIL" });
+    EXPECT_EQ(t.nomes(l), QStringList {"ANA ASSESSORIA CONTABIL"});
 }
 
 TEST(Contador, NovoAlterarGravarESair)
@@ -140,7 +140,7 @@ TEST(Contador, DoisTerminaisNovoContadorCodigosDiferentes)
     BaseContadores t;
     const ConfigBanco config = t.banco.config();
     QList<int> codigos[2];
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     auto terminal = [&](int n) {
         DialogosRoteiro d;
         TDados dados(d);
@@ -250,15 +250,15 @@ TEST(RespTecnico, ChecagensNaOrdemECancelarMantem)
         const char* mensagem; // empty: the validator's message
     };
     const Caso casos[] {
-        { "CNPJ", "0425201100011", "Tamanho do CPF/CNPJ Inválido!" },
-        { "CNPJ", "04252011000111", "" },
-        { "TITULO_SISTEMA", "", "Informe o Título do Sistema!" },
-        { "SUB_TITULO_SISTEMA", " ", "Informe o Sub Título do Sistema!" },
-        { "EMPRESA", "", "Informe o nome da SoftHouse!" },
-        { "CNPJ", "", "Informe o CNPJ da SoftHouse!" },
-        { "EMAIL_SUPORTE", "", "Informe o Email da SoftHouse!" },
-        { "FONE1", "", "Informe o Fone da SoftHouse!" },
-        { "CONTATO", "", "Informe o Contato da SoftHouse!" },
+        {"CNPJ", "0425201100011", "Tamanho do CPF/CNPJ Inválido!"},
+        {"CNPJ", "04252011000111", ""},
+        {"TITULO_SISTEMA", "", "Informe o Título do Sistema!"},
+        {"SUB_TITULO_SISTEMA", " ", "Informe o Sub Título do Sistema!"},
+        {"EMPRESA", "", "Informe o nome da SoftHouse!"},
+        {"CNPJ", "", "Informe o CNPJ da SoftHouse!"},
+        {"EMAIL_SUPORTE", "", "Informe o Email da SoftHouse!"},
+        {"FONE1", "", "Informe o Fone da SoftHouse!"},
+        {"CONTATO", "", "Informe o Contato da SoftHouse!"},
     };
     for (const Caso& c : casos) {
         preencher();
@@ -274,7 +274,7 @@ TEST(RespTecnico, ChecagensNaOrdemECancelarMantem)
         EXPECT_TRUE(p.editando());
     }
     // Esc on the form asks; "Esc | Cancelar" keeps the previous values.
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.sair());
     EXPECT_TRUE(p.editando());
     l.cancelar();

@@ -78,11 +78,11 @@ protected:
         ASSERT_NE(s_servidor, nullptr) << s_erro.toStdString();
         AmbienteDados::SetUp();
         dados.idEmpresa = 2; // the exchange always works on company 1
-        web.setParametros({ QStringLiteral("127.0.0.1:%1").arg(s_servidor->porta()), QStringLiteral("loja"), QStringLiteral("segredo"),
-                            QStringLiteral("pedidos") });
+        web.setParametros({QStringLiteral("127.0.0.1:%1").arg(s_servidor->porta()), QStringLiteral("loja"), QStringLiteral("segredo"),
+                           QStringLiteral("pedidos")});
         // The test reaches the web database through a connection of its own.
         w = abrirConexaoApp(web.parametros(), QStringLiteral("teste-web"));
-        for (const char* t : { "orcamento_item", "orcamento", "vendedor", "cidade", "pessoa", "produto", "falha" })
+        for (const char* t : {"orcamento_item", "orcamento", "vendedor", "cidade", "pessoa", "produto", "falha"})
             ASSERT_TRUE(QSqlQuery(w).exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t))));
         for (const char* t : kTabelasWeb) {
             QSqlQuery q(w);
@@ -138,22 +138,22 @@ protected:
         naWeb(QStringLiteral("INSERT INTO pessoa (tipo, cnpj, ie, fantasia, razao, endereco, numero, complemento, codmun, municipio, bairro, "
                              "uf, cep, celular1, codigolocal) VALUES ('JURÍDICA', ?, '', 'F', 'CLIENTE WEB', 'RUA', '1', '', 1, 'M', "
                              "'B', 'SP', '01001000', '11', 99)"),
-              { QString::fromLatin1(cnpj) });
+              {QString::fromLatin1(cnpj)});
         const int cliente = naWeb(QStringLiteral("SELECT MAX(codigo) FROM pessoa")).toInt();
         naWeb(QStringLiteral("INSERT INTO orcamento (data, fk_cliente, forma_pagamento, situacao, total, subtotal, desconto, codigolocal, "
                              "fk_vendedor) VALUES (?, ?, 'A VISTA', 'A', ?, ?, 0, 0, 3)"),
-              { QDate::fromString(QString::fromLatin1(data), Qt::ISODate), cliente, QString::fromLatin1(total), QString::fromLatin1(total) });
+              {QDate::fromString(QString::fromLatin1(data), Qt::ISODate), cliente, QString::fromLatin1(total), QString::fromLatin1(total)});
         const int pedido = naWeb(QStringLiteral("SELECT MAX(codigo) FROM orcamento")).toInt();
         for (const auto& [produto, qtd, preco, tot] : itens)
             naWeb(QStringLiteral("INSERT INTO orcamento_item (fk_orcamento, fk_produto, qtd, preco, total) VALUES (?, ?, ?, ?, ?)"),
-                  { pedido, produto, QString::fromLatin1(qtd), QString::fromLatin1(preco), QString::fromLatin1(tot) });
+                  {pedido, produto, QString::fromLatin1(qtd), QString::fromLatin1(preco), QString::fromLatin1(tot)});
         return pedido;
     }
 
     static inline MariaDBTeste* s_servidor = nullptr;
     static inline QString s_erro;
-    TDadosWeb web { dados, dialogos };
-    SincronizacaoWeb sinc { dados, dialogos, web };
+    TDadosWeb web {dados, dialogos};
+    SincronizacaoWeb sinc {dados, dialogos, web};
     QSqlDatabase w;
 };
 
@@ -165,11 +165,11 @@ TEST(DadosWebRegras, DocumentosDaWebEDaLoja)
         const char* web;
         const char* local;
     } casos[] = {
-        { "", "00000000000000" },
-        { "   ", "00000000000000" },
-        { "52998224725", "529.982.247-25" },
-        { "11222333000181", "11.222.333/0001-81" },
-        { "00000000000", "000.000.000-00" },
+        {"", "00000000000000"},
+        {"   ", "00000000000000"},
+        {"52998224725", "529.982.247-25"},
+        {"11222333000181", "11.222.333/0001-81"},
+        {"00000000000", "000.000.000-00"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(cnpjDaWeb(QString::fromLatin1(c.web)), QString::fromLatin1(c.local)) << c.web;
@@ -207,12 +207,12 @@ TEST_F(Web, EnviaOsConjuntosMarcados)
     sinc.marcado[SincronizacaoWeb::Clientes] = sinc.marcado[SincronizacaoWeb::Produtos] = true;
     ASSERT_TRUE(sinc.executar()) << ultimaMensagem().toStdString();
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Sincronização Conluida!"));
-    EXPECT_EQ(passos, (QList<int> { 0, 2, -1 }));
-    EXPECT_EQ(progresso, (QList<int> { 0, 25, 50, 75, 100 }));
+    EXPECT_EQ(passos, (QList<int> {0, 2, -1}));
+    EXPECT_EQ(progresso, (QList<int> {0, 25, 50, 75, 100}));
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT tipo, cnpj, ie, razao, numero, complemento, codmun, cep, celular1, isento, codigolocal FROM pessoa")),
-              QStringList { QStringLiteral("JURÍDICA|11222333000181|110042490114|COMERCIO UM|10||3550308|01001000|0000000000|0|10") });
+              QStringList {QStringLiteral("JURÍDICA|11222333000181|110042490114|COMERCIO UM|10||3550308|01001000|0000000000|0|10")});
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, descricao, codbarra, pr_custo, pr_venda, qtd_atual FROM produto ORDER BY codigo")),
-              QStringList { QStringLiteral("1|CANETA|789|1.50|2.99|7.00") });
+              QStringList {QStringLiteral("1|CANETA|789|1.50|2.99|7.00")});
     EXPECT_TRUE(linhasWeb(QStringLiteral("SELECT codigo FROM vendedor")).isEmpty());
 
     // Again with every box: the same customer row; the city there stays as it was.
@@ -220,18 +220,18 @@ TEST_F(Web, EnviaOsConjuntosMarcados)
     for (bool& m : sinc.marcado)
         m = true;
     ASSERT_TRUE(sinc.executar()) << ultimaMensagem().toStdString();
-    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT cnpj, razao FROM pessoa")), QStringList { QStringLiteral("11222333000181|COMERCIO UM LTDA") });
+    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT cnpj, razao FROM pessoa")), QStringList {QStringLiteral("11222333000181|COMERCIO UM LTDA")});
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, descricao, uf FROM cidade ORDER BY codigo")),
-              (QStringList { QStringLiteral("3304557|RIO DE JANEIRO|RJ"), QStringLiteral("3550308|SAMPA|SP") }));
-    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, nome FROM vendedor")), QStringList { QStringLiteral("3|ANA") });
+              (QStringList {QStringLiteral("3304557|RIO DE JANEIRO|RJ"), QStringLiteral("3550308|SAMPA|SP")}));
+    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, nome FROM vendedor")), QStringList {QStringLiteral("3|ANA")});
 
     // A changed document is another web customer; a renamed salesperson is updated in place.
     sql("UPDATE PESSOA SET CNPJ = '11.444.777/0001-61' WHERE CODIGO = 10");
     sql("UPDATE VENDEDORES SET NOME = 'ANA PAULA' WHERE CODIGO = 3");
     ASSERT_TRUE(sinc.executar());
-    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, nome FROM vendedor")), QStringList { QStringLiteral("3|ANA PAULA") });
+    EXPECT_EQ(linhasWeb(QStringLiteral("SELECT codigo, nome FROM vendedor")), QStringList {QStringLiteral("3|ANA PAULA")});
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT cnpj FROM pessoa ORDER BY codigo")),
-              (QStringList { QStringLiteral("11222333000181"), QStringLiteral("11444777000161") }));
+              (QStringList {QStringLiteral("11222333000181"), QStringLiteral("11444777000161")}));
 }
 
 // The download: web customers become people of company 1, open orders become quotes with their
@@ -247,8 +247,8 @@ TEST_F(Web, BaixaClientesEPedidos)
                          "cep, celular1, codigolocal) VALUES ('FÍSICA', '52998224725', '', 'ZE', 'JOSE NOVO', 'RUA B', '5', '', 3550308, "
                          "'SAO PAULO', 'SE', 'SP', '01002000', '11999990000', 0)"));
     const int novo = naWeb(QStringLiteral("SELECT MAX(codigo) FROM pessoa")).toInt();
-    const int p1 = pedidoWeb("11222333000181", "2026-03-02", { { 1, "2.000", "2.00", "4.00" }, { 1, "1.000", "6.00", "6.00" } });
-    const int p2 = pedidoWeb("", "2026-03-01", { { 1, "1.000", "5.00", "5.00" } }, "5.00");
+    const int p1 = pedidoWeb("11222333000181", "2026-03-02", {{1, "2.000", "2.00", "4.00"}, {1, "1.000", "6.00", "6.00"}});
+    const int p2 = pedidoWeb("", "2026-03-01", {{1, "1.000", "5.00", "5.00"}}, "5.00");
 
     ASSERT_TRUE(sinc.atualizar());
     ASSERT_EQ(sinc.pedidos().size(), 2);
@@ -260,20 +260,21 @@ TEST_F(Web, BaixaClientesEPedidos)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Sincronização Conluida!"));
     EXPECT_TRUE(sinc.pedidos().isEmpty());
     const QStringList pessoa = linhas("SELECT CODIGO_WEB, EMPRESA, CNPJ, RAZAO, NUMERO, CEP, CLI, ATIVO, ISENTO FROM PESSOA WHERE RAZAO = 'JOSE NOVO'");
-    EXPECT_EQ(pessoa, QStringList { QStringLiteral("%1|1|529.982.247-25|JOSE NOVO|SN|01002000|S|S|2").arg(novo) });
-    const int local = valor("SELECT CODIGO FROM PESSOA WHERE CODIGO_WEB = ?", { novo }).toInt();
-    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), { novo }).toInt(), local);
+    EXPECT_EQ(pessoa, QStringList {QStringLiteral("%1|1|529.982.247-25|JOSE NOVO|SN|01002000|S|S|2").arg(novo)});
+    const int local = valor("SELECT CODIGO FROM PESSOA WHERE CODIGO_WEB = ?", {novo}).toInt();
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), {novo}).toInt(), local);
 
     EXPECT_EQ(linhas("SELECT CODIGO_WEB, FKEMPRESA, CNPJ, CLIENTE, FK_CLIENTE, ENDERECO, CIDADE, CEP, FKVENDEDOR, SITUACAO, TOTAL FROM ORCAMENTO "
                      "ORDER BY CODIGO_WEB"),
-              (QStringList { QStringLiteral("%1|1|11.222.333/0001-81|COMERCIO UM|20|RUA A|SAO PAULO|01001000|3|A|10").arg(p1),
-                             QStringLiteral("%1|1|00000000000000|CONSUMIDOR FINAL|1||||3|A|5").arg(p2) }));
-    const int q1 = valor("SELECT CODIGO FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p1 }).toInt();
+              (QStringList {QStringLiteral("%1|1|11.222.333/0001-81|COMERCIO UM|20|RUA A|SAO PAULO|01001000|3|A|10").arg(p1),
+                            QStringLiteral("%1|1|00000000000000|CONSUMIDOR FINAL|1||||3|A|5").arg(p2)}));
+    const int q1 = valor("SELECT CODIGO FROM ORCAMENTO WHERE CODIGO_WEB = ?", {p1}).toInt();
     EXPECT_EQ(linhas("SELECT i.ITEM, i.FK_PRODUTO, i.QTD, i.PRECO, i.TOTAL, i.DESCRICAO FROM ORCAMENTO_ITEM i JOIN ORCAMENTO o ON "
-                     "o.CODIGO = i.FK_ORCAMENTO WHERE o.CODIGO_WEB = " + QByteArray::number(p1) + " ORDER BY i.ITEM"),
-              (QStringList { QStringLiteral("1|1|2|2|4|CANETA"), QStringLiteral("2|1|1|6|6|CANETA") }));
+                     "o.CODIGO = i.FK_ORCAMENTO WHERE o.CODIGO_WEB = "
+                     + QByteArray::number(p1) + " ORDER BY i.ITEM"),
+              (QStringList {QStringLiteral("1|1|2|2|4|CANETA"), QStringLiteral("2|1|1|6|6|CANETA")}));
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT situacao, codigolocal FROM orcamento WHERE codigo = %1").arg(p1)),
-              QStringList { QStringLiteral("B|%1").arg(q1) });
+              QStringList {QStringLiteral("B|%1").arg(q1)});
 
     // Nothing new the second time.
     const qint64 pessoas = valor("SELECT COUNT(*) FROM PESSOA").toLongLong();
@@ -282,12 +283,12 @@ TEST_F(Web, BaixaClientesEPedidos)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO").toLongLong(), 2);
 
     // Reopened with one item: the same quote, its items replaced.
-    naWeb(QStringLiteral("UPDATE orcamento SET situacao = 'A', total = 7 WHERE codigo = ?"), { p1 });
-    naWeb(QStringLiteral("DELETE FROM orcamento_item WHERE fk_orcamento = ? AND preco = 6"), { p1 });
+    naWeb(QStringLiteral("UPDATE orcamento SET situacao = 'A', total = 7 WHERE codigo = ?"), {p1});
+    naWeb(QStringLiteral("DELETE FROM orcamento_item WHERE fk_orcamento = ? AND preco = 6"), {p1});
     ASSERT_TRUE(sinc.baixar());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO").toLongLong(), 2);
-    EXPECT_EQ(valor("SELECT TOTAL FROM ORCAMENTO WHERE CODIGO = ?", { q1 }).toInt(), 7);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", { q1 }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT TOTAL FROM ORCAMENTO WHERE CODIGO = ?", {q1}).toInt(), 7);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", {q1}).toInt(), 1);
     // Keys are the generators', never another company's row: company 2 got nothing.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE FKEMPRESA <> 1").toInt(), 0);
 }
@@ -298,26 +299,26 @@ TEST_F(Web, BaixaClientesEPedidos)
 TEST_F(Web, FalhasNaBaixaNaoDuplicamNemPerdem)
 {
     sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, ATIVO, DESCRICAO, PR_VENDA) VALUES (1, 1, 'S', 'CANETA', 2)");
-    const int p = pedidoWeb("", "2026-03-01", { { 1, "1.000", "5.00", "5.00" } });
+    const int p = pedidoWeb("", "2026-03-01", {{1, "1.000", "5.00", "5.00"}});
     naWeb(QStringLiteral("INSERT INTO falha VALUES ('fora')"));
     EXPECT_FALSE(sinc.baixar());
     EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Erro de conexão com o banco de dados do servidor ")));
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("servidor web recusou"))) << ultimaMensagem().toStdString();
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", {p}).toInt(), 1);
     naWeb(QStringLiteral("DELETE FROM falha"));
     ASSERT_TRUE(sinc.baixar()) << ultimaMensagem().toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO").toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO_ITEM").toInt(), 1);
-    EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), { p }).toString(), QStringLiteral("B"));
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), {p}).toString(), QStringLiteral("B"));
 
     // A local failure: the quote's items refused.
     sql("CREATE EXCEPTION E_TESTE_WEB 'item recusado'");
     sql("CREATE TRIGGER T_TESTE_WEB FOR ORCAMENTO_ITEM BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_WEB; END");
-    const int p2 = pedidoWeb("", "2026-03-05", { { 1, "1.000", "5.00", "5.00" } });
+    const int p2 = pedidoWeb("", "2026-03-05", {{1, "1.000", "5.00", "5.00"}});
     EXPECT_FALSE(sinc.baixar());
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("item recusado"))) << ultimaMensagem().toStdString();
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p2 }).toInt(), 0);
-    EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), { p2 }).toString(), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", {p2}).toInt(), 0);
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT situacao FROM orcamento WHERE codigo = ?"), {p2}).toString(), QStringLiteral("A"));
 }
 
 // Web customers: one refused locally is skipped and the next follows; one written locally whose
@@ -328,7 +329,7 @@ TEST_F(Web, ClienteDaWebNaoDuplicaNemBarraOsOutros)
         naWeb(QStringLiteral("INSERT INTO pessoa (tipo, cnpj, ie, fantasia, razao, endereco, numero, complemento, codmun, municipio, bairro, "
                              "uf, cep, celular1, codigolocal) VALUES ('FÍSICA', ?, '', '', ?, 'RUA', '1', '', 3550308, 'SAO PAULO', 'SE', "
                              "'SP', '01002000', '11', 0)"),
-              { QString::fromLatin1(cnpj), QString::fromLatin1(razao) });
+              {QString::fromLatin1(cnpj), QString::fromLatin1(razao)});
         return naWeb(QStringLiteral("SELECT MAX(codigo) FROM pessoa")).toInt();
     };
     const int ana = clienteWeb("ANA WEB", "52998224725");
@@ -340,19 +341,19 @@ TEST_F(Web, ClienteDaWebNaoDuplicaNemBarraOsOutros)
     ASSERT_TRUE(sinc.baixar()) << ultimaMensagem().toStdString();
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Sincronização Conluida!"));
     EXPECT_EQ(sinc.clientesComFalha(), 1);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CODIGO_WEB = ?", { ana }).toInt(), 0);
-    const int local = valor("SELECT CODIGO FROM PESSOA WHERE CODIGO_WEB = ?", { bruno }).toInt();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CODIGO_WEB = ?", {ana}).toInt(), 0);
+    const int local = valor("SELECT CODIGO FROM PESSOA WHERE CODIGO_WEB = ?", {bruno}).toInt();
     EXPECT_GT(local, 1);
-    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), { bruno }).toInt(), 0);
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), {bruno}).toInt(), 0);
 
     naWeb(QStringLiteral("DELETE FROM falha"));
     sql("DROP TRIGGER T_TESTE_PESSOA");
     ASSERT_TRUE(sinc.baixar()) << ultimaMensagem().toStdString();
     EXPECT_EQ(sinc.clientesComFalha(), 0);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CODIGO_WEB = ?", { bruno }).toInt(), 1);
-    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), { bruno }).toInt(), local);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CODIGO_WEB = ?", {bruno}).toInt(), 1);
+    EXPECT_EQ(naWeb(QStringLiteral("SELECT codigolocal FROM pessoa WHERE codigo = ?"), {bruno}).toInt(), local);
     EXPECT_EQ(linhas("SELECT RAZAO, CNPJ, TIPO, EMPRESA FROM PESSOA WHERE CODIGO_WEB = " + QByteArray::number(ana)),
-              QStringList { QStringLiteral("ANA WEB|529.982.247-25|FÍSICA|1") });
+              QStringList {QStringLiteral("ANA WEB|529.982.247-25|FÍSICA|1")});
     EXPECT_EQ(naWeb(QStringLiteral("SELECT COUNT(*) FROM pessoa WHERE codigolocal IS NULL OR codigolocal = 0")).toInt(), 0);
 }
 
@@ -362,16 +363,16 @@ TEST_F(Web, ClienteDaWebNaoDuplicaNemBarraOsOutros)
 TEST_F(Web, DoisTerminaisBaixandoOMesmoPedidoGravamUmOrcamento)
 {
     sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, ATIVO, DESCRICAO, PR_VENDA) VALUES (1, 1, 'S', 'CANETA', 2)");
-    const int p = pedidoWeb("", "2026-03-01", { { 1, "1.000", "5.00", "5.00" } }, "5.00");
+    const int p = pedidoWeb("", "2026-03-01", {{1, "1.000", "5.00", "5.00"}}, "5.00");
     // Terminal A is writing this order's quote and has not committed yet.
     std::optional<Transacao> a;
     a.emplace(dados.Conexao);
     ASSERT_TRUE(dados.Conexao.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = 'WEB_PEDIDO' WITH LOCK")).isValid());
     const int quote = dados.Numerador(QStringLiteral("ORCAMENTO"));
-    sql("INSERT INTO ORCAMENTO (CODIGO, CODIGO_WEB, FKEMPRESA, SITUACAO, TOTAL) VALUES (?, ?, 1, 'A', 5)", { quote, p });
+    sql("INSERT INTO ORCAMENTO (CODIGO, CODIGO_WEB, FKEMPRESA, SITUACAO, TOTAL) VALUES (?, ?, 1, 'A', 5)", {quote, p});
 
     // Terminal B downloads at the same moment, on a connection of its own.
-    std::atomic<int> resultadoB { -1 };
+    std::atomic<int> resultadoB {-1};
     const ParametrosConexaoApp parametros = web.parametros();
     const ConfigBanco config = banco.config();
     std::thread b([&] {
@@ -390,7 +391,7 @@ TEST_F(Web, DoisTerminaisBaixandoOMesmoPedidoGravamUmOrcamento)
     const bool chegou = esperarAte([&] {
         return observador.valor(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
                                                "MON$SQL_TEXT CONTAINING 'QUOREL_TRAVA_CADASTRO' AND MON$ATTACHMENT_ID <> ?"),
-                                { dados.Conexao.valor(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) })
+                                {dados.Conexao.valor(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))})
                    .toInt()
             > 0;
     });
@@ -399,10 +400,10 @@ TEST_F(Web, DoisTerminaisBaixandoOMesmoPedidoGravamUmOrcamento)
     b.join();
     ASSERT_TRUE(chegou);
     EXPECT_EQ(resultadoB.load(), 1);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", { p }).toInt(), 1);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", { quote }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO WHERE CODIGO_WEB = ?", {p}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", {quote}).toInt(), 1);
     EXPECT_EQ(linhasWeb(QStringLiteral("SELECT situacao, codigolocal FROM orcamento WHERE codigo = %1").arg(p)),
-              QStringList { QStringLiteral("B|%1").arg(quote) });
+              QStringList {QStringLiteral("B|%1").arg(quote)});
 }
 
 TEST_F(Web, SenhaErradaOuServidorForaDoArNadaEscrito)
@@ -437,8 +438,8 @@ TEST_F(Web, SenhaErradaOuServidorForaDoArNadaEscrito)
 TEST_F(Web, ConfiguracaoLidaDoConfig)
 {
     sql("UPDATE CONFIG SET SERVIDOR_APP = 'web.exemplo', DATABASE_APP = ?, USUARIO_APP = ?, SENHA_APP = ?",
-        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("pedidos")), TDados::Crypt(QStringLiteral("C"), QStringLiteral("loja")),
-          TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+        {TDados::Crypt(QStringLiteral("C"), QStringLiteral("pedidos")), TDados::Crypt(QStringLiteral("C"), QStringLiteral("loja")),
+         TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
     TDadosWeb outro(dados, dialogos);
     ASSERT_TRUE(outro.lerConfiguracao());
     EXPECT_EQ(outro.parametros().servidor, QStringLiteral("web.exemplo"));
@@ -459,8 +460,8 @@ TEST_F(Web, TelasPeloTeclado)
 {
     const ParametrosConexaoApp p = web.parametros();
     sql("UPDATE CONFIG SET SERVIDOR_APP = ?, DATABASE_APP = ?, USUARIO_APP = ?, SENHA_APP = ?",
-        { p.servidor, TDados::Crypt(QStringLiteral("C"), p.database), TDados::Crypt(QStringLiteral("C"), p.usuario),
-          TDados::Crypt(QStringLiteral("C"), p.senha) });
+        {p.servidor, TDados::Crypt(QStringLiteral("C"), p.database), TDados::Crypt(QStringLiteral("C"), p.usuario),
+         TDados::Crypt(QStringLiteral("C"), p.senha)});
     sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, ATIVO, DESCRICAO, TIPO, PR_CUSTO, PR_VENDA, QTD_ATUAL) VALUES (1, 1, 'S', 'CANETA', 'X', 1, 2, 3)");
     {
         TFrmSincronizar tela(dados, dialogos);
@@ -480,8 +481,8 @@ TEST_F(Web, TelasPeloTeclado)
         EXPECT_EQ(naWeb(QStringLiteral("SELECT descricao FROM produto WHERE codigo = 1")).toString(), QStringLiteral("CANETA"));
         capturar(&tela, QStringLiteral("sincronizar"));
     }
-    pedidoWeb("", "2026-03-01", { { 1, "1.000", "5.00", "5.00" } }, "5.00");
-    pedidoWeb("11222333000181", "2026-03-02", { { 1, "2.000", "2.00", "4.00" } }, "1234.50");
+    pedidoWeb("", "2026-03-01", {{1, "1.000", "5.00", "5.00"}}, "5.00");
+    pedidoWeb("11222333000181", "2026-03-02", {{1, "2.000", "2.00", "4.00"}}, "1234.50");
     TFrmPedidoWeb tela(dados, dialogos);
     ASSERT_TRUE(exibir(&tela));
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("Pedidos Web"));

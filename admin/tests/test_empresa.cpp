@@ -37,13 +37,13 @@ TEST(Empresa, NovaEmpresaRecebeOsPadroesDaLinhaNova)
     BaseEmpresa t;
     EXPECT_EQ(novaEmpresa(t.dados, QStringLiteral("A")), 1);
     EXPECT_EQ(novaEmpresa(t.dados, QStringLiteral("B")), 2);
-    const QStringList campos { "CST_ICMS", "CST_EXTERNO", "CST_ENTRADA", "CST_SAIDA", "CAIXA_RAPIDO", "USA_PDV",
-                               "CODIGO_PAIS", "ID_PLANO_ABERTURA", "DIFAL_DESTINO", "OBS_CARNE", "IE", "FUNDACAO",
-                               "RESPONSAVEL_TECNICO", "RECIBO_VIAS", "ULTIMONSU", "MULTI_IDIOMA" };
+    const QStringList campos {"CST_ICMS", "CST_EXTERNO", "CST_ENTRADA", "CST_SAIDA", "CAIXA_RAPIDO", "USA_PDV",
+                              "CODIGO_PAIS", "ID_PLANO_ABERTURA", "DIFAL_DESTINO", "OBS_CARNE", "IE", "FUNDACAO",
+                              "RESPONSAVEL_TECNICO", "RECIBO_VIAS", "ULTIMONSU", "MULTI_IDIOMA"};
     QSqlQuery q = t.banco.conexao().executar(QStringLiteral("SELECT ") + campos.join(u',') + QStringLiteral(" FROM EMPRESA WHERE CODIGO = 2"));
     ASSERT_TRUE(q.next());
-    const QVariantList esperado { "041", "041", "07", "07", "N", "S", 1058, 14, 100, "OBRIGADO PELA PREFERÊNCIA!", "",
-                                  QDate::currentDate(), "N", "N", "0", "N" };
+    const QVariantList esperado {"041", "041", "07", "07", "N", "S", 1058, 14, 100, "OBRIGADO PELA PREFERÊNCIA!", "",
+                                 QDate::currentDate(), "N", "N", "0", "N"};
     for (int i = 0; i < campos.size(); ++i) {
         const QVariant v = q.value(i);
         if (esperado[i].typeId() == QMetaType::Int)
@@ -63,7 +63,7 @@ TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
     novaEmpresa(t.dados, QStringLiteral("A"));
     novaEmpresa(t.dados, QStringLiteral("B"));
     auto q = TControllerEmpresa::CriarQuery(t.dados);
-    for (int cod : { 1, 2 }) {
+    for (int cod : {1, 2}) {
         q->fechar();
         q->setParametro(QStringLiteral("COD"), cod);
         TControllerEmpresa::ConfigDefault(t.dados, *q);
@@ -88,16 +88,24 @@ TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
     EXPECT_FALSE(e.value(4).isNull());
     EXPECT_EQ(e.value(5).toString(), QStringLiteral("5102"));
 
-    struct Linha { const char* sigla; int codigo; const char* descricao; const char* cfop; const char* cstFora; const char* csosn; double icmsFora; };
-    const Linha linhas[] = { { "T", 1, "TRIBUTADO", "5102", "000", "102", 12 },
-                             { "F", 2, "SUBSTITUIÇÃO TRIBUTARIA", "5405", "060", "500", 0 },
-                             { "I", 3, "ISENTO", "5102", "040", "103", 0 },
-                             { "N", 4, "NÃO TRIBUTADO", "5102", "041", "400", 0 } };
+    struct Linha {
+        const char* sigla;
+        int codigo;
+        const char* descricao;
+        const char* cfop;
+        const char* cstFora;
+        const char* csosn;
+        double icmsFora;
+    };
+    const Linha linhas[] = {{"T", 1, "TRIBUTADO", "5102", "000", "102", 12},
+                            {"F", 2, "SUBSTITUIÇÃO TRIBUTARIA", "5405", "060", "500", 0},
+                            {"I", 3, "ISENTO", "5102", "040", "103", 0},
+                            {"N", 4, "NÃO TRIBUTADO", "5102", "041", "400", 0}};
     for (const Linha& l : linhas) {
         QSqlQuery r = t.banco.conexao().executar(
             QStringLiteral("SELECT CODIGO, DESCRICAO, CFOP_DENTRO, CST_FORA, CSOSN_DENTRO, ALIQ_ICMS_P_FORA, CSTIPI "
                            "FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 2 AND SIGLA = ?"),
-            { QString::fromLatin1(l.sigla) });
+            {QString::fromLatin1(l.sigla)});
         ASSERT_TRUE(r.next()) << l.sigla;
         EXPECT_EQ(r.value(0).toInt(), l.codigo);
         EXPECT_EQ(r.value(1).toString(), QString::fromUtf8(l.descricao));
@@ -123,7 +131,7 @@ TEST(Empresa, RespostaDoCadastroTudoOuNada)
     semEmail.replace("\"email\":\"contato@paoquente.com.br\",", "");
     QByteArray semAtividade = teste::ServidorCNPJ::resposta();
     semAtividade.replace("[{\"text\":\"Padaria\",\"code\":\"10.91-1-02\"}]", "[]");
-    for (const QByteArray& corpo : { semEmail, semAtividade, QByteArray("<html>erro</html>"), QByteArray("[1,2]"), QByteArray() }) {
+    for (const QByteArray& corpo : {semEmail, semAtividade, QByteArray("<html>erro</html>"), QByteArray("[1,2]"), QByteArray()}) {
         const TPessoaCNPJ v = ConsultaCNPJWeb::lerResposta(corpo);
         EXPECT_TRUE(v.vazio()) << corpo.toStdString();
         EXPECT_TRUE(v.email.isEmpty() && v.Cnae.isEmpty() && v.cep.isEmpty());
@@ -145,7 +153,7 @@ TEST(Empresa, ConsultaCNPJPreencheAEmpresaPeloServicoConfigurado)
 
     q->definir(QStringLiteral("TIPO"), QStringLiteral("JURÍDICA"));
     ASSERT_TRUE(TControllerEmpresa::ConsultaCNPJ(t.dados, *q, QStringLiteral("11.222.333/0001-81"), servico));
-    EXPECT_EQ(servidor.caminhos, QStringList { QStringLiteral("/v1/cnpj/11222333000181") });
+    EXPECT_EQ(servidor.caminhos, QStringList {QStringLiteral("/v1/cnpj/11222333000181")});
     EXPECT_EQ(q->texto(QStringLiteral("RAZAO")), QString(50, u'X')) << "cut to the column's width";
     EXPECT_EQ(q->texto(QStringLiteral("FANTASIA")), QString(50, u'X')) << "blank trade name takes the name";
     EXPECT_EQ(q->texto(QStringLiteral("ENDERECO")), QStringLiteral("RUA DAS FLORES"));

@@ -12,7 +12,7 @@ using namespace quorel;
 
 namespace {
 struct Etiquetas : teste::DadosConectados {
-    EtiquetasLogica logica { dados };
+    EtiquetasLogica logica {dados};
     Etiquetas() { conectar(); }
     int contar(const char* tabela)
     {
@@ -87,8 +87,7 @@ TEST(Etiquetas, CabecalhoDoArquivoComVirgulaDecimal)
     EXPECT_TRUE(EtiquetasLogica::exportar(l).startsWith("CAB|GONDOLA|50,5|30|1,25|"));
     QLocale::setDefault(antes);
 
-    const std::pair<const char*, double> numeros[] = { { "50,5", 50.5 }, { "abc", 0 }, { "", 0 }, { "7", 7 }, { "1,25", 1.25 },
-                                                       { "2.5", 2.5 } };
+    const std::pair<const char*, double> numeros[] = {{"50,5", 50.5}, {"abc", 0}, {"", 0}, {"7", 7}, {"1,25", 1.25}, {"2.5", 2.5}};
     for (const auto& [texto, valor] : numeros)
         EXPECT_DOUBLE_EQ(EtiquetasLogica::lerNumero(QString::fromUtf8(texto)), valor) << texto;
 }
@@ -99,7 +98,7 @@ TEST(Etiquetas, ExportarImportarRemover)
 {
     Etiquetas t;
     LayoutEtiqueta l = gondola();
-    l.campos = { campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, "A"), campoEtq("CÓDIGO DE BARRA", 20, 5, "1") };
+    l.campos = {campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, "A"), campoEtq("CÓDIGO DE BARRA", 20, 5, "1")};
     l.campos[1].campo = QStringLiteral("LIXO"); // recomputed on save
     t.logica.gravar(l);
     ASSERT_GT(l.codigo, 0);
@@ -141,12 +140,12 @@ TEST(Etiquetas, ImportacaoCampoVazioELinhasInvalidas)
     const QByteArray cab = "CAB|G|50|30|0|0|1|0|10|3|1|dpi203|bfNone|LPT1|etqPpla\n";
     const QByteArray det = "DET|DESCRICAO|1|1|2|10|DESCRIÇÃO|1|1\n";
     const std::pair<QByteArray, const char*> ruins[] = {
-        { cab + det + "DET|DESCRICAO|1|1|2|10|DESCRIÇÃO|1\n", "linha 3" },
-        { "CAB|G|50|30|0|0|1|0|10|3|1|dpi203|bfNone|LPT1\n" + det, "linha 1" },
-        { cab + det + det + det + det + det + det, "linha 7" },
-        { det + cab, "linha 1" },
-        { "<?xml version=\"1.0\"?>\n<NFe/>\n", "não é um arquivo de etiquetas" },
-        { "", "não é um arquivo de etiquetas" },
+        {cab + det + "DET|DESCRICAO|1|1|2|10|DESCRIÇÃO|1\n", "linha 3"},
+        {"CAB|G|50|30|0|0|1|0|10|3|1|dpi203|bfNone|LPT1\n" + det, "linha 1"},
+        {cab + det + det + det + det + det + det, "linha 7"},
+        {det + cab, "linha 1"},
+        {"<?xml version=\"1.0\"?>\n<NFe/>\n", "não é um arquivo de etiquetas"},
+        {"", "não é um arquivo de etiquetas"},
     };
     const int antes = t.contar("ETIQUETAS");
     const int camposAntes = t.contar("ETIQUETA_CAMPOS");
@@ -176,12 +175,11 @@ TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
     // A narrow bar every language accepts (PPLB takes 2 to 4 dots).
     l.barraFina = 2;
     const std::pair<const char*, const char*> modelos[] = {
-        { "etqPpla", "A" }, { "etqPplb", "A" }, { "etqZPLII", "A" }, { "etqEpl2", "2" }, { "etqEscLabel", "A" }
-    };
+        {"etqPpla", "A"}, {"etqPplb", "A"}, {"etqZPLII", "A"}, {"etqEpl2", "2"}, {"etqEscLabel", "A"}};
     for (const auto& [modelo, fontePreco] : modelos) {
         SCOPED_TRACE(modelo);
-        l.campos = { campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, fontePreco),
-                     campoEtq("CÓDIGO DE BARRA", 20, 5, "1"), campoEtq("REFERÊNCIA", 30, 12, "3") };
+        l.campos = {campoEtq("DESCRIÇÃO", 2, 3, "3"), campoEtq("PREÇO", 2, 12, fontePreco),
+                    campoEtq("CÓDIGO DE BARRA", 20, 5, "1"), campoEtq("REFERÊNCIA", 30, 12, "3")};
         const QString arquivo = dir.filePath(QString::fromLatin1(modelo) + QStringLiteral(".prn"));
         l.modelo = QString::fromLatin1(modelo);
         l.porta = QStringLiteral("FILE:") + arquivo;
@@ -200,8 +198,8 @@ TEST(Etiquetas, ImpressaoDeTesteIgualAReferenciaPorLinguagem)
 TEST(Etiquetas, PreviaPorNumeroDeColunas)
 {
     LayoutEtiqueta l = gondola();
-    l.campos = { campoEtq("CÓDIGO DE BARRA", 20, 5, "1"), campoEtq("DESCRIÇÃO", 2, 3, "3") };
-    const std::pair<int, qsizetype> casos[] = { { 0, 2 }, { 1, 2 }, { 2, 4 }, { 3, 6 }, { 4, 0 }, { -1, 0 } };
+    l.campos = {campoEtq("CÓDIGO DE BARRA", 20, 5, "1"), campoEtq("DESCRIÇÃO", 2, 3, "3")};
+    const std::pair<int, qsizetype> casos[] = {{0, 2}, {1, 2}, {2, 4}, {3, 6}, {4, 0}, {-1, 0}};
     for (const auto& [colunas, elementos] : casos) {
         l.colunas = colunas;
         EXPECT_EQ(EtiquetasLogica::previa(l).size(), elementos) << colunas;
@@ -227,14 +225,14 @@ TEST(Etiquetas, PreviaPorNumeroDeColunas)
     };
     const QByteArray vazio = job(1, {});
     EXPECT_FALSE(vazio.isEmpty());
-    EXPECT_EQ(job(4, { campoEtq("DESCRIÇÃO", 2, 3, "3") }), vazio);
+    EXPECT_EQ(job(4, {campoEtq("DESCRIÇÃO", 2, 3, "3")}), vazio);
 }
 
 // The ports offered: each print queue as "RAW:" + its name, after the serial ports found.
 TEST(Etiquetas, PortasComAsFilasDeImpressao)
 {
-    TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> { { QStringLiteral("Zebra"), false },
-                                                                           { QStringLiteral("Argox_OS214"), true } }; },
+    TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> {{QStringLiteral("Zebra"), false},
+                                                                         {QStringLiteral("Argox_OS214"), true}}; },
                                    nullptr);
     const QStringList portas = EtiquetasLogica::portas();
     TVORaDeviceRaw::DefinirSpooler(nullptr, nullptr);

@@ -22,7 +22,7 @@ struct Banco : teste::DadosConectados {
                                               "VALOR NUMERIC(18,2))"));
         for (int i = 1; i <= 250; ++i)
             dados.Conexao.executar(QStringLiteral("INSERT INTO T_COPIA VALUES (?, ?, ?)"),
-                                   { i, QStringLiteral("ITEM Ç %1").arg(i), double(i) * 1.25 });
+                                   {i, QStringLiteral("ITEM Ç %1").arg(i), double(i) * 1.25});
     }
     static QStringList linhas(Conexao& c, const QString& sql)
     {
@@ -59,7 +59,7 @@ TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
             for (const QString& a : arquivos)
                 QFile::remove(a);
         }
-    } limpeza { { arquivo, restaurado } };
+    } limpeza {{arquivo, restaurado}};
     QStringList memo;
     ASSERT_TRUE(BackupLogica::executar(t.dados.Conexao.config(), arquivo, [&memo](const QString& l) { memo << l; }))
         << memo.join(u'\n').toStdString();
@@ -74,8 +74,8 @@ TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
         EXPECT_EQ(QFile::permissions(pasta) & outros, QFile::Permissions());
     }
 
-    QStringList argumentos { QStringLiteral("-c"), arquivo, restaurado, QStringLiteral("-user"), t.banco.config().usuario,
-                             QStringLiteral("-password"), t.banco.config().senha };
+    QStringList argumentos {QStringLiteral("-c"), arquivo, restaurado, QStringLiteral("-user"), t.banco.config().usuario,
+                            QStringLiteral("-password"), t.banco.config().senha};
     if (servidor)
         argumentos << QStringLiteral("-se") << t.banco.config().servidor + QStringLiteral(":service_mgr");
     QProcess gbak;
@@ -163,7 +163,7 @@ TEST(AtualizaTabelas, RelatorioHonesto)
 {
     Banco t;
     QTemporaryDir migracoes;
-    QDirIterator it(Migrador::origemPadrao(), { QStringLiteral("*.sql") }, QDir::Files);
+    QDirIterator it(Migrador::origemPadrao(), {QStringLiteral("*.sql")}, QDir::Files);
     while (it.hasNext()) {
         const QString f = it.next();
         ASSERT_TRUE(QFile::copy(f, migracoes.filePath(QFileInfo(f).fileName())));

@@ -48,8 +48,8 @@ W* controle(QWidget* janela, const char* nome)
 struct Telas : ComEmpresa {
     Telas()
     {
-        TerminaisLogica::definirBuscaSeriais([] { return QStringList { QStringLiteral("COM1") }; });
-        TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> { { QStringLiteral("Bobina-Caixa"), true } }; }, {});
+        TerminaisLogica::definirBuscaSeriais([] { return QStringList {QStringLiteral("COM1")}; });
+        TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> {{QStringLiteral("Bobina-Caixa"), true}}; }, {});
     }
     ~Telas()
     {
@@ -75,7 +75,7 @@ TEST(TelasConfiguracao, ConfiguracoesMostraTodasAsPaginasEGravaComF10)
         capturar(&tela, QStringLiteral("configuracoes_%1").arg(i, 2, 10, QLatin1Char('0')));
     }
     // Sub-pages of the document kinds are captured too.
-    for (const char* pagina : { "NF-e", "NFC-e" }) {
+    for (const char* pagina : {"NF-e", "NFC-e"}) {
         tela.mostrarPagina(QString::fromLatin1(pagina));
         auto* abas = tela.paginas()->currentWidget()->findChild<QTabWidget*>();
         ASSERT_NE(abas, nullptr) << pagina;
@@ -95,7 +95,7 @@ TEST(TelasConfiguracao, ConfiguracoesMostraTodasAsPaginasEGravaComF10)
     EXPECT_TRUE(tela.paginas()->currentWidget()->isAncestorOf(foco)) << foco->metaObject()->className();
 
     // The credentials are masked.
-    for (const char* c : { "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP" })
+    for (const char* c : {"SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP"})
         EXPECT_EQ(controle<QLineEdit>(&tela, c)->echoMode(), QLineEdit::Password) << c;
 
     // Typed in, Enter to the next field, F10: saved and closed.
@@ -125,7 +125,7 @@ TEST(TelasConfiguracao, ConfiguracoesEscPerguntaAntesDeSair)
     TfrmConfig tela(t.dados, t.dialogos);
     ASSERT_TRUE(exibir(&tela));
     // Each library list offers the one library used here, already chosen.
-    for (const char* c : { "TIPO_EMISSAO", "CRYPTLIB", "HTTPLIB", "XMLSIGN" }) {
+    for (const char* c : {"TIPO_EMISSAO", "CRYPTLIB", "HTTPLIB", "XMLSIGN"}) {
         EXPECT_EQ(controle<QComboBox>(&tela, c)->count(), 1) << c;
         EXPECT_EQ(controle<QComboBox>(&tela, c)->currentIndex(), 0) << c;
     }
@@ -137,11 +137,11 @@ TEST(TelasConfiguracao, ConfiguracoesEscPerguntaAntesDeSair)
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Tamanho do código de ativação não pode ter menos de oito caracteres!"));
     EXPECT_EQ(ativacao->text(), QString());
 
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     tecla(&tela, Qt::Key_Escape);
     EXPECT_TRUE(tela.isVisible());
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da tela?"));
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     tecla(&tela, Qt::Key_Escape);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_FALSE(t.lido(QStringLiteral("SELECT EMPRESA FROM VENDAS_PARAMETROS")).isValid());
@@ -150,9 +150,9 @@ TEST(TelasConfiguracao, ConfiguracoesEscPerguntaAntesDeSair)
 TEST(TelasConfiguracao, TerminaisPelasTeclas)
 {
     Telas t;
-    for (const char* nome : { "CAIXA-01", "BALCAO" })
+    for (const char* nome : {"CAIXA-01", "BALCAO"})
         t.sql("INSERT INTO VENDAS_TERMINAIS (NOME, IP, MODELO, VELOCIDADE) VALUES (?, '127.0.0.1', 'EPSON', 9600)",
-              { QString::fromLatin1(nome) });
+              {QString::fromLatin1(nome)});
     TfrmTerminais tela(t.dados, t.dialogos);
     ASSERT_TRUE(exibir(&tela));
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("Terminais"));
@@ -182,13 +182,13 @@ TEST(TelasConfiguracao, TerminaisPelasTeclas)
         const char* interno; // how the driver's names start
         const char* texto;
     } palavras[] = {
-        { "BALANCA_PARIDADE", "", "Nenhuma" },
-        { "BALANCA_STOPBITS", "s", "1,5" },
-        { "PAGINA_CODIGO", "pc", "860 (Português)" },
-        { "TIPO_SAT_DLL", "sat", "Nenhum" },
+        {"BALANCA_PARIDADE", "", "Nenhuma"},
+        {"BALANCA_STOPBITS", "s", "1,5"},
+        {"PAGINA_CODIGO", "pc", "860 (Português)"},
+        {"TIPO_SAT_DLL", "sat", "Nenhum"},
     };
-    const QStringList ingles { QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even"), QStringLiteral("mark"),
-                               QStringLiteral("space") };
+    const QStringList ingles {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even"), QStringLiteral("mark"),
+                              QStringLiteral("space")};
     for (const auto& p : palavras) {
         auto* cb = controle<QComboBox>(&tela, p.campo);
         ASSERT_NE(cb, nullptr) << p.campo;
@@ -243,11 +243,11 @@ TEST(TelasConfiguracao, TerminaisPelasTeclas)
 TEST(TelasConfiguracao, TerminaisF4ExcluiEEscGravaESai)
 {
     Telas t;
-    for (const char* nome : { "CAIXA-01", "BALCAO" })
-        t.sql("INSERT INTO VENDAS_TERMINAIS (NOME, IP, VELOCIDADE) VALUES (?, '127.0.0.1', 9600)", { QString::fromLatin1(nome) });
+    for (const char* nome : {"CAIXA-01", "BALCAO"})
+        t.sql("INSERT INTO VENDAS_TERMINAIS (NOME, IP, VELOCIDADE) VALUES (?, '127.0.0.1', 9600)", {QString::fromLatin1(nome)});
     TfrmTerminais tela(t.dados, t.dialogos);
     ASSERT_TRUE(exibir(&tela));
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     tecla(&tela, Qt::Key_F4);
     EXPECT_EQ(tela.lista()->count(), 1);
     EXPECT_EQ(t.lido(QStringLiteral("SELECT COUNT(*) FROM VENDAS_TERMINAIS")).toInt(), 1);
@@ -263,7 +263,7 @@ TEST(TelasConfiguracao, MenuAbreAsDuasTelas)
 {
     Telas t;
     registrarTelas();
-    for (const auto& [item, classe] : { std::pair { "MnConfig", "frmConfig" }, { "erminais1", "frmTerminais" } }) {
+    for (const auto& [item, classe] : {std::pair {"MnConfig", "frmConfig"}, {"erminais1", "frmTerminais"}}) {
         const TelaRegistrada* r = telaRegistrada(QString::fromLatin1(item));
         ASSERT_NE(r, nullptr) << item;
         std::unique_ptr<QWidget> w(r->fabrica(t.dados, t.dialogos, nullptr));
@@ -291,7 +291,7 @@ TEST(TelasConfiguracao, VerificarStatusEsperaSemTravarAJanela)
         // Both documents' folders hold the same published schemas (as scripts/run.sh installs them).
         definir("PATHSCHEMAS", fixture(QStringLiteral("schemas/nfe")));
         definir("PATHSCHEMAS_NFE", fixture(QStringLiteral("schemas/nfe")));
-        t.dialogos.respostas = { sim.pfx() };
+        t.dialogos.respostas = {sim.pfx()};
         ASSERT_TRUE(l.escolherCertificado());
         ASSERT_TRUE(l.gravar());
     }

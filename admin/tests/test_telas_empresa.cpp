@@ -31,12 +31,12 @@ struct JanelasEmpresa : ComEmpresa {
     JanelasEmpresa()
     {
         dados.idUsuario = 1;
-        for (const auto& [codigo, tela] : { std::pair { 901, "MnEmpresa" }, { 902, "MnContador" } }) {
+        for (const auto& [codigo, tela] : {std::pair {901, "MnEmpresa"}, {902, "MnContador"}}) {
             banco.conexao().executar(QStringLiteral("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1) MATCHING (CODIGO)"),
-                                     { codigo, QString::fromLatin1(tela), QString::fromLatin1(tela) });
+                                     {codigo, QString::fromLatin1(tela), QString::fromLatin1(tela)});
             banco.conexao().executar(QStringLiteral("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) "
                                                     "VALUES (?, 1, 'S', 'S', 'S', 'N') MATCHING (FKTELA, FKUSUARIO)"),
-                                     { codigo });
+                                     {codigo});
         }
     }
 };
@@ -76,8 +76,7 @@ TEST(TelasEmpresa, ListaAbreEditorNovoPeloTecladoEGrava)
         EXPECT_EQ(focoAtual(), editor.campo(QStringLiteral("FANTASIA")));
         tecla(focoAtual(), Qt::Key_Return); // left blank: the company name is copied
         EXPECT_EQ(editor.logica().empresa().texto(QStringLiteral("FANTASIA")), QStringLiteral("PADARIA DO TECLADO LTDA"));
-        for (const auto& [campo, texto] : { std::pair { "ENDERECO", "RUA DAS TECLAS" }, { "NUMERO", "12" }, { "BAIRRO", "CENTRO" },
-                                            { "CIDADE", "SAO PAULO" }, { "CNPJ", "11111111111111" }, { "FONE", "1133334444" } }) {
+        for (const auto& [campo, texto] : {std::pair {"ENDERECO", "RUA DAS TECLAS"}, {"NUMERO", "12"}, {"BAIRRO", "CENTRO"}, {"CIDADE", "SAO PAULO"}, {"CNPJ", "11111111111111"}, {"FONE", "1133334444"}}) {
             if (QString::fromLatin1(campo) == QLatin1String("CIDADE"))
                 editor.logica().empresa().definir(QStringLiteral("CIDADE"), QString::fromLatin1(texto));
             else
@@ -133,11 +132,11 @@ TEST(TelasEmpresa, EditorImpostosPorTipoCodigoCurtoRecusado)
     tecla(cst, Qt::Key_Return);
     EXPECT_EQ(editor.logica().situacoes()[0].value(QStringLiteral("CST_DENTRO")).toString(), QStringLiteral("041"));
     // Esc asks, and "Não" keeps the editor open.
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     tecla(focoAtual(), Qt::Key_Escape);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Deseja Sair da Tela?"));
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     tecla(focoAtual(), Qt::Key_Escape);
     EXPECT_FALSE(editor.isVisible());
 }
@@ -196,7 +195,7 @@ TEST(TelasEmpresa, SoftHouseEscCancelarMantemValores)
     tecla(focoAtual(), Qt::Key_F5);
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Tamanho do CPF/CNPJ Inválido!"));
     EXPECT_EQ(focoAtual(), cnpj);
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     tecla(focoAtual(), Qt::Key_Escape);
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair?"));
     EXPECT_FALSE(janela.isVisible());
@@ -207,6 +206,6 @@ TEST(TelasEmpresa, SoftHouseEscCancelarMantemValores)
 TEST(TelasEmpresa, RegistradasNoMenu)
 {
     registrarTelas();
-    for (const char* item : { "MnEmpresa", "MnContador", "SoftHouse1" })
+    for (const char* item : {"MnEmpresa", "MnContador", "SoftHouse1"})
         EXPECT_NE(telaRegistrada(QString::fromLatin1(item)), nullptr) << item;
 }

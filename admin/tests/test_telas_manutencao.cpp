@@ -47,7 +47,7 @@ TEST(TelasManutencao, BackupPorTecladoComEscolhaDePasta)
     const bool servidor = BancoTeste::noServidor();
     QTemporaryDir outra;
     const QString pasta = servidor ? QFileInfo(t.dados.Conexao.config().caminho).absolutePath() : outra.path();
-    t.dialogos.respostas = { pasta };
+    t.dialogos.respostas = {pasta};
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : &tela, Qt::Key_F5);
     EXPECT_TRUE(tela.arquivo()->text().startsWith(pasta + u'/')) << tela.arquivo()->text().toStdString();
     struct Limpeza {
@@ -58,7 +58,7 @@ TEST(TelasManutencao, BackupPorTecladoComEscolhaDePasta)
             if (ativa)
                 QFile::remove(arquivo);
         }
-    } limpeza { tela.arquivo()->text(), servidor };
+    } limpeza {tela.arquivo()->text(), servidor};
 
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : &tela, Qt::Key_F10);
     const QStringList memo = tela.memo()->toPlainText().split(u'\n');
@@ -87,9 +87,9 @@ TEST(TelasManutencao, ScriptSoDepoisDeUmBackup)
     bool apareceu = false;
     quandoAparecer([] { return qobject_cast<TfrmBackup*>(QApplication::activeModalWidget()); },
                    [&apareceu](TfrmBackup* b) {
-                       apareceu = true;
-                       tecla(b, Qt::Key_Escape);
-                   });
+        apareceu = true;
+        tecla(b, Qt::Key_Escape);
+    });
     tecla(tela.MemoSql(), Qt::Key_F10);
     EXPECT_TRUE(apareceu);
     EXPECT_EQ(tela.lblMsg()->text(), ScriptLogica::semBackup());
@@ -102,11 +102,11 @@ TEST(TelasManutencao, ScriptSoDepoisDeUmBackup)
         + QFileInfo(t.dados.Conexao.config().caminho).completeBaseName() + QStringLiteral(".fbk");
     quandoAparecer([] { return qobject_cast<TfrmBackup*>(QApplication::activeModalWidget()); },
                    [servidor, noServidor](TfrmBackup* b) {
-                       if (servidor)
-                           b->arquivo()->setText(noServidor);
-                       tecla(b, Qt::Key_F10);
-                       tecla(b, Qt::Key_Escape);
-                   });
+        if (servidor)
+            b->arquivo()->setText(noServidor);
+        tecla(b, Qt::Key_F10);
+        tecla(b, Qt::Key_Escape);
+    });
     tecla(tela.MemoSql(), Qt::Key_F10);
     if (servidor)
         QFile::remove(noServidor);
@@ -145,15 +145,15 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
     ASSERT_GT(ftp.porta, 0) << "python3-pyftpdlib is needed for the updater's tests";
     QTemporaryDir pasta;
     gravarArquivoDatado(pasta.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
-    ftp.publicar(zipEmMemoria({ { "Quorel.versao", "Versao=99.1.0.0\n" }, { "Quorel.exe", QByteArray(300000, 'q') } }, pasta.path()),
+    ftp.publicar(zipEmMemoria({{"Quorel.versao", "Versao=99.1.0.0\n"}, {"Quorel.exe", QByteArray(300000, 'q')}}, pasta.path()),
                  QDateTime::currentDateTime().addDays(-1));
     const QString terminal = t.dados.nometerminal.isEmpty() ? TDados::Getcomputer() : t.dados.nometerminal;
     t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
-                             { terminal });
+                             {terminal});
 
-    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote { ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha(), true },
+    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote {ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha(), true},
                       pasta.path());
-    tela.chavesPublicas = { ftp.chave.publica() };
+    tela.chavesPublicas = {ftp.chave.publica()};
     tamanhoDeTela(&tela);
     EXPECT_TRUE(tela.lbStatus()->text().contains(QStringLiteral("passa em claro"))) << tela.lbStatus()->text().toStdString();
     ASSERT_TRUE(exibir(&tela));
@@ -215,7 +215,7 @@ TEST(TelasManutencao, AbaEtiquetasPorTeclado)
     tecla(aba->descricao(), Qt::Key_F5);
     capturar(&config, QStringLiteral("etiquetas_configuracoes"));
 
-    t.dialogos.respostas = { std::nullopt }; // copies question cancelled: one copy
+    t.dialogos.respostas = {std::nullopt}; // copies question cancelled: one copy
     tecla(aba->descricao(), Qt::Key_F8);
     EXPECT_GT(QFileInfo(prn).size(), 0);
     EXPECT_TRUE(t.dialogos.mensagens().isEmpty()) << t.dialogos.mensagens().join(u'\n').toStdString();
@@ -225,21 +225,21 @@ TEST(TelasManutencao, AbaEtiquetasPorTeclado)
     ASSERT_EQ(aba->lista()->rowCount(), 1);
 
     const QString etq = dir.filePath(QStringLiteral("gondola"));
-    t.dialogos.respostas = { etq };
+    t.dialogos.respostas = {etq};
     tecla(aba->lista(), Qt::Key_F6);
     ASSERT_TRUE(QFileInfo::exists(etq + QStringLiteral(".etq")));
-    t.dialogos.respostas = { etq + QStringLiteral(".etq") };
+    t.dialogos.respostas = {etq + QStringLiteral(".etq")};
     tecla(aba->lista(), Qt::Key_F7);
     EXPECT_EQ(aba->lista()->rowCount(), 2);
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Importação realizada com sucesso."));
     capturar(&config, QStringLiteral("etiquetas_lista"));
 
     const qsizetype avisos = t.dialogos.mensagens().size();
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     tecla(aba->lista(), Qt::Key_Delete);
     EXPECT_EQ(aba->lista()->rowCount(), 2);
     EXPECT_EQ(t.dialogos.mensagens().size(), avisos);
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     tecla(aba->lista(), Qt::Key_Delete);
     EXPECT_EQ(aba->lista()->rowCount(), 1);
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Etiqueta removida com sucesso."));

@@ -31,13 +31,13 @@ struct Terminais : ComEmpresa {
 
     Terminais()
     {
-        TerminaisLogica::definirBuscaSeriais([] { return QStringList { QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0") }; });
+        TerminaisLogica::definirBuscaSeriais([] { return QStringList {QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0")}; });
         TVORaDeviceRaw::DefinirSpooler(
-            [] { return QList<ImpressoraSpooler> { { QStringLiteral("Cozinha"), false }, { QStringLiteral("Bar"), true } }; },
+            [] { return QList<ImpressoraSpooler> {{QStringLiteral("Cozinha"), false}, {QStringLiteral("Bar"), true}}; },
             {});
-        for (const char* nome : { "CAIXA-01", "BALCAO", "ZETA" })
+        for (const char* nome : {"CAIXA-01", "BALCAO", "ZETA"})
             sql("INSERT INTO VENDAS_TERMINAIS (NOME, IP, MODELO, VELOCIDADE) VALUES (?, '127.0.0.1', 'EPSON', 9600)",
-                { QString::fromLatin1(nome) });
+                {QString::fromLatin1(nome)});
     }
     ~Terminais()
     {
@@ -56,7 +56,7 @@ struct Terminais : ComEmpresa {
     QVariant doTerminal(const char* nome, const char* coluna)
     {
         return lido(QStringLiteral("SELECT %1 FROM VENDAS_TERMINAIS WHERE NOME = ?").arg(QLatin1String(coluna)),
-                    { QString::fromLatin1(nome) });
+                    {QString::fromLatin1(nome)});
     }
     int linhaDe(const char* nome) { return int(logica->nomes().indexOf(QString::fromLatin1(nome))); }
 };
@@ -67,7 +67,7 @@ TEST(Terminais, AbreNaLinhaDesteComputadorOuNaPrimeiraSemCriarNada)
 {
     Terminais t;
     TerminaisLogica& l = t.abrir();
-    EXPECT_EQ(l.nomes(), (QStringList { QStringLiteral("BALCAO"), QStringLiteral("CAIXA-01"), QStringLiteral("ZETA") }));
+    EXPECT_EQ(l.nomes(), (QStringList {QStringLiteral("BALCAO"), QStringLiteral("CAIXA-01"), QStringLiteral("ZETA")}));
     EXPECT_EQ(t.atual(), QStringLiteral("CAIXA-01"));
     EXPECT_TRUE(l.terminais().editando());
 
@@ -151,15 +151,15 @@ TEST(Terminais, ExcluirPerguntaEApagaSoComSim)
 {
     Terminais t;
     TerminaisLogica& l = t.abrir();
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.excluir());
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Deseja realmente excluir terminal?"));
     EXPECT_EQ(t.lido(QStringLiteral("SELECT COUNT(*) FROM VENDAS_TERMINAIS")).toInt(), 3);
     // This computer's own row may go: the next start registers it again.
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.excluir());
     EXPECT_FALSE(t.doTerminal("CAIXA-01", "NOME").isValid());
-    EXPECT_EQ(l.nomes(), (QStringList { QStringLiteral("BALCAO"), QStringLiteral("ZETA") }));
+    EXPECT_EQ(l.nomes(), (QStringList {QStringLiteral("BALCAO"), QStringLiteral("ZETA")}));
     EXPECT_TRUE(l.terminais().editando());
 }
 
@@ -167,11 +167,11 @@ TEST(Terminais, PortasSeriaisFilasDoSpoolerEDispositivosFixos)
 {
     Terminais t;
     TerminaisLogica& l = t.abrir();
-    const QStringList esperado { QStringLiteral("COM1"),         QStringLiteral("/dev/ttyUSB0"), QStringLiteral("RAW:Cozinha"),
-                                 QStringLiteral("RAW:Bar"),      QStringLiteral("/dev/ttyS0"),   QStringLiteral("/dev/ttyS1"),
-                                 QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp1") };
+    const QStringList esperado {QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("RAW:Cozinha"),
+                                QStringLiteral("RAW:Bar"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
+                                QStringLiteral("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp1")};
     EXPECT_EQ(l.portas(), esperado);
-    for (const char* c : { "PORTA", "CAMINHO_COZINHA", "CAMINHO_BAR" })
+    for (const char* c : {"PORTA", "CAMINHO_COZINHA", "CAMINHO_BAR"})
         EXPECT_EQ(l.opcoesDinamicas(campoTerminal(c)), esperado) << c;
     // Any text may be typed, up to the column's width: a file port holds a path as long as Linux
     // allows (4096 bytes), and a longer text is refused with the field's name, nothing kept.
@@ -196,19 +196,19 @@ TEST(Terminais, TestarSATComABibliotecaDeTesteUsaOQueEstaGravadoDesteComputador)
     SatFalso falso;
     t.sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, AMBIENTE, TIPO_APLICATIVO, CODIGO_ATIVACAO) VALUES (1, 1, 'S', ?) "
           "MATCHING (EMPRESA)",
-          { TDados::Crypt(QStringLiteral("C"), QStringLiteral("12345678")) });
+          {TDados::Crypt(QStringLiteral("C"), QStringLiteral("12345678"))});
     // The SAT set-up also readies the terminal's receipt printing: this one prints on A4.
     t.sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ?, TIPOIMPRESSORA = '1' "
           "WHERE NOME = 'CAIXA-01'",
-          { SatFalso::biblioteca() });
+          {SatFalso::biblioteca()});
     t.sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ? WHERE NOME = 'BALCAO'",
-          { SatFalso::bibliotecaSemExtrairLogs() });
+          {SatFalso::bibliotecaSemExtrairLogs()});
     TerminaisLogica& l = t.abrir();
     l.testarSAT();
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("SAT/MFE Inicializado"));
 
     // The path changed on the screen and not saved is not what is tested.
-    t.dialogos.respostas = { SatFalso::bibliotecaSemExtrairLogs() };
+    t.dialogos.respostas = {SatFalso::bibliotecaSemExtrairLogs()};
     ASSERT_TRUE(l.acaoCampo(campoTerminal("CAMINHO_SAT_DLL")));
     EXPECT_EQ(t.dialogos.registros.last().texto, QStringLiteral("Selecione DLL"));
     l.testarSAT();
@@ -231,7 +231,7 @@ TEST(Terminais, TestarSATComABibliotecaDeTesteUsaOQueEstaGravadoDesteComputador)
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("Módulo DF-e ainda não foi configurado, impossível continuar!"));
 
     // The SAT data module takes the test over when it registers its own.
-    definirTesteSAT([](TDados&) { return ResultadoTesteSAT { true, {} }; });
+    definirTesteSAT([](TDados&) { return ResultadoTesteSAT {true, {}}; });
     l.testarSAT();
     EXPECT_EQ(t.dialogos.mensagens().last(), QStringLiteral("SAT/MFE Inicializado"));
 }

@@ -20,7 +20,7 @@ struct Produtos : ComEmpresa {
         TControllerEmpresa::New(dados, *q);
         q->definir(QStringLiteral("RAZAO"), QStringLiteral("OUTRA"));
         q->gravar();
-        for (int empresa : { 1, 2 }) {
+        for (int empresa : {1, 2}) {
             q->fechar();
             q->setParametro(QStringLiteral("COD"), empresa);
             TControllerEmpresa::ConfigDefault(dados, *q);
@@ -31,7 +31,7 @@ struct Produtos : ComEmpresa {
         const auto produto = [this](int codigo, int empresa, const char* sigla) {
             sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, DESCRICAO, SITUACAO_TRIBUTARIA, CFOP, CFOP_EXTERNO, CSTICMS) "
                 "VALUES (?, ?, 'PRODUTO', ?, '1111', 1111, '999')",
-                { codigo, empresa, QString::fromLatin1(sigla) });
+                {codigo, empresa, QString::fromLatin1(sigla)});
         };
         produto(1, 1, "T");
         produto(2, 1, "F");
@@ -40,7 +40,7 @@ struct Produtos : ComEmpresa {
     }
     QVariant produto(int codigo, const char* coluna)
     {
-        return lido(QStringLiteral("SELECT %1 FROM PRODUTO WHERE CODIGO = ?").arg(QLatin1String(coluna)), { codigo });
+        return lido(QStringLiteral("SELECT %1 FROM PRODUTO WHERE CODIGO = ?").arg(QLatin1String(coluna)), {codigo});
     }
 };
 

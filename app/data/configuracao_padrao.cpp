@@ -13,21 +13,23 @@ namespace {
 // One column of a settings row's defaults: a folder under the installation folder, a text or a
 // whole number.
 struct Padrao {
-    enum Tipo { Pasta,
-                Texto,
-                Inteiro };
+    enum Tipo {
+        Pasta,
+        Texto,
+        Inteiro
+    };
     const char* coluna;
     Tipo tipo;
     const char* texto;
     int inteiro;
 };
 
-constexpr Padrao pasta(const char* coluna, const char* relativa) { return { coluna, Padrao::Pasta, relativa, 0 }; }
-constexpr Padrao texto(const char* coluna, const char* valor) { return { coluna, Padrao::Texto, valor, 0 }; }
-constexpr Padrao inteiro(const char* coluna, int valor) { return { coluna, Padrao::Inteiro, nullptr, valor }; }
+constexpr Padrao pasta(const char* coluna, const char* relativa) { return {coluna, Padrao::Pasta, relativa, 0}; }
+constexpr Padrao texto(const char* coluna, const char* valor) { return {coluna, Padrao::Texto, valor, 0}; }
+constexpr Padrao inteiro(const char* coluna, int valor) { return {coluna, Padrao::Inteiro, nullptr, valor}; }
 
 // The folder trees, in creation order (parents first).
-const char* const kPastasRaiz[] = { "Fiscal", "Fiscal/DFe", "Fiscal/DFe/Schemas" };
+const char* const kPastasRaiz[] = {"Fiscal", "Fiscal/DFe", "Fiscal/DFe/Schemas"};
 const char* const kPastasNFe[] = {
     "Fiscal/DFe/NFe",
     "Fiscal/DFe/Schemas/NFe",
@@ -208,7 +210,7 @@ QVariant ufDaEmpresa(TDados& dados, const QVariant& empresa)
     }
     if (!dados.Conexao.aberta())
         return {};
-    return dados.Conexao.valor(QStringLiteral("SELECT UF FROM EMPRESA WHERE CODIGO = ?"), { empresa });
+    return dados.Conexao.valor(QStringLiteral("SELECT UF FROM EMPRESA WHERE CODIGO = ?"), {empresa});
 }
 
 } // namespace

@@ -14,6 +14,6 @@
 namespace quorel {
 
 void transacaoEntreTerminais(Conexao& c, const std::function<void()>& fn, ModoTransacao modo = ModoTransacao::Driver,
-                               int prazoMs = 30000);
+                             int prazoMs = 30000);
 
 } // namespace quorel

@@ -89,7 +89,7 @@ Modulo* Contexto::modulo(const QString& nome) const
 
 QStringList Contexto::criados() const
 {
-    QStringList r { QStringLiteral("TDados") };
+    QStringList r {QStringLiteral("TDados")};
     for (const auto& [n, m] : m_modulos)
         r << n;
     return r;

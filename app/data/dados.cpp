@@ -38,7 +38,7 @@ QString mensagemConexao(const ConfigBanco& config, const QString& causa)
                           " Se não encontrar esse arquivo restaure um backup \r\n ou contate o suporte do sistema !")
         .arg(config.caminho, onde, motivo);
 }
-}
+} // namespace
 
 bool IsFireBirdRunning()
 {
@@ -106,7 +106,7 @@ Dataset& TDados::novo(const QString& nome, const QString& sql, const QString& ta
 }
 
 namespace {
-const char* const kCamposServidorApp[] = { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" };
+const char* const kCamposServidorApp[] = {"SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP"};
 
 // True when the web-application link in the row qryParametro holds is half configured and
 // blanking it would change what is stored; qryParametro is read again first when `reler`.
@@ -141,7 +141,7 @@ void limparServidorApp(TDados& dados)
         if (!p.editando())
             p.editar();
         p.definir(QStringLiteral("SERVIDOR_APP"), QString());
-        for (const char* c : { "USUARIO_APP", "SENHA_APP", "DATABASE_APP" })
+        for (const char* c : {"USUARIO_APP", "SENHA_APP", "DATABASE_APP"})
             p.definir(QString::fromLatin1(c), TDados::Crypt(QStringLiteral("C"), QString()));
         p.gravar();
     } catch (...) {
@@ -251,12 +251,12 @@ bool TDados::DataModuleCreate()
         bool gravarServidor = false;
         Conexao.emTransacao(
             [&] {
-                qry(QStringLiteral("qryEmpresa")).reabrir();
-                qry(QStringLiteral("qryParametro")).reabrir();
-                // The parameters are read once: only a link to blank makes them read again.
-                gravarServidor = servidorAppPorLimpar(*this, false);
-                if (!gravarServidor)
-                    FEmail.GetEmail(*this);
+            qry(QStringLiteral("qryEmpresa")).reabrir();
+            qry(QStringLiteral("qryParametro")).reabrir();
+            // The parameters are read once: only a link to blank makes them read again.
+            gravarServidor = servidorAppPorLimpar(*this, false);
+            if (!gravarServidor)
+                FEmail.GetEmail(*this);
             },
             1, ModoTransacao::Leitura);
         if (gravarServidor) {
@@ -326,9 +326,7 @@ void TDados::CriptografaSenha()
             const bool cifrada = q.value(2).toString().trimmed() == QLatin1String("C");
             try {
                 // A hash whose flag was lost keeps its value; the rest becomes one.
-                pendentes.append({ q.value(0), !senhaUsuario::precisaRefazer(guardada)
-                                       ? guardada
-                                       : senhaUsuario::gerar(cifrada ? Crypt(QStringLiteral("D"), guardada) : guardada) });
+                pendentes.append({q.value(0), !senhaUsuario::precisaRefazer(guardada) ? guardada : senhaUsuario::gerar(cifrada ? Crypt(QStringLiteral("D"), guardada) : guardada)});
             } catch (const Erro& e) {
                 // Unreadable in the old form: left as it is (it never matched a login either).
                 LogWriter::padrao().error(QStringLiteral("conexao"),
@@ -337,7 +335,7 @@ void TDados::CriptografaSenha()
         }
         q.finish();
         for (const auto& [codigo, senha] : pendentes) {
-            Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"), { senha, codigo });
+            Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"), {senha, codigo});
         }
     });
 }
@@ -351,8 +349,8 @@ struct SegredosDaTabela {
     std::initializer_list<const char*> colunas;
 };
 const SegredosDaTabela kSegredosGuardados[] = {
-    { "VENDAS_PARAMETROS", "EMPRESA", { "EMAILSENHA", "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO" } },
-    { "CONFIG", "VERSAO", { "USUARIO_APP", "SENHA_APP", "DATABASE_APP" } },
+    {"VENDAS_PARAMETROS", "EMPRESA", {"EMAILSENHA", "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO"}},
+    {"CONFIG", "VERSAO", {"USUARIO_APP", "SENHA_APP", "DATABASE_APP"}},
 };
 } // namespace
 
@@ -372,10 +370,10 @@ int cifrarSegredosAntigos(TDados& dados)
     bool algum = false;
     conexao.emTransacao(
         [&] {
-            for (const SegredosDaTabela& t : kSegredosGuardados)
-                algum = algum
-                    || conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2").arg(QString::fromLatin1(t.tabela), condicao(t)))
-                           .isValid();
+        for (const SegredosDaTabela& t : kSegredosGuardados)
+            algum = algum
+                || conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2").arg(QString::fromLatin1(t.tabela), condicao(t)))
+                       .isValid();
         },
         1, ModoTransacao::Leitura);
     if (!algum)
@@ -399,15 +397,14 @@ int cifrarSegredosAntigos(TDados& dados)
                     if (guardado.isEmpty() || segredo::cifradoComChave(guardado))
                         continue;
                     try {
-                        novos.append({ colunas[i], segredo::cifrar(segredo::decifrar(guardado)) });
+                        novos.append({colunas[i], segredo::cifrar(segredo::decifrar(guardado))});
                     } catch (const Erro& e) {
                         // Not readable in the old form: left as it is; the screen asks for it again.
-                        LogWriter::padrao().error(QStringLiteral("conexao"), QStringLiteral("%1.%2 ilegível: %3")
-                                                                                  .arg(QString::fromLatin1(t.tabela), colunas[i], e.mensagem()));
+                        LogWriter::padrao().error(QStringLiteral("conexao"), QStringLiteral("%1.%2 ilegível: %3").arg(QString::fromLatin1(t.tabela), colunas[i], e.mensagem()));
                     }
                 }
                 if (!novos.isEmpty())
-                    linhas.append({ q.value(0), novos });
+                    linhas.append({q.value(0), novos});
             }
             q.finish();
             for (const auto& [chave, novos] : linhas) {
@@ -496,13 +493,13 @@ bool TDados::geradorSincronizado(const QString& tabela, const QString& campo)
         return *k;
     const QString gerador = QStringLiteral("GEN_") + tabela;
     const bool existe
-        = Conexao.valor(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), { gerador.left(31) }).isValid();
+        = Conexao.valor(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), {gerador.left(31)}).isValid();
     if (existe) {
         // Keep the generator at or above the highest key, whatever wrote the rows before. Only
         // the keys above the generator matter: read through the key's index from there, not
         // over the whole table (the first sale of the day would wait for a shop's history).
         const qint64 atual = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gerador)).toLongLong();
-        const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { atual });
+        const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), {atual});
         if (!acima.isNull() && acima.toLongLong() > atual)
             Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - atual));
     }
@@ -520,7 +517,7 @@ int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVarian
     if (filtra == QLatin1String("S")) {
         conferirIdentificador(where, Tabela, Campo);
         const QVariant m = Conexao.valor(
-            QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(campo, tabela, where.toUpper()), { Valor });
+            QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(campo, tabela, where.toUpper()), {Valor});
         return m.isNull() ? 1 : m.toInt() + 1;
     }
     if (geradorSincronizado(tabela, campo)) {
@@ -529,9 +526,9 @@ int TDados::Numerador(const QString& Tabela, const QString& Campo, const QVarian
         // A key written by hand or by an import since the last look is skipped over.
         for (int tentativa = 0; tentativa < 3; ++tentativa) {
             const qint64 v = Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(gerador)).toLongLong();
-            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, campo), { v }).isValid())
+            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tabela, campo), {v}).isValid())
                 return static_cast<int>(v);
-            const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), { v });
+            const QVariant acima = Conexao.valor(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %1 > ?").arg(campo, tabela), {v});
             if (!acima.isNull() && acima.toLongLong() > v)
                 Conexao.valor(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gerador).arg(acima.toLongLong() - v));
         }

@@ -239,7 +239,7 @@ public:
 private:
     void criarDatasets();
     Dataset& novo(const QString& nome, const QString& sql, const QString& tabela = {},
-                  const QStringList& chaves = { QStringLiteral("CODIGO") });
+                  const QStringList& chaves = {QStringLiteral("CODIGO")});
 
     Dialogos& m_dialogos;
     QHash<QString, std::shared_ptr<Dataset>> m_datasets;

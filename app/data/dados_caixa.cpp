@@ -26,7 +26,7 @@ QVariant campoDaEmpresa(TDados& d, const QString& campo)
         if (e.ativo() && !e.vazio() && !e.eof() && e.temCampo(campo) && !e.nulo(QStringLiteral("CODIGO")))
             return e.valor(campo);
     }
-    return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), { d.idEmpresa });
+    return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), {d.idEmpresa});
 }
 
 QVariant inteiroOuNulo(const QString& texto, const QString& nomeCampo)
@@ -58,9 +58,9 @@ int TDados::InsereCaixa(int empresa, int receber, Currency valor, const QString&
     Conexao.executar(QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, FKPLANO, FKCONTA, HISTORICO, ENTRADA, SAIDA, "
                                     "TRANSFERENCIA, HORA_EMISSAO, ECARTAO, ID_USUARIO, EMPRESA, FKRECEBER, DT_CADASTRO, "
                                     "TIPO_MOVIMENTO, FPG) VALUES (?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     { codigo, hoje, documento.left(20), plano, conta, historico.left(50),
-                       SimpleRoundTo(valor, 2).toString(2), transf, agora, cartao.left(1), usuario, empresa, receber, hoje,
-                       tipoMovimento.left(2), formaPagamento });
+                     {codigo, hoje, documento.left(20), plano, conta, historico.left(50),
+                      SimpleRoundTo(valor, 2).toString(2), transf, agora, cartao.left(1), usuario, empresa, receber, hoje,
+                      tipoMovimento.left(2), formaPagamento});
     return codigo;
 }
 
@@ -75,7 +75,7 @@ QString textoEstornoCaixa(Currency liquido, const QString& onde)
 QString EstornoVenda::texto() const
 {
     QStringList r;
-    for (const QString& t : { textoEstornoCaixa(caixa), textoEstornoCaixa(sessao, QStringLiteral("caixa do PDV")) })
+    for (const QString& t : {textoEstornoCaixa(caixa), textoEstornoCaixa(sessao, QStringLiteral("caixa do PDV"))})
         if (!t.isEmpty())
             r << t;
     if (receber > 0)
@@ -90,7 +90,7 @@ void ChecaRecebimentosDaVenda(TDados& dados, int venda)
                        "CAST(COALESCE(SUM(R.VALOR_RECEBIDO), 0) AS VARCHAR(30)), MAX(R.DATA) "
                        "FROM CRECEBER CR JOIN CRRECEBIMENTO R ON R.FKRECEBER = CR.CODIGO "
                        "WHERE CR.FK_VENDA = ? GROUP BY CR.CODIGO, CR.DOC ORDER BY CR.CODIGO"),
-        { venda });
+        {venda});
     if (!q.next())
         return;
     const QString doc = q.value(1).toString().trimmed();
@@ -109,7 +109,7 @@ EstornoVenda TDados::EstornaFinanceiro(int venda)
         // Deleting a received title would leave its receipts and their cash rows behind.
         ChecaRecebimentosDaVenda(*this, venda);
         const auto soma = [&](const char* sql) {
-            return dinheiroDe(Conexao.valor(QString::fromLatin1(sql), { venda }));
+            return dinheiroDe(Conexao.valor(QString::fromLatin1(sql), {venda}));
         };
         estorno.caixa = soma("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) "
                              "FROM CAIXA WHERE FKVENDA = ?");
@@ -117,7 +117,7 @@ EstornoVenda TDados::EstornaFinanceiro(int venda)
                               "AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?");
         QSqlQuery q = Conexao.executar(QStringLiteral("SELECT REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID FROM CRECEBER "
                                                       "WHERE FK_VENDA = ? ORDER BY CODIGO"),
-                                       { venda });
+                                       {venda});
         QSet<QString> vistos;
         while (q.next()) {
             const QString arquivo = q.value(0).toString();
@@ -132,20 +132,20 @@ EstornoVenda TDados::EstornaFinanceiro(int venda)
             const bool compartilhada = uuid.isEmpty()
                 ? Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER WHERE REMESSA_ARQUIVO = ? "
                                                "AND (FK_VENDA IS NULL OR FK_VENDA <> ?)"),
-                                { arquivo, venda })
+                                {arquivo, venda})
                       .isValid()
                 : Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER WHERE ID_CBR_REMESSA_UUID = ? "
                                                "AND (FK_VENDA IS NULL OR FK_VENDA <> ?)"),
-                                { uuid, venda })
+                                {uuid, venda})
                       .isValid();
             if (!compartilhada)
-                remessas.append({ arquivo, uuid });
+                remessas.append({arquivo, uuid});
         }
         q.finish();
-        Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKVENDA = ?"), { venda });
-        estorno.receber = Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_VENDA = ?"), { venda }).numRowsAffected();
-        Conexao.executar(QStringLiteral("DELETE FROM PESSOA_CONTA WHERE FKVENDA = ?"), { venda });
-        Conexao.executar(QStringLiteral("DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), { venda });
+        Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKVENDA = ?"), {venda});
+        estorno.receber = Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_VENDA = ?"), {venda}).numRowsAffected();
+        Conexao.executar(QStringLiteral("DELETE FROM PESSOA_CONTA WHERE FKVENDA = ?"), {venda});
+        Conexao.executar(QStringLiteral("DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), {venda});
         // Last, so that a failure above leaves the remittance files where they were.
         for (const auto& [arquivo, uuid] : remessas) {
             if (!uuid.isEmpty())
@@ -159,14 +159,14 @@ EstornoVenda TDados::EstornaFinanceiro(int venda)
 
 void TDados::LimpaCaixa(int receber)
 {
-    Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKRECEBER = ?"), { receber }); });
+    Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKRECEBER = ?"), {receber}); });
 }
 
 // Only the current company's receivables: another company's selection is its own.
 void TDados::limpaFlagCR(int cliente)
 {
     Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = 'N' WHERE FKCLIENTE = ? AND FKEMPRESA = ?"),
-                                                    { cliente, idEmpresa }); });
+                                               {cliente, idEmpresa}); });
 }
 
 // Only the current company's payables, as for the receivables.
@@ -174,7 +174,7 @@ void TDados::limpaFlagCP(int fornecedor)
 {
     Conexao.emTransacao([&] { Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = 'N', FK_USUARIO = NULL WHERE FKFORNECE = ? "
                                                               "AND FKEMPRESA = ? AND FLAG = 'S'"),
-                                                    { fornecedor, idEmpresa }); });
+                                               {fornecedor, idEmpresa}); });
 }
 
 int TDados::DiasAtraso(int carencia, const QDate& referencia, const QDate& vencimento)
@@ -206,7 +206,7 @@ QString TDados::GetParcelas(int venda)
 {
     QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CR.DTVENCIMENTO, CR.VALOR FROM CRECEBER CR "
                                                   "WHERE CR.FK_VENDA = ? ORDER BY CR.CODIGO"),
-                                   { venda });
+                                   {venda});
     QString r;
     while (q.next()) {
         const QDate vencimento = q.value(0).toDate();
@@ -220,14 +220,14 @@ QString TDados::GetParcelas(int venda)
 int TDados::BuscaIntervalo(const QString& tipo)
 {
     return Conexao
-        .valor(QStringLiteral("SELECT FIRST 1 INTERVALO FROM FORMA_PAGAMENTO WHERE TIPO = ? ORDER BY CODIGO"), { tipo })
+        .valor(QStringLiteral("SELECT FIRST 1 INTERVALO FROM FORMA_PAGAMENTO WHERE TIPO = ? ORDER BY CODIGO"), {tipo})
         .toInt();
 }
 
 bool TDados::AjustaPreco(int produto, int compra, Currency precoVenda, Currency custo)
 {
     try {
-        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT PERC_CUSTO FROM PRODUTO WHERE CODIGO = ?"), { produto });
+        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT PERC_CUSTO FROM PRODUTO WHERE CODIGO = ?"), {produto});
         if (!q.next())
             return false;
         const Currency percCusto = dinheiroDe(q.value(0));
@@ -247,8 +247,8 @@ bool TDados::AjustaPreco(int produto, int compra, Currency precoVenda, Currency 
                                         "DATA_PRECO = CASE WHEN PR_VENDA IS DISTINCT FROM CAST(? AS NUMERIC(18,2)) "
                                         "THEN CURRENT_DATE ELSE DATA_PRECO END, "
                                         "PR_VENDA = CAST(? AS NUMERIC(18,2)), MARGEM = ?, ULT_COMPRA = ? WHERE CODIGO = ?"),
-                         { prCusto.toString(2), prCusto2.toString(2), prVenda.toString(2), prVenda.toString(2), margem,
-                           compra, produto });
+                         {prCusto.toString(2), prCusto2.toString(2), prVenda.toString(2), prVenda.toString(2), margem,
+                          compra, produto});
         return true;
     } catch (const Erro&) {
         return false;
@@ -261,7 +261,7 @@ bool TDados::AjustaPreco(int produto, int compra, Currency precoVenda, Currency 
 void TDados::AlteraDataPreco(int produto)
 {
     Conexao.emTransacao([&] {
-        Conexao.executar(QStringLiteral("UPDATE PRODUTO SET DATA_PRECO = CURRENT_DATE WHERE CODIGO = ?"), { produto });
+        Conexao.executar(QStringLiteral("UPDATE PRODUTO SET DATA_PRECO = CURRENT_DATE WHERE CODIGO = ?"), {produto});
     });
 }
 
@@ -270,7 +270,7 @@ void TDados::estornaserial(int serial)
     Conexao.emTransacao([&] {
         Conexao.executar(QStringLiteral("UPDATE PRODUTO_SERIAL SET DOC_SAIDA = NULL, SITUACAO = NULL, DATA_BAIXA = NULL "
                                         "WHERE CODIGO = ?"),
-                         { serial });
+                         {serial});
     });
 }
 

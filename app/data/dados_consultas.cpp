@@ -39,13 +39,13 @@ QVariant primeiroValor(Dataset& ds)
 // Tocantins, whose columns are P_I and T_O. Only the 27 codes become part of the SQL text.
 QString colunaIcms(const QString& destino)
 {
-    static const QStringList ufs = { QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
-                                     QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
-                                     QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
-                                     QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
-                                     QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-                                     QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
-                                     QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO") };
+    static const QStringList ufs = {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
+                                    QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+                                    QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
+                                    QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
+                                    QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+                                    QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
+                                    QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
     const QString uf = destino.trimmed().toUpper();
     if (!ufs.contains(uf))
         return {};
@@ -65,7 +65,7 @@ int TDados::buscacodigoProduto(const QString& sql, const QString& parametro)
     QList<std::pair<QString, QVariant>> params;
     const auto m = reParametro.match(sql);
     if (m.hasMatch())
-        params.append({ m.captured(1), parametro });
+        params.append({m.captured(1), parametro});
     Dataset& ds = consultar(*this, QStringLiteral("qryConsulta"), sql, params);
     const QVariant v = primeiroValor(ds);
     if (!v.isValid() || v.isNull())
@@ -77,7 +77,7 @@ QString TDados::BuscaDescricaoProduto(int codigo)
 {
     return primeiroValor(consultar(*this, QStringLiteral("qryConsulta"),
                                    QStringLiteral("select DESCRICAO from produto where codigo=:codigo"),
-                                   { { QStringLiteral("codigo"), codigo } }))
+                                   {{QStringLiteral("codigo"), codigo}}))
         .toString();
 }
 
@@ -85,14 +85,14 @@ QString TDados::BuscaDescricaoProdutoBarra(const QString& barra)
 {
     return primeiroValor(consultar(*this, QStringLiteral("qryConsulta"),
                                    QStringLiteral("select DESCRICAO from produto where codbarra=:codigo"),
-                                   { { QStringLiteral("codigo"), barra } }))
+                                   {{QStringLiteral("codigo"), barra}}))
         .toString();
 }
 
 QString TDados::PegaNomePessoa(int codigo)
 {
     return primeiroValor(consultar(*this, QStringLiteral("qryConsulta"), QStringLiteral("select razao from pessoa where codigo=:cod"),
-                                   { { QStringLiteral("cod"), codigo } }))
+                                   {{QStringLiteral("cod"), codigo}}))
         .toString();
 }
 
@@ -100,7 +100,7 @@ QString TDados::buscaemailPessoa(int codigo)
 {
     return primeiroValor(consultar(*this, QStringLiteral("qryConsulta"),
                                    QStringLiteral("select email1 from pessoa where codigo=:codigo"),
-                                   { { QStringLiteral("codigo"), codigo } }))
+                                   {{QStringLiteral("codigo"), codigo}}))
         .toString();
 }
 
@@ -108,7 +108,7 @@ int TDados::BuscaCodigoIbge(const QString& cidade, const QString& uf)
 {
     return primeiroValor(consultar(*this, QStringLiteral("qryConsulta"),
                                    QStringLiteral("SELECT CODIGO FROM CIDADE WHERE DESCRICAO=:DESCRI AND UF=:UF"),
-                                   { { QStringLiteral("DESCRI"), cidade }, { QStringLiteral("UF"), uf } }))
+                                   {{QStringLiteral("DESCRI"), cidade}, {QStringLiteral("UF"), uf}}))
         .toInt();
 }
 
@@ -129,7 +129,7 @@ Currency TDados::BuscaIcms(const QString& /*tipo*/, const QString& origem, const
 bool TDados::BuscaPlanoConta(int codigo)
 {
     return !consultar(*this, QStringLiteral("qryConsulta"), QStringLiteral("SELECT CODIGO FROM PLANO WHERE CODIGO=:CODIGO"),
-                      { { QStringLiteral("CODIGO"), codigo } })
+                      {{QStringLiteral("CODIGO"), codigo}})
                 .vazio();
 }
 
@@ -137,7 +137,7 @@ int TDados::buscafpg(const QString& tipo)
 {
     return primeiroValor(consultar(*this, QStringLiteral("qryExecute"),
                                    QStringLiteral(" select codigo from FORMA_PAGAMENTO where tipo=:TP"),
-                                   { { QStringLiteral("TP"), tipo } }))
+                                   {{QStringLiteral("TP"), tipo}}))
         .toInt();
 }
 
@@ -146,7 +146,7 @@ int TDados::GeraNumeroNFe(int empresa, int serie)
     return primeiroValor(consultar(*this, QStringLiteral("qryConsulta"),
                                    QStringLiteral("SELECT COALESCE(MAX(NUMERO),0) qtd FROM NFE_MASTER WHERE SERIE=:SERIE "
                                                   "AND FKEMPRESA=:EMPRESA"),
-                                   { { QStringLiteral("SERIE"), serie }, { QStringLiteral("EMPRESA"), empresa } }))
+                                   {{QStringLiteral("SERIE"), serie}, {QStringLiteral("EMPRESA"), empresa}}))
         .toInt();
 }
 
@@ -158,7 +158,7 @@ bool TDados::checanfce(int venda, int* numero)
         Dataset& ds = consultar(*this, QStringLiteral("qryConsulta"),
                                 QStringLiteral("select NUMERO FROM NFCE_MASTER WHERE FK_VENDA=:ID AND SITUACAO<>'G' "
                                                "AND SITUACAO<>'O'"),
-                                { { QStringLiteral("ID"), venda } });
+                                {{QStringLiteral("ID"), venda}});
         if (ds.vazio())
             return false;
         ds.primeiro();
@@ -187,7 +187,7 @@ int TDados::RetornoNumeroBoleto()
             *this, QStringLiteral("qryNumeroBoleto"),
             QStringLiteral("select coalesce(numero_boleto,0) from cbr_config "
                            "order by case when id_empresa = :EMPRESA then 0 else 1 end, id_empresa"),
-            { { QStringLiteral("EMPRESA"), idEmpresa } }));
+            {{QStringLiteral("EMPRESA"), idEmpresa}}));
         piso = std::max<qint64>(1, inicial.toLongLong());
     }
     // MAX()+1 read in a snapshot gives two terminals the same number. The number is drawn from
@@ -203,7 +203,7 @@ int TDados::RetornoNumeroBoleto()
 void TDados::UpdateTipoBoleto(int receber)
 {
     Dataset& ds = consultar(*this, QStringLiteral("qryExecute"), QStringLiteral("select nboleto from creceber where codigo=:codigo"),
-                            { { QStringLiteral("codigo"), receber } });
+                            {{QStringLiteral("codigo"), receber}});
     if (!ds.vazio() && !ds.nulo(QStringLiteral("NBOLETO")))
         return;
     // The receivable is only numbered when it still has no number, so a second call (or
@@ -215,7 +215,7 @@ void TDados::UpdateTipoBoleto(int receber)
                 const int numero = RetornoNumeroBoleto();
                 Conexao.executar(
                     QStringLiteral("update creceber set TIPO='B', NBOLETO=? where codigo=? and NBOLETO is null"),
-                    { numero, receber });
+                    {numero, receber});
             });
             return;
         } catch (const ErroBanco& e) {
@@ -229,7 +229,7 @@ void TDados::DeletaRemessa(const QString& arquivo, const QString& identificador)
 {
     if (!arquivo.isEmpty() && QFile::exists(arquivo))
         QFile::remove(arquivo);
-    Conexao.executar(QStringLiteral("update cbr_remessa set CANCELADA='S' where ID_CBR_REMESSA_UUID=?"), { identificador });
+    Conexao.executar(QStringLiteral("update cbr_remessa set CANCELADA='S' where ID_CBR_REMESSA_UUID=?"), {identificador});
 }
 
 void TDados::InsereMensagemZap(const QString& anexo, const QString& fone, const QString& origem, const QString& empresa,

@@ -54,7 +54,7 @@ QVariant campoEmpresa(TDados& d, const QString& campo)
     Dataset& e = d.qry(QStringLiteral("qryEmpresa"));
     if (posicionado(e) && e.temCampo(campo) && !e.nulo(QStringLiteral("CODIGO")))
         return e.valor(campo);
-    return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), { d.idEmpresa });
+    return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), {d.idEmpresa});
 }
 
 // The company parameter of a company-scoped query, when the opener has not set it.
@@ -130,15 +130,15 @@ QString situacaoAbertoFechado(const QString& s)
 QString campoDaEtiqueta(const QString& descricao)
 {
     static const QHash<QString, QString> mapa = {
-        { QStringLiteral("CÓDIGO"), QStringLiteral("FK_PRODUTO") },
-        { QStringLiteral("DESCRIÇÃO"), QStringLiteral("DESCRICAO") },
-        { QStringLiteral("CÓDIGO DE BARRA"), QStringLiteral("CODBARRA") },
-        { QStringLiteral("REFERÊNCIA"), QStringLiteral("REFERENCIA") },
-        { QStringLiteral("PREÇO"), QStringLiteral("PR_VENDA") },
-        { QStringLiteral("PREÇO ATACADO"), QStringLiteral("PRECO_ATACADO") },
-        { QStringLiteral("UNIDADE"), QStringLiteral("UNIDADE") },
-        { QStringLiteral("GRUPO"), QStringLiteral("GRUPO") },
-        { QStringLiteral("LOCALIZAÇÃO"), QStringLiteral("LOCALIZACAO") },
+        {QStringLiteral("CÓDIGO"), QStringLiteral("FK_PRODUTO")},
+        {QStringLiteral("DESCRIÇÃO"), QStringLiteral("DESCRICAO")},
+        {QStringLiteral("CÓDIGO DE BARRA"), QStringLiteral("CODBARRA")},
+        {QStringLiteral("REFERÊNCIA"), QStringLiteral("REFERENCIA")},
+        {QStringLiteral("PREÇO"), QStringLiteral("PR_VENDA")},
+        {QStringLiteral("PREÇO ATACADO"), QStringLiteral("PRECO_ATACADO")},
+        {QStringLiteral("UNIDADE"), QStringLiteral("UNIDADE")},
+        {QStringLiteral("GRUPO"), QStringLiteral("GRUPO")},
+        {QStringLiteral("LOCALIZAÇÃO"), QStringLiteral("LOCALIZACAO")},
     };
     return mapa.value(descricao);
 }
@@ -152,27 +152,27 @@ void TDados::criarDatasets()
 
     // --- configuration ------------------------------------------------------------------------
     novo(QStringLiteral("qryParametro"), QStringLiteral("SELECT * FROM CONFIG"), QStringLiteral("CONFIG"),
-         { QStringLiteral("VERSAO") });
+         {QStringLiteral("VERSAO")});
     novo(QStringLiteral("qryConfig"), QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = :ID"),
-         QStringLiteral("VENDAS_PARAMETROS"), { QStringLiteral("EMPRESA") });
+         QStringLiteral("VENDAS_PARAMETROS"), {QStringLiteral("EMPRESA")});
     novo(QStringLiteral("qryTerminal"), QStringLiteral("SELECT * FROM VENDAS_TERMINAIS WHERE NOME = :NOME"),
-         QStringLiteral("VENDAS_TERMINAIS"), { QStringLiteral("NOME") });
+         QStringLiteral("VENDAS_TERMINAIS"), {QStringLiteral("NOME")});
     novo(QStringLiteral("qryVersao"), QStringLiteral("SELECT VT.* FROM VENDAS_TERMINAIS VT WHERE VT.NOME = :VT"),
-         QStringLiteral("VENDAS_TERMINAIS"), { QStringLiteral("NOME") });
+         QStringLiteral("VENDAS_TERMINAIS"), {QStringLiteral("NOME")});
     novo(QStringLiteral("qryEmpresa"),
          QStringLiteral("SELECT EMP.*, CID.CODUF VIRTUAL_ID_UF, CID.UF VIRTUAL_UF FROM EMPRESA EMP "
                         "LEFT JOIN CIDADE CID ON CID.CODIGO = EMP.ID_CIDADE /*where*/ /*ordem*/"),
          QStringLiteral("EMPRESA"));
     novo(QStringLiteral("qryPesqEmp"), QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY FANTASIA"));
     novo(QStringLiteral("qrySped_Config"), QStringLiteral("SELECT * FROM SPED_CONFIG WHERE FK_EMPRESA = :EMPRESA"),
-         QStringLiteral("SPED_CONFIG"), { QStringLiteral("FK_EMPRESA") });
+         QStringLiteral("SPED_CONFIG"), {QStringLiteral("FK_EMPRESA")});
     novo(QStringLiteral("qrySped_contador"), QStringLiteral("SELECT * FROM CONTADOR /*where*/ /*ordem*/"),
          QStringLiteral("CONTADOR"));
     novo(QStringLiteral("qryRespTecnico"), QStringLiteral("SELECT * FROM RESPONSAVEL_TECNICO"),
-         QStringLiteral("RESPONSAVEL_TECNICO"), { QStringLiteral("CNPJ") });
+         QStringLiteral("RESPONSAVEL_TECNICO"), {QStringLiteral("CNPJ")});
     novo(QStringLiteral("qryProdImpPadrao"),
          QStringLiteral("SELECT * FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = :EMPRESA ORDER BY CODIGO"),
-         QStringLiteral("PRODUTO_IMPOSTOS_PADRAO"), { QStringLiteral("EMPRESA"), C });
+         QStringLiteral("PRODUTO_IMPOSTOS_PADRAO"), {QStringLiteral("EMPRESA"), C});
 
     // --- users and screens ----------------------------------------------------------------------
     novo(QStringLiteral("qryUsuarios"), QStringLiteral("SELECT * FROM USUARIOS /*where*/ /*ordem*/"), QStringLiteral("USUARIOS"));
@@ -182,9 +182,9 @@ void TDados::criarDatasets()
     const QString sqlPermissoes = QStringLiteral(
         "SELECT P.*, T.NOME, T.PAI FROM PEMISSOES P LEFT JOIN TELAS T ON T.CODIGO = P.FKTELA /*where*/ /*ordem*/");
     novo(QStringLiteral("qryPermissoes"), sqlPermissoes, QStringLiteral("PEMISSOES"),
-         { QStringLiteral("FKTELA"), QStringLiteral("FKUSUARIO") });
+         {QStringLiteral("FKTELA"), QStringLiteral("FKUSUARIO")});
     novo(QStringLiteral("qryPermissoesBotao"), sqlPermissoes, QStringLiteral("PEMISSOES"),
-         { QStringLiteral("FKTELA"), QStringLiteral("FKUSUARIO") });
+         {QStringLiteral("FKTELA"), QStringLiteral("FKUSUARIO")});
     novo(QStringLiteral("qryIdiomas"), QStringLiteral("SELECT * FROM IDIOMAS /*where*/ /*ordem*/"), QStringLiteral("IDIOMAS"));
     novo(QStringLiteral("qryTradutor"), QStringLiteral("SELECT * FROM TRADUTOR /*where*/ /*ordem*/"), QStringLiteral("TRADUTOR"));
 
@@ -197,9 +197,9 @@ void TDados::criarDatasets()
          QStringLiteral("SELECT * FROM PESSOA WHERE CLI = 'S' AND RAZAO LIKE :RAZAO /*where*/ ORDER BY RAZAO"),
          QStringLiteral("PESSOA"));
     novo(QStringLiteral("qryCobranca"), QStringLiteral("SELECT * FROM PESSOA_COBRANCA WHERE FKCLIENTE = :FKCLIENTE"),
-         QStringLiteral("PESSOA_COBRANCA"), { QStringLiteral("FKCLIENTE") });
+         QStringLiteral("PESSOA_COBRANCA"), {QStringLiteral("FKCLIENTE")});
     novo(QStringLiteral("qryEntrega"), QStringLiteral("SELECT * FROM PESSOA_ENTREGA WHERE FKCLIENTE = :FKCLIENTE"),
-         QStringLiteral("PESSOA_ENTREGA"), { QStringLiteral("FKCLIENTE") });
+         QStringLiteral("PESSOA_ENTREGA"), {QStringLiteral("FKCLIENTE")});
     novo(QStringLiteral("qryVendedor"),
          QStringLiteral("SELECT * FROM VENDEDORES WHERE EMPRESA = :EMPRESA /*where*/ /*ordem*/"), QStringLiteral("VENDEDORES"));
     novo(QStringLiteral("qryVdd"), QStringLiteral("SELECT * FROM VENDEDORES ORDER BY NOME"), QStringLiteral("VENDEDORES"));
@@ -237,12 +237,12 @@ void TDados::criarDatasets()
          QStringLiteral("PRODUTO"));
     novo(QStringLiteral("qryAcerta"), QStringLiteral("SELECT * FROM ACERTA_ESTOQUE WHERE CODIGO = -1"),
          QStringLiteral("ACERTA_ESTOQUE"));
-    for (const auto& [nome, tabela] : { std::pair { "qryGrupo", "GRUPO" }, { "qryUnidade", "UNIDADE" }, { "qryMarca", "MARCA" }, { "qryPrincipio", "PRINCIPIO_ATIVO" }, { "qryTipoTecido", "TIPO_TECIDO" }, { "qrySabores", "SABORES" }, { "qryTabPreco", "TABELA_PRECO" }, { "qryCSOSN", "CSOSN" }, { "qryCFOP", "CFOP" }, { "qryDesoneracao", "MOTIVO_DESONERACAO" }, { "qryLCP", "NFSE_LCP" }, { "qryCidade", "CIDADE" }, { "qryPaises", "PAISES" }, { "qryEtiqueta", "ETIQUETAS" }, { "qryEtq_impressao", "ETIQUETA_IMPRESSAO" }, { "qryVeiculo_tipo", "VEICULO_TIPO" }, { "qryVeiculo_Carroceria", "VEICULO_CARROCERIA" } }) {
+    for (const auto& [nome, tabela] : {std::pair {"qryGrupo", "GRUPO"}, {"qryUnidade", "UNIDADE"}, {"qryMarca", "MARCA"}, {"qryPrincipio", "PRINCIPIO_ATIVO"}, {"qryTipoTecido", "TIPO_TECIDO"}, {"qrySabores", "SABORES"}, {"qryTabPreco", "TABELA_PRECO"}, {"qryCSOSN", "CSOSN"}, {"qryCFOP", "CFOP"}, {"qryDesoneracao", "MOTIVO_DESONERACAO"}, {"qryLCP", "NFSE_LCP"}, {"qryCidade", "CIDADE"}, {"qryPaises", "PAISES"}, {"qryEtiqueta", "ETIQUETAS"}, {"qryEtq_impressao", "ETIQUETA_IMPRESSAO"}, {"qryVeiculo_tipo", "VEICULO_TIPO"}, {"qryVeiculo_Carroceria", "VEICULO_CARROCERIA"}}) {
         const QString t = QString::fromLatin1(tabela);
         novo(QString::fromLatin1(nome), QStringLiteral("SELECT * FROM %1 /*where*/ /*ordem*/").arg(t), t);
     }
     novo(QStringLiteral("qryBuscaIcms"), QStringLiteral("SELECT * FROM TABELA_ICMS WHERE ORIGEM = :ORIGEM"),
-         QStringLiteral("TABELA_ICMS"), { QStringLiteral("ORIGEM") });
+         QStringLiteral("TABELA_ICMS"), {QStringLiteral("ORIGEM")});
 
     // --- cash and finance -----------------------------------------------------------------------
     novo(QStringLiteral("qryContas"), QStringLiteral("SELECT * FROM CONTAS WHERE DESCRICAO LIKE :DESCRI /*where*/ /*ordem*/"),
@@ -325,7 +325,7 @@ void TDados::criarDatasets()
     novo(QStringLiteral("qryCompra"),
          QStringLiteral("SELECT CO.*, FORN.RAZAO FROM COMPRA CO LEFT JOIN PESSOA FORN ON FORN.CODIGO = CO.FORNECEDOR "
                         "WHERE CO.EMPRESA = :ID /*where*/ /*ordem*/"),
-         QStringLiteral("COMPRA"), { QStringLiteral("ID") });
+         QStringLiteral("COMPRA"), {QStringLiteral("ID")});
     novo(QStringLiteral("qryPedidoCompra"),
          QStringLiteral("SELECT PC.*, FORN.RAZAO FROM PEDIDO_COMPRA_MASTER PC LEFT JOIN PESSOA FORN ON FORN.CODIGO = PC.FK_FORNECEDOR "
                         "WHERE PC.EMPRESA = :ID /*where*/ /*ordem*/"),
@@ -349,7 +349,7 @@ void TDados::criarDatasets()
 
     // --- transport ----------------------------------------------------------------------------
     novo(QStringLiteral("qryVeiculos_cavalo"), QStringLiteral("SELECT * FROM VEICULOS_CAVALO /*where*/ /*ordem*/"),
-         QStringLiteral("VEICULOS_CAVALO"), { QStringLiteral("PLACA") });
+         QStringLiteral("VEICULOS_CAVALO"), {QStringLiteral("PLACA")});
     novo(QStringLiteral("qryVeiculos_Reboque"),
          QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO LIKE :PLACA /*where*/ /*ordem*/"),
          QStringLiteral("VEICULOS_REBOQUE"));
@@ -382,14 +382,14 @@ void TDados::criarDatasets()
     // --- message queue and scratch ------------------------------------------------------------
     novo(QStringLiteral("qryMensagemZap"), QStringLiteral("SELECT * FROM MENSAGEM_ZAP WHERE CODIGO = -1"),
          QStringLiteral("MENSAGEM_ZAP"));
-    for (const char* nome : { "qryNumerador", "qryExecute", "qryConsulta", "qryUpdate", "qryRegistro", "qryNumeroBoleto",
-                              "qryAtualiza" })
+    for (const char* nome : {"qryNumerador", "qryExecute", "qryConsulta", "qryUpdate", "qryRegistro", "qryNumeroBoleto",
+                             "qryAtualiza"})
         novo(QString::fromLatin1(nome), QString());
 
     // ========================= rules ===========================================================
 
     // Company parameters the opener did not set take the current company.
-    for (const auto& [nome, par] : { std::pair { "qryConfig", "ID" }, { "qrySped_Config", "EMPRESA" }, { "qryProdImpPadrao", "EMPRESA" }, { "qryPessoas", "ID" }, { "qryVendedor", "EMPRESA" }, { "qryTransp", "EMPRESA" }, { "qryCC", "ID" }, { "qryProdutos", "ID" }, { "qryProd", "ID" }, { "qryPlano", "ID" }, { "qryCaixa", "ID" }, { "qryCR", "ID" }, { "qryCP", "ID" }, { "qryOrcamento", "ID" }, { "qryPedidoSelfService", "EMPRESA" }, { "qryCompra", "ID" }, { "qryPedidoCompra", "ID" }, { "qrySped", "EMPRESA" } })
+    for (const auto& [nome, par] : {std::pair {"qryConfig", "ID"}, {"qrySped_Config", "EMPRESA"}, {"qryProdImpPadrao", "EMPRESA"}, {"qryPessoas", "ID"}, {"qryVendedor", "EMPRESA"}, {"qryTransp", "EMPRESA"}, {"qryCC", "ID"}, {"qryProdutos", "ID"}, {"qryProd", "ID"}, {"qryPlano", "ID"}, {"qryCaixa", "ID"}, {"qryCR", "ID"}, {"qryCP", "ID"}, {"qryOrcamento", "ID"}, {"qryPedidoSelfService", "EMPRESA"}, {"qryCompra", "ID"}, {"qryPedidoCompra", "ID"}, {"qrySped", "EMPRESA"}})
         empresaPorPadrao(*this, q(QString::fromLatin1(nome)), QString::fromLatin1(par));
 
     // People.
@@ -400,7 +400,7 @@ void TDados::criarDatasets()
             ds.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
             ds.definir(QStringLiteral("CLI"), QStringLiteral("S"));
             ds.definir(QStringLiteral("EMPRESA"), empresaAtual(*this));
-            for (const char* c : { "FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE" })
+            for (const char* c : {"FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE"})
                 ds.definir(QString::fromLatin1(c), QStringLiteral("N"));
             ds.definir(QStringLiteral("IE"), QString());
             ds.definir(QStringLiteral("LIMITE"), Currency());
@@ -422,7 +422,7 @@ void TDados::criarDatasets()
     q(QStringLiteral("qryProdutos")).antesDeAbrir = [this, antes = q(QStringLiteral("qryProdutos")).antesDeAbrir](Dataset& ds) {
         if (antes)
             antes(ds);
-        for (const char* n : { "qryGrupo", "qryUnidade", "qryFornecedor" })
+        for (const char* n : {"qryGrupo", "qryUnidade", "qryFornecedor"})
             qry(QString::fromLatin1(n)).reabrir();
     };
     chaveAoGravar(*this, q(QStringLiteral("qryGrupo")), QStringLiteral("GRUPO"));
@@ -438,7 +438,7 @@ void TDados::criarDatasets()
         Dataset& cx = q(QStringLiteral("qryCaixa"));
         encadear(cx.aoNovoRegistro, [](Dataset& ds) { ds.definir(QStringLiteral("DT_CADASTRO"), QDate::currentDate()); });
         chaveAoGravar(*this, cx, QStringLiteral("CAIXA"));
-        totais(cx, { { QStringLiteral("TENTRADA"), QStringLiteral("ENTRADA") }, { QStringLiteral("TSAIDA"), QStringLiteral("SAIDA") } });
+        totais(cx, {{QStringLiteral("TENTRADA"), QStringLiteral("ENTRADA")}, {QStringLiteral("TSAIDA"), QStringLiteral("SAIDA")}});
         cx.adicionarCalculado(QStringLiteral("TSALDO"));
         // Only a new transfer row gets its mirror: editing a transfer later must not add another.
         // The dataset writes the row and runs the after-post event in one transaction, so the
@@ -491,7 +491,7 @@ void TDados::criarDatasets()
         Dataset& crr = q(QStringLiteral("qryCRRecebimento"));
         detalhe(crr, cr, QStringLiteral("CODIGO"), C);
         encadear(cr.depoisDeAbrir, [&crr](Dataset&) { crr.reabrir(); });
-        totais(cr, { { QStringLiteral("TTOTAL"), QStringLiteral("VALOR") }, { QStringLiteral("TJUROS"), QStringLiteral("JUROS") }, { QStringLiteral("TDESCONTO"), QStringLiteral("DESCONTO") }, { QStringLiteral("TRECEBIDO"), QStringLiteral("VRECEBIDO") }, { QStringLiteral("TSALDO"), QStringLiteral("VL_RESTANTE") } });
+        totais(cr, {{QStringLiteral("TTOTAL"), QStringLiteral("VALOR")}, {QStringLiteral("TJUROS"), QStringLiteral("JUROS")}, {QStringLiteral("TDESCONTO"), QStringLiteral("DESCONTO")}, {QStringLiteral("TRECEBIDO"), QStringLiteral("VRECEBIDO")}, {QStringLiteral("TSALDO"), QStringLiteral("VL_RESTANTE")}});
         Dataset& cp = q(QStringLiteral("qryCP"));
         Dataset& cpp = q(QStringLiteral("qryCPPagamento"));
         detalhe(cpp, cp, QStringLiteral("CODIGO"), C);
@@ -547,7 +547,7 @@ void TDados::criarDatasets()
         e.aoValidarCampo(QStringLiteral("ID_CIDADE"), [this](Dataset&, const QVariant& v) {
             if (v.isNull() || v.toLongLong() == 0)
                 return;
-            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM CIDADE WHERE CODIGO = ?"), { v }).isValid())
+            if (!Conexao.valor(QStringLiteral("SELECT 1 FROM CIDADE WHERE CODIGO = ?"), {v}).isValid())
                 throw Erro(QStringLiteral("Cidade de código %1 não encontrada no cadastro de cidades.").arg(v.toString()));
         });
         // The joined city columns follow the new city at once, so UF and ID_UF never keep the
@@ -556,7 +556,7 @@ void TDados::criarDatasets()
             if (!ds.editando())
                 return;
             QSqlQuery c = Conexao.executar(QStringLiteral("SELECT CODUF, UF FROM CIDADE WHERE CODIGO = ?"),
-                                           { ds.valor(QStringLiteral("ID_CIDADE")) });
+                                           {ds.valor(QStringLiteral("ID_CIDADE"))});
             const bool achou = c.next();
             ds.definir(QStringLiteral("VIRTUAL_ID_UF"), achou ? c.value(0) : QVariant());
             ds.definir(QStringLiteral("VIRTUAL_UF"), achou ? c.value(1) : QVariant());

@@ -125,8 +125,7 @@ void TDMEstoque::moverSaldo(const QString& sql, const QVariantList& valores, int
     Conexao& c = m_dados.Conexao;
     if (c.executar(sql, valores).numRowsAffected() > 0)
         return;
-    const QVariant servico =
-        c.valorConfirmado(QStringLiteral("SELECT COALESCE(SERVICO, 'N') FROM PRODUTO WHERE CODIGO = ?"), { produto });
+    const QVariant servico = c.valorConfirmado(QStringLiteral("SELECT COALESCE(SERVICO, 'N') FROM PRODUTO WHERE CODIGO = ?"), {produto});
     if (!servico.isValid() || servico.toString().trimmed() != QLatin1String("N"))
         return;
     throw ErroBanco(QStringLiteral("A atualização do saldo do produto %1 não encontrou o registro.").arg(produto),
@@ -156,7 +155,7 @@ void TDMEstoque::atualizaEstoque(int produto, QChar movimento, QChar tipo, Quant
     const Quantidade delta = quantidade - anterior;
     if (delta.isNegative()) {
         // A product that does not exist is skipped silently, even with a lowered quantity.
-        if (m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM PRODUTO WHERE CODIGO = ?"), { produto }).isValid())
+        if (m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM PRODUTO WHERE CODIGO = ?"), {produto}).isValid())
             throw Erro(msgNegativo());
         return;
     }
@@ -170,7 +169,7 @@ void TDMEstoque::atualizaEstoque(int produto, QChar movimento, QChar tipo, Quant
     // another terminal in between is never overwritten.
     moverSaldo(QStringLiteral("UPDATE PRODUTO SET %1 = COALESCE(%1, 0) %2 CAST(? AS NUMERIC(18,4)) WHERE CODIGO = ? AND %3")
                    .arg(coluna, sinal, estoque::produtoComSaldo(QString())),
-               { delta.toString(4), produto }, produto);
+               {delta.toString(4), produto}, produto);
 }
 
 void TDMEstoque::atualizaGrade(int grade, Currency preco, QChar movimento, Quantidade quantidade)
@@ -186,14 +185,14 @@ void TDMEstoque::atualizaGrade(int grade, Currency preco, QChar movimento, Quant
             m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO_GRADE SET QTD = COALESCE(QTD, 0) %1 CAST(? AS NUMERIC(18,4)), "
                                                     "PRECO = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?")
                                          .arg(sinal),
-                                     { quantidade.toString(4), precoTexto, grade });
+                                     {quantidade.toString(4), precoTexto, grade});
         else
             m_dados.Conexao.executar(
                 QStringLiteral("UPDATE PRODUTO_GRADE SET QTD = COALESCE(QTD, 0) %1 CAST(? AS NUMERIC(18,4)) WHERE CODIGO = ?").arg(sinal),
-                { quantidade.toString(4), grade });
+                {quantidade.toString(4), grade});
     } else if (comPreco) {
         m_dados.Conexao.executar(QStringLiteral("UPDATE PRODUTO_GRADE SET PRECO = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?"),
-                                 { precoTexto, grade });
+                                 {precoTexto, grade});
     }
 }
 
@@ -204,10 +203,10 @@ void TDMEstoque::atualizaComposicao(int produto, QChar movimento, QChar tipo, Qu
         QStringLiteral("SELECT C.ID_PRODUTO, C.QUANTIDADE FROM PRODUTO_COMPOSICAO C "
                        "JOIN PRODUTO K ON K.CODIGO = C.FK_PRODUTO AND K.COMPOSICAO = 'S' "
                        "WHERE C.FK_PRODUTO = ? ORDER BY C.ID_PRODUTO"),
-        { produto });
+        {produto});
     QList<std::pair<int, Quantidade>> componentes;
     while (q.next())
-        componentes.append({ q.value(0).toInt(), dinheiroDe(q.value(1)) });
+        componentes.append({q.value(0).toInt(), dinheiroDe(q.value(1))});
     q.finish();
     if (componentes.isEmpty())
         return;
@@ -218,7 +217,7 @@ void TDMEstoque::atualizaComposicao(int produto, QChar movimento, QChar tipo, Qu
     for (const auto& [componente, fator] : componentes) {
         const bool negativo = fator.isNegative() ? delta > Currency() : (delta.isNegative() && !fator.isZero());
         if (negativo
-            && m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM PRODUTO WHERE CODIGO = ?"), { componente }).isValid())
+            && m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM PRODUTO WHERE CODIGO = ?"), {componente}).isValid())
             throw Erro(msgNegativo());
     }
     if (!letraValida(movimento, tipo))
@@ -230,7 +229,7 @@ void TDMEstoque::atualizaComposicao(int produto, QChar movimento, QChar tipo, Qu
                                        "WHERE CODIGO = ? AND %3")
                             .arg(coluna, sinal, estoque::produtoComSaldo(QString()));
     for (const auto& [componente, fator] : componentes)
-        moverSaldo(sql, { fator.toString(3), delta.toString(4), componente }, componente);
+        moverSaldo(sql, {fator.toString(3), delta.toString(4), componente}, componente);
 }
 
 // --- documents -----------------------------------------------------------------------------------
@@ -243,7 +242,7 @@ bool TDMEstoque::empresaTemEstoqueFiscal()
             return e.texto(QStringLiteral("EXIBE_ESTOQUE_FISCAL")).trimmed() == QLatin1String("S");
     }
     return m_dados.Conexao
-               .valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+               .valor(QStringLiteral("SELECT EXIBE_ESTOQUE_FISCAL FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                .toString()
                .trimmed()
         == QLatin1String("S");
@@ -252,7 +251,7 @@ bool TDMEstoque::empresaTemEstoqueFiscal()
 namespace {
 QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
 {
-    QSqlQuery q = c.executar(sql, { chave });
+    QSqlQuery q = c.executar(sql, {chave});
     QList<Linha> linhas;
     while (q.next()) {
         Linha l;
@@ -271,7 +270,7 @@ QList<Linha> linhasDaFonte(Conexao& c, const estoque::FonteEstoque* f, int chave
     QList<Linha> linhas;
     if (!f)
         return linhas;
-    QSqlQuery q = c.executar(estoque::sqlLinhasDoDocumento(*f), { chave });
+    QSqlQuery q = c.executar(estoque::sqlLinhasDoDocumento(*f), {chave});
     while (q.next()) {
         Linha l;
         l.produto = q.value(0).toInt();
@@ -337,7 +336,7 @@ void TDMEstoque::RemoveEstoqueGRadeCompra(int compra)
 void TDMEstoque::ApagaCompra_GRade(int compra)
 {
     transacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM COMPRA_GRADE WHERE FK_COMPRA = ? AND QTD = 0"), { compra });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM COMPRA_GRADE WHERE FK_COMPRA = ? AND QTD = 0"), {compra});
     });
 }
 
@@ -373,7 +372,7 @@ void TDMEstoque::ApagaDevolucao_GRade(int devolucao)
 {
     transacao([&] {
         m_dados.Conexao.executar(
-            QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ? AND QTD_DEVOLVIDA = 0"), { devolucao });
+            QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ? AND QTD_DEVOLVIDA = 0"), {devolucao});
     });
 }
 
@@ -433,8 +432,8 @@ int TDMEstoque::InsereProdutoFabricado(int produto, QChar movimento, int fabrica
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, DATA, E_S, QTD_F, QTD_A, "
                                                 "TRANSACAO, FK_FABRICA) VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), "
                                                 "CAST(? AS NUMERIC(18,3)), ?, ?)"),
-                                 { codigo, produto, QDate::currentDate(), QString(movimento), qtdFiscal.toString(3),
-                                   qtdReal.toString(3), textoTransacao.left(40), fabrica });
+                                 {codigo, produto, QDate::currentDate(), QString(movimento), qtdFiscal.toString(3),
+                                  qtdReal.toString(3), textoTransacao.left(40), fabrica});
     });
     return codigo;
 }

@@ -10,7 +10,7 @@ namespace {
 // The tables of each kind of document, as every source of that kind reads them.
 #define QUOREL_COMPRA "COMPRA_ITENS I JOIN COMPRA M ON M.ID = I.FK_COMPRA"
 #define QUOREL_VENDA "VENDAS_DETALHE I JOIN VENDAS_MASTER M ON M.CODIGO = I.FKVENDA"
-#define QUOREL_VENDA_COMPOSICAO                                                                                     \
+#define QUOREL_VENDA_COMPOSICAO \
     "VENDAS_COMPOSICAO I JOIN VENDAS_DETALHE D ON D.CODIGO = I.FK_VENDA_DETALHE JOIN VENDAS_MASTER M ON M.CODIGO = D.FKVENDA"
 #define QUOREL_DEVOLUCAO "DEVOLUCAO_DETALHE I JOIN DEVOLUCAO_MASTER M ON M.CODIGO = I.FK_DEVOLUCAO"
 #define QUOREL_DEVOLUCAO_COMPRA "DEVOLUCAO_COMPRA_D I JOIN DEVOLUCA_COMPRA_M M ON M.CODIGO = I.FK_DEVOLUCAO_COMPRA_M"
@@ -27,8 +27,8 @@ namespace {
 // An NF-e line moves fiscal stock only when its CFOP moves goods (CFOP.MOV_ES 'S'): a remittance
 // for repair or a bonus in value moves nothing. A line's CFOP that is not a four-digit code names
 // no CFOP row, so it moves nothing either.
-#define QUOREL_NFE_CFOP_MOVE                                                                                        \
-    "EXISTS (SELECT 1 FROM CFOP CF WHERE CF.CODIGO = IIF(TRIM(COALESCE(I.CFOP, '')) SIMILAR TO '[0-9]{4}', "       \
+#define QUOREL_NFE_CFOP_MOVE                                                                                 \
+    "EXISTS (SELECT 1 FROM CFOP CF WHERE CF.CODIGO = IIF(TRIM(COALESCE(I.CFOP, '')) SIMILAR TO '[0-9]{4}', " \
     "CAST(TRIM(I.CFOP) AS INTEGER), NULL) AND CF.MOV_ES = 'S')"
 
 } // namespace
@@ -38,70 +38,70 @@ const QList<FonteEstoque>& fontesEstoque()
     static const QList<FonteEstoque> f {
         // --- real stock ------------------------------------------------------------------------
         // A purchase's lines enter when it is finished and leave when it is reopened or cancelled.
-        { "COMPRA", "COMPRA", Saldo::Real, QUOREL_COMPRA, "I.FK_COMPRA", "I.ID", "I.FK_PRODUTO", "I.QTD", "M.DTENTRADA",
-          "I.FK_COMPRA", "M.EMPRESA", "I.QTD > 0 AND " QUOREL_LIVRE, "M.STATUS = 'F'", u'E', "CANCELAMENTO DE COMPRA",
-          "M.STATUS = 'C'" },
+        {"COMPRA", "COMPRA", Saldo::Real, QUOREL_COMPRA, "I.FK_COMPRA", "I.ID", "I.FK_PRODUTO", "I.QTD", "M.DTENTRADA",
+         "I.FK_COMPRA", "M.EMPRESA", "I.QTD > 0 AND " QUOREL_LIVRE, "M.STATUS = 'F'", u'E', "CANCELAMENTO DE COMPRA",
+         "M.STATUS = 'C'"},
         // A sale's items leave as they are rung up, whatever the sale's state, and come back when
         // it is cancelled; an item brought from a service order moved its stock there.
-        { "VENDA", "VENDA", Saldo::Real, QUOREL_VENDA, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "I.FKVENDA", "M.FKEMPRESA", "COALESCE(I.OS, '') <> 'S'", "COALESCE(M.SITUACAO, '') <> 'C'", u'S',
-          "CANCELAMENTO DE VENDA", "M.SITUACAO = 'C'" },
+        {"VENDA", "VENDA", Saldo::Real, QUOREL_VENDA, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "I.FKVENDA", "M.FKEMPRESA", "COALESCE(I.OS, '') <> 'S'", "COALESCE(M.SITUACAO, '') <> 'C'", u'S',
+         "CANCELAMENTO DE VENDA", "M.SITUACAO = 'C'"},
         // A kit sold: its components as the sale recorded them.
-        { "VENDA COMPOSIÇÃO", "VENDA_COMPOSICAO", Saldo::Real, QUOREL_VENDA_COMPOSICAO, "D.FKVENDA", "I.CODIGO", "I.ID_PRODUTO",
-          "I.QTD", "M.DATA_EMISSAO", "M.CODIGO", "M.FKEMPRESA", "COALESCE(D.OS, '') <> 'S'", "COALESCE(M.SITUACAO, '') <> 'C'",
-          u'S', "CANCELMANETO VENDA COMPOSIÇÃO", "M.SITUACAO = 'C'" },
+        {"VENDA COMPOSIÇÃO", "VENDA_COMPOSICAO", Saldo::Real, QUOREL_VENDA_COMPOSICAO, "D.FKVENDA", "I.CODIGO", "I.ID_PRODUTO",
+         "I.QTD", "M.DATA_EMISSAO", "M.CODIGO", "M.FKEMPRESA", "COALESCE(D.OS, '') <> 'S'", "COALESCE(M.SITUACAO, '') <> 'C'",
+         u'S', "CANCELMANETO VENDA COMPOSIÇÃO", "M.SITUACAO = 'C'"},
         // A customer's return comes back in when it is finished, a kit with its components.
-        { "DEVOLUÇÃO DE VENDA", "DEVOLUCAO", Saldo::Real, QUOREL_DEVOLUCAO, "I.FK_DEVOLUCAO", "I.CODIGO", "I.FK_PRODUTO", "I.QTD",
-          "M.DATA", "I.FK_DEVOLUCAO", "M.FKEMPRESA", "I.QTD > 0", "M.SITUACAO = 'F'", u'E', "CANCELAMENTO DEVOLUÇÃO DE VENDA",
-          "M.SITUACAO = 'C'", true },
+        {"DEVOLUÇÃO DE VENDA", "DEVOLUCAO", Saldo::Real, QUOREL_DEVOLUCAO, "I.FK_DEVOLUCAO", "I.CODIGO", "I.FK_PRODUTO", "I.QTD",
+         "M.DATA", "I.FK_DEVOLUCAO", "M.FKEMPRESA", "I.QTD > 0", "M.SITUACAO = 'F'", u'E', "CANCELAMENTO DEVOLUÇÃO DE VENDA",
+         "M.SITUACAO = 'C'", true},
         // Goods sent back to the supplier leave when the return is finished, a kit with its
         // components.
-        { "DEVOLUÇÃO DE COMPRA", "DEVOLUCAO_COMPRA", Saldo::Real, QUOREL_DEVOLUCAO_COMPRA, "I.FK_DEVOLUCAO_COMPRA_M", "I.CODIGO",
-          "I.ID_PRODUTO", "I.QTD_DEVOLVIDA", "M.DATA", "I.FK_DEVOLUCAO_COMPRA_M", "M.FK_EMPRESA", "I.QTD_DEVOLVIDA > 0",
-          "M.SITUACAO = 'F'", u'S', "CANCELAMENTO DEVOLUÇÃO DE COMPRA", "M.SITUACAO = 'C'", true },
+        {"DEVOLUÇÃO DE COMPRA", "DEVOLUCAO_COMPRA", Saldo::Real, QUOREL_DEVOLUCAO_COMPRA, "I.FK_DEVOLUCAO_COMPRA_M", "I.CODIGO",
+         "I.ID_PRODUTO", "I.QTD_DEVOLVIDA", "M.DATA", "I.FK_DEVOLUCAO_COMPRA_M", "M.FK_EMPRESA", "I.QTD_DEVOLVIDA > 0",
+         "M.SITUACAO = 'F'", u'S', "CANCELAMENTO DEVOLUÇÃO DE COMPRA", "M.SITUACAO = 'C'", true},
         // An NF-e moves the real stock of its items marked to (not those of a sale, which moved
         // them) when it is authorised, by its direction.
-        { "NFE - ENTRADA", "NFE", Saldo::Real, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", "I.GERA_ES = 'S' AND COALESCE(M.FKVENDA, 0) < 1", QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'E'",
-          u'E' },
-        { "NFE - SAÍDA", "NFE", Saldo::Real, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", "I.GERA_ES = 'S' AND COALESCE(M.FKVENDA, 0) < 1", QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'S'",
-          u'S' },
+        {"NFE - ENTRADA", "NFE", Saldo::Real, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "M.NUMERO", "M.FKEMPRESA", "I.GERA_ES = 'S' AND COALESCE(M.FKVENDA, 0) < 1", QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'E'",
+         u'E'},
+        {"NFE - SAÍDA", "NFE", Saldo::Real, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "M.NUMERO", "M.FKEMPRESA", "I.GERA_ES = 'S' AND COALESCE(M.FKVENDA, 0) < 1", QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'S'",
+         u'S'},
         // An NFC-e's goods left with its sale's items: the engine can move an NFC-e's real stock,
         // but no screen asks it to, so nothing here stands.
-        { "NFCE", "NFCE", Saldo::Real, QUOREL_NFCE, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", "I.GERA_ES = 'S'", nullptr, u'S' },
+        {"NFCE", "NFCE", Saldo::Real, QUOREL_NFCE, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "M.NUMERO", "M.FKEMPRESA", "I.GERA_ES = 'S'", nullptr, u'S'},
         // A service order's parts leave as each line is saved (a change moves the difference, a
         // deleted line comes back), a kit with its components, and come back when it is cancelled.
-        { "OS", "OS", Saldo::Real, QUOREL_OS, "I.FK_OS_MASTER", "I.CODIGO", "I.FK_PRODUTO", "I.QTD", "M.DATA_INICIO", "M.CODIGO",
-          "M.FK_EMPRESA", "I.QTD > 0", "COALESCE(M.SITUACAO, '') <> 'C'", u'S', "CANCELAMENTO OS", "M.SITUACAO = 'C'", true },
+        {"OS", "OS", Saldo::Real, QUOREL_OS, "I.FK_OS_MASTER", "I.CODIGO", "I.FK_PRODUTO", "I.QTD", "M.DATA_INICIO", "M.CODIGO",
+         "M.FK_EMPRESA", "I.QTD > 0", "COALESCE(M.SITUACAO, '') <> 'C'", u'S', "CANCELAMENTO OS", "M.SITUACAO = 'C'", true},
         // Adjustments, manufacturing and the zeroing of negatives: each row its real part.
-        { "ACERTO ESTOQUE - SAÍDA", "ACERTO", Saldo::Real, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_A",
-          "I.DATA", "I.CODIGO", "NULL", "I.QTD_A <> 0", "I.E_S = 'S'", u'S' },
-        { "ACERTO ESTOQUE - ENTRADA", "ACERTO", Saldo::Real, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_A",
-          "I.DATA", "I.CODIGO", "NULL", "I.QTD_A <> 0", "I.E_S = 'E'", u'E' },
+        {"ACERTO ESTOQUE - SAÍDA", "ACERTO", Saldo::Real, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_A",
+         "I.DATA", "I.CODIGO", "NULL", "I.QTD_A <> 0", "I.E_S = 'S'", u'S'},
+        {"ACERTO ESTOQUE - ENTRADA", "ACERTO", Saldo::Real, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_A",
+         "I.DATA", "I.CODIGO", "NULL", "I.QTD_A <> 0", "I.E_S = 'E'", u'E'},
 
         // --- fiscal stock (only where the company keeps one) -----------------------------------
-        { "COMPRA", "COMPRA", Saldo::Fiscal, QUOREL_COMPRA, "I.FK_COMPRA", "I.ID", "I.FK_PRODUTO", "I.QTD", "M.DTENTRADA",
-          "I.FK_COMPRA", "M.EMPRESA", "I.QTD > 0 AND " QUOREL_LIVRE " AND M.EHFISCAL = 'S'", "M.STATUS = 'F'", u'E', nullptr, nullptr,
-          false, "M.CHAVE" },
+        {"COMPRA", "COMPRA", Saldo::Fiscal, QUOREL_COMPRA, "I.FK_COMPRA", "I.ID", "I.FK_PRODUTO", "I.QTD", "M.DTENTRADA",
+         "I.FK_COMPRA", "M.EMPRESA", "I.QTD > 0 AND " QUOREL_LIVRE " AND M.EHFISCAL = 'S'", "M.STATUS = 'F'", u'E', nullptr, nullptr,
+         false, "M.CHAVE"},
         // An NFC-e's items leave the fiscal stock when it is authorised ('T') and come back when
         // it is cancelled.
-        { "NFCE", "NFCE", Saldo::Fiscal, QUOREL_NFCE, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, "M.SITUACAO = 'T'", u'S', nullptr, nullptr, false, "M.CHAVE" },
+        {"NFCE", "NFCE", Saldo::Fiscal, QUOREL_NFCE, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, "M.SITUACAO = 'T'", u'S', nullptr, nullptr, false, "M.CHAVE"},
         // Every item of an NF-e whose CFOP moves goods moves the fiscal stock when it is
         // authorised, by its direction.
-        { "NFE - ENTRADA", "NFE", Saldo::Fiscal, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE " AND " QUOREL_NFE_CFOP_MOVE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'E'", u'E',
-          nullptr, nullptr, false, "M.CHAVE" },
-        { "NFE - SAÍDA", "NFE", Saldo::Fiscal, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE " AND " QUOREL_NFE_CFOP_MOVE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'S'", u'S',
-          nullptr, nullptr, false, "M.CHAVE" },
+        {"NFE - ENTRADA", "NFE", Saldo::Fiscal, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE " AND " QUOREL_NFE_CFOP_MOVE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'E'", u'E',
+         nullptr, nullptr, false, "M.CHAVE"},
+        {"NFE - SAÍDA", "NFE", Saldo::Fiscal, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
+         "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE " AND " QUOREL_NFE_CFOP_MOVE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'S'", u'S',
+         nullptr, nullptr, false, "M.CHAVE"},
         // Fiscal adjustments, for every company.
-        { "ACERTO ESTOQUE - SAÍDA", "ACERTO", Saldo::Fiscal, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_F",
-          "I.DATA", "I.CODIGO", "NULL", "I.QTD_F > 0", "I.E_S = 'S'", u'S' },
-        { "ACERTO ESTOQUE - ENTRADA", "ACERTO", Saldo::Fiscal, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_F",
-          "I.DATA", "I.CODIGO", "NULL", "I.QTD_F > 0", "I.E_S = 'E'", u'E' },
+        {"ACERTO ESTOQUE - SAÍDA", "ACERTO", Saldo::Fiscal, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_F",
+         "I.DATA", "I.CODIGO", "NULL", "I.QTD_F > 0", "I.E_S = 'S'", u'S'},
+        {"ACERTO ESTOQUE - ENTRADA", "ACERTO", Saldo::Fiscal, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_F",
+         "I.DATA", "I.CODIGO", "NULL", "I.QTD_F > 0", "I.E_S = 'E'", u'E'},
     };
     return f;
 }
@@ -146,15 +146,15 @@ struct Ramo {
 
 QList<Ramo> ramos(const FonteEstoque& f)
 {
-    QList<Ramo> r { { QString::fromUtf8(f.tipo), QLatin1String(f.tabelas), QLatin1String(f.produto), QLatin1String(f.quantidade) } };
+    QList<Ramo> r {{QString::fromUtf8(f.tipo), QLatin1String(f.tabelas), QLatin1String(f.produto), QLatin1String(f.quantidade)}};
     if (f.componentes) {
         // The composition as the product has it now: the engine took it the same way.
         const QString kit = QLatin1String(f.produto);
-        r << Ramo { QString::fromUtf8(f.tipo) + QStringLiteral(" COMPOSIÇÃO"),
-                    QStringLiteral("%1 JOIN PRODUTO KIT ON KIT.CODIGO = %2 AND KIT.COMPOSICAO = 'S' "
-                                   "JOIN PRODUTO_COMPOSICAO PC ON PC.FK_PRODUTO = %2")
-                        .arg(QLatin1String(f.tabelas), kit),
-                    QStringLiteral("PC.ID_PRODUTO"), QStringLiteral("%1 * PC.QUANTIDADE").arg(QLatin1String(f.quantidade)) };
+        r << Ramo {QString::fromUtf8(f.tipo) + QStringLiteral(" COMPOSIÇÃO"),
+                   QStringLiteral("%1 JOIN PRODUTO KIT ON KIT.CODIGO = %2 AND KIT.COMPOSICAO = 'S' "
+                                  "JOIN PRODUTO_COMPOSICAO PC ON PC.FK_PRODUTO = %2")
+                       .arg(QLatin1String(f.tabelas), kit),
+                   QStringLiteral("PC.ID_PRODUTO"), QStringLiteral("%1 * PC.QUANTIDADE").arg(QLatin1String(f.quantidade))};
     }
     return r;
 }
@@ -239,7 +239,7 @@ std::pair<QString, QVariantList> posicional(const QString& sql, const QHash<QStr
         desde = m.capturedEnd();
     }
     r += QStringView(sql).mid(desde);
-    return { r, p };
+    return {r, p};
 }
 
 } // namespace quorel::estoque

@@ -30,26 +30,29 @@
 
 namespace quorel::estoque {
 
-enum class Saldo { Real, Fiscal };
+enum class Saldo {
+    Real,
+    Fiscal
+};
 
 struct FonteEstoque {
-    const char* tipo;      // the kind the history prints
+    const char* tipo; // the kind the history prints
     const char* documento; // the engine's name of the document kind ("COMPRA", "NFE", ...)
     Saldo saldo;
-    const char* tabelas;   // FROM ... JOIN ... (I the line, M the document)
-    const char* chave;     // the document's key on the line
-    const char* linha;     // the line's own key (the order the engine walks the lines in)
+    const char* tabelas; // FROM ... JOIN ... (I the line, M the document)
+    const char* chave; // the document's key on the line
+    const char* linha; // the line's own key (the order the engine walks the lines in)
     const char* produto;
     const char* quantidade;
-    const char* data;      // the document's date
-    const char* numero;    // the document's number
-    const char* empresa;   // the document's company; "NULL" when it counts for every company
-    const char* linhas;    // the lines the move takes
-    const char* vigente;   // the document's states in which the move stands
-    QChar sentido;         // 'E' in, 'S' out
+    const char* data; // the document's date
+    const char* numero; // the document's number
+    const char* empresa; // the document's company; "NULL" when it counts for every company
+    const char* linhas; // the lines the move takes
+    const char* vigente; // the document's states in which the move stands
+    QChar sentido; // 'E' in, 'S' out
     const char* tipoCancelado = nullptr; // the history's kind for a move made and moved back
-    const char* cancelado = nullptr;     // the states in which it was moved and moved back
-    bool componentes = false;            // a kit's components move with the line
+    const char* cancelado = nullptr; // the states in which it was moved and moved back
+    bool componentes = false; // a kit's components move with the line
     const char* chaveAcesso = nullptr; // the fiscal document's access key, where it has one
 };
 

@@ -28,10 +28,10 @@ QList<int> gravarTitulosPagar(TDados& dados, const QList<TituloPagar>& titulos)
             QStringLiteral("INSERT INTO CPAGAR (CODIGO, DATA, FKFORNECE, DOC, DTVENCIMENTO, HISTORICO, VALOR, DESCONTO, JUROS, "
                            "VLPAGO, VL_RESTANTE, SITUACAO, FKEMPRESA, FK_COMPRA, FK_USUARIO) "
                            "VALUES (?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), 0, 0, 0, CAST(? AS NUMERIC(18,2)), 'A', ?, ?, ?)"),
-            { chaves[i], t.data.isValid() ? t.data : QDate::currentDate(), t.fornecedor, t.doc.left(15), t.vencimento,
-              t.historico.left(50), valor, valor, t.empresa,
-              t.compra > 0 ? QVariant(t.compra) : QVariant(QMetaType::fromType<int>()),
-              dados.idUsuario > 0 ? QVariant(dados.idUsuario) : semUsuario });
+            {chaves[i], t.data.isValid() ? t.data : QDate::currentDate(), t.fornecedor, t.doc.left(15), t.vencimento,
+             t.historico.left(50), valor, valor, t.empresa,
+             t.compra > 0 ? QVariant(t.compra) : QVariant(QMetaType::fromType<int>()),
+             dados.idUsuario > 0 ? QVariant(dados.idUsuario) : semUsuario});
     }
     tr.commit();
     return chaves;

@@ -30,53 +30,53 @@ const QList<PadraoFixo>& padroesFixos()
 {
     static const QString S = QStringLiteral("S"), N = QStringLiteral("N");
     static const QList<PadraoFixo> t = {
-        { "TIPO", QStringLiteral("00-MERCADORIA PARA REVENDA") },
-        { "UNIDADE", QStringLiteral("UN") },
-        { "FATOR_CONVERSAO", 1 },
-        { "APLICACAO", QString(QLatin1String("")) },
-        { "ATIVO", S },
-        { "ULT_COMPRA", 0 },
-        { "ULT_COMPRA_ANTERIOR", 0 },
-        { "PR_CUSTO", 0 },
-        { "PERC_CUSTO", 0 },
-        { "PR_CUSTO2", 0 },
-        { "PR_VENDA", 0 },
-        { "PR_CUSTO_ANTERIOR", 0 },
-        { "PR_VENDA_ANTERIOR", 0 },
-        { "PRECO_ATACADO", 0 },
-        { "QTD_ATACADO", 0 },
-        { "PRECO_VARIAVEL", N },
-        { "COMISSAO", 0 },
-        { "PAGA_COMISSAO", N },
-        { "DESCONTO", 0 },
-        { "QTD_ATUAL", 0 },
-        { "QTD_FISCAL", 0 },
-        { "E_MEDIO", 0 },
-        { "ESTOQUE_INICIAL", 0 },
-        { "QTD_MIN", 1 },
-        { "GRADE", N },
-        { "COMPOSICAO", N },
-        { "FABRICADO", N },
-        { "SERIAL", N },
-        { "SERVICO", N },
-        { "PRODUTO_PESADO", N },
-        { "EFISCAL", S },
-        { "SITUACAO_TRIBUTARIA", QStringLiteral("T") },
-        { "ORIGEM", 0 },
-        { "NCM", QStringLiteral("00000000") },
-        { "REDUCAO_BASE", 0 },
-        { "MVA", 0 },
-        { "MVA_NORMAL", 0 },
-        { "FCP", 0 },
-        { "ICMS_DIFERIDO", 0 },
-        { "MOTIVO_DESONERACAO", 9 },
-        { "COMBUSTIVEL", N },
-        { "PESO_L", 0 },
-        { "PESO_B", 0 },
-        { "RESTAUTANTE", N },
-        { "IMPRIME_TICKET", N },
-        { "CHATBOOT", N },
-        { "REMEDIO", N },
+        {"TIPO", QStringLiteral("00-MERCADORIA PARA REVENDA")},
+        {"UNIDADE", QStringLiteral("UN")},
+        {"FATOR_CONVERSAO", 1},
+        {"APLICACAO", QString(QLatin1String(""))},
+        {"ATIVO", S},
+        {"ULT_COMPRA", 0},
+        {"ULT_COMPRA_ANTERIOR", 0},
+        {"PR_CUSTO", 0},
+        {"PERC_CUSTO", 0},
+        {"PR_CUSTO2", 0},
+        {"PR_VENDA", 0},
+        {"PR_CUSTO_ANTERIOR", 0},
+        {"PR_VENDA_ANTERIOR", 0},
+        {"PRECO_ATACADO", 0},
+        {"QTD_ATACADO", 0},
+        {"PRECO_VARIAVEL", N},
+        {"COMISSAO", 0},
+        {"PAGA_COMISSAO", N},
+        {"DESCONTO", 0},
+        {"QTD_ATUAL", 0},
+        {"QTD_FISCAL", 0},
+        {"E_MEDIO", 0},
+        {"ESTOQUE_INICIAL", 0},
+        {"QTD_MIN", 1},
+        {"GRADE", N},
+        {"COMPOSICAO", N},
+        {"FABRICADO", N},
+        {"SERIAL", N},
+        {"SERVICO", N},
+        {"PRODUTO_PESADO", N},
+        {"EFISCAL", S},
+        {"SITUACAO_TRIBUTARIA", QStringLiteral("T")},
+        {"ORIGEM", 0},
+        {"NCM", QStringLiteral("00000000")},
+        {"REDUCAO_BASE", 0},
+        {"MVA", 0},
+        {"MVA_NORMAL", 0},
+        {"FCP", 0},
+        {"ICMS_DIFERIDO", 0},
+        {"MOTIVO_DESONERACAO", 9},
+        {"COMBUSTIVEL", N},
+        {"PESO_L", 0},
+        {"PESO_B", 0},
+        {"RESTAUTANTE", N},
+        {"IMPRIME_TICKET", N},
+        {"CHATBOOT", N},
+        {"REMEDIO", N},
     };
     return t;
 }
@@ -85,20 +85,20 @@ const QList<PadraoFixo>& padroesFixos()
 const QList<std::pair<const char*, const char*>>& padroesDaEmpresa()
 {
     static const QList<std::pair<const char*, const char*>> t = {
-        { "MARGEM", "LUCRO_PADRAO" },
-        { "CFOP", "CFOP" },
-        { "CSTICMS", "CST_ICMS" },
-        { "CSOSN", "CSOSN" },
-        { "ALIQ_ICM", "ALIQ_ICMS" },
-        { "CST_EXTERNO", "CST_EXTERNO" },
-        { "CSOSN_EXTERNO", "CSOSN_EXTERNO" },
-        { "ALIQ_ICMS_EXTERNO", "ALIQ_ICMS_EXTERNO" },
-        { "CSTE", "CST_ENTRADA" },
-        { "CSTS", "CST_SAIDA" },
-        { "ALIQ_PIS", "ALIQ_PIS" },
-        { "ALIQ_COF", "ALIQ_COF" },
-        { "CSTIPI", "CST_IPI" },
-        { "ALIQ_IPI", "ALIQ_IPI" },
+        {"MARGEM", "LUCRO_PADRAO"},
+        {"CFOP", "CFOP"},
+        {"CSTICMS", "CST_ICMS"},
+        {"CSOSN", "CSOSN"},
+        {"ALIQ_ICM", "ALIQ_ICMS"},
+        {"CST_EXTERNO", "CST_EXTERNO"},
+        {"CSOSN_EXTERNO", "CSOSN_EXTERNO"},
+        {"ALIQ_ICMS_EXTERNO", "ALIQ_ICMS_EXTERNO"},
+        {"CSTE", "CST_ENTRADA"},
+        {"CSTS", "CST_SAIDA"},
+        {"ALIQ_PIS", "ALIQ_PIS"},
+        {"ALIQ_COF", "ALIQ_COF"},
+        {"CSTIPI", "CST_IPI"},
+        {"ALIQ_IPI", "ALIQ_IPI"},
     };
     return t;
 }
@@ -120,7 +120,7 @@ int acharOuCriar(TDados& dados, const QString& trava, const std::function<int()>
     // Another terminal creating the same name at once meets this one on the lock row: the loser
     // runs again and finds the row the winner created.
     transacaoEntreTerminais(dados.Conexao, [&] {
-        if (!dados.Conexao.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), { trava })
+        if (!dados.Conexao.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = ? WITH LOCK"), {trava})
                  .isValid())
             throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha %1.").arg(trava));
         codigo = procurar();
@@ -166,7 +166,7 @@ void TControllerProduto::LoadDefaults(TDados& dados, Dataset& q)
     const QDate hoje = QDate::currentDate();
     q.definir(QStringLiteral("DT_CADASTRO"), hoje);
     q.definir(QStringLiteral("DATA_PRECO"), hoje);
-    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     const bool temEmpresa = e.next();
     for (const auto& [coluna, daEmpresa] : padroesDaEmpresa()) {
         const QVariant v = temEmpresa ? e.value(QString::fromLatin1(daEmpresa)) : QVariant();
@@ -207,7 +207,7 @@ void TControllerProduto::Cancel(TDados& dados, Dataset& q)
 void TControllerProduto::CarregaDadosTributacao(TDados& dados, Dataset& q, const QString& Tributacao)
 {
     QSqlQuery p = dados.Conexao.executar(
-        QStringLiteral("SELECT * FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? ORDER BY CODIGO"), { dados.idEmpresa });
+        QStringLiteral("SELECT * FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? ORDER BY CODIGO"), {dados.idEmpresa});
     while (p.next()) {
         if (p.value(QStringLiteral("SIGLA")).toString().trimmed() != Tributacao)
             continue;
@@ -269,13 +269,13 @@ int TControllerProduto::VerificaGrupo(TDados& dados, const QString& sNome)
 {
     const QString nome = nomeNormalizado(sNome, 35);
     const auto procurar = [&] {
-        return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM GRUPO WHERE DESCRICAO = ? ORDER BY CODIGO"), { nome })
+        return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM GRUPO WHERE DESCRICAO = ? ORDER BY CODIGO"), {nome})
             .toInt();
     };
     return acharOuCriar(dados, QStringLiteral("GRUPO"), procurar, [&] {
         const int codigo = dados.Numerador(QStringLiteral("GRUPO"));
         dados.Conexao.executar(QStringLiteral("INSERT INTO GRUPO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (?, ?, ?, 'S')"),
-                               { codigo, dados.idEmpresa, nome });
+                               {codigo, dados.idEmpresa, nome});
         return codigo;
     });
 }
@@ -284,13 +284,13 @@ int TControllerProduto::VerificaMarca(TDados& dados, const QString& sNome)
 {
     const QString nome = nomeNormalizado(sNome, 35);
     const auto procurar = [&] {
-        return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM MARCA WHERE DESCRICAO = ? ORDER BY CODIGO"), { nome })
+        return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM MARCA WHERE DESCRICAO = ? ORDER BY CODIGO"), {nome})
             .toInt();
     };
     return acharOuCriar(dados, QStringLiteral("MARCA"), procurar, [&] {
         const int codigo = dados.Numerador(QStringLiteral("MARCA"));
         dados.Conexao.executar(QStringLiteral("INSERT INTO MARCA (CODIGO, DESCRICAO, ATIVO) VALUES (?, ?, 'S')"),
-                               { codigo, nome });
+                               {codigo, nome});
         return codigo;
     });
 }
@@ -304,14 +304,14 @@ QString TControllerProduto::VerificaUnidade(TDados& dados, const QString& sNome,
         // a character like any other.
         return dados.Conexao
             .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM UNIDADE WHERE UPPER(CODIGO) STARTING WITH ? ORDER BY CODIGO"),
-                   { sigla.toUpper() })
+                   {sigla.toUpper()})
             .toString();
     };
     if (const QString achada = procurar(); !achada.isEmpty())
         return achada;
     try {
         Transacao t(dados.Conexao);
-        dados.Conexao.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO) VALUES (?, ?)"), { sigla, nome });
+        dados.Conexao.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO) VALUES (?, ?)"), {sigla, nome});
         t.commit();
     } catch (const ErroBanco& e) {
         // Another terminal created the same symbol a moment ago: the key refused the second.
@@ -345,18 +345,18 @@ void TControllerProduto::AcertaEstoque(TDados& dados, Dataset& q, const QString&
     Transacao t(dados.Conexao);
     dados.Conexao.executar(
         QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, DATA, E_S, QTD_A, QTD_F) VALUES (?, ?, ?, ?, ?, 0)"),
-        { dados.Numerador(QStringLiteral("ACERTA_ESTOQUE")), q.valor(QStringLiteral("CODIGO")), QDate::currentDate(), es,
-          quantidade.toString(DecimaisQuantidade) });
+        {dados.Numerador(QStringLiteral("ACERTA_ESTOQUE")), q.valor(QStringLiteral("CODIGO")), QDate::currentDate(), es,
+         quantidade.toString(DecimaisQuantidade)});
     t.commit();
 }
 
 void TControllerProduto::EmptyTable(TDados& dados)
 {
     Transacao t(dados.Conexao);
-    const QVariantList e { dados.idEmpresa };
+    const QVariantList e {dados.idEmpresa};
     const QString dosProdutos = QStringLiteral(" IN (SELECT CODIGO FROM PRODUTO WHERE EMPRESA = ?)");
-    for (const char* filho : { "PRODUTO_GRADE WHERE FK_PRODUTO", "PRODUTO_COMPOSICAO WHERE FK_PRODUTO",
-                               "PRODUTO_SERIAL WHERE ID_PRODUTO", "ACERTA_ESTOQUE WHERE FKPRODUTO" })
+    for (const char* filho : {"PRODUTO_GRADE WHERE FK_PRODUTO", "PRODUTO_COMPOSICAO WHERE FK_PRODUTO",
+                              "PRODUTO_SERIAL WHERE ID_PRODUTO", "ACERTA_ESTOQUE WHERE FKPRODUTO"})
         dados.Conexao.executar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(filho) + dosProdutos, e);
     dados.Conexao.executar(QStringLiteral("DELETE FROM PRODUTO WHERE EMPRESA = ?"), e);
     t.commit();

@@ -59,10 +59,10 @@ void TDados::AjustaCamposNovos(const QString& chave)
         const char* origem; // "PESSOA.RAZAO" or "PRODUTO.DESCRICAO"
     };
     static const QHash<QString, QList<Passo>> passos = {
-        { QStringLiteral("compra"), { { "COMPRA", "NOME", "FORNECEDOR", "RAZAO" }, { "COMPRA_ITENS", "DESCRICAO", "FK_PRODUTO", "DESCRICAO" } } },
-        { QStringLiteral("orcamento"), { { "ORCAMENTO", "CLIENTE", "FK_CLIENTE", "RAZAO" }, { "ORCAMENTO_ITEM", "DESCRICAO", "FK_PRODUTO", "DESCRICAO" } } },
-        { QStringLiteral("os"), { { "OS_MASTER", "NOME", "FK_CLIENTE", "RAZAO" }, { "OS_DETALHE", "DISCRIMINACAO", "FK_PRODUTO", "DESCRICAO" } } },
-        { QStringLiteral("nfe"), { { "NFE_MASTER", "NOME", "ID_CLIENTE", "RAZAO" }, { "NFE_DETALHE", "DESCRICAO", "ID_PRODUTO", "DESCRICAO" } } },
+        {QStringLiteral("compra"), {{"COMPRA", "NOME", "FORNECEDOR", "RAZAO"}, {"COMPRA_ITENS", "DESCRICAO", "FK_PRODUTO", "DESCRICAO"}}},
+        {QStringLiteral("orcamento"), {{"ORCAMENTO", "CLIENTE", "FK_CLIENTE", "RAZAO"}, {"ORCAMENTO_ITEM", "DESCRICAO", "FK_PRODUTO", "DESCRICAO"}}},
+        {QStringLiteral("os"), {{"OS_MASTER", "NOME", "FK_CLIENTE", "RAZAO"}, {"OS_DETALHE", "DISCRIMINACAO", "FK_PRODUTO", "DESCRICAO"}}},
+        {QStringLiteral("nfe"), {{"NFE_MASTER", "NOME", "ID_CLIENTE", "RAZAO"}, {"NFE_DETALHE", "DESCRICAO", "ID_PRODUTO", "DESCRICAO"}}},
     };
     const auto it = passos.constFind(chave.trimmed().toLower());
     if (it == passos.constEnd())
@@ -79,7 +79,7 @@ void TDados::AjustaCamposNovos(const QString& chave)
                                         .valor(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
                                                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
                                                               "WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = ?"),
-                                               { tabela, campo })
+                                               {tabela, campo})
                                         .toInt();
                 if (tamanho <= 0)
                     continue;

@@ -60,11 +60,11 @@ QString CorrigeCodificacao(const QString& texto, bool semAcento)
     // The remains of a two-byte UTF-8 letter read one byte at a time start with 'Ã' (0xC3);
     // a plain 'A' before '-' is a real name ("COCA-COLA") and stays.
     static const QList<std::pair<QString, QString>> trocas = {
-        { QStringLiteral("Ã\u00AD"), QStringLiteral("í") },
-        { QStringLiteral("Ã©"), QStringLiteral("é") },
-        { QStringLiteral("Ã?"), QStringLiteral("é") },
-        { QStringLiteral("Ã³"), QStringLiteral("ó") },
-        { QStringLiteral("Ã\""), QStringLiteral("ó") },
+        {QStringLiteral("Ã\u00AD"), QStringLiteral("í")},
+        {QStringLiteral("Ã©"), QStringLiteral("é")},
+        {QStringLiteral("Ã?"), QStringLiteral("é")},
+        {QStringLiteral("Ã³"), QStringLiteral("ó")},
+        {QStringLiteral("Ã\""), QStringLiteral("ó")},
     };
     for (const auto& [de, para] : trocas)
         t.replace(de, para, Qt::CaseInsensitive);
@@ -77,18 +77,18 @@ QString CorrigeCodificacao(const QString& texto, bool semAcento)
 QString NoAccent(const QString& texto)
 {
     static const QHash<QChar, QString> especiais = {
-        { QChar(0x00DF), QStringLiteral("ss") },
-        { QChar(0x00C6), QStringLiteral("AE") },
-        { QChar(0x00E6), QStringLiteral("ae") },
-        { QChar(0x00D8), QStringLiteral("O") },
-        { QChar(0x00F8), QStringLiteral("o") },
-        { QChar(0x0152), QStringLiteral("OE") },
-        { QChar(0x0153), QStringLiteral("oe") },
-        { QChar(0x00D0), QStringLiteral("D") },
-        { QChar(0x00F0), QStringLiteral("d") },
-        { QChar(0x00AA), QStringLiteral("a") },
-        { QChar(0x00BA), QStringLiteral("o") },
-        { QChar(0x00A0), QStringLiteral(" ") },
+        {QChar(0x00DF), QStringLiteral("ss")},
+        {QChar(0x00C6), QStringLiteral("AE")},
+        {QChar(0x00E6), QStringLiteral("ae")},
+        {QChar(0x00D8), QStringLiteral("O")},
+        {QChar(0x00F8), QStringLiteral("o")},
+        {QChar(0x0152), QStringLiteral("OE")},
+        {QChar(0x0153), QStringLiteral("oe")},
+        {QChar(0x00D0), QStringLiteral("D")},
+        {QChar(0x00F0), QStringLiteral("d")},
+        {QChar(0x00AA), QStringLiteral("a")},
+        {QChar(0x00BA), QStringLiteral("o")},
+        {QChar(0x00A0), QStringLiteral(" ")},
     };
     const QString decomposto = texto.normalized(QString::NormalizationForm_KD);
     QString r;
@@ -216,25 +216,25 @@ QString formatarDigitado(const QString& texto, std::initializer_list<Remocao> re
 
 QString FormataCPF(const QString& texto)
 {
-    return formatarDigitado(texto, { { u'.', 2 }, { u'-', 1 }, { u'/', 1 } },
+    return formatarDigitado(texto, {{u'.', 2}, {u'-', 1}, {u'/', 1}},
                             QStringLiteral("000\\.000\\.000\\-00;0;"));
 }
 
 QString FormataCnpj(const QString& texto)
 {
-    return formatarDigitado(texto, { { u'.', 2 }, { u'-', 1 }, { u'/', 1 } },
+    return formatarDigitado(texto, {{u'.', 2}, {u'-', 1}, {u'/', 1}},
                             QStringLiteral("00\\.000\\.000\\/0000\\-00;0;"));
 }
 
 QString FormataTelefone(const QString& texto)
 {
-    return formatarDigitado(texto, { { u'-', 2 }, { u'(', 1 }, { u')', 1 } },
+    return formatarDigitado(texto, {{u'-', 2}, {u'(', 1}, {u')', 1}},
                             QStringLiteral("\\(00\\)0000\\-0000;0;"));
 }
 
 QString FormataCelular(const QString& texto)
 {
-    return formatarDigitado(texto, { { u'-', 2 }, { u'(', 1 }, { u')', 1 } },
+    return formatarDigitado(texto, {{u'-', 2}, {u'(', 1}, {u')', 1}},
                             QStringLiteral("\\(00\\)00000\\-0000;0;"));
 }
 
@@ -343,33 +343,33 @@ QString FormatarCNPJCPF(const QString& texto)
 QString FormatarInscEstadual(const QString& inscricao, const QString& uf)
 {
     static const QHash<QString, QString> mascaras = {
-        { QStringLiteral("AC"), QStringLiteral("**.***.***/***-**") },
-        { QStringLiteral("AL"), QStringLiteral("*********") },
-        { QStringLiteral("AP"), QStringLiteral("*********") },
-        { QStringLiteral("AM"), QStringLiteral("**.***.***-*") },
-        { QStringLiteral("BA"), QStringLiteral("******-**") },
-        { QStringLiteral("CE"), QStringLiteral("********-*") },
-        { QStringLiteral("DF"), QStringLiteral("***********-**") },
-        { QStringLiteral("ES"), QStringLiteral("*********") },
-        { QStringLiteral("GO"), QStringLiteral("**.***.***-*") },
-        { QStringLiteral("MA"), QStringLiteral("*********") },
-        { QStringLiteral("MT"), QStringLiteral("**********-*") },
-        { QStringLiteral("MS"), QStringLiteral("*********") },
-        { QStringLiteral("MG"), QStringLiteral("***.***.***/****") },
-        { QStringLiteral("PA"), QStringLiteral("**-******-*") },
-        { QStringLiteral("PB"), QStringLiteral("********-*") },
-        { QStringLiteral("PR"), QStringLiteral("********-**") },
-        { QStringLiteral("PE"), QStringLiteral("**.*.***.*******-*") },
-        { QStringLiteral("PI"), QStringLiteral("*********") },
-        { QStringLiteral("RJ"), QStringLiteral("**.***.**-*") },
-        { QStringLiteral("RN"), QStringLiteral("**.***.***-*") },
-        { QStringLiteral("RS"), QStringLiteral("***/*******") },
-        { QStringLiteral("RO"), QStringLiteral("***.*****-*") },
-        { QStringLiteral("RR"), QStringLiteral("********-*") },
-        { QStringLiteral("SC"), QStringLiteral("***.***.***") },
-        { QStringLiteral("SP"), QStringLiteral("***.***.***.***") },
-        { QStringLiteral("SE"), QStringLiteral("*********-*") },
-        { QStringLiteral("TO"), QStringLiteral("***********") },
+        {QStringLiteral("AC"), QStringLiteral("**.***.***/***-**")},
+        {QStringLiteral("AL"), QStringLiteral("*********")},
+        {QStringLiteral("AP"), QStringLiteral("*********")},
+        {QStringLiteral("AM"), QStringLiteral("**.***.***-*")},
+        {QStringLiteral("BA"), QStringLiteral("******-**")},
+        {QStringLiteral("CE"), QStringLiteral("********-*")},
+        {QStringLiteral("DF"), QStringLiteral("***********-**")},
+        {QStringLiteral("ES"), QStringLiteral("*********")},
+        {QStringLiteral("GO"), QStringLiteral("**.***.***-*")},
+        {QStringLiteral("MA"), QStringLiteral("*********")},
+        {QStringLiteral("MT"), QStringLiteral("**********-*")},
+        {QStringLiteral("MS"), QStringLiteral("*********")},
+        {QStringLiteral("MG"), QStringLiteral("***.***.***/****")},
+        {QStringLiteral("PA"), QStringLiteral("**-******-*")},
+        {QStringLiteral("PB"), QStringLiteral("********-*")},
+        {QStringLiteral("PR"), QStringLiteral("********-**")},
+        {QStringLiteral("PE"), QStringLiteral("**.*.***.*******-*")},
+        {QStringLiteral("PI"), QStringLiteral("*********")},
+        {QStringLiteral("RJ"), QStringLiteral("**.***.**-*")},
+        {QStringLiteral("RN"), QStringLiteral("**.***.***-*")},
+        {QStringLiteral("RS"), QStringLiteral("***/*******")},
+        {QStringLiteral("RO"), QStringLiteral("***.*****-*")},
+        {QStringLiteral("RR"), QStringLiteral("********-*")},
+        {QStringLiteral("SC"), QStringLiteral("***.***.***")},
+        {QStringLiteral("SP"), QStringLiteral("***.***.***.***")},
+        {QStringLiteral("SE"), QStringLiteral("*********-*")},
+        {QStringLiteral("TO"), QStringLiteral("***********")},
     };
     const QString mascara = mascaras.value(uf.trimmed().toUpper()) + QStringLiteral("****");
     // Each '*' takes the next character; once the registration runs out a '*' adds nothing,

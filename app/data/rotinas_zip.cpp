@@ -72,7 +72,7 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
         const QString alvo = QDir::cleanPath(raiz + u'/' + relativo);
         if (relativo.startsWith(u'/') || QDir::isAbsolutePath(relativo) || !QString(alvo + u'/').startsWith(QString(raiz + u'/')))
             throw Erro(QStringLiteral("Arquivo compactado com caminho inválido: %1").arg(relativo));
-        entradas.append({ static_cast<zip_uint64_t>(i), relativo });
+        entradas.append({static_cast<zip_uint64_t>(i), relativo});
     }
 
     // The sizes the archive declares are checked first; the bytes actually read are counted too,

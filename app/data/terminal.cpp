@@ -81,7 +81,7 @@ QString nomeRetaguarda(const QString& caminhoExecutavel)
 void TDados::qryTerminalNewRecord(Dataset& ds)
 {
     ds.definir(QStringLiteral("EMPRESA"), empresaCorrente(*this));
-    for (const char* m : { "MARGEM_ESQUERDA", "MARGEM_DIREITA", "MARGEM_INFERIOR", "MARGEM_SUPERIOR" })
+    for (const char* m : {"MARGEM_ESQUERDA", "MARGEM_DIREITA", "MARGEM_INFERIOR", "MARGEM_SUPERIOR"})
         ds.definir(QString::fromLatin1(m), *Currency::parse(QStringLiteral("0.7")));
     ds.definir(QStringLiteral("LARGURA_BOBINA"), 302);
     ds.definir(QStringLiteral("TAMANHO_FONTE"), 8);
@@ -186,7 +186,7 @@ void TDados::AbreTerminal()
 void TDados::AtualizaTerminal()
 {
     Conexao.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET EMPRESA_ATIVA = ? WHERE NOME = ?"),
-                     { idEmpresa, nometerminal.isEmpty() ? Getcomputer() : nometerminal });
+                     {idEmpresa, nometerminal.isEmpty() ? Getcomputer() : nometerminal});
 }
 
 void TDados::LimpaTerminais()

@@ -159,7 +159,7 @@ void CadastroLogica::configurar(const QString& sql, const QString& tabela, const
 {
     m_ds = std::make_unique<Dataset>(m_dados.Conexao, QStringLiteral("dtsDefault"));
     m_ds->setSql(sql);
-    m_ds->setTabela(tabela, { campoChave.toUpper() });
+    m_ds->setTabela(tabela, {campoChave.toUpper()});
     m_tabela = tabela;
     m_campoChave = campoChave;
 }
@@ -285,7 +285,7 @@ RetornoCadastro CadastroLogica::confirmar()
                 }
                 // An edit of a record another terminal deleted meanwhile would change nothing.
                 if (m_operacao != OperacaoCadastro::Inclusao
-                    && m_dados.Conexao.valor(onde, { m_chaveAberta }).toInt() == 0)
+                    && m_dados.Conexao.valor(onde, {m_chaveAberta}).toInt() == 0)
                     throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
                 try {
                     ds.gravar();
@@ -297,7 +297,7 @@ RetornoCadastro CadastroLogica::confirmar()
                 }
                 break;
             case OperacaoCadastro::Exclusao:
-                if (m_dados.Conexao.valor(onde, { ds.valor(m_campoChave) }).toInt() == 0)
+                if (m_dados.Conexao.valor(onde, {ds.valor(m_campoChave)}).toInt() == 0)
                     throw Erro(QStringLiteral("O registro não existe mais: foi excluído em outro terminal."));
                 ds.excluir();
                 break;

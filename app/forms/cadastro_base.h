@@ -36,11 +36,13 @@ struct RetornoCadastro {
     QVariant Identificador; // the key after an insert or edit
 };
 
-enum class OperacaoCadastro { Inclusao = 0,
-                              Alteracao = 1,
-                              Exclusao = 2,
-                              Consulta = 3,
-                              RegistroDefault = 4 };
+enum class OperacaoCadastro {
+    Inclusao = 0,
+    Alteracao = 1,
+    Exclusao = 2,
+    Consulta = 3,
+    RegistroDefault = 4
+};
 
 // " - Inclusão", " - Alteração", " - Exclusão", " - Consulta", " - Registro Default".
 QString sufixoOperacao(OperacaoCadastro operacao);
@@ -50,26 +52,30 @@ QString sufixoOperacao(OperacaoCadastro operacao);
 QString mensagemErroBanco(const std::exception& erro);
 
 // How a field of a register or a column of a list shows a Brazilian document number.
-enum class FormatoCampo { Nenhum,
-                          Fone,
-                          CPFCNPJ,
-                          IE,
-                          NCM,
-                          CEP,
-                          CEST,
-                          CNAE };
+enum class FormatoCampo {
+    Nenhum,
+    Fone,
+    CPFCNPJ,
+    IE,
+    NCM,
+    CEP,
+    CEST,
+    CNAE
+};
 // The value as shown; `uf` is the state of a state registration (IE).
 QString formatarCampo(FormatoCampo formato, const QString& valor, const QString& uf = {});
 
 // The masks applied while a document number is typed: the digits typed are formatted again and
 // the caret placed where the next digit goes.
-enum class MascaraEdicao { CNPJ,
-                           CPF,
-                           CEP,
-                           Telefone,
-                           CPFCNPJ,
-                           CEST,
-                           IBPT };
+enum class MascaraEdicao {
+    CNPJ,
+    CPF,
+    CEP,
+    Telefone,
+    CPFCNPJ,
+    CEST,
+    IBPT
+};
 struct TextoMascarado {
     QString texto;
     int cursor = 0;

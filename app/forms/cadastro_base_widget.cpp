@@ -66,7 +66,7 @@ TfrmDefaultCadastro::TfrmDefaultCadastro(std::unique_ptr<CadastroLogica> logica,
     m_confirmar->setObjectName(QStringLiteral("btnConfirmar"));
     m_cancelar = new QPushButton(QStringLiteral("F11 | Cancelar"), comandos);
     m_cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : { m_confirmar, m_cancelar }) {
+    for (QPushButton* b : {m_confirmar, m_cancelar}) {
         b->setMinimumSize(100, 32);
         b->setAutoDefault(false);
         lc->addWidget(b);
@@ -89,7 +89,7 @@ QLineEdit* TfrmDefaultCadastro::adicionarCampo(const QString& rotulo, const QStr
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('W')) * opcoes.largura + 12);
     e->setReadOnly(opcoes.somenteLeitura);
     m_campos->addRow(rotulo, e);
-    m_vinculos.append({ e, campo });
+    m_vinculos.append({e, campo});
     const bool maiusculas = opcoes.maiusculas;
     const std::optional<MascaraEdicao> mascara = opcoes.mascara;
     connect(e, &QLineEdit::textEdited, this, [this, e, campo, maiusculas, mascara](const QString& texto) {

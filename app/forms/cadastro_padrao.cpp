@@ -112,13 +112,13 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* pai)
         const char* legenda;
         void (TFCadastroPadrao::*acao)();
     } botoes[] = {
-        { Qt::Key_F3, "F3 | Alterar", &TFCadastroPadrao::Alterar },
-        { Qt::Key_F2, "F2 | Novo", &TFCadastroPadrao::Novo },
-        { Qt::Key_F6, "F6 | Visualizar", &TFCadastroPadrao::Visualizar },
-        { Qt::Key_F7, "F7 | Imprimir", &TFCadastroPadrao::Imprimir },
-        { Qt::Key_F5, "F5 | Atualizar", &TFCadastroPadrao::Atualizar },
-        { Qt::Key_F4, "F4 - Cancelar", &TFCadastroPadrao::Cancelar },
-        { Qt::Key_F9, "F9 | Email", &TFCadastroPadrao::Email },
+        {Qt::Key_F3, "F3 | Alterar", &TFCadastroPadrao::Alterar},
+        {Qt::Key_F2, "F2 | Novo", &TFCadastroPadrao::Novo},
+        {Qt::Key_F6, "F6 | Visualizar", &TFCadastroPadrao::Visualizar},
+        {Qt::Key_F7, "F7 | Imprimir", &TFCadastroPadrao::Imprimir},
+        {Qt::Key_F5, "F5 | Atualizar", &TFCadastroPadrao::Atualizar},
+        {Qt::Key_F4, "F4 - Cancelar", &TFCadastroPadrao::Cancelar},
+        {Qt::Key_F9, "F9 | Email", &TFCadastroPadrao::Email},
     };
     for (const auto& b : botoes) {
         auto* botao = new QPushButton(QString::fromUtf8(b.legenda), this);
@@ -126,7 +126,7 @@ TFCadastroPadrao::TFCadastroPadrao(QWidget* pai)
         const auto acao = b.acao;
         connect(botao, &QPushButton::clicked, this, [this, acao] { (this->*acao)(); });
         barra->addWidget(botao);
-        m_botoes.append({ b.tecla, botao });
+        m_botoes.append({b.tecla, botao});
     }
     barra->addStretch(1);
     raiz->addLayout(barra);

@@ -9,9 +9,11 @@ namespace quorel {
 
 class Dialogos {
 public:
-    enum class Tipo { Informacao,
-                      Aviso,
-                      Erro };
+    enum class Tipo {
+        Informacao,
+        Aviso,
+        Erro
+    };
     virtual ~Dialogos() = default;
     virtual void mensagem(const QString& texto, Tipo tipo = Tipo::Informacao, const QString& titulo = {}) = 0;
     // A message with its technical cause kept apart (the engine's own error text): the window
@@ -54,35 +56,35 @@ public:
     QList<bool> confirmacoes; // consumed in order; empty = Não
     QList<std::optional<QString>> respostas; // prompts and file pickers, in order; empty = cancel
 
-    void mensagem(const QString& texto, Tipo, const QString&) override { registros.append({ QStringLiteral("mensagem"), texto }); }
+    void mensagem(const QString& texto, Tipo, const QString&) override { registros.append({QStringLiteral("mensagem"), texto}); }
     void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo) override
     {
-        registros.append({ QStringLiteral("mensagem"), texto });
+        registros.append({QStringLiteral("mensagem"), texto});
         detalhes.append(detalhe);
     }
     bool confirmar(const QString& texto, const QString&) override
     {
-        registros.append({ QStringLiteral("confirmar"), texto });
+        registros.append({QStringLiteral("confirmar"), texto});
         return confirmacoes.isEmpty() ? false : confirmacoes.takeFirst();
     }
     std::optional<QString> perguntar(const QString&, const QString& rotulo, const QString&, bool) override
     {
-        registros.append({ QStringLiteral("perguntar"), rotulo });
+        registros.append({QStringLiteral("perguntar"), rotulo});
         return proxima();
     }
     std::optional<QString> abrirArquivo(const QString& titulo, const QString&, const QString&) override
     {
-        registros.append({ QStringLiteral("abrir"), titulo });
+        registros.append({QStringLiteral("abrir"), titulo});
         return proxima();
     }
     std::optional<QString> salvarArquivo(const QString& titulo, const QString&, const QString&) override
     {
-        registros.append({ QStringLiteral("salvar"), titulo });
+        registros.append({QStringLiteral("salvar"), titulo});
         return proxima();
     }
     std::optional<QString> selecionarPasta(const QString& titulo, const QString&) override
     {
-        registros.append({ QStringLiteral("pasta"), titulo });
+        registros.append({QStringLiteral("pasta"), titulo});
         return proxima();
     }
     QStringList mensagens() const

@@ -56,8 +56,8 @@ EmailLogica::EmailLogica(TDados& dados, Dialogos& dialogos)
         m_cte->SetDACTE(m_dacte.get());
     }
     // The PDFs are written for the mail only: no preview, no status window.
-    for (RAVOrIViReport* d : { static_cast<RAVOrIViReport*>(m_danfeNFe.get()), static_cast<RAVOrIViReport*>(m_danfeNFCe.get()),
-                               static_cast<RAVOrIViReport*>(m_dacte.get()) }) {
+    for (RAVOrIViReport* d : {static_cast<RAVOrIViReport*>(m_danfeNFe.get()), static_cast<RAVOrIViReport*>(m_danfeNFCe.get()),
+                              static_cast<RAVOrIViReport*>(m_dacte.get())}) {
         if (!d) continue;
         d->MostraPreview = false;
         d->MostraStatus = false;
@@ -129,7 +129,7 @@ void EmailLogica::abandonar()
 
 QString EmailLogica::razaoSocial() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -186,7 +186,7 @@ bool EmailLogica::enviar()
     struct Fim {
         bool& b;
         ~Fim() { b = false; }
-    } fim { m_enviando };
+    } fim {m_enviando};
     try {
         // Everything that can be refused is checked before the first message goes, so a failure
         // never leaves one e-mail sent and the other not.
@@ -194,7 +194,7 @@ bool EmailLogica::enviar()
             throw Erro(QStringLiteral("Nenhum CT-e carregado para enviar por e-mail."));
         if (eNotaFiscal && m_nfe->NotasFiscais().Count() == 0)
             throw Erro(QStringLiteral("Nenhuma nota fiscal carregada para enviar por e-mail."));
-        const QStringList linhas { mensagem };
+        const QStringList linhas {mensagem};
         configurarMail();
         // A dialog asked for neither files nor a document still sends what was typed (with any
         // files listed), rather than report a message that never went.

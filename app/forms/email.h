@@ -40,7 +40,7 @@ struct TEmail;
 namespace cte {
 class TVORaCTe;
 class TVORaCTeDACTEClass;
-}
+} // namespace cte
 
 // The company's e-mail account as the SMTP sender takes it: server, port, login (the user in
 // lower case), deciphered password, SSL (TLS from the first byte) and TLS (STARTTLS).
@@ -83,10 +83,12 @@ public:
     // "Excluir Anexo": after "Deseja Excluir Anexo?", the entry leaves the list.
     void excluirAnexo(int indice);
 
-    enum class Campo { Nenhum,
-                       Email,
-                       Assunto,
-                       Mensagem };
+    enum class Campo {
+        Nenhum,
+        Email,
+        Assunto,
+        Mensagem
+    };
     // "F5| Enviar": the checks, then the e-mail(s). True when sent ("E-mail Enviado com Sucesso!"
     // was shown and the dialog closes); false after a message, with campoComErro naming the
     // field to focus (Nenhum when the send itself failed: the dialog stays as it was).

@@ -66,19 +66,19 @@ TFrmEmail::TFrmEmail(TDados& dados, Dialogos& dialogos, QWidget* parent)
     m_enviar = new QPushButton(QStringLiteral("F5| Enviar"));
     m_fechar = new QPushButton(QStringLiteral("Esc | Fechar"));
     botoes->addStretch();
-    for (QPushButton* b : { m_enviar, m_fechar }) {
+    for (QPushButton* b : {m_enviar, m_fechar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
     raiz->addLayout(botoes);
-    for (QPushButton* b : { m_adicionar, m_excluir })
+    for (QPushButton* b : {m_adicionar, m_excluir})
         b->setAutoDefault(false);
 
     connect(m_enviar, &QPushButton::clicked, this, [this] { enviar(); });
     connect(m_fechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_adicionar, &QPushButton::clicked, this, [this] { adicionarAnexo(); });
     connect(m_excluir, &QPushButton::clicked, this, [this] { excluirAnexo(); });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_email, m_assunto, m_mensagem, m_anexos })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_email, m_assunto, m_mensagem, m_anexos})
         w->installEventFilter(this);
 
     m_logica.aoProgredir = [this](int ordinal, const QString& legenda) {

@@ -27,7 +27,7 @@ QStringList emailsContadores(TDados& dados)
 
 QString emailContadorEmpresa(TDados& dados, int empresa)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT EMAIL_CONTADOR FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+    return dados.Conexao.valor(QStringLiteral("SELECT EMAIL_CONTADOR FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toString().trimmed();
 }
 
 bool enviarAoContador(TDados& dados, Dialogos& dialogos, int empresa, const EnvioContador& envio, std::atomic<bool>& abandonar)
@@ -39,7 +39,7 @@ bool enviarAoContador(TDados& dados, Dialogos& dialogos, int empresa, const Envi
     QFileInfo zip(envio.arquivo.trimmed());
     if (!zip.isFile()) {
         const QStringList achados
-            = zip.fileName().isEmpty() ? QStringList() : zip.dir().entryList({ zip.fileName() }, QDir::Files | QDir::CaseSensitive);
+            = zip.fileName().isEmpty() ? QStringList() : zip.dir().entryList({zip.fileName()}, QDir::Files | QDir::CaseSensitive);
         QStringList semCaixa;
         if (achados.isEmpty() && !zip.fileName().isEmpty())
             for (const QString& n : zip.dir().entryList(QDir::Files))
@@ -58,7 +58,7 @@ bool enviarAoContador(TDados& dados, Dialogos& dialogos, int empresa, const Envi
         email::Mensagem m;
         m.assunto = envio.assunto;
         m.nomeRemetente
-            = dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+            = dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toString().trimmed();
         m.remetente = dados.FEmail.usuario.trimmed().toLower();
         m.para << envio.para.trimmed().toLower();
         m.texto = envio.texto;

@@ -110,7 +110,7 @@ void ListaLogica::setTexto(const QString& texto)
 void ListaLogica::lerPesquisaPorParte()
 {
     m_porParte = m_dados.Conexao
-                     .valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                     .valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                      .toString()
                      .trimmed()
         == QLatin1String("S");

@@ -88,7 +88,7 @@ public:
     // for its buttons.
     void carregarDireitos(const QString& nomeTela);
     // Every button allowed, for lists that open no register or carry no rights.
-    void liberarTudo() { m_direitos = { true, true, true, true }; }
+    void liberarTudo() { m_direitos = {true, true, true, true}; }
 
     // --- search ------------------------------------------------------------------------------
     const QList<ColunaLista>& colunas() const { return m_colunas; }

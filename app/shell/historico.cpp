@@ -33,7 +33,7 @@ void HistoricoLogica::abrir(const QDate& hoje)
     m_filtro.fim = QDate(hoje.year(), hoje.month(), hoje.daysInMonth());
 
     const auto distintos = [this](const char* sql) {
-        QStringList r { QString() };
+        QStringList r {QString()};
         QSqlQuery q = m_dados.Conexao.executar(QString::fromLatin1(sql));
         while (q.next())
             if (!q.value(0).isNull())
@@ -48,7 +48,7 @@ void HistoricoLogica::abrir(const QDate& hoje)
         QStringLiteral("SELECT CODIGO, LOGIN FROM (SELECT USU.CODIGO, USU.LOGIN FROM USUARIOS USU "
                        "UNION SELECT 0 AS CODIGO, '<Todos>' AS LOGIN FROM RDB$DATABASE) ORDER BY CODIGO"));
     while (u.next())
-        m_usuarios.append({ u.value(0).toInt(), u.value(1).toString() });
+        m_usuarios.append({u.value(0).toInt(), u.value(1).toString()});
     u.finish();
     m_empresas.clear();
     QSqlQuery e = m_dados.Conexao.executar(
@@ -56,7 +56,7 @@ void HistoricoLogica::abrir(const QDate& hoje)
                        "UNION SELECT 0 AS CODIGO, '<todas as empresas>' AS FANTASIA FROM RDB$DATABASE) "
                        "WHERE CODIGO >= 0 ORDER BY FANTASIA"));
     while (e.next())
-        m_empresas.append({ e.value(0).toInt(), e.value(1).toString() });
+        m_empresas.append({e.value(0).toInt(), e.value(1).toString()});
     e.finish();
     filtrar();
 }
@@ -70,7 +70,7 @@ bool HistoricoLogica::filtrar()
     }
     // Every condition binds its value: names with quotes and any typed record are safe.
     QString onde;
-    QVariantList p { m_filtro.inicio, m_filtro.fim };
+    QVariantList p {m_filtro.inicio, m_filtro.fim};
     if (m_filtro.empresa != 0) {
         onde += QStringLiteral(" AND LOG.FK_EMPRESA = ?");
         p << m_filtro.empresa;
@@ -98,8 +98,8 @@ bool HistoricoLogica::filtrar()
             + onde + QStringLiteral(" ORDER BY LOG.DATA DESC, LOG.HORA DESC, USU.LOGIN"),
         p);
     while (q.next()) {
-        m_linhas.append({ q.value(0).toInt(), q.value(1).toDate(), q.value(2).toTime(), q.value(3).toString(),
-                          q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString() });
+        m_linhas.append({q.value(0).toInt(), q.value(1).toDate(), q.value(2).toTime(), q.value(3).toString(),
+                         q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
     }
     return true;
 }
@@ -116,7 +116,7 @@ void HistoricoLogica::limpar()
 QString HistoricoLogica::detalhes(int codigo)
 {
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT HISTORICO FROM LOG_DETALHE WHERE LOG_MASTER = ? ORDER BY CODIGO"), { codigo });
+        QStringLiteral("SELECT HISTORICO FROM LOG_DETALHE WHERE LOG_MASTER = ? ORDER BY CODIGO"), {codigo});
     QStringList r;
     while (q.next())
         r << q.value(0).toString();
@@ -145,7 +145,7 @@ TfrmHistorico_usuario::TfrmHistorico_usuario(TDados& dados, Dialogos& dialogos, 
     m_inicio->setObjectName(QStringLiteral("MaskInicio"));
     m_fim = new QDateEdit(grupo);
     m_fim->setObjectName(QStringLiteral("MaskFim"));
-    for (QDateEdit* d : { m_inicio, m_fim }) {
+    for (QDateEdit* d : {m_inicio, m_fim}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
     }
@@ -178,10 +178,10 @@ TfrmHistorico_usuario::TfrmHistorico_usuario(TDados& dados, Dialogos& dialogos, 
     paginas->setObjectName(QStringLiteral("PageControl1"));
     m_grade = new QTableWidget(0, 7, paginas);
     m_grade->setObjectName(QStringLiteral("gridLog"));
-    const QStringList titulos = { QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Usuário"), QStringLiteral("Tela"),
-                                  QStringLiteral("Operação"), QStringLiteral("Registro"), QStringLiteral("Descrição") };
-    const QStringList campos = { QStringLiteral("DATA"), QStringLiteral("HORA"), QStringLiteral("LOGIN"), QStringLiteral("TELA"),
-                                 QStringLiteral("OPERACAO"), QStringLiteral("REGISTRO"), QStringLiteral("DESCRICAO") };
+    const QStringList titulos = {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Usuário"), QStringLiteral("Tela"),
+                                 QStringLiteral("Operação"), QStringLiteral("Registro"), QStringLiteral("Descrição")};
+    const QStringList campos = {QStringLiteral("DATA"), QStringLiteral("HORA"), QStringLiteral("LOGIN"), QStringLiteral("TELA"),
+                                QStringLiteral("OPERACAO"), QStringLiteral("REGISTRO"), QStringLiteral("DESCRICAO")};
     m_grade->setHorizontalHeaderLabels(titulos);
     for (int i = 0; i < campos.size(); ++i)
         m_grade->model()->setHeaderData(i, Qt::Horizontal, campos[i], Qt::UserRole);
@@ -269,8 +269,8 @@ void TfrmHistorico_usuario::mostrarLinhas()
     m_grade->setRowCount(int(linhas.size()));
     for (int i = 0; i < linhas.size(); ++i) {
         const auto& l = linhas[i];
-        const QString valores[] = { l.data.toString(QStringLiteral("dd/MM/yyyy")), l.hora.toString(QStringLiteral("HH:mm:ss")),
-                                    l.login, l.tela, l.operacao, l.registro, l.descricao };
+        const QString valores[] = {l.data.toString(QStringLiteral("dd/MM/yyyy")), l.hora.toString(QStringLiteral("HH:mm:ss")),
+                                   l.login, l.tela, l.operacao, l.registro, l.descricao};
         for (int c = 0; c < 7; ++c) {
             auto* it = new QTableWidgetItem(valores[c]);
             if (c == 0)

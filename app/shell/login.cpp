@@ -32,7 +32,7 @@ void LoginLogica::carregar()
     m_usuarios.clear();
     QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT E.CODIGO, E.FANTASIA FROM EMPRESA E ORDER BY FANTASIA"));
     while (e.next())
-        m_empresas.append({ e.value(0).toInt(), e.value(1).toString() });
+        m_empresas.append({e.value(0).toInt(), e.value(1).toString()});
     e.finish();
     // The active language: the first by description.
     Dataset& idiomas = m_dados.qry(QStringLiteral("qryIdiomas"));
@@ -43,7 +43,7 @@ void LoginLogica::carregar()
     // Only active users can be chosen.
     QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, LOGIN FROM USUARIOS WHERE ATIVO = 'S' ORDER BY LOGIN"));
     while (u.next())
-        m_usuarios.append({ u.value(0).toInt(), u.value(1).toString() });
+        m_usuarios.append({u.value(0).toInt(), u.value(1).toString()});
 }
 
 int LoginLogica::usuarioInicial() const
@@ -64,7 +64,7 @@ LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString&
         return Resultado::Fica;
     }
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODIGO, LOGIN, SENHA, ATIVO, SUPERVISOR FROM USUARIOS WHERE LOGIN = ? ORDER BY CODIGO"), { login });
+        QStringLiteral("SELECT CODIGO, LOGIN, SENHA, ATIVO, SUPERVISOR FROM USUARIOS WHERE LOGIN = ? ORDER BY CODIGO"), {login});
     if (!q.next()) {
         m_dialogos.mensagem(QStringLiteral("Informe o usuário"));
         return Resultado::Fica;
@@ -86,7 +86,7 @@ LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString&
         try {
             Transacao t(m_dados.Conexao);
             m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
-                                     { senhaUsuario::gerar(senha), codigo });
+                                     {senhaUsuario::gerar(senha), codigo});
             t.commit();
         } catch (const std::exception& e) {
             LogWriter::padrao().error(QStringLiteral("conexao"), QString::fromUtf8(e.what()));
@@ -98,7 +98,7 @@ LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString&
         const QVariant ver = m_dados.Conexao.valor(
             QStringLiteral("SELECT PE.VISUALIZAR FROM PEMISSOES PE LEFT JOIN TELAS TE ON TE.CODIGO = PE.FKTELA "
                            "WHERE PE.FKUSUARIO = ? AND TE.TELA = 'MnPDV'"),
-            { codigo });
+            {codigo});
         if (ver.toString().trimmed() != QLatin1String("S")) {
             m_dialogos.mensagem(QStringLiteral("Usuário não é caixa!"));
             m_dados.vFechaPrograma = true;

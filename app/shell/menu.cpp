@@ -10,13 +10,13 @@ using M = ModoTela;
 
 EntradaMenu menu(const char* nome, const char* legenda)
 {
-    return { QString::fromLatin1(nome), QString::fromUtf8(legenda), QString(), QString(), M::Nenhum, false, true };
+    return {QString::fromLatin1(nome), QString::fromUtf8(legenda), QString(), QString(), M::Nenhum, false, true};
 }
 
 EntradaMenu item(const char* pai, const char* nome, const char* legenda, M modo, bool aMenu, const char* atalho = "")
 {
-    return { QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(pai), QString::fromLatin1(atalho),
-             modo, aMenu, true };
+    return {QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(pai), QString::fromLatin1(atalho),
+            modo, aMenu, true};
 }
 
 // The values a command hands its screen besides aMenu.
@@ -41,7 +41,7 @@ EntradaMenu comTela(EntradaMenu e, const char* tela)
 
 EntradaMenu separador(const char* pai, const char* nome)
 {
-    return { QString::fromLatin1(nome), QStringLiteral("-"), QString::fromLatin1(pai), QString(), M::Nenhum, false, true };
+    return {QString::fromLatin1(nome), QStringLiteral("-"), QString::fromLatin1(pai), QString(), M::Nenhum, false, true};
 }
 
 QList<EntradaMenu> montarTabela()
@@ -232,7 +232,7 @@ const QList<BotaoFerramenta>& tabelaBotoes()
 {
     static const QList<BotaoFerramenta> botoes = [] {
         const auto b = [](const char* nome, const char* legenda, const char* item) {
-            return BotaoFerramenta { QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(item) };
+            return BotaoFerramenta {QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(item)};
         };
         return QList<BotaoFerramenta> {
             b("btnPessoas", "Pessoas", "MnPessoas"),
@@ -270,7 +270,7 @@ QList<ItemMenu> itensDaTabela()
 {
     QList<ItemMenu> r;
     for (const EntradaMenu& e : tabelaMenu())
-        r.append({ e.nome, e.legenda, e.pai, e.visivel });
+        r.append({e.nome, e.legenda, e.pai, e.visivel});
     return r;
 }
 
@@ -281,7 +281,7 @@ QString mensagemEmConstrucao(const QString& legenda)
 
 void registrarTela(const QString& item, const QString& classe, FabricaTela fabrica)
 {
-    telas().insert(item, { classe, std::move(fabrica) });
+    telas().insert(item, {classe, std::move(fabrica)});
 }
 
 const TelaRegistrada* telaRegistrada(const QString& item)

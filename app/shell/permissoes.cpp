@@ -52,7 +52,7 @@ QHash<QString, PosicaoMenu> posicoesDoMenu(const QList<ItemMenu>& itens)
     int barra = 0;
     for (const ItemMenu& i : itens) {
         if (i.pai.isEmpty()) {
-            r.insert(i.nome, { 0, barra++ });
+            r.insert(i.nome, {0, barra++});
         } else {
             pais.insert(i.nome, i.pai);
         }
@@ -70,7 +70,7 @@ QHash<QString, PosicaoMenu> posicoesDoMenu(const QList<ItemMenu>& itens)
         const auto raiz = r.constFind(atual);
         if (raiz == r.constEnd() || raiz->nivel != 0 || nivel > 3)
             continue;
-        r.insert(i.nome, { nivel, raiz->pai });
+        r.insert(i.nome, {nivel, raiz->pai});
     }
     return r;
 }
@@ -104,7 +104,7 @@ void InsereTela(TDados& dados, const QList<ItemMenu>& itens)
                     codigo = dados.Numerador(QStringLiteral("TELAS"));
                     registradas.insert(i.nome, codigo);
                 }
-                dados.Conexao.executar(sql, { codigo, i.nome, nivel, p->pai, RemoveAcento(i.legenda).left(100), QStringLiteral("S") });
+                dados.Conexao.executar(sql, {codigo, i.nome, nivel, p->pai, RemoveAcento(i.legenda).left(100), QStringLiteral("S")});
             }
         }
         t.commit();
@@ -132,7 +132,7 @@ void TDados::AjustaPermissoes()
     for (usuarios.primeiro(); !usuarios.eof(); usuarios.proximo()) {
         QSet<int> existentes;
         QSqlQuery q = Conexao.executar(QStringLiteral("SELECT FKTELA FROM PEMISSOES WHERE FKUSUARIO = ?"),
-                                       { usuarios.valor(QStringLiteral("CODIGO")) });
+                                       {usuarios.valor(QStringLiteral("CODIGO"))});
         while (q.next())
             existentes.insert(q.value(0).toInt());
         q.finish();
@@ -159,14 +159,14 @@ void TDados::InserePermissoes(int aTela)
     const QString f = total == 1 ? QStringLiteral("S") : QStringLiteral("N");
     Conexao.executar(QStringLiteral("INSERT INTO PEMISSOES (FKUSUARIO, FKTELA, VISUALIZAR, EXCLUIR, EDITAR, INCLUIR, VISIVEL) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     { usuarios.valor(QStringLiteral("CODIGO")), aTela, f, f, f, f, f });
+                     {usuarios.valor(QStringLiteral("CODIGO")), aTela, f, f, f, f, f});
 }
 
 void TDados::UpdateTela(const QString& aForm)
 {
     try {
         Transacao t(Conexao);
-        Conexao.executar(QStringLiteral("UPDATE TELAS SET GRUPO = ? WHERE TELA = ?"), { aForm, aMenu });
+        Conexao.executar(QStringLiteral("UPDATE TELAS SET GRUPO = ? WHERE TELA = ?"), {aForm, aMenu});
         t.commit();
     } catch (...) {
         // The screen then reads its rights by a GRUPO that may be stale.
@@ -205,7 +205,7 @@ QHash<QString, bool> direitosDeVer(TDados& dados, int usuario)
     QHash<QString, bool> r;
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT TE.TELA, PE.VISUALIZAR FROM PEMISSOES PE "
                                                         "LEFT JOIN TELAS TE ON TE.CODIGO = PE.FKTELA WHERE PE.FKUSUARIO = ?"),
-                                         { usuario });
+                                         {usuario});
     while (q.next()) {
         if (q.value(0).isNull())
             continue;
@@ -244,21 +244,21 @@ QList<EstadoMenu> HabilitaMenus(TDados& dados, const QList<ItemMenu>& itens, int
 const QList<std::pair<QString, QString>>& botoesDoMenu()
 {
     static const QList<std::pair<QString, QString>> tabela = {
-        { QStringLiteral("btnPessoas"), QStringLiteral("MnPessoas") },
-        { QStringLiteral("btnProdutos"), QStringLiteral("MNProdutos") },
-        { QStringLiteral("btnPagar"), QStringLiteral("MNCP") },
-        { QStringLiteral("btnReceber"), QStringLiteral("MnCR") },
-        { QStringLiteral("btnCaixa"), QStringLiteral("MnCaixa") },
-        { QStringLiteral("btnCompra"), QStringLiteral("MnCompra") },
-        { QStringLiteral("btnOrcamento"), QStringLiteral("MnOramento") },
-        { QStringLiteral("BtnPedidoVenda"), QStringLiteral("MNVendas") },
-        { QStringLiteral("btnPedidoWeb"), QStringLiteral("MNPedidosWeb") },
-        { QStringLiteral("btnOS"), QStringLiteral("MNServicos") },
-        { QStringLiteral("btnPDV"), QStringLiteral("MnPDV") },
-        { QStringLiteral("btnNFe"), QStringLiteral("MnNFe") },
-        { QStringLiteral("btnMDFe"), QStringLiteral("MnMDFe") },
-        { QStringLiteral("BtnCTe"), QStringLiteral("MNCTe") },
-        { QStringLiteral("btnBackup"), QStringLiteral("MnBackup") },
+        {QStringLiteral("btnPessoas"), QStringLiteral("MnPessoas")},
+        {QStringLiteral("btnProdutos"), QStringLiteral("MNProdutos")},
+        {QStringLiteral("btnPagar"), QStringLiteral("MNCP")},
+        {QStringLiteral("btnReceber"), QStringLiteral("MnCR")},
+        {QStringLiteral("btnCaixa"), QStringLiteral("MnCaixa")},
+        {QStringLiteral("btnCompra"), QStringLiteral("MnCompra")},
+        {QStringLiteral("btnOrcamento"), QStringLiteral("MnOramento")},
+        {QStringLiteral("BtnPedidoVenda"), QStringLiteral("MNVendas")},
+        {QStringLiteral("btnPedidoWeb"), QStringLiteral("MNPedidosWeb")},
+        {QStringLiteral("btnOS"), QStringLiteral("MNServicos")},
+        {QStringLiteral("btnPDV"), QStringLiteral("MnPDV")},
+        {QStringLiteral("btnNFe"), QStringLiteral("MnNFe")},
+        {QStringLiteral("btnMDFe"), QStringLiteral("MnMDFe")},
+        {QStringLiteral("BtnCTe"), QStringLiteral("MNCTe")},
+        {QStringLiteral("btnBackup"), QStringLiteral("MnBackup")},
     };
     return tabela;
 }
@@ -271,7 +271,7 @@ void AjustaMenu(TDados& dados, const QList<ItemMenu>& itens)
         for (const ItemMenu& i : itens) {
             if (i.legenda == kSeparador || i.nome.isEmpty() || !pos.contains(i.nome))
                 continue;
-            dados.Conexao.executar(QStringLiteral("UPDATE TELAS SET FLAG = '*' WHERE TELA = ?"), { i.nome });
+            dados.Conexao.executar(QStringLiteral("UPDATE TELAS SET FLAG = '*' WHERE TELA = ?"), {i.nome});
         }
         dados.Conexao.executar(QStringLiteral("DELETE FROM TELAS WHERE FLAG <> '*'"));
         // Rights of screens that no longer exist would show as nameless rows.
@@ -299,9 +299,9 @@ void PermissoesLogica::abrir()
     m_usuarios.clear();
     QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, LOGIN FROM USUARIOS ORDER BY LOGIN"));
     while (u.next())
-        m_usuarios.append({ u.value(0).toInt(), u.value(1).toString() });
+        m_usuarios.append({u.value(0).toInt(), u.value(1).toString()});
     u.finish();
-    m_abas = { QStringLiteral("Todos") };
+    m_abas = {QStringLiteral("Todos")};
     QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT TELA FROM TELAS WHERE NIVEL = 0 ORDER BY PAI"));
     while (t.next())
         m_abas << t.value(0).toString().mid(2);
@@ -327,7 +327,7 @@ void PermissoesLogica::recarregar()
     m_linhas.clear();
     QString sql = QStringLiteral("SELECT PE.FKTELA, TE.NOME, TE.PAI, PE.VISUALIZAR, PE.INCLUIR, PE.EDITAR, PE.EXCLUIR "
                                  "FROM PEMISSOES PE LEFT JOIN TELAS TE ON TE.CODIGO = PE.FKTELA WHERE PE.FKUSUARIO = ?");
-    QVariantList p { m_usuario };
+    QVariantList p {m_usuario};
     if (m_aba > 0) {
         sql += QStringLiteral(" AND TE.PAI = ?");
         p << m_aba - 1;
@@ -335,8 +335,8 @@ void PermissoesLogica::recarregar()
     sql += QStringLiteral(" ORDER BY TE.NOME");
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     while (q.next()) {
-        m_linhas.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString().trimmed(),
-                          q.value(4).toString().trimmed(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed() });
+        m_linhas.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString().trimmed(),
+                         q.value(4).toString().trimmed(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed()});
     }
 }
 
@@ -367,7 +367,7 @@ void PermissoesLogica::alternar(int linha, Coluna coluna)
     const QString novo = *v == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S");
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("UPDATE PEMISSOES SET %1 = ? WHERE FKUSUARIO = ? AND FKTELA = ?").arg(nomeColuna(coluna)),
-                             { novo, m_usuario, l.fktela });
+                             {novo, m_usuario, l.fktela});
     t.commit();
     *v = novo;
 }
@@ -380,7 +380,7 @@ void PermissoesLogica::marcarTodos(Coluna coluna, bool marcado)
         for (const Linha& l : std::as_const(m_linhas)) {
             m_dados.Conexao.executar(
                 QStringLiteral("UPDATE PEMISSOES SET %1 = ? WHERE FKUSUARIO = ? AND FKTELA = ?").arg(nomeColuna(coluna)),
-                { v, m_usuario, l.fktela });
+                {v, m_usuario, l.fktela});
         }
         t.commit();
     }

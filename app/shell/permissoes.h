@@ -111,10 +111,12 @@ public:
         int pai = 0;
         QString visualizar, incluir, editar, excluir;
     };
-    enum class Coluna { Visualizar,
-                        Incluir,
-                        Editar,
-                        Excluir };
+    enum class Coluna {
+        Visualizar,
+        Incluir,
+        Editar,
+        Excluir
+    };
 
     PermissoesLogica(TDados& dados, Dialogos& dialogos);
 

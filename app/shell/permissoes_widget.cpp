@@ -38,11 +38,11 @@ void lerMenu(QMenu* menu, const QString& pai, QList<ItemMenu>& itens)
 {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator()) {
-            itens.append({ a->objectName(), QStringLiteral("-"), pai, a->isVisible() });
+            itens.append({a->objectName(), QStringLiteral("-"), pai, a->isVisible()});
             continue;
         }
         const QString nome = nomeDoMenu(a);
-        itens.append({ nome, legenda(a->text()), pai, a->isVisible() });
+        itens.append({nome, legenda(a->text()), pai, a->isVisible()});
         if (a->menu())
             lerMenu(a->menu(), nome, itens);
     }
@@ -59,7 +59,7 @@ QList<ItemMenu> itensDoMenu(QMenuBar* barra)
         if (a->isSeparator())
             continue;
         const QString nome = nomeDoMenu(a);
-        itens.append({ nome, legenda(a->text()), QString(), a->isVisible() });
+        itens.append({nome, legenda(a->text()), QString(), a->isVisible()});
         if (a->menu())
             lerMenu(a->menu(), nome, itens);
     }
@@ -98,8 +98,8 @@ void aplicarMenus(QWidget* raiz, const QList<EstadoMenu>& estados)
 // --- permissions screen ----------------------------------------------------------------------
 
 namespace {
-const PermissoesLogica::Coluna kColunas[] = { PermissoesLogica::Coluna::Visualizar, PermissoesLogica::Coluna::Incluir,
-                                              PermissoesLogica::Coluna::Editar, PermissoesLogica::Coluna::Excluir };
+const PermissoesLogica::Coluna kColunas[] = {PermissoesLogica::Coluna::Visualizar, PermissoesLogica::Coluna::Incluir,
+                                             PermissoesLogica::Coluna::Editar, PermissoesLogica::Coluna::Excluir};
 }
 
 TfrmPermissoes::TfrmPermissoes(TDados& dados, Dialogos& dialogos, QWidget* parent)
@@ -122,8 +122,8 @@ TfrmPermissoes::TfrmPermissoes(TDados& dados, Dialogos& dialogos, QWidget* paren
     direita->addWidget(m_abas);
     auto* marcas = new QHBoxLayout;
     marcas->addStretch();
-    const QStringList titulos = { QStringLiteral("Ver"), QStringLiteral("Incluir"), QStringLiteral("Editar"),
-                                  QStringLiteral("Excluir") };
+    const QStringList titulos = {QStringLiteral("Ver"), QStringLiteral("Incluir"), QStringLiteral("Editar"),
+                                 QStringLiteral("Excluir")};
     for (int i = 0; i < 4; ++i) {
         auto* c = new QCheckBox(titulos[i], this);
         c->setObjectName(QStringLiteral("chk") + titulos[i]);
@@ -137,9 +137,9 @@ TfrmPermissoes::TfrmPermissoes(TDados& dados, Dialogos& dialogos, QWidget* paren
     direita->addLayout(marcas);
     m_grade = new QTableWidget(0, 5, this);
     m_grade->setObjectName(QStringLiteral("gridPermissoes"));
-    m_grade->setHorizontalHeaderLabels(QStringList { QStringLiteral("Tela") } + titulos);
-    const QStringList campos = { QStringLiteral("NOME"), QStringLiteral("VISUALIZAR"), QStringLiteral("INCLUIR"),
-                                 QStringLiteral("EDITAR"), QStringLiteral("EXCLUIR") };
+    m_grade->setHorizontalHeaderLabels(QStringList {QStringLiteral("Tela")} + titulos);
+    const QStringList campos = {QStringLiteral("NOME"), QStringLiteral("VISUALIZAR"), QStringLiteral("INCLUIR"),
+                                QStringLiteral("EDITAR"), QStringLiteral("EXCLUIR")};
     for (int i = 0; i < 5; ++i)
         m_grade->model()->setHeaderData(i, Qt::Horizontal, campos[i], Qt::UserRole);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -194,7 +194,7 @@ void TfrmPermissoes::mostrar()
     for (int i = 0; i < linhas.size(); ++i) {
         const auto& l = linhas[i];
         m_grade->setItem(i, 0, new QTableWidgetItem(l.nome));
-        const QString valores[] = { l.visualizar, l.incluir, l.editar, l.excluir };
+        const QString valores[] = {l.visualizar, l.incluir, l.editar, l.excluir};
         for (int c = 0; c < 4; ++c) {
             auto* it = new QTableWidgetItem;
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

@@ -125,9 +125,9 @@ public:
         for (QToolButton* b : m_botoes + m_fixos)
             if (!b->isHidden())
                 largura += b->sizeHint().width() + kEspaco;
-        return { largura, kAltura + 2 * kMargem };
+        return {largura, kAltura + 2 * kMargem};
     }
-    QSize minimumSizeHint() const override { return { 2 * kMargem + m_mais->minimumWidth(), kAltura + 2 * kMargem }; }
+    QSize minimumSizeHint() const override { return {2 * kMargem + m_mais->minimumWidth(), kAltura + 2 * kMargem}; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
@@ -410,7 +410,7 @@ QString PrincipalLogica::dataDaVersao()
     try {
         const QVariant v = m_dados.Conexao.valor(
             QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-            { m_dados.nometerminal.isEmpty() ? TDados::Getcomputer() : m_dados.nometerminal });
+            {m_dados.nometerminal.isEmpty() ? TDados::Getcomputer() : m_dados.nometerminal});
         return v.toString(); // text, as the updater wrote it
     } catch (const std::exception&) {
         return {};
@@ -471,7 +471,7 @@ QString PrincipalLogica::AjustaCampos()
             .toInt();
     };
     const int antes = embranco();
-    for (const char* chave : { "orcamento", "nfe", "os", "compra" })
+    for (const char* chave : {"orcamento", "nfe", "os", "compra"})
         m_dados.AjustaCamposNovos(QString::fromLatin1(chave));
     const int total = std::max(0, antes - embranco());
     const QString onde = QStringLiteral(" (orçamentos, NF-e, ordens de serviço e compras).");
@@ -560,7 +560,7 @@ TfrmPrincipal::TfrmPrincipal(TDados& dados, Dialogos& dialogos, PrincipalLogica:
     auto* barra = new QStatusBar(this);
     barra->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(barra);
-    for (int largura : { 100, 170, 120, 180, 120, 192, 50 }) {
+    for (int largura : {100, 170, 120, 180, 120, 192, 50}) {
         auto* painel = new QLabel(barra);
         painel->setMinimumWidth(largura);
         painel->setFrameShape(QFrame::StyledPanel);
@@ -698,7 +698,7 @@ void TfrmPrincipal::mostrarDashboard()
         return;
     try {
         // The flag column comes back padded to the connection's character width.
-        if (m_dados.Conexao.valor(QStringLiteral("SELECT DASHBOARD FROM USUARIOS WHERE CODIGO = ?"), { m_dados.idUsuario }).toString().trimmed()
+        if (m_dados.Conexao.valor(QStringLiteral("SELECT DASHBOARD FROM USUARIOS WHERE CODIGO = ?"), {m_dados.idUsuario}).toString().trimmed()
             != QLatin1String("S"))
             return;
         m_dashboard = tela->fabrica(m_dados, m_dialogos, m_centro);

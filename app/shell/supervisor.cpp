@@ -28,7 +28,7 @@ void SupervisorLogica::carregar()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, LOGIN FROM USUARIOS WHERE SUPERVISOR = 'S' AND ATIVO = 'S' ORDER BY LOGIN"));
     while (q.next())
-        m_supervisores.append({ q.value(0).toInt(), q.value(1).toString() });
+        m_supervisores.append({q.value(0).toInt(), q.value(1).toString()});
 }
 
 bool SupervisorLogica::liberar(int codigo, const QString& senha)
@@ -41,7 +41,7 @@ bool SupervisorLogica::liberar(int codigo, const QString& senha)
     }
     // Read again: a supervisor made inactive since the list was filled no longer authorises.
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ? AND SUPERVISOR = 'S' AND ATIVO = 'S'"), { codigo });
+        QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ? AND SUPERVISOR = 'S' AND ATIVO = 'S'"), {codigo});
     const bool achou = q.next();
     const QString guardada = achou ? q.value(0).toString() : QString();
     q.finish();

@@ -36,10 +36,10 @@ public:
     {
         if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0 && qstrcmp(contexto, "QFileIconProvider") != 0)
             return {};
-        static const QHash<QByteArray, QString> textos = { { "Folder", QStringLiteral("Pasta") },
-                                                           { "Drive", QStringLiteral("Unidade") },
-                                                           { "File", QStringLiteral("Arquivo") },
-                                                           { "%1 File", QStringLiteral("Arquivo %1") } };
+        static const QHash<QByteArray, QString> textos = {{"Folder", QStringLiteral("Pasta")},
+                                                          {"Drive", QStringLiteral("Unidade")},
+                                                          {"File", QStringLiteral("Arquivo")},
+                                                          {"%1 File", QStringLiteral("Arquivo %1")}};
         return textos.value(QByteArray(texto));
     }
 };
@@ -52,7 +52,7 @@ void prepararLocalBrasileiro()
     // in English or C would show "12 Dec". The C library keeps the machine's other categories.
     const QByteArray todos = qgetenv("LC_ALL");
     if (!todos.isEmpty() && !todos.startsWith("pt")) {
-        for (const char* v : { "LC_CTYPE", "LC_COLLATE", "LC_MESSAGES", "LC_NUMERIC", "LC_MONETARY" })
+        for (const char* v : {"LC_CTYPE", "LC_COLLATE", "LC_MESSAGES", "LC_NUMERIC", "LC_MONETARY"})
             if (qgetenv(v).isEmpty())
                 qputenv(v, todos);
         qunsetenv("LC_ALL");
@@ -142,7 +142,7 @@ QList<TextoTela> textosDaTela(QWidget* tela)
     QList<TextoTela> r;
     if (!tela)
         return r;
-    visitar(tela, [&r](const QString& objeto, const QString& texto, const auto&) { r.append({ objeto, texto }); });
+    visitar(tela, [&r](const QString& objeto, const QString& texto, const auto&) { r.append({objeto, texto}); });
     return r;
 }
 
@@ -172,7 +172,7 @@ bool TradutorLogica::ativo()
     Dataset& e = m_dados.qry(QStringLiteral("qryEmpresa"));
     if (e.ativo() && !e.vazio() && e.posicao() >= 0 && e.posicao() < e.registros() && e.temCampo(QStringLiteral("MULTI_IDIOMA")))
         return e.texto(QStringLiteral("MULTI_IDIOMA")) == QLatin1String("S");
-    return m_dados.Conexao.valor(QStringLiteral("SELECT MULTI_IDIOMA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT MULTI_IDIOMA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                .toString()
                .trimmed()
         == QLatin1String("S");
@@ -196,7 +196,7 @@ QList<std::pair<int, QString>> TradutorLogica::idiomas()
     QList<std::pair<int, QString>> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO FROM IDIOMAS ORDER BY DESCRICAO"));
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString() });
+        r.append({q.value(0).toInt(), q.value(1).toString()});
     return r;
 }
 
@@ -205,9 +205,9 @@ QList<TradutorLogica::Linha> TradutorLogica::linhas(const QString& tela, int idi
     QList<Linha> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, OBJETO, TEXTO_PT_BR, TEXTO_TRADUZIDO FROM TRADUTOR "
                                                           "WHERE TELA = ? AND CODIGO_IDIOMA = ? ORDER BY CODIGO"),
-                                           { tela.left(kTamanho), idioma });
+                                           {tela.left(kTamanho), idioma});
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() });
+        r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     return r;
 }
 
@@ -216,7 +216,7 @@ QList<TextoTela> TradutorLogica::traducoes(const QString& tela)
     QList<TextoTela> r;
     for (const Linha& l : linhas(tela, idiomaAtivo())) {
         if (!l.textoTraduzido.trimmed().isEmpty())
-            r.append({ l.objeto, l.textoTraduzido });
+            r.append({l.objeto, l.textoTraduzido});
     }
     return r;
 }
@@ -227,14 +227,14 @@ void TradutorLogica::cadastrar(const QString& tela, int idioma, const QString& o
         return;
     const QVariant existe = m_dados.Conexao.valor(
         QStringLiteral("SELECT 1 FROM TRADUTOR WHERE TELA = ? AND CODIGO_IDIOMA = ? AND OBJETO = ?"),
-        { tela.left(kTamanho), idioma, objeto.left(kTamanho) });
+        {tela.left(kTamanho), idioma, objeto.left(kTamanho)});
     if (existe.isValid())
         return;
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("INSERT INTO TRADUTOR (CODIGO, CODIGO_IDIOMA, TELA, OBJETO, TEXTO_PT_BR) "
                                             "VALUES (?, ?, ?, ?, ?)"),
-                             { m_dados.Numerador(QStringLiteral("TRADUTOR")), idioma, tela.left(kTamanho),
-                               objeto.left(kTamanho), texto.left(kTamanho) });
+                             {m_dados.Numerador(QStringLiteral("TRADUTOR")), idioma, tela.left(kTamanho),
+                              objeto.left(kTamanho), texto.left(kTamanho)});
     t.commit();
 }
 
@@ -242,7 +242,7 @@ void TradutorLogica::traduzir(int codigo, const QString& texto)
 {
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("UPDATE TRADUTOR SET TEXTO_TRADUZIDO = ? WHERE CODIGO = ?"),
-                             { texto.left(kTamanho), codigo });
+                             {texto.left(kTamanho), codigo});
     t.commit();
 }
 
@@ -303,7 +303,7 @@ TfrmTradutor::TfrmTradutor(TDados& dados, QWidget* parent)
     raiz->addLayout(topo);
     m_grade = new QTableWidget(0, 2, this);
     m_grade->setObjectName(QStringLiteral("gridTradutor"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Texto Português"), QStringLiteral("Texto Traduzido") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Texto Português"), QStringLiteral("Texto Traduzido")});
     m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     raiz->addWidget(m_grade);
 

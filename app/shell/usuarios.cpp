@@ -55,9 +55,9 @@ void UsuariosLogica::abrir()
         empresa = e.valor(QStringLiteral("CODIGO"));
     m_vendedores.clear();
     QSqlQuery v = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES WHERE EMPRESA = ? ORDER BY CODIGO"),
-                                           { empresa });
+                                           {empresa});
     while (v.next())
-        m_vendedores.append({ v.value(0).toInt(), v.value(1).toString() });
+        m_vendedores.append({v.value(0).toInt(), v.value(1).toString()});
     v.finish();
 
     Dataset& u = m_dados.qry(QStringLiteral("qryUsuarios"));
@@ -82,7 +82,7 @@ QList<UsuariosLogica::Opcao> UsuariosLogica::lista() const
     for (u.primeiro(); !u.eof(); u.proximo()) {
         if (u.editando())
             break;
-        r.append({ int(u.inteiro(QStringLiteral("CODIGO"))), u.texto(QStringLiteral("LOGIN")) });
+        r.append({int(u.inteiro(QStringLiteral("CODIGO"))), u.texto(QStringLiteral("LOGIN"))});
     }
     if (!u.editando()) {
         u.primeiro();
@@ -257,7 +257,7 @@ TrocaSenhaLogica::TrocaSenhaLogica(TDados& dados, Dialogos& dialogos)
 bool TrocaSenhaLogica::alterar(const QString& atual, const QString& nova, const QString& confirma)
 {
     const QVariant guardada = m_dados.Conexao.valor(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"),
-                                                    { m_dados.idUsuario });
+                                                    {m_dados.idUsuario});
     // A stored empty password is NULL or '' depending on who wrote it: both match an empty one.
     const bool vaziaConfere = atual.isEmpty() && guardada.toString().isEmpty();
     if (!vaziaConfere && !senhaUsuario::confere(atual.toUpper(), guardada.toString())) {
@@ -274,7 +274,7 @@ bool TrocaSenhaLogica::alterar(const QString& atual, const QString& nova, const 
     }
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
-                             { senhaUsuario::gerar(nova.toUpper()), m_dados.idUsuario });
+                             {senhaUsuario::gerar(nova.toUpper()), m_dados.idUsuario});
     t.commit();
     Dataset& u = m_dados.qry(QStringLiteral("qryUsuarios"));
     if (u.ativo() && !u.editando())
@@ -299,7 +299,7 @@ void TControllerUsuario::New(TDados& dados, Dataset& usuarios)
 
 QString TControllerUsuario::UsuarioNome(TDados& dados, int codigo)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT LOGIN FROM USUARIOS WHERE CODIGO = ?"), { codigo }).toString();
+    return dados.Conexao.valor(QStringLiteral("SELECT LOGIN FROM USUARIOS WHERE CODIGO = ?"), {codigo}).toString();
 }
 
 } // namespace quorel

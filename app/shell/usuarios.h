@@ -25,8 +25,10 @@ constexpr int kTamanhoMaximoSenha = 64;
 // Logic of the users screen over TDados.qryUsuarios.
 class UsuariosLogica {
 public:
-    enum class Pagina { Lista = 0,
-                        Dados = 1 };
+    enum class Pagina {
+        Lista = 0,
+        Dados = 1
+    };
     struct Opcao {
         int codigo = 0;
         QString texto;
@@ -42,9 +44,11 @@ public:
         bool supervisor = false;
         bool dashboard = false;
     };
-    enum class Saida { Fica,
-                       Lista,
-                       EncerrarPrograma };
+    enum class Saida {
+        Fica,
+        Lista,
+        EncerrarPrograma
+    };
 
     UsuariosLogica(TDados& dados, Dialogos& dialogos);
 

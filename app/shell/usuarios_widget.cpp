@@ -74,7 +74,7 @@ TFrmUsuarios::TFrmUsuarios(TDados& dados, Dialogos& dialogos, QWidget* parent)
     l0->addWidget(t0);
     m_grade = new QTableWidget(0, 2, lista);
     m_grade->setObjectName(QStringLiteral("gridUsuarios"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Usuário") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Usuário")});
     m_grade->model()->setHeaderData(0, Qt::Horizontal, QStringLiteral("CODIGO"), Qt::UserRole);
     m_grade->model()->setHeaderData(1, Qt::Horizontal, QStringLiteral("LOGIN"), Qt::UserRole);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -137,7 +137,7 @@ TFrmUsuarios::TFrmUsuarios(TDados& dados, Dialogos& dialogos, QWidget* parent)
     l1->addLayout(b1);
     m_paginas->addWidget(dadosPg);
 
-    for (QLineEdit* e : { m_login, m_senha, m_senhaApp })
+    for (QLineEdit* e : {m_login, m_senha, m_senhaApp})
         e->installEventFilter(this);
 
     connect(m_novo, &QPushButton::clicked, this, &TFrmUsuarios::novo);

@@ -67,7 +67,7 @@ public:
     QTemporaryDir home;
     BancoTeste banco;
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
 
     ~DadosConectados() { Home::definir(QDir::tempPath()); }
 

@@ -32,9 +32,9 @@ inline void configurarListaGrupo(ListaLogica& l)
 {
     l.setSqlPadrao(QStringLiteral("SELECT CODIGO, DESCRICAO, ATIVO FROM GRUPO /*where*/ /*ordem*/"));
     l.setColunas({
-        { QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), TipoColuna::Inteiro, 80 },
-        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), TipoColuna::Texto, 300 },
-        { QStringLiteral("Ativo"), QStringLiteral("ATIVO"), QString(), TipoColuna::Texto, 60 },
+        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), TipoColuna::Inteiro, 80},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), TipoColuna::Texto, 300},
+        {QStringLiteral("Ativo"), QStringLiteral("ATIVO"), QString(), TipoColuna::Texto, 60},
     });
     l.setChave(QStringLiteral("CODIGO"));
 }
@@ -44,9 +44,9 @@ public:
     TfrmCadGrupo(TDados& d, Dialogos& g, QWidget* pai)
         : TfrmDefaultCadastro(std::make_unique<CadastroGrupo>(d, g), QStringLiteral("Cadastro de Grupos"), pai)
     {
-        adicionarCampo(QStringLiteral("Código"), QStringLiteral("CODIGO"), { 8, 0, true, true });
-        adicionarCampo(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), { 35, 35, true, false });
-        adicionarCampo(QStringLiteral("Ativo (S/N)"), QStringLiteral("ATIVO"), { 2, 1, true, false });
+        adicionarCampo(QStringLiteral("Código"), QStringLiteral("CODIGO"), {8, 0, true, true});
+        adicionarCampo(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), {35, 35, true, false});
+        adicionarCampo(QStringLiteral("Ativo (S/N)"), QStringLiteral("ATIVO"), {2, 1, true, false});
         resize(520, 240);
     }
 };

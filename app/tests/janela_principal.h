@@ -44,7 +44,7 @@ inline void empresaEUsuarioDaJanela(DadosConectados& a, PrincipalLogica::Servico
     a.sql("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, USA_PDV, MULTI_IDIOMA, LOJA_ROUPA) "
           "VALUES (1, 'LOJA', 'Loja Azul', 'S', 'N', 'N')");
     a.sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')",
-          { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+          {TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"))});
     servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
         LoginLogica l(d, g);
         l.carregar();

@@ -28,7 +28,7 @@ TEST_F(BancoNovo, UmaLinhaDeConfiguracaoEOQueDependiaDelaFunciona)
     imagem.fill(Qt::red);
     const QString arquivo = home.filePath(QStringLiteral("abertura.png"));
     ASSERT_TRUE(imagem.save(arquivo));
-    dialogos.respostas = { arquivo };
+    dialogos.respostas = {arquivo};
     SplashLogica splash(dados, dialogos);
     EXPECT_EQ(splash.escolherImagem(), arquivo);
     EXPECT_EQ(valor("SELECT TELA_ABERTURA FROM CONFIG").toString(), arquivo);
@@ -48,11 +48,11 @@ TEST_F(BancoNovo, CidadesDoIbgeComEstadoECodigoDoEstado)
     EXPECT_GT(contar("SELECT COUNT(*) FROM CIDADE"), 5500);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CIDADE WHERE CODUF <> CODIGO / 100000 OR UF IS NULL OR DESCRICAO IS NULL"), 0);
     const std::tuple<const char*, const char*, int> casos[] = {
-        { "SAO PAULO", "SP", 3550308 },
-        { "PARAGOMINAS", "PA", 1505502 },
-        { "BRASILIA", "DF", 5300108 },
-        { "ALTA FLORESTA D'OESTE", "RO", 1100015 },
-        { "SAO PAULO", "RJ", 0 },
+        {"SAO PAULO", "SP", 3550308},
+        {"PARAGOMINAS", "PA", 1505502},
+        {"BRASILIA", "DF", 5300108},
+        {"ALTA FLORESTA D'OESTE", "RO", 1100015},
+        {"SAO PAULO", "RJ", 0},
     };
     for (const auto& [nome, uf, codigo] : casos)
         EXPECT_EQ(dados.BuscaCodigoIbge(QString::fromUtf8(nome), QString::fromLatin1(uf)), codigo) << nome << '/' << uf;
@@ -67,7 +67,7 @@ TEST_F(BancoNovo, ListasDeCodigosFiscais)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CST_IPI WHERE (CODIGO IN ('00','01','02','03','04','05','49') AND TIPO = 'E') "
                      "OR (CODIGO IN ('50','51','52','53','54','55','99') AND TIPO = 'S')"),
               14);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CTS_PIS_COFINS WHERE TIPO IS NULL"), 1);   // 99
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CTS_PIS_COFINS WHERE TIPO IS NULL"), 1); // 99
     EXPECT_EQ(valor("SELECT TIPO FROM CTS_PIS_COFINS WHERE CODIGO = '49'").toString().trimmed(), u"S");
     EXPECT_EQ(valor("SELECT TIPO FROM CTS_PIS_COFINS WHERE CODIGO = '98'").toString().trimmed(), u"E");
     EXPECT_EQ(valor("SELECT NOME FROM PAISES WHERE CODIGO = 1058").toString(), u"BRASIL");
@@ -78,8 +78,8 @@ TEST_F(BancoNovo, ListasDeCodigosFiscais)
                      "OR TIPO <> CASE WHEN CODIGO < 5000 THEN 'E' ELSE 'S' END "
                      "OR OPERACAO <> CASE WHEN CODIGO / 1000 IN (1, 5) THEN 'I' ELSE 'E' END OR ATIVO <> 'S'"),
               0);
-    for (int c : { 1102, 1202, 1403, 2102, 3102, 5102, 5405, 5929, 6102, 6108, 6404, 7102, 5949 })
-        EXPECT_EQ(valor("SELECT COUNT(*) FROM CFOP WHERE CODIGO = ?", { c }).toInt(), 1) << c;
+    for (int c : {1102, 1202, 1403, 2102, 3102, 5102, 5405, 5929, 6102, 6108, 6404, 7102, 5949})
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM CFOP WHERE CODIGO = ?", {c}).toInt(), 1) << c;
     Dataset& cfop = dados.qry(QStringLiteral("qryCFOP"));
     cfop.reabrir();
     EXPECT_FALSE(cfop.vazio());

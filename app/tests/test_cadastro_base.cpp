@@ -19,8 +19,8 @@ protected:
         dados.idEmpresa = 1;
         dados.idUsuario = 1;
         int codigo = 10;
-        for (const char* d : { "FERRAGENS", "MATERIAL FERROSO", "TINTAS", "FERRAMENTAS", "ADUBOS" })
-            sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, ATIVO, EMPRESA) VALUES (?, ?, 'S', 1)", { codigo++, QString::fromUtf8(d) });
+        for (const char* d : {"FERRAGENS", "MATERIAL FERROSO", "TINTAS", "FERRAMENTAS", "ADUBOS"})
+            sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, ATIVO, EMPRESA) VALUES (?, ?, 'S', 1)", {codigo++, QString::fromUtf8(d)});
         configurarListaGrupo(lista);
         lista.liberarTudo();
         // The register form, answered as a user would: fill and confirm, or cancel.
@@ -51,9 +51,9 @@ protected:
             r << lista.valor(i, 1).toString().trimmed();
         return r;
     }
-    void porParte(const char* valor) { sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", { QString::fromLatin1(valor) }); }
+    void porParte(const char* valor) { sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", {QString::fromLatin1(valor)}); }
 
-    ListaLogica lista { dados, dialogos };
+    ListaLogica lista {dados, dialogos};
     std::function<void(CadastroGrupo&)> preencher;
     bool confirmar = true;
     int aberturas = 0;
@@ -84,11 +84,11 @@ TEST_F(BaseForms, PesquisaPorParteDoNomeSegueAEmpresa)
         QStringList esperado;
     };
     const Caso casos[] = {
-        { "N", "FERR", { "FERRAGENS", "FERRAMENTAS" } },
-        { "S", "FERR", { "FERRAGENS", "FERRAMENTAS", "MATERIAL FERROSO" } },
-        { "N", "ROSO", {} },
-        { "S", "ROSO", { "MATERIAL FERROSO" } },
-        { "N", "   ", { "ADUBOS", "FERRAGENS", "FERRAMENTAS", "MATERIAL FERROSO", "TINTAS" } },
+        {"N", "FERR", {"FERRAGENS", "FERRAMENTAS"}},
+        {"S", "FERR", {"FERRAGENS", "FERRAMENTAS", "MATERIAL FERROSO"}},
+        {"N", "ROSO", {}},
+        {"S", "ROSO", {"MATERIAL FERROSO"}},
+        {"N", "   ", {"ADUBOS", "FERRAGENS", "FERRAMENTAS", "MATERIAL FERROSO", "TINTAS"}},
     };
     for (const Caso& c : casos) {
         porParte(c.porParte);
@@ -109,12 +109,12 @@ TEST_F(BaseForms, TextoDigitadoNuncaViraSql)
     // A quote is an ordinary character of a name.
     sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA) VALUES (30, 'D''AGUA', 1)");
     lista.setTexto(QStringLiteral("D'AG"));
-    EXPECT_EQ(descricoes(), QStringList { QStringLiteral("D'AGUA") });
+    EXPECT_EQ(descricoes(), QStringList {QStringLiteral("D'AGUA")});
 
     // The number column compares whole numbers; pasted text finds nothing.
     lista.cliqueTitulo(0);
     lista.setTexto(QStringLiteral("12"));
-    EXPECT_EQ(descricoes(), QStringList { QStringLiteral("TINTAS") });
+    EXPECT_EQ(descricoes(), QStringList {QStringLiteral("TINTAS")});
     lista.setTexto(QStringLiteral("1; DELETE FROM GRUPO"));
     EXPECT_EQ(lista.linhas(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO").toInt(), 6);
@@ -125,7 +125,7 @@ TEST_F(BaseForms, TextoDigitadoNuncaViraSql)
 TEST_F(BaseForms, TituloEscolheAColunaEAlternaAOrdem)
 {
     lista.AbrirConsulta();
-    EXPECT_EQ(lista.titulos(), (QStringList { QStringLiteral(">>Código"), QStringLiteral("Descrição"), QStringLiteral("Ativo") }));
+    EXPECT_EQ(lista.titulos(), (QStringList {QStringLiteral(">>Código"), QStringLiteral("Descrição"), QStringLiteral("Ativo")}));
     EXPECT_EQ(lista.legendaPesquisa(), QStringLiteral("F6 | Localizar <<Código>>"));
     EXPECT_EQ(lista.valor(0, 0).toInt(), 10);
 
@@ -162,13 +162,13 @@ TEST_F(BaseForms, IncluirAlterarEExcluirPeloCadastro)
     const int novo = valor("SELECT CODIGO FROM GRUPO WHERE DESCRICAO = 'SEMENTES'").toInt();
     EXPECT_GT(novo, 14);
     EXPECT_EQ(lista.chave(lista.linhaAtual()).toInt(), novo);
-    EXPECT_EQ(valor("SELECT EMPRESA FROM GRUPO WHERE CODIGO = ?", { novo }).toInt(), 1);
-    EXPECT_EQ(valor("SELECT ATIVO FROM GRUPO WHERE CODIGO = ?", { novo }).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(valor("SELECT EMPRESA FROM GRUPO WHERE CODIGO = ?", {novo}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT ATIVO FROM GRUPO WHERE CODIGO = ?", {novo}).toString().trimmed(), QStringLiteral("S"));
 
     // Edit the current row.
     preencher = [](CadastroGrupo& c) { c.definir(QStringLiteral("DESCRICAO"), QStringLiteral("SEMENTES E GRÃOS")); };
     ASSERT_TRUE(lista.alterar());
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { novo }).toString(), QStringLiteral("SEMENTES E GRÃOS"));
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {novo}).toString(), QStringLiteral("SEMENTES E GRÃOS"));
     EXPECT_EQ(lista.chave(lista.linhaAtual()).toInt(), novo);
 
     // Delete shows the record read-only: cancelling keeps it, confirming removes it.
@@ -179,11 +179,11 @@ TEST_F(BaseForms, IncluirAlterarEExcluirPeloCadastro)
     };
     confirmar = false;
     EXPECT_FALSE(lista.excluir());
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO WHERE CODIGO = ?", { novo }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO WHERE CODIGO = ?", {novo}).toInt(), 1);
     confirmar = true;
     lista.localizar(novo);
     EXPECT_TRUE(lista.excluir());
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO WHERE CODIGO = ?", { novo }).toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM GRUPO WHERE CODIGO = ?", {novo}).toInt(), 0);
     EXPECT_EQ(lista.linhas(), 5);
     EXPECT_EQ(aberturas, 4);
 }
@@ -225,7 +225,7 @@ TEST_F(BaseForms, CadastroDevolveChaveEFalhasDeixamORegistroAberto)
     CadastroGrupo e(dados, dialogos);
     e.alterar(77);
     e.definir(QStringLiteral("DESCRICAO"), QStringLiteral("OUTRO"));
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     EXPECT_FALSE(e.sair());
     EXPECT_TRUE(e.sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Sair da Tela?"));
@@ -302,7 +302,7 @@ TEST_F(BaseForms, ConsultaComFalhaDizOMotivo)
     lista.setSqlPadrao(QStringLiteral("SELECT CODIGO, DESCRICAO, ATIVO FROM GRUPO WHERE ATIVO = 'S' /*where*/"), true);
     lista.cliqueTitulo(1);
     lista.setTexto(QStringLiteral("TIN"));
-    EXPECT_EQ(descricoes(), QStringList { QStringLiteral("TINTAS") });
+    EXPECT_EQ(descricoes(), QStringList {QStringLiteral("TINTAS")});
     EXPECT_TRUE(lista.ultimoSql().contains(QLatin1String("WHERE ATIVO = 'S' \r\n AND DESCRICAO LIKE :PESQUISA ESCAPE '\\' ORDER BY DESCRICAO ASC")))
         << lista.ultimoSql().toStdString();
 }
@@ -316,12 +316,12 @@ TEST(Mascaras, DocumentosFormatadosAoDigitarComOCursorNoLugar)
         int cursor;
     };
     const Caso casos[] = {
-        { MascaraEdicao::CNPJ, "11222333000181", "11.222.333/0001-81", 18 },
-        { MascaraEdicao::CNPJ, "11.222.333/0001-8A1", "11.222.333/0001-81", 18 },
-        { MascaraEdicao::CPF, "12345678909", "123.456.789-09", 14 },
-        { MascaraEdicao::CEP, "01310100", "01310-100", 9 },
-        { MascaraEdicao::CPFCNPJ, "123456789", "123.456.789-", 11 },
-        { MascaraEdicao::CPFCNPJ, "112223330001", "11.222.333/0001-", 15 },
+        {MascaraEdicao::CNPJ, "11222333000181", "11.222.333/0001-81", 18},
+        {MascaraEdicao::CNPJ, "11.222.333/0001-8A1", "11.222.333/0001-81", 18},
+        {MascaraEdicao::CPF, "12345678909", "123.456.789-09", 14},
+        {MascaraEdicao::CEP, "01310100", "01310-100", 9},
+        {MascaraEdicao::CPFCNPJ, "123456789", "123.456.789-", 11},
+        {MascaraEdicao::CPFCNPJ, "112223330001", "11.222.333/0001-", 15},
     };
     for (const Caso& c : casos) {
         const TextoMascarado m = mascarar(c.mascara, QString::fromLatin1(c.digitado));

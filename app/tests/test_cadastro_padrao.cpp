@@ -43,7 +43,7 @@ TEST(ListaAntiga, TeclasDaBarraChegamAoDerivadoEaBaseNaoFazNada)
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("---"));
     for (int k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5, Qt::Key_F7, Qt::Key_F6, Qt::Key_F9, Qt::Key_F11})
         tecla(&tela, k);
-    EXPECT_EQ(tela.chamadas, (QStringList{"Novo", "Alterar", "Atualizar", "Imprimir"}))
+    EXPECT_EQ(tela.chamadas, (QStringList {"Novo", "Alterar", "Atualizar", "Imprimir"}))
         << "F6 and F9 do nothing in the base, F11 is no button";
     EXPECT_TRUE(tela.isVisible());
     ASSERT_NE(tela.botao(Qt::Key_F4), nullptr);
@@ -78,7 +78,7 @@ TEST(ListaAntiga, PesquisaEmMaiusculasEDatasSoComDigitos)
     for (auto* b : tela.findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Filtrar Período"))
             b->click();
-    EXPECT_EQ(tela.chamadas, QStringList{"Periodo"});
+    EXPECT_EQ(tela.chamadas, QStringList {"Periodo"});
 }
 
 TEST(ListaAntiga, GradeListradaDesdeOPrimeiroRegistroETotalDoModelo)

@@ -40,7 +40,7 @@ TEST_F(Caixa, InsereCaixaGravaUmaEntradaComTodasAsColunas)
         QStringLiteral("SELECT EMISSAO, DT_CADASTRO, HORA_EMISSAO, DOC, FKPLANO, FKCONTA, HISTORICO, CAST(ENTRADA AS VARCHAR(30)), "
                        "CAST(SAIDA AS VARCHAR(30)), TRANSFERENCIA, ECARTAO, ID_USUARIO, EMPRESA, FKRECEBER, TIPO_MOVIMENTO, FPG "
                        "FROM CAIXA WHERE CODIGO = ?"),
-        { codigo });
+        {codigo});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toDate(), hoje);
     EXPECT_EQ(r.value(1).toDate(), hoje);
@@ -63,7 +63,7 @@ TEST_F(Caixa, InsereCaixaGravaUmaEntradaComTodasAsColunas)
     const int outro = dados.InsereCaixa(1, 56, m("1"), QStringLiteral("C"), QStringLiteral("0"), QString(70, u'N'),
                                         QStringLiteral("REC.56"), QStringLiteral("1"), QStringLiteral("RE"), 3, 1, 16);
     EXPECT_GT(outro, codigo);
-    EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT HISTORICO FROM CAIXA WHERE CODIGO = ?"), { outro }).toString(),
+    EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT HISTORICO FROM CAIXA WHERE CODIGO = ?"), {outro}).toString(),
               QString(50, u'N'));
 }
 
@@ -104,22 +104,22 @@ TEST_F(Caixa, EstornaFinanceiroApagaTudoDaVendaECancelaARemessa)
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (2, 1, 'UUID-B', 'N')");
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (3, 1, '', 'N')");
-    for (int venda : { 10, 11 }) {
-        sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (?, ?, 10)", { venda * 10, venda });
-        sql("INSERT INTO PESSOA_CONTA (CODIGO, FKVENDA) VALUES (?, ?)", { venda, venda });
-        sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (?, ?, 1, 0, 0)", { venda, venda });
+    for (int venda : {10, 11}) {
+        sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (?, ?, 10)", {venda * 10, venda});
+        sql("INSERT INTO PESSOA_CONTA (CODIGO, FKVENDA) VALUES (?, ?)", {venda, venda});
+        sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (?, ?, 1, 0, 0)", {venda, venda});
     }
     sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')",
-        { arquivo });
+        {arquivo});
     sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (2, 10, 5, ?, 'UUID-A')",
-        { arquivo });
+        {arquivo});
     sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, ID_CBR_REMESSA_UUID) VALUES (3, 11, 5, 'UUID-B')");
 
     dados.EstornaFinanceiro(10);
-    for (const char* t : { "SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", "SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?",
-                           "SELECT COUNT(*) FROM PESSOA_CONTA WHERE FKVENDA = ?", "SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?" }) {
-        EXPECT_EQ(contar(t, { 10 }), 0) << t;
-        EXPECT_EQ(contar(t, { 11 }), 1) << t << " (another sale)";
+    for (const char* t : {"SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", "SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?",
+                          "SELECT COUNT(*) FROM PESSOA_CONTA WHERE FKVENDA = ?", "SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"}) {
+        EXPECT_EQ(contar(t, {10}), 0) << t;
+        EXPECT_EQ(contar(t, {11}), 1) << t << " (another sale)";
     }
     EXPECT_FALSE(QFile::exists(arquivo));
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = 1")).toString().trimmed(),
@@ -136,7 +136,7 @@ TEST_F(Caixa, EstornaFinanceiroApagaTudoDaVendaECancelaARemessa)
         QFile f(avulso);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 12, 5, ?, '')", { avulso });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 12, 5, ?, '')", {avulso});
     dados.EstornaFinanceiro(12);
     EXPECT_FALSE(QFile::exists(avulso));
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = 3")).toString().trimmed(),
@@ -160,10 +160,10 @@ TEST_F(Caixa, EstornaFinanceiroMantemRemessaComTitulosDeOutrasVendas)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", { arquivo });
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (2, 11, 5, ?, 'UUID-A')", { arquivo });
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (3, 10, 5, ?, '')", { avulso });
-    sql("INSERT INTO CRECEBER (CODIGO, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 5, ?, '')", { avulso });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", {arquivo});
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (2, 11, 5, ?, 'UUID-A')", {arquivo});
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (3, 10, 5, ?, '')", {avulso});
+    sql("INSERT INTO CRECEBER (CODIGO, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (4, 5, ?, '')", {avulso});
 
     dados.EstornaFinanceiro(10);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 10"), 0);
@@ -188,7 +188,7 @@ TEST_F(Caixa, EstornaFinanceiroComFalhaNoMeioNaoApagaNada)
     }
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'UUID-A', 'N')");
     sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA) VALUES (1, 10, 10)");
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", { arquivo });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR, REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID) VALUES (1, 10, 5, ?, 'UUID-A')", {arquivo});
     sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, SAIDA, TROCA) VALUES (1, 10, 1, 0, 0)");
     // The database refuses the last delete (a lost connection or a locked row would do the same).
     sql("CREATE EXCEPTION E_TESTE_BLOQUEIO 'movimento bloqueado'");
@@ -209,7 +209,7 @@ TEST_F(Caixa, DiasAtrasoEJuros)
         int diasDepois;
         int esperado;
     };
-    for (const C& c : std::initializer_list<C> { { 0, 0, 0 }, { 0, 1, 1 }, { 0, -5, 0 }, { 3, 3, 0 }, { 3, 4, 4 }, { 5, 10, 10 } })
+    for (const C& c : std::initializer_list<C> {{0, 0, 0}, {0, 1, 1}, {0, -5, 0}, {3, 3, 0}, {3, 4, 4}, {5, 10, 10}})
         EXPECT_EQ(TDados::DiasAtraso(c.carencia, venc.addDays(c.diasDepois), venc), c.esperado)
             << "carência " << c.carencia << ", " << c.diasDepois << " dias";
 
@@ -217,7 +217,7 @@ TEST_F(Caixa, DiasAtrasoEJuros)
     EXPECT_EQ(dados.CalculaJuros(venc, venc), m("0"));
 
     // From the receivable qryCR stands on, counted up to today.
-    sql("INSERT INTO CRECEBER (CODIGO, FKEMPRESA, DTVENCIMENTO, VALOR) VALUES (1, 1, ?, 100)", { QDate::currentDate().addDays(-10) });
+    sql("INSERT INTO CRECEBER (CODIGO, FKEMPRESA, DTVENCIMENTO, VALOR) VALUES (1, 1, ?, 100)", {QDate::currentDate().addDays(-10)});
     Dataset& cr = dados.qry(QStringLiteral("qryCR"));
     cr.setParametro(QStringLiteral("ID"), 1);
     cr.abrir();
@@ -229,9 +229,9 @@ TEST_F(Caixa, DiasAtrasoEJuros)
 
 TEST_F(Caixa, GetParcelasListaVencimentoEValor)
 {
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (1, 7, ?, 10.5)", { QDate(2024, 3, 5) });
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (2, 7, ?, 1234)", { QDate(2024, 4, 5) });
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (3, 8, ?, 1)", { QDate(2024, 4, 5) });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (1, 7, ?, 10.5)", {QDate(2024, 3, 5)});
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (2, 7, ?, 1234)", {QDate(2024, 4, 5)});
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, DTVENCIMENTO, VALOR) VALUES (3, 8, ?, 1)", {QDate(2024, 4, 5)});
     EXPECT_EQ(dados.GetParcelas(7), QStringLiteral("05/03/2024 10,50 05/04/2024 1234,00"));
     EXPECT_EQ(dados.GetParcelas(9), QString());
 }
@@ -249,11 +249,11 @@ TEST_F(Caixa, AjustaPrecoDepoisDaCompra)
 {
     const QDate antiga(2020, 1, 1);
     sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_CUSTO, PERC_CUSTO, PR_VENDA, DATA_PRECO, ULT_COMPRA) VALUES (1, 'A', 8, 15, 18, ?, 0)",
-        { antiga });
+        {antiga});
     sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, PR_CUSTO, PERC_CUSTO, PR_VENDA, DATA_PRECO, ULT_COMPRA) VALUES (2, 'B', 8, 15, 20, ?, 0)",
-        { antiga });
+        {antiga});
     auto coluna = [&](int p, const char* c) {
-        return dados.Conexao.valor(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?").arg(QLatin1String(c)), { p })
+        return dados.Conexao.valor(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?").arg(QLatin1String(c)), {p})
             .toString();
     };
 
@@ -316,12 +316,12 @@ TEST_F(Caixa, FlagsCaixaDoRecebimentoDataDePrecoESerial)
     dados.LimpaCaixa(9);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 1);
 
-    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, DATA_PRECO) VALUES (1, 'A', ?)", { QDate(2020, 1, 1) });
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, DATA_PRECO) VALUES (1, 'A', ?)", {QDate(2020, 1, 1)});
     dados.AlteraDataPreco(1);
     EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT DATA_PRECO FROM PRODUTO")).toDate(), QDate::currentDate());
 
     sql("INSERT INTO PRODUTO_SERIAL (CODIGO, ID_PRODUTO, NUMERO_SERIE, DOC_SAIDA, SITUACAO, DATA_BAIXA) VALUES (1, 1, 'X1', 'V10', 'B', ?)",
-        { QDate(2024, 1, 1) });
+        {QDate(2024, 1, 1)});
     dados.estornaserial(1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_SERIAL WHERE DOC_SAIDA IS NULL AND SITUACAO IS NULL AND DATA_BAIXA IS NULL"), 1);
 }
@@ -329,7 +329,7 @@ TEST_F(Caixa, FlagsCaixaDoRecebimentoDataDePrecoESerial)
 TEST_F(Caixa, AjustaCamposNovosPreencheSoOQueEstaVazio)
 {
     sql("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (1, 'FORNECEDOR UM')");
-    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO) VALUES (1, ?)", { QString(80, u'D') });
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO) VALUES (1, ?)", {QString(80, u'D')});
     sql("INSERT INTO COMPRA (ID, FORNECEDOR) VALUES (1, 1)");
     sql("INSERT INTO COMPRA (ID, FORNECEDOR, NOME) VALUES (2, 1, 'JA TINHA')");
     sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO) VALUES (1, 1, 1)");

@@ -28,15 +28,15 @@ TEST_F(DadosConsultas, NumeradorSobreTabelaVazia)
 
 TEST_F(DadosConsultas, NumeradorSegueOMaiorCodigo)
 {
-    for (int c : { 1, 2, 7 })
-        sql("INSERT INTO CAIXA (CODIGO) VALUES (?)", { c });
+    for (int c : {1, 2, 7})
+        sql("INSERT INTO CAIXA (CODIGO) VALUES (?)", {c});
     EXPECT_EQ(dados.Numerador(QStringLiteral("CAIXA"), QStringLiteral("CODIGO")), 8);
 }
 
 TEST_F(DadosConsultas, NumeradorFiltradoOlhaSoOsItensDoPai)
 {
-    for (int item : { 1, 2, 3 })
-        sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM) VALUES (?, 15, ?)", { 100 + item, item });
+    for (int item : {1, 2, 3})
+        sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM) VALUES (?, 15, ?)", {100 + item, item});
     sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM) VALUES (200, 16, 9)");
     EXPECT_EQ(dados.Numerador(QStringLiteral("ORCAMENTO_ITEM"), QStringLiteral("ITEM"), 15, QStringLiteral("FK_ORCAMENTO"),
                               QStringLiteral("S")),
@@ -51,7 +51,7 @@ TEST_F(DadosConsultas, BuscaIcmsPelaColunaDoDestino)
     // A new database has every origin (its own migration); this test reads rows of its own.
     sql("DELETE FROM TABELA_ICMS");
     sql("INSERT INTO TABELA_ICMS (ORIGEM, P_I, MG, T_O, SP) VALUES ('SP', 12, 7, 4.5, 18)");
-    const std::pair<const char*, const char*> casos[] = { { "PI", "12" }, { "MG", "7" }, { "TO", "4.5" }, { "sp", "18" } };
+    const std::pair<const char*, const char*> casos[] = {{"PI", "12"}, {"MG", "7"}, {"TO", "4.5"}, {"sp", "18"}};
     for (const auto& [destino, taxa] : casos) {
         SCOPED_TRACE(destino);
         EXPECT_EQ(dados.BuscaIcms(QStringLiteral("N"), QStringLiteral("SP"), QString::fromLatin1(destino)),
@@ -60,7 +60,7 @@ TEST_F(DadosConsultas, BuscaIcmsPelaColunaDoDestino)
     // An origin without a row gives 0.
     EXPECT_EQ(dados.BuscaIcms(QStringLiteral("N"), QStringLiteral("RJ"), QStringLiteral("MG")), Currency());
     // A destination that is not a state code never reaches the SQL text.
-    for (const char* d : { "XX", "P_I", "SP FROM RDB$DATABASE --", "" }) {
+    for (const char* d : {"XX", "P_I", "SP FROM RDB$DATABASE --", ""}) {
         SCOPED_TRACE(d);
         EXPECT_THROW(dados.BuscaIcms(QStringLiteral("N"), QStringLiteral("SP"), QString::fromLatin1(d)), Erro);
     }
@@ -107,9 +107,9 @@ TEST_F(DadosConsultas, UpdateTipoBoletoNumeraSoQuemNaoTemNumero)
 TEST_F(DadosConsultas, MensagemZapNaFila)
 {
     const std::pair<const char*, const char*> casos[] = {
-        { "(91) 98765-4321", "5591987654321@c.us" },
-        { "91 3333.4444", "559133334444@c.us" },
-        { "(11)9/8765,4321", "5511987654321@c.us" },
+        {"(91) 98765-4321", "5591987654321@c.us"},
+        {"91 3333.4444", "559133334444@c.us"},
+        {"(11)9/8765,4321", "5511987654321@c.us"},
     };
     for (const auto& [fone, esperado] : casos) {
         SCOPED_TRACE(fone);
@@ -142,7 +142,7 @@ TEST_F(DadosConsultas, ChecaNfceDaVenda)
         int venda;
         bool tem;
         int numero;
-    } casos[] = { { 10, false, 0 }, { 11, false, 0 }, { 12, true, 1234 }, { 13, false, 0 }, { 99, false, 0 } };
+    } casos[] = {{10, false, 0}, {11, false, 0}, {12, true, 1234}, {13, false, 0}, {99, false, 0}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.venda);
         int numero = -1;
@@ -214,7 +214,7 @@ TEST_F(DadosConsultas, ServidorDoAplicativoWebOuCompletoOuEmBranco)
 {
     // Incomplete: everything becomes blank.
     sql("UPDATE CONFIG SET SERVIDOR_APP = 'app.exemplo.com.br', SENHA_APP = ?",
-        { Crypt(QStringLiteral("C"), QStringLiteral("x")) });
+        {Crypt(QStringLiteral("C"), QStringLiteral("x"))});
     dados.PassarServerPadrao();
     QSqlQuery r = dados.Conexao.executar(
         QStringLiteral("SELECT COALESCE(SERVIDOR_APP, ''), COALESCE(USUARIO_APP, ''), COALESCE(SENHA_APP, ''), "
@@ -226,7 +226,7 @@ TEST_F(DadosConsultas, ServidorDoAplicativoWebOuCompletoOuEmBranco)
 
     // Complete: left as it is.
     const QString u = Crypt(QStringLiteral("C"), QStringLiteral("u"));
-    sql("UPDATE CONFIG SET SERVIDOR_APP = 'app', USUARIO_APP = ?, SENHA_APP = ?, DATABASE_APP = ?", { u, u, u });
+    sql("UPDATE CONFIG SET SERVIDOR_APP = 'app', USUARIO_APP = ?, SENHA_APP = ?, DATABASE_APP = ?", {u, u, u});
     dados.PassarServerPadrao();
     EXPECT_EQ(valor("SELECT SERVIDOR_APP FROM CONFIG").toString(), QStringLiteral("app"));
     EXPECT_EQ(valor("SELECT SENHA_APP FROM CONFIG").toString(), u);

@@ -71,28 +71,121 @@ protected:
 TEST_F(DadosDatasets, TodasAsConsultasAbremNoEsquema)
 {
     const char* nomes[] = {
-        "qryParametro", "qryConfig", "qryTerminal", "qryVersao", "qryEmpresa", "qryPesqEmp", "qrySped_Config",
-        "qrySped_contador", "qryRespTecnico", "qryProdImpPadrao", "qryUsuarios", "qryPesqUsuario", "qryTelas",
-        "qryPermissoes", "qryPermissoesBotao", "qryIdiomas", "qryTradutor", "qryPessoas", "qryFornecedor", "qryClientes",
-        "qryCobranca", "qryEntrega", "qryVendedor", "qryVdd", "qryTransp", "qryMotorista", "qryEntregador",
-        "qryFichaCliente", "qryCC", "qryProdutos", "qryProd", "qryPesqProd", "qryPesqProduto", "qryAjustaPreco",
-        "qryAcerta", "qryGrupo", "qryUnidade", "qryMarca", "qryPrincipio", "qryTipoTecido", "qrySabores", "qryTabPreco",
-        "qryCSOSN", "qryCFOP", "qryDesoneracao", "qryBuscaIcms", "qryLCP", "qryCidade", "qryPaises", "qryContas",
-        "qryPlano", "qryCaixa", "qryTransf", "qryCR", "qryCRRecebimento", "qrySomaRec", "qryCP", "qryCPPagamento",
-        "qrySomaPaga", "qryFPG", "qryResumoCaixa", "qryPV", "qryPV_Itens", "qryOrcamento", "qryItensO", "qryPedidoM",
-        "qryPedidoD", "qryPedidoSelfService", "qryMesas", "qryCompra", "qryPedidoCompra", "qryNFCE_M", "QRYNFCE_D",
-        "qryNFCe_OFF", "qryEtiqueta", "qryEtq_Campos", "qryEtq_impressao", "qryVeiculos_cavalo", "qryVeiculos_Reboque",
-        "qryVeiculo_tipo", "qryVeiculo_Carroceria", "qrySped", "qrySped_Produto", "qrySped_Participante",
-        "qrySped_Unidade", "qrySped_H005", "qrySped_H010", "qrySped_C100", "qrySped_C170", "qrySped_C190",
+        "qryParametro",
+        "qryConfig",
+        "qryTerminal",
+        "qryVersao",
+        "qryEmpresa",
+        "qryPesqEmp",
+        "qrySped_Config",
+        "qrySped_contador",
+        "qryRespTecnico",
+        "qryProdImpPadrao",
+        "qryUsuarios",
+        "qryPesqUsuario",
+        "qryTelas",
+        "qryPermissoes",
+        "qryPermissoesBotao",
+        "qryIdiomas",
+        "qryTradutor",
+        "qryPessoas",
+        "qryFornecedor",
+        "qryClientes",
+        "qryCobranca",
+        "qryEntrega",
+        "qryVendedor",
+        "qryVdd",
+        "qryTransp",
+        "qryMotorista",
+        "qryEntregador",
+        "qryFichaCliente",
+        "qryCC",
+        "qryProdutos",
+        "qryProd",
+        "qryPesqProd",
+        "qryPesqProduto",
+        "qryAjustaPreco",
+        "qryAcerta",
+        "qryGrupo",
+        "qryUnidade",
+        "qryMarca",
+        "qryPrincipio",
+        "qryTipoTecido",
+        "qrySabores",
+        "qryTabPreco",
+        "qryCSOSN",
+        "qryCFOP",
+        "qryDesoneracao",
+        "qryBuscaIcms",
+        "qryLCP",
+        "qryCidade",
+        "qryPaises",
+        "qryContas",
+        "qryPlano",
+        "qryCaixa",
+        "qryTransf",
+        "qryCR",
+        "qryCRRecebimento",
+        "qrySomaRec",
+        "qryCP",
+        "qryCPPagamento",
+        "qrySomaPaga",
+        "qryFPG",
+        "qryResumoCaixa",
+        "qryPV",
+        "qryPV_Itens",
+        "qryOrcamento",
+        "qryItensO",
+        "qryPedidoM",
+        "qryPedidoD",
+        "qryPedidoSelfService",
+        "qryMesas",
+        "qryCompra",
+        "qryPedidoCompra",
+        "qryNFCE_M",
+        "QRYNFCE_D",
+        "qryNFCe_OFF",
+        "qryEtiqueta",
+        "qryEtq_Campos",
+        "qryEtq_impressao",
+        "qryVeiculos_cavalo",
+        "qryVeiculos_Reboque",
+        "qryVeiculo_tipo",
+        "qryVeiculo_Carroceria",
+        "qrySped",
+        "qrySped_Produto",
+        "qrySped_Participante",
+        "qrySped_Unidade",
+        "qrySped_H005",
+        "qrySped_H010",
+        "qrySped_C100",
+        "qrySped_C170",
+        "qrySped_C190",
         "qryMensagemZap",
     };
     const QList<std::pair<const char*, QVariant>> params = {
-        { "ID", 1 }, { "EMPRESA", 1 }, { "NOME", QStringLiteral("X") }, { "VT", QStringLiteral("X") },
-        { "DESCRI", QStringLiteral("%") }, { "RAZAO", QStringLiteral("%") }, { "DOC", QStringLiteral("%") },
-        { "PLACA", QStringLiteral("%") }, { "DATA1", QDate(2020, 1, 1) }, { "DATA2", QDate(2030, 1, 1) },
-        { "CODIGO", 1 }, { "FKCLIENTE", 1 }, { "FK_TRANSPORTADORA", 1 }, { "FK_ETIQUETAS", 1 }, { "TIPO", QStringLiteral("P") },
-        { "NFE", 1 }, { "ORIGEM", QStringLiteral("SP") }, { "CAIXA", 1 }, { "USUARIO", 1 }, { "FK_SPED", 1 },
-        { "FK_H005", 1 }, { "FK_C100", 1 },
+        {"ID", 1},
+        {"EMPRESA", 1},
+        {"NOME", QStringLiteral("X")},
+        {"VT", QStringLiteral("X")},
+        {"DESCRI", QStringLiteral("%")},
+        {"RAZAO", QStringLiteral("%")},
+        {"DOC", QStringLiteral("%")},
+        {"PLACA", QStringLiteral("%")},
+        {"DATA1", QDate(2020, 1, 1)},
+        {"DATA2", QDate(2030, 1, 1)},
+        {"CODIGO", 1},
+        {"FKCLIENTE", 1},
+        {"FK_TRANSPORTADORA", 1},
+        {"FK_ETIQUETAS", 1},
+        {"TIPO", QStringLiteral("P")},
+        {"NFE", 1},
+        {"ORIGEM", QStringLiteral("SP")},
+        {"CAIXA", 1},
+        {"USUARIO", 1},
+        {"FK_SPED", 1},
+        {"FK_H005", 1},
+        {"FK_C100", 1},
     };
     for (const char* nome : nomes) {
         SCOPED_TRACE(nome);
@@ -118,7 +211,7 @@ TEST_F(DadosDatasets, PessoaNovaTomaAEmpresaAtualEAReferenciaDoProprioCodigo)
 
     QSqlQuery r = dados.Conexao.executar(QStringLiteral("SELECT EMPRESA, UF, CODMUN, MUNICIPIO, REFERENCIA, ATIVO, CLI, FORN, "
                                                         "ISENTO, LIMITE, DT_CADASTRO FROM PESSOA WHERE CODIGO = ?"),
-                                         { codigo });
+                                         {codigo});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toInt(), 2);
     EXPECT_EQ(r.value(1).toString(), QStringLiteral("SP"));
@@ -138,7 +231,7 @@ TEST_F(DadosDatasets, PessoaNovaTomaAEmpresaAtualEAReferenciaDoProprioCodigo)
     p.definir(QStringLiteral("REFERENCIA"), 777);
     p.gravar();
     EXPECT_NE(p.valor(QStringLiteral("CODIGO")).toInt(), codigo.toInt());
-    EXPECT_EQ(valor("SELECT REFERENCIA FROM PESSOA WHERE CODIGO = ?", { p.valor(QStringLiteral("CODIGO")) }).toInt(), 777);
+    EXPECT_EQ(valor("SELECT REFERENCIA FROM PESSOA WHERE CODIGO = ?", {p.valor(QStringLiteral("CODIGO"))}).toInt(), 777);
 }
 
 TEST_F(DadosDatasets, TransferenciaGravaALinhaEspelhoNaOutraConta)
@@ -151,7 +244,7 @@ TEST_F(DadosDatasets, TransferenciaGravaALinhaEspelhoNaOutraConta)
     QSqlQuery r = dados.Conexao.executar(
         QStringLiteral("SELECT FKCONTA, ENTRADA, SAIDA, FK_PAI, DOC, FKPLANO, BLOQUEADO, TRANSFERENCIA, HISTORICO, SALDO, "
                        "EMISSAO, EMPRESA FROM CAIXA WHERE CODIGO <> ?"),
-        { codigo });
+        {codigo});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toInt(), 3);
     EXPECT_EQ(Currency::fromDouble(r.value(1).toDouble()), dinheiro("100.00"));
@@ -200,7 +293,7 @@ TEST_F(DadosDatasets, EntradaTransferidaUsaOPlanoDeDebito)
 
 TEST_F(DadosDatasets, SemTransferenciaNaoHaEspelho)
 {
-    for (const QVariant& t : { QVariant(0), QVariant() }) {
+    for (const QVariant& t : {QVariant(0), QVariant()}) {
         SCOPED_TRACE(t.isNull() ? "NULL" : "0");
         sql("DELETE FROM CAIXA");
         Dataset& cx = abrirCaixa();
@@ -313,7 +406,7 @@ TEST_F(DadosDatasets, SenhaDeEmailFicaCifradaUmaSoVez)
     EXPECT_EQ(guardada(), cifrada);
     // A value stored by an older version (the fixed-key form) still reads.
     dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET EMAILSENHA = ? WHERE EMPRESA = 1"),
-                           { Crypt(QStringLiteral("C"), senha) });
+                           {Crypt(QStringLiteral("C"), senha)});
     c.reabrir();
     dados.FEmail.GetEmail(dados);
     EXPECT_EQ(dados.FEmail.Senha, senha);
@@ -331,12 +424,14 @@ TEST_F(DadosDatasets, CamposDaEtiquetaPelaLegendaEAteCinco)
     campos.inserir();
     EXPECT_EQ(etq.estado(), Dataset::Estado::Navegando);
     const QVariant layout = etq.valor(QStringLiteral("CODIGO"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM ETIQUETAS WHERE CODIGO = ?", { layout }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM ETIQUETAS WHERE CODIGO = ?", {layout}).toInt(), 1);
     EXPECT_EQ(campos.valor(QStringLiteral("FK_ETIQUETAS")).toInt(), layout.toInt());
 
     const std::pair<const char*, const char*> casos[] = {
-        { "PREÇO ATACADO", "PRECO_ATACADO" }, { "CÓDIGO", "FK_PRODUTO" }, { "LOCALIZAÇÃO", "LOCALIZACAO" },
-        { "CÓDIGO DE BARRA", "CODBARRA" },
+        {"PREÇO ATACADO", "PRECO_ATACADO"},
+        {"CÓDIGO", "FK_PRODUTO"},
+        {"LOCALIZAÇÃO", "LOCALIZACAO"},
+        {"CÓDIGO DE BARRA", "CODBARRA"},
     };
     bool primeiro = true;
     for (const auto& [legenda, coluna] : casos) {
@@ -346,7 +441,7 @@ TEST_F(DadosDatasets, CamposDaEtiquetaPelaLegendaEAteCinco)
         primeiro = false;
         campos.definir(QStringLiteral("DESCRICAO"), QString::fromUtf8(legenda));
         campos.gravar();
-        EXPECT_EQ(valor("SELECT CAMPO FROM ETIQUETA_CAMPOS WHERE CODIGO = ?", { campos.valor(QStringLiteral("CODIGO")) }).toString(),
+        EXPECT_EQ(valor("SELECT CAMPO FROM ETIQUETA_CAMPOS WHERE CODIGO = ?", {campos.valor(QStringLiteral("CODIGO"))}).toString(),
                   QString::fromLatin1(coluna));
     }
     // A caption outside the table keeps the column already chosen.
@@ -376,7 +471,7 @@ TEST_F(DadosDatasets, MesasESituacoes)
         int codigo;
         const char* mesa;
         const char* situacao;
-    } casos[] = { { 7, "MESA 007", "LIVRE" }, { 12, "MESA 012", "OCUPADA" }, { 1234, "MESA 1234", "" } };
+    } casos[] = {{7, "MESA 007", "LIVRE"}, {12, "MESA 012", "OCUPADA"}, {1234, "MESA 1234", ""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigo);
         ASSERT_TRUE(m.localizar(QStringLiteral("CODIGO"), c.codigo));
@@ -439,8 +534,8 @@ TEST_F(DadosDatasets, EmpresaNovaComPadroesEEstadoDaCidadeEscolhida)
 TEST_F(DadosDatasets, EditarParametrosCarregaCredenciaisDoAplicativoWeb)
 {
     sql("UPDATE CONFIG SET SERVIDOR_APP = ?, USUARIO_APP = ?, SENHA_APP = ?, DATABASE_APP = ?",
-        { QStringLiteral("app.exemplo.com.br"), Crypt(QStringLiteral("C"), QStringLiteral("usuario")),
-          Crypt(QStringLiteral("C"), QStringLiteral("s3nha")), Crypt(QStringLiteral("C"), QStringLiteral("base")) });
+        {QStringLiteral("app.exemplo.com.br"), Crypt(QStringLiteral("C"), QStringLiteral("usuario")),
+         Crypt(QStringLiteral("C"), QStringLiteral("s3nha")), Crypt(QStringLiteral("C"), QStringLiteral("base"))});
     Dataset& p = dados.qry(QStringLiteral("qryParametro"));
     p.abrir();
     p.editar();

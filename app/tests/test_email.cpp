@@ -48,14 +48,14 @@ QString textoDoPdf(const QByteArray& pdf, const QString& pasta)
     f.write(pdf);
     f.close();
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), caminho, QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), caminho, QStringLiteral("-")});
     p.waitForFinished(120000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class DialogoEmail : public AmbienteDados {
 protected:
-    ServidorSmtpTeste servidor{ ServidorSmtpTeste::Opcoes{ .usuario = "loja@padaria.test", .senha = "Senh@ Ção" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@padaria.test", .senha = "Senh@ Ção"}};
 
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
         sql("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA) VALUES (1, 'PADARIA SÃO JOÃO LTDA', 'Padaria São João')");
         sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, EMAILHOST, EMAILPORTA, EMAILUSER, EMAILSENHA, EMAILSSL, EMAILTLS) "
             "VALUES (1, '127.0.0.1', ?, 'LOJA@Padaria.TEST', ?, 'N', 'N') MATCHING (EMPRESA)",
-            { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("Senh@ Ção")) });
+            {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("Senh@ Ção"))});
         dados.idEmpresa = 1;
     }
 
@@ -91,7 +91,7 @@ protected:
     MimeDecodificado ultima()
     {
         const auto m = servidor.mensagens();
-        return m.isEmpty() ? MimeDecodificado{} : decodificarMime(m.last().dados);
+        return m.isEmpty() ? MimeDecodificado {} : decodificarMime(m.last().dados);
     }
 };
 
@@ -104,11 +104,11 @@ TEST_F(DialogoEmail, ConferenciasNaOrdemComOCampoAFocar)
         EmailLogica::Campo campo;
     };
     const QList<Caso> casos = {
-        { QStringLiteral("  "), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Informe o Email!"), EmailLogica::Campo::Email },
-        { QStringLiteral("joao silva@x.test"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("E-mail inválido: joao silva@x.test"),
-          EmailLogica::Campo::Email },
-        { QStringLiteral("a@b.test"), QStringLiteral(" "), QStringLiteral(""), QStringLiteral("Informe o Assunto!"), EmailLogica::Campo::Assunto },
-        { QStringLiteral("a@b.test"), QStringLiteral("a"), QStringLiteral("  "), QStringLiteral("Informe a Mensagem!"), EmailLogica::Campo::Mensagem },
+        {QStringLiteral("  "), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Informe o Email!"), EmailLogica::Campo::Email},
+        {QStringLiteral("joao silva@x.test"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("E-mail inválido: joao silva@x.test"),
+         EmailLogica::Campo::Email},
+        {QStringLiteral("a@b.test"), QStringLiteral(" "), QStringLiteral(""), QStringLiteral("Informe o Assunto!"), EmailLogica::Campo::Assunto},
+        {QStringLiteral("a@b.test"), QStringLiteral("a"), QStringLiteral("  "), QStringLiteral("Informe a Mensagem!"), EmailLogica::Campo::Mensagem},
     };
     for (const Caso& c : casos) {
         auto l = logica();
@@ -118,7 +118,7 @@ TEST_F(DialogoEmail, ConferenciasNaOrdemComOCampoAFocar)
         l->mensagem = c.mensagem;
         dialogos.registros.clear();
         EXPECT_FALSE(l->enviar());
-        EXPECT_EQ(dialogos.mensagens(), QStringList{ c.aviso });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {c.aviso});
         EXPECT_EQ(l->campoComErro, c.campo) << c.aviso;
     }
     EXPECT_EQ(servidor.conexoes(), 0);
@@ -135,14 +135,14 @@ TEST_F(DialogoEmail, ArquivosComAContaDaEmpresa)
     l->aoProgredir = [&](int e, const QString&) { etapas << e; };
     l->aoMostrar();
     ASSERT_TRUE(l->enviar()) << dialogos.mensagens().join(u'|');
-    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("E-mail Enviado com Sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("E-mail Enviado com Sucesso!")});
 
     const auto recebidas = servidor.mensagens();
     ASSERT_EQ(recebidas.size(), 1);
     // The account's user in lower case logs in with the deciphered password and is the sender.
     EXPECT_EQ(recebidas[0].usuario, "loja@padaria.test");
     EXPECT_EQ(recebidas[0].de, "loja@padaria.test");
-    EXPECT_EQ(recebidas[0].para, QList<QByteArray>{ "cliente@exemplo.test" });
+    EXPECT_EQ(recebidas[0].para, QList<QByteArray> {"cliente@exemplo.test"});
     const MimeDecodificado d = ultima();
     EXPECT_EQ(d.cabecalho(QStringLiteral("From")), QStringLiteral("Padaria São João <loja@padaria.test>"));
     EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("Orçamento nº 15"));
@@ -179,8 +179,8 @@ TEST_F(DialogoEmail, NotaComXmlEDanfeDoTipoPedido)
     ASSERT_TRUE(fixtura.open(QIODevice::ReadOnly));
     const QString nfe = QString::fromUtf8(fixtura.readAll());
     const QList<Caso> casos = {
-        { QStringLiteral("NFE"), nfe, QStringLiteral("DANFE") },
-        { QStringLiteral("NFCE"), {}, QStringLiteral("DANFE NFC-e - Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica") },
+        {QStringLiteral("NFE"), nfe, QStringLiteral("DANFE")},
+        {QStringLiteral("NFCE"), {}, QStringLiteral("DANFE NFC-e - Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica")},
     };
     for (const Caso& c : casos) {
         auto l = logica();
@@ -191,18 +191,17 @@ TEST_F(DialogoEmail, NotaComXmlEDanfeDoTipoPedido)
         if (c.xml.isEmpty()) {
             TNFe n = documentoBase(65);
             n.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + n.infNFe.ID.mid(3)
-                                  + QStringLiteral("|2|2|1|ABCDEF0123456789ABCDEF0123456789ABCDEF01");
+                + QStringLiteral("|2|2|1|ABCDEF0123456789ABCDEF0123456789ABCDEF01");
             l->VORaNFe().NotasFiscais().Add().NFe() = n;
-        }
-        else
+        } else
             l->VORaNFe().NotasFiscais().LoadFromString(c.xml);
         QStringList status;
         l->aoStatus = [&](const QString& t) { status << t; };
         l->aoMostrar();
         ASSERT_TRUE(l->enviar()) << dialogos.mensagens().join(u'|');
-        EXPECT_EQ(status, (QStringList{ QStringLiteral("Enviando Email ..."), QString() }));
+        EXPECT_EQ(status, (QStringList {QStringLiteral("Enviando Email ..."), QString()}));
         const MimeDecodificado d = ultima();
-        EXPECT_EQ(servidor.mensagens().last().para, QList<QByteArray>{ "cliente@exemplo.test" });
+        EXPECT_EQ(servidor.mensagens().last().para, QList<QByteArray> {"cliente@exemplo.test"});
         EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("Orçamento nº 15"));
         ASSERT_EQ(d.anexos.size(), 2) << c.tipo;
         const NotaFiscal& nota = l->VORaNFe().NotasFiscais()[0];
@@ -228,10 +227,10 @@ TEST_F(DialogoEmail, CTeComSeuXml)
     l->aoStatus = [&](const QString& t) { status << t; };
     l->aoMostrar();
     ASSERT_TRUE(l->enviar()) << dialogos.mensagens().join(u'|');
-    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("E-mail Enviado com Sucesso!") });
-    EXPECT_EQ(status, (QStringList{ QStringLiteral("Enviando Email ..."), QString() }));
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("E-mail Enviado com Sucesso!")});
+    EXPECT_EQ(status, (QStringList {QStringLiteral("Enviando Email ..."), QString()}));
     ASSERT_EQ(servidor.mensagens().size(), 1);
-    EXPECT_EQ(servidor.mensagens().last().para, QList<QByteArray>{ "tomador@exemplo.test" });
+    EXPECT_EQ(servidor.mensagens().last().para, QList<QByteArray> {"tomador@exemplo.test"});
     const MimeDecodificado d = ultima();
     EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("Orçamento nº 15"));
     // No DACTE printer is linked yet: the document's XML alone, under its key.
@@ -294,7 +293,7 @@ TEST_F(DialogoEmail, CTeComODACTERegistradoPeloPrograma)
 TEST_F(DialogoEmail, FalhasDeixamODialogoComoEstava)
 {
     // The server refuses the password: the message tells why, nothing is reported as sent.
-    sql("UPDATE VENDAS_PARAMETROS SET EMAILSENHA = ? WHERE EMPRESA = 1", { TDados::Crypt(QStringLiteral("C"), QStringLiteral("outra")) });
+    sql("UPDATE VENDAS_PARAMETROS SET EMAILSENHA = ? WHERE EMPRESA = 1", {TDados::Crypt(QStringLiteral("C"), QStringLiteral("outra"))});
     auto l = logica();
     l->AnexaArquivo = true;
     EXPECT_FALSE(l->enviar());
@@ -309,12 +308,12 @@ TEST_F(DialogoEmail, FalhasDeixamODialogoComoEstava)
     nota->AnexaArquivo = true;
     nota->eNotaFiscal = true;
     EXPECT_FALSE(nota->enviar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("Nenhuma nota fiscal carregada para enviar por e-mail.") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Nenhuma nota fiscal carregada para enviar por e-mail.")});
     dialogos.registros.clear();
     auto cte = logica();
     cte->eCTe = true;
     EXPECT_FALSE(cte->enviar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("Nenhum CT-e carregado para enviar por e-mail.") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Nenhum CT-e carregado para enviar por e-mail.")});
 
     // No account configured.
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = NULL WHERE EMPRESA = 1");
@@ -330,16 +329,16 @@ TEST_F(DialogoEmail, AnexosAdicionadosEExcluidos)
 {
     auto l = logica();
     const QString a = arquivo(QStringLiteral("a.txt"), "a"), b = arquivo(QStringLiteral("b.txt"), "b");
-    dialogos.respostas = { a, b, std::nullopt };
+    dialogos.respostas = {a, b, std::nullopt};
     l->adicionarAnexo();
     l->adicionarAnexo();
     l->adicionarAnexo(); // cancelled
-    EXPECT_EQ(l->anexos, (QStringList{ a, b }));
-    dialogos.confirmacoes = { false, true };
+    EXPECT_EQ(l->anexos, (QStringList {a, b}));
+    dialogos.confirmacoes = {false, true};
     l->excluirAnexo(0);
     EXPECT_EQ(l->anexos.size(), 2);
     l->excluirAnexo(0);
-    EXPECT_EQ(l->anexos, QStringList{ b });
+    EXPECT_EQ(l->anexos, QStringList {b});
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Excluir Anexo?"));
 }
 
@@ -380,7 +379,7 @@ TEST_F(DialogoEmail, JanelaPeloTeclado)
     }
     dialogos.registros.clear();
     tecla(&janela, Qt::Key_F5);
-    EXPECT_EQ(dialogos.mensagens(), QStringList{ QStringLiteral("E-mail Enviado com Sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("E-mail Enviado com Sucesso!")});
     EXPECT_EQ(janela.result(), QDialog::Accepted);
     EXPECT_EQ(janela.progresso()->value(), janela.progresso()->maximum());
     EXPECT_EQ(janela.lblStatus()->text(), QStringLiteral("   Orçamento nº 15"));

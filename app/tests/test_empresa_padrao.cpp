@@ -24,7 +24,7 @@ protected:
     // The company row as stored.
     QSqlRecord linha(int codigo)
     {
-        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { codigo });
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {codigo});
         EXPECT_TRUE(q.next()) << "company " << codigo;
         return q.record();
     }
@@ -83,8 +83,8 @@ TEST_F(EmpresaPadrao, ConsultaCompartilhadaECadastroCriamAMesmaEmpresaSalvoOsVal
     EXPECT_EQ(diferencas(c, r), "CAIXA_RAPIDO,ID_CIDADE,OBSFISCO,UF");
 
     // Defaults that only one of the old rules wrote now reach both rows.
-    for (const char* coluna : { "CODIGO_PAIS", "DIFAL_DESTINO", "ID_PLANO_ABERTURA", "ULTIMONSU", "IE", "CST_EXTERNO",
-                                "RECIBO_VIAS", "OBS_CARNE", "LIMITE_DIARIO", "FUNDACAO" }) {
+    for (const char* coluna : {"CODIGO_PAIS", "DIFAL_DESTINO", "ID_PLANO_ABERTURA", "ULTIMONSU", "IE", "CST_EXTERNO",
+                               "RECIBO_VIAS", "OBS_CARNE", "LIMITE_DIARIO", "FUNDACAO"}) {
         EXPECT_FALSE(c.value(QString::fromLatin1(coluna)).isNull()) << coluna;
         EXPECT_FALSE(r.value(QString::fromLatin1(coluna)).isNull()) << coluna;
     }
@@ -142,13 +142,13 @@ TEST_F(EmpresaPadrao, LinhaDeImpostoPadraoGravaESaiSoNaPropriaEmpresa)
 {
     sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (1, 'LOJA 1')");
     sql("INSERT INTO EMPRESA (CODIGO, FANTASIA) VALUES (2, 'LOJA 2')");
-    for (int empresa : { 1, 2 })
-        for (const auto& [codigo, sigla] : { std::pair { 1, "T" }, { 2, "F" } })
+    for (int empresa : {1, 2})
+        for (const auto& [codigo, sigla] : {std::pair {1, "T"}, {2, "F"}})
             sql("INSERT INTO PRODUTO_IMPOSTOS_PADRAO (EMPRESA, CODIGO, SIGLA, CFOP_DENTRO) VALUES (?, ?, ?, '5102')",
-                { empresa, codigo, QString::fromLatin1(sigla) });
+                {empresa, codigo, QString::fromLatin1(sigla)});
     auto cfop = [&](int empresa, int codigo) {
         return valor("SELECT CFOP_DENTRO FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = ? AND CODIGO = ?",
-                     { empresa, codigo });
+                     {empresa, codigo});
     };
 
     Dataset& imp = dados.qry(QStringLiteral("qryProdImpPadrao"));

@@ -37,24 +37,24 @@ protected:
                  const char* composicao = "N")
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) VALUES (?, ?, ?, ?, ?, ?)",
-            { codigo, QStringLiteral("PRODUTO %1").arg(codigo), QString::fromLatin1(atual), QString::fromLatin1(fiscal), servico,
-              QString::fromLatin1(composicao) });
+            {codigo, QStringLiteral("PRODUTO %1").arg(codigo), QString::fromLatin1(atual), QString::fromLatin1(fiscal), servico,
+             QString::fromLatin1(composicao)});
     }
     void componente(int kit, int item, const char* quantidade)
     {
         sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (?, ?, ?)",
-            { kit, item, QString::fromLatin1(quantidade) });
+            {kit, item, QString::fromLatin1(quantidade)});
     }
     void grade(int codigo, int prod, const char* qtd, const char* preco)
     {
         sql("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (?, ?, 'P', ?, ?)",
-            { codigo, prod, QString::fromLatin1(qtd), QString::fromLatin1(preco) });
+            {codigo, prod, QString::fromLatin1(qtd), QString::fromLatin1(preco)});
     }
     Quantidade saldo(int codigo, const char* coluna = "QTD_ATUAL", const char* tabela = "PRODUTO")
     {
         const QVariant v = dados.Conexao.valor(
             QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM %2 WHERE CODIGO = ?").arg(QLatin1String(coluna), QLatin1String(tabela)),
-            { codigo });
+            {codigo});
         if (v.isNull())
             return Currency::fromRaw(-999999999);
         return *Currency::parse(v.toString());
@@ -106,7 +106,7 @@ TEST_F(Estoque, ServicoEProdutoInexistenteNaoMudamNadaSemErro)
     produto(1, "5", "5", QStringLiteral("S"));
     produto(2, "5", "5", QVariant(QMetaType::fromType<QString>()));
     produto(3, "5", "5", QStringLiteral("N"));
-    for (int p : { 1, 2, 3 })
+    for (int p : {1, 2, 3})
         est->AtualizaEstoque(p, u'S', u'R', {}, q("2"));
     EXPECT_EQ(saldo(1), q("5"));
     EXPECT_EQ(saldo(2), q("3"));
@@ -138,13 +138,13 @@ TEST_F(Estoque, ProdutoForaDaVisaoDaTransacaoNaoPerdeOMovimento)
     int rodadas = 0;
     dados.Conexao.emTransacao(
         [&] {
-            if (++rodadas == 1)
-                outra->executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) "
-                                               "VALUES (1, 'NOVO', 10, 10, 'N', 'N')"));
-            est->AtualizaEstoque(1, u'S', u'R', {}, q("2"));
-            est->AtualizaComposicao(2, u'S', u'R', {}, q("4"));
-            est->AtualizaEstoque(3, u'S', u'R', {}, q("1"));
-            est->AtualizaEstoque(999, u'S', u'R', {}, q("1"));
+        if (++rodadas == 1)
+            outra->executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) "
+                                           "VALUES (1, 'NOVO', 10, 10, 'N', 'N')"));
+        est->AtualizaEstoque(1, u'S', u'R', {}, q("2"));
+        est->AtualizaComposicao(2, u'S', u'R', {}, q("4"));
+        est->AtualizaEstoque(3, u'S', u'R', {}, q("1"));
+        est->AtualizaEstoque(999, u'S', u'R', {}, q("1"));
         },
         5, ModoTransacao::Preparadas);
     EXPECT_EQ(rodadas, 2);
@@ -158,11 +158,11 @@ TEST_F(Estoque, ProdutoForaDaVisaoDaTransacaoNaoPerdeOMovimento)
     try {
         dados.Conexao.emTransacao(
             [&] {
-                if (primeira)
-                    outra->executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) "
-                                                   "VALUES (1, 'NOVO', 10, 10, 'N', 'N')"));
-                primeira = false;
-                est->AtualizaEstoque(1, u'S', u'R', {}, q("2"));
+            if (primeira)
+                outra->executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, COMPOSICAO) "
+                                               "VALUES (1, 'NOVO', 10, 10, 'N', 'N')"));
+            primeira = false;
+            est->AtualizaEstoque(1, u'S', u'R', {}, q("2"));
             },
             1, ModoTransacao::Preparadas);
         ADD_FAILURE() << "a move that reached no row passed for done";
@@ -175,7 +175,7 @@ TEST_F(Estoque, ProdutoForaDaVisaoDaTransacaoNaoPerdeOMovimento)
 TEST_F(Estoque, QuantidadeNegativaOuAbsurdaERecusadaComMensagemClara)
 {
     produto(1, "5");
-    for (auto [anterior, quantidade] : { std::pair { "-5", "-3" }, std::pair { "0", "2000000000" } }) {
+    for (auto [anterior, quantidade] : {std::pair {"-5", "-3"}, std::pair {"0", "2000000000"}}) {
         try {
             est->AtualizaEstoque(1, u'E', u'R', q(anterior), q(quantidade));
             ADD_FAILURE() << anterior << " " << quantidade;
@@ -191,9 +191,9 @@ TEST_F(Estoque, ComposicaoMoveOsComponentesDeUmNivelSo)
 {
     produto(1, "0", "0", QStringLiteral("N"), "S"); // A
     produto(2, "10", "0", QStringLiteral("N"), "S"); // B, itself composed of C
-    produto(3, "10");                                  // C
-    produto(4, "1");                                   // D
-    produto(5, "1", "0", QStringLiteral("S"));         // a service component keeps its balance
+    produto(3, "10"); // C
+    produto(4, "1"); // D
+    produto(5, "1", "0", QStringLiteral("S")); // a service component keeps its balance
     componente(1, 2, "2");
     componente(1, 4, "0.125");
     componente(1, 5, "1");
@@ -246,17 +246,17 @@ TEST_F(Estoque, GradeMoveQuantidadeEPrecoDaVariante)
 
 TEST_F(Estoque, CompraEntraNoEstoqueRealEFiscalConformeAEmpresa)
 {
-    for (int p : { 1, 2, 3 })
+    for (int p : {1, 2, 3})
         produto(p);
     // The engine reads a document's lines through their document (the stock sources say which of
     // them move): the purchases first, fiscal as the entry screen leaves a purchase with a key.
     sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, EMPRESA) VALUES (50, 'F', 'S', 1)");
     sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, EMPRESA) VALUES (51, 'F', 'S', 1)");
     const char* linha = "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD) VALUES (?, ?, ?, ?)";
-    sql(linha, { 1, 50, 1, QStringLiteral("4") });
-    sql(linha, { 2, 50, 2, QStringLiteral("0") });
-    sql(linha, { 3, 50, 3, QStringLiteral("-2") });
-    sql(linha, { 4, 51, 1, QStringLiteral("1") });
+    sql(linha, {1, 50, 1, QStringLiteral("4")});
+    sql(linha, {2, 50, 2, QStringLiteral("0")});
+    sql(linha, {3, 50, 3, QStringLiteral("-2")});
+    sql(linha, {4, 51, 1, QStringLiteral("1")});
     // A line the batch XML import brought in entered nothing and never leaves.
     sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, BLOQUEADO) VALUES (5, 50, 2, 9, 'S')");
 
@@ -281,8 +281,8 @@ TEST_F(Estoque, CompraEntraNoEstoqueRealEFiscalConformeAEmpresa)
     grade(10, 1, "0", "5");
     grade(11, 1, "0", "5");
     const char* g = "INSERT INTO COMPRA_GRADE (CODIGO, FK_COMPRA, FK_PRODUTO, FK_GRADE, QTD, PRECO) VALUES (?, 50, 1, ?, ?, ?)";
-    sql(g, { 1, 10, QStringLiteral("3"), QStringLiteral("6.5") });
-    sql(g, { 2, 11, QStringLiteral("0"), QStringLiteral("8") });
+    sql(g, {1, 10, QStringLiteral("3"), QStringLiteral("6.5")});
+    sql(g, {2, 11, QStringLiteral("0"), QStringLiteral("8")});
     est->AddEstoqueGRadeCompra(50);
     EXPECT_EQ(saldoGrade(10), q("3"));
     EXPECT_EQ(saldo(10, "PRECO", "PRODUTO_GRADE"), q("6.5"));
@@ -301,16 +301,16 @@ TEST_F(Estoque, DevolucaoDeCompraDeKitBaixaOKitESobeOsComponentes)
     produto(2, "10");
     componente(1, 2, "3");
     const char* d = "INSERT INTO DEVOLUCAO_COMPRA_D (CODIGO, FK_DEVOLUCAO_COMPRA_M, ID_PRODUTO, QTD_DEVOLVIDA) VALUES (?, 7, ?, ?)";
-    sql(d, { 1, 1, QStringLiteral("2") });
-    sql(d, { 2, 2, QStringLiteral("0") });
+    sql(d, {1, 1, QStringLiteral("2")});
+    sql(d, {2, 2, QStringLiteral("0")});
     est->EstoqueDevCompra(7);
     EXPECT_EQ(saldo(1), q("8"));
     EXPECT_EQ(saldo(2), q("16"));
 
     grade(10, 2, "5", "1");
     const char* g = "INSERT INTO DEVOLUCAO_COMPRA_GRADE (CODIGO, FK_DEVOLUCAO, FK_PRODUTO, FK_GRADE, QTD_DEVOLVIDA) VALUES (?, 7, 2, 10, ?)";
-    sql(g, { 1, QStringLiteral("2") });
-    sql(g, { 2, QStringLiteral("0") });
+    sql(g, {1, QStringLiteral("2")});
+    sql(g, {2, QStringLiteral("0")});
     est->EstoqueGRadeDevCompra(7);
     EXPECT_EQ(saldoGrade(10), q("3"));
     est->ApagaDevolucao_GRade(7);
@@ -325,8 +325,8 @@ TEST_F(Estoque, OrdemDeServicoMoveGradeECancelamentoDevolvePecas)
     grade(10, 2, "5", "1");
     sql("INSERT INTO OS_MASTER (CODIGO, SITUACAO, FK_EMPRESA) VALUES (3, 'A', 1)");
     const char* l = "INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO, FK_GRADE, QTD) VALUES (?, 3, ?, ?, ?)";
-    sql(l, { 1, 1, 0, QStringLiteral("1") });
-    sql(l, { 2, 2, 10, QStringLiteral("2") });
+    sql(l, {1, 1, 0, QStringLiteral("1")});
+    sql(l, {2, 2, 10, QStringLiteral("2")});
     est->EstoqueGradeOS(3, u'S');
     EXPECT_EQ(saldoGrade(10), q("3"));
     est->EstoqueGradeOS(3, u'E');
@@ -343,8 +343,8 @@ TEST_F(Estoque, DocumentosFiscaisMovemFiscalEReal)
     sql("INSERT INTO NFE_MASTER (CODIGO, SITUACAO, MOVIMENTO, FKEMPRESA) VALUES (20, '1', 'S', 1)");
     sql("INSERT INTO NFCE_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (30, 'G', 1)");
     const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES, CFOP) VALUES (?, 20, ?, ?, ?, '5102')";
-    sql(nfe, { 1, 1, QStringLiteral("1"), QStringLiteral("S") });
-    sql(nfe, { 2, 2, QStringLiteral("2"), QStringLiteral("N") });
+    sql(nfe, {1, 1, QStringLiteral("1"), QStringLiteral("S")});
+    sql(nfe, {2, 2, QStringLiteral("2"), QStringLiteral("N")});
     sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) VALUES (1, 30, 2, 3)");
 
     est->AtualizaEstoqueFiscal(QStringLiteral("NFE"), 20, QStringLiteral("N"), u'S');
@@ -374,7 +374,7 @@ TEST_F(Estoque, DocumentoComFalhaNaTerceiraLinhaNaoMoveNenhuma)
     sql("INSERT INTO NFE_MASTER (CODIGO, SITUACAO, MOVIMENTO, FKEMPRESA) VALUES (20, '1', 'S', 1)");
     const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES, CFOP) VALUES (?, 20, ?, ?, 'S', '5102')";
     for (int i = 1; i <= 5; ++i)
-        sql(nfe, { i, i, i == 3 ? QStringLiteral("-1") : QStringLiteral("1") });
+        sql(nfe, {i, i, i == 3 ? QStringLiteral("-1") : QStringLiteral("1")});
     esperaNegativo([&] { est->AtualizaEstoqueReal(QStringLiteral("NFE"), 20, 0, u'S'); });
     esperaNegativo([&] { est->AtualizaEstoqueFiscal(QStringLiteral("NFE"), 20, QStringLiteral("S"), u'S'); });
     for (int p = 1; p <= 5; ++p) {
@@ -430,9 +430,9 @@ TEST_F(Estoque, ProdutoFabricadoGravaOLogSemMoverSaldo)
     const int b = est->InsereProdutoFabricado(1, u'S', 77, QStringLiteral("PRODUTO FABRICADO"), {}, q("1"));
     EXPECT_NE(a, b);
     QSqlQuery r = dados.Conexao.executar(QStringLiteral("SELECT FKPRODUTO, DATA, E_S, CAST(QTD_F AS VARCHAR(20)), "
-                                                         "CAST(QTD_A AS VARCHAR(20)), TRANSACAO, FK_FABRICA FROM ACERTA_ESTOQUE "
-                                                         "WHERE CODIGO = ?"),
-                                          { a });
+                                                        "CAST(QTD_A AS VARCHAR(20)), TRANSACAO, FK_FABRICA FROM ACERTA_ESTOQUE "
+                                                        "WHERE CODIGO = ?"),
+                                         {a});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.value(0).toInt(), 1);
     EXPECT_EQ(r.value(1).toDate(), QDate::currentDate());
@@ -450,7 +450,7 @@ TEST_F(Estoque, DoisTerminaisVendendoOMesmoProdutoNaoPerdemMovimento)
     produto(2, "0", "0", QStringLiteral("N"), "S");
     componente(2, 1, "0.5");
     constexpr int Vezes = 60;
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     QStringList erros;
     std::mutex trava;
     auto terminal = [&](bool kit) {
@@ -499,7 +499,7 @@ TEST(EstoqueProcessos, DISABLED_Terminal)
     for (int i = 0; i < vezes; ++i) {
         try {
             if (i % 4 == 3)
-                e.AtualizaComposicao(2, u'S', u'R', {}, q("2"));  // the kit: one unit of product 1
+                e.AtualizaComposicao(2, u'S', u'R', {}, q("2")); // the kit: one unit of product 1
             else
                 e.AtualizaEstoque(1, u'S', u'R', {}, q("1"));
         } catch (const std::exception& ex) {
@@ -533,7 +533,7 @@ TEST_F(Estoque, OitoProcessosMovendoOMesmoProdutoNaoFalham)
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(),
-                 { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=EstoqueProcessos.DISABLED_Terminal") });
+                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=EstoqueProcessos.DISABLED_Terminal")});
         terminais.push_back(std::move(p));
     }
     for (auto& p : terminais) {

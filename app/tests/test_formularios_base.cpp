@@ -94,7 +94,7 @@ TEST_F(Janelas, ListaECadastroPeloTeclado)
     quandoCadastroAbrir([&](TfrmDefaultCadastro* f) {
         legenda = f->windowTitle();
         habilitada = f->tabDefault()->isEnabled();
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         tecla(f, Qt::Key_Escape);
         EXPECT_TRUE(f->isVisible());
         tecla(f, Qt::Key_F5);
@@ -113,7 +113,7 @@ TEST_F(Janelas, ListaECadastroPeloTeclado)
     EXPECT_EQ(lista->DBGrid()->model()->rowCount(), 1);
 
     // Esc on the list asks, then closes its tab.
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     tecla(lista, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(host.count(), 1);
@@ -154,11 +154,11 @@ TEST_F(Janelas, SemDireitoDeIncluirF2NaoAbreNada)
 TEST_F(Janelas, JanelaPrincipalComDuasAbasEOCadastro)
 {
     sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')",
-        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+        {TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"))});
     sql("UPDATE EMPRESA SET FANTASIA = 'Loja Azul', USA_PDV = 'S', MULTI_IDIOMA = 'N'");
     for (int i = 3; i <= 30; ++i)
         sql("INSERT INTO GRUPO (CODIGO, DESCRICAO, ATIVO, EMPRESA) VALUES (?, ?, 'S', 1)",
-            { i, QStringLiteral("GRUPO DE PRODUTOS %1").arg(i, 2, 10, QLatin1Char('0')) });
+            {i, QStringLiteral("GRUPO DE PRODUTOS %1").arg(i, 2, 10, QLatin1Char('0'))});
     PrincipalLogica::Servicos servicos;
     servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
         LoginLogica l(d, g);
@@ -216,4 +216,3 @@ TEST_F(Janelas, JanelaPrincipalComDuasAbasEOCadastro)
     removerTela(QStringLiteral("MNProdutos"));
     removerTela(QStringLiteral("MnPessoas"));
 }
-

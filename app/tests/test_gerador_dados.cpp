@@ -52,7 +52,7 @@ TEST(ConsultaGTIN, RespostaDoCatalogoTudoOuNada)
 
     QByteArray semMarca = respostaGtin();
     semMarca.replace("\"Marca\":\"Serra\",", "");
-    for (const QByteArray& corpo : { semMarca, QByteArray("[]"), QByteArray("<html>erro</html>"), QByteArray() })
+    for (const QByteArray& corpo : {semMarca, QByteArray("[]"), QByteArray("<html>erro</html>"), QByteArray()})
         EXPECT_TRUE(ConsultaGTINWeb::lerResposta(corpo).vazio()) << corpo.constData();
 }
 
@@ -62,12 +62,12 @@ TEST(ConsultaGTIN, DescricaoEFotoPeloServico)
     int statusFoto = 200;
     servico.responder = [&](const QString& caminho) -> std::pair<int, QByteArray> {
         if (caminho.startsWith(QLatin1String("/api/desc/")))
-            return { 200, respostaGtin() };
-        return { statusFoto, QByteArray("\x89PNG-foto", 9) };
+            return {200, respostaGtin()};
+        return {statusFoto, QByteArray("\x89PNG-foto", 9)};
     };
     ConsultaGTINWeb web(servico.endereco() + u'/', 5000);
     TProdutoGTIN p = web.BuscaGtim(QStringLiteral("7891234567895"), true);
-    EXPECT_EQ(servico.caminhos, (QStringList { "/api/desc/7891234567895", "/api/gtin/7891234567895" }));
+    EXPECT_EQ(servico.caminhos, (QStringList {"/api/desc/7891234567895", "/api/gtin/7891234567895"}));
     EXPECT_EQ(p.Nome, QStringLiteral("CAFE TORRADO 500G"));
     EXPECT_EQ(p.Imagem, QByteArray("\x89PNG-foto", 9));
 
@@ -123,7 +123,7 @@ TEST_F(GeradorDados, ProdutosDaListaDeCodigosDeBarras)
     escreverGtins("7890000000011\n7890000000020\n7890000000035\n7890000000042\n\n7890000000059\n");
     // Two wanted: the unknown second line is skipped, the fourth is never asked for.
     EXPECT_EQ(TControllerProduto::Teste_Cadastra(dados, *produto, 2, false, opcoes()), 2);
-    EXPECT_EQ(pedidos, (QStringList { "7890000000011", "7890000000020", "7890000000035" }));
+    EXPECT_EQ(pedidos, (QStringList {"7890000000011", "7890000000020", "7890000000035"}));
     EXPECT_FALSE(produto->editando());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODBARRA = '7890000000020'"), 0);
     QSqlQuery q = dados.Conexao.executar(QStringLiteral(

@@ -14,7 +14,7 @@ namespace {
 
 class Historico : public teste::AmbienteDados {
 protected:
-    const QDate hoje { 2024, 3, 15 };
+    const QDate hoje {2024, 3, 15};
 
     void SetUp() override
     {
@@ -35,11 +35,11 @@ protected:
     {
         sql("INSERT INTO LOG_MASTER (CODIGO, DATA, HORA, FK_USUARIO, FK_EMPRESA, TELA, OPERACAO, REGISTRO, DESCRICAO) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            { codigo, QDate::fromString(QString::fromLatin1(data), Qt::ISODate),
-              QTime::fromString(QString::fromLatin1(hora), Qt::ISODate), usuario, empresa, QString::fromUtf8(tela),
-              QString::fromLatin1(operacao), QString::fromLatin1(registro), QString::fromUtf8(detalhe) });
+            {codigo, QDate::fromString(QString::fromLatin1(data), Qt::ISODate),
+             QTime::fromString(QString::fromLatin1(hora), Qt::ISODate), usuario, empresa, QString::fromUtf8(tela),
+             QString::fromLatin1(operacao), QString::fromLatin1(registro), QString::fromUtf8(detalhe)});
         sql("INSERT INTO LOG_DETALHE (CODIGO, LOG_MASTER, HISTORICO) VALUES (?, ?, ?)",
-            { codigo, codigo, QString::fromUtf8(detalhe) });
+            {codigo, codigo, QString::fromUtf8(detalhe)});
     }
     QList<int> codigos(const HistoricoLogica& l)
     {
@@ -56,12 +56,12 @@ TEST_F(Historico, MesCorrenteMaisNovosPrimeiro)
     l.abrir(hoje);
     EXPECT_EQ(l.filtro().inicio, QDate(2024, 3, 1));
     EXPECT_EQ(l.filtro().fim, QDate(2024, 3, 31));
-    EXPECT_EQ(l.telas(), (QStringList { QString(), QStringLiteral("CAIXA D'AGUA"), QStringLiteral("PESSOAS"), QStringLiteral("PRODUTOS") }));
+    EXPECT_EQ(l.telas(), (QStringList {QString(), QStringLiteral("CAIXA D'AGUA"), QStringLiteral("PESSOAS"), QStringLiteral("PRODUTOS")}));
     EXPECT_EQ(l.operacoes().first(), QString());
     EXPECT_EQ(l.usuarios().first().texto, QStringLiteral("<Todos>"));
     EXPECT_EQ(l.empresas().first().texto, QStringLiteral("<todas as empresas>"));
     // Same day and time: by login.
-    EXPECT_EQ(codigos(l), (QList<int> { 5, 3, 2, 1 }));
+    EXPECT_EQ(codigos(l), (QList<int> {5, 3, 2, 1}));
     EXPECT_EQ(l.linhas()[1].login, QStringLiteral("ANA"));
 }
 
@@ -75,14 +75,14 @@ TEST_F(Historico, FiltrosLigadosComoParametros)
         QList<int> esperados;
     };
     const QList<Caso> casos = {
-        { 2, 0, {}, {}, {}, { 5, 3 } },
-        { 0, 1, {}, {}, {}, { 3, 1 } },
-        { 0, 0, QStringLiteral("CAIXA D'AGUA"), {}, {}, { 2 } },
-        { 0, 0, {}, QStringLiteral("ALTERAR"), {}, { 5, 1 } },
-        { 0, 0, {}, {}, QStringLiteral("10"), { 5, 1 } },
-        { 0, 0, {}, {}, QStringLiteral("ABC"), { 2 } },
-        { 0, 0, {}, {}, QStringLiteral("1 OR 1=1"), {} },
-        { 1, 2, QStringLiteral("CAIXA D'AGUA"), QStringLiteral("EXCLUIR"), QStringLiteral("ABC"), { 2 } },
+        {2, 0, {}, {}, {}, {5, 3}},
+        {0, 1, {}, {}, {}, {3, 1}},
+        {0, 0, QStringLiteral("CAIXA D'AGUA"), {}, {}, {2}},
+        {0, 0, {}, QStringLiteral("ALTERAR"), {}, {5, 1}},
+        {0, 0, {}, {}, QStringLiteral("10"), {5, 1}},
+        {0, 0, {}, {}, QStringLiteral("ABC"), {2}},
+        {0, 0, {}, {}, QStringLiteral("1 OR 1=1"), {}},
+        {1, 2, QStringLiteral("CAIXA D'AGUA"), QStringLiteral("EXCLUIR"), QStringLiteral("ABC"), {2}},
     };
     for (const Caso& c : casos) {
         auto& f = l.filtro();
@@ -97,12 +97,12 @@ TEST_F(Historico, FiltrosLigadosComoParametros)
     // Clearing keeps the period and the record.
     l.filtro().registro = QStringLiteral("10");
     l.limpar();
-    EXPECT_EQ(codigos(l), (QList<int> { 5, 1 }));
+    EXPECT_EQ(codigos(l), (QList<int> {5, 1}));
 
     l.filtro().inicio = QDate();
     EXPECT_FALSE(l.filtrar());
     EXPECT_TRUE(l.linhas().isEmpty());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Informe um período válido!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Informe um período válido!")});
 }
 
 TEST_F(Historico, JanelaMostraOsDetalhesDaLinha)

@@ -39,8 +39,7 @@ TEST(Inicio, SemBancoIniMostraAMensagemEEncerra)
     EXPECT_FALSE(dados.DataModuleCreate());
     EXPECT_TRUE(dados.vFechaPrograma);
     ASSERT_EQ(d.mensagens().size(), 1);
-    EXPECT_EQ(d.mensagens().first(), QStringLiteral("Arquivo de configuração do banco de dados não localizado.\r\nArquivo: ")
-                                         + QDir::toNativeSeparators(home.dir.filePath(QStringLiteral("Banco.ini"))));
+    EXPECT_EQ(d.mensagens().first(), QStringLiteral("Arquivo de configuração do banco de dados não localizado.\r\nArquivo: ") + QDir::toNativeSeparators(home.dir.filePath(QStringLiteral("Banco.ini"))));
 }
 
 TEST(Inicio, CaminhoErradoNaoCriaBancoEMostraAMensagemDeConexao)
@@ -100,8 +99,7 @@ TEST(Inicio, CausaDaFalhaDeConexaoDistingueOsCasos)
 
     // Another program holds the database (the embedded engine lets one process in).
     QProcess outro;
-    outro.start(QStringLiteral("isql-fb"), { QStringLiteral("-q"), QStringLiteral("-user"), c.usuario,
-                                             QStringLiteral("-password"), c.senha, c.caminho });
+    outro.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), c.usuario, QStringLiteral("-password"), c.senha, c.caminho});
     ASSERT_TRUE(outro.waitForStarted());
     outro.write("SELECT 'PRONTO' FROM RDB$DATABASE;\n");
     QByteArray lido;
@@ -116,7 +114,7 @@ TEST(Inicio, CausaDaFalhaDeConexaoDistingueOsCasos)
     servidor.servidor = QStringLiteral("127.0.0.1/1"); // nobody listens on port 1
     const QString foraDoAr = falha(servidor);
 
-    for (const QString& causa : { semArquivo, emUso, foraDoAr })
+    for (const QString& causa : {semArquivo, emUso, foraDoAr})
         EXPECT_FALSE(causa.isEmpty());
     EXPECT_NE(semArquivo, emUso);
     EXPECT_NE(emUso, foraDoAr);
@@ -208,12 +206,12 @@ TEST(Inicio, SenhasViramResumoUmaVezSo)
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (1, 'ANA', 'abc', NULL)"));
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (2, 'BIA', 'xyz', 'N')"));
     const QString cifrada = TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"));
-    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (3, 'CAU', ?, 'C')"), { cifrada });
+    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (3, 'CAU', ?, 'C')"), {cifrada});
     // Unreadable in the old form: left as it is.
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (4, 'DUDA', '80ZZ', 'C')"));
 
     auto senha = [&](int codigo) {
-        return c.valor(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), { codigo }).toString();
+        return c.valor(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {codigo}).toString();
     };
     DialogosRoteiro d;
     QStringList depoisDaPrimeira;
@@ -221,10 +219,10 @@ TEST(Inicio, SenhasViramResumoUmaVezSo)
         TDados dados(d);
         dados.conectar(b.config());
         if (vez == 0)
-            depoisDaPrimeira = { senha(1), senha(2), senha(3) };
+            depoisDaPrimeira = {senha(1), senha(2), senha(3)};
     }
-    EXPECT_EQ((QStringList { senha(1), senha(2), senha(3) }), depoisDaPrimeira) << "the second start rewrites nothing";
-    const std::pair<int, const char*> esperadas[] = { { 1, "abc" }, { 2, "xyz" }, { 3, "123" } };
+    EXPECT_EQ((QStringList {senha(1), senha(2), senha(3)}), depoisDaPrimeira) << "the second start rewrites nothing";
+    const std::pair<int, const char*> esperadas[] = {{1, "abc"}, {2, "xyz"}, {3, "123"}};
     for (const auto& [codigo, texto] : esperadas) {
         EXPECT_TRUE(senha(codigo).startsWith(senhaUsuario::kPrefixo)) << senha(codigo).toStdString();
         EXPECT_TRUE(senhaUsuario::confere(QString::fromLatin1(texto), senha(codigo))) << codigo;
@@ -246,8 +244,8 @@ TEST(Inicio, SegredosAntigosCifradosComAChaveUmaVezSo)
     const auto antiga = [](const char* t) { return TDados::Crypt(QStringLiteral("C"), QString::fromUtf8(t)); };
     c.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, SENHACERTIFICADO, TOKEN, EMAILSENHA) "
                               "VALUES (1, ?, ?, ?) MATCHING (EMPRESA)"),
-               { antiga("senha-do-pfx"), antiga("CSC-123456"), antiga("smtp") });
-    c.executar(QStringLiteral("UPDATE CONFIG SET SENHA_APP = ?, USUARIO_APP = ?"), { antiga("app"), antiga("loja") });
+               {antiga("senha-do-pfx"), antiga("CSC-123456"), antiga("smtp")});
+    c.executar(QStringLiteral("UPDATE CONFIG SET SENHA_APP = ?, USUARIO_APP = ?"), {antiga("app"), antiga("loja")});
     const bool temConfig = c.valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG")).toInt() > 0;
     const auto lidos = [&] {
         QStringList r;
@@ -305,11 +303,11 @@ TEST(Inicio, LeAEmpresaEOsParametrosEGravaSoOLinkIncompleto)
     };
     const QVariant nulo;
     const Caso casos[] = {
-        { "em branco (nulo)", { nulo, nulo, nulo, nulo }, false },
-        { "so o servidor", { QStringLiteral("app.exemplo.com.br"), nulo, nulo, nulo }, true },
+        {"em branco (nulo)", {nulo, nulo, nulo, nulo}, false},
+        {"so o servidor", {QStringLiteral("app.exemplo.com.br"), nulo, nulo, nulo}, true},
         // Blank already, as far as a text goes: the row is left as it is.
-        { "textos vazios", { QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("") }, false },
-        { "completo", { QStringLiteral("app.exemplo.com.br"), QStringLiteral("80AB"), QStringLiteral("80CD"), QStringLiteral("80EF") }, false },
+        {"textos vazios", {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}, false},
+        {"completo", {QStringLiteral("app.exemplo.com.br"), QStringLiteral("80AB"), QStringLiteral("80CD"), QStringLiteral("80EF")}, false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -341,7 +339,7 @@ TEST(Inicio, LeAEmpresaEOsParametrosEGravaSoOLinkIncompleto)
         ASSERT_TRUE(linha.next());
         Dataset& p = dados.qry(QStringLiteral("qryParametro"));
         ASSERT_TRUE(p.ativo());
-        const char* const campos[] = { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" };
+        const char* const campos[] = {"SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP"};
         // A complete link keeps its values; the secrets among them (all but the server) stored in
         // the old cipher are enciphered again under the installation's key, reading the same.
         bool reescrito = false;
@@ -389,7 +387,7 @@ TEST(Inicio, CriaAsPastasDeTrabalho)
     DialogosRoteiro d;
     TDados dados(d);
     dados.CriaPastas();
-    for (const char* p : { "Temp", "Fiscal/Sped", "Fiscal/DFe/Schemas" })
+    for (const char* p : {"Temp", "Fiscal/Sped", "Fiscal/DFe/Schemas"})
         EXPECT_TRUE(QDir(home.dir.filePath(QString::fromLatin1(p))).exists()) << p;
 }
 
@@ -406,7 +404,7 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
     QDir().mkpath(home.filePath(QStringLiteral("Dados")));
 
     QProcess criar;
-    criar.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--criar-banco") });
+    criar.start(QStringLiteral(QUOREL_BIN), {QStringLiteral("--home"), home.path(), QStringLiteral("--criar-banco")});
     ASSERT_TRUE(criar.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString criacao = QString::fromUtf8(criar.readAll());
     ASSERT_EQ(criar.exitCode(), 0) << criacao.toStdString();
@@ -420,7 +418,7 @@ TEST(Inicio, ProgramaRealIniciaNumBancoNovo)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QStringLiteral("--sair-apos-iniciar") });
+    p.start(QStringLiteral(QUOREL_BIN), {QStringLiteral("--home"), home.path(), QStringLiteral("--sair-apos-iniciar")});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString saida = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << saida.toStdString() << p.readAllStandardError().toStdString();
@@ -457,11 +455,11 @@ TEST(Inicio, ProgramaQueSaiAposConectarNaoLeAConfiguracaoDeFontes)
         const char* opcao;
         bool leFontes;
     };
-    for (const Caso& caso : { Caso { "--sair-apos-conectar", false }, Caso { "--sair-apos-iniciar", true } }) {
+    for (const Caso& caso : {Caso {"--sair-apos-conectar", false}, Caso {"--sair-apos-iniciar", true}}) {
         SCOPED_TRACE(caso.opcao);
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(QUOREL_BIN), { QStringLiteral("--home"), home.path(), QString::fromLatin1(caso.opcao) });
+        p.start(QStringLiteral(QUOREL_BIN), {QStringLiteral("--home"), home.path(), QString::fromLatin1(caso.opcao)});
         ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         const QString erros = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 0) << erros.toStdString();
@@ -482,8 +480,7 @@ TEST(Inicio, EstruturaMontadaNaInicializacaoEhAvisadaPassoAPasso)
     c.senha = QStringLiteral("masterkey");
     criarBanco(c, QString());
     // Built here without waiting for the disk at each step, as the test databases are.
-    ASSERT_EQ(QProcess::execute(QStringLiteral("gfix"), { QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
-                                                          c.usuario, QStringLiteral("-password"), c.senha, c.caminho }),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"), c.usuario, QStringLiteral("-password"), c.senha, c.caminho}),
               0);
     DialogosRoteiro d;
     QStringList avisos;

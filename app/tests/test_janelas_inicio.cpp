@@ -30,7 +30,7 @@ TEST(JanelaEspera, MostradaUmaVezDuranteAEsperaEFechadaDepois)
     dados.dormir = [](int) {};
     dados.janelaEspera = [&](bool m) { chamadas << m; };
     dados.DataModuleCreate();
-    EXPECT_EQ(chamadas, (QList<bool> { true, false }));
+    EXPECT_EQ(chamadas, (QList<bool> {true, false}));
 
     // Server already running: no window at all.
     chamadas.clear();
@@ -90,11 +90,11 @@ TEST(Splash, EscolheAImagemConfiguradaDepoisAPadraoDepoisADica)
     a.dados.qry(QStringLiteral("qryParametro")).fechar();
     EXPECT_EQ(l.CarregaImagem(), padrao);
     const QString propria = a.imagem(QStringLiteral("logo.png"));
-    a.dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET TELA_ABERTURA = ?"), { propria });
+    a.dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET TELA_ABERTURA = ?"), {propria});
     a.dados.qry(QStringLiteral("qryParametro")).fechar();
     EXPECT_EQ(l.CarregaImagem(), propria);
     // A configured file that no longer exists falls back to the installation's picture.
-    a.dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET TELA_ABERTURA = ?"), { a.home.filePath(QStringLiteral("sumiu.png")) });
+    a.dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET TELA_ABERTURA = ?"), {a.home.filePath(QStringLiteral("sumiu.png"))});
     a.dados.qry(QStringLiteral("qryParametro")).fechar();
     EXPECT_EQ(l.CarregaImagem(), padrao);
 }
@@ -104,13 +104,13 @@ TEST(Splash, DuploCliqueGravaAImagemSalvoQuandoBloqueado)
     AmbienteSplash a;
     const QString propria = a.imagem(QStringLiteral("logo.png"));
     SplashLogica l(a.dados, a.dialogos);
-    a.dialogos.respostas = { propria };
+    a.dialogos.respostas = {propria};
     EXPECT_EQ(l.escolherImagem(), propria);
     EXPECT_EQ(a.dados.Conexao.valor(QStringLiteral("SELECT TELA_ABERTURA FROM CONFIG")).toString(), propria);
 
     a.dados.Conexao.executar(QStringLiteral("UPDATE CONFIG SET BLOQUEAR_PERSONALIZACAO = 'S', TELA_ABERTURA = NULL"));
     a.dados.qry(QStringLiteral("qryParametro")).fechar();
-    a.dialogos.respostas = { propria };
+    a.dialogos.respostas = {propria};
     EXPECT_TRUE(l.escolherImagem().isEmpty());
     EXPECT_TRUE(a.dados.Conexao.valor(QStringLiteral("SELECT TELA_ABERTURA FROM CONFIG")).isNull());
     EXPECT_EQ(a.dialogos.respostas.size(), 1) << "a blocked window asks for nothing";

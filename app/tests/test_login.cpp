@@ -40,8 +40,8 @@ protected:
     void usuario(int codigo, const char* login, const char* senha, const char* supervisor, const char* ativo = "S")
     {
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO) VALUES (?, ?, ?, 'C', ?, ?)",
-            { codigo, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha)),
-              QString::fromLatin1(supervisor), QString::fromLatin1(ativo) });
+            {codigo, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha)),
+             QString::fromLatin1(supervisor), QString::fromLatin1(ativo)});
     }
 };
 
@@ -52,7 +52,7 @@ TEST_F(Login, ListasEIdiomaAtivo)
     QStringList usuarios;
     for (const auto& u : l.usuarios())
         usuarios << u.texto;
-    EXPECT_EQ(usuarios, (QStringList { QStringLiteral("ANA"), QStringLiteral("CHEFE"), QStringLiteral("VAZIO") }));
+    EXPECT_EQ(usuarios, (QStringList {QStringLiteral("ANA"), QStringLiteral("CHEFE"), QStringLiteral("VAZIO")}));
     ASSERT_EQ(l.empresas().size(), 2);
     EXPECT_EQ(l.empresas().first().texto, QStringLiteral("ALFA"));
     EXPECT_EQ(l.empresaInicial(), 0);
@@ -79,16 +79,16 @@ TEST_F(Login, SenhaErradaNuncaEntraENadaMuda)
 {
     LoginLogica l(dados, dialogos);
     l.carregar();
-    const QStringList erradas = { QStringLiteral("segredo1"), QStringLiteral("Segredo"), QStringLiteral("Segredo1 "), QString(),
-                                  QStringLiteral("MESTRE") };
+    const QStringList erradas = {QStringLiteral("segredo1"), QStringLiteral("Segredo"), QStringLiteral("Segredo1 "), QString(),
+                                 QStringLiteral("MESTRE")};
     for (const QString& s : erradas) {
         dialogos.registros.clear();
         EXPECT_EQ(l.acessar(QStringLiteral("ANA"), s, 1), LoginLogica::Resultado::Fica) << s.toStdString();
-        EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Senha incorreta!") });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Senha incorreta!")});
     }
     dialogos.registros.clear();
     EXPECT_EQ(l.acessar(QString(), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Fica);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Informe o usuário") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Informe o usuário")});
     EXPECT_EQ(dados.idUsuario, 0);
     EXPECT_EQ(dados.idEmpresa, 0);
     EXPECT_TRUE(dados.vUsuario.isEmpty());
@@ -152,7 +152,7 @@ TEST_F(Login, ForaDoRetaguardaSoCaixaEntra)
     EXPECT_EQ(l.acessar(QStringLiteral("CHEFE"), QStringLiteral("MESTRE"), 1), LoginLogica::Resultado::Entrou);
     EXPECT_FALSE(dados.vFechaPrograma);
     EXPECT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Encerrar);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Usuário não é caixa!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Usuário não é caixa!")});
     EXPECT_TRUE(dados.vFechaPrograma);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Login, TerminalNaoCadastradoEncerra)
     l.carregar();
     EXPECT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Encerrar);
     EXPECT_EQ(dialogos.mensagens(),
-              QStringList { QStringLiteral("Terminal não cadastrado!\r\nAcesse o retaguarda para realizar o cadastro do terminal") });
+              QStringList {QStringLiteral("Terminal não cadastrado!\r\nAcesse o retaguarda para realizar o cadastro do terminal")});
     EXPECT_TRUE(dados.vFechaPrograma);
 }
 
@@ -177,7 +177,7 @@ TEST_F(Login, JanelaDigitaUsuarioESenhaEAceita)
     // A wrong password: the field is cleared and the window stays.
     digitar(f.edtSenha(), QStringLiteral("errada"));
     f.BitBtn1()->click();
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Senha incorreta!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Senha incorreta!")});
     EXPECT_TRUE(f.edtSenha()->text().isEmpty());
     EXPECT_TRUE(f.isVisible());
     // Closing before a login is refused.

@@ -19,8 +19,7 @@ TEST(Menu, NomesUnicosPaisExistentesENiveisDoRegistroDeTelas)
         else
             EXPECT_TRUE(barra.contains(e.pai)) << e.nome.toStdString() << " stands under a menu defined before it";
     }
-    EXPECT_EQ(barra, (QStringList { "MnSistema", "MnAdministrativo", "MNEstoque", "MNFinanceiro", "MnBoleto", "MnMovimento",
-                                    "MnFiscal", "MNTransportadora", "MnOS", "MMForcaVenda", "MMAjuda" }));
+    EXPECT_EQ(barra, (QStringList {"MnSistema", "MnAdministrativo", "MNEstoque", "MNFinanceiro", "MnBoleto", "MnMovimento", "MnFiscal", "MNTransportadora", "MnOS", "MMForcaVenda", "MMAjuda"}));
     const QHash<QString, PosicaoMenu> pos = posicoesDoMenu(itensDaTabela());
     EXPECT_EQ(pos.value(QStringLiteral("MnSistema")).pai, 0);
     EXPECT_EQ(pos.value(QStringLiteral("MnAdministrativo")).pai, 1);

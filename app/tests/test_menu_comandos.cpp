@@ -76,7 +76,7 @@ TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
     // Commands that by design show nothing here: the closing of tabs, the exit answered No, the
     // item that only carries a right. (The message sender, the training link, the update search
     // and "Ajusta Campos" each say what they did or why they could not.)
-    const QStringList silenciosos { "MnFecharJanelas", "MNPedidosWeb", "MnTroca", "MnSair" };
+    const QStringList silenciosos {"MnFecharJanelas", "MNPedidosWeb", "MnTroca", "MnSair"};
     int itens = 0;
     for (const EntradaMenu& e : tabelaMenu()) {
         if (e.pai.isEmpty() || e.legenda == QLatin1String("-"))
@@ -93,7 +93,7 @@ TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
         }
         for (qsizetype i = mensagens; i < dialogos.registros.size(); ++i)
             EXPECT_FALSE(dialogos.registros[i].texto.contains(QLatin1String("rro"))) << e.nome.toStdString() << ": "
-                                                                                   << dialogos.registros[i].texto.toStdString();
+                                                                                     << dialogos.registros[i].texto.toStdString();
     }
     EXPECT_GT(itens, 100);
     // The screens not built yet answer "Em construção"; the built ones of the shell open.
@@ -171,7 +171,7 @@ TEST_F(Comandos, VariantesPelaConfiguracaoDaEmpresa)
     sonda(QStringLiteral("MNServicos") + QLatin1String(kVarianteRoupa), QStringLiteral("TfrmConsOS_Roupa"), false);
     janela->executar(QStringLiteral("MnNFCe"));
     janela->executar(QStringLiteral("MNServicos"));
-    EXPECT_EQ(criadas, (QStringList { QStringLiteral("MnNFCe"), QStringLiteral("MNServicos") }));
+    EXPECT_EQ(criadas, (QStringList {QStringLiteral("MnNFCe"), QStringLiteral("MNServicos")}));
 
     sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'S'");
     sql("UPDATE EMPRESA SET LOJA_ROUPA = 'S'");
@@ -179,7 +179,7 @@ TEST_F(Comandos, VariantesPelaConfiguracaoDaEmpresa)
     criadas.clear();
     janela->executar(QStringLiteral("MnNFCe"));
     janela->botao(QStringLiteral("btnOS"))->click();
-    EXPECT_EQ(criadas, (QStringList { QStringLiteral("MnNFCe:SAT"), QStringLiteral("MNServicos:Roupa") }));
+    EXPECT_EQ(criadas, (QStringList {QStringLiteral("MnNFCe:SAT"), QStringLiteral("MNServicos:Roupa")}));
     EXPECT_EQ(janela->acao(QStringLiteral("MnNFCe"))->text(), QStringLiteral("SAT"));
     // Each variant has a tab of its own.
     EXPECT_EQ(abas(), 2);
@@ -200,8 +200,8 @@ TEST_F(Comandos, SemDireitoATelaNaoAbre)
     EXPECT_TRUE(criadas.isEmpty());
     EXPECT_EQ(abas(), 0);
     EXPECT_EQ(dialogos.mensagens().mid(dialogos.mensagens().size() - 2),
-              (QStringList { QStringLiteral("Usuário sem permissão para acessar \"NFC-e\"."),
-                             QStringLiteral("Usuário sem permissão para acessar \"Grupo\".") }));
+              (QStringList {QStringLiteral("Usuário sem permissão para acessar \"NFC-e\"."),
+                            QStringLiteral("Usuário sem permissão para acessar \"Grupo\".")}));
 }
 
 TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
@@ -216,7 +216,7 @@ TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
     janela->executar(QStringLiteral("MNListaSPCCCF"));
     EXPECT_EQ(dados.aMenu, QStringLiteral("MNListaSPCCCF"));
     janela->executar(QStringLiteral("MNRelatriodeEstoqueComposio"));
-    EXPECT_EQ(abertos, (QStringList { QStringLiteral("RelRestricoes.fr3"), QStringLiteral("RelEstoqueComposicao.fr3") }));
+    EXPECT_EQ(abertos, (QStringList {QStringLiteral("RelRestricoes.fr3"), QStringLiteral("RelEstoqueComposicao.fr3")}));
 
     // Every report query runs on the schema; "Lista SPC/CCF" follows its query as written
     // (customers with SPC, plus anyone with CCF), for the company in use only.
@@ -238,7 +238,7 @@ TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
                 QStringList nomes;
                 for (ds.primeiro(); !ds.eof(); ds.proximo())
                     nomes << ds.texto(QStringLiteral("RAZAO")).trimmed();
-                EXPECT_EQ(nomes, (QStringList { QStringLiteral("CLIENTE SPC"), QStringLiteral("FORNECEDOR CCF") }));
+                EXPECT_EQ(nomes, (QStringList {QStringLiteral("CLIENTE SPC"), QStringLiteral("FORNECEDOR CCF")}));
             }
         }
     }
@@ -263,14 +263,13 @@ TEST_F(Comandos, RelatorioDoMenuLeOsDadosDaEmpresaEAbreAPrevia)
     sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO) VALUES (12, 20, 1, 5)");
 
     const relatorio::Dados d = dadosDoRelatorio(dados, *relatorioDoMenu(QStringLiteral("MNRelatriodeEstoqueComposio")));
-    EXPECT_EQ(d.nomes(), (QStringList { QStringLiteral("frxDBEmpresa"), QStringLiteral("frxDBComposicao_M"),
-                                        QStringLiteral("frxDBComposicao_D") }));
+    EXPECT_EQ(d.nomes(), (QStringList {QStringLiteral("frxDBEmpresa"), QStringLiteral("frxDBComposicao_M"), QStringLiteral("frxDBComposicao_D")}));
     EXPECT_EQ(d.conjunto(QStringLiteral("frxDBEmpresa"))->registros(), 1);
     const relatorio::ConjuntoDados* mestre = d.conjunto(QStringLiteral("frxDBComposicao_M"));
-    ASSERT_EQ(mestre->registros(), 2);   // the other company's kit is not listed
+    ASSERT_EQ(mestre->registros(), 2); // the other company's kit is not listed
     EXPECT_EQ(mestre->valor(0, QStringLiteral("DESCRICAO")).toString().trimmed(), QStringLiteral("CESTA A"));
     const relatorio::ConjuntoDados* detalhe = d.conjunto(QStringLiteral("frxDBComposicao_D"));
-    ASSERT_EQ(detalhe->registros(), 3);  // two components of A, one of B, none of the other company's
+    ASSERT_EQ(detalhe->registros(), 3); // two components of A, one of B, none of the other company's
     EXPECT_EQ(detalhe->valor(2, QStringLiteral("DESCRICAO")).toString().trimmed(), QStringLiteral("FEIJAO"));
 
     const relatorio::Dados negativos = dadosDoRelatorio(dados, *relatorioDoMenu(QStringLiteral("MNEstoqueNegativo")));
@@ -386,7 +385,7 @@ TEST_F(Comandos, DeliveryERestauranteAbremOPdvNoSeuModo)
         return dlg;
     });
     registrados << QStringLiteral("MnPDV");
-    for (const char* item : { "Delivery1", "Restaurante1", "MnPDV" })
+    for (const char* item : {"Delivery1", "Restaurante1", "MnPDV"})
         janela->executar(QString::fromLatin1(item));
-    EXPECT_EQ(modos, (QStringList { QStringLiteral("DELIVERY"), QStringLiteral("RESTAURANTE"), QStringLiteral("PDV") }));
+    EXPECT_EQ(modos, (QStringList {QStringLiteral("DELIVERY"), QStringLiteral("RESTAURANTE"), QStringLiteral("PDV")}));
 }

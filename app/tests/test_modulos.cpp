@@ -10,7 +10,11 @@ namespace quorel::teste {
 namespace {
 
 struct Sonda : Modulo {
-    explicit Sonda(TDados& d) : dados(&d) { ++vivos; }
+    explicit Sonda(TDados& d)
+        : dados(&d)
+    {
+        ++vivos;
+    }
     ~Sonda() override { --vivos; }
     TDados* dados;
     static inline int vivos = 0;

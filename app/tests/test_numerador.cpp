@@ -17,8 +17,8 @@ TEST(Numerador, ChavesDoGeradorAcimaDaMaiorEPulandoAsDigitadas)
     TDados dados(d);
     dados.conectar(b.config());
     EXPECT_EQ(dados.Numerador(QStringLiteral("CAIXA")), 1);
-    for (int k : { 2, 7 })
-        dados.Conexao.executar(QStringLiteral("INSERT INTO CAIXA (CODIGO) VALUES (?)"), { k });
+    for (int k : {2, 7})
+        dados.Conexao.executar(QStringLiteral("INSERT INTO CAIXA (CODIGO) VALUES (?)"), {k});
     // Another process (or an import) wrote 2 and 7 after the generator was first read.
     TDados outro(d);
     outro.conectar(b.config());
@@ -36,7 +36,7 @@ TEST(Numerador, LinhasPorPaiContamSoOPai)
     dados.conectar(b.config());
     auto item = [&](int codigo, int orcamento, int n) {
         dados.Conexao.executar(QStringLiteral("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM) VALUES (?, ?, ?)"),
-                               { codigo, orcamento, n });
+                               {codigo, orcamento, n});
     };
     item(1, 15, 1);
     item(2, 15, 2);
@@ -63,7 +63,7 @@ TEST(Numerador, DoisTerminaisNaoColidem)
         for (int i = 0; i < 200; ++i) {
             const int k = dados.Numerador(QStringLiteral("PESSOA"));
             dados.Conexao.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (?, ?)"),
-                                   { k, QStringLiteral("T%1").arg(t) });
+                                   {k, QStringLiteral("T%1").arg(t)});
             chaves[t].append(k);
         }
     };
@@ -89,7 +89,7 @@ TEST(Numerador, BlocosDeChavesAcimaDasGravadasESemColisao)
         DialogosRoteiro d;
         TDados dados(d);
         dados.conectar(config);
-        EXPECT_EQ(dados.Numeradores(QStringLiteral("PESSOA"), 3), (QList<int> { 51, 52, 53 }));
+        EXPECT_EQ(dados.Numeradores(QStringLiteral("PESSOA"), 3), (QList<int> {51, 52, 53}));
         EXPECT_TRUE(dados.Numeradores(QStringLiteral("PESSOA"), 0).isEmpty());
         EXPECT_THROW(dados.Numeradores(QStringLiteral("PESSOA X"), 2), Erro);
     }
@@ -100,10 +100,10 @@ TEST(Numerador, BlocosDeChavesAcimaDasGravadasESemColisao)
         dados.conectar(config);
         for (int i = 0; i < 100; ++i) {
             const QList<int> ks = i % 2 ? dados.Numeradores(QStringLiteral("PESSOA"), 1 + i % 7)
-                                        : QList<int> { dados.Numerador(QStringLiteral("PESSOA")) };
+                                        : QList<int> {dados.Numerador(QStringLiteral("PESSOA"))};
             for (int k : ks)
                 dados.Conexao.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (?, ?)"),
-                                       { k, QStringLiteral("T%1").arg(t) });
+                                       {k, QStringLiteral("T%1").arg(t)});
             chaves[t] += ks;
         }
     };
@@ -127,8 +127,8 @@ TEST(Numerador, NumerosDeBoletoNaoColidemEntreTerminais)
     const ConfigBanco config = b.config();
     b.conexao().executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO, NBOLETO) VALUES (1, 'B', 40)"));
     for (int k = 2; k <= 201; ++k)
-        b.conexao().executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO) VALUES (?, 'D')"), { k });
-    std::atomic<int> falhas { 0 };
+        b.conexao().executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO) VALUES (?, 'D')"), {k});
+    std::atomic<int> falhas {0};
     auto terminal = [&](int t) {
         DialogosRoteiro d;
         TDados dados(d);
@@ -152,7 +152,7 @@ TEST(Numerador, NumerosDeBoletoNaoColidemEntreTerminais)
     EXPECT_THROW(cx.executar(QStringLiteral("UPDATE CRECEBER SET NBOLETO = 40 WHERE CODIGO = 2")), ErroBanco);
     // A number written by hand where the generator would go next is skipped, not repeated.
     const int proximo = cx.valor(QStringLiteral("SELECT GEN_ID(GEN_CRECEBER_NBOLETO, 0) + 1 FROM RDB$DATABASE")).toInt();
-    cx.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO, NBOLETO) VALUES (300, 'B', ?)"), { proximo });
+    cx.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO, NBOLETO) VALUES (300, 'B', ?)"), {proximo});
     cx.executar(QStringLiteral("INSERT INTO CRECEBER (CODIGO, TIPO) VALUES (301, 'D')"));
     DialogosRoteiro d;
     TDados dados(d);

@@ -21,7 +21,7 @@ namespace {
 
 ItemMenu item(const char* nome, const char* legenda, const char* pai = "")
 {
-    return { QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(pai), true };
+    return {QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromLatin1(pai), true};
 }
 
 // A small menu: two menu-bar menus, a separator, items down to level 3 and one deeper.
@@ -45,21 +45,20 @@ class Permissoes : public teste::AmbienteDados {
 protected:
     void usuario(int codigo, const char* login)
     {
-        sql("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (?, ?, 'S')", { codigo, QString::fromLatin1(login) });
+        sql("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (?, ?, 'S')", {codigo, QString::fromLatin1(login)});
     }
     QMap<QString, QStringList> telas()
     {
         QMap<QString, QStringList> r;
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT TELA, CODIGO, NIVEL, PAI, NOME, FLAG FROM TELAS"));
         while (q.next())
-            r.insert(q.value(0).toString(), { q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                              q.value(4).toString(), q.value(5).toString().trimmed() });
+            r.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), q.value(5).toString().trimmed()});
         return r;
     }
     void ver(int usuario, const char* tela, const char* v)
     {
         sql("UPDATE PEMISSOES SET VISUALIZAR = ? WHERE FKUSUARIO = ? AND FKTELA = (SELECT CODIGO FROM TELAS WHERE TELA = ?)",
-            { QString::fromLatin1(v), usuario, QString::fromLatin1(tela) });
+            {QString::fromLatin1(v), usuario, QString::fromLatin1(tela)});
     }
 };
 
@@ -74,15 +73,17 @@ TEST_F(Permissoes, InsereTelaRegistraNiveisEPaisEMantemOsCodigos)
     InsereTela(dados, menu());
     auto t = telas();
     // Separators and items deeper than level 3 get no row.
-    EXPECT_EQ(t.keys(), (QStringList { QStringLiteral("MNEstoque"), QStringLiteral("MNProdutos"), QStringLiteral("MnPermissoes"),
-                                       QStringLiteral("MnRelEstoque"), QStringLiteral("MnRelFundo"), QStringLiteral("MnRelatorios"),
-                                       QStringLiteral("MnSistema"), QStringLiteral("MnUsuarios") }));
+    EXPECT_EQ(t.keys(), (QStringList {QStringLiteral("MNEstoque"), QStringLiteral("MNProdutos"), QStringLiteral("MnPermissoes"), QStringLiteral("MnRelEstoque"), QStringLiteral("MnRelFundo"), QStringLiteral("MnRelatorios"), QStringLiteral("MnSistema"), QStringLiteral("MnUsuarios")}));
     // {nivel, pai, nome, flag}
     const QList<std::pair<const char*, QStringList>> esperados = {
-        { "MnSistema", { "0", "0", "Opcoes Sistema", "S" } }, { "MnUsuarios", { "1", "0", "Usuarios", "S" } },
-        { "MnPermissoes", { "1", "0", "Permissoes", "S" } },  { "MNEstoque", { "0", "1", "Estoque", "S" } },
-        { "MNProdutos", { "1", "1", "Produtos", "S" } },      { "MnRelatorios", { "1", "1", "Relatorios", "S" } },
-        { "MnRelEstoque", { "2", "1", "Estoque Minimo", "S" } }, { "MnRelFundo", { "3", "1", "Fundo è", "S" } },
+        {"MnSistema", {"0", "0", "Opcoes Sistema", "S"}},
+        {"MnUsuarios", {"1", "0", "Usuarios", "S"}},
+        {"MnPermissoes", {"1", "0", "Permissoes", "S"}},
+        {"MNEstoque", {"0", "1", "Estoque", "S"}},
+        {"MNProdutos", {"1", "1", "Produtos", "S"}},
+        {"MnRelatorios", {"1", "1", "Relatorios", "S"}},
+        {"MnRelEstoque", {"2", "1", "Estoque Minimo", "S"}},
+        {"MnRelFundo", {"3", "1", "Fundo è", "S"}},
     };
     for (const auto& [tela, campos] : esperados)
         EXPECT_EQ(t.value(QString::fromLatin1(tela)).mid(1), campos) << tela;
@@ -129,7 +130,7 @@ TEST_F(Permissoes, MenuSegueODireitoDeVer)
     const auto estados = HabilitaMenus(dados, menu(), 2);
     QMap<QString, std::pair<bool, bool>> e;
     for (const auto& x : estados)
-        e.insert(x.nome, { x.visivel, x.habilitado });
+        e.insert(x.nome, {x.visivel, x.habilitado});
     EXPECT_FALSE(e.value(QStringLiteral("MnSistema")).first);
     EXPECT_TRUE(e.value(QStringLiteral("MNEstoque")).first);
     EXPECT_FALSE(e.value(QStringLiteral("MNProdutos")).second);
@@ -165,11 +166,7 @@ TEST_F(Permissoes, AplicaNoMenuRealENosBotoes)
     QStringList lidos;
     for (const auto& i : itens)
         lidos << i.nome + u'|' + i.legenda + u'|' + i.pai;
-    EXPECT_EQ(lidos, (QStringList { QStringLiteral("MnSistema|Opções Sistema|"), QStringLiteral("MnUsuarios|Usuários|MnSistema"),
-                                    QStringLiteral("N1|-|MnSistema"), QStringLiteral("MnPermissoes|Permissões|MnSistema"),
-                                    QStringLiteral("MNEstoque|Estoque|"), QStringLiteral("MNProdutos|Produtos|MNEstoque"),
-                                    QStringLiteral("MnRelatorios|Relatórios|MNEstoque"),
-                                    QStringLiteral("MnRelEstoque|Estoque Mínimo|MnRelatorios") }));
+    EXPECT_EQ(lidos, (QStringList {QStringLiteral("MnSistema|Opções Sistema|"), QStringLiteral("MnUsuarios|Usuários|MnSistema"), QStringLiteral("N1|-|MnSistema"), QStringLiteral("MnPermissoes|Permissões|MnSistema"), QStringLiteral("MNEstoque|Estoque|"), QStringLiteral("MNProdutos|Produtos|MNEstoque"), QStringLiteral("MnRelatorios|Relatórios|MNEstoque"), QStringLiteral("MnRelEstoque|Estoque Mínimo|MnRelatorios")}));
 
     InsereTela(dados, itens);
     usuario(1, "ANA");
@@ -205,7 +202,7 @@ TEST_F(Permissoes, AjustaMenuApagaOQueSaiuDoMenu)
     for (const auto& campos : t)
         EXPECT_EQ(campos[4], QStringLiteral("S"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEMISSOES").toInt(), 7);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Menu Ajusta com sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Menu Ajusta com sucesso!")});
 }
 
 TEST_F(Permissoes, HabilitacoesDaTela)
@@ -242,7 +239,7 @@ TEST_F(Permissoes, TelaDePermissoesFiltraPorMenuEMarca)
     dados.AjustaPermissoes();
     PermissoesLogica l(dados, dialogos);
     l.abrir();
-    EXPECT_EQ(l.abas(), (QStringList { QStringLiteral("Todos"), QStringLiteral("Sistema"), QStringLiteral("Estoque") }));
+    EXPECT_EQ(l.abas(), (QStringList {QStringLiteral("Todos"), QStringLiteral("Sistema"), QStringLiteral("Estoque")}));
     l.selecionarUsuario(2);
     EXPECT_EQ(l.linhas().size(), 8);
     l.selecionarAba(2); // "Estoque": the screens under the second menu-bar menu
@@ -250,14 +247,16 @@ TEST_F(Permissoes, TelaDePermissoesFiltraPorMenuEMarca)
     l.marcarTodos(PermissoesLogica::Coluna::Visualizar, true);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEMISSOES WHERE FKUSUARIO = 2 AND VISUALIZAR = 'S'").toInt(), 5);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEMISSOES P JOIN TELAS T ON T.CODIGO = P.FKTELA "
-                    "WHERE P.FKUSUARIO = 2 AND P.VISUALIZAR = 'S' AND T.PAI <> 1").toInt(), 0);
+                    "WHERE P.FKUSUARIO = 2 AND P.VISUALIZAR = 'S' AND T.PAI <> 1")
+                  .toInt(),
+              0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEMISSOES WHERE FKUSUARIO = 1 AND VISUALIZAR = 'S'").toInt(), 8);
 
     l.alternar(0, PermissoesLogica::Coluna::Editar);
     const int tela = l.linhas()[0].fktela;
-    EXPECT_EQ(valor("SELECT EDITAR FROM PEMISSOES WHERE FKUSUARIO = 2 AND FKTELA = ?", { tela }).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(valor("SELECT EDITAR FROM PEMISSOES WHERE FKUSUARIO = 2 AND FKTELA = ?", {tela}).toString().trimmed(), QStringLiteral("S"));
     l.alternar(0, PermissoesLogica::Coluna::Editar);
-    EXPECT_EQ(valor("SELECT EDITAR FROM PEMISSOES WHERE FKUSUARIO = 2 AND FKTELA = ?", { tela }).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(valor("SELECT EDITAR FROM PEMISSOES WHERE FKUSUARIO = 2 AND FKTELA = ?", {tela}).toString().trimmed(), QStringLiteral("N"));
 }
 
 TEST_F(Permissoes, JanelaDePermissoesCliqueAlterna)

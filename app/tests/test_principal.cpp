@@ -36,19 +36,19 @@ struct Base : teste::DadosConectados {
     {
         c().executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, TIPO, CNPJ, USA_PDV, VENDA_SEMENTE, "
                                     "LOJA_ROUPA, MULTI_IDIOMA) VALUES (?, ?, ?, 'JURÍDICA', '11222333000181', 'S', 'N', 'N', 'N')"),
-                     { codigo, fantasia, fantasia });
+                     {codigo, fantasia, fantasia});
     }
     void usuario(int codigo, const QString& nome, const QString& s)
     {
         c().executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (?, ?, ?, 'C', 'S', 'N')"),
-                     { codigo, nome, TDados::Crypt(QStringLiteral("C"), s) });
+                     {codigo, nome, TDados::Crypt(QStringLiteral("C"), s)});
     }
     // One user's view right on one menu item.
     void direito(int usuario, const QString& tela, const QString& ver)
     {
         c().executar(QStringLiteral("UPDATE PEMISSOES SET VISUALIZAR = ? WHERE FKUSUARIO = ? AND FKTELA = "
                                     "(SELECT CODIGO FROM TELAS WHERE TELA = ?)"),
-                     { ver, usuario, tela });
+                     {ver, usuario, tela});
     }
     int contar(const QString& sql) { return c().valor(sql).toInt(); }
 };
@@ -75,7 +75,7 @@ TEST(Principal, SemEmpresaLimpaTerminaisAbreOAssistenteEEncerra)
     EXPECT_EQ(assistentes, 1);
     EXPECT_EQ(t.logins, 0);
     EXPECT_TRUE(t.dados.vFechaPrograma);
-    EXPECT_EQ(t.dialogos.mensagens(), QStringList { QStringLiteral("Não existe empresa cadastrada, sistema será finalizado!") });
+    EXPECT_EQ(t.dialogos.mensagens(), QStringList {QStringLiteral("Não existe empresa cadastrada, sistema será finalizado!")});
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS_TERMINAIS")), 0);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM TELAS")), 0) << "nothing else is changed";
 
@@ -102,7 +102,7 @@ TEST(Principal, CriacaoRegistraOTerminalEAsConfiguracoesDaEmpresa)
     EXPECT_TRUE(t.dados.vRetaguarda);
     EXPECT_FALSE(t.dados.vFechaPrograma);
     EXPECT_EQ(manutencoes, 1);
-    EXPECT_EQ(t.c().valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_TERMINAIS WHERE NOME = ?"), { TDados::Getcomputer() }).toInt(), 1);
+    EXPECT_EQ(t.c().valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_TERMINAIS WHERE NOME = ?"), {TDados::Getcomputer()}).toInt(), 1);
     EXPECT_EQ(t.contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS_PARAMETROS WHERE EMPRESA = 1")), 1);
 }
 
@@ -133,7 +133,7 @@ TEST(Principal, CargaRegistraTelasAplicaDireitosTituloEPaineis)
     EXPECT_EQ(p.legendaFiscal(), QStringLiteral("NFC-e")) << "TIPO_APLICATIVO NULL";
     EXPECT_TRUE(p.usaPdv());
     EXPECT_FALSE(p.visibilidadeEmpresa().value(QStringLiteral("MNPedidodeSementes")));
-    EXPECT_EQ(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS WHERE NOME = ?"), { TDados::Getcomputer() }).toInt(), 1);
+    EXPECT_EQ(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS WHERE NOME = ?"), {TDados::Getcomputer()}).toInt(), 1);
 
     // The caption: configured title, blank title, title of spaces.
     t.c().executar(QStringLiteral("UPDATE CONFIG SET TITULO_SISTEMA = NULL, SUB_TITULO_SISTEMA = 'Gestão'"));
@@ -201,11 +201,11 @@ TEST(Principal, SairPerguntaEAtualizaOTerminal)
     PrincipalLogica p(t.dados, t.dialogos, t.servicos);
     p.FormCreate();
     t.dados.idEmpresa = 1;
-    t.dialogos.confirmacoes = { false };
+    t.dialogos.confirmacoes = {false};
     EXPECT_FALSE(p.Sair());
     EXPECT_FALSE(t.dados.vFechaPrograma);
     EXPECT_TRUE(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS")).isNull());
-    t.dialogos.confirmacoes = { true };
+    t.dialogos.confirmacoes = {true};
     EXPECT_TRUE(p.Sair());
     EXPECT_TRUE(t.dados.vFechaPrograma);
     EXPECT_EQ(t.c().valor(QStringLiteral("SELECT EMPRESA_ATIVA FROM VENDAS_TERMINAIS")).toInt(), 1);
@@ -222,9 +222,7 @@ TEST(Principal, AtualizacaoSemServicoDizQueNaoHaServicoEAFalhaDizPorque)
     t.c().executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = '01/03/2024'"));
     QStringList textos;
     p.AtualizaSistema([&](const QString& s) { textos << s; });
-    EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"),
-                                     QStringLiteral("Nenhum serviço de atualização configurado nesta instalação."),
-                                     QStringLiteral("Data da versão: 01/03/2024") }));
+    EXPECT_EQ(textos, (QStringList {QStringLiteral("Buscando Atualizações"), QStringLiteral("Nenhum serviço de atualização configurado nesta instalação."), QStringLiteral("Data da versão: 01/03/2024")}));
     QFile log(LogWriter::padrao().arquivo(QStringLiteral("update")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QList<QByteArray> linhas = log.readAll().trimmed().split('\n');
@@ -240,8 +238,7 @@ TEST(Principal, AtualizacaoSemServicoDizQueNaoHaServicoEAFalhaDizPorque)
     PrincipalLogica q(t.dados, t.dialogos, t.servicos);
     textos.clear();
     q.AtualizaSistema([&](const QString& s) { textos << s; });
-    EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"), QStringLiteral("Baixando"),
-                                     QStringLiteral("A busca de atualizações falhou: sem conexão") }));
+    EXPECT_EQ(textos, (QStringList {QStringLiteral("Buscando Atualizações"), QStringLiteral("Baixando"), QStringLiteral("A busca de atualizações falhou: sem conexão")}));
     EXPECT_TRUE(t.dialogos.mensagens().isEmpty());
 }
 

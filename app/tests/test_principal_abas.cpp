@@ -12,7 +12,11 @@ namespace {
 class Tela : public QWidget {
 public:
     Tela(QWidget* pai, QString titulo, QStringList* pedidos)
-        : QWidget(pai), m_pedidos(pedidos) { setWindowTitle(std::move(titulo)); }
+        : QWidget(pai)
+        , m_pedidos(pedidos)
+    {
+        setWindowTitle(std::move(titulo));
+    }
     bool recusar = false;
 
 protected:
@@ -66,7 +70,7 @@ TEST(Abas, FecharTodasPedeUmaVezADaUltimaParaAPrimeiraEARecusaFica)
     tdi.MostrarFormulario(QStringLiteral("B"), fabrica(QStringLiteral("B"), &pedidos, true));
     tdi.MostrarFormulario(QStringLiteral("C"), fabrica(QStringLiteral("C"), &pedidos));
     tdi.Fechar(true);
-    EXPECT_EQ(pedidos, (QStringList { QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A") }));
+    EXPECT_EQ(pedidos, (QStringList {QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
     ASSERT_EQ(tdi.count(), 1);
     EXPECT_EQ(tdi.classeDaPagina(0), QStringLiteral("B"));
 

@@ -29,16 +29,20 @@ void responderLogin(const QString& login, const QString& senha, int* vezes)
 {
     teste::quandoAparecer([] { return qobject_cast<TfrmAcesso*>(QApplication::activeModalWidget()); },
                           [=](TfrmAcesso* f) {
-                              ++*vezes;
-                              f->CbUsuario()->setCurrentIndex(f->CbUsuario()->findText(login));
-                              f->edtSenha()->setText(senha);
-                              f->acessar();
-                          });
+        ++*vezes;
+        f->CbUsuario()->setCurrentIndex(f->CbUsuario()->findText(login));
+        f->edtSenha()->setText(senha);
+        f->acessar();
+    });
 }
 
 class TelaTeste : public QWidget {
 public:
-    explicit TelaTeste(QWidget* pai) : QWidget(pai) { setWindowTitle(QStringLiteral("Empresa")); }
+    explicit TelaTeste(QWidget* pai)
+        : QWidget(pai)
+    {
+        setWindowTitle(QStringLiteral("Empresa"));
+    }
 };
 
 } // namespace
@@ -51,9 +55,9 @@ TEST(PrincipalJanela, LoginPelaJanelaEMenusDoUsuario)
     dados.conectar(b.config());
     Conexao& c = b.conexao();
     c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, USA_PDV, MULTI_IDIOMA) VALUES (1, 'LOJA', 'LOJA A', 'N', 'N')"));
-    for (const auto& [cod, login, senha] : { std::tuple(1, "ANA", "123"), std::tuple(2, "BIA", "xyz") })
+    for (const auto& [cod, login, senha] : {std::tuple(1, "ANA", "123"), std::tuple(2, "BIA", "xyz")})
         c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (?, ?, ?, 'C', 'S', 'N')"),
-                   { cod, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha)) });
+                   {cod, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha))});
     // Rights prepared as the permissions screen leaves them: ANA everything, BIA only Estoque
     // with Grupo, and the system menu with the user switch.
     InsereTela(dados, itensDaTabela());
@@ -76,7 +80,7 @@ TEST(PrincipalJanela, LoginPelaJanelaEMenusDoUsuario)
     ASSERT_TRUE(w.FormShow()) << d.mensagens().join(u'|').toStdString();
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(dados.vUsuario, QStringLiteral("BIA"));
-    EXPECT_EQ(resolucoes, QStringList { QStringLiteral("BIA") });
+    EXPECT_EQ(resolucoes, QStringList {QStringLiteral("BIA")});
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral(" | LOJA A")));
     EXPECT_TRUE(w.Timer3()->isActive());
 
@@ -123,7 +127,7 @@ TEST(PrincipalJanela, LoginPelaJanelaEMenusDoUsuario)
     removerTela(QStringLiteral("MnEmpresa"));
 
     // "Sair" answered No changes nothing.
-    d.confirmacoes = { false };
+    d.confirmacoes = {false};
     w.botao(QStringLiteral("btnSair"))->click();
     EXPECT_FALSE(dados.vFechaPrograma);
     EXPECT_TRUE(w.isVisible());
@@ -141,7 +145,7 @@ TEST(PrincipalJanela, CabeEm1024x768ComOsBotoesQueSobramNoMenuMais)
     Conexao& c = b.conexao();
     c.executar(QStringLiteral("INSERT INTO EMPRESA (CODIGO, RAZAO, FANTASIA, USA_PDV, MULTI_IDIOMA) VALUES (1, 'LOJA', 'LOJA A', 'S', 'N')"));
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')"),
-               { TDados::Crypt(QStringLiteral("C"), QStringLiteral("1")) });
+               {TDados::Crypt(QStringLiteral("C"), QStringLiteral("1"))});
     PrincipalLogica::Servicos servicos;
     servicos.login = [](TDados& dd, Dialogos& g, QWidget* p) { return ChamaLogin(dd, g, p); };
     TfrmPrincipal w(dados, d, servicos);

@@ -18,7 +18,7 @@ TEST(ReconexaoDados, DepoisDaQuedaOPassoDeConexaoRodaDeNovo)
     auto outro = t.banco.outraConexao();
     outro->executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA) VALUES (7, 'ANA', '123')"));
     const qint64 id = t.valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
-    outro->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), { id });
+    outro->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {id});
 
     // The next operation works, and the after-connect step ran on the new link.
     Dataset& empresa = t.dados.qry(QStringLiteral("qryEmpresa"));

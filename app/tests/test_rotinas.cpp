@@ -37,15 +37,13 @@ void conferir(const char* nome, const std::function<QString(const QString&)>& f,
 TEST(Rotinas, MascarasFixasMostramPosicoesVaziasComSublinhado)
 {
     conferir("FormataCPF", FormataCPF,
-             { { "12345678909", "123.456.789-09" }, { "123.456.789-09", "123.456.789-09" }, { "123", "123.___.___-__" },
-               { "123456789091234", "123.456.789-09" } });
+             {{"12345678909", "123.456.789-09"}, {"123.456.789-09", "123.456.789-09"}, {"123", "123.___.___-__"}, {"123456789091234", "123.456.789-09"}});
     conferir("FormataCnpj", FormataCnpj,
-             { { "11222333000181", "11.222.333/0001-81" }, { "11.222.333/0001-81", "11.222.333/0001-81" },
-               { "1122", "11.22_.___/____-__" } });
+             {{"11222333000181", "11.222.333/0001-81"}, {"11.222.333/0001-81", "11.222.333/0001-81"}, {"1122", "11.22_.___/____-__"}});
     conferir("FormataTelefone", FormataTelefone,
-             { { "4733334444", "(47)3333-4444" }, { "(47)3333-4444", "(47)3333-4444" }, { "47", "(47)____-____" } });
+             {{"4733334444", "(47)3333-4444"}, {"(47)3333-4444", "(47)3333-4444"}, {"47", "(47)____-____"}});
     conferir("FormataCelular", FormataCelular,
-             { { "47999998888", "(47)99999-8888" }, { "(47)99999-8888", "(47)99999-8888" } });
+             {{"47999998888", "(47)99999-8888"}, {"(47)99999-8888", "(47)99999-8888"}});
 }
 
 TEST(Rotinas, FormatMaskTextLeOCaractereEmBrancoDaMascara)
@@ -58,14 +56,33 @@ TEST(Rotinas, FormatMaskTextLeOCaractereEmBrancoDaMascara)
 TEST(Rotinas, LetrasDeTributacaoPorCstECsosn)
 {
     const std::initializer_list<std::pair<const char*, char>> cst = {
-        { "000", 'T' }, { "010", 'T' }, { "020", 'T' }, { "030", 'I' }, { "040", 'I' }, { "041", 'N' }, { "050", 'T' },
-        { "051", 'T' }, { "060", 'F' }, { "070", 'T' }, { "090", 'T' }, { "260", 'F' }, { "5", 'T' }, { "", 'T' },
+        {"000", 'T'},
+        {"010", 'T'},
+        {"020", 'T'},
+        {"030", 'I'},
+        {"040", 'I'},
+        {"041", 'N'},
+        {"050", 'T'},
+        {"051", 'T'},
+        {"060", 'F'},
+        {"070", 'T'},
+        {"090", 'T'},
+        {"260", 'F'},
+        {"5", 'T'},
+        {"", 'T'},
     };
     for (const auto& [codigo, letra] : cst)
         EXPECT_EQ(CstToTributacao(QString::fromLatin1(codigo)), QChar::fromLatin1(letra)) << codigo;
     const std::initializer_list<std::pair<const char*, char>> csosn = {
-        { "101", 'T' }, { "102", 'T' }, { "103", 'T' }, { "201", 'T' }, { "202", 'T' }, { "300", 'I' },
-        { "400", 'N' }, { "500", 'F' }, { "900", 'T' },
+        {"101", 'T'},
+        {"102", 'T'},
+        {"103", 'T'},
+        {"201", 'T'},
+        {"202", 'T'},
+        {"300", 'I'},
+        {"400", 'N'},
+        {"500", 'F'},
+        {"900", 'T'},
     };
     for (const auto& [codigo, letra] : csosn)
         EXPECT_EQ(CsosnToTributacao(QString::fromLatin1(codigo)), QChar::fromLatin1(letra)) << codigo;
@@ -74,25 +91,19 @@ TEST(Rotinas, LetrasDeTributacaoPorCstECsosn)
 TEST(Rotinas, FormatadoresDeDigitacao)
 {
     conferir("FormatarCNPJ", FormatarCNPJ,
-             { { "11", "11" }, { "112", "11.2" }, { "11222", "11.222" }, { "112223", "11.222.3" }, { "112223330", "11.222.333/0" },
-               { "11222333000181", "11.222.333/0001-81" }, { "11.222.333/0001-81", "11.222.333/0001-81" } });
+             {{"11", "11"}, {"112", "11.2"}, {"11222", "11.222"}, {"112223", "11.222.3"}, {"112223330", "11.222.333/0"}, {"11222333000181", "11.222.333/0001-81"}, {"11.222.333/0001-81", "11.222.333/0001-81"}});
     conferir("FormatarCPF", FormatarCPF,
-             { { "12", "12" }, { "123", "123." }, { "12345", "123.45" }, { "123456", "123.456." }, { "123456789", "123.456.789-" },
-               { "12345678909", "123.456.789-09" } });
-    conferir("FormatarCEP", FormatarCEP, { { "89010", "89010" }, { "890100", "89010-0" }, { "89010-000", "89010-000" },
-                                           { "890100001", "890100001" } });
-    conferir("FormatarCNAE", FormatarCNAE, { { "4711302", "4711-3/02" }, { "4711-3/02", "4711-3/02" } });
-    conferir("FormatarCEST", FormatarCEST, { { "0300100", "03.001.00" }, { "03001", "03.001.  " } });
-    conferir("FormatarNCM", FormatarNCM, { { "22030000", "22.03.00.0.0" }, { "2203000", "22.03.00.0" }, { "2203", "22.03.  . . " } });
+             {{"12", "12"}, {"123", "123."}, {"12345", "123.45"}, {"123456", "123.456."}, {"123456789", "123.456.789-"}, {"12345678909", "123.456.789-09"}});
+    conferir("FormatarCEP", FormatarCEP, {{"89010", "89010"}, {"890100", "89010-0"}, {"89010-000", "89010-000"}, {"890100001", "890100001"}});
+    conferir("FormatarCNAE", FormatarCNAE, {{"4711302", "4711-3/02"}, {"4711-3/02", "4711-3/02"}});
+    conferir("FormatarCEST", FormatarCEST, {{"0300100", "03.001.00"}, {"03001", "03.001.  "}});
+    conferir("FormatarNCM", FormatarNCM, {{"22030000", "22.03.00.0.0"}, {"2203000", "22.03.00.0"}, {"2203", "22.03.  . . "}});
     conferir("FormatarFone", FormatarFone,
-             { { "3333444", "333-3444" }, { "33334444", "3333-4444" }, { "4733334444", "(47)3333-4444" },
-               { "47999998888", "(47)99999-8888" }, { "123456", "12345-6" }, { "123", "123-" } });
+             {{"3333444", "333-3444"}, {"33334444", "3333-4444"}, {"4733334444", "(47)3333-4444"}, {"47999998888", "(47)99999-8888"}, {"123456", "12345-6"}, {"123", "123-"}});
     conferir("FormatarCNPJCPF", FormatarCNPJCPF,
-             { { "12345678909", "123.456.789-09" }, { "11222333000181", "11.222.333/0001-81" },
-               { "112223330001812", "112.223.330/0018-12" }, { "1122233300018", "1122233300018 " }, { "12", "12            " } });
+             {{"12345678909", "123.456.789-09"}, {"11222333000181", "11.222.333/0001-81"}, {"112223330001812", "112.223.330/0018-12"}, {"1122233300018", "1122233300018 "}, {"12", "12            "}});
     conferir("FormatarTCCC", FormatarTCCC,
-             { { "12345678", "12345-678" }, { "12345678901", "123.456.789-01" }, { "11222333000181", "11.222.333/0001-81" },
-               { "123456789012345", "123.456.789/0123-45" }, { "123", "123     " }, { "123456789", "123456789  " } });
+             {{"12345678", "12345-678"}, {"12345678901", "123.456.789-01"}, {"11222333000181", "11.222.333/0001-81"}, {"123456789012345", "123.456.789/0123-45"}, {"123", "123     "}, {"123456789", "123456789  "}});
 }
 
 TEST(Rotinas, InscricaoEstadualPorEstado)
@@ -103,15 +114,15 @@ TEST(Rotinas, InscricaoEstadualPorEstado)
         const char* esperado;
     };
     for (const C& c : std::initializer_list<C> {
-             { "110042490114", "SP", "110.042.490.114" },
-             { "110042490", "SP", "110.042.490." },
-             { "13000000001", "MT", "1300000000-1" },
-             { "159999995", "PA", "15-999999-5" },
-             { "0623079040081", "MG", "062.307.904/0081" },
-             { "12345678", "BA", "123456-78" },
-             { "0100482300112", "AC", "01.004.823/001-12" },
-             { "123456789", "XX", "1234" },
-             { "12345678901234567890", "SC", "123.456.7890123" },
+             {"110042490114", "SP", "110.042.490.114"},
+             {"110042490", "SP", "110.042.490."},
+             {"13000000001", "MT", "1300000000-1"},
+             {"159999995", "PA", "15-999999-5"},
+             {"0623079040081", "MG", "062.307.904/0081"},
+             {"12345678", "BA", "123456-78"},
+             {"0100482300112", "AC", "01.004.823/001-12"},
+             {"123456789", "XX", "1234"},
+             {"12345678901234567890", "SC", "123.456.7890123"},
          })
         EXPECT_EQ(FormatarInscEstadual(QString::fromLatin1(c.ie), QString::fromLatin1(c.uf)), QString::fromLatin1(c.esperado))
             << c.uf << " " << c.ie;
@@ -152,9 +163,7 @@ TEST(Rotinas, TruncarCortaSemArredondar)
         const char* valor;
         const char* esperado;
     };
-    for (const C& c : std::initializer_list<C> { { 2, "1.999", "1.9900" }, { 5, "1.999", "1.9900" }, { 0, "1.999", "1.9900" },
-                                                 { 1, "1.99", "1.9000" }, { 3, "2.3459", "2.3450" }, { 4, "2.3459", "2.3459" },
-                                                 { 2, "-1.999", "-1.9900" } }) {
+    for (const C& c : std::initializer_list<C> {{2, "1.999", "1.9900"}, {5, "1.999", "1.9900"}, {0, "1.999", "1.9900"}, {1, "1.99", "1.9000"}, {3, "2.3459", "2.3450"}, {4, "2.3459", "2.3459"}, {2, "-1.999", "-1.9900"}}) {
         const Currency v = *Currency::parse(QString::fromLatin1(c.valor));
         EXPECT_EQ(TDados::Truncar(c.casas, v).toString(4), QString::fromLatin1(c.esperado)) << c.casas << " " << c.valor;
     }
@@ -168,7 +177,7 @@ TEST(Rotinas, DatasEmSql)
 {
     EXPECT_EQ(DataToSQL(QDate(2024, 3, 5)), QStringLiteral("'03/05/2024'"));
     EXPECT_EQ(DataHoraToSQL(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), QStringLiteral("'03/05/2024 14:07:09'"));
-    for (const QDate& zero : { QDate(), QDate(1899, 12, 30) }) {
+    for (const QDate& zero : {QDate(), QDate(1899, 12, 30)}) {
         try {
             DataToSQL(zero);
             ADD_FAILURE() << "a missing date must be refused";
@@ -185,15 +194,15 @@ TEST(Rotinas, AcentosECodificacaoCorrigida)
     EXPECT_EQ(NoAccent(QStringLiteral("ª º")), QStringLiteral("a o"));
 
     conferir("CorrigeCodificacao", [](const QString& t) { return CorrigeCodificacao(t, false); },
-             { { "  tinta / parede ", "TINTA-PAREDE" },
-               { "JOSÃ©", "JOSÉ" },
-               { "MÃ\u00ADDIA", "MÍDIA" },
-               { "CAMINHÃ³ES", "CAMINHÓES" },
-               { "JOSÃ?", "JOSÉ" },
-               { "maçã / verde", "MAÇÃ-VERDE" },
-               // A plain A before a hyphen is part of the name, not a damaged letter.
-               { "coca-cola", "COCA-COLA" },
-               { "Pão de açúcar", "PÃO DE AÇÚCAR" } });
+             {{"  tinta / parede ", "TINTA-PAREDE"},
+              {"JOSÃ©", "JOSÉ"},
+              {"MÃ\u00ADDIA", "MÍDIA"},
+              {"CAMINHÃ³ES", "CAMINHÓES"},
+              {"JOSÃ?", "JOSÉ"},
+              {"maçã / verde", "MAÇÃ-VERDE"},
+              // A plain A before a hyphen is part of the name, not a damaged letter.
+              {"coca-cola", "COCA-COLA"},
+              {"Pão de açúcar", "PÃO DE AÇÚCAR"}});
     EXPECT_EQ(CorrigeCodificacao(QStringLiteral("Pão de açúcar / JOSÃ©"), true), QStringLiteral("PAO DE ACUCAR-JOSE"));
 }
 
@@ -231,8 +240,7 @@ TEST(Rotinas, ZipExtraiTodasAsEntradasComSubpastas)
     const QString zip = dir.filePath(QStringLiteral("xmls.zip"));
     QByteArray grande(300000, 'x');
     grande[1234] = 'y';
-    criarZip(zip, { { "nota.xml", "<NFe/>" }, { "Schemas/", {} }, { "Schemas/leiaute.xsd", "<xs:schema/>" },
-                    { "acentuação.txt", "ção" }, { "grande.bin", grande } });
+    criarZip(zip, {{"nota.xml", "<NFe/>"}, {"Schemas/", {}}, {"Schemas/leiaute.xsd", "<xs:schema/>"}, {"acentuação.txt", "ção"}, {"grande.bin", grande}});
     const QString destino = dir.filePath(QStringLiteral("saida/nova"));
     EXPECT_TRUE(ZipFileDecompress(zip, destino));
     EXPECT_EQ(ler(destino + QStringLiteral("/nota.xml")), QByteArray("<NFe/>"));
@@ -261,7 +269,7 @@ TEST(Rotinas, ZipAusenteDanificadoOuComCaminhoParaForaRecusa)
     EXPECT_THROW(ZipFileDecompress(lixo, dir.filePath(QStringLiteral("a"))), Erro);
 
     const QString malicioso = dir.filePath(QStringLiteral("mau.zip"));
-    criarZip(malicioso, { { "ok.txt", "1" }, { "../fora.txt", "2" } });
+    criarZip(malicioso, {{"ok.txt", "1"}, {"../fora.txt", "2"}});
     const QString destino = dir.filePath(QStringLiteral("b/c"));
     EXPECT_THROW(ZipFileDecompress(malicioso, destino), Erro);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b/fora.txt"))));
@@ -274,7 +282,7 @@ TEST(Rotinas, ZipQueInflaAlemDoLimiteERecusadoSemDeixarArquivos)
 {
     QTemporaryDir dir;
     const QString zip = dir.filePath(QStringLiteral("bomba.zip"));
-    criarZip(zip, { { "nota.xml", "<NFe/>" }, { "enorme.xml", QByteArray(70 * 1024 * 1024, ' ') } });
+    criarZip(zip, {{"nota.xml", "<NFe/>"}, {"enorme.xml", QByteArray(70 * 1024 * 1024, ' ')}});
     EXPECT_LT(QFileInfo(zip).size(), 1024 * 1024);
     const QString destino = dir.filePath(QStringLiteral("saida"));
     try {
@@ -283,7 +291,8 @@ TEST(Rotinas, ZipQueInflaAlemDoLimiteERecusadoSemDeixarArquivos)
     } catch (const ErroLimiteDescompactacao& e) {
         EXPECT_EQ(e.limite(), 64 * 1024 * 1024);
         EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo compactado grande demais: enorme.xml em %1 passaria de 64 MB "
-                                               "descompactado; nada foi extraído").arg(zip));
+                                               "descompactado; nada foi extraído")
+                                    .arg(zip));
     }
     EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/nota.xml")));
     EXPECT_FALSE(QFile::exists(destino + QStringLiteral("/enorme.xml")));
@@ -329,12 +338,12 @@ TEST(RotinasBanco, GetMaximoEAtualizarTabela)
     Conexao& c = banco.conexao();
     TDB& db = TDB::instancia();
     EXPECT_EQ(db.GetMaximo(c, QStringLiteral("PRODUTO_GRADE"), QStringLiteral("CODIGO")), 1);
-    for (int i : { 3, 8, 20 })
-        c.executar(QStringLiteral("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO) VALUES (?, ?)"), { i, i < 10 ? 1 : 2 });
+    for (int i : {3, 8, 20})
+        c.executar(QStringLiteral("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO) VALUES (?, ?)"), {i, i < 10 ? 1 : 2});
     EXPECT_EQ(db.GetMaximo(c, QStringLiteral("PRODUTO_GRADE"), QStringLiteral("CODIGO")), 21);
-    EXPECT_EQ(db.GetMaximo(c, QStringLiteral(" produto_grade "), QStringLiteral("CODIGO"), QStringLiteral("FK_PRODUTO = ?"), { 1 }), 9);
-    for (const auto& [tabela, campo] : { std::pair { " ", "CODIGO" }, std::pair { "PRODUTO_GRADE", "" },
-                                         std::pair { "PRODUTO_GRADE; DROP TABLE X", "CODIGO" } }) {
+    EXPECT_EQ(db.GetMaximo(c, QStringLiteral(" produto_grade "), QStringLiteral("CODIGO"), QStringLiteral("FK_PRODUTO = ?"), {1}), 9);
+    for (const auto& [tabela, campo] : {std::pair {" ", "CODIGO"}, std::pair {"PRODUTO_GRADE", ""},
+                                        std::pair {"PRODUTO_GRADE; DROP TABLE X", "CODIGO"}}) {
         try {
             db.GetMaximo(c, QString::fromLatin1(tabela), QString::fromLatin1(campo));
             ADD_FAILURE() << tabela;

@@ -28,8 +28,8 @@ protected:
     {
         dados.Conexao.executar(
             QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO) VALUES (?, ?, ?, 'C', ?, ?)"),
-            { codigo, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha)),
-              QString::fromLatin1(supervisor), QString::fromLatin1(ativo) });
+            {codigo, QString::fromLatin1(login), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(senha)),
+             QString::fromLatin1(supervisor), QString::fromLatin1(ativo)});
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(Supervisor, SoSupervisoresAtivosLiberamComASuaSenha)
     QStringList nomes;
     for (const auto& s : l.supervisores())
         nomes << s.texto;
-    EXPECT_EQ(nomes, (QStringList { QStringLiteral("ANA"), QStringLiteral("BETO") }));
+    EXPECT_EQ(nomes, (QStringList {QStringLiteral("ANA"), QStringLiteral("BETO")}));
 
     struct Caso {
         int codigo;
@@ -48,9 +48,14 @@ TEST_F(Supervisor, SoSupervisoresAtivosLiberamComASuaSenha)
         const char* mensagem; // nullptr = authorised
     };
     const Caso casos[] = {
-        { -1, "AAA", "Selecione Usuário" },  { 3, "CCC", "Selecione Usuário" }, { 4, "DDD", "Selecione Usuário" },
-        { 1, "BBB", "Senha inválida!" },     { 1, "aaa", "Senha inválida!" },   { 1, "", "Senha inválida!" },
-        { 1, "AAA", nullptr },               { 2, "BBB", nullptr },
+        {-1, "AAA", "Selecione Usuário"},
+        {3, "CCC", "Selecione Usuário"},
+        {4, "DDD", "Selecione Usuário"},
+        {1, "BBB", "Senha inválida!"},
+        {1, "aaa", "Senha inválida!"},
+        {1, "", "Senha inválida!"},
+        {1, "AAA", nullptr},
+        {2, "BBB", nullptr},
     };
     for (const Caso& c : casos) {
         dialogos.registros.clear();
@@ -58,7 +63,7 @@ TEST_F(Supervisor, SoSupervisoresAtivosLiberamComASuaSenha)
         const bool ok = l.liberar(c.codigo, QString::fromLatin1(c.senha));
         EXPECT_EQ(ok, c.mensagem == nullptr) << c.codigo << c.senha;
         EXPECT_EQ(dados.vAutorizar, c.mensagem == nullptr) << c.codigo << c.senha;
-        EXPECT_EQ(dialogos.mensagens(), c.mensagem ? QStringList { QString::fromUtf8(c.mensagem) } : QStringList {});
+        EXPECT_EQ(dialogos.mensagens(), c.mensagem ? QStringList {QString::fromUtf8(c.mensagem)} : QStringList {});
     }
 
     // A supervisor made inactive after the list was filled no longer authorises.
@@ -98,7 +103,7 @@ TEST_F(Supervisor, JanelaFicaAbertaComSenhaErradaEFechaComACerta)
     ASSERT_TRUE(exibir(&f));
     EXPECT_EQ(f.cbUsuario()->count(), 2);
     f.btnLiberar()->click();
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Selecione Usuário") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Selecione Usuário")});
     f.cbUsuario()->setCurrentIndex(f.cbUsuario()->findText(QStringLiteral("ANA")));
     digitar(f.edtSenha(), QStringLiteral("BBB"));
     f.btnLiberar()->click();

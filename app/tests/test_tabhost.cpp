@@ -50,13 +50,13 @@ TEST(TabHost, TelaPadraoVoltaQuandoSoOutraAbaResta)
     EXPECT_EQ(criadasA, 0);
     // Closing the current tab C leaves B alone: the default A is opened and made current.
     t.Fechar(false);
-    EXPECT_EQ(classes(t), (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
+    EXPECT_EQ(classes(t), (QStringList {QStringLiteral("B"), QStringLiteral("A")}));
     EXPECT_EQ(t.classeDaPagina(t.currentIndex()), QStringLiteral("A"));
     EXPECT_EQ(criadasA, 1);
     // With A open, closing the current B brings A forward without a second one.
     t.setCurrentIndex(0);
     t.Fechar(false);
-    EXPECT_EQ(classes(t), QStringList { QStringLiteral("A") });
+    EXPECT_EQ(classes(t), QStringList {QStringLiteral("A")});
     EXPECT_EQ(criadasA, 1);
     // Closing everything closes everything, the default too.
     t.MostrarFormulario(QStringLiteral("D"), tela(QStringLiteral("D")));
@@ -68,7 +68,7 @@ TEST(TabHost, TelaPadraoVoltaQuandoSoOutraAbaResta)
     // when no tab is open.
     int criadasX = 0;
     TTDI u(nullptr, QStringLiteral("X"), tela(QStringLiteral("X"), &criadasX));
-    EXPECT_EQ(classes(u), QStringList { QStringLiteral("X") });
+    EXPECT_EQ(classes(u), QStringList {QStringLiteral("X")});
     u.SetFormPadrao(QStringLiteral("X"), tela(QStringLiteral("X"), &criadasX));
     EXPECT_EQ(criadasX, 1);
 }
@@ -92,18 +92,18 @@ TEST(TabHost, MudancaSoAoTrocarDeAbaEVisitaDasAbas)
     QObject::connect(&t, &TTDI::telaAtivada, [&](QWidget* w) { ativadas << w->windowTitle(); });
     t.setCurrentIndex(1);
     t.MostrarFormulario(QStringLiteral("D"), tela(QStringLiteral("Compra")));
-    EXPECT_EQ(ativadas, (QStringList { QStringLiteral("Pessoas"), QStringLiteral("Compra") }));
+    EXPECT_EQ(ativadas, (QStringList {QStringLiteral("Pessoas"), QStringLiteral("Compra")}));
     t.Fechar(false);
     t.setCurrentIndex(0);
 
     QStringList vistas;
     t.VisualizarAbas([&](QWidget* w) { vistas << w->windowTitle(); }, QStringLiteral("B"));
-    EXPECT_EQ(vistas, (QStringList { QStringLiteral("Produtos"), QStringLiteral("Caixa") }));
+    EXPECT_EQ(vistas, (QStringList {QStringLiteral("Produtos"), QStringLiteral("Caixa")}));
 
     // Dropping the current tab on the third one's place moves it there, screen and all.
     QWidget* produtos = t.Formulario(0);
     t.moverAbaAtiva(2);
-    EXPECT_EQ(classes(t), (QStringList { QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A") }));
+    EXPECT_EQ(classes(t), (QStringList {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
     EXPECT_EQ(t.Formulario(2), produtos);
     EXPECT_EQ(t.currentIndex(), 2);
 }
@@ -125,14 +125,14 @@ TEST(TabHost, CliquesNasAbasEUmaTelaQueFechaASuaAba)
     clique(barra, barra->tabRect(1).center(), Qt::MiddleButton, QEvent::MouseButtonPress);
     EXPECT_EQ(t.currentIndex(), 1);
     clique(barra, barra->tabRect(1).center(), Qt::MiddleButton, QEvent::MouseButtonRelease);
-    EXPECT_EQ(classes(t), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
+    EXPECT_EQ(classes(t), (QStringList {QStringLiteral("A"), QStringLiteral("C")}));
 
     // A screen asks for its own tab to close (Esc on a list); it closes from the event loop.
     QWidget* caixa = t.Formulario(1);
     EXPECT_TRUE(TTDI::fecharAbaDe(caixa));
     EXPECT_EQ(t.count(), 2);
     QCoreApplication::processEvents();
-    EXPECT_EQ(classes(t), QStringList { QStringLiteral("A") });
+    EXPECT_EQ(classes(t), QStringList {QStringLiteral("A")});
     QWidget solta;
     EXPECT_FALSE(TTDI::fecharAbaDe(&solta));
 }

@@ -60,7 +60,7 @@ struct Tela : QDialog {
     {
         auto* g = new QTableWidget(0, 1, this);
         g->setObjectName(QString::fromLatin1(nome));
-        g->setHorizontalHeaderLabels({ QStringLiteral("Descrição") });
+        g->setHorizontalHeaderLabels({QStringLiteral("Descrição")});
         g->model()->setHeaderData(0, Qt::Horizontal, QStringLiteral("DESCRICAO"), Qt::UserRole);
         return g;
     }
@@ -99,10 +99,12 @@ TEST_F(Tradutor, RegistraCadaTextoUmaVez)
     Tela t;
     dados.SetComponentes(&t);
     const QMap<QString, QString> esperado = {
-        { QStringLiteral("lblNome"), QStringLiteral("Nome") },       { QStringLiteral("edtPadrao"), QStringLiteral("Padrão") },
-        { QStringLiteral("btnGravar"), QStringLiteral("Gravar") },   { QStringLiteral("tabDados"), QStringLiteral("Dados") },
-        { QStringLiteral("grid1.DESCRICAO"), QStringLiteral("Descrição") },
-        { QStringLiteral("grid2.DESCRICAO"), QStringLiteral("Descrição") },
+        {QStringLiteral("lblNome"), QStringLiteral("Nome")},
+        {QStringLiteral("edtPadrao"), QStringLiteral("Padrão")},
+        {QStringLiteral("btnGravar"), QStringLiteral("Gravar")},
+        {QStringLiteral("tabDados"), QStringLiteral("Dados")},
+        {QStringLiteral("grid1.DESCRICAO"), QStringLiteral("Descrição")},
+        {QStringLiteral("grid2.DESCRICAO"), QStringLiteral("Descrição")},
     };
     // Empty captions and password fields are never recorded.
     EXPECT_EQ(gravados(), esperado);
@@ -120,7 +122,7 @@ TEST_F(Tradutor, AplicaAsTraducoesDoIdiomaAtivo)
     dados.SetComponentes(&t);
     const auto traduz = [this](const char* objeto, const char* texto, int idioma = 2) {
         sql("UPDATE TRADUTOR SET TEXTO_TRADUZIDO = ? WHERE OBJETO = ? AND CODIGO_IDIOMA = ?",
-            { QString::fromUtf8(texto), QString::fromLatin1(objeto), idioma });
+            {QString::fromUtf8(texto), QString::fromLatin1(objeto), idioma});
     };
     traduz("lblNome", "Nombre");
     traduz("edtPadrao", "Predeterminado");

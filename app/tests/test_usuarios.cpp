@@ -47,8 +47,8 @@ protected:
     void usuario(int codigo, const char* login, const char* senha, const char* supervisor = "N", const char* ativo = "S")
     {
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO) VALUES (?, ?, ?, 'C', ?, ?)",
-            { codigo, QString::fromLatin1(login), cifra(QString::fromLatin1(senha)), QString::fromLatin1(supervisor),
-              QString::fromLatin1(ativo) });
+            {codigo, QString::fromLatin1(login), cifra(QString::fromLatin1(senha)), QString::fromLatin1(supervisor),
+             QString::fromLatin1(ativo)});
     }
     // The users screen registered as a menu item, with these rights for the user.
     void direitos(int usuario, const char* incluir, const char* editar)
@@ -57,7 +57,7 @@ protected:
             sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI, FLAG) VALUES (50, 'MnUsuarios', 'Usuarios', 1, 0, 'S')");
         sql("UPDATE OR INSERT INTO PEMISSOES (FKUSUARIO, FKTELA, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, 50, 'S', ?, ?, 'N') "
             "MATCHING (FKUSUARIO, FKTELA)",
-            { usuario, QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+            {usuario, QString::fromLatin1(incluir), QString::fromLatin1(editar)});
     }
 };
 
@@ -148,12 +148,12 @@ TEST_F(Usuarios, ChecagensDaGravacao)
         QString login, senha, confirma, mensagem;
     };
     const QList<Caso> casos = {
-        { QStringLiteral("   "), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("Digite o usuário!") },
-        { QStringLiteral("BIA"), QString(), QStringLiteral("A"), QStringLiteral("Digite a senha!") },
-        { QStringLiteral("BIA"), QStringLiteral("A"), QString(), QStringLiteral("Digite a senha!") },
-        { QStringLiteral("BIA"), QStringLiteral("A"), QStringLiteral("B"),
-          QStringLiteral("Senhas são diferentes!\nSenhas devem ser iguais!") },
-        { QStringLiteral("BIA"), longa, longa, QStringLiteral("A senha deve ter no máximo 64 caracteres!") },
+        {QStringLiteral("   "), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("Digite o usuário!")},
+        {QStringLiteral("BIA"), QString(), QStringLiteral("A"), QStringLiteral("Digite a senha!")},
+        {QStringLiteral("BIA"), QStringLiteral("A"), QString(), QStringLiteral("Digite a senha!")},
+        {QStringLiteral("BIA"), QStringLiteral("A"), QStringLiteral("B"),
+         QStringLiteral("Senhas são diferentes!\nSenhas devem ser iguais!")},
+        {QStringLiteral("BIA"), longa, longa, QStringLiteral("A senha deve ter no máximo 64 caracteres!")},
     };
     UsuariosLogica l(dados, dialogos);
     l.abrir();
@@ -164,7 +164,7 @@ TEST_F(Usuarios, ChecagensDaGravacao)
         l.campos().confirma = c.confirma;
         dialogos.registros.clear();
         EXPECT_FALSE(l.gravar()) << c.mensagem.toStdString();
-        EXPECT_EQ(dialogos.mensagens(), QStringList { c.mensagem });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {c.mensagem});
         EXPECT_TRUE(dados.qry(QStringLiteral("qryUsuarios")).editando());
         l.cancelar();
     }
@@ -211,7 +211,7 @@ TEST_F(Usuarios, TrocaDeSenha)
     TrocaSenhaLogica t(dados, dialogos);
     EXPECT_FALSE(t.alterar(QStringLiteral("ERRADA"), QStringLiteral("N1"), QStringLiteral("N1")));
     EXPECT_FALSE(t.alterar(QStringLiteral("VELHA"), QStringLiteral("N1"), QStringLiteral("N2")));
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Senha atual incorreta!"), QStringLiteral("Senhas não são iguais!") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Senha atual incorreta!"), QStringLiteral("Senhas não são iguais!")}));
     EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3").toString(), cifra(QStringLiteral("VELHA")));
 
     // The current password typed in lower case is compared in upper case.
@@ -221,7 +221,7 @@ TEST_F(Usuarios, TrocaDeSenha)
     EXPECT_TRUE(t.alterar(QStringLiteral("NOVA"), QString(), QString()));
     EXPECT_TRUE(t.alterar(QString(), QStringLiteral("OUTRA"), QStringLiteral("OUTRA")));
 
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     EXPECT_FALSE(t.sair());
     EXPECT_TRUE(t.sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da tela?"));

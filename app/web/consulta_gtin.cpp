@@ -39,17 +39,17 @@ TProdutoGTIN ConsultaGTINWeb::lerResposta(const QByteArray& corpo)
         const char* membro;
         QString TProdutoGTIN::*campo;
     } membros[] = {
-        { "Status", &TProdutoGTIN::Status },
-        { "Status_Desc", &TProdutoGTIN::Status_Desc },
-        { "Nome", &TProdutoGTIN::Nome },
-        { "Ncm", &TProdutoGTIN::Ncm },
-        { "Cest_Codigo", &TProdutoGTIN::Cest_Codigo },
-        { "QuantidadeEmbalagem", &TProdutoGTIN::QuantidadeEmbalagem },
-        { "Marca", &TProdutoGTIN::Marca },
-        { "Categoria", &TProdutoGTIN::Categoria },
-        { "Peso", &TProdutoGTIN::Peso },
-        { "id_categoria", &TProdutoGTIN::id_categoria },
-        { "tributacao", &TProdutoGTIN::tributacao },
+        {"Status", &TProdutoGTIN::Status},
+        {"Status_Desc", &TProdutoGTIN::Status_Desc},
+        {"Nome", &TProdutoGTIN::Nome},
+        {"Ncm", &TProdutoGTIN::Ncm},
+        {"Cest_Codigo", &TProdutoGTIN::Cest_Codigo},
+        {"QuantidadeEmbalagem", &TProdutoGTIN::QuantidadeEmbalagem},
+        {"Marca", &TProdutoGTIN::Marca},
+        {"Categoria", &TProdutoGTIN::Categoria},
+        {"Peso", &TProdutoGTIN::Peso},
+        {"id_categoria", &TProdutoGTIN::id_categoria},
+        {"tributacao", &TProdutoGTIN::tributacao},
     };
     for (const auto& m : membros) {
         const QString nome = QLatin1String(m.membro);

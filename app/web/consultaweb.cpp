@@ -96,8 +96,8 @@ TPessoaCNPJ ConsultaCNPJWeb::lerResposta(const QByteArray& corpo)
     if (erro.error != QJsonParseError::NoError || !doc.isObject())
         return {};
     const QJsonObject o = doc.object();
-    static const char* const membros[] = { "nome", "fantasia", "logradouro", "numero", "bairro", "municipio", "uf",
-                                           "cep", "email", "complemento", "telefone", "atividade_principal" };
+    static const char* const membros[] = {"nome", "fantasia", "logradouro", "numero", "bairro", "municipio", "uf",
+                                          "cep", "email", "complemento", "telefone", "atividade_principal"};
     for (const char* m : membros)
         if (!o.contains(QLatin1String(m)))
             return {};

@@ -80,7 +80,7 @@ QList<QByteArray> frase(const QString& nome)
     if (asciiImprimivel(n)) {
         QString q = n;
         q.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        return { '"' + q.toLatin1() + '"' };
+        return {'"' + q.toLatin1() + '"'};
     }
     return palavrasCodificadas(n);
 }
@@ -106,17 +106,17 @@ QString nomeSeguro(const QString& nome)
 // continued over several pieces when long.
 QList<QByteArray> parametro(const QByteArray& nome, const QString& valor)
 {
-    if (asciiImprimivel(valor) && valor.size() <= 60) return { nome + "=\"" + valor.toLatin1() + '"' };
-    QList<QByteArray> pedacos{ QByteArray() };
+    if (asciiImprimivel(valor) && valor.size() <= 60) return {nome + "=\"" + valor.toLatin1() + '"'};
+    QList<QByteArray> pedacos {QByteArray()};
     for (const char c : valor.toUtf8()) {
         const auto u = static_cast<unsigned char>(c);
         const bool livre = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-                           || QByteArrayView("!#$&+-.^_`|~").contains(c);
+            || QByteArrayView("!#$&+-.^_`|~").contains(c);
         const QByteArray esc = livre ? QByteArray(1, c) : '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
         if (pedacos.last().size() + esc.size() > 48) pedacos << QByteArray();
         pedacos.last() += esc;
     }
-    if (pedacos.size() == 1) return { nome + "*=UTF-8''" + pedacos[0] };
+    if (pedacos.size() == 1) return {nome + "*=UTF-8''" + pedacos[0]};
     QList<QByteArray> r;
     for (qsizetype i = 0; i < pedacos.size(); ++i)
         r << nome + '*' + QByteArray::number(i) + "*=" + (i == 0 ? "UTF-8''" : "") + pedacos[i];
@@ -127,14 +127,15 @@ QList<QByteArray> parametro(const QByteArray& nome, const QString& valor)
 QByteArray cabecalhoComParametros(const QByteArray& nome, const QByteArray& valor, const QList<QByteArray>& parametros)
 {
     QByteArray r = nome + ": " + valor;
-    for (const QByteArray& p : parametros) r += ";\r\n " + p;
+    for (const QByteArray& p : parametros)
+        r += ";\r\n " + p;
     return r + "\r\n";
 }
 
 QByteArray parteTexto(const QString& texto, const char* subtipo)
 {
     return QByteArray("Content-Type: text/") + subtipo + "; charset=UTF-8\r\n"
-           + "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + quotedPrintable(texto.toUtf8());
+        + "Content-Transfer-Encoding: quoted-printable\r\n\r\n" + quotedPrintable(texto.toUtf8());
 }
 
 QByteArray parteAnexo(const Anexo& a)
@@ -150,7 +151,7 @@ QByteArray parteAnexo(const Anexo& a)
 
 QByteArray multipart(const QByteArray& subtipo, const QByteArray& limite, const QList<QByteArray>& partes)
 {
-    QByteArray r = cabecalhoComParametros("Content-Type", "multipart/" + subtipo, { "boundary=\"" + limite + '"' }) + "\r\n";
+    QByteArray r = cabecalhoComParametros("Content-Type", "multipart/" + subtipo, {"boundary=\"" + limite + '"'}) + "\r\n";
     for (const QByteArray& p : partes) {
         r += "--" + limite + "\r\n" + p;
         if (!r.endsWith("\r\n")) r += "\r\n";
@@ -175,7 +176,7 @@ bool enderecoValido(const QString& endereco)
 QStringList destinatariosEnvelope(const Mensagem& m)
 {
     QStringList r;
-    for (const QStringList* lista : { &m.para, &m.cc, &m.cco })
+    for (const QStringList* lista : {&m.para, &m.cc, &m.cco})
         for (const QString& e : *lista) {
             const QString t = e.trimmed();
             if (!t.isEmpty() && !r.contains(t, Qt::CaseInsensitive)) r << t;
@@ -200,7 +201,7 @@ Mensagem prepararMensagem(Mensagem m)
     if (!enderecoValido(m.remetente))
         throw Erro(QStringLiteral("Endereço de e-mail do remetente inválido: \"%1\".").arg(m.remetente));
     if (destinatariosEnvelope(m).isEmpty()) throw Erro(QStringLiteral("Informe ao menos um destinatário do e-mail."));
-    for (const QStringList* lista : { &m.para, &m.cc, &m.cco, &m.responderPara })
+    for (const QStringList* lista : {&m.para, &m.cc, &m.cco, &m.responderPara})
         for (const QString& e : *lista)
             if (!enderecoValido(e)) throw Erro(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(e));
     for (Anexo& a : m.anexos) {
@@ -222,7 +223,8 @@ QByteArray codificarCabecalho(const QByteArray& nome, const QString& valor)
     if (asciiImprimivel(v)) {
         QList<QByteArray> partes;
         // Split at every blank, so runs of blanks come back as they were.
-        for (const QString& p : v.split(u' ')) partes << p.toLatin1();
+        for (const QString& p : v.split(u' '))
+            partes << p.toLatin1();
         return dobrar(nome, partes);
     }
     return dobrar(nome, palavrasCodificadas(v));
@@ -246,7 +248,7 @@ QByteArray quotedPrintable(const QByteArray& utf8)
             QByteArray pedaco;
             // A dot opening a line is encoded, so no transport's dot handling can touch it.
             const bool literal = (c >= 33 && c <= 126 && c != '=' && !(c == '.' && coluna == 0))
-                                 || ((c == ' ' || c == '\t') && !ultimo);
+                || ((c == ' ' || c == '\t') && !ultimo);
             if (literal)
                 pedaco = QByteArray(1, static_cast<char>(c));
             else
@@ -271,15 +273,16 @@ QByteArray base64EmLinhas(const QByteArray& dados)
     const QByteArray b = dados.toBase64();
     QByteArray r;
     r.reserve(b.size() + b.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b.size(); i += 76) r += b.mid(i, 76) + "\r\n";
+    for (qsizetype i = 0; i < b.size(); i += 76)
+        r += b.mid(i, 76) + "\r\n";
     return r;
 }
 
 QByteArray dataRfc5322(const QDateTime& data)
 {
-    static const char* const dias[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
-    static const char* const meses[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    static const char* const dias[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const meses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDate d = data.date();
     const QTime t = data.time();
     const int deslocamento = data.offsetFromUtc() / 60;
@@ -301,11 +304,20 @@ QByteArray dataRfc5322(const QDateTime& data)
 QByteArray tipoMimeDoNome(const QString& nome)
 {
     static const QList<std::pair<const char*, const char*>> tipos = {
-        { "xml", "application/xml" },  { "pdf", "application/pdf" },   { "zip", "application/zip" },
-        { "txt", "text/plain" },       { "csv", "text/csv" },          { "htm", "text/html" },
-        { "html", "text/html" },       { "png", "image/png" },         { "jpg", "image/jpeg" },
-        { "jpeg", "image/jpeg" },      { "gif", "image/gif" },         { "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
-        { "rem", "text/plain" },       { "ret", "text/plain" },
+        {"xml", "application/xml"},
+        {"pdf", "application/pdf"},
+        {"zip", "application/zip"},
+        {"txt", "text/plain"},
+        {"csv", "text/csv"},
+        {"htm", "text/html"},
+        {"html", "text/html"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"rem", "text/plain"},
+        {"ret", "text/plain"},
     };
     const QString ext = QFileInfo(nome).suffix().toLower();
     for (const auto& [e, t] : tipos)
@@ -330,7 +342,7 @@ QByteArray montarMime(const Mensagem& m, const QDateTime& data, const QByteArray
     if (!m.responderPara.isEmpty()) r += cabecalhoEnderecos("Reply-To", m.responderPara);
     r += codificarCabecalho("Subject", m.assunto);
     r += "Message-ID: <" + marca.mid(20, 20) + "." + QByteArray::number(data.toMSecsSinceEpoch()) + "@"
-         + dominio(m.remetente).toLatin1() + ">\r\n";
+        + dominio(m.remetente).toLatin1() + ">\r\n";
     if (m.prioridadeAlta) r += "X-Priority: 1 (Highest)\r\nImportance: high\r\n";
     if (m.confirmarLeitura) r += "Disposition-Notification-To: " + m.remetente.toLatin1() + "\r\n";
     r += "MIME-Version: 1.0\r\n";
@@ -338,15 +350,16 @@ QByteArray montarMime(const Mensagem& m, const QDateTime& data, const QByteArray
     QByteArray corpo;
     const bool temHtml = !m.html.isEmpty();
     if (temHtml && !m.texto.isEmpty())
-        corpo = multipart("alternative", limiteAlternativo, { parteTexto(m.texto, "plain"), parteTexto(m.html, "html") });
+        corpo = multipart("alternative", limiteAlternativo, {parteTexto(m.texto, "plain"), parteTexto(m.html, "html")});
     else if (temHtml)
         corpo = parteTexto(m.html, "html");
     else
         corpo = parteTexto(m.texto, "plain");
 
     if (m.anexos.isEmpty()) return r + corpo;
-    QList<QByteArray> partes{ corpo };
-    for (const Anexo& a : m.anexos) partes << parteAnexo(a);
+    QList<QByteArray> partes {corpo};
+    for (const Anexo& a : m.anexos)
+        partes << parteAnexo(a);
     return r + multipart("mixed", limiteMisto, partes);
 }
 

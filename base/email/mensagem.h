@@ -14,29 +14,29 @@
 namespace quorel::email {
 
 struct Anexo {
-    QString nome;          // the name the recipient sees; empty: the file name of `arquivo`
-    QByteArray conteudo;   // the bytes; when empty and `arquivo` is set, the file is read at send time
-    QString arquivo;       // full path of a file to attach
-    QString titulo;        // Content-Description, optional
+    QString nome; // the name the recipient sees; empty: the file name of `arquivo`
+    QByteArray conteudo; // the bytes; when empty and `arquivo` is set, the file is read at send time
+    QString arquivo; // full path of a file to attach
+    QString titulo; // Content-Description, optional
     bool embutido = false; // Content-Disposition "inline" instead of "attachment"
-    QString tipo;          // MIME type; empty: taken from the name's extension
+    QString tipo; // MIME type; empty: taken from the name's extension
 };
 
 struct Mensagem {
-    QString remetente;     // sender address; empty: the account's user
+    QString remetente; // sender address; empty: the account's user
     QString nomeRemetente; // sender display name
     QStringList para, cc, cco, responderPara;
     QString assunto;
-    QString texto;         // plain-text body
-    QString html;          // HTML body; with `texto` too, both go as alternatives
+    QString texto; // plain-text body
+    QString html; // HTML body; with `texto` too, both go as alternatives
     QList<Anexo> anexos;
     bool confirmarLeitura = false; // Disposition-Notification-To the sender
     bool prioridadeAlta = false;
 
-    void anexar(const QByteArray& conteudo, const QString& nome) { anexos.append({ nome, conteudo, {}, {}, false, {} }); }
+    void anexar(const QByteArray& conteudo, const QString& nome) { anexos.append({nome, conteudo, {}, {}, false, {}}); }
     void anexarArquivo(const QString& caminho, const QString& titulo = {}, bool embutido = false)
     {
-        anexos.append({ {}, {}, caminho, titulo, embutido, {} });
+        anexos.append({{}, {}, caminho, titulo, embutido, {}});
     }
 };
 

@@ -58,7 +58,7 @@ struct Sessao {
     const std::atomic<bool>* abandonar = nullptr;
     QByteArray dados;
     qsizetype lidos = 0;
-    QByteArray ultimoComando;  // "MAIL", "RCPT", "DATA", "EHLO", ... (never the credentials)
+    QByteArray ultimoComando; // "MAIL", "RCPT", "DATA", "EHLO", ... (never the credentials)
     QByteArray ultimoDestinatario;
     QByteArray ultimaResposta; // the last complete answer line
     bool dadosEnviados = false; // the end of the data was sent
@@ -213,21 +213,21 @@ void umaConexao(const ContaSmtp& conta, Sessao& s)
     CURL* c = libcurl::easy_init();
     if (!c) {
         const QString motivo = libcurl::erro();
-        throw ErroEmail(ErroEmail::Tipo::Local, QStringLiteral("Não foi possível iniciar o envio de e-mail.")
-                                                    + (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo));
+        throw ErroEmail(ErroEmail::Tipo::Local, QStringLiteral("Não foi possível iniciar o envio de e-mail.") + (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo));
     }
     struct Fim {
         CURL* c;
         ~Fim() { libcurl::easy_cleanup(c); }
-    } fim{ c };
+    } fim {c};
 
     QString host = conta.servidor.trimmed();
     if (host.contains(u':') && !host.startsWith(u'[')) host = u'[' + host + u']';
     const QByteArray url = (conta.ssl ? QByteArray("smtps://") : QByteArray("smtp://")) + host.toUtf8() + ':'
-                           + QByteArray::number(conta.portaEfetiva()) + '/' + nomeSaudacao();
+        + QByteArray::number(conta.portaEfetiva()) + '/' + nomeSaudacao();
     const QByteArray de = '<' + s.mensagem->remetente.toLatin1() + '>';
     Lista rcpt;
-    for (const QString& d : destinatariosEnvelope(*s.mensagem)) rcpt.add('<' + d.toLatin1() + '>');
+    for (const QString& d : destinatariosEnvelope(*s.mensagem))
+        rcpt.add('<' + d.toLatin1() + '>');
     const QByteArray usuario = conta.usuario.trimmed().toUtf8();
     const QByteArray senha = conta.senha.toUtf8();
     const QByteArray ca = conta.arquivoCertificadosCA.toLocal8Bit();
@@ -243,9 +243,8 @@ void umaConexao(const ContaSmtp& conta, Sessao& s)
     libcurl::easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.dados.size()));
     // STARTTLS required when ticked; with neither box ticked it is still used whenever the
     // server offers it, so the password never goes in clear to a server that could protect it.
-    libcurl::easy_setopt(c, CURLOPT_USE_SSL, conta.ssl ? static_cast<long>(CURLUSESSL_NONE)
-                                         : conta.tls ? static_cast<long>(CURLUSESSL_ALL)
-                                                     : static_cast<long>(CURLUSESSL_TRY));
+    libcurl::easy_setopt(c, CURLOPT_USE_SSL, conta.ssl ? static_cast<long>(CURLUSESSL_NONE) : conta.tls ? static_cast<long>(CURLUSESSL_ALL)
+                                                                                                        : static_cast<long>(CURLUSESSL_TRY));
     if (!usuario.isEmpty()) {
         libcurl::easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
         libcurl::easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
@@ -288,8 +287,7 @@ void enviarEmail(const ContaSmtp& conta, const Mensagem& mensagem, const Progres
         if (conta.servidor.trimmed().isEmpty())
             throw ErroEmail(ErroEmail::Tipo::Local, QStringLiteral("Informe o servidor de e-mail (SMTP)."));
         s.avancar(EtapaEmail::Cabecalho);
-        const QByteArray texto =
-            montarMime(m, QDateTime::currentDateTime(), QUuid::createUuid().toRfc4122());
+        const QByteArray texto = montarMime(m, QDateTime::currentDateTime(), QUuid::createUuid().toRfc4122());
         s.avancar(EtapaEmail::PartesMime);
         s.mensagem = &m;
         s.dados = texto;

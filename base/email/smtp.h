@@ -28,7 +28,7 @@ struct ContaSmtp {
     QString servidor = QStringLiteral("127.0.0.1");
     // As stored (text). Empty: 465 with `ssl`, 587 with `tls`, 25 otherwise.
     QString porta;
-    QString usuario;  // empty: no login
+    QString usuario; // empty: no login
     QString senha;
     bool ssl = false; // TLS from the first byte (SMTPS)
     bool tls = false; // STARTTLS, which the server must offer; unticked, used when offered
@@ -70,9 +70,19 @@ using ProgressoEmail = std::function<void(EtapaEmail)>;
 
 class ErroEmail : public Erro {
 public:
-    enum class Tipo { Local, Conexao, TempoEsgotado, Login, Recusa, Seguranca, Abandonado };
+    enum class Tipo {
+        Local,
+        Conexao,
+        TempoEsgotado,
+        Login,
+        Recusa,
+        Seguranca,
+        Abandonado
+    };
     ErroEmail(Tipo tipo, QString mensagem, QString respostaServidor = {})
-        : Erro(std::move(mensagem)), m_tipo(tipo), m_resposta(std::move(respostaServidor))
+        : Erro(std::move(mensagem))
+        , m_tipo(tipo)
+        , m_resposta(std::move(respostaServidor))
     {
     }
     Tipo tipo() const { return m_tipo; }

@@ -6,7 +6,10 @@
 
 namespace quorel::email {
 
-TarefaEmail::TarefaEmail(QObject* parent) : QObject(parent) {}
+TarefaEmail::TarefaEmail(QObject* parent)
+    : QObject(parent)
+{
+}
 
 TarefaEmail::~TarefaEmail()
 {
@@ -33,8 +36,8 @@ bool TarefaEmail::iniciar(const ContaSmtp& conta, const Mensagem& mensagem)
             enviarEmail(
                 conta, mensagem,
                 [this](EtapaEmail e) {
-                    QMetaObject::invokeMethod(
-                        this, [this, e] { emit etapa(static_cast<int>(e), textoEtapa(e)); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, e] { emit etapa(static_cast<int>(e), textoEtapa(e)); }, Qt::QueuedConnection);
                 },
                 &m_abandonar);
         } catch (...) {
@@ -43,9 +46,9 @@ bool TarefaEmail::iniciar(const ContaSmtp& conta, const Mensagem& mensagem)
         QMetaObject::invokeMethod(
             this,
             [this, erro] {
-                m_erro = erro;
-                m_andamento = false;
-                emit terminou();
+            m_erro = erro;
+            m_andamento = false;
+            emit terminou();
             },
             Qt::QueuedConnection);
     });
@@ -74,19 +77,20 @@ void enviarAguardando(const ContaSmtp& conta, const Mensagem& mensagem, const Pr
             enviarEmail(
                 conta, mensagem,
                 [&](EtapaEmail e) {
-                    QMetaObject::invokeMethod(
-                        &contexto,
-                        [&progresso, e] {
-                            if (progresso) progresso(e);
-                        },
-                        Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &contexto,
+                    [&progresso, e] {
+                    if (progresso) progresso(e);
+                    },
+                    Qt::QueuedConnection);
                 },
                 abandonar);
         } catch (...) {
             erro = std::current_exception();
         }
         // Posted after every step, so the steps are all delivered before the loop ends.
-        QMetaObject::invokeMethod(&laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
     });
     laco.exec();
     t.join();

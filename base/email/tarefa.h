@@ -50,7 +50,7 @@ private:
     void juntar();
 
     std::thread m_thread;
-    std::atomic<bool> m_abandonar{ false };
+    std::atomic<bool> m_abandonar {false};
     bool m_andamento = false;
     std::exception_ptr m_erro;
 };

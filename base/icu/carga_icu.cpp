@@ -51,13 +51,13 @@ const std::vector<std::string>& versoesCarregadas()
         std::vector<std::string> v;
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void* dados) {
-                auto& lista = *static_cast<std::vector<std::string>*>(dados);
-                if (info->dlpi_name && *info->dlpi_name) {
-                    std::string versao = versaoIcu(nomeBase(info->dlpi_name));
-                    if (!versao.empty() && std::find(lista.begin(), lista.end(), versao) == lista.end())
-                        lista.push_back(std::move(versao));
-                }
-                return 0;
+            auto& lista = *static_cast<std::vector<std::string>*>(dados);
+            if (info->dlpi_name && *info->dlpi_name) {
+                std::string versao = versaoIcu(nomeBase(info->dlpi_name));
+                if (!versao.empty() && std::find(lista.begin(), lista.end(), versao) == lista.end())
+                    lista.push_back(std::move(versao));
+            }
+            return 0;
             },
             &v);
         return v;

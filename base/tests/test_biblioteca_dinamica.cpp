@@ -31,9 +31,9 @@ TEST(BibliotecaDinamica, FalhasDizemQualBibliotecaOuFuncao)
         const char* trecho; // of the reason
     };
     const Caso casos[] = {
-        { kNaoExiste, { "crc32" }, "A biblioteca libquorel-nao-existe.so.1 não pôde ser carregada: " },
-        { "libz.so.1", { "crc32", "curl_easy_init" }, "A biblioteca libz.so.1 não tem a função curl_easy_init" },
-        { "libz.so.1", { "zlib_nao_tem_esta" }, "não tem a função zlib_nao_tem_esta" },
+        {kNaoExiste, {"crc32"}, "A biblioteca libquorel-nao-existe.so.1 não pôde ser carregada: "},
+        {"libz.so.1", {"crc32", "curl_easy_init"}, "A biblioteca libz.so.1 não tem a função curl_easy_init"},
+        {"libz.so.1", {"zlib_nao_tem_esta"}, "não tem a função zlib_nao_tem_esta"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.trecho);
@@ -46,7 +46,7 @@ TEST(BibliotecaDinamica, FalhasDizemQualBibliotecaOuFuncao)
 
 TEST(BibliotecaDinamica, FuncoesNaOrdemDosNomes)
 {
-    BibliotecaDinamica b("libz.so.1", { "adler32", "crc32" });
+    BibliotecaDinamica b("libz.so.1", {"adler32", "crc32"});
     ASSERT_TRUE(b.carregar()) << b.erro().toStdString();
     EXPECT_TRUE(b.erro().isEmpty());
     const unsigned char texto[] = "123456789";
@@ -56,15 +56,15 @@ TEST(BibliotecaDinamica, FuncoesNaOrdemDosNomes)
 
 TEST(BibliotecaDinamica, AberturaUmaVezEntreLinhasEInicioRecusado)
 {
-    std::atomic<int> inicios { 0 };
-    BibliotecaDinamica b("libz.so.1", { "crc32" }, [&](const BibliotecaDinamica& aberta) {
+    std::atomic<int> inicios {0};
+    BibliotecaDinamica b("libz.so.1", {"crc32"}, [&](const BibliotecaDinamica& aberta) {
         ++inicios;
         // Its functions are usable from the start hook already.
         const unsigned char texto[] = "123456789";
         return aberta.funcao<Crc32>(0)(0, texto, 9) == 0xCBF43926ul ? QStringLiteral("início recusado") : QString();
     });
     std::vector<std::thread> linhas;
-    std::atomic<int> prontas { 0 };
+    std::atomic<int> prontas {0};
     for (int i = 0; i < 8; ++i)
         linhas.emplace_back([&] { prontas += b.carregar() ? 1 : 0; });
     for (std::thread& t : linhas)
@@ -76,7 +76,7 @@ TEST(BibliotecaDinamica, AberturaUmaVezEntreLinhasEInicioRecusado)
 
 TEST(BibliotecaDoProcesso, SubstitutaValeEnquantoVive)
 {
-    BibliotecaDoProcesso p("libz.so.1", { "crc32" });
+    BibliotecaDoProcesso p("libz.so.1", {"crc32"});
     {
         BibliotecaDoProcesso::Substituta s(p, kNaoExiste);
         EXPECT_EQ(p.carregada(), nullptr);
@@ -152,7 +152,7 @@ TEST(LibCurl, ChamadasChegamComOTipoDeCadaOpcao)
     ASSERT_EQ(libcurl::easy_perform(c), CURLE_OK);
     EXPECT_EQ(recebido, QByteArray("im"));
     // All 64 bits of it: 2^33 cut to 32 would be 0, the whole file.
-    ASSERT_EQ(libcurl::easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t { 1 } << 33), CURLE_OK);
+    ASSERT_EQ(libcurl::easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t {1} << 33), CURLE_OK);
     EXPECT_EQ(libcurl::easy_perform(c), CURLE_BAD_DOWNLOAD_RESUME);
 
     // A list and a blob (the object behind the pointer is what libcurl copies).
@@ -162,7 +162,7 @@ TEST(LibCurl, ChamadasChegamComOTipoDeCadaOpcao)
     EXPECT_STREQ(lista->next->data, "X-Dois: 2");
     EXPECT_EQ(libcurl::easy_setopt(c, CURLOPT_HTTPHEADER, lista), CURLE_OK);
     char pem[] = "nada";
-    curl_blob blob { pem, sizeof pem, CURL_BLOB_COPY };
+    curl_blob blob {pem, sizeof pem, CURL_BLOB_COPY};
     EXPECT_EQ(libcurl::easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob), CURLE_OK);
     libcurl::slist_free_all(lista);
     EXPECT_STREQ(libcurl::easy_strerror(CURLE_BAD_DOWNLOAD_RESUME), "Couldn't resume download");

@@ -22,15 +22,15 @@ IcuCarregada icuCarregada()
     IcuCarregada r;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* dados) {
-            const char* nome = info->dlpi_name;
-            const char* base = nome ? std::strrchr(nome, '/') : nullptr;
-            if (base && std::strncmp(base + 1, "libicuuc.so.", 12) == 0) {
-                auto& achada = *static_cast<IcuCarregada*>(dados);
-                achada.caminho = nome;
-                achada.versao = std::string(base + 13).substr(0, std::string(base + 13).find('.'));
-                return 1;
-            }
-            return 0;
+        const char* nome = info->dlpi_name;
+        const char* base = nome ? std::strrchr(nome, '/') : nullptr;
+        if (base && std::strncmp(base + 1, "libicuuc.so.", 12) == 0) {
+            auto& achada = *static_cast<IcuCarregada*>(dados);
+            achada.caminho = nome;
+            achada.versao = std::string(base + 13).substr(0, std::string(base + 13).find('.'));
+            return 1;
+        }
+        return 0;
         },
         &r);
     return r;
@@ -43,7 +43,7 @@ TEST(CargaIcu, OutraVersaoFalhaSemBuscaComOTextoDoLinker)
     ASSERT_TRUE(cargaIcuAtiva());
     const IcuCarregada icu = icuCarregada();
     ASSERT_FALSE(icu.versao.empty()) << "the toolkit brings the system's Unicode library in";
-    for (const char* nome : { "libicuuc.so.999", "libicui18n.so.7.2", "libicudata.so.79.1", "libicuuc.so.4_0" }) {
+    for (const char* nome : {"libicuuc.so.999", "libicui18n.so.7.2", "libicudata.so.79.1", "libicuuc.so.4_0"}) {
         SCOPED_TRACE(nome);
         dlerror();
         EXPECT_EQ(dlopen(nome, RTLD_LAZY), nullptr);
@@ -61,7 +61,7 @@ TEST(CargaIcu, VersaoCarregadaEOutrasBibliotecasPassamIguais)
     ASSERT_FALSE(icu.versao.empty());
     void* carregada = dlopen(icu.caminho.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(carregada, nullptr);
-    for (const std::string& nome : { "libicuuc.so." + icu.versao, icu.caminho }) {
+    for (const std::string& nome : {"libicuuc.so." + icu.versao, icu.caminho}) {
         SCOPED_TRACE(nome);
         void* h = dlopen(nome.c_str(), RTLD_LAZY);
         EXPECT_EQ(h, carregada) << dlerror();

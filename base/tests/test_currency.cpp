@@ -83,16 +83,16 @@ TEST(Currency, FromDouble)
         {0.0, 0},
         {-0.0, 0},
         {1.0, 10000},
-        {1.005, 10050},        // the double is 1.00499999999999989..., read as 1.005
-        {123.45678, 1234568},  // fifth decimal 8: up
+        {1.005, 10050}, // the double is 1.00499999999999989..., read as 1.005
+        {123.45678, 1234568}, // fifth decimal 8: up
         {123.45674, 1234567},
-        {0.00005, 1},          // half away from zero
+        {0.00005, 1}, // half away from zero
         {-0.00005, -1},
         {0.00004999, 0},
         {1.00005, 10001},
-        {2.00005, 20001},      // the double is 2.0000499999999998835...: half, away from zero
+        {2.00005, 20001}, // the double is 2.0000499999999998835...: half, away from zero
         {1.0000499999999999, 10001}, // 17-digit noise of 1.00005 removed
-        {0.1 + 0.2, 3000},     // 0.30000000000000004
+        {0.1 + 0.2, 3000}, // 0.30000000000000004
         {3 * 1.995, 59850},
         {0.99995, 10000},
         {-0.99995, -10000},
@@ -139,8 +139,8 @@ TEST(Currency, ParseValid)
         {"1.234,56", 12345600},
         {"-1.234,56", -12345600},
         {"1.234.567,89", 12345678900},
-        {"1.234.567", 12345670000},  // two or more dots: thousands
-        {"1.000", 10000},            // a single dot is the decimal separator
+        {"1.234.567", 12345670000}, // two or more dots: thousands
+        {"1.000", 10000}, // a single dot is the decimal separator
         {"12.345,6", 123456000},
         {"0", 0},
         {"-0", 0},
@@ -149,7 +149,7 @@ TEST(Currency, ParseValid)
         {".5", 5000},
         {"5.", 50000},
         {",75", 7500},
-        {"0,00005", 1},              // more than four decimals: half away from zero
+        {"0,00005", 1}, // more than four decimals: half away from zero
         {"-0,00005", -1},
         {"0.12344", 1234},
         {"0.123449999", 1234},
@@ -168,10 +168,37 @@ TEST(Currency, ParseValid)
 TEST(Currency, ParseRejectsGarbage)
 {
     const char* ruins[] = {
-        "", " ", "-", "+", ".", ",", "-.", "abc", "12a", "a12", "1,234.56", "1.23.4", "1,2,3",
-        "1.2345,6", "12.34.567", "1.234.", ".234.567", "1e5", "1 234", "--1", "+-1", "R$ 1,00",
-        "1.234,5.6", "1,234", /* ok? see below */ "0x10", "١٢", "12%", "- 5",
-        "922337203685477.5808", "-922337203685477.5809", "99999999999999999999",
+        "",
+        " ",
+        "-",
+        "+",
+        ".",
+        ",",
+        "-.",
+        "abc",
+        "12a",
+        "a12",
+        "1,234.56",
+        "1.23.4",
+        "1,2,3",
+        "1.2345,6",
+        "12.34.567",
+        "1.234.",
+        ".234.567",
+        "1e5",
+        "1 234",
+        "--1",
+        "+-1",
+        "R$ 1,00",
+        "1.234,5.6",
+        "1,234",
+        /* ok? see below */ "0x10",
+        "١٢",
+        "12%",
+        "- 5",
+        "922337203685477.5808",
+        "-922337203685477.5809",
+        "99999999999999999999",
     };
     for (const char* t : ruins) {
         if (std::string_view(t) == "1,234")
@@ -199,8 +226,8 @@ TEST(Currency, ToString)
         {0, 2, "0.00", "0,00"},
         {5000, 2, "0.50", "0,50"},
         {-5000, 2, "-0.50", "-0,50"},
-        {-50, 2, "-0.01", "-0,01"},    // -0.005: half away from zero
-        {-49, 2, "0.00", "0,00"},      // rounds to zero: no sign
+        {-50, 2, "-0.01", "-0,01"}, // -0.005: half away from zero
+        {-49, 2, "0.00", "0,00"}, // rounds to zero: no sign
         {50, 2, "0.01", "0,01"},
         {9999950, 2, "1000.00", "1.000,00"},
         {12345678900, 2, "1234567.89", "1.234.567,89"},
@@ -345,7 +372,7 @@ TEST(Currency, Multiplicar)
     // 128-bit intermediates: a large amount times a rate, no overflow, no double
     EXPECT_EQ(multiplicar(C("900000000000000"), C("1.0001"), Arredondamento::ABNT), C("900090000000000"));
     EXPECT_EQ(multiplicar(C("922337203685477.5807"), C("0.9999"), Arredondamento::Truncar),
-              C("922244969965109.0329"));  // 922337203685477.5807 x 0.9999 = 922244969965109.03294193
+              C("922244969965109.0329")); // 922337203685477.5807 x 0.9999 = 922244969965109.03294193
     EXPECT_EQ(multiplicar(C("922337203685477.5807"), C("-1"), Arredondamento::Truncar),
               C("-922337203685477.5807"));
     EXPECT_THROW(multiplicar(C("900000000000000"), C("900000000000000"), Arredondamento::ABNT), Erro);
@@ -422,17 +449,17 @@ TEST(CurrencyDouble, RoundingTable)
     const CasoDouble casos[] = {
         {5.985, 2, 5.98, 5.99, 5.98, 5.98},
         {3.495, 2, 3.5, 3.5, 3.49, 3.5},
-        {3 * 1.995, 2, 5.98, 5.99, 5.98, 5.98},   // computed in floating point, sale item example
+        {3 * 1.995, 2, 5.98, 5.99, 5.98, 5.98}, // computed in floating point, sale item example
         {1.5 * 2.33, 2, 3.5, 3.5, 3.49, 3.5},
         {-5.985, 2, -5.98, -5.99, -5.98, -5.98},
         {-3.495, 2, -3.5, -3.5, -3.49, -3.5},
-        {1.005, 2, 1.0, 1.01, 1.0, 1.0},          // 1.00499999999999989... is read as 1.005
+        {1.005, 2, 1.0, 1.01, 1.0, 1.0}, // 1.00499999999999989... is read as 1.005
         {2.675, 2, 2.68, 2.68, 2.67, 2.68},
         {-2.675, 2, -2.68, -2.68, -2.67, -2.68},
         {0.125, 2, 0.12, 0.13, 0.12, 0.12},
         {0.1 + 0.2, 1, 0.3, 0.3, 0.3, 0.3},
-        {0.7 * 3, 3, 2.1, 2.1, 2.1, 2.1},          // 2.0999999999999996
-        {0.29 * 100, 2, 29.0, 29.0, 29.0, 29.0},   // 28.999999999999996
+        {0.7 * 3, 3, 2.1, 2.1, 2.1, 2.1}, // 2.0999999999999996
+        {0.29 * 100, 2, 29.0, 29.0, 29.0, 29.0}, // 28.999999999999996
         {2.0999, 3, 2.1, 2.1, 2.099, 2.1},
         {-2.0999, 3, -2.1, -2.1, -2.099, -2.1},
         {1.2345, 3, 1.234, 1.235, 1.234, 1.234},
@@ -469,14 +496,14 @@ TEST(CurrencyDouble, AbntTolerance)
     // The platform's RoundABNT treats a fraction (of the value scaled by 10^decimais) from 0.5
     // up to 0.500001 as an exact half: the excess over the half, read in the next digit, must
     // be above 0.00001 to round up when the kept digit is even.
-    EXPECT_EQ(RoundABNT(5.985000001, 2), 5.98);  // 598.5000001: excess 0.000001 -> half
-    EXPECT_EQ(RoundABNT(5.98500001, 2), 5.98);   // 598.500001: excess exactly 0.00001 -> half
-    EXPECT_EQ(RoundABNT(5.9850001, 2), 5.99);    // 598.50001: excess 0.0001 -> above half
+    EXPECT_EQ(RoundABNT(5.985000001, 2), 5.98); // 598.5000001: excess 0.000001 -> half
+    EXPECT_EQ(RoundABNT(5.98500001, 2), 5.98); // 598.500001: excess exactly 0.00001 -> half
+    EXPECT_EQ(RoundABNT(5.9850001, 2), 5.99); // 598.50001: excess 0.0001 -> above half
     EXPECT_EQ(RoundABNT(5.98501, 2), 5.99);
-    EXPECT_EQ(RoundABNT(3.495000001, 2), 3.5);   // odd kept digit: up anyway
-    EXPECT_EQ(RoundABNT(5.984999999, 2), 5.98);  // below half
+    EXPECT_EQ(RoundABNT(3.495000001, 2), 3.5); // odd kept digit: up anyway
+    EXPECT_EQ(RoundABNT(5.984999999, 2), 5.98); // below half
     EXPECT_EQ(RoundABNT(5.9849999999999, 2), 5.98); // 598.49999999999 -> 9-decimal clean-up: 598.5, half
-    EXPECT_EQ(RoundABNT(5.9949999999999, 2), 6.0);  // 599.49999999999 -> 599.5, odd: up
+    EXPECT_EQ(RoundABNT(5.9949999999999, 2), 6.0); // 599.49999999999 -> 599.5, odd: up
     EXPECT_EQ(RoundABNT(-5.985000001, 2), -5.98);
     EXPECT_EQ(RoundABNT(-5.9850001, 2), -5.99);
     // The tolerance is the ABNT rule's only: the strict half-even rounds these up.

@@ -48,8 +48,8 @@ TEST(IniLiteral, ValuesAreTheTextAfterTheFirstEquals)
     EXPECT_EQ(ini.valor(QStringLiteral("BD"), QStringLiteral("Vazio"), QStringLiteral("padrao")), QString());
     EXPECT_FALSE(ini.contem(QStringLiteral("BD"), QStringLiteral("linha sem igual")));
     EXPECT_EQ(ini.valor(QStringLiteral("BD"), QStringLiteral("Falta"), QStringLiteral("padrao")), QStringLiteral("padrao"));
-    EXPECT_EQ(ini.secoes(), (QStringList{QStringLiteral("BD"), QStringLiteral("Outra Secao")}));
-    EXPECT_EQ(ini.chaves(QStringLiteral("BD")).size(), 8);  // the repeated Path counts once
+    EXPECT_EQ(ini.secoes(), (QStringList {QStringLiteral("BD"), QStringLiteral("Outra Secao")}));
+    EXPECT_EQ(ini.chaves(QStringLiteral("BD")).size(), 8); // the repeated Path counts once
 }
 
 TEST(IniLiteral, EncodingAndFileEdges)
@@ -68,7 +68,7 @@ TEST(IniLiteral, EncodingAndFileEdges)
     EXPECT_TRUE(IniLiteral::lerArquivo(dir.filePath(QStringLiteral("nao-existe.ini"))).secoes().isEmpty());
     QFile f(dir.filePath(QStringLiteral("x.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[BD]\r\nPath=D:\\x.fdb");  // no newline at the end
+    f.write("[BD]\r\nPath=D:\\x.fdb"); // no newline at the end
     f.close();
     EXPECT_EQ(IniLiteral::lerArquivo(f.fileName()).valor(QStringLiteral("BD"), QStringLiteral("Path")),
               QStringLiteral("D:\\x.fdb"));

@@ -180,7 +180,7 @@ TEST(SenhaUsuario, ResumoComSalEFormaAntiga)
     EXPECT_LE(a.size(), 90);
     EXPECT_FALSE(a.contains(Crypt(QStringLiteral("C"), QStringLiteral("1234"))));
     EXPECT_FALSE(senhaUsuario::precisaRefazer(a));
-    for (const QString& guardada : { a, b }) {
+    for (const QString& guardada : {a, b}) {
         EXPECT_TRUE(senhaUsuario::confere(senha, guardada));
         EXPECT_FALSE(senhaUsuario::confere(senha.toUpper(), guardada));
         EXPECT_FALSE(senhaUsuario::confere(senha + u' ', guardada));
@@ -194,9 +194,9 @@ TEST(SenhaUsuario, ResumoComSalEFormaAntiga)
     EXPECT_FALSE(senhaUsuario::confere(QStringLiteral("12345"), antiga));
     EXPECT_TRUE(senhaUsuario::confere(QString(), QString())) << "an empty password stored empty, as before";
 
-    const QString danificados[] = { a.left(a.size() - 4), a + QStringLiteral("$x"), QStringLiteral("$QH1$0$AAAA$AAAA"),
+    const QString danificados[] = {a.left(a.size() - 4), a + QStringLiteral("$x"), QStringLiteral("$QH1$0$AAAA$AAAA"),
                                    QStringLiteral("$QH1$abc$%1$%2").arg(a.section(u'$', 3, 3), a.section(u'$', 4, 4)),
-                                   QStringLiteral("$QH1$") };
+                                   QStringLiteral("$QH1$")};
     for (const QString& d : danificados)
         EXPECT_FALSE(senhaUsuario::confere(senha, d)) << d.toStdString();
 }

@@ -46,7 +46,7 @@ TEST(TextCodec, KnownBytes)
     EXPECT_EQ(codificar(QStringLiteral("ç"), "iso-8859-1"), hex("E7"));
     EXPECT_EQ(codificar(QStringLiteral("Ação"), "cp850"), hex("4187C66F"));
     EXPECT_EQ(decodificar(hex("4187C66F"), "cp850"), QStringLiteral("Ação"));
-    EXPECT_EQ(decodificar(hex("C4"), "cp850"), QStringLiteral("─"));   // box drawing, receipts
+    EXPECT_EQ(decodificar(hex("C4"), "cp850"), QStringLiteral("─")); // box drawing, receipts
     EXPECT_EQ(decodificar(hex("DB"), "cp437"), QStringLiteral("█"));
     EXPECT_EQ(decodificar(hex("80"), "windows-1252"), QStringLiteral("€"));
 }
@@ -148,8 +148,7 @@ TEST(TextCodec, InvalidUtf8DecodesToReplacement)
 TEST(TextCodec, TablesAgreeWithIconv)
 {
     const std::pair<const char*, const char*> nomes[] = {
-        {"windows-1252", "CP1252"}, {"cp437", "IBM437"}, {"cp850", "IBM850"}, {"cp852", "IBM852"},
-        {"cp860", "IBM860"}};
+        {"windows-1252", "CP1252"}, {"cp437", "IBM437"}, {"cp850", "IBM850"}, {"cp852", "IBM852"}, {"cp860", "IBM860"}};
     int conferidos = 0;
     for (const auto& [nosso, deles] : nomes) {
         iconv_t cd = iconv_open("UTF-16LE", deles);
@@ -179,7 +178,7 @@ TEST(TextCodec, TablesAgreeWithIconv)
 
 TEST(TextCodec, ThreadSafeFirstUse)
 {
-    std::atomic<int> erros{0};
+    std::atomic<int> erros {0};
     std::vector<QThread*> threads;
     for (int t = 0; t < 8; ++t) {
         threads.push_back(QThread::create([&erros] {

@@ -26,7 +26,7 @@ TEST(TrabalhadorQuente, DevolveOsValoresNaOrdemEOErroDeQuemFalhou)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "esquema recusou");
     }
-    EXPECT_EQ(ordem, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(ordem, (std::vector<int> {1, 2, 3}));
     // A job after a failed one still runs.
     EXPECT_EQ(t.executar([] { return 7; }).obter(), 7);
 }
@@ -51,9 +51,9 @@ TEST(TrabalhadorQuente, AcordadoSemTrabalhoVoltaADormirEAtendeODepois)
 TEST(TrabalhadorQuente, TrabalhosDeVariasThreadsRodamUmaVezCada)
 {
     TrabalhadorQuente t;
-    std::atomic<int> rodados { 0 };
+    std::atomic<int> rodados {0};
     std::vector<std::thread> threads;
-    std::atomic<int> somas { 0 };
+    std::atomic<int> somas {0};
     for (int k = 0; k < 4; ++k)
         threads.emplace_back([&, k] {
             for (int i = 0; i < 200; ++i) {
@@ -74,7 +74,7 @@ TEST(TrabalhadorQuente, TrabalhosDeVariasThreadsRodamUmaVezCada)
 
 TEST(TrabalhadorQuente, AoTerminarRodaOQueFoiEntregue)
 {
-    std::atomic<bool> rodou { false };
+    std::atomic<bool> rodou {false};
     {
         TrabalhadorQuente t;
         t.executar([&] {

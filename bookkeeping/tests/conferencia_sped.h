@@ -48,7 +48,8 @@ inline void conferirContagens(const QStringList& linhas, const LeiauteSped* leia
 {
     ASSERT_FALSE(linhas.isEmpty());
     QMap<QString, int> porRegistro;
-    for (const QString& l : linhas) porRegistro[l.section(u'|', 1, 1)]++;
+    for (const QString& l : linhas)
+        porRegistro[l.section(u'|', 1, 1)]++;
     int entradas = 0;
     for (const QString& l : linhas) {
         if (!l.startsWith(u"|9900|")) continue;
@@ -56,7 +57,7 @@ inline void conferirContagens(const QStringList& linhas, const LeiauteSped* leia
         const QString reg = l.section(u'|', 2, 2);
         EXPECT_EQ(l.section(u'|', 3, 3).toInt(), porRegistro.value(reg)) << l.toStdString();
     }
-    EXPECT_EQ(entradas, porRegistro.size());   // every register written has its entry
+    EXPECT_EQ(entradas, porRegistro.size()); // every register written has its entry
     ASSERT_TRUE(linhas.last().startsWith(u"|9999|"));
     EXPECT_EQ(linhas.last().section(u'|', 2, 2).toInt(), linhas.size());
     // Each X990 counts the lines of its block.

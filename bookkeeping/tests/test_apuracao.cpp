@@ -24,17 +24,17 @@ TEST(ApuracaoContribuicoes, CodigoDaContribuicaoPorRegimeEAliquota)
         const char *cst, *aliquota, *codigo;
     };
     const Caso casos[] = {
-        { R::codEscrOpIncNaoCumulativo, Tributo::Pis, "01", "1.65", "01" },
-        { R::codEscrOpIncNaoCumulativo, Tributo::Cofins, "01", "7.6", "01" },
-        { R::codEscrOpIncNaoCumulativo, Tributo::Pis, "02", "2.1", "02" },
-        { R::codEscrOpIncNaoCumulativo, Tributo::Pis, "01", "0.65", "02" },
-        { R::codEscrOpIncNaoCumulativo, Tributo::Pis, "03", "0", "03" },
-        { R::codEscrOpIncCumulativo, Tributo::Pis, "01", "0.65", "51" },
-        { R::codEscrOpIncCumulativo, Tributo::Cofins, "01", "3", "51" },
-        { R::codEscrOpIncCumulativo, Tributo::Cofins, "02", "4", "52" },
-        { R::codEscrOpIncAmbos, Tributo::Pis, "01", "1.65", "01" },
-        { R::codEscrOpIncAmbos, Tributo::Cofins, "01", "3", "51" },
-        { R::codEscrOpIncCumulativo, Tributo::Pis, "05", "0.65", "31" },
+        {R::codEscrOpIncNaoCumulativo, Tributo::Pis, "01", "1.65", "01"},
+        {R::codEscrOpIncNaoCumulativo, Tributo::Cofins, "01", "7.6", "01"},
+        {R::codEscrOpIncNaoCumulativo, Tributo::Pis, "02", "2.1", "02"},
+        {R::codEscrOpIncNaoCumulativo, Tributo::Pis, "01", "0.65", "02"},
+        {R::codEscrOpIncNaoCumulativo, Tributo::Pis, "03", "0", "03"},
+        {R::codEscrOpIncCumulativo, Tributo::Pis, "01", "0.65", "51"},
+        {R::codEscrOpIncCumulativo, Tributo::Cofins, "01", "3", "51"},
+        {R::codEscrOpIncCumulativo, Tributo::Cofins, "02", "4", "52"},
+        {R::codEscrOpIncAmbos, Tributo::Pis, "01", "1.65", "01"},
+        {R::codEscrOpIncAmbos, Tributo::Cofins, "01", "3", "51"},
+        {R::codEscrOpIncCumulativo, Tributo::Pis, "05", "0.65", "31"},
     };
     for (const Caso& k : casos)
         EXPECT_EQ(pc::ApuracaoContribuicoes::codigoContribuicao(k.regime, k.t, QString::fromLatin1(k.cst), v(k.aliquota)),
@@ -55,12 +55,12 @@ TEST(ApuracaoContribuicoes, CreditosDoMesAntesDosAnterioresESaldo)
         minimo(s);
         s.Bloco_0.Registro0110New().COD_INC_TRIB = pc::TVORaCodIncTrib::codEscrOpIncNaoCumulativo;
         pc::ApuracaoContribuicoes a(pc::TVORaCodIncTrib::codEscrOpIncNaoCumulativo);
-        a.creditoAnterior({ Tributo::Pis, QDate(2023, 1, 1), QStringLiteral("101"), v("20"), v("5"), v("15") });
-        a.somar(Tributo::Pis, QStringLiteral("01"), QStringLiteral("5102"), v("1000"), v("1000"), v("1.65"));     // 16,50 due
-        a.somar(Tributo::Pis, QStringLiteral("50"), QStringLiteral("1102"), v("600"), v("600"), v("1.65"));      // 9,90
-        a.somar(Tributo::Pis, QStringLiteral("50"), QStringLiteral("1202"), v("100"), v("100"), v("1.65"));      // 1,65
-        a.somar(Tributo::Pis, QStringLiteral("06"), QStringLiteral("5102"), v("80"), Currency(), Currency());     // zero rate
-        a.somar(Tributo::Pis, QStringLiteral("49"), QStringLiteral("5949"), v("30"), Currency(), Currency());     // no revenue
+        a.creditoAnterior({Tributo::Pis, QDate(2023, 1, 1), QStringLiteral("101"), v("20"), v("5"), v("15")});
+        a.somar(Tributo::Pis, QStringLiteral("01"), QStringLiteral("5102"), v("1000"), v("1000"), v("1.65")); // 16,50 due
+        a.somar(Tributo::Pis, QStringLiteral("50"), QStringLiteral("1102"), v("600"), v("600"), v("1.65")); // 9,90
+        a.somar(Tributo::Pis, QStringLiteral("50"), QStringLiteral("1202"), v("100"), v("100"), v("1.65")); // 1,65
+        a.somar(Tributo::Pis, QStringLiteral("06"), QStringLiteral("5102"), v("80"), Currency(), Currency()); // zero rate
+        a.somar(Tributo::Pis, QStringLiteral("49"), QStringLiteral("5949"), v("30"), Currency(), Currency()); // no revenue
         a.preencher(s.Bloco_M, QDate(2023, 3, 1));
         a.preencherControle(s.Bloco_1);
         EXPECT_EQ(a.aRecolher(Tributo::Pis), Currency());
@@ -70,7 +70,7 @@ TEST(ApuracaoContribuicoes, CreditosDoMesAntesDosAnterioresESaldo)
         EXPECT_EQ(fim[0].periodo, QDate(2023, 1, 1));
         EXPECT_EQ(fim[0].usado, v("9.95"));
         EXPECT_EQ(fim[0].saldo, v("10.05"));
-        EXPECT_EQ(a.pendencias.size(), 1) << a.pendencias.join(u'|').toStdString();   // the M410 of CST 06
+        EXPECT_EQ(a.pendencias.size(), 1) << a.pendencias.join(u'|').toStdString(); // the M410 of CST 06
     });
     const QStringList m = doBloco(g.linhas, u'M');
     EXPECT_EQ(linhaDe(m, QStringLiteral("|M100|")), QStringLiteral("|M100|101|0|700,00|1,6500|||11,55|0,00|0,00|0,00|11,55|0|11,55|0,00|"));
@@ -96,7 +96,7 @@ TEST(ApuracaoContribuicoes, RegimeCumulativoDevolucaoReduzABase)
         a.somar(Tributo::Cofins, QStringLiteral("01"), QStringLiteral("5102"), v("1000"), v("1000"), v("3"));
         a.somarDevolucao(Tributo::Pis, v("100"), v("0.65"));
         a.somarDevolucao(Tributo::Cofins, v("100"), v("3"));
-        a.somarDevolucao(Tributo::Pis, v("40"), v("1.65"));   // no revenue of that rate
+        a.somarDevolucao(Tributo::Pis, v("40"), v("1.65")); // no revenue of that rate
         a.preencher(s.Bloco_M, QDate(2023, 3, 1));
         EXPECT_EQ(a.aRecolher(Tributo::Pis), v("5.85"));
         EXPECT_EQ(a.aRecolher(Tributo::Cofins), v("27"));

@@ -16,19 +16,19 @@ TEST(ApuracaoIcms, DebitosECreditosPeloCfopESubstituicaoPorUf)
 {
     TVORaSPEDFiscal s;
     empresaDoMes(s);
-    s.Bloco_E.LimpaRegistros();   // block E from the assessment alone
+    s.Bloco_E.LimpaRegistros(); // block E from the assessment alone
     spedfiscal::ApuracaoIcms a;
     a.saldoCredorAnterior = v("5");
     a.somar(QStringLiteral("5102"), v("180"), Currency(), QString(), QStringLiteral("00"));
     a.somar(QStringLiteral("6102"), v("12"), Currency(), QStringLiteral("SC"), QStringLiteral("00"));
-    a.somar(QStringLiteral("5929"), v("18"), Currency(), QString(), QStringLiteral("00"));     // also on a fiscal printer
+    a.somar(QStringLiteral("5929"), v("18"), Currency(), QString(), QStringLiteral("00")); // also on a fiscal printer
     a.somar(QStringLiteral("1102"), v("90"), Currency(), QString(), QStringLiteral("00"));
-    a.somar(QStringLiteral("1605"), v("7"), Currency(), QString(), QStringLiteral("00"));      // a balance received: a debit
-    a.somar(QStringLiteral("5605"), v("3"), Currency(), QString(), QStringLiteral("00"));      // a balance sent: a credit
-    a.somar(QStringLiteral("5102"), v("50"), Currency(), QString(), QStringLiteral("01"));     // extemporaneous
-    a.somar(QStringLiteral("5401"), v("10"), v("20"), QString(), QStringLiteral("00"));        // substitution withheld here
+    a.somar(QStringLiteral("1605"), v("7"), Currency(), QString(), QStringLiteral("00")); // a balance received: a debit
+    a.somar(QStringLiteral("5605"), v("3"), Currency(), QString(), QStringLiteral("00")); // a balance sent: a credit
+    a.somar(QStringLiteral("5102"), v("50"), Currency(), QString(), QStringLiteral("01")); // extemporaneous
+    a.somar(QStringLiteral("5401"), v("10"), v("20"), QString(), QStringLiteral("00")); // substitution withheld here
     a.somar(QStringLiteral("6401"), v("10"), v("15"), QStringLiteral("SC"), QStringLiteral("00"));
-    a.somar(QStringLiteral("1411"), Currency(), v("4"), QString(), QStringLiteral("00"));      // a return of it
+    a.somar(QStringLiteral("1411"), Currency(), v("4"), QString(), QStringLiteral("00")); // a return of it
     a.preencher(s.Bloco_E, QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("PR"));
     // Debits 180 + 12 + 7 + 10 + 10 = 219; credits 90 + 3 = 93, plus 5 carried: 121 to pay.
     EXPECT_EQ(a.debitos(), v("219"));
@@ -36,11 +36,10 @@ TEST(ApuracaoIcms, DebitosECreditosPeloCfopESubstituicaoPorUf)
     EXPECT_EQ(a.aRecolher(), v("121"));
     // Without the due days and revenue codes the obligations miss their settings, each named once.
     EXPECT_TRUE(a.pendencias.isEmpty()) << a.pendencias.join(u'|').toStdString();
-    EXPECT_EQ(a.faltas, (QStringList { "Dia do vencimento do ICMS", "Código de receita do ICMS", "Dia do vencimento do ICMS ST",
-                                      "Código de receita do ICMS ST" }));
+    EXPECT_EQ(a.faltas, (QStringList {"Dia do vencimento do ICMS", "Código de receita do ICMS", "Dia do vencimento do ICMS ST", "Código de receita do ICMS ST"}));
     // With them: the day of the following month (31 kept within a shorter month) and the codes.
-    a.proprio = { 31, QStringLiteral("1015") };
-    a.substituicao = { 9, QStringLiteral("1031") };
+    a.proprio = {31, QStringLiteral("1015")};
+    a.substituicao = {9, QStringLiteral("1031")};
     s.Bloco_E.LimpaRegistros();
     a.preencher(s.Bloco_E, QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("PR"));
     EXPECT_TRUE(a.faltas.isEmpty()) << a.faltas.join(u'|').toStdString();

@@ -30,7 +30,7 @@ struct LeituraIbpt {
     explicit LeituraIbpt(const QStringList& dados)
     {
         t.OnErroImportacao = [this](const QString& linha, const QString& erro) { erros << erro + QStringLiteral(" <") + linha + u'>'; };
-        QStringList l { QString::fromLatin1(kCabecalhoIbpt) };
+        QStringList l {QString::fromLatin1(kCabecalhoIbpt)};
         l << dados;
         lidas = t.AbrirTabela(&l);
     }
@@ -48,10 +48,10 @@ QString linhaIbpt(const char* codigo, const char* ex, const char* tipo, const ch
 
 TEST(IBPTLeitura, LinhasBoasComCabecalhoETaxasNasDuasFormas)
 {
-    LeituraIbpt l({ linhaIbpt("10063021", "", "0", "Arroz semibranqueado", "4,20", "13.45", "18", ""),
-                    linhaIbpt("22030000", "01", "0", "Cervejas de malte", "1,5", "", " 7,5 ", "0"),
-                    QStringLiteral("\"01.01\";\"\";1;\"Análise; e \"\"desenvolvimento\"\"\";13,45;15,45;0;2,01;01/07/2026;31/12/2026;"
-                                   "A1B2C3;26.1.B;IBPT") });
+    LeituraIbpt l({linhaIbpt("10063021", "", "0", "Arroz semibranqueado", "4,20", "13.45", "18", ""),
+                   linhaIbpt("22030000", "01", "0", "Cervejas de malte", "1,5", "", " 7,5 ", "0"),
+                   QStringLiteral("\"01.01\";\"\";1;\"Análise; e \"\"desenvolvimento\"\"\";13,45;15,45;0;2,01;01/07/2026;31/12/2026;"
+                                  "A1B2C3;26.1.B;IBPT")});
     ASSERT_TRUE(l.lidas);
     EXPECT_TRUE(l.erros.isEmpty()) << l.erros.join(u'\n').toStdString();
     ASSERT_EQ(l.t.Itens.Count(), 3);
@@ -82,8 +82,8 @@ TEST(IBPTLeitura, LinhasRuinsSaoListadasELeituraSegue)
 {
     QString doze = linhaIbpt("01012100", "", "0", "Cavalos", "4,2", "4,2", "0", "0");
     doze.chop(QStringLiteral(";IBPT/empresometro.com.br").size());
-    LeituraIbpt l({ doze, linhaIbpt("01012900", "", "X", "Outros", "1", "2", "3", "4"), QStringLiteral("02;"),
-                    linhaIbpt("02011000", "", " ", "Carcaças", "1", "1", "1", "1"), linhaIbpt("02012010", "", "0", "Quartos", "5", "6", "7", "8") });
+    LeituraIbpt l({doze, linhaIbpt("01012900", "", "X", "Outros", "1", "2", "3", "4"), QStringLiteral("02;"),
+                   linhaIbpt("02011000", "", " ", "Carcaças", "1", "1", "1", "1"), linhaIbpt("02012010", "", "0", "Quartos", "5", "6", "7", "8")});
     ASSERT_EQ(l.erros.size(), 4) << l.erros.join(u'\n').toStdString();
     EXPECT_TRUE(l.erros[0].startsWith(QStringLiteral("Linha 1: Registro inválido, quantidade de colunas \"12\" diferente do esperado \"13\"!")));
     EXPECT_TRUE(l.erros[1].startsWith(QStringLiteral("Linha 3: 'X' não é um valor inteiro válido <01012900;"))) << l.erros[1].toStdString();
@@ -108,17 +108,17 @@ TEST(IBPTLeitura, ValoresQueNaoSaoAliquotasNemCodigosNemDatas)
     dataRuim2.replace(QStringLiteral("31/12/2026"), QStringLiteral("99/99/9999"));
     QString invertida = linhaIbpt("01023100", "", "0", "Bufalos", "4,2", "4,2", "0", "0");
     invertida.replace(QStringLiteral("31/12/2026"), QStringLiteral("30/06/2026"));
-    LeituraIbpt l({ linhaIbpt("10063021", "", "0", "Arroz", "4,2", "13,45", "18", "0"),
-                    linhaIbpt("10063022", "", "0", "Arroz", "nan", "0", "0", "0"),
-                    linhaIbpt("10063023", "", "0", "Arroz", "0", "inf", "0", "0"),
-                    linhaIbpt("10063024", "", "0", "Arroz", "0", "0", "1e+308", "0"),
-                    linhaIbpt("10063025", "", "0", "Arroz", "0", "0", "0", "-5"),
-                    linhaIbpt("10063026", "", "0", "Arroz", "1234567,89", "0", "0", "0"),
-                    linhaIbpt("ABCDEFGH", "", "0", "Letras", "1", "1", "1", "1"),
-                    linhaIbpt("0000000'", "", "0", "Apostrofo", "1", "1", "1", "1"),
-                    dataRuim, dataRuim2, invertida,
-                    linhaIbpt("10063029", "", "7", "Tipo", "1", "1", "1", "1"),
-                    linhaIbpt("22030000", "", "0", "Cerveja", "1", "1", "1", "1") });
+    LeituraIbpt l({linhaIbpt("10063021", "", "0", "Arroz", "4,2", "13,45", "18", "0"),
+                   linhaIbpt("10063022", "", "0", "Arroz", "nan", "0", "0", "0"),
+                   linhaIbpt("10063023", "", "0", "Arroz", "0", "inf", "0", "0"),
+                   linhaIbpt("10063024", "", "0", "Arroz", "0", "0", "1e+308", "0"),
+                   linhaIbpt("10063025", "", "0", "Arroz", "0", "0", "0", "-5"),
+                   linhaIbpt("10063026", "", "0", "Arroz", "1234567,89", "0", "0", "0"),
+                   linhaIbpt("ABCDEFGH", "", "0", "Letras", "1", "1", "1", "1"),
+                   linhaIbpt("0000000'", "", "0", "Apostrofo", "1", "1", "1", "1"),
+                   dataRuim, dataRuim2, invertida,
+                   linhaIbpt("10063029", "", "7", "Tipo", "1", "1", "1", "1"),
+                   linhaIbpt("22030000", "", "0", "Cerveja", "1", "1", "1", "1")});
     const char* const esperados[] = {
         "Linha 3: alíquota federal nacional (coluna 5) inválida: 'nan'. Informe um percentual de 0 a 100.",
         "Linha 4: alíquota federal importados (coluna 6) inválida: 'inf'.",
@@ -142,8 +142,8 @@ TEST(IBPTLeitura, ValoresQueNaoSaoAliquotasNemCodigosNemDatas)
 
 TEST(IBPTLeitura, LinhaVaziaEncerraECabecalhoSozinhoNaoDaLinhas)
 {
-    LeituraIbpt l({ linhaIbpt("10063021", "", "0", "Arroz", "4,2", "0", "0", "0"), QString(),
-                    linhaIbpt("22030000", "", "0", "Cerveja", "1", "1", "1", "1") });
+    LeituraIbpt l({linhaIbpt("10063021", "", "0", "Arroz", "4,2", "0", "0", "0"), QString(),
+                   linhaIbpt("22030000", "", "0", "Cerveja", "1", "1", "1", "1")});
     EXPECT_EQ(l.t.Itens.Count(), 1);
     EXPECT_TRUE(l.erros.isEmpty());
 
@@ -171,8 +171,8 @@ TEST(IBPTLeitura, ArquivoNoDiscoEmUtf8OuAnsiEFaltas)
         const char* nome;
         QByteArray bytes;
     } casos[] = {
-        { "utf8.csv", QByteArray("\xEF\xBB\xBF") + QByteArray(kCabecalhoIbpt) + "\r\n" + linha.toUtf8() + "\r\n" },
-        { "ansi.csv", QByteArray(kCabecalhoIbpt) + "\r\n" + linha.toLatin1() + "\r\n" },
+        {"utf8.csv", QByteArray("\xEF\xBB\xBF") + QByteArray(kCabecalhoIbpt) + "\r\n" + linha.toUtf8() + "\r\n"},
+        {"ansi.csv", QByteArray(kCabecalhoIbpt) + "\r\n" + linha.toLatin1() + "\r\n"},
     };
     for (const auto& c : casos) {
         QFile f(d.filePath(QString::fromLatin1(c.nome)));
@@ -207,8 +207,8 @@ TEST(IBPTLeitura, ArquivoNoDiscoEmUtf8OuAnsiEFaltas)
 
 TEST(IBPTLeitura, ProcurarExatoOuParcial)
 {
-    LeituraIbpt l({ linhaIbpt("01012100", "", "0", "Reprodutores", "1", "0", "0", "0"), linhaIbpt("0101", "", "0", "Cavalos", "2", "0", "0", "0"),
-                    linhaIbpt("0101", "01", "0", "Cavalos ex", "3", "0", "0", "0") });
+    LeituraIbpt l({linhaIbpt("01012100", "", "0", "Reprodutores", "1", "0", "0", "0"), linhaIbpt("0101", "", "0", "Cavalos", "2", "0", "0", "0"),
+                   linhaIbpt("0101", "01", "0", "Cavalos ex", "3", "0", "0", "0")});
     EXPECT_EQ(l.t.Procurar(QStringLiteral(" 0101 "), QString(), TVORaIBPTaxTabela::tabNCM)->Descricao, QStringLiteral("Cavalos"));
     EXPECT_EQ(l.t.Procurar(QStringLiteral("0101"), QStringLiteral("01"), TVORaIBPTaxTabela::tabNCM)->Descricao, QStringLiteral("Cavalos ex"));
     EXPECT_EQ(l.t.Procurar(QStringLiteral("0101"), QString(), TVORaIBPTaxTabela::tabNCM, true)->Descricao, QStringLiteral("Reprodutores"));
@@ -225,8 +225,8 @@ TEST(IBPTLeitura, ProcurarExatoOuParcial)
 
 TEST(IBPTExportacao, CincoFormatos)
 {
-    LeituraIbpt l({ linhaIbpt("10063021", "", "0", "Arroz & <feijão>", "4,2", "13,456", "18", "0"),
-                    linhaIbpt("22030000", "01", "0", "Cerveja \"pilsen\" d'água", "1,5", "0", "0", "0") });
+    LeituraIbpt l({linhaIbpt("10063021", "", "0", "Arroz & <feijão>", "4,2", "13,456", "18", "0"),
+                   linhaIbpt("22030000", "01", "0", "Cerveja \"pilsen\" d'água", "1,5", "0", "0", "0")});
     QTemporaryDir d;
     const auto ler = [&d](const char* n) {
         QFile f(d.filePath(QString::fromLatin1(n)));
@@ -250,7 +250,7 @@ TEST(IBPTExportacao, CincoFormatos)
     const QString xml = d.filePath(QStringLiteral("sub/pasta/t.xml"));
     l.t.Exportar(xml, TVORaIBPTaxExporta::exXML);
     QProcess p;
-    p.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), xml });
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(ler("sub/pasta/t.xml").contains(QStringLiteral("<descricao>Cerveja &quot;pilsen&quot; d&#39;água</descricao>")));
@@ -280,7 +280,7 @@ TEST(IBPTServico, RespostasHostisRecusadasNoLimite)
         return QString();
     };
     const QString recusa = QStringLiteral("A resposta de 127.0.0.1 (IBPT) passa de %1 MB").arg(kLimiteRespostaRede / (1024 * 1024));
-    for (const auto modo : { ServidorHostil::Modo::Bomba, ServidorHostil::Modo::SemFim }) {
+    for (const auto modo : {ServidorHostil::Modo::Bomba, ServidorHostil::Modo::SemFim}) {
         const QString msg = falha(modo);
         EXPECT_TRUE(msg.startsWith(recusa)) << msg.toStdString();
     }
@@ -290,7 +290,7 @@ TEST(IBPTServico, RespostasHostisRecusadasNoLimite)
     servidor.corpoHonesto = "{\"Codigo\":\"10063021\",\"Descricao\":\"Arroz\"}";
     TVORaHTTP http;
     http.HTTPGet(url);
-    EXPECT_EQ(http.RespHTTP, QStringList { QString::fromUtf8(servidor.corpoHonesto) });
+    EXPECT_EQ(http.RespHTTP, QStringList {QString::fromUtf8(servidor.corpoHonesto)});
 }
 
 namespace {
@@ -303,7 +303,7 @@ public:
     void HTTPGet(const QString& AURL) override
     {
         endereco = AURL;
-        RespHTTP = QStringList { resposta };
+        RespHTTP = QStringList {resposta};
     }
 };
 

@@ -38,57 +38,48 @@ TEST(SintegraRegistros, LinhasDouradas)
     const QString r10 = GeraReg10(QStringLiteral("06.157.250/0001-16"), QStringLiteral(" ISENTO "), QStringLiteral("PADARIA PÃO QUENTE"),
                                   QStringLiteral("SP"), QStringLiteral("São Paulo"), QStringLiteral("(11) 3333-4444"), QStringLiteral("3"),
                                   QStringLiteral("3"), QStringLiteral("1"), QDate(2024, 3, 1), QDate(2024, 3, 31));
-    EXPECT_EQ(r10, QStringLiteral("10") + "06157250000116" + "ISENTO        " + "PADARIA PÃO QUENTE" + brancosSintegra(17) + "São Paulo"
-                  + brancosSintegra(21) + "SP" + "1133334444" + "20240301" + "20240331" + "331");
+    EXPECT_EQ(r10, QStringLiteral("10") + "06157250000116" + "ISENTO        " + "PADARIA PÃO QUENTE" + brancosSintegra(17) + "São Paulo" + brancosSintegra(21) + "SP" + "1133334444" + "20240301" + "20240331" + "331");
 
     const QString r11 = GeraReg11(QStringLiteral("Rua das Flores"), QString(), QString(), QStringLiteral("Centro"),
                                   QStringLiteral("01.001-000"), QStringLiteral("Ana"), QStringLiteral("(11) 3333-4444"));
-    EXPECT_EQ(r11, QStringLiteral("11") + "Rua das Flores" + brancosSintegra(20) + "00000" + brancosSintegra(22) + "Centro"
-                  + brancosSintegra(9) + "01001000" + "Ana" + brancosSintegra(25) + "001133334444");
+    EXPECT_EQ(r11, QStringLiteral("11") + "Rua das Flores" + brancosSintegra(20) + "00000" + brancosSintegra(22) + "Centro" + brancosSintegra(9) + "01001000" + "Ana" + brancosSintegra(25) + "001133334444");
 
     // 1234.5 in hundredths; the number keeps its last six digits; "ISENTO" and eight spaces.
     const QString r50 = GerarReg50(QStringLiteral("12.345.678/0001-95"), QStringLiteral("ISENTO"), QStringLiteral("05/03/2024"),
                                    QStringLiteral("SP"), QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("1234567"),
                                    QStringLiteral("1.102"), QStringLiteral("T"), 1234.5, 1000, 180, 0, 0, 18, QStringLiteral("N"));
-    EXPECT_EQ(r50, QStringLiteral("50") + "12345678000195" + "ISENTO        " + "20240305" + "SP" + "55" + "1  " + "234567" + "1102" + "T"
-                  + "0000000123450" + "0000000100000" + "0000000018000" + "0000000000000" + "0000000000000" + "1800" + "N");
+    EXPECT_EQ(r50, QStringLiteral("50") + "12345678000195" + "ISENTO        " + "20240305" + "SP" + "55" + "1  " + "234567" + "1102" + "T" + "0000000123450" + "0000000100000" + "0000000018000" + "0000000000000" + "0000000000000" + "1800" + "N");
 
     const QString r53 = GerarReg53(QStringLiteral("12345678000195"), QString(), QStringLiteral("05/03/2024"), QStringLiteral("MG"),
                                    QStringLiteral("55"), QStringLiteral(" 920 "), QStringLiteral("12"), QStringLiteral("1403"),
                                    QStringLiteral("T"), 200, 36, 0, QStringLiteral("N"), QString());
-    EXPECT_EQ(r53, QStringLiteral("53") + "12345678000195" + brancosSintegra(14) + "20240305" + "MG" + "55" + "920" + "000012" + "1403"
-                  + "T" + "0000000020000" + "0000000003600" + "0000000000000" + "N" + " " + brancosSintegra(29));
+    EXPECT_EQ(r53, QStringLiteral("53") + "12345678000195" + brancosSintegra(14) + "20240305" + "MG" + "55" + "920" + "000012" + "1403" + "T" + "0000000020000" + "0000000003600" + "0000000000000" + "N" + " " + brancosSintegra(29));
 
     // CSOSN 102 stands in the CST field; 7 % is 0700.
     const QString r54 = GerarReg54(QStringLiteral("12345678000195"), QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("12"),
                                    QStringLiteral("5102"), QStringLiteral("00"), QStringLiteral("102"), QStringLiteral("1"),
                                    QStringLiteral("789"), 2.5, 10, 0, 10, 0, 0, 7);
-    EXPECT_EQ(r54, QStringLiteral("54") + "12345678000195" + "55" + "1  " + "000012" + "5102" + "102" + "001" + "789" + brancosSintegra(11)
-                  + "00000002500" + "000000001000" + "000000000000" + "000000001000" + "000000000000" + "000000000000" + "0700");
+    EXPECT_EQ(r54, QStringLiteral("54") + "12345678000195" + "55" + "1  " + "000012" + "5102" + "102" + "001" + "789" + brancosSintegra(11) + "00000002500" + "000000001000" + "000000000000" + "000000001000" + "000000000000" + "000000000000" + "0700");
 
     const QString r61 = GerarReg61(QDate(2024, 3, 5), QStringLiteral("65"), QStringLiteral("D"), QStringLiteral("1"),
                                    QStringLiteral("1234567"), QStringLiteral("1234570"), 99.9, 99.9, 17.98, 0, 0, 18);
-    EXPECT_EQ(r61, QStringLiteral("61") + brancosSintegra(28) + "20240305" + "65" + "D  " + "1 " + "234567" + "234570" + "0000000009990"
-                  + "0000000009990" + "000000001798" + "0000000000000" + "0000000000000" + "1800" + " ");
+    EXPECT_EQ(r61, QStringLiteral("61") + brancosSintegra(28) + "20240305" + "65" + "D  " + "1 " + "234567" + "234570" + "0000000009990" + "0000000009990" + "000000001798" + "0000000000000" + "0000000000000" + "1800" + " ");
 
     const QString r61r = GerarReg61R(QStringLiteral("032024"), QStringLiteral("42"), 1.5, 15, 15, 18);
-    EXPECT_EQ(r61r, QStringLiteral("61R") + "032024" + "42" + brancosSintegra(12) + "0000000001500" + "0000000000001500"
-                   + "0000000000001500" + "1800" + brancosSintegra(54));
+    EXPECT_EQ(r61r, QStringLiteral("61R") + "032024" + "42" + brancosSintegra(12) + "0000000001500" + "0000000000001500" + "0000000000001500" + "1800" + brancosSintegra(54));
 
     // The owner's CNPJ "0" is fourteen zeros; the value is the unit cost.
     const QString r74 = GerarReg74(QDate(2023, 12, 31), 42, 2, 5.5, QStringLiteral("1"), QStringLiteral("0"), QString(), QStringLiteral("SP"));
-    EXPECT_EQ(r74, QStringLiteral("74") + "20231231" + "42" + brancosSintegra(12) + "0000000002000" + "0000000000550" + "1"
-                  + "00000000000000" + brancosSintegra(14) + "SP" + brancosSintegra(45));
+    EXPECT_EQ(r74, QStringLiteral("74") + "20231231" + "42" + brancosSintegra(12) + "0000000002000" + "0000000000550" + "1" + "00000000000000" + brancosSintegra(14) + "SP" + brancosSintegra(45));
 
     const QString r75 = GerarReg75(QDate(2024, 3, 1), QDate(2024, 3, 31), QStringLiteral("42"), QStringLiteral("10063021"),
                                    QStringLiteral("  ARROZ TIPO 1 5KG "), QStringLiteral("UN"), 0, 0, 0, 0);
-    EXPECT_EQ(r75, QStringLiteral("75") + "20240301" + "20240331" + "42" + brancosSintegra(12) + "10063021" + "ARROZ TIPO 1 5KG"
-                  + brancosSintegra(37) + "UN    " + "00000" + "0000" + "00000" + "0000000000000");
+    EXPECT_EQ(r75, QStringLiteral("75") + "20240301" + "20240331" + "42" + brancosSintegra(12) + "10063021" + "ARROZ TIPO 1 5KG" + brancosSintegra(37) + "UN    " + "00000" + "0000" + "00000" + "0000000000000");
 
-    for (const QString& l : { r10, r11, r50, r53, r54, r61, r61r, r74, r75 })
+    for (const QString& l : {r10, r11, r50, r53, r54, r61, r61r, r74, r75})
         EXPECT_EQ(l.size(), 126) << l.toStdString();
-    EXPECT_TRUE(conferirLinhasSintegra({ r10, r11, r50, r53, r54, r61, r61r, r74, r75 }).isEmpty())
-        << conferirLinhasSintegra({ r10, r11, r50, r53, r54, r61, r61r, r74, r75 }).join(u'\n').toStdString();
+    EXPECT_TRUE(conferirLinhasSintegra({r10, r11, r50, r53, r54, r61, r61r, r74, r75}).isEmpty())
+        << conferirLinhasSintegra({r10, r11, r50, r53, r54, r61, r61r, r74, r75}).join(u'\n').toStdString();
 }
 
 TEST(SintegraRegistros, Registro54ItemCstECodigo)
@@ -101,11 +92,11 @@ TEST(SintegraRegistros, Registro54ItemCstECodigo)
     struct Caso {
         const char *cst, *csosn, *item, *campoCst, *campoItem, *produto;
     } casos[] = {
-        { "060", "102", "3", "102", "003", "PROD14        " },
-        { "060", "10", "3", "060", "003", "PROD14        " }, // a two-character CSOSN falls back to the CST
-        { "060", "", "990", "060", "990", "PROD14        " },
-        { "060", "", "991", "060", "991", "              " }, // totals lines carry no product
-        { "00", "", " 7 ", "00 ", "007", "PROD14        " },
+        {"060", "102", "3", "102", "003", "PROD14        "},
+        {"060", "10", "3", "060", "003", "PROD14        "}, // a two-character CSOSN falls back to the CST
+        {"060", "", "990", "060", "990", "PROD14        "},
+        {"060", "", "991", "060", "991", "              "}, // totals lines carry no product
+        {"00", "", " 7 ", "00 ", "007", "PROD14        "},
     };
     for (const Caso& c : casos) {
         const QString l = r54(c.cst, c.csosn, c.item);
@@ -122,7 +113,7 @@ TEST(SintegraRegistros, Registro90UmaOuDuasLinhas)
     // Nothing but the header and the address: one line, total 3, "1" at the end.
     const QString so = GerarReg90(QStringLiteral("06.157.250/0001-16"), QStringLiteral("ISENTO"), 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(so, cabeca + "99" + "00000003" + brancosSintegra(85) + "1");
-    EXPECT_EQ(linhasReg90(so), QStringList { so });
+    EXPECT_EQ(linhasReg90(so), QStringList {so});
 
     const QString duas = GerarReg90(QStringLiteral("06.157.250/0001-16"), QStringLiteral("ISENTO"), 4, 0, 0, 10, 2, 5, 0, 7);
     const QStringList l = linhasReg90(duas);
@@ -152,28 +143,28 @@ TEST(SintegraRegistros, RecusasNomeiamRegistroECampo)
         std::function<void()> f;
         const char* trecho;
     } casos[] = {
-        { [&] { r50("12345678000195", "05/03/2024", -10); }, "registro 50, campo \"Valor Total\": valor negativo (-10.00)" },
-        { [&] { r50("123456780001951", "05/03/2024", 1); }, "registro 50, campo \"CNPJ\"" },
-        { [&] { r50("12345678000195", "05/03/2024", 1e11); }, "registro 50, campo \"Valor Total\": o valor 100000000000.00 não cabe em 13" },
-        { [&] { r50("12345678000195", "31/02/2024", 1); }, "registro 50, campo \"Data\": \"31/02/2024\" não é uma data válida" },
-        { [] { GerarReg53(QStringLiteral("1"), {}, QString(), QStringLiteral("SP"), QStringLiteral("55"), {}, QStringLiteral("1"),
-                          QStringLiteral("1"), QStringLiteral("T"), 0, 0, 0, {}, {}); },
-          "registro 53, campo \"Data\"" },
-        { [] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {}, QString(),
-                          QStringLiteral("1"), 1, 1, 0, 0, 0, 0, 0); },
-          "registro 54, campo \"Número do Item\": \"\" não é um número inteiro" },
-        { [] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {},
-                          QStringLiteral("1000"), QStringLiteral("1"), 1, 1, 0, 0, 0, 0, 0); },
-          "registro 54, campo \"Número do Item\": \"1000\" não cabe em 3" },
-        { [] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {},
-                          QStringLiteral("1"), QStringLiteral("1"), -1, 1, 0, 0, 0, 0, 0); },
-          "registro 54, campo \"Quantidade\": valor negativo" },
-        { [] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {},
-                          QStringLiteral("1"), QStringLiteral("1"), 1e8, 1, 0, 0, 0, 0, 0); },
-          "registro 54, campo \"Quantidade\": o valor 100000000.000 não cabe em 11" },
-        { [] { GerarReg74(QDate(2023, 12, 31), 1, 1, 1, QStringLiteral("12"), QStringLiteral("0"), {}, QStringLiteral("SP")); },
-          "registro 74, campo \"Código de Posse\"" },
-        { [] { GeraReg11({}, QStringLiteral("123456"), {}, {}, {}, {}, {}); }, "registro 11, campo \"Número\"" },
+        {[&] { r50("12345678000195", "05/03/2024", -10); }, "registro 50, campo \"Valor Total\": valor negativo (-10.00)"},
+        {[&] { r50("123456780001951", "05/03/2024", 1); }, "registro 50, campo \"CNPJ\""},
+        {[&] { r50("12345678000195", "05/03/2024", 1e11); }, "registro 50, campo \"Valor Total\": o valor 100000000000.00 não cabe em 13"},
+        {[&] { r50("12345678000195", "31/02/2024", 1); }, "registro 50, campo \"Data\": \"31/02/2024\" não é uma data válida"},
+        {[] { GerarReg53(QStringLiteral("1"), {}, QString(), QStringLiteral("SP"), QStringLiteral("55"), {}, QStringLiteral("1"),
+                         QStringLiteral("1"), QStringLiteral("T"), 0, 0, 0, {}, {}); },
+         "registro 53, campo \"Data\""},
+        {[] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {}, QString(),
+                         QStringLiteral("1"), 1, 1, 0, 0, 0, 0, 0); },
+         "registro 54, campo \"Número do Item\": \"\" não é um número inteiro"},
+        {[] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {},
+                         QStringLiteral("1000"), QStringLiteral("1"), 1, 1, 0, 0, 0, 0, 0); },
+         "registro 54, campo \"Número do Item\": \"1000\" não cabe em 3"},
+        {[] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {},
+                         QStringLiteral("1"), QStringLiteral("1"), -1, 1, 0, 0, 0, 0, 0); },
+         "registro 54, campo \"Quantidade\": valor negativo"},
+        {[] { GerarReg54(QStringLiteral("1"), QStringLiteral("55"), {}, QStringLiteral("1"), QStringLiteral("5102"), {}, {},
+                         QStringLiteral("1"), QStringLiteral("1"), 1e8, 1, 0, 0, 0, 0, 0); },
+         "registro 54, campo \"Quantidade\": o valor 100000000.000 não cabe em 11"},
+        {[] { GerarReg74(QDate(2023, 12, 31), 1, 1, 1, QStringLiteral("12"), QStringLiteral("0"), {}, QStringLiteral("SP")); },
+         "registro 74, campo \"Código de Posse\""},
+        {[] { GeraReg11({}, QStringLiteral("123456"), {}, {}, {}, {}, {}); }, "registro 11, campo \"Número\""},
     };
     for (const Caso& c : casos) {
         const QString m = recusaSintegra(c.f);
@@ -190,7 +181,7 @@ TEST(SintegraRegistros, ConferenciaApontaLarguraTipoECampos)
     letras.replace(99, 5, QStringLiteral("00A00")); // IPI rate
     QString data = boa;
     data.replace(2, 8, QStringLiteral("20241301"));
-    const QStringList falhas = conferirLinhasSintegra({ boa, boa + u' ', QStringLiteral("99") + boa.mid(2), letras, data });
+    const QStringList falhas = conferirLinhasSintegra({boa, boa + u' ', QStringLiteral("99") + boa.mid(2), letras, data});
     ASSERT_EQ(falhas.size(), 4) << falhas.join(u'\n').toStdString();
     EXPECT_EQ(falhas[0], QStringLiteral("Linha 2: largura 127 em vez de 126."));
     EXPECT_EQ(falhas[1], QStringLiteral("Linha 3: tipo de registro desconhecido \"99\"."));
@@ -226,9 +217,9 @@ TEST(SintegraRegistros, Registro54AleatorioIgualAoCampoACampo)
             t += QChar(u'0' + std::uniform_int_distribution<int>(0, 9)(gerador));
         return t;
     };
-    const double bordas[] = { 0.0, -0.0, -0.001, -0.004, -0.005, -0.01, -1, 0.005, 0.0005, 0.0049, 1e10 - 0.01, 1e10, 99999999.995,
-                              999999999.999, 9999999999.99, 1e15, 1e300, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), 25.5, 18, 0.1 + 0.2 };
+    const double bordas[] = {0.0, -0.0, -0.001, -0.004, -0.005, -0.01, -1, 0.005, 0.0005, 0.0049, 1e10 - 0.01, 1e10, 99999999.995,
+                             999999999.999, 9999999999.99, 1e15, 1e300, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 25.5, 18, 0.1 + 0.2};
     const auto valor = [&]() -> double {
         switch (std::uniform_int_distribution<int>(0, 3)(gerador)) {
         case 0:
@@ -319,7 +310,7 @@ TEST(SintegraRegistros, ArquivoEmBytesGuardaOTextoDasLinhas)
     ArquivoSintegra arquivo;
     arquivo.acrescentar(r75);
     arquivo.acrescentarReg90(r90);
-    const QStringList esperadas = QStringList { r75 } + linhasReg90(r90);
+    const QStringList esperadas = QStringList {r75} + linhasReg90(r90);
     ASSERT_EQ(esperadas.size(), 3);
     EXPECT_EQ(arquivo.quantidade(), 3);
     EXPECT_EQ(arquivo.linhas(), esperadas);

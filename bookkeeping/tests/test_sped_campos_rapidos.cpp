@@ -146,12 +146,16 @@ TEST(SpedCamposRapidos, ContagemPorCodigoComoUmMapa)
             const QString& r = codigos.at(static_cast<qsizetype>(sorteio(static_cast<quint32>(codigos.size()))));
             const int n = static_cast<int>(sorteio(5)) - 1;
             const QByteArray ascii = r.toLatin1();
-            if (sorteio(2) == 0 && QString::fromLatin1(ascii) == r) c.somar(ascii.constData(), n);
-            else c.somar(r, n);
+            if (sorteio(2) == 0 && QString::fromLatin1(ascii) == r)
+                c.somar(ascii.constData(), n);
+            else
+                c.somar(r, n);
             esperado[r] += n;
         }
-        for (const QString& r : codigos) ASSERT_EQ(c.valor(r), esperado.value(r)) << rodada << " " << r.toStdString();
+        for (const QString& r : codigos)
+            ASSERT_EQ(c.valor(r), esperado.value(r)) << rodada << " " << r.toStdString();
         c.clear();
-        for (const QString& r : codigos) ASSERT_EQ(c.valor(r), 0);
+        for (const QString& r : codigos)
+            ASSERT_EQ(c.valor(r), 0);
     }
 }

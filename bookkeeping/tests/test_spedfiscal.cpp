@@ -132,7 +132,11 @@ TEST(TxtFormatador, LinhaEscreveComoOFormatador)
             t.CurMascara = padrao;
             t.SeparadorDecimal = a.separador;
             const QString contexto = QStringLiteral("delim '%1' trim %2 subst %3 sep %4 padrão '%5'")
-                                         .arg(a.delimitador).arg(a.trim).arg(a.substituir).arg(a.separador).arg(padrao);
+                                         .arg(a.delimitador)
+                                         .arg(a.trim)
+                                         .arg(a.substituir)
+                                         .arg(a.separador)
+                                         .arg(padrao);
             for (const QString& m : mascaras)
                 for (double v : valores)
                     for (bool nulo : {false, true}) {
@@ -145,11 +149,13 @@ TEST(TxtFormatador, LinhaEscreveComoOFormatador)
                         if (nulo && v != 0 && std::llrint(v * 10000.0) == 0 && ateQuatro)
                             EXPECT_EQ(sped::Linha(t, "R").M(v, nulo, m).texto(), t.LFill(QStringLiteral("R")) + t.Delimitador);
                         else
-                        EXPECT_EQ(sped::Linha(t, QStringLiteral("R")).M(v, nulo, m).texto(),
-                                  t.LFill(QStringLiteral("R")) + t.LFill(v, 0, 2, nulo, u'0', m)) << qPrintable(c);
+                            EXPECT_EQ(sped::Linha(t, QStringLiteral("R")).M(v, nulo, m).texto(),
+                                      t.LFill(QStringLiteral("R")) + t.LFill(v, 0, 2, nulo, u'0', m))
+                                << qPrintable(c);
                         const Currency cv = Currency::fromRaw(std::llrint(v * 10000.0));
                         EXPECT_EQ(sped::Linha(t, "R").M(cv, nulo, m).texto(),
-                                  t.LFill(QStringLiteral("R")) + t.LFill(cv, 0, 2, nulo, u'0', m)) << qPrintable(c);
+                                  t.LFill(QStringLiteral("R")) + t.LFill(cv, 0, 2, nulo, u'0', m))
+                            << qPrintable(c);
                     }
             for (const QString& x : textos) {
                 EXPECT_EQ(sped::Linha(t, "R").T(x).texto(), t.LFill(QStringLiteral("R")) + t.LFill(x)) << qPrintable(contexto);
@@ -214,7 +220,7 @@ TEST(TxtFormatador, DecimaisDoConstrutorComoOFormatador)
         double v = 0;
         switch ((a >> 3) % 6) {
         case 0: v = static_cast<double>(static_cast<qint64>(sorteio() % 2000001) - 1000000) / escalas[(a >> 8) % 10]; break;
-        case 1: v = (static_cast<double>(sorteio() % 200001) - 100000 + 0.5) / escalas[casas]; break;   // a half at the last place
+        case 1: v = (static_cast<double>(sorteio() % 200001) - 100000 + 0.5) / escalas[casas]; break; // a half at the last place
         case 2: v = static_cast<double>(sorteio() % 1000) * 0.1 + static_cast<double>(sorteio() % 1000) * 0.01; break;
         case 3: v = (static_cast<double>(sorteio() >> 11) / 9007199254740992.0 - 0.5) * escalas[(a >> 8) % 10]; break;
         case 4: v = static_cast<double>(static_cast<qint64>(sorteio() % 2000000000001ull) - 1000000000000) / escalas[(a >> 8) % 7]; break;
@@ -240,14 +246,15 @@ TEST(TxtFormatador, LinhaDoConstrutorSaiComoAdd)
         return (semente >> 8) % n;
     };
     for (int rodada = 0; rodada < 200; ++rodada) {
-        const int lote = static_cast<int>(sorteio(5));   // 0: written only at the end
+        const int lote = static_cast<int>(sorteio(5)); // 0: written only at the end
         const bool aparar = sorteio(2) == 1;
         const QString delim = sorteio(3) == 0 ? QStringLiteral("~|") : QStringLiteral("|");
         QStringList linhas;
         QList<bool> porCaracteres;
         for (quint32 n = sorteio(12); n > 0; --n) {
             QString l;
-            for (quint32 k = sorteio(4); k > 0; --k) l += pecas.at(static_cast<qsizetype>(sorteio(static_cast<quint32>(pecas.size()))));
+            for (quint32 k = sorteio(4); k > 0; --k)
+                l += pecas.at(static_cast<qsizetype>(sorteio(static_cast<quint32>(pecas.size()))));
             linhas << l;
             porCaracteres << (sorteio(4) != 0);
         }
@@ -259,8 +266,10 @@ TEST(TxtFormatador, LinhaDoConstrutorSaiComoAdd)
             t.SetLinhasBuffer(lote);
             t.NomeArquivo = dir.filePath(QStringLiteral("r%1-%2.txt").arg(rodada).arg(modo));
             for (qsizetype i = 0; i < linhas.size(); ++i) {
-                if (modo == 1 && porCaracteres.at(i)) t.AddLinha(linhas.at(i));
-                else t.Add(linhas.at(i));
+                if (modo == 1 && porCaracteres.at(i))
+                    t.AddLinha(linhas.at(i));
+                else
+                    t.Add(linhas.at(i));
             }
             t.WriteBuffer();
             QFile f(t.NomeArquivo);
@@ -323,11 +332,16 @@ TEST(SpedFiscal, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
                           "C170", "C190", "C990", "D001", "D990", "E001", "E100", "E110", "E990", "G001", "G990", "H001",
                           "H990", "K001", "K990", "1001", "1010", "1990", "9001"})
         esperado << QStringLiteral("|9900|%1|1|").arg(QString::fromLatin1(r));
-    esperado << "|9900|9900|34|" << "|9900|9990|1|" << "|9900|9999|1|" << "|9990|37|" << "|9999|67|";
+    esperado << "|9900|9900|34|"
+             << "|9900|9990|1|"
+             << "|9900|9999|1|"
+             << "|9990|37|"
+             << "|9999|67|";
 
     const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
     ASSERT_EQ(linhas.size(), esperado.size());
-    for (qsizetype k = 0; k < linhas.size(); ++k) EXPECT_EQ(linhas[k], esperado[k]) << "linha " << k + 1;
+    for (qsizetype k = 0; k < linhas.size(); ++k)
+        EXPECT_EQ(linhas[k], esperado[k]) << "linha " << k + 1;
     conferirContagens(linhas);
 
     // A second run without filling anything: a new file, 0000 with empty dates unless set again.
@@ -342,7 +356,7 @@ TEST(SpedFiscal, ChecagensIniciaisEErros)
 {
     QTemporaryDir dir;
     TVORaSPEDFiscal s;
-    EXPECT_THROW(s.SaveFileTXT(), EVORaSPEDFiscalException);   // no dates
+    EXPECT_THROW(s.SaveFileTXT(), EVORaSPEDFiscalException); // no dates
     QStringList erros;
     s.OnError = [&](const QString& m) { erros << m; };
     s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
@@ -410,13 +424,13 @@ TEST(SpedFiscal, RegrasDosBlocos)
     conferirContagens(linhas);
     EXPECT_FALSE(linhas.join(u'\n').contains(u"|B001|"));
     const QString l0200 = *std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith(u"|0200|"); });
-    EXPECT_EQ(l0200.count(u'|'), 13);   // 12 fields after the code, no CEST
+    EXPECT_EQ(l0200.count(u'|'), 13); // 12 fields after the code, no CEST
     const QString lCanc = *std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith(u"|C100|0|0||55|02|"); });
-    EXPECT_TRUE(lCanc.contains(u"|9|||||"));   // dates and payment indicator empty
+    EXPECT_TRUE(lCanc.contains(u"|9|||||")); // dates and payment indicator empty
     EXPECT_FALSE(linhas.join(u'\n').contains(u"PULAR"));
     EXPECT_TRUE(erros.join(u'\n').contains(u"(C-C100) Nota: 9\r\n         Série: \r\n         Emitida no dia: 02/12/2016"));
     const QString lC170 = *std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.startsWith(u"|C170|"); });
-    EXPECT_EQ(lC170.count(u'|') - 1, 37);   // layout 012: no VL_ABAT_NT
+    EXPECT_EQ(lC170.count(u'|') - 1, 37); // layout 012: no VL_ABAT_NT
     EXPECT_TRUE(linhas.contains(u"|H005|31122016|10,00|01|"));
     EXPECT_TRUE(linhas.contains(u"|H010|001||2,500|0,000000|1234,50|0||||0,00|"));
     EXPECT_TRUE(linhas.contains(u"|H020|000|0,00|0,00|"));
@@ -430,7 +444,7 @@ TEST(SpedFiscal, EventosDeEscritaEBuscas)
     empresaDoMes(s);
     s.Bloco_0.OnBeforeWriteRegistro0200 = [](QString& l) { l = QStringLiteral("|EXTRA"); };
     s.Bloco_0.OnWriteRegistro0200 = [](QString& l) { l.replace(QStringLiteral("CAFE"), QStringLiteral("CAFÉ")); };
-    s.Bloco_C.OnWriteRegistroC170 = [](QString& l) { l.clear(); };   // emptied: not written, still counted
+    s.Bloco_C.OnWriteRegistroC170 = [](QString& l) { l.clear(); }; // emptied: not written, still counted
     EXPECT_TRUE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0150, QStringLiteral("76676436000167")));
     EXPECT_TRUE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0150, QStringLiteral("F1")));
     EXPECT_FALSE(LocalizaRegistro(s.Bloco_0.Registro0001.Registro0200, QStringLiteral("002")));
@@ -441,7 +455,7 @@ TEST(SpedFiscal, EventosDeEscritaEBuscas)
     QFile f(dir.filePath(QStringLiteral("efd.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray b = f.readAll();
-    EXPECT_TRUE(b.contains("|EXTRA|\r\n|0200|001|CAF\xC9|"));   // the single-byte code page
+    EXPECT_TRUE(b.contains("|EXTRA|\r\n|0200|001|CAF\xC9|")); // the single-byte code page
     EXPECT_FALSE(b.contains("\n|C170|"));
     EXPECT_TRUE(b.contains("|9900|C170|1|"));
 }

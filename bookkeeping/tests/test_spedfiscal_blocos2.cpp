@@ -47,8 +47,7 @@ struct Mes {
     QString caminho() const { return dir.filePath(QStringLiteral("efd.txt")); }
     QStringList gravar()
     {
-        const bool do017 = s.Bloco_0.Registro0000.COD_VER == V::vlVersao116 && s.DT_INI().year() == 2026 &&
-                           s.Bloco_0.Registro0000.UF == u"PR";
+        const bool do017 = s.Bloco_0.Registro0000.COD_VER == V::vlVersao116 && s.DT_INI().year() == 2026 && s.Bloco_0.Registro0000.UF == u"PR";
         s.SaveFileTXT();
         const QStringList linhas = linhasDoArquivo(caminho());
         conferirContagens(linhas, do017 ? &leiaute017() : nullptr);
@@ -96,7 +95,7 @@ void preencherBlocoC(TBloco_C& c)
     c113.NUM_DOC = QStringLiteral("99");
     c113.DT_DOC = QDate(2026, 10, 30);
     c113.CHV_DOCe = QStringLiteral("CHAVE");
-    c.RegistroC130New();   // under an incoming invoice: reported, still written
+    c.RegistroC130New(); // under an incoming invoice: reported, still written
     TRegistroC176& c176 = c.RegistroC176New();
     c176.COD_MOD_ULT_E = QStringLiteral("55");
     c176.NUM_DOC_ULT_E = QStringLiteral("10");
@@ -179,8 +178,8 @@ void preencherBlocoC(TBloco_C& c)
     luz.TP_LIGACAO = TVORaTpLigacao::tlTrifasico;
     luz.COD_GRUPO_TENSAO = TVORaGrupoTensao::gtB3;
     luz.FIN_DOCe = TVORaFinalidadeEmissaoDocumentoEletronico::fedcNormal;
-    luz.IND_DEST = TVORaIndicadorDestinatarioAcessante::iedaNaoContribuinte;   // incoming: empty
-    luz.OUTRAS_DED = 0.0;                                                       // ENER_INJET left unassigned
+    luz.IND_DEST = TVORaIndicadorDestinatarioAcessante::iedaNaoContribuinte; // incoming: empty
+    luz.OUTRAS_DED = 0.0; // ENER_INJET left unassigned
     TRegistroC590& c590 = c.RegistroC590New();
     c590.CST_ICMS = QStringLiteral("000");
     c590.CFOP = QStringLiteral("1253");
@@ -195,7 +194,7 @@ void preencherBlocoC(TBloco_C& c)
     sat.COD_SIT = TVORaCodSit::sdCancelado;
     sat.NUM_CFE = QStringLiteral("123");
     sat.DT_DOC = QDate(2026, 11, 12);
-    sat.VL_PIS = 0.0;   // a cancelled coupon writes it empty all the same
+    sat.VL_PIS = 0.0; // a cancelled coupon writes it empty all the same
     sat.NR_SAT = QStringLiteral("900001234");
     sat.CHV_CFE = QStringLiteral("CFE");
     for (const char* n : {"1", "2"}) {
@@ -392,7 +391,8 @@ TEST(SpedFiscalBlocoC, MesPreenchidoIgualAoBlocoMontadoAMao)
     };
     const QStringList bloco = doBloco(linhas, u'C');
     ASSERT_EQ(bloco.size(), esperado.size()) << bloco.join(u'\n').toStdString();
-    for (qsizetype k = 0; k < bloco.size(); ++k) EXPECT_EQ(bloco[k], esperado[k]) << "linha C " << k + 1;
+    for (qsizetype k = 0; k < bloco.size(); ++k)
+        EXPECT_EQ(bloco[k], esperado[k]) << "linha C " << k + 1;
 
     // The checks of the month: the C130 direction once, the C425 profile once; nothing else.
     EXPECT_EQ(m.erros,
@@ -431,7 +431,8 @@ TEST(SpedFiscalBlocoD, MesPreenchidoIgualAoBlocoMontadoAMao)
     };
     const QStringList bloco = doBloco(linhas, u'D');
     ASSERT_EQ(bloco.size(), esperado.size()) << bloco.join(u'\n').toStdString();
-    for (qsizetype k = 0; k < bloco.size(); ++k) EXPECT_EQ(bloco[k], esperado[k]) << "linha D " << k + 1;
+    for (qsizetype k = 0; k < bloco.size(); ++k)
+        EXPECT_EQ(bloco[k], esperado[k]) << "linha D " << k + 1;
     EXPECT_TRUE(m.erros.isEmpty()) << m.erros.join(u'\n').toStdString();
 }
 
@@ -534,7 +535,7 @@ TEST(SpedFiscalBlocos2, CodigosLargurasESituacao)
         QDate inicio;
         std::function<void(TVORaSPEDFiscal&)> preencher;
         const char* registro;
-        int campo;   // 1 = first field after REG
+        int campo; // 1 = first field after REG
         const char* esperado;
     };
     const QDate y2026(2026, 11, 1);
@@ -669,7 +670,8 @@ TEST(SpedFiscalBlocos2, ChecagensAvisamEALinhaEGravada)
         };
         // One C350 message for the list; the C370 one for each C350 holding items.
         for (const QString& e : esperadas)
-            EXPECT_EQ(m.erros.count(e), e == esperadas[1] ? 2 : 1) << e.toStdString() << "\n" << m.erros.join(u'\n').toStdString();
+            EXPECT_EQ(m.erros.count(e), e == esperadas[1] ? 2 : 1) << e.toStdString() << "\n"
+                                                                   << m.erros.join(u'\n').toStdString();
     }
 }
 
@@ -692,40 +694,26 @@ TEST(SpedFiscalBlocos2, AvisosDePerfilEMovimentacaoEmCadaRegistro)
         const char* nome;
         P perfil;
         std::function<void(TBloco_C&)> preencher;
-        QStringList registros;   // each written once
-        QStringList mensagens;   // each reported once
+        QStringList registros; // each written once
+        QStringList mensagens; // each reported once
     };
     const Caso casos[] = {
-        {"importação numa nota de saída", P::pfPerfilA, [&](TBloco_C& c) { notaDeSaida(c); c.RegistroC120New(); c.RegistroC120New(); },
-         {"C120"}, {saidaAeB.arg("C120")}},
-        {"serviços e transporte numa nota de entrada", P::pfPerfilA,
-         [](TBloco_C& c) { c.RegistroC160New(); c.RegistroC165New(); },
-         {"C160", "C165"}, {entradaAeB.arg("C160"), entradaAeB.arg("C165")}},
-        {"ressarcimento numa nota de saída", P::pfPerfilA,
-         [&](TBloco_C& c) { notaDeSaida(c); c.RegistroC170New(); c.RegistroC180New(); c.RegistroC181New(); },
-         {"C180", "C181"}, {saidaOuC.arg("C180"), saidaOuC.arg("C181")}},
+        {"importação numa nota de saída", P::pfPerfilA, [&](TBloco_C& c) { notaDeSaida(c); c.RegistroC120New(); c.RegistroC120New(); }, {"C120"}, {saidaAeB.arg("C120")}},
+        {"serviços e transporte numa nota de entrada", P::pfPerfilA, [](TBloco_C& c) { c.RegistroC160New(); c.RegistroC165New(); }, {"C160", "C165"}, {entradaAeB.arg("C160"), entradaAeB.arg("C165")}},
+        {"ressarcimento numa nota de saída", P::pfPerfilA, [&](TBloco_C& c) { notaDeSaida(c); c.RegistroC170New(); c.RegistroC180New(); c.RegistroC181New(); }, {"C180", "C181"}, {saidaOuC.arg("C180"), saidaOuC.arg("C181")}},
         {"ressarcimento no perfil C", P::pfPerfilC, [](TBloco_C& c) { c.RegistroC181New(); }, {"C181"}, {saidaOuC.arg("C181")}},
-        {"resumo diário no perfil A", P::pfPerfilA,
-         [](TBloco_C& c) { c.RegistroC300New(); c.RegistroC310New(); c.RegistroC320New(); c.RegistroC321New(); },
-         {"C300", "C310", "C320", "C321"},
-         {saidaNo.arg("C300", "PerfilA"), saidaNo.arg("C310", "PerfilA"), saidaNo.arg("C320", "PerfilA"), saidaNo.arg("C321", "PerfilA")}},
-        {"nota de venda a consumidor no perfil B", P::pfPerfilB, [](TBloco_C& c) { c.RegistroC350New(); c.RegistroC390New(); },
-         {"C350", "C390"}, {saidaNo.arg("C350", "PerfilB"), saidaNo.arg("C390", "PerfilB")}},
-        {"cupons no perfil B", P::pfPerfilB,
-         [](TBloco_C& c) { c.RegistroC400New(); c.RegistroC405New(); c.RegistroC460New(); c.RegistroC465New(); c.RegistroC470New(); },
-         {"C460", "C465", "C470"}, {saidaNo.arg("C460", "PerfilB"), saidaNo.arg("C465", "PerfilB"), saidaNo.arg("C470", "PerfilB")}},
-        {"itens da conta de energia no perfil B", P::pfPerfilB,
-         [](TBloco_C& c) {
+        {"resumo diário no perfil A", P::pfPerfilA, [](TBloco_C& c) { c.RegistroC300New(); c.RegistroC310New(); c.RegistroC320New(); c.RegistroC321New(); }, {"C300", "C310", "C320", "C321"}, {saidaNo.arg("C300", "PerfilA"), saidaNo.arg("C310", "PerfilA"), saidaNo.arg("C320", "PerfilA"), saidaNo.arg("C321", "PerfilA")}},
+        {"nota de venda a consumidor no perfil B", P::pfPerfilB, [](TBloco_C& c) { c.RegistroC350New(); c.RegistroC390New(); }, {"C350", "C390"}, {saidaNo.arg("C350", "PerfilB"), saidaNo.arg("C390", "PerfilB")}},
+        {"cupons no perfil B", P::pfPerfilB, [](TBloco_C& c) { c.RegistroC400New(); c.RegistroC405New(); c.RegistroC460New(); c.RegistroC465New(); c.RegistroC470New(); }, {"C460", "C465", "C470"}, {saidaNo.arg("C460", "PerfilB"), saidaNo.arg("C465", "PerfilB"), saidaNo.arg("C470", "PerfilB")}},
+        {"itens da conta de energia no perfil B", P::pfPerfilB, [](TBloco_C& c) {
              TRegistroC500& r = c.RegistroC500New();
              r.COD_MOD = QStringLiteral("06");
              r.COD_CONS = QStringLiteral("01");
              c.RegistroC510New();
          },
-         {"C510"}, {nenhuma.arg("C510", "PerfilB")}},
-        {"consolidação no perfil A", P::pfPerfilA,
-         [](TBloco_C& c) { c.RegistroC600New(); c.RegistroC601New(); c.RegistroC610New(); c.RegistroC690New(); },
-         {"C600", "C601", "C610", "C690"},
-         {nenhuma.arg("C600", "PerfilA"), nenhuma.arg("C601", "PerfilA"), nenhuma.arg("C610", "PerfilA"), nenhuma.arg("C690", "PerfilA")}},
+         {"C510"},
+         {nenhuma.arg("C510", "PerfilB")}},
+        {"consolidação no perfil A", P::pfPerfilA, [](TBloco_C& c) { c.RegistroC600New(); c.RegistroC601New(); c.RegistroC610New(); c.RegistroC690New(); }, {"C600", "C601", "C610", "C690"}, {nenhuma.arg("C600", "PerfilA"), nenhuma.arg("C601", "PerfilA"), nenhuma.arg("C610", "PerfilA"), nenhuma.arg("C690", "PerfilA")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -733,8 +721,11 @@ TEST(SpedFiscalBlocos2, AvisosDePerfilEMovimentacaoEmCadaRegistro)
         m.s.Bloco_0.Registro0000.IND_PERFIL = c.perfil;
         c.preencher(m.s.Bloco_C);
         const QStringList linhas = m.gravar();
-        for (const QString& r : c.registros) EXPECT_FALSE(doRegistro(linhas, r).isEmpty()) << r.toStdString();
-        for (const QString& e : c.mensagens) EXPECT_EQ(m.erros.count(e), 1) << e.toStdString() << "\n" << m.erros.join(u'\n').toStdString();
+        for (const QString& r : c.registros)
+            EXPECT_FALSE(doRegistro(linhas, r).isEmpty()) << r.toStdString();
+        for (const QString& e : c.mensagens)
+            EXPECT_EQ(m.erros.count(e), 1) << e.toStdString() << "\n"
+                                           << m.erros.join(u'\n').toStdString();
     }
     // The same registers where they belong: no message.
     Mes semAviso;
@@ -742,7 +733,7 @@ TEST(SpedFiscalBlocos2, AvisosDePerfilEMovimentacaoEmCadaRegistro)
     semAviso.s.Bloco_C.RegistroC001.RegistroC100[0].IND_OPER = TVORaIndOper::tpSaidaPrestacao;
     semAviso.s.Bloco_C.RegistroC160New();
     semAviso.s.Bloco_C.RegistroC165New();
-    semAviso.s.Bloco_C.RegistroC100New().COD_MOD = QStringLiteral("01");   // incoming
+    semAviso.s.Bloco_C.RegistroC100New().COD_MOD = QStringLiteral("01"); // incoming
     semAviso.s.Bloco_C.RegistroC120New();
     semAviso.s.Bloco_C.RegistroC170New();
     semAviso.s.Bloco_C.RegistroC180New();
@@ -759,7 +750,7 @@ TEST(SpedFiscalBlocos2, ListasDoC001NaOrdemEEsvaziadas)
     Mes m;
     TBloco_C& c = m.s.Bloco_C;
     auto preencher = [&c] {
-        c.RegistroC860New();   // filled against the writing order
+        c.RegistroC860New(); // filled against the writing order
         c.RegistroC800New();
         c.RegistroC700New();
         c.RegistroC600New();
@@ -774,9 +765,7 @@ TEST(SpedFiscalBlocos2, ListasDoC001NaOrdemEEsvaziadas)
     const QStringList ordem = {"C300", "C350", "C400", "C495", "C500", "C600", "C700", "C800", "C860"};
     auto listasVazias = [&c] {
         const TRegistroC001& r = c.RegistroC001;
-        return r.RegistroC300.isEmpty() && r.RegistroC350.isEmpty() && r.RegistroC400.isEmpty() && r.RegistroC495.isEmpty() &&
-               r.RegistroC500.isEmpty() && r.RegistroC600.isEmpty() && r.RegistroC700.isEmpty() && r.RegistroC800.isEmpty() &&
-               r.RegistroC860.isEmpty();
+        return r.RegistroC300.isEmpty() && r.RegistroC350.isEmpty() && r.RegistroC400.isEmpty() && r.RegistroC495.isEmpty() && r.RegistroC500.isEmpty() && r.RegistroC600.isEmpty() && r.RegistroC700.isEmpty() && r.RegistroC800.isEmpty() && r.RegistroC860.isEmpty();
     };
     m.s.IniciaGeracao();
     m.s.WriteBloco_0();
@@ -785,16 +774,19 @@ TEST(SpedFiscalBlocos2, ListasDoC001NaOrdemEEsvaziadas)
         preencher();
         m.s.WriteBloco_C(false);
         EXPECT_TRUE(listasVazias());
-        for (const QString& r : ordem) EXPECT_EQ(c.Contagem(r), parte) << r.toStdString();
+        for (const QString& r : ordem)
+            EXPECT_EQ(c.Contagem(r), parte) << r.toStdString();
     }
     m.s.SaveFileTXT();
     const QStringList linhas = linhasDoArquivo(m.caminho());
     conferirContagens(linhas, &leiaute017());
     QStringList regs;
-    for (const QString& l : doBloco(linhas, u'C')) regs << l.section(u'|', 1, 1);
+    for (const QString& l : doBloco(linhas, u'C'))
+        regs << l.section(u'|', 1, 1);
     const QStringList porcao = QStringList({"C100", "C170", "C190"}) + ordem;
     EXPECT_EQ(regs, QStringList({"C001"}) + porcao + ordem + QStringList({"C990"}));
-    for (const QString& r : ordem) EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|%1|2|").arg(r))) << r.toStdString();
+    for (const QString& r : ordem)
+        EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|%1|2|").arg(r))) << r.toStdString();
 }
 
 // Bad input stops the run with a message naming block, register and field, and leaves the old
@@ -823,8 +815,7 @@ TEST(SpedFiscalBlocos2, EntradaInvalidaNaoGravaArquivo)
              r.FIN_DOCe = static_cast<TVORaFinalidadeEmissaoDocumentoEletronico>(9);
          },
          "(C-C500) Campo FIN_DOCe: TVORaFinalidadeEmissaoDocumentoEletronico com valor inválido."},
-        {"frete fora do tipo", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD100New().IND_FRT = static_cast<TVORaIndFrt>(-1); },
-         "(D-D100) Campo IND_FRT: TVORaIndFrt com valor inválido."},
+        {"frete fora do tipo", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD100New().IND_FRT = static_cast<TVORaIndFrt>(-1); }, "(D-D100) Campo IND_FRT: TVORaIndFrt com valor inválido."},
         {"operação do documento referenciado fora do tipo", [](TVORaSPEDFiscal& s) {
              s.Bloco_C.RegistroC110New();
              s.Bloco_C.RegistroC113New().IND_OPER = static_cast<TVORaIndOper>(5);
@@ -847,8 +838,7 @@ TEST(SpedFiscalBlocos2, EntradaInvalidaNaoGravaArquivo)
              s.Bloco_G.RegistroG125New().TIPO_MOV = static_cast<TVORaMovimentoBens>(99);
          },
          "(G-G125) Campo TIPO_MOV: TVORaMovimentoBens com valor inválido."},
-        {"D600 no perfil A", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD600New(); s.Bloco_D.RegistroD610New(); },
-         "O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA"},
+        {"D600 no perfil A", [](TVORaSPEDFiscal& s) { s.Bloco_D.RegistroD600New(); s.Bloco_D.RegistroD610New(); }, "O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -36,29 +36,77 @@ const LeiauteSped& leiaute()
             x.campos[QString::fromLatin1(r)] = n;
             if (*pai) x.pai[QString::fromLatin1(r)] = QString::fromLatin1(pai);
         };
-        reg("0000", 14); reg("0001", 1); reg("0005", 9, "0001"); reg("0100", 13, "0001"); reg("0150", 12, "0001");
-        reg("0190", 2, "0001"); reg("0200", 12, "0001"); reg("0990", 1);
+        reg("0000", 14);
+        reg("0001", 1);
+        reg("0005", 9, "0001");
+        reg("0100", 13, "0001");
+        reg("0150", 12, "0001");
+        reg("0190", 2, "0001");
+        reg("0200", 12, "0001");
+        reg("0990", 1);
         for (const char* r : {"B001", "B990", "C001", "C990", "D001", "D990", "E001", "E990", "G001", "G990", "H001",
                               "H990", "K001", "K990", "1001", "1990", "9001", "9990", "9999"})
             reg(r, 1);
         reg("9900", 2, "9001");
-        reg("C100", 28, "C001"); reg("C170", 37, "C100"); reg("C190", 11, "C100");
-        reg("E100", 2, "E001"); reg("E110", 14, "E100"); reg("1010", 13, "1001");
-        reg("1600", 3, "1001"); reg("1601", 5, "1001"); reg("1700", 7, "1001"); reg("1710", 2, "1700");
-        reg("1800", 9, "1001"); reg("1900", 2, "1001"); reg("1910", 2, "1900"); reg("1920", 12, "1910");
-        reg("1921", 3, "1920"); reg("1922", 5, "1921"); reg("1923", 9, "1921"); reg("1925", 3, "1920");
-        reg("1926", 9, "1920"); reg("1960", 12, "1001"); reg("1970", 11, "1001"); reg("1975", 4, "1970");
+        reg("C100", 28, "C001");
+        reg("C170", 37, "C100");
+        reg("C190", 11, "C100");
+        reg("E100", 2, "E001");
+        reg("E110", 14, "E100");
+        reg("1010", 13, "1001");
+        reg("1600", 3, "1001");
+        reg("1601", 5, "1001");
+        reg("1700", 7, "1001");
+        reg("1710", 2, "1700");
+        reg("1800", 9, "1001");
+        reg("1900", 2, "1001");
+        reg("1910", 2, "1900");
+        reg("1920", 12, "1910");
+        reg("1921", 3, "1920");
+        reg("1922", 5, "1921");
+        reg("1923", 9, "1921");
+        reg("1925", 3, "1920");
+        reg("1926", 9, "1920");
+        reg("1960", 12, "1001");
+        reg("1970", 11, "1001");
+        reg("1975", 4, "1970");
         reg("1980", 13, "1001");
-        reg("K010", 1, "K001"); reg("K100", 2, "K001"); reg("K200", 5, "K100"); reg("K210", 5, "K100");
-        reg("K215", 2, "K210"); reg("K220", 5, "K100"); reg("K230", 5, "K100"); reg("K235", 4, "K230");
-        reg("K250", 3, "K100"); reg("K255", 4, "K250"); reg("K260", 6, "K100"); reg("K265", 3, "K260");
-        reg("K270", 7, "K100"); reg("K275", 4, "K270"); reg("K280", 6, "K100"); reg("K290", 3, "K100");
-        reg("K291", 2, "K290"); reg("K292", 2, "K290"); reg("K300", 1, "K100"); reg("K301", 2, "K300");
+        reg("K010", 1, "K001");
+        reg("K100", 2, "K001");
+        reg("K200", 5, "K100");
+        reg("K210", 5, "K100");
+        reg("K215", 2, "K210");
+        reg("K220", 5, "K100");
+        reg("K230", 5, "K100");
+        reg("K235", 4, "K230");
+        reg("K250", 3, "K100");
+        reg("K255", 4, "K250");
+        reg("K260", 6, "K100");
+        reg("K265", 3, "K260");
+        reg("K270", 7, "K100");
+        reg("K275", 4, "K270");
+        reg("K280", 6, "K100");
+        reg("K290", 3, "K100");
+        reg("K291", 2, "K290");
+        reg("K292", 2, "K290");
+        reg("K300", 1, "K100");
+        reg("K301", 2, "K300");
         reg("K302", 2, "K300");
-        reg("B020", 20, "B001"); reg("B025", 6, "B020"); reg("B030", 11, "B001"); reg("B035", 6, "B030");
-        reg("B350", 10, "B001"); reg("B420", 6, "B001"); reg("B440", 5, "B001"); reg("B460", 7, "B001");
-        reg("B470", 14, "B001"); reg("B500", 3, "B001"); reg("B510", 5, "B500");
-        reg("G110", 9, "G001"); reg("G125", 9, "G110"); reg("G126", 8, "G125"); reg("G130", 8, "G125");
+        reg("B020", 20, "B001");
+        reg("B025", 6, "B020");
+        reg("B030", 11, "B001");
+        reg("B035", 6, "B030");
+        reg("B350", 10, "B001");
+        reg("B420", 6, "B001");
+        reg("B440", 5, "B001");
+        reg("B460", 7, "B001");
+        reg("B470", 14, "B001");
+        reg("B500", 3, "B001");
+        reg("B510", 5, "B500");
+        reg("G110", 9, "G001");
+        reg("G125", 9, "G110");
+        reg("G126", 8, "G125");
+        reg("G130", 8, "G125");
         reg("G140", 8, "G130");
         return x;
     }();
@@ -209,7 +257,7 @@ TEST(SpedFiscalBloco1, MesPreenchidoIgualAoBlocoMontadoAMao)
     const QString z = QStringLiteral("0,00");
     const QStringList esperado = {
         "|1001|0|",
-        L(QStringList{"1010"} + vezes(13, "N")),
+        L(QStringList {"1010"} + vezes(13, "N")),
         "|1600|F1|10,00|0,00|",
         "|1601|F1|F2|1,00|2,00|3,00|",
         L({"1700", "02", "55", "0001", "000", "000000000012", "000000000020", QString(60, u'0')}),
@@ -217,17 +265,17 @@ TEST(SpedFiscalBloco1, MesPreenchidoIgualAoBlocoMontadoAMao)
         "|1800||||||||||",
         "|1900|0|OUTRA|",
         "|1910|01112026|30112026|",
-        L(QStringList{"1920", "1,00"} + vezes(11, z)),
+        L(QStringList {"1920", "1,00"} + vezes(11, z)),
         "|1921|AJ1|D1|5,00|",
         "|1922|DA||0|||",
         "|1923|F1||||123|05112026||5,00||",
         "|1921|AJ2||0,00|",
         "|1925|INF|7,00||",
         "|1926|001|8,00|10122026||||||112026|",
-        L(QStringList{"1960", "1"} + vezes(11, z)),
-        L(QStringList{"1970", "1"} + vezes(10, z)),
-        L(QStringList{"1975", "12,00"} + vezes(3, z)),
-        L(QStringList{"1980", "1"} + vezes(12, z)),
+        L(QStringList {"1960", "1"} + vezes(11, z)),
+        L(QStringList {"1970", "1"} + vezes(10, z)),
+        L(QStringList {"1975", "12,00"} + vezes(3, z)),
+        L(QStringList {"1980", "1"} + vezes(12, z)),
         "|1990|21|",
     };
     EXPECT_EQ(doBloco(linhas, u'1'), esperado);
@@ -245,7 +293,10 @@ TEST(SpedFiscalBloco1, RegistrosDePernambucoPorEstadoEVersao)
         V versao;
         bool escritos;
     } casos[] = {
-        {"SP", V::vlVersao116, false}, {"PE", V::vlVersao111, false}, {"PE", V::vlVersao112, true}, {"PE", V::vlVersao116, true},
+        {"SP", V::vlVersao116, false},
+        {"PE", V::vlVersao111, false},
+        {"PE", V::vlVersao112, true},
+        {"PE", V::vlVersao116, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.uf) + " " + CodVerToStr(c.versao).toStdString());
@@ -266,7 +317,7 @@ TEST(SpedFiscalBloco1, RegistrosDePernambucoPorEstadoEVersao)
         }
         EXPECT_EQ(doBlocoErros(m.erros, u'1').size(), 1);
         EXPECT_EQ(entrada9900(linhas, QStringLiteral("1975")), c.escritos ? 1 : 0);
-        EXPECT_EQ(m.s.Bloco_1.Contagem(QStringLiteral("1960")), 0);   // cleared with the run
+        EXPECT_EQ(m.s.Bloco_1.Contagem(QStringLiteral("1960")), 0); // cleared with the run
     }
 }
 
@@ -463,7 +514,7 @@ TEST(SpedFiscalBlocoK, RegraQuebradaParaAGeracaoSemTocarNoArquivo)
         const char* nome;
         std::function<void(TBloco_K&)> estragar;
         const char* mensagem;
-        bool fiscal = false;   // the order's rules raise the writer's own exception
+        bool fiscal = false; // the order's rules raise the writer's own exception
     };
     const Caso casos[] = {
         {"K100 antes do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].DT_INI = QDate(2026, 10, 31); },
@@ -485,47 +536,31 @@ TEST(SpedFiscalBlocoK, RegraQuebradaParaAGeracaoSemTocarNoArquivo)
              os.DT_FIN_OS = QDate(2026, 12, 2);
          },
          "O campo DT_INI_OS deve ser menor ou igual a DT_FIN do registro K100.", true},
-        {"OS termina depois do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK210[0].DT_FIN_OS = QDate(2026, 12, 1); },
-         "O campo DT_FIN_OS deve estar compreendido no período de apuração do Registro K100", true},
-        {"OS termina antes de começar", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK210[0].DT_INI_OS = QDate(2026, 11, 5); },
-         "O campo DT_INI_OS não pode ser maior do que o campo DT_FIN_OS", true},
-        {"movimento fora do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK220[0].DT_MOV = QDate(2026, 12, 1); },
-         "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100"},
-        {"ordem sem início", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK230[0].DT_INI_OP = QDate(); },
-         "O campo DT_INI_OS será obrigatório conforme informação do campo COD_DOC_OP ou DT_FIN_OP"},
-        {"ordem sem documento", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK230[0].COD_DOC_OP.clear(); },
-         "O campo COD_DOC_OP será obrigatório conforme informação do campo DT_INI_OS ou DT_FIN_OS"},
+        {"OS termina depois do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK210[0].DT_FIN_OS = QDate(2026, 12, 1); }, "O campo DT_FIN_OS deve estar compreendido no período de apuração do Registro K100", true},
+        {"OS termina antes de começar", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK210[0].DT_INI_OS = QDate(2026, 11, 5); }, "O campo DT_INI_OS não pode ser maior do que o campo DT_FIN_OS", true},
+        {"movimento fora do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK220[0].DT_MOV = QDate(2026, 12, 1); }, "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100"},
+        {"ordem sem início", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK230[0].DT_INI_OP = QDate(); }, "O campo DT_INI_OS será obrigatório conforme informação do campo COD_DOC_OP ou DT_FIN_OP"},
+        {"ordem sem documento", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK230[0].COD_DOC_OP.clear(); }, "O campo COD_DOC_OP será obrigatório conforme informação do campo DT_INI_OS ou DT_FIN_OS"},
         {"insumo antes da ordem", [](TBloco_K& k) {
              k.RegistroK001.RegistroK100[0].RegistroK230[0].RegistroK235[0].DT_SAIDA = QDate(2026, 11, 4);
          },
          "A data de saída deve ser igual ou posterior ao início da produção, informado em DT_INI_OP do Registro K230"},
-        {"produção de terceiro fora do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK250[0].DT_PROD = QDate(2026, 10, 31); },
-         "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100"},
-        {"reprocessamento depois do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK260[0].DT_SAIDA = QDate(2026, 12, 1); },
-         "A data de saída deve ser menor ou igual a DT_FIN do Registro K100"},
-        {"correção do próprio período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK280[0].DT_EST = QDate(2026, 11, 1); },
-         "A data do estoque que está sendo corrigido deve ser anterior à data informada no campo DT_INI do Registro K100"},
-        {"produção conjunta sem início", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].COD_DOC_OP = QStringLiteral("P1"); },
-         "O campo DT_INI_OP será obrigatório conforme informação do campo COD_DOC_OP ou DT_FIN_OP"},
-        {"produção conjunta sem documento", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].DT_FIN_OP = QDate(2026, 11, 9); },
-         "O campo DT_INI_OP será obrigatório conforme informação do campo COD_DOC_OP ou DT_FIN_OP"},
-        {"produção conjunta só com início", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].DT_INI_OP = QDate(2026, 11, 9); },
-         "O campo COD_DOC_OP será obrigatório conforme informação do campo DT_INI_OP ou DT_FIN_OP"},
-        {"K291 zero", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].RegistroK291[0].QTD = 0; },
-         "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K291"},
-        {"K292 negativa", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].RegistroK292[0].QTD = -1; },
-         "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K292"},
-        {"K300 fora do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK300[0].DT_PROD = QDate(2026, 12, 1); },
-         "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100"},
-        {"K301 negativa", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK300[0].RegistroK301[0].QTD = -0.001; },
-         "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K301"},
-        {"K302 zero", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK300[0].RegistroK302[0].QTD = 0; },
-         "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K302"},
+        {"produção de terceiro fora do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK250[0].DT_PROD = QDate(2026, 10, 31); }, "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100"},
+        {"reprocessamento depois do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK260[0].DT_SAIDA = QDate(2026, 12, 1); }, "A data de saída deve ser menor ou igual a DT_FIN do Registro K100"},
+        {"correção do próprio período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK280[0].DT_EST = QDate(2026, 11, 1); }, "A data do estoque que está sendo corrigido deve ser anterior à data informada no campo DT_INI do Registro K100"},
+        {"produção conjunta sem início", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].COD_DOC_OP = QStringLiteral("P1"); }, "O campo DT_INI_OP será obrigatório conforme informação do campo COD_DOC_OP ou DT_FIN_OP"},
+        {"produção conjunta sem documento", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].DT_FIN_OP = QDate(2026, 11, 9); }, "O campo DT_INI_OP será obrigatório conforme informação do campo COD_DOC_OP ou DT_FIN_OP"},
+        {"produção conjunta só com início", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].DT_INI_OP = QDate(2026, 11, 9); }, "O campo COD_DOC_OP será obrigatório conforme informação do campo DT_INI_OP ou DT_FIN_OP"},
+        {"K291 zero", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].RegistroK291[0].QTD = 0; }, "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K291"},
+        {"K292 negativa", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK290[0].RegistroK292[0].QTD = -1; }, "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K292"},
+        {"K300 fora do período", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK300[0].DT_PROD = QDate(2026, 12, 1); }, "A data deve estar compreendida no período informado nos campos DT_INI e DT_FIN do Registro K100"},
+        {"K301 negativa", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK300[0].RegistroK301[0].QTD = -0.001; }, "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K301"},
+        {"K302 zero", [](TBloco_K& k) { k.RegistroK001.RegistroK100[0].RegistroK300[0].RegistroK302[0].QTD = 0; }, "Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K302"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Mes m;
-        m.s.LinhasBuffer = 2;   // blocks 0 to H already appended to the provisional file when K fails
+        m.s.LinhasBuffer = 2; // blocks 0 to H already appended to the provisional file when K fails
         m.arquivoAnterior();
         preencherBlocoK(m.s.Bloco_K);
         c.estragar(m.s.Bloco_K);
@@ -558,12 +593,12 @@ TEST(SpedFiscalBlocoK, CasosAceitosEPais)
     TBloco_K& k = m.s.Bloco_K;
     preencherBlocoK(k);
     auto& p = k.RegistroK001.RegistroK100[0];
-    p.RegistroK200[0].IND_EST = TVORaIndEstoque::estPropInformantePoder;   // no participant needed
+    p.RegistroK200[0].IND_EST = TVORaIndEstoque::estPropInformantePoder; // no participant needed
     auto& os = p.RegistroK210[0];
     os.COD_DOC_OS.clear();
     os.DT_INI_OS = QDate();
     os.DT_FIN_OS = QDate();
-    p.RegistroK280[0].DT_EST = QDate(2026, 10, 31);   // the day before the period
+    p.RegistroK280[0].DT_EST = QDate(2026, 10, 31); // the day before the period
     const QStringList bloco = doBloco(m.gravar(), u'K');
     EXPECT_TRUE(bloco.contains(u"|K210||||001|1,500000|"));
     EXPECT_TRUE(bloco.contains(u"|K275||-1,000000|||"));
@@ -572,7 +607,7 @@ TEST(SpedFiscalBlocoK, CasosAceitosEPais)
     esperarErro([&] { s.Bloco_K.RegistroK200New(); }, "O registro K200 deve ser filho do registro K100, e não existe nenhum K100 pai!");
     esperarErro([&] { s.Bloco_K.RegistroK291New(); }, "O registro K290 deve ser filho do registro K100, e não existe nenhum K100 pai!");
     s.Bloco_K.RegistroK100New();
-    for (const auto& [criar, mensagem] : std::initializer_list<std::pair<std::function<void()>, const char*>>{
+    for (const auto& [criar, mensagem] : std::initializer_list<std::pair<std::function<void()>, const char*>> {
              {[&] { s.Bloco_K.RegistroK215New(); }, "O registro K215 deve ser filho do registro K210, e não existe nenhum K210 pai!"},
              {[&] { s.Bloco_K.RegistroK235New(); }, "O registro K235 deve ser filho do registro K230, e não existe nenhum K230 pai!"},
              {[&] { s.Bloco_K.RegistroK255New(); }, "O registro K255 deve ser filho do registro K250, e não existe nenhum K250 pai!"},
@@ -625,8 +660,7 @@ TEST(SpedFiscalBlocoB, DistritoFederalIgualAoBlocoMontadoAMao)
     EXPECT_EQ(doBloco(linhas, u'B'),
               QStringList({
                   "|B001|0|",
-                  L(QStringList{"B020", "1", "0", "", "03", "02", "", "7", "", "03112026", "5300108"} + vezes(8, z) +
-                    QStringList{"5,00", ""}),
+                  L(QStringList {"B020", "1", "0", "", "03", "02", "", "7", "", "03112026", "5300108"} + vezes(8, z) + QStringList {"5,00", ""}),
                   "|B025|60,00|0,00|0,00|0,00|0,00||",
                   "|B025|0,00|0,00|0,00|0,00|0,00|0107|",
                   "|B500|1000,00|2,00|0,00|",
@@ -779,7 +813,7 @@ TEST(SpedFiscalBlocoG, ChecagensLargurasEVersoesSemBlocoG)
     m.s.Bloco_G.RegistroG001.RegistroG110[0].RegistroG125[0].NUM_PARC = 1234;
     m.s.Bloco_G.RegistroG001.RegistroG110[0].RegistroG125[0].RegistroG130[0].RegistroG140[0].NUM_ITEM = QStringLiteral("1001");
     const QStringList bloco = doBloco(m.gravar(), u'G');
-    EXPECT_TRUE(bloco[2].contains(u"|CI|48,00|0,00|0,00|0,00|123|"));   // reported, then cut
+    EXPECT_TRUE(bloco[2].contains(u"|CI|48,00|0,00|0,00|0,00|123|")); // reported, then cut
     EXPECT_TRUE(bloco[5].startsWith(u"|G140|100|999|"));
     EXPECT_EQ(m.erros, QStringList({
                            "(G-G125) O campo NUM_PARC aceita 3 caracteres e o valor \"1234\" tem 4: foi cortado!",

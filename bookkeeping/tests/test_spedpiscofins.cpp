@@ -216,22 +216,28 @@ TEST(SpedPisCofins, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
     for (const char* r : {"0000", "0001", "0100", "0110", "0111", "0140", "0150", "0190", "0200", "0500", "0990",
                           "A001", "A990", "C001", "C010"})
         esperado << QStringLiteral("|9900|%1|1|").arg(QString::fromLatin1(r));
-    esperado << "|9900|C100|2|" << "|9900|C170|1|";
+    esperado << "|9900|C100|2|"
+             << "|9900|C170|1|";
     for (const char* r : {"C990", "D001", "D990", "F001", "F990", "I001", "I990", "M001", "M990", "P001", "P990", "1001", "1990", "9001"})
         esperado << QStringLiteral("|9900|%1|1|").arg(QString::fromLatin1(r));
-    esperado << "|9900|9900|34|" << "|9900|9990|1|" << "|9900|9999|1|" << "|9990|37|" << "|9999|68|";
+    esperado << "|9900|9900|34|"
+             << "|9900|9990|1|"
+             << "|9900|9999|1|"
+             << "|9990|37|"
+             << "|9999|68|";
 
     QFile f(dir.filePath(QStringLiteral("PISCOFINS.TXT")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes;
-    for (const QString& l : std::as_const(esperado)) bytes += l.toLatin1() + "\r\n";
+    for (const QString& l : std::as_const(esperado))
+        bytes += l.toLatin1() + "\r\n";
     const QByteArray lido = f.readAll();
-    EXPECT_EQ(lido, bytes);   // byte for byte: Latin-1, CR LF after every line
+    EXPECT_EQ(lido, bytes); // byte for byte: Latin-1, CR LF after every line
     const QStringList linhas = linhasDoArquivo(f.fileName());
     for (qsizetype k = 0; k < std::min(linhas.size(), esperado.size()); ++k)
         EXPECT_EQ(linhas[k], esperado[k]) << "linha " << k + 1;
     conferir(linhas);
-    EXPECT_EQ(arquivosEm(dir), QStringList{QStringLiteral("PISCOFINS.TXT")});   // nothing left beside it
+    EXPECT_EQ(arquivosEm(dir), QStringList {QStringLiteral("PISCOFINS.TXT")}); // nothing left beside it
 
     // A second file on the same component: the registers of the first are gone and the blocks
     // the caller filled are again without data.
@@ -283,193 +289,147 @@ TEST(SpedPisCofins, RegrasDosCamposEmTabela)
         return l[l.Count() - 1];
     };
     const QList<Caso> casos = {
-        {"abertura e documento sem alteração", [](TVORaSPEDPisCofins&) {},
-         {{"|0000|", "|0000|005|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|"},
-          {"|C001|", "|C001|0|"},
-          {"|C100|", "|C100|1|0||65|00|1|10||10032023||0,00|0|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
-                     "0,00|0,00|0,00|0,00|0,00|"}}},
+        {"abertura e documento sem alteração", [](TVORaSPEDPisCofins&) {}, {{"|0000|", "|0000|005|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|"}, {"|C001|", "|C001|0|"}, {"|C100|", "|C100|1|0||65|00|1|10||10032023||0,00|0|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+                                                                                                                                                                                                                  "0,00|0,00|0,00|0,00|0,00|"}}},
         {"retificadora leva o recibo anterior",
          [](TVORaSPEDPisCofins& s) {
-             s.Bloco_0.Registro0000.TIPO_ESCRIT = TVORaTipoEscrit::tpEscrRetificadora;
-             s.Bloco_0.Registro0000.NUM_REC_ANTERIOR = QStringLiteral("1234567890");
+        s.Bloco_0.Registro0000.TIPO_ESCRIT = TVORaTipoEscrit::tpEscrRetificadora;
+        s.Bloco_0.Registro0000.NUM_REC_ANTERIOR = QStringLiteral("1234567890");
          },
          {{"|0000|", "|0000|005|1||1234567890|01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|"}}},
         {"original ignora o recibo; SUFRAMA com zeros",
          [](TVORaSPEDPisCofins& s) {
-             s.Bloco_0.Registro0000.NUM_REC_ANTERIOR = QStringLiteral("1234567890");
-             s.Bloco_0.Registro0000.SUFRAMA = QStringLiteral("12345");
+        s.Bloco_0.Registro0000.NUM_REC_ANTERIOR = QStringLiteral("1234567890");
+        s.Bloco_0.Registro0000.SUFRAMA = QStringLiteral("12345");
          },
          {{"|0000|", "|0000|005|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902|000012345|00|2|"}}},
-        {"contador: fone com zeros, fax vazio, CEP com zeros", [&](TVORaSPEDPisCofins& s) { contador(s); },
-         {{"|0100|", "|0100|ESCRITORIO||PR-2|11222333000181|00008001|||||0000000000|||4106902|"}}},
-        {"0110 cumulativo: sem apropriação e sem 0111",
-         [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncCumulativo, TVORaCodVer::vlVersao310); },
-         {{"|0110|", "|0110|2||1|1|"}, {"|0111|", ""}}},
-        {"0110 não cumulativo com rateio: 0111",
-         [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncNaoCumulativo, TVORaCodVer::vlVersao310); },
-         {{"|0110|", "|0110|1|2|1||"}, {"|0111|", "|0111|0,00|0,00|0,00|0,00|0,00|"}}},
-        {"0110 na versão 1.00: quatro campos",
-         [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncNaoCumulativo, TVORaCodVer::vlVersao100); },
-         {{"|0000|", "|0000|001|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|"},
-          {"|0110|", "|0110|1|2|1|"},
-          {"|0111|", "|0111|0,00|0,00|0,00|0,00|0,00|"}}},
-        {"0110 cumulativo na versão 1.01: apropriação vazia",
-         [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncCumulativo, TVORaCodVer::vlVersao101); },
-         {{"|0110|", "|0110|2||1|"}}},
-        {"0110 de instituição financeira: sem regime de caixa",
-         [&](TVORaSPEDPisCofins& s) {
-             regime(s, TVORaCodIncTrib::codEscrOpIncCumulativo, TVORaCodVer::vlVersao201);
-             s.Bloco_0.Registro0000.IND_ATIV = TVORaIndAtiv::indAtivoFincanceira;
-         },
-         {{"|0110|", "|0110|2||1||"}, {"|0000|", "|0000|003|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|3|"}}},
-        {"participantes: município só no Brasil",
-         [](TVORaSPEDPisCofins& s) {
-             TRegistro0150& a = s.Bloco_0.Registro0150New();
-             a.COD_PART = QStringLiteral("A");
-             a.NOME = QStringLiteral("NACIONAL");
-             a.COD_PAIS = QStringLiteral("1058");
-             a.COD_MUN = 4106902;
-             TRegistro0150& b = s.Bloco_0.Registro0150New();
-             b.COD_PART = QStringLiteral("B");
-             b.NOME = QStringLiteral("EXTERIOR");
-             b.COD_PAIS = QStringLiteral("02496");
-             b.COD_MUN = 4106902;
-         },
-         {{"|0150|A|", "|0150|A|NACIONAL|1058||||4106902||||||"}, {"|0150|B|", "|0150|B|EXTERIOR|02496||||||||||"}}},
-        {"0035 antes de março de 2014: nada",
-         [](TVORaSPEDPisCofins& s) {
-             s.SetDT_INI(QDate(2014, 2, 1));
-             s.SetDT_FIN(QDate(2014, 2, 28));
-             s.Bloco_0.Registro0035New().COD_SCP = QStringLiteral("123");
-         },
-         {{"|0035|", ""}}},
-        {"0035 a partir de março de 2014",
-         [](TVORaSPEDPisCofins& s) {
-             s.SetDT_INI(QDate(2014, 3, 1));
-             s.SetDT_FIN(QDate(2014, 3, 31));
-             TRegistro0035& c = s.Bloco_0.Registro0035New();
-             c.COD_SCP = QStringLiteral("123");
-             c.DESC_SCP = QStringLiteral("SCP");
-         },
-         {{"|0035|", "|0035|00000000000123|SCP||"}}},
-        {"item sem combustível nem tabela de incidência",
-         [](TVORaSPEDPisCofins& s) { s.Bloco_0.Registro0200New().COD_ITEM = QStringLiteral("X"); },
-         {{"|0200|", "|0200|X|||||00||||||"}, {"|0206|", ""}, {"|0208|", ""}}},
-        {"item com combustível e tabela de incidência",
-         [](TVORaSPEDPisCofins& s) {
-             TRegistro0200& i = s.Bloco_0.Registro0200New();
-             i.COD_ITEM = QStringLiteral("G");
-             i.TIPO_ITEM = TVORaTipoItem::tiOutras;
-             s.Bloco_0.Registro0205New().COD_ANT_ITEM = QStringLiteral("G0");
-             s.Bloco_0.Registro0206New().COD_COMB = QStringLiteral("910101001");
-             TRegistro0208& t = s.Bloco_0.Registro0208New();
-             t.COD_TAB = TVORaIndCodIncidencia::codIndTabII;
-             t.COD_GRU = QStringLiteral("01");
-             t.MARCA_COM = QStringLiteral("MARCA");
-         },
-         {{"|0200|", "|0200|G|||||99||||||"}, {"|0205|", "|0205||||G0|"}, {"|0206|", "|0206|910101001|"},
-          {"|0208|", "|0208|02|01|MARCA|"}}},
-        {"receita do período: totais nunca vazios",
-         [](TVORaSPEDPisCofins& s) {
-             TRegistro0900& t = s.Bloco_0.Registro0900New();
-             t.REC_TOTAL_BLOCO_C = 1234.5;
-             t.REC_NRB_BLOCO_C = 10.0;
-             t.REC_TOTAL_PERIODO = 1234.5;
-         },
-         {{"|0900|", "|0900|0,00||1234,50|10,00|0,00||0,00||0,00||0,00||1234,50||"}}},
-        {"documento inutilizado: sem chave",
-         [&](TVORaSPEDPisCofins& s) {
-             TRegistroC100& n = ultimoC100(s);
-             n.COD_SIT = TVORaCodSit::sdfInutilizado;
-             n.CHV_NFE = chave;
-             n.VL_DOC = dec("100");
-         },
-         {{"|C100|", "|C100|1|0||65|05|1|10||||||||||||||||||||||"}}},
-        {"sem pagamento antes de julho de 2012: 9",
-         [&](TVORaSPEDPisCofins& s) {
-             s.SetDT_INI(QDate(2012, 6, 30));
-             s.SetDT_FIN(QDate(2012, 6, 30));
-             ultimoC100(s).IND_PGTO = TVORaIndPgto::tpSemPagamento;
-         },
-         {{"|C100|", "|C100|1|0||65|00|1|10||10032023||0,00|9|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
-                     "0,00|0,00|0,00|0,00|0,00|"}}},
-        {"sem pagamento a partir de julho de 2012: 2",
-         [&](TVORaSPEDPisCofins& s) {
-             s.SetDT_INI(QDate(2012, 7, 1));
-             s.SetDT_FIN(QDate(2012, 7, 31));
-             ultimoC100(s).IND_PGTO = TVORaIndPgto::tpSemPagamento;
-         },
-         {{"|C100|", "|C100|1|0||65|00|1|10||10032023||0,00|2|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
-                     "0,00|0,00|0,00|0,00|0,00|"}}},
-        {"SAT antes de maio de 2015: nada",
-         [](TVORaSPEDPisCofins& s) {
-             s.SetDT_INI(QDate(2015, 4, 30));
-             s.SetDT_FIN(QDate(2015, 4, 30));
-             s.Bloco_C.RegistroC860New().NR_SAT = 900001;
-         },
-         {{"|C860|", ""}}},
-        {"SAT a partir de maio de 2015",
-         [](TVORaSPEDPisCofins& s) {
-             s.SetDT_INI(QDate(2015, 5, 1));
-             s.SetDT_FIN(QDate(2015, 5, 31));
-             TRegistroC860& c = s.Bloco_C.RegistroC860New();
-             c.COD_MOD = QStringLiteral("59");
-             c.NR_SAT = 900001;
-             c.DT_DOC = QDate(2015, 5, 2);
-             c.DOC_INI = 1;
-             c.DOC_FIM = 30;
-         },
-         {{"|C860|", "|C860|59|000900001|02052015|000001|000030|"}}},
-        {"importação: ato concessório com zeros em C120, vazio em C199",
-         [](TVORaSPEDPisCofins& s) {
-             s.Bloco_C.RegistroC120New().NUM_DOC__IMP = QStringLiteral("DI1");
-             s.Bloco_C.RegistroC190New().COD_MOD = QStringLiteral("55");
-             s.Bloco_C.RegistroC199New().NUM_DOC__IMP = QStringLiteral("DI2");
-         },
-         {{"|C120|", "|C120|0|DI1|0,00|0,00|00000000000000000000|"}, {"|C199|", "|C199|0|DI2|0,00|0,00||"}}},
-        {"item: CFOP vazio, quantidade com cinco casas",
-         [](TVORaSPEDPisCofins& s) {
-             TRegistroC170& a = s.Bloco_C.RegistroC170New();
-             a.NUM_ITEM = QStringLiteral("1");
-             a.QTD = 1.5;
-             a.CST_PIS = TVORaCstPis::stpisNenhum;
-             a.CST_COFINS = TVORaCstCofins::stcofinsNenhum;
-             a.IND_APUR = TVORaApuracaoIPI::iaVazio;
-             a.CST_IPI = TVORaCstIpi::stipiVazio;
-             s.Bloco_C.RegistroC170New().NUM_ITEM = QStringLiteral("2");
-         },
-         {{"|C170|1|", "|C170|1|||1,50000||0,00|0,00|0||0000||0,00|0,00|0,00|0,00|0,00|0,00||||||||||||0,00|||||"
-                       "|0,00||"},
-          {"|C170|2|", "|C170|2|||||0,00|0,00|0||0000||0,00|0,00|0,00|0,00|0,00|0,00|0|00|||||01|||||0,00|01|||||0,00||"}}},
-        {"resumos por CFOP e CST e consolidações",
-         [](TVORaSPEDPisCofins& s) {
-             TRegistroC175& r = s.Bloco_C.RegistroC175New();
-             r.CFOP = QStringLiteral("5102");
-             r.VL_OPR = 100.0;
-             r.ALIQ_PIS = 1.65;
-             s.Bloco_C.RegistroC180New().VL_TOT_ITEM = dec("10");
-             TRegistroC181& p = s.Bloco_C.RegistroC181New();
-             p.CFOP = QStringLiteral("5102");
-             p.ALIQ = 1.65;
-             s.Bloco_C.RegistroC185New().VL = 7.6;
-             s.Bloco_C.RegistroC188New().IND_PROC = TVORaOrigemProcesso::opOutros;
-             s.Bloco_C.RegistroC190New();
-             s.Bloco_C.RegistroC191New().CFOP = 1102;
-             s.Bloco_C.RegistroC195New().VL = dec("7.6");
-             s.Bloco_C.RegistroC198New().NUM_PROC = QStringLiteral("P1");
-         },
-         {{"|C175|", "|C175|5102|100,00||01||1,65||||01||||||||"},
-          {"|C180|", "|C180|00||||||10,00|"},
-          {"|C181|", "|C181|01|5102|0,00|||1,6500|||||"},
-          {"|C185|", "|C185|01|0000|0,00||||||7,60||"},
-          {"|C188|", "|C188||9|"},
-          {"|C191|", "|C191||01|1102|0,00||||||||"},
-          {"|C195|", "|C195||01|0000|0,00||||||7,60||"},
-          {"|C198|", "|C198|P1|1|"}}},
-        {"estabelecimento sem CNPJ: catorze zeros e nenhuma mensagem",
-         [](TVORaSPEDPisCofins& s) { s.Bloco_C.RegistroC001.RegistroC010[0].CNPJ.clear(); },
-         {{"|C010|", "|C010|00000000000000|1|"}}},
-    };
+                      {"contador: fone com zeros, fax vazio, CEP com zeros", [&](TVORaSPEDPisCofins& s) { contador(s); }, {{"|0100|", "|0100|ESCRITORIO||PR-2|11222333000181|00008001|||||0000000000|||4106902|"}}}, {"0110 cumulativo: sem apropriação e sem 0111", [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncCumulativo, TVORaCodVer::vlVersao310); }, {{"|0110|", "|0110|2||1|1|"}, {"|0111|", ""}}}, {"0110 não cumulativo com rateio: 0111", [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncNaoCumulativo, TVORaCodVer::vlVersao310); }, {{"|0110|", "|0110|1|2|1||"}, {"|0111|", "|0111|0,00|0,00|0,00|0,00|0,00|"}}}, {"0110 na versão 1.00: quatro campos", [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncNaoCumulativo, TVORaCodVer::vlVersao100); }, {{"|0000|", "|0000|001|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|"}, {"|0110|", "|0110|1|2|1|"}, {"|0111|", "|0111|0,00|0,00|0,00|0,00|0,00|"}}}, {"0110 cumulativo na versão 1.01: apropriação vazia", [&](TVORaSPEDPisCofins& s) { regime(s, TVORaCodIncTrib::codEscrOpIncCumulativo, TVORaCodVer::vlVersao101); }, {{"|0110|", "|0110|2||1|"}}}, {"0110 de instituição financeira: sem regime de caixa", [&](TVORaSPEDPisCofins& s) {
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            regime(s, TVORaCodIncTrib::codEscrOpIncCumulativo, TVORaCodVer::vlVersao201);
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            s.Bloco_0.Registro0000.IND_ATIV = TVORaIndAtiv::indAtivoFincanceira;
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        },
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        {{"|0110|", "|0110|2||1||"}, {"|0000|", "|0000|003|0|||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|3|"}}},
+                      {"participantes: município só no Brasil", [](TVORaSPEDPisCofins& s) {
+                           TRegistro0150& a = s.Bloco_0.Registro0150New();
+                           a.COD_PART = QStringLiteral("A");
+                           a.NOME = QStringLiteral("NACIONAL");
+                           a.COD_PAIS = QStringLiteral("1058");
+                           a.COD_MUN = 4106902;
+                           TRegistro0150& b = s.Bloco_0.Registro0150New();
+                           b.COD_PART = QStringLiteral("B");
+                           b.NOME = QStringLiteral("EXTERIOR");
+                           b.COD_PAIS = QStringLiteral("02496");
+                           b.COD_MUN = 4106902;
+                       },
+                       {{"|0150|A|", "|0150|A|NACIONAL|1058||||4106902||||||"}, {"|0150|B|", "|0150|B|EXTERIOR|02496||||||||||"}}},
+                      {"0035 antes de março de 2014: nada", [](TVORaSPEDPisCofins& s) {
+                           s.SetDT_INI(QDate(2014, 2, 1));
+                           s.SetDT_FIN(QDate(2014, 2, 28));
+                           s.Bloco_0.Registro0035New().COD_SCP = QStringLiteral("123");
+                       },
+                       {{"|0035|", ""}}},
+                      {"0035 a partir de março de 2014", [](TVORaSPEDPisCofins& s) {
+                           s.SetDT_INI(QDate(2014, 3, 1));
+                           s.SetDT_FIN(QDate(2014, 3, 31));
+                           TRegistro0035& c = s.Bloco_0.Registro0035New();
+                           c.COD_SCP = QStringLiteral("123");
+                           c.DESC_SCP = QStringLiteral("SCP");
+                       },
+                       {{"|0035|", "|0035|00000000000123|SCP||"}}},
+                      {"item sem combustível nem tabela de incidência", [](TVORaSPEDPisCofins& s) { s.Bloco_0.Registro0200New().COD_ITEM = QStringLiteral("X"); }, {{"|0200|", "|0200|X|||||00||||||"}, {"|0206|", ""}, {"|0208|", ""}}}, {"item com combustível e tabela de incidência", [](TVORaSPEDPisCofins& s) {
+                                                                                                                                                                                                                                               TRegistro0200& i = s.Bloco_0.Registro0200New();
+                                                                                                                                                                                                                                               i.COD_ITEM = QStringLiteral("G");
+                                                                                                                                                                                                                                               i.TIPO_ITEM = TVORaTipoItem::tiOutras;
+                                                                                                                                                                                                                                               s.Bloco_0.Registro0205New().COD_ANT_ITEM = QStringLiteral("G0");
+                                                                                                                                                                                                                                               s.Bloco_0.Registro0206New().COD_COMB = QStringLiteral("910101001");
+                                                                                                                                                                                                                                               TRegistro0208& t = s.Bloco_0.Registro0208New();
+                                                                                                                                                                                                                                               t.COD_TAB = TVORaIndCodIncidencia::codIndTabII;
+                                                                                                                                                                                                                                               t.COD_GRU = QStringLiteral("01");
+                                                                                                                                                                                                                                               t.MARCA_COM = QStringLiteral("MARCA");
+                                                                                                                                                                                                                                           },
+                                                                                                                                                                                                                                           {{"|0200|", "|0200|G|||||99||||||"}, {"|0205|", "|0205||||G0|"}, {"|0206|", "|0206|910101001|"}, {"|0208|", "|0208|02|01|MARCA|"}}},
+                      {"receita do período: totais nunca vazios", [](TVORaSPEDPisCofins& s) {
+                           TRegistro0900& t = s.Bloco_0.Registro0900New();
+                           t.REC_TOTAL_BLOCO_C = 1234.5;
+                           t.REC_NRB_BLOCO_C = 10.0;
+                           t.REC_TOTAL_PERIODO = 1234.5;
+                       },
+                       {{"|0900|", "|0900|0,00||1234,50|10,00|0,00||0,00||0,00||0,00||1234,50||"}}},
+                      {"documento inutilizado: sem chave", [&](TVORaSPEDPisCofins& s) {
+                           TRegistroC100& n = ultimoC100(s);
+                           n.COD_SIT = TVORaCodSit::sdfInutilizado;
+                           n.CHV_NFE = chave;
+                           n.VL_DOC = dec("100");
+                       },
+                       {{"|C100|", "|C100|1|0||65|05|1|10||||||||||||||||||||||"}}},
+                      {"sem pagamento antes de julho de 2012: 9", [&](TVORaSPEDPisCofins& s) {
+                           s.SetDT_INI(QDate(2012, 6, 30));
+                           s.SetDT_FIN(QDate(2012, 6, 30));
+                           ultimoC100(s).IND_PGTO = TVORaIndPgto::tpSemPagamento;
+                       },
+                       {{"|C100|", "|C100|1|0||65|00|1|10||10032023||0,00|9|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+                                   "0,00|0,00|0,00|0,00|0,00|"}}},
+                      {"sem pagamento a partir de julho de 2012: 2", [&](TVORaSPEDPisCofins& s) {
+                           s.SetDT_INI(QDate(2012, 7, 1));
+                           s.SetDT_FIN(QDate(2012, 7, 31));
+                           ultimoC100(s).IND_PGTO = TVORaIndPgto::tpSemPagamento;
+                       },
+                       {{"|C100|", "|C100|1|0||65|00|1|10||10032023||0,00|2|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"
+                                   "0,00|0,00|0,00|0,00|0,00|"}}},
+                      {"SAT antes de maio de 2015: nada", [](TVORaSPEDPisCofins& s) {
+                           s.SetDT_INI(QDate(2015, 4, 30));
+                           s.SetDT_FIN(QDate(2015, 4, 30));
+                           s.Bloco_C.RegistroC860New().NR_SAT = 900001;
+                       },
+                       {{"|C860|", ""}}},
+                      {"SAT a partir de maio de 2015", [](TVORaSPEDPisCofins& s) {
+                           s.SetDT_INI(QDate(2015, 5, 1));
+                           s.SetDT_FIN(QDate(2015, 5, 31));
+                           TRegistroC860& c = s.Bloco_C.RegistroC860New();
+                           c.COD_MOD = QStringLiteral("59");
+                           c.NR_SAT = 900001;
+                           c.DT_DOC = QDate(2015, 5, 2);
+                           c.DOC_INI = 1;
+                           c.DOC_FIM = 30;
+                       },
+                       {{"|C860|", "|C860|59|000900001|02052015|000001|000030|"}}},
+                      {"importação: ato concessório com zeros em C120, vazio em C199", [](TVORaSPEDPisCofins& s) {
+                           s.Bloco_C.RegistroC120New().NUM_DOC__IMP = QStringLiteral("DI1");
+                           s.Bloco_C.RegistroC190New().COD_MOD = QStringLiteral("55");
+                           s.Bloco_C.RegistroC199New().NUM_DOC__IMP = QStringLiteral("DI2");
+                       },
+                       {{"|C120|", "|C120|0|DI1|0,00|0,00|00000000000000000000|"}, {"|C199|", "|C199|0|DI2|0,00|0,00||"}}},
+                      {"item: CFOP vazio, quantidade com cinco casas", [](TVORaSPEDPisCofins& s) {
+                           TRegistroC170& a = s.Bloco_C.RegistroC170New();
+                           a.NUM_ITEM = QStringLiteral("1");
+                           a.QTD = 1.5;
+                           a.CST_PIS = TVORaCstPis::stpisNenhum;
+                           a.CST_COFINS = TVORaCstCofins::stcofinsNenhum;
+                           a.IND_APUR = TVORaApuracaoIPI::iaVazio;
+                           a.CST_IPI = TVORaCstIpi::stipiVazio;
+                           s.Bloco_C.RegistroC170New().NUM_ITEM = QStringLiteral("2");
+                       },
+                       {{"|C170|1|", "|C170|1|||1,50000||0,00|0,00|0||0000||0,00|0,00|0,00|0,00|0,00|0,00||||||||||||0,00|||||"
+                                     "|0,00||"},
+                        {"|C170|2|", "|C170|2|||||0,00|0,00|0||0000||0,00|0,00|0,00|0,00|0,00|0,00|0|00|||||01|||||0,00|01|||||0,00||"}}},
+                      {"resumos por CFOP e CST e consolidações", [](TVORaSPEDPisCofins& s) {
+                           TRegistroC175& r = s.Bloco_C.RegistroC175New();
+                           r.CFOP = QStringLiteral("5102");
+                           r.VL_OPR = 100.0;
+                           r.ALIQ_PIS = 1.65;
+                           s.Bloco_C.RegistroC180New().VL_TOT_ITEM = dec("10");
+                           TRegistroC181& p = s.Bloco_C.RegistroC181New();
+                           p.CFOP = QStringLiteral("5102");
+                           p.ALIQ = 1.65;
+                           s.Bloco_C.RegistroC185New().VL = 7.6;
+                           s.Bloco_C.RegistroC188New().IND_PROC = TVORaOrigemProcesso::opOutros;
+                           s.Bloco_C.RegistroC190New();
+                           s.Bloco_C.RegistroC191New().CFOP = 1102;
+                           s.Bloco_C.RegistroC195New().VL = dec("7.6");
+                           s.Bloco_C.RegistroC198New().NUM_PROC = QStringLiteral("P1");
+                       },
+                       {{"|C175|", "|C175|5102|100,00||01||1,65||||01||||||||"}, {"|C180|", "|C180|00||||||10,00|"}, {"|C181|", "|C181|01|5102|0,00|||1,6500|||||"}, {"|C185|", "|C185|01|0000|0,00||||||7,60||"}, {"|C188|", "|C188||9|"}, {"|C191|", "|C191||01|1102|0,00||||||||"}, {"|C195|", "|C195||01|0000|0,00||||||7,60||"}, {"|C198|", "|C198|P1|1|"}}},
+                      {"estabelecimento sem CNPJ: catorze zeros e nenhuma mensagem", [](TVORaSPEDPisCofins& s) { s.Bloco_C.RegistroC001.RegistroC010[0].CNPJ.clear(); }, {{"|C010|", "|C010|00000000000000|1|"}}},
+                      };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
@@ -478,7 +438,8 @@ TEST(SpedPisCofins, RegrasDosCamposEmTabela)
         });
         for (const auto& [inicio, esperado] : c.linhas)
             EXPECT_EQ(linhaDe(g.linhas, QString::fromUtf8(inicio)), QString::fromUtf8(esperado)) << inicio;
-        for (const QString& e : g.erros) EXPECT_TRUE(e.startsWith(u"CHECAGEM INICIAL")) << e.toStdString();
+        for (const QString& e : g.erros)
+            EXPECT_TRUE(e.startsWith(u"CHECAGEM INICIAL")) << e.toStdString();
     }
 }
 
@@ -532,14 +493,10 @@ TEST(SpedPisCofins, CaminhoArquivoEChecagensIniciais)
     const QDate amanha = QDate::currentDate().addDays(1);
     const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QList<std::tuple<QDate, QDate, QStringList>> periodos = {
-        {QDate(2023, 3, 1), QDate(2023, 3, 30),
-         {"CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"}},
-        {QDate(2023, 3, 2), QDate(2023, 3, 31),
-         {"CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"}},
+        {QDate(2023, 3, 1), QDate(2023, 3, 30), {"CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"}},
+        {QDate(2023, 3, 2), QDate(2023, 3, 31), {"CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"}},
         {QDate(2023, 4, 1), QDate(2023, 3, 31), {"CHECAGEM INICIAL: A data final deve se maior que a data inicial!"}},
-        {QDate(amanha.year(), amanha.month(), 1), amanha,
-         {QStringLiteral("CHECAGEM INICIAL: A data final \"%1\" não pode ser superior a data atual \"%2\"!")
-              .arg(amanha.toString(QStringLiteral("dd/MM/yyyy")), hoje)}},
+        {QDate(amanha.year(), amanha.month(), 1), amanha, {QStringLiteral("CHECAGEM INICIAL: A data final \"%1\" não pode ser superior a data atual \"%2\"!").arg(amanha.toString(QStringLiteral("dd/MM/yyyy")), hoje)}},
     };
     for (const auto& [ini, fin, mensagens] : periodos) {
         Gerado g = gerar([&](TVORaSPEDPisCofins& c) {
@@ -620,18 +577,17 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         {[&] { s.Bloco_C.RegistroC100New(); }, "O registro C100 deve ser filho do registro C010, e não existe nenhum C010 pai!"},
         {[&] { s.Bloco_C.RegistroC860New(); }, "O registro C860 deve ser filho do registro C010, e não existe nenhum C010 pai!"},
         {[&] {
-             s.Bloco_0.Registro0140New();
-             s.Bloco_0.Registro0206New();
+        s.Bloco_0.Registro0140New();
+        s.Bloco_0.Registro0206New();
          },
          "O registro 0206 deve ser filho do registro 0200, e não existe nenhum 0200 pai!"},
         {[&] {
-             s.Bloco_C.RegistroC010New();
-             s.Bloco_C.RegistroC170New();
+        s.Bloco_C.RegistroC010New();
+        s.Bloco_C.RegistroC170New();
          },
          "O registro C170 deve ser filho do registro C100, e não existe nenhum C100 pai!"},
-        {[&] { s.Bloco_C.RegistroC191New(); }, "O registro C191 deve ser filho do registro C190, e não existe nenhum C190 pai!"},
-        {[&] { s.Bloco_C.RegistroC185New(); }, "O registro C185 deve ser filho do registro C180, e não existe nenhum C180 pai!"},
-    };
+                                                               {[&] { s.Bloco_C.RegistroC191New(); }, "O registro C191 deve ser filho do registro C190, e não existe nenhum C190 pai!"}, {[&] { s.Bloco_C.RegistroC185New(); }, "O registro C185 deve ser filho do registro C180, e não existe nenhum C180 pai!"},
+                                                               };
     esperarMensagens(semPai);
     EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC100.Count(), 0);
 
@@ -645,8 +601,8 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         {[](TVORaSPEDPisCofins& c) { c.Bloco_C.RegistroC170New().VL_BC_PIS = QStringLiteral("abc"); },
          "Parâmetro \"Value\" não possui um valor numérico."},
         {[](TVORaSPEDPisCofins& c) {
-             TRegistroC175& r = c.Bloco_C.RegistroC175New();
-             r.VL_OPR = QStringLiteral("12,50");
+        TRegistroC175& r = c.Bloco_C.RegistroC175New();
+        r.VL_OPR = QStringLiteral("12,50");
          },
          "Parâmetro \"Value\" não possui um valor numérico."},
         {[](TVORaSPEDPisCofins& c) { c.Bloco_0.Registro0000.COD_VER = static_cast<TVORaCodVer>(12); },
@@ -658,7 +614,7 @@ TEST(SpedPisCofins, FalhasEstruturaisNaoDeixamArquivo)
         QTemporaryDir dir;
         TVORaSPEDPisCofins c;
         c.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
-        c.LinhasBuffer = 2;   // block 0 already appended to the provisional file when C fails
+        c.LinhasBuffer = 2; // block 0 already appended to the provisional file when C fails
         minimo(c);
         f.estragar(c);
         falhaSemArquivo(c, dir, f.mensagem);
@@ -722,7 +678,7 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
         minimo(s);
         s.Bloco_0.Registro0001.IND_MOV = TVORaIndMov::imSemDados;
     });
-    EXPECT_EQ(g.linhas.mid(0, 3), (QStringList{linhaDe(g.linhas, QStringLiteral("|0000|")), "|0001|1|", "|0990|3|"}));
+    EXPECT_EQ(g.linhas.mid(0, 3), (QStringList {linhaDe(g.linhas, QStringLiteral("|0000|")), "|0001|1|", "|0990|3|"}));
     EXPECT_TRUE(linhaDe(g.linhas, QStringLiteral("|9900|0140|")).isEmpty());
 
     // Block P with data needs a 0145; without one nothing of P is written.
@@ -744,7 +700,7 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
     TVORaSPEDPisCofins s;
     s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
     minimo(s);
-    EXPECT_THROW(s.WriteBloco_0(), Erro);   // not initialised
+    EXPECT_THROW(s.WriteBloco_0(), Erro); // not initialised
     s.IniciaGeracao();
     s.WriteBloco_P();
     s.WriteBloco_P();
@@ -773,9 +729,9 @@ TEST(SpedPisCofins, BlocoCEmEtapasEEmLotes)
     s.SetArquivo(dir.filePath(QStringLiteral("etapas.txt")));
     minimo(s);
     s.IniciaGeracao();
-    s.WriteBloco_C(false);   // the first establishment and its document
-    EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC100.Count(), 0);   // freed once written
-    documento(s, QStringLiteral("11"), 2);   // same establishment, between two writes
+    s.WriteBloco_C(false); // the first establishment and its document
+    EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC100.Count(), 0); // freed once written
+    documento(s, QStringLiteral("11"), 2); // same establishment, between two writes
     s.WriteBloco_C(false);
     s.Bloco_C.RegistroC010New().CNPJ = QStringLiteral("76676436000167");
     documento(s, QStringLiteral("12"), 1);
@@ -788,8 +744,7 @@ TEST(SpedPisCofins, BlocoCEmEtapasEEmLotes)
     QStringList registros;
     for (const QString& l : blocoC)
         registros << l.section(u'|', 1, 1) + u':' + (l.startsWith(u"|C100|") ? l.section(u'|', 8, 8) : QString());
-    EXPECT_EQ(registros, (QStringList{"C001:", "C010:", "C100:10", "C100:11", "C170:", "C170:", "C010:", "C100:12",
-                                      "C170:", "C990:"}));
+    EXPECT_EQ(registros, (QStringList {"C001:", "C010:", "C100:10", "C100:11", "C170:", "C170:", "C010:", "C100:12", "C170:", "C990:"}));
     EXPECT_TRUE(linhas.contains(u"|9900|C010|2|"));
     EXPECT_TRUE(linhas.contains(u"|9900|C100|3|"));
 
@@ -800,8 +755,9 @@ TEST(SpedPisCofins, BlocoCEmEtapasEEmLotes)
         g.SetArquivo(nome);
         g.LinhasBuffer = lote;
         minimo(g);
-        for (int d = 0; d < 499; ++d) documento(g, QString::number(100 + d), 4);
-        g.Bloco_C.RegistroC170New();   // with C001, C010, the first C100 and C990: 2,500 lines
+        for (int d = 0; d < 499; ++d)
+            documento(g, QString::number(100 + d), 4);
+        g.Bloco_C.RegistroC170New(); // with C001, C010, the first C100 and C990: 2,500 lines
         g.SaveFileTXT();
         QFile f(nome);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));

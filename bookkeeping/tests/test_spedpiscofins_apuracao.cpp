@@ -22,7 +22,8 @@ namespace {
 QStringList registrosDe(const QStringList& linhas)
 {
     QStringList r;
-    for (const QString& l : linhas) r << l.section(u'|', 1, 1);
+    for (const QString& l : linhas)
+        r << l.section(u'|', 1, 1);
     return r;
 }
 
@@ -241,7 +242,7 @@ void apuracao(TVORaSPEDPisCofins& s)
     d.DET_ALIQ = dec("1.65");
     d.DT_OPER_AJ = QDate(2023, 3, 5);
     d.DESC_AJ = QStringLiteral("X");
-    m.RegistroM115New().CST_PIS = TVORaCstPis::stpisNenhum;   // no CST: an empty field
+    m.RegistroM115New().CST_PIS = TVORaCstPis::stpisNenhum; // no CST: an empty field
     TRegistroM200& t = m.RegistroM200New();
     t.VL_TOT_CONT_NC_PER = t.VL_CONT_NC_REC = t.VL_TOT_CONT_REC = dec("100");
     TRegistroM205& p = m.RegistroM205New();
@@ -252,8 +253,8 @@ void apuracao(TVORaSPEDPisCofins& s)
     k.VL_REC_BRT = k.VL_BC_CONT = k.VL_BC_CONT_AJUS = dec("10000");
     k.ALIQ_PIS = 1.65;
     k.VL_CONT_APUR = k.VL_CONT_PER = dec("165");
-    k.VL_CONT_DIFER_ANT = 0.0;   // assigned zero: written, unlike the unassigned VL_CONT_DIFER
-    m.RegistroM211New().VL_BC_CONT = dec("1");   // not a cooperative: never written
+    k.VL_CONT_DIFER_ANT = 0.0; // assigned zero: written, unlike the unassigned VL_CONT_DIFER
+    m.RegistroM211New().VL_BC_CONT = dec("1"); // not a cooperative: never written
     TRegistroM215& j = m.RegistroM215New();
     j.VL_AJ_BC = dec("50");
     j.DESCR_AJ_BC = QStringLiteral("CANCEL");
@@ -306,7 +307,7 @@ void apuracao(TVORaSPEDPisCofins& s)
     TRegistroM515& cd = m.RegistroM515New();
     cd.DET_VALOR_AJ = dec("1");
     cd.CST_COFINS = TVORaCstCofins::stcofinsNenhum;
-    m.RegistroM600New();   // nothing filled: a line of zeros all the same
+    m.RegistroM600New(); // nothing filled: a line of zeros all the same
     TRegistroM605& cp = m.RegistroM605New();
     cp.NUM_CAMPO = QStringLiteral("12");
     cp.COD_REC = QStringLiteral("5856");
@@ -366,7 +367,7 @@ void receitaBruta(TVORaSPEDPisCofins& s)
     b.DESCR_AJ = QStringLiteral("D");
     b.DT_REF = QDate(2023, 3, 31);
     TRegistroP010& e = p.RegistroP010New();
-    e.REG = QStringLiteral("XXXX");   // the code written is the register's own
+    e.REG = QStringLiteral("XXXX"); // the code written is the register's own
     e.CNPJ = kCnpj;
     TRegistroP100& r = p.RegistroP100New();
     r.DT_INI = QDate(2023, 3, 1);
@@ -404,7 +405,7 @@ void complementares(TVORaSPEDPisCofins& s)
     o.DT_OPER = QDate(2023, 3, 2);
     o.VL_OPER = dec("100");
     o.CST_PIS = o.CST_COFINS = 1;
-    o.ALIQ_PIS = 1.65;   // base left unassigned: an empty field
+    o.ALIQ_PIS = 1.65; // base left unassigned: an empty field
     o.VL_PIS = 1.65;
     o.VL_BC_COFINS = 100.0;
     o.ALIQ_COFINS = 7.6;
@@ -420,7 +421,7 @@ void complementares(TVORaSPEDPisCofins& s)
     aj.VL_AJ_TOT = aj.VL_AJ_CST01 = dec("10");
     aj.IND_APROP = TVORaIndicadorApropAjuste::iaaUnicaPISPasep;
     TRegistro1100& c = b.Registro1100New();
-    c.PER_APU_CRED = 22023;   // five digits: padded to six
+    c.PER_APU_CRED = 22023; // five digits: padded to six
     c.ORIG_CRED = 1;
     c.COD_CRED = 101;
     c.VL_CRED_APU = c.SLD_CRED_FIM = dec("50");
@@ -439,7 +440,7 @@ void complementares(TVORaSPEDPisCofins& s)
     x.VL_PIS = dec("4.95");
     x.PER_ESCRIT = 22023;
     b.Registro1102New().VL_CRED_PIS_TRIB_MI = 2.5;
-    b.Registro1101New().CST_PIS = 52;   // no 1102 for this CST, whatever it holds
+    b.Registro1101New().CST_PIS = 52; // no 1102 for this CST, whatever it holds
     b.Registro1102New().VL_CRED_PIS_EXP = 9.0;
     TRegistro1200& ant = b.Registro1200New();
     ant.PER_APUR_ANT = 22023;
@@ -465,7 +466,7 @@ void complementares(TVORaSPEDPisCofins& s)
     cc.ORIG_CRED = 1;
     cc.COD_CRED = 101;
     b.Registro1501New().CST_COFINS = 66;
-    b.Registro1502New();   // never assigned: three empty fields
+    b.Registro1502New(); // never assigned: three empty fields
     b.Registro1600New();
     TRegistro1610& cd = b.Registro1610New();
     cd.CST_COFINS = TVORaCstCofins::stcofinsOperCredExcRecTribMercInt;
@@ -632,7 +633,7 @@ TEST(SpedPisCofinsApuracao, BlocosIguaisAosMontadosAMao)
     QStringList aberturas;
     for (const QString& l : g.linhas)
         if (l.mid(2, 3) == u"001") aberturas << l.mid(1, 1);
-    EXPECT_EQ(aberturas, (QStringList{"0", "A", "C", "D", "F", "I", "M", "P", "1", "9"}));
+    EXPECT_EQ(aberturas, (QStringList {"0", "A", "C", "D", "F", "I", "M", "P", "1", "9"}));
     for (const char* r : {"|9900|F509|1|", "|9900|F519|1|", "|9900|F569|1|", "|9900|F559|1|", "|9900|F205|1|",
                           "|9900|1102|1|", "|9900|1101|2|", "|9900|1502|1|", "|9900|M115|2|", "|9900|M200|1|",
                           "|9900|M600|1|", "|9900|M350|1|", "|9900|I399|1|", "|9900|P210|2|", "|9900|F139|1|",
@@ -650,7 +651,7 @@ TEST(SpedPisCofinsApuracao, RegrasDosCamposEmTabela)
         QDate inicio;
         std::function<void(TVORaSPEDPisCofins&)> preencher;
         QString inicioDaLinha;
-        QString esperado;   // empty: no line starting so is written
+        QString esperado; // empty: no line starting so is written
     };
     auto comF = [](TVORaSPEDPisCofins& s) -> TBloco_F& {
         s.Bloco_F.RegistroF001New().IND_MOV = TVORaIndMov::imComDados;
@@ -760,8 +761,8 @@ TEST(SpedPisCofinsApuracao, RegrasDosCamposEmTabela)
          "|M211|02|0,00|0,00|0,00|0,00|"},
         {"M611 de uma cooperativa, não preenchido", marco,
          [cooperativa](TVORaSPEDPisCofins& s) {
-             cooperativa(TVORaIndNatPJ::indNatPJSocCooperativa)(s);
-             s.Bloco_M.RegistroM610New();
+        cooperativa(TVORaIndNatPJ::indNatPJSocCooperativa)(s);
+        s.Bloco_M.RegistroM610New();
          },
          "|M611|", "|M611|01|0,00|0,00|0,00|0,00|"},
         {"M211 de outra empresa não vai", marco, cooperativa(TVORaIndNatPJ::indNatPJSocEmpresariaGeral), "|M211|", ""},
@@ -782,24 +783,17 @@ TEST(SpedPisCofinsApuracao, RegrasDosCamposEmTabela)
         {"1101 CST 67 sem 1102", marco, creditoTardio(67), "|1102|", ""},
         {"1900 com CFOP", marco,
          [](TVORaSPEDPisCofins& s) {
-             s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
-             s.Bloco_1.Registro1900New().CFOP = 5102;
+        s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
+        s.Bloco_1.Registro1900New().CFOP = 5102;
          },
          "|1900|", "|1900|||||00|0,00|0|01|01|5102|||"},
-        {"I010 sem CNPJ: catorze zeros", marco, [comI](TVORaSPEDPisCofins& s) { comI(s).RegistroI010New(); }, "|I010|",
-         "|I010|00000000000000|00||"},
-        {"I sem estabelecimento", marco, [comI](TVORaSPEDPisCofins& s) { comI(s); }, "|I", "|I001|0|"},
-        {"P sem dados não escreve o que foi criado", marco,
-         [](TVORaSPEDPisCofins& s) {
-             s.Bloco_P.RegistroP010New();
-             s.Bloco_P.RegistroP200New();
-         },
-         "|P", "|P001|1|"},
-        {"1 com dados e nada preenchido", marco,
-         [](TVORaSPEDPisCofins& s) { s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados; }, "|1990|", "|1990|2|"},
-        {"F com dados e sem estabelecimento", marco, [](TVORaSPEDPisCofins& s) { s.Bloco_F.RegistroF001New().IND_MOV = TVORaIndMov::imComDados; },
-         "|F990|", "|F990|2|"},
-    };
+                      {"I010 sem CNPJ: catorze zeros", marco, [comI](TVORaSPEDPisCofins& s) { comI(s).RegistroI010New(); }, "|I010|", "|I010|00000000000000|00||"}, {"I sem estabelecimento", marco, [comI](TVORaSPEDPisCofins& s) { comI(s); }, "|I", "|I001|0|"}, {"P sem dados não escreve o que foi criado", marco, [](TVORaSPEDPisCofins& s) {
+                                                                                                                                                                                                                                                                         s.Bloco_P.RegistroP010New();
+                                                                                                                                                                                                                                                                         s.Bloco_P.RegistroP200New();
+                                                                                                                                                                                                                                                                     },
+                                                                                                                                                                                                                                                                     "|P", "|P001|1|"},
+                      {"1 com dados e nada preenchido", marco, [](TVORaSPEDPisCofins& s) { s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados; }, "|1990|", "|1990|2|"}, {"F com dados e sem estabelecimento", marco, [](TVORaSPEDPisCofins& s) { s.Bloco_F.RegistroF001New().IND_MOV = TVORaIndMov::imComDados; }, "|F990|", "|F990|2|"},
+                      };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
@@ -818,7 +812,7 @@ TEST(SpedPisCofinsApuracao, BlocosVaziosESemDados)
         s.Bloco_M.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
     });
     const QString zeros = QStringLiteral("|0,00").repeated(12) + u'|';
-    EXPECT_EQ(doBloco(g.linhas, u'M'), (QStringList{"|M001|0|", "|M200" + zeros, "|M600" + zeros, "|M990|4|"}));
+    EXPECT_EQ(doBloco(g.linhas, u'M'), (QStringList {"|M001|0|", "|M200" + zeros, "|M600" + zeros, "|M990|4|"}));
 
     // Without data nothing below the opening line is written nor counted, whatever was filled.
     g = gerar([](TVORaSPEDPisCofins& s) {
@@ -835,7 +829,7 @@ TEST(SpedPisCofinsApuracao, BlocosVaziosESemDados)
     });
     // Every block of the layout is in the file: one without data is its two lines.
     for (const QChar b : {u'F', u'I', u'M', u'P', u'1'})
-        EXPECT_EQ(doBloco(g.linhas, b), (QStringList{u'|' + QString(b) + u"001|1|", u'|' + QString(b) + u"990|2|"}));
+        EXPECT_EQ(doBloco(g.linhas, b), (QStringList {u'|' + QString(b) + u"001|1|", u'|' + QString(b) + u"990|2|"}));
     EXPECT_TRUE(g.linhas.filter(QRegularExpression(QStringLiteral("^\\|9900\\|[FIMP1](?!001|990)"))).isEmpty());
 }
 
@@ -888,16 +882,16 @@ TEST(SpedPisCofinsApuracao, BlocoIEmEtapas)
     s.IniciaGeracao();
     s.WriteBloco_I(false);
     EXPECT_FALSE(s.Bloco_I.Gravado);
-    EXPECT_EQ(s.Bloco_I.RegistroI001.RegistroI010[0].RegistroI100.Count(), 0);   // freed once written
+    EXPECT_EQ(s.Bloco_I.RegistroI001.RegistroI010[0].RegistroI100.Count(), 0); // freed once written
     // The written revenue is gone: its children have no parent any more.
     esperarMensagens({{[&] { s.Bloco_I.RegistroI200New(); },
                        "O registro I200 deve ser filho do registro I100, e não existe nenhum I100 pai!"},
                       {[&] { s.Bloco_I.RegistroI399New(); },
                        "O registro I200 deve ser filho do registro I100, e não existe nenhum I100 pai!"}});
-    receita(s, 3);   // same establishment
+    receita(s, 3); // same establishment
     s.WriteBloco_I(false);
-    receita(s, 4);   // still the first establishment ...
-    s.Bloco_I.RegistroI010New().CNPJ = QStringLiteral("76676436000167");   // ... and a new one in the same portion
+    receita(s, 4); // still the first establishment ...
+    s.Bloco_I.RegistroI010New().CNPJ = QStringLiteral("76676436000167"); // ... and a new one in the same portion
     receita(s, 5);
     s.WriteBloco_I(true);
     EXPECT_TRUE(s.Bloco_I.Gravado);
@@ -910,8 +904,7 @@ TEST(SpedPisCofinsApuracao, BlocoIEmEtapas)
     QStringList registros;
     for (const QString& l : doBloco(linhas, u'I'))
         registros << l.section(u'|', 1, 1) + (l.startsWith(u"|I100|") ? u':' + l.section(u'|', 2, 2) : QString());
-    EXPECT_EQ(registros, (QStringList{"I001", "I010", "I100:1,00", "I200", "I100:2,00", "I200", "I100:3,00", "I200",
-                                      "I100:4,00", "I200", "I010", "I100:5,00", "I200", "I990"}));
+    EXPECT_EQ(registros, (QStringList {"I001", "I010", "I100:1,00", "I200", "I100:2,00", "I200", "I100:3,00", "I200", "I100:4,00", "I200", "I010", "I100:5,00", "I200", "I990"}));
     EXPECT_EQ(linhaDe(linhas, QStringLiteral("|I990|")), u"|I990|14|");
     EXPECT_TRUE(linhas.contains(u"|9900|I100|5|"));
     EXPECT_TRUE(linhas.contains(u"|9900|I010|2|"));
@@ -973,9 +966,9 @@ TEST(SpedPisCofinsApuracao, AjusteSemCodigoEhAvisado)
         m.RegistroM510New().COD_AJ = TVORaCodAj::codAjCPRBAdicValDifPerAnt;
         m.RegistroM610New();
         m.RegistroM620New().COD_AJ = TVORaCodAj::codAjCPRBAdocaoRegCaixa;
-        m.RegistroM620New().COD_AJ = TVORaCodAj::codAjEstorno;   // a code of the layout: no word
+        m.RegistroM620New().COD_AJ = TVORaCodAj::codAjEstorno; // a code of the layout: no word
     });
-    EXPECT_EQ(g.erros, (QStringList{
+    EXPECT_EQ(g.erros, (QStringList {
                            "(M-110) O campo COD_AJ tem o valor 6, que não possui código no leiaute!",
                            "(M-220) O campo COD_AJ tem o valor 7, que não possui código no leiaute!",
                            "(M-510) O campo COD_AJ tem o valor 8, que não possui código no leiaute!",
@@ -1021,24 +1014,24 @@ TEST(SpedPisCofinsApuracao, ValorQueNaoEhNumeroNaoTocaNoArquivo)
         {[](TVORaSPEDPisCofins& s) { s.Bloco_M.RegistroM100New().QUANT_BC_PIS = QStringLiteral("12,5"); },
          "(M-100) O campo QUANT_BC_PIS deve conter um número, mas contém \"12,5\"!"},
         {[](TVORaSPEDPisCofins& s) {
-             s.Bloco_M.RegistroM500New();
-             s.Bloco_M.RegistroM505New().VL_BC_COFINS_NC = QStringLiteral("x");
+        s.Bloco_M.RegistroM500New();
+        s.Bloco_M.RegistroM505New().VL_BC_COFINS_NC = QStringLiteral("x");
          },
          "(M-505) O campo VL_BC_COFINS_NC deve conter um número, mas contém \"x\"!"},
         {[](TVORaSPEDPisCofins& s) { s.Bloco_M.RegistroM610New().VL_CONT_DIFER_ANT = QStringLiteral("abc"); },
          "(M-610) O campo VL_CONT_DIFER_ANT deve conter um número, mas contém \"abc\"!"},
         {[](TVORaSPEDPisCofins& s) {
-             s.Bloco_1.Registro1010New();
-             s.Bloco_1.Registro1011New().ALIQ_COFINS_SUSP = QStringLiteral("7,6");
+        s.Bloco_1.Registro1010New();
+        s.Bloco_1.Registro1011New().ALIQ_COFINS_SUSP = QStringLiteral("7,6");
          },
          "(1-011) O campo ALIQ_COFINS_SUSP deve conter um número, mas contém \"7,6\"!"},
-        {[](TVORaSPEDPisCofins& s) {
-             s.Bloco_1.Registro1500New();
-             s.Bloco_1.Registro1501New().CST_COFINS = 50;   // a 1502 not written is checked all the same
-             s.Bloco_1.Registro1502New().VL_CRED_COFINS_EXP = QStringLiteral("-");
-         },
-         "(1-502) O campo VL_CRED_COFINS_EXP deve conter um número, mas contém \"-\"!"},
-    };
+                      {[](TVORaSPEDPisCofins& s) {
+        s.Bloco_1.Registro1500New();
+        s.Bloco_1.Registro1501New().CST_COFINS = 50; // a 1502 not written is checked all the same
+        s.Bloco_1.Registro1502New().VL_CRED_COFINS_EXP = QStringLiteral("-");
+                       },
+                       "(1-502) O campo VL_CRED_COFINS_EXP deve conter um número, mas contém \"-\"!"},
+        };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem);
         QTemporaryDir dir;
@@ -1050,7 +1043,7 @@ TEST(SpedPisCofinsApuracao, ValorQueNaoEhNumeroNaoTocaNoArquivo)
         }
         TVORaSPEDPisCofins s;
         s.SetArquivo(alvo);
-        s.LinhasBuffer = 1;   // every line would reach the disk at once
+        s.LinhasBuffer = 1; // every line would reach the disk at once
         mes(s);
         s.Bloco_M.RegistroM001New().IND_MOV = TVORaIndMov::imComDados;
         s.Bloco_1.Registro1001New().IND_MOV = TVORaIndMov::imComDados;
@@ -1064,7 +1057,7 @@ TEST(SpedPisCofinsApuracao, ValorQueNaoEhNumeroNaoTocaNoArquivo)
         QFile antigo(alvo);
         ASSERT_TRUE(antigo.open(QIODevice::ReadOnly));
         EXPECT_EQ(antigo.readAll(), QByteArray("ARQUIVO ANTERIOR\r\n"));
-        EXPECT_EQ(arquivosEm(dir), QStringList{QStringLiteral("efd.txt")});
+        EXPECT_EQ(arquivosEm(dir), QStringList {QStringLiteral("efd.txt")});
     }
     // Null and unassigned values are no fault: empty fields.
     const Gerado g = gerar([](TVORaSPEDPisCofins& s) {
@@ -1080,7 +1073,7 @@ TEST(SpedPisCofinsApuracao, ValorQueNaoEhNumeroNaoTocaNoArquivo)
 TEST(SpedPisCofinsApuracao, LocalizaReceitasNaoTributadas)
 {
     const TBloco_0 bloco0;
-    TBloco_M m{bloco0};
+    TBloco_M m {bloco0};
     TRegistroM400& a = m.RegistroM400New();
     a.CST_PIS = TVORaCstPis::stpisAliquotaZero;
     a.COD_CTA = QStringLiteral("3.2.a");

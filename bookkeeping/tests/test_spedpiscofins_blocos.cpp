@@ -63,7 +63,7 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     i1.VL_BC_COFINS = dec("30");
     i1.ALIQ_COFINS = dec("7.6");
     i1.VL_COFINS = dec("2.28");
-    c.RegistroC396New().COD_ITEM = QStringLiteral("002");   // bccVazio after a nature
+    c.RegistroC396New().COD_ITEM = QStringLiteral("002"); // bccVazio after a nature
 
     TRegistroC400& ecf = c.RegistroC400New();
     ecf.COD_MOD = QStringLiteral("2D");
@@ -77,7 +77,7 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     z.NUM_COO_FIN = 345;
     z.GT_FIN = dec("1000");
     z.VL_BRT = dec("200");
-    TRegistroC481& r481 = c.RegistroC481New();   // five values unassigned
+    TRegistroC481& r481 = c.RegistroC481New(); // five values unassigned
     r481.VL_ITEM = dec("200");
     r481.COD_ITEM = QStringLiteral("001");
     TRegistroC485& r485 = c.RegistroC485New();
@@ -176,7 +176,7 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r810.VL_BC_COFINS = 50.0;
     r810.ALIQ_COFINS = 3.0;
     r810.VL_COFINS = 1.5;
-    TRegistroC820& r820 = c.RegistroC820New();   // taxed by quantity: three decimals in the base
+    TRegistroC820& r820 = c.RegistroC820New(); // taxed by quantity: three decimals in the base
     r820.CFOP = QStringLiteral("5405");
     r820.VL_ITEM = dec("12");
     r820.COD_ITEM = QStringLiteral("002");
@@ -200,8 +200,8 @@ void varejoEConsumo(TVORaSPEDPisCofins& s)
     r870.COD_ITEM = QStringLiteral("001");
     r870.CFOP = QStringLiteral("5405");
     r870.VL_ITEM = 10.0;
-    r870.CST_PIS = TVORaCstPis::stpisValorAliquotaPorST;   // a zero rate is left empty
-    r870.VL_BC_COFINS = 10.0;                               // normal CST: the zero rate is written
+    r870.CST_PIS = TVORaCstPis::stpisValorAliquotaPorST; // a zero rate is left empty
+    r870.VL_BC_COFINS = 10.0; // normal CST: the zero rate is written
     r870.VL_COFINS = 0.3;
     TRegistroC880& r880 = c.RegistroC880New();
     r880.COD_ITEM = QStringLiteral("002");
@@ -411,7 +411,7 @@ void transporteEComunicacao(TVORaSPEDPisCofins& s)
     cons.VL_DOC = cons.VL_SERV = dec("4000");
     cons.VL_PIS = dec("26");
     cons.VL_COFINS = dec("120");
-    d.RegistroD601New().COD_CLASS = 101;   // every variant unassigned
+    d.RegistroD601New().COD_CLASS = 101; // every variant unassigned
     d.RegistroD605New().COD_CLASS = 101;
     d.RegistroD609New().NUM_PROC = QStringLiteral("P6");
     d.RegistroD001.RegistroD010[0].RegistroD600[0].RegistroD609[0].IND_PROC = TVORaOrigemProcesso::opNenhum;
@@ -520,7 +520,7 @@ TEST(SpedPisCofinsBlocos, RegrasDosCamposEmTabela)
         QDate inicio;
         std::function<void(TVORaSPEDPisCofins&)> preencher;
         QString inicioDaLinha;
-        QString esperado;   // empty: no line starting so is written
+        QString esperado; // empty: no line starting so is written
     };
     auto transporte = [](TVORaIndFrt frete) {
         return [frete](TVORaSPEDPisCofins& s) {
@@ -561,20 +561,20 @@ TEST(SpedPisCofinsBlocos, RegrasDosCamposEmTabela)
         {"SAT antes de maio de 2015: C860 não vai", QDate(2015, 4, 1), sat, "|C860|", ""},
         {"A sem dados não escreve o que foi criado", marco,
          [](TVORaSPEDPisCofins& s) {
-             s.Bloco_A.RegistroA010New();
-             s.Bloco_A.RegistroA100New();
+        s.Bloco_A.RegistroA010New();
+        s.Bloco_A.RegistroA100New();
          },
          "|A", "|A001|1|"},
         {"D sem dados: D001 e D990", marco, [](TVORaSPEDPisCofins& s) { s.Bloco_D.RegistroD010New(); }, "|D990|", "|D990|2|"},
         {"C600 com série de um caractere", marco,
          [](TVORaSPEDPisCofins& s) {
-             TRegistroC600& r = s.Bloco_C.RegistroC600New();
-             r.SER = QStringLiteral("1");
-             r.QTD_CONS = 3;
-             r.COD_CONS = 1;
+        TRegistroC600& r = s.Bloco_C.RegistroC600New();
+        r.SER = QStringLiteral("1");
+        r.QTD_CONS = 3;
+        r.COD_CONS = 1;
          },
          "|C600|", "|C600|00|0000000|0001|000|01|3,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
-    };
+                      };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const Gerado g = gerar([&](TVORaSPEDPisCofins& s) {
@@ -588,7 +588,7 @@ TEST(SpedPisCofinsBlocos, RegrasDosCamposEmTabela)
         semDocumentos(s, QDate(2015, 4, 1));
         sat(s);
     });
-    EXPECT_EQ(doBloco(antes.linhas, u'C'), (QStringList{"|C001|0|", "|C010|11222333000181|1|", "|C990|3|"}));
+    EXPECT_EQ(doBloco(antes.linhas, u'C'), (QStringList {"|C001|0|", "|C010|11222333000181|1|", "|C990|3|"}));
 }
 
 // A null amount is a missing one: an empty field in every register that holds nullable amounts,
@@ -600,7 +600,7 @@ TEST(SpedPisCofinsBlocos, NuloEhCampoVazioEmTodoRegistro)
         const char* nome;
         std::function<void(TVORaSPEDPisCofins&, const QVariant&)> preencher;
         const char* inicioDaLinha;
-        int campo;   // position of the field in the line, REG being 1
+        int campo; // position of the field in the line, REG being 1
     };
     auto servico = [](TVORaSPEDPisCofins& s) -> TRegistroA100& {
         s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
@@ -617,15 +617,18 @@ TEST(SpedPisCofinsBlocos, NuloEhCampoVazioEmTodoRegistro)
              TRegistroA100& d = servico(s);
              d.COD_SIT = TVORaCodSit::sdfCancelado;
              d.VL_ISS = v;
-         }, "|A100|", 21},
+         },
+         "|A100|", 21},
         {"A120", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
              servico(s);
              s.Bloco_A.RegistroA120New().VL_PIS_IMP = v;
-         }, "|A120|", 4},
+         },
+         "|A120|", 4},
         {"A170", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
              servico(s);
              s.Bloco_A.RegistroA170New().ALIQ_PIS = v;
-         }, "|A170|", 11},
+         },
+         "|A170|", 11},
         {"C170", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              TRegistroC100& n = s.Bloco_C.RegistroC100New();
              n.IND_OPER = TVORaIndTipoOper::tpSaidaPrestacao;
@@ -633,55 +636,66 @@ TEST(SpedPisCofinsBlocos, NuloEhCampoVazioEmTodoRegistro)
              n.NUM_DOC = QStringLiteral("10");
              n.DT_DOC = QDate(2023, 3, 10);
              s.Bloco_C.RegistroC170New().VL_COFINS = v;
-         }, "|C170|", 36},
+         },
+         "|C170|", 36},
         {"C381", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC380New();
              s.Bloco_C.RegistroC381New().VL_BC_PIS = v;
-         }, "|C381|", 5},
+         },
+         "|C381|", 5},
         {"C485 sem manipulador", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC400New();
              s.Bloco_C.RegistroC405New();
              s.Bloco_C.RegistroC485New().VL_COFINS = v;
-         }, "|C485|", 8},
+         },
+         "|C485|", 8},
         {"C491 com manipulador", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC490New();
              s.Bloco_C.RegistroC491New().VL_PIS = v;
              s.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
-         }, "|C491|", 10},
+         },
+         "|C491|", 10},
         {"C495 com manipulador que marca o campo", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC490New();
              s.Bloco_C.RegistroC495New().QUANT_BC_COFINS = v;
              s.Bloco_C.OnBeforeWriteRegistroC495 = [](TRegistroC495&, bool&, bool&, bool& q, bool&, bool&) { q = true; };
-         }, "|C495|", 8},
+         },
+         "|C495|", 8},
         {"C800", [](TVORaSPEDPisCofins& s, const QVariant& v) { s.Bloco_C.RegistroC800New().VL_CFE = v; }, "|C800|", 6},
         {"C820", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC800New();
              s.Bloco_C.RegistroC820New().QUANT_BC_COFINS = v;
-         }, "|C820|", 10},
+         },
+         "|C820|", 10},
         {"C870", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC860New();
              s.Bloco_C.RegistroC870New().VL_ITEM = v;
-         }, "|C870|", 4},
+         },
+         "|C870|", 4},
         {"C880", [](TVORaSPEDPisCofins& s, const QVariant& v) {
              s.Bloco_C.RegistroC860New();
              s.Bloco_C.RegistroC880New().QUANT_BC_PIS = v;
-         }, "|C880|", 6},
+         },
+         "|C880|", 6},
         {"D350", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
              transporte(s);
              TRegistroD350& r = s.Bloco_D.RegistroD350New();
              r.COD_MOD = QStringLiteral("2E");
              r.VL_BC_PIS = v;
-         }, "|D350|", 12},
+         },
+         "|D350|", 12},
         {"D601", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
              transporte(s);
              s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
              s.Bloco_D.RegistroD601New().VL_PIS = v;
-         }, "|D601|", 8},
+         },
+         "|D601|", 8},
         {"D605", [&](TVORaSPEDPisCofins& s, const QVariant& v) {
              transporte(s);
              s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
              s.Bloco_D.RegistroD605New().VL_COFINS = v;
-         }, "|D605|", 8},
+         },
+         "|D605|", 8},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -724,7 +738,7 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
         EXPECT_TRUE(static_cast<bool>(s.EventsBloco_C.OnBeforeWriteRegistroC481));
     });
     EXPECT_EQ(chamadas, 1);
-    EXPECT_EQ(c481(g), QStringList{"|C481|01|10,00|0,00|0,0000|0,000|0,0000|0,00|1||"});
+    EXPECT_EQ(c481(g), QStringList {"|C481|01|10,00|0,00|0,0000|0,000|0,0000|0,00|1||"});
 
     // Set on the first line and left alone: still set on the second, and seen as set.
     QList<bool> vistos;
@@ -735,23 +749,21 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
             if (r.COD_ITEM == u"1") base = valor = true;
         };
     });
-    EXPECT_EQ(vistos, (QList<bool>{false, true}));
-    EXPECT_EQ(c481(g), (QStringList{"|C481|01|10,00||0,0000|0,000|0,0000||1||", "|C481|01|10,00||0,0000|0,000|0,0000||2||"}));
+    EXPECT_EQ(vistos, (QList<bool> {false, true}));
+    EXPECT_EQ(c481(g), (QStringList {"|C481|01|10,00||0,0000|0,000|0,0000||1||", "|C481|01|10,00||0,0000|0,000|0,0000||2||"}));
 
     // Set on the first line and cleared on the second; the handler may change the register;
     // a null value is an empty field, a value that is not zero is written in full.
     g = gerar([&](TVORaSPEDPisCofins& s) {
         reducao(s, 2);
-        s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC400[0].RegistroC405[0].RegistroC481[1].ALIQ_PIS =
-            QVariant::fromValue(nullptr);
+        s.Bloco_C.RegistroC001.RegistroC010[0].RegistroC400[0].RegistroC405[0].RegistroC481[1].ALIQ_PIS = QVariant::fromValue(nullptr);
         s.Bloco_C.OnBeforeWriteRegistroC481 = [](TRegistroC481& r, bool& base, bool&, bool&, bool&, bool&) {
             base = r.COD_ITEM == u"1";
             r.VL_PIS = 0.5;
             r.COD_CTA = QStringLiteral("CTA");
         };
     });
-    EXPECT_EQ(c481(g), (QStringList{"|C481|01|10,00||0,0000|0,000|0,0000|0,50|1|CTA|",
-                                    "|C481|01|10,00|0,00||0,000|0,0000|0,50|2|CTA|"}));
+    EXPECT_EQ(c481(g), (QStringList {"|C481|01|10,00||0,0000|0,000|0,0000|0,50|1|CTA|", "|C481|01|10,00|0,00||0,000|0,0000|0,50|2|CTA|"}));
 
     // The four handlers, each on its own register; the flags start false again for a new parent.
     g = gerar([&](TVORaSPEDPisCofins& s) {
@@ -764,13 +776,13 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
         }
         s.Bloco_C.OnBeforeWriteRegistroC485 = [](TRegistroC485&, bool&, bool&, bool&, bool&, bool& valor) { valor = true; };
         s.Bloco_C.OnBeforeWriteRegistroC491 = [n = 0](TRegistroC491&, bool& base, bool&, bool&, bool&, bool&) mutable {
-            if (n++ == 0) base = true;   // first C490 only: the second starts with the flags clear
+            if (n++ == 0) base = true; // first C490 only: the second starts with the flags clear
         };
         s.Bloco_C.OnBeforeWriteRegistroC495 = [](TRegistroC495&, bool&, bool&, bool& quant, bool&, bool&) { quant = true; };
     });
     EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|C485|")), u"|C485|01|0,00|0,00|0,0000|0,000|0,0000||||");
     EXPECT_EQ(g.linhas.filter(QRegularExpression(QStringLiteral("^\\|C491\\|"))),
-              (QStringList{"|C491||01|5102|0,00||0,0000|0,000|0,0000|0,00||", "|C491||01|5102|0,00|0,00|0,0000|0,000|0,0000|0,00||"}));
+              (QStringList {"|C491||01|5102|0,00||0,0000|0,000|0,0000|0,00||", "|C491||01|5102|0,00|0,00|0,0000|0,000|0,0000|0,00||"}));
     EXPECT_EQ(linhaDe(g.linhas, QStringLiteral("|C495|")), u"|C495||01|5102|0,00|0,00|0,0000||0,0000|0,00||");
 
     // Handlers survive the clearing after a file: the same component writes the next month
@@ -780,7 +792,7 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
     const QString alvo = dir.filePath(QStringLiteral("efd.txt"));
     TVORaSPEDPisCofins s;
     s.SetArquivo(alvo);
-    s.LinhasBuffer = 2;   // block 0 already on disk aside when the handler raises
+    s.LinhasBuffer = 2; // block 0 already on disk aside when the handler raises
     int vezes = 0;
     s.Bloco_C.OnBeforeWriteRegistroC481 = [&](TRegistroC481& r, bool&, bool&, bool&, bool&, bool&) {
         ++vezes;
@@ -802,7 +814,7 @@ TEST(SpedPisCofinsBlocos, ManipuladoresAntesDeEscrever)
     // The file of the first run stays as it was; nothing of the failed one is left.
     EXPECT_EQ(arquivosEm(dir), QStringList({"efd.txt"}));
     EXPECT_EQ(linhasDoArquivo(alvo), primeiro);
-    EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010.Count(), 0);   // registers cleared after the failure
+    EXPECT_EQ(s.Bloco_C.RegistroC001.RegistroC010.Count(), 0); // registers cleared after the failure
 }
 
 // Block A in portions: documents freed once written, a new establishment between two writes,
@@ -826,8 +838,8 @@ TEST(SpedPisCofinsBlocos, BlocoAEmEtapas)
     s.IniciaGeracao();
     s.WriteBloco_A(false);
     EXPECT_FALSE(s.Bloco_A.Gravado);
-    EXPECT_EQ(s.Bloco_A.RegistroA001.RegistroA010[0].RegistroA100.Count(), 0);   // freed once written
-    documento(s, "3");   // same establishment
+    EXPECT_EQ(s.Bloco_A.RegistroA001.RegistroA010[0].RegistroA100.Count(), 0); // freed once written
+    documento(s, "3"); // same establishment
     s.WriteBloco_A(false);
     s.Bloco_A.RegistroA010New().CNPJ = QStringLiteral("76676436000167");
     documento(s, "4");
@@ -842,8 +854,7 @@ TEST(SpedPisCofinsBlocos, BlocoAEmEtapas)
     QStringList registros;
     for (const QString& l : doBloco(linhas, u'A'))
         registros << l.section(u'|', 1, 1) + (l.startsWith(u"|A100|") ? u':' + l.section(u'|', 8, 8) : QString());
-    EXPECT_EQ(registros, (QStringList{"A001", "A010", "A100:1", "A170", "A100:2", "A170", "A100:3", "A170", "A010",
-                                      "A100:4", "A170", "A990"}));
+    EXPECT_EQ(registros, (QStringList {"A001", "A010", "A100:1", "A170", "A100:2", "A170", "A100:3", "A170", "A010", "A100:4", "A170", "A990"}));
     EXPECT_EQ(linhaDe(linhas, QStringLiteral("|A990|")), u"|A990|12|");
     EXPECT_TRUE(linhas.contains(u"|9900|A100|4|"));
     EXPECT_TRUE(linhas.contains(u"|9900|A010|2|"));
@@ -858,20 +869,21 @@ TEST(SpedPisCofinsBlocos, MensagensNaoParamOArquivo)
         s.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados;
         s.Bloco_A.RegistroA010New().CNPJ = QStringLiteral("11111111111112");
         s.Bloco_A.RegistroA100New().COD_SIT = TVORaCodSit::sdfExtRegular;
-        s.Bloco_A.RegistroA010New();   // empty CNPJ: no report
+        s.Bloco_A.RegistroA010New(); // empty CNPJ: no report
         s.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados;
         s.Bloco_D.RegistroD010New().CNPJ = QStringLiteral("11111111111112");
         for (const char* modelo : {"57", "99", ""}) {
             TRegistroD100& d = s.Bloco_D.RegistroD100New();
             d.COD_MOD = QString::fromLatin1(modelo);
-            d.IND_FRT = TVORaIndFrt::tfProprioPorContaEmitente;   // no code before July 2012
+            d.IND_FRT = TVORaIndFrt::tfProprioPorContaEmitente; // no code before July 2012
         }
         TRegistroD200& b = s.Bloco_D.RegistroD200New();
         b.COD_MOD = QStringLiteral("8B");
         b.COD_SIT = TVORaCodSit::sdfCancelado;
-        s.Bloco_D.RegistroD300New().COD_MOD = QStringLiteral("1");   // found within the list: passes
+        s.Bloco_D.RegistroD300New().COD_MOD = QStringLiteral("1"); // found within the list: passes
         s.Bloco_D.RegistroD350New().COD_MOD = QStringLiteral("2D");
-        for (const char* modelo : {"21", "55"}) s.Bloco_D.RegistroD500New().COD_MOD = QString::fromLatin1(modelo);
+        for (const char* modelo : {"21", "55"})
+            s.Bloco_D.RegistroD500New().COD_MOD = QString::fromLatin1(modelo);
         s.Bloco_D.RegistroD500New().COD_SIT = TVORaCodSit::sdfDenegado;
         s.Bloco_D.RegistroD600New().COD_MOD = QStringLiteral("22");
     });
@@ -909,8 +921,8 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
         {[&] { s.Bloco_C.RegistroC381New(); }, "O registro C381 deve ser filho do registro C380, e não existe nenhum C380 pai!"},
         {[&] { s.Bloco_C.RegistroC405New(); }, "O registro C405 deve ser filho do registro C400, e não existe nenhum C400 pai!"},
         {[&] {
-             s.Bloco_C.RegistroC400New();
-             s.Bloco_C.RegistroC485New();
+        s.Bloco_C.RegistroC400New();
+        s.Bloco_C.RegistroC485New();
          },
          "O registro C485 deve ser filho do registro C405, e não existe nenhum C405 pai!"},
         {[&] { s.Bloco_C.RegistroC495New(); }, "O registro C495 deve ser filho do registro C490, e não existe nenhum C490 pai!"},
@@ -949,42 +961,39 @@ TEST(SpedPisCofinsBlocos, FalhasEstruturaisNaoDeixamArquivo)
     const QList<Falha> falhas = {
         {[&](TVORaSPEDPisCofins& c) { comA(c).VL_DOC = QStringLiteral("abc"); }, semNumero},
         {[&](TVORaSPEDPisCofins& c) {
-             comA(c);
-             c.Bloco_A.RegistroA170New().ALIQ_PIS = QStringLiteral("1,65");
+        comA(c);
+        c.Bloco_A.RegistroA170New().ALIQ_PIS = QStringLiteral("1,65");
          },
          semNumero},
         {[&](TVORaSPEDPisCofins& c) {
-             comD(c);
-             c.Bloco_D.RegistroD350New().VL_BC_PIS = QStringLiteral("x");
+        comD(c);
+        c.Bloco_D.RegistroD350New().VL_BC_PIS = QStringLiteral("x");
+         },
+         semNumero},
+                       {[&](TVORaSPEDPisCofins& c) {
+        comD(c);
+        c.Bloco_D.RegistroD600New();
+        c.Bloco_D.RegistroD601New().VL_PIS = QStringLiteral("x");
+                        },
+                        semNumero},
+        {[&](TVORaSPEDPisCofins& c) {
+        c.Bloco_C.RegistroC860New();
+        c.Bloco_C.RegistroC870New().VL_ITEM = QStringLiteral("x");
          },
          semNumero},
         {[&](TVORaSPEDPisCofins& c) {
-             comD(c);
-             c.Bloco_D.RegistroD600New();
-             c.Bloco_D.RegistroD601New().VL_PIS = QStringLiteral("x");
+        c.Bloco_C.RegistroC490New();
+        c.Bloco_C.RegistroC491New().VL_PIS = QStringLiteral("x");
+        c.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
          },
          semNumero},
-        {[&](TVORaSPEDPisCofins& c) {
-             c.Bloco_C.RegistroC860New();
-             c.Bloco_C.RegistroC870New().VL_ITEM = QStringLiteral("x");
-         },
-         semNumero},
-        {[&](TVORaSPEDPisCofins& c) {
-             c.Bloco_C.RegistroC490New();
-             c.Bloco_C.RegistroC491New().VL_PIS = QStringLiteral("x");
-             c.Bloco_C.OnBeforeWriteRegistroC491 = [](TRegistroC491&, bool&, bool&, bool&, bool&, bool&) {};
-         },
-         semNumero},
-        {[](TVORaSPEDPisCofins& c) { c.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados; },
-         "(A-001) O bloco A foi marcado com dados, mas não há nenhum estabelecimento (A010)!"},
-        {[](TVORaSPEDPisCofins& c) { c.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados; },
-         "(D-001) O bloco D foi marcado com dados, mas não há nenhum estabelecimento (D010)!"},
-    };
+        {[](TVORaSPEDPisCofins& c) { c.Bloco_A.RegistroA001New().IND_MOV = TVORaIndMov::imComDados; }, "(A-001) O bloco A foi marcado com dados, mas não há nenhum estabelecimento (A010)!"}, {[](TVORaSPEDPisCofins& c) { c.Bloco_D.RegistroD001New().IND_MOV = TVORaIndMov::imComDados; }, "(D-001) O bloco D foi marcado com dados, mas não há nenhum estabelecimento (D010)!"},
+        };
     for (const Falha& f : falhas) {
         QTemporaryDir dir;
         TVORaSPEDPisCofins c;
         c.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
-        c.LinhasBuffer = 2;   // earlier blocks already appended aside when the fault comes
+        c.LinhasBuffer = 2; // earlier blocks already appended aside when the fault comes
         semDocumentos(c, QDate(2023, 3, 1));
         f.estragar(c);
         falhaSemArquivo(c, dir, f.mensagem);
@@ -1008,7 +1017,7 @@ TEST(SpedPisCofinsBlocos, GruposDoBlocoCEmEtapas)
     s.WriteBloco_C(false);
     const TRegistroC010& e = s.Bloco_C.RegistroC001.RegistroC010[0];
     EXPECT_EQ(e.RegistroC400.Count(), 0);
-    s.Bloco_C.RegistroC400New().COD_MOD = QStringLiteral("2D");   // same establishment, next portion
+    s.Bloco_C.RegistroC400New().COD_MOD = QStringLiteral("2D"); // same establishment, next portion
     s.Bloco_C.RegistroC405New().CRZ = 2;
     s.Bloco_C.RegistroC481New();
     s.Bloco_C.RegistroC860New().COD_MOD = QStringLiteral("59");
@@ -1019,8 +1028,9 @@ TEST(SpedPisCofinsBlocos, GruposDoBlocoCEmEtapas)
     const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("etapas.txt")));
     conferir(linhas);
     QStringList registros;
-    for (const QString& l : doBloco(linhas, u'C')) registros << l.section(u'|', 1, 1);
-    EXPECT_EQ(registros, (QStringList{"C001", "C010", "C400", "C405", "C481", "C400", "C405", "C481", "C860", "C880", "C990"}));
+    for (const QString& l : doBloco(linhas, u'C'))
+        registros << l.section(u'|', 1, 1);
+    EXPECT_EQ(registros, (QStringList {"C001", "C010", "C400", "C405", "C481", "C400", "C405", "C481", "C860", "C880", "C990"}));
     EXPECT_TRUE(linhas.contains(u"|9900|C481|2|"));
     EXPECT_TRUE(linhas.contains(u"|9900|C880|1|"));
 }

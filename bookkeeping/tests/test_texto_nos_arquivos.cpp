@@ -25,8 +25,8 @@ TEST(TextoNosArquivos, CampoSemDelimitadorNemQuebraDeLinha)
 {
     struct Caso {
         const char* texto;
-        const char* limpo;         // without trimming
-        const char* limpoAparado;  // with trimming
+        const char* limpo; // without trimming
+        const char* limpoAparado; // with trimming
     };
     const Caso casos[] = {
         {"CABO USB | 1M", "CABO USB 1M", "CABO USB 1M"},
@@ -34,13 +34,19 @@ TEST(TextoNosArquivos, CampoSemDelimitadorNemQuebraDeLinha)
         {"12345\r\n6789", "12345 6789", "12345 6789"},
         {"12345\n", "12345", "12345"},
         {"|INICIO", "INICIO", "INICIO"},
-        {"A\tB\x7f" "C", "A B C", "A B C"},
+        {"A\tB\x7f"
+         "C",
+         "A B C", "A B C"},
         {"  A | B  ", "  A B  ", "A B"},
         {"||", "", ""},
         {"\r\n|9999|488|", "9999 488", "9999 488"},
         {"SEM NADA A LIMPAR", "SEM NADA A LIMPAR", "SEM NADA A LIMPAR"},
-        {"\xc3\x81GUA\xc2\x85" "FRIA", "\xc3\x81GUA FRIA", "\xc3\x81GUA FRIA"},
-        {"LINHA\xe2\x80\xa8" "OUTRA", "LINHA OUTRA", "LINHA OUTRA"},
+        {"\xc3\x81GUA\xc2\x85"
+         "FRIA",
+         "\xc3\x81GUA FRIA", "\xc3\x81GUA FRIA"},
+        {"LINHA\xe2\x80\xa8"
+         "OUTRA",
+         "LINHA OUTRA", "LINHA OUTRA"},
     };
     for (const bool aparar : {false, true}) {
         TVORaTXTClass t;

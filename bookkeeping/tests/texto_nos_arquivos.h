@@ -162,7 +162,7 @@ QStringList gravar(const std::function<void(W&)>& preencher)
 {
     QTemporaryDir dir;
     W s;
-    s.OnError = [](const QString&) { };
+    s.OnError = [](const QString&) {};
     s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
     try {
         preencher(s);
@@ -178,7 +178,7 @@ inline QStringList conferirSped(const char* nome, const QStringList& modelo, con
 {
     QStringList f;
     const QString arquivo = QString::fromLatin1(nome);
-    if (modelo.isEmpty()) return { arquivo + QStringLiteral(": o modelo não foi gravado") };
+    if (modelo.isEmpty()) return {arquivo + QStringLiteral(": o modelo não foi gravado")};
     if (linhas.size() != modelo.size())
         f << arquivo + QStringLiteral(": %1 linhas em vez de %2").arg(linhas.size()).arg(modelo.size());
     QMap<QString, int> porRegistro;
@@ -221,7 +221,7 @@ inline QStringList conferirSintegra(const QStringList& textos)
         a.acrescentar(GerarReg75(ini, fim, QStringLiteral("1"), QStringLiteral("09012100"), t(6), t(7), 0, 18, 0, 0));
         a.acrescentarReg90(GerarReg90(QStringLiteral("11222333000181"), QStringLiteral("1015495185"), 0, 0, 0, 0, 0, 0, 0, 1));
     } catch (const Erro&) {
-        return { QStringLiteral("Sintegra: um texto digitado recusou a linha") };
+        return {QStringLiteral("Sintegra: um texto digitado recusou a linha")};
     }
     QStringList f;
     const QList<QByteArray> linhas = a.bytes().split('\n');
@@ -253,7 +253,7 @@ inline QStringList conferirTextoNosArquivos(const QStringList& textos)
     QStringList f = conferirSped("EFD ICMS/IPI", modeloFiscal, gravar<spedfiscal::TVORaSPEDFiscal>([&](auto& s) { mesFiscal(s, dados); }));
     f << conferirSped("EFD-Contribuições", modeloContribuicoes,
                       gravar<spedpiscofins::TVORaSPEDPisCofins>([&](auto& s) { mesContribuicoes(s, dados); }));
-    f << conferirSintegra(textos.isEmpty() ? QStringList { QString() } : textos);
+    f << conferirSintegra(textos.isEmpty() ? QStringList {QString()} : textos);
     return f;
 }
 

@@ -104,8 +104,8 @@ TEST(BancoIni, SenhaEmClaroCifradaNoLugar)
 // Nothing to encipher: no password, an empty one, or a file without a BD section.
 TEST(BancoIni, SemSenhaNadaMuda)
 {
-    for (const QByteArray& texto : { QByteArray("[BD]\nIP=\nPath=/x.fdb\n"), QByteArray("[BD]\nSenha=\n"),
-                                    QByteArray("[Outra]\nSenha=abc\n") }) {
+    for (const QByteArray& texto : {QByteArray("[BD]\nIP=\nPath=/x.fdb\n"), QByteArray("[BD]\nSenha=\n"),
+                                    QByteArray("[Outra]\nSenha=abc\n")}) {
         QTemporaryDir dir;
         const QString arquivo = dir.filePath(QStringLiteral("Banco.ini"));
         QFile f(arquivo);

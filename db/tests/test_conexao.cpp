@@ -103,14 +103,15 @@ TEST(Transacao, ConflitoDeAtualizacaoEhRepetidoSemPerderMovimento)
     Conexao& a = t.banco.conexao();
     a.executar(QStringLiteral("INSERT INTO TX (ID, V) VALUES (1, 0)"));
     // Two terminals add to the same balance; each add must survive.
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     auto somar = [&](Conexao& c) {
         for (int i = 0; i < 20; ++i) {
             try {
                 c.emTransacao([&] {
                     const double v = c.valor(QStringLiteral("SELECT V FROM TX WHERE ID = 1")).toDouble();
-                    c.executar(QStringLiteral("UPDATE TX SET V = ? WHERE ID = 1"), { QString::number(v + 1) });
-                }, 50);
+                    c.executar(QStringLiteral("UPDATE TX SET V = ? WHERE ID = 1"), {QString::number(v + 1)});
+                },
+                              50);
             } catch (const ErroBanco&) {
                 ++falhas;
             }
@@ -135,7 +136,7 @@ qint64 idDaConexao(Conexao& c)
 // same as a dropped link or a restarted server.
 void derrubar(Conexao& por, qint64 id)
 {
-    por.executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), { id });
+    por.executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {id});
 }
 } // namespace
 
@@ -241,7 +242,7 @@ TEST(Reconexao, TransacaoCortadaNoMeioNaoGravaNadaEEmTransacaoARepeteInteira)
         }
     }
     EXPECT_EQ(a.profundidade(), 0);
-    EXPECT_EQ(t.contar(a), 2);   // the next operation has its link back; 3, 4 and 5 were not written
+    EXPECT_EQ(t.contar(a), 2); // the next operation has its link back; 3, 4 and 5 were not written
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM TX WHERE ID >= 3")).toInt(), 0);
 }
 

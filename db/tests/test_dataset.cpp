@@ -11,7 +11,7 @@ namespace {
 struct DuasTelas {
     teste::BancoTeste banco;
     std::unique_ptr<Conexao> outra = banco.outraConexao();
-    Dataset ds { banco.conexao(), QStringLiteral("qryTx") };
+    Dataset ds {banco.conexao(), QStringLiteral("qryTx")};
     DuasTelas()
     {
         Conexao& c = banco.conexao();
@@ -19,12 +19,12 @@ struct DuasTelas {
         c.executar(QStringLiteral("INSERT INTO TX (ID, NOME) VALUES (1, 'UM')"));
         c.executar(QStringLiteral("INSERT INTO TX (ID, NOME) VALUES (2, 'DOIS')"));
         ds.setSql(QStringLiteral("SELECT ID, NOME FROM TX ORDER BY ID"));
-        ds.setTabela(QStringLiteral("TX"), { QStringLiteral("ID") });
+        ds.setTabela(QStringLiteral("TX"), {QStringLiteral("ID")});
         ds.abrir();
     }
     QVariant nome(int id)
     {
-        return outra->valor(QStringLiteral("SELECT NOME FROM TX WHERE ID = ?"), { id });
+        return outra->valor(QStringLiteral("SELECT NOME FROM TX WHERE ID = ?"), {id});
     }
 };
 
@@ -54,8 +54,8 @@ TEST(Dataset, EdicaoDeRegistroExcluidoPorOutroTerminalEhErroENaoSomeCalada)
     t.ds.editar();
     t.ds.definir(QStringLiteral("NOME"), QStringLiteral("DOS"));
     EXPECT_TRUE(mensagemDe([&] { t.ds.gravar(); }).contains(u"não foi gravado"));
-    EXPECT_EQ(t.ds.estado(), Dataset::Estado::Editando);   // nothing reported as saved
-    EXPECT_FALSE(t.nome(2).isValid());                       // and nothing written back
+    EXPECT_EQ(t.ds.estado(), Dataset::Estado::Editando); // nothing reported as saved
+    EXPECT_FALSE(t.nome(2).isValid()); // and nothing written back
     EXPECT_EQ(t.banco.conexao().profundidade(), 0);
     t.ds.cancelar();
 
@@ -131,15 +131,15 @@ TEST(Dataset, TextoLongoNumaEscritaDiretaNomeiaOCampo)
         QString mensagem;
     };
     const Caso casos[] = {
-        { "UPDATE TX SET NOME = ? WHERE ID = 2", posicional({ longo }), esperado },
-        { "update tx set ID = ?, nome = ? where ID = ?", posicional({ 2, longo, 2 }), esperado },
-        { "INSERT INTO TX (ID, NOME) VALUES (?, ?)", posicional({ 7, longo }), esperado },
-        { "INSERT INTO TX (ID, NOME) VALUES (COALESCE(?, 8), ?)", posicional({ 8, longo }), esperado },
-        { "UPDATE OR INSERT INTO TX (ID, NOME) VALUES (:ID, :NOME) MATCHING (ID)",
-          [&](QSqlQuery& q) { q.bindValue(QStringLiteral(":ID"), 9); q.bindValue(QStringLiteral(":NOME"), longo); }, esperado },
+        {"UPDATE TX SET NOME = ? WHERE ID = 2", posicional({longo}), esperado},
+        {"update tx set ID = ?, nome = ? where ID = ?", posicional({2, longo, 2}), esperado},
+        {"INSERT INTO TX (ID, NOME) VALUES (?, ?)", posicional({7, longo}), esperado},
+        {"INSERT INTO TX (ID, NOME) VALUES (COALESCE(?, 8), ?)", posicional({8, longo}), esperado},
+        {"UPDATE OR INSERT INTO TX (ID, NOME) VALUES (:ID, :NOME) MATCHING (ID)",
+         [&](QSqlQuery& q) { q.bindValue(QStringLiteral(":ID"), 9); q.bindValue(QStringLiteral(":NOME"), longo); }, esperado},
         // The long text is made inside the statement: no bound value to blame.
-        { "UPDATE TX SET NOME = ? || 'xxxxxxxxxxxxxxxxxxxxxxxx' WHERE ID = 2", posicional({ QStringLiteral("AB") }),
-          QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado.") },
+        {"UPDATE TX SET NOME = ? || 'xxxxxxxxxxxxxxxxxxxxxxxx' WHERE ID = 2", posicional({QStringLiteral("AB")}),
+         QStringLiteral("Um texto informado é maior do que o campo aceita; nada foi gravado.")},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.sql);
@@ -150,12 +150,11 @@ TEST(Dataset, TextoLongoNumaEscritaDiretaNomeiaOCampo)
     EXPECT_EQ(c.valor(QStringLiteral("SELECT COUNT(*) FROM TX WHERE ID > 2")).toInt(), 0);
     // Inside a transaction the same, and the transaction goes on.
     c.emTransacao([&] {
-        EXPECT_TRUE(mensagem(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), posicional({ longo })).startsWith(esperado));
-        c.executar(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), { QStringLiteral("CABE") });
+        EXPECT_TRUE(mensagem(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), posicional({longo})).startsWith(esperado));
+        c.executar(QStringLiteral("UPDATE TX SET NOME = ? WHERE ID = 2"), {QStringLiteral("CABE")});
     });
     EXPECT_EQ(t.nome(2).toString(), u"CABE");
 }
-
 
 TEST(Dataset, ParametrosPorNomeInteiroComAGrafiaDoTexto)
 {
@@ -178,5 +177,5 @@ TEST(Dataset, ParametrosPorNomeInteiroComAGrafiaDoTexto)
     QStringList nomes;
     for (ds.primeiro(); !ds.eof(); ds.proximo())
         nomes << ds.texto(QStringLiteral("NOME")).trimmed();
-    EXPECT_EQ(nomes, (QStringList { QStringLiteral("DOIS"), QStringLiteral("TRES") }));
+    EXPECT_EQ(nomes, (QStringList {QStringLiteral("DOIS"), QStringLiteral("TRES")}));
 }

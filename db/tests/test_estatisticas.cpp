@@ -17,7 +17,7 @@ namespace {
 
 double selectividade(Conexao& c, const char* indice)
 {
-    return c.valor(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), { QString::fromLatin1(indice) })
+    return c.valor(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), {QString::fromLatin1(indice)})
         .toDouble();
 }
 
@@ -26,7 +26,7 @@ void encherDocumentos(Conexao& c, int quantos)
     c.executar(QStringLiteral("EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= N) DO BEGIN "
                               "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA, FK_VENDA, DATA_EMISSAO) "
                               "VALUES (:I, :I, '1', 'T', 1, :I, DATEADD(MOD(:I, 50) DAY TO DATE '2026-01-01')); I = I + 1; END END"),
-               { quantos });
+               {quantos});
 }
 
 } // namespace
@@ -48,7 +48,7 @@ TEST(Estatisticas, TodosOsIndicesDasNossasTabelasSaoRecalculados)
     EXPECT_NEAR(selectividade(c, "IX_NFCE_MASTER_VENDA"), 1.0 / 2000, 1e-6);
 
     // Asked to stop, it stops before the next index.
-    std::atomic<bool> parar { true };
+    std::atomic<bool> parar {true};
     EXPECT_EQ(recalcularEstatisticas(c, &parar), 0);
 }
 
@@ -57,7 +57,7 @@ TEST(Estatisticas, SoOPrimeiroTerminalDoDiaFazOTrabalho)
     teste::BancoTeste banco;
     Conexao& a = banco.conexao();
     auto b = banco.outraConexao();
-    std::atomic<int> minhas { 0 };
+    std::atomic<int> minhas {0};
     std::thread outro([&] {
         auto c = banco.outraConexao();
         if (reservarEstatisticasDoDia(*c))
@@ -90,7 +90,7 @@ TEST(Estatisticas, EmSegundoPlanoNumaConexaoPropria)
     }
     // Work stopped by the program's end is left due for the next start, which does it whole.
     c.executar(QStringLiteral("UPDATE QUOREL_MANUTENCAO SET ESTATISTICAS = CURRENT_DATE - 3"));
-    const std::atomic<bool> parar { true };
+    const std::atomic<bool> parar {true};
     EXPECT_EQ(estatisticasDoDia(c, &parar), 0);
     // The database's own day (a server may keep another time zone than this process).
     const QDate hoje = c.valor(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();

@@ -79,7 +79,7 @@ TEST(Migrador, AplicaEmOrdemUsandoNaMesmaMigracaoOQueCriou)
     Migrador m(b.conexao, b.pastaMigracoes);
     QStringList ordem;
     m.aplicar([&](const Migracao& mi) { ordem << mi.nome; });
-    EXPECT_EQ(ordem, (QStringList { QStringLiteral("0001_base.sql"), QStringLiteral("0002_dados.sql") }));
+    EXPECT_EQ(ordem, (QStringList {QStringLiteral("0001_base.sql"), QStringLiteral("0002_dados.sql")}));
     EXPECT_EQ(b.conexao.valor(QStringLiteral("SELECT NOME FROM T1 WHERE ID = 1")).toString(), QStringLiteral("um"));
     EXPECT_EQ(m.versaoBanco(), 2);
     // A second start applies nothing.
@@ -150,13 +150,13 @@ TEST(Migrador, RegistroIlegivelParaSemAplicarNada)
     Migrador n(novo.conexao, novo.pastaMigracoes);
     EXPECT_TRUE(n.aplicadas().isEmpty());
     n.aplicar();
-    EXPECT_EQ(n.aplicadas(), QList<int> { 1 });
+    EXPECT_EQ(n.aplicadas(), QList<int> {1});
 }
 
 TEST(Migrador, NumerosRepetidosSaoRecusados)
 {
     QTemporaryDir d;
-    for (const char* n : { "0001_a.sql", "0001_b.sql" }) {
+    for (const char* n : {"0001_a.sql", "0001_b.sql"}) {
         QFile f(d.filePath(QString::fromLatin1(n)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("CREATE TABLE X (ID INTEGER);");
@@ -184,7 +184,7 @@ TEST(Migrador, LeOScriptSoQuandoAMigracaoEAplicada)
     } catch (const ErroMigracao& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Não foi possível ler a migração 0002_mais.sql."));
     }
-    EXPECT_EQ(m.aplicadas(), QList<int> { 1 });
+    EXPECT_EQ(m.aplicadas(), QList<int> {1});
 }
 
 namespace {
@@ -255,7 +255,7 @@ TEST(Migrador, QuatroTerminaisIniciandoJuntosNumBancoNovo)
             auto p = std::make_unique<QProcess>();
             p->setProcessEnvironment(env);
             p->start(QCoreApplication::applicationFilePath(),
-                     { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=MigradorProcessos.DISABLED_Terminal") });
+                     {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=MigradorProcessos.DISABLED_Terminal")});
             ps.push_back(std::move(p));
         }
         for (auto& p : ps) {
@@ -263,7 +263,7 @@ TEST(Migrador, QuatroTerminaisIniciandoJuntosNumBancoNovo)
             EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString() << p->readAllStandardError().toStdString();
         }
     } else {
-        std::atomic<int> falhas { 0 };
+        std::atomic<int> falhas {0};
         std::vector<std::thread> ts;
         for (int i = 0; i < Terminais; ++i) {
             ts.emplace_back([&] {
@@ -288,7 +288,7 @@ TEST(Migrador, QuatroTerminaisIniciandoJuntosNumBancoNovo)
     QList<int> numeros;
     for (const Migracao& mi : todas)
         numeros << mi.numero;
-    EXPECT_EQ(m.aplicadas(), numeros);  // each recorded once (the key would refuse a second)
+    EXPECT_EQ(m.aplicadas(), numeros); // each recorded once (the key would refuse a second)
     EXPECT_EQ(con.valor(QStringLiteral("SELECT COUNT(*) FROM QUOREL_MIGRACOES_PASSOS")).toInt(), 0);
     // The same tables as the template every other test starts from.
     ConfigBanco modelo;

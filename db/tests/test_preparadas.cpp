@@ -40,12 +40,12 @@ const char* const Colunas = "PEQ, INT_, GRANDE, DIN, QTD, PRECO, CURTO, MINI, DU
 
 QVariantList linhaCheia()
 {
-    return { -7, 2147483000, Q_INT64_C(9000000000123), QStringLiteral("-1234.56"), QStringLiteral("2.125"),
-             QStringLiteral("8.4999"), QStringLiteral("123456.789"), QStringLiteral("-99.5"), 0.1 + 0.2, 1.5,
-             QDate(2024, 2, 29), QTime(23, 59, 58, 123), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 3, 40)),
-             QStringLiteral("S"), QStringLiteral("AB"), QStringLiteral("Pão de açúcar – nº 5"), QStringLiteral("ünï €"),
-             QByteArray("\x01\x02\xff", 3), QByteArray("\x89PNG\r\n\x00\x1a", 8), QStringLiteral("Observação longa ç"),
-             true };
+    return {-7, 2147483000, Q_INT64_C(9000000000123), QStringLiteral("-1234.56"), QStringLiteral("2.125"),
+            QStringLiteral("8.4999"), QStringLiteral("123456.789"), QStringLiteral("-99.5"), 0.1 + 0.2, 1.5,
+            QDate(2024, 2, 29), QTime(23, 59, 58, 123), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 3, 40)),
+            QStringLiteral("S"), QStringLiteral("AB"), QStringLiteral("Pão de açúcar – nº 5"), QStringLiteral("ünï €"),
+            QByteArray("\x01\x02\xff", 3), QByteArray("\x89PNG\r\n\x00\x1a", 8), QStringLiteral("Observação longa ç"),
+            true};
 }
 
 QVariantList linhaNula()
@@ -58,7 +58,7 @@ QVariantList linhaNula()
 
 void inserir(Conexao& c, int id, const QVariantList& valores)
 {
-    QVariantList p { id };
+    QVariantList p {id};
     p += valores;
     c.executar(QStringLiteral("INSERT INTO TIPOS (ID, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                    .arg(QLatin1String(Colunas)),
@@ -129,7 +129,7 @@ TEST(Preparadas, LeEGravaComoODriver)
         inserir(c, 12, linhaNula());
         tr.commit();
     }
-    for (auto precisao : { QSql::LowPrecisionDouble, QSql::HighPrecision }) {
+    for (auto precisao : {QSql::LowPrecisionDouble, QSql::HighPrecision}) {
         const Lido driver = ler(c, precisao);
         ASSERT_EQ(driver.linhas.size(), 4);
         Lido nativo;
@@ -175,10 +175,11 @@ TEST(Preparadas, CadaTextoEhPreparadoUmaVezPorConexao)
     Conexao& c = t.banco.conexao();
     const auto operacao = [&](int id) {
         c.emTransacao([&] {
-            c.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (?, ?)"), { id, QStringLiteral("1.10") });
-            c.executar(QStringLiteral("UPDATE TIPOS SET DIN = DIN + ? WHERE ID = ?"), { QStringLiteral("0.01"), id });
-            EXPECT_EQ(c.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { id }).toDouble(), 1.11);
-        }, 5, Preparadas);
+            c.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (?, ?)"), {id, QStringLiteral("1.10")});
+            c.executar(QStringLiteral("UPDATE TIPOS SET DIN = DIN + ? WHERE ID = ?"), {QStringLiteral("0.01"), id});
+            EXPECT_EQ(c.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), {id}).toDouble(), 1.11);
+        },
+                      5, Preparadas);
     };
     operacao(1);
     const int depoisDaPrimeira = c.preparosNativos();
@@ -190,13 +191,14 @@ TEST(Preparadas, CadaTextoEhPreparadoUmaVezPorConexao)
     // The same query inside its own loop: the outer cursor keeps its place.
     int pares = 0;
     c.emTransacao([&] {
-        QSqlQuery fora = c.executar(QStringLiteral("SELECT ID FROM TIPOS WHERE ID <= ? ORDER BY ID"), { 3 });
+        QSqlQuery fora = c.executar(QStringLiteral("SELECT ID FROM TIPOS WHERE ID <= ? ORDER BY ID"), {3});
         while (fora.next()) {
-            QSqlQuery dentro = c.executar(QStringLiteral("SELECT ID FROM TIPOS WHERE ID <= ? ORDER BY ID"), { 3 });
+            QSqlQuery dentro = c.executar(QStringLiteral("SELECT ID FROM TIPOS WHERE ID <= ? ORDER BY ID"), {3});
             while (dentro.next())
                 ++pares;
         }
-    }, 1, Preparadas);
+    },
+                  1, Preparadas);
     EXPECT_EQ(pares, 9);
 }
 
@@ -217,25 +219,25 @@ TEST(Preparadas, ComportamentoDasConsultas)
             q.bindValue(QStringLiteral(":Q"), QStringLiteral("4.500"));
         });
         EXPECT_EQ(u.numRowsAffected(), 2);
-        QSqlQuery r = c.executar(QStringLiteral("UPDATE TIPOS SET QTD = QTD + 1 WHERE ID = ? RETURNING ID, QTD"), { 3 });
+        QSqlQuery r = c.executar(QStringLiteral("UPDATE TIPOS SET QTD = QTD + 1 WHERE ID = ? RETURNING ID, QTD"), {3});
         ASSERT_TRUE(r.next());
         EXPECT_EQ(r.value(0).toInt(), 3);
         EXPECT_EQ(r.value(1).toDouble(), 5.5);
         EXPECT_EQ(r.numRowsAffected(), 1);
         EXPECT_FALSE(r.next());
-        QSqlQuery nenhuma = c.executar(QStringLiteral("UPDATE TIPOS SET QTD = 0 WHERE ID = ? RETURNING ID"), { 99 });
+        QSqlQuery nenhuma = c.executar(QStringLiteral("UPDATE TIPOS SET QTD = 0 WHERE ID = ? RETURNING ID"), {99});
         ASSERT_TRUE(nenhuma.next());
         EXPECT_TRUE(nenhuma.value(0).isNull());
         EXPECT_EQ(nenhuma.numRowsAffected(), 0);
 
         // A duplicate key is refused by itself; what ran before it stays in the transaction.
         try {
-            c.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 1 });
+            c.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {1});
             ADD_FAILURE() << "chave repetida aceita";
         } catch (const ErroBanco& e) {
             EXPECT_TRUE(e.duplicado()) << e.mensagem().toStdString();
         }
-        c.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 4 });
+        c.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {4});
 
         aberta = c.executar(QStringLiteral("SELECT ID FROM TIPOS ORDER BY ID"));
         ASSERT_TRUE(aberta.next());
@@ -249,7 +251,8 @@ TEST(Preparadas, ComportamentoDasConsultas)
         QSqlQuery q = c.executar(QStringLiteral("SELECT ID FROM TIPOS ORDER BY ID"));
         while (q.next())
             ++linhas;
-    }, 1, Preparadas);
+    },
+                  1, Preparadas);
     EXPECT_EQ(linhas, 4);
     EXPECT_EQ(c.valor(QStringLiteral("SELECT QTD FROM TIPOS WHERE ID = 3")).toDouble(), 5.5);
 
@@ -294,14 +297,15 @@ TEST(Preparadas, ConflitoEntreTerminaisEhRepetido)
     Tipos t;
     Conexao& a = t.banco.conexao();
     a.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (1, 0)"));
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     auto somar = [&](Conexao& c) {
         for (int i = 0; i < 25; ++i) {
             try {
                 c.emTransacao([&] {
                     const double v = c.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble();
-                    c.executar(QStringLiteral("UPDATE TIPOS SET DIN = ? WHERE ID = 1"), { QString::number(v + 1) });
-                }, 60, Preparadas);
+                    c.executar(QStringLiteral("UPDATE TIPOS SET DIN = ? WHERE ID = 1"), {QString::number(v + 1)});
+                },
+                              60, Preparadas);
             } catch (const ErroBanco&) {
                 ++falhas;
             }
@@ -326,8 +330,8 @@ TEST(Preparadas, LinhaQueFalhaNaLeituraImpedeOCommit)
     Tipos t;
     Conexao& c = t.banco.conexao();
     for (int id = 1; id <= 4; ++id)
-        c.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (?, 0)"), { id });
-    for (const ModoTransacao modo : { Preparadas, ModoTransacao::Leitura }) {
+        c.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (?, 0)"), {id});
+    for (const ModoTransacao modo : {Preparadas, ModoTransacao::Leitura}) {
         SCOPED_TRACE(modo == Preparadas ? "Preparadas" : "Leitura");
         int lidas = 0;
         try {
@@ -336,7 +340,7 @@ TEST(Preparadas, LinhaQueFalhaNaLeituraImpedeOCommit)
             while (q.next())
                 ++lidas;
             if (modo == Preparadas)
-                c.executar(QStringLiteral("UPDATE TIPOS SET DIN = ? WHERE ID = 1"), { lidas });
+                c.executar(QStringLiteral("UPDATE TIPOS SET DIN = ? WHERE ID = 1"), {lidas});
             tr.commit();
             ADD_FAILURE() << "commit aceito depois de uma leitura que falhou";
         } catch (const ErroBanco& e) {
@@ -361,13 +365,14 @@ TEST(Preparadas, ValorConfirmadoLeForaDaFotografiaDaTransacao)
     a.emTransacao([&] {
         a.executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (1, 3)"));
         b->executar(QStringLiteral("INSERT INTO TIPOS (ID, DIN) VALUES (2, 4)"));
-        EXPECT_FALSE(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 2 }).isValid());
-        EXPECT_EQ(a.valorConfirmado(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 2 }).toDouble(), 4.0);
-        EXPECT_FALSE(a.valorConfirmado(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 1 }).isValid());
-        EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), { 1 }).toDouble(), 3.0);
+        EXPECT_FALSE(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), {2}).isValid());
+        EXPECT_EQ(a.valorConfirmado(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), {2}).toDouble(), 4.0);
+        EXPECT_FALSE(a.valorConfirmado(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), {1}).isValid());
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = ?"), {1}).toDouble(), 3.0);
         EXPECT_THROW(a.valorConfirmado(QStringLiteral("SELECT NADA FROM TIPOS")), ErroBanco);
         a.executar(QStringLiteral("UPDATE TIPOS SET DIN = 5 WHERE ID = 1"));
-    }, 1, Preparadas);
+    },
+                  1, Preparadas);
     EXPECT_EQ(b->valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 5.0);
 }
 
@@ -383,7 +388,8 @@ TEST(Preparadas, LeituraVeOQueOutrosGravaramENaoGrava)
         EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 0.0);
         b->executar(QStringLiteral("UPDATE TIPOS SET DIN = 7 WHERE ID = 1"));
         EXPECT_EQ(a.valor(QStringLiteral("SELECT DIN FROM TIPOS WHERE ID = 1")).toDouble(), 7.0);
-    }, 1, ModoTransacao::Leitura);
+    },
+                  1, ModoTransacao::Leitura);
     EXPECT_THROW(a.emTransacao([&] { a.executar(QStringLiteral("UPDATE TIPOS SET DIN = 9 WHERE ID = 1")); }, 1, ModoTransacao::Leitura),
                  ErroBanco);
     EXPECT_EQ(a.profundidade(), 0);
@@ -401,25 +407,26 @@ TEST(Preparadas, LinkCaiNoMeioDaTransacao)
     auto b = t.banco.outraConexao();
     const auto derrubar = [&] {
         const qint64 id = a.valor(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
-        b->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), { id });
+        b->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {id});
     };
     int vezes = 0;
     a.emTransacao([&] {
         ++vezes;
-        a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 1 });
+        a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {1});
         if (vezes == 1)
             derrubar();
-        a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 2 });
-    }, 5, Preparadas);
+        a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {2});
+    },
+                  5, Preparadas);
     EXPECT_EQ(vezes, 2);
     EXPECT_EQ(b->valor(QStringLiteral("SELECT COUNT(*) FROM TIPOS")).toInt(), 2);
     EXPECT_EQ(a.reconexoes(), 1);
 
     {
         Transacao tr(a, Preparadas);
-        a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 3 });
+        a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {3});
         derrubar();
-        EXPECT_THROW(a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 4 }), ErroBanco);
+        EXPECT_THROW(a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {4}), ErroBanco);
         try {
             tr.commit();
             ADD_FAILURE() << "a lost transaction was reported as committed";
@@ -429,6 +436,6 @@ TEST(Preparadas, LinkCaiNoMeioDaTransacao)
     }
     EXPECT_EQ(a.profundidade(), 0);
     // The next operation has its link back and its statements prepared on it.
-    a.emTransacao([&] { a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), { 5 }); }, 5, Preparadas);
+    a.emTransacao([&] { a.executar(QStringLiteral("INSERT INTO TIPOS (ID) VALUES (?)"), {5}); }, 5, Preparadas);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT LIST(ID) FROM (SELECT ID FROM TIPOS ORDER BY ID)")).toString(), QStringLiteral("1,2,5"));
 }

@@ -146,8 +146,7 @@ public:
         const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
         if (!gfix.isEmpty()) {
             QProcess p;
-            p.start(gfix, {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
-                           QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("masterkey"), m_banco});
+            p.start(gfix, {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("masterkey"), m_banco});
             p.waitForFinished(30000);
         }
         return true;
@@ -236,22 +235,26 @@ protected:
     {
         QString saida;
         const auto tabelas = s->isql->linhas(QStringLiteral(
-            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), &saida);
+                                                 "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                                             &saida);
         const auto colunas = s->isql->linhas(QStringLiteral(
-            "SELECT TRIM(RF.RDB$RELATION_NAME) || '|' || TRIM(RF.RDB$FIELD_NAME) || '|' || F.RDB$FIELD_TYPE"
-            " || '|' || COALESCE(F.RDB$CHARACTER_LENGTH, 0) || '|' || COALESCE(-F.RDB$FIELD_SCALE, 0)"
-            " || '|' || COALESCE(F.RDB$FIELD_PRECISION, 0) || '|' || COALESCE(F.RDB$FIELD_SUB_TYPE, 0)"
-            " || '|' || COALESCE(RF.RDB$NULL_FLAG, 0) || '|' || IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1)"
-            " || '|' || COALESCE(CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(400)), '')"
-            " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-            " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
-            " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"), &saida);
+                                                 "SELECT TRIM(RF.RDB$RELATION_NAME) || '|' || TRIM(RF.RDB$FIELD_NAME) || '|' || F.RDB$FIELD_TYPE"
+                                                 " || '|' || COALESCE(F.RDB$CHARACTER_LENGTH, 0) || '|' || COALESCE(-F.RDB$FIELD_SCALE, 0)"
+                                                 " || '|' || COALESCE(F.RDB$FIELD_PRECISION, 0) || '|' || COALESCE(F.RDB$FIELD_SUB_TYPE, 0)"
+                                                 " || '|' || COALESCE(RF.RDB$NULL_FLAG, 0) || '|' || IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1)"
+                                                 " || '|' || COALESCE(CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(400)), '')"
+                                                 " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+                                                 " JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
+                                                 " WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"),
+                                             &saida);
         const auto geradores = s->isql->linhas(QStringLiteral(
-            "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), &saida);
+                                                   "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                                               &saida);
         const auto chaves = s->isql->linhas(QStringLiteral(
-            "SELECT TRIM(RC.RDB$RELATION_NAME) || '|' || TRIM(S.RDB$FIELD_NAME)"
-            " FROM RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
-            " WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"), &saida);
+                                                "SELECT TRIM(RC.RDB$RELATION_NAME) || '|' || TRIM(S.RDB$FIELD_NAME)"
+                                                " FROM RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
+                                                " WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                                            &saida);
         if (!tabelas || !colunas || !geradores || !chaves) {
             s->erro = QStringLiteral("reading the dictionary failed:\n") + saida;
             return;
@@ -387,9 +390,9 @@ TEST_F(SchemaBase, ChavesPrimariasSeguemOCatalogoENotNullSoNasChaves)
         EXPECT_TRUE(s->chaves.value(tabela).contains(coluna)) << it.key().toStdString() << " is NOT NULL outside the key";
     }
     // The special keys: the terminal row is found by the computer name, the ICMS table by the origin state.
-    EXPECT_EQ(s->chaves.value(QStringLiteral("VENDAS_TERMINAIS")), QStringList{QStringLiteral("NOME")});
+    EXPECT_EQ(s->chaves.value(QStringLiteral("VENDAS_TERMINAIS")), QStringList {QStringLiteral("NOME")});
     EXPECT_EQ(s->colunas.value(QStringLiteral("VENDAS_TERMINAIS.NOME")).tipo, fbVarchar);
-    EXPECT_EQ(s->chaves.value(QStringLiteral("TABELA_ICMS")), QStringList{QStringLiteral("ORIGEM")});
+    EXPECT_EQ(s->chaves.value(QStringLiteral("TABELA_ICMS")), QStringList {QStringLiteral("ORIGEM")});
 }
 
 TEST_F(SchemaBase, CadaChaveInteiraTemSeuGerador)
@@ -521,7 +524,8 @@ TEST_F(SchemaBase, FlagsSaoUmaLetraComOPadraoDeclarado)
 TEST_F(SchemaBase, TabelaIcmsTemUmaColunaPorEstadoDeDestino)
 {
     const QStringList estados = QStringLiteral(
-        "AC AL AM AP BA CE DF ES GO MA MG MS MT PA PB PE P_I PR RJ RN RO RR RS SC SE SP T_O").split(u' ');
+                                    "AC AL AM AP BA CE DF ES GO MA MG MS MT PA PB PE P_I PR RJ RN RO RR RS SC SE SP T_O")
+                                    .split(u' ');
     for (const QString& uf : estados) {
         const auto it = s->colunas.constFind(QStringLiteral("TABELA_ICMS.") + uf);
         ASSERT_NE(it, s->colunas.cend()) << uf.toStdString();

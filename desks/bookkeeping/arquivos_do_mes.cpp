@@ -12,7 +12,10 @@ namespace {
 // The owner who wants the files: yes to everything but a file with errors, which `comErros` decides.
 class RespostasDoDono : public DialogosRoteiro {
 public:
-    explicit RespostasDoDono(bool comErros) : m_comErros(comErros) {}
+    explicit RespostasDoDono(bool comErros)
+        : m_comErros(comErros)
+    {
+    }
     bool confirmar(const QString& texto, const QString& titulo) override
     {
         DialogosRoteiro::confirmar(texto, titulo);
@@ -29,7 +32,7 @@ ArquivosDoMes gerarArquivosDoMes(TDados& dados, const QDate& inicio, const QDate
 {
     ArquivosDoMes r;
     RespostasDoDono dialogos(comErros);
-    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+    for (const auto tipo : {GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes}) {
         GeracaoSped g(dados, dialogos, tipo, hoje);
         g.campos.dtIni = inicio;
         g.campos.dtFim = fim;

@@ -59,7 +59,7 @@ QList<int> inserir(TDados& dados, const QString& tabela, const QString& colunas,
         c = c.trimmed();
     for (qsizetype i = 0; i < linhas.size(); ++i)
         linhas[i][0] = chaves[i];
-    QHash<int, QString> textos;   // by rows per block
+    QHash<int, QString> textos; // by rows per block
     QVariantList valores;
     qsizetype feitas = 0;
     while (feitas < linhas.size()) {
@@ -82,30 +82,35 @@ QVariant nulo() { return QVariant(QMetaType(QMetaType::Int)); }
 
 // The document sources: every one selects the same columns in the same order, so one reader
 // serves the four. Columns of a source that lacks them are constants.
-enum class Origem { Compra, NFeEntrada, NFCe, NFeSaida };
+enum class Origem {
+    Compra,
+    NFeEntrada,
+    NFCe,
+    NFeSaida
+};
 
 struct Fonte {
     Origem origem;
-    const char* nome;          // how a message names a document of it
-    char prefixo;              // of the participant code
+    const char* nome; // how a message names a document of it
+    char prefixo; // of the participant code
     const char* indOper;
     const char* indEmit;
-    const char* documentos;    // ID, NUMERO, PESSOA, PESSOA_CADASTRADA, MODELO, SITUACAO, SERIE, CHAVE, DT_DOC,
-                               // DT_E_S, TOTAL, DESCONTO, SUBTOTAL, SEGURO, DESPESAS, FRETE, BC_ICMS, ICMS,
-                               // BC_ST, ST, IPI, PIS, COFINS; parameters: start, end, company
-    const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
-                               // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
-                               // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
-                               // CSOSN, ITEM, and two empty columns; the product's columns (its description, its
-                               // PIS/COFINS codes of exit and entry, and the unit where the source has none of
-                               // its own) come from the products read apart (Fluxo::lerProdutos), so the month's
-                               // lines are not joined to the products one by one. The text ends with the lines'
-                               // document key, to take "IN (keys)"
-    bool unidadeDoProduto;     // the line's unit is its product's
-    const char* marca;         // how the file's messages name its source (NomeDoDocumento)
-    const char* somas = nullptr;   // the documents' lines summed by the codes and rates the files group
-                                   // them by, in the columns of `itens` (no product, unit nor
-                                   // quantity); the text ends with the document key
+    const char* documentos; // ID, NUMERO, PESSOA, PESSOA_CADASTRADA, MODELO, SITUACAO, SERIE, CHAVE, DT_DOC,
+                            // DT_E_S, TOTAL, DESCONTO, SUBTOTAL, SEGURO, DESPESAS, FRETE, BC_ICMS, ICMS,
+                            // BC_ST, ST, IPI, PIS, COFINS; parameters: start, end, company
+    const char* itens; // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
+                       // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
+                       // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
+                       // CSOSN, ITEM, and two empty columns; the product's columns (its description, its
+                       // PIS/COFINS codes of exit and entry, and the unit where the source has none of
+                       // its own) come from the products read apart (Fluxo::lerProdutos), so the month's
+                       // lines are not joined to the products one by one. The text ends with the lines'
+                       // document key, to take "IN (keys)"
+    bool unidadeDoProduto; // the line's unit is its product's
+    const char* marca; // how the file's messages name its source (NomeDoDocumento)
+    const char* somas = nullptr; // the documents' lines summed by the codes and rates the files group
+                                 // them by, in the columns of `itens` (no product, unit nor
+                                 // quantity); the text ends with the document key
 };
 
 #define QSPED_FILTRO_COMPRA \
@@ -117,10 +122,10 @@ struct Fonte {
 // as an authorised one; one merely recorded ("G") or in duplicity ("D") is not.
 #define QSPED_FILTRO_NFCE \
     "N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND (N.SITUACAO IN ('T', 'C') OR (N.SITUACAO = 'O' AND COALESCE(TRIM(N.CHAVE), '') <> ''))"
-#define QSPED_NFE_CAB                                                                                                        \
-    "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, P.CODIGO, '55', N.SITUACAO, N.SERIE, N.CHAVE, "          \
-    "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, N.SEGURO, N.DESPESAS, N.FRETE, N.BASEICMS, "          \
-    "N.TOTALICMS, N.BASE_ST, N.TOTAL_ST, N.TOTAL_IPI, N.TOTALICMSPIS, N.TOTALICMSCOFINS "                                   \
+#define QSPED_NFE_CAB                                                                                              \
+    "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, P.CODIGO, '55', N.SITUACAO, N.SERIE, N.CHAVE, " \
+    "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, N.SEGURO, N.DESPESAS, N.FRETE, N.BASEICMS, " \
+    "N.TOTALICMS, N.BASE_ST, N.TOTAL_ST, N.TOTAL_IPI, N.TOTALICMSPIS, N.TOTALICMSCOFINS "                          \
     "FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE WHERE "
 #define QSPED_NFE_ITENS(UNIDADE)                                                                                      \
     "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", '', D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "         \
@@ -130,31 +135,32 @@ struct Fonte {
     "FROM NFE_DETALHE D WHERE D.FKNFE"
 
 const Fonte kFontes[] = {
-    { Origem::Compra, "A compra", '1', "0", "1",
-      "SELECT C.ID, C.NR_NOTA, C.FORNECEDOR, P.CODIGO, C.MODELO, C.STATUS, C.SERIE, C.CHAVE, C.DTEMISSAO, C.DTENTRADA, "
-      "C.TOTAL, C.DESCONTO, C.SUBTOTAL, C.SEGURO, C.DESPESAS, C.FRETE, C.BASE_ICM, C.TOTAL_ICM, C.BASE_ST, C.TOTAL_ST, "
-      "C.TOTAL_IPI, C.TOTAL_PIS, C.TOTAL_COF FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
-      "WHERE " QSPED_FILTRO_COMPRA " ORDER BY C.NR_NOTA, C.ID",
-      "SELECT I.FK_COMPRA, I.FK_PRODUTO, '', '', I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
-      "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
-      "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
-      "I.FRETE1, I.CSOSN, I.ID, '', '' FROM COMPRA_ITENS I WHERE I.FK_COMPRA",
-      true, "COMPRA" },
-    { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("''"), true, "NFE_E" },
-    { Origem::NFCe, "A NFC-e", '2', "1", "0",
-      "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
-      "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
-      "N.TOTALICMSPIS, N.TOTALICMSCOFINS FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO",
-      "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, '', D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
-      "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
-      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, '', '' "
-      "FROM NFCE_DETALHE D WHERE D.FKVENDA", false, "NFCE",
-      "SELECT A.FKVENDA, CAST(NULL AS INTEGER), '', '', 0, A.VALOR_ITEM, A.VDESCONTO, A.CST, A.CFOP, A.BASE_ICMS, A.ALIQ_ICMS, "
-      "A.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, A.CST_PIS, A.BASE_PIS_ICMS, A.ALIQ_PIS_ICMS, 0, A.CST_COFINS, A.BASE_COFINS_ICMS, "
-      "A.ALIQ_COFINS_ICMS, 0, 0, A.OUTROS, 0, A.CSOSN, 0, '', '' FROM NFCE_ANALITICO A WHERE A.FKVENDA" },
-    { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("D.UNIDADE"), false, "NFE_S" },
+    {Origem::Compra, "A compra", '1', "0", "1",
+     "SELECT C.ID, C.NR_NOTA, C.FORNECEDOR, P.CODIGO, C.MODELO, C.STATUS, C.SERIE, C.CHAVE, C.DTEMISSAO, C.DTENTRADA, "
+     "C.TOTAL, C.DESCONTO, C.SUBTOTAL, C.SEGURO, C.DESPESAS, C.FRETE, C.BASE_ICM, C.TOTAL_ICM, C.BASE_ST, C.TOTAL_ST, "
+     "C.TOTAL_IPI, C.TOTAL_PIS, C.TOTAL_COF FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
+     "WHERE " QSPED_FILTRO_COMPRA " ORDER BY C.NR_NOTA, C.ID",
+     "SELECT I.FK_COMPRA, I.FK_PRODUTO, '', '', I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
+     "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
+     "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
+     "I.FRETE1, I.CSOSN, I.ID, '', '' FROM COMPRA_ITENS I WHERE I.FK_COMPRA",
+     true, "COMPRA"},
+    {Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
+     QSPED_NFE_ITENS("''"), true, "NFE_E"},
+    {Origem::NFCe, "A NFC-e", '2', "1", "0",
+     "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
+     "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
+     "N.TOTALICMSPIS, N.TOTALICMSCOFINS FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO",
+     "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, '', D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
+     "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
+     "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, '', '' "
+     "FROM NFCE_DETALHE D WHERE D.FKVENDA",
+     false, "NFCE",
+     "SELECT A.FKVENDA, CAST(NULL AS INTEGER), '', '', 0, A.VALOR_ITEM, A.VDESCONTO, A.CST, A.CFOP, A.BASE_ICMS, A.ALIQ_ICMS, "
+     "A.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, A.CST_PIS, A.BASE_PIS_ICMS, A.ALIQ_PIS_ICMS, 0, A.CST_COFINS, A.BASE_COFINS_ICMS, "
+     "A.ALIQ_COFINS_ICMS, 0, 0, A.OUTROS, 0, A.CSOSN, 0, '', '' FROM NFCE_ANALITICO A WHERE A.FKVENDA"},
+    {Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
+     QSPED_NFE_ITENS("D.UNIDADE"), false, "NFE_S"},
 };
 
 // The situation code of a document by its source's status letter; empty: not staged.
@@ -162,13 +168,17 @@ QString situacao(Origem o, const QString& s)
 {
     switch (o) {
     case Origem::Compra:
-        return s == u"F" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
+        return s == u"F" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02")
+                                                            : QString();
     case Origem::NFCe:
-        return s == u"T" || s == u"O" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02") : QString();
+        return s == u"T" || s == u"O" ? QStringLiteral("00") : s == u"C" ? QStringLiteral("02")
+                                                                         : QString();
     case Origem::NFeEntrada:
     case Origem::NFeSaida:
-        return s == u"2" ? QStringLiteral("00") : s == u"3" ? QStringLiteral("02") : s == u"5" ? QStringLiteral("05")
-             : s == u"6" ? QStringLiteral("04") : QString();
+        return s == u"2" ? QStringLiteral("00") : s == u"3" ? QStringLiteral("02")
+            : s == u"5"                                     ? QStringLiteral("05")
+            : s == u"6"                                     ? QStringLiteral("04")
+                                                            : QString();
     }
     return {};
 }
@@ -209,7 +219,10 @@ void semCreditoNaEntrada(TDadosSped::Documento& d) { d.bcIcms = d.icms = Currenc
 
 } // namespace
 
-TDadosSped::TDadosSped(TDados& dados) : m_dados(dados) {}
+TDadosSped::TDadosSped(TDados& dados)
+    : m_dados(dados)
+{
+}
 
 void TDadosSped::registrar()
 {
@@ -236,11 +249,10 @@ const QList<std::pair<QString, QString>>& TDadosSped::EntradaDoFornecedor(bool c
     // exempt, untaxed and suspended goods give none.
     static const auto tabela = [](const char* tributada) {
         QList<std::pair<QString, QString>> t;
-        for (const char* c : { "01", "02", "03" })
-            t.push_back({ QString::fromLatin1(c), QString::fromLatin1(tributada) });
-        for (const auto& [de, para] : { std::pair { "04", "70" }, { "05", "75" }, { "06", "73" }, { "07", "71" }, { "08", "74" },
-                                        { "09", "72" }, { "49", "98" } })
-            t.push_back({ QString::fromLatin1(de), QString::fromLatin1(para) });
+        for (const char* c : {"01", "02", "03"})
+            t.push_back({QString::fromLatin1(c), QString::fromLatin1(tributada)});
+        for (const auto& [de, para] : {std::pair {"04", "70"}, {"05", "75"}, {"06", "73"}, {"07", "71"}, {"08", "74"}, {"09", "72"}, {"49", "98"}})
+            t.push_back({QString::fromLatin1(de), QString::fromLatin1(para)});
         return t;
     };
     static const QList<std::pair<QString, QString>> naoCumulativo = tabela("50"), cumulativa = tabela("70");
@@ -250,7 +262,8 @@ const QList<std::pair<QString, QString>>& TDadosSped::EntradaDoFornecedor(bool c
 QString TDadosSped::CstContribuicao(bool saida, const QString& linha, const QString& produto, bool cumulativo)
 {
     if (saida)
-        return codigoDeSaida(linha) ? linha : codigoDeSaida(produto) ? produto : QString();
+        return codigoDeSaida(linha) ? linha : codigoDeSaida(produto) ? produto
+                                                                     : QString();
     if (codigoDeEntrada(linha))
         return linha;
     if (codigoDeEntrada(produto))
@@ -271,7 +284,7 @@ qint64 TDadosSped::codigoParticipante(char prefixo, qint64 pessoa, const QString
 
 int TDadosSped::cidadeDaEmpresa(int Empresa) const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), {Empresa}).toInt();
 }
 
 QString TDadosSped::cstDaEmpresa(const QString& cst, const QString& csosn) const
@@ -287,11 +300,11 @@ void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, co
 {
     m_dados.Conexao.emTransacao(
         [&] {
-            ApagaRegistro(Empresa);
-            ImportaParticipante(dtini, dtfim, Empresa);
-            ImportaProdutosEUnidades(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
-            if (opcoes.Tela != u"P" && opcoes.Inventario)
-                ImportaInventario(dtini, dtfim, Empresa);
+        ApagaRegistro(Empresa);
+        ImportaParticipante(dtini, dtfim, Empresa);
+        ImportaProdutosEUnidades(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
+        if (opcoes.Tela != u"P" && opcoes.Inventario)
+            ImportaInventario(dtini, dtfim, Empresa);
         },
         1, ModoTransacao::Preparadas);
 }
@@ -299,9 +312,9 @@ void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, co
 void TDadosSped::ApagaRegistro(int Empresa)
 {
     // Only the run's rows, and only when the run is the company's.
-    if (m_dados.Conexao.valor(QStringLiteral("SELECT FK_EMPRESA FROM SPED WHERE CODIGO = ?"), { CodSped }).toInt() != Empresa)
+    if (m_dados.Conexao.valor(QStringLiteral("SELECT FK_EMPRESA FROM SPED WHERE CODIGO = ?"), {CodSped}).toInt() != Empresa)
         throw Erro(QStringLiteral("O SPED %1 não é da empresa %2.").arg(CodSped).arg(Empresa));
-    const QVariantList run { CodSped };
+    const QVariantList run {CodSped};
     // The child rows go by their parent's index, document by document: a "FK IN (SELECT ...)"
     // filter would read the child rows of every run ever staged.
     const char* const comandos[] = {
@@ -334,9 +347,9 @@ void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int
                        "P.NUMERO, P.BAIRRO, P.CODMUN, N.NUMERO, IIF(F.TIPO = 'E', 'A NF-e de entrada', 'A NF-e') "
                        "FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE "
                        "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.FKEMPRESA = ? AND N.SITUACAO = '2' AND F.TIPO IN ('E', 'S')"),
-        { dtini, dtfim, Empresa, dtini, dtfim, Empresa });
+        {dtini, dtfim, Empresa, dtini, dtfim, Empresa});
     const int cidade = cidadeDaEmpresa(Empresa);
-    QMap<qint64, QVariantList> porCodigo;   // one row per participant code, in code order
+    QMap<qint64, QVariantList> porCodigo; // one row per participant code, in code order
     while (q.next()) {
         const QString documento = QStringLiteral("%1 %2").arg(txt(q, 11), txt(q, 10));
         if (q.value(2).isNull())
@@ -349,10 +362,7 @@ void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int
         const bool cnpj = doc.size() == 14;
         const QString endereco = txt(q, 6);
         const int mun = q.value(9).toInt();
-        porCodigo.insert(codigo, { 0, codigo, txt(q, 5).left(50), QStringLiteral("1058"), cnpj ? doc : QString(),
-                                   cnpj ? QString() : doc.left(11), cnpj ? Digitos(txt(q, 4)).left(20) : QString(), mun > 0 ? mun : cidade,
-                                   endereco.isEmpty() ? QStringLiteral("SEM ENDEREÇO") : endereco.left(50), txt(q, 7).left(10),
-                                   QString(), txt(q, 8).left(40), CodSped, Empresa, m_dados.idUsuario });
+        porCodigo.insert(codigo, {0, codigo, txt(q, 5).left(50), QStringLiteral("1058"), cnpj ? doc : QString(), cnpj ? QString() : doc.left(11), cnpj ? Digitos(txt(q, 4)).left(20) : QString(), mun > 0 ? mun : cidade, endereco.isEmpty() ? QStringLiteral("SEM ENDEREÇO") : endereco.left(50), txt(q, 7).left(10), QString(), txt(q, 8).left(40), CodSped, Empresa, m_dados.idUsuario});
     }
     QVector<QVariantList> linhas(porCodigo.begin(), porCodigo.end());
     inserir(m_dados, QStringLiteral("SPED_PARTICIPANTES"),
@@ -390,7 +400,7 @@ void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empr
     // the run does not have would be written as another unit. The products' units come read
     // (ImportaProdutosEUnidades): the month's lines are scanned once for both.
     QVariantList p;
-    QStringList partes { QStringLiteral("SELECT CAST(NULL AS VARCHAR(60)) AS U FROM RDB$DATABASE WHERE 1 = 0") };
+    QStringList partes {QStringLiteral("SELECT CAST(NULL AS VARCHAR(60)) AS U FROM RDB$DATABASE WHERE 1 = 0")};
     for (const QString& u : unidadesDosProdutos) {
         partes << QStringLiteral("SELECT CAST(? AS VARCHAR(60)) FROM RDB$DATABASE");
         p << u;
@@ -414,7 +424,7 @@ void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empr
         const QString codigo = txt(q, 0);
         if (codigo.isEmpty())
             continue;
-        linhas.push_back({ 0, codigo.left(3), QString(codigo + u'-' + txt(q, 1)).left(20), CodSped, Empresa, m_dados.idUsuario });
+        linhas.push_back({0, codigo.left(3), QString(codigo + u'-' + txt(q, 1)).left(20), CodSped, Empresa, m_dados.idUsuario});
     }
     inserir(m_dados, QStringLiteral("SPED_UNIDADE"), QStringLiteral("CODIGO, UNIDADE, DESCRICAO, FK_SPED, FK_EMPRESA, FK_USUARIO"), linhas);
     carregarUnidades(Empresa);
@@ -424,12 +434,13 @@ void TDadosSped::carregarUnidades(int Empresa)
 {
     m_unidades.clear();
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT UNIDADE, CODIGO FROM SPED_UNIDADE WHERE FK_SPED = ? AND FK_EMPRESA = ? ORDER BY CODIGO"), { CodSped, Empresa });
+        QStringLiteral("SELECT UNIDADE, CODIGO FROM SPED_UNIDADE WHERE FK_SPED = ? AND FK_EMPRESA = ? ORDER BY CODIGO"), {CodSped, Empresa});
     while (q.next())
-        m_unidades.push_back({ q.value(0).toString(), q.value(1).toInt() });
-    m_simples = m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt() == 1;
-    m_cumulativo = m_dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { Empresa })
-                       .toString() == u"2";
+        m_unidades.push_back({q.value(0).toString(), q.value(1).toInt()});
+    m_simples = m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {Empresa}).toInt() == 1;
+    m_cumulativo = m_dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), {Empresa})
+                       .toString()
+        == u"2";
 }
 
 int TDadosSped::unidadeDaExecucao(const QString& codigo) const
@@ -470,11 +481,11 @@ void TDadosSped::ImportaProdutosEUnidades(const QDate& dtini, const QDate& dtfim
         const QString u = q.value(6).toString();
         if (!q.value(6).isNull() && !unidades.contains(u))
             unidades << u;
-        produtos.push_back({ q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10), q.value(3) });
+        produtos.push_back({q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10), q.value(3)});
     }
     ImportaUNidade(dtini, dtfim, Empresa, Tela, BlokoH, unidades);
     QSet<int> vistos;
-    QSqlQuery ja = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO FROM SPED_PRODUTOS WHERE FK_SPED = ?"), { CodSped });
+    QSqlQuery ja = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO FROM SPED_PRODUTOS WHERE FK_SPED = ?"), {CodSped});
     while (ja.next())
         vistos.insert(ja.value(0).toInt());
     QVector<QVariantList> linhas;
@@ -482,8 +493,8 @@ void TDadosSped::ImportaProdutosEUnidades(const QDate& dtini, const QDate& dtfim
         if (vistos.contains(x.codigo))
             continue;
         vistos.insert(x.codigo);
-        linhas.push_back({ 0, x.codigo, x.descricao, x.gtin, x.tipo, x.ncm, QStringLiteral("0"), unidadeDaExecucao(x.unidade.toString()), CodSped,
-                           Empresa, m_dados.idUsuario });
+        linhas.push_back({0, x.codigo, x.descricao, x.gtin, x.tipo, x.ncm, QStringLiteral("0"), unidadeDaExecucao(x.unidade.toString()), CodSped,
+                          Empresa, m_dados.idUsuario});
     }
     inserir(m_dados, QStringLiteral("SPED_PRODUTOS"),
             QStringLiteral("CODIGO, FK_PRODUTO, DESCRICAO, COD_BARRA, TIPO_ITEM, COD_NCM, ALIQ_ICMS, FK_UNIDADE, FK_SPED, "
@@ -497,18 +508,18 @@ void TDadosSped::ImportaInventario(const QDate& dtini, const QDate&, int Empresa
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT I.FK_PRODUTO, I.PR_CUSTO, I.QTD, I.TOTAL, P.UNIDADE FROM INVENTARIO I "
                        "JOIN PRODUTO P ON P.CODIGO = I.FK_PRODUTO WHERE P.EMPRESA = ? ORDER BY I.FK_PRODUTO"),
-        { Empresa });
+        {Empresa});
     QVector<QVariantList> linhas;
     Currency total;
     while (q.next()) {
         const Currency item = SimpleRoundTo(cur(q, 3), 2);
         total += item;
-        linhas.push_back({ 0, dec(Currency::fromDouble(q.value(2).toDouble()), 4), dec2(cur(q, 1)), dec(item), QStringLiteral("0"),
-                           0, q.value(0).toInt(), unidadeDaExecucao(q.value(4).toString()), Empresa, m_dados.idUsuario });
+        linhas.push_back({0, dec(Currency::fromDouble(q.value(2).toDouble()), 4), dec2(cur(q, 1)), dec(item), QStringLiteral("0"),
+                          0, q.value(0).toInt(), unidadeDaExecucao(q.value(4).toString()), Empresa, m_dados.idUsuario});
     }
     if (linhas.isEmpty())
         return;
-    QVector<QVariantList> cab { { 0, QDate(dtini.year(), 1, 1).addDays(-1), dec(total), CodSped, Empresa, m_dados.idUsuario } };
+    QVector<QVariantList> cab {{0, QDate(dtini.year(), 1, 1).addDays(-1), dec(total), CodSped, Empresa, m_dados.idUsuario}};
     const int h005 = inserir(m_dados, QStringLiteral("SPED_H005"), QStringLiteral("CODIGO, DT_INV, VL_INV, FK_SPED, FK_EMPRESA, FK_USUARIO"), cab)
                          .first();
     for (QVariantList& l : linhas)
@@ -566,7 +577,7 @@ public:
         , m_f(fonteDe(origem))
         , m_somaBasta(m_f.somas ? somaBasta : SomaBasta())
     {
-        m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordemDosDocumentos(origem)), { dtini, dtfim, Empresa });
+        m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordemDosDocumentos(origem)), {dtini, dtfim, Empresa});
         // The source's line columns, of the documents of a page (the last key repeated to fill it,
         // so one statement serves every page).
         QStringList marcas;
@@ -663,7 +674,7 @@ private:
             menor = std::min(menor, k.toInt());
             maior = std::max(maior, k.toInt());
         }
-        QSet<int> destes;   // the documents read now
+        QSet<int> destes; // the documents read now
         for (const QVariant& k : chaves)
             destes.insert(k.toInt());
         const bool faixa = static_cast<qint64>(maior) - menor < 2LL * kPagina;
@@ -673,13 +684,13 @@ private:
                 chaves << ultima;
         }
         const QString& sql = faixa ? (somas ? m_sqlSomasFaixa : m_sqlFaixa) : (somas ? m_sqlSomas : m_sqlItens);
-        QVector<int> produtos;   // of the page's lines, to read those not read yet
-        for (QSqlQuery q = m_s.m_dados.Conexao.executar(sql, faixa ? QVariantList { menor, maior } : chaves); q.next();) {
+        QVector<int> produtos; // of the page's lines, to read those not read yet
+        for (QSqlQuery q = m_s.m_dados.Conexao.executar(sql, faixa ? QVariantList {menor, maior} : chaves); q.next();) {
             const int chave = q.value(0).toInt();
             const int k = destes.contains(chave) ? m_posicao.value(chave, -1) : -1;
             if (k < 0)
                 continue;
-            linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, m_rateios[k]) : itemDaNota(q) });
+            linhas[k].push_back({q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, m_rateios[k]) : itemDaNota(q)});
             // A line without a product (or of one not registered) takes none of a product's
             // columns, as a left join would give it.
             Item& it = linhas[k].back().second;
@@ -738,7 +749,7 @@ private:
             while (bloco.size() < kPagina)
                 bloco << bloco.last();
             for (QSqlQuery q = m_s.m_dados.Conexao.executar(m_sqlProdutos, bloco); q.next();)
-                m_s.m_produtosDasLinhas.insert(q.value(0).toInt(), { q.value(1).toString(), txt(q, 2), txt(q, 3), txt(q, 4) });
+                m_s.m_produtosDasLinhas.insert(q.value(0).toInt(), {q.value(1).toString(), txt(q, 2), txt(q, 3), txt(q, 4)});
             // A key with no product row takes none of a product's columns.
             for (qsizetype k = i; k < std::min(codigos.size(), i + kPagina); ++k)
                 if (!m_s.m_produtosDasLinhas.contains(codigos[k]))
@@ -794,7 +805,7 @@ private:
         doc.ipi = c2(ipi);
         doc.pis = c2(v(21));
         doc.cofins = c2(v(22));
-        rateio = { dif, bIcm, bSt, bSt > 0 ? st / bSt : 0.0 };
+        rateio = {dif, bIcm, bSt, bSt > 0 ? st / bSt : 0.0};
         return doc;
     }
 
@@ -822,7 +833,7 @@ private:
         it.bcIpi = c2(v(16));
         it.aliqIpi = c2(v(17));
         it.ipi = c2(v(18));
-        it.cstPis = txt(q, 19);     // the line's own; the product's setting is taken after
+        it.cstPis = txt(q, 19); // the line's own; the product's setting is taken after
         it.cstCofins = txt(q, 23);
         it.bcPis = c2(v(20));
         it.aliqPis = c4(v(21));
@@ -854,7 +865,7 @@ private:
         if (m_origem == Origem::NFCe)
             doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante(m_f.prefixo, q.value(2).toLongLong(), doc.descricao));
         else if (doc.codSit != u"00")
-            doc.participante = nulo();   // only regular documents name their participant (0150)
+            doc.participante = nulo(); // only regular documents name their participant (0150)
         else if (q.value(3).isNull())
             throw Erro(QStringLiteral("%1 tem um destinatário (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
                            .arg(doc.descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
@@ -900,7 +911,7 @@ private:
         it.bcIpi = c2(q, 16);
         it.aliqIpi = c2(q, 17);
         it.ipi = c2(q, 18);
-        it.cstPis = txt(q, 19);     // the line's own; the product's setting is taken after
+        it.cstPis = txt(q, 19); // the line's own; the product's setting is taken after
         it.cstCofins = txt(q, 23);
         it.bcPis = c2(q, 20);
         it.aliqPis = c2(q, 21);
@@ -915,12 +926,12 @@ private:
     TDadosSped& m_s;
     const Origem m_origem;
     const Fonte& m_f;
-    const SomaBasta m_somaBasta;   // empty: every document read line by line
+    const SomaBasta m_somaBasta; // empty: every document read line by line
     QSqlQuery m_docs;
     QString m_sqlItens, m_sqlFaixa, m_sqlSomas, m_sqlSomasFaixa, m_sqlProdutos;
     QVector<Documento> m_pagina;
-    QVector<Rateio> m_rateios;   // of the page's documents
-    QHash<int, int> m_posicao;    // a page's source key -> position in the page
+    QVector<Rateio> m_rateios; // of the page's documents
+    QHash<int, int> m_posicao; // a page's source key -> position in the page
     qsizetype m_pos = 0;
 };
 
@@ -932,7 +943,7 @@ void TDadosSped::conferirCompras(const QDate& dtini, const QDate& dtfim, int Emp
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT C.ID, C.NR_NOTA, C.FORNECEDOR, P.CODIGO, C.STATUS FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
                        "WHERE " QSPED_FILTRO_COMPRA " ORDER BY C.NR_NOTA, C.ID"),
-        { dtini, dtfim, Empresa });
+        {dtini, dtfim, Empresa});
     while (q.next()) {
         const QString nota = txt(q, 1);
         const QString descricao = QStringLiteral("A compra %1 (nota \"%2\")").arg(q.value(0).toInt()).arg(nota);
@@ -961,7 +972,7 @@ void TDadosSped::LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empre
     conferirCompras(dtini, dtfim, Empresa);
     m_produtosDasLinhas.clear();
     // Entries, then exits; each a merge of two sources by number, the first source first on a tie.
-    const std::pair<Origem, Origem> pares[] = { { Origem::Compra, Origem::NFeEntrada }, { Origem::NFCe, Origem::NFeSaida } };
+    const std::pair<Origem, Origem> pares[] = {{Origem::Compra, Origem::NFeEntrada}, {Origem::NFCe, Origem::NFeSaida}};
     for (const auto& [primeira, segunda] : pares) {
         Fluxo a(*this, primeira, dtini, dtfim, Empresa, somaBasta), b(*this, segunda, dtini, dtfim, Empresa, somaBasta);
         while (!a.fim() || !b.fim()) {
@@ -974,7 +985,7 @@ void TDadosSped::LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empre
 
 int TDadosSped::ContarDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa)
 {
-    const QVariantList p { dtini, dtfim, Empresa };
+    const QVariantList p {dtini, dtfim, Empresa};
     return m_dados.Conexao
         .valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRA C WHERE " QSPED_FILTRO_COMPRA " AND C.MODELO IN ('55', '65')) + "
                               "(SELECT COUNT(*) FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP WHERE " QSPED_FILTRO_NFE_E ") + "

@@ -61,23 +61,23 @@ public:
     struct Item {
         int produto = 0;
         QString unidade, descricao, cstIcms, cfop, cstIpi, cstPis, cstCofins;
-        double qtd = 0;   // four decimals
+        double qtd = 0; // four decimals
         Currency vlItem, vlDesc, bcIcms, aliqIcms, icms, bcSt, aliqSt, st, bcIpi, aliqIpi, ipi, bcPis, aliqPis, pis, bcCofins,
             aliqCofins, cofins, vlOpr;
     };
     // A document of models 55 or 65 with its lines (none when it is not a regular one).
     struct Documento {
-        QString descricao;   // how a refusal names it
+        QString descricao; // how a refusal names it
         QString indOper, indEmit, codMod, codSit, ser, chave;
         qint64 numDoc = 0;
-        QVariant participante;   // the participant code, null when none
+        QVariant participante; // the participant code, null when none
         QDate dtDoc, dtES;
         int indFrt = 9;
         // vlMerc: the goods' value before the discount (VL_MERC).
         Currency vlDoc, vlDesc, vlMerc, vlSeg, vlOutDa, vlFrete, bcIcms, icms, bcSt, st, ipi, pis, cofins;
         bool comItens = true;
-        QVector<Item> itens;   // in the source's order of its lines
-        QString marca;         // its source: "COMPRA", "NFE_E", "NFCE" or "NFE_S"
+        QVector<Item> itens; // in the source's order of its lines
+        QString marca; // its source: "COMPRA", "NFE_E", "NFCE" or "NFE_S"
         int chaveOrigem = 0;
         // Its lines are its coupon's analytic sums (NFCE_ANALITICO): one per combination of codes
         // and rates, the amounts summed, with no product, unit nor quantity.
@@ -141,7 +141,7 @@ private:
     // unit the run does not have.
     QVector<QPair<QString, int>> m_unidades;
     bool m_simples = false;
-    bool m_cumulativo = false;   // the company's PIS/COFINS regime is the cumulative one
+    bool m_cumulativo = false; // the company's PIS/COFINS regime is the cumulative one
 };
 
 } // namespace quorel

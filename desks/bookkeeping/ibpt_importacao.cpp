@@ -64,7 +64,7 @@ bool IBPTLogica::atualizar()
     struct Fim {
         bool& f;
         ~Fim() { f = false; }
-    } fim { m_importando };
+    } fim {m_importando};
 
     TVORaIBPTax leitor;
     leitor.OnErroImportacao = [this](const QString& linha, const QString& erro) { m_erros << linha << erro << QString(); };
@@ -89,25 +89,20 @@ bool IBPTLogica::atualizar()
         // stays as it was.
         m_dados.Conexao.emTransacao(
             [&] {
-                m_dados.Conexao.executar(QStringLiteral("DELETE FROM IBPT"));
-                const QString zero = QStringLiteral("0");
-                m_dados.Conexao.executar(inserir, { QStringLiteral("00000000"), QString(), zero, QStringLiteral("DIVERSOS"), zero, zero,
-                                                    zero, zero, inicio, fimVigencia, cortar(leitor.ChaveArquivo, 12),
-                                                    cortar(leitor.VersaoArquivo, 11), cortar(leitor.Fonte, 30) });
-                QSet<QString> presentes { QStringLiteral("00000000") };
-                for (int i = 0; i < total; ++i) {
-                    const TVORaIBPTaxRegistro* r = leitor.Itens.Items(i);
-                    if (r->NCM.size() == 8 && !presentes.contains(r->NCM)) {
-                        presentes.insert(r->NCM);
-                        m_dados.Conexao.executar(
-                            inserir, { r->NCM, cortar(r->Excecao, 6), QString::number(static_cast<int>(r->Tabela)),
-                                       cortar(r->Descricao, 255), taxa(r->FederalNacional).left(18), taxa(r->FederalImportado).left(19),
-                                       taxa(r->Estadual).left(11), taxa(r->Municipal).left(12), inicio, fimVigencia,
-                                       cortar(leitor.ChaveArquivo, 12), cortar(leitor.VersaoArquivo, 11), cortar(leitor.Fonte, 30) });
-                    }
-                    if (progresso && (i % 500 == 0))
-                        progresso(i, total);
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM IBPT"));
+            const QString zero = QStringLiteral("0");
+            m_dados.Conexao.executar(inserir, {QStringLiteral("00000000"), QString(), zero, QStringLiteral("DIVERSOS"), zero, zero, zero, zero, inicio, fimVigencia, cortar(leitor.ChaveArquivo, 12), cortar(leitor.VersaoArquivo, 11), cortar(leitor.Fonte, 30)});
+            QSet<QString> presentes {QStringLiteral("00000000")};
+            for (int i = 0; i < total; ++i) {
+                const TVORaIBPTaxRegistro* r = leitor.Itens.Items(i);
+                if (r->NCM.size() == 8 && !presentes.contains(r->NCM)) {
+                    presentes.insert(r->NCM);
+                    m_dados.Conexao.executar(
+                        inserir, {r->NCM, cortar(r->Excecao, 6), QString::number(static_cast<int>(r->Tabela)), cortar(r->Descricao, 255), taxa(r->FederalNacional).left(18), taxa(r->FederalImportado).left(19), taxa(r->Estadual).left(11), taxa(r->Municipal).left(12), inicio, fimVigencia, cortar(leitor.ChaveArquivo, 12), cortar(leitor.VersaoArquivo, 11), cortar(leitor.Fonte, 30)});
                 }
+                if (progresso && (i % 500 == 0))
+                    progresso(i, total);
+            }
             },
             5, ModoTransacao::Preparadas);
         if (progresso)

@@ -44,7 +44,7 @@ public:
     }
     QVariant headerData(int s, Qt::Orientation o, int papel) const override
     {
-        static const char* const titulos[] = { "NCM", "EX", "Tipo", "Descrição", "Nacional", "Importado", "Estadual", "Municipal" };
+        static const char* const titulos[] = {"NCM", "EX", "Tipo", "Descrição", "Nacional", "Importado", "Estadual", "Municipal"};
         if (o == Qt::Horizontal && papel == Qt::DisplayRole && s >= 0 && s < 8)
             return QString::fromUtf8(titulos[s]);
         return QAbstractTableModel::headerData(s, o, papel);
@@ -106,7 +106,7 @@ TfrmIBPT::TfrmIBPT(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_chave->setObjectName(QStringLiteral("lblChave"));
     m_fonte->setObjectName(QStringLiteral("lblFonte"));
     m_quantidade->setObjectName(QStringLiteral("lblQuantidade"));
-    for (QLabel* l : { m_versao, m_vigencia, m_chave, m_fonte, m_quantidade })
+    for (QLabel* l : {m_versao, m_vigencia, m_chave, m_fonte, m_quantidade})
         rotulos->addWidget(l);
     rotulos->addStretch(1);
     g->addLayout(rotulos);

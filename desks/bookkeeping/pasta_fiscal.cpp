@@ -39,19 +39,19 @@ void abrirPasta(const QString& pasta)
 PeriodoFiscal periodoFiscalPadrao(const QDate& hoje)
 {
     const QDate primeiro(hoje.year(), hoje.month(), 1);
-    return { primeiro.addMonths(-1), primeiro.addDays(-1) };
+    return {primeiro.addMonths(-1), primeiro.addDays(-1)};
 }
 
 PeriodoFiscal mesAteHoje(const QDate& dia, const QDate& hoje)
 {
     const QDate inicio(dia.year(), dia.month(), 1);
     const QDate fim(dia.year(), dia.month(), dia.daysInMonth());
-    return { inicio, fim > hoje && inicio <= hoje ? hoje : fim };
+    return {inicio, fim > hoje && inicio <= hoje ? hoje : fim};
 }
 
 QString ArquivosDoRegime(TDados& dados, int empresa)
 {
-    if (dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toInt() != 1)
+    if (dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toInt() != 1)
         return {};
     return QStringLiteral("Empresa do Simples Nacional: não entrega a EFD-Contribuições (Sped Contribuições), da qual é dispensada; "
                           "entrega a EFD ICMS/IPI (Sped Fiscal) e o Sintegra somente se o seu estado os exigir. Nesses arquivos as "

@@ -27,7 +27,7 @@ std::pair<QString, QVariantList> movimentosFiscais(int produto, int empresa)
                        "CAST(F.NUMERO AS VARCHAR(15)) AS NUMERO, F.CHAVE, F.DATA, F.QTDRENTRADA AS E, F.QTDRSAIDA AS S FROM (%1) F")
             .arg(estoque::sqlMovimentosEstoque(estoque::Saldo::Fiscal, QStringLiteral("(CAST(:PRODUTO AS INTEGER) = 0 OR {P} = :PRODUTO)"), {},
                                                QStringLiteral("{E} = :EMPRESA"), false)),
-        { { QStringLiteral("PRODUTO"), produto }, { QStringLiteral("EMPRESA"), empresa } });
+        {{QStringLiteral("PRODUTO"), produto}, {QStringLiteral("EMPRESA"), empresa}});
 }
 
 relatorio::ConjuntoDados consulta(TDados& dados, const QString& nome, const QString& sql, const QVariantList& p)
@@ -81,25 +81,25 @@ QStringList RelatorioFiscalLogica::tipos() const
 {
     if (!temProduto())
         return {};
-    return { QStringLiteral("Resumido"), QStringLiteral("Detalhado") };
+    return {QStringLiteral("Resumido"), QStringLiteral("Detalhado")};
 }
 
 QStringList RelatorioFiscalLogica::opcoes() const
 {
     if (m_tipo != RelatorioFiscal::EstoqueFiscal)
         return {};
-    return { QStringLiteral("Todos"), QStringLiteral("Negativo"), QStringLiteral("Zerado"), QStringLiteral("Positivo") };
+    return {QStringLiteral("Todos"), QStringLiteral("Negativo"), QStringLiteral("Zerado"), QStringLiteral("Positivo")};
 }
 
 QList<RelatorioFiscalLogica::Produto> RelatorioFiscalLogica::produtos() const
 {
     QList<Produto> r;
-    r << Produto { 0, m_tipo == RelatorioFiscal::ProdutoMonofasico ? QStringLiteral(" Todos") : QStringLiteral("  <Todos>"),
-                   QStringLiteral("  <todos os produtos>") };
+    r << Produto {0, m_tipo == RelatorioFiscal::ProdutoMonofasico ? QStringLiteral(" Todos") : QStringLiteral("  <Todos>"),
+                  QStringLiteral("  <todos os produtos>")};
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODIGO, REFERENCIA, DESCRICAO FROM PRODUTO WHERE EMPRESA = ? ORDER BY TRIM(DESCRICAO)"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT CODIGO, REFERENCIA, DESCRICAO FROM PRODUTO WHERE EMPRESA = ? ORDER BY TRIM(DESCRICAO)"), {m_dados.idEmpresa});
     while (q.next())
-        r << Produto { q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed() };
+        r << Produto {q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
     return r;
 }
 
@@ -123,7 +123,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
 {
     Pedido r;
     const int empresa = m_dados.idEmpresa;
-    r.dados.adicionar(consulta(m_dados, relatorio::ConjuntoEmpresa, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { empresa }));
+    r.dados.adicionar(consulta(m_dados, relatorio::ConjuntoEmpresa, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {empresa}));
     // Unticked "Informar Periodo": every date.
     const bool todos = temInformarPeriodo() && !informarPeriodo;
     const QDate de = todos ? QDate(1900, 1, 1) : inicio;
@@ -135,8 +135,8 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
     case RelatorioFiscal::EstoqueFiscal: {
         const auto [movimentos, p] = movimentosFiscais(produto, empresa);
         if (tipoRelatorio == 0) {
-            static const char* const filtros[] = { "", " HAVING SUM(X.E) - SUM(X.S) < 0", " HAVING SUM(X.E) - SUM(X.S) = 0",
-                                                   " HAVING SUM(X.E) - SUM(X.S) > 0" };
+            static const char* const filtros[] = {"", " HAVING SUM(X.E) - SUM(X.S) < 0", " HAVING SUM(X.E) - SUM(X.S) = 0",
+                                                  " HAVING SUM(X.E) - SUM(X.S) > 0"};
             r.modelo = QStringLiteral("RelEstoqueFiscalR.fr3");
             r.dados.adicionar(consulta(m_dados, QStringLiteral("frxDBInventarioR"),
                                        QStringLiteral("SELECT X.PRODUTO AS FK_PRODUTO, PR.DESCRICAO, SUM(X.E) AS QTDE, SUM(X.S) AS QTDS, "
@@ -176,7 +176,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
                 "FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO "
                 "WHERE C.STATUS = 'F' AND C.DTENTRADA BETWEEN ? AND ? AND C.EMPRESA = ?"
                 ") X GROUP BY X.TIPO, X.CST, X.CSOSN ORDER BY X.TIPO, X.CST, X.CSOSN"),
-            { inicio, fim, empresa, inicio, fim, empresa, inicio, fim, empresa }));
+            {inicio, fim, empresa, inicio, fim, empresa, inicio, fim, empresa}));
         break;
     case RelatorioFiscal::VendasCfop:
         r.modelo = QStringLiteral("RelCFOP_CST_CSOSN.fr3");
@@ -192,7 +192,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
                 "SELECT CAST('CFOP' AS VARCHAR(5)) AS TIPO, CFOP AS CODIGO, SUM(V) AS TOTAL FROM X WHERE COALESCE(TRIM(CFOP), '') <> '' GROUP BY 2 "
                 "UNION ALL SELECT 'CSOSN', CSOSN, SUM(V) FROM X WHERE COALESCE(TRIM(CSOSN), '') <> '' GROUP BY 2 "
                 "UNION ALL SELECT 'CST', CST, SUM(V) FROM X WHERE COALESCE(TRIM(CST), '') <> '' GROUP BY 2 ORDER BY 1, 2"),
-            { de, ate, empresa, de, ate, empresa }));
+            {de, ate, empresa, de, ate, empresa}));
         break;
     case RelatorioFiscal::ProdutoMonofasico: {
         r.parametro = periodo;
@@ -209,7 +209,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
                                                       "SELECT PR.CODIGO, PR.DESCRICAO, PR.NCM, CAST(D.TOTAL AS NUMERIC(18,2)) AS TOTAL ")
                                            + nfce + QStringLiteral(" UNION ALL SELECT PR.CODIGO, PR.DESCRICAO, PR.NCM, D.TOTAL ") + nfe
                                            + QStringLiteral(") X GROUP BY X.CODIGO, X.DESCRICAO, X.NCM ORDER BY X.CODIGO, X.DESCRICAO"),
-                                       { de, ate, empresa, de, ate, empresa }));
+                                       {de, ate, empresa, de, ate, empresa}));
         } else {
             r.modelo = QStringLiteral("RelProdutoMonoD.fr3");
             r.dados.adicionar(consulta(
@@ -219,7 +219,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
                     + nfce + QStringLiteral(" AND (? = 0 OR PR.CODIGO = ?) UNION ALL SELECT 'NF-e', PR.CODIGO, PR.DESCRICAO, M.NUMERO, "
                                             "M.DATA_EMISSAO, M.CHAVE, D.TOTAL ")
                     + nfe + QStringLiteral(" AND (? = 0 OR PR.CODIGO = ?)) X ORDER BY X.TIPO, X.CODIGO, X.DESCRICAO"),
-                { de, ate, empresa, produto, produto, de, ate, empresa, produto, produto }));
+                {de, ate, empresa, produto, produto, de, ate, empresa, produto, produto}));
         }
         break;
     }

@@ -22,7 +22,12 @@ namespace quorel {
 
 class TDados;
 
-enum class RelatorioFiscal { EstoqueFiscal, InventarioCsosnCst, VendasCfop, ProdutoMonofasico };
+enum class RelatorioFiscal {
+    EstoqueFiscal,
+    InventarioCsosnCst,
+    VendasCfop,
+    ProdutoMonofasico
+};
 
 class RelatorioFiscalLogica {
 public:

@@ -90,13 +90,13 @@ QString sqlSintegra(std::initializer_list<const char*> partes)
 // grouping is the record's own, so the lines come in the same order, and NUMERIC sums are exact
 // whatever way they are added up.
 struct SomaPorDocumento {
-    const char* colunas;   // the document's columns, up to its number
+    const char* colunas; // the document's columns, up to its number
     const char* documento; // the item's document key
-    const char* cfop;      // the item's CFOP
-    QString aliquota;      // the item's rate of this record
-    const char* situacao;  // the document's status column
-    const char* itens;     // the items' selection (FROM ... WHERE), without the person
-    const char* deVolta;   // the join from the sums back to the document and its person
+    const char* cfop; // the item's CFOP
+    QString aliquota; // the item's rate of this record
+    const char* situacao; // the document's status column
+    const char* itens; // the items' selection (FROM ... WHERE), without the person
+    const char* deVolta; // the join from the sums back to the document and its person
 
     QString sql(const char* filtro, std::initializer_list<std::pair<QString, const char*>> somas) const
     {
@@ -126,12 +126,12 @@ struct ValoresDaLinha {
 ValoresDaLinha valoresDaCompra()
 {
     const QString semBase = SqlSemBaseIcmsPropria(QStringLiteral("I.CST_ICM"));
-    return { QString::fromLatin1(kValorOperacaoCompra),
-             QStringLiteral("IIF(%1, 0, COALESCE(I.BASE_ICMS, 0))").arg(semBase),
-             QStringLiteral("IIF(%1, 0, I.VL_ICMS)").arg(semBase),
-             QStringLiteral("IIF(%1, 0, I.ALIQ_ICMS)").arg(semBase),
-             QStringLiteral("COALESCE(I.VL_IPI, 0) + COALESCE(I.VL_ST, 0)"),
-             SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("I.CST_ICM"), QStringLiteral("I.CSOSN")) };
+    return {QString::fromLatin1(kValorOperacaoCompra),
+            QStringLiteral("IIF(%1, 0, COALESCE(I.BASE_ICMS, 0))").arg(semBase),
+            QStringLiteral("IIF(%1, 0, I.VL_ICMS)").arg(semBase),
+            QStringLiteral("IIF(%1, 0, I.ALIQ_ICMS)").arg(semBase),
+            QStringLiteral("COALESCE(I.VL_IPI, 0) + COALESCE(I.VL_ST, 0)"),
+            SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("I.CST_ICM"), QStringLiteral("I.CSOSN"))};
 }
 
 // The NF-e status as the record's status: 2 normal, 3 cancelled, 5 voided, 6 denied. The column
@@ -152,7 +152,10 @@ QString situacaoSintegra(const QString& situacao)
 // once, not once per row: a month's item lines are read fifteen columns at a time.
 class Linha {
 public:
-    explicit Linha(const QSqlQuery& q) : m_q(q) {}
+    explicit Linha(const QSqlQuery& q)
+        : m_q(q)
+    {
+    }
     QVariant value(const char* campo) const { return m_q.value(indice(campo)); }
     // The column's position in the selection (-1 when absent), for rows read by position.
     int indice(const char* campo) const
@@ -168,7 +171,7 @@ public:
 
 private:
     const QSqlQuery& m_q;
-    mutable std::vector<std::pair<const char*, int>> m_indices;   // by the literal's address
+    mutable std::vector<std::pair<const char*, int>> m_indices; // by the literal's address
 };
 
 QString campoTexto(const Linha& q, const char* campo)
@@ -188,9 +191,21 @@ QString colunaData(const Linha& q, const char* campo)
 struct Colunas54 {
     int cnpj, modelo, serie, numero, cfop, cst, csosn, item, produto, qtd, valor, base, baseSt, ipi, aliq;
     explicit Colunas54(const Linha& q)
-        : cnpj(q.indice("CNPJ")), modelo(q.indice("MODELO")), serie(q.indice("SERIE")), numero(q.indice("NUMERO")), cfop(q.indice("CFOP")),
-          cst(q.indice("CST")), csosn(q.indice("CSOSN")), item(q.indice("ITEM")), produto(q.indice("PRODUTO")), qtd(q.indice("QTD")),
-          valor(q.indice("VALOR")), base(q.indice("BASE")), baseSt(q.indice("BASE_ST")), ipi(q.indice("IPI")), aliq(q.indice("ALIQ"))
+        : cnpj(q.indice("CNPJ"))
+        , modelo(q.indice("MODELO"))
+        , serie(q.indice("SERIE"))
+        , numero(q.indice("NUMERO"))
+        , cfop(q.indice("CFOP"))
+        , cst(q.indice("CST"))
+        , csosn(q.indice("CSOSN"))
+        , item(q.indice("ITEM"))
+        , produto(q.indice("PRODUTO"))
+        , qtd(q.indice("QTD"))
+        , valor(q.indice("VALOR"))
+        , base(q.indice("BASE"))
+        , baseSt(q.indice("BASE_ST"))
+        , ipi(q.indice("IPI"))
+        , aliq(q.indice("ALIQ"))
     {
     }
 };
@@ -253,7 +268,7 @@ public:
             c.cfopBytes = c.cfop.toUtf8();
             c.aliqNula = aliq.isNull();
             c.aliq = aliq.toDouble();
-            doc.push_back({ std::move(c) });
+            doc.push_back({std::move(c)});
             s = &doc.back();
         }
         s->total += t;
@@ -378,25 +393,25 @@ SintegraLogica::SintegraLogica(TDados& dados, Dialogos& dialogos)
 
 QStringList SintegraLogica::convenios()
 {
-    return { QStringLiteral("1 - Convênio 57/95 Versão 31/99 Alt. 30/02"), QStringLiteral("2 - Convênio 57/95 Versão 69/02 Alt. 142/02  "),
-             QStringLiteral("3 - Convênio 57/95 Alt. 76/03") };
+    return {QStringLiteral("1 - Convênio 57/95 Versão 31/99 Alt. 30/02"), QStringLiteral("2 - Convênio 57/95 Versão 69/02 Alt. 142/02  "),
+            QStringLiteral("3 - Convênio 57/95 Alt. 76/03")};
 }
 
 QStringList SintegraLogica::naturezas()
 {
-    return { QStringLiteral("1 - Interestaduais - Somente operações sujeitas ao regime de Substituição Tributária"),
-             QStringLiteral("2 - Interestaduais - Operações com ou sem Substituição Tributária"),
-             QStringLiteral("3 - Totalidade das operações do informante") };
+    return {QStringLiteral("1 - Interestaduais - Somente operações sujeitas ao regime de Substituição Tributária"),
+            QStringLiteral("2 - Interestaduais - Operações com ou sem Substituição Tributária"),
+            QStringLiteral("3 - Totalidade das operações do informante")};
 }
 
 QStringList SintegraLogica::finalidades()
 {
-    return { QStringLiteral("1 - Normal"), QStringLiteral("2 - Retificação Total de Arquivo"), QStringLiteral("5 - Desfazimento de Arquivo") };
+    return {QStringLiteral("1 - Normal"), QStringLiteral("2 - Retificação Total de Arquivo"), QStringLiteral("5 - Desfazimento de Arquivo")};
 }
 
 void SintegraLogica::aoMostrar(const QDate& hoje)
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CNPJ, IE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CNPJ, IE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     if (q.next()) {
         const Linha l(q);
         cnpj = campoTexto(l, "CNPJ");
@@ -509,7 +524,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
 {
     TConexao& c = m_dados.Conexao;
     const int empresa = m_dados.idEmpresa;
-    const QVariantList periodo { de, ate, empresa };
+    const QVariantList periodo {de, ate, empresa};
     const auto cada = [&c](const QString& texto, const QVariantList& p, const std::function<void(const Linha&)>& fazer) {
         QSqlQuery q = c.executar(texto, p);
         const Linha linha(q);
@@ -522,25 +537,25 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     };
 
     QSqlQuery empresaSel = c.executar(QStringLiteral("SELECT CNPJ, IE, RAZAO, UF, CIDADE, FONE, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, "
-                                            "RESPONSAVEL_EMPRESA FROM EMPRESA WHERE CODIGO = ?"),
-                             { empresa });
+                                                     "RESPONSAVEL_EMPRESA FROM EMPRESA WHERE CODIGO = ?"),
+                                      {empresa});
     if (!empresaSel.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     const Linha e(empresaSel);
     const QString uf = campoTexto(e, "UF");
     m_arquivoSintegra.acrescentar(GeraReg10(campoTexto(e, "CNPJ"), ie, campoTexto(e, "RAZAO"), uf, campoTexto(e, "CIDADE"), campoTexto(e, "FONE"), QString::number(convenio + 1),
-                          QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate));
+                                            QString::number(natureza + 1), finalidades().value(finalidade).left(1), de, ate));
     m_arquivoSintegra.acrescentar(GeraReg11(campoTexto(e, "ENDERECO"), campoTexto(e, "NUMERO"), campoTexto(e, "COMPLEMENTO"), campoTexto(e, "BAIRRO"), campoTexto(e, "CEP"),
-                          campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE")));
+                                            campoTexto(e, "RESPONSAVEL_EMPRESA"), campoTexto(e, "FONE")));
 
     // Record 50: one line per document, CFOP, rate and status.
     const auto ieOuIsento = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("ISENTO") : v; };
     const auto linha50 = [&](bool compra) {
         return [&, compra](const Linha& q) {
             m_arquivoSintegra.acrescentar(GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
-                                   campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
-                                   campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), campoNumero(q, "ISENTAS"), campoNumero(q, "OUTRAS"), campoNumero(q, "ALIQ"),
-                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO"))));
+                                                     campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
+                                                     campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), campoNumero(q, "ISENTAS"), campoNumero(q, "OUTRAS"), campoNumero(q, "ALIQ"),
+                                                     compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO"))));
         };
     };
     // Record 54 of the purchases is read before record 50 (its lines kept aside, already the
@@ -572,17 +587,18 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                  q.value(k.numero).toString(), cfop.toString(), cst, csosn, q.value(k.item).toString(), produto.toString(),
                                  q.value(k.qtd).toDouble(), q.value(k.valor).toDouble(), 0, base.toDouble(), q.value(k.baseSt).toDouble(),
                                  q.value(k.ipi).toDouble(), aliq.toDouble());
-        return Item54 { cfop, base, aliq, cst, csosn, semBase };
+        return Item54 {cfop, base, aliq, cst, csosn, semBase};
     };
     SomasCompras50 somas50;
     ArquivoSintegra itensCompras;
     std::exception_ptr falhaItens;
     int itens54 = 0;
     try {
-        itens54 = cada(sqlSintegra({ "SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, I.CST_ICM AS CST, I.CSOSN, I.ITEM, "
-                                     "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
-                                     "I.ALIQ_ICMS AS ALIQ, C.ID AS DOCUMENTO, ", kValorOperacaoCompra,
-                                     " AS TOTAL50, I.VL_ICMS AS ICMS50, I.VL_ST AS ST50", kCompras, kSemSerie920C }),
+        itens54 = cada(sqlSintegra({"SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, I.CST_ICM AS CST, I.CSOSN, I.ITEM, "
+                                    "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
+                                    "I.ALIQ_ICMS AS ALIQ, C.ID AS DOCUMENTO, ",
+                                    kValorOperacaoCompra,
+                                    " AS TOTAL50, I.VL_ICMS AS ICMS50, I.VL_ST AS ST50", kCompras, kSemSerie920C}),
                        periodo, [&, k = std::optional<Colunas54>(), documento = -1, total = -1, icms = -1, st = -1](const Linha& q) mutable {
                            if (!k) {
                                k.emplace(q);
@@ -601,10 +617,10 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     }
 
     const ValoresDaLinha valoresCompra = valoresDaCompra();
-    const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", valoresCompra.aliquota, "C.STATUS AS SITUACAO", kComprasSemFornecedor,
-                                       kCompraDeVolta };
-    const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", QStringLiteral("IIF(M.SITUACAO = '2', D.ALIQ_ICMS, 0)"), "M.SITUACAO",
-                                   kNFe50SemCliente, kNFeDeVolta };
+    const SomaPorDocumento compras50 {kColunasCompra, "I.FK_COMPRA", "I.CFOP", valoresCompra.aliquota, "C.STATUS AS SITUACAO", kComprasSemFornecedor,
+                                      kCompraDeVolta};
+    const SomaPorDocumento nfe50 {kColunasNFe, "D.FKNFE", "D.CFOP", QStringLiteral("IIF(M.SITUACAO = '2', D.ALIQ_ICMS, 0)"), "M.SITUACAO",
+                                  kNFe50SemCliente, kNFeDeVolta};
     // Documents keyed alike whose keys differ in their trailing spaces are one group to the
     // engine, which writes whichever text it meets first: those groups are left to the engine.
     bool somasDoItens = !falhaItens && somas50.exatas() && !somasDoBanco;
@@ -635,8 +651,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
         try {
             while (somasDoItens && q.next()) {
                 const qlonglong g = l.value("GRUPO").toLongLong();
-                const QStringList doc { campoTexto(l, "CNPJ"), campoTexto(l, "IE"), colunaData(l, "DATA"), campoTexto(l, "UF"),
-                                        campoTexto(l, "MODELO"), campoTexto(l, "SERIE"), campoTexto(l, "NUMERO") };
+                const QStringList doc {campoTexto(l, "CNPJ"), campoTexto(l, "IE"), colunaData(l, "DATA"), campoTexto(l, "UF"),
+                                       campoTexto(l, "MODELO"), campoTexto(l, "SERIE"), campoTexto(l, "NUMERO")};
                 if (g != grupo) {
                     fecharGrupo();
                     grupo = g;
@@ -660,45 +676,41 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     }
     m_somouDosItens = somasDoItens;
     if (!somasDoItens)
-        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { valoresCompra.total, "TOTAL" }, { valoresCompra.base, "BASE" },
-                                                             { valoresCompra.icms, "VALOR" }, { valoresCompra.isentas(), "ISENTAS" },
-                                                             { valoresCompra.outras(), "OUTRAS" } }),
+        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, {{valoresCompra.total, "TOTAL"}, {valoresCompra.base, "BASE"}, {valoresCompra.icms, "VALOR"}, {valoresCompra.isentas(), "ISENTAS"}, {valoresCompra.outras(), "OUTRAS"}}),
                               periodo, linha50(true));
     // The NF-e line's total is the document's share of it: the operation's value with the IPI and
     // the ST charged on it, as the document's total counts them.
     // Its base and rate are the document's as authorised.
-    const ValoresDaLinha nfe { QStringLiteral("D.VL_OPERACAO + COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0)"),
-                               QStringLiteral("COALESCE(D.BASE_ICMS, 0)"), QStringLiteral("D.VALOR_ICMS"), QStringLiteral("D.ALIQ_ICMS"),
-                               QStringLiteral("COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0)"),
-                               SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("D.CST"), QStringLiteral("D.CSOSN")) };
+    const ValoresDaLinha nfe {QStringLiteral("D.VL_OPERACAO + COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0)"),
+                              QStringLiteral("COALESCE(D.BASE_ICMS, 0)"), QStringLiteral("D.VALOR_ICMS"), QStringLiteral("D.ALIQ_ICMS"),
+                              QStringLiteral("COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0)"),
+                              SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("D.CST"), QStringLiteral("D.CSOSN"))};
     const auto autorizada = [](const QString& v) { return QStringLiteral("IIF(M.SITUACAO = '2', %1, 0)").arg(v); };
-    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { autorizada(nfe.total), "TOTAL" }, { autorizada(QStringLiteral("D.BASE_ICMS")), "BASE" },
-                                                      { autorizada(nfe.icms), "VALOR" }, { autorizada(nfe.isentas()), "ISENTAS" },
-                                                      { autorizada(nfe.outras()), "OUTRAS" } }),
+    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, {{autorizada(nfe.total), "TOTAL"}, {autorizada(QStringLiteral("D.BASE_ICMS")), "BASE"}, {autorizada(nfe.icms), "VALOR"}, {autorizada(nfe.isentas()), "ISENTAS"}, {autorizada(nfe.outras()), "OUTRAS"}}),
                            periodo, linha50(false));
 
     // Record 53: the documents with tax substitution, whatever their series.
     const auto linha53 = [&](bool compra) {
         return [&, compra](const Linha& q) {
             m_arquivoSintegra.acrescentar(GerarReg53(campoTexto(q, "CNPJ"), campoTexto(q, "IE"), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
-                                   campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
-                                   campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
-                                   compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString()));
+                                                     campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
+                                                     campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0,
+                                                     compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO")), QString()));
         };
     };
-    const SomaPorDocumento compras53 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ST", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
-                                       kCompraDeVolta };
-    const SomaPorDocumento nfe53 { kColunasNFe, "D.FKNFE", "D.CFOP", "D.ALIQ_ICMS_ST", "M.SITUACAO", kNFeSemCliente, kNFeDeVolta };
-    m_contagem.r53 = cada(compras53.sql(" AND C.TOTAL_ST > 0", { { "I.BASE_ST", "BASE" }, { "I.VL_ST", "VALOR" } }), periodo, linha53(true))
-        + cada(nfe53.sql(" AND M.VALOR_ICMS_ST > 0", { { "D.BASE_ICMS_ST", "BASE" }, { "D.VALOR_ICMS_ST", "VALOR" } }), periodo, linha53(false));
+    const SomaPorDocumento compras53 {kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ST", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
+                                      kCompraDeVolta};
+    const SomaPorDocumento nfe53 {kColunasNFe, "D.FKNFE", "D.CFOP", "D.ALIQ_ICMS_ST", "M.SITUACAO", kNFeSemCliente, kNFeDeVolta};
+    m_contagem.r53 = cada(compras53.sql(" AND C.TOTAL_ST > 0", {{"I.BASE_ST", "BASE"}, {"I.VL_ST", "VALOR"}}), periodo, linha53(true))
+        + cada(nfe53.sql(" AND M.VALOR_ICMS_ST > 0", {{"D.BASE_ICMS_ST", "BASE"}, {"D.VALOR_ICMS_ST", "VALOR"}}), periodo, linha53(false));
 
     m_arquivoSintegra.acrescentar(std::move(itensCompras));
     if (falhaItens)
         std::rethrow_exception(falhaItens);
     m_contagem.r54 = itens54
-        + cada(sqlSintegra({ "SELECT P.CNPJ, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.CST, D.CSOSN, D.ITEM, D.ID_PRODUTO AS PRODUTO, D.QTD, "
-                             "D.VL_OPERACAO AS VALOR, D.BASE_ICMS AS BASE, D.BASE_ICMS_ST AS BASE_ST, D.VALOR_IPI AS IPI, D.ALIQ_ICMS AS ALIQ",
-                             kNFe, kSemSerie920M }),
+        + cada(sqlSintegra({"SELECT P.CNPJ, M.MODELO, M.SERIE, M.NUMERO, D.CFOP, D.CST, D.CSOSN, D.ITEM, D.ID_PRODUTO AS PRODUTO, D.QTD, "
+                            "D.VL_OPERACAO AS VALOR, D.BASE_ICMS AS BASE, D.BASE_ICMS_ST AS BASE_ST, D.VALOR_IPI AS IPI, D.ALIQ_ICMS AS ALIQ",
+                            kNFe, kSemSerie920M}),
                periodo, [&, k = std::optional<Colunas54>()](const Linha& q) mutable {
                    if (!k)
                        k.emplace(q);
@@ -709,13 +721,13 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // books split it (ValoresDaLinha; nothing is charged on top of a consumer's goods).
     const auto linha61 = [&](const Linha& q) {
         m_arquivoSintegra.acrescentar(GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
-                               campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"),
-                               campoNumero(q, "ISENTAS"), campoNumero(q, "OUTRAS"), campoNumero(q, "ALIQ")));
+                                                 campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"),
+                                                 campoNumero(q, "ISENTAS"), campoNumero(q, "OUTRAS"), campoNumero(q, "ALIQ")));
     };
     const auto somas61 = [](const char* total) {
-        const ValoresDaLinha v { QStringLiteral("COALESCE(%1, 0)").arg(QString::fromLatin1(total)), QStringLiteral("COALESCE(D.BASE_ICMS, 0)"),
-                                 QStringLiteral("D.VALOR_ICMS"), QStringLiteral("D.ALIQ_ICMS"), QStringLiteral("0"),
-                                 SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("D.CST"), QStringLiteral("D.CSOSN")) };
+        const ValoresDaLinha v {QStringLiteral("COALESCE(%1, 0)").arg(QString::fromLatin1(total)), QStringLiteral("COALESCE(D.BASE_ICMS, 0)"),
+                                QStringLiteral("D.VALOR_ICMS"), QStringLiteral("D.ALIQ_ICMS"), QStringLiteral("0"),
+                                SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("D.CST"), QStringLiteral("D.CSOSN"))};
         return QStringLiteral("SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, MAX(M.NUMERO) AS MAIOR, "
                               "SUM(%1) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR, SUM(%2) AS ISENTAS, SUM(%3) AS OUTRAS")
             .arg(QString::fromLatin1(total), v.isentas(), v.outras());
@@ -728,7 +740,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     const auto linha61R = [&](const Linha& q) {
         anotar75(q.value("PRODUTO"));
         m_arquivoSintegra.acrescentar(GerarReg61R(q.value("DATA").toDate().toString(QStringLiteral("MMyyyy")), campoTexto(q, "PRODUTO"),
-                                campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ")));
+                                                  campoNumero(q, "QTD"), campoNumero(q, "VALOR"), campoNumero(q, "BASE"), campoNumero(q, "ALIQ")));
     };
     const char* const grupo61R = " GROUP BY M.DATA_EMISSAO, D.ID_PRODUTO, PR.DESCRICAO, PR.UNIDADE, D.ALIQ_ICMS";
     const char* const produto = " JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO";
@@ -748,14 +760,14 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // fiscal adjustments), every document dated up to the inventory date.
     const auto [fontes, paramInventario] = estoque::posicional(
         estoque::sqlSaldosEstoque(estoque::Saldo::Fiscal, QStringLiteral("{D} <= :DATA"), QStringLiteral("{E} = :EMPRESA")),
-        { { QStringLiteral("DATA"), inventario }, { QStringLiteral("EMPRESA"), empresa } });
+        {{QStringLiteral("DATA"), inventario}, {QStringLiteral("EMPRESA"), empresa}});
     const int r74 = cada(QStringLiteral("SELECT X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO, SUM(X.QTD) AS SALDO FROM (") + fontes
                              + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.CODIGO GROUP BY X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO "
                                               "HAVING SUM(X.QTD) > 0 ORDER BY PR.DESCRICAO"),
                          paramInventario, [&](const Linha& q) {
                              if (gerarInventario)
                                  m_arquivoSintegra.acrescentar(GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
-                                                        campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf));
+                                                                          campoNumero(q, "PR_CUSTO"), QStringLiteral("1"), QStringLiteral("0"), QString(), uf));
                          });
     m_contagem.r74 = gerarInventario ? r74 : 0;
 
@@ -790,7 +802,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     lerProdutos();
 
     m_arquivoSintegra.acrescentarReg90(GerarReg90(campoTexto(e, "CNPJ"), campoTexto(e, "IE"), m_contagem.r50, 0, m_contagem.r53, m_contagem.r54, m_contagem.r61,
-                                       m_contagem.r61R, m_contagem.r74, m_contagem.r75));
+                                                  m_contagem.r61R, m_contagem.r74, m_contagem.r75));
 }
 
 } // namespace quorel

@@ -53,7 +53,11 @@ public:
     bool somasDoBanco = false;
     QString dataInventario;
 
-    enum class Foco { Nenhum, Inicial, Final };
+    enum class Foco {
+        Nenhum,
+        Inicial,
+        Final
+    };
     // "Gerar". False when the dates were refused (foco says where the focus goes) or the run
     // failed (its message was shown).
     bool gerar(const QDate& hoje = QDate::currentDate());

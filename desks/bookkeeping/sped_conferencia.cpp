@@ -29,7 +29,6 @@ QString textoDaFalta(const Falta& f)
     return QStringLiteral("%1%2, item %3, %4: %5").arg(f.documento, mais, f.item, f.campo, f.texto);
 }
 
-
 } // namespace
 
 QList<std::pair<QString, QString>> FaltasDaLinha(bool saida, bool propria, bool simples, bool cumulativo, bool contribuicoes, const QString& cfop,
@@ -37,37 +36,34 @@ QList<std::pair<QString, QString>> FaltasDaLinha(bool saida, bool propria, bool 
                                                  const QString& cstCofins, bool basePis, bool baseCofins)
 {
     QList<std::pair<QString, QString>> f;
-    static const QStringList codigosSn { "101", "102", "103", "201", "202", "203", "300", "400", "500", "900" };
+    static const QStringList codigosSn {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
     static const QRegularExpression padraoCst(QStringLiteral("^[0-8](00|10|20|30|40|41|50|51|60|70|90)$"));
     if (cstIcms.isEmpty())
-        f.push_back({ QStringLiteral("CST/CSOSN do ICMS"), QStringLiteral("vazio: cadastre a tributação do ICMS do produto") });
+        f.push_back({QStringLiteral("CST/CSOSN do ICMS"), QStringLiteral("vazio: cadastre a tributação do ICMS do produto")});
     else if (propria && simples && !codigosSn.contains(cstIcms))
-        f.push_back({ QStringLiteral("CSOSN do ICMS"),
-                      QStringLiteral("\"%1\" não é um CSOSN: a empresa é do Simples Nacional e os seus documentos levam o CSOSN").arg(cstIcms) });
+        f.push_back({QStringLiteral("CSOSN do ICMS"),
+                     QStringLiteral("\"%1\" não é um CSOSN: a empresa é do Simples Nacional e os seus documentos levam o CSOSN").arg(cstIcms)});
     else if (propria && !simples && !padraoCst.match(cstIcms).hasMatch())
-        f.push_back({ QStringLiteral("CST do ICMS"),
-                      QStringLiteral("\"%1\" não é um CST: a empresa não é do Simples Nacional e os seus documentos levam o CST").arg(cstIcms) });
+        f.push_back({QStringLiteral("CST do ICMS"),
+                     QStringLiteral("\"%1\" não é um CST: a empresa não é do Simples Nacional e os seus documentos levam o CST").arg(cstIcms)});
     else if (!propria && !codigosSn.contains(cstIcms) && !padraoCst.match(cstIcms).hasMatch())
-        f.push_back({ QStringLiteral("CST do ICMS"), QStringLiteral("\"%1\" não é um código de situação tributária").arg(cstIcms) });
+        f.push_back({QStringLiteral("CST do ICMS"), QStringLiteral("\"%1\" não é um código de situação tributária").arg(cstIcms)});
     if (!tipoCfop)
-        f.push_back({ QStringLiteral("CFOP"), QStringLiteral("\"%1\" não está na tabela de CFOP").arg(cfop) });
+        f.push_back({QStringLiteral("CFOP"), QStringLiteral("\"%1\" não está na tabela de CFOP").arg(cfop)});
     else if (saida != (*tipoCfop == u"S"))
-        f.push_back({ QStringLiteral("CFOP"), QStringLiteral("%1 é de %2 num documento de %3")
-                                                  .arg(cfop, saida ? QStringLiteral("entrada") : QStringLiteral("saída"),
-                                                       saida ? QStringLiteral("saída") : QStringLiteral("entrada")) });
+        f.push_back({QStringLiteral("CFOP"), QStringLiteral("%1 é de %2 num documento de %3").arg(cfop, saida ? QStringLiteral("entrada") : QStringLiteral("saída"), saida ? QStringLiteral("saída") : QStringLiteral("entrada"))});
     if (!contribuicoes)
         return f;
-    for (const auto& [cod, base, nome] : { std::tuple { cstPis, basePis, "PIS" }, std::tuple { cstCofins, baseCofins, "COFINS" } }) {
+    for (const auto& [cod, base, nome] : {std::tuple {cstPis, basePis, "PIS"}, std::tuple {cstCofins, baseCofins, "COFINS"}}) {
         const QString campo = QStringLiteral("CST do %1").arg(QString::fromLatin1(nome));
         if (cod.isEmpty())
-            f.push_back({ campo, QStringLiteral("vazio: nem o item nem o produto têm um CST de %1 (cadastre o CST de %1 do produto)")
-                                     .arg(saida ? QStringLiteral("saída") : QStringLiteral("entrada")) });
+            f.push_back({campo, QStringLiteral("vazio: nem o item nem o produto têm um CST de %1 (cadastre o CST de %1 do produto)").arg(saida ? QStringLiteral("saída") : QStringLiteral("entrada"))});
         else if ((cod == u"01" || cod == u"02") && !base)
-            f.push_back({ campo, QStringLiteral("%1 (tributável) sem base ou alíquota do %2").arg(cod, QString::fromLatin1(nome)) });
+            f.push_back({campo, QStringLiteral("%1 (tributável) sem base ou alíquota do %2").arg(cod, QString::fromLatin1(nome))});
         else if (cod >= u"50" && cod <= u"56" && cumulativo)
-            f.push_back({ campo, QStringLiteral("%1 dá crédito, e a empresa é do regime cumulativo, que não tem créditos").arg(cod) });
+            f.push_back({campo, QStringLiteral("%1 dá crédito, e a empresa é do regime cumulativo, que não tem créditos").arg(cod)});
         else if (cod >= u"50" && cod <= u"56" && !base)
-            f.push_back({ campo, QStringLiteral("%1 (com crédito) sem base ou alíquota do %2").arg(cod, QString::fromLatin1(nome)) });
+            f.push_back({campo, QStringLiteral("%1 (com crédito) sem base ou alíquota do %2").arg(cod, QString::fromLatin1(nome))});
     }
     return f;
 }
@@ -75,9 +71,8 @@ QList<std::pair<QString, QString>> FaltasDaLinha(bool saida, bool propria, bool 
 ConferenciaDasLinhas::ConferenciaDasLinhas(TDados& dados, int Empresa, bool contribuicoes)
     : m_contribuicoes(contribuicoes)
 {
-    m_simples = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt() == 1;
-    m_cumulativo =
-        dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { Empresa }).toString() == u"2";
+    m_simples = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {Empresa}).toInt() == 1;
+    m_cumulativo = dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), {Empresa}).toString() == u"2";
     for (QSqlQuery f = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, TIPO FROM CFOP")); f.next();)
         m_cfops.insert(QString::number(f.value(0).toInt()), texto(f, 1));
 }
@@ -85,8 +80,8 @@ ConferenciaDasLinhas::ConferenciaDasLinhas(TDados& dados, int Empresa, bool cont
 ConferenciaDasLinhas::Combinacao& ConferenciaDasLinhas::combinacao(const TDadosSped::Documento& d, const TDadosSped::Item& i)
 {
     const bool basePis = i.bcPis > Currency() && i.aliqPis > Currency(), baseCofins = i.bcCofins > Currency() && i.aliqCofins > Currency();
-    Chave chave { d.indOper, d.indEmit, i.cfop.trimmed(), i.cstIcms.trimmed(), i.cstPis.trimmed(), i.cstCofins.trimmed(), basePis ? 1 : 0,
-                  baseCofins ? 1 : 0 };
+    Chave chave {d.indOper, d.indEmit, i.cfop.trimmed(), i.cstIcms.trimmed(), i.cstPis.trimmed(), i.cstCofins.trimmed(), basePis ? 1 : 0,
+                 baseCofins ? 1 : 0};
     auto k = m_combinacoes.find(chave);
     if (k == m_combinacoes.end()) {
         Combinacao x;
@@ -118,8 +113,7 @@ void ConferenciaDasLinhas::linha(const TDadosSped::Documento& d, const TDadosSpe
         auto it = x.indice.constFind(nome);
         if (it == x.indice.cend()) {
             it = x.indice.insert(nome, static_cast<int>(x.ordem.size()));
-            x.ordem.push_back({ nome, { NomeDoDocumento(d.marca, d.numDoc, d.ser), QStringLiteral("%1 (código %2)").arg(i.descricao.trimmed(), produto), campo,
-                                            descricao, 0 } });
+            x.ordem.push_back({nome, {NomeDoDocumento(d.marca, d.numDoc, d.ser), QStringLiteral("%1 (código %2)").arg(i.descricao.trimmed(), produto), campo, descricao, 0}});
         }
         ++x.ordem[*it].second.vezes;
     }
@@ -134,7 +128,7 @@ QStringList ConferenciaDasLinhas::erros() const
         for (const auto& [nome, o] : x.ordem) {
             auto it = faltas.find(nome);
             if (it == faltas.end()) {
-                it = faltas.insert(nome, { o.documento, o.item, o.campo, o.descricao, 0 });
+                it = faltas.insert(nome, {o.documento, o.item, o.campo, o.descricao, 0});
                 ordem << nome;
             }
             it->vezes += o.vezes;
@@ -148,10 +142,9 @@ QStringList ConferenciaDasLinhas::erros() const
 ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contribuicoes, const QStringList& faltasDasLinhas)
 {
     ConferenciaSped r;
-    const int crt = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { c.Empresa }).toInt();
+    const int crt = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {c.Empresa}).toInt();
     const bool simples = crt == 1;
-    const QString incidencia =
-        dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { c.Empresa }).toString();
+    const QString incidencia = dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), {c.Empresa}).toString();
     if (contribuicoes) {
         if (incidencia != u"1" && incidencia != u"2" && incidencia != u"3")
             r.erros << QStringLiteral("Empresa: a incidência tributária do PIS/COFINS (regime não cumulativo, cumulativo ou ambos) não está "
@@ -168,7 +161,7 @@ ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contri
     QSqlQuery n = dados.Conexao.executar(
         QStringLiteral("SELECT NUMERO, SERIE, SITUACAO, CHAVE FROM NFCE_MASTER WHERE DATA_EMISSAO BETWEEN ? AND ? AND FKEMPRESA = ? "
                        "AND SITUACAO IN ('O', 'G', 'D') ORDER BY NUMERO"),
-        { c.dtIni, c.dtFim, c.Empresa });
+        {c.dtIni, c.dtFim, c.Empresa});
     QStringList contingencia, foraDoArquivo;
     while (n.next()) {
         const QString nome = QStringLiteral("%1 (série %2)").arg(texto(n, 0), texto(n, 1));
@@ -191,9 +184,9 @@ ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contri
 
 QStringList FaltasDoContador(TDados& dados, int contador)
 {
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NOME, CPF, CNPJ, CRC, COD_MUN FROM CONTADOR WHERE CODIGO = ?"), { contador });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NOME, CPF, CNPJ, CRC, COD_MUN FROM CONTADOR WHERE CODIGO = ?"), {contador});
     if (!q.next())
-        return { QStringLiteral("o cadastro do contador") };
+        return {QStringLiteral("o cadastro do contador")};
     QStringList faltas;
     if (texto(q, 0).isEmpty())
         faltas << QStringLiteral("nome");

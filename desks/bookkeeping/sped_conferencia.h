@@ -63,12 +63,12 @@ private:
         int vezes = 0;
     };
     struct Combinacao {
-        QList<std::pair<QString, QString>> faltas;   // field, description
-        QHash<QString, int> indice;                   // fault and product -> position in `ordem`
+        QList<std::pair<QString, QString>> faltas; // field, description
+        QHash<QString, int> indice; // fault and product -> position in `ordem`
         std::vector<std::pair<QString, Ocorrencia>> ordem;
     };
     bool m_simples = false, m_cumulativo = false, m_contribuicoes = false;
-    QHash<QString, QString> m_cfops;   // code -> TIPO
+    QHash<QString, QString> m_cfops; // code -> TIPO
     std::map<Chave, Combinacao> m_combinacoes;
     Combinacao& combinacao(const TDadosSped::Documento& d, const TDadosSped::Item& i);
 };

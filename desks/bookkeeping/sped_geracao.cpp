@@ -67,7 +67,7 @@ QString GeracaoSped::pasta() const { return pastaArquivosFiscais(); }
 QString GeracaoSped::NomeCaminho()
 {
     const QString cnpj = TDadosSped::Digitos(
-        m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { campos.Empresa }).toString().trimmed());
+        m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {campos.Empresa}).toString().trimmed());
     pasta();
     return cnpj + (m_tipo == Arquivo::Fiscal ? QStringLiteral("_SPF_") : QStringLiteral("_SPC_")) + QString::number(campos.dtIni.month())
         + QString::number(campos.dtIni.year()) + QStringLiteral(".txt");
@@ -82,13 +82,13 @@ QString GeracaoSped::nomeComErros(const QString& nome)
 
 GeracaoSped::Resultado GeracaoSped::executar()
 {
-    if (m_executando)   // F2 again while a run is under way
+    if (m_executando) // F2 again while a run is under way
         return Resultado::Recusado;
     m_executando = true;
     struct Fim {
         bool& f;
         ~Fim() { f = false; }
-    } fim { m_executando };
+    } fim {m_executando};
     erros.clear();
     pendencias.clear();
     arquivoGerado.clear();
@@ -152,7 +152,7 @@ GeracaoSped::Resultado GeracaoSped::gerar()
 
     const QVariant existente = m_dados.Conexao.valor(
         QStringLiteral("SELECT CODIGO FROM SPED WHERE FK_EMPRESA = ? AND DATA_INI = ? AND DATA_FIM = ? ORDER BY CODIGO DESC"),
-        { c.Empresa, c.dtIni, c.dtFim });
+        {c.Empresa, c.dtIni, c.dtFim});
     if (existente.isValid() && m_tipo == Arquivo::Fiscal
         && !m_dialogos.confirmar(QStringLiteral("O SPED Fiscal deste mês já foi gerado!\rDeseja gerar o SPED Fiscal novamante?"), titulo()))
         return Resultado::Recusado;
@@ -175,31 +175,31 @@ GeracaoSped::Resultado GeracaoSped::gerar()
     try {
         m_dados.Conexao.emTransacao(
             [&] {
-                if (existente.isValid()) {
-                    c.CodSped = existente.toInt();
-                    m_dados.Conexao.executar(
-                        QStringLiteral("UPDATE SPED SET FK_CONTADOR = ?, DTEMISSAO = ?, REMESSA = ?, SEMMOVIMENTO = ? WHERE CODIGO = ?"),
-                        { c.Contador, QDate::currentDate(), remessa, semMov, c.CodSped });
-                } else {
-                    c.CodSped = m_dados.Numerador(QStringLiteral("SPED"));
-                    m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED (CODIGO, DATA_INI, DATA_FIM, FK_EMPRESA, FK_CONTADOR, FK_USUARIO, "
-                                                            "REMESSA, SEMMOVIMENTO, DTEMISSAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                             { c.CodSped, c.dtIni, c.dtFim, c.Empresa, c.Contador, m_dados.idUsuario, remessa, semMov,
-                                               QDate::currentDate() });
-                }
-                if (m_tipo == Arquivo::Contribuicoes && c.substituto())
-                    m_dados.Conexao.executar(QStringLiteral("UPDATE SPED SET RECIBO = ? WHERE CODIGO = ?"), { c.Recibo.trimmed().left(41), c.CodSped });
-                sped.CodSped = c.CodSped;
-                sped.ApagaRegistro(c.Empresa);
-                if (!c.SemMovimento) {
-                    TDadosSped::Opcoes o;
-                    o.Tela = m_tipo == Arquivo::Fiscal ? QStringLiteral("F") : QStringLiteral("P");
-                    o.Inventario = c.Inventario;
-                    sped.Encenar(c.dtIni, c.dtFim, c.Empresa, o);
-                }
-                if (aoPasso)
-                    aoPasso();
-                gravarArquivo(provisorio);
+            if (existente.isValid()) {
+                c.CodSped = existente.toInt();
+                m_dados.Conexao.executar(
+                    QStringLiteral("UPDATE SPED SET FK_CONTADOR = ?, DTEMISSAO = ?, REMESSA = ?, SEMMOVIMENTO = ? WHERE CODIGO = ?"),
+                    {c.Contador, QDate::currentDate(), remessa, semMov, c.CodSped});
+            } else {
+                c.CodSped = m_dados.Numerador(QStringLiteral("SPED"));
+                m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED (CODIGO, DATA_INI, DATA_FIM, FK_EMPRESA, FK_CONTADOR, FK_USUARIO, "
+                                                        "REMESSA, SEMMOVIMENTO, DTEMISSAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         {c.CodSped, c.dtIni, c.dtFim, c.Empresa, c.Contador, m_dados.idUsuario, remessa, semMov,
+                                          QDate::currentDate()});
+            }
+            if (m_tipo == Arquivo::Contribuicoes && c.substituto())
+                m_dados.Conexao.executar(QStringLiteral("UPDATE SPED SET RECIBO = ? WHERE CODIGO = ?"), {c.Recibo.trimmed().left(41), c.CodSped});
+            sped.CodSped = c.CodSped;
+            sped.ApagaRegistro(c.Empresa);
+            if (!c.SemMovimento) {
+                TDadosSped::Opcoes o;
+                o.Tela = m_tipo == Arquivo::Fiscal ? QStringLiteral("F") : QStringLiteral("P");
+                o.Inventario = c.Inventario;
+                sped.Encenar(c.dtIni, c.dtFim, c.Empresa, o);
+            }
+            if (aoPasso)
+                aoPasso();
+            gravarArquivo(provisorio);
             },
             1, ModoTransacao::Preparadas);
     } catch (const ConfiguracaoSpedIncompleta& e) {
@@ -244,7 +244,7 @@ GeracaoSped::Resultado GeracaoSped::gerar()
             return Resultado::Recusado;
         }
         colocar(provisorio, comErros);
-        QFile::remove(caminho);   // a file of the period that is no longer what the database says
+        QFile::remove(caminho); // a file of the period that is no longer what the database says
         arquivoGerado = comErros;
         m_dialogos.mensagem(QStringLiteral("%1 gravado COM ERROS em %2.\rNão o entregue: corrija os erros listados na tela e gere de novo.")
                                 .arg(titulo(), comErros),
@@ -293,7 +293,7 @@ QStringList GeracaoSped::devolucoesSemNota()
                        "AND C.STATUS = 'F' AND C.MODELO = '55' AND NOT EXISTS (SELECT 1 FROM NFE_MASTER N WHERE N.FKEMPRESA = DM.FK_EMPRESA "
                        "AND N.ID_CLIENTE = DM.FK_FORNECEDOR AND N.SITUACAO = '2' AND N.CFOP IN (5202, 6202, 5411, 6411) "
                        "AND N.DATA_EMISSAO >= DM.DATA) ORDER BY DM.DATA, DM.CODIGO, D.CODIGO"),
-        { campos.Empresa, campos.dtIni, campos.dtFim });
+        {campos.Empresa, campos.dtIni, campos.dtFim});
     QStringList r;
     const auto reais = [](Currency v) { return v.toString(2).replace(u'.', u','); };
     while (q.next()) {
@@ -319,13 +319,13 @@ void GeracaoSped::lerSaldosAnteriores()
 {
     // The balances the previous month's run of this company left, for the tributes of this file.
     const QDate anterior = campos.dtIni.addMonths(-1);
-    const QStringList tributos = m_tipo == Arquivo::Fiscal ? QStringList { QStringLiteral("ICMS") }
-                                                          : QStringList { QStringLiteral("PIS"), QStringLiteral("COFINS") };
+    const QStringList tributos = m_tipo == Arquivo::Fiscal ? QStringList {QStringLiteral("ICMS")}
+                                                           : QStringList {QStringLiteral("PIS"), QStringLiteral("COFINS")};
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT TRIM(T.TRIBUTO), T.PERIODO, TRIM(T.COD_CRED), T.VL_APURADO, T.VL_USADO, T.SALDO FROM SPED_SALDOS T "
                        "JOIN SPED S ON S.CODIGO = T.FK_SPED WHERE S.FK_EMPRESA = ? AND S.DATA_INI = ? AND T.TRIBUTO IN (?, ?) "
                        "ORDER BY T.PERIODO, T.TRIBUTO, T.COD_CRED"),
-        { campos.Empresa, anterior, tributos.first(), tributos.last() });
+        {campos.Empresa, anterior, tributos.first(), tributos.last()});
     bool achou = false;
     while (q.next()) {
         achou = true;
@@ -334,8 +334,8 @@ void GeracaoSped::lerSaldosAnteriores()
         if (tributo == u"ICMS")
             apuracao.saldoCredorIcmsAnterior = saldo;
         else if (!q.value(2).toString().isEmpty() && saldo > Currency())
-            apuracao.creditosAnteriores.push_back({ tributo == u"PIS" ? Tributo::Pis : Tributo::Cofins, q.value(1).toDate(), q.value(2).toString(),
-                                                    dinheiroDe(q.value(3)), dinheiroDe(q.value(4)), saldo });
+            apuracao.creditosAnteriores.push_back({tributo == u"PIS" ? Tributo::Pis : Tributo::Cofins, q.value(1).toDate(), q.value(2).toString(),
+                                                   dinheiroDe(q.value(3)), dinheiroDe(q.value(4)), saldo});
     }
     if (!achou)
         pendencias << QStringLiteral("Não há %1 de %2 gerado até o fim neste sistema: %3 do mês anterior foi considerado zero; gere aquele "
@@ -353,21 +353,21 @@ void GeracaoSped::guardarSaldos()
     const QDate periodo = inicioDoMes(campos.dtIni);
     m_dados.Conexao.emTransacao([&] {
         if (m_tipo == Arquivo::Fiscal) {
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM SPED_SALDOS WHERE FK_SPED = ? AND TRIBUTO = 'ICMS'"), { sped });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM SPED_SALDOS WHERE FK_SPED = ? AND TRIBUTO = 'ICMS'"), {sped});
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO, COD_CRED, VL_APURADO, VL_USADO, SALDO) "
                                                     "VALUES (?, 'ICMS', ?, '', ?, 0, ?)"),
-                                     { sped, periodo, apuracao.saldoCredorIcms.toString(2), apuracao.saldoCredorIcms.toString(2) });
+                                     {sped, periodo, apuracao.saldoCredorIcms.toString(2), apuracao.saldoCredorIcms.toString(2)});
             return;
         }
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM SPED_SALDOS WHERE FK_SPED = ? AND TRIBUTO IN ('PIS', 'COFINS')"), { sped });
-        for (const Tributo t : { Tributo::Pis, Tributo::Cofins })
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM SPED_SALDOS WHERE FK_SPED = ? AND TRIBUTO IN ('PIS', 'COFINS')"), {sped});
+        for (const Tributo t : {Tributo::Pis, Tributo::Cofins})
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO, COD_CRED) VALUES (?, ?, ?, '')"),
-                                     { sped, nomeTributo(t), periodo });
+                                     {sped, nomeTributo(t), periodo});
         for (const auto& k : apuracao.creditos)
             m_dados.Conexao.executar(
                 QStringLiteral("UPDATE OR INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO, COD_CRED, VL_APURADO, VL_USADO, SALDO) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (FK_SPED, TRIBUTO, PERIODO, COD_CRED)"),
-                { sped, nomeTributo(k.tributo), k.periodo, k.codigo, k.apurado.toString(2), k.usado.toString(2), k.saldo.toString(2) });
+                {sped, nomeTributo(k.tributo), k.periodo, k.codigo, k.apurado.toString(2), k.usado.toString(2), k.saldo.toString(2)});
     });
 }
 

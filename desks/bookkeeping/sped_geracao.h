@@ -34,7 +34,10 @@ class TDados;
 
 class GeracaoSped {
 public:
-    enum class Arquivo { Fiscal, Contribuicoes };
+    enum class Arquivo {
+        Fiscal,
+        Contribuicoes
+    };
     GeracaoSped(TDados& dados, Dialogos& dialogos, Arquivo tipo, const QDate& hoje = QDate::currentDate());
 
     // The screen's fields: the login company, its first accountant, the last closed month.
@@ -52,7 +55,12 @@ public:
     QString NomeCaminho();
     QString pasta() const;
 
-    enum class Resultado { Gerado, ComErros, Recusado, Falhou };
+    enum class Resultado {
+        Gerado,
+        ComErros,
+        Recusado,
+        Falhou
+    };
     // F2: validates the fields and the accountant, asks before regenerating a period (SPED
     // Fiscal), records the run, stages it and writes the file aside, confers it and saves it as
     // the header says; then says how it went.

@@ -29,7 +29,8 @@ namespace sp = spedpiscofins;
 // A query read by column name (the names looked up once).
 class Leitura {
 public:
-    Leitura(TDados& dados, const QString& sql, const QVariantList& p) : m_q(dados.Conexao.executar(sql, p))
+    Leitura(TDados& dados, const QString& sql, const QVariantList& p)
+        : m_q(dados.Conexao.executar(sql, p))
     {
         const QSqlRecord r = m_q.record();
         for (int i = 0; i < r.count(); ++i)
@@ -85,7 +86,7 @@ QVariantMap linha(TDados& dados, const QString& sql, const QVariantList& p)
 
 struct Fontes {
     QVariantMap empresa, contador, config;
-    QHash<int, QString> unidades;   // the run's units by key
+    QHash<int, QString> unidades; // the run's units by key
     QString e(const char* c) const { return empresa.value(QString::fromLatin1(c)).toString().trimmed(); }
     QString k(const char* c) const { return contador.value(QString::fromLatin1(c)).toString().trimmed(); }
     QString cfg(const char* c) const { return config.value(QString::fromLatin1(c)).toString().trimmed(); }
@@ -97,10 +98,10 @@ Fontes lerFontes(TDados& dados, const CamposSped& c)
     f.empresa = linha(dados,
                       QStringLiteral("SELECT RAZAO, FANTASIA, CNPJ, IE, IM, UF, ID_CIDADE, CEP, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, "
                                      "FONE, FAX, EMAIL FROM EMPRESA WHERE CODIGO = ?"),
-                      { c.Empresa });
-    f.contador = linha(dados, QStringLiteral("SELECT * FROM CONTADOR WHERE CODIGO = ?"), { c.Contador });
-    f.config = linha(dados, QStringLiteral("SELECT * FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { c.Empresa });
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ?"), { c.CodSped });
+                      {c.Empresa});
+    f.contador = linha(dados, QStringLiteral("SELECT * FROM CONTADOR WHERE CODIGO = ?"), {c.Contador});
+    f.config = linha(dados, QStringLiteral("SELECT * FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), {c.Empresa});
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ?"), {c.CodSped});
     while (q.next())
         f.unidades.insert(q.value(0).toInt(), q.value(1).toString());
     return f;
@@ -143,7 +144,7 @@ template <class B, class TipoItem>
 void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool limpo)
 {
     const auto plano = [limpo](const QString& s) { return limpo ? SemAcento(s) : s; };
-    for (Leitura p(dados, QStringLiteral("SELECT * FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY CODIGO"), { c.CodSped }); p.next();) {
+    for (Leitura p(dados, QStringLiteral("SELECT * FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY CODIGO"), {c.CodSped}); p.next();) {
         auto& r = b.Registro0150New();
         r.COD_PART = p.t("COD_PART");
         r.NOME = plano(p.t("NOME"));
@@ -157,13 +158,13 @@ void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool l
         r.COMPL = p.t("COMPLEMENTO");
         r.BAIRRO = p.t("BAIRRO");
     }
-    for (Leitura u(dados, QStringLiteral("SELECT UNIDADE, DESCRICAO FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE"), { c.CodSped });
+    for (Leitura u(dados, QStringLiteral("SELECT UNIDADE, DESCRICAO FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE"), {c.CodSped});
          u.next();) {
         auto& r = b.Registro0190New();
         r.UNID = u.t("UNIDADE");
         r.DESCR = u.t("DESCRICAO");
     }
-    for (Leitura p(dados, QStringLiteral("SELECT * FROM SPED_PRODUTOS WHERE FK_SPED = ? ORDER BY FK_PRODUTO"), { c.CodSped }); p.next();) {
+    for (Leitura p(dados, QStringLiteral("SELECT * FROM SPED_PRODUTOS WHERE FK_SPED = ? ORDER BY FK_PRODUTO"), {c.CodSped}); p.next();) {
         auto& r = b.Registro0200New();
         r.COD_ITEM = p.t("FK_PRODUTO");
         r.DESCR_ITEM = plano(p.t("DESCRICAO"));
@@ -239,7 +240,7 @@ bool documento(R& r, const Documento& d)
     r.COD_PART = r.COD_MOD == u"55" && !anulado && !d.participante.isNull() ? QString::number(d.participante.toLongLong()) : QString();
     bool ok = false;
     const int n = sit.toInt(&ok);
-    r.COD_SIT = sit.size() == 2 && ok && n >= 0 && n <= 8 ? static_cast<Sit>(n) : Sit{};
+    r.COD_SIT = sit.size() == 2 && ok && n >= 0 && n <= 8 ? static_cast<Sit>(n) : Sit {};
     r.SER = d.ser;
     r.NUM_DOC = QString::number(d.numDoc).rightJustified(8, u'0');
     r.CHV_NFE = d.chave;
@@ -271,10 +272,13 @@ bool documento(R& r, const Documento& d)
 // informed: the participant and the amounts the coupon does not carry (substitution, IPI, PIS and
 // COFINS). The writer leaves an amount of zero empty in these fields.
 const std::pair<const char*, Currency sf::TRegistroC100::*> kC100NaoInformadosModelo65[] = {
-    { "VL_BC_ICMS_ST", &sf::TRegistroC100::VL_BC_ICMS_ST }, { "VL_ICMS_ST", &sf::TRegistroC100::VL_ICMS_ST },
-    { "VL_IPI", &sf::TRegistroC100::VL_IPI },               { "VL_PIS", &sf::TRegistroC100::VL_PIS },
-    { "VL_COFINS", &sf::TRegistroC100::VL_COFINS },         { "VL_PIS_ST", &sf::TRegistroC100::VL_PIS_ST },
-    { "VL_COFINS_ST", &sf::TRegistroC100::VL_COFINS_ST },
+    {"VL_BC_ICMS_ST", &sf::TRegistroC100::VL_BC_ICMS_ST},
+    {"VL_ICMS_ST", &sf::TRegistroC100::VL_ICMS_ST},
+    {"VL_IPI", &sf::TRegistroC100::VL_IPI},
+    {"VL_PIS", &sf::TRegistroC100::VL_PIS},
+    {"VL_COFINS", &sf::TRegistroC100::VL_COFINS},
+    {"VL_PIS_ST", &sf::TRegistroC100::VL_PIS_ST},
+    {"VL_COFINS_ST", &sf::TRegistroC100::VL_COFINS_ST},
 };
 void excecoesModelo65(sf::TRegistroC100& r)
 {
@@ -319,9 +323,9 @@ void conferirTotais(const Documento& d, const SomaDocumento& s, QStringList& err
     if (!s.linhas || d.codSit != u"00")
         return;
     const Currency tolerancia = Currency::parse(u"0.01").value();
-    const std::tuple<Currency, const char*, Currency> campos[] = { { d.vlDoc, "total do documento", s.opr },
-                                                                   { d.bcIcms, "base do ICMS", s.bc },
-                                                                   { d.icms, "ICMS", s.icms } };
+    const std::tuple<Currency, const char*, Currency> campos[] = {{d.vlDoc, "total do documento", s.opr},
+                                                                  {d.bcIcms, "base do ICMS", s.bc},
+                                                                  {d.icms, "ICMS", s.icms}};
     for (const auto& [doc, nome, soma] : campos)
         if ((doc - soma).abs() > tolerancia)
             erros << QStringLiteral("%1, campo %2: R$ %3, e os seus itens somam R$ %4")
@@ -337,7 +341,7 @@ std::map<std::tuple<QString, QString, qint64>, Analitico> analiticos(const Docum
 {
     std::map<std::tuple<QString, QString, qint64>, Analitico> r;
     for (const Item& i : d.itens) {
-        Analitico& a = r[{ i.cstIcms, i.cfop, i.aliqIcms.raw() }];
+        Analitico& a = r[{i.cstIcms, i.cfop, i.aliqIcms.raw()}];
         a.opr += i.vlOpr;
         a.bc += i.bcIcms;
         a.icms += i.icms;
@@ -395,19 +399,14 @@ LeiauteSpedFiscal LeiauteDoPeriodo(const QDate& dtFin)
     // The layout in force at the period's end, from the first day it applies. A new layout is
     // one more line here.
     static const std::pair<QDate, V> tabela[] = {
-        { QDate(2009, 1, 1), V::vlVersao100 }, { QDate(2010, 1, 1), V::vlVersao101 }, { QDate(2011, 1, 1), V::vlVersao102 },
-        { QDate(2012, 1, 1), V::vlVersao103 }, { QDate(2012, 7, 1), V::vlVersao104 }, { QDate(2013, 1, 1), V::vlVersao105 },
-        { QDate(2014, 1, 1), V::vlVersao106 }, { QDate(2015, 1, 1), V::vlVersao107 }, { QDate(2016, 1, 1), V::vlVersao108 },
-        { QDate(2017, 1, 1), V::vlVersao109 }, { QDate(2018, 1, 1), V::vlVersao110 }, { QDate(2019, 1, 1), V::vlVersao111 },
-        { QDate(2020, 1, 1), V::vlVersao112 }, { QDate(2021, 1, 1), V::vlVersao113 }, { QDate(2022, 1, 1), V::vlVersao114 },
-        { QDate(2023, 1, 1), V::vlVersao116 },   // "017"
-        { QDate(2024, 1, 1), V::vlVersao117 },   // "018"
-        { QDate(2025, 1, 1), V::vlVersao118 },   // "019"
-        { QDate(2026, 1, 1), V::vlVersao119 },   // "020"
+        {QDate(2009, 1, 1), V::vlVersao100}, {QDate(2010, 1, 1), V::vlVersao101}, {QDate(2011, 1, 1), V::vlVersao102}, {QDate(2012, 1, 1), V::vlVersao103}, {QDate(2012, 7, 1), V::vlVersao104}, {QDate(2013, 1, 1), V::vlVersao105}, {QDate(2014, 1, 1), V::vlVersao106}, {QDate(2015, 1, 1), V::vlVersao107}, {QDate(2016, 1, 1), V::vlVersao108}, {QDate(2017, 1, 1), V::vlVersao109}, {QDate(2018, 1, 1), V::vlVersao110}, {QDate(2019, 1, 1), V::vlVersao111}, {QDate(2020, 1, 1), V::vlVersao112}, {QDate(2021, 1, 1), V::vlVersao113}, {QDate(2022, 1, 1), V::vlVersao114}, {QDate(2023, 1, 1), V::vlVersao116}, // "017"
+        {QDate(2024, 1, 1), V::vlVersao117}, // "018"
+        {QDate(2025, 1, 1), V::vlVersao118}, // "019"
+        {QDate(2026, 1, 1), V::vlVersao119}, // "020"
     };
     // Each layout is published for a calendar year: the last one known covers its own year.
     const QDate fimDaTabela(std::prev(std::end(tabela))->first.year() + 1, 1, 1);
-    LeiauteSpedFiscal r { V::vlVersao100, dtFin.isValid() && dtFin >= fimDaTabela };
+    LeiauteSpedFiscal r {V::vlVersao100, dtFin.isValid() && dtFin >= fimDaTabela};
     for (const auto& [desde, versao] : tabela)
         if (dtFin >= desde)
             r.versao = versao;
@@ -419,8 +418,10 @@ sf::TVORaVersaoLeiauteSPEDFiscal VersaoSpedFiscal(const QDate& dtFin) { return L
 sp::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni)
 {
     static const std::pair<QDate, sp::TVORaCodVer> desde[] = {
-        { QDate(2012, 7, 1), sp::TVORaCodVer::vlVersao201 }, { QDate(2018, 7, 1), sp::TVORaCodVer::vlVersao202 },
-        { QDate(2019, 7, 1), sp::TVORaCodVer::vlVersao310 }, { QDate(2020, 7, 1), sp::TVORaCodVer::vlVersao320 },
+        {QDate(2012, 7, 1), sp::TVORaCodVer::vlVersao201},
+        {QDate(2018, 7, 1), sp::TVORaCodVer::vlVersao202},
+        {QDate(2019, 7, 1), sp::TVORaCodVer::vlVersao310},
+        {QDate(2020, 7, 1), sp::TVORaCodVer::vlVersao320},
     };
     sp::TVORaCodVer v = sp::TVORaCodVer::vlVersao200;
     for (const auto& [data, versao] : desde)
@@ -431,9 +432,9 @@ sp::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni)
 
 sp::TVORaCstIcms CstIcmsContribuicoes(const QString& cst)
 {
-    static const QStringList situacoes { "00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90" };
+    static const QStringList situacoes {"00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90"};
     // The codes of a company of the simplified regime (CSOSN) follow the 99 others.
-    static const QStringList csosn { "101", "102", "103", "201", "202", "203", "300", "400", "500", "900" };
+    static const QStringList csosn {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
     if (cst.size() != 3 || cst[0] < u'0' || cst[0] > u'8') {
         const int k = static_cast<int>(csosn.indexOf(cst));
         return k < 0 ? sp::TVORaCstIcms::sticmsNenhum : static_cast<sp::TVORaCstIcms>(100 + k);
@@ -448,7 +449,7 @@ sp::TVORaCstIcms CstIcmsContribuicoes(const QString& cst)
 
 sp::TVORaCstIpi CstIpiContribuicoes(const QString& cst)
 {
-    static const QStringList codigos { "00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99" };
+    static const QStringList codigos {"00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99"};
     if (cst.trimmed().isEmpty())
         return sp::TVORaCstIpi::stipiVazio;
     const int i = static_cast<int>(codigos.indexOf(cst));
@@ -457,8 +458,8 @@ sp::TVORaCstIpi CstIpiContribuicoes(const QString& cst)
 
 int OrdinalCstPisCofins(const QString& cst)
 {
-    static const QStringList codigos { "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
-                                       "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99" };
+    static const QStringList codigos {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
+                                      "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
     // A code outside the table is written empty (the conference names the line), never as another code.
     const int i = static_cast<int>(codigos.indexOf(cst));
     return i < 0 ? static_cast<int>(sp::TVORaCstPis::stpisNenhum) : i;
@@ -471,11 +472,11 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     const Fontes f = lerFontes(dados, c);
     ApuracaoIcms icms;
     icms.saldoCredorAnterior = apuracao.saldoCredorIcmsAnterior;
-    icms.proprio = { f.config.value(QStringLiteral("DIA_VENC_ICMS")).toInt(), f.cfg("COD_REC_ICMS") };
-    icms.substituicao = { f.config.value(QStringLiteral("DIA_VENC_ICMS_ST")).toInt(), f.cfg("COD_REC_ICMS_ST") };
+    icms.proprio = {f.config.value(QStringLiteral("DIA_VENC_ICMS")).toInt(), f.cfg("COD_REC_ICMS")};
+    icms.substituicao = {f.config.value(QStringLiteral("DIA_VENC_ICMS_ST")).toInt(), f.cfg("COD_REC_ICMS_ST")};
     // The state of each participant, for the interstate exits' substitution.
     QHash<QString, QString> ufDoParticipante;
-    for (Leitura p(dados, QStringLiteral("SELECT COD_PART, COD_MUN FROM SPED_PARTICIPANTES WHERE FK_SPED = ?"), { c.CodSped }); p.next();)
+    for (Leitura p(dados, QStringLiteral("SELECT COD_PART, COD_MUN FROM SPED_PARTICIPANTES WHERE FK_SPED = ?"), {c.CodSped}); p.next();)
         ufDoParticipante.insert(p.t("COD_PART"), CodigoParaUF(p.i("COD_MUN") / 100000));
     // Block 0.
     TRegistro0000& r = s.Bloco_0.Registro0000New();
@@ -493,7 +494,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     r.COD_MUN = f.empresa.value(QStringLiteral("ID_CIDADE")).toInt();
     r.IM = f.e("IM");
     const QString perfil = f.cfg("IND_PERFIL");
-    r.IND_PERFIL = perfil == u"B" ? TVORaIndPerfil::pfPerfilB : perfil == u"C" ? TVORaIndPerfil::pfPerfilC : TVORaIndPerfil::pfPerfilA;
+    r.IND_PERFIL = perfil == u"B" ? TVORaIndPerfil::pfPerfilB : perfil == u"C" ? TVORaIndPerfil::pfPerfilC
+                                                                               : TVORaIndPerfil::pfPerfilA;
     const bool industrial = f.cfg("IND_ATIV") == u"I";
     r.IND_ATIV = industrial ? TVORaIndAtiv::atIndustrial : TVORaIndAtiv::atOutros;
     s.Bloco_0.Registro0001New().IND_MOV = TVORaIndMov::imComDados;
@@ -513,70 +515,75 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
         ConferenciaDasLinhas conferencia(dados, c.Empresa, false);
         // A coupon's lines go only into its analytic lines (C190): its sums stand for them.
         const TDadosSped::SomaBasta somaBasta = [&conferencia](const Documento& d, const Item& i) { return !conferencia.temFaltas(d, i); };
-        sped.LerDocumentos(c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
-            TRegistroC100& n = s.Bloco_C.RegistroC100New();
-            if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
-                n.IND_PGTO = TVORaIndPgto::tpOutros;
-                const int frt = d.indFrt;
-                n.IND_FRT = frt == 1 ? TVORaIndFrt::tfPorContaDestinatario : frt == 2 ? TVORaIndFrt::tfPorContaTerceiros
-                          : frt == 3 ? TVORaIndFrt::tfSemCobrancaFrete : frt == 4 ? TVORaIndFrt::tfNenhum : TVORaIndFrt::tfPorContaEmitente;
-                excecoesModelo65(n);
-            }
-            const QString uf = ufDoParticipante.value(d.participante.isNull() ? QString() : QString::number(d.participante.toLongLong()));
-            for (const Item& i : d.itens)
-                conferencia.linha(d, i);
-            // Item lines for entries only.
-            int num = 0;
-            if (d.indOper == u"0")
-                for (const Item* p : naOrdem(d)) {
-                    const Item& i = *p;
-                    TRegistroC170& it = s.Bloco_C.RegistroC170New();
-                    itemComum(it, i, ++num);
-                    it.QTD = i.qtd;
-                    it.CST_ICMS = i.cstIcms;
-                    it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
-                    // A company outside IPI declares no IPI code nor base on its items.
-                    static const QStringList ipi { "01", "02", "03", "04", "05", "49" };
-                    it.CST_IPI = !industrial ? QString() : ipi.contains(i.cstIpi) ? i.cstIpi : QStringLiteral("49");
-                    if (!industrial) {
-                        it.VL_BC_IPI = Currency();
-                        it.ALIQ_IPI = Currency();
-                    }
-                    it.CST_PIS = i.cstPis;
-                    if (i.aliqPis > Currency()) {
-                        it.VL_BC_PIS = i.bcPis;
-                        it.ALIQ_PIS_PERC = i.aliqPis;
-                        it.VL_PIS = i.pis;
-                    }
-                    it.CST_COFINS = i.cstCofins;
-                    if (i.aliqCofins > Currency()) {
-                        it.VL_BC_COFINS = i.bcCofins;
-                        it.ALIQ_COFINS_PERC = i.aliqCofins;
-                        it.VL_COFINS = i.cofins;
-                    }
+        sped.LerDocumentos(
+            c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
+                TRegistroC100& n = s.Bloco_C.RegistroC100New();
+                if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
+                    n.IND_PGTO = TVORaIndPgto::tpOutros;
+                    const int frt = d.indFrt;
+                    n.IND_FRT = frt == 1 ? TVORaIndFrt::tfPorContaDestinatario : frt == 2 ? TVORaIndFrt::tfPorContaTerceiros
+                        : frt == 3                                                        ? TVORaIndFrt::tfSemCobrancaFrete
+                        : frt == 4                                                        ? TVORaIndFrt::tfNenhum
+                                                                                          : TVORaIndFrt::tfPorContaEmitente;
+                    excecoesModelo65(n);
                 }
-            SomaDocumento soma;
-            for (const auto& [chave, t] : analiticos(d)) {
-                TRegistroC190& a = s.Bloco_C.RegistroC190New();
-                a.CST_ICMS = std::get<0>(chave);
-                a.CFOP = std::get<1>(chave);
-                a.ALIQ_ICMS = Currency::fromRaw(std::get<2>(chave));
-                a.VL_OPR = t.opr;
-                a.VL_BC_ICMS = t.bc;
-                a.VL_ICMS = t.icms;
-                a.VL_BC_ICMS_ST = t.bcSt;
-                a.VL_ICMS_ST = t.st;
-                a.VL_RED_BC = Currency();
-                a.VL_IPI = t.ipi;
-                icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, d.codSit);
-                soma.opr += a.VL_OPR;
-                soma.bc += a.VL_BC_ICMS;
-                soma.icms += a.VL_ICMS;
-                soma.linhas = true;
-            }
-            conferirTotais(d, soma, apuracao.erros);
-            andamento.documentoEscrito();
-        }, somaBasta);
+                const QString uf = ufDoParticipante.value(d.participante.isNull() ? QString() : QString::number(d.participante.toLongLong()));
+                for (const Item& i : d.itens)
+                    conferencia.linha(d, i);
+                // Item lines for entries only.
+                int num = 0;
+                if (d.indOper == u"0")
+                    for (const Item* p : naOrdem(d)) {
+                        const Item& i = *p;
+                        TRegistroC170& it = s.Bloco_C.RegistroC170New();
+                        itemComum(it, i, ++num);
+                        it.QTD = i.qtd;
+                        it.CST_ICMS = i.cstIcms;
+                        it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
+                        // A company outside IPI declares no IPI code nor base on its items.
+                        static const QStringList ipi {"01", "02", "03", "04", "05", "49"};
+                        it.CST_IPI = !industrial ? QString() : ipi.contains(i.cstIpi) ? i.cstIpi
+                                                                                      : QStringLiteral("49");
+                        if (!industrial) {
+                            it.VL_BC_IPI = Currency();
+                            it.ALIQ_IPI = Currency();
+                        }
+                        it.CST_PIS = i.cstPis;
+                        if (i.aliqPis > Currency()) {
+                            it.VL_BC_PIS = i.bcPis;
+                            it.ALIQ_PIS_PERC = i.aliqPis;
+                            it.VL_PIS = i.pis;
+                        }
+                        it.CST_COFINS = i.cstCofins;
+                        if (i.aliqCofins > Currency()) {
+                            it.VL_BC_COFINS = i.bcCofins;
+                            it.ALIQ_COFINS_PERC = i.aliqCofins;
+                            it.VL_COFINS = i.cofins;
+                        }
+                    }
+                SomaDocumento soma;
+                for (const auto& [chave, t] : analiticos(d)) {
+                    TRegistroC190& a = s.Bloco_C.RegistroC190New();
+                    a.CST_ICMS = std::get<0>(chave);
+                    a.CFOP = std::get<1>(chave);
+                    a.ALIQ_ICMS = Currency::fromRaw(std::get<2>(chave));
+                    a.VL_OPR = t.opr;
+                    a.VL_BC_ICMS = t.bc;
+                    a.VL_ICMS = t.icms;
+                    a.VL_BC_ICMS_ST = t.bcSt;
+                    a.VL_ICMS_ST = t.st;
+                    a.VL_RED_BC = Currency();
+                    a.VL_IPI = t.ipi;
+                    icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, d.codSit);
+                    soma.opr += a.VL_OPR;
+                    soma.bc += a.VL_BC_ICMS;
+                    soma.icms += a.VL_ICMS;
+                    soma.linhas = true;
+                }
+                conferirTotais(d, soma, apuracao.erros);
+                andamento.documentoEscrito();
+            },
+            somaBasta);
         apuracao.faltasDasLinhas = conferencia.erros();
         andamento.fim();
     }
@@ -600,13 +607,13 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
 
     // Block H: the inventory, when asked for and staged.
     if (c.Inventario) {
-        Leitura h(dados, QStringLiteral("SELECT FIRST 1 * FROM SPED_H005 WHERE FK_SPED = ? ORDER BY CODIGO"), { c.CodSped });
+        Leitura h(dados, QStringLiteral("SELECT FIRST 1 * FROM SPED_H005 WHERE FK_SPED = ? ORDER BY CODIGO"), {c.CodSped});
         if (h.next()) {
             s.Bloco_H.RegistroH001New().IND_MOV = TVORaIndMov::imComDados;
             TRegistroH005& inv = s.Bloco_H.RegistroH005New();
             inv.DT_INV = h.dt("DT_INV");
             inv.VL_INV = h.m("VL_INV");
-            for (Leitura l(dados, QStringLiteral("SELECT * FROM SPED_H010 WHERE FK_H005 = ? ORDER BY CODIGO"), { h.i("CODIGO") }); l.next();) {
+            for (Leitura l(dados, QStringLiteral("SELECT * FROM SPED_H010 WHERE FK_H005 = ? ORDER BY CODIGO"), {h.i("CODIGO")}); l.next();) {
                 TRegistroH010& it = s.Bloco_H.RegistroH010New();
                 it.COD_ITEM = l.t("FK_PRODUTO");
                 it.UNID = f.unidades.value(l.i("FK_UNIDADE"));
@@ -658,7 +665,8 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     r.IND_NAT_PJ = TVORaIndNatPJ::indNatPJSocEmpresariaGeral;
     const QString ativ = f.cfg("IND_ATIV");
     r.IND_ATIV = ativ == u"P" ? TVORaIndAtiv::indAtivPrestadorServico : ativ == u"C" ? TVORaIndAtiv::indAtivComercio
-               : ativ == u"O" ? TVORaIndAtiv::indAtivoOutros : TVORaIndAtiv::indAtivIndustrial;
+        : ativ == u"O"                                                               ? TVORaIndAtiv::indAtivoOutros
+                                                                                     : TVORaIndAtiv::indAtivIndustrial;
     s.Bloco_0.Registro0001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
     s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
     if (c.SemMovimento)
@@ -667,11 +675,12 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     TRegistro0110& reg = s.Bloco_0.Registro0110New();
     const QString inc = f.cfg("COD_INC_TRIB"), apro = f.cfg("IND_APRO_CRED"), cont = f.cfg("COD_TIPO_CONT"), cum = f.cfg("IND_REG_CUM");
     reg.COD_INC_TRIB = inc == u"2" ? TVORaCodIncTrib::codEscrOpIncCumulativo : inc == u"3" ? TVORaCodIncTrib::codEscrOpIncAmbos
-                                                                                         : TVORaCodIncTrib::codEscrOpIncNaoCumulativo;
+                                                                                           : TVORaCodIncTrib::codEscrOpIncNaoCumulativo;
     reg.IND_APRO_CRED = apro == u"2" ? TVORaIndAproCred::indMetodoDeRateioProporcional : TVORaIndAproCred::indMetodoApropriacaoDireta;
     reg.COD_TIPO_CONT = cont == u"2" ? TVORaCodTipoCont::codIndTipoAliqEspecificas : TVORaCodTipoCont::codIndTipoConExclAliqBasica;
     reg.IND_REG_CUM = cum == u"2" ? TVORaIndRegCum::codRegimeCompetEscritConsolidada
-                    : cum == u"9" ? TVORaIndRegCum::codRegimeCompetEscritDetalhada : TVORaIndRegCum::codRegimeCaixa;
+        : cum == u"9"             ? TVORaIndRegCum::codRegimeCompetEscritDetalhada
+                                  : TVORaIndRegCum::codRegimeCaixa;
     TRegistro0140& est = s.Bloco_0.Registro0140New();
     est.COD_EST = QString::number(c.Empresa);
     est.NOME = f.e("RAZAO");
@@ -706,86 +715,88 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     ConferenciaDasLinhas conferencia(dados, c.Empresa, true);
     // A coupon's lines go only into its consolidations (C175): its sums stand for them.
     const TDadosSped::SomaBasta somaBasta = [&conferencia](const Documento& d, const Item& i) { return !conferencia.temFaltas(d, i); };
-    sped.LerDocumentos(c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
-        TRegistroC100& n = s.Bloco_C.RegistroC100New();
-        if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
-            n.IND_PGTO = TVORaIndPgto::tpSemPagamento;
-            n.IND_FRT = static_cast<TVORaIndFrt>(9);   // printed as its number
-        }
-        const bool comItens = d.indOper == u"0" || d.indOper == u"1";
-        const bool saida = d.indOper == u"1";
-        // An NFC-e is consolidated by CFOP, codes and rates (C175), not item by item.
-        const bool cupom = d.codMod == u"65";
-        struct Consolidado {
-            Currency opr, desc, bcPis, bcCofins;
-        };
-        QMap<std::tuple<QString, QString, QString, qint64, qint64>, Consolidado> c175;
-        int num = 0;
-        SomaDocumento soma;
-        for (const Item& i : d.itens)
-            conferencia.linha(d, i);
-        for (const Item* p : naOrdem(d)) {
-            const Item& i = *p;
-            soma.opr += i.vlOpr;
-            soma.bc += i.bcIcms;
-            soma.icms += i.icms;
-            soma.linhas = true;
-            if (!comItens)
-                continue;
-            const bool pis = i.aliqPis > Currency(), cofins = i.aliqCofins > Currency();
-            const Currency receita = i.vlItem - i.vlDesc;
-            if (cupom) {
-                Consolidado& k = c175[{ i.cfop, i.cstPis, i.cstCofins, pis ? i.aliqPis.raw() : 0, cofins ? i.aliqCofins.raw() : 0 }];
-                k.opr += i.vlItem;
-                k.desc += i.vlDesc;
-                k.bcPis += pis ? i.bcPis : Currency();
-                k.bcCofins += cofins ? i.bcCofins : Currency();
-                continue;
+    sped.LerDocumentos(
+        c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
+            TRegistroC100& n = s.Bloco_C.RegistroC100New();
+            if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
+                n.IND_PGTO = TVORaIndPgto::tpSemPagamento;
+                n.IND_FRT = static_cast<TVORaIndFrt>(9); // printed as its number
             }
-            TRegistroC170& it = s.Bloco_C.RegistroC170New();
-            itemComum(it, i, ++num);
-            it.QTD = i.qtd;
-            it.CST_ICMS = CstIcmsContribuicoes(i.cstIcms);
-            it.IND_APUR = TVORaApuracaoIPI::iaVazio;
-            it.CST_IPI = CstIpiContribuicoes(i.cstIpi);
-            it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.cstPis));
-            it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.cstCofins));
-            it.VL_BC_PIS = pis ? i.bcPis.toDouble() : 0.0;
-            it.ALIQ_PIS_PERC = pis ? i.aliqPis.toDouble() : 0.0;
-            it.VL_PIS = pis ? i.pis.toDouble() : 0.0;
-            it.VL_BC_COFINS = cofins ? i.bcCofins.toDouble() : 0.0;
-            it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins.toDouble() : 0.0;
-            it.VL_COFINS = cofins ? i.cofins.toDouble() : 0.0;
-            it.COD_CTA = QStringLiteral("01");
-            apuracaoPc.somar(Tributo::Pis, i.cstPis, i.cfop, receita, pis ? i.bcPis : Currency(), pis ? i.aliqPis : Currency());
-            apuracaoPc.somar(Tributo::Cofins, i.cstCofins, i.cfop, receita, cofins ? i.bcCofins : Currency(), cofins ? i.aliqCofins : Currency());
-            if (!saida && ApuracaoContribuicoes::naturezaDoCredito(i.cfop) == TVORaNatBcCred::bccDevolucaoSujeita) {
-                apuracaoPc.somarDevolucao(Tributo::Pis, i.bcPis, i.aliqPis);
-                apuracaoPc.somarDevolucao(Tributo::Cofins, i.bcCofins, i.aliqCofins);
+            const bool comItens = d.indOper == u"0" || d.indOper == u"1";
+            const bool saida = d.indOper == u"1";
+            // An NFC-e is consolidated by CFOP, codes and rates (C175), not item by item.
+            const bool cupom = d.codMod == u"65";
+            struct Consolidado {
+                Currency opr, desc, bcPis, bcCofins;
+            };
+            QMap<std::tuple<QString, QString, QString, qint64, qint64>, Consolidado> c175;
+            int num = 0;
+            SomaDocumento soma;
+            for (const Item& i : d.itens)
+                conferencia.linha(d, i);
+            for (const Item* p : naOrdem(d)) {
+                const Item& i = *p;
+                soma.opr += i.vlOpr;
+                soma.bc += i.bcIcms;
+                soma.icms += i.icms;
+                soma.linhas = true;
+                if (!comItens)
+                    continue;
+                const bool pis = i.aliqPis > Currency(), cofins = i.aliqCofins > Currency();
+                const Currency receita = i.vlItem - i.vlDesc;
+                if (cupom) {
+                    Consolidado& k = c175[{i.cfop, i.cstPis, i.cstCofins, pis ? i.aliqPis.raw() : 0, cofins ? i.aliqCofins.raw() : 0}];
+                    k.opr += i.vlItem;
+                    k.desc += i.vlDesc;
+                    k.bcPis += pis ? i.bcPis : Currency();
+                    k.bcCofins += cofins ? i.bcCofins : Currency();
+                    continue;
+                }
+                TRegistroC170& it = s.Bloco_C.RegistroC170New();
+                itemComum(it, i, ++num);
+                it.QTD = i.qtd;
+                it.CST_ICMS = CstIcmsContribuicoes(i.cstIcms);
+                it.IND_APUR = TVORaApuracaoIPI::iaVazio;
+                it.CST_IPI = CstIpiContribuicoes(i.cstIpi);
+                it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.cstPis));
+                it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.cstCofins));
+                it.VL_BC_PIS = pis ? i.bcPis.toDouble() : 0.0;
+                it.ALIQ_PIS_PERC = pis ? i.aliqPis.toDouble() : 0.0;
+                it.VL_PIS = pis ? i.pis.toDouble() : 0.0;
+                it.VL_BC_COFINS = cofins ? i.bcCofins.toDouble() : 0.0;
+                it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins.toDouble() : 0.0;
+                it.VL_COFINS = cofins ? i.cofins.toDouble() : 0.0;
+                it.COD_CTA = QStringLiteral("01");
+                apuracaoPc.somar(Tributo::Pis, i.cstPis, i.cfop, receita, pis ? i.bcPis : Currency(), pis ? i.aliqPis : Currency());
+                apuracaoPc.somar(Tributo::Cofins, i.cstCofins, i.cfop, receita, cofins ? i.bcCofins : Currency(), cofins ? i.aliqCofins : Currency());
+                if (!saida && ApuracaoContribuicoes::naturezaDoCredito(i.cfop) == TVORaNatBcCred::bccDevolucaoSujeita) {
+                    apuracaoPc.somarDevolucao(Tributo::Pis, i.bcPis, i.aliqPis);
+                    apuracaoPc.somarDevolucao(Tributo::Cofins, i.bcCofins, i.aliqCofins);
+                }
             }
-        }
-        conferirTotais(d, soma, apuracao.erros);
-        for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
-            const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
-            const Consolidado& k = it.value();
-            TRegistroC175& cons = s.Bloco_C.RegistroC175New();
-            cons.CFOP = cfop;
-            cons.VL_OPR = k.opr.toDouble();
-            cons.VL_DESC = k.desc.toDouble();
-            cons.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
-            cons.VL_BC_PIS = k.bcPis.toDouble();
-            cons.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
-            cons.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
-            cons.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
-            cons.VL_BC_COFINS = k.bcCofins.toDouble();
-            cons.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
-            cons.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
-            cons.COD_CTA = QStringLiteral("01");
-            apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
-            apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
-        }
-        andamento.documentoEscrito();
-    }, somaBasta);
+            conferirTotais(d, soma, apuracao.erros);
+            for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
+                const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
+                const Consolidado& k = it.value();
+                TRegistroC175& cons = s.Bloco_C.RegistroC175New();
+                cons.CFOP = cfop;
+                cons.VL_OPR = k.opr.toDouble();
+                cons.VL_DESC = k.desc.toDouble();
+                cons.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
+                cons.VL_BC_PIS = k.bcPis.toDouble();
+                cons.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
+                cons.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
+                cons.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
+                cons.VL_BC_COFINS = k.bcCofins.toDouble();
+                cons.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
+                cons.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
+                cons.COD_CTA = QStringLiteral("01");
+                apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
+                apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
+            }
+            andamento.documentoEscrito();
+        },
+        somaBasta);
     andamento.fim();
     apuracao.faltasDasLinhas = conferencia.erros();
 

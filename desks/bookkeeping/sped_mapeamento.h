@@ -25,10 +25,10 @@ struct CamposSped {
     int Empresa = 0;
     int Contador = 1;
     QDate dtIni, dtFim;
-    QString Tipo = QStringLiteral("ORIGINAL");   // "ORIGINAL" or "SUBSTITUTO"
+    QString Tipo = QStringLiteral("ORIGINAL"); // "ORIGINAL" or "SUBSTITUTO"
     bool SemMovimento = false;
     bool Inventario = false;
-    QString Recibo;                               // the replaced file's receipt (EFD-Contribuições)
+    QString Recibo; // the replaced file's receipt (EFD-Contribuições)
     int CodSped = 0;
     // The documents whose registers go to the file at a time: a run holds one page's registers,
     // whatever the month's size.

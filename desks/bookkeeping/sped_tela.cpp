@@ -50,7 +50,7 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     m_abrirPasta->setObjectName(QStringLiteral("btnAbrirPasta"));
     m_sair = new QPushButton(QStringLiteral("Esc | Sair"));
     m_sair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : { m_executar, m_abrirPasta, m_sair }) {
+    for (QPushButton* b : {m_executar, m_abrirPasta, m_sair}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(34);
@@ -62,7 +62,7 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     auto* form = new QFormLayout;
     m_empresa = new QComboBox;
     m_empresa->setObjectName(QStringLiteral("cbEmpresa"));
-    m_empresa->setEnabled(false);   // the company chosen at login
+    m_empresa->setEnabled(false); // the company chosen at login
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, FANTASIA FROM EMPRESA ORDER BY RAZAO"));
     while (q.next())
         m_empresa->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
@@ -77,7 +77,7 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     m_ini->setObjectName(QStringLiteral("dtIni"));
     m_fim = new QDateEdit(m_logica.campos.dtFim);
     m_fim->setObjectName(QStringLiteral("dtFim"));
-    for (QDateEdit* d : { m_ini, m_fim }) {
+    for (QDateEdit* d : {m_ini, m_fim}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
     }
@@ -88,7 +88,7 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     form->addRow(QStringLiteral("Período de"), periodo);
     m_tipo = new QComboBox;
     m_tipo->setObjectName(QStringLiteral("CbTipo"));
-    m_tipo->addItems({ QStringLiteral("ORIGINAL"), QStringLiteral("SUBSTITUTO") });
+    m_tipo->addItems({QStringLiteral("ORIGINAL"), QStringLiteral("SUBSTITUTO")});
     form->addRow(QStringLiteral("Tipo"), m_tipo);
     if (!fiscal) {
         m_recibo = new QLineEdit;

@@ -22,13 +22,13 @@ IcmsLogica::IcmsLogica(TDados& dados, const QString& menu)
 
 const QStringList& IcmsLogica::colunas()
 {
-    static const QStringList c { QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
-                                 QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
-                                 QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
-                                 QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
-                                 QStringLiteral("P_I"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-                                 QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
-                                 QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("T_O") };
+    static const QStringList c {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
+                                QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+                                QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
+                                QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
+                                QStringLiteral("P_I"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+                                QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
+                                QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("T_O")};
     return c;
 }
 
@@ -44,7 +44,7 @@ void IcmsLogica::pesquisar(const QString& texto)
     m_linhas.clear();
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ORIGEM, ") + colunas().join(QStringLiteral(", "))
                                                + QStringLiteral(" FROM TABELA_ICMS WHERE ORIGEM LIKE CAST(? AS VARCHAR(80)) ESCAPE '\\' ORDER BY 1"),
-                                           { QString(literalLike(texto.toUpper()) + u'%') });
+                                           {QString(literalLike(texto.toUpper()) + u'%')});
     while (q.next()) {
         Linha l;
         l.origem = q.value(0).toString().trimmed();
@@ -71,9 +71,9 @@ void IcmsLogica::gravar(int linha, int coluna, const QVariant& aliquota)
     }
     // The column name comes from the fixed list above, never from the screen's text.
     m_dados.Conexao.executar(QStringLiteral("UPDATE TABELA_ICMS SET %1 = ? WHERE ORIGEM = ?").arg(colunas().at(coluna)),
-                             { valor, m_linhas.at(linha).origem });
+                             {valor, m_linhas.at(linha).origem});
     m_linhas[linha].aliquotas[coluna] = m_dados.Conexao.valor(
-        QStringLiteral("SELECT %1 FROM TABELA_ICMS WHERE ORIGEM = ?").arg(colunas().at(coluna)), { m_linhas.at(linha).origem });
+        QStringLiteral("SELECT %1 FROM TABELA_ICMS WHERE ORIGEM = ?").arg(colunas().at(coluna)), {m_linhas.at(linha).origem});
 }
 
 // --- service list --------------------------------------------------------------------------------
@@ -127,12 +127,12 @@ void LcpLogica::pesquisar(const QString& texto)
     m_linhas.clear();
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     while (q.next())
-        m_linhas << Linha { q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString().trimmed() };
+        m_linhas << Linha {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString().trimmed()};
 }
 
 void LcpLogica::novo()
 {
-    registro = Linha { QString(), QString(), QStringLiteral("S") };
+    registro = Linha {QString(), QString(), QStringLiteral("S")};
     m_editando = true;
     m_novo = true;
 }
@@ -161,17 +161,17 @@ bool LcpLogica::gravar()
         QString codigo;
         for (int i = 0; i < 100 && codigo.isEmpty(); ++i) {
             const QString c = QString::number(m_dados.Conexao.valor(QStringLiteral("SELECT GEN_ID(GEN_NFSE_LCP, 1) FROM RDB$DATABASE")).toLongLong());
-            if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM NFSE_LCP WHERE CODIGO = ?"), { c }).isValid())
+            if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM NFSE_LCP WHERE CODIGO = ?"), {c}).isValid())
                 codigo = c;
         }
         if (codigo.isEmpty() || codigo.size() > 4)
             throw Erro(QStringLiteral("Não há mais códigos livres na Lista de Serviços."));
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO NFSE_LCP (CODIGO, DESCRICAO, ATIVO) VALUES (?, ?, ?)"),
-                                 { codigo, registro.descricao.trimmed().toUpper(), ativo });
+                                 {codigo, registro.descricao.trimmed().toUpper(), ativo});
         registro.codigo = codigo;
     } else {
         m_dados.Conexao.executar(QStringLiteral("UPDATE NFSE_LCP SET DESCRICAO = ?, ATIVO = ? WHERE CODIGO = ?"),
-                                 { registro.descricao.trimmed().toUpper(), ativo, registro.codigo });
+                                 {registro.descricao.trimmed().toUpper(), ativo, registro.codigo});
     }
     m_editando = false;
     m_novo = false;

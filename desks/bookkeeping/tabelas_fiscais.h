@@ -54,7 +54,10 @@ class LcpLogica {
 public:
     LcpLogica(TDados& dados, Dialogos& dialogos);
 
-    enum Coluna { Codigo = 0, Descricao = 1 };
+    enum Coluna {
+        Codigo = 0,
+        Descricao = 1
+    };
     // Creation and show: ascending, by code.
     Coluna coluna() const { return m_coluna; }
     QString direcao() const { return m_direcao; }

@@ -70,10 +70,10 @@ void registrarTelasFiscais()
     registrarTela(QStringLiteral("MNTabelaICMS"), QStringLiteral("TFrmICMS"),
                   [](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TFrmICMS(d, g, pai); });
     const std::pair<const char*, RelatorioFiscal> relatorios[] = {
-        { "MnRelEstoqueFiscal", RelatorioFiscal::EstoqueFiscal },
-        { "InventrioporCSOSNCST1", RelatorioFiscal::InventarioCsosnCst },
-        { "MNRelVendasCFOPCSOSN1", RelatorioFiscal::VendasCfop },
-        { "RelaVdProdMono", RelatorioFiscal::ProdutoMonofasico },
+        {"MnRelEstoqueFiscal", RelatorioFiscal::EstoqueFiscal},
+        {"InventrioporCSOSNCST1", RelatorioFiscal::InventarioCsosnCst},
+        {"MNRelVendasCFOPCSOSN1", RelatorioFiscal::VendasCfop},
+        {"RelaVdProdMono", RelatorioFiscal::ProdutoMonofasico},
     };
     for (const auto& [menu, tipo] : relatorios) {
         const RelatorioFiscal t = tipo;
@@ -248,7 +248,7 @@ TFrmICMS::TFrmICMS(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* raiz = new QVBoxLayout(this);
     m_grade = new QTableWidget(0, IcmsLogica::colunas().size() + 1);
     m_grade->setObjectName(QStringLiteral("gridICMS"));
-    QStringList titulos { QStringLiteral("UF>>") };
+    QStringList titulos {QStringLiteral("UF>>")};
     for (const QString& c : IcmsLogica::colunas())
         titulos << IcmsLogica::titulo(c);
     m_grade->setHorizontalHeaderLabels(titulos);
@@ -386,7 +386,7 @@ TfrmLCP::TfrmLCP(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* bAlterar = botaoFiscal(QStringLiteral("F3 | Alterar"), "btnAlterar");
     m_imprimir = botaoFiscal(QStringLiteral("F4 | Imprimir"), "btnImprimir");
     auto* sair = botaoFiscal(QStringLiteral("Esc | Sair"), "btnSair");
-    for (QPushButton* b : { bNovo, bAlterar, m_imprimir, sair })
+    for (QPushButton* b : {bNovo, bAlterar, m_imprimir, sair})
         botoes->addWidget(b);
     botoes->addStretch(1);
     l->addLayout(botoes);
@@ -469,7 +469,7 @@ TfrmLCP::TfrmLCP(TDados& dados, Dialogos& dialogos, QWidget* pai)
 
 void TfrmLCP::titulos()
 {
-    m_grade->setHorizontalHeaderLabels({ m_logica.tituloColuna(LcpLogica::Codigo), m_logica.tituloColuna(LcpLogica::Descricao) });
+    m_grade->setHorizontalHeaderLabels({m_logica.tituloColuna(LcpLogica::Codigo), m_logica.tituloColuna(LcpLogica::Descricao)});
     for (int i = 0; i < 2; ++i) {
         QFont f = m_grade->horizontalHeader()->font();
         f.setBold(i == m_logica.coluna());
@@ -551,11 +551,11 @@ void TfrmLCP::imprimir()
         return;
     m_imprimir->setEnabled(false);
     relatorio::Dados d;
-    QSqlQuery empresa = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery empresa = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, empresa));
-    relatorio::ConjuntoDados lista(QStringLiteral("frxDBLCP"), { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("ATIVO") });
+    relatorio::ConjuntoDados lista(QStringLiteral("frxDBLCP"), {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("ATIVO")});
     for (const LcpLogica::Linha& l : m_logica.linhas())
-        lista.adicionar({ l.codigo, l.descricao, l.ativo });
+        lista.adicionar({l.codigo, l.descricao, l.ativo});
     d.adicionar(lista);
     mostrar(QStringLiteral("RelLCP.fr3"), d);
     m_imprimir->setEnabled(true);
@@ -646,11 +646,11 @@ TfrmParRelatorioFiscal::TfrmParRelatorioFiscal(TDados& dados, RelatorioFiscal ti
             m_codigo->addItem(QString::number(p.codigo), p.codigo);
             m_produto->addItem(p.descricao, p.codigo);
         }
-        for (QComboBox* c : { m_referencia, m_codigo, m_produto })
+        for (QComboBox* c : {m_referencia, m_codigo, m_produto})
             c->setEditable(false);
         const auto ligar = [this](QComboBox* origem) {
             connect(origem, &QComboBox::activated, this, [this, origem](int i) {
-                for (QComboBox* c : { m_referencia, m_codigo, m_produto })
+                for (QComboBox* c : {m_referencia, m_codigo, m_produto})
                     if (c != origem)
                         c->setCurrentIndex(i);
             });
@@ -685,7 +685,7 @@ TfrmParRelatorioFiscal::TfrmParRelatorioFiscal(TDados& dados, RelatorioFiscal ti
         m_fim = new QDateEdit(m_logica.fim);
         m_inicio->setObjectName(QStringLiteral("dtInicio"));
         m_fim->setObjectName(QStringLiteral("dtFim"));
-        for (QDateEdit* d : { m_inicio, m_fim }) {
+        for (QDateEdit* d : {m_inicio, m_fim}) {
             d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             d->setCalendarPopup(true);
         }

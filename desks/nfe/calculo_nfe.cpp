@@ -5,7 +5,6 @@
 #include "fiscal/core/tables/tributos_aproximados.h"
 #include "desks/nfe/decimal_exato.h"
 
-
 #include <initializer_list>
 
 namespace quorel::issuing {
@@ -69,7 +68,7 @@ void ZeraImpostos(ImpostosItemNFe& i)
 
 void Calcula_Icms_Proprio(ImpostosItemNFe& i, const ContextoImpostoNFe& ctx)
 {
-    if (ctx.devolucao() || !codigoEm(i, { "00", "10", "70", "90" }))
+    if (ctx.devolucao() || !codigoEm(i, {"00", "10", "70", "90"}))
         return;
     // The IPI added for a final consumer is the item's IPI of its previous save: the IPI step
     // comes later in the sequence.
@@ -79,7 +78,7 @@ void Calcula_Icms_Proprio(ImpostosItemNFe& i, const ContextoImpostoNFe& ctx)
 
 void Calcula_ICMS_Proprio_Reducao(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const ContextoImpostoNFe& ctx)
 {
-    if (ctx.devolucao() || !(codigoEm(i, { "20", "90" }) || i.csosn == QLatin1String("900")))
+    if (ctx.devolucao() || !(codigoEm(i, {"20", "90"}) || i.csosn == QLatin1String("900")))
         return;
     const DecimalExato b = DecimalExato(baseComIpi(i, ctx)) * (DecimalExato::inteiro(1) - DecimalExato(p.reducaoBase).porCento());
     // Both as computed: the value is taken from the unrounded base.
@@ -132,7 +131,7 @@ void CalculaLeiTransparecia(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const
     const auto taxas = fiscal::lerTaxasIbpt(p.ibptNacional, p.ibptImportado, p.ibptEstadual, p.ibptMunicipal, &invalido);
     if (!taxas) {
         LogWriter::padrao().warn(QStringLiteral("nfe"), QStringLiteral("Produto %1: a tabela IBPT tem uma alíquota inválida (%2); "
-                                                                      "o item vai sem os tributos aproximados.")
+                                                                       "o item vai sem os tributos aproximados.")
                                                             .arg(p.descricao, invalido));
         return;
     }
@@ -166,12 +165,12 @@ void CalculaCombatePobreza(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const 
     if (!ctx.recolheFcp || !ctx.interestadual() || !ctx.consumidorFinal || ctx.isentoDestinatario.trimmed() != QLatin1String("2")
         || !(p.fcp > Currency()))
         return;
-    if (codigoEm(i, { "00", "10", "20", "51", "70", "90" }) || csosnEm(i, { "101", "102", "103", "201", "202", "203", "900" }))
+    if (codigoEm(i, {"00", "10", "20", "51", "70", "90"}) || csosnEm(i, {"101", "102", "103", "201", "202", "203", "900"}))
         difal(i, ctx, i.baseIcms, p.fcp, aliquota(ctx, ctx.ufDestinatario, ctx.ufDestinatario),
               aliquota(ctx, ctx.ufEmpresa, ctx.ufDestinatario));
     // Goods whose ICMS was retained earlier pay only the poverty fund at the destination: both
     // rates equal, so the difference comes out 0.
-    if (codigoEm(i, { "60" }) || i.csosn == QLatin1String("500")) {
+    if (codigoEm(i, {"60"}) || i.csosn == QLatin1String("500")) {
         const Currency inter = aliquota(ctx, ctx.ufEmpresa, ctx.ufDestinatario);
         difal(i, ctx, i.total, p.fcp, inter, inter);
     }
@@ -179,7 +178,7 @@ void CalculaCombatePobreza(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const 
 
 void CalculaDiferimento(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const ContextoImpostoNFe& ctx)
 {
-    if (ctx.devolucao() || !codigoEm(i, { "51" }))
+    if (ctx.devolucao() || !codigoEm(i, {"51"}))
         return;
     i.picmsDeferido = i.vicmsDeferido = {};
     const Currency b = R2(somaOperacao(i));
@@ -198,7 +197,7 @@ void CalculaST(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const ContextoImpo
     i.baseIcmsSt = i.valorIcmsSt = {};
     if (p.mvaNormal.isZero() && p.mva.isZero())
         return;
-    if (!(codigoEm(i, { "10", "30", "70", "90" }) || csosnEm(i, { "201", "202", "900" })))
+    if (!(codigoEm(i, {"10", "30", "70", "90"}) || csosnEm(i, {"201", "202", "900"})))
         return;
     Currency m = ctx.regimeDestinatario.trimmed() == QLatin1String("NORMAL") ? p.mvaNormal : p.mva;
     if (m.isZero())
@@ -240,10 +239,20 @@ std::optional<TpcnCSTIcms> CSTRegimeNormal(const QString& cst, bool combustivel)
         const char* codigo;
         TpcnCSTIcms cst;
     } tabela[] = {
-        { "00", TpcnCSTIcms::cst00 }, { "10", TpcnCSTIcms::cst10 }, { "20", TpcnCSTIcms::cst20 }, { "30", TpcnCSTIcms::cst30 },
-        { "40", TpcnCSTIcms::cst40 }, { "41", TpcnCSTIcms::cst41 }, { "45", TpcnCSTIcms::cst45 }, { "50", TpcnCSTIcms::cst50 },
-        { "51", TpcnCSTIcms::cst51 }, { "60", TpcnCSTIcms::cst60 }, { "70", TpcnCSTIcms::cst70 }, { "80", TpcnCSTIcms::cst80 },
-        { "81", TpcnCSTIcms::cst81 }, { "90", TpcnCSTIcms::cst90 },
+        {"00", TpcnCSTIcms::cst00},
+        {"10", TpcnCSTIcms::cst10},
+        {"20", TpcnCSTIcms::cst20},
+        {"30", TpcnCSTIcms::cst30},
+        {"40", TpcnCSTIcms::cst40},
+        {"41", TpcnCSTIcms::cst41},
+        {"45", TpcnCSTIcms::cst45},
+        {"50", TpcnCSTIcms::cst50},
+        {"51", TpcnCSTIcms::cst51},
+        {"60", TpcnCSTIcms::cst60},
+        {"70", TpcnCSTIcms::cst70},
+        {"80", TpcnCSTIcms::cst80},
+        {"81", TpcnCSTIcms::cst81},
+        {"90", TpcnCSTIcms::cst90},
     };
     const QStringView codigo = QStringView(cst).mid(1, 2);
     for (const auto& l : tabela)
@@ -258,10 +267,16 @@ std::optional<TpcnCSOSNIcms> CSTRegimeSimples(const QString& csosn)
         const char* codigo;
         TpcnCSOSNIcms csosn;
     } tabela[] = {
-        { "101", TpcnCSOSNIcms::csosn101 }, { "102", TpcnCSOSNIcms::csosn102 }, { "103", TpcnCSOSNIcms::csosn103 },
-        { "201", TpcnCSOSNIcms::csosn201 }, { "202", TpcnCSOSNIcms::csosn202 }, { "203", TpcnCSOSNIcms::csosn203 },
-        { "300", TpcnCSOSNIcms::csosn300 }, { "400", TpcnCSOSNIcms::csosn400 }, { "500", TpcnCSOSNIcms::csosn500 },
-        { "900", TpcnCSOSNIcms::csosn900 },
+        {"101", TpcnCSOSNIcms::csosn101},
+        {"102", TpcnCSOSNIcms::csosn102},
+        {"103", TpcnCSOSNIcms::csosn103},
+        {"201", TpcnCSOSNIcms::csosn201},
+        {"202", TpcnCSOSNIcms::csosn202},
+        {"203", TpcnCSOSNIcms::csosn203},
+        {"300", TpcnCSOSNIcms::csosn300},
+        {"400", TpcnCSOSNIcms::csosn400},
+        {"500", TpcnCSOSNIcms::csosn500},
+        {"900", TpcnCSOSNIcms::csosn900},
     };
     for (const auto& l : tabela)
         if (csosn == QLatin1String(l.codigo))

@@ -39,7 +39,6 @@ struct ProdutoFiscalNFe {
     // IBPT rates as the table keeps them: text, '.' as decimal separator, percent.
     QString ibptNacional, ibptImportado, ibptEstadual, ibptMunicipal;
     int origem = 0; // PRODUTO.ORIGEM: chooses the national or the imported federal rate
-
 };
 
 // The ICMS rate in percent from the origin state to the destination state (the table's row of

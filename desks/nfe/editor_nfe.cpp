@@ -30,13 +30,13 @@ const QHash<QString, int>& decimaisCabecalho()
 {
     static const QHash<QString, int> d = [] {
         QHash<QString, int> h;
-        for (const char* c : { "SUBTOTAL", "DESCONTO", "FRETE", "SEGURO", "OUTROS", "DESPESAS", "BASE_IPI", "TOTAL_IPI", "BASEICMS",
-                               "TOTALICMS", "BASE_ICMS_ST", "VALOR_ICMS_ST", "BASEICMSPIS", "TOTALICMSPIS", "BASEICMSCOF",
-                               "TOTALICMSCOFINS", "TOTAL_DESONERACAO", "VFCPUFDEST", "VICMSUFDEST", "VICMSUFREMET", "TRIB_MUN",
-                               "TRIB_EST", "TRIB_FED", "TRIB_IMP", "TOTAL", "BASE_ST", "TOTAL_ST", "BASEISS", "TOTALISS", "VFCP",
-                               "DINHEIRO", "TROCO" })
+        for (const char* c : {"SUBTOTAL", "DESCONTO", "FRETE", "SEGURO", "OUTROS", "DESPESAS", "BASE_IPI", "TOTAL_IPI", "BASEICMS",
+                              "TOTALICMS", "BASE_ICMS_ST", "VALOR_ICMS_ST", "BASEICMSPIS", "TOTALICMSPIS", "BASEICMSCOF",
+                              "TOTALICMSCOFINS", "TOTAL_DESONERACAO", "VFCPUFDEST", "VICMSUFDEST", "VICMSUFREMET", "TRIB_MUN",
+                              "TRIB_EST", "TRIB_FED", "TRIB_IMP", "TOTAL", "BASE_ST", "TOTAL_ST", "BASEISS", "TOTALISS", "VFCP",
+                              "DINHEIRO", "TROCO"})
             h.insert(QString::fromLatin1(c), 2);
-        for (const char* c : { "PERC_DESCONTO", "PESOL", "PESOB" })
+        for (const char* c : {"PERC_DESCONTO", "PESOL", "PESOB"})
             h.insert(QString::fromLatin1(c), 3);
         return h;
     }();
@@ -46,9 +46,9 @@ const QHash<QString, int>& decimaisCabecalho()
 // Columns the editor never writes back: the transmission's and the browser's.
 bool colunaDoEditor(const QString& c)
 {
-    static const QStringList fora { QStringLiteral("CODIGO"), QStringLiteral("XML"), QStringLiteral("XML_CANCELAMENTO"),
-                                    QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"), QStringLiteral("HORA_EMISSAO"),
-                                    QStringLiteral("HORA_SAIDA"), QStringLiteral("FLAG") };
+    static const QStringList fora {QStringLiteral("CODIGO"), QStringLiteral("XML"), QStringLiteral("XML_CANCELAMENTO"),
+                                   QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"), QStringLiteral("HORA_EMISSAO"),
+                                   QStringLiteral("HORA_SAIDA"), QStringLiteral("FLAG")};
     return !fora.contains(c);
 }
 
@@ -74,30 +74,33 @@ struct ColunaDinheiro {
 };
 
 const ColunaTexto kTextos[] = {
-    { "DESCRICAO", [](ItemNFe& i) -> QString& { return i.descricao; } },
-    { "DESCRICAO_COMPLEMENTAR", [](ItemNFe& i) -> QString& { return i.descricaoComplementar; } },
-    { "COD_BARRA", [](ItemNFe& i) -> QString& { return i.codBarra; } },
-    { "NCM", [](ItemNFe& i) -> QString& { return i.ncm; } },
-    { "UNIDADE", [](ItemNFe& i) -> QString& { return i.unidade; } },
-    { "TIPO", [](ItemNFe& i) -> QString& { return i.tipo; } },
-    { "CFOP", [](ItemNFe& i) -> QString& { return i.cfop; } },
-    { "CST", [](ItemNFe& i) -> QString& { return i.imp.cst; } },
-    { "CSOSN", [](ItemNFe& i) -> QString& { return i.imp.csosn; } },
-    { "CST_IPI", [](ItemNFe& i) -> QString& { return i.cstIpi; } },
-    { "CST_PIS", [](ItemNFe& i) -> QString& { return i.cstPis; } },
-    { "CST_COFINS", [](ItemNFe& i) -> QString& { return i.cstCofins; } },
-    { "COD_ENQ_IPI", [](ItemNFe& i) -> QString& { return i.codEnqIpi; } },
-    { "EVENDA", [](ItemNFe& i) -> QString& { return i.evenda; } },
-    { "E_S", [](ItemNFe& i) -> QString& { return i.es; } },
-    { "GERA_ES", [](ItemNFe& i) -> QString& { return i.geraEs; } },
+    {"DESCRICAO", [](ItemNFe& i) -> QString& { return i.descricao; }},
+    {"DESCRICAO_COMPLEMENTAR", [](ItemNFe& i) -> QString& { return i.descricaoComplementar; }},
+    {"COD_BARRA", [](ItemNFe& i) -> QString& { return i.codBarra; }},
+    {"NCM", [](ItemNFe& i) -> QString& { return i.ncm; }},
+    {"UNIDADE", [](ItemNFe& i) -> QString& { return i.unidade; }},
+    {"TIPO", [](ItemNFe& i) -> QString& { return i.tipo; }},
+    {"CFOP", [](ItemNFe& i) -> QString& { return i.cfop; }},
+    {"CST", [](ItemNFe& i) -> QString& { return i.imp.cst; }},
+    {"CSOSN", [](ItemNFe& i) -> QString& { return i.imp.csosn; }},
+    {"CST_IPI", [](ItemNFe& i) -> QString& { return i.cstIpi; }},
+    {"CST_PIS", [](ItemNFe& i) -> QString& { return i.cstPis; }},
+    {"CST_COFINS", [](ItemNFe& i) -> QString& { return i.cstCofins; }},
+    {"COD_ENQ_IPI", [](ItemNFe& i) -> QString& { return i.codEnqIpi; }},
+    {"EVENDA", [](ItemNFe& i) -> QString& { return i.evenda; }},
+    {"E_S", [](ItemNFe& i) -> QString& { return i.es; }},
+    {"GERA_ES", [](ItemNFe& i) -> QString& { return i.geraEs; }},
 };
 const ColunaInteiro kInteiros[] = {
-    { "ITEM", [](ItemNFe& i) -> int& { return i.item; } },
-    { "ID_PRODUTO", [](ItemNFe& i) -> int& { return i.produto; } },
-    { "NPEDIDO", [](ItemNFe& i) -> int& { return i.npedido; } },
-    { "MOTDESICMS", [](ItemNFe& i) -> int& { return i.motDesIcms; } },
+    {"ITEM", [](ItemNFe& i) -> int& { return i.item; }},
+    {"ID_PRODUTO", [](ItemNFe& i) -> int& { return i.produto; }},
+    {"NPEDIDO", [](ItemNFe& i) -> int& { return i.npedido; }},
+    {"MOTDESICMS", [](ItemNFe& i) -> int& { return i.motDesIcms; }},
 };
-#define QN_D(col, dec, expr) { col, dec, [](ItemNFe& i) -> Currency& { return expr; } }
+#define QN_D(col, dec, expr)                                   \
+    {                                                          \
+        col, dec, [](ItemNFe& i) -> Currency& { return expr; } \
+    }
 const ColunaDinheiro kDinheiros[] = {
     QN_D("QTD", 3, i.qtd),
     QN_D("PRECO", 3, i.preco),
@@ -301,17 +304,17 @@ void EditorNFe::emTransacao(const std::function<void()>& fn, bool preparadas)
     emTransacaoEntreTerminais(
         m_dados.Conexao,
         [&] {
-            // A try that failed (a conflict with another terminal) leaves nothing behind, in the
-            // database or here: the next one starts from the header as it was.
-            const QHash<QString, QVariant> cab = m_cab;
-            const bool gravada = m_gravada;
-            try {
-                fn();
-            } catch (...) {
-                m_cab = cab;
-                m_gravada = gravada;
-                throw;
-            }
+        // A try that failed (a conflict with another terminal) leaves nothing behind, in the
+        // database or here: the next one starts from the header as it was.
+        const QHash<QString, QVariant> cab = m_cab;
+        const bool gravada = m_gravada;
+        try {
+            fn();
+        } catch (...) {
+            m_cab = cab;
+            m_gravada = gravada;
+            throw;
+        }
         },
         preparadas ? ModoTransacao::Preparadas : ModoTransacao::Driver);
 }
@@ -323,7 +326,7 @@ void EditorNFe::lerEmpresa()
                                             "PESQUISA_POR_PARTE, BAIXAR_ESTOQUE_NFE, OBSFISCO, CIDADE, ID_CIDADE, RECOLHE_FCP, "
                                             "DIFAL_ORIGEM, DIFAL_DESTINO, USA_CREDITO_SIMPLES, EXIBE_ESTOQUE_FISCAL "
                                             "FROM EMPRESA WHERE CODIGO = ?"),
-                             { m_dados.idEmpresa });
+                             {m_dados.idEmpresa});
     if (!e.next())
         throw Erro(QStringLiteral("Empresa não cadastrada!"));
     m_emp = std::make_unique<EmpresaDados>();
@@ -345,7 +348,7 @@ void EditorNFe::lerEmpresa()
     d.usaCreditoSimples = e.value(14).toString().trimmed() == QLatin1String("S");
     d.exibeEstoqueFiscal = e.value(15).toString().trimmed() == QLatin1String("S");
     QSqlQuery p = c.executar(QStringLiteral("SELECT FORMAEMISSAO, GERA_FI_ES, TRANSPORTADOR_PADRAO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                             { m_dados.idEmpresa });
+                             {m_dados.idEmpresa});
     if (p.next()) {
         d.formaEmissao = p.value(0).toInt();
         d.geraFiEs = p.value(1).toString().trimmed();
@@ -390,11 +393,11 @@ int EditorNFe::novaNFe()
     m_cab.insert(QStringLiteral("CONSUMIDOR_FINAL"), QStringLiteral("N"));
     m_cab.insert(QStringLiteral("OBSFISCO"), m_emp->obsFisco);
     m_cab.insert(QStringLiteral("ID_TRANSPORTADOR"), m_emp->transportadorPadrao);
-    for (const char* c : { "TPPAG", "INDPAG", "TPINTEGRA", "TPBANDEIRA" })
+    for (const char* c : {"TPPAG", "INDPAG", "TPINTEGRA", "TPBANDEIRA"})
         m_cab.insert(QString::fromLatin1(c), 0);
-    for (const char* c : { "SUBTOTAL", "PERC_DESCONTO", "TOTAL", "FRETE", "OUTROS", "SEGURO", "DESCONTO", "BASEICMS", "BASE_ST",
-                           "BASEICMSPIS", "BASEICMSCOF", "TOTAL_IPI", "TOTALICMS", "TOTAL_ST", "TOTALICMSPIS", "TOTALICMSCOFINS",
-                           "PESOB", "PESOL" })
+    for (const char* c : {"SUBTOTAL", "PERC_DESCONTO", "TOTAL", "FRETE", "OUTROS", "SEGURO", "DESCONTO", "BASEICMS", "BASE_ST",
+                          "BASEICMSPIS", "BASEICMSCOF", "TOTAL_IPI", "TOTALICMS", "TOTAL_ST", "TOTALICMSPIS", "TOTALICMSCOFINS",
+                          "PESOB", "PESOL"})
         z(c);
     m_gravada = false;
     m_alterada = true;
@@ -407,7 +410,7 @@ int EditorNFe::novaNFe()
 void EditorNFe::carregarCabecalho(int codigo)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                           { codigo, m_dados.idEmpresa });
+                                           {codigo, m_dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("NF-e não encontrada!"));
     const QSqlRecord r = q.record();
@@ -445,7 +448,7 @@ void EditorNFe::lerDestinatario()
         return;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, RAZAO, CNPJ, UF, EMAIL1, ISENTO, REGIME_TRIBUTARIO FROM PESSOA WHERE CODIGO = ? AND EMPRESA = ?"),
-        { id.toInt(), m_dados.idEmpresa });
+        {id.toInt(), m_dados.idEmpresa});
     if (!q.next())
         return;
     m_destinatario.codigo = q.value(0).toInt();
@@ -496,8 +499,8 @@ void EditorNFe::definir(const QString& coluna, Currency valor)
     const QString c = coluna.toUpper();
     m_cab.insert(c, valor.toString(4));
     m_alterada = true;
-    static const QStringList vivos { QStringLiteral("DESPESAS"), QStringLiteral("SEGURO"), QStringLiteral("FRETE"),
-                                     QStringLiteral("DESCONTO"), QStringLiteral("TOTAL_IPI"), QStringLiteral("OUTROS") };
+    static const QStringList vivos {QStringLiteral("DESPESAS"), QStringLiteral("SEGURO"), QStringLiteral("FRETE"),
+                                    QStringLiteral("DESCONTO"), QStringLiteral("TOTAL_IPI"), QStringLiteral("OUTROS")};
     if (vivos.contains(c))
         totalAoVivo();
 }
@@ -568,8 +571,8 @@ int reservarNumeroNFe(TDados& dados, const QString& serie)
     // The series' lock row: created on its first use, updated (so locked) by every number taken,
     // until the NF-e's first save commits.
     c.executar(QStringLiteral("UPDATE OR INSERT INTO NFE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) MATCHING (FKEMPRESA, SERIE)"),
-               { empresa, serie });
-    QSqlQuery e = c.executar(QStringLiteral("SELECT N_INICIAL_NFE, USAR_NUMERO_INICIAL FROM EMPRESA WHERE CODIGO = ?"), { empresa });
+               {empresa, serie});
+    QSqlQuery e = c.executar(QStringLiteral("SELECT N_INICIAL_NFE, USAR_NUMERO_INICIAL FROM EMPRESA WHERE CODIGO = ?"), {empresa});
     e.next();
     bool ok = false;
     int inicial = e.value(0).toString().toInt(&ok);
@@ -580,13 +583,13 @@ int reservarNumeroNFe(TDados& dados, const QString& serie)
     if (usarInicial) {
         // The starting number is used once.
         numero = inicial;
-        c.executar(QStringLiteral("UPDATE EMPRESA SET USAR_NUMERO_INICIAL = 'N' WHERE CODIGO = ?"), { empresa });
+        c.executar(QStringLiteral("UPDATE EMPRESA SET USAR_NUMERO_INICIAL = 'N' WHERE CODIGO = ?"), {empresa});
     } else {
         numero = dados.GeraNumeroNFe(empresa, serie.toInt()) + 1;
     }
     if (numero == 1)
         numero = inicial;
-    c.executar(QStringLiteral("UPDATE NFE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"), { numero, empresa, serie });
+    c.executar(QStringLiteral("UPDATE NFE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"), {numero, empresa, serie});
     return numero;
 }
 
@@ -605,9 +608,9 @@ void EditorNFe::gravarCabecalhoNaTransacao()
     if (!m_gravada) {
         if (m_numeroDigitado) {
             c.executar(QStringLiteral("UPDATE OR INSERT INTO NFE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) MATCHING (FKEMPRESA, SERIE)"),
-                       { m_dados.idEmpresa, m_emp->serie });
+                       {m_dados.idEmpresa, m_emp->serie});
             const bool existe = c.valor(QStringLiteral("SELECT 1 FROM NFE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ? AND CODIGO <> ?"),
-                                        { m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, m_emp->serie, m_codigo })
+                                        {m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, m_emp->serie, m_codigo})
                                     .isValid();
             if (existe)
                 throw NumeroRepetido {};
@@ -616,8 +619,8 @@ void EditorNFe::gravarCabecalhoNaTransacao()
             // The code of the access key differs from the number it was drawn for.
             m_cab.insert(QStringLiteral("CNF"), QString::number(GerarCodigoDFe(m_cab.value(QStringLiteral("NUMERO")).toInt())).rightJustified(8, u'0'));
         }
-        QStringList nomes { QStringLiteral("CODIGO") }, marcas { QStringLiteral("?") };
-        QVariantList valores { m_codigo };
+        QStringList nomes {QStringLiteral("CODIGO")}, marcas {QStringLiteral("?")};
+        QVariantList valores {m_codigo};
         for (auto it = m_cab.cbegin(); it != m_cab.cend(); ++it) {
             if (!colunaDoEditor(it.key()) || it.value().isNull())
                 continue;
@@ -677,11 +680,11 @@ QList<DestinatarioNFe> EditorNFe::pesquisarDestinatarios(const QString& texto)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 200 CODIGO, RAZAO, CNPJ, UF, EMAIL1, ISENTO, REGIME_TRIBUTARIO FROM PESSOA "
                        "WHERE EMPRESA = ? AND (CLI = 'S' OR FORN = 'S') AND (RAZAO LIKE ? OR CNPJ LIKE ?) ORDER BY RAZAO"),
-        { m_dados.idEmpresa, nome, doc });
+        {m_dados.idEmpresa, nome, doc});
     QList<DestinatarioNFe> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString().trimmed().toUpper(),
-                   q.value(4).toString(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed() });
+        r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString().trimmed().toUpper(),
+                  q.value(4).toString(), q.value(5).toString().trimmed(), q.value(6).toString().trimmed()});
     return r;
 }
 
@@ -711,24 +714,24 @@ QList<QPair<int, QString>> EditorNFe::cfopsAtivos()
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO FROM CFOP WHERE ATIVO = 'S' ORDER BY CODIGO"));
     QList<QPair<int, QString>> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString() });
+        r.append({q.value(0).toInt(), q.value(1).toString()});
     return r;
 }
 
 QString EditorNFe::descricaoCfop(int cfop)
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S'"), { cfop }).toString();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S'"), {cfop}).toString();
 }
 
 void EditorNFe::definirCfop(int cfop, bool perguntarItens)
 {
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S'"), { cfop }).isValid())
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S'"), {cfop}).isValid())
         throw Erro(S("CFOP não encontrado!"));
     m_cab.insert(QStringLiteral("CFOP"), cfop);
     m_alterada = true;
     if (perguntarItens && !m_itens.isEmpty() && m_dialogos.confirmar(S("Deseja alterar o CFOP dos Itens?"))) {
         Transacao t(m_dados.Conexao);
-        m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_DETALHE SET CFOP = ? WHERE FKNFE = ?"), { QString::number(cfop), m_codigo });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_DETALHE SET CFOP = ? WHERE FKNFE = ?"), {QString::number(cfop), m_codigo});
         t.commit();
         recarregarItens();
     }
@@ -736,7 +739,7 @@ void EditorNFe::definirCfop(int cfop, bool perguntarItens)
 
 void EditorNFe::escolherTransportador(int codigo)
 {
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT UFPLACA, PLACA, RNTC FROM TRANSPORTADORA WHERE CODIGO = ?"), { codigo });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT UFPLACA, PLACA, RNTC FROM TRANSPORTADORA WHERE CODIGO = ?"), {codigo});
     m_cab.insert(QStringLiteral("ID_TRANSPORTADOR"), codigo);
     if (q.next()) {
         m_cab.insert(QStringLiteral("UFPLACA"), q.value(0));
@@ -751,7 +754,7 @@ QList<QPair<int, QString>> EditorNFe::transportadores()
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME"));
     QList<QPair<int, QString>> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString() });
+        r.append({q.value(0).toInt(), q.value(1).toString()});
     return r;
 }
 
@@ -764,14 +767,14 @@ void EditorNFe::recarregarItens()
         return;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, %1 FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY ITEM, CODIGO").arg(colunasItem().join(QStringLiteral(", "))),
-        { m_codigo });
+        {m_codigo});
     while (q.next())
         m_itens.append(lerItem(q, 1));
 }
 
 ItemNFe EditorNFe::novoItem()
 {
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S'"), { campo(QStringLiteral("CFOP")) }).isValid())
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S'"), {campo(QStringLiteral("CFOP"))}).isValid())
         throw Erro(S("CFOP não encontrado!"));
     if (campo(QStringLiteral("ID_CLIENTE")).toInt() <= 0)
         throw Erro(S("Cliente não encontrado!"));
@@ -819,7 +822,7 @@ ProdutoFiscalNFe EditorNFe::lerProdutoFiscal(int produto)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT %1 FROM PRODUTO P LEFT JOIN IBPT I ON I.CODIGO = P.NCM WHERE P.CODIGO = ? AND P.ATIVO = 'S' AND P.EMPRESA = ?")
             .arg(kColunasProdutoFiscal),
-        { produto, m_dados.idEmpresa });
+        {produto, m_dados.idEmpresa});
     if (!q.next())
         return {};
     return lerProdutoFiscalDe(q, 0);
@@ -831,7 +834,7 @@ void EditorNFe::BuscaProduto(ItemNFe& item)
         QStringLiteral("SELECT DESCRICAO, UNIDADE, PR_VENDA, TIPO, CSTICMS, CST_EXTERNO, CFOP, CFOP_EXTERNO, CSOSN, CSOSN_EXTERNO, "
                        "ALIQ_ICM, ALIQ_ICMS_EXTERNO, ALIQ_IPI, CSTIPI, CSTS, ALIQ_PIS, ALIQ_COF, NCM, COD_BENEFICIO, "
                        "MOTIVO_DESONERACAO, CODBARRA, PESO_L, PESO_B FROM PRODUTO WHERE CODIGO = ? AND ATIVO = 'S' AND EMPRESA = ?"),
-        { item.produto, m_dados.idEmpresa });
+        {item.produto, m_dados.idEmpresa});
     if (!q.next())
         return;
     const auto t = [&q](int k) { return q.value(k).toString().trimmed(); };
@@ -872,9 +875,9 @@ void EditorNFe::BuscaProduto(ItemNFe& item)
     }
     item.codBarra = t(20).isEmpty() ? QStringLiteral("SEM GTIN") : t(20);
     const QStringView codigo = QStringView(item.imp.cst).mid(1, 2);
-    static const QStringList comAliquota { QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
-                                           QStringLiteral("51"), QStringLiteral("70"), QStringLiteral("90") };
-    static const QStringList semAliquota { QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("50") };
+    static const QStringList comAliquota {QStringLiteral("00"), QStringLiteral("10"), QStringLiteral("20"),
+                                          QStringLiteral("51"), QStringLiteral("70"), QStringLiteral("90")};
+    static const QStringList semAliquota {QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("50")};
     if (comAliquota.contains(codigo)) {
         if (!fora)
             item.imp.aliqIcms = d(10);
@@ -924,7 +927,7 @@ void EditorNFe::recalcularTotais()
                        "SUM(VALOR_ICMS), SUM(VALOR_PIS_ICMS), SUM(VALOR_COFINS_ICMS), SUM(VICMSDESON), SUM(TRIB_MUN), SUM(TRIB_EST), "
                        "SUM(TRIB_FED), SUM(TRIB_IMP), SUM(VFCPUFDEST), SUM(VICMSUFDEST), SUM(VICMSUFREMET), SUM(BASE_ICMS_ST), "
                        "SUM(VALOR_ICMS_ST), SUM(TPESO_B), SUM(TPESO_L) FROM NFE_DETALHE WHERE FKNFE = ?"),
-        { m_codigo });
+        {m_codigo});
     q.next();
     SomasItensNFe s;
     const auto d = [&q](int k) { return dinheiroDe(q.value(k)); };
@@ -975,7 +978,7 @@ void EditorNFe::recalcularTotais()
     // The header's CFOP follows the one most items carry.
     if (m_emp->puxaCfopProduto != QLatin1String("N")) {
         const QVariant maisComum = c.valor(
-            QStringLiteral("SELECT FIRST 1 CFOP FROM NFE_DETALHE WHERE FKNFE = ? GROUP BY CFOP ORDER BY COUNT(*) DESC, CFOP"), { m_codigo });
+            QStringLiteral("SELECT FIRST 1 CFOP FROM NFE_DETALHE WHERE FKNFE = ? GROUP BY CFOP ORDER BY COUNT(*) DESC, CFOP"), {m_codigo});
         bool ok = false;
         const int cfop = maisComum.toString().trimmed().toInt(&ok);
         if (ok)
@@ -1033,7 +1036,7 @@ bool EditorNFe::excluirItem(int codigo)
         return false;
     Restauracao r1(m_cab);
     emTransacao([&] {
-        const QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("DELETE FROM NFE_DETALHE WHERE CODIGO = ? AND FKNFE = ?"), { codigo, m_codigo });
+        const QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("DELETE FROM NFE_DETALHE WHERE CODIGO = ? AND FKNFE = ?"), {codigo, m_codigo});
         if (q.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item não foi excluído: ele já não existe."));
         recalcularTotais();
@@ -1056,13 +1059,13 @@ QList<ProdutoListaNFe> EditorNFe::pesquisarProdutos(const QString& texto)
         digitos = digitos && ch.isDigit();
     QSqlQuery q = digitos ? m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, QTD_ATUAL, PR_VENDA FROM PRODUTO "
                                                                     "WHERE EMPRESA = ? AND ATIVO = 'S' AND CODIGO = ? ORDER BY DESCRICAO"),
-                                                     { m_dados.idEmpresa, QVariant(t.toLongLong()) })
+                                                     {m_dados.idEmpresa, QVariant(t.toLongLong())})
                           : m_dados.Conexao.executar(QStringLiteral("SELECT FIRST 200 CODIGO, DESCRICAO, QTD_ATUAL, PR_VENDA FROM PRODUTO "
                                                                     "WHERE EMPRESA = ? AND ATIVO = 'S' AND DESCRICAO LIKE ? ORDER BY DESCRICAO"),
-                                                     { m_dados.idEmpresa, QVariant(QString(u'%' + t + u'%')) });
+                                                     {m_dados.idEmpresa, QVariant(QString(u'%' + t + u'%'))});
     QList<ProdutoListaNFe> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)) });
+        r.append({q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3))});
     return r;
 }
 
@@ -1071,7 +1074,7 @@ QList<ProdutoListaNFe> EditorNFe::pesquisarProdutos(const QString& texto)
 QStringList EditorNFe::referencias()
 {
     QStringList r;
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT REFERENCIA FROM NFE_REFERENCIA WHERE FK_NFE = ? ORDER BY CODIGO"), { m_codigo });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT REFERENCIA FROM NFE_REFERENCIA WHERE FK_NFE = ? ORDER BY CODIGO"), {m_codigo});
     while (q.next())
         r << q.value(0).toString();
     return r;
@@ -1083,7 +1086,7 @@ void EditorNFe::adicionarReferencia(const QString& chave)
         if (!m_gravada)
             gravarCabecalhoNaTransacao();
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO NFE_REFERENCIA (CODIGO, FK_NFE, REFERENCIA) VALUES (?, ?, ?)"),
-                                 { m_dados.Numerador(QStringLiteral("NFE_REFERENCIA")), m_codigo, chave.trimmed() });
+                                 {m_dados.Numerador(QStringLiteral("NFE_REFERENCIA")), m_codigo, chave.trimmed()});
     });
 }
 
@@ -1099,7 +1102,7 @@ bool EditorNFe::gravarNFe()
         return false;
     }
     if (campo(QStringLiteral("INDPAG")).toInt() == 0
-        && m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER WHERE FK_NFE = ?"), { m_codigo }).isValid()) {
+        && m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CRECEBER WHERE FK_NFE = ?"), {m_codigo}).isValid()) {
         m_dialogos.mensagem(S("Atenção! você informou forma de Pagamento a Vista e Gerou Parcelas À prazo!É necessário corrijir os lançamentos!"),
                             Dialogos::Tipo::Aviso);
         return false;
@@ -1116,42 +1119,42 @@ bool EditorNFe::gravarNFe()
         Conexao& c = m_dados.Conexao;
         emTransacao(
             [&] {
-                gravarCabecalhoNaTransacao();
-                // Every item with its product's fiscal data, in item order.
-                QSqlQuery q = c.executar(QStringLiteral("SELECT D.CODIGO, %1, %2 FROM NFE_DETALHE D "
-                                                        "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO AND P.ATIVO = 'S' AND P.EMPRESA = ? "
-                                                        "LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
-                                                        "WHERE D.FKNFE = ? ORDER BY D.ITEM, D.CODIGO")
-                                             .arg(QStringLiteral("D.") + colunasItem().join(QStringLiteral(", D.")), kColunasProdutoFiscal),
-                                         { m_dados.idEmpresa, m_codigo });
-                std::vector<ItemNFe> itens;
-                std::vector<ProdutoFiscalNFe> produtos;
-                const int inicioProduto = 1 + static_cast<int>(colunasItem().size());
-                while (q.next()) {
-                    itens.push_back(lerItem(q, 1));
-                    produtos.push_back(lerProdutoFiscalDe(q, inicioProduto));
-                }
-                std::vector<ItemRateio> rateio(itens.size());
-                Currency subtotal;
-                for (std::size_t k = 0; k < itens.size(); ++k) {
-                    rateio[k].total = itens[k].imp.total;
-                    subtotal += itens[k].imp.total;
-                }
-                ratearItens(rateio, RoundHalfEven(subtotal, 2), valoresCabecalho());
-                const ContextoImpostoNFe ctx = contextoImpostos();
-                for (std::size_t k = 0; k < itens.size(); ++k) {
-                    ItemNFe& i = itens[k];
-                    i.imp.desconto = rateio[k].parcela.desconto;
-                    i.imp.seguro = rateio[k].parcela.seguro;
-                    i.imp.outros = rateio[k].parcela.outros;
-                    i.imp.frete = rateio[k].parcela.frete;
-                    i.item = rateio[k].item;
-                    calcularImpostosItem(i.imp, produtos[k], ctx);
-                    QVariantList v = valoresItem(i);
-                    v << i.codigo << m_codigo;
-                    c.executar(sqlAtualizaItem(), v);
-                }
-                recalcularTotais();
+            gravarCabecalhoNaTransacao();
+            // Every item with its product's fiscal data, in item order.
+            QSqlQuery q = c.executar(QStringLiteral("SELECT D.CODIGO, %1, %2 FROM NFE_DETALHE D "
+                                                    "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO AND P.ATIVO = 'S' AND P.EMPRESA = ? "
+                                                    "LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
+                                                    "WHERE D.FKNFE = ? ORDER BY D.ITEM, D.CODIGO")
+                                         .arg(QStringLiteral("D.") + colunasItem().join(QStringLiteral(", D.")), kColunasProdutoFiscal),
+                                     {m_dados.idEmpresa, m_codigo});
+            std::vector<ItemNFe> itens;
+            std::vector<ProdutoFiscalNFe> produtos;
+            const int inicioProduto = 1 + static_cast<int>(colunasItem().size());
+            while (q.next()) {
+                itens.push_back(lerItem(q, 1));
+                produtos.push_back(lerProdutoFiscalDe(q, inicioProduto));
+            }
+            std::vector<ItemRateio> rateio(itens.size());
+            Currency subtotal;
+            for (std::size_t k = 0; k < itens.size(); ++k) {
+                rateio[k].total = itens[k].imp.total;
+                subtotal += itens[k].imp.total;
+            }
+            ratearItens(rateio, RoundHalfEven(subtotal, 2), valoresCabecalho());
+            const ContextoImpostoNFe ctx = contextoImpostos();
+            for (std::size_t k = 0; k < itens.size(); ++k) {
+                ItemNFe& i = itens[k];
+                i.imp.desconto = rateio[k].parcela.desconto;
+                i.imp.seguro = rateio[k].parcela.seguro;
+                i.imp.outros = rateio[k].parcela.outros;
+                i.imp.frete = rateio[k].parcela.frete;
+                i.item = rateio[k].item;
+                calcularImpostosItem(i.imp, produtos[k], ctx);
+                QVariantList v = valoresItem(i);
+                v << i.codigo << m_codigo;
+                c.executar(sqlAtualizaItem(), v);
+            }
+            recalcularTotais();
             },
             true);
     } catch (const NumeroRepetido&) {
@@ -1181,13 +1184,13 @@ double EditorNFe::CalculaCredito()
 {
     // Floating point on purpose: the document builder takes the credit base as a double.
     const Currency t = dinheiroDe(m_dados.Conexao.valor(
-        QStringLiteral("select coalesce(sum(total),0) as total from nfe_detalhe where fknfe=? and (csosn in ('101','201','900'))"), { m_codigo }));
+        QStringLiteral("select coalesce(sum(total),0) as total from nfe_detalhe where fknfe=? and (csosn in ('101','201','900'))"), {m_codigo}));
     return t > Currency() ? t.toDouble() : 0.0;
 }
 
 TpcnOrigemMercadoria EditorNFe::origemProduto(int produto)
 {
-    const QVariant o = m_dados.Conexao.valor(QStringLiteral("SELECT ORIGEM FROM PRODUTO WHERE CODIGO=?"), { produto });
+    const QVariant o = m_dados.Conexao.valor(QStringLiteral("SELECT ORIGEM FROM PRODUTO WHERE CODIGO=?"), {produto});
     return CSTOrigem(o.isValid() && !o.isNull() ? o.toInt() : 0);
 }
 

@@ -28,18 +28,18 @@ CabecalhoFinanceiro cabecalhoFinanceiro(TDados& dados, int nfe)
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT NUMERO, ID_CLIENTE, COALESCE(FKVENDA, 0), COALESCE(INDPAG, 0), COALESCE(SUBTOTAL, 0), COALESCE(TOTAL, 0) "
                        "FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { nfe, dados.idEmpresa });
+        {nfe, dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("NF-e não encontrada!"));
-    return { q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), dinheiroDe(q.value(4)),
-             dinheiroDe(q.value(5)) };
+    return {q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), dinheiroDe(q.value(4)),
+            dinheiroDe(q.value(5))};
 }
 
 } // namespace
 
 bool ExisteCaixa(TDados& dados, int nfe)
 {
-    return !dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CAIXA WHERE FK_NFE = ?"), { nfe }).isNull();
+    return !dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CAIXA WHERE FK_NFE = ?"), {nfe}).isNull();
 }
 
 void GeraCaixa(TDados& dados, int nfe)
@@ -53,24 +53,24 @@ void GeraCaixa(TDados& dados, int nfe)
         QStringLiteral("SELECT N.NUMERO, COALESCE(N.DINHEIRO, 0), P.RAZAO, E.ID_PLANO_VENDA, E.ID_CAIXA_GERAL, E.COD_FPG_DINHEIRO "
                        "FROM NFE_MASTER N LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE LEFT JOIN EMPRESA E ON E.CODIGO = N.FKEMPRESA "
                        "WHERE N.CODIGO = ? AND N.FKEMPRESA = ?"),
-        { nfe, dados.idEmpresa });
+        {nfe, dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("NF-e não encontrada!"));
     const QString numero = q.value(0).toString();
     const QString historico = QString(QStringLiteral("NFe Nº ") + numero + u' ' + q.value(2).toString()).left(100);
-    const QVariantList p { dados.Numerador(QStringLiteral("CAIXA")),
-                           QDate::currentDate(),
-                           QTime::currentTime(),
-                           dados.idEmpresa,
-                           numero,
-                           historico,
-                           dinheiroDe(q.value(1)).toString(2),
-                           dados.idUsuario,
-                           q.value(3),
-                           q.value(4),
-                           q.value(4),
-                           q.value(5),
-                           nfe };
+    const QVariantList p {dados.Numerador(QStringLiteral("CAIXA")),
+                          QDate::currentDate(),
+                          QTime::currentTime(),
+                          dados.idEmpresa,
+                          numero,
+                          historico,
+                          dinheiroDe(q.value(1)).toString(2),
+                          dados.idUsuario,
+                          q.value(3),
+                          q.value(4),
+                          q.value(4),
+                          q.value(5),
+                          nfe};
     q.finish();
     dados.Conexao.executar(
         QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, EMPRESA, DOC, TIPO_MOVIMENTO, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, "
@@ -91,9 +91,9 @@ QList<ParcelaNFe> FinanceiroNFe::parcelas(int nfe)
     QList<ParcelaNFe> r;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DOC, DTVENCIMENTO, VALOR FROM CRECEBER WHERE FK_NFE = ? AND FKEMPRESA = ? ORDER BY CODIGO"),
-        { nfe, m_dados.idEmpresa });
+        {nfe, m_dados.idEmpresa});
     while (q.next())
-        r << ParcelaNFe { q.value(0).toInt(), q.value(1).toString(), q.value(2).toDate(), dinheiroDe(q.value(3)) };
+        r << ParcelaNFe {q.value(0).toInt(), q.value(1).toString(), q.value(2).toDate(), dinheiroDe(q.value(3))};
     return r;
 }
 
@@ -109,7 +109,7 @@ bool FinanceiroNFe::gerarParcelas(int nfe, const QString& quantidade, const QDat
         return recusar(QStringLiteral("Informe o valor da nota!"));
     if (ExisteCaixa(m_dados, nfe))
         return recusar(QStringLiteral("Já existe lançamento no caixa!"));
-    if (!c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRECEBER WHERE FK_VENDA = ? AND FKEMPRESA = ?"), { cab.fkVenda, m_dados.idEmpresa })
+    if (!c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRECEBER WHERE FK_VENDA = ? AND FKEMPRESA = ?"), {cab.fkVenda, m_dados.idEmpresa})
              .isNull())
         return recusar(QStringLiteral("Operação não permitida!\r\nConta gerada pela Venda nº") + QString::number(cab.fkVenda));
     if (cab.indPag == 0)
@@ -118,7 +118,7 @@ bool FinanceiroNFe::gerarParcelas(int nfe, const QString& quantidade, const QDat
     // Replacing an instalment that was paid would lose the payment.
     if (!c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRECEBER WHERE FK_NFE = ? AND FKEMPRESA = ? "
                                 "AND (COALESCE(VRECEBIDO, 0) > 0 OR COALESCE(SITUACAO, 'A') <> 'A')"),
-                 { nfe, m_dados.idEmpresa })
+                 {nfe, m_dados.idEmpresa})
              .isNull())
         return recusar(QStringLiteral("Operação não permitida!\r\nExistem parcelas desta nota já recebidas."));
     if (!m_dialogos.confirmar(QStringLiteral("Deseja Gerar Parcelas?")))
@@ -138,7 +138,7 @@ bool FinanceiroNFe::gerarParcelas(int nfe, const QString& quantidade, const QDat
         // Every replaced instalment's remittance is cancelled, not only the first's.
         QSqlQuery r = c.executar(QStringLiteral("SELECT DISTINCT ID_CBR_REMESSA_UUID, REMESSA_ARQUIVO FROM CRECEBER WHERE FK_NFE = ? "
                                                 "AND FKEMPRESA = ? AND ID_CBR_REMESSA_UUID IS NOT NULL"),
-                                 { nfe, m_dados.idEmpresa });
+                                 {nfe, m_dados.idEmpresa});
         QList<QPair<QString, QString>> remessas;
         while (r.next())
             remessas << qMakePair(r.value(0).toString(), r.value(1).toString());
@@ -148,8 +148,8 @@ bool FinanceiroNFe::gerarParcelas(int nfe, const QString& quantidade, const QDat
             if (!arquivo.trimmed().isEmpty())
                 arquivosRemessa << arquivo;
         }
-        c.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_NFE = ? AND FKEMPRESA = ?"), { nfe, m_dados.idEmpresa });
-        c.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_NFE = ?"), { nfe });
+        c.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_NFE = ? AND FKEMPRESA = ?"), {nfe, m_dados.idEmpresa});
+        c.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_NFE = ?"), {nfe});
         QSqlQuery f = c.executar(QStringLiteral("SELECT FIRST 1 CODIGO, COALESCE(INTERVALO, 0) FROM FORMA_PAGAMENTO WHERE TIPO = 'F' ORDER BY CODIGO"));
         const QVariant fpg = f.next() ? f.value(0) : QVariant();
         const int intervalo = fpg.isNull() ? 0 : f.value(1).toInt();
@@ -164,13 +164,13 @@ bool FinanceiroNFe::gerarParcelas(int nfe, const QString& quantidade, const QDat
                                       "VRECEBIDO, VL_RESTANTE, FPG_VENDA, SITUACAO, REMESSA, REMESSA_REENVIAR, TIPO, CARTAO, FKEMPRESA, FK_NFE) "
                                       "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, 0, 0, 0, CAST(? AS NUMERIC(18,2)), ?, 'A', 'N', 'S', "
                                       "'T', 'F', ?, ?)"),
-                       { chaves.at(i - 1), hoje, cab.cliente > 0 ? QVariant(cab.cliente) : QVariant(),
-                         QString(cab.numero + u'/' + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))).left(15), hoje.addDays(qint64(intervalo) * i),
-                         v.toString(2), QString(QStringLiteral("REF. NFe Nº") + cab.numero).left(50), v.toString(2), fpg, m_dados.idEmpresa, nfe });
+                       {chaves.at(i - 1), hoje, cab.cliente > 0 ? QVariant(cab.cliente) : QVariant(),
+                        QString(cab.numero + u'/' + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))).left(15), hoje.addDays(qint64(intervalo) * i),
+                        v.toString(2), QString(QStringLiteral("REF. NFe Nº") + cab.numero).left(50), v.toString(2), fpg, m_dados.idEmpresa, nfe});
         }
         const Currency dinheiro = soma > Currency() ? cab.total - soma : Currency();
         c.executar(QStringLiteral("UPDATE NFE_MASTER SET DINHEIRO = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                   { dinheiro.toString(2), nfe, m_dados.idEmpresa });
+                   {dinheiro.toString(2), nfe, m_dados.idEmpresa});
     });
     // The remittance files go once the cancellation is stored.
     for (const QString& a : arquivosRemessa)
@@ -184,7 +184,7 @@ void FinanceiroNFe::alterarParcela(int codigo, const QDate& vencimento, Currency
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET DTVENCIMENTO = ?, VALOR = CAST(? AS NUMERIC(18,2)), "
                                             "VL_RESTANTE = CAST(? AS NUMERIC(18,2)) - COALESCE(VRECEBIDO, 0) WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                             { vencimento, SimpleRoundTo(valor, 2).toString(2), SimpleRoundTo(valor, 2).toString(2), codigo, m_dados.idEmpresa });
+                             {vencimento, SimpleRoundTo(valor, 2).toString(2), SimpleRoundTo(valor, 2).toString(2), codigo, m_dados.idEmpresa});
     t.commit();
 }
 

@@ -31,9 +31,9 @@ QVariant decLote(Currency v, int casas = 2) { return arredondar(v, casas, kParLo
 QVariant nuloSeVazio(const QString& s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
 
 const MembroImportacaoXml kMembros[] = {
-    { TipoImportacaoXml::Compra, QStringLiteral("Importar Compra em Lote"), 55, true, QStringLiteral("Importação Finalizada!") },
-    { TipoImportacaoXml::NFCe, QStringLiteral("Importar XML de NFCe"), 65, false, QStringLiteral("NFC-e Importado com sucesso!") },
-    { TipoImportacaoXml::NFe, QStringLiteral("Importar XML de NFe"), 55, false, QStringLiteral("NF-e Importado com sucesso!") },
+    {TipoImportacaoXml::Compra, QStringLiteral("Importar Compra em Lote"), 55, true, QStringLiteral("Importação Finalizada!")},
+    {TipoImportacaoXml::NFCe, QStringLiteral("Importar XML de NFCe"), 65, false, QStringLiteral("NFC-e Importado com sucesso!")},
+    {TipoImportacaoXml::NFe, QStringLiteral("Importar XML de NFe"), 55, false, QStringLiteral("NF-e Importado com sucesso!")},
 };
 
 // The published code texts of the item's taxes, and the stored ICMS situation (origin digit and
@@ -84,10 +84,10 @@ QString RemoveAcentos(const QString& texto)
 DocumentoParte documentoComPontuacao(const QString& digitos)
 {
     if (digitos.size() == 11)
-        return { rotinas::FormataCPF(digitos), pessoas::kFisica };
+        return {rotinas::FormataCPF(digitos), pessoas::kFisica};
     if (digitos.size() == 14)
-        return { rotinas::FormataCnpj(digitos), pessoas::kJuridica };
-    return { digitos, pessoas::kJuridica };
+        return {rotinas::FormataCnpj(digitos), pessoas::kJuridica};
+    return {digitos, pessoas::kJuridica};
 }
 
 QStringList ListarArquivos(const QString& pasta)
@@ -129,7 +129,7 @@ bool ImportacaoXml::escolher(bool todos)
     if (todos)
         notas = ListarArquivos(caminho);
     else
-        notas = QStringList { f.fileName() };
+        notas = QStringList {f.fileName()};
     return true;
 }
 
@@ -186,7 +186,7 @@ void ImportacaoXml::lerEmpresa()
     QSqlQuery e = m_dados.Conexao.executar(
         QStringLiteral("SELECT UF, CFOP, CSOSN, CST_ICMS, CST_ENTRADA, CST_SAIDA, CST_IPI, ALIQ_ICMS, ALIQ_PIS, ALIQ_COF, ALIQ_IPI, "
                        "CFOP_EXTERNO, CSOSN_EXTERNO, CST_EXTERNO, ALIQ_ICMS_EXTERNO FROM EMPRESA WHERE CODIGO = ?"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     if (!e.next())
         throw Erro(QStringLiteral("Empresa %1 não cadastrada.").arg(m_dados.idEmpresa));
     m_ufEmpresa = e.value(0).toString().trimmed();
@@ -234,17 +234,17 @@ bool ImportacaoXml::importarArquivo(const QString& arquivo)
     transacaoEntreTerminais(
         c,
         [&] {
-            if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = 'IMPORTA_XML' WITH LOCK")).isValid())
-                throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha IMPORTA_XML."));
-            movidos.clear();
-            if (m_membro.tipo == TipoImportacaoXml::Compra)
-                gravou = gravarCompra(nfe, xml, movidos);
-            else
-                gravarDocumento(nfe, xml);
-            // Read in the transaction that wrote the purchase: what it moved, and nothing else.
-            const QList<MovimentoEstoque> depois = saldosDosProdutos(m_dados, produtosDe(movidos));
-            for (int i = 0; i < movidos.size(); ++i)
-                movidos[i].depois = depois[i].depois;
+        if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = 'IMPORTA_XML' WITH LOCK")).isValid())
+            throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha IMPORTA_XML."));
+        movidos.clear();
+        if (m_membro.tipo == TipoImportacaoXml::Compra)
+            gravou = gravarCompra(nfe, xml, movidos);
+        else
+            gravarDocumento(nfe, xml);
+        // Read in the transaction that wrote the purchase: what it moved, and nothing else.
+        const QList<MovimentoEstoque> depois = saldosDosProdutos(m_dados, produtosDe(movidos));
+        for (int i = 0; i < movidos.size(); ++i)
+            movidos[i].depois = depois[i].depois;
         },
         ModoTransacao::Preparadas);
     m_movido << movidos;
@@ -267,7 +267,7 @@ int ImportacaoXml::parte(const TNFe& nfe, QString* uf)
         return 1;
     }
     const DocumentoParte doc = documentoComPontuacao(digitos);
-    QSqlQuery q = c.executar(QStringLiteral("SELECT FIRST 1 CODIGO, UF FROM PESSOA WHERE CNPJ = ? ORDER BY CODIGO"), { doc.numero });
+    QSqlQuery q = c.executar(QStringLiteral("SELECT FIRST 1 CODIGO, UF FROM PESSOA WHERE CNPJ = ? ORDER BY CODIGO"), {doc.numero});
     if (q.next()) {
         *uf = q.value(1).toString().trimmed();
         return q.value(0).toInt();
@@ -285,12 +285,12 @@ int ImportacaoXml::parte(const TNFe& nfe, QString* uf)
                               "FONE1, CNPJ, TIPO, IE, ISENTO, REGIME_TRIBUTARIO, CLI, FORN, ATIVO, FATURA, CHEQUE, CCF, SPC, ADM, TRAN, "
                               "FAB, FUN, LIMITE, DT_CADASTRO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', 'N', "
                               "'N', 'N', 'N', 'N', 'N', 'N', 'N', 0, CURRENT_DATE)"),
-               { codigo, m_dados.idEmpresa, RemoveAcentos(nome).toUpper().left(100), RemoveAcentos(fantasia).toUpper().left(50),
-                 RemoveAcentos(end.xLgr).toUpper().left(50), end.nro.left(10), bairro.left(35), end.xMun.toUpper().left(35),
-                 end.UF.toUpper().left(2), end.cMun, nuloSeVazio(cep), nuloSeVazio(end.fone.left(14)), doc.numero, doc.tipo,
-                 nuloSeVazio(ie.left(20)), isento,
-                 compra ? QVariant(QMetaType::fromType<QString>()) : QVariant(QStringLiteral("SIMPLES")),
-                 compra ? QStringLiteral("N") : QStringLiteral("S"), compra ? QStringLiteral("S") : QStringLiteral("N") });
+               {codigo, m_dados.idEmpresa, RemoveAcentos(nome).toUpper().left(100), RemoveAcentos(fantasia).toUpper().left(50),
+                RemoveAcentos(end.xLgr).toUpper().left(50), end.nro.left(10), bairro.left(35), end.xMun.toUpper().left(35),
+                end.UF.toUpper().left(2), end.cMun, nuloSeVazio(cep), nuloSeVazio(end.fone.left(14)), doc.numero, doc.tipo,
+                nuloSeVazio(ie.left(20)), isento,
+                compra ? QVariant(QMetaType::fromType<QString>()) : QVariant(QStringLiteral("SIMPLES")),
+                compra ? QStringLiteral("N") : QStringLiteral("S"), compra ? QStringLiteral("S") : QStringLiteral("N")});
     *uf = end.UF;
     return codigo;
 }
@@ -304,9 +304,9 @@ int ImportacaoXml::produto(const TNFe& nfe, int item, QString* descricao)
     const QString barra = pr.cEAN.trimmed();
     Conexao& c = m_dados.Conexao;
     QSqlQuery q = barra.isEmpty() || barra == QLatin1String("SEM GTIN")
-        ? c.executar(QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM PRODUTO WHERE DESCRICAO = ? ORDER BY CODIGO"), { d })
+        ? c.executar(QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM PRODUTO WHERE DESCRICAO = ? ORDER BY CODIGO"), {d})
         : c.executar(QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM PRODUTO WHERE DESCRICAO = ? AND CODBARRA = ? ORDER BY CODIGO"),
-                     { d, barra });
+                     {d, barra});
     if (q.next()) {
         *descricao = q.value(1).toString();
         return q.value(0).toInt();
@@ -314,8 +314,8 @@ int ImportacaoXml::produto(const TNFe& nfe, int item, QString* descricao)
     const int codigo = m_dados.Numerador(QStringLiteral("PRODUTO"));
     *descricao = RemoveAcentos(d).toUpper().left(100);
     const QVariant preco = decLote(Currency::fromDouble(pr.vUnCom), 4);
-    QVariantList p { codigo, *descricao, nuloSeVazio(pr.cEAN.left(20)), nuloSeVazio(pr.uCom.left(3)), nuloSeVazio(pr.NCM.left(10)),
-                     nuloSeVazio(pr.CEST.left(10)), preco, preco, m_dados.idEmpresa };
+    QVariantList p {codigo, *descricao, nuloSeVazio(pr.cEAN.left(20)), nuloSeVazio(pr.uCom.left(3)), nuloSeVazio(pr.NCM.left(10)),
+                    nuloSeVazio(pr.CEST.left(10)), preco, preco, m_dados.idEmpresa};
     p << m_fiscalEmpresa;
     c.executar(
         QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, UNIDADE, NCM, CEST, PR_VENDA, PR_CUSTO, EMPRESA, CFOP, CSOSN, CSTICMS, "
@@ -338,13 +338,13 @@ bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml, QList<Movi
     QString chave = nfe.procNFe.chNFe.trimmed();
     if (chave.isEmpty())
         chave = chaveDoIdentificador(nfe);
-    if (c.valor(QStringLiteral("SELECT FIRST 1 1 FROM COMPRA WHERE CHAVE = ? AND EMPRESA = ?"), { chave, m_dados.idEmpresa }).isValid())
+    if (c.valor(QStringLiteral("SELECT FIRST 1 1 FROM COMPRA WHERE CHAVE = ? AND EMPRESA = ?"), {chave, m_dados.idEmpresa}).isValid())
         return false;
     QString ufFornecedor;
     const int fornecedor = parte(nfe, &ufFornecedor);
     const QString cfop = cfopEntrada(ufFornecedor, m_ufEmpresa);
     const bool simples = nfe.Emit.CRT == TpcnCRT::crtSimplesNacional;
-    const QString nome = c.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), { fornecedor }).toString();
+    const QString nome = c.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), {fornecedor}).toString();
 
     const int compra = m_dados.Numerador(QStringLiteral("COMPRA"), QStringLiteral("ID"));
     const QList<int> chaves = m_dados.Numeradores(QStringLiteral("COMPRA_ITENS"), nfe.Det.Count(), QStringLiteral("ID"));
@@ -363,10 +363,10 @@ bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml, QList<Movi
                               "TOTAL_IPI, BASE_PIS, TOTAL_PIS, BASE_COF, TOTAL_COF, XML, GERA_CP, GERA_ES, AJUSTA_PC, AJUSTA_PV, EHFISCAL, "
                               "LEUXML) VALUES (?, ?, ?, ?, 'F', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'N', "
                               "'N', 'N', 'S', 'S')"),
-               { compra, m_dados.idEmpresa, fornecedor, nome.left(100), entrada, emissao, QString::number(nfe.Ide.nNF),
-                 QString::number(nfe.Ide.modelo), QString::number(nfe.Ide.serie), chave, decLote(tot.vProd), decLote(tot.vFrete),
-                 decLote(tot.vSeg), decLote(tot.vOutro), decLote(tot.vDesc), decLote(tot.vNF), decLote(tot.vBC), decLote(tot.vICMS), decLote(tot.vBCST),
-                 decLote(tot.vST), decLote(baseIpi), decLote(tot.vIPI), decLote(basePis), decLote(tot.vPIS), decLote(baseCofins), decLote(tot.vCOFINS), xml });
+               {compra, m_dados.idEmpresa, fornecedor, nome.left(100), entrada, emissao, QString::number(nfe.Ide.nNF),
+                QString::number(nfe.Ide.modelo), QString::number(nfe.Ide.serie), chave, decLote(tot.vProd), decLote(tot.vFrete),
+                decLote(tot.vSeg), decLote(tot.vOutro), decLote(tot.vDesc), decLote(tot.vNF), decLote(tot.vBC), decLote(tot.vICMS), decLote(tot.vBCST),
+                decLote(tot.vST), decLote(baseIpi), decLote(tot.vIPI), decLote(basePis), decLote(tot.vPIS), decLote(baseCofins), decLote(tot.vCOFINS), xml});
 
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         const TDetCollectionItem& det = nfe.Det[i];
@@ -376,7 +376,7 @@ bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml, QList<Movi
         const int prod = produto(nfe, i, &descricao);
         // The product's balance before this purchase touched it (a new product: 0).
         if (std::none_of(movidos.cbegin(), movidos.cend(), [prod](const MovimentoEstoque& m) { return m.produto == prod; }))
-            movidos << saldosDosProdutos(m_dados, { prod });
+            movidos << saldosDosProdutos(m_dados, {prod});
         const CodigosItemLote cod = codigosDoItem(im);
         const SituacaoIcms s = situacaoIcmsEntrada(simples, OrigToStr(im.ICMS.orig), CSTICMSToStr(im.ICMS.CST), cod.csosn, im.ICMS.vICMS);
         c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, EMPRESA, ITEM, FK_PRODUTO, DESCRICAO, FK_PRODUTO_FORN, QTD, "
@@ -385,13 +385,13 @@ bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml, QList<Movi
                                   "VL_PIS, CST_COF, BASE_COF, ALIQ_COF, VL_COF, CFOP, GERA_CP, GERA_ES, SITUACAO, EH_FISCAL, QTD_DEVOLVIDA) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                   "?, ?, ?, ?, 'N', 'N', 'F', 'S', 0)"),
-                   { chaves[i], compra, m_dados.idEmpresa, pr.nItem > 0 ? pr.nItem : i + 1, prod, descricao.left(100),
-                     nuloSeVazio(pr.cProd.left(30)), decLote(pr.qCom, 4), decLote(Currency::fromDouble(pr.vUnCom), 4), decLote(pr.vProd, 4),
-                     decLote(pr.vFrete), decLote(pr.vSeg), decLote(pr.vOutro), decLote(pr.vDesc), s.cstIcms.left(5), nuloSeVazio(cod.csosn),
-                     decLote(im.ICMS.vBC), decLote(im.ICMS.pICMS), decLote(im.ICMS.vICMS), decLote(im.ICMS.vBCST), decLote(im.ICMS.pICMSST),
-                     decLote(im.ICMS.vICMSST), cod.cstIpi.left(3), decLote(im.IPI.vBC), decLote(im.IPI.pIPI), decLote(im.IPI.vIPI), cod.cstPis.left(3),
-                     decLote(im.PIS.vBC), decLote(im.PIS.pPIS), decLote(im.PIS.vPIS), cod.cstCofins.left(3), decLote(im.COFINS.vBC),
-                     decLote(im.COFINS.pCOFINS), decLote(im.COFINS.vCOFINS), cfop });
+                   {chaves[i], compra, m_dados.idEmpresa, pr.nItem > 0 ? pr.nItem : i + 1, prod, descricao.left(100),
+                    nuloSeVazio(pr.cProd.left(30)), decLote(pr.qCom, 4), decLote(Currency::fromDouble(pr.vUnCom), 4), decLote(pr.vProd, 4),
+                    decLote(pr.vFrete), decLote(pr.vSeg), decLote(pr.vOutro), decLote(pr.vDesc), s.cstIcms.left(5), nuloSeVazio(cod.csosn),
+                    decLote(im.ICMS.vBC), decLote(im.ICMS.pICMS), decLote(im.ICMS.vICMS), decLote(im.ICMS.vBCST), decLote(im.ICMS.pICMSST),
+                    decLote(im.ICMS.vICMSST), cod.cstIpi.left(3), decLote(im.IPI.vBC), decLote(im.IPI.pIPI), decLote(im.IPI.vIPI), cod.cstPis.left(3),
+                    decLote(im.PIS.vBC), decLote(im.PIS.pPIS), decLote(im.PIS.vPIS), cod.cstCofins.left(3), decLote(im.COFINS.vBC),
+                    decLote(im.COFINS.pCOFINS), decLote(im.COFINS.vCOFINS), cfop});
     }
     return true;
 }
@@ -406,17 +406,17 @@ void ImportacaoXml::gravarDocumento(const TNFe& nfe, const QString& xml)
     QString uf;
     const int cliente = parte(nfe, &uf);
     const QVariant existente = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM %1 WHERE CHAVE = ? AND FKEMPRESA = ? ORDER BY CODIGO").arg(mestre),
-                                       { chave, m_dados.idEmpresa });
+                                       {chave, m_dados.idEmpresa});
     const int codigo = existente.isValid() ? existente.toInt() : m_dados.Numerador(mestre);
     const TICMSTot& tot = nfe.Total.ICMSTot;
     const QDateTime saida = nfe.Ide.hSaiEnt.isValid() ? nfe.Ide.hSaiEnt : (nfe.Ide.dSaiEnt.isValid() ? nfe.Ide.dSaiEnt : nfe.Ide.dEmi);
     QString colunas = QStringLiteral("CODIGO, SITUACAO, FKEMPRESA, FK_CAIXA, FK_USUARIO, FK_VENDEDOR, ID_EMITENTE, ID_CLIENTE, FLAG, "
                                      "DATA_EMISSAO, DATA_SAIDA, HORA_EMISSAO, HORA_SAIDA, NUMERO, MODELO, SERIE, CHAVE, PROTOCOLO, "
                                      "SUBTOTAL, DESCONTO, TOTAL, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS, XML");
-    QVariantList p { codigo, nfce ? QStringLiteral("T") : QStringLiteral("2"), m_dados.idEmpresa, 1, 1, 1, 1, cliente, QStringLiteral("N"),
-                     nfe.Ide.dEmi.date(), nfe.Ide.dEmi.date(), saida.time(), saida.time(), nfe.Ide.nNF, QString::number(nfe.Ide.modelo),
-                     QString::number(nfe.Ide.serie), chave, nuloSeVazio(nfe.procNFe.nProt.trimmed()), decLote(tot.vProd), decLote(tot.vDesc),
-                     decLote(tot.vNF), decLote(tot.vBC), decLote(tot.vICMS), decLote(tot.vPIS), decLote(tot.vCOFINS), xml };
+    QVariantList p {codigo, nfce ? QStringLiteral("T") : QStringLiteral("2"), m_dados.idEmpresa, 1, 1, 1, 1, cliente, QStringLiteral("N"),
+                    nfe.Ide.dEmi.date(), nfe.Ide.dEmi.date(), saida.time(), saida.time(), nfe.Ide.nNF, QString::number(nfe.Ide.modelo),
+                    QString::number(nfe.Ide.serie), chave, nuloSeVazio(nfe.procNFe.nProt.trimmed()), decLote(tot.vProd), decLote(tot.vDesc),
+                    decLote(tot.vNF), decLote(tot.vBC), decLote(tot.vICMS), decLote(tot.vPIS), decLote(tot.vCOFINS), xml};
     if (nfce) {
         colunas += QStringLiteral(", ABERTO");
         p << QStringLiteral("N");
@@ -428,7 +428,7 @@ void ImportacaoXml::gravarDocumento(const TNFe& nfe, const QString& xml)
     for (int i = 1; i < p.size(); ++i)
         marcas += QStringLiteral(", ?");
     c.executar(QStringLiteral("UPDATE OR INSERT INTO %1 (%2) VALUES (%3) MATCHING (CODIGO)").arg(mestre, colunas, marcas), p);
-    c.executar(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(detalhe, nfce ? QStringLiteral("FKVENDA") : QStringLiteral("FKNFE")), { codigo });
+    c.executar(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(detalhe, nfce ? QStringLiteral("FKVENDA") : QStringLiteral("FKNFE")), {codigo});
 
     const QList<int> chaves = m_dados.Numeradores(detalhe, nfe.Det.Count());
     const QString sqlItem = nfce
@@ -446,9 +446,9 @@ void ImportacaoXml::gravarDocumento(const TNFe& nfe, const QString& xml)
         QString descricao;
         const int prod = produto(nfe, i, &descricao);
         const CodigosItemLote cod = codigosDoItem(im);
-        QVariantList v { chaves[i], codigo, i + 1, prod, nuloSeVazio(pr.NCM.left(10)), nuloSeVazio(pr.CFOP.left(4)),
-                         nuloSeVazio(pr.uCom.left(3)), nuloSeVazio(pr.cEAN.left(nfce ? 20 : 14)), decLote(pr.qCom, 3),
-                         decLote(Currency::fromDouble(pr.vUnCom), nfce ? 2 : 3), decLote(pr.vProd, nfce ? 2 : 3), decLote(pr.vDesc) };
+        QVariantList v {chaves[i], codigo, i + 1, prod, nuloSeVazio(pr.NCM.left(10)), nuloSeVazio(pr.CFOP.left(4)),
+                        nuloSeVazio(pr.uCom.left(3)), nuloSeVazio(pr.cEAN.left(nfce ? 20 : 14)), decLote(pr.qCom, 3),
+                        decLote(Currency::fromDouble(pr.vUnCom), nfce ? 2 : 3), decLote(pr.vProd, nfce ? 2 : 3), decLote(pr.vDesc)};
         if (!nfce)
             v << decLote(pr.vFrete) << decLote(pr.vOutro) << decLote(pr.vSeg);
         v << cod.cst << nuloSeVazio(cod.csosn) << decLote(im.ICMS.vBC) << decLote(im.ICMS.pICMS) << decLote(im.ICMS.vICMS) << cod.cstPis

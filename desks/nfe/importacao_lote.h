@@ -26,9 +26,11 @@ class TNFe;
 
 namespace quorel::issuing {
 
-enum class TipoImportacaoXml { Compra,
-                               NFCe,
-                               NFe };
+enum class TipoImportacaoXml {
+    Compra,
+    NFCe,
+    NFe
+};
 
 // What differs between the three kinds.
 struct MembroImportacaoXml {

@@ -24,9 +24,9 @@ void registrarImportacaoLote()
         const char* classe;
         TipoImportacaoXml tipo;
     } telas[] = {
-        { "MnImportaXMLCo", "TfrmImportaCompra", TipoImportacaoXml::Compra },
-        { "MNImportarNFCe", "TfrmImportaXML", TipoImportacaoXml::NFCe },
-        { "ImportarNFeVenda1", "TfrmImportaXMLNFe", TipoImportacaoXml::NFe },
+        {"MnImportaXMLCo", "TfrmImportaCompra", TipoImportacaoXml::Compra},
+        {"MNImportarNFCe", "TfrmImportaXML", TipoImportacaoXml::NFCe},
+        {"ImportarNFeVenda1", "TfrmImportaXMLNFe", TipoImportacaoXml::NFe},
     };
     for (const auto& t : telas) {
         const TipoImportacaoXml tipo = t.tipo;
@@ -87,7 +87,7 @@ TfrmImportaXmlLote::TfrmImportaXmlLote(TDados& dados, Dialogos& dialogos, TipoIm
     m_individual = new QPushButton((todosNoF3 ? QString() : f3) + QStringLiteral("Importar Individual"));
     m_processar = new QPushButton(QStringLiteral("F10 | Processar"));
     auto* fechar = new QPushButton(QStringLiteral("Esc | Fechar"));
-    for (QPushButton* b : { m_todos, m_individual, m_processar, fechar }) {
+    for (QPushButton* b : {m_todos, m_individual, m_processar, fechar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }

@@ -30,7 +30,7 @@ QString digitos(const QString& s)
 
 QVariant nulo() { return QVariant(QMetaType::fromType<QString>()); }
 
-const char* const kColunas[] = { "ma.DT_ENTRADA", "ma.DT_EMISSAO", "ma.NUMERO", "ma.CHAVE", "ma.CNPJ", "ma.NOME", "ma.NSU", "ma.VALOR" };
+const char* const kColunas[] = {"ma.DT_ENTRADA", "ma.DT_EMISSAO", "ma.NUMERO", "ma.CHAVE", "ma.CNPJ", "ma.NOME", "ma.NSU", "ma.VALOR"};
 
 class ServicoNFe : public ServicoManifesto {
 public:
@@ -126,7 +126,7 @@ ManifestoLogica::ManifestoLogica(TDados& dados, Dialogos& dialogos, ServicoManif
 
 QString ManifestoLogica::tituloColuna(int coluna)
 {
-    static const char* const t[] = { "Data Entrada", "Data Emissão", "Número", "Chave", "CNPJ", "Nome", "NSU", "Total" };
+    static const char* const t[] = {"Data Entrada", "Data Emissão", "Número", "Chave", "CNPJ", "Nome", "NSU", "Total"};
     return QString::fromUtf8(t[std::clamp(coluna, 0, 7)]);
 }
 
@@ -142,9 +142,9 @@ void ManifestoLogica::localiza()
     QString sql = QStringLiteral("SELECT ma.CODIGO, ma.CHAVE, ma.SERIE, ma.NUMERO, ma.CNPJ, ma.NOME, ma.IE, ma.NSU, ma.SITUACAO, ma.VALOR, "
                                  "ma.DT_ENTRADA, ma.DT_EMISSAO, CASE WHEN ma.XML IS NULL THEN 0 ELSE 1 END FROM NFE_MANIFESTO ma "
                                  "WHERE ma.CODIGO > 0 AND ma.FK_EMPRESA = ?");
-    QVariantList p { m_dados.idEmpresa };
+    QVariantList p {m_dados.idEmpresa};
     const QString t = texto.trimmed().toUpper().left(44);
-    const bool parte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+    const bool parte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                            .toString()
                            .trimmed()
         == QLatin1String("S");
@@ -162,8 +162,8 @@ void ManifestoLogica::localiza()
             p << v->toString(2);
         }
     }
-    static const char* const abas[] = { " AND ma.SITUACAO = 'P'", " AND ma.SITUACAO = 'C'", " AND ma.SITUACAO = 'M'",
-                                        " AND ma.SITUACAO = 'D'", "" };
+    static const char* const abas[] = {" AND ma.SITUACAO = 'P'", " AND ma.SITUACAO = 'C'", " AND ma.SITUACAO = 'M'",
+                                       " AND ma.SITUACAO = 'D'", ""};
     sql += QString::fromLatin1(abas[aba]);
     sql += QStringLiteral(" ORDER BY %1 %2, ma.CODIGO").arg(QString::fromLatin1(kColunas[idx]), descendente ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     const QString chaveAtual = corrente() ? corrente()->chave : QString();
@@ -203,7 +203,7 @@ bool ManifestoLogica::podeLerXml() const
 ManifestoLogica::Empresa ManifestoLogica::empresa() const
 {
     Empresa e;
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CNPJ, ULTIMONSU, ID_UF FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CNPJ, ULTIMONSU, ID_UF FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     if (q.next()) {
         e.cnpj = digitos(q.value(0).toString());
         e.ultimoNSU = q.value(1).toString();
@@ -224,24 +224,24 @@ int ManifestoLogica::gravarDocumentos(const RespostaDistribuicao& r, bool soAuto
                 continue;
             // Known to this company: not inserted again (a full document fills the stored XML).
             const QVariant existe = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM NFE_MANIFESTO WHERE CHAVE = ? AND FK_EMPRESA = ?"),
-                                            { chave, m_dados.idEmpresa });
+                                            {chave, m_dados.idEmpresa});
             if (existe.isValid()) {
                 if (d.completo)
-                    c.executar(QStringLiteral("UPDATE NFE_MANIFESTO SET XML = ? WHERE CODIGO = ?"), { d.xml, existe });
+                    c.executar(QStringLiteral("UPDATE NFE_MANIFESTO SET XML = ? WHERE CODIGO = ?"), {d.xml, existe});
                 continue;
             }
             c.executar(QStringLiteral("INSERT INTO NFE_MANIFESTO (CODIGO, CHAVE, SERIE, NUMERO, CNPJ, NOME, IE, NSU, VALOR, SITUACAO, FK_EMPRESA, "
                                       "FK_USUARIO, DT_ENTRADA, DT_EMISSAO, XML) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'P', ?, ?, CURRENT_DATE, ?, ?)"),
-                       { m_dados.Numerador(QStringLiteral("NFE_MANIFESTO")), chave, chave.mid(22, 3), chave.mid(25, 9), d.cnpj.left(20),
-                         d.nome.left(50), d.ie.left(20), d.nsu.left(20), d.valor.toString(2), m_dados.idEmpresa, m_dados.idUsuario,
-                         d.recebimento.isValid() ? QVariant(d.recebimento.date()) : QVariant(QMetaType::fromType<QDate>()),
-                         d.completo ? QVariant(d.xml) : nulo() });
+                       {m_dados.Numerador(QStringLiteral("NFE_MANIFESTO")), chave, chave.mid(22, 3), chave.mid(25, 9), d.cnpj.left(20),
+                        d.nome.left(50), d.ie.left(20), d.nsu.left(20), d.valor.toString(2), m_dados.idEmpresa, m_dados.idUsuario,
+                        d.recebimento.isValid() ? QVariant(d.recebimento.date()) : QVariant(QMetaType::fromType<QDate>()),
+                        d.completo ? QVariant(d.xml) : nulo()});
             ++inseridos;
         }
         // The last NSU moves only forward: the answer's ultNSU, never a row's.
         if (!r.ultNSU.isEmpty()) {
-            const QString gravado = c.valor(QStringLiteral("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
-            c.executar(QStringLiteral("UPDATE EMPRESA SET ULTIMONSU = ? WHERE CODIGO = ?"), { maiorNSU(gravado, r.ultNSU), m_dados.idEmpresa });
+            const QString gravado = c.valor(QStringLiteral("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
+            c.executar(QStringLiteral("UPDATE EMPRESA SET ULTIMONSU = ? WHERE CODIGO = ?"), {maiorNSU(gravado, r.ultNSU), m_dados.idEmpresa});
         }
     });
     return inseridos;
@@ -314,7 +314,7 @@ bool ManifestoLogica::manifestar(int linha, int tipo)
         return false;
     }
     m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MANIFESTO SET SITUACAO = ? WHERE CODIGO = ?"),
-                             { tipo == 5 ? QStringLiteral("D") : QStringLiteral("M"), l.codigo });
+                             {tipo == 5 ? QStringLiteral("D") : QStringLiteral("M"), l.codigo});
     m_linhas[linha].situacao = tipo == 5 ? QStringLiteral("D") : QStringLiteral("M");
     return true;
 }
@@ -351,10 +351,10 @@ bool ManifestoLogica::desconhecer()
 
 bool ManifestoLogica::GerouCompra(const QString& chave)
 {
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = ?"), { chave, m_dados.idEmpresa }).isValid())
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = ?"), {chave, m_dados.idEmpresa}).isValid())
         return false;
     m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MANIFESTO SET SITUACAO = 'C' WHERE CHAVE = ? AND FK_EMPRESA = ?"),
-                             { chave, m_dados.idEmpresa });
+                             {chave, m_dados.idEmpresa});
     return true;
 }
 
@@ -382,7 +382,7 @@ bool ManifestoLogica::ConsultaXml()
                             Dialogos::Tipo::Erro);
         return false;
     }
-    m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MANIFESTO SET XML = ? WHERE CODIGO = ?"), { xml, l->codigo });
+    m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MANIFESTO SET XML = ? WHERE CODIGO = ?"), {xml, l->codigo});
     m_linhas[atual].temXml = true;
     return true;
 }
@@ -399,7 +399,7 @@ bool ManifestoLogica::lerXml()
         localiza();
         return false;
     }
-    QString xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFE_MANIFESTO WHERE CODIGO = ?"), { l->codigo }).toString();
+    QString xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFE_MANIFESTO WHERE CODIGO = ?"), {l->codigo}).toString();
     bool valido = false;
     if (!xml.isEmpty()) {
         try {
@@ -412,7 +412,7 @@ bool ManifestoLogica::lerXml()
     if (!valido) {
         if (!ConsultaXml())
             return false;
-        xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFE_MANIFESTO WHERE CODIGO = ?"), { l->codigo }).toString();
+        xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFE_MANIFESTO WHERE CODIGO = ?"), {l->codigo}).toString();
     }
     if (importarXml)
         importarXml(xml);

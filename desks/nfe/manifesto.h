@@ -74,7 +74,13 @@ public:
     ManifestoLogica(TDados& dados, Dialogos& dialogos, ServicoManifesto& servico);
 
     // --- the list --------------------------------------------------------------------------------
-    enum Aba { Pendentes, GerouCompras, Aceitas, Desconhecidas, Todas };
+    enum Aba {
+        Pendentes,
+        GerouCompras,
+        Aceitas,
+        Desconhecidas,
+        Todas
+    };
     static QString tituloColuna(int coluna); // "Data Entrada" ... "Total"
     int idx = 0; // search and sort column 0..7
     bool descendente = true;

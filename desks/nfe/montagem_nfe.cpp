@@ -220,7 +220,7 @@ void preencherDestinatario(const FonteNFe& f, TNFe& nfe)
     }
     TenderDest& ed = dest.EnderDest;
     QString fone = txt(p, "CELULAR2");
-    for (const char* c : { "FONE1", "FONE2", "CELULAR1", "CELULAR2" })
+    for (const char* c : {"FONE1", "FONE2", "CELULAR1", "CELULAR2"})
         if (!txt(p, c).trimmed().isEmpty()) {
             fone = txt(p, c);
             break;
@@ -347,7 +347,7 @@ void preencherItem(const FonteNFe& f, const ItemFonteNFe& fi, TNFe& nfe)
         icms.vICMSSTDest = din(i, "VICMSSTDEST");
     }
     // ICMS-ST
-    if (umDe(codigo, { "10", "30", "70", "90" }) || umDe(csosn, { "201", "202", "900" })) {
+    if (umDe(codigo, {"10", "30", "70", "90"}) || umDe(csosn, {"201", "202", "900"})) {
         icms.modBCST = TpcnDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
         icms.pMVAST = din(p, "MVA");
         icms.pRedBCST = {};
@@ -365,7 +365,7 @@ void preencherItem(const FonteNFe& f, const ItemFonteNFe& fi, TNFe& nfe)
     }
     // Interstate sharing to a final consumer
     if (eh(n, "CONSUMIDOR_FINAL", "S")
-        && (umDe(csosn, { "102", "103", "400", "500" }) || umDe(codigo, { "00", "20", "40", "41", "60" }))
+        && (umDe(csosn, {"102", "103", "400", "500"}) || umDe(codigo, {"00", "20", "40", "41", "60"}))
         && din(i, "VBCUFDEST") > Currency()) {
         TICMSUFDest& u = imp.ICMSUFDest;
         u.vBCUFDest = u.vBCFCPUFDest = din(i, "VBCUFDEST");
@@ -379,7 +379,7 @@ void preencherItem(const FonteNFe& f, const ItemFonteNFe& fi, TNFe& nfe)
     }
     // IPI
     const QString cstIpi = txt(i, "CST_IPI").trimmed();
-    if (umDe(cstIpi, { "00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99" }))
+    if (umDe(cstIpi, {"00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99"}))
         imp.IPI.CST = codigoPublicado(&StrToCSTIPI, cstIpi, imp.IPI.CST);
     const QVariant enq = devolucaoDeSaida(n) ? i.value(QStringLiteral("COD_ENQ_IPI")) : p.value(QStringLiteral("COD_ENQ_IPI"));
     imp.IPI.cEnq = enq.isNull() ? QString() : enq.toString();
@@ -393,7 +393,7 @@ void preencherItem(const FonteNFe& f, const ItemFonteNFe& fi, TNFe& nfe)
     imp.IPI.pIPI = din(i, "ALIQ_IPI");
     imp.IPI.vIPI = din(i, "VALOR_IPI");
     // PIS and COFINS
-    static const std::initializer_list<const char*> kPisCofins = { "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "99" };
+    static const std::initializer_list<const char*> kPisCofins = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "99"};
     const QString cstPis = txt(i, "CST_PIS").trimmed();
     if (umDe(cstPis, kPisCofins))
         imp.PIS.CST = codigoPublicado(&StrToCSTPIS, cstPis, imp.PIS.CST);
@@ -442,9 +442,9 @@ void totais(const FonteNFe& f, TNFe& nfe)
 void transporte(const FonteNFe& f, TNFe& nfe)
 {
     const QVariantHash& n = f.nfe;
-    static const TpcnModalidadeFrete kModos[] = { TpcnModalidadeFrete::mfContaEmitente, TpcnModalidadeFrete::mfContaDestinatario,
-                                                  TpcnModalidadeFrete::mfContaTerceiros, TpcnModalidadeFrete::mfProprioRemetente,
-                                                  TpcnModalidadeFrete::mfProprioDestinatario, TpcnModalidadeFrete::mfSemFrete };
+    static const TpcnModalidadeFrete kModos[] = {TpcnModalidadeFrete::mfContaEmitente, TpcnModalidadeFrete::mfContaDestinatario,
+                                                 TpcnModalidadeFrete::mfContaTerceiros, TpcnModalidadeFrete::mfProprioRemetente,
+                                                 TpcnModalidadeFrete::mfProprioDestinatario, TpcnModalidadeFrete::mfSemFrete};
     const int tipo = inteiro(n, "TIPO_FRETE");
     if (tipo < 0 || tipo > 5)
         throw Erro(QStringLiteral("Modalidade de frete %1 desconhecida").arg(tipo));
@@ -477,7 +477,7 @@ void pagamento(const FonteNFe& f, TNFe& nfe)
     const int indPag = inteiro(n, "INDPAG");
     if (indPag >= 0 && indPag <= 3)
         pag.indPag = static_cast<TpcnIndicadorPagamento>(indPag);
-    static const char* const kTPag[] = { "01", "02", "03", "04", "05", "10", "11", "12", "13", "14", "15", "90", "99" };
+    static const char* const kTPag[] = {"01", "02", "03", "04", "05", "10", "11", "12", "13", "14", "15", "90", "99"};
     const int tp = inteiro(n, "TPPAG");
     if (tp >= 0 && tp <= 12)
         pag.tPag = StrToFormaPagamento(QString::fromLatin1(kTPag[tp]));
@@ -517,7 +517,7 @@ QString informacoesComplementaresNFe(const FonteNFe& f)
     const Currency aliquota = din(f.empresa, "ALIQUOTA_SIMPLES");
     Currency base;
     for (const ItemFonteNFe& i : f.itens)
-        if (umDe(txt(i.item, "CSOSN").trimmed(), { "101", "201", "900" }))
+        if (umDe(txt(i.item, "CSOSN").trimmed(), {"101", "201", "900"}))
             base += din(i.item, "TOTAL");
     if (aliquota > Currency() && base > Currency()) {
         const Currency creditoValor = dividir(multiplicar(base, aliquota, Arredondamento::MeioParaCima, 4), 100, Arredondamento::MeioParaCima, 2);
@@ -570,30 +570,30 @@ FonteNFe lerFonteNFe(TDados& dados, int codigo)
 {
     Conexao& c = dados.Conexao;
     FonteNFe f;
-    auto nfe = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, dados.idEmpresa }));
+    auto nfe = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, dados.idEmpresa}));
     if (!nfe)
         throw Erro(QStringLiteral("NF-e não encontrada!"));
     f.nfe = *nfe;
-    auto parametros = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa }));
+    auto parametros = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {dados.idEmpresa}));
     if (!parametros)
         throw Erro(QStringLiteral("Configure os parametros para emissão do NF-e!"));
     f.parametros = *parametros;
     f.temParametros = true;
-    f.empresa = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa })).value_or(QVariantHash {});
+    f.empresa = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa})).value_or(QVariantHash {});
     f.config = primeiraLinha(c.executar(QStringLiteral("SELECT FIRST 1 * FROM CONFIG"))).value_or(QVariantHash {});
-    f.descricaoCfop = c.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ?"), { f.nfe.value(QStringLiteral("CFOP")) }).toString().left(100);
+    f.descricaoCfop = c.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ?"), {f.nfe.value(QStringLiteral("CFOP"))}).toString().left(100);
     const QVariant cliente = f.nfe.value(QStringLiteral("ID_CLIENTE"));
     if (!cliente.isNull())
-        f.destinatario = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM PESSOA WHERE CODIGO = ?"), { cliente }));
+        f.destinatario = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM PESSOA WHERE CODIGO = ?"), {cliente}));
     const QString idTransp = f.nfe.value(QStringLiteral("ID_TRANSPORTADOR")).toString().trimmed();
-    f.transportadora = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), { idTransp.isEmpty() ? 0 : idTransp.toInt() }));
+    f.transportadora = primeiraLinha(c.executar(QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), {idTransp.isEmpty() ? 0 : idTransp.toInt()}));
     QSqlQuery qi = c.executar(QStringLiteral("SELECT D.*, P.CEST AS P_CEST, P.COD_BENEFICIO AS P_COD_BENEFICIO, P.MOTIVO_DESONERACAO AS P_MOTIVO_DESONERACAO, "
                                              "P.COD_ENQ_IPI AS P_COD_ENQ_IPI, P.ORIGEM AS P_ORIGEM, P.COMBUSTIVEL AS P_COMBUSTIVEL, P.ANP AS P_ANP, "
                                              "P.DESCRICAO AS P_DESCRICAO, P.GLP AS P_GLP, P.GNN AS P_GNN, P.GNI AS P_GNI, P.PESO_LIQ AS P_PESO_LIQ, "
                                              "P.MVA AS P_MVA, P.CODIGO AS P_CODIGO "
                                              "FROM NFE_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO AND P.ATIVO = 'S' "
                                              "WHERE D.FKNFE = ? ORDER BY D.ITEM, D.CODIGO"),
-                              { codigo });
+                              {codigo});
     while (qi.next()) {
         ItemFonteNFe it;
         const QVariantHash linha = lerLinha(qi);
@@ -607,13 +607,13 @@ FonteNFe lerFonteNFe(TDados& dados, int codigo)
             it.produto.clear();
         f.itens << it;
     }
-    QSqlQuery qr = c.executar(QStringLiteral("SELECT REFERENCIA FROM NFE_REFERENCIA WHERE FK_NFE = ? ORDER BY CODIGO"), { codigo });
+    QSqlQuery qr = c.executar(QStringLiteral("SELECT REFERENCIA FROM NFE_REFERENCIA WHERE FK_NFE = ? ORDER BY CODIGO"), {codigo});
     while (qr.next())
         f.referencias << qr.value(0).toString();
     QSqlQuery qd = c.executar(QStringLiteral("SELECT DTVENCIMENTO, VALOR FROM CRECEBER WHERE FK_NFE = ? AND FKEMPRESA = ? ORDER BY CODIGO"),
-                              { codigo, dados.idEmpresa });
+                              {codigo, dados.idEmpresa});
     while (qd.next())
-        f.duplicatas << DuplicataFonteNFe { qd.value(0).toDate(), dinheiroDe(qd.value(1)) };
+        f.duplicatas << DuplicataFonteNFe {qd.value(0).toDate(), dinheiroDe(qd.value(1))};
     if (f.destinatario) {
         const QString uf = f.destinatario->value(QStringLiteral("UF")).toString().trimmed().toUpper();
         try {
@@ -642,7 +642,7 @@ NotaFiscal& GerarNFCe(TDados& dados, ComponentesNFe& c, int codigo, const QDateT
         Transacao t(dados.Conexao);
         dados.Conexao.executar(QStringLiteral("UPDATE NFE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ? AND FKEMPRESA = ? "
                                               "AND (CHAVE IS NULL OR TRIM(CHAVE) = '')"),
-                               { nota.NumID(), nota.XML(), codigo, dados.idEmpresa });
+                               {nota.NumID(), nota.XML(), codigo, dados.idEmpresa});
         t.commit();
     }
     return nota;

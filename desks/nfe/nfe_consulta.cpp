@@ -49,13 +49,13 @@ QList<ColunaLista> colunasNFe()
     // the 44 characters of the box and the pattern's wildcards.
     const QString numero = QStringLiteral("CAST(NFE.NUMERO AS VARCHAR(100))");
     return {
-        { QStringLiteral("Número"), QStringLiteral("NUMERO"), numero, TipoColuna::TextoInicio, 60, {}, QStringLiteral("NFE.NUMERO") },
-        { QStringLiteral("Dt.Emissão"), QStringLiteral("DATA_EMISSAO"), numero, TipoColuna::TextoInicio, 70, {}, QStringLiteral("NFE.DATA_EMISSAO") },
-        { QStringLiteral("Dt.Saída"), QStringLiteral("DATA_SAIDA"), QStringLiteral("NFE.DATA_SAIDA"), TipoColuna::Data, 80 },
-        { QStringLiteral("Cliente"), QStringLiteral("RAZAO"), QStringLiteral("CAST(PES.RAZAO AS VARCHAR(200))"), TipoColuna::Texto, 280, {}, QStringLiteral("PES.RAZAO") },
-        { QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("CAST(NFE.CHAVE AS VARCHAR(100))"), TipoColuna::Texto, 260, {}, QStringLiteral("NFE.CHAVE") },
-        { QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("CAST(NFE.PROTOCOLO AS VARCHAR(100))"), TipoColuna::Texto, 90, {}, QStringLiteral("NFE.PROTOCOLO") },
-        { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("NFE.TOTAL"), TipoColuna::Valor, 90 },
+        {QStringLiteral("Número"), QStringLiteral("NUMERO"), numero, TipoColuna::TextoInicio, 60, {}, QStringLiteral("NFE.NUMERO")},
+        {QStringLiteral("Dt.Emissão"), QStringLiteral("DATA_EMISSAO"), numero, TipoColuna::TextoInicio, 70, {}, QStringLiteral("NFE.DATA_EMISSAO")},
+        {QStringLiteral("Dt.Saída"), QStringLiteral("DATA_SAIDA"), QStringLiteral("NFE.DATA_SAIDA"), TipoColuna::Data, 80},
+        {QStringLiteral("Cliente"), QStringLiteral("RAZAO"), QStringLiteral("CAST(PES.RAZAO AS VARCHAR(200))"), TipoColuna::Texto, 280, {}, QStringLiteral("PES.RAZAO")},
+        {QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("CAST(NFE.CHAVE AS VARCHAR(100))"), TipoColuna::Texto, 260, {}, QStringLiteral("NFE.CHAVE")},
+        {QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("CAST(NFE.PROTOCOLO AS VARCHAR(100))"), TipoColuna::Texto, 90, {}, QStringLiteral("NFE.PROTOCOLO")},
+        {QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("NFE.TOTAL"), TipoColuna::Valor, 90},
     };
 }
 
@@ -66,9 +66,13 @@ struct AbaNFe {
 };
 
 const AbaNFe kAbasNFe[] = {
-    { "Transmitida", u'2', "TRANSMITIDA" }, { "Aberta", u'1', "ABERTA" },           { "Cancelada", u'3', "CANCELADA" },
-    { "Duplicidade", u'4', "DUPLICIDADE" }, { "Inutilizada", u'5', "INUTILIZADA" }, { "Denegada", u'6', "DENEGADA" },
-    { "Contingência", u'7', "CONTINGÊNCIA" },
+    {"Transmitida", u'2', "TRANSMITIDA"},
+    {"Aberta", u'1', "ABERTA"},
+    {"Cancelada", u'3', "CANCELADA"},
+    {"Duplicidade", u'4', "DUPLICIDADE"},
+    {"Inutilizada", u'5', "INUTILIZADA"},
+    {"Denegada", u'6', "DENEGADA"},
+    {"Contingência", u'7', "CONTINGÊNCIA"},
 };
 
 struct BotaoConsNFe {
@@ -79,18 +83,18 @@ struct BotaoConsNFe {
 };
 
 const BotaoConsNFe kBotoesConsNFe[] = {
-    { ConsNFeLogica::Acao::Novo, Qt::Key_F2, "F2\nNovo", "" },
-    { ConsNFeLogica::Acao::Alterar, Qt::Key_F3, "F3\nAlterar", "1" },
-    { ConsNFeLogica::Acao::Cancelar, Qt::Key_F4, "F4\nCancelar", "2" },
-    { ConsNFeLogica::Acao::Inutilizar, Qt::Key_F5, "F5\nInutilizar", "" },
-    { ConsNFeLogica::Acao::Recuperar, Qt::Key_F6, "F6\nRecuperar", "4" },
-    { ConsNFeLogica::Acao::Imprimir, Qt::Key_F7, "F7\nImprimir", "237" },
-    { ConsNFeLogica::Acao::CCe, Qt::Key_F8, "F8\nCCe", "2" },
-    { ConsNFeLogica::Acao::Email, Qt::Key_F9, "F9\nEmail", "2" },
-    { ConsNFeLogica::Acao::Relatorio, Qt::Key_F10, "F10\nRelatório", "" },
-    { ConsNFeLogica::Acao::Duplicar, Qt::Key_F11, "F11\nDuplicar", "23" },
-    { ConsNFeLogica::Acao::FecharMes, Qt::Key_F12, "F12\nFechar Mês", "2" },
-    { ConsNFeLogica::Acao::Whats, Qt::Key_E, "Ctrl+E Enviar", "2" },
+    {ConsNFeLogica::Acao::Novo, Qt::Key_F2, "F2\nNovo", ""},
+    {ConsNFeLogica::Acao::Alterar, Qt::Key_F3, "F3\nAlterar", "1"},
+    {ConsNFeLogica::Acao::Cancelar, Qt::Key_F4, "F4\nCancelar", "2"},
+    {ConsNFeLogica::Acao::Inutilizar, Qt::Key_F5, "F5\nInutilizar", ""},
+    {ConsNFeLogica::Acao::Recuperar, Qt::Key_F6, "F6\nRecuperar", "4"},
+    {ConsNFeLogica::Acao::Imprimir, Qt::Key_F7, "F7\nImprimir", "237"},
+    {ConsNFeLogica::Acao::CCe, Qt::Key_F8, "F8\nCCe", "2"},
+    {ConsNFeLogica::Acao::Email, Qt::Key_F9, "F9\nEmail", "2"},
+    {ConsNFeLogica::Acao::Relatorio, Qt::Key_F10, "F10\nRelatório", ""},
+    {ConsNFeLogica::Acao::Duplicar, Qt::Key_F11, "F11\nDuplicar", "23"},
+    {ConsNFeLogica::Acao::FecharMes, Qt::Key_F12, "F12\nFechar Mês", "2"},
+    {ConsNFeLogica::Acao::Whats, Qt::Key_E, "Ctrl+E Enviar", "2"},
 };
 
 const BotaoConsNFe& botaoConsNFe(ConsNFeLogica::Acao a)
@@ -131,8 +135,8 @@ QString LinhaConsNFe::rotuloSituacao() const
 
 ConsNFeLogica::ConsNFeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe)
     : ListaFiscalLogicaDe(dados, dialogos,
-                          { QStringLiteral("TfrmConsNFe"), kSqlListaNFe, colunasNFe(), QStringLiteral("NFE.FKEMPRESA"),
-                            QStringLiteral("NFE.DATA_EMISSAO"), situacoesDasAbas(), QStringLiteral("TOTAL DE NF-E  |  ") })
+                          {QStringLiteral("TfrmConsNFe"), kSqlListaNFe, colunasNFe(), QStringLiteral("NFE.FKEMPRESA"),
+                           QStringLiteral("NFE.DATA_EMISSAO"), situacoesDasAbas(), QStringLiteral("TOTAL DE NF-E  |  ")})
     , m_nfe(nfe)
 {
     pdfDaNota = [this](const LinhaConsNFe& l) { return gravarPdfDaNota(l); };
@@ -259,7 +263,7 @@ void ConsNFeLogica::recarregarItens()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT D.ITEM, D.COD_BARRA, COALESCE(P.DESCRICAO, D.DESCRICAO), D.QTD, D.UNIDADE, D.PRECO, D.TOTAL "
                        "FROM NFE_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FKNFE = ? ORDER BY D.ITEM"),
-        { l->codigo });
+        {l->codigo});
     while (q.next()) {
         ItemConsNFe i;
         i.item = q.value(0).toInt();
@@ -280,7 +284,7 @@ void ConsNFeLogica::mostrarErro(const std::exception& e)
 
 QString ConsNFeLogica::serieEmpresa()
 {
-    const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT NFE_SERIE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT NFE_SERIE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     const QString t = s.toString().trimmed();
     return t.isEmpty() ? QStringLiteral("1") : t;
 }
@@ -311,7 +315,7 @@ ConsNFeLogica::Estorno ConsNFeLogica::EstornaNFe(int codigo)
     Conexao& c = m_dados.Conexao;
     QSqlQuery q = c.executar(QStringLiteral("SELECT N.MOVIMENTO, COALESCE(N.FKVENDA, 0), E.EXIBE_ESTOQUE_FISCAL FROM NFE_MASTER N "
                                             "LEFT JOIN EMPRESA E ON E.CODIGO = N.FKEMPRESA WHERE N.CODIGO = ? AND N.FKEMPRESA = ?"),
-                             { codigo, m_dados.idEmpresa });
+                             {codigo, m_dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("NF-e não encontrada!"));
     const QString mov = q.value(0).toString().trimmed();
@@ -320,34 +324,34 @@ ConsNFeLogica::Estorno ConsNFeLogica::EstornaNFe(int codigo)
     q.finish();
     // Only what moved comes back: the items the authorisation moved ("2") are marked as
     // reversed, so a second attempt reverses nothing twice.
-    const int movidos = c.valor(QStringLiteral("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND SITUACAO = '2'"), { codigo }).toInt();
+    const int movidos = c.valor(QStringLiteral("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND SITUACAO = '2'"), {codigo}).toInt();
     if (movidos > 0 && (mov == u"E" || mov == u"S")) {
         const QChar contrario = mov == u"E" ? u'S' : u'E';
         TDMEstoque estoque(m_dados);
         estoque.AtualizaEstoqueFiscal(QStringLiteral("NFE"), codigo, fiscal, contrario);
         estoque.AtualizaEstoqueReal(QStringLiteral("NFE"), codigo, venda, contrario);
     }
-    c.executar(QStringLiteral("UPDATE NFE_DETALHE SET SITUACAO = '3' WHERE FKNFE = ?"), { codigo });
+    c.executar(QStringLiteral("UPDATE NFE_DETALHE SET SITUACAO = '3' WHERE FKNFE = ?"), {codigo});
 
     Estorno e;
     // The cash-book row its authorisation wrote (the NF-e's cash part) goes with it: the money
     // did not come in for a document that no longer stands.
     e.caixa = dinheiroDe(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) "
                                                 "FROM CAIXA WHERE FK_NFE = ?"),
-                                 { codigo }));
-    c.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_NFE = ?"), { codigo });
+                                 {codigo}));
+    c.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_NFE = ?"), {codigo});
 
     // Receivables on which something was received stay; the shop settles them by hand.
     QSqlQuery r = c.executar(QStringLiteral("SELECT CODIGO, DOC FROM CRECEBER WHERE FK_NFE = ? AND (COALESCE(VRECEBIDO, 0) <> 0 "
                                             "OR DATA_RECEBIMENTO IS NOT NULL) ORDER BY CODIGO"),
-                             { codigo });
+                             {codigo});
     while (r.next()) {
         const QString doc = r.value(1).toString().trimmed();
         e.mantidos << (doc.isEmpty() ? QString::number(r.value(0).toInt()) : doc);
     }
     r.finish();
     e.receber = c.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_NFE = ? AND COALESCE(VRECEBIDO, 0) = 0 AND DATA_RECEBIMENTO IS NULL"),
-                           { codigo })
+                           {codigo})
                     .numRowsAffected();
     return e;
 }
@@ -376,7 +380,7 @@ bool ConsNFeLogica::cancelar()
     try {
         const QString xml = m_dados.Conexao
                                 .valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                       { codigo, m_dados.idEmpresa })
+                                       {codigo, m_dados.idEmpresa})
                                 .toString();
         // The status the consult confirms, the stock back and the receivables removed: one
         // transaction. Should the local part fail, the authority's cancellation is recorded by
@@ -418,7 +422,7 @@ bool ConsNFeLogica::inutilizar(const Inutilizacao& p)
         const int inicial = inteiroDoCampoNFe(p.inicial);
         const int final = inteiroDoCampoNFe(p.final);
         inteiroDoCampoNFe(p.serie);
-        const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+        const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
         if (!m_nfe.Inutilizar(p.justificativa, cnpj, p.ano, p.modelo, p.serie, inicial, final, QStringLiteral("NFe")))
             throw Erro(QStringLiteral("Inutilização não realizada."));
         recusados = InutilizaNFe(p.serie.trimmed(), inicial, final);
@@ -463,7 +467,7 @@ QList<int> ConsNFeLogica::InutilizaNFe(const QString& serie, int inicial, int fi
         for (int n = inicial; n <= final; ++n) {
             QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO FROM NFE_MASTER WHERE FKEMPRESA = ? AND SERIE = ? AND NUMERO = ? "
                                                     "ORDER BY CODIGO"),
-                                     { empresa, serie, n });
+                                     {empresa, serie, n});
             bool achou = false;
             while (q.next()) {
                 achou = true;
@@ -475,8 +479,8 @@ QList<int> ConsNFeLogica::InutilizaNFe(const QString& serie, int inicial, int fi
                     recusados << n;
                     continue;
                 }
-                c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '5' WHERE CODIGO = ?"), { codigo });
-                c.executar(QStringLiteral("DELETE FROM NFE_DETALHE WHERE FKNFE = ?"), { codigo });
+                c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '5' WHERE CODIGO = ?"), {codigo});
+                c.executar(QStringLiteral("DELETE FROM NFE_DETALHE WHERE FKNFE = ?"), {codigo});
             }
             q.finish();
             if (achou)
@@ -485,7 +489,7 @@ QList<int> ConsNFeLogica::InutilizaNFe(const QString& serie, int inicial, int fi
             c.executar(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, CHAVE, MODELO, SERIE, DATA_EMISSAO, DATA_SAIDA, ID_EMITENTE, "
                                       "FKEMPRESA, ID_CLIENTE, FK_USUARIO, FK_CAIXA, FK_VENDEDOR, SUBTOTAL, TOTAL, SITUACAO) "
                                       "VALUES (?, ?, 'CHAVE NÃO GERADA', '55', ?, CURRENT_DATE, CURRENT_DATE, ?, ?, 0, 0, 0, 0, 0, 0, '5')"),
-                       { codigo, n, serie, empresa, empresa });
+                       {codigo, n, serie, empresa, empresa});
         }
     });
     return recusados;
@@ -502,7 +506,7 @@ bool ConsNFeLogica::recuperar()
     try {
         const QString xml = m_dados.Conexao
                                 .valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                       { linha.codigo, m_dados.idEmpresa })
+                                       {linha.codigo, m_dados.idEmpresa})
                                 .toString();
         // The status the consult gives and the stock it moves commit together.
         Transacao t(m_dados.Conexao);
@@ -521,7 +525,7 @@ bool ConsNFeLogica::recuperar()
 
 int ConsNFeLogica::proximaSequenciaCarta(int nfe)
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(MAX(SEQUENCIA), 0) FROM NFE_CARTA WHERE FK_NFE = ?"), { nfe }).toInt() + 1;
+    return m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(MAX(SEQUENCIA), 0) FROM NFE_CARTA WHERE FK_NFE = ?"), {nfe}).toInt() + 1;
 }
 
 bool ConsNFeLogica::enviarCarta(const QString& correcao)
@@ -536,14 +540,14 @@ bool ConsNFeLogica::enviarCarta(const QString& correcao)
         // number, as the authority may have registered this one.
         m_dados.Conexao.emTransacao([&] {
             // The NF-e's row locked: two terminals never give one NF-e the same sequence.
-            m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), { linha.codigo });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), {linha.codigo});
             sequencia = proximaSequenciaCarta(linha.codigo);
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO NFE_CARTA (CODIGO, FK_NFE, SEQUENCIA, FK_EMPRESA, DATA, FK_USUARIO, CORRECAO) "
                                                     "VALUES (?, ?, ?, ?, CURRENT_DATE, ?, ?)"),
-                                     { m_dados.Numerador(QStringLiteral("NFE_CARTA")), linha.codigo, sequencia, m_dados.idEmpresa,
-                                       m_dados.idUsuario, correcao });
+                                     {m_dados.Numerador(QStringLiteral("NFE_CARTA")), linha.codigo, sequencia, m_dados.idEmpresa,
+                                      m_dados.idUsuario, correcao});
         });
-        const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+        const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
         return m_nfe.CartaCorrecao(linha.chave, DigitosDoTexto(cnpj), QStringLiteral("NFe"), correcao, sequencia);
     } catch (const std::exception& e) {
         mostrarErro(e);
@@ -575,7 +579,7 @@ namespace {
 // Copies one row into a new one by column names, with the values of `trocar` instead of the
 // source's and the columns of `vazias` left empty.
 void copiarLinhaNFe(Conexao& c, const QString& tabela, const QString& chaveOrigem, const QVariant& origem,
-                 const QHash<QString, QVariant>& trocar, const QStringList& vazias)
+                    const QHash<QString, QVariant>& trocar, const QStringList& vazias)
 {
     // The stored columns only (a computed one cannot be written).
     QStringList gravaveis;
@@ -583,11 +587,11 @@ void copiarLinhaNFe(Conexao& c, const QString& tabela, const QString& chaveOrige
         QSqlQuery cols = c.executar(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
                                                    "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = ? "
                                                    "AND F.RDB$COMPUTED_BLR IS NULL"),
-                                    { tabela });
+                                    {tabela});
         while (cols.next())
             gravaveis << cols.value(0).toString().toUpper();
     }
-    QSqlQuery q = c.executar(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tabela, chaveOrigem), { origem });
+    QSqlQuery q = c.executar(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tabela, chaveOrigem), {origem});
     if (!q.next())
         throw Erro(QStringLiteral("Registro de origem não encontrado em %1.").arg(tabela));
     const QSqlRecord reg = q.record();
@@ -612,7 +616,7 @@ int ConsNFeLogica::ClonarNFe(int codigo)
     Conexao& c = m_dados.Conexao;
     int novo = 0;
     c.emTransacao([&] {
-        QSqlQuery q = c.executar(QStringLiteral("SELECT SERIE FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa });
+        QSqlQuery q = c.executar(QStringLiteral("SELECT SERIE FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, m_dados.idEmpresa});
         if (!q.next())
             throw Erro(QStringLiteral("NF-e não encontrada!"));
         const QString serie = q.value(0).toString().trimmed();
@@ -620,29 +624,29 @@ int ConsNFeLogica::ClonarNFe(int codigo)
         novo = m_dados.Numerador(QStringLiteral("NFE_MASTER"));
         const int numero = reservarNumeroNFe(m_dados, serie.isEmpty() ? serieEmpresa() : serie);
         const QHash<QString, QVariant> mestre {
-            { QStringLiteral("CODIGO"), novo },
-            { QStringLiteral("NUMERO"), numero },
-            { QStringLiteral("DATA_EMISSAO"), QDate::currentDate() },
-            { QStringLiteral("DATA_SAIDA"), QDate::currentDate() },
-            { QStringLiteral("HORA_EMISSAO"), QTime::currentTime() },
-            { QStringLiteral("HORA_SAIDA"), QTime::currentTime() },
-            { QStringLiteral("SITUACAO"), QStringLiteral("1") },
-            { QStringLiteral("FLAG"), QStringLiteral("N") },
+            {QStringLiteral("CODIGO"), novo},
+            {QStringLiteral("NUMERO"), numero},
+            {QStringLiteral("DATA_EMISSAO"), QDate::currentDate()},
+            {QStringLiteral("DATA_SAIDA"), QDate::currentDate()},
+            {QStringLiteral("HORA_EMISSAO"), QTime::currentTime()},
+            {QStringLiteral("HORA_SAIDA"), QTime::currentTime()},
+            {QStringLiteral("SITUACAO"), QStringLiteral("1")},
+            {QStringLiteral("FLAG"), QStringLiteral("N")},
         };
         copiarLinhaNFe(c, QStringLiteral("NFE_MASTER"), QStringLiteral("CODIGO"), codigo, mestre,
-                    { QStringLiteral("CHAVE"), QStringLiteral("XML"), QStringLiteral("PROTOCOLO"), QStringLiteral("CNF"),
-                      QStringLiteral("XML_CANCELAMENTO") });
+                       {QStringLiteral("CHAVE"), QStringLiteral("XML"), QStringLiteral("PROTOCOLO"), QStringLiteral("CNF"),
+                        QStringLiteral("XML_CANCELAMENTO")});
         QList<int> itens;
-        QSqlQuery d = c.executar(QStringLiteral("SELECT CODIGO FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY ITEM"), { codigo });
+        QSqlQuery d = c.executar(QStringLiteral("SELECT CODIGO FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY ITEM"), {codigo});
         while (d.next())
             itens << d.value(0).toInt();
         d.finish();
         for (const int item : itens)
             copiarLinhaNFe(c, QStringLiteral("NFE_DETALHE"), QStringLiteral("CODIGO"), item,
-                        { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("NFE_DETALHE")) },
-                          { QStringLiteral("FKNFE"), novo },
-                          { QStringLiteral("SITUACAO"), QStringLiteral("1") } },
-                        {});
+                           {{QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("NFE_DETALHE"))},
+                            {QStringLiteral("FKNFE"), novo},
+                            {QStringLiteral("SITUACAO"), QStringLiteral("1")}},
+                           {});
     });
     return novo;
 }
@@ -653,13 +657,13 @@ namespace {
 
 QString xmlDaNFe(TDados& dados, int codigo)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, dados.idEmpresa })
+    return dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, dados.idEmpresa})
         .toString();
 }
 
 QString pastaPdfNFe(TDados& dados)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT PATHPDF_NFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa })
+    return dados.Conexao.valor(QStringLiteral("SELECT PATHPDF_NFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -681,9 +685,9 @@ void ConsNFeLogica::prepararEmail(EmailLogica& e, const LinhaConsNFe& linha)
 
     const QString pasta = pastaPdfNFe(m_dados);
     preencherEmailDocumento(m_dados, m_dados.idEmpresa, e,
-                            { false, linha.numero, xml, linha.email, QStringLiteral("NFE nº") + numero,
-                              QStringLiteral("SEGUE EM ANEXO XML E DANFE NFE nº") + numero, pasta, linha.tribFed + linha.tribImp, linha.tribEst,
-                              linha.tribMun });
+                            {false, linha.numero, xml, linha.email, QStringLiteral("NFE nº") + numero,
+                             QStringLiteral("SEGUE EM ANEXO XML E DANFE NFE nº") + numero, pasta, linha.tribFed + linha.tribImp, linha.tribEst,
+                             linha.tribMun});
     TVORaNFeDANFeRL pdf;
     gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed + linha.tribImp, linha.tribEst, linha.tribMun);
 }
@@ -709,7 +713,7 @@ namespace {
 
 relatorio::ConjuntoDados empresaDoRelatorio(TDados& dados)
 {
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     return relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, q);
 }
 
@@ -718,11 +722,11 @@ relatorio::ConjuntoDados empresaDoRelatorio(TDados& dados)
 relatorio::Dados ConsNFeLogica::dadosRelatorio() const
 {
     relatorio::ConjuntoDados lista(QStringLiteral("frxDBDataset1"),
-                                   { QStringLiteral("NUMERO"), QStringLiteral("SERIE"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_SAIDA"),
-                                     QStringLiteral("RAZAO"), QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"), QStringLiteral("TOTAL"),
-                                     QStringLiteral("SITUACAO"), QStringLiteral("VIRTUAL_SITUACAO") });
+                                   {QStringLiteral("NUMERO"), QStringLiteral("SERIE"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_SAIDA"),
+                                    QStringLiteral("RAZAO"), QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"), QStringLiteral("TOTAL"),
+                                    QStringLiteral("SITUACAO"), QStringLiteral("VIRTUAL_SITUACAO")});
     for (const LinhaConsNFe& l : m_registros)
-        lista.adicionar({ l.numero, l.serie, l.emissao, l.saida, l.razao, l.chave, l.protocolo, l.total.toDouble(), l.situacao, l.rotuloSituacao() });
+        lista.adicionar({l.numero, l.serie, l.emissao, l.saida, l.razao, l.chave, l.protocolo, l.total.toDouble(), l.situacao, l.rotuloSituacao()});
     relatorio::Dados d;
     d.adicionar(lista);
     d.adicionar(empresaDoRelatorio(m_dados));
@@ -788,7 +792,6 @@ QString ConsNFeLogica::gravarPdfDaNota(const LinhaConsNFe& linha)
     return gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed + linha.tribImp, linha.tribEst, linha.tribMun);
 }
 
-
 bool ConsNFeLogica::whats()
 {
     const LinhaConsNFe* l = corrente();
@@ -813,7 +816,7 @@ bool ConsNFeLogica::whats()
             m_dialogos.mensagem(QStringLiteral("Numero de Celular Inválido!"), Dialogos::Tipo::Erro);
             return false;
         }
-        const QString razao = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
+        const QString razao = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString().trimmed();
         m_dados.InsereMensagemZap(pdf, numero, QStringLiteral("NFE"), razao, linha.razao, QString(),
                                   QStringLiteral("Conforme solicitado, segue DANFE da Nota Número:") + QString::number(linha.numero));
     } catch (const std::exception& e) {

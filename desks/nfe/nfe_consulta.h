@@ -70,25 +70,29 @@ struct ItemConsNFe {
 
 class ConsNFeLogica : public ListaFiscalLogicaDe<LinhaConsNFe> {
 public:
-    enum Coluna { Numero = 0,
-                  Emissao,
-                  Saida,
-                  Cliente,
-                  Chave,
-                  Protocolo,
-                  Total };
-    enum class Acao { Novo,
-                      Alterar,
-                      Cancelar,
-                      Inutilizar,
-                      Recuperar,
-                      Imprimir,
-                      CCe,
-                      Email,
-                      Relatorio,
-                      Duplicar,
-                      FecharMes,
-                      Whats };
+    enum Coluna {
+        Numero = 0,
+        Emissao,
+        Saida,
+        Cliente,
+        Chave,
+        Protocolo,
+        Total
+    };
+    enum class Acao {
+        Novo,
+        Alterar,
+        Cancelar,
+        Inutilizar,
+        Recuperar,
+        Imprimir,
+        CCe,
+        Email,
+        Relatorio,
+        Duplicar,
+        FecharMes,
+        Whats
+    };
 
     ConsNFeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe);
     ~ConsNFeLogica() override;
@@ -126,8 +130,8 @@ public:
     bool cancelar();
     // What a cancellation took back.
     struct Estorno {
-        Currency caixa;       // the cash-book rows the authorisation wrote, removed (their sum)
-        int receber = 0;      // untouched receivables removed
+        Currency caixa; // the cash-book rows the authorisation wrote, removed (their sum)
+        int receber = 0; // untouched receivables removed
         QStringList mantidos; // documents of the receivables kept (something was received on them)
     };
     // Stock back, the NF-e's cash-book rows and untouched receivables removed, inside the

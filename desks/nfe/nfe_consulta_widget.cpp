@@ -37,7 +37,7 @@ using grade::negrito;
 using grade::quantidade;
 
 // The list's columns as fractions of the screen's width.
-constexpr double kLargurasConsNFe[] = { 0.07, 0.07, 0.08, 0.28, 0.26, 0.09, 0.09 }; // the number wide enough for its title with the ordering mark
+constexpr double kLargurasConsNFe[] = {0.07, 0.07, 0.08, 0.28, 0.26, 0.09, 0.09}; // the number wide enough for its title with the ordering mark
 
 } // namespace
 
@@ -58,8 +58,8 @@ TfrmConsNFe::TfrmConsNFe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget
     m_grade->horizontalHeader()->setSectionsClickable(true);
     m_grade->horizontalHeader()->setStretchLastSection(false);
     m_itens = grade::nova(this,
-                          { QStringLiteral("Item"), QStringLiteral("Cód.Barra"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
-                            QStringLiteral("Und."), QStringLiteral("Preço"), QStringLiteral("Total") },
+                          {QStringLiteral("Item"), QStringLiteral("Cód.Barra"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
+                           QStringLiteral("Und."), QStringLiteral("Preço"), QStringLiteral("Total")},
                           7.5);
     m_itens->setMaximumHeight(130);
 
@@ -127,8 +127,12 @@ QWidget* TfrmConsNFe::montarInutilizacao()
         const char* rotulo;
         QFormLayout* onde;
     } campos[] = {
-        { "ano", "Ano:", f }, { "modelo", "Modelo:", f }, { "serie", "Série:", f },
-        { "inicial", "Numeração Inicial:", f2 }, { "final", "Numeração Final:", f2 }, { "justificativa", "Justificativa:", f2 },
+        {"ano", "Ano:", f},
+        {"modelo", "Modelo:", f},
+        {"serie", "Série:", f},
+        {"inicial", "Numeração Inicial:", f2},
+        {"final", "Numeração Final:", f2},
+        {"justificativa", "Justificativa:", f2},
     };
     for (const auto& c : campos) {
         auto* e = new QLineEdit(g);
@@ -281,7 +285,7 @@ void TfrmConsNFe::ajustarColunas()
     for (int i = 0; i < int(std::size(kLargurasConsNFe)); ++i)
         m_grade->setColumnWidth(i, qRound(w * kLargurasConsNFe[i]));
     const int wi = qMax(m_itens->viewport()->width(), 600);
-    const double fi[] = { 0.06, 0.15, 0.38, 0.1, 0.06, 0.11, 0.12 };
+    const double fi[] = {0.06, 0.15, 0.38, 0.1, 0.06, 0.11, 0.12};
     for (int i = 0; i < 7; ++i)
         m_itens->setColumnWidth(i, int(wi * fi[i]));
 }
@@ -300,14 +304,14 @@ void TfrmConsNFe::mostrar()
     mostrarTitulos();
     QList<QStringList> linhas;
     for (const LinhaConsNFe& l : m_logica.registros())
-        linhas.append({ QString::number(l.numero),
-                        l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
-                        l.saida.toString(QStringLiteral("dd/MM/yyyy")),
-                        l.razao,
-                        l.chave,
-                        l.protocolo,
-                        l.total.toStringBR(2) });
-    mostrarLinhas(linhas, { 0, 6 });
+        linhas.append({QString::number(l.numero),
+                       l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                       l.saida.toString(QStringLiteral("dd/MM/yyyy")),
+                       l.razao,
+                       l.chave,
+                       l.protocolo,
+                       l.total.toStringBR(2)});
+    mostrarLinhas(linhas, {0, 6});
     mostrarItens();
 }
 
@@ -317,8 +321,8 @@ void TfrmConsNFe::mostrarItens()
     m_itens->setRowCount(int(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const ItemConsNFe& i = itens[r];
-        const QStringList c { QString::number(i.item), i.codBarra, i.descricao, quantidade(i.qtd), i.unidade,
-                              i.preco.toStringBR(3), i.total.toStringBR(3) };
+        const QStringList c {QString::number(i.item), i.codBarra, i.descricao, quantidade(i.qtd), i.unidade,
+                             i.preco.toStringBR(3), i.total.toStringBR(3)};
         for (int k = 0; k < c.size(); ++k)
             celula(m_itens, r, k, c[k], k == 0 || k == 3 || k >= 5);
     }
@@ -408,7 +412,7 @@ bool TfrmConsNFe::outraAcao(ConsNFeLogica::Acao a)
         try {
             const QString xml = m_dados.Conexao
                                     .valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                           { l->codigo, m_dados.idEmpresa })
+                                           {l->codigo, m_dados.idEmpresa})
                                     .toString();
             m_nfe.ImprimirNFe(xml, l->situacao, QStringLiteral("NFe"), l->tribFed, l->tribEst, l->tribMun);
         } catch (const std::exception& e) {

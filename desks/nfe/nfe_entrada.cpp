@@ -105,13 +105,13 @@ SituacaoIcms situacaoIcmsEntrada(bool simples, const QString& origem, const QStr
 QString cfopEntrada(const QString& ufFornecedor, const QString& ufEmpresa)
 {
     return ufFornecedor.trimmed().compare(ufEmpresa.trimmed(), Qt::CaseInsensitive) == 0 ? QStringLiteral("1102")
-                                                                                           : QStringLiteral("2102");
+                                                                                         : QStringLiteral("2102");
 }
 
 std::optional<QString> destinatarioAlheio(TDados& dados, const TNFe& nfe)
 {
     const QString empresa = rotinas::SomenteNumero(
-        dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa }).toString());
+        dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa}).toString());
     if (empresa.isEmpty())
         return std::nullopt;
     const QString dest = rotinas::SomenteNumero(nfe.Dest.CNPJCPF);
@@ -170,7 +170,7 @@ QList<MovimentoEstoque> saldosDosProdutos(TDados& dados, const QList<int>& produ
     for (const int p : produtos) {
         MovimentoEstoque m;
         m.produto = p;
-        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p });
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), {p});
         if (q.next()) {
             m.descricao = q.value(0).toString().trimmed();
             m.antes = m.depois = cur(q.value(1));
@@ -210,7 +210,7 @@ PesquisaProdutoEntrada::PesquisaProdutoEntrada(TDados& dados, Dialogos& dialogos
 void PesquisaProdutoEntrada::localiza(const QString& texto)
 {
     const QString t = texto.toUpper().left(35);
-    static const char* colunas[] = { "CODIGO", "CODBARRA", "DESCRICAO" };
+    static const char* colunas[] = {"CODIGO", "CODBARRA", "DESCRICAO"};
     const QString coluna = QString::fromLatin1(colunas[std::clamp(idx, 0, 2)]);
     QString sql = QStringLiteral("SELECT CODIGO, CODBARRA, DESCRICAO, GRUPO, PR_VENDA FROM PRODUTO");
     QVariantList p;
@@ -231,7 +231,7 @@ void PesquisaProdutoEntrada::localiza(const QString& texto)
     m_escolhido = -1;
     QSqlQuery q = m_dados.Conexao.executar(sql, p);
     while (q.next())
-        m_linhas.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(), cur(q.value(4)) });
+        m_linhas.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(), cur(q.value(4))});
 }
 
 bool PesquisaProdutoEntrada::vincular(int linha)
@@ -243,13 +243,13 @@ bool PesquisaProdutoEntrada::vincular(int linha)
     Conexao& c = m_dados.Conexao;
     const bool outro = c.valor(QStringLiteral("SELECT FIRST 1 1 FROM XMLPRODUTO WHERE ID_FORNECEDOR = ? AND ID_PRODUTO_FORN <> ? "
                                               "AND ID_PRODUTO_LOCAL = ?"),
-                               { m_fornecedor, m_produtoFornecedor, l.codigo })
+                               {m_fornecedor, m_produtoFornecedor, l.codigo})
                            .isValid();
     if (outro) {
         if (!m_dialogos.confirmar(QStringLiteral("Produto já está vinculado! Deseja Fazer Novo Vínculo?")))
             return false;
         c.executar(QStringLiteral("DELETE FROM XMLPRODUTO WHERE ID_FORNECEDOR = ? AND ID_PRODUTO_FORN <> ? AND ID_PRODUTO_LOCAL = ?"),
-                   { m_fornecedor, m_produtoFornecedor, l.codigo });
+                   {m_fornecedor, m_produtoFornecedor, l.codigo});
     }
     m_escolhido = linha;
     return true;
@@ -267,7 +267,7 @@ void EntradaNFe::abrir()
 {
     Conexao& c = m_dados.Conexao;
     QSqlQuery e = c.executar(QStringLiteral("SELECT UF, LUCRO_PADRAO, RATEAR_FRETE, AUTO_CADASTRO_PRODUTO FROM EMPRESA WHERE CODIGO = ?"),
-                             { m_dados.idEmpresa });
+                             {m_dados.idEmpresa});
     m_empresa = {};
     if (e.next()) {
         m_empresa.uf = e.value(0).toString();
@@ -276,7 +276,7 @@ void EntradaNFe::abrir()
         m_empresa.autoCadastro = e.value(3).toString().trimmed() == QLatin1String("S");
     }
     const QVariant m = c.valor(QStringLiteral("SELECT MAX(CODIGO) FROM XML_MASTER WHERE EMPRESA = ? AND FK_USUARIO = ?"),
-                               { m_dados.idEmpresa, m_dados.idUsuario });
+                               {m_dados.idEmpresa, m_dados.idUsuario});
     carregar(m.isNull() ? 0 : m.toInt());
 }
 
@@ -294,7 +294,7 @@ void EntradaNFe::carregar(int master)
                        "m.DESCONTO, m.TOTAL, m.BASE_ICMS, m.TOTAL_ICMS, m.BASE_ST, m.TOTAL_ST, m.TOTAL_IPI, m.TOTAL_PIS, m.TOTAL_COFINS, "
                        "m.BASE_PIS, m.BASE_COFINS, m.BASE_IPI, m.BASE_FCP FROM XML_MASTER m LEFT JOIN PESSOA p ON p.CODIGO = m.ID_FORNECEDOR "
                        "WHERE m.CODIGO = ? AND m.EMPRESA = ?"),
-        { master, m_dados.idEmpresa });
+        {master, m_dados.idEmpresa});
     if (!q.next())
         return;
     auto& h = m_cab;
@@ -312,9 +312,9 @@ void EntradaNFe::carregar(int master)
     h.chave = q.value(11).toString();
     h.cfop = q.value(12).toString();
     h.xml = q.value(13).toString();
-    Currency* campos[] = { &h.subTotal, &h.frete, &h.seguro, &h.outrasDespesas, &h.desconto, &h.total, &h.baseIcms, &h.totalIcms,
-                           &h.baseSt, &h.totalSt, &h.totalIpi, &h.totalPis, &h.totalCofins, &h.basePis, &h.baseCofins, &h.baseIpi,
-                           &h.baseFcp };
+    Currency* campos[] = {&h.subTotal, &h.frete, &h.seguro, &h.outrasDespesas, &h.desconto, &h.total, &h.baseIcms, &h.totalIcms,
+                          &h.baseSt, &h.totalSt, &h.totalIpi, &h.totalPis, &h.totalCofins, &h.basePis, &h.baseCofins, &h.baseIpi,
+                          &h.baseFcp};
     for (int i = 0; i < 17; ++i)
         *campos[i] = cur(q.value(14 + i));
 
@@ -325,32 +325,32 @@ void EntradaNFe::carregar(int master)
                        "DESCONTO, BASE_ICMS, ALIQ_ICMS, VL_ICMS, REDBC, BASE_ST, ALIQ_ST, VL_ST, BASE_IPI, ALIQ_IPI, VL_IPI, BASE_PIS, "
                        "ALIQ_PIS, VL_PIS, BASE_COFINS, ALIQ_COFINS, VL_COFINS, VFCP, PRECO_CUSTO, PR_ANTERIOR, PR_MARGEM, PR_SUGESTAO, "
                        "PR_VENDA_ANTERIOR, PR_VENDA FROM XML_DETAIL WHERE FK_XML_MASTER = ? AND FKEMPRESA = ? ORDER BY CODIGO"),
-        { master, m_dados.idEmpresa });
+        {master, m_dados.idEmpresa});
     while (d.next()) {
         ItemEntrada it;
         it.codigo = d.value(0).toInt();
-        QString* textos[] = { &it.idProdutoFor, &it.referencia, &it.descricaoFornecedor, &it.descricaoLocal, &it.codbarra, &it.ncm,
-                              &it.cest, &it.cfop, &it.cfopE };
+        QString* textos[] = {&it.idProdutoFor, &it.referencia, &it.descricaoFornecedor, &it.descricaoLocal, &it.codbarra, &it.ncm,
+                             &it.cest, &it.cfop, &it.cfopE};
         for (int i = 0; i < 9; ++i)
             *textos[i] = d.value(1 + i).toString();
         it.idProdutoLoc = d.value(10).toInt();
         it.fkGrupo = d.value(11).toInt();
-        QString* textos2[] = { &it.undE, &it.undS, &it.cstE, &it.cstIcms, &it.csosn, &it.cstIpi, &it.cstPis, &it.cstCofins, &it.checar };
+        QString* textos2[] = {&it.undE, &it.undS, &it.cstE, &it.cstIcms, &it.csosn, &it.cstIpi, &it.cstPis, &it.cstCofins, &it.checar};
         for (int i = 0; i < 9; ++i)
             *textos2[i] = d.value(12 + i).toString().trimmed();
-        Currency* vals[] = { &it.quantE, &it.embalagem, &it.quantS, &it.qtdTotal, &it.precoE, &it.vlItem, &it.precoS,
-                             &it.precoCDesconto, &it.frete, &it.seguro, &it.despesas, &it.desconto, &it.baseIcms, &it.aliqIcms,
-                             &it.vlIcms, &it.redBc, &it.baseSt, &it.aliqSt, &it.vlSt, &it.baseIpi, &it.aliqIpi, &it.vlIpi,
-                             &it.basePis, &it.aliqPis, &it.vlPis, &it.baseCofins, &it.aliqCofins, &it.vlCofins, &it.vfcp,
-                             &it.precoCusto, &it.prAnterior, &it.prMargem, &it.prSugestao, &it.prVendaAnterior, &it.prVenda };
+        Currency* vals[] = {&it.quantE, &it.embalagem, &it.quantS, &it.qtdTotal, &it.precoE, &it.vlItem, &it.precoS,
+                            &it.precoCDesconto, &it.frete, &it.seguro, &it.despesas, &it.desconto, &it.baseIcms, &it.aliqIcms,
+                            &it.vlIcms, &it.redBc, &it.baseSt, &it.aliqSt, &it.vlSt, &it.baseIpi, &it.aliqIpi, &it.vlIpi,
+                            &it.basePis, &it.aliqPis, &it.vlPis, &it.baseCofins, &it.aliqCofins, &it.vlCofins, &it.vfcp,
+                            &it.precoCusto, &it.prAnterior, &it.prMargem, &it.prSugestao, &it.prVendaAnterior, &it.prVenda};
         for (int i = 0; i < 35; ++i)
             *vals[i] = cur(d.value(21 + i));
         m_itens.append(it);
     }
     QSqlQuery u = c.executar(QStringLiteral("SELECT DATA_VENCIMENTO, DOCUMENTO, VALOR FROM XML_DUPLICATA WHERE FK_XML_MASTER = ? ORDER BY CODIGO"),
-                             { master });
+                             {master});
     while (u.next())
-        m_dups.append({ u.value(0).toDate(), u.value(1).toString(), cur(u.value(2)) });
+        m_dups.append({u.value(0).toDate(), u.value(1).toString(), cur(u.value(2))});
 }
 
 bool EntradaNFe::importar(bool jaLeuXml, const QString& xml)
@@ -432,17 +432,17 @@ bool EntradaNFe::importarXml(const QString& xml)
         // The supplier, by its punctuated document, created from the issuer when unknown.
         const QString doc = nfe.Emit.CNPJCPF.trimmed();
         const QString formatado = doc.size() == 11 ? rotinas::FormataCPF(doc) : rotinas::FormataCnpj(doc);
-        QVariant forn = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CNPJ = ? ORDER BY CODIGO"), { formatado });
+        QVariant forn = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CNPJ = ? ORDER BY CODIGO"), {formatado});
         if (!forn.isValid()) {
             Dataset p(c);
             p.setSql(QStringLiteral("SELECT * FROM PESSOA WHERE CODIGO = -1"));
             p.setTabela(QStringLiteral("PESSOA"));
             p.abrir();
             pessoas::TControllerPessoa::ImportaFromXML(m_dados, p, nfe.Emit);
-            forn = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CNPJ = ? ORDER BY CODIGO"), { formatado });
+            forn = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PESSOA WHERE CNPJ = ? ORDER BY CODIGO"), {formatado});
         }
         const int fornecedor = forn.toInt();
-        const QString ufForn = c.valor(QStringLiteral("SELECT UF FROM PESSOA WHERE CODIGO = ?"), { fornecedor }).toString();
+        const QString ufForn = c.valor(QStringLiteral("SELECT UF FROM PESSOA WHERE CODIGO = ?"), {fornecedor}).toString();
         const QString cfop = cfopEntrada(ufForn, empresa.uf);
 
         master = m_dados.Numerador(QStringLiteral("XML_MASTER"));
@@ -452,12 +452,12 @@ bool EntradaNFe::importarXml(const QString& xml)
                            "NOTA_FISCAL, MODELO, SERIE, CHAVE, CFOP, XML, SUB_TOTAL, FRETE, SEGURO, OUTRAS_DESPESAS, DESCONTO, TOTAL, "
                            "BASE_ICMS, TOTAL_ICMS, BASE_ST, TOTAL_ST, TOTAL_IPI, TOTAL_PIS, TOTAL_COFINS, BASE_PIS, BASE_COFINS, BASE_IPI, "
                            "BASE_FCP) VALUES (?, ?, ?, ?, ?, CURRENT_DATE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?)"),
-            { master, m_dados.idEmpresa, m_dados.idUsuario, fornecedor, static_cast<int>(nfe.Emit.CRT) + 1, nfe.Ide.dEmi.date(),
-              corte(QString::number(nfe.Ide.nNF), 20), corte(QString::number(nfe.Ide.modelo), 2),
-              corte(QString::number(nfe.Ide.serie), 3), textoOuNulo(corte(nfe.procNFe.chNFe.trimmed(), 44)), cfop, xml,
-              dec(tot.vProd, 2), dec(tot.vFrete, 2), dec(tot.vSeg, 2), dec(tot.vOutro, 2), dec(tot.vDesc, 2), dec(tot.vNF, 2),
-              dec(tot.vBC, 2), dec(tot.vICMS, 2), dec(tot.vBCST, 2), dec(tot.vST, 2), dec(tot.vIPI, 2), dec(tot.vPIS, 2),
-              dec(tot.vCOFINS, 2), dec(tot.vFCP, 4) });
+            {master, m_dados.idEmpresa, m_dados.idUsuario, fornecedor, static_cast<int>(nfe.Emit.CRT) + 1, nfe.Ide.dEmi.date(),
+             corte(QString::number(nfe.Ide.nNF), 20), corte(QString::number(nfe.Ide.modelo), 2),
+             corte(QString::number(nfe.Ide.serie), 3), textoOuNulo(corte(nfe.procNFe.chNFe.trimmed(), 44)), cfop, xml,
+             dec(tot.vProd, 2), dec(tot.vFrete, 2), dec(tot.vSeg, 2), dec(tot.vOutro, 2), dec(tot.vDesc, 2), dec(tot.vNF, 2),
+             dec(tot.vBC, 2), dec(tot.vICMS, 2), dec(tot.vBCST, 2), dec(tot.vST, 2), dec(tot.vIPI, 2), dec(tot.vPIS, 2),
+             dec(tot.vCOFINS, 2), dec(tot.vFCP, 4)});
 
         const QList<int> chaves = m_dados.Numeradores(QStringLiteral("XML_DETAIL"), nfe.Det.Count());
         Currency somaPis, somaCofins, somaIpi;
@@ -486,10 +486,10 @@ bool EntradaNFe::importarXml(const QString& xml)
             it.definirPrecoS(it.precoE, empresa);
             QSqlQuery l = c.executar(QStringLiteral("SELECT FIRST 1 ID_PRODUTO_LOCAL, CFOP, UN_S, FK_GRUPO, QTD_S FROM XMLPRODUTO "
                                                     "WHERE ID_FORNECEDOR = ? AND ID_PRODUTO_FORN = ? AND FKEMPRESA = ?"),
-                                     { fornecedor, pr.cProd, m_dados.idEmpresa });
+                                     {fornecedor, pr.cProd, m_dados.idEmpresa});
             if (l.next()) {
                 const int produto = l.value(0).toInt();
-                QSqlQuery pq = c.executar(QStringLiteral("SELECT DESCRICAO, PR_CUSTO, MARGEM, PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), { produto });
+                QSqlQuery pq = c.executar(QStringLiteral("SELECT DESCRICAO, PR_CUSTO, MARGEM, PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), {produto});
                 if (pq.next()) {
                     it.vincular(produto, cur(pq.value(1)), Currency::fromDouble(pq.value(2).toDouble()), cur(pq.value(3)), empresa);
                     it.descricaoLocal = corte(pq.value(0).toString(), 50);
@@ -550,12 +550,12 @@ bool EntradaNFe::importarXml(const QString& xml)
                 unidades.insert(codigoUnd, corte(und, 30));
         }
         c.executar(QStringLiteral("UPDATE XML_MASTER SET BASE_PIS = ?, BASE_COFINS = ?, BASE_IPI = ? WHERE CODIGO = ?"),
-                   { dec(somaPis, 2), dec(somaCofins, 2), dec(somaIpi, 2), master });
+                   {dec(somaPis, 2), dec(somaCofins, 2), dec(somaIpi, 2), master});
         const QList<int> chavesDup = m_dados.Numeradores(QStringLiteral("XML_DUPLICATA"), nfe.Cobr.Dup.Count());
         for (int i = 0; i < nfe.Cobr.Dup.Count(); ++i) {
             const auto& d = nfe.Cobr.Dup[i];
             c.executar(QStringLiteral("INSERT INTO XML_DUPLICATA (CODIGO, FK_XML_MASTER, DATA_VENCIMENTO, DOCUMENTO, VALOR) VALUES (?, ?, ?, ?, ?)"),
-                       { chavesDup[i], master, d.dVenc.date(), corte(d.nDup, 20), dec(d.vDup, 4) });
+                       {chavesDup[i], master, d.dVenc.date(), corte(d.nDup, 20), dec(d.vDup, 4)});
         }
         carregar(master);
         if (empresa.ratearFrete)
@@ -574,11 +574,11 @@ bool EntradaNFe::importarXml(const QString& xml)
     // of the same unit at once race for its code, and the one refused by the key finds the unit
     // the other registered, rather than losing its staging.
     for (auto u = unidades.cbegin(); u != unidades.cend(); ++u) {
-        if (c.valor(QStringLiteral("SELECT 1 FROM UNIDADE WHERE CODIGO = ?"), { u.key() }).isValid())
+        if (c.valor(QStringLiteral("SELECT 1 FROM UNIDADE WHERE CODIGO = ?"), {u.key()}).isValid())
             continue;
         try {
             c.executar(QStringLiteral("INSERT INTO UNIDADE (CODIGO, DESCRICAO, FK_USUARIO) VALUES (?, ?, ?)"),
-                       { u.key(), u.value(), m_dados.idUsuario });
+                       {u.key(), u.value(), m_dados.idUsuario});
         } catch (const ErroBanco& e) {
             if (!e.duplicado() && !e.conflito())
                 throw;
@@ -594,7 +594,7 @@ void EntradaNFe::gravarItemSql(const ItemEntrada& it, bool novo)
     // CHECAR: 'N' when the staged description or bar code matches the linked product's.
     QString checar = novo ? it.checar : QStringLiteral("S");
     if (!novo && it.idProdutoLoc > 0) {
-        QSqlQuery p = c.executar(QStringLiteral("SELECT DESCRICAO, CODBARRA FROM PRODUTO WHERE CODIGO = ?"), { it.idProdutoLoc });
+        QSqlQuery p = c.executar(QStringLiteral("SELECT DESCRICAO, CODBARRA FROM PRODUTO WHERE CODIGO = ?"), {it.idProdutoLoc});
         if (p.next() && (p.value(0).toString() == it.descricaoLocal || (!it.codbarra.isEmpty() && p.value(1).toString() == it.codbarra)))
             checar = QStringLiteral("N");
     }
@@ -609,18 +609,18 @@ void EntradaNFe::gravarItemSql(const ItemEntrada& it, bool novo)
             // A new item is inserted (a key already taken fails rather than overwrite a row).
             .arg(novo ? QStringLiteral("INSERT") : QStringLiteral("UPDATE OR INSERT"),
                  novo ? QString() : QStringLiteral("MATCHING (CODIGO)")),
-        { it.codigo, m_cab.codigo, m_dados.idEmpresa, corte(it.idProdutoFor, 20), corte(it.referencia, 20),
-          corte(it.descricaoFornecedor, 100), corte(it.descricaoLocal, 50), corte(it.codbarra, 20), corte(it.ncm, 10),
-          corte(it.cest, 8), corte(it.cfop, 4), corte(it.cfopE, 4),
-          it.idProdutoLoc > 0 ? QVariant(it.idProdutoLoc) : QVariant(QMetaType::fromType<int>()), it.fkGrupo, dec(it.quantE),
-          corte(it.undE, 3), dec(it.embalagem), dec(it.quantS), corte(it.undS, 3), dec(it.qtdTotal), dec(it.precoE),
-          dec(it.vlItem, 2), dec(it.precoS), dec(it.precoCDesconto), dec(it.frete, 2), dec(it.seguro, 2), dec(it.despesas, 2),
-          dec(it.desconto, 2), corte(it.cstE, 4), corte(it.cstIcms, 3), textoOuNulo(corte(it.csosn, 3)), dec(it.baseIcms, 2),
-          dec(it.aliqIcms, 2), dec(it.vlIcms, 2), dec(it.redBc, 2), dec(it.baseSt, 2), dec(it.aliqSt, 2), dec(it.vlSt, 2),
-          corte(it.cstIpi, 3), dec(it.baseIpi, 2), dec(it.aliqIpi, 2), dec(it.vlIpi, 2), corte(it.cstPis, 3), dec(it.basePis, 2),
-          dec(it.aliqPis, 2), dec(it.vlPis, 2), corte(it.cstCofins, 3), dec(it.baseCofins, 2), dec(it.aliqCofins, 2),
-          dec(it.vlCofins, 2), dec(it.vfcp), checar, dec(it.precoCusto), dec(it.prAnterior), dec(it.prMargem), dec(it.prSugestao),
-          dec(it.prVendaAnterior), dec(it.prVenda, 2) });
+        {it.codigo, m_cab.codigo, m_dados.idEmpresa, corte(it.idProdutoFor, 20), corte(it.referencia, 20),
+         corte(it.descricaoFornecedor, 100), corte(it.descricaoLocal, 50), corte(it.codbarra, 20), corte(it.ncm, 10),
+         corte(it.cest, 8), corte(it.cfop, 4), corte(it.cfopE, 4),
+         it.idProdutoLoc > 0 ? QVariant(it.idProdutoLoc) : QVariant(QMetaType::fromType<int>()), it.fkGrupo, dec(it.quantE),
+         corte(it.undE, 3), dec(it.embalagem), dec(it.quantS), corte(it.undS, 3), dec(it.qtdTotal), dec(it.precoE),
+         dec(it.vlItem, 2), dec(it.precoS), dec(it.precoCDesconto), dec(it.frete, 2), dec(it.seguro, 2), dec(it.despesas, 2),
+         dec(it.desconto, 2), corte(it.cstE, 4), corte(it.cstIcms, 3), textoOuNulo(corte(it.csosn, 3)), dec(it.baseIcms, 2),
+         dec(it.aliqIcms, 2), dec(it.vlIcms, 2), dec(it.redBc, 2), dec(it.baseSt, 2), dec(it.aliqSt, 2), dec(it.vlSt, 2),
+         corte(it.cstIpi, 3), dec(it.baseIpi, 2), dec(it.aliqIpi, 2), dec(it.vlIpi, 2), corte(it.cstPis, 3), dec(it.basePis, 2),
+         dec(it.aliqPis, 2), dec(it.vlPis, 2), corte(it.cstCofins, 3), dec(it.baseCofins, 2), dec(it.aliqCofins, 2),
+         dec(it.vlCofins, 2), dec(it.vfcp), checar, dec(it.precoCusto), dec(it.prAnterior), dec(it.prMargem), dec(it.prSugestao),
+         dec(it.prVendaAnterior), dec(it.prVenda, 2)});
 }
 
 void EntradaNFe::CadastraXMLProduto(const ItemEntrada& it)
@@ -630,18 +630,18 @@ void EntradaNFe::CadastraXMLProduto(const ItemEntrada& it)
     Conexao& c = m_dados.Conexao;
     const QVariant existe = c.valor(QStringLiteral("SELECT FIRST 1 ID_PRODUTO_LOCAL FROM XMLPRODUTO WHERE ID_FORNECEDOR = ? AND "
                                                    "ID_PRODUTO_FORN = ? AND FKEMPRESA = ?"),
-                                    { m_cab.fornecedor, it.idProdutoFor, m_dados.idEmpresa });
+                                    {m_cab.fornecedor, it.idProdutoFor, m_dados.idEmpresa});
     if (existe.isValid()) {
         // The product of a remembered link stays; its units, group and CFOP follow the item.
         c.executar(QStringLiteral("UPDATE XMLPRODUTO SET UN_E = ?, UN_S = ?, FK_GRUPO = ?, CFOP = ?, QTD_E = 1, QTD_S = ? "
                                   "WHERE ID_FORNECEDOR = ? AND ID_PRODUTO_FORN = ? AND FKEMPRESA = ?"),
-                   { corte(it.undE, 3), corte(it.undS, 3), it.fkGrupo, corte(it.cfopE, 4), dec(it.quantS, 2), m_cab.fornecedor,
-                     it.idProdutoFor, m_dados.idEmpresa });
+                   {corte(it.undE, 3), corte(it.undS, 3), it.fkGrupo, corte(it.cfopE, 4), dec(it.quantS, 2), m_cab.fornecedor,
+                    it.idProdutoFor, m_dados.idEmpresa});
     } else {
         c.executar(QStringLiteral("INSERT INTO XMLPRODUTO (ID_PRODUTO_LOCAL, ID_FORNECEDOR, ID_PRODUTO_FORN, FKEMPRESA, UN_E, UN_S, QTD_E, "
                                   "QTD_S, FK_GRUPO, CFOP) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
-                   { it.idProdutoLoc, m_cab.fornecedor, it.idProdutoFor, m_dados.idEmpresa, corte(it.undE, 3), corte(it.undS, 3),
-                     dec(it.quantS, 2), it.fkGrupo, corte(it.cfopE, 4) });
+                   {it.idProdutoLoc, m_cab.fornecedor, it.idProdutoFor, m_dados.idEmpresa, corte(it.undE, 3), corte(it.undS, 3),
+                    dec(it.quantS, 2), it.fkGrupo, corte(it.cfopE, 4)});
     }
 }
 
@@ -691,12 +691,12 @@ void EntradaNFe::definirDescricao(int linha, const QString& descricao)
 void EntradaNFe::definirCfopEntrada(const QString& cfop)
 {
     m_cab.cfop = corte(cfop.trimmed(), 4);
-    m_dados.Conexao.executar(QStringLiteral("UPDATE XML_MASTER SET CFOP = ? WHERE CODIGO = ?"), { textoOuNulo(m_cab.cfop), m_cab.codigo });
+    m_dados.Conexao.executar(QStringLiteral("UPDATE XML_MASTER SET CFOP = ? WHERE CODIGO = ?"), {textoOuNulo(m_cab.cfop), m_cab.codigo});
 }
 void EntradaNFe::definirDataEntrada(const QDate& d)
 {
     m_cab.dataEntrada = d;
-    m_dados.Conexao.executar(QStringLiteral("UPDATE XML_MASTER SET DATA_ENTRADA = ? WHERE CODIGO = ?"), { d, m_cab.codigo });
+    m_dados.Conexao.executar(QStringLiteral("UPDATE XML_MASTER SET DATA_ENTRADA = ? WHERE CODIGO = ?"), {d, m_cab.codigo});
 }
 
 void EntradaNFe::definirGrupo(int linha, int grupo)
@@ -711,7 +711,7 @@ QList<std::pair<QString, QString>> EntradaNFe::cfopsEntrada() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'E' ORDER BY CODIGO"));
     while (q.next())
-        l.append({ q.value(0).toString(), q.value(1).toString() });
+        l.append({q.value(0).toString(), q.value(1).toString()});
     return l;
 }
 
@@ -719,9 +719,9 @@ QList<std::pair<int, QString>> EntradaNFe::grupos() const
 {
     QList<std::pair<int, QString>> l;
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODIGO, DESCRICAO FROM GRUPO WHERE EMPRESA = ? OR EMPRESA IS NULL ORDER BY DESCRICAO"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT CODIGO, DESCRICAO FROM GRUPO WHERE EMPRESA = ? OR EMPRESA IS NULL ORDER BY DESCRICAO"), {m_dados.idEmpresa});
     while (q.next())
-        l.append({ q.value(0).toInt(), q.value(1).toString() });
+        l.append({q.value(0).toInt(), q.value(1).toString()});
     return l;
 }
 
@@ -756,7 +756,7 @@ void EntradaNFe::preencherProdutoNovo(Dataset& p, const ItemEntrada& it) const
     p.definir(QStringLiteral("FATOR_CONVERSAO"), dec(it.quantS, 3));
     p.definir(QStringLiteral("CEST"), textoOuNulo(it.cest));
     p.definir(QStringLiteral("NCM"), textoOuNulo(it.ncm));
-    for (const char* c : { "QTD_ATUAL", "QTD_FISCAL", "E_MEDIO" })
+    for (const char* c : {"QTD_ATUAL", "QTD_FISCAL", "E_MEDIO"})
         p.definir(QString::fromLatin1(c), 0);
     p.definir(QStringLiteral("QTD_MIN"), 10);
     // The company's tax data for the item's situation: from the CST for a normal-regime issuer,
@@ -765,9 +765,7 @@ void EntradaNFe::preencherProdutoNovo(Dataset& p, const ItemEntrada& it) const
     if (p.temCampo(QStringLiteral("SITUACAO_TRIBUTARIA")))
         p.definir(QStringLiteral("SITUACAO_TRIBUTARIA"), QString(situacao));
     TControllerProduto::CarregaDadosTributacao(m_dados, p, QString(situacao));
-    p.definir(QStringLiteral("CSOSN"), it.csosn.isEmpty()
-                                           ? m_dados.Conexao.valor(QStringLiteral("SELECT CSOSN FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                                           : QVariant(it.csosn));
+    p.definir(QStringLiteral("CSOSN"), it.csosn.isEmpty() ? m_dados.Conexao.valor(QStringLiteral("SELECT CSOSN FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}) : QVariant(it.csosn));
     if (it.cfop == QLatin1String("5401") || it.cfop == QLatin1String("5405")) {
         p.definir(QStringLiteral("CFOP"), QStringLiteral("5405"));
         p.definir(QStringLiteral("CSOSN"), QStringLiteral("500"));
@@ -777,7 +775,7 @@ void EntradaNFe::preencherProdutoNovo(Dataset& p, const ItemEntrada& it) const
 void EntradaNFe::vincularItem(int linha, int produto, int grupo, Currency prVenda)
 {
     ItemEntrada& it = m_itens[linha];
-    QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, PR_CUSTO, MARGEM, PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), { produto });
+    QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, PR_CUSTO, MARGEM, PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), {produto});
     if (!p.next())
         throw Erro(QStringLiteral("Produto %1 não encontrado!").arg(produto));
     it.vincular(produto, cur(p.value(1)), Currency::fromDouble(p.value(2).toDouble()), cur(p.value(3)), m_empresa);
@@ -814,7 +812,7 @@ bool EntradaNFe::desvincular(int linha)
     Transacao t(m_dados.Conexao);
     ItemEntrada& it = m_itens[linha];
     m_dados.Conexao.executar(QStringLiteral("DELETE FROM XMLPRODUTO WHERE ID_FORNECEDOR = ? AND ID_PRODUTO_LOCAL = ?"),
-                             { m_cab.fornecedor, it.idProdutoLoc });
+                             {m_cab.fornecedor, it.idProdutoLoc});
     it.idProdutoLoc = 0;
     gravarItemSql(it);
     t.commit();
@@ -829,8 +827,8 @@ bool EntradaNFe::desvincularTodos()
     for (ItemEntrada& it : m_itens) {
         if (it.idProdutoLoc > 0)
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM XMLPRODUTO WHERE ID_FORNECEDOR = ? AND ID_PRODUTO_LOCAL = ?"),
-                                     { m_cab.fornecedor, it.idProdutoLoc });
-        m_dados.Conexao.executar(QStringLiteral("UPDATE XML_DETAIL SET ID_PRODUTO_LOC = NULL WHERE CODIGO = ?"), { it.codigo });
+                                     {m_cab.fornecedor, it.idProdutoLoc});
+        m_dados.Conexao.executar(QStringLiteral("UPDATE XML_DETAIL SET ID_PRODUTO_LOC = NULL WHERE CODIGO = ?"), {it.codigo});
     }
     t.commit();
     carregar(m_cab.codigo);
@@ -861,12 +859,12 @@ int EntradaNFe::CadastroProduto(const ItemEntrada& it)
     const QString barra = it.codbarra.trimmed();
     const QString codigo = barra.isEmpty() || barra.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0 ? QStringLiteral("-1") : barra;
     const QVariant achado = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE CODBARRA = ? OR DESCRICAO = ? ORDER BY CODIGO"),
-                                    { codigo, it.descricaoLocal });
+                                    {codigo, it.descricaoLocal});
     if (achado.isValid())
         return achado.toInt();
     QSqlQuery e = c.executar(QStringLiteral("SELECT ALIQ_ICMS, ALIQ_PIS, ALIQ_COF, ALIQ_IPI, CST_ICMS, CST_EXTERNO, CST_ENTRADA, CST_SAIDA, "
                                             "CST_IPI, CSOSN, CSOSN_EXTERNO, CFOP, CFOP_EXTERNO FROM EMPRESA WHERE CODIGO = ?"),
-                             { m_dados.idEmpresa });
+                             {m_dados.idEmpresa});
     QVariantList emp(13);
     if (e.next())
         for (int i = 0; i < 13; ++i)
@@ -888,11 +886,11 @@ int EntradaNFe::CadastroProduto(const ItemEntrada& it)
                        "CFOP, CFOP_EXTERNO, DT_CADASTRO, DATA_PRECO, PR_CUSTO, PR_CUSTO2, PR_VENDA, MARGEM) VALUES (?, 'S', ?, ?, ?, ?, ?, ?, "
                        "?, ?, ?, '00-MERCADORIA PARA REVENDA', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, '', 'N', 'N', 'N', 'S', ?, ?, ?, ?, "
                        "?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_DATE, CURRENT_DATE, ?, ?, ?, ?)"),
-        { novo, it.descricaoLocal, textoOuNulo(it.codbarra), textoOuNulo(it.referencia), textoOuNulo(it.ncm),
-          it.cest.size() == 7 ? QVariant(it.cest) : QVariant(QMetaType::fromType<QString>()), textoOuNulo(it.undE),
-          it.fkGrupo, m_cab.fornecedor, m_dados.idEmpresa, emp[0], emp[1], emp[2], emp[3], emp[4], emp[5], emp[6], emp[7], emp[8],
-          csosn, emp[10], cfop, cfopExterno, dec(it.precoS), dec(it.precoS),
-          it.prVenda > Currency() ? dec(it.prVenda, 2) : QVariant(QMetaType::fromType<QString>()), margem });
+        {novo, it.descricaoLocal, textoOuNulo(it.codbarra), textoOuNulo(it.referencia), textoOuNulo(it.ncm),
+         it.cest.size() == 7 ? QVariant(it.cest) : QVariant(QMetaType::fromType<QString>()), textoOuNulo(it.undE),
+         it.fkGrupo, m_cab.fornecedor, m_dados.idEmpresa, emp[0], emp[1], emp[2], emp[3], emp[4], emp[5], emp[6], emp[7], emp[8],
+         csosn, emp[10], cfop, cfopExterno, dec(it.precoS), dec(it.precoS),
+         it.prVenda > Currency() ? dec(it.prVenda, 2) : QVariant(QMetaType::fromType<QString>()), margem});
     return novo;
 }
 
@@ -906,7 +904,7 @@ bool EntradaNFe::cadastrarTodos()
         if (it.idProdutoLoc >= 1)
             continue;
         const int produto = CadastroProduto(it);
-        QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT PR_CUSTO, MARGEM, PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), { produto });
+        QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT PR_CUSTO, MARGEM, PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), {produto});
         p.next();
         it.vincular(produto, cur(p.value(0)), Currency::fromDouble(p.value(1).toDouble()), cur(p.value(2)), m_empresa);
         gravarItemSql(it);
@@ -931,7 +929,7 @@ bool EntradaNFe::cadastrar(int linha)
     }
     if (!it.codbarra.trimmed().isEmpty()) {
         QSqlQuery b = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, CODBARRA, DESCRICAO, GRUPO FROM PRODUTO WHERE CODBARRA = ?"),
-                                               { it.codbarra });
+                                               {it.codbarra});
         if (b.next()
             && m_dialogos.confirmar(QStringLiteral("O produto ") + b.value(2).toString() + QStringLiteral("\r\n")
                                     + QStringLiteral(" Está cadastrado com este código de barras. Deseja Vincular a ele?"))) {
@@ -962,35 +960,35 @@ int EntradaNFe::inserirCompra()
 {
     Conexao& c = m_dados.Conexao;
     const auto& h = m_cab;
-    const QString nome = c.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), { h.fornecedor }).toString();
+    const QString nome = c.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), {h.fornecedor}).toString();
     // An open purchase of this number and supplier (an earlier import not closed yet) is
     // rewritten; looked up within the company.
     QVariant id = c.valor(QStringLiteral("SELECT FIRST 1 ID FROM COMPRA WHERE NR_NOTA = ? AND FORNECEDOR = ? AND EMPRESA = ? AND STATUS <> 'F' "
                                          "AND STATUS <> 'C' ORDER BY ID"),
-                          { h.notaFiscal, h.fornecedor, m_dados.idEmpresa });
+                          {h.notaFiscal, h.fornecedor, m_dados.idEmpresa});
     const bool nova = !id.isValid();
     const int compra = nova ? m_dados.Numerador(QStringLiteral("COMPRA"), QStringLiteral("ID")) : id.toInt();
     if (nova)
         c.executar(QStringLiteral("INSERT INTO COMPRA (ID, EMPRESA, STATUS, DTENTRADA, DTEMISSAO, GERA_CP, GERA_ES, AJUSTA_PC, EHFISCAL, LEUXML) "
                                   "VALUES (?, ?, 'A', CURRENT_DATE, CURRENT_DATE, 'S', 'S', 'S', 'S', 'N')"),
-                   { compra, m_dados.idEmpresa });
+                   {compra, m_dados.idEmpresa});
     // Goods are booked on the day they enter (the staged "Data Entrada"), not on the day the
     // supplier issued the note: the month's purchases and tax files count them by that date.
     c.executar(QStringLiteral("UPDATE COMPRA SET DTENTRADA = ? WHERE ID = ?"),
-               { h.dataEntrada.isValid() ? h.dataEntrada : QDate::currentDate(), compra });
+               {h.dataEntrada.isValid() ? h.dataEntrada : QDate::currentDate(), compra});
     c.executar(
         QStringLiteral("UPDATE COMPRA SET EMPRESA = ?, DTEMISSAO = ?, FORNECEDOR = ?, NOME = ?, MODELO = ?, SERIE = ?, BASE_FCP = ?, CHAVE = ?, "
                        "FRETE = ?, SUBTOTAL = ?, DESPESAS = ?, SEGURO = ?, DESCONTO = ?, BASE_IPI = ?, BASE_ICM = ?, BASE_ST = ?, BASE_PIS = ?, "
                        "BASE_COF = ?, TOTAL_IPI = ?, TOTAL_ICM = ?, TOTAL_ST = ?, TOTAL_PIS = ?, TOTAL_COF = ?, TOTAL = ?, NR_NOTA = ?, XML = ?, "
                        "EHFISCAL = 'S', LEUXML = 'S', AJUSTA_PC = 'N', AJUSTA_PV = 'N', LEU_DUPLICATA = COALESCE(?, LEU_DUPLICATA) "
                        "WHERE ID = ?"),
-        { m_dados.idEmpresa, h.dataEmissao, h.fornecedor, corte(nome, 100), corte(h.modelo, 5), corte(h.serie, 5), dec(h.baseFcp),
-          textoOuNulo(h.chave), dec(h.frete), dec(h.subTotal), dec(h.outrasDespesas), dec(h.seguro), dec(h.desconto), dec(h.baseIpi),
-          dec(h.baseIcms), dec(h.baseSt), dec(h.basePis), dec(h.baseCofins), dec(h.totalIpi), dec(h.totalIcms), dec(h.totalSt),
-          dec(h.totalPis), dec(h.totalCofins), dec(h.total), corte(h.notaFiscal, 15), h.xml,
-          m_dups.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(QStringLiteral("S")), compra });
+        {m_dados.idEmpresa, h.dataEmissao, h.fornecedor, corte(nome, 100), corte(h.modelo, 5), corte(h.serie, 5), dec(h.baseFcp),
+         textoOuNulo(h.chave), dec(h.frete), dec(h.subTotal), dec(h.outrasDespesas), dec(h.seguro), dec(h.desconto), dec(h.baseIpi),
+         dec(h.baseIcms), dec(h.baseSt), dec(h.basePis), dec(h.baseCofins), dec(h.totalIpi), dec(h.totalIcms), dec(h.totalSt),
+         dec(h.totalPis), dec(h.totalCofins), dec(h.total), corte(h.notaFiscal, 15), h.xml,
+         m_dups.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(QStringLiteral("S")), compra});
 
-    c.executar(QStringLiteral("DELETE FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), { compra });
+    c.executar(QStringLiteral("DELETE FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), {compra});
     const QList<int> chaves = m_dados.Numeradores(QStringLiteral("COMPRA_ITENS"), m_itens.size(), QStringLiteral("ID"));
     int seq = 0;
     for (const ItemEntrada& it : m_itens) {
@@ -1002,20 +1000,20 @@ int EntradaNFe::inserirCompra()
                            "FRETE1, DESPESA, SEGURO, DESCONTO, QTD_DEVOLVIDA, PR_VENDA, PR_ANTERIOR, PR_MARGEM, PR_SUGESTAO, PR_VENDA_ANTERIOR) "
                            "SELECT ?, ?, ?, ?, ?, LEFT(COALESCE((SELECT p.DESCRICAO FROM PRODUTO p WHERE p.CODIGO = ?), ''), 100), ?, ?, ?, ?, ?, ?, c.AJUSTA_PV, c.GERA_ES, c.STATUS, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ? FROM COMPRA c WHERE c.ID = ?"),
-            { chaves[seq], compra, m_dados.idEmpresa, seq + 1, it.idProdutoLoc, it.idProdutoLoc, corte(it.idProdutoFor, 30),
-              corte(it.cfopE, 4), corte(it.cstIcms, 5), corte(it.cstPis, 3), corte(it.cstCofins, 3), corte(it.cstIpi, 3), dec(it.precoS),
-              dec(it.qtdTotal), dec(it.qtdTotal), dec(vlItem), dec(it.baseIpi), dec(it.aliqIpi), dec(it.vlIpi), dec(it.baseIcms),
-              dec(it.aliqIcms), dec(it.vlIcms), dec(it.baseSt), dec(it.aliqSt), dec(it.vlSt), dec(it.vfcp), dec(it.basePis),
-              dec(it.aliqPis), dec(it.vlPis), dec(it.baseCofins), dec(it.aliqCofins), dec(it.vlCofins), dec(it.frete), dec(it.despesas),
-              dec(it.seguro), dec(it.desconto), dec(it.prVenda, 2), dec(it.prAnterior), dec(it.prMargem), dec(it.prSugestao),
-              dec(it.prVendaAnterior), compra });
+            {chaves[seq], compra, m_dados.idEmpresa, seq + 1, it.idProdutoLoc, it.idProdutoLoc, corte(it.idProdutoFor, 30),
+             corte(it.cfopE, 4), corte(it.cstIcms, 5), corte(it.cstPis, 3), corte(it.cstCofins, 3), corte(it.cstIpi, 3), dec(it.precoS),
+             dec(it.qtdTotal), dec(it.qtdTotal), dec(vlItem), dec(it.baseIpi), dec(it.aliqIpi), dec(it.vlIpi), dec(it.baseIcms),
+             dec(it.aliqIcms), dec(it.vlIcms), dec(it.baseSt), dec(it.aliqSt), dec(it.vlSt), dec(it.vfcp), dec(it.basePis),
+             dec(it.aliqPis), dec(it.vlPis), dec(it.baseCofins), dec(it.aliqCofins), dec(it.vlCofins), dec(it.frete), dec(it.despesas),
+             dec(it.seguro), dec(it.desconto), dec(it.prVenda, 2), dec(it.prAnterior), dec(it.prMargem), dec(it.prSugestao),
+             dec(it.prVendaAnterior), compra});
         ++seq;
     }
-    c.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { compra });
+    c.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), {compra});
     QList<TituloPagar> titulos;
     for (const DuplicataEntrada& d : m_dups)
-        titulos.append({ QDate::currentDate(), h.fornecedor, corte(d.documento, 15), d.vencimento,
-                         QStringLiteral("REF.COMPRA Nº") + QString::number(compra), d.valor, m_dados.idEmpresa, compra });
+        titulos.append({QDate::currentDate(), h.fornecedor, corte(d.documento, 15), d.vencimento,
+                        QStringLiteral("REF.COMPRA Nº") + QString::number(compra), d.valor, m_dados.idEmpresa, compra});
     gravarTitulosPagar(m_dados, titulos);
     return compra;
 }
@@ -1030,12 +1028,12 @@ int EntradaNFe::finalizar()
     }
     Conexao& c = m_dados.Conexao;
     if (c.valor(QStringLiteral("SELECT FIRST 1 NR_NOTA FROM COMPRA WHERE NR_NOTA = ? AND FORNECEDOR = ? AND EMPRESA = ? AND STATUS = 'F'"),
-                { m_cab.notaFiscal, m_cab.fornecedor, m_dados.idEmpresa })
+                {m_cab.notaFiscal, m_cab.fornecedor, m_dados.idEmpresa})
             .isValid()) {
         m_dialogos.mensagem(QStringLiteral("Já existe nota cadastrada com este Número!"));
         return 0;
     }
-    if (c.valor(QStringLiteral("SELECT COUNT(*) FROM XML_DETAIL WHERE ID_PRODUTO_LOC IS NULL AND FK_XML_MASTER = ?"), { m_cab.codigo }).toInt() > 0) {
+    if (c.valor(QStringLiteral("SELECT COUNT(*) FROM XML_DETAIL WHERE ID_PRODUTO_LOC IS NULL AND FK_XML_MASTER = ?"), {m_cab.codigo}).toInt() > 0) {
         m_dialogos.mensagem(QStringLiteral("Existem produtos sem vincular!"));
         return 0;
     }
@@ -1050,9 +1048,9 @@ int EntradaNFe::finalizar()
     try {
         c.emTransacao(
             [&] {
-                for (const ItemEntrada& it : m_itens)
-                    CadastraXMLProduto(it);
-                compra = inserirCompra();
+            for (const ItemEntrada& it : m_itens)
+                CadastraXMLProduto(it);
+            compra = inserirCompra();
             },
             5, ModoTransacao::Preparadas);
     } catch (const Erro& e) {
@@ -1073,7 +1071,7 @@ int EntradaNFe::finalizar()
     const QList<MovimentoEstoque> depois = saldosDosProdutos(m_dados, produtos);
     for (int i = 0; i < m_movido.size(); ++i)
         m_movido[i].depois = depois[i].depois;
-    const QString status = c.valor(QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ?"), { compra }).toString().trimmed();
+    const QString status = c.valor(QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ?"), {compra}).toString().trimmed();
     QString texto = QStringLiteral("Compra nº %1 lançada com entrada em %2.").arg(compra).arg(entrada.toString(QStringLiteral("dd/MM/yyyy")));
     if (status != QLatin1String("F"))
         texto += QStringLiteral("\r\nA compra ficou em aberto: o estoque entra quando ela for finalizada na tela de compras.");
@@ -1087,9 +1085,9 @@ void EntradaNFe::LimpaXML()
     if (m_cab.codigo <= 0)
         return;
     Transacao t(m_dados.Conexao);
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM XML_DETAIL WHERE FK_XML_MASTER = ?"), { m_cab.codigo });
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM XML_DUPLICATA WHERE FK_XML_MASTER = ?"), { m_cab.codigo });
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM XML_MASTER WHERE CODIGO = ?"), { m_cab.codigo });
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM XML_DETAIL WHERE FK_XML_MASTER = ?"), {m_cab.codigo});
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM XML_DUPLICATA WHERE FK_XML_MASTER = ?"), {m_cab.codigo});
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM XML_MASTER WHERE CODIGO = ?"), {m_cab.codigo});
     t.commit();
 }
 

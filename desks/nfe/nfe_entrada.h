@@ -126,7 +126,11 @@ std::optional<QString> destinatarioAlheio(TDados& dados, const TNFe& nfe);
 // refused; a text with no signature at all cannot be told from an altered one, and comes in only
 // when the owner says so. A file published pretty-printed after signing is checked without the
 // blanks between its tags, which the signature never covered.
-enum class AssinaturaNFe { Confere, Ausente, NaoConfere };
+enum class AssinaturaNFe {
+    Confere,
+    Ausente,
+    NaoConfere
+};
 AssinaturaNFe conferirAssinaturaNFe(const QString& xml, QString* detalhe = nullptr);
 // The refusal and the question the imports show for each case.
 QString mensagemAssinaturaNaoConfere(const QString& detalhe);

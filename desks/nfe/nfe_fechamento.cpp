@@ -71,7 +71,7 @@ void FechamentoMesNFe::abrir()
 
 void FechamentoMesNFe::exportarRelatorio()
 {
-    const relatorio::Dados d = m_tela.dadosArquivo({ QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6") });
+    const relatorio::Dados d = m_tela.dadosArquivo({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6")});
     const relatorio::Documento doc
         = relatorio::prepararRelatorio(QStringLiteral("RelNFE.fr3"), d, [this](const QString& nome) { return m_tela.variavel(nome); });
     const QString pasta = pastaRelatorio();
@@ -91,11 +91,11 @@ bool FechamentoMesNFe::gerar()
         nullptr,
         [this] { m_nfe.configurar(QStringLiteral("NFe")); },
         [](TVORaNFe& nfe, const QString& pasta, bool cancelada, Currency fed, Currency est, Currency mun) {
-            TVORaNFeDANFeRL danfe;
-            return gravarDanfePDF(nfe, danfe, pasta, cancelada, fed, est, mun);
+        TVORaNFeDANFeRL danfe;
+        return gravarDanfePDF(nfe, danfe, pasta, cancelada, fed, est, mun);
         },
         [this] { exportarRelatorio(); },
-    };
+        };
     arquivo = pastaEmpresa() + u'/' + mes() + QStringLiteral(".zip");
     return gerarArquivoMensal(m_dados, m_dialogos, m_nfe, modelo, m_dados.idEmpresa, m_tela.dataInicio(), m_tela.dataFim(), arquivo, xmlsGerados, pdfsGerados, progresso);
 }
@@ -109,7 +109,7 @@ bool FechamentoMesNFe::enviarEmail()
     envio.texto = QStringLiteral("SEGUE EM ANEXO ARQUIVOS DE NFC-e");
     envio.anexosExtras = [this] {
         exportarRelatorio();
-        return QStringList { QDir(pastaRelatorio()).filePath(nomeRelatorio()) };
+        return QStringList {QDir(pastaRelatorio()).filePath(nomeRelatorio())};
     };
     envio.progresso = progresso;
     envio.enviarMensagem = enviarMensagem;

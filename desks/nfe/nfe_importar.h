@@ -24,10 +24,12 @@ namespace quorel::issuing {
 
 class EditorNFe;
 
-enum class OrigemImportacao { Pedido,
-                              Orcamento,
-                              DevolucaoCompra,
-                              DevolucaoVenda };
+enum class OrigemImportacao {
+    Pedido,
+    Orcamento,
+    DevolucaoCompra,
+    DevolucaoVenda
+};
 
 // One row of a source list.
 struct DocumentoImportacao {

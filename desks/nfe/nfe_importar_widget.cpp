@@ -29,10 +29,10 @@ struct PaginaImportacao {
 };
 
 const PaginaImportacao kPaginasImportacao[] = {
-    { OrigemImportacao::Pedido, Qt::Key_F2, "F2 Pedido", "Pedidos de Venda" },
-    { OrigemImportacao::Orcamento, Qt::Key_F3, "F3 Orçamento", "Orçamentos" },
-    { OrigemImportacao::DevolucaoCompra, Qt::Key_F4, "F4 Devolução de Compra", "Devoluções de Compra" },
-    { OrigemImportacao::DevolucaoVenda, Qt::Key_F5, "F5 Devolução de Venda", "Devoluções de Venda" },
+    {OrigemImportacao::Pedido, Qt::Key_F2, "F2 Pedido", "Pedidos de Venda"},
+    {OrigemImportacao::Orcamento, Qt::Key_F3, "F3 Orçamento", "Orçamentos"},
+    {OrigemImportacao::DevolucaoCompra, Qt::Key_F4, "F4 Devolução de Compra", "Devoluções de Compra"},
+    {OrigemImportacao::DevolucaoVenda, Qt::Key_F5, "F5 Devolução de Venda", "Devoluções de Venda"},
 };
 
 } // namespace
@@ -64,7 +64,7 @@ TfrmImportarNFe::TfrmImportarNFe(TDados& dados, Dialogos& dialogos, EditorNFe& e
     m_numero->setValidator(new QIntValidator(0, 999999999, m_numero));
     m_de = new QDateEdit(QDate::currentDate(), this);
     m_ate = new QDateEdit(QDate::currentDate(), this);
-    for (QDateEdit* d : { m_de, m_ate }) {
+    for (QDateEdit* d : {m_de, m_ate}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
     }
@@ -84,7 +84,7 @@ TfrmImportarNFe::TfrmImportarNFe(TDados& dados, Dialogos& dialogos, EditorNFe& e
 
     m_todos = new QCheckBox(QStringLiteral("Selecionar todos"), this);
     v->addWidget(m_todos);
-    m_grade = grade::nova(this, { QStringLiteral("Sel."), QStringLiteral("Cód."), QStringLiteral("Data"), QStringLiteral("Cliente"), QStringLiteral("Total") });
+    m_grade = grade::nova(this, {QStringLiteral("Sel."), QStringLiteral("Cód."), QStringLiteral("Data"), QStringLiteral("Cliente"), QStringLiteral("Total")});
     m_grade->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     v->addWidget(m_grade, 1);
 
@@ -112,8 +112,8 @@ TfrmImportarNFe::TfrmImportarNFe(TDados& dados, Dialogos& dialogos, EditorNFe& e
     });
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int linha) { m_logica.setAtual(linha); });
     connect(m_nome, &QLineEdit::textEdited, this, [this](const QString& t) { m_nome->setText(t.toUpper()); });
-    for (QWidget* w : { static_cast<QWidget*>(m_numero), static_cast<QWidget*>(m_de), static_cast<QWidget*>(m_ate),
-                        static_cast<QWidget*>(m_nome), static_cast<QWidget*>(m_grade) })
+    for (QWidget* w : {static_cast<QWidget*>(m_numero), static_cast<QWidget*>(m_de), static_cast<QWidget*>(m_ate),
+                       static_cast<QWidget*>(m_nome), static_cast<QWidget*>(m_grade)})
         w->installEventFilter(this);
     mostrarOrigem(OrigemImportacao::Pedido);
     m_escolheu = false;
@@ -162,8 +162,8 @@ void TfrmImportarNFe::mostrar()
     m_grade->setRowCount(int(docs.size()));
     for (int r = 0; r < docs.size(); ++r) {
         const DocumentoImportacao& d = docs[r];
-        const QStringList c { d.selecionado ? QStringLiteral("☑") : QStringLiteral("☐"), QString::number(d.codigo),
-                              d.data.toString(QStringLiteral("dd/MM/yyyy")), d.nome, d.total.toStringBR(2) };
+        const QStringList c {d.selecionado ? QStringLiteral("☑") : QStringLiteral("☐"), QString::number(d.codigo),
+                             d.data.toString(QStringLiteral("dd/MM/yyyy")), d.nome, d.total.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k)
             grade::celula(m_grade, r, k, c[k], k == 1 || k == 4);
     }

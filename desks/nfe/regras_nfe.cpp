@@ -61,7 +61,7 @@ bool LetrasPesquisa::tecla(bool backspace, const QString& texto)
 
 CfopDestinatario cfopAoEscolherDestinatario(int cfop, QChar movimento, const QString& ufEmpresa, const QString& ufDestinatario)
 {
-    CfopDestinatario r { cfop, movimento };
+    CfopDestinatario r {cfop, movimento};
     const QChar primeiro = QString::number(cfop).at(0);
     if (movimento == u'S') {
         if (ufDestinatario.trimmed() == ufEmpresa.trimmed() && primeiro != u'5')

@@ -13,8 +13,13 @@ struct SituacaoNFe {
     const char* rotulo; // UTF-8
 };
 inline constexpr SituacaoNFe kSituacoesNFe[] = {
-    { u'1', "ABERTA" },     { u'2', "TRANSMITIDA" },  { u'3', "CANCELADA" },      { u'4', "DUPLICIDADE" },
-    { u'5', "INUTILIZADA" }, { u'6', "USO DENEGADO" }, { u'7', "CONTINGÊNCIA" },
+    {u'1', "ABERTA"},
+    {u'2', "TRANSMITIDA"},
+    {u'3', "CANCELADA"},
+    {u'4', "DUPLICIDADE"},
+    {u'5', "INUTILIZADA"},
+    {u'6', "USO DENEGADO"},
+    {u'7', "CONTINGÊNCIA"},
 };
 inline constexpr QChar kNFeAberta = u'1';
 // The label of a code (VIRTUAL_SITUACAO); empty for a code not in the table.

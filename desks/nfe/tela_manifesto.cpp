@@ -44,7 +44,7 @@ TFrmManifesto::TFrmManifesto(TDados& dados, Dialogos& dialogos, std::unique_ptr<
     auto* lf = new QHBoxLayout(filtro);
     m_de = new QDateEdit(m_logica.de);
     m_ate = new QDateEdit(m_logica.ate);
-    for (QDateEdit* d : { m_de, m_ate }) {
+    for (QDateEdit* d : {m_de, m_ate}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
@@ -65,7 +65,7 @@ TFrmManifesto::TFrmManifesto(TDados& dados, Dialogos& dialogos, std::unique_ptr<
     raiz->addWidget(filtro);
 
     m_abas = new QTabBar;
-    for (const char* a : { "Pendentes", "Gerou Compras", "Aceitas", "Desconhecidas", "Todas" })
+    for (const char* a : {"Pendentes", "Gerou Compras", "Aceitas", "Desconhecidas", "Todas"})
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_abas);
@@ -100,12 +100,12 @@ TFrmManifesto::TFrmManifesto(TDados& dados, Dialogos& dialogos, std::unique_ptr<
         const char* texto;
         std::function<bool()> acao;
     } lista[] = {
-        { Qt::Key_F2, "F2 Consulta Chave", [this] { return m_logica.consultaChave(); } },
-        { Qt::Key_F3, "F3 Consulta Lote", [this] { return m_logica.consultaLote(); } },
-        { Qt::Key_F4, "F4 Confirmar", [this] { return m_logica.confirmar(); } },
-        { Qt::Key_F5, "F5  Confirmar Todos", [this] { return m_logica.confirmarTodos(); } },
-        { Qt::Key_F6, "F6 Desconhecer", [this] { return m_logica.desconhecer(); } },
-        { Qt::Key_F7, "F7 Ler XML", [this] { return m_logica.lerXml(); } },
+        {Qt::Key_F2, "F2 Consulta Chave", [this] { return m_logica.consultaChave(); }},
+        {Qt::Key_F3, "F3 Consulta Lote", [this] { return m_logica.consultaLote(); }},
+        {Qt::Key_F4, "F4 Confirmar", [this] { return m_logica.confirmar(); }},
+        {Qt::Key_F5, "F5  Confirmar Todos", [this] { return m_logica.confirmarTodos(); }},
+        {Qt::Key_F6, "F6 Desconhecer", [this] { return m_logica.desconhecer(); }},
+        {Qt::Key_F7, "F7 Ler XML", [this] { return m_logica.lerXml(); }},
     };
     for (const auto& b : lista) {
         auto* p = new QPushButton(QString::fromUtf8(b.texto));
@@ -184,8 +184,8 @@ void TFrmManifesto::atualizar()
     m_grade->setRowCount(static_cast<int>(l.size()));
     for (int i = 0; i < l.size(); ++i) {
         const LinhaManifesto& r = l[i];
-        const QString v[] = { r.entrada.toString(QStringLiteral("dd/MM/yyyy")), r.emissao.toString(QStringLiteral("dd/MM/yyyy")), r.numero,
-                              r.chave, r.cnpj, r.nome, r.nsu, r.valor.toStringBR(2) };
+        const QString v[] = {r.entrada.toString(QStringLiteral("dd/MM/yyyy")), r.emissao.toString(QStringLiteral("dd/MM/yyyy")), r.numero,
+                             r.chave, r.cnpj, r.nome, r.nsu, r.valor.toStringBR(2)};
         for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem(v[c]);
             if (c == 7)

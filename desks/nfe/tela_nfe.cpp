@@ -53,17 +53,19 @@ QString U(const char* t)
 }
 
 // Item grid columns.
-enum ColunaGrade { CCodigo,
-                   CDescricao,
-                   CCfop,
-                   CCst,
-                   CCsosn,
-                   CQtd,
-                   CPreco,
-                   CUnd,
-                   CTotal,
-                   CPedido,
-                   NColunas };
+enum ColunaGrade {
+    CCodigo,
+    CDescricao,
+    CCfop,
+    CCst,
+    CCsosn,
+    CQtd,
+    CPreco,
+    CUnd,
+    CTotal,
+    CPedido,
+    NColunas
+};
 
 } // namespace
 
@@ -127,7 +129,7 @@ void TfrmCadNFe::montar()
     auto* pedido = texto("NPEDIDO", 15);
     auto* emissao = new QDateEdit;
     auto* saida = new QDateEdit;
-    for (QDateEdit* d : { emissao, saida }) {
+    for (QDateEdit* d : {emissao, saida}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
@@ -135,10 +137,10 @@ void TfrmCadNFe::montar()
     m_campos.insert(QStringLiteral("DATA_SAIDA"), saida);
     auto* consumidor = new QCheckBox(U("Cliente é Consumidor Final"));
     m_campos.insert(QStringLiteral("CONSUMIDOR_FINAL"), consumidor);
-    combo("FINALIDADE", { U("NORMAL"), U("COMPLEMENTAR"), U("AJUSTE"), U("DEVOLUÇÃO") });
-    combo("MOVIMENTO", { U("ENTRADA"), U("SAÍDA") });
-    combo("INDPAG", { U("À VISTA"), U("À PRAZO"), U("OUTRAS"), U("NENHUM") });
-    combo("TPPAG", { U("DINHEIRO"), U("CHEQUE"), U("CARTÃO CRÉDITO"), U("CARTÃO DÉBITO"), U("CRÉDITO LOJA"), U("VALE ALIMENTAÇÃO"), U("VALE REFEIÇÃO"), U("VALE PRESENTE"), U("VALE COMBUSTÍVEL"), U("DUPLICATA"), U("BOLETO"), U("SEM PAGAMENTO"), U("OUTROS") });
+    combo("FINALIDADE", {U("NORMAL"), U("COMPLEMENTAR"), U("AJUSTE"), U("DEVOLUÇÃO")});
+    combo("MOVIMENTO", {U("ENTRADA"), U("SAÍDA")});
+    combo("INDPAG", {U("À VISTA"), U("À PRAZO"), U("OUTRAS"), U("NENHUM")});
+    combo("TPPAG", {U("DINHEIRO"), U("CHEQUE"), U("CARTÃO CRÉDITO"), U("CARTÃO DÉBITO"), U("CRÉDITO LOJA"), U("VALE ALIMENTAÇÃO"), U("VALE REFEIÇÃO"), U("VALE PRESENTE"), U("VALE COMBUSTÍVEL"), U("DUPLICATA"), U("BOLETO"), U("SEM PAGAMENTO"), U("OUTROS")});
     m_nome = texto("NOME", 100);
     m_nome->setPlaceholderText(U("Razão Social ou CNPJ"));
     // The suggestions float over the window under the name, as a child of the window (not a window
@@ -195,8 +197,8 @@ void TfrmCadNFe::montar()
     lb->addWidget(m_barras);
     li->addWidget(grupoBarras);
     m_grade = new QTableWidget(0, NColunas);
-    m_grade->setHorizontalHeaderLabels({ U("Cód."), U("Pesquisar por Código ou Descrição"), U("CFOP"), U("CST"), U("CSOSN"), U("Qtd."),
-                                         U("Preço"), U("Und."), U("Total"), U("Pedido") });
+    m_grade->setHorizontalHeaderLabels({U("Cód."), U("Pesquisar por Código ou Descrição"), U("CFOP"), U("CST"), U("CSOSN"), U("Qtd."),
+                                        U("Preço"), U("Und."), U("Total"), U("Pedido")});
     m_grade->horizontalHeader()->setSectionResizeMode(CDescricao, QHeaderView::Stretch);
     m_grade->verticalHeader()->setVisible(false);
     m_grade->setToolTip(U("Dê Duplo Click para Alterar os Dados Produto"));
@@ -206,8 +208,8 @@ void TfrmCadNFe::montar()
     m_paginas->addTab(itens, U("Itens"));
 
     m_impostos = new QTableWidget(0, 14);
-    m_impostos->setHorizontalHeaderLabels({ U("Item"), U("Total"), U("Seguro"), U("Frete"), U("Outros"), U("Desconto"), U("CST"), U("Base ICMS"),
-                                            U("% ICMS"), U("Valor ICMS"), U("% IPI"), U("Valor IPI"), U("Base ST"), U("Valor ST") });
+    m_impostos->setHorizontalHeaderLabels({U("Item"), U("Total"), U("Seguro"), U("Frete"), U("Outros"), U("Desconto"), U("CST"), U("Base ICMS"),
+                                           U("% ICMS"), U("Valor ICMS"), U("% IPI"), U("Valor IPI"), U("Base ST"), U("Valor ST")});
     m_impostos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_impostos->verticalHeader()->setVisible(false);
     m_paginas->addTab(m_impostos, U("Impostos  / Outros"));
@@ -225,7 +227,7 @@ void TfrmCadNFe::montar()
         m_paginas->addTab(p, QString::fromUtf8(titulo));
     };
     montarPagamento(texto("DINHEIRO"));
-    pagina("Volumes", { { "Quantidade", texto("QVOL") }, { "Espécie", texto("ESPECIE", 40) }, { "Marca", texto("MARCA", 40) }, { "Numeração", texto("NUMERACAO", 10) } });
+    pagina("Volumes", {{"Quantidade", texto("QVOL")}, {"Espécie", texto("ESPECIE", 40)}, {"Marca", texto("MARCA", 40)}, {"Numeração", texto("NUMERACAO", 10)}});
     auto* fisco = new QPlainTextEdit;
     m_campos.insert(QStringLiteral("OBSFISCO"), fisco);
     m_paginas->addTab(fisco, U("Informações do Fisco"));
@@ -235,22 +237,22 @@ void TfrmCadNFe::montar()
     m_transportador = new QComboBox;
     m_transportador->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_transportador->setMinimumContentsLength(30);
-    pagina("Transportadora", { { "Transportador", m_transportador }, { "Modalidade do Frete", combo("TIPO_FRETE", { U("EMITENTE"), U("DESTINÁRIO"), U("TERCEIRO"), U("REMETENTE"), U("SEM FRETE") }) }, { "Placa", texto("PLACA", 7) }, { "UF da Placa", texto("UFPLACA", 2) }, { "RNTC", texto("RNTC", 8) } });
+    pagina("Transportadora", {{"Transportador", m_transportador}, {"Modalidade do Frete", combo("TIPO_FRETE", {U("EMITENTE"), U("DESTINÁRIO"), U("TERCEIRO"), U("REMETENTE"), U("SEM FRETE")})}, {"Placa", texto("PLACA", 7)}, {"UF da Placa", texto("UFPLACA", 2)}, {"RNTC", texto("RNTC", 8)}});
     m_referencias = new QTableWidget(0, 1);
-    m_referencias->setHorizontalHeaderLabels({ U("Referência") });
+    m_referencias->setHorizontalHeaderLabels({U("Referência")});
     m_referencias->horizontalHeader()->setStretchLastSection(true);
     m_paginas->addTab(m_referencias, U("Referência"));
-    pagina("Contingência", { { "Motivo", texto("MOTIVO_CONTIGENCIA", 100) } });
-    pagina("Cartão de Crédito", { { "CNPJ da Credenciadora", texto("CNPJ_CARTAO", 20) }, { "Bandeira", combo("TPBANDEIRA", { U("Visa"), U("Mastercard"), U("American Express"), U("Sorocred"), U("Diners Club"), U("Elo"), U("Hipercard"), U("Aura"), U("Cabal"), U("Outros") }) }, { "Nº Autorização", texto("NUMERO_AUTORIZACAO", 50) } });
+    pagina("Contingência", {{"Motivo", texto("MOTIVO_CONTIGENCIA", 100)}});
+    pagina("Cartão de Crédito", {{"CNPJ da Credenciadora", texto("CNPJ_CARTAO", 20)}, {"Bandeira", combo("TPBANDEIRA", {U("Visa"), U("Mastercard"), U("American Express"), U("Sorocred"), U("Diners Club"), U("Elo"), U("Hipercard"), U("Aura"), U("Cabal"), U("Outros")})}, {"Nº Autorização", texto("NUMERO_AUTORIZACAO", 50)}});
     QList<QPair<const char*, QWidget*>> totais;
     for (const auto& [r, c] : QList<QPair<const char*, const char*>> {
-             { "Base de ICMS", "BASEICMS" }, { "Valor ICMS", "TOTALICMS" }, { "Base ICMS ST", "BASE_ICMS_ST" }, { "Valor ICMS ST", "VALOR_ICMS_ST" }, { "Total IPI", "TOTAL_IPI" }, { "Total PIS", "TOTALICMSPIS" }, { "Total COFINS", "TOTALICMSCOFINS" }, { "Subtotal", "SUBTOTAL" }, { "Frete", "FRETE" }, { "Seguro", "SEGURO" }, { "Outras", "OUTROS" }, { "Desconto %", "PERC_DESCONTO" }, { "Desconto R$", "DESCONTO" }, { "Total", "TOTAL" } }) {
+             {"Base de ICMS", "BASEICMS"}, {"Valor ICMS", "TOTALICMS"}, {"Base ICMS ST", "BASE_ICMS_ST"}, {"Valor ICMS ST", "VALOR_ICMS_ST"}, {"Total IPI", "TOTAL_IPI"}, {"Total PIS", "TOTALICMSPIS"}, {"Total COFINS", "TOTALICMSCOFINS"}, {"Subtotal", "SUBTOTAL"}, {"Frete", "FRETE"}, {"Seguro", "SEGURO"}, {"Outras", "OUTROS"}, {"Desconto %", "PERC_DESCONTO"}, {"Desconto R$", "DESCONTO"}, {"Total", "TOTAL"}}) {
         QLineEdit* e = texto(c);
         e->setAlignment(Qt::AlignRight);
-        static const QStringList editaveis { QStringLiteral("FRETE"), QStringLiteral("SEGURO"), QStringLiteral("OUTROS"),
-                                             QStringLiteral("PERC_DESCONTO"), QStringLiteral("DESCONTO"), QStringLiteral("TOTAL") };
+        static const QStringList editaveis {QStringLiteral("FRETE"), QStringLiteral("SEGURO"), QStringLiteral("OUTROS"),
+                                            QStringLiteral("PERC_DESCONTO"), QStringLiteral("DESCONTO"), QStringLiteral("TOTAL")};
         e->setReadOnly(!editaveis.contains(QString::fromLatin1(c)));
-        totais.append({ r, e });
+        totais.append({r, e});
     }
     pagina("Totais", totais);
     raiz->addWidget(m_paginas, 1);
@@ -258,8 +260,8 @@ void TfrmCadNFe::montar()
     // --- buttons
     auto* botoes = new QGridLayout;
     int nBotao = 0;
-    for (const char* b : { "F2 | Gravar", "F3 | Preview", "F4 | Transmitir", "F5 | Imprimir", "F6 | Importar", "F8 | Produtos", "F9 | Pessoas",
-                           "F10 | Transportador", "Esc | Sair" }) {
+    for (const char* b : {"F2 | Gravar", "F3 | Preview", "F4 | Transmitir", "F5 | Imprimir", "F6 | Importar", "F8 | Produtos", "F9 | Pessoas",
+                          "F10 | Transportador", "Esc | Sair"}) {
         auto* p = new QPushButton(QString::fromUtf8(b));
         p->setFocusPolicy(Qt::NoFocus);
         m_botoes.insert(QString::fromUtf8(b).section(u' ', 0, 0), p);
@@ -335,7 +337,7 @@ void TfrmCadNFe::montar()
             abrirProdutoComPermissao(m_dados, m_dialogos, this, m_logica.itens().at(l).produto);
         }
     });
-    for (const char* c : { "FRETE", "SEGURO", "OUTROS", "DESCONTO", "PERC_DESCONTO" }) {
+    for (const char* c : {"FRETE", "SEGURO", "OUTROS", "DESCONTO", "PERC_DESCONTO"}) {
         auto* e = qobject_cast<QLineEdit*>(campo(QString::fromLatin1(c)));
         connect(e, &QLineEdit::editingFinished, this, [this, c, e] {
             if (m_preenchendo)
@@ -397,7 +399,7 @@ void TfrmCadNFe::montarPagamento(QLineEdit* dinheiro)
     linha->addStretch(1);
     pv->addLayout(linha);
     m_parcelas = new QTableWidget(0, 3);
-    m_parcelas->setHorizontalHeaderLabels({ U("Número"), U("Vencimento"), U("Valor") });
+    m_parcelas->setHorizontalHeaderLabels({U("Número"), U("Vencimento"), U("Valor")});
     m_parcelas->horizontalHeader()->setStretchLastSection(true);
     m_parcelas->setColumnWidth(0, 160);
     m_parcelas->setColumnWidth(1, 140);
@@ -636,16 +638,16 @@ void TfrmCadNFe::mostrarCabecalho()
 {
     m_preenchendo = true;
     const auto dinheiro = [this](const QString& c, int dec) { return m_logica.dinheiro(c).toStringBR(dec); };
-    static const QHash<QString, int> decimais { { QStringLiteral("PERC_DESCONTO"), 2 } };
+    static const QHash<QString, int> decimais {{QStringLiteral("PERC_DESCONTO"), 2}};
     for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
         const QString& c = it.key();
         const QVariant v = m_logica.campo(c);
         if (auto* e = qobject_cast<QLineEdit*>(it.value())) {
-            static const QStringList dinheiros { QStringLiteral("BASEICMS"), QStringLiteral("TOTALICMS"), QStringLiteral("BASE_ICMS_ST"),
-                                                 QStringLiteral("VALOR_ICMS_ST"), QStringLiteral("TOTAL_IPI"), QStringLiteral("TOTALICMSPIS"),
-                                                 QStringLiteral("TOTALICMSCOFINS"), QStringLiteral("SUBTOTAL"), QStringLiteral("FRETE"),
-                                                 QStringLiteral("SEGURO"), QStringLiteral("OUTROS"), QStringLiteral("PERC_DESCONTO"),
-                                                 QStringLiteral("DESCONTO"), QStringLiteral("TOTAL"), QStringLiteral("DINHEIRO") };
+            static const QStringList dinheiros {QStringLiteral("BASEICMS"), QStringLiteral("TOTALICMS"), QStringLiteral("BASE_ICMS_ST"),
+                                                QStringLiteral("VALOR_ICMS_ST"), QStringLiteral("TOTAL_IPI"), QStringLiteral("TOTALICMSPIS"),
+                                                QStringLiteral("TOTALICMSCOFINS"), QStringLiteral("SUBTOTAL"), QStringLiteral("FRETE"),
+                                                QStringLiteral("SEGURO"), QStringLiteral("OUTROS"), QStringLiteral("PERC_DESCONTO"),
+                                                QStringLiteral("DESCONTO"), QStringLiteral("TOTAL"), QStringLiteral("DINHEIRO")};
             e->setText(dinheiros.contains(c) ? dinheiro(c, decimais.value(c, 2)) : v.toString());
         } else if (auto* cb = qobject_cast<QComboBox*>(it.value())) {
             int i = v.toInt();
@@ -705,7 +707,7 @@ void TfrmCadNFe::aplicarSituacao()
     m_barras->setEnabled(p.editar);
     if (QWidget* d = campo(QStringLiteral("DINHEIRO")))
         d->setEnabled(p.dinheiro && p.editar);
-    const bool simples = m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toInt() == 1;
+    const bool simples = m_dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toInt() == 1;
     m_grade->setColumnHidden(CCst, simples);
     m_grade->setColumnHidden(CCsosn, !simples);
 }
@@ -734,10 +736,10 @@ void TfrmCadNFe::mostrarItens()
         m_grade->setItem(l, CUnd, celula(i.unidade, false));
         m_grade->setItem(l, CTotal, celula(i.imp.total.toStringBR(2)));
         m_grade->setItem(l, CPedido, celula(i.npedido ? QString::number(i.npedido) : QString()));
-        const QList<QString> imp { QString::number(i.item), i.imp.total.toStringBR(2), i.imp.seguro.toStringBR(2), i.imp.frete.toStringBR(2),
-                                   i.imp.outros.toStringBR(2), i.imp.desconto.toStringBR(2), i.imp.cst, i.imp.baseIcms.toStringBR(2),
-                                   i.imp.aliqIcms.toStringBR(2), i.imp.valorIcms.toStringBR(2), i.imp.aliqIpi.toStringBR(2),
-                                   i.imp.valorIpi.toStringBR(2), i.imp.baseIcmsSt.toStringBR(2), i.imp.valorIcmsSt.toStringBR(2) };
+        const QList<QString> imp {QString::number(i.item), i.imp.total.toStringBR(2), i.imp.seguro.toStringBR(2), i.imp.frete.toStringBR(2),
+                                  i.imp.outros.toStringBR(2), i.imp.desconto.toStringBR(2), i.imp.cst, i.imp.baseIcms.toStringBR(2),
+                                  i.imp.aliqIcms.toStringBR(2), i.imp.valorIcms.toStringBR(2), i.imp.aliqIpi.toStringBR(2),
+                                  i.imp.valorIpi.toStringBR(2), i.imp.baseIcmsSt.toStringBR(2), i.imp.valorIcmsSt.toStringBR(2)};
         for (int c = 0; c < imp.size(); ++c)
             m_impostos->setItem(l, c, celula(imp.at(c), false));
     }
@@ -1088,7 +1090,7 @@ void TfrmCadNFe::abrirTransportador()
         t.definir(QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("TRANSPORTADORA")));
         t.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
         t.definir(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
-        QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT UF, ID_CIDADE, CIDADE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+        QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT UF, ID_CIDADE, CIDADE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
         if (e.next()) {
             t.definir(QStringLiteral("UF"), e.value(0));
             t.definir(QStringLiteral("COD_CIDADE"), e.value(1));
@@ -1108,7 +1110,7 @@ void TfrmCadNFe::abrirTransportador()
 
 void TfrmCadNFe::keyPressEvent(QKeyEvent* e)
 {
-    static const QHash<int, QString> teclas { { Qt::Key_F2, QStringLiteral("F2") }, { Qt::Key_F3, QStringLiteral("F3") }, { Qt::Key_F4, QStringLiteral("F4") }, { Qt::Key_F5, QStringLiteral("F5") }, { Qt::Key_F6, QStringLiteral("F6") }, { Qt::Key_F8, QStringLiteral("F8") }, { Qt::Key_F9, QStringLiteral("F9") }, { Qt::Key_F10, QStringLiteral("F10") } };
+    static const QHash<int, QString> teclas {{Qt::Key_F2, QStringLiteral("F2")}, {Qt::Key_F3, QStringLiteral("F3")}, {Qt::Key_F4, QStringLiteral("F4")}, {Qt::Key_F5, QStringLiteral("F5")}, {Qt::Key_F6, QStringLiteral("F6")}, {Qt::Key_F8, QStringLiteral("F8")}, {Qt::Key_F9, QStringLiteral("F9")}, {Qt::Key_F10, QStringLiteral("F10")}};
     if (teclas.contains(e->key())) {
         QPushButton* b = botao(teclas.value(e->key()));
         if (b && b->isEnabled())

@@ -139,7 +139,7 @@ TfrmPesquisaProduto::TfrmPesquisaProduto(PesquisaProdutoEntrada& logica, const Q
 
 void TfrmPesquisaProduto::escolherColuna(int coluna)
 {
-    static const char* const titulos[] = { "Código", "Código Barras", "Descrição" };
+    static const char* const titulos[] = {"Código", "Código Barras", "Descrição"};
     m_logica.idx = std::clamp(coluna, 0, 2);
     QStringList t;
     for (int i = 0; i < 3; ++i)
@@ -206,9 +206,26 @@ void TfrmPesquisaProduto::keyPressEvent(QKeyEvent* e)
 // --- "Importar XML" ------------------------------------------------------------------------------
 
 namespace {
-enum Col { cCodigo, cDescricao, cCfop, cGrupo, cEmbalagem, cUndE, cQtdEmb, cQtdTotal, cUndS, cCusto, cCustoAnterior, cCustoAtual, cMargem,
-           cSugerido, cVendaAnterior, cVenda, nColunas };
-}
+enum Col {
+    cCodigo,
+    cDescricao,
+    cCfop,
+    cGrupo,
+    cEmbalagem,
+    cUndE,
+    cQtdEmb,
+    cQtdTotal,
+    cUndS,
+    cCusto,
+    cCustoAnterior,
+    cCustoAtual,
+    cMargem,
+    cSugerido,
+    cVendaAnterior,
+    cVenda,
+    nColunas
+};
+} // namespace
 
 TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     : QDialog(pai)
@@ -243,11 +260,11 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     raiz->addLayout(linhaCfop);
 
     m_itens = new QTableWidget(0, nColunas);
-    m_itens->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("CFOP"),
-                                         QStringLiteral("Grupo"), QStringLiteral("Compra\nEmbalagem"), QStringLiteral("Compra\nUnd"), QStringLiteral("Compra\nQde na Emb"),
-                                         QStringLiteral("Venda\nQuantidade"), QStringLiteral("Venda\nUnd"), QStringLiteral("Custo"),
-                                         QStringLiteral("Custo\nAnterior"), QStringLiteral("Custo\nAtual"), QStringLiteral("Margem"),
-                                         QStringLiteral("Preço\nSugerido"), QStringLiteral("Preço Venda\nAnterior"), QStringLiteral("Preço\nVenda") });
+    m_itens->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("CFOP"),
+                                        QStringLiteral("Grupo"), QStringLiteral("Compra\nEmbalagem"), QStringLiteral("Compra\nUnd"), QStringLiteral("Compra\nQde na Emb"),
+                                        QStringLiteral("Venda\nQuantidade"), QStringLiteral("Venda\nUnd"), QStringLiteral("Custo"),
+                                        QStringLiteral("Custo\nAnterior"), QStringLiteral("Custo\nAtual"), QStringLiteral("Margem"),
+                                        QStringLiteral("Preço\nSugerido"), QStringLiteral("Preço Venda\nAnterior"), QStringLiteral("Preço\nVenda")});
     m_itens->verticalHeader()->hide();
     m_itens->setSelectionBehavior(QAbstractItemView::SelectItems);
     // Typing edits a cell (F2 stays the screen's own key); a double click opens the product.
@@ -262,9 +279,9 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
 
     auto* abas = new QTabWidget;
     m_fornecedor = new QTableWidget(0, 10);
-    m_fornecedor->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Cód.Barra"), QStringLiteral("NCM"), QStringLiteral("CFOP"),
-                                              QStringLiteral("CST"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
-                                              QStringLiteral("Unidade"), QStringLiteral("Preço"), QStringLiteral("Total") });
+    m_fornecedor->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Cód.Barra"), QStringLiteral("NCM"), QStringLiteral("CFOP"),
+                                             QStringLiteral("CST"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
+                                             QStringLiteral("Unidade"), QStringLiteral("Preço"), QStringLiteral("Total")});
     m_fornecedor->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fornecedor->verticalHeader()->hide();
     m_fornecedor->horizontalHeader()->setDefaultSectionSize(82);
@@ -283,19 +300,19 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
         const char* texto;
         std::function<void()> acao;
     } botoes[] = {
-        { "F2 Importar via XML", [this] { importar(); } },
-        { "F3 Pesquisar", [this] { m_logica.pesquisar(linhaAtual()); carregar(); } },
-        { "F4 Desvincular", [this] { m_logica.desvincular(linhaAtual()); carregar(); } },
-        { "F5 Desv.Todos", [this] { m_logica.desvincularTodos(); carregar(); } },
-        { "F6 Cadastrar", [this] { m_logica.cadastrar(linhaAtual()); carregar(); } },
-        { "F7 Cad.Todos", [this] { m_logica.cadastrarTodos(); carregar(); } },
-        { "F8 Grupo", [this] { abrirGrupos(); } },
-        { "F9 Finalizar Importação", [this] {
-              if (m_logica.finalizar() > 0)
-                  accept();
-              else
-                  carregar();
-          } },
+        {"F2 Importar via XML", [this] { importar(); }},
+        {"F3 Pesquisar", [this] { m_logica.pesquisar(linhaAtual()); carregar(); }},
+        {"F4 Desvincular", [this] { m_logica.desvincular(linhaAtual()); carregar(); }},
+        {"F5 Desv.Todos", [this] { m_logica.desvincularTodos(); carregar(); }},
+        {"F6 Cadastrar", [this] { m_logica.cadastrar(linhaAtual()); carregar(); }},
+        {"F7 Cad.Todos", [this] { m_logica.cadastrarTodos(); carregar(); }},
+        {"F8 Grupo", [this] { abrirGrupos(); }},
+        {"F9 Finalizar Importação", [this] {
+             if (m_logica.finalizar() > 0)
+                 accept();
+             else
+                 carregar();
+         }},
     };
     for (const auto& b : botoes) {
         auto* p = new QPushButton(QString::fromUtf8(b.texto));
@@ -323,7 +340,7 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     // "Cadastrar": the product register on a new product filled from the item; what it saved
     // is linked. Closed without saving, the item keeps its price.
     m_logica.cadastroProduto = [this](const ItemEntrada& item, const CabecalhoEntrada&) {
-        EntradaNFe::NovoProduto novo { 0, item.prVenda };
+        EntradaNFe::NovoProduto novo {0, item.prVenda};
         estoque::TFrmCadProduto editor(m_dados, m_dialogos, this);
         estoque::CadProdutoLogica& p = editor.logica();
         if (!estoque::executarAcao(m_dialogos, [&] {
@@ -337,7 +354,7 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
         editor.exec();
         novo.codigo = m_dados.vCodProduto;
         if (novo.codigo > 0)
-            novo.prVenda = dinheiroDe(m_dados.Conexao.valor(QStringLiteral("SELECT PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), { novo.codigo }));
+            novo.prVenda = dinheiroDe(m_dados.Conexao.valor(QStringLiteral("SELECT PR_VENDA FROM PRODUTO WHERE CODIGO = ?"), {novo.codigo}));
         return novo;
     };
     connect(m_itens, &QTableWidget::cellChanged, this, [this](int l, int c) { editado(l, c); });
@@ -451,17 +468,12 @@ void TFrmXml::carregar()
         if (it.idProdutoLoc <= 0)
             for (int c = 0; c < nColunas; ++c)
                 m_itens->item(i, c)->setForeground(QColor(0xb0, 0x00, 0x00));
-        const QString f[] = { it.idProdutoFor, it.codbarra, it.ncm, it.cfop, it.cstE, it.descricaoFornecedor, br(it.quantE, 4), it.undE,
-                              br(it.precoE, 4), br(it.vlItem, 2) };
+        const QString f[] = {it.idProdutoFor, it.codbarra, it.ncm, it.cfop, it.cstE, it.descricaoFornecedor, br(it.quantE, 4), it.undE,
+                             br(it.precoE, 4), br(it.vlItem, 2)};
         for (int c = 0; c < 10; ++c)
             m_fornecedor->setItem(i, c, celulaEntrada(f[c], false, c >= 6 && c != 7 ? kDireita : Qt::AlignLeft | Qt::AlignVCenter));
     }
-    const std::pair<const char*, Currency> totais[] = { { "SubTotal", h.subTotal }, { "Frete", h.frete }, { "Despesas", h.outrasDespesas },
-                                                        { "Seguro", h.seguro }, { "Desconto", h.desconto }, { "Total", h.total },
-                                                        { "Base ICMS", h.baseIcms }, { "Total ICMS", h.totalIcms }, { "Base ST", h.baseSt },
-                                                        { "Total ST", h.totalSt }, { "Base PIS", h.basePis }, { "Total PIS", h.totalPis },
-                                                        { "Base Cofins", h.baseCofins }, { "Total Cofins", h.totalCofins },
-                                                        { "Base IPI", h.baseIpi }, { "Total IPI", h.totalIpi } };
+    const std::pair<const char*, Currency> totais[] = {{"SubTotal", h.subTotal}, {"Frete", h.frete}, {"Despesas", h.outrasDespesas}, {"Seguro", h.seguro}, {"Desconto", h.desconto}, {"Total", h.total}, {"Base ICMS", h.baseIcms}, {"Total ICMS", h.totalIcms}, {"Base ST", h.baseSt}, {"Total ST", h.totalSt}, {"Base PIS", h.basePis}, {"Total PIS", h.totalPis}, {"Base Cofins", h.baseCofins}, {"Total Cofins", h.totalCofins}, {"Base IPI", h.baseIpi}, {"Total IPI", h.totalIpi}};
     for (int i = 0; i < 16; ++i)
         m_totais->setItem(i / 8, i % 8, celulaEntrada(QString::fromUtf8(totais[i].first) + QStringLiteral(": ") + br(totais[i].second, 2), false));
     if (atual >= 0 && atual < m_itens->rowCount())
@@ -520,7 +532,8 @@ void TFrmXml::editado(int linha, int coluna)
         m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
     }
     // The rules may have changed other cells of the row: shown after this edit ends.
-    QMetaObject::invokeMethod(this, [this] { carregar(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { carregar(); }, Qt::QueuedConnection);
 }
 
 void TFrmXml::keyPressEvent(QKeyEvent* e)

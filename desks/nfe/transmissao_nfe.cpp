@@ -124,7 +124,7 @@ void movimentarEstoqueNFe(TDados& dados, int nfe)
     Transacao t(c);
     QSqlQuery q = c.executar(QStringLiteral("SELECT N.MOVIMENTO, COALESCE(N.FKVENDA, 0), E.EXIBE_ESTOQUE_FISCAL FROM NFE_MASTER N "
                                             "LEFT JOIN EMPRESA E ON E.CODIGO = N.FKEMPRESA WHERE N.CODIGO = ? AND N.FKEMPRESA = ?"),
-                             { nfe, dados.idEmpresa });
+                             {nfe, dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("NF-e não encontrada!"));
     const QString mov = q.value(0).toString().trimmed();
@@ -134,12 +134,12 @@ void movimentarEstoqueNFe(TDados& dados, int nfe)
     q.finish();
     // The stock moves with the items' way into "2": items already there moved it before.
     const int pendentes
-        = c.valor(QStringLiteral("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND COALESCE(SITUACAO, '1') <> '2'"), { nfe }).toInt();
+        = c.valor(QStringLiteral("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND COALESCE(SITUACAO, '1') <> '2'"), {nfe}).toInt();
     if (pendentes == 0) {
         t.commit();
         return;
     }
-    c.executar(QStringLiteral("update nfe_detalhe set situacao='2' where fknfe=?"), { nfe });
+    c.executar(QStringLiteral("update nfe_detalhe set situacao='2' where fknfe=?"), {nfe});
     TDMEstoque estoque(dados);
     estoque.AtualizaEstoqueFiscal(QStringLiteral("NFE"), nfe, fiscal, movimento);
     estoque.AtualizaEstoqueReal(QStringLiteral("NFE"), nfe, venda, movimento);
@@ -158,13 +158,13 @@ ResultadoTransmissaoNFe TransmissaoNFe::transmitir(int nfe)
     Conexao& c = m_dados.Conexao;
     m_resposta = {};
     QSqlQuery q = c.executar(QStringLiteral("SELECT SITUACAO, CHAVE, XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                             { nfe, m_dados.idEmpresa });
+                             {nfe, m_dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("NF-e não encontrada!"));
     const QString situacao = q.value(0).toString().trimmed();
     const QString xml = q.value(2).toString();
     q.finish();
-    QSqlQuery p = c.executar(QStringLiteral("SELECT COALESCE(FORMAEMISSAO, 0) FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    QSqlQuery p = c.executar(QStringLiteral("SELECT COALESCE(FORMAEMISSAO, 0) FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa});
     if (!p.next()) {
         m_dialogos.mensagem(QStringLiteral("Configure os parametros para emissão do NF-e!"), Dialogos::Tipo::Aviso);
         return ResultadoTransmissaoNFe::Recusada;
@@ -210,7 +210,7 @@ ResultadoTransmissaoNFe TransmissaoNFe::transmitir(int nfe)
     QString xmlAnterior;
     try {
         NotaFiscal& nota = GerarNFCe(m_dados, m_modulo.componentes(), nfe);
-        xmlAnterior = c.valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ?"), { nfe }).toString();
+        xmlAnterior = c.valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ?"), {nfe}).toString();
         nota.Assinar();
         nota.Validar();
     } catch (const ErroMontagemNFe& e) {
@@ -224,7 +224,7 @@ ResultadoTransmissaoNFe TransmissaoNFe::transmitir(int nfe)
     if (forma != 0) {
         Transacao t(c);
         c.executar(QStringLiteral("UPDATE NFE_MASTER SET CHAVE = ?, XML = ?, SITUACAO = '7' WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                   { nota.NumID(), nota.XMLAssinado(), nfe, m_dados.idEmpresa });
+                   {nota.NumID(), nota.XMLAssinado(), nfe, m_dados.idEmpresa});
         t.commit();
         return ResultadoTransmissaoNFe::Contingencia;
     }
@@ -232,7 +232,7 @@ ResultadoTransmissaoNFe TransmissaoNFe::transmitir(int nfe)
         // The document about to leave is kept before it leaves.
         Transacao t(c);
         c.executar(QStringLiteral("UPDATE NFE_MASTER SET XML = ? WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                   { nota.XMLAssinado(), nfe, m_dados.idEmpresa });
+                   {nota.XMLAssinado(), nfe, m_dados.idEmpresa});
         t.commit();
     }
     return enviarCarregada(nfe, forma, xmlAnterior);
@@ -247,7 +247,7 @@ ResultadoTransmissaoNFe TransmissaoNFe::enviarCarregada(int nfe, int forma, cons
         {
             Transacao t(m_dados.Conexao);
             m_dados.Conexao.executar(QStringLiteral("UPDATE NFE_MASTER SET XML = ? WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = '1'"),
-                                     { xmlAnterior, nfe, m_dados.idEmpresa });
+                                     {xmlAnterior, nfe, m_dados.idEmpresa});
             t.commit();
         }
         m_dialogos.mensagem(m_resposta.mensagem, Dialogos::Tipo::Erro);
@@ -280,7 +280,7 @@ ResultadoTransmissaoNFe TransmissaoNFe::registrar(int nfe, const RespostaNFCe& r
         return ResultadoTransmissaoNFe::Cancelada;
     case DesfechoNFCe::Denegada: {
         gravar(QStringLiteral("CHAVE = ?, XML = ?, PROTOCOLO = ?, FLAG = 'N', SITUACAO = '6', HORA_EMISSAO = ?, HORA_SAIDA = ?"),
-               { r.chave, r.xml, r.protocolo, agora, agora });
+               {r.chave, r.xml, r.protocolo, agora, agora});
         TNotasFiscais& notas = m_modulo.VORaNFe().NotasFiscais();
         try {
             if (notas.Count() > 0)
@@ -291,7 +291,7 @@ ResultadoTransmissaoNFe TransmissaoNFe::registrar(int nfe, const RespostaNFCe& r
         return ResultadoTransmissaoNFe::Denegada;
     }
     case DesfechoNFCe::Duplicidade:
-        gravar(QStringLiteral("SITUACAO = '4', HORA_EMISSAO = ?, HORA_SAIDA = ?"), { agora, agora });
+        gravar(QStringLiteral("SITUACAO = '4', HORA_EMISSAO = ?, HORA_SAIDA = ?"), {agora, agora});
         m_dialogos.mensagem(r.xMotivo);
         return ResultadoTransmissaoNFe::Duplicidade;
     case DesfechoNFCe::Inutilizada:
@@ -309,8 +309,8 @@ void TransmissaoNFe::autorizada(int nfe, const RespostaNFCe& r, int forma)
     c.emTransacao([&] {
         QSqlQuery u = c.executar(QStringLiteral("UPDATE NFE_MASTER SET CHAVE = ?, XML = ?, PROTOCOLO = ?, FLAG = 'N', SITUACAO = ?, "
                                                 "HORA_EMISSAO = ?, HORA_SAIDA = ? WHERE CODIGO = ? AND FKEMPRESA = ? RETURNING OLD.SITUACAO"),
-                                 { r.chave, r.xml, r.protocolo, forma != 0 ? QStringLiteral("7") : QStringLiteral("2"), agora, agora, nfe,
-                                   m_dados.idEmpresa });
+                                 {r.chave, r.xml, r.protocolo, forma != 0 ? QStringLiteral("7") : QStringLiteral("2"), agora, agora, nfe,
+                                  m_dados.idEmpresa});
         const QString era = u.next() ? u.value(0).toString().trimmed() : QString();
         u.finish();
         // Recorded before (another terminal, an earlier answer): stock and cash moved then.
@@ -342,7 +342,7 @@ void TransmissaoNFe::posAutorizacao(int nfe)
             QStringLiteral("SELECT E.ENVIAR_EMAIL_NFE, P.EMAIL1, N.NUMERO, P.RAZAO, N.XML FROM NFE_MASTER N "
                            "LEFT JOIN EMPRESA E ON E.CODIGO = N.FKEMPRESA LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE "
                            "WHERE N.CODIGO = ? AND N.FKEMPRESA = ?"),
-            { nfe, m_dados.idEmpresa });
+            {nfe, m_dados.idEmpresa});
         if (q.next() && q.value(0).toString().trimmed() == u"S") {
             const QString email = q.value(1).toString(), numero = q.value(2).toString(), nome = q.value(3).toString(),
                           xml = q.value(4).toString();
@@ -361,7 +361,7 @@ bool TransmissaoNFe::imprimir(int nfe)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT SITUACAO, XML, COALESCE(TRIB_FED, 0), COALESCE(TRIB_EST, 0), "
                                                           "COALESCE(TRIB_MUN, 0) FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                           { nfe, m_dados.idEmpresa });
+                                           {nfe, m_dados.idEmpresa});
     if (!q.next())
         return false;
     const QString situacao = q.value(0).toString().trimmed();

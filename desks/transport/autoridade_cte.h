@@ -26,7 +26,8 @@ public:
     // Sends the one event of the list (filled by the desk: key, author, type, sequence, detail).
     virtual void enviarEvento(TVORaCTe& cte, TEventoCTe& evento) = 0;
     virtual void inutilizar(TVORaCTe& cte, const QString& cnpj, const QString& justificativa, int ano, int serie,
-                            int inicial, int final) = 0;
+                            int inicial, int final)
+        = 0;
 };
 
 } // namespace quorel::cte

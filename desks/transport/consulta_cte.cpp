@@ -37,11 +37,11 @@ int inteiroDigitado(const QString& texto)
 
 ConsultaCTe::ConsultaCTe(TDados& dados, Dialogos& dialogos)
     : ListaDocumentos(dados, QStringLiteral("CTE_MASTER"), QStringLiteral("CTE"), QStringLiteral("FKEMPRESA"),
-                      { { QStringLiteral("NUMERO"), QStringLiteral("Número"), ColunaLista::Busca::Numero },
-                        { QStringLiteral("DATA"), QStringLiteral("Data"), ColunaLista::Busca::Nenhuma },
-                        { QStringLiteral("CHAVE"), QStringLiteral("Chave"), ColunaLista::Busca::Texto },
-                        { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo"), ColunaLista::Busca::Texto },
-                        { QStringLiteral("TOTAL"), QStringLiteral("Total"), ColunaLista::Busca::Minimo } },
+                      {{QStringLiteral("NUMERO"), QStringLiteral("Número"), ColunaLista::Busca::Numero},
+                       {QStringLiteral("DATA"), QStringLiteral("Data"), ColunaLista::Busca::Nenhuma},
+                       {QStringLiteral("CHAVE"), QStringLiteral("Chave"), ColunaLista::Busca::Texto},
+                       {QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo"), ColunaLista::Busca::Texto},
+                       {QStringLiteral("TOTAL"), QStringLiteral("Total"), ColunaLista::Busca::Minimo}},
                       abas(), kLetras, QStringLiteral("qryCTE_M"))
     , m_dialogos(dialogos)
     , m_lista(&lista())
@@ -53,15 +53,15 @@ ConsultaCTe::ConsultaCTe(TDados& dados, Dialogos& dialogos)
 
 const QStringList& ConsultaCTe::titulos()
 {
-    static const QStringList t { QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Chave"), QStringLiteral("Protocolo"),
-                                 QStringLiteral("Total") };
+    static const QStringList t {QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Chave"), QStringLiteral("Protocolo"),
+                                QStringLiteral("Total")};
     return t;
 }
 
 const QStringList& ConsultaCTe::abas()
 {
-    static const QStringList t { QStringLiteral("Transmitido"), QStringLiteral("Aberto"), QStringLiteral("Cancelado"),
-                                 QStringLiteral("Duplicidade"), QStringLiteral("Inutilizado") };
+    static const QStringList t {QStringLiteral("Transmitido"), QStringLiteral("Aberto"), QStringLiteral("Cancelado"),
+                                QStringLiteral("Duplicidade"), QStringLiteral("Inutilizado")};
     return t;
 }
 
@@ -119,7 +119,7 @@ bool ConsultaCTe::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
     e.detEvento.xJust = just->trimmed();
     autoridade.enviarEvento(dm.VORaCTe, evento);
     m_dados.Conexao.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                             { codigo, m_dados.idEmpresa });
+                             {codigo, m_dados.idEmpresa});
     localiza();
     m_dialogos.mensagem(QStringLiteral("Cancelamento realizado com sucesso!"));
     return true;
@@ -156,28 +156,28 @@ bool ConsultaCTe::inutilizar(TdmCTe& dm, AutoridadeCTe& autoridade, const QStrin
             // Only this company's open road CT-e of the series typed turns voided; a number held
             // by any other row of the series (another model, an issued document) is left alone.
             const QVariant existente = c.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CTE_MASTER WHERE FKEMPRESA = ? AND SERIE = ? AND NUMERO = ?"),
-                                               { m_dados.idEmpresa, s, n });
+                                               {m_dados.idEmpresa, s, n});
             if (existente.isValid()) {
                 c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'I' WHERE CODIGO = ? AND MODELO = 57 AND SITUACAO = 'A'"),
-                           { existente });
+                           {existente});
                 continue;
             }
-            QVariantMap linha { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("CTE_MASTER")) },
-                                { QStringLiteral("NUMERO"), n },
-                                { QStringLiteral("CHAVE"), QStringLiteral("CHAVE NÃO GERADA") },
-                                { QStringLiteral("SERIE"), s },
-                                { QStringLiteral("DATA"), QDate::currentDate() },
-                                { QStringLiteral("FKEMPRESA"), m_dados.idEmpresa },
-                                { QStringLiteral("FKTOMADOR"), 0 },
-                                { QStringLiteral("SITUACAO"), QStringLiteral("I") },
-                                { QStringLiteral("DOCUMENTO"), QStringLiteral("0") },
-                                { QStringLiteral("TIPO"), QStringLiteral("CTE") },
-                                { QStringLiteral("TOMADOR"), QStringLiteral("0") },
-                                { QStringLiteral("QTD"), 1 },
-                                { QStringLiteral("MODELO"), 57 },
-                                { QStringLiteral("METRAGEM"), QStringLiteral("0") } };
-            for (const char* col : { "TOTAL", "RECEBIDO", "VALOR_CARGA", "VALOR_SERVICO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS",
-                                     "VTOTTIRB", "BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS", "OUTROS_TRIBUTOS" })
+            QVariantMap linha {{QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("CTE_MASTER"))},
+                               {QStringLiteral("NUMERO"), n},
+                               {QStringLiteral("CHAVE"), QStringLiteral("CHAVE NÃO GERADA")},
+                               {QStringLiteral("SERIE"), s},
+                               {QStringLiteral("DATA"), QDate::currentDate()},
+                               {QStringLiteral("FKEMPRESA"), m_dados.idEmpresa},
+                               {QStringLiteral("FKTOMADOR"), 0},
+                               {QStringLiteral("SITUACAO"), QStringLiteral("I")},
+                               {QStringLiteral("DOCUMENTO"), QStringLiteral("0")},
+                               {QStringLiteral("TIPO"), QStringLiteral("CTE")},
+                               {QStringLiteral("TOMADOR"), QStringLiteral("0")},
+                               {QStringLiteral("QTD"), 1},
+                               {QStringLiteral("MODELO"), 57},
+                               {QStringLiteral("METRAGEM"), QStringLiteral("0")}};
+            for (const char* col : {"TOTAL", "RECEBIDO", "VALOR_CARGA", "VALOR_SERVICO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS",
+                                    "VTOTTIRB", "BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS", "OUTROS_TRIBUTOS"})
                 linha.insert(QString::fromLatin1(col), QStringLiteral("0"));
             inserirLinha(c, QStringLiteral("CTE_MASTER"), linha);
         }
@@ -194,7 +194,7 @@ bool ConsultaCTe::recuperar(TdmCTe& dm, AutoridadeCTe& autoridade)
     const int codigo = codigoAtual();
     Conexao& c = m_dados.Conexao;
     if (situacaoAtual() == QLatin1String("D") && m_lista->texto(QStringLiteral("CHAVE")).trimmed().isEmpty()) {
-        c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'A' WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa });
+        c.executar(QStringLiteral("UPDATE CTE_MASTER SET SITUACAO = 'A' WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, m_dados.idEmpresa});
         localiza();
         return true;
     }
@@ -206,11 +206,11 @@ bool ConsultaCTe::recuperar(TdmCTe& dm, AutoridadeCTe& autoridade)
     if (autoridade.consultar(dm.VORaCTe) == 100) {
         Conhecimento& d = dm.VORaCTe.Conhecimentos().Items(0);
         atualizarLinha(c, QStringLiteral("CTE_MASTER"), codigo,
-                       { { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
-                         { QStringLiteral("CHAVE"), d.NumID() },
-                         { QStringLiteral("XML"), d.XMLOriginal() },
-                         { QStringLiteral("DATA"), d.CTe().ide.dhEmi.date() },
-                         { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+                       {{QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt},
+                        {QStringLiteral("CHAVE"), d.NumID()},
+                        {QStringLiteral("XML"), d.XMLOriginal()},
+                        {QStringLiteral("DATA"), d.CTe().ide.dhEmi.date()},
+                        {QStringLiteral("SITUACAO"), QStringLiteral("T")}});
         mudou = true;
     }
     localiza();
@@ -280,7 +280,7 @@ bool ConsultaCTe::imprimir(TdmCTe& dm)
     cte.Conhecimentos().Clear();
     cte.Conhecimentos().LoadFromString(m_lista->texto(QStringLiteral("XML")));
     dm.VORaCTeDACTeRL1.setPathPDF(
-        m_dados.Conexao.valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa }).toString());
+        m_dados.Conexao.valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa}).toString());
     dm.VORaCTeDACTeRL1.Cancelada = situacaoAtual() == QLatin1String("C");
     cte.Conhecimentos().Imprimir();
     cte.Conhecimentos().ImprimirPDF();
@@ -304,10 +304,10 @@ namespace quorel::cte {
 
 relatorio::Dados ConsultaCTe::dadosRelatorio()
 {
-    return ListaDocumentos::dadosRelatorio({ QStringLiteral("NUMERO"), QStringLiteral("SERIE"), QStringLiteral("DATA"), QStringLiteral("PROTOCOLO"),
-                                             QStringLiteral("TOTAL"), QStringLiteral("VALOR_SERVICO"), QStringLiteral("CHAVE"),
-                                             QStringLiteral("SITUACAO") },
-                                           { QStringLiteral("TOTAL"), QStringLiteral("VALOR_SERVICO") });
+    return ListaDocumentos::dadosRelatorio({QStringLiteral("NUMERO"), QStringLiteral("SERIE"), QStringLiteral("DATA"), QStringLiteral("PROTOCOLO"),
+                                            QStringLiteral("TOTAL"), QStringLiteral("VALOR_SERVICO"), QStringLiteral("CHAVE"),
+                                            QStringLiteral("SITUACAO")},
+                                           {QStringLiteral("TOTAL"), QStringLiteral("VALOR_SERVICO")});
 }
 
 bool ConsultaCTe::relatorio(QWidget* pai)

@@ -20,7 +20,7 @@
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::cte {
 

@@ -73,14 +73,14 @@ ConsultaCTeOS::ConsultaCTeOS(TDados& dados, Dialogos& dialogos)
 
 const QStringList& ConsultaCTeOS::titulos()
 {
-    static const QStringList t { QStringLiteral("Número"),    QStringLiteral("Data"),  QStringLiteral("Chave"),
-                                 QStringLiteral("Protocolo"), QStringLiteral("Total"), QStringLiteral("Situação") };
+    static const QStringList t {QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Chave"),
+                                QStringLiteral("Protocolo"), QStringLiteral("Total"), QStringLiteral("Situação")};
     return t;
 }
 
 double ConsultaCTeOS::largura(int coluna)
 {
-    static const double t[] = { 0.07, 0.07, 0.40, 0.09, 0.09, 0.08 };
+    static const double t[] = {0.07, 0.07, 0.40, 0.09, 0.09, 0.08};
     return coluna >= 0 && coluna < 6 ? t[coluna] : 0.0;
 }
 
@@ -136,10 +136,10 @@ void ConsultaCTeOS::localiza()
     l.setParametro(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
     l.setParametro(QStringLiteral("INICIO"), m_inicio);
     l.setParametro(QStringLiteral("FIM"), m_fim);
-    const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+    const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                               .toString()
                               .trimmed()
-                          == QLatin1String("S");
+        == QLatin1String("S");
     const QString p = porParte ? QStringLiteral("%") : QString();
     const QString s = m_texto.trimmed();
     if (!s.isEmpty()) {
@@ -168,7 +168,7 @@ void ConsultaCTeOS::localiza()
             break;
         }
     }
-    static const char* const kOrdem[] = { "CTE.NUMERO", "CTE.DATA", "CTE.CHAVE", "CTE.PROTOCOLO", "CTE.TOTAL", "CTE.SITUACAO" };
+    static const char* const kOrdem[] = {"CTE.NUMERO", "CTE.DATA", "CTE.CHAVE", "CTE.PROTOCOLO", "CTE.TOTAL", "CTE.SITUACAO"};
     l.setWhere(where);
     l.setOrdem(QStringLiteral(" ORDER BY ") + QString::fromLatin1(kOrdem[qBound(0, m_coluna, 5)]) + m_ordem);
     l.reabrir();
@@ -189,7 +189,7 @@ QString ConsultaCTeOS::situacaoAtual() const
 QVariantMap ConsultaCTeOS::linhaAtual() const
 {
     return lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                    { codigoAtual(), m_dados.idEmpresa });
+                    {codigoAtual(), m_dados.idEmpresa});
 }
 
 void ConsultaCTeOS::gravarLinha(int codigo, const QVariantMap& campos)
@@ -202,12 +202,7 @@ void ConsultaCTeOS::gravarLinha(int codigo, const QVariantMap& campos)
 
 void ConsultaCTeOS::gravarTransmitida(int codigo, const QString& chave, const QVariant& xml, const QString& protocolo)
 {
-    gravarLinha(codigo, { { QStringLiteral("CHAVE"), chave },
-                          { QStringLiteral("XML"), xml },
-                          { QStringLiteral("PROTOCOLO"), protocolo },
-                          { QStringLiteral("SITUACAO"), QStringLiteral("2") },
-                          { QStringLiteral("DATA"), QDate::currentDate() },
-                          { QStringLiteral("HORA"), QTime::currentTime() } });
+    gravarLinha(codigo, {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("XML"), xml}, {QStringLiteral("PROTOCOLO"), protocolo}, {QStringLiteral("SITUACAO"), QStringLiteral("2")}, {QStringLiteral("DATA"), QDate::currentDate()}, {QStringLiteral("HORA"), QTime::currentTime()}});
 }
 
 bool ConsultaCTeOS::podeAlterar()
@@ -232,11 +227,11 @@ void ConsultaCTeOS::CTE_OS(TdmCTe& dm)
     const QVariantMap h = linhaAtual();
     if (h.isEmpty())
         throw Erro(QStringLiteral("CT-e OS não encontrado."));
-    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
-    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
-    const QVariantMap toma = lerLinha(c, QStringLiteral("SELECT * FROM TOMADOR WHERE CODIGO = ?"), { h.value(QStringLiteral("FKTOMADOR")) });
+    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
+    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa});
+    const QVariantMap toma = lerLinha(c, QStringLiteral("SELECT * FROM TOMADOR WHERE CODIGO = ?"), {h.value(QStringLiteral("FKTOMADOR"))});
     const QVariantMap transp
-        = lerLinha(c, QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), { h.value(QStringLiteral("FKTRANSPORTADOR")) });
+        = lerLinha(c, QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), {h.value(QStringLiteral("FKTRANSPORTADOR"))});
     auto hs = [&h](const char* col) { return h.value(QString::fromLatin1(col)).toString().trimmed(); };
     auto es = [&emp](const char* col) { return emp.value(QString::fromLatin1(col)).toString().trimmed(); };
     auto ts = [&toma](const char* col) { return toma.value(QString::fromLatin1(col)).toString().trimmed(); };
@@ -283,7 +278,8 @@ void ConsultaCTeOS::CTE_OS(TdmCTe& dm)
     ide.UFEnv = es("UF");
     ide.modal = TpcteModal::mdRodoviario;
     const int indicador = par.value(QStringLiteral("TIPO_CONTRIBUINTE_CTE")).toInt();
-    ide.indIEToma = indicador == 1 ? TpcnindIEDest::inIsento : indicador == 2 ? TpcnindIEDest::inNaoContribuinte : TpcnindIEDest::inContribuinte;
+    ide.indIEToma = indicador == 1 ? TpcnindIEDest::inIsento : indicador == 2 ? TpcnindIEDest::inNaoContribuinte
+                                                                              : TpcnindIEDest::inContribuinte;
     ide.cMunIni = h.value(QStringLiteral("CODMUNINI")).toInt();
     ide.xMunIni = hs("MUNICIPIOINI");
     ide.UFIni = hs("UFINI");
@@ -296,7 +292,8 @@ void ConsultaCTeOS::CTE_OS(TdmCTe& dm)
     m.Emit.xNome = es("RAZAO");
     m.Emit.xFant = es("FANTASIA");
     const int crt = emp.value(QStringLiteral("CRT")).toInt();
-    m.Emit.CRT = crt == 3 ? TCRT::crtRegimeNormal : crt == 2 ? TCRT::crtSimplesExcessoReceita : TCRT::crtSimplesNacional;
+    m.Emit.CRT = crt == 3 ? TCRT::crtRegimeNormal : crt == 2 ? TCRT::crtSimplesExcessoReceita
+                                                             : TCRT::crtSimplesNacional;
     TEnderEmit& ee = m.Emit.enderEmit;
     ee.xLgr = es("ENDERECO");
     ee.nro = es("NUMERO");
@@ -383,7 +380,7 @@ bool ConsultaCTeOS::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
         return false;
     }
     Conexao& c = m_dados.Conexao;
-    if (!c.valor(QStringLiteral("SELECT 1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa }).isValid()) {
+    if (!c.valor(QStringLiteral("SELECT 1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa}).isValid()) {
         m_dialogos.mensagem(QStringLiteral("Configure os parametros para emissão do CT-e!"));
         return false;
     }
@@ -391,7 +388,7 @@ bool ConsultaCTeOS::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
     const QVariantMap h = linhaAtual();
     TVORaCTe& cte = dm.VORaCTe;
     auto jaTransmitida = [&] {
-        gravarLinha(codigo, { { QStringLiteral("SITUACAO"), QStringLiteral("4") } });
+        gravarLinha(codigo, {{QStringLiteral("SITUACAO"), QStringLiteral("4")}});
         m_dialogos.mensagem(QStringLiteral("CT-e Já Transmitida!"));
         localiza();
         return false;
@@ -413,7 +410,7 @@ bool ConsultaCTeOS::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
         Conhecimento& novo = cte.Conhecimentos().Items(0);
         // The signed document is kept before it leaves, so an answer lost on the way can be asked
         // for by its key.
-        gravarLinha(codigo, { { QStringLiteral("CHAVE"), novo.NumID() }, { QStringLiteral("XML"), novo.XMLOriginal() } });
+        gravarLinha(codigo, {{QStringLiteral("CHAVE"), novo.NumID()}, {QStringLiteral("XML"), novo.XMLOriginal()}});
     }
     Conhecimento& d = cte.Conhecimentos().Items(0);
     try {
@@ -441,7 +438,7 @@ bool ConsultaCTeOS::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
         // Refused: the document is not authorised; the signed one is dropped and the row is
         // open for changes again. A failure that may have reached the authority keeps it.
         if (!transporte::podeTerChegado(e))
-            gravarLinha(codigo, { { QStringLiteral("XML"), QVariant() } });
+            gravarLinha(codigo, {{QStringLiteral("XML"), QVariant()}});
         throw;
     }
     gravarTransmitida(codigo, d.NumID(), d.XMLOriginal(), d.CTe().procCTe.nProt);
@@ -482,7 +479,7 @@ bool ConsultaCTeOS::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
     if (!m_direitos.editar || !codigoAtual())
         return false;
     dm.ConfiguraCTe(kModelo);
-    const QString pasta = m_dados.Conexao.valor(QStringLiteral("SELECT PATHCAN_NFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa })
+    const QString pasta = m_dados.Conexao.valor(QStringLiteral("SELECT PATHCAN_NFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa})
                               .toString()
                               .trimmed();
     if (!pasta.isEmpty())
@@ -520,7 +517,7 @@ bool ConsultaCTeOS::cancelar(TdmCTe& dm, AutoridadeCTe& autoridade)
     // The row follows the authority's record of the document, not the event's answer.
     carregarDocumento(dm, h.value(QStringLiteral("XML")).toString());
     if (autoridade.consultar(cte) == 101) {
-        gravarLinha(codigo, { { QStringLiteral("SITUACAO"), QStringLiteral("3") } });
+        gravarLinha(codigo, {{QStringLiteral("SITUACAO"), QStringLiteral("3")}});
         m_dialogos.mensagem(textoDoStatus(cStatEvento, motivoEvento));
         localiza();
         return true;
@@ -542,7 +539,7 @@ bool ConsultaCTeOS::enviarCarta(TdmCTe& dm, AutoridadeCTe& autoridade, int carta
     if (!m_direitos.editar || !codigoAtual())
         return false;
     const QVariantMap l
-        = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_CARTA WHERE CODIGO = ? AND FK_CTE = ?"), { carta, codigoAtual() });
+        = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_CARTA WHERE CODIGO = ? AND FK_CTE = ?"), {carta, codigoAtual()});
     if (l.isEmpty())
         return false;
     dm.ConfiguraCTe(kModelo);
@@ -571,7 +568,7 @@ bool ConsultaCTeOS::inutilizar(TdmCTe& dm, AutoridadeCTe& autoridade, const QStr
     const struct {
         const QString& texto;
         const char* rotulo;
-    } campos[] = { { ano, "Ano:" }, { serie, "Série:" }, { inicial, "Numeração Inicial:" }, { final, "Numeração Final:" } };
+    } campos[] = {{ano, "Ano:"}, {serie, "Série:"}, {inicial, "Numeração Inicial:"}, {final, "Numeração Final:"}};
     int n[4] = {};
     for (int k = 0; k < 4; ++k) {
         bool ok = false;

@@ -16,7 +16,7 @@
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::cte {
 

@@ -18,13 +18,13 @@ using cte::ColunaLista;
 
 ConsultaMDFe::ConsultaMDFe(TDados& dados, Dialogos& dialogos)
     : cte::ListaDocumentos(dados, QStringLiteral("MDFE_MASTER"), QStringLiteral("MDFE"), QStringLiteral("FK_EMPRESA"),
-                           { { QStringLiteral("NUMERO_MDFE"), QStringLiteral("Número"), ColunaLista::Busca::Numero },
-                             { QStringLiteral("DATA"), QStringLiteral("Data"), ColunaLista::Busca::Nenhuma },
-                             { QStringLiteral("CHAVE"), QStringLiteral("Chave"), ColunaLista::Busca::Texto },
-                             { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo"), ColunaLista::Busca::Texto },
-                             { QStringLiteral("VALOR_CARGA"), QStringLiteral("Valor Carga"), ColunaLista::Busca::Minimo } },
-                           { QStringLiteral("Transmitido"), QStringLiteral("Aberto"), QStringLiteral("Encerrado"), QStringLiteral("Cancelado"),
-                             QStringLiteral("Duplicidade") },
+                           {{QStringLiteral("NUMERO_MDFE"), QStringLiteral("Número"), ColunaLista::Busca::Numero},
+                            {QStringLiteral("DATA"), QStringLiteral("Data"), ColunaLista::Busca::Nenhuma},
+                            {QStringLiteral("CHAVE"), QStringLiteral("Chave"), ColunaLista::Busca::Texto},
+                            {QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo"), ColunaLista::Busca::Texto},
+                            {QStringLiteral("VALOR_CARGA"), QStringLiteral("Valor Carga"), ColunaLista::Busca::Minimo}},
+                           {QStringLiteral("Transmitido"), QStringLiteral("Aberto"), QStringLiteral("Encerrado"), QStringLiteral("Cancelado"),
+                            QStringLiteral("Duplicidade")},
                            QStringLiteral("TAECD"))
     , m_dialogos(dialogos)
 {
@@ -73,7 +73,7 @@ bool ConsultaMDFe::cancelar(MotorMDFe& motor)
     if (situacao == QLatin1String("A")) {
         // Never sent: nothing to tell the authority.
         c.executar(QStringLiteral("UPDATE MDFE_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND FK_EMPRESA = ? AND SITUACAO = 'A'"),
-                   { codigo, m_dados.idEmpresa });
+                   {codigo, m_dados.idEmpresa});
         localiza();
         return true;
     }
@@ -90,7 +90,7 @@ bool ConsultaMDFe::cancelar(MotorMDFe& motor)
         m_dialogos.mensagem(QStringLiteral("A Justificativa deve ter no minímo 15 caracteres!"));
         return false;
     }
-    const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     mdfe.EventoMDFe().Evento.Clear();
     TInfEvento& e = mdfe.EventoMDFe().Evento.New().InfEvento;
     e.chMDFe = lista().texto(QStringLiteral("CHAVE")).trimmed();
@@ -105,7 +105,7 @@ bool ConsultaMDFe::cancelar(MotorMDFe& motor)
     motor.executar([&] { registrado = mdfe.EnviarEvento(1); });
     if (!registrado)
         return false;
-    c.executar(QStringLiteral("UPDATE MDFE_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND FK_EMPRESA = ?"), { codigo, m_dados.idEmpresa });
+    c.executar(QStringLiteral("UPDATE MDFE_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND FK_EMPRESA = ?"), {codigo, m_dados.idEmpresa});
     localiza();
     return true;
 }
@@ -127,11 +127,11 @@ bool ConsultaMDFe::recuperar(MotorMDFe& motor)
     if (mdfe.WebServices().Consulta.cStat == 100 && mdfe.Manifestos().Count() > 0) {
         Manifesto& m = mdfe.Manifestos()[0];
         transporte::atualizarLinha(m_dados.Conexao, QStringLiteral("MDFE_MASTER"), codigo,
-                            { { QStringLiteral("PROTOCOLO"), m.MDFe().procMDFe.nProt },
-                              { QStringLiteral("CHAVE"), m.MDFe().infMDFe.Id.mid(4) },
-                              { QStringLiteral("XML"), m.XMLOriginal() },
-                              { QStringLiteral("DATA_EMISSAO"), QDate::currentDate() },
-                              { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+                                   {{QStringLiteral("PROTOCOLO"), m.MDFe().procMDFe.nProt},
+                                    {QStringLiteral("CHAVE"), m.MDFe().infMDFe.Id.mid(4)},
+                                    {QStringLiteral("XML"), m.XMLOriginal()},
+                                    {QStringLiteral("DATA_EMISSAO"), QDate::currentDate()},
+                                    {QStringLiteral("SITUACAO"), QStringLiteral("T")}});
         mudou = true;
     }
     localiza();
@@ -149,7 +149,7 @@ bool ConsultaMDFe::imprimir(MotorMDFe& motor)
     mdfe.Manifestos().LoadFromString(lista().texto(QStringLiteral("XML")));
     mdfe.Manifestos().Imprimir();
     if (TVORaMDFeDAMDFeClass* d = mdfe.DAMDFE()) {
-        const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+        const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
         d->setPathPDF(mdfe.Configuracoes().Arquivos().GetPathMDFe(QDateTime(lista().valor(QStringLiteral("DATA_EMISSAO")).toDate(), QTime()),
                                                                   transporte::TiraPontos(cnpj)));
     }
@@ -181,7 +181,7 @@ bool ConsultaMDFe::whatsapp(MotorMDFe& motor)
         return false;
     if (numero->size() != 11)
         throw Erro(QStringLiteral("Numero de Celular Inválido!"));
-    const QString razao = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    const QString razao = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     m_dados.InsereMensagemZap(pdf, *numero, QStringLiteral("MDFE"), razao, QString(), QString(),
                               QStringLiteral("Conforme solicitado, segue MDFe Número:") + lista().texto(QStringLiteral("NUMERO_MDFE")));
     return true;
@@ -189,10 +189,10 @@ bool ConsultaMDFe::whatsapp(MotorMDFe& motor)
 
 relatorio::Dados ConsultaMDFe::dadosRelatorio()
 {
-    return ListaDocumentos::dadosRelatorio({ QStringLiteral("NUMERO_MDFE"), QStringLiteral("SERIE"), QStringLiteral("DATA"),
-                                             QStringLiteral("PROTOCOLO"), QStringLiteral("VALOR_CARGA"), QStringLiteral("CHAVE"),
-                                             QStringLiteral("SITUACAO") },
-                                           { QStringLiteral("VALOR_CARGA") });
+    return ListaDocumentos::dadosRelatorio({QStringLiteral("NUMERO_MDFE"), QStringLiteral("SERIE"), QStringLiteral("DATA"),
+                                            QStringLiteral("PROTOCOLO"), QStringLiteral("VALOR_CARGA"), QStringLiteral("CHAVE"),
+                                            QStringLiteral("SITUACAO")},
+                                           {QStringLiteral("VALOR_CARGA")});
 }
 
 bool ConsultaMDFe::relatorio(QWidget* pai)

@@ -15,7 +15,7 @@ class QWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::mdfe {
 

@@ -5,7 +5,6 @@
 #include "base/segredo.h"
 #include "db/conexao.h"
 
-
 namespace quorel::cte {
 
 QString textoStatus(TStatusVORaCTe s)
@@ -66,7 +65,7 @@ void TdmCTe::VORaCTeStatusChange()
 void TdmCTe::ConfiguraCTe(TModeloCTe modelo)
 {
     Conexao& con = m_dados.Conexao;
-    const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa});
     const QVariantMap inst = lerLinha(con, QStringLiteral("SELECT FIRST 1 * FROM CONFIG"));
     auto texto = [&p](const char* col) { return p.value(QString::fromLatin1(col)).toString(); };
 

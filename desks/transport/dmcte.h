@@ -14,16 +14,16 @@
 namespace quorel {
 class Conexao;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::cte {
 
+using transporte::ambienteDoParametro;
 using transporte::atualizarLinha;
 using transporte::inserirLinha;
 using transporte::lerLinha;
 using transporte::lerLinhas;
 using transporte::TiraPontos;
-using transporte::ambienteDoParametro;
 
 // The text of the wait window for an engine status; empty for the statuses that show none.
 QString textoStatus(TStatusVORaCTe s);

@@ -25,8 +25,15 @@ QString textoStatusMDFe(TStatusVORaMDFe s)
 
 QString situacaoMDFe(const QString& letra)
 {
-    static const struct { char letra; const char* texto; } kSituacoes[] = {
-        { 'A', "ABERTO" }, { 'T', "TRANSMITIDO" }, { 'D', "DUPLICIDADE" }, { 'C', "CANCELADO" }, { 'E', "ENCERRADO" },
+    static const struct {
+        char letra;
+        const char* texto;
+    } kSituacoes[] = {
+        {'A', "ABERTO"},
+        {'T', "TRANSMITIDO"},
+        {'D', "DUPLICIDADE"},
+        {'C', "CANCELADO"},
+        {'E', "ENCERRADO"},
     };
     const QString l = letra.trimmed();
     for (const auto& s : kSituacoes)
@@ -37,14 +44,14 @@ QString situacaoMDFe(const QString& letra)
 
 int serieMDFe(TDados& dados)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT MDFE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa }).toInt();
+    return dados.Conexao.valor(QStringLiteral("SELECT MDFE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {dados.idEmpresa}).toInt();
 }
 
 int proximoNumeroMDFe(TDados& dados, int serie)
 {
     const int maior = dados.Conexao
                           .valor(QStringLiteral("SELECT MAX(NUMERO_MDFE) FROM MDFE_MASTER WHERE SERIE = ? AND FK_EMPRESA = ?"),
-                                 { serie, dados.idEmpresa })
+                                 {serie, dados.idEmpresa})
                           .toInt();
     return maior > 0 ? maior + 1 : 1;
 }
@@ -59,9 +66,9 @@ int numerarMDFe(TDados& dados, int serie, const std::function<void(int)>& gravar
         // makes this update conflict, and the whole step runs again on fresh data.
         c.executar(QStringLiteral("UPDATE OR INSERT INTO MDFE_NUMERACAO (FK_EMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) "
                                   "MATCHING (FK_EMPRESA, SERIE)"),
-                   { dados.idEmpresa, serie });
+                   {dados.idEmpresa, serie});
         numero = proximoNumeroMDFe(dados, serie);
-        c.executar(QStringLiteral("UPDATE MDFE_NUMERACAO SET ULTIMO = ? WHERE FK_EMPRESA = ? AND SERIE = ?"), { numero, dados.idEmpresa, serie });
+        c.executar(QStringLiteral("UPDATE MDFE_NUMERACAO SET ULTIMO = ? WHERE FK_EMPRESA = ? AND SERIE = ?"), {numero, dados.idEmpresa, serie});
         gravar(numero);
     });
     return numero;
@@ -116,8 +123,8 @@ void TDmMDFe::VORaMDFeStatusChange()
 void configurarComponenteMDFe(TDados& dados, TVORaMDFe& mdfe, bool separarPorCNPJ)
 {
     Conexao& con = dados.Conexao;
-    const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa });
-    const QVariantMap emp = lerLinha(con, QStringLiteral("SELECT RAZAO, FONE, SITE FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    const QVariantMap p = lerLinha(con, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {dados.idEmpresa});
+    const QVariantMap emp = lerLinha(con, QStringLiteral("SELECT RAZAO, FONE, SITE FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     auto texto = [&p](const char* col) { return p.value(QString::fromLatin1(col)).toString(); };
 
     // Everything that can be refused is read first, so a refused set-up changes nothing.

@@ -25,11 +25,11 @@ namespace {
 const QString kSituacoes = QStringLiteral("ATCDI");
 
 // Thrown inside the numbering transaction: the shown number is taken in the series.
-struct NumeroRepetido {};
+struct NumeroRepetido { };
 
 QString lerSerie(TDados& d)
 {
-    return d.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { d.idEmpresa })
+    return d.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {d.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -50,16 +50,16 @@ Currency dinheiroCampo(const QVariantMap& m, const char* campo)
 
 QString situacaoEditor(const QString& letra)
 {
-    static const QStringList t { QStringLiteral("ABERTO"), QStringLiteral("TRANSMITIDO"), QStringLiteral("CANCELADO"),
-                                 QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADO") };
+    static const QStringList t {QStringLiteral("ABERTO"), QStringLiteral("TRANSMITIDO"), QStringLiteral("CANCELADO"),
+                                QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADO")};
     const qsizetype i = letra.isEmpty() ? -1 : kSituacoes.indexOf(letra.at(0));
     return i < 0 ? QString() : t.at(i);
 }
 
 QString situacaoLista(const QString& letra)
 {
-    static const QStringList t { QStringLiteral("ABERTA"), QStringLiteral("TRANSMITIDA"), QStringLiteral("CANCELADA"),
-                                 QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADA") };
+    static const QStringList t {QStringLiteral("ABERTA"), QStringLiteral("TRANSMITIDA"), QStringLiteral("CANCELADA"),
+                                QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADA")};
     const qsizetype i = letra.isEmpty() ? -1 : kSituacoes.indexOf(letra.at(0));
     return i < 0 ? QString() : t.at(i);
 }
@@ -67,11 +67,11 @@ QString situacaoLista(const QString& letra)
 int proximoNumeroCTe(TDados& dados, int serie)
 {
     Conexao& c = dados.Conexao;
-    const int maior = c.valor(QStringLiteral("SELECT MAX(NUMERO) FROM CTE_MASTER WHERE SERIE = ? AND FKEMPRESA = ?"), { serie, dados.idEmpresa })
+    const int maior = c.valor(QStringLiteral("SELECT MAX(NUMERO) FROM CTE_MASTER WHERE SERIE = ? AND FKEMPRESA = ?"), {serie, dados.idEmpresa})
                           .toInt();
     if (maior > 0)
         return maior + 1;
-    const QVariant inicial = c.valor(QStringLiteral("SELECT CTE_NUMERO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa });
+    const QVariant inicial = c.valor(QStringLiteral("SELECT CTE_NUMERO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {dados.idEmpresa});
     return inicial.isNull() || inicial.toInt() <= 0 ? 1 : inicial.toInt();
 }
 
@@ -83,7 +83,7 @@ Direitos direitosDoMenu(TDados& dados, const QString& menu)
                                    QStringLiteral("SELECT MAX(P.VISUALIZAR) VISUALIZAR, MAX(P.INCLUIR) INCLUIR, MAX(P.EDITAR) EDITAR, "
                                                   "MAX(P.EXCLUIR) EXCLUIR FROM PEMISSOES P JOIN TELAS T ON T.CODIGO = P.FKTELA "
                                                   "WHERE T.TELA = ? AND P.FKUSUARIO = ?"),
-                                   { menu, dados.idUsuario });
+                                   {menu, dados.idUsuario});
     const auto s = [&p](const char* c) { return p.value(QString::fromLatin1(c)).toString().trimmed() == QLatin1String("S"); };
     d.visualizar = s("VISUALIZAR");
     d.incluir = s("INCLUIR");
@@ -114,15 +114,20 @@ void EditorCTe::novo()
     m_cab.clear();
     const auto zero = QVariant(QStringLiteral("0"));
     m_cab = {
-        { QStringLiteral("FKEMPRESA"), m_dados.idEmpresa }, { QStringLiteral("SITUACAO"), QStringLiteral("A") },
-        { QStringLiteral("TIPO"), QStringLiteral("CTE") },   { QStringLiteral("DATA"), QDate::currentDate() },
-        { QStringLiteral("TOMADOR"), QStringLiteral("0") },  { QStringLiteral("FINALIDADE"), 0 },
-        { QStringLiteral("DOCUMENTO"), QStringLiteral("N") }, { QStringLiteral("MODELO"), 57 },
-        { QStringLiteral("METRAGEM"), QStringLiteral("0") }, { QStringLiteral("SERIE"), serie.toInt() },
-        { QStringLiteral("QTD"), 1 },
+        {QStringLiteral("FKEMPRESA"), m_dados.idEmpresa},
+        {QStringLiteral("SITUACAO"), QStringLiteral("A")},
+        {QStringLiteral("TIPO"), QStringLiteral("CTE")},
+        {QStringLiteral("DATA"), QDate::currentDate()},
+        {QStringLiteral("TOMADOR"), QStringLiteral("0")},
+        {QStringLiteral("FINALIDADE"), 0},
+        {QStringLiteral("DOCUMENTO"), QStringLiteral("N")},
+        {QStringLiteral("MODELO"), 57},
+        {QStringLiteral("METRAGEM"), QStringLiteral("0")},
+        {QStringLiteral("SERIE"), serie.toInt()},
+        {QStringLiteral("QTD"), 1},
     };
-    for (const char* c : { "TOTAL", "RECEBIDO", "VALOR_CARGA", "VALOR_SERVICO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS", "VTOTTIRB",
-                           "BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS", "OUTROS_TRIBUTOS" })
+    for (const char* c : {"TOTAL", "RECEBIDO", "VALOR_CARGA", "VALOR_SERVICO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS", "VTOTTIRB",
+                          "BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS", "OUTROS_TRIBUTOS"})
         m_cab.insert(QString::fromLatin1(c), zero);
     m_cab.insert(QStringLiteral("NUMERO"), proximoNumeroCTe(m_dados, serie.toInt()));
 }
@@ -150,7 +155,7 @@ void EditorCTe::recarregar()
 void EditorCTe::carregar()
 {
     m_cab = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                     { m_codigo, m_dados.idEmpresa });
+                     {m_codigo, m_dados.idEmpresa});
     m_cab.remove(QStringLiteral("CODIGO"));
 }
 
@@ -184,7 +189,7 @@ bool EditorCTe::postar()
 EditorCTe::CabecalhoGravado EditorCTe::escreverCabecalho()
 {
     Conexao& c = m_dados.Conexao;
-    CabecalhoGravado g { m_codigo, m_cab.value(QStringLiteral("NUMERO")).toInt(), false };
+    CabecalhoGravado g {m_codigo, m_cab.value(QStringLiteral("NUMERO")).toInt(), false};
     if (m_gravado) {
         if (m_editado) {
             gravarCabecalho();
@@ -197,7 +202,7 @@ EditorCTe::CabecalhoGravado EditorCTe::escreverCabecalho()
     // number stored before.
     const int numero = reservarNumeroCTe(m_dados, serie);
     const bool repetido = c.valor(QStringLiteral("SELECT 1 FROM CTE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ? AND MODELO = ?"),
-                                  { m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, serie, m_cab.value(QStringLiteral("MODELO")) })
+                                  {m_cab.value(QStringLiteral("NUMERO")), m_dados.idEmpresa, serie, m_cab.value(QStringLiteral("MODELO"))})
                               .isValid();
     if (repetido)
         throw NumeroRepetido {};
@@ -232,7 +237,7 @@ void EditorCTe::numeroRepetido()
 void EditorCTe::gravarCabecalho()
 {
     // Another terminal's sending may have left since this editor read the row.
-    const QVariantMap naBase = lerLinha(m_dados.Conexao, QStringLiteral("SELECT XML, PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?"), { m_codigo });
+    const QVariantMap naBase = lerLinha(m_dados.Conexao, QStringLiteral("SELECT XML, PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?"), {m_codigo});
     if (transporte::envioIncerto(naBase.value(QStringLiteral("XML")), naBase.value(QStringLiteral("PROTOCOLO"))))
         throw Erro(transporte::mensagemEnvioIncerto(QStringLiteral("CT-e")));
     QVariantMap campos = m_cab;
@@ -277,7 +282,7 @@ void EditorCTe::checarCFOP()
 {
     const bool ativo = m_dados.Conexao
                            .valor(QStringLiteral("SELECT 1 FROM CFOP WHERE CODIGO = ? AND ATIVO = 'S' AND TIPO = 'S'"),
-                                  { m_cab.value(QStringLiteral("CFOP")) })
+                                  {m_cab.value(QStringLiteral("CFOP"))})
                            .isValid();
     if (!ativo)
         throw Erro(QStringLiteral("CFOP não encontrado!"));
@@ -296,14 +301,11 @@ int EditorCTe::novoDocumento(const QVariantMap& campos)
         transacaoEntreTerminais(c, [&] {
             g = escreverCabecalho();
             codigo = m_dados.Numerador(QStringLiteral("CTE_DETALHE"));
-            QVariantMap linha { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE_MASTER"), g.codigo },
-                                { QStringLiteral("PRECO"), QStringLiteral("0") }, { QStringLiteral("QTD"), 1 } };
+            QVariantMap linha {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("FK_CTE_MASTER"), g.codigo}, {QStringLiteral("PRECO"), QStringLiteral("0")}, {QStringLiteral("QTD"), 1}};
             for (auto it = campos.cbegin(); it != campos.cend(); ++it)
                 linha.insert(it.key().toUpper(), it.value());
             if (!linha.contains(QStringLiteral("TOTAL")))
-                linha.insert(QStringLiteral("TOTAL"), multiplicar(dinheiroDe(linha.value(QStringLiteral("QTD"))),
-                                                                  dinheiroDe(linha.value(QStringLiteral("PRECO"))), Arredondamento::MeioParaCima, 2)
-                                                          .toString(2));
+                linha.insert(QStringLiteral("TOTAL"), multiplicar(dinheiroDe(linha.value(QStringLiteral("QTD"))), dinheiroDe(linha.value(QStringLiteral("PRECO"))), Arredondamento::MeioParaCima, 2).toString(2));
             inserirLinha(c, QStringLiteral("CTE_DETALHE"), linha);
         });
     } catch (const NumeroRepetido&) {
@@ -321,7 +323,7 @@ void EditorCTe::alterarDocumento(int codigo, const QVariantMap& campos)
     if (!editavel())
         return;
     Conexao& c = m_dados.Conexao;
-    QVariantMap atual = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), { codigo, m_codigo });
+    QVariantMap atual = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), {codigo, m_codigo});
     if (atual.isEmpty())
         return;
     QVariantMap novo;
@@ -341,12 +343,12 @@ void EditorCTe::excluirDocumento(int codigo)
 {
     if (!editavel())
         return;
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), { codigo, m_codigo });
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"), {codigo, m_codigo});
 }
 
 QList<QVariantMap> EditorCTe::documentos() const
 {
-    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE FK_CTE_MASTER = ? ORDER BY CODIGO"), { m_codigo });
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE FK_CTE_MASTER = ? ORDER BY CODIGO"), {m_codigo});
 }
 
 int EditorCTe::novaSeguradora(const QVariantMap& campos)
@@ -354,10 +356,10 @@ int EditorCTe::novaSeguradora(const QVariantMap& campos)
     if (!editavel() || !postar())
         return 0;
     const int codigo = m_dados.Numerador(QStringLiteral("CTE_SEGURADORA"));
-    QVariantMap linha { { QStringLiteral("CODIGO"), codigo },
-                        { QStringLiteral("FK_CTE"), m_codigo },
-                        { QStringLiteral("RESPONSAVEL"), QStringLiteral("Emitente do CT-e") },
-                        { QStringLiteral("VALOR_SEGURADO"), m_cab.value(QStringLiteral("VALOR_CARGA")) } };
+    QVariantMap linha {{QStringLiteral("CODIGO"), codigo},
+                       {QStringLiteral("FK_CTE"), m_codigo},
+                       {QStringLiteral("RESPONSAVEL"), QStringLiteral("Emitente do CT-e")},
+                       {QStringLiteral("VALOR_SEGURADO"), m_cab.value(QStringLiteral("VALOR_CARGA"))}};
     for (auto it = campos.cbegin(); it != campos.cend(); ++it)
         linha.insert(it.key().toUpper(), it.value());
     inserirLinha(m_dados.Conexao, QStringLiteral("CTE_SEGURADORA"), linha);
@@ -368,20 +370,23 @@ void EditorCTe::excluirSeguradora(int codigo)
 {
     if (!editavel())
         return;
-    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), { codigo, m_codigo });
+    m_dados.Conexao.executar(QStringLiteral("DELETE FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), {codigo, m_codigo});
 }
 
 QList<QVariantMap> EditorCTe::seguradoras() const
 {
-    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE FK_CTE = ? ORDER BY CODIGO"), { m_codigo });
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE FK_CTE = ? ORDER BY CODIGO"), {m_codigo});
 }
 
 const QList<ColunaGrade>& colunasDocumentos()
 {
     static const QList<ColunaGrade> c {
-        { "NUMERO", "Documento", ColunaGrade::Inteiro },         { "DESCRICAO", "Descrição", ColunaGrade::Texto, 100 },
-        { "CHAVE", "Chave Documento", ColunaGrade::Chave, 44 }, { "PRECO", "Preço", ColunaGrade::Dinheiro, 2 },
-        { "QTD", "Qtd.", ColunaGrade::Dinheiro, 3 },            { "TOTAL", "Total", ColunaGrade::Dinheiro, 2 },
+        {"NUMERO", "Documento", ColunaGrade::Inteiro},
+        {"DESCRICAO", "Descrição", ColunaGrade::Texto, 100},
+        {"CHAVE", "Chave Documento", ColunaGrade::Chave, 44},
+        {"PRECO", "Preço", ColunaGrade::Dinheiro, 2},
+        {"QTD", "Qtd.", ColunaGrade::Dinheiro, 3},
+        {"TOTAL", "Total", ColunaGrade::Dinheiro, 2},
     };
     return c;
 }
@@ -389,11 +394,11 @@ const QList<ColunaGrade>& colunasDocumentos()
 const QList<ColunaGrade>& colunasSeguradoras()
 {
     static const QList<ColunaGrade> c {
-        { "RESPONSAVEL", "Responsável", ColunaGrade::Opcao, 100, { QStringLiteral("Emitente do CT-e"), QStringLiteral("Tomador de Serviço") } },
-        { "NOME", "Nome", ColunaGrade::Texto, 100 },
-        { "VALOR_SEGURADO", "Valor", ColunaGrade::Dinheiro, 2 },
-        { "APOLICE", "Apolice", ColunaGrade::Texto, 100 },
-        { "AVERBACAO", "Averbação", ColunaGrade::Texto, 100 },
+        {"RESPONSAVEL", "Responsável", ColunaGrade::Opcao, 100, {QStringLiteral("Emitente do CT-e"), QStringLiteral("Tomador de Serviço")}},
+        {"NOME", "Nome", ColunaGrade::Texto, 100},
+        {"VALOR_SEGURADO", "Valor", ColunaGrade::Dinheiro, 2},
+        {"APOLICE", "Apolice", ColunaGrade::Texto, 100},
+        {"AVERBACAO", "Averbação", ColunaGrade::Texto, 100},
     };
     return c;
 }
@@ -489,7 +494,7 @@ int EditorCTe::gravarDocumento(int codigo, const QStringList& textos)
     if (!editavel())
         return 0;
     const QVariantMap atual = codigo ? lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_DETALHE WHERE CODIGO = ? AND FK_CTE_MASTER = ?"),
-                                                { codigo, m_codigo })
+                                                {codigo, m_codigo})
                                      : QVariantMap();
     if (codigo && atual.isEmpty())
         return 0;
@@ -514,7 +519,7 @@ int EditorCTe::gravarSeguradora(int codigo, const QStringList& textos)
     if (!editavel())
         return 0;
     Conexao& c = m_dados.Conexao;
-    const QVariantMap atual = codigo ? lerLinha(c, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), { codigo, m_codigo })
+    const QVariantMap atual = codigo ? lerLinha(c, QStringLiteral("SELECT * FROM CTE_SEGURADORA WHERE CODIGO = ? AND FK_CTE = ?"), {codigo, m_codigo})
                                      : QVariantMap();
     if (codigo && atual.isEmpty())
         return 0;
@@ -557,12 +562,12 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
 {
     Conexao& c = m_dados.Conexao;
     const QVariantMap& h = m_cab;
-    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
-    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
+    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa});
     auto hs = [&h](const char* col) { return h.value(QString::fromLatin1(col)).toString(); };
     auto es = [&emp](const char* col) { return emp.value(QString::fromLatin1(col)).toString(); };
     auto cidade = [&c](const QVariant& codigo) {
-        return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), { codigo }).toString();
+        return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), {codigo}).toString();
     };
 
     Conhecimento& doc = cte.Conhecimentos().Add();
@@ -571,7 +576,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     TIde& ide = m.ide;
     ide.cUF = emp.value(QStringLiteral("ID_UF")).toInt();
     ide.CFOP = h.value(QStringLiteral("CFOP")).toInt();
-    ide.natOp = c.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ?"), { h.value(QStringLiteral("CFOP")) }).toString().left(50);
+    ide.natOp = c.valor(QStringLiteral("SELECT DESCRICAO FROM CFOP WHERE CODIGO = ?"), {h.value(QStringLiteral("CFOP"))}).toString().left(50);
     ide.forPag = dinheiroCampo(h, "RECEBIDO") > Currency() ? TpcteFormaPagamento::fpPago : TpcteFormaPagamento::fpAPagar;
     ide.indGlobalizado = TIndicador::tiNao;
     ide.modelo = 57;
@@ -629,7 +634,8 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     ee.UF = es("UF");
     ee.fone = TiraPontos(es("FONE"));
     const int crt = emp.value(QStringLiteral("CRT")).toInt();
-    m.Emit.CRT = crt == 3 ? TCRT::crtRegimeNormal : crt == 2 ? TCRT::crtSimplesExcessoReceita : TCRT::crtSimplesNacional;
+    m.Emit.CRT = crt == 3 ? TCRT::crtRegimeNormal : crt == 2 ? TCRT::crtSimplesExcessoReceita
+                                                             : TCRT::crtSimplesNacional;
 
     auto endereco = [&](TEndereco& e, const QVariantMap& p) {
         e.xLgr = p.value(QStringLiteral("ENDERECO")).toString();
@@ -642,7 +648,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         e.cPais = 1058;
         e.xPais = QStringLiteral("Brasil");
     };
-    const QVariantMap rem = lerLinha(c, QStringLiteral("SELECT * FROM CTE_REMETENTE WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_REMETENTE")) });
+    const QVariantMap rem = lerLinha(c, QStringLiteral("SELECT * FROM CTE_REMETENTE WHERE CODIGO = ?"), {h.value(QStringLiteral("FK_REMETENTE"))});
     if (!rem.isEmpty()) {
         m.rem.CNPJCPF = TiraPontos(rem.value(QStringLiteral("CNPJ")).toString());
         if (rem.value(QStringLiteral("CONTRIBUINTE")).toString().trimmed() == QLatin1String("S")) {
@@ -656,7 +662,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         endereco(m.rem.enderReme, rem);
     }
     const QVariantMap dest
-        = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_DESTINATARIO")) });
+        = lerLinha(c, QStringLiteral("SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?"), {h.value(QStringLiteral("FK_DESTINATARIO"))});
     if (!dest.isEmpty()) {
         const QString ie = dest.value(QStringLiteral("IE")).toString();
         const bool naoContribuinte = ie.toUpper() == QLatin1String("ISENTO") || ie.trimmed().isEmpty();
@@ -681,7 +687,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     TICMS& icms = m.imp.ICMS;
     if (cst == QLatin1String("00")) {
         icms.SituTrib = TpcnCSTIcms::cst00;
-        icms.ICMS00 = { TpcnCSTIcms::cst00, bc, aliq, vicms };
+        icms.ICMS00 = {TpcnCSTIcms::cst00, bc, aliq, vicms};
     } else if (cst == QLatin1String("20")) {
         icms.SituTrib = TpcnCSTIcms::cst20;
         icms.ICMS20.CST = TpcnCSTIcms::cst20;
@@ -689,7 +695,8 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         icms.ICMS20.pICMS = aliq;
         icms.ICMS20.vICMS = vicms;
     } else if (cst == QLatin1String("40") || cst == QLatin1String("41") || cst == QLatin1String("51")) {
-        const TpcnCSTIcms v = cst == QLatin1String("40") ? TpcnCSTIcms::cst40 : cst == QLatin1String("41") ? TpcnCSTIcms::cst41 : TpcnCSTIcms::cst51;
+        const TpcnCSTIcms v = cst == QLatin1String("40") ? TpcnCSTIcms::cst40 : cst == QLatin1String("41") ? TpcnCSTIcms::cst41
+                                                                                                           : TpcnCSTIcms::cst51;
         icms.SituTrib = v;
         icms.ICMS45.CST = v;
     } else if (cst == QLatin1String("60")) {
@@ -714,9 +721,11 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         carga.proPred = docs.first().value(QStringLiteral("DESCRICAO")).toString();
     auto& q = carga.infQ.New();
     q.qCarga = dinheiroCampo(h, "QTD");
-    static const struct { TUnidMed u; const char* tp; } kUnidades[] = {
-        { TUnidMed::uM3, "PESO CUBADO" }, { TUnidMed::uKG, "PESO BRUTO" }, { TUnidMed::uTON, "PESO BRUTO" },
-        { TUnidMed::uUNIDADE, "UNIDADES" }, { TUnidMed::uLITROS, "LITRAGEM" } };
+    static const struct {
+        TUnidMed u;
+        const char* tp;
+    } kUnidades[] = {
+        {TUnidMed::uM3, "PESO CUBADO"}, {TUnidMed::uKG, "PESO BRUTO"}, {TUnidMed::uTON, "PESO BRUTO"}, {TUnidMed::uUNIDADE, "UNIDADES"}, {TUnidMed::uLITROS, "LITRAGEM"}};
     bool okUnidade = false;
     const int unidade = hs("METRAGEM").trimmed().toInt(&okUnidade);
     if (okUnidade && unidade >= 0 && unidade <= 4) {
@@ -753,7 +762,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     }
 
     TRodo& rodo = m.infCTeNorm.rodo;
-    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), { h.value(QStringLiteral("FK_VEICULO")) });
+    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), {h.value(QStringLiteral("FK_VEICULO"))});
     if (!veic.isEmpty()) {
         auto& v = rodo.veic.New();
         v.cInt = QStringLiteral("001");
@@ -770,7 +779,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
             v.tpCar = TpcteTipoCarroceria(car);
         int n = 0;
         for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
-                                           { h.value(QStringLiteral("FK_VEICULO")) })) {
+                                              {h.value(QStringLiteral("FK_VEICULO"))})) {
             if (r.value(QStringLiteral("PLACA")).toString().size() != 7)
                 continue;
             rodo.RNTRC = veic.value(QStringLiteral("RNTC")).toString();
@@ -787,7 +796,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
         }
     }
     const QVariantMap transp = lerLinha(c, QStringLiteral("SELECT NOME, CNPJ FROM TRANSPORTADORA WHERE CODIGO = ?"),
-                                        { h.value(QStringLiteral("FKTRANSPORTADOR")) });
+                                        {h.value(QStringLiteral("FKTRANSPORTADOR"))});
     if (!transp.isEmpty()) {
         auto& mo = rodo.moto.New();
         mo.xNome = transp.value(QStringLiteral("NOME")).toString();
@@ -834,11 +843,11 @@ bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
             m_cab.insert(it.key(), it.value());
     };
     auto registrarAutorizado = [&](Conhecimento& d) {
-        gravarNaLinha({ { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
-                        { QStringLiteral("XML"), d.XMLOriginal() },
-                        { QStringLiteral("CHAVE"), d.NumID() },
-                        { QStringLiteral("DATA"), d.CTe().ide.dhEmi.date() },
-                        { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+        gravarNaLinha({{QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt},
+                       {QStringLiteral("XML"), d.XMLOriginal()},
+                       {QStringLiteral("CHAVE"), d.NumID()},
+                       {QStringLiteral("DATA"), d.CTe().ide.dhEmi.date()},
+                       {QStringLiteral("SITUACAO"), QStringLiteral("T")}});
         m_transmitirHabilitado = false;
         m_gravarHabilitado = false;
     };
@@ -871,7 +880,7 @@ bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
         cte.Conhecimentos().Validar();
         Conhecimento& novo = cte.Conhecimentos().Items(0);
         // The key and the signed document are kept before they leave.
-        gravarNaLinha({ { QStringLiteral("CHAVE"), novo.NumID() }, { QStringLiteral("XML"), novo.XMLOriginal() } });
+        gravarNaLinha({{QStringLiteral("CHAVE"), novo.NumID()}, {QStringLiteral("XML"), novo.XMLOriginal()}});
     }
     Conhecimento& d = cte.Conhecimentos().Items(0);
 
@@ -892,10 +901,10 @@ bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
             if (const auto outra = transporte::outraChaveAutorizada(autoridade, cte, e, motivo, minha)) {
                 // The document under the other key is not the one kept here: its key and protocol
                 // are recorded, the signed document that did not go is dropped.
-                gravarNaLinha({ { QStringLiteral("PROTOCOLO"), outra->protocolo },
-                                { QStringLiteral("XML"), QVariant() },
-                                { QStringLiteral("CHAVE"), outra->chave },
-                                { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+                gravarNaLinha({{QStringLiteral("PROTOCOLO"), outra->protocolo},
+                               {QStringLiteral("XML"), QVariant()},
+                               {QStringLiteral("CHAVE"), outra->chave},
+                               {QStringLiteral("SITUACAO"), QStringLiteral("T")}});
                 m_transmitirHabilitado = false;
                 m_gravarHabilitado = false;
                 m_dialogos.mensagem(transporte::mensagemOutraChave(*outra));
@@ -906,14 +915,14 @@ bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
         // Refused: the document is not authorised; the signed one is dropped and the CT-e is
         // open for changes again. A failure that may have reached the authority keeps it.
         if (!transporte::podeTerChegado(e))
-            gravarNaLinha({ { QStringLiteral("XML"), QVariant() } });
+            gravarNaLinha({{QStringLiteral("XML"), QVariant()}});
         throw;
     }
     registrarAutorizado(d);
     d.GravarXML();
     dm.VORaCTeDACTeRL1.setPathPDF(m_dados.Conexao
                                       .valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                                             { m_dados.idEmpresa })
+                                             {m_dados.idEmpresa})
                                       .toString());
     cte.Conhecimentos().ImprimirPDF();
     return true;
@@ -929,7 +938,7 @@ bool EditorCTe::imprimir(TdmCTe& dm)
     cte.Conhecimentos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
     cte.Conhecimentos().Imprimir();
     dm.VORaCTeDACTeRL1.setPathPDF(
-        m_dados.Conexao.valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa }).toString());
+        m_dados.Conexao.valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa}).toString());
     cte.Conhecimentos().ImprimirPDF();
     cte.Conhecimentos().GravarXML();
     return true;
@@ -942,7 +951,7 @@ QStringList EditorCTe::reboques() const
     if (placa.isEmpty())
         return r;
     for (const QVariantMap& l : lerLinhas(m_dados.Conexao, QStringLiteral("SELECT PLACA FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
-                                          { placa }))
+                                          {placa}))
         r << l.value(QStringLiteral("PLACA")).toString().trimmed();
     return r;
 }

@@ -18,7 +18,7 @@
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::cte {
 
@@ -42,7 +42,13 @@ Direitos direitosDoMenu(TDados& dados, const QString& menu);
 struct ColunaGrade {
     const char* coluna;
     const char* titulo;
-    enum Tipo { Texto, Inteiro, Chave, Dinheiro, Opcao } tipo;
+    enum Tipo {
+        Texto,
+        Inteiro,
+        Chave,
+        Dinheiro,
+        Opcao
+    } tipo;
     int tamanho = 0;
     QStringList opcoes = {};
 };

@@ -18,16 +18,16 @@ namespace quorel::cte {
 namespace {
 
 // Thrown inside the numbering transaction: a number typed by hand is taken in the series.
-struct NumeroOSRepetido {};
+struct NumeroOSRepetido { };
 
-const char* const kTitulosDinheiro[] = { "TOTAL", "RECEBIDO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS", "VTOTTIRB" };
+const char* const kTitulosDinheiro[] = {"TOTAL", "RECEBIDO", "VPIS", "VCOFINS", "VINSS", "VIR", "VCLSS", "VTOTTIRB"};
 
 } // namespace
 
 QString situacaoCTeOS(const QString& digito)
 {
-    static const QStringList t { QStringLiteral("ABERTA"), QStringLiteral("TRANSMITIDA"), QStringLiteral("CANCELADA"),
-                                 QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADA"), QStringLiteral("DENEGADA") };
+    static const QStringList t {QStringLiteral("ABERTA"), QStringLiteral("TRANSMITIDA"), QStringLiteral("CANCELADA"),
+                                QStringLiteral("DUPLICIDADE"), QStringLiteral("INUTILIZADA"), QStringLiteral("DENEGADA")};
     bool ok = false;
     const int d = digito.trimmed().toInt(&ok);
     return ok && d >= 1 && d <= 6 ? t.at(d - 1) : QString();
@@ -35,18 +35,13 @@ QString situacaoCTeOS(const QString& digito)
 
 const QList<QPair<int, QString>>& tiposServicoCTeOS()
 {
-    static const QList<QPair<int, QString>> t { { 0, QStringLiteral("Normal") },        { 1, QStringLiteral("Subcontratacao") },
-                                                { 2, QStringLiteral("Redespacho") },    { 3, QStringLiteral("Intermediario") },
-                                                { 4, QStringLiteral("Multimodal") },    { 5, QStringLiteral("TranspPessoas") },
-                                                { 6, QStringLiteral("TranspValores") }, { 7, QStringLiteral("ExcessoBagagem ") } };
+    static const QList<QPair<int, QString>> t {{0, QStringLiteral("Normal")}, {1, QStringLiteral("Subcontratacao")}, {2, QStringLiteral("Redespacho")}, {3, QStringLiteral("Intermediario")}, {4, QStringLiteral("Multimodal")}, {5, QStringLiteral("TranspPessoas")}, {6, QStringLiteral("TranspValores")}, {7, QStringLiteral("ExcessoBagagem ")}};
     return t;
 }
 
 const QList<QPair<int, QString>>& responsaveisSeguroCTeOS()
 {
-    static const QList<QPair<int, QString>> t { { 0, QStringLiteral("Remetente") },    { 1, QStringLiteral("Expedidor") },
-                                                { 2, QStringLiteral("Recebedor") },    { 3, QStringLiteral("Destinatario") },
-                                                { 4, QStringLiteral("EmitenteCTe") }, { 5, QStringLiteral("TomadorServico") } };
+    static const QList<QPair<int, QString>> t {{0, QStringLiteral("Remetente")}, {1, QStringLiteral("Expedidor")}, {2, QStringLiteral("Recebedor")}, {3, QStringLiteral("Destinatario")}, {4, QStringLiteral("EmitenteCTe")}, {5, QStringLiteral("TomadorServico")}};
     return t;
 }
 
@@ -76,27 +71,27 @@ EditorCTeOS::EditorCTeOS(TDados& dados, Dialogos& dialogos)
 
 void EditorCTeOS::novo()
 {
-    const QString serie = m_dados.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa })
+    const QString serie = m_dados.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa})
                               .toString()
                               .trimmed();
     if (serie.isEmpty())
         throw Erro(QStringLiteral("Cadaste o numero de Série do CTe"));
     m_codigo = 0;
-    m_cab = { { QStringLiteral("FKEMPRESA"), m_dados.idEmpresa },
-              { QStringLiteral("SITUACAO"), QStringLiteral("1") },
-              { QStringLiteral("DATA"), QDate::currentDate() },
-              { QStringLiteral("HORA"), QTime::currentTime() },
-              { QStringLiteral("NROREGESTADUAL"), QString() },
-              // No chartering term is assumed: the operator types the carrier's own (or its state
-              // registration instead).
-              { QStringLiteral("TAF"), QString() },
-              { QStringLiteral("FINALIDADE"), 0 },
-              { QStringLiteral("MODELO"), 67 },
-              { QStringLiteral("TIPOSERVICO"), 5 },
-              { QStringLiteral("RESPSEG"), 0 },
-              { QStringLiteral("DOCUMENTO"), QStringLiteral("N") },
-              { QStringLiteral("SERIE"), serie.toInt() },
-              { QStringLiteral("QTD"), QStringLiteral("1") } };
+    m_cab = {{QStringLiteral("FKEMPRESA"), m_dados.idEmpresa},
+             {QStringLiteral("SITUACAO"), QStringLiteral("1")},
+             {QStringLiteral("DATA"), QDate::currentDate()},
+             {QStringLiteral("HORA"), QTime::currentTime()},
+             {QStringLiteral("NROREGESTADUAL"), QString()},
+             // No chartering term is assumed: the operator types the carrier's own (or its state
+             // registration instead).
+             {QStringLiteral("TAF"), QString()},
+             {QStringLiteral("FINALIDADE"), 0},
+             {QStringLiteral("MODELO"), 67},
+             {QStringLiteral("TIPOSERVICO"), 5},
+             {QStringLiteral("RESPSEG"), 0},
+             {QStringLiteral("DOCUMENTO"), QStringLiteral("N")},
+             {QStringLiteral("SERIE"), serie.toInt()},
+             {QStringLiteral("QTD"), QStringLiteral("1")}};
     for (const QString& c : camposDinheiro())
         m_cab.insert(c, QStringLiteral("0"));
     m_numeroMostrado = proximoNumeroCTe(m_dados, serie.toInt());
@@ -105,7 +100,7 @@ void EditorCTeOS::novo()
 
 void EditorCTeOS::abrir(int codigo)
 {
-    m_cab = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), { codigo, m_dados.idEmpresa });
+    m_cab = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), {codigo, m_dados.idEmpresa});
     if (m_cab.isEmpty())
         throw Erro(QStringLiteral("CT-e OS não encontrado."));
     m_cab.remove(QStringLiteral("CODIGO"));
@@ -133,7 +128,7 @@ void EditorCTeOS::definir(const QString& campo, const QVariant& valor)
 
 void EditorCTeOS::escolherCidade(bool origem, const QVariant& codigo)
 {
-    const QVariantMap cidade = lerLinha(m_dados.Conexao, QStringLiteral("SELECT DESCRICAO, UF FROM CIDADE WHERE CODIGO = ?"), { codigo });
+    const QVariantMap cidade = lerLinha(m_dados.Conexao, QStringLiteral("SELECT DESCRICAO, UF FROM CIDADE WHERE CODIGO = ?"), {codigo});
     if (cidade.isEmpty()) {
         m_cab.insert(origem ? QStringLiteral("CODMUNINI") : QStringLiteral("CODMUNFIM"), QVariant());
         return;
@@ -148,11 +143,11 @@ QString EditorCTeOS::gravar()
     static const struct {
         const char* coluna;
         const char* mensagem;
-    } kChecagens[] = { { "FKTOMADOR", "Informe o Tomador do Serviço" },
-                       { "FKTRANSPORTADOR", "Informe o Transportador" },
-                       { "CFOP", "Informe o CFOP" },
-                       { "CODMUNINI", "Informe o Municipio de Origem" },
-                       { "CODMUNFIM", "Informe o Municipio de Destino" } };
+    } kChecagens[] = {{"FKTOMADOR", "Informe o Tomador do Serviço"},
+                      {"FKTRANSPORTADOR", "Informe o Transportador"},
+                      {"CFOP", "Informe o CFOP"},
+                      {"CODMUNINI", "Informe o Municipio de Origem"},
+                      {"CODMUNFIM", "Informe o Municipio de Destino"}};
     for (const auto& k : kChecagens) {
         const QVariant v = m_cab.value(QString::fromLatin1(k.coluna));
         if (v.isNull() || v.toString().trimmed().isEmpty()) {
@@ -166,13 +161,13 @@ QString EditorCTeOS::gravar()
         // last sending's outcome is unknown, is not changed; the sending's own columns are never
         // written from here.
         const QVariantMap naBase = lerLinha(c, QStringLiteral("SELECT SITUACAO, XML, PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                            { m_codigo, m_dados.idEmpresa });
+                                            {m_codigo, m_dados.idEmpresa});
         if (naBase.value(QStringLiteral("SITUACAO")).toString().trimmed() != QLatin1String("1"))
             throw Erro(QStringLiteral("CTe não pode ser alterado!"));
         if (transporte::envioIncerto(naBase.value(QStringLiteral("XML")), naBase.value(QStringLiteral("PROTOCOLO"))))
             throw Erro(transporte::mensagemEnvioIncerto(QStringLiteral("CT-e OS"), QStringLiteral("F4")));
         QVariantMap campos = m_cab;
-        for (const char* doEnvio : { "FKEMPRESA", "SITUACAO", "CHAVE", "XML", "PROTOCOLO" })
+        for (const char* doEnvio : {"FKEMPRESA", "SITUACAO", "CHAVE", "XML", "PROTOCOLO"})
             campos.remove(QString::fromLatin1(doEnvio));
         Transacao t(c);
         atualizarLinha(c, QStringLiteral("CTE_MASTER"), m_codigo, campos);
@@ -188,7 +183,7 @@ QString EditorCTeOS::gravar()
             // shown is only a preview, and the lock gives the next free one.
             if (digitado > 0 && digitado != m_numeroMostrado) {
                 if (c.valor(QStringLiteral("SELECT 1 FROM CTE_MASTER WHERE NUMERO = ? AND FKEMPRESA = ? AND SERIE = ?"),
-                            { digitado, m_dados.idEmpresa, serie })
+                            {digitado, m_dados.idEmpresa, serie})
                         .isValid())
                     throw NumeroOSRepetido {};
                 numero = digitado;

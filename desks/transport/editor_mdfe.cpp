@@ -18,7 +18,7 @@ namespace quorel::mdfe {
 namespace {
 
 // Thrown inside the numbering transaction: the shown number is taken in the series.
-struct NumeroRepetido {};
+struct NumeroRepetido { };
 
 QString textoCampo(const QVariantMap& m, const char* campo)
 {
@@ -43,25 +43,32 @@ QString ufDoPercurso(const QString& uf)
 
 const QList<OpcaoMDFe>& unidadesCarga()
 {
-    static const QList<OpcaoMDFe> t { { "0", "M3" }, { "1", "KG" }, { "2", "TON" }, { "3", "UNIDADE" }, { "4", "LITROS" }, { "5", "MMBTU " } };
+    static const QList<OpcaoMDFe> t {{"0", "M3"}, {"1", "KG"}, {"2", "TON"}, {"3", "UNIDADE"}, {"4", "LITROS"}, {"5", "MMBTU "}};
     return t;
 }
 
 const QList<OpcaoMDFe>& tiposCarga()
 {
     static const QList<OpcaoMDFe> t {
-        { "0", "GranelSolido" },         { "1", "GranelLiquido" },          { "2", "Frigorificada" },
-        { "3", "Conteinerizada" },       { "4", "cargaGeral" },             { "5", "Neogranel" },
-        { "6", "PerigosaGranelSolido" }, { "7", "PerigosaGranelLiquido" },  { "8", "PerigosaCargaFrigorificada" },
-        { "9", "PerigosaConteinerizada" }, { "10", "PerigosaCargaGeral" },
+        {"0", "GranelSolido"},
+        {"1", "GranelLiquido"},
+        {"2", "Frigorificada"},
+        {"3", "Conteinerizada"},
+        {"4", "cargaGeral"},
+        {"5", "Neogranel"},
+        {"6", "PerigosaGranelSolido"},
+        {"7", "PerigosaGranelLiquido"},
+        {"8", "PerigosaCargaFrigorificada"},
+        {"9", "PerigosaConteinerizada"},
+        {"10", "PerigosaCargaGeral"},
     };
     return t;
 }
 
 const QStringList& ufsMDFe()
 {
-    static const QStringList t { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                                 "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
+    static const QStringList t {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                                "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
     return t;
 }
 
@@ -82,13 +89,19 @@ void EditorMDFe::novo()
     m_gravarHabilitado = true;
     m_transmitirHabilitado = false;
     m_cab = {
-        { QStringLiteral("FK_EMPRESA"), m_dados.idEmpresa },      { QStringLiteral("SITUACAO"), QStringLiteral("A") },
-        { QStringLiteral("DATA"), QDate::currentDate() },         { QStringLiteral("VALOR_CARGA"), QStringLiteral("0") },
-        { QStringLiteral("ID_MUNICIPIO"), QStringLiteral("0") },  { QStringLiteral("QTD_CTE"), 1 },
-        { QStringLiteral("TIPO_CARGA"), 4 },                      { QStringLiteral("SERIE"), serie },
-        { QStringLiteral("RESP_SEGURO"), 1 },                     { QStringLiteral("UNIDADE_CARGA"), QStringLiteral("1") },
-        { QStringLiteral("TIPO_MDFE"), QStringLiteral("NFE") },   { QStringLiteral("TIPO"), QStringLiteral("NENHUM") },
-        { QStringLiteral("CARGA_PROPRIA"), QStringLiteral("N") },
+        {QStringLiteral("FK_EMPRESA"), m_dados.idEmpresa},
+        {QStringLiteral("SITUACAO"), QStringLiteral("A")},
+        {QStringLiteral("DATA"), QDate::currentDate()},
+        {QStringLiteral("VALOR_CARGA"), QStringLiteral("0")},
+        {QStringLiteral("ID_MUNICIPIO"), QStringLiteral("0")},
+        {QStringLiteral("QTD_CTE"), 1},
+        {QStringLiteral("TIPO_CARGA"), 4},
+        {QStringLiteral("SERIE"), serie},
+        {QStringLiteral("RESP_SEGURO"), 1},
+        {QStringLiteral("UNIDADE_CARGA"), QStringLiteral("1")},
+        {QStringLiteral("TIPO_MDFE"), QStringLiteral("NFE")},
+        {QStringLiteral("TIPO"), QStringLiteral("NENHUM")},
+        {QStringLiteral("CARGA_PROPRIA"), QStringLiteral("N")},
     };
     m_cab.insert(QStringLiteral("NUMERO_MDFE"), proximoNumeroMDFe(m_dados, serie));
 }
@@ -116,16 +129,16 @@ void EditorMDFe::recarregar()
 void EditorMDFe::carregar()
 {
     m_cab = lerLinha(m_dados.Conexao, QStringLiteral("SELECT * FROM MDFE_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
-                     { m_codigo, m_dados.idEmpresa });
+                     {m_codigo, m_dados.idEmpresa});
     m_cab.remove(QStringLiteral("CODIGO"));
 }
 
 void EditorMDFe::definir(const QString& campo, const QVariant& valor)
 {
     const QString c = campo.toUpper();
-    static const QStringList kFixos { QStringLiteral("CODIGO"), QStringLiteral("NUMERO_MDFE"), QStringLiteral("SITUACAO"),
-                                      QStringLiteral("FK_EMPRESA"), QStringLiteral("SERIE"), QStringLiteral("CHAVE"),
-                                      QStringLiteral("PROTOCOLO"), QStringLiteral("XML"), QStringLiteral("DATA_EMISSAO") };
+    static const QStringList kFixos {QStringLiteral("CODIGO"), QStringLiteral("NUMERO_MDFE"), QStringLiteral("SITUACAO"),
+                                     QStringLiteral("FK_EMPRESA"), QStringLiteral("SERIE"), QStringLiteral("CHAVE"),
+                                     QStringLiteral("PROTOCOLO"), QStringLiteral("XML"), QStringLiteral("DATA_EMISSAO")};
     if (!editavel() || kFixos.contains(c))
         return;
     if (m_cab.value(c) == valor && m_cab.contains(c))
@@ -149,7 +162,7 @@ void EditorMDFe::postarNaTransacao()
         const int serie = m_cab.value(QStringLiteral("SERIE")).toInt();
         numerarMDFe(m_dados, serie, [&](int numero) {
             const bool repetido = c.valor(QStringLiteral("SELECT 1 FROM MDFE_MASTER WHERE NUMERO_MDFE = ? AND SERIE = ? AND FK_EMPRESA = ?"),
-                                          { m_cab.value(QStringLiteral("NUMERO_MDFE")), serie, m_dados.idEmpresa })
+                                          {m_cab.value(QStringLiteral("NUMERO_MDFE")), serie, m_dados.idEmpresa})
                                       .isValid();
             if (repetido)
                 throw NumeroRepetido {};
@@ -165,20 +178,20 @@ void EditorMDFe::postarNaTransacao()
     }
     // Another terminal's sending may have left since this editor read the row.
     const QVariantMap naBase = lerLinha(c, QStringLiteral("SELECT XML, PROTOCOLO FROM MDFE_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
-                                        { m_codigo, m_dados.idEmpresa });
+                                        {m_codigo, m_dados.idEmpresa});
     if (transporte::envioIncerto(naBase.value(QStringLiteral("XML")), naBase.value(QStringLiteral("PROTOCOLO"))))
         throw Erro(transporte::mensagemEnvioIncerto(QStringLiteral("MDFe")));
     QVariantMap campos;
     if (m_editado) {
         campos = m_cab;
-        for (const char* fixo : { "NUMERO_MDFE", "FK_EMPRESA", "SERIE", "SITUACAO", "CHAVE", "PROTOCOLO", "XML", "DATA_EMISSAO" })
+        for (const char* fixo : {"NUMERO_MDFE", "FK_EMPRESA", "SERIE", "SITUACAO", "CHAVE", "PROTOCOLO", "XML", "DATA_EMISSAO"})
             campos.remove(QString::fromLatin1(fixo));
     }
     // Also with nothing typed: the header row is locked by this transaction and must still be
     // open, so another terminal's transmission or cancellation is never written over.
     if (!gravarSeAberto(campos))
         throw Erro(QStringLiteral("Este MDFe não está mais aberto (situação %1) e não pode ser alterado.")
-                       .arg(situacaoMDFe(c.valor(QStringLiteral("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ?"), { m_codigo })
+                       .arg(situacaoMDFe(c.valor(QStringLiteral("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ?"), {m_codigo})
                                              .toString())));
 }
 
@@ -272,9 +285,9 @@ bool EditorMDFe::gravar(const QString& percursoPendente)
     if (!comCabecalho([&] {
             if (!uf.isEmpty())
                 inserirLinha(m_dados.Conexao, QStringLiteral("MDFE_PERCURSO"),
-                             { { QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("MDFE_PERCURSO")) },
-                               { QStringLiteral("FK_MDFE_MASTER"), m_codigo },
-                               { QStringLiteral("UF"), uf } });
+                             {{QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("MDFE_PERCURSO"))},
+                              {QStringLiteral("FK_MDFE_MASTER"), m_codigo},
+                              {QStringLiteral("UF"), uf}});
         }))
         return false;
     // The checks run after the header was stored: a failed one keeps only the transmission
@@ -314,10 +327,10 @@ int EditorMDFe::novoItem(const QVariantMap& campos)
     int codigo = 0;
     if (!comCabecalho([&] {
             codigo = m_dados.Numerador(QStringLiteral("MDFE_DETALHE"));
-            QVariantMap linha { { QStringLiteral("CODIGO"), codigo },
-                                { QStringLiteral("FK_MDFE_MASTER"), m_codigo },
-                                { QStringLiteral("FK_EMPRESA"), m_dados.idEmpresa },
-                                { QStringLiteral("FK_USUARIO"), m_dados.idUsuario } };
+            QVariantMap linha {{QStringLiteral("CODIGO"), codigo},
+                               {QStringLiteral("FK_MDFE_MASTER"), m_codigo},
+                               {QStringLiteral("FK_EMPRESA"), m_dados.idEmpresa},
+                               {QStringLiteral("FK_USUARIO"), m_dados.idUsuario}};
             for (auto it = campos.cbegin(); it != campos.cend(); ++it)
                 if (!it.key().startsWith(QStringLiteral("VIRTUAL_"), Qt::CaseInsensitive))
                     linha.insert(it.key().toUpper(), it.value());
@@ -360,7 +373,7 @@ void EditorMDFe::excluirItem(int codigo)
     if (!m_gravado)
         return;
     if (comCabecalho([&] {
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM MDFE_DETALHE WHERE CODIGO = ? AND FK_MDFE_MASTER = ?"), { codigo, m_codigo });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM MDFE_DETALHE WHERE CODIGO = ? AND FK_MDFE_MASTER = ?"), {codigo, m_codigo});
         }))
         alterado();
 }
@@ -371,7 +384,7 @@ QList<QVariantMap> EditorMDFe::itens() const
                      QStringLiteral("SELECT md.*, de.NOME AS VIRTUAL_DESTINATARIO FROM MDFE_DETALHE md "
                                     "LEFT JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
                                     "WHERE md.FK_MDFE_MASTER = ? ORDER BY md.CODIGO"),
-                     { m_codigo });
+                     {m_codigo});
 }
 
 // ---- route ----
@@ -385,7 +398,7 @@ int EditorMDFe::novoPercurso(const QString& uf)
     if (!comCabecalho([&] {
             codigo = m_dados.Numerador(QStringLiteral("MDFE_PERCURSO"));
             inserirLinha(m_dados.Conexao, QStringLiteral("MDFE_PERCURSO"),
-                         { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_MDFE_MASTER"), m_codigo }, { QStringLiteral("UF"), u } });
+                         {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("FK_MDFE_MASTER"), m_codigo}, {QStringLiteral("UF"), u}});
         }))
         return 0;
     alterado();
@@ -397,14 +410,14 @@ void EditorMDFe::excluirPercurso(int codigo)
     if (!m_gravado)
         return;
     if (comCabecalho([&] {
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM MDFE_PERCURSO WHERE CODIGO = ? AND FK_MDFE_MASTER = ?"), { codigo, m_codigo });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM MDFE_PERCURSO WHERE CODIGO = ? AND FK_MDFE_MASTER = ?"), {codigo, m_codigo});
         }))
         alterado();
 }
 
 QList<QVariantMap> EditorMDFe::percursos() const
 {
-    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM MDFE_PERCURSO WHERE FK_MDFE_MASTER = ? ORDER BY CODIGO"), { m_codigo });
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM MDFE_PERCURSO WHERE FK_MDFE_MASTER = ? ORDER BY CODIGO"), {m_codigo});
 }
 
 // ---- insurers and endorsements ----
@@ -414,8 +427,8 @@ int EditorMDFe::novaSeguradora(const QVariantMap& campos)
     int codigo = 0;
     if (!comCabecalho([&] {
             codigo = m_dados.Numerador(QStringLiteral("MDFE_SEGURADORA"));
-            QVariantMap linha { { QStringLiteral("RESPONSAVEL"), QStringLiteral("Emitente") },
-                                { QStringLiteral("VALOR_SEGURADO"), m_cab.value(QStringLiteral("VALOR_CARGA")) } };
+            QVariantMap linha {{QStringLiteral("RESPONSAVEL"), QStringLiteral("Emitente")},
+                               {QStringLiteral("VALOR_SEGURADO"), m_cab.value(QStringLiteral("VALOR_CARGA"))}};
             for (auto it = campos.cbegin(); it != campos.cend(); ++it)
                 linha.insert(it.key().toUpper(), it.value());
             linha.insert(QStringLiteral("CODIGO"), codigo);
@@ -458,17 +471,17 @@ void EditorMDFe::excluirSeguradora(int codigo)
         return;
     if (comCabecalho([&] {
             Conexao& c = m_dados.Conexao;
-            if (!c.valor(QStringLiteral("SELECT 1 FROM MDFE_SEGURADORA WHERE CODIGO = ? AND FK_MDFE = ?"), { codigo, m_codigo }).isValid())
+            if (!c.valor(QStringLiteral("SELECT 1 FROM MDFE_SEGURADORA WHERE CODIGO = ? AND FK_MDFE = ?"), {codigo, m_codigo}).isValid())
                 return;
-            c.executar(QStringLiteral("DELETE FROM MDFE_AVERBACAO WHERE FK_MDFE_SEGURADORA = ?"), { codigo });
-            c.executar(QStringLiteral("DELETE FROM MDFE_SEGURADORA WHERE CODIGO = ? AND FK_MDFE = ?"), { codigo, m_codigo });
+            c.executar(QStringLiteral("DELETE FROM MDFE_AVERBACAO WHERE FK_MDFE_SEGURADORA = ?"), {codigo});
+            c.executar(QStringLiteral("DELETE FROM MDFE_SEGURADORA WHERE CODIGO = ? AND FK_MDFE = ?"), {codigo, m_codigo});
         }))
         alterado();
 }
 
 QList<QVariantMap> EditorMDFe::seguradoras() const
 {
-    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM MDFE_SEGURADORA WHERE FK_MDFE = ? ORDER BY CODIGO"), { m_codigo });
+    return lerLinhas(m_dados.Conexao, QStringLiteral("SELECT * FROM MDFE_SEGURADORA WHERE FK_MDFE = ? ORDER BY CODIGO"), {m_codigo});
 }
 
 int EditorMDFe::novaAverbacao(int seguradora, const QString& averbacao)
@@ -478,13 +491,13 @@ int EditorMDFe::novaAverbacao(int seguradora, const QString& averbacao)
     int codigo = 0;
     if (!comCabecalho([&] {
             Conexao& c = m_dados.Conexao;
-            if (!c.valor(QStringLiteral("SELECT 1 FROM MDFE_SEGURADORA WHERE CODIGO = ? AND FK_MDFE = ?"), { seguradora, m_codigo }).isValid())
+            if (!c.valor(QStringLiteral("SELECT 1 FROM MDFE_SEGURADORA WHERE CODIGO = ? AND FK_MDFE = ?"), {seguradora, m_codigo}).isValid())
                 throw Erro(QStringLiteral("Escolha a seguradora da averbação na aba Seguradora."));
             codigo = m_dados.Numerador(QStringLiteral("MDFE_AVERBACAO"));
             inserirLinha(c, QStringLiteral("MDFE_AVERBACAO"),
-                         { { QStringLiteral("CODIGO"), codigo },
-                           { QStringLiteral("FK_MDFE_SEGURADORA"), seguradora },
-                           { QStringLiteral("AVERBACAO"), averbacao.trimmed() } });
+                         {{QStringLiteral("CODIGO"), codigo},
+                          {QStringLiteral("FK_MDFE_SEGURADORA"), seguradora},
+                          {QStringLiteral("AVERBACAO"), averbacao.trimmed()}});
         }))
         return 0;
     alterado();
@@ -498,7 +511,7 @@ void EditorMDFe::excluirAverbacao(int codigo)
     if (comCabecalho([&] {
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM MDFE_AVERBACAO WHERE CODIGO = ? AND FK_MDFE_SEGURADORA IN "
                                                     "(SELECT CODIGO FROM MDFE_SEGURADORA WHERE FK_MDFE = ?)"),
-                                     { codigo, m_codigo });
+                                     {codigo, m_codigo});
         }))
         alterado();
 }
@@ -508,7 +521,7 @@ QList<QVariantMap> EditorMDFe::averbacoes(int seguradora) const
     return lerLinhas(m_dados.Conexao,
                      QStringLiteral("SELECT av.* FROM MDFE_AVERBACAO av JOIN MDFE_SEGURADORA s ON s.CODIGO = av.FK_MDFE_SEGURADORA "
                                     "WHERE av.FK_MDFE_SEGURADORA = ? AND s.FK_MDFE = ? ORDER BY av.CODIGO"),
-                     { seguradora, m_codigo });
+                     {seguradora, m_codigo});
 }
 
 } // namespace quorel::mdfe

@@ -16,7 +16,7 @@
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::mdfe {
 
@@ -27,9 +27,9 @@ struct OpcaoMDFe {
     const char* valor;
     const char* rotulo;
 };
-const QList<OpcaoMDFe>& unidadesCarga();   // UNIDADE_CARGA '0' "M3" ... '5' "MMBTU "
-const QList<OpcaoMDFe>& tiposCarga();      // TIPO_CARGA 0 "GranelSolido" ... 10 "PerigosaCargaGeral"
-const QStringList& ufsMDFe();              // the 27 states, "AC" to "TO"
+const QList<OpcaoMDFe>& unidadesCarga(); // UNIDADE_CARGA '0' "M3" ... '5' "MMBTU "
+const QList<OpcaoMDFe>& tiposCarga(); // TIPO_CARGA 0 "GranelSolido" ... 10 "PerigosaCargaGeral"
+const QStringList& ufsMDFe(); // the 27 states, "AC" to "TO"
 
 class EditorMDFe {
 public:
@@ -72,7 +72,7 @@ public:
     int novoItem(const QVariantMap& campos);
     void alterarItem(int codigo, const QVariantMap& campos);
     void excluirItem(int codigo);
-    QList<QVariantMap> itens() const;   // with VIRTUAL_DESTINATARIO, the consignee's name
+    QList<QVariantMap> itens() const; // with VIRTUAL_DESTINATARIO, the consignee's name
     // States crossed, upper-cased; a blank one is not stored.
     int novoPercurso(const QString& uf);
     void excluirPercurso(int codigo);
@@ -80,7 +80,7 @@ public:
     // Insurers: a new one copies the manifest's cargo value; RESPONSAVEL "Emitente" or "Tomador".
     int novaSeguradora(const QVariantMap& campos);
     void alterarSeguradora(int codigo, const QVariantMap& campos);
-    void excluirSeguradora(int codigo);   // with its endorsements
+    void excluirSeguradora(int codigo); // with its endorsements
     QList<QVariantMap> seguradoras() const;
     int novaAverbacao(int seguradora, const QString& averbacao);
     void excluirAverbacao(int codigo);

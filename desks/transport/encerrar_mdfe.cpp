@@ -26,7 +26,7 @@ void EncerrarMDFe::abrir()
 
 QString EncerrarMDFe::fantasia() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString().trimmed();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString().trimmed();
 }
 
 bool EncerrarMDFe::pesquisar(MotorMDFe& motor)
@@ -35,17 +35,17 @@ bool EncerrarMDFe::pesquisar(MotorMDFe& motor)
     TVORaMDFe& mdfe = motor.componente();
     mdfe.Manifestos().Clear();
     mdfe.EventoMDFe().Evento.Clear();
-    const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    const QString cnpj = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     // A refusal or a failed exchange raises here, before the list is touched.
     motor.executar([&] { mdfe.ConsultarMDFeNaoEnc(transporte::TiraPontos(cnpj)); });
     const TRetInfMDFeCollection& abertos = mdfe.ConsMDFeNaoEnc().InfMDFe;
     Conexao& c = m_dados.Conexao;
     c.emTransacao([&] {
-        c.executar(QStringLiteral("DELETE FROM MDFE_ENCERRAR WHERE FK_EMPRESA = ?"), { m_dados.idEmpresa });
+        c.executar(QStringLiteral("DELETE FROM MDFE_ENCERRAR WHERE FK_EMPRESA = ?"), {m_dados.idEmpresa});
         for (int i = 0; i < abertos.Count(); ++i)
             c.executar(QStringLiteral("UPDATE OR INSERT INTO MDFE_ENCERRAR (CHAVE, PROTOCOLO, FK_EMPRESA, SITUACAO) VALUES (?, ?, ?, 'A') "
                                       "MATCHING (CHAVE)"),
-                       { abertos[i].chMDFe, abertos[i].nProt, m_dados.idEmpresa });
+                       {abertos[i].chMDFe, abertos[i].nProt, m_dados.idEmpresa});
     });
     abrir();
     return true;
@@ -61,10 +61,10 @@ bool EncerrarMDFe::encerrar(MotorMDFe& motor)
     const QString protocolo = m_lista->texto(QStringLiteral("PROTOCOLO")).trimmed();
     motor.configurar();
     Conexao& c = m_dados.Conexao;
-    const QVariantMap emp = transporte::lerLinha(c, QStringLiteral("SELECT CNPJ, ID_UF, ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariantMap emp = transporte::lerLinha(c, QStringLiteral("SELECT CNPJ, ID_UF, ID_CIDADE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     // The trip ends where this program's manifest says; a manifest issued elsewhere ends at the
     // company's city. An IBGE city code begins with its state's code.
-    int cMun = c.valor(QStringLiteral("SELECT FIRST 1 ID_DESTINO FROM MDFE_MASTER WHERE CHAVE = ? AND FK_EMPRESA = ?"), { chave, m_dados.idEmpresa })
+    int cMun = c.valor(QStringLiteral("SELECT FIRST 1 ID_DESTINO FROM MDFE_MASTER WHERE CHAVE = ? AND FK_EMPRESA = ?"), {chave, m_dados.idEmpresa})
                    .toInt();
     int cUF = cMun / 100000;
     if (cMun < 1000000 || cMun > 9999999) {
@@ -94,8 +94,8 @@ bool EncerrarMDFe::encerrar(MotorMDFe& motor)
         return false;
     }
     c.emTransacao([&] {
-        c.executar(QStringLiteral("UPDATE MDFE_ENCERRAR SET SITUACAO = 'E' WHERE CHAVE = ? AND FK_EMPRESA = ?"), { chave, m_dados.idEmpresa });
-        c.executar(QStringLiteral("UPDATE MDFE_MASTER SET SITUACAO = 'E' WHERE CHAVE = ? AND FK_EMPRESA = ?"), { chave, m_dados.idEmpresa });
+        c.executar(QStringLiteral("UPDATE MDFE_ENCERRAR SET SITUACAO = 'E' WHERE CHAVE = ? AND FK_EMPRESA = ?"), {chave, m_dados.idEmpresa});
+        c.executar(QStringLiteral("UPDATE MDFE_MASTER SET SITUACAO = 'E' WHERE CHAVE = ? AND FK_EMPRESA = ?"), {chave, m_dados.idEmpresa});
     });
     abrir();
     m_dialogos.mensagem(QStringLiteral("MDFe encerrado com sucesso!"));

@@ -12,7 +12,7 @@
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::mdfe {
 

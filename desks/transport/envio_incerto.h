@@ -51,7 +51,7 @@ template <class Autoridade, class Motor>
 std::optional<ChaveAutorizada> outraChaveAutorizada(Autoridade& autoridade, Motor& motor, const std::exception& e,
                                                     const QString& motivos, const QString& chave)
 {
-    ChaveAutorizada r { chaveDaDuplicidade(motivoDaRecusa(e) + u' ' + motivos, chave), {} };
+    ChaveAutorizada r {chaveDaDuplicidade(motivoDaRecusa(e) + u' ' + motivos, chave), {}};
     if (r.chave.isEmpty() || autoridade.consultarChave(motor, r.chave, &r.protocolo) != 100 || r.protocolo.isEmpty())
         return std::nullopt;
     return r;

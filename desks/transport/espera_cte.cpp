@@ -58,8 +58,9 @@ private:
 
 void executarComEspera(QWidget* pai, TdmCTe& dm, const std::function<void()>& operacao)
 {
-    executarComEspera(pai, QStringLiteral("JanelaEsperaCTe"), [&dm] { dm.VORaCTe.Abandonar(); }, dm.mostrarEspera, dm.esconderEspera,
-                      operacao);
+    executarComEspera(
+        pai, QStringLiteral("JanelaEsperaCTe"), [&dm] { dm.VORaCTe.Abandonar(); }, dm.mostrarEspera, dm.esconderEspera,
+        operacao);
 }
 
 void executarComEspera(QWidget* pai, const QString& nome, const std::function<void()>& abandonar,
@@ -73,10 +74,12 @@ void executarComEspera(QWidget* pai, const QString& nome, const std::function<vo
     const auto mostrarAntes = mostrarEspera;
     const auto esconderAntes = esconderEspera;
     mostrarEspera = [janela](const QString& t) {
-        QMetaObject::invokeMethod(janela.data(), [janela, t] {
-            if (janela)
-                janela->texto(t);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            janela.data(), [janela, t] {
+                if (janela)
+                    janela->texto(t);
+            },
+            Qt::QueuedConnection);
     };
     esconderEspera = [] {};
     std::exception_ptr erro;
@@ -87,10 +90,12 @@ void executarComEspera(QWidget* pai, const QString& nome, const std::function<vo
         } catch (...) {
             erro = std::current_exception();
         }
-        QMetaObject::invokeMethod(&laco, [&] {
-            terminou = true;
-            laco.exit(0);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &laco, [&] {
+                terminou = true;
+                laco.exit(0);
+            },
+            Qt::QueuedConnection);
     });
     QTimer mostrar;
     mostrar.setSingleShot(true);

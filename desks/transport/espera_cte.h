@@ -27,7 +27,12 @@ void executarComEspera(QWidget* pai, const QString& nome, const std::function<vo
 // An authority whose every request runs with the wait window.
 class AutoridadeComEspera : public AutoridadeCTe {
 public:
-    AutoridadeComEspera(QWidget* pai, TdmCTe& dm, AutoridadeCTe& autoridade) : m_pai(pai), m_dm(dm), m_autoridade(autoridade) {}
+    AutoridadeComEspera(QWidget* pai, TdmCTe& dm, AutoridadeCTe& autoridade)
+        : m_pai(pai)
+        , m_dm(dm)
+        , m_autoridade(autoridade)
+    {
+    }
     int consultar(TVORaCTe& cte) override;
     int consultarChave(TVORaCTe& cte, const QString& chave, QString* protocolo) override;
     void enviar(TVORaCTe& cte) override;

@@ -9,8 +9,9 @@ namespace {
 
 void comEspera(QWidget* pai, TDmMDFe& dm, const std::function<void()>& operacao)
 {
-    cte::executarComEspera(pai, QStringLiteral("JanelaEsperaMDFe"), [&dm] { dm.VORaMDFe.Abandonar(); }, dm.mostrarEspera,
-                           dm.esconderEspera, operacao);
+    cte::executarComEspera(
+        pai, QStringLiteral("JanelaEsperaMDFe"), [&dm] { dm.VORaMDFe.Abandonar(); }, dm.mostrarEspera,
+        dm.esconderEspera, operacao);
 }
 
 } // namespace

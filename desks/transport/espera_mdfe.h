@@ -12,7 +12,12 @@ class TDmMDFe;
 
 class AutoridadeMDFeComEspera : public AutoridadeMDFe {
 public:
-    AutoridadeMDFeComEspera(QWidget* pai, TDmMDFe& dm, AutoridadeMDFe& autoridade) : m_pai(pai), m_dm(dm), m_autoridade(autoridade) {}
+    AutoridadeMDFeComEspera(QWidget* pai, TDmMDFe& dm, AutoridadeMDFe& autoridade)
+        : m_pai(pai)
+        , m_dm(dm)
+        , m_autoridade(autoridade)
+    {
+    }
     int consultar(TVORaMDFe& mdfe) override;
     int consultarChave(TVORaMDFe& mdfe, const QString& chave, QString* protocolo) override;
     void enviar(TVORaMDFe& mdfe) override;

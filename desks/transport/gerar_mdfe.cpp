@@ -56,25 +56,25 @@ QString EditorMDFe::conferir() const
     const QVariantMap& h = m_cab;
     if (textoDoCampo(h, "PLACA").isEmpty())
         return QStringLiteral("Informe a Placa");
-    if (!c.valor(QStringLiteral("SELECT 1 FROM VEICULOS_CAVALO WHERE PLACA = ?"), { textoDoCampo(h, "PLACA") }).isValid())
+    if (!c.valor(QStringLiteral("SELECT 1 FROM VEICULOS_CAVALO WHERE PLACA = ?"), {textoDoCampo(h, "PLACA")}).isValid())
         return QStringLiteral("Veículo não foi encontrado! (Placa Principal %1)").arg(textoDoCampo(h, "PLACA"));
     if (textoDoCampo(h, "FK_TRANSPORTADOR").isEmpty())
         return QStringLiteral("Informe a Transportadora");
     if (textoDoCampo(h, "FK_MOTORISTA").isEmpty())
         return QStringLiteral("Informe o Motorista");
-    if (lerLinha(c, kDriver, { h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR")) }).isEmpty())
+    if (lerLinha(c, kDriver, {h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR"))}).isEmpty())
         return QStringLiteral("Motorista não foi encontrado! (Motorista %1 não é da Transportadora %2)")
             .arg(textoDoCampo(h, "FK_MOTORISTA"), textoDoCampo(h, "FK_TRANSPORTADOR"));
     // Every vehicle that names its owner carries the owner's RNTRC: the tractor unless the cargo
     // is the emitter's own, every trailer always.
     static const QRegularExpression rntrc(QStringLiteral("^[0-9]{8}$"));
     if (textoDoCampo(h, "CARGA_PROPRIA") != QLatin1String("S")) {
-        const QString r = c.valor(QStringLiteral("SELECT RNTC FROM VEICULOS_CAVALO WHERE PLACA = ?"), { textoDoCampo(h, "PLACA") }).toString().trimmed();
+        const QString r = c.valor(QStringLiteral("SELECT RNTC FROM VEICULOS_CAVALO WHERE PLACA = ?"), {textoDoCampo(h, "PLACA")}).toString().trimmed();
         if (!rntrc.match(r).hasMatch())
             return QStringLiteral("O veículo %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.").arg(textoDoCampo(h, "PLACA"), r);
     }
     for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT PLACA, RNTC FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"),
-                                          { textoDoCampo(h, "PLACA") }))
+                                          {textoDoCampo(h, "PLACA")}))
         if (!rntrc.match(textoDoCampo(r, "RNTC")).hasMatch())
             return QStringLiteral("O reboque %1 não tem RNTRC de 8 dígitos (\"%2\"): informe-o no cadastro de veículos.")
                 .arg(textoDoCampo(r, "PLACA"), textoDoCampo(r, "RNTC"));
@@ -89,13 +89,13 @@ QString EditorMDFe::conferir() const
         return QStringLiteral("Informe os itens da NF-e");
     for (const QVariantMap& d : docs) {
         const QVariantMap dest = lerLinha(c, QStringLiteral("SELECT ID_CIDADE FROM CTE_DESTINATARIO WHERE CODIGO = ?"),
-                                          { d.value(QStringLiteral("FK_DESTINATARIO")) });
+                                          {d.value(QStringLiteral("FK_DESTINATARIO"))});
         if (dest.isEmpty() || inteiro(dest, "ID_CIDADE") <= 0)
             return QStringLiteral("O item Nº %1 (chave %2) não tem destinatário com o código IBGE da cidade: informe a cidade do "
                                   "destinatário no seu cadastro.")
                 .arg(textoDoCampo(d, "NUMERO"), textoDoCampo(d, "CHAVE"));
     }
-    const QString cep = c.valor(QStringLiteral("SELECT CEP FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    const QString cep = c.valor(QStringLiteral("SELECT CEP FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     static const QRegularExpression oitoDigitos(QStringLiteral("^[0-9]{8}$"));
     if (!oitoDigitos.match(TiraPontos(cep)).hasMatch())
         return QStringLiteral("O CEP da empresa (\"%1\") deve ter 8 dígitos: corrija-o no cadastro da empresa.").arg(cep);
@@ -109,10 +109,10 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
         throw Erro(problema);
     Conexao& c = m_dados.Conexao;
     const QVariantMap& h = m_cab;
-    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
-    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+    const QVariantMap emp = lerLinha(c, QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
+    const QVariantMap par = lerLinha(c, QStringLiteral("SELECT * FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa});
     auto cidade = [&c](const QVariant& codigo) {
-        return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), { codigo }).toString().trimmed();
+        return c.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), {codigo}).toString().trimmed();
     };
     const bool cte = textoDoCampo(h, "TIPO_MDFE") == QLatin1String("CTE");
 
@@ -133,9 +133,11 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     ide.modal = TModalMDFe::moRodoviario;
     ide.dhEmi = QDateTime::currentDateTime();
     ide.tpEmis = TpcnTipoEmissao::teNormal;
-    static const struct { const char* tipo; TTransportadorMDFe valor; } kTipos[] = {
-        { "NENHUM", TTransportadorMDFe::ttNenhum }, { "TAC", TTransportadorMDFe::ttTAC },
-        { "ETC", TTransportadorMDFe::ttETC },       { "CTC", TTransportadorMDFe::ttCTC } };
+    static const struct {
+        const char* tipo;
+        TTransportadorMDFe valor;
+    } kTipos[] = {
+        {"NENHUM", TTransportadorMDFe::ttNenhum}, {"TAC", TTransportadorMDFe::ttTAC}, {"ETC", TTransportadorMDFe::ttETC}, {"CTC", TTransportadorMDFe::ttCTC}};
     for (const auto& t : kTipos)
         if (textoDoCampo(h, "TIPO") == QLatin1String(t.tipo))
             ide.tpTransp = t.valor;
@@ -166,9 +168,9 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
 
     Trodo& rodo = m.rodo;
     rodo.CIOT.clear();
-    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), { textoDoCampo(h, "PLACA") });
-    const QVariantMap transp = lerLinha(c, QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), { h.value(QStringLiteral("FK_TRANSPORTADOR")) });
-    const QVariantMap motorista = lerLinha(c, kDriver, { h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR")) });
+    const QVariantMap veic = lerLinha(c, QStringLiteral("SELECT * FROM VEICULOS_CAVALO WHERE PLACA = ?"), {textoDoCampo(h, "PLACA")});
+    const QVariantMap transp = lerLinha(c, QStringLiteral("SELECT * FROM TRANSPORTADORA WHERE CODIGO = ?"), {h.value(QStringLiteral("FK_TRANSPORTADOR"))});
+    const QVariantMap motorista = lerLinha(c, kDriver, {h.value(QStringLiteral("FK_MOTORISTA")), h.value(QStringLiteral("FK_TRANSPORTADOR"))});
     TveicTracao& tr = rodo.veicTracao;
     tr.cInt = QStringLiteral("001");
     tr.placa = textoDoCampo(veic, "PLACA");
@@ -189,7 +191,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     if (textoDoCampo(h, "CARGA_PROPRIA") != QLatin1String("S"))
         proprietario(tr.prop, transp, textoDoCampo(veic, "RNTC"));
     int n = 1;
-    for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"), { tr.placa })) {
+    for (const QVariantMap& r : lerLinhas(c, QStringLiteral("SELECT * FROM VEICULOS_REBOQUE WHERE PLACA_CAVALO = ? ORDER BY CODIGO"), {tr.placa})) {
         auto& rb = rodo.veicReboque.New();
         rb.cInt = QStringLiteral("00") + QString::number(++n);
         rb.placa = textoDoCampo(r, "PLACA");
@@ -211,7 +213,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
         c, QStringLiteral("SELECT de.ID_CIDADE, MIN(de.CIDADE) AS CIDADE, MIN(md.CODIGO) AS PRIMEIRO FROM MDFE_DETALHE md "
                           "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
                           "WHERE md.FK_MDFE_MASTER = ? GROUP BY de.ID_CIDADE ORDER BY 3"),
-        { m_codigo });
+        {m_codigo});
     for (const QVariantMap& g : grupos) {
         auto& desc = m.infDoc.infMunDescarga.New();
         desc.cMunDescarga = inteiro(g, "ID_CIDADE");
@@ -221,7 +223,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
         for (const QVariantMap& d : lerLinhas(c, QStringLiteral("SELECT md.CHAVE FROM MDFE_DETALHE md "
                                                                 "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
                                                                 "WHERE md.FK_MDFE_MASTER = ? AND de.ID_CIDADE = ? ORDER BY md.CODIGO"),
-                                             { m_codigo, g.value(QStringLiteral("ID_CIDADE")) })) {
+                                              {m_codigo, g.value(QStringLiteral("ID_CIDADE"))})) {
             if (cte)
                 desc.infCTe.New().chCTe = textoDoCampo(d, "CHAVE");
             else
@@ -262,7 +264,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     for (const QVariantMap& d : lerLinhas(c, QStringLiteral("SELECT DISTINCT de.CNPJ FROM MDFE_DETALHE md "
                                                             "JOIN CTE_DESTINATARIO de ON de.CODIGO = md.FK_DESTINATARIO "
                                                             "WHERE md.FK_MDFE_MASTER = ?"),
-                                         { m_codigo })) {
+                                          {m_codigo})) {
         const QString cnpj = TiraPontos(textoDoCampo(d, "CNPJ"));
         if (!cnpj.isEmpty())
             m.autXML.New().CNPJCPF = cnpj;
@@ -298,7 +300,7 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
     // Another terminal may have transmitted or cancelled it meanwhile: what the database says
     // decides, and a manifest that is no longer open is never changed by a key.
     const QString naBase = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
-                                                 { m_codigo, m_dados.idEmpresa })
+                                                 {m_codigo, m_dados.idEmpresa})
                                .toString()
                                .trimmed();
     if (naBase != QLatin1String("A")) {
@@ -312,11 +314,11 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
     mdfe.Manifestos().Clear();
 
     auto registrarAutorizado = [&](Manifesto& man) {
-        const QVariantMap campos { { QStringLiteral("PROTOCOLO"), man.MDFe().procMDFe.nProt },
-                                   { QStringLiteral("CHAVE"), man.NumID() },
-                                   { QStringLiteral("XML"), man.XMLOriginal() },
-                                   { QStringLiteral("DATA_EMISSAO"), QDate::currentDate() },
-                                   { QStringLiteral("SITUACAO"), QStringLiteral("T") } };
+        const QVariantMap campos {{QStringLiteral("PROTOCOLO"), man.MDFe().procMDFe.nProt},
+                                  {QStringLiteral("CHAVE"), man.NumID()},
+                                  {QStringLiteral("XML"), man.XMLOriginal()},
+                                  {QStringLiteral("DATA_EMISSAO"), QDate::currentDate()},
+                                  {QStringLiteral("SITUACAO"), QStringLiteral("T")}};
         Transacao t(m_dados.Conexao);
         const bool gravou = gravarSeAberto(campos);
         t.commit();
@@ -373,9 +375,9 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
         }
         Manifesto& novo = mdfe.Manifestos().Items(0);
         // The key and the signed manifest are kept before they leave.
-        const QVariantMap campos { { QStringLiteral("PROTOCOLO"), novo.MDFe().procMDFe.nProt },
-                                   { QStringLiteral("CHAVE"), novo.NumID() },
-                                   { QStringLiteral("XML"), novo.XMLOriginal() } };
+        const QVariantMap campos {{QStringLiteral("PROTOCOLO"), novo.MDFe().procMDFe.nProt},
+                                  {QStringLiteral("CHAVE"), novo.NumID()},
+                                  {QStringLiteral("XML"), novo.XMLOriginal()}};
         Transacao t(m_dados.Conexao);
         if (!gravarSeAberto(campos))
             throw Erro(QStringLiteral("Este MDFe não está mais aberto e não foi enviado."));
@@ -403,11 +405,11 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
             if (const auto outra = transporte::outraChaveAutorizada(autoridade, mdfe, e, motivos, minha)) {
                 // The manifest under the other key is not the one kept here: its key and protocol
                 // are recorded, the signed manifest that did not go is dropped.
-                const QVariantMap campos { { QStringLiteral("PROTOCOLO"), outra->protocolo },
-                                           { QStringLiteral("CHAVE"), outra->chave },
-                                           { QStringLiteral("XML"), QVariant() },
-                                           { QStringLiteral("DATA_EMISSAO"), QDate::currentDate() },
-                                           { QStringLiteral("SITUACAO"), QStringLiteral("T") } };
+                const QVariantMap campos {{QStringLiteral("PROTOCOLO"), outra->protocolo},
+                                          {QStringLiteral("CHAVE"), outra->chave},
+                                          {QStringLiteral("XML"), QVariant()},
+                                          {QStringLiteral("DATA_EMISSAO"), QDate::currentDate()},
+                                          {QStringLiteral("SITUACAO"), QStringLiteral("T")}};
                 Transacao t(m_dados.Conexao);
                 const bool gravou = gravarSeAberto(campos);
                 t.commit();
@@ -422,7 +424,7 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
             // Refused: the manifest is not authorised; the signed one is dropped and the manifest
             // is open for changes again. A failure that may have reached the authority keeps it.
             Transacao t(m_dados.Conexao);
-            if (gravarSeAberto({ { QStringLiteral("XML"), QVariant() } }))
+            if (gravarSeAberto({{QStringLiteral("XML"), QVariant()}}))
                 m_cab.insert(QStringLiteral("XML"), QVariant());
             t.commit();
         }
@@ -447,7 +449,7 @@ bool EditorMDFe::imprimir(TDmMDFe& dm)
     mdfe.Manifestos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
     mdfe.Manifestos().Imprimir();
     dm.DAMDFE().setPathPDF(
-        m_dados.Conexao.valor(QStringLiteral("SELECT MDFE_PATH_MDFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa })
+        m_dados.Conexao.valor(QStringLiteral("SELECT MDFE_PATH_MDFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa})
             .toString());
     mdfe.Manifestos().ImprimirPDF();
     mdfe.Manifestos().GravarXML();

@@ -26,11 +26,15 @@ EditorDaMesa::EditorDaMesa(TDados& dados, Dialogos& dialogos, QWidget* pai)
 QHBoxLayout* EditorDaMesa::montarTeclas(bool remetente)
 {
     static const QList<QPair<int, QString>> kTeclas {
-        { Qt::Key_F2, QStringLiteral("Gravar") },        { Qt::Key_F3, QStringLiteral("Transmitir") },
-        { Qt::Key_F4, QStringLiteral("Imprimir") },      { Qt::Key_F5, QStringLiteral("Importar") },
-        { Qt::Key_F6, QStringLiteral("Destinatário") },  { Qt::Key_F7, QStringLiteral("Transportador") },
-        { Qt::Key_F8, QStringLiteral("Veículos") },      { Qt::Key_F9, QStringLiteral("Remetente") },
-        { Qt::Key_F12, QStringLiteral("Sair") },
+        {Qt::Key_F2, QStringLiteral("Gravar")},
+        {Qt::Key_F3, QStringLiteral("Transmitir")},
+        {Qt::Key_F4, QStringLiteral("Imprimir")},
+        {Qt::Key_F5, QStringLiteral("Importar")},
+        {Qt::Key_F6, QStringLiteral("Destinatário")},
+        {Qt::Key_F7, QStringLiteral("Transportador")},
+        {Qt::Key_F8, QStringLiteral("Veículos")},
+        {Qt::Key_F9, QStringLiteral("Remetente")},
+        {Qt::Key_F12, QStringLiteral("Sair")},
     };
     auto* barra = new QHBoxLayout;
     for (const auto& [tecla, texto] : kTeclas) {

@@ -22,7 +22,7 @@ class QTabWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::transporte {
 

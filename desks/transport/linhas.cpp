@@ -101,10 +101,10 @@ QVariantMap responsavelTecnico(Conexao& c, const QVariantMap& empresa)
     if (empresa.value(QStringLiteral("RESPONSAVEL_TECNICO")).toString().trimmed() != QLatin1String("S"))
         return {};
     const QVariantMap inst = lerLinha(c, QStringLiteral("SELECT FIRST 1 * FROM CONFIG"));
-    return { { QStringLiteral("CNPJ"), TiraPontos(inst.value(QStringLiteral("CNPJ")).toString()) },
-             { QStringLiteral("CONTATO"), inst.value(QStringLiteral("CONTATO")).toString() },
-             { QStringLiteral("EMAIL"), inst.value(QStringLiteral("EMAIL_SUPORTE")).toString() },
-             { QStringLiteral("FONE"), TiraPontos(inst.value(QStringLiteral("FONE1")).toString()) } };
+    return {{QStringLiteral("CNPJ"), TiraPontos(inst.value(QStringLiteral("CNPJ")).toString())},
+            {QStringLiteral("CONTATO"), inst.value(QStringLiteral("CONTATO")).toString()},
+            {QStringLiteral("EMAIL"), inst.value(QStringLiteral("EMAIL_SUPORTE")).toString()},
+            {QStringLiteral("FONE"), TiraPontos(inst.value(QStringLiteral("FONE1")).toString())}};
 }
 
 } // namespace quorel::transporte

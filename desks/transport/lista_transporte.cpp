@@ -76,7 +76,7 @@ relatorio::Dados ListaDocumentos::dadosRelatorio(const QStringList& campos, cons
     }
     relatorio::Dados d;
     d.adicionar(lista);
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, q));
     return d;
 }
@@ -150,10 +150,10 @@ void ListaDocumentos::localiza()
         }
         break;
     case ColunaLista::Busca::Texto: {
-        const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+        const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                                   .toString()
                                   .trimmed()
-                              == QLatin1String("S");
+            == QLatin1String("S");
         // With nothing typed, rows without a value are listed too.
         where += QStringLiteral(" AND COALESCE(%1%2, '') LIKE :TEXTO ESCAPE '\\'").arg(a, col.campo);
         l.setParametro(QStringLiteral("TEXTO"), QString((porParte ? QStringLiteral("%") : QString()) + literalLike(s) + u'%'));

@@ -23,8 +23,13 @@ namespace quorel::cte {
 QDate dataDigitada(const QString& texto);
 
 struct ColunaLista {
-    enum class Busca { Nenhuma, Numero, Texto, Minimo };
-    QString campo;   // column of the table, without the alias
+    enum class Busca {
+        Nenhuma,
+        Numero,
+        Texto,
+        Minimo
+    };
+    QString campo; // column of the table, without the alias
     QString titulo;
     Busca busca;
 };

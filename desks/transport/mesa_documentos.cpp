@@ -61,11 +61,11 @@ std::pair<QPushButton*, QPushButton*> botoesDoPainel(QGridLayout* grade, int lin
     QWidget* pai = grade->parentWidget();
     auto* enviar = new QPushButton(QStringLiteral("Enviar"), pai);
     auto* fechar = new QPushButton(QStringLiteral("Fechar"), pai);
-    for (QPushButton* b : { enviar, fechar })
+    for (QPushButton* b : {enviar, fechar})
         b->setAutoDefault(false);
     grade->addWidget(enviar, linha, 4);
     grade->addWidget(fechar, linha, 5);
-    return { enviar, fechar };
+    return {enviar, fechar};
 }
 
 MesaDocumentos::MesaDocumentos(TDados& dados, Dialogos& dialogos, QWidget* pai)
@@ -102,7 +102,7 @@ void MesaDocumentos::montarFiltro()
     auto* lf = new QHBoxLayout(filtro);
     m_inicio = new QLineEdit(filtro);
     m_fim = new QLineEdit(filtro);
-    for (QLineEdit* e : { m_inicio, m_fim }) {
+    for (QLineEdit* e : {m_inicio, m_fim}) {
         e->setInputMask(QStringLiteral("99/99/9999;_"));
         e->setFixedWidth(100);
         e->installEventFilter(this);
@@ -218,7 +218,7 @@ void MesaDocumentos::showEvent(QShowEvent* e)
     m_mostrada = true;
     executarComAviso(m_dialogos, [this] {
         if (m_avisaTerminal
-            && !m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal }).isValid())
+            && !m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_dados.nometerminal}).isValid())
             m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"));
         listarAoMostrar();
     });

@@ -31,7 +31,7 @@ struct Direitos;
 namespace pessoas {
 class ModeloDataset;
 }
-}
+} // namespace quorel
 
 namespace quorel::transporte {
 
@@ -97,7 +97,7 @@ protected:
     virtual QDate fimDoPeriodo() const = 0;
     virtual void definirPeriodo(const QString& inicio, const QString& fim) = 0;
     virtual void definirTexto(const QString& texto) = 0;
-    virtual void definirAba(int) {}
+    virtual void definirAba(int) { }
     virtual void ordenarPor(int coluna) = 0;
     virtual void listarAoMostrar() = 0;
     // The desk shown again from its list.
@@ -105,10 +105,10 @@ protected:
 
     // Where a desk does more: before the first listing (column widths), after a tab or a title
     // was chosen, after the cursor moved to another row.
-    virtual void antesDaPrimeiraLista() {}
-    virtual void aposAba() {}
-    virtual void aposTitulo(int) {}
-    virtual void aposLinha() {}
+    virtual void antesDaPrimeiraLista() { }
+    virtual void aposAba() { }
+    virtual void aposTitulo(int) { }
+    virtual void aposLinha() { }
 
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -30,7 +30,10 @@ public:
 // The data module's engine and printer.
 class MotorDmMDFe : public MotorMDFe {
 public:
-    explicit MotorDmMDFe(TDmMDFe& dm) : m_dm(dm) {}
+    explicit MotorDmMDFe(TDmMDFe& dm)
+        : m_dm(dm)
+    {
+    }
     TVORaMDFe& componente() override;
     void configurar() override;
 

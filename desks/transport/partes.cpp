@@ -15,23 +15,23 @@ using pessoas::Busca;
 namespace {
 
 const TipoParte Tipos[] = {
-    { Parte::Remetente, QStringLiteral("CTE_REMETENTE"), QStringLiteral("TfrmRemetente"), QStringLiteral("MnRemetente"),
-      QStringLiteral("Remetente"), QStringLiteral("NOME"), QStringLiteral("Nome"), QStringLiteral("PESSOA"), QStringLiteral("CIDADE"),
-      QStringLiteral("ID_CIDADE"), QStringLiteral("FK_EMPRESA"), false, true, false, true,
-      QStringLiteral("Tem Certeza de que deseja sair do cadastro de Remetente?"), QStringLiteral("RelRemetente") },
-    { Parte::Destinatario, QStringLiteral("CTE_DESTINATARIO"), QStringLiteral("TfrmDestinatario"), QStringLiteral("MnDestinatario"),
-      QStringLiteral("Destinatario"), QStringLiteral("NOME"), QStringLiteral("Nome"), QStringLiteral("PESSOA"), QStringLiteral("CIDADE"),
-      QStringLiteral("ID_CIDADE"), QStringLiteral("FK_EMPRESA"), false, true, true, true,
-      QStringLiteral("Tem Certeza de que deseja sair do cadastro de Destinatário?"), QStringLiteral("RelDestinatario") },
-    { Parte::Tomador, QStringLiteral("TOMADOR"), QStringLiteral("TfrmTomador"), QStringLiteral("MnTomador"),
-      QStringLiteral("Tomador de Serviço"), QStringLiteral("RAZAO"), QStringLiteral("Tomador"), QStringLiteral("TIPO"),
-      QStringLiteral("MUNICIPIO"), QStringLiteral("CODMUN"), QStringLiteral("FKEMPRESA"), true, false, false, false,
-      QStringLiteral("Tem Certeza de que deseja sair do cadastro de Tomador?"), QStringLiteral("RelTomador"), false },
+    {Parte::Remetente, QStringLiteral("CTE_REMETENTE"), QStringLiteral("TfrmRemetente"), QStringLiteral("MnRemetente"),
+     QStringLiteral("Remetente"), QStringLiteral("NOME"), QStringLiteral("Nome"), QStringLiteral("PESSOA"), QStringLiteral("CIDADE"),
+     QStringLiteral("ID_CIDADE"), QStringLiteral("FK_EMPRESA"), false, true, false, true,
+     QStringLiteral("Tem Certeza de que deseja sair do cadastro de Remetente?"), QStringLiteral("RelRemetente")},
+    {Parte::Destinatario, QStringLiteral("CTE_DESTINATARIO"), QStringLiteral("TfrmDestinatario"), QStringLiteral("MnDestinatario"),
+     QStringLiteral("Destinatario"), QStringLiteral("NOME"), QStringLiteral("Nome"), QStringLiteral("PESSOA"), QStringLiteral("CIDADE"),
+     QStringLiteral("ID_CIDADE"), QStringLiteral("FK_EMPRESA"), false, true, true, true,
+     QStringLiteral("Tem Certeza de que deseja sair do cadastro de Destinatário?"), QStringLiteral("RelDestinatario")},
+    {Parte::Tomador, QStringLiteral("TOMADOR"), QStringLiteral("TfrmTomador"), QStringLiteral("MnTomador"),
+     QStringLiteral("Tomador de Serviço"), QStringLiteral("RAZAO"), QStringLiteral("Tomador"), QStringLiteral("TIPO"),
+     QStringLiteral("MUNICIPIO"), QStringLiteral("CODMUN"), QStringLiteral("FKEMPRESA"), true, false, false, false,
+     QStringLiteral("Tem Certeza de que deseja sair do cadastro de Tomador?"), QStringLiteral("RelTomador"), false},
 };
 
 QVariant colunaEmpresa(TDados& d, const char* coluna)
 {
-    return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)), { d.idEmpresa });
+    return d.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(coluna)), {d.idEmpresa});
 }
 
 } // namespace
@@ -47,8 +47,8 @@ ParteLogica::ParteLogica(TDados& dados, Dialogos& dialogos, Parte parte, pessoas
     , m_tipo(tipoParte(parte))
     , m_servicos(std::move(servicos))
     , m_lista(std::make_unique<Dataset>(dados.Conexao, QStringLiteral("qry") + m_tipo.tabela))
-    , m_pesquisa({ { QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0.15 },
-                   { m_tipo.colunaNome, m_tipo.tituloNome, Busca::Nome, 0.8 } })
+    , m_pesquisa({{QStringLiteral("CODIGO"), QStringLiteral("Código"), Busca::Numero, 0.15},
+                  {m_tipo.colunaNome, m_tipo.tituloNome, Busca::Nome, 0.8}})
 {
     m_lista->setTabela(m_tipo.tabela);
     m_lista->setSql(QStringLiteral("SELECT * FROM ") + m_tipo.tabela + QStringLiteral(" WHERE 1 = 1 /*where*/ /*ordem*/"));
@@ -144,7 +144,7 @@ void ParteLogica::cidadeEscolhida(int codigo)
     if (!l.editando())
         return;
     l.definir(m_tipo.colunaCodigoCidade, codigo);
-    const QVariant nome = m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), { codigo });
+    const QVariant nome = m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CIDADE WHERE CODIGO = ?"), {codigo});
     if (nome.isValid())
         l.definir(m_tipo.colunaCidade, nome.toString().left(m_tipo.parte == Parte::Tomador ? 40 : 35));
 }
@@ -293,7 +293,7 @@ bool ParteLogica::excluir()
         Transacao t(m_dados.Conexao);
         const QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("DELETE FROM ") + m_tipo.tabela + QStringLiteral(" WHERE CODIGO = ? AND ")
                                                          + m_tipo.colunaEmpresa + QStringLiteral(" = ?"),
-                                                     { l.valor(QStringLiteral("CODIGO")), m_dados.idEmpresa });
+                                                     {l.valor(QStringLiteral("CODIGO")), m_dados.idEmpresa});
         if (q.numRowsAffected() == 0)
             throw Erro(QStringLiteral("O registro não foi excluído: ele já havia sido excluído por outro terminal. Atualize a consulta."));
         t.commit();

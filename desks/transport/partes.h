@@ -21,24 +21,28 @@ class TDados;
 
 namespace cte {
 
-enum class Parte { Remetente, Destinatario, Tomador };
+enum class Parte {
+    Remetente,
+    Destinatario,
+    Tomador
+};
 
 struct TipoParte {
     Parte parte;
-    QString tabela;       // CTE_REMETENTE, CTE_DESTINATARIO, TOMADOR
-    QString formulario;   // TfrmRemetente, ...
-    QString menu;         // MnRemetente, ...
-    QString titulo;       // window caption
-    QString colunaNome;   // NOME or RAZAO
-    QString tituloNome;   // "Nome" or "Tomador"
-    QString colunaTipo;   // PESSOA or TIPO
+    QString tabela; // CTE_REMETENTE, CTE_DESTINATARIO, TOMADOR
+    QString formulario; // TfrmRemetente, ...
+    QString menu; // MnRemetente, ...
+    QString titulo; // window caption
+    QString colunaNome; // NOME or RAZAO
+    QString tituloNome; // "Nome" or "Tomador"
+    QString colunaTipo; // PESSOA or TIPO
     QString colunaCidade; // CIDADE or MUNICIPIO
     QString colunaCodigoCidade; // ID_CIDADE or CODMUN
-    QString colunaEmpresa;      // FK_EMPRESA or FKEMPRESA
+    QString colunaEmpresa; // FK_EMPRESA or FKEMPRESA
     bool todasEmpresas = false; // takers: every company's rows are listed
     bool checaDocumentos = true; // the document, address and city checks
-    bool ieVaziaAceita = false;  // consignees: a blank IE is not validated
-    bool mascaraCEP = true;      // the CEP box has the mask "##.###-###" (takers: none)
+    bool ieVaziaAceita = false; // consignees: a blank IE is not validated
+    bool mascaraCEP = true; // the CEP box has the mask "##.###-###" (takers: none)
     QString confirmacaoSaida;
     QString relatorio;
     bool excluiNaLista = true; // Ctrl+Delete deletes the row (takers: the key is swallowed)

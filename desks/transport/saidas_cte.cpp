@@ -16,7 +16,7 @@ namespace quorel::cte {
 
 QString cnpjDaEmpresa(TDados& dados)
 {
-    return TiraPontos(dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa }).toString());
+    return TiraPontos(dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa}).toString());
 }
 
 TInfEvento& novoEventoCTe(TEventoCTe& evento, TDados& dados, TdmCTe& dm, const QString& chave, TpcnTpEvento tipo, int sequencia)
@@ -37,13 +37,10 @@ int novaCartaCorrecao(TDados& dados, int cte, const QVariant& empresa, const QSt
     Conexao& c = dados.Conexao;
     int codigo = 0;
     c.emTransacao([&] {
-        const int seq = c.valor(QStringLiteral("SELECT COALESCE(MAX(SEQUENCIA), 0) + 1 FROM CTE_CARTA WHERE FK_CTE = ?"), { cte }).toInt();
+        const int seq = c.valor(QStringLiteral("SELECT COALESCE(MAX(SEQUENCIA), 0) + 1 FROM CTE_CARTA WHERE FK_CTE = ?"), {cte}).toInt();
         codigo = dados.Numerador(QStringLiteral("CTE_CARTA"));
         inserirLinha(c, QStringLiteral("CTE_CARTA"),
-                     { { QStringLiteral("CODIGO"), codigo }, { QStringLiteral("FK_CTE"), cte }, { QStringLiteral("SEQUENCIA"), seq },
-                       { QStringLiteral("FK_EMPRESA"), empresa }, { QStringLiteral("DATA"), QDate::currentDate() },
-                       { QStringLiteral("GRUPO"), grupo }, { QStringLiteral("CAMPO"), campo }, { QStringLiteral("VALOR"), valor },
-                       { QStringLiteral("CORRECAO"), correcao.isNull() ? QVariant() : QVariant(correcao) } });
+                     {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("FK_CTE"), cte}, {QStringLiteral("SEQUENCIA"), seq}, {QStringLiteral("FK_EMPRESA"), empresa}, {QStringLiteral("DATA"), QDate::currentDate()}, {QStringLiteral("GRUPO"), grupo}, {QStringLiteral("CAMPO"), campo}, {QStringLiteral("VALOR"), valor}, {QStringLiteral("CORRECAO"), correcao.isNull() ? QVariant() : QVariant(correcao)}});
     });
     return codigo;
 }
@@ -70,7 +67,7 @@ bool enfileirarDacteWhatsApp(TDados& dados, Dialogos& dialogos, TdmCTe& dm, cons
         return false;
     if (fone->size() != 11)
         throw Erro(QStringLiteral("Numero de Celular Inválido!"));
-    const QString razao = dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa }).toString();
+    const QString razao = dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa}).toString();
     dados.InsereMensagemZap(pdf, *fone, QStringLiteral("CTE"), razao, QString(), QString(),
                             QStringLiteral("Conforme solicitado, segue DACTE do CTe Número:") + numero);
     return true;

@@ -139,7 +139,7 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     m_grade = new QTableView;
     pessoas::prepararGrade(m_grade);
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); },
-                                          { { QStringLiteral("CODIGO"), QStringLiteral("Código") }, { t.colunaNome, t.tituloNome } }, this);
+                                          {{QStringLiteral("CODIGO"), QStringLiteral("Código")}, {t.colunaNome, t.tituloNome}}, this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setStretchLastSection(true);
     QPushButton* imprimir = nullptr;
@@ -156,7 +156,7 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     codigo->setFocusPolicy(Qt::NoFocus);
     codigo->setObjectName(QStringLiteral("CODIGO"));
     auto* tipo = new QComboBox;
-    tipo->addItems({ pessoas::kFisica, pessoas::kJuridica });
+    tipo->addItems({pessoas::kFisica, pessoas::kJuridica});
     tipo->setObjectName(t.colunaTipo);
     g->addWidget(new QLabel(QStringLiteral("Pessoa")), 0, 1);
     g->addWidget(tipo, 1, 1);
@@ -200,7 +200,7 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     auto* consultas = new QHBoxLayout;
     auto* buscaCnpj = new QPushButton(QStringLiteral("Pesquisar Pessoa Jurídica"));
     auto* buscaCep = new QPushButton(QStringLiteral("Pesquisar CEP"));
-    for (auto* b : { buscaCnpj, buscaCep }) {
+    for (auto* b : {buscaCnpj, buscaCep}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         consultas->addWidget(b);
@@ -213,11 +213,8 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
     m_paginas->addWidget(edicao);
 
     m_campos->texto(codigo, QStringLiteral("CODIGO"));
-    m_campos->combo(tipo, t.colunaTipo, { pessoas::kFisica, pessoas::kJuridica });
-    for (auto [e, campo] : { std::pair{ documento, QStringLiteral("CNPJ") }, { ie, QStringLiteral("IE") }, { nome, t.colunaNome },
-                             { cep, QStringLiteral("CEP") }, { endereco, QStringLiteral("ENDERECO") }, { numero, QStringLiteral("NUMERO") },
-                             { bairro, QStringLiteral("BAIRRO") }, { codCidade, t.colunaCodigoCidade }, { uf, QStringLiteral("UF") },
-                             { cidade, t.colunaCidade } })
+    m_campos->combo(tipo, t.colunaTipo, {pessoas::kFisica, pessoas::kJuridica});
+    for (auto [e, campo] : {std::pair {documento, QStringLiteral("CNPJ")}, {ie, QStringLiteral("IE")}, {nome, t.colunaNome}, {cep, QStringLiteral("CEP")}, {endereco, QStringLiteral("ENDERECO")}, {numero, QStringLiteral("NUMERO")}, {bairro, QStringLiteral("BAIRRO")}, {codCidade, t.colunaCodigoCidade}, {uf, QStringLiteral("UF")}, {cidade, t.colunaCidade}})
         m_campos->texto(e, campo);
     if (fantasia)
         m_campos->texto(fantasia, QStringLiteral("FANTASIA"));
@@ -257,8 +254,8 @@ TfrmParte::TfrmParte(TDados& dados, Dialogos& dialogos, Parte parte, QWidget* pa
         executar(m_dialogos, [this] { m_logica.consultarCEP(); });
         m_campos->carregar();
     });
-    for (QWidget* w : { static_cast<QWidget*>(m_pesquisa), static_cast<QWidget*>(m_grade), static_cast<QWidget*>(documento),
-                        static_cast<QWidget*>(cep) })
+    for (QWidget* w : {static_cast<QWidget*>(m_pesquisa), static_cast<QWidget*>(m_grade), static_cast<QWidget*>(documento),
+                       static_cast<QWidget*>(cep)})
         w->installEventFilter(this);
     m_logica.carregarDireitos();
     m_novo->setVisible(m_logica.podeNovo());
@@ -348,10 +345,10 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_grade = new QTableView;
     pessoas::prepararGrade(m_grade);
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.veiculos(); },
-                                          { { QStringLiteral("PLACA"), QStringLiteral("Placa") },
-                                            { QStringLiteral("DESCRICAO"), QStringLiteral("Descrição") },
-                                            { QStringLiteral("RENAVAM"), QStringLiteral("RENAVAM") },
-                                            { QStringLiteral("RNTC"), QStringLiteral("RNTC") } },
+                                          {{QStringLiteral("PLACA"), QStringLiteral("Placa")},
+                                           {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+                                           {QStringLiteral("RENAVAM"), QStringLiteral("RENAVAM")},
+                                           {QStringLiteral("RNTC"), QStringLiteral("RNTC")}},
                                           this);
     m_grade->setModel(m_modelo);
     m_grade->horizontalHeader()->setStretchLastSection(true);
@@ -393,11 +390,11 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_reboques = new QTableView;
     pessoas::prepararGrade(m_reboques);
     m_modeloReboques = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.reboques(); },
-                                                  { { QStringLiteral("PLACA"), QStringLiteral("Placa") },
-                                                    { QStringLiteral("MUNICIPIO"), QStringLiteral("Município") },
-                                                    { QStringLiteral("UF"), QStringLiteral("UF") },
-                                                    { QStringLiteral("RNTC"), QStringLiteral("RNTC") },
-                                                    { QStringLiteral("RENAVAM"), QStringLiteral("RENAVAM") } },
+                                                  {{QStringLiteral("PLACA"), QStringLiteral("Placa")},
+                                                   {QStringLiteral("MUNICIPIO"), QStringLiteral("Município")},
+                                                   {QStringLiteral("UF"), QStringLiteral("UF")},
+                                                   {QStringLiteral("RNTC"), QStringLiteral("RNTC")},
+                                                   {QStringLiteral("RENAVAM"), QStringLiteral("RENAVAM")}},
                                                   this);
     m_reboques->setModel(m_modeloReboques);
     m_reboques->horizontalHeader()->setStretchLastSection(true);
@@ -407,15 +404,12 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
     el->addLayout(botoesEdicao(gravar, cancelar, 32));
     m_paginas->addWidget(edicao);
 
-    for (auto [e, campo] : { std::pair{ descricao, QStringLiteral("DESCRICAO") }, { placa, QStringLiteral("PLACA") },
-                             { renavam, QStringLiteral("RENAVAM") }, { rntc, QStringLiteral("RNTC") }, { municipio, QStringLiteral("MUNICIPIO") },
-                             { uf, QStringLiteral("UF") } })
+    for (auto [e, campo] : {std::pair {descricao, QStringLiteral("DESCRICAO")}, {placa, QStringLiteral("PLACA")}, {renavam, QStringLiteral("RENAVAM")}, {rntc, QStringLiteral("RNTC")}, {municipio, QStringLiteral("MUNICIPIO")}, {uf, QStringLiteral("UF")}})
         m_campos->texto(e, campo);
     m_campos->decimal(tara, QStringLiteral("TARA"));
     m_campos->decimal(peso, QStringLiteral("PESO"));
     m_campos->marca(ativo, QStringLiteral("ATIVO"));
-    for (auto [e, campo] : { std::pair{ rPlaca, QStringLiteral("PLACA") }, { rMun, QStringLiteral("MUNICIPIO") }, { rUf, QStringLiteral("UF") },
-                             { rRntc, QStringLiteral("RNTC") }, { rRenavam, QStringLiteral("RENAVAM") } })
+    for (auto [e, campo] : {std::pair {rPlaca, QStringLiteral("PLACA")}, {rMun, QStringLiteral("MUNICIPIO")}, {rUf, QStringLiteral("UF")}, {rRntc, QStringLiteral("RNTC")}, {rRenavam, QStringLiteral("RENAVAM")}})
         m_camposReboque->texto(e, campo);
     enterComoTab(edicao);
 
@@ -446,7 +440,7 @@ TfrmVeiculos::TfrmVeiculos(TDados& dados, Dialogos& dialogos, QWidget* pai)
         if (m_logica.veiculos().editando())
             m_logica.veiculos().definir(QStringLiteral("CARROCERIA"), m_carroceria->itemData(i));
     });
-    for (QWidget* w : { static_cast<QWidget*>(m_pesquisa), static_cast<QWidget*>(m_grade), static_cast<QWidget*>(rRenavam) })
+    for (QWidget* w : {static_cast<QWidget*>(m_pesquisa), static_cast<QWidget*>(m_grade), static_cast<QWidget*>(rRenavam)})
         w->installEventFilter(this);
     m_logica.carregarDireitos();
     m_novo->setVisible(m_logica.podeNovo());
@@ -458,7 +452,7 @@ void TfrmVeiculos::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     executar(m_dialogos, [this] { m_logica.aoMostrar(); });
-    for (auto [combo, ds] : { std::pair{ m_tipo, &m_logica.tipos() }, { m_carroceria, &m_logica.carrocerias() } }) {
+    for (auto [combo, ds] : {std::pair {m_tipo, &m_logica.tipos()}, {m_carroceria, &m_logica.carrocerias()}}) {
         combo->clear();
         for (ds->primeiro(); !ds->eof(); ds->proximo())
             combo->addItem(ds->texto(QStringLiteral("DESCRICAO")), ds->valor(QStringLiteral("CODIGO")));
@@ -539,7 +533,7 @@ bool TfrmVeiculos::teclaPropria(QObject*, QKeyEvent* k)
 
 void registrarTelas()
 {
-    for (Parte p : { Parte::Remetente, Parte::Destinatario, Parte::Tomador }) {
+    for (Parte p : {Parte::Remetente, Parte::Destinatario, Parte::Tomador}) {
         const TipoParte& t = tipoParte(p);
         registrarTela(t.menu, t.formulario, [p](TDados& d, Dialogos& g, QWidget* pai) -> QWidget* { return new TfrmParte(d, g, p, pai); });
     }

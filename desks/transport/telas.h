@@ -15,7 +15,7 @@ namespace quorel {
 namespace pessoas {
 class ModeloDataset;
 class VinculoCampos;
-}
+} // namespace pessoas
 
 namespace cte {
 
@@ -24,13 +24,17 @@ namespace cte {
 // search line's arrows.
 class CadastroCTe : public DialogoListaEdicao {
 protected:
-    CadastroCTe(Dialogos& dialogos, QWidget* pai) : DialogoListaEdicao(pai), m_dialogos(dialogos) {}
+    CadastroCTe(Dialogos& dialogos, QWidget* pai)
+        : DialogoListaEdicao(pai)
+        , m_dialogos(dialogos)
+    {
+    }
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     virtual void imprimir() = 0;
     virtual void gravar() = 0;
     // Ctrl+Delete on the list page; the vehicles have no delete.
-    virtual void excluir() {}
+    virtual void excluir() { }
     // A key of the edit page the window handles itself (F7 for a trailer, F2 in a lookup box).
     virtual bool teclaPropria(QObject*, QKeyEvent*) { return false; }
 

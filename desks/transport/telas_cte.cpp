@@ -50,7 +50,13 @@ using transporte::executarComAviso;
 struct Campo {
     const char* coluna;
     const char* rotulo;
-    enum Tipo { Texto, Dinheiro, Lista, Data, Memo } tipo;
+    enum Tipo {
+        Texto,
+        Dinheiro,
+        Lista,
+        Data,
+        Memo
+    } tipo;
     QList<QPair<QString, QString>> opcoes = {};
 };
 
@@ -59,13 +65,13 @@ struct Campo {
 QString consultaDaLista(const QString& coluna)
 {
     static const QHash<QString, QString> kConsultas {
-        { QStringLiteral("CFOP"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO") },
-        { QStringLiteral("FKTRANSPORTADOR"), QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME") },
-        { QStringLiteral("FK_VEICULO"), QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA") },
-        { QStringLiteral("FK_DESTINATARIO"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO WHERE FK_EMPRESA = ? ORDER BY NOME") },
-        { QStringLiteral("FK_REMETENTE"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE WHERE FK_EMPRESA = ? ORDER BY NOME") },
-        { QStringLiteral("CODMUNINI"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
-        { QStringLiteral("CODMUNFIM"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
+        {QStringLiteral("CFOP"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO")},
+        {QStringLiteral("FKTRANSPORTADOR"), QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME")},
+        {QStringLiteral("FK_VEICULO"), QStringLiteral("SELECT PLACA, PLACA || ' - ' || COALESCE(DESCRICAO, '') FROM VEICULOS_CAVALO ORDER BY PLACA")},
+        {QStringLiteral("FK_DESTINATARIO"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_DESTINATARIO WHERE FK_EMPRESA = ? ORDER BY NOME")},
+        {QStringLiteral("FK_REMETENTE"), QStringLiteral("SELECT CODIGO, NOME FROM CTE_REMETENTE WHERE FK_EMPRESA = ? ORDER BY NOME")},
+        {QStringLiteral("CODMUNINI"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")},
+        {QStringLiteral("CODMUNFIM"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")},
     };
     return kConsultas.value(coluna);
 }
@@ -178,43 +184,43 @@ void TfrmCadCTe::montar()
     auto* g = new QGridLayout(m_cabecalho);
     g->setContentsMargins(0, 0, 0, 0);
     const auto ufs = [] {
-        QList<QPair<QString, QString>> r { { QString(), QString() } };
-        for (const char* uf : { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
-                                "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" })
+        QList<QPair<QString, QString>> r {{QString(), QString()}};
+        for (const char* uf : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                               "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"})
             r << qMakePair(QString::fromLatin1(uf), QString::fromLatin1(uf));
         return r;
     }();
     const QList<Campo> cabecalho {
-        { "NUMERO", "Nº CTe", Campo::Texto },
-        { "DATA", "Data de Emissão", Campo::Data },
-        { "CFOP", "Natureza de Operação / CFOP", Campo::Lista,
-          listaDeCodigos(c, consultaDaLista(QStringLiteral("CFOP")), m_dados.idEmpresa) },
-        { "FKTRANSPORTADOR", "Transportador", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FKTRANSPORTADOR")), m_dados.idEmpresa) },
-        { "DATA_ENTREGA", "Data de Entrega", Campo::Data },
-        { "FK_VEICULO", "Placa Principal", Campo::Lista,
-          listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_VEICULO")), m_dados.idEmpresa) },
-        { "FK_DESTINATARIO", "Destinatário", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_DESTINATARIO")), m_dados.idEmpresa) },
-        { "TOMADOR", "Tomador Serviço", Campo::Lista, { { "0", "REMETENTE" }, { "1", "DESTINATÁRIO" } } },
-        { "FK_REMETENTE", "Remetente", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_REMETENTE")), m_dados.idEmpresa) },
-        { "FINALIDADE", "Tipo", Campo::Lista, { { "0", "NORMAL" }, { "1", "COMPLEMENTAR" } } },
-        { "CODMUNINI", "Origem do Carregamento", Campo::Lista,
-          listaDeCodigos(c, consultaDaLista(QStringLiteral("CODMUNINI")), m_dados.idEmpresa) },
-        { "UFINI", "UF", Campo::Lista, ufs },
-        { "CODMUNFIM", "Destino Final do Carregamento", Campo::Lista,
-          listaDeCodigos(c, consultaDaLista(QStringLiteral("CODMUNFIM")), m_dados.idEmpresa) },
-        { "UFFIM", "UF", Campo::Lista, ufs },
+        {"NUMERO", "Nº CTe", Campo::Texto},
+        {"DATA", "Data de Emissão", Campo::Data},
+        {"CFOP", "Natureza de Operação / CFOP", Campo::Lista,
+         listaDeCodigos(c, consultaDaLista(QStringLiteral("CFOP")), m_dados.idEmpresa)},
+        {"FKTRANSPORTADOR", "Transportador", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FKTRANSPORTADOR")), m_dados.idEmpresa)},
+        {"DATA_ENTREGA", "Data de Entrega", Campo::Data},
+        {"FK_VEICULO", "Placa Principal", Campo::Lista,
+         listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_VEICULO")), m_dados.idEmpresa)},
+        {"FK_DESTINATARIO", "Destinatário", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_DESTINATARIO")), m_dados.idEmpresa)},
+        {"TOMADOR", "Tomador Serviço", Campo::Lista, {{"0", "REMETENTE"}, {"1", "DESTINATÁRIO"}}},
+        {"FK_REMETENTE", "Remetente", Campo::Lista, listaDeCodigos(c, consultaDaLista(QStringLiteral("FK_REMETENTE")), m_dados.idEmpresa)},
+        {"FINALIDADE", "Tipo", Campo::Lista, {{"0", "NORMAL"}, {"1", "COMPLEMENTAR"}}},
+        {"CODMUNINI", "Origem do Carregamento", Campo::Lista,
+         listaDeCodigos(c, consultaDaLista(QStringLiteral("CODMUNINI")), m_dados.idEmpresa)},
+        {"UFINI", "UF", Campo::Lista, ufs},
+        {"CODMUNFIM", "Destino Final do Carregamento", Campo::Lista,
+         listaDeCodigos(c, consultaDaLista(QStringLiteral("CODMUNFIM")), m_dados.idEmpresa)},
+        {"UFFIM", "UF", Campo::Lista, ufs},
     };
     const QList<Campo> totais {
-        { "QTD", "Quantidade", Campo::Dinheiro },
-        { "METRAGEM", "Unidade", Campo::Lista, { { "0", "M3" }, { "1", "KG" }, { "2", "TON" }, { "3", "UNIDADE" }, { "4", "LITROS" } } },
-        { "VALOR_CARGA", "Valor da Carga", Campo::Dinheiro },
-        { "BASE_ICMS", "Base Calculo", Campo::Dinheiro },
-        { "ALIQUOTA_ICMS", "Alíquota", Campo::Dinheiro },
-        { "VALOR_SERVICO", "Valor do Serviço", Campo::Dinheiro },
-        { "RECEBIDO", "Valor Recebido", Campo::Dinheiro },
-        { "VALOR_ICMS", "Valor ICMS", Campo::Dinheiro },
-        { "OUTROS_TRIBUTOS", "Outros Tributos", Campo::Dinheiro },
-        { "CST_ICMS", "CST", Campo::Texto },
+        {"QTD", "Quantidade", Campo::Dinheiro},
+        {"METRAGEM", "Unidade", Campo::Lista, {{"0", "M3"}, {"1", "KG"}, {"2", "TON"}, {"3", "UNIDADE"}, {"4", "LITROS"}}},
+        {"VALOR_CARGA", "Valor da Carga", Campo::Dinheiro},
+        {"BASE_ICMS", "Base Calculo", Campo::Dinheiro},
+        {"ALIQUOTA_ICMS", "Alíquota", Campo::Dinheiro},
+        {"VALOR_SERVICO", "Valor do Serviço", Campo::Dinheiro},
+        {"RECEBIDO", "Valor Recebido", Campo::Dinheiro},
+        {"VALOR_ICMS", "Valor ICMS", Campo::Dinheiro},
+        {"OUTROS_TRIBUTOS", "Outros Tributos", Campo::Dinheiro},
+        {"CST_ICMS", "CST", Campo::Texto},
     };
     auto criar = [this](const Campo& f, QWidget* pai) -> QWidget* {
         const QString col = QString::fromLatin1(f.coluna);
@@ -326,8 +332,8 @@ void TfrmCadCTe::montar()
     li->addWidget(m_documentos);
     li->addWidget(new QLabel(QStringLiteral("     Clique nas teclas [CTRL + Delete] para excluir ITEM"), itens));
     m_paginas->addTab(itens, QStringLiteral("Itens"));
-    for (const auto& [col, titulo] : QList<QPair<const char*, const char*>> { { "OBS_FISCO", "Informações do Fisco" },
-                                                                              { "OBS_CONTRIBUINTE", "Informações do Contribuinte" } }) {
+    for (const auto& [col, titulo] : QList<QPair<const char*, const char*>> {{"OBS_FISCO", "Informações do Fisco"},
+                                                                             {"OBS_CONTRIBUINTE", "Informações do Contribuinte"}}) {
         auto* m = new QPlainTextEdit(m_paginas);
         const QString campo = QString::fromLatin1(col);
         connect(m, &QPlainTextEdit::textChanged, this, [this, m, campo] {
@@ -496,7 +502,7 @@ void TfrmCadCTe::acao(int tecla)
                     f->logica().transportadoraFechada();
                     b->setEnabled(true);
                 }
-            } r { this, b };
+            } r {this, b};
             if (abrirCadastro) {
                 abrirCadastro(tecla);
             } else {
@@ -535,27 +541,27 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_avisaTerminal = true;
     m_tituloDeDataVaiAoPeriodo = true;
     m_logica.carregarDireitos();
-    montarBotoes({ { Qt::Key_F2, QStringLiteral("F2\nNovo") },
-                   { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
-                   { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") },
-                   { Qt::Key_F5, QStringLiteral("F5 |\nInutilizar") },
-                   { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") },
-                   { Qt::Key_F7, QStringLiteral("F7 |\nImprimir") },
-                   { Qt::Key_F8, QStringLiteral("F8 |\nCCe") },
-                   { Qt::Key_F9, QStringLiteral("F9 |\nEmail") },
-                   { Qt::Key_F10, QStringLiteral("F10 |\nRelatório") } },
+    montarBotoes({{Qt::Key_F2, QStringLiteral("F2\nNovo")},
+                  {Qt::Key_F3, QStringLiteral("F3 |\nAlterar")},
+                  {Qt::Key_F4, QStringLiteral("F4 |\nCancelar")},
+                  {Qt::Key_F5, QStringLiteral("F5 |\nInutilizar")},
+                  {Qt::Key_F6, QStringLiteral("F6 |\nRecuperar")},
+                  {Qt::Key_F7, QStringLiteral("F7 |\nImprimir")},
+                  {Qt::Key_F8, QStringLiteral("F8 |\nCCe")},
+                  {Qt::Key_F9, QStringLiteral("F9 |\nEmail")},
+                  {Qt::Key_F10, QStringLiteral("F10 |\nRelatório")}},
                  44);
-    mostrarPorDireitos(m_logica.direitos(), { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8 });
+    mostrarPorDireitos(m_logica.direitos(), {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8});
     montarFiltro();
     montarAbas(ConsultaCTe::abas());
     m_chave = new QLabel(this);
     raiz()->addWidget(m_chave);
     montarGrade(new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); },
-                                           { { QStringLiteral("NUMERO"), QStringLiteral("Número") },
-                                             { QStringLiteral("DATA"), QStringLiteral("Data") },
-                                             { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
-                                             { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") },
-                                             { QStringLiteral("TOTAL"), QStringLiteral("Total") } },
+                                           {{QStringLiteral("NUMERO"), QStringLiteral("Número")},
+                                            {QStringLiteral("DATA"), QStringLiteral("Data")},
+                                            {QStringLiteral("CHAVE"), QStringLiteral("Chave")},
+                                            {QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo")},
+                                            {QStringLiteral("TOTAL"), QStringLiteral("Total")}},
                                            this));
     m_total = new QLabel(this);
     m_total->setAlignment(Qt::AlignRight);
@@ -574,12 +580,12 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     auto* modelo = new QLineEdit(QStringLiteral("57"), m_inutilizar);
     modelo->setReadOnly(true);
     transporte::camposEmLinhas(gi,
-                               { { QStringLiteral("Ano:"), m_ano },
-                                 { QStringLiteral("Modelo:"), modelo },
-                                 { QStringLiteral("Série:"), m_serie },
-                                 { QStringLiteral("Numeração Inicial:"), m_numIni },
-                                 { QStringLiteral("Numeração Final:"), m_numFim },
-                                 { QStringLiteral("Justificativa:"), m_justificativa } },
+                               {{QStringLiteral("Ano:"), m_ano},
+                                {QStringLiteral("Modelo:"), modelo},
+                                {QStringLiteral("Série:"), m_serie},
+                                {QStringLiteral("Numeração Inicial:"), m_numIni},
+                                {QStringLiteral("Numeração Final:"), m_numFim},
+                                {QStringLiteral("Justificativa:"), m_justificativa}},
                                1, this);
     const auto [enviarInu, fecharInu] = transporte::botoesDoPainel(gi, 3);
     connect(enviarInu, &QPushButton::clicked, this, [this] { enviarInutilizacao(); });
@@ -595,10 +601,10 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_grupo = new QLineEdit(m_carta);
     m_campo = new QLineEdit(m_carta);
     m_valor = new QLineEdit(m_carta);
-    transporte::camposEmLinhas(gc, { { QStringLiteral("Grupo"), m_grupo }, { QStringLiteral("Campo"), m_campo }, { QStringLiteral("Valor"), m_valor } },
+    transporte::camposEmLinhas(gc, {{QStringLiteral("Grupo"), m_grupo}, {QStringLiteral("Campo"), m_campo}, {QStringLiteral("Valor"), m_valor}},
                                1, this);
     m_linhasCarta = new QTableWidget(0, 3, m_carta);
-    m_linhasCarta->setHorizontalHeaderLabels({ QStringLiteral("Grupo"), QStringLiteral("Campo"), QStringLiteral("Valor") });
+    m_linhasCarta->setHorizontalHeaderLabels({QStringLiteral("Grupo"), QStringLiteral("Campo"), QStringLiteral("Valor")});
     m_linhasCarta->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_linhasCarta->setMaximumHeight(110);
     gc->addWidget(m_linhasCarta, 2, 0, 1, 6);
@@ -613,7 +619,7 @@ void TfrmConsCTe_Rodo::antesDaPrimeiraLista()
 {
     const int w = width() > 0 ? width() : 1000;
     // The key takes what the number, date, protocol and total leave.
-    const double larguras[] = { 0.08, 0.10, 0.50, 0.16, 0.10 };
+    const double larguras[] = {0.08, 0.10, 0.50, 0.16, 0.10};
     for (int c = 0; c < 5; ++c)
         m_grade->setColumnWidth(c, int(w * larguras[c]));
 }
@@ -683,7 +689,7 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                 dm.ConfiguraCTe();
                 m_ano->setText(QString::number(QDate::currentDate().year()));
                 m_serie->setText(m_dados.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                                                       { m_dados.idEmpresa })
+                                                       {m_dados.idEmpresa})
                                      .toString()
                                      .trimmed());
                 m_carta->hide();
@@ -721,7 +727,7 @@ void TfrmConsCTe_Rodo::acao(int tecla)
             if (m_logica.codigoAtual() && !m_logica.lista().texto(QStringLiteral("XML")).trimmed().isEmpty()) {
                 Dataset& l = m_logica.lista();
                 const QString fantasia = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"),
-                                                               { m_dados.idEmpresa })
+                                                               {m_dados.idEmpresa})
                                              .toString();
                 abrirDialogoEmail(m_dados, m_dialogos, this, [&](EmailLogica& e) {
                     e.vNumero = int(l.inteiro(QStringLiteral("CODIGO")));
@@ -730,7 +736,7 @@ void TfrmConsCTe_Rodo::acao(int tecla)
                     e.eNotaFiscal = false;
                     e.eCTe = true;
                     e.AnexaArquivo = false;
-                    e.anexos = { l.texto(QStringLiteral("CHAVE")) };
+                    e.anexos = {l.texto(QStringLiteral("CHAVE"))};
                     e.VORaCTe().Conhecimentos().Clear();
                     e.VORaCTe().Conhecimentos().LoadFromString(l.texto(QStringLiteral("XML")));
                     e.email.clear();

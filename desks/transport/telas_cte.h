@@ -29,7 +29,7 @@ class QTabWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::cte {
 

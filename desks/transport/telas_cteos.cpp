@@ -42,47 +42,54 @@ namespace {
 struct CampoOS {
     const char* coluna;
     const char* rotulo;
-    enum Tipo { Texto, Numero, Dinheiro, Lista, Codigos, Uf } tipo;
+    enum Tipo {
+        Texto,
+        Numero,
+        Dinheiro,
+        Lista,
+        Codigos,
+        Uf
+    } tipo;
     int folha;
     int tamanho;
 };
 
 const CampoOS kCamposOS[] = {
-    { "NUMERO", "Número CTe", CampoOS::Numero, -1, 9 },
-    { "FKTOMADOR", "Tomador do Serviço", CampoOS::Lista, -1, 0 },
-    { "FKTRANSPORTADOR", "Transportadora", CampoOS::Lista, -1, 0 },
-    { "CFOP", "CFOP", CampoOS::Lista, -1, 0 },
-    { "CODMUNINI", "Municípo de Origem", CampoOS::Lista, -1, 0 },
-    { "UFINI", "UF Origem", CampoOS::Uf, -1, 0 },
-    { "CODMUNFIM", "Municípo de Destino", CampoOS::Lista, -1, 0 },
-    { "UFFIM", "UF Destino", CampoOS::Uf, -1, 0 },
-    { "DESCRICAOSERVICO", "Descrição do Serviço", CampoOS::Texto, 0, 30 },
-    { "QTD", "Quantidade", CampoOS::Dinheiro, 0, 18 },
-    { "TIPOSERVICO", "Tipo de Serviço", CampoOS::Codigos, 0, 0 },
-    { "TOTAL", "Total Serviço:", CampoOS::Dinheiro, 1, 18 },
-    { "RECEBIDO", "Valor à Receber:", CampoOS::Dinheiro, 1, 18 },
-    { "VPIS", "Valor Pis:", CampoOS::Dinheiro, 1, 18 },
-    { "VCOFINS", "Valor Cofins:", CampoOS::Dinheiro, 1, 18 },
-    { "VINSS", "Valor INSS:", CampoOS::Dinheiro, 1, 18 },
-    { "VIR", "Valor IR:", CampoOS::Dinheiro, 1, 18 },
-    { "VCLSS", "Valor CLSS", CampoOS::Dinheiro, 1, 18 },
-    { "VTOTTIRB", "Totais de Tributo:", CampoOS::Dinheiro, 1, 18 },
-    { "RESPSEG", "Responsavel Seguro", CampoOS::Codigos, 2, 0 },
-    { "NAPOLICE", "Nº Apólice", CampoOS::Texto, 2, 20 },
-    { "XSEG", "Seguradora", CampoOS::Texto, 2, 50 },
-    { "TAF", "TAF", CampoOS::Texto, 2, 12 },
-    { "NROREGESTADUAL", "Nº Registro Estadual", CampoOS::Texto, 2, 25 },
+    {"NUMERO", "Número CTe", CampoOS::Numero, -1, 9},
+    {"FKTOMADOR", "Tomador do Serviço", CampoOS::Lista, -1, 0},
+    {"FKTRANSPORTADOR", "Transportadora", CampoOS::Lista, -1, 0},
+    {"CFOP", "CFOP", CampoOS::Lista, -1, 0},
+    {"CODMUNINI", "Municípo de Origem", CampoOS::Lista, -1, 0},
+    {"UFINI", "UF Origem", CampoOS::Uf, -1, 0},
+    {"CODMUNFIM", "Municípo de Destino", CampoOS::Lista, -1, 0},
+    {"UFFIM", "UF Destino", CampoOS::Uf, -1, 0},
+    {"DESCRICAOSERVICO", "Descrição do Serviço", CampoOS::Texto, 0, 30},
+    {"QTD", "Quantidade", CampoOS::Dinheiro, 0, 18},
+    {"TIPOSERVICO", "Tipo de Serviço", CampoOS::Codigos, 0, 0},
+    {"TOTAL", "Total Serviço:", CampoOS::Dinheiro, 1, 18},
+    {"RECEBIDO", "Valor à Receber:", CampoOS::Dinheiro, 1, 18},
+    {"VPIS", "Valor Pis:", CampoOS::Dinheiro, 1, 18},
+    {"VCOFINS", "Valor Cofins:", CampoOS::Dinheiro, 1, 18},
+    {"VINSS", "Valor INSS:", CampoOS::Dinheiro, 1, 18},
+    {"VIR", "Valor IR:", CampoOS::Dinheiro, 1, 18},
+    {"VCLSS", "Valor CLSS", CampoOS::Dinheiro, 1, 18},
+    {"VTOTTIRB", "Totais de Tributo:", CampoOS::Dinheiro, 1, 18},
+    {"RESPSEG", "Responsavel Seguro", CampoOS::Codigos, 2, 0},
+    {"NAPOLICE", "Nº Apólice", CampoOS::Texto, 2, 20},
+    {"XSEG", "Seguradora", CampoOS::Texto, 2, 50},
+    {"TAF", "TAF", CampoOS::Texto, 2, 12},
+    {"NROREGESTADUAL", "Nº Registro Estadual", CampoOS::Texto, 2, 25},
 };
 
 // The lookup lists: code and what the box shows. Takers are each company's own.
 QString consultaDaListaOS(const QString& coluna)
 {
     static const QHash<QString, QString> t {
-        { QStringLiteral("FKTOMADOR"), QStringLiteral("SELECT CODIGO, RAZAO FROM TOMADOR WHERE FKEMPRESA = ? ORDER BY RAZAO") },
-        { QStringLiteral("FKTRANSPORTADOR"), QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME") },
-        { QStringLiteral("CFOP"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO") },
-        { QStringLiteral("CODMUNINI"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
-        { QStringLiteral("CODMUNFIM"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO") },
+        {QStringLiteral("FKTOMADOR"), QStringLiteral("SELECT CODIGO, RAZAO FROM TOMADOR WHERE FKEMPRESA = ? ORDER BY RAZAO")},
+        {QStringLiteral("FKTRANSPORTADOR"), QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA ORDER BY NOME")},
+        {QStringLiteral("CFOP"), QStringLiteral("SELECT CODIGO, CODIGO || ' - ' || DESCRICAO FROM CFOP WHERE ATIVO = 'S' AND TIPO = 'S' ORDER BY CODIGO")},
+        {QStringLiteral("CODMUNINI"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")},
+        {QStringLiteral("CODMUNFIM"), QStringLiteral("SELECT CODIGO, DESCRICAO || ' - ' || UF FROM CIDADE ORDER BY DESCRICAO")},
     };
     return t.value(coluna);
 }
@@ -107,7 +114,7 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* topo = new QGridLayout;
     m_paginas = new QTabWidget(this);
     QList<QFormLayout*> folhas;
-    for (const char* f : { "Descrição do Serviço", "Totais", "Adicionais" }) {
+    for (const char* f : {"Descrição do Serviço", "Totais", "Adicionais"}) {
         auto* w = new QWidget(m_paginas);
         folhas << new QFormLayout(w);
         m_paginas->addTab(w, QString::fromUtf8(f));
@@ -125,7 +132,7 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
             cb->addItem(QString(), QVariant());
             if (c.tipo == CampoOS::Lista) {
                 const QString sql = consultaDaListaOS(coluna);
-                QSqlQuery q = m_dados.Conexao.executar(sql, sql.contains(u'?') ? QVariantList { m_dados.idEmpresa } : QVariantList {});
+                QSqlQuery q = m_dados.Conexao.executar(sql, sql.contains(u'?') ? QVariantList {m_dados.idEmpresa} : QVariantList {});
                 while (q.next())
                     cb->addItem(q.value(1).toString().trimmed(), q.value(0));
                 cb->setEditable(true);
@@ -168,7 +175,7 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* botoes = new QHBoxLayout;
     m_gravar = new QPushButton(QStringLiteral("F5 | Gravar"), this);
     auto* cancelar = new QPushButton(QStringLiteral("Esc | Cancelar"), this);
-    for (QPushButton* b : { m_gravar, cancelar }) {
+    for (QPushButton* b : {m_gravar, cancelar}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumHeight(36);
@@ -179,7 +186,7 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
     raiz->addLayout(botoes);
     connect(m_gravar, &QPushButton::clicked, this, [this] { gravar(); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    for (const char* c : { "CODMUNINI", "CODMUNFIM" }) {
+    for (const char* c : {"CODMUNINI", "CODMUNFIM"}) {
         auto* cb = static_cast<QComboBox*>(m_campos.value(QString::fromLatin1(c)));
         const bool origem = qstrcmp(c, "CODMUNINI") == 0;
         connect(cb, &QComboBox::activated, this, [this, origem] { escolherCidade(origem); });
@@ -316,12 +323,12 @@ class ModeloListaCTeOS : public pessoas::ModeloDataset {
 public:
     ModeloListaCTeOS(std::function<Dataset&()> ds, QObject* pai)
         : pessoas::ModeloDataset(std::move(ds),
-                                 { { QStringLiteral("NUMERO"), QStringLiteral("Número") },
-                                   { QStringLiteral("DATA"), QStringLiteral("Data") },
-                                   { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
-                                   { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") },
-                                   { QStringLiteral("TOTAL"), QStringLiteral("Total") },
-                                   { QStringLiteral("SITUACAO"), QStringLiteral("Situação") } },
+                                 {{QStringLiteral("NUMERO"), QStringLiteral("Número")},
+                                  {QStringLiteral("DATA"), QStringLiteral("Data")},
+                                  {QStringLiteral("CHAVE"), QStringLiteral("Chave")},
+                                  {QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo")},
+                                  {QStringLiteral("TOTAL"), QStringLiteral("Total")},
+                                  {QStringLiteral("SITUACAO"), QStringLiteral("Situação")}},
                                  pai)
     {
     }
@@ -355,18 +362,18 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_avisaTerminal = true;
     m_tituloDeDataVaiAoPeriodo = true;
     m_logica.carregarDireitos();
-    montarBotoes({ { Qt::Key_F2, QStringLiteral("F2 | Novo") },
-                   { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
-                   { Qt::Key_F4, QStringLiteral("F4 | Transmitir") },
-                   { Qt::Key_F5, QStringLiteral("F5 | Inutilizar") },
-                   { Qt::Key_F6, QStringLiteral("F6 | Cancelar") },
-                   { Qt::Key_F7, QStringLiteral("F7 | Recuperar") },
-                   { Qt::Key_F8, QStringLiteral("F8 | CCe") },
-                   { Qt::Key_F9, QStringLiteral("F9 | Gerar PDF") },
-                   { Qt::Key_F10, QStringLiteral("F10 | Imprimir") },
-                   { Qt::Key_F11, QStringLiteral("F11 Enviar") } },
+    montarBotoes({{Qt::Key_F2, QStringLiteral("F2 | Novo")},
+                  {Qt::Key_F3, QStringLiteral("F3 | Alterar")},
+                  {Qt::Key_F4, QStringLiteral("F4 | Transmitir")},
+                  {Qt::Key_F5, QStringLiteral("F5 | Inutilizar")},
+                  {Qt::Key_F6, QStringLiteral("F6 | Cancelar")},
+                  {Qt::Key_F7, QStringLiteral("F7 | Recuperar")},
+                  {Qt::Key_F8, QStringLiteral("F8 | CCe")},
+                  {Qt::Key_F9, QStringLiteral("F9 | Gerar PDF")},
+                  {Qt::Key_F10, QStringLiteral("F10 | Imprimir")},
+                  {Qt::Key_F11, QStringLiteral("F11 Enviar")}},
                  40);
-    mostrarPorDireitos(m_logica.direitos(), { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8 });
+    mostrarPorDireitos(m_logica.direitos(), {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8});
     m_botoes.value(Qt::Key_F11)->setVisible(false);
     montarFiltro();
     montarGrade(new ModeloListaCTeOS([this]() -> Dataset& { return m_logica.lista(); }, this));
@@ -386,7 +393,7 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
         for (const auto& [rotulo, nome] : campos) {
             auto* e = new QLineEdit(w);
             destino.insert(nome, e);
-            caixas.append({ rotulo, e });
+            caixas.append({rotulo, e});
         }
         transporte::camposEmLinhas(g, caixas, 0, this);
         QPushButton* fechar = nullptr;
@@ -395,21 +402,21 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
         m_folhas->addTab(w, titulo);
     };
     folha(QStringLiteral("Inutilizar CTe"),
-          { { QStringLiteral("Ano:"), QStringLiteral("ANO") },
-            { QStringLiteral("Modelo:"), QStringLiteral("MODELO") },
-            { QStringLiteral("Série:"), QStringLiteral("SERIE") },
-            { QStringLiteral("Numeração Inicial:"), QStringLiteral("INICIAL") },
-            { QStringLiteral("Numeração Final:"), QStringLiteral("FINAL") },
-            { QStringLiteral("Justificativa:"), QStringLiteral("JUSTIFICATIVA") } },
+          {{QStringLiteral("Ano:"), QStringLiteral("ANO")},
+           {QStringLiteral("Modelo:"), QStringLiteral("MODELO")},
+           {QStringLiteral("Série:"), QStringLiteral("SERIE")},
+           {QStringLiteral("Numeração Inicial:"), QStringLiteral("INICIAL")},
+           {QStringLiteral("Numeração Final:"), QStringLiteral("FINAL")},
+           {QStringLiteral("Justificativa:"), QStringLiteral("JUSTIFICATIVA")}},
           m_inu, m_enviarInu);
     folha(QStringLiteral("Carta de Correção"),
-          { { QStringLiteral("Grupo"), QStringLiteral("GRUPO") },
-            { QStringLiteral("Campo"), QStringLiteral("CAMPO") },
-            { QStringLiteral("Valor"), QStringLiteral("VALOR") } },
+          {{QStringLiteral("Grupo"), QStringLiteral("GRUPO")},
+           {QStringLiteral("Campo"), QStringLiteral("CAMPO")},
+           {QStringLiteral("Valor"), QStringLiteral("VALOR")}},
           m_cce, m_enviarCce);
     m_inu.value(QStringLiteral("ANO"))->setReadOnly(true);
     m_inu.value(QStringLiteral("ANO"))->setFocusPolicy(Qt::NoFocus);
-    for (const char* c : { "INICIAL", "FINAL" })
+    for (const char* c : {"INICIAL", "FINAL"})
         m_inu.value(QString::fromLatin1(c))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this));
     connect(m_enviarInu, &QPushButton::clicked, this, [this] { enviarInutilizacao(); });
     connect(m_enviarCce, &QPushButton::clicked, this, [this] { enviarCarta(); });
@@ -435,7 +442,7 @@ void TfrmConsCTe::atualizarBotoes()
     const bool aberta = m_logica.aberta(), transmitida = m_logica.transmitida();
     m_botoes.value(Qt::Key_F3)->setEnabled(aberta);
     m_botoes.value(Qt::Key_F4)->setEnabled(aberta);
-    for (int t : { Qt::Key_F6, Qt::Key_F9, Qt::Key_F10 })
+    for (int t : {Qt::Key_F6, Qt::Key_F9, Qt::Key_F10})
         m_botoes.value(t)->setEnabled(transmitida);
     m_chave->setText(m_logica.codigoAtual() ? m_logica.lista().texto(QStringLiteral("CHAVE")) : QString());
 }
@@ -484,10 +491,7 @@ void TfrmConsCTe::acao(int tecla)
             dm.ConfiguraCTe(TModeloCTe::moCTeOS);
             m_inu.value(QStringLiteral("ANO"))->setText(QString::number(QDate::currentDate().year()));
             m_inu.value(QStringLiteral("MODELO"))->setText(codigo ? m_logica.lista().texto(QStringLiteral("MODELO")) : QStringLiteral("67"));
-            m_inu.value(QStringLiteral("SERIE"))->setText(
-                m_dados.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa })
-                    .toString()
-                    .trimmed());
+            m_inu.value(QStringLiteral("SERIE"))->setText(m_dados.Conexao.valor(QStringLiteral("SELECT CTE_SERIE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa}).toString().trimmed());
             m_inu.value(QStringLiteral("JUSTIFICATIVA"))->setText(QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"));
             m_folhas->setTabVisible(0, true);
             m_folhas->setTabVisible(1, false);

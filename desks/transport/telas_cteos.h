@@ -21,7 +21,7 @@ class QTabWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::cte {
 

@@ -200,9 +200,9 @@ void TfrmCadMDFe::montar()
     auto* ht = new QHBoxLayout(tipos);
     ht->setContentsMargins(0, 0, 0, 0);
     QComboBox* origem = lista("TIPO_MDFE", tipos);
-    encher(origem, { { QStringLiteral("NFE"), QStringLiteral("NFE") }, { QStringLiteral("CTE"), QStringLiteral("CTE") } });
+    encher(origem, {{QStringLiteral("NFE"), QStringLiteral("NFE")}, {QStringLiteral("CTE"), QStringLiteral("CTE")}});
     QComboBox* tipo = lista("TIPO", tipos);
-    encher(tipo, deTextos({ QStringLiteral("NENHUM"), QStringLiteral("TAC"), QStringLiteral("CTC"), QStringLiteral("ETC") }, false));
+    encher(tipo, deTextos({QStringLiteral("NENHUM"), QStringLiteral("TAC"), QStringLiteral("CTC"), QStringLiteral("ETC")}, false));
     auto* propria = new QCheckBox(QStringLiteral("Carga Própria"), tipos);
     connect(propria, &QCheckBox::toggled, this, [this](bool v) {
         if (!m_carregando)
@@ -259,23 +259,22 @@ void TfrmCadMDFe::montar()
     val->setMaximumWidth(100);
     auto* peso = new QLineEdit(itens);
     peso->setMaximumWidth(100);
-    for (auto [t, col, w] : { std::tuple { "Número", "NUMERO", static_cast<QWidget*>(num) }, std::tuple { "Chave", "CHAVE", static_cast<QWidget*>(chave) },
-                              std::tuple { "Destinatário", "FK_DESTINATARIO", static_cast<QWidget*>(dest) },
-                              std::tuple { "Valor", "VALOR", static_cast<QWidget*>(val) }, std::tuple { "Peso", "PESO", static_cast<QWidget*>(peso) } }) {
+    for (auto [t, col, w] : {std::tuple {"Número", "NUMERO", static_cast<QWidget*>(num)}, std::tuple {"Chave", "CHAVE", static_cast<QWidget*>(chave)},
+                             std::tuple {"Destinatário", "FK_DESTINATARIO", static_cast<QWidget*>(dest)},
+                             std::tuple {"Valor", "VALOR", static_cast<QWidget*>(val)}, std::tuple {"Peso", "PESO", static_cast<QWidget*>(peso)}}) {
         novo->addWidget(rotulo(t, itens));
         novo->addWidget(entrada(m_novoItem, col, w), qstrcmp(col, "CHAVE") == 0 ? 3 : 1);
     }
     li->addLayout(novo);
-    m_itens = grade(itens, { QStringLiteral("Número"), QStringLiteral("Chave"), QStringLiteral("Destinatário"), QStringLiteral("Valor"),
-                             QStringLiteral("Peso") });
+    m_itens = grade(itens, {QStringLiteral("Número"), QStringLiteral("Chave"), QStringLiteral("Destinatário"), QStringLiteral("Valor"), QStringLiteral("Peso")});
     m_itens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_itens->setColumnWidth(1, 330);
     li->addWidget(m_itens);
     li->addWidget(new QLabel(QStringLiteral("     Clique nas teclas [CTRL + Delete] para excluir ITEM"), itens));
     m_paginas->addTab(itens, QStringLiteral("Itens"));
 
-    for (const auto& [col, titulo] : QList<QPair<const char*, const char*>> { { "INFADFISCO", "Informações do Fisco" },
-                                                                              { "INFCPL", "Informações do Contribuinte" } }) {
+    for (const auto& [col, titulo] : QList<QPair<const char*, const char*>> {{"INFADFISCO", "Informações do Fisco"},
+                                                                             {"INFCPL", "Informações do Contribuinte"}}) {
         auto* m = new QPlainTextEdit(m_paginas);
         const QString coluna = QString::fromLatin1(col);
         connect(m, &QPlainTextEdit::textChanged, this, [this, m, coluna] {
@@ -290,7 +289,7 @@ void TfrmCadMDFe::montar()
     auto* ls = new QVBoxLayout(seg);
     auto* ns = new QHBoxLayout;
     auto* resp = new QComboBox(seg);
-    encher(resp, { { QStringLiteral("Emitente"), QStringLiteral("Emitente") }, { QStringLiteral("Tomador"), QStringLiteral("Tomador") } });
+    encher(resp, {{QStringLiteral("Emitente"), QStringLiteral("Emitente")}, {QStringLiteral("Tomador"), QStringLiteral("Tomador")}});
     ns->addWidget(rotulo("Responsável", seg));
     ns->addWidget(entrada(m_novaSeguradora, "RESPONSAVEL", resp));
     ns->addWidget(rotulo("CNPJ/CPF", seg));
@@ -300,7 +299,7 @@ void TfrmCadMDFe::montar()
     ns->addWidget(rotulo("Apolice", seg));
     ns->addWidget(entrada(m_novaSeguradora, "APOLICE", new QLineEdit(seg)), 1);
     ls->addLayout(ns);
-    m_seguradoras = grade(seg, { QStringLiteral("Responsável"), QStringLiteral("CNPJ/CPF"), QStringLiteral("Nome"), QStringLiteral("Apolice") });
+    m_seguradoras = grade(seg, {QStringLiteral("Responsável"), QStringLiteral("CNPJ/CPF"), QStringLiteral("Nome"), QStringLiteral("Apolice")});
     m_seguradoras->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_seguradoras->setColumnWidth(1, 170);
     connect(m_seguradoras, &QTableWidget::currentCellChanged, this, [this] { lerAverbacoes(); });
@@ -382,12 +381,13 @@ void TfrmCadMDFe::montar()
     QComboBox* tipoCarga = lista("TIPO_CARGA", prod);
     encher(tipoCarga, deTabela(tiposCarga()));
     gp->addWidget(tipoCarga, 0, 1);
-    const QList<QPair<const char*, const char*>> textos { { "PRODUTO_PREDOMINANTE", "Produto" }, { "COD_BARRA", "Código de Barra" }, { "NCM", "NCM" } };
+    const QList<QPair<const char*, const char*>> textos {{"PRODUTO_PREDOMINANTE", "Produto"}, {"COD_BARRA", "Código de Barra"}, {"NCM", "NCM"}};
     int r = 1;
     for (const auto& [col, titulo] : textos) {
         auto* e = new QLineEdit(prod);
         const QString coluna = QString::fromLatin1(col);
-        e->setMaxLength(coluna == QLatin1String("COD_BARRA") ? 13 : coluna == QLatin1String("NCM") ? 8 : 100);
+        e->setMaxLength(coluna == QLatin1String("COD_BARRA") ? 13 : coluna == QLatin1String("NCM") ? 8
+                                                                                                   : 100);
         connect(e, &QLineEdit::textEdited, this, [this, e, coluna] {
             if (!m_carregando)
                 definirCampo(coluna, e->text().toUpper());
@@ -425,10 +425,10 @@ void TfrmCadMDFe::recarregarMotoristas()
     // The drivers of the carrier chosen in the header.
     auto* cb = qobject_cast<QComboBox*>(m_campos.value(QStringLiteral("FK_MOTORISTA")));
     m_carregando = true;
-    Opcoes motoristas { { QString(), QString() } };
+    Opcoes motoristas {{QString(), QString()}};
     for (const QVariantMap& m : lerLinhas(m_dados.Conexao,
                                           QStringLiteral("SELECT CODIGO, NOME FROM TRANSPORTADORA_MOTORISTA WHERE FK_TRANSPORTADORA = ? ORDER BY NOME"),
-                                          { m_logica.valor(QStringLiteral("FK_TRANSPORTADOR")) }))
+                                          {m_logica.valor(QStringLiteral("FK_TRANSPORTADOR"))}))
         motoristas << qMakePair(m.value(QStringLiteral("CODIGO")).toString(), m.value(QStringLiteral("NOME")).toString());
     encher(cb, motoristas);
     escolher(cb, m_logica.valor(QStringLiteral("FK_MOTORISTA")));
@@ -464,7 +464,7 @@ void TfrmCadMDFe::carregar()
     m_carregando = true;
     recarregarMotoristas();
     m_carregando = true;
-    const QString fantasia = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    const QString fantasia = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
         QString col = it.key();
         if (col.endsWith(QLatin1String("_CODIGO"))) {
@@ -507,12 +507,12 @@ void TfrmCadMDFe::lerGrades()
     };
     auto campo = [](const char* c) { return [c](const QVariantMap& m) { return m.value(QString::fromLatin1(c)).toString(); }; };
     preencher(m_itens, gravado ? m_logica.itens() : QList<QVariantMap>(),
-              { campo("NUMERO"), campo("CHAVE"), campo("VIRTUAL_DESTINATARIO"),
-                [](const QVariantMap& m) { return dinheiroDe(m.value(QStringLiteral("VALOR"))).toStringBR(2); },
-                [](const QVariantMap& m) { return dinheiroDe(m.value(QStringLiteral("PESO"))).toStringBR(3); } });
+              {campo("NUMERO"), campo("CHAVE"), campo("VIRTUAL_DESTINATARIO"),
+               [](const QVariantMap& m) { return dinheiroDe(m.value(QStringLiteral("VALOR"))).toStringBR(2); },
+               [](const QVariantMap& m) { return dinheiroDe(m.value(QStringLiteral("PESO"))).toStringBR(3); }});
     const int atual = m_seguradoras->currentRow();
     preencher(m_seguradoras, gravado ? m_logica.seguradoras() : QList<QVariantMap>(),
-              { campo("RESPONSAVEL"), campo("CNPJ"), campo("NOME"), campo("APOLICE") });
+              {campo("RESPONSAVEL"), campo("CNPJ"), campo("NOME"), campo("APOLICE")});
     if (m_seguradoras->rowCount() > 0)
         m_seguradoras->setCurrentCell(qBound(0, atual, m_seguradoras->rowCount() - 1), 0);
     m_percurso->clear();
@@ -569,14 +569,14 @@ void TfrmCadMDFe::novoItem()
         return;
     }
     auto* dest = qobject_cast<QComboBox*>(m_novoItem.value(QStringLiteral("FK_DESTINATARIO")));
-    QVariantMap campos { { QStringLiteral("NUMERO"), texto("NUMERO")->text().toInt() },
-                         { QStringLiteral("CHAVE"), chave },
-                         { QStringLiteral("VALOR"), dinheiroDigitado(texto("VALOR")->text(), 2) },
-                         { QStringLiteral("PESO"), dinheiroDigitado(texto("PESO")->text(), 3) } };
+    QVariantMap campos {{QStringLiteral("NUMERO"), texto("NUMERO")->text().toInt()},
+                        {QStringLiteral("CHAVE"), chave},
+                        {QStringLiteral("VALOR"), dinheiroDigitado(texto("VALOR")->text(), 2)},
+                        {QStringLiteral("PESO"), dinheiroDigitado(texto("PESO")->text(), 3)}};
     if (!dest->currentData().toString().isEmpty())
         campos.insert(QStringLiteral("FK_DESTINATARIO"), dest->currentData());
     if (m_logica.novoItem(campos) > 0) {
-        for (const char* c : { "NUMERO", "CHAVE", "VALOR", "PESO" })
+        for (const char* c : {"NUMERO", "CHAVE", "VALOR", "PESO"})
             texto(c)->clear();
         dest->setCurrentIndex(0);
         texto("NUMERO")->setFocus();
@@ -592,12 +592,12 @@ void TfrmCadMDFe::novaSeguradora()
         return;
     }
     auto* resp = qobject_cast<QComboBox*>(m_novaSeguradora.value(QStringLiteral("RESPONSAVEL")));
-    if (m_logica.novaSeguradora({ { QStringLiteral("RESPONSAVEL"), resp->currentData() },
-                                  { QStringLiteral("CNPJ"), texto("CNPJ") },
-                                  { QStringLiteral("NOME"), texto("NOME").toUpper() },
-                                  { QStringLiteral("APOLICE"), texto("APOLICE") } })
+    if (m_logica.novaSeguradora({{QStringLiteral("RESPONSAVEL"), resp->currentData()},
+                                 {QStringLiteral("CNPJ"), texto("CNPJ")},
+                                 {QStringLiteral("NOME"), texto("NOME").toUpper()},
+                                 {QStringLiteral("APOLICE"), texto("APOLICE")}})
         > 0) {
-        for (const char* c : { "CNPJ", "NOME", "APOLICE" })
+        for (const char* c : {"CNPJ", "NOME", "APOLICE"})
             qobject_cast<QLineEdit*>(m_novaSeguradora.value(QString::fromLatin1(c)))->clear();
         m_seguradoras->setCurrentCell(m_seguradoras->rowCount(), 0);
     }
@@ -655,7 +655,7 @@ void TfrmCadMDFe::acao(int tecla)
                 d.abrir();
                 d.inserir();
                 const QVariantMap emp = lerLinha(m_dados.Conexao, QStringLiteral("SELECT UF, ID_CIDADE, CIDADE FROM EMPRESA WHERE CODIGO = ?"),
-                                                 { m_dados.idEmpresa });
+                                                 {m_dados.idEmpresa});
                 d.definir(QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("TRANSPORTADORA")));
                 d.definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
                 d.definir(QStringLiteral("EMPRESA"), m_dados.idEmpresa);

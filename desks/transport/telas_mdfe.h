@@ -22,7 +22,7 @@ class QTableWidget;
 namespace quorel {
 class Dialogos;
 class TDados;
-}
+} // namespace quorel
 
 namespace quorel::mdfe {
 

@@ -29,7 +29,6 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-
 namespace quorel::mdfe {
 
 namespace {
@@ -66,7 +65,7 @@ public:
 };
 
 // The share of the grid's width each column takes: number, date, key, protocol, cargo value.
-constexpr double kLarguras[] = { 0.10, 0.10, 0.45, 0.17, 0.15 };
+constexpr double kLarguras[] = {0.10, 0.10, 0.45, 0.17, 0.15};
 
 } // namespace
 
@@ -111,9 +110,10 @@ void MotorComEspera::executar(const std::function<void()>& troca)
         TVORaMDFe& c;
         std::function<void(RAVOrIVi&)> antes;
         ~Restaurar() { c.OnStatusChange = antes; }
-    } restaurar { c, antes };
-    cte::executarComEspera(m_pai, QStringLiteral("JanelaEsperaMDFe"), [&c] { c.Abandonar(); }, mostrar, esconder,
-                           [&] { m_motor.executar(troca); });
+    } restaurar {c, antes};
+    cte::executarComEspera(
+        m_pai, QStringLiteral("JanelaEsperaMDFe"), [&c] { c.Abandonar(); }, mostrar, esconder,
+        [&] { m_motor.executar(troca); });
 }
 
 // ---- Import --------------------------------------------------------------------------------
@@ -126,7 +126,7 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
     setWindowTitle(QStringLiteral("MDFe - Importar"));
     auto* g = new QGridLayout(this);
     m_tipo = new QComboBox(this);
-    m_tipo->addItems({ QStringLiteral("CTE"), QStringLiteral("NFE") });
+    m_tipo->addItems({QStringLiteral("CTE"), QStringLiteral("NFE")});
     m_tipo->setCurrentIndex(1);
     criarCampos(true);
     auto* bImportar = botaoLegenda(QStringLiteral("F2 Importar"), this);
@@ -140,7 +140,7 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
     b->addWidget(sair);
     g->addLayout(b, 3, 0, 1, 3);
     g->setColumnStretch(1, 1);
-    for (QWidget* w : std::initializer_list<QWidget*> { m_tipo, m_lerXml, m_empresa, m_numero, m_caminho })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_tipo, m_lerXml, m_empresa, m_numero, m_caminho})
         w->installEventFilter(this);
     connect(m_lerXml, &QCheckBox::toggled, this, [this] { alternar(); });
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { alternar(); });
@@ -234,8 +234,8 @@ TfrmEncerrar::TfrmEncerrar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     linhaEmpresa->addWidget(empresa, 1);
     raiz->addLayout(linhaEmpresa);
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); },
-                                          { { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
-                                            { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") } },
+                                          {{QStringLiteral("CHAVE"), QStringLiteral("Chave")},
+                                           {QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo")}},
                                           this);
     m_grade = transporte::gradeDeDocumentos(m_modelo, this);
     destacarSelecao(m_grade);
@@ -299,14 +299,14 @@ TfrmConsMDFe::TfrmConsMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     setWindowTitle(QStringLiteral("Manifesto de Transporte Eletrônico - MDFe"));
     m_logica.carregarDireitos();
     // The captions of the first seven on two lines, the key above the name.
-    montarBotoes({ { Qt::Key_F2, QStringLiteral("F2\nNovo") },
-                   { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
-                   { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") },
-                   { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") },
-                   { Qt::Key_F7, QStringLiteral("F7 |\nEncerrar") },
-                   { Qt::Key_F8, QStringLiteral("F8 |\nImprimir") },
-                   { Qt::Key_F10, QStringLiteral("F10 | Relatório") },
-                   { Qt::Key_F11, QStringLiteral("F11 Enviar") } },
+    montarBotoes({{Qt::Key_F2, QStringLiteral("F2\nNovo")},
+                  {Qt::Key_F3, QStringLiteral("F3 |\nAlterar")},
+                  {Qt::Key_F4, QStringLiteral("F4 |\nCancelar")},
+                  {Qt::Key_F6, QStringLiteral("F6 |\nRecuperar")},
+                  {Qt::Key_F7, QStringLiteral("F7 |\nEncerrar")},
+                  {Qt::Key_F8, QStringLiteral("F8 |\nImprimir")},
+                  {Qt::Key_F10, QStringLiteral("F10 | Relatório")},
+                  {Qt::Key_F11, QStringLiteral("F11 Enviar")}},
                  44);
     // The list report and the messenger work by their keys only.
     m_botoes.value(Qt::Key_F10)->hide();
@@ -316,10 +316,10 @@ TfrmConsMDFe::TfrmConsMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     montarAbas(m_logica.nomesAbas());
 
     QList<pessoas::ColunaGrade> colunas;
-    const QStringList campos { QStringLiteral("NUMERO_MDFE"), QStringLiteral("DATA"), QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"),
-                               QStringLiteral("VALOR_CARGA") };
+    const QStringList campos {QStringLiteral("NUMERO_MDFE"), QStringLiteral("DATA"), QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"),
+                              QStringLiteral("VALOR_CARGA")};
     for (int i = 0; i < campos.size(); ++i)
-        colunas.append({ campos[i], m_logica.titulos().at(i) });
+        colunas.append({campos[i], m_logica.titulos().at(i)});
     montarGrade(new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); }, colunas, this));
     destacarSelecao(m_grade);
     m_grade->setItemDelegateForColumn(4, new DelegadoDinheiro(m_grade));
@@ -330,7 +330,7 @@ TfrmConsMDFe::TfrmConsMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
 
 void TfrmConsMDFe::visibilidade()
 {
-    mostrarPorDireitos(m_logica.direitos(), { Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 });
+    mostrarPorDireitos(m_logica.direitos(), {Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7});
     m_botoes.value(Qt::Key_F8)->setVisible(m_logica.imprimirVisivel());
 }
 

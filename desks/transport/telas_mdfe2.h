@@ -29,7 +29,7 @@ class TDados;
 namespace pessoas {
 class ModeloDataset;
 }
-}
+} // namespace quorel
 
 namespace quorel::mdfe {
 
@@ -46,7 +46,11 @@ void definirEditorMDFe(AbrirEditorMDFe abrir);
 // An engine whose exchanges run with the wait window over 'pai'.
 class MotorComEspera : public MotorMDFe {
 public:
-    MotorComEspera(QWidget* pai, MotorMDFe& motor) : m_pai(pai), m_motor(motor) {}
+    MotorComEspera(QWidget* pai, MotorMDFe& motor)
+        : m_pai(pai)
+        , m_motor(motor)
+    {
+    }
     TVORaMDFe& componente() override { return m_motor.componente(); }
     void configurar() override { m_motor.configurar(); }
     void executar(const std::function<void()>& troca) override;

@@ -39,8 +39,8 @@ void executarComAviso(Dialogos& d, const std::function<void()>& f)
 
 QList<QPair<QString, QString>> listaDeCodigos(Conexao& c, const QString& sql, int empresa)
 {
-    QList<QPair<QString, QString>> r { { QString(), QString() } };
-    QSqlQuery q = c.executar(sql, sql.contains(u'?') ? QVariantList { empresa } : QVariantList {});
+    QList<QPair<QString, QString>> r {{QString(), QString()}};
+    QSqlQuery q = c.executar(sql, sql.contains(u'?') ? QVariantList {empresa} : QVariantList {});
     while (q.next())
         r << qMakePair(q.value(0).toString(), q.value(1).toString());
     return r;

@@ -14,7 +14,7 @@ class QWidget;
 namespace quorel {
 class Conexao;
 class Dialogos;
-}
+} // namespace quorel
 
 namespace quorel::transporte {
 

@@ -9,10 +9,14 @@
 namespace quorel::cte {
 
 namespace {
-const char* const Colunas[] = { "PLACA", "DESCRICAO", "RENAVAM", "RNTC" };
+const char* const Colunas[] = {"PLACA", "DESCRICAO", "RENAVAM", "RNTC"};
 }
 
-VeiculosLogica::VeiculosLogica(TDados& dados, Dialogos& dialogos) : m_dados(dados), m_dialogos(dialogos) {}
+VeiculosLogica::VeiculosLogica(TDados& dados, Dialogos& dialogos)
+    : m_dados(dados)
+    , m_dialogos(dialogos)
+{
+}
 
 Dataset& VeiculosLogica::veiculos() { return m_dados.qry(QStringLiteral("qryVeiculos_cavalo")); }
 Dataset& VeiculosLogica::reboques() { return m_dados.qry(QStringLiteral("qryVeiculos_Reboque")); }
@@ -21,7 +25,7 @@ Dataset& VeiculosLogica::carrocerias() { return m_dados.qry(QStringLiteral("qryV
 
 const QStringList& VeiculosLogica::titulos()
 {
-    static const QStringList t{ QStringLiteral("Placa"), QStringLiteral("Descrição"), QStringLiteral("RENAVAM"), QStringLiteral("RNTC") };
+    static const QStringList t {QStringLiteral("Placa"), QStringLiteral("Descrição"), QStringLiteral("RENAVAM"), QStringLiteral("RNTC")};
     return t;
 }
 
@@ -39,7 +43,7 @@ void VeiculosLogica::carregarDireitos()
 
 void VeiculosLogica::aoMostrar()
 {
-    for (Dataset* d : { &tipos(), &carrocerias() }) {
+    for (Dataset* d : {&tipos(), &carrocerias()}) {
         d->fechar();
         d->setOrdem(d == &carrocerias() ? QStringLiteral(" ORDER BY DESCRICAO") : QStringLiteral(" ORDER BY CODIGO"));
         d->abrir();
@@ -192,12 +196,12 @@ bool VeiculosLogica::imprimir(QWidget* pai)
     RelatorioMenu r;
     r.item = QStringLiteral("MnVeiculos");
     r.arquivo = QStringLiteral("RelVeiculos");
-    r.consultas << ConsultaRelatorio{ QStringLiteral("frxDBEmpresa"), QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA") };
-    r.consultas << ConsultaRelatorio{ QStringLiteral("frxDBVeiculos"),
+    r.consultas << ConsultaRelatorio {QStringLiteral("frxDBEmpresa"), QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = :EMPRESA")};
+    r.consultas << ConsultaRelatorio {QStringLiteral("frxDBVeiculos"),
                                       QStringLiteral("SELECT V.*, T.DESCRICAO VIRTUAL_TIPO, C.DESCRICAO VIRTUAL_CARROCERICA "
                                                      "FROM VEICULOS_CAVALO V LEFT JOIN VEICULO_TIPO T ON T.CODIGO = V.TIPO "
                                                      "LEFT JOIN VEICULO_CARROCERIA C ON C.CODIGO = V.CARROCERIA ORDER BY V.")
-                                          + QString::fromLatin1(Colunas[m_coluna]) + m_ordem };
+                                          + QString::fromLatin1(Colunas[m_coluna]) + m_ordem};
     abrirRelatorio(m_dados, m_dialogos, r, pai);
     return true;
 }

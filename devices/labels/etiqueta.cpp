@@ -53,7 +53,8 @@ QString semAcentos(const QString& s)
 
 // ---- Language base ---------------------------------------------------------------------------
 
-TVORaETQClass::TVORaETQClass(TVORaETQ* AOwner) : fpOwner(AOwner)
+TVORaETQClass::TVORaETQClass(TVORaETQ* AOwner)
+    : fpOwner(AOwner)
 {
     if (!AOwner) throw Erro(QStringLiteral("Essa Classe deve ser instanciada por TVORaETQ"));
     CorFrente.SetColor(0);
@@ -81,16 +82,20 @@ int TVORaETQClass::ConverterUnidade(TVORaETQUnidade UnidadeSaida, int AValue) co
     double r = v;
     switch (Unidade) {
     case U::etqMilimetros:
-        r = UnidadeSaida == U::etqDots ? v * m : UnidadeSaida == U::etqPolegadas ? v / 25.4 : v * 10;
+        r = UnidadeSaida == U::etqDots ? v * m : UnidadeSaida == U::etqPolegadas ? v / 25.4
+                                                                                 : v * 10;
         break;
     case U::etqPolegadas:
-        r = UnidadeSaida == U::etqDots ? v * d : UnidadeSaida == U::etqMilimetros ? v * 25.4 : v * 254;
+        r = UnidadeSaida == U::etqDots ? v * d : UnidadeSaida == U::etqMilimetros ? v * 25.4
+                                                                                  : v * 254;
         break;
     case U::etqDecimoDeMilimetros:
-        r = UnidadeSaida == U::etqDots ? (v / 10) * m : UnidadeSaida == U::etqPolegadas ? v / 254 : v / 10;
+        r = UnidadeSaida == U::etqDots ? (v / 10) * m : UnidadeSaida == U::etqPolegadas ? v / 254
+                                                                                        : v / 10;
         break;
     case U::etqDots:
-        r = UnidadeSaida == U::etqMilimetros ? v / m : UnidadeSaida == U::etqPolegadas ? v / d : (v / m) * 10;
+        r = UnidadeSaida == U::etqMilimetros ? v / m : UnidadeSaida == U::etqPolegadas ? v / d
+                                                                                       : (v / m) * 10;
         break;
     }
     return arredondarPar(r);
@@ -219,7 +224,9 @@ void TVORaETQClass::VerificarConteudoETipoImagemMono(const QByteArray& aStream, 
 
 std::unique_ptr<TVORaETQClass> CriarLinguagemETQ(TVORaETQModelo modelo, TVORaETQ* dono);
 
-TVORaETQ::TVORaETQ() : fDevice(std::make_unique<TVORaDevice>()), fETQ(std::make_unique<TVORaETQClass>(this))
+TVORaETQ::TVORaETQ()
+    : fDevice(std::make_unique<TVORaDevice>())
+    , fETQ(std::make_unique<TVORaETQClass>(this))
 {
     fDevice->SetPorta(QStringLiteral("LPT1"));
 }

@@ -16,18 +16,72 @@
 
 namespace quorel {
 
-enum class TVORaETQModelo { etqNenhum, etqPpla, etqPplb, etqZPLII, etqEpl2, etqEscLabel };
-enum class TVORaETQUnidade { etqMilimetros, etqPolegadas, etqDots, etqDecimoDeMilimetros };
-enum class TVORaETQDPI { dpi203, dpi300, dpi600 };
-enum class TVORaETQOrientacao { orNormal, or270, or180, or90 };
-enum class TVORaETQBarraExibeCodigo { becPadrao, becSIM, becNAO };
-enum class TVORaETQBackFeed { bfNone, bfOn, bfOff };
-enum class TVORaETQOrigem { ogNone, ogTop, ogBottom };
-enum class TVORaETQPaginaCodigo { pceNone, pce437, pce850, pce852, pce860, pce1250, pce1252 };
-enum class TVORaETQDeteccaoEtiqueta { mdeNone, mdeGap, mdeBlackMark };
+enum class TVORaETQModelo {
+    etqNenhum,
+    etqPpla,
+    etqPplb,
+    etqZPLII,
+    etqEpl2,
+    etqEscLabel
+};
+enum class TVORaETQUnidade {
+    etqMilimetros,
+    etqPolegadas,
+    etqDots,
+    etqDecimoDeMilimetros
+};
+enum class TVORaETQDPI {
+    dpi203,
+    dpi300,
+    dpi600
+};
+enum class TVORaETQOrientacao {
+    orNormal,
+    or270,
+    or180,
+    or90
+};
+enum class TVORaETQBarraExibeCodigo {
+    becPadrao,
+    becSIM,
+    becNAO
+};
+enum class TVORaETQBackFeed {
+    bfNone,
+    bfOn,
+    bfOff
+};
+enum class TVORaETQOrigem {
+    ogNone,
+    ogTop,
+    ogBottom
+};
+enum class TVORaETQPaginaCodigo {
+    pceNone,
+    pce437,
+    pce850,
+    pce852,
+    pce860,
+    pce1250,
+    pce1252
+};
+enum class TVORaETQDeteccaoEtiqueta {
+    mdeNone,
+    mdeGap,
+    mdeBlackMark
+};
 // Shared with the receipt printer's bar codes.
 enum class TVORaTipoCodBarra {
-    barEAN13, barEAN8, barSTANDARD, barINTERLEAVED, barCODE128, barCODE39, barCODE93, barUPCA, barCODABAR, barMSI,
+    barEAN13,
+    barEAN8,
+    barSTANDARD,
+    barINTERLEAVED,
+    barCODE128,
+    barCODE39,
+    barCODE93,
+    barUPCA,
+    barCODABAR,
+    barMSI,
     barCODE11
 };
 QString NomeTipoCodBarra(TVORaTipoCodBarra t);
@@ -61,7 +115,7 @@ private:
 // Label geometry in the label unit; -1 means not given.
 struct TVORaETQDimensoes {
     int Largura = -1, Altura = -1, EspacoEsquerda = -1, EspacoEntreEtiquetas = -1;
-    void Clear() { *this = TVORaETQDimensoes{}; }
+    void Clear() { *this = TVORaETQDimensoes {}; }
 };
 
 class TVORaETQ;
@@ -142,7 +196,7 @@ public:
 protected:
     [[noreturn]] void NaoImplementado(const char* metodo) const;
     TVORaETQ* fpOwner;
-    QByteArray fpQuebraLinha = "\n";   // what each line break of a job becomes
+    QByteArray fpQuebraLinha = "\n"; // what each line break of a job becomes
 };
 
 class TVORaETQ {

@@ -37,7 +37,8 @@ QByteArray hexMaiusculo(const QByteArray& b) { return b.toHex().toUpper(); }
 
 class TVORaETQPpla : public TVORaETQClass {
 public:
-    explicit TVORaETQPpla(TVORaETQ* dono) : TVORaETQClass(dono)
+    explicit TVORaETQPpla(TVORaETQ* dono)
+        : TVORaETQClass(dono)
     {
         ModeloStr = QStringLiteral("PPLA");
         LimiteCopias = 9999;
@@ -59,12 +60,15 @@ public:
     {
         if (Velocidade <= 0) return {};
         if (Velocidade > 4) falhar(QStringLiteral("Velocidade deve ser de 1 a 4 "));
-        const char letra = Velocidade == 1 ? 'A' : Velocidade == 2 ? 'B' : Velocidade == 4 ? 'D' : 'C';
+        const char letra = Velocidade == 1 ? 'A' : Velocidade == 2 ? 'B'
+            : Velocidade == 4                                      ? 'D'
+                                                                   : 'C';
         return QByteArray("P") + letra;
     }
     QByteArray ComandoPaginaDeCodigo() override
     {
-        const QByteArray c = PaginaDeCodigo == P::pceNone ? QByteArray() : PaginaDeCodigo == P::pce437 ? "0" : "2";
+        const QByteArray c = PaginaDeCodigo == P::pceNone ? QByteArray() : PaginaDeCodigo == P::pce437 ? "0"
+                                                                                                       : "2";
         return c.isEmpty() ? QByteArray() : STX + "KI<" + c;
     }
     QByteArray ComandosFinalizarEtiqueta(int NumCopias, int aAvancoEtq) override
@@ -248,7 +252,8 @@ private:
 
 class TVORaETQZplII : public TVORaETQClass {
 public:
-    explicit TVORaETQZplII(TVORaETQ* dono) : TVORaETQClass(dono)
+    explicit TVORaETQZplII(TVORaETQ* dono)
+        : TVORaETQClass(dono)
     {
         ModeloStr = QStringLiteral("ZPLII");
         LimiteCopias = 999;
@@ -257,7 +262,8 @@ public:
 
     QByteArray ComandoBackFeed() override
     {
-        return BackFeed == TVORaETQBackFeed::bfOn ? "~JSA" : BackFeed == TVORaETQBackFeed::bfOff ? "~JSO" : QByteArray();
+        return BackFeed == TVORaETQBackFeed::bfOn ? "~JSA" : BackFeed == TVORaETQBackFeed::bfOff ? "~JSO"
+                                                                                                 : QByteArray();
     }
     QByteArray ComandoAbertura() override { return "^XA"; }
     QByteArray ComandoGuilhotina() override { return Guilhotina ? "^MMC" : "^MMT"; }
@@ -283,8 +289,11 @@ public:
     {
         switch (PaginaDeCodigo) {
         case P::pce437: return "0";
-        case P::pce850: case P::pce852: case P::pce860: return "13";
-        case P::pce1250: case P::pce1252: return "27";
+        case P::pce850:
+        case P::pce852:
+        case P::pce860: return "13";
+        case P::pce1250:
+        case P::pce1252: return "27";
         default: return {};
         }
     }
@@ -458,7 +467,8 @@ protected:
 
 class TVORaETQEscLabel : public TVORaETQZplII {
 public:
-    explicit TVORaETQEscLabel(TVORaETQ* dono) : TVORaETQZplII(dono)
+    explicit TVORaETQEscLabel(TVORaETQ* dono)
+        : TVORaETQZplII(dono)
     {
         ModeloStr = QStringLiteral("EscLabel");
         LimiteCopias = 99999999;
@@ -466,7 +476,8 @@ public:
     QByteArray ComandoDeteccao() override
     {
         const char* c = DeteccaoEtiqueta == TVORaETQDeteccaoEtiqueta::mdeNone ? "N"
-            : DeteccaoEtiqueta == TVORaETQDeteccaoEtiqueta::mdeBlackMark ? "M" : "W";
+            : DeteccaoEtiqueta == TVORaETQDeteccaoEtiqueta::mdeBlackMark      ? "M"
+                                                                              : "W";
         return QByteArray("^S(CLM,D,") + c;
     }
     QByteArray ComandoDimensoes() override
@@ -484,7 +495,8 @@ public:
     QByteArray ComandoTemperatura() override { return {}; }
     QByteArray ComandoResolucao() override
     {
-        const QByteArray d = DPI == TVORaETQDPI::dpi300 ? "300" : DPI == TVORaETQDPI::dpi600 ? "600" : "200";
+        const QByteArray d = DPI == TVORaETQDPI::dpi300 ? "300" : DPI == TVORaETQDPI::dpi600 ? "600"
+                                                                                             : "200";
         return "^S(CLR,R," + d + "\r\n^S(CLR,P," + d + "\r\n^S(CLR,Z," + d;
     }
     QByteArray ComandoVelocidade() override
@@ -524,7 +536,8 @@ protected:
 
 class TVORaETQEpl2 : public TVORaETQClass {
 public:
-    explicit TVORaETQEpl2(TVORaETQ* dono) : TVORaETQClass(dono)
+    explicit TVORaETQEpl2(TVORaETQ* dono)
+        : TVORaETQClass(dono)
     {
         ModeloStr = QStringLiteral("EPL2");
         LimiteCopias = 65535;
@@ -533,7 +546,8 @@ public:
 
     QByteArray ComandoBackFeed() override
     {
-        return BackFeed == TVORaETQBackFeed::bfOn ? "JF" : BackFeed == TVORaETQBackFeed::bfOff ? "JB" : QByteArray();
+        return BackFeed == TVORaETQBackFeed::bfOn ? "JF" : BackFeed == TVORaETQBackFeed::bfOff ? "JB"
+                                                                                               : QByteArray();
     }
     QByteArray ComandoAbertura() override { return "R0,0"; }
     QByteArray ComandoGuilhotina() override { return Guilhotina ? "OC" : "O"; }

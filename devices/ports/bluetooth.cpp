@@ -91,7 +91,7 @@ namespace {
 // one of portable printers, when the records cannot be read.
 int canalPortaSerial(const bdaddr_t& destino)
 {
-    bdaddr_t qualquer{};
+    bdaddr_t qualquer {};
     sdp_session_t* sessao = sdp_connect(&qualquer, &destino, SDP_RETRY_IF_BUSY);
     if (!sessao)
         return 1;
@@ -130,18 +130,21 @@ int canalPortaSerial(const bdaddr_t& destino)
 
 class SocketRfcomm final : public TBluetoothSocketFd {
 public:
-    explicit SocketRfcomm(QString endereco) : m_endereco(std::move(endereco)) {}
+    explicit SocketRfcomm(QString endereco)
+        : m_endereco(std::move(endereco))
+    {
+    }
 
     void Connect() override
     {
         Close();
-        bdaddr_t destino{};
+        bdaddr_t destino {};
         if (str2ba(m_endereco.toLatin1().constData(), &destino) != 0)
             return;
         const int fd = ::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_CLOEXEC, BTPROTO_RFCOMM);
         if (fd < 0)
             return;
-        sockaddr_rc a{};
+        sockaddr_rc a {};
         a.rc_family = AF_BLUETOOTH;
         a.rc_bdaddr = destino;
         a.rc_channel = uint8_t(canalPortaSerial(destino));
@@ -170,7 +173,8 @@ private:
 
 class GerenciadorBlueZ final : public TBluetoothManager {
 public:
-    explicit GerenciadorBlueZ(QString nomeConexao) : m_nomeConexao(std::move(nomeConexao))
+    explicit GerenciadorBlueZ(QString nomeConexao)
+        : m_nomeConexao(std::move(nomeConexao))
     {
         qDBusRegisterMetaType<InterfacesBlueZ>();
         qDBusRegisterMetaType<ObjetosBlueZ>();

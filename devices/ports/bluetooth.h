@@ -19,8 +19,8 @@ inline const QString kUuidPortaSerial = QStringLiteral("{00001101-0000-1000-8000
 
 struct TBluetoothDevice {
     QString DeviceName;
-    QString Address;          // "00:11:22:33:44:55"
-    quint32 ClassDevice = 0;  // class of device
+    QString Address; // "00:11:22:33:44:55"
+    quint32 ClassDevice = 0; // class of device
 };
 
 // A failure of the link itself while sending (the peer went away, the radio link dropped): the
@@ -45,9 +45,12 @@ public:
 // A socket over a connected descriptor (an RFCOMM socket, or one end of a socket pair).
 class TBluetoothSocketFd : public TBluetoothSocket {
 public:
-    explicit TBluetoothSocketFd(int fd = -1) : m_fd(fd) {}
+    explicit TBluetoothSocketFd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~TBluetoothSocketFd() override { Close(); }
-    void Connect() override {}
+    void Connect() override { }
     bool Connected() const override { return m_fd >= 0; }
     void SendData(const QByteArray& dados) override;
     QByteArray ReceiveData(int timeOutMs) override;
@@ -68,7 +71,8 @@ public:
     virtual QList<TBluetoothDevice> PairedDevices() = 0;
     // nullptr when no socket can be created for that service.
     virtual std::unique_ptr<TBluetoothSocket> CreateClientSocket(const TBluetoothDevice& device, const QString& uuid,
-                                                                 bool seguro) = 0;
+                                                                 bool seguro)
+        = 0;
 
     // The time-out of every Bluetooth socket of the program (class-wide, as the platform's is).
     static int SocketTimeOut;

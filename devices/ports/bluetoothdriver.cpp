@@ -21,8 +21,9 @@ int pausaAposEnvio(qsizetype bytes)
 } // namespace
 
 TVORaDeviceBlueTooth::TVORaDeviceBlueTooth(TVORaDevice* owner)
-    : TVORaDeviceClass(owner), Pausa([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
-      fsBluetooth(CriarGerenciadorBlueZ())
+    : TVORaDeviceClass(owner)
+    , Pausa([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+    , fsBluetooth(CriarGerenciadorBlueZ())
 {
 }
 

@@ -110,7 +110,8 @@ QString simNao(bool v) { return v ? QStringLiteral("True") : QStringLiteral("Fal
 
 // ---------------------------------------------------------------- driver base
 
-TVORaDeviceClass::TVORaDeviceClass(TVORaDevice* owner) : fpOwner(owner)
+TVORaDeviceClass::TVORaDeviceClass(TVORaDevice* owner)
+    : fpOwner(owner)
 {
     if (!owner)
         throw Erro(QStringLiteral("Dono de TVORaDeviceClass deve ser TVORaDevice"));
@@ -142,7 +143,7 @@ void TVORaDeviceClass::Desconectar(bool IgnorarErros)
 
 bool TVORaDeviceClass::EmLinha(int) { return true; }
 int TVORaDeviceClass::BytesParaLer() { return 0; }
-void TVORaDeviceClass::EnviaString(const QByteArray&) {}
+void TVORaDeviceClass::EnviaString(const QByteArray&) { }
 
 void TVORaDeviceClass::EnviaByte(quint8 AByte)
 {
@@ -208,7 +209,7 @@ void TVORaDevice::GravaLog(const QString& texto, bool Traduz) const
     if (Traduz)
         linha = TranslateUnprintable(paraAnsi(texto));
     linha = QStringLiteral("-- ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz"))
-            + QLatin1Char(' ') + linha + QLatin1Char('\n');
+        + QLatin1Char(' ') + linha + QLatin1Char('\n');
     QFile f(fsArqLOG);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
         f.write(paraAnsi(linha));
@@ -435,7 +436,8 @@ void TVORaDevice::SetParamsString(const QString& texto)
     SetData(inteiro(valor(QStringLiteral("DATA")), Data()));
 
     const QString stop = valor(QStringLiteral("STOP"));
-    fsDeviceSerial->GuardarStop(stop == QLatin1String("1,5") ? 1 : stop == QLatin1String("2") ? 2 : 0);
+    fsDeviceSerial->GuardarStop(stop == QLatin1String("1,5") ? 1 : stop == QLatin1String("2") ? 2
+                                                                                              : 0);
 
     SetHardFlow(s.contains(QLatin1String("HARDFLOW")));
     SetSoftFlow(s.contains(QLatin1String("SOFTFLOW")));

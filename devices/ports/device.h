@@ -26,10 +26,35 @@
 
 namespace quorel {
 
-enum class TVORaDeviceType { dtNenhum, dtFile, dtSerial, dtParallel, dtTCP, dtRawPrinter, dtHook, dtUSB, dtBlueTooth };
-enum class TVORaSerialParity { pNone, pOdd, pEven, pMark, pSpace };
-enum class TVORaSerialStop { s1, s1eMeio, s2 };
-enum class TVORaHandShake { hsNenhum, hsXON_XOFF, hsRTS_CTS, hsDTR_DSR };
+enum class TVORaDeviceType {
+    dtNenhum,
+    dtFile,
+    dtSerial,
+    dtParallel,
+    dtTCP,
+    dtRawPrinter,
+    dtHook,
+    dtUSB,
+    dtBlueTooth
+};
+enum class TVORaSerialParity {
+    pNone,
+    pOdd,
+    pEven,
+    pMark,
+    pSpace
+};
+enum class TVORaSerialStop {
+    s1,
+    s1eMeio,
+    s2
+};
+enum class TVORaHandShake {
+    hsNenhum,
+    hsXON_XOFF,
+    hsRTS_CTS,
+    hsDTR_DSR
+};
 
 // Names as written in logs ("dtSerial", "pEven", "s1eMeio", "hsRTS_CTS").
 QString NomeDeviceType(TVORaDeviceType t);
@@ -41,9 +66,14 @@ QString NomeHandShake(TVORaHandShake h);
 // `Codigo` is the system error number (errno) or ETIMEDOUT for a time-out.
 class EVORaDeviceLink : public Erro {
 public:
-    EVORaDeviceLink(QString mensagem, int codigo) : Erro(std::move(mensagem)), m_codigo(codigo) {}
+    EVORaDeviceLink(QString mensagem, int codigo)
+        : Erro(std::move(mensagem))
+        , m_codigo(codigo)
+    {
+    }
     int Codigo() const noexcept { return m_codigo; }
     bool TempoEsgotado() const noexcept;
+
 private:
     int m_codigo;
 };
@@ -70,9 +100,9 @@ public:
     virtual QString ClassName() const { return QStringLiteral("TVORaDeviceClass"); }
 
     virtual int GetMaxSendBandwidth() const { return 0; }
-    virtual void SetMaxSendBandwidth(int) {}
+    virtual void SetMaxSendBandwidth(int) { }
     virtual int GetTimeOutMilissegundos() const { return 100; }
-    virtual void SetTimeOutMilissegundos(int) {}
+    virtual void SetTimeOutMilissegundos(int) { }
     virtual bool PedirPermissoes() { return true; }
     virtual void Conectar(const QString& APorta, int ATimeOutMilissegundos);
     virtual void Desconectar(bool IgnorarErros = true);
@@ -139,8 +169,8 @@ public:
     void SetDefaultValues();
 
     // --- time-outs
-    int TimeOut() const;                 // seconds, at least 1
-    void SetTimeOut(int segundos);       // stores max(n,1)*1000
+    int TimeOut() const; // seconds, at least 1
+    void SetTimeOut(int segundos); // stores max(n,1)*1000
     int TimeOutMilissegundos() const { return fsTimeOutMilissegundos; }
     void SetTimeOutMilissegundos(int ms);
 
@@ -162,16 +192,16 @@ public:
     int MaxBandwidth() const;
     void SetMaxBandwidth(int valor);
     int SendBytesCount() const { return fsSendBytesCount; }
-    void SetSendBytesCount(int valor);   // negative is taken as 0
+    void SetSendBytesCount(int valor); // negative is taken as 0
     int SendBytesInterval() const { return fsSendBytesInterval; }
     void SetSendBytesInterval(int valor);
     bool ProcessMessages() const { return fProcessMessages; }
     void SetProcessMessages(bool valor) { fProcessMessages = valor; }
-    QString NomeDocumento() const;       // "TVORaDevice" while empty
+    QString NomeDocumento() const; // "TVORaDevice" while empty
     void SetNomeDocumento(const QString& valor);
 
     // Serial parameter string: "BAUD=19200 PARITY=E STOP=2 HANDSHAKE=RTS/CTS HARDFLOW".
-    QString ParamsString() const;        // only the values that differ from the defaults
+    QString ParamsString() const; // only the values that differ from the defaults
     void SetParamsString(const QString& texto);
     QString DeviceToString(bool OnlyException);
 
@@ -189,7 +219,7 @@ public:
     // --- plain-text position printing
     void ImprimePos(int Linha, int Coluna, const QByteArray& AString);
     void Eject();
-    QPoint PosImp() const { return fsPosImp; }  // x = line, y = column
+    QPoint PosImp() const { return fsPosImp; } // x = line, y = column
     void SetPosImp(QPoint p) { fsPosImp = p; }
 
     // --- port lists (each appends to the caller's list)

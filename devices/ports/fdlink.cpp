@@ -45,7 +45,7 @@ int EsperarFd(int fd, short eventos, qint64 prazo)
 {
     for (;;) {
         const qint64 resta = prazo - AgoraMs();
-        pollfd p{fd, eventos, 0};
+        pollfd p {fd, eventos, 0};
         const int r = ::poll(&p, 1, resta > 0 ? int(resta) : 0);
         if (r < 0 && errno == EINTR)
             continue;

@@ -18,7 +18,10 @@
 
 namespace quorel {
 
-TVORaDeviceLPT::TVORaDeviceLPT(TVORaDevice* owner) : TVORaDeviceClass(owner) {}
+TVORaDeviceLPT::TVORaDeviceLPT(TVORaDevice* owner)
+    : TVORaDeviceClass(owner)
+{
+}
 
 TVORaDeviceLPT::~TVORaDeviceLPT()
 {
@@ -112,7 +115,7 @@ void TVORaDeviceLPT::EnviarDados(const QByteArray& dados)
     qint64 pos = 0;
     const qint64 prazo = AgoraMs() + qMax(fsTimeOut, 1);
     while (pos < dados.size()) {
-        pollfd p{fsFd, POLLOUT, 0};
+        pollfd p {fsFd, POLLOUT, 0};
         const qint64 resta = prazo - AgoraMs();
         const int r = ::poll(&p, 1, resta > 0 ? int(resta) : 0);
         if (r < 0 && errno == EINTR)
@@ -155,9 +158,9 @@ void TVORaDeviceLPT::EnviarComThread(const QByteArray& AString)
     // The sending thread writes 256-byte pieces; this side waits while it makes progress.
     // The wait gives up after the device time-out without progress (each piece's own write
     // is bounded by the same time-out, so the thread always ends and is joined here).
-    std::atomic<qint64> enviados{0};
-    std::atomic<bool> terminado{false};
-    std::atomic<bool> parar{false};
+    std::atomic<qint64> enviados {0};
+    std::atomic<bool> terminado {false};
+    std::atomic<bool> parar {false};
     std::exception_ptr erro;
     std::thread envio([&] {
         try {

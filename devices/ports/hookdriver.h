@@ -7,7 +7,10 @@ namespace quorel {
 
 class TVORaDeviceHook : public TVORaDeviceClass {
 public:
-    explicit TVORaDeviceHook(TVORaDevice* owner) : TVORaDeviceClass(owner) {}
+    explicit TVORaDeviceHook(TVORaDevice* owner)
+        : TVORaDeviceClass(owner)
+    {
+    }
 
     QString ClassName() const override { return QStringLiteral("TVORaDeviceHook"); }
     void Conectar(const QString& APorta, int ATimeOutMilissegundos) override;

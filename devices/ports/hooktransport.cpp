@@ -20,7 +20,7 @@ QString& pastaDefinida()
 QList<TVORaPosPrinterHookClass>& registro()
 {
     // The order counts: with no brand on the port, the first transport whose library is there wins.
-    static QList<TVORaPosPrinterHookClass> r{
+    static QList<TVORaPosPrinterHookClass> r {
         {TElginUSBPrinter::Brand(), &TElginUSBPrinter::CanInitilize,
          [] { return std::unique_ptr<TVORaPosPrinterHook>(std::make_unique<TElginUSBPrinter>()); }},
         {TEpsonUSBPrinter::Brand(), &TEpsonUSBPrinter::CanInitilize,
@@ -50,7 +50,8 @@ QString textoDaBiblioteca(const std::string& b)
 TVORaPosPrinterHook::TVORaPosPrinterHook() = default;
 
 TVORaPosPrinterHook::TVORaPosPrinterHook(QString printerName, QString libName)
-    : fpPrinterName(std::move(printerName)), fpLibName(std::move(libName))
+    : fpPrinterName(std::move(printerName))
+    , fpLibName(std::move(libName))
 {
 }
 
@@ -123,7 +124,7 @@ void TVORaPosPrinterHook::CheckConnected() const
         throw EVORaPosPrinterHook(QStringLiteral("Não conectado a impressora %1").arg(fpPrinterName));
 }
 
-void TVORaPosPrinterHook::LoadLibFunctions() {}
+void TVORaPosPrinterHook::LoadLibFunctions() { }
 
 void TVORaPosPrinterHook::UnLoadLibFunctions()
 {
@@ -213,7 +214,10 @@ const QList<TVORaPosPrinterHookClass>& HooksRegistrados()
 
 // ---------------------------------------------------------------- ELGIN
 
-TElginUSBPrinter::TElginUSBPrinter() : TVORaPosPrinterHook(Brand(), kBibliotecaElgin) {}
+TElginUSBPrinter::TElginUSBPrinter()
+    : TVORaPosPrinterHook(Brand(), kBibliotecaElgin)
+{
+}
 
 TElginUSBPrinter::~TElginUSBPrinter()
 {
@@ -282,7 +286,10 @@ QByteArray TElginUSBPrinter::ReadData(int, int)
 
 // ---------------------------------------------------------------- EPSON
 
-TEpsonUSBPrinter::TEpsonUSBPrinter() : TVORaPosPrinterHook(Brand(), kBibliotecaEpson) {}
+TEpsonUSBPrinter::TEpsonUSBPrinter()
+    : TVORaPosPrinterHook(Brand(), kBibliotecaEpson)
+{
+}
 
 TEpsonUSBPrinter::~TEpsonUSBPrinter()
 {

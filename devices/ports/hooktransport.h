@@ -116,7 +116,8 @@ private:
     int (*xPrtPortOpenW)(void* handle, const wchar_t* porta) = nullptr;
     int (*xPrtPortClose)(void* handle) = nullptr;
     int (*xPrtDirectIO)(void* handle, const unsigned char* escrita, unsigned int tamanhoEscrita, unsigned char* leitura,
-                        unsigned int capacidade, unsigned int* lidos) = nullptr;
+                        unsigned int capacidade, unsigned int* lidos)
+        = nullptr;
 };
 
 class TEpsonUSBPrinter : public TVORaPosPrinterHook {

@@ -5,16 +5,22 @@ namespace quorel::libcups {
 namespace {
 
 // The functions looked up, in the order of their names in biblioteca().
-enum FuncaoCups : std::size_t { GetDests2, FreeDests, LastErrorString, CreateJob, StartDocument, WriteRequestData,
-                                FinishDocument, CancelJob2 };
+enum FuncaoCups : std::size_t {
+    GetDests2,
+    FreeDests,
+    LastErrorString,
+    CreateJob,
+    StartDocument,
+    WriteRequestData,
+    FinishDocument,
+    CancelJob2
+};
 
 } // namespace
 
 BibliotecaDoProcesso& biblioteca()
 {
-    static BibliotecaDoProcesso b("libcups.so.2", { "cupsGetDests2", "cupsFreeDests", "cupsLastErrorString",
-                                                    "cupsCreateJob", "cupsStartDocument", "cupsWriteRequestData",
-                                                    "cupsFinishDocument", "cupsCancelJob2" });
+    static BibliotecaDoProcesso b("libcups.so.2", {"cupsGetDests2", "cupsFreeDests", "cupsLastErrorString", "cupsCreateJob", "cupsStartDocument", "cupsWriteRequestData", "cupsFinishDocument", "cupsCancelJob2"});
     return b;
 }
 

@@ -15,7 +15,8 @@
 
 namespace quorel {
 
-TVORaDeviceTCP::TVORaDeviceTCP(TVORaDevice* owner) : TVORaDeviceClass(owner)
+TVORaDeviceTCP::TVORaDeviceTCP(TVORaDevice* owner)
+    : TVORaDeviceClass(owner)
 {
     fsLink.SetFimEhErro(true);
 }
@@ -51,7 +52,7 @@ void TVORaDeviceTCP::Conectar(const QString& APorta, int ATimeOutMilissegundos)
     if (!ok || numero < 1 || numero > 65535)
         throw EVORaDeviceLink(QStringLiteral("Porta TCP inválida: %1").arg(fsPorta), EINVAL);
 
-    addrinfo dica{};
+    addrinfo dica {};
     dica.ai_family = AF_UNSPEC;
     dica.ai_socktype = SOCK_STREAM;
     addrinfo* lista = nullptr;
@@ -71,7 +72,7 @@ void TVORaDeviceTCP::Conectar(const QString& APorta, int ATimeOutMilissegundos)
         }
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r < 0 && errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
+            pollfd p {fd, POLLOUT, 0};
             const qint64 resta = prazo - AgoraMs();
             r = resta > 0 ? ::poll(&p, 1, int(resta)) : 0;
             if (r == 1) {

@@ -18,13 +18,40 @@ namespace {
 
 bool velocidadePadrao(int baud, speed_t& s)
 {
-    static const struct { int baud; speed_t s; } tabela[] = {
-        {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
-        {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
-        {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-        {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
-        {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000},
-        {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+    static const struct {
+        int baud;
+        speed_t s;
+    } tabela[] = {
+        {50, B50},
+        {75, B75},
+        {110, B110},
+        {134, B134},
+        {150, B150},
+        {200, B200},
+        {300, B300},
+        {600, B600},
+        {1200, B1200},
+        {1800, B1800},
+        {2400, B2400},
+        {4800, B4800},
+        {9600, B9600},
+        {19200, B19200},
+        {38400, B38400},
+        {57600, B57600},
+        {115200, B115200},
+        {230400, B230400},
+        {460800, B460800},
+        {500000, B500000},
+        {576000, B576000},
+        {921600, B921600},
+        {1000000, B1000000},
+        {1152000, B1152000},
+        {1500000, B1500000},
+        {2000000, B2000000},
+        {2500000, B2500000},
+        {3000000, B3000000},
+        {3500000, B3500000},
+        {4000000, B4000000},
     };
     for (const auto& v : tabela)
         if (v.baud == baud) {
@@ -39,7 +66,10 @@ bool naoSuportado(int e) { return e == ENOTTY || e == EINVAL || e == ENOTSUP || 
 
 } // namespace
 
-TVORaDeviceSerial::TVORaDeviceSerial(TVORaDevice* owner) : TVORaDeviceClass(owner) {}
+TVORaDeviceSerial::TVORaDeviceSerial(TVORaDevice* owner)
+    : TVORaDeviceClass(owner)
+{
+}
 
 TVORaDeviceSerial::~TVORaDeviceSerial() = default;
 
@@ -68,7 +98,7 @@ void TVORaDeviceSerial::Conectar(const QString& APorta, int ATimeOutMilissegundo
         DoException(EVORaDeviceLink(QStringLiteral("Erro abrindo a porta %1: %2").arg(APorta, DescricaoErroSistema(e)), e));
     }
     fsLink.Assumir(fd, APorta);
-    termios t{};
+    termios t {};
     if (::tcgetattr(fd, &t) < 0) {
         const int e = errno;
         Desconectar(true);
@@ -95,7 +125,7 @@ void TVORaDeviceSerial::ConfigurarSerial()
         return;
     GravaLog(QStringLiteral("  ConfigurarSerial"));
     const int fd = fsLink.Fd();
-    termios t{};
+    termios t {};
     if (::tcgetattr(fd, &t) < 0) {
         const int e = errno;
         throw EVORaDeviceLink(QStringLiteral("Erro configurando a porta %1: %2").arg(fpPorta, DescricaoErroSistema(e)), e);
@@ -127,7 +157,7 @@ void TVORaDeviceSerial::ConfigurarSerial()
         t.c_cflag |= CRTSCTS;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    speed_t s{};
+    speed_t s {};
     const bool padrao = velocidadePadrao(fsBaud, s);
     if (padrao) {
         ::cfsetispeed(&t, s);
@@ -137,7 +167,7 @@ void TVORaDeviceSerial::ConfigurarSerial()
         const int e = errno;
         // Some lines (pseudo-terminals) keep their own framing and answer EINVAL when asked
         // again for what they cannot do; the line is usable when the speed took.
-        termios atual{};
+        termios atual {};
         if (e == EINVAL && ::tcgetattr(fd, &atual) == 0 && (!padrao || ::cfgetospeed(&atual) == s))
             goto velocidade;
         throw EVORaDeviceLink(QStringLiteral("Erro configurando a porta %1: %2").arg(fpPorta, DescricaoErroSistema(e)), e);
@@ -302,7 +332,8 @@ void TVORaDeviceSerial::SetParity(TVORaSerialParity valor)
 
 TVORaSerialStop TVORaDeviceSerial::Stop() const
 {
-    return fsStop == 1 ? TVORaSerialStop::s1eMeio : fsStop == 2 ? TVORaSerialStop::s2 : TVORaSerialStop::s1;
+    return fsStop == 1 ? TVORaSerialStop::s1eMeio : fsStop == 2 ? TVORaSerialStop::s2
+                                                                : TVORaSerialStop::s1;
 }
 
 void TVORaDeviceSerial::SetStop(TVORaSerialStop valor)
@@ -352,7 +383,8 @@ QString TVORaDeviceSerial::ParametrosSerial(bool ApenasExcecoes) const
     if (todos || fsParity != QLatin1Char('N'))
         r += QStringLiteral(" PARITY=") + fsParity;
     if (todos || fsStop != 0)
-        r += QStringLiteral(" STOP=") + (fsStop == 1 ? QStringLiteral("1,5") : fsStop == 2 ? QStringLiteral("2") : QStringLiteral("1"));
+        r += QStringLiteral(" STOP=") + (fsStop == 1 ? QStringLiteral("1,5") : fsStop == 2 ? QStringLiteral("2")
+                                                                                           : QStringLiteral("1"));
     if (todos || fsHandShake != TVORaHandShake::hsNenhum) {
         r += QStringLiteral(" HANDSHAKE=");
         switch (fsHandShake) {
@@ -385,7 +417,7 @@ void TVORaDeviceSerial::AcharPortasSeriais(QStringList& lista, int UltimaPorta)
         const int fd = ::open(QFile::encodeName(nome).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
-        termios t{};
+        termios t {};
         bool ok = ::tcgetattr(fd, &t) == 0;
         if (ok && ::ioctl(fd, TIOCEXCL) < 0 && errno == EBUSY)
             ok = false;

@@ -51,7 +51,11 @@ public:
     // For the parameter string reader: store without logging or reconfiguring.
     void GuardarParidade(QChar letra) { fsParity = letra; }
     void GuardarStop(int valor) { fsStop = valor; }
-    void GuardarFluxos(bool hard, bool soft) { fsHardFlow = hard; fsSoftFlow = soft; }
+    void GuardarFluxos(bool hard, bool soft)
+    {
+        fsHardFlow = hard;
+        fsSoftFlow = soft;
+    }
     void GuardarHandShake(TVORaHandShake h) { fsHandShake = h; }
 
     // The file descriptor of the open port (-1 when closed), for tests and status checks.

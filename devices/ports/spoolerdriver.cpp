@@ -27,8 +27,7 @@ void enviarCups(const QString& impressora, const QString& documento, const QByte
     const QByteArray fila = impressora.toUtf8();
     const QByteArray titulo = documento.toUtf8();
     auto falha = [&]() -> Erro {
-        return Erro(QStringLiteral("Erro ao imprimir em %1: %2").arg(impressora, libcups::disponivel() ? QString::fromUtf8(libcups::cupsLastErrorString())
-                                                                                 : libcups::erro()));
+        return Erro(QStringLiteral("Erro ao imprimir em %1: %2").arg(impressora, libcups::disponivel() ? QString::fromUtf8(libcups::cupsLastErrorString()) : libcups::erro()));
     };
     const int job = libcups::cupsCreateJob(CUPS_HTTP_DEFAULT, fila.constData(), titulo.constData(), 0, nullptr);
     if (job <= 0)
@@ -71,7 +70,10 @@ TVORaDeviceRaw::EnvioTrabalho& envioAtual()
 
 } // namespace
 
-TVORaDeviceRaw::TVORaDeviceRaw(TVORaDevice* owner) : TVORaDeviceClass(owner) {}
+TVORaDeviceRaw::TVORaDeviceRaw(TVORaDevice* owner)
+    : TVORaDeviceClass(owner)
+{
+}
 
 void TVORaDeviceRaw::DefinirSpooler(ListaImpressoras lista, EnvioTrabalho envio)
 {

@@ -141,7 +141,10 @@ QByteArray TVORaUSBIDDataBase::TextoEmbutido()
     return QByteArray(kUsbIdEmbutido);
 }
 
-TVORaUSBIDDataBase::TVORaUSBIDDataBase() : FFileName(Home::caminho(QStringLiteral("VORaUSBID.ini"))) {}
+TVORaUSBIDDataBase::TVORaUSBIDDataBase()
+    : FFileName(Home::caminho(QStringLiteral("VORaUSBID.ini")))
+{
+}
 
 void TVORaUSBIDDataBase::SetFileName(const QString& nome)
 {
@@ -211,10 +214,26 @@ void TVORaUSBWinDevice::carregarDescricoes()
     FDescriptionsLoaded = true;
 }
 
-QString TVORaUSBWinDevice::VendorName() { carregarDescricoes(); return FVendorName; }
-QString TVORaUSBWinDevice::ProductModel() { carregarDescricoes(); return FProductModel; }
-TVORaUSBHardwareType TVORaUSBWinDevice::DeviceKind() { carregarDescricoes(); return FDeviceKind; }
-int TVORaUSBWinDevice::VORaProtocol() { carregarDescricoes(); return FVORaProtocol; }
+QString TVORaUSBWinDevice::VendorName()
+{
+    carregarDescricoes();
+    return FVendorName;
+}
+QString TVORaUSBWinDevice::ProductModel()
+{
+    carregarDescricoes();
+    return FProductModel;
+}
+TVORaUSBHardwareType TVORaUSBWinDevice::DeviceKind()
+{
+    carregarDescricoes();
+    return FDeviceKind;
+}
+int TVORaUSBWinDevice::VORaProtocol()
+{
+    carregarDescricoes();
+    return FVORaProtocol;
+}
 
 QString TVORaUSBWinDevice::DeviceVORaName()
 {
@@ -233,7 +252,7 @@ QString TVORaUSBWinDevice::DeviceName()
 {
     const QString nome = DeviceVORaName();
     const bool soIds = nome.size() == 10 && ehHexadecimal(nome.left(4)) && nome.at(4) == QLatin1Char(',')
-                       && ehHexadecimal(nome.mid(6, 4));
+        && ehHexadecimal(nome.mid(6, 4));
     if (soIds && !FrendlyName.isEmpty())
         return FrendlyName;
     return nome;
@@ -275,7 +294,7 @@ int TVORaUSBWinDeviceList::FindDeviceByDescription(const QString& ADeviceName) c
 QString FindCOMPortInDeviceName(const QString& nome)
 {
     qsizetype i = nome.indexOf(QLatin1String("(COM"));
-    const qsizetype j = nome.indexOf(QLatin1String("(/"));  // a serial node: "(/dev/ttyACM0)"
+    const qsizetype j = nome.indexOf(QLatin1String("(/")); // a serial node: "(/dev/ttyACM0)"
     if (i < 0 || (j >= 0 && j < i))
         i = j;
     if (i < 0)
@@ -313,7 +332,7 @@ void TVORaUSBWinDeviceAPI::DoLog(const QString& AMessage, bool Translate, bool A
         return;
     if (AddTimeStamp)
         texto = QStringLiteral("-- ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz"))
-                + QStringLiteral(" - ") + texto;
+            + QStringLiteral(" - ") + texto;
     QFile f(LogFile);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
         f.write(texto.toUtf8() + '\n');
@@ -510,7 +529,7 @@ QByteArray TVORaUSBWinDeviceAPI::ReceiveTerminated(const QByteArray& ATerminator
 }
 
 int TVORaUSBWinDeviceAPI::DetectarTipoEProtocoloDispositivoUSB(const QString& APorta,
-                                                                TVORaUSBHardwareType& TipoHardware, int& ProtocoloVORa)
+                                                               TVORaUSBHardwareType& TipoHardware, int& ProtocoloVORa)
 {
     if (FDeviceList.Count() == 0)
         FindUSBPrinters();
@@ -539,7 +558,8 @@ int TVORaUSBWinDeviceAPI::DetectarTipoEProtocoloDispositivoUSB(const QString& AP
 // ---------------------------------------------------------------- driver
 
 TVORaDeviceWinUSB::TVORaDeviceWinUSB(TVORaDevice* owner)
-    : TVORaDeviceClass(owner), fsWinUSB(std::make_unique<TVORaUSBWinDeviceAPI>())
+    : TVORaDeviceClass(owner)
+    , fsWinUSB(std::make_unique<TVORaUSBWinDeviceAPI>())
 {
     // Discovery and USB I/O write into the device's own log.
     fsWinUSB->OnLog = [this](const QString& texto, bool& tratado) {
@@ -587,7 +607,7 @@ void TVORaDeviceWinUSB::AcharPortasUSB(QStringList& AStringList)
 }
 
 int TVORaDeviceWinUSB::DetectarTipoEProtocoloDispositivoUSB(const QString& APorta, TVORaUSBHardwareType& TipoHardware,
-                                                              int& ProtocoloVORa)
+                                                            int& ProtocoloVORa)
 {
     return fsWinUSB->DetectarTipoEProtocoloDispositivoUSB(APorta, TipoHardware, ProtocoloVORa);
 }

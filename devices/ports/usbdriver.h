@@ -21,7 +21,12 @@
 
 namespace quorel {
 
-enum class TVORaUSBHardwareType : int { htUnknown = 0, htPOSPrinter, htLabelPrinter, htFiscal };
+enum class TVORaUSBHardwareType : int {
+    htUnknown = 0,
+    htPOSPrinter,
+    htLabelPrinter,
+    htFiscal
+};
 
 // The table of USB ids: an INI text built into the program, replaced as a whole by the file
 // "VORaUSBID.ini" beside it when that file exists.

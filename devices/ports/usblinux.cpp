@@ -51,7 +51,11 @@ bool ehHex4(const QString& s)
 
 } // namespace
 
-UsbSysfs::UsbSysfs(QString raizSys, QString raizDev) : m_raizSys(std::move(raizSys)), m_raizDev(std::move(raizDev)) {}
+UsbSysfs::UsbSysfs(QString raizSys, QString raizDev)
+    : m_raizSys(std::move(raizSys))
+    , m_raizDev(std::move(raizDev))
+{
+}
 
 QString UsbSysfs::noDaInterface(const QString& pastaInterface, const QString& subpasta, const QString& prefixo) const
 {
@@ -121,7 +125,10 @@ namespace {
 
 class CanalNo final : public UsbCanal {
 public:
-    explicit CanalNo(int fd) : m_fd(fd) {}
+    explicit CanalNo(int fd)
+        : m_fd(fd)
+    {
+    }
     ~CanalNo() override { Fechar(); }
 
     qint64 Escrever(const QByteArray& dados, int timeOutMs, int& erro) override
@@ -185,7 +192,8 @@ public:
         if (m_fd < 0)
             return;
         if (::isatty(m_fd)) {
-            ::tcflush(m_fd, recepcao && transmissao ? TCIOFLUSH : recepcao ? TCIFLUSH : TCOFLUSH);
+            ::tcflush(m_fd, recepcao && transmissao ? TCIOFLUSH : recepcao ? TCIFLUSH
+                                                                           : TCOFLUSH);
             return;
         }
         if (recepcao) {
@@ -218,7 +226,7 @@ std::unique_ptr<UsbCanal> AbrirCanalNo(const QString& caminho, int& erro)
         return nullptr;
     }
     // A serial interface carries the printer's bytes untouched: no line discipline.
-    termios t{};
+    termios t {};
     if (::tcgetattr(fd, &t) == 0) {
         ::cfmakeraw(&t);
         ::tcsetattr(fd, TCSANOW, &t);
@@ -234,7 +242,11 @@ namespace {
 class CanalLibusb final : public UsbCanal {
 public:
     CanalLibusb(libusb_context* ctx, libusb_device_handle* h, int iface, unsigned char saida, unsigned char entrada)
-        : m_ctx(ctx), m_h(h), m_iface(iface), m_saida(saida), m_entrada(entrada)
+        : m_ctx(ctx)
+        , m_h(h)
+        , m_iface(iface)
+        , m_saida(saida)
+        , m_entrada(entrada)
     {
     }
     ~CanalLibusb() override { Fechar(); }

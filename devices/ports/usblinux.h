@@ -17,13 +17,13 @@ namespace quorel {
 
 // One USB device as sysfs lists it (a folder of <sysfs>/bus/usb/devices such as "1-1.2").
 struct UsbSysfsDispositivo {
-    QString Nome;          // the sysfs name: bus and port path, "1-1.2"
-    QString VendorID;      // idVendor, 4 hexadecimal digits in lower case
-    QString ProductID;     // idProduct
-    QString Fabricante;    // manufacturer string, may be empty
-    QString Produto;       // product string, may be empty
-    QString NoImpressora;  // the printer node of a printer interface ("/dev/usb/lp0"), empty when none
-    QString NoSerial;      // the tty node of a serial interface ("/dev/ttyACM0"), empty when none
+    QString Nome; // the sysfs name: bus and port path, "1-1.2"
+    QString VendorID; // idVendor, 4 hexadecimal digits in lower case
+    QString ProductID; // idProduct
+    QString Fabricante; // manufacturer string, may be empty
+    QString Produto; // product string, may be empty
+    QString NoImpressora; // the printer node of a printer interface ("/dev/usb/lp0"), empty when none
+    QString NoSerial; // the tty node of a serial interface ("/dev/ttyACM0"), empty when none
 };
 
 class UsbSysfs {

@@ -60,7 +60,10 @@ void pontoPadrao001(TVORaPosCheque& c)
 
 } // namespace
 
-TVORaPosCheques::TVORaPosCheques() : m_fileName(Home::caminho(QStringLiteral("VORaPosCheque.ini"))) {}
+TVORaPosCheques::TVORaPosCheques()
+    : m_fileName(Home::caminho(QStringLiteral("VORaPosCheque.ini")))
+{
+}
 
 QByteArray TVORaPosCheques::TextoEmbutido()
 {

@@ -11,7 +11,13 @@
 
 namespace quorel {
 
-enum class TVORaPosOperacaoCheque { agcCancelado, agcConcluido, agcSleep, agcImpressao, agcLerCMC7 };
+enum class TVORaPosOperacaoCheque {
+    agcCancelado,
+    agcConcluido,
+    agcSleep,
+    agcImpressao,
+    agcLerCMC7
+};
 
 // One bank's layout: each field's point in millimetres.
 struct TVORaPosCheque {
@@ -24,7 +30,7 @@ class TVORaPosCheques {
 public:
     TVORaPosCheques();
 
-    QPoint Dimensao{154, 93};
+    QPoint Dimensao {154, 93};
     int BancoPadrao = 0;
     QString ResourceName = QStringLiteral("VORaPosCheque");
 

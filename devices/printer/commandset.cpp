@@ -26,7 +26,8 @@ void decodificarStatus(const QByteArray& resposta, std::span<const TVORaPosBitSt
         if (l.byte >= resposta.size())
             continue;
         const quint8 b = quint8(resposta[l.byte]) & l.mascara;
-        const bool vale = l.teste == T::ligado ? b != 0 : l.teste == T::todosLigados ? b == l.mascara : b == 0;
+        const bool vale = l.teste == T::ligado ? b != 0 : l.teste == T::todosLigados ? b == l.mascara
+                                                                                     : b == 0;
         if (vale)
             status.incluir(l.status);
     }
@@ -34,7 +35,10 @@ void decodificarStatus(const QByteArray& resposta, std::span<const TVORaPosBitSt
 
 // ---------------------------------------------------------------- base
 
-TVORaPosPrinterClass::TVORaPosPrinterClass(TVORaPosPrinter* posPrinter) : PosPrinter(posPrinter) {}
+TVORaPosPrinterClass::TVORaPosPrinterClass(TVORaPosPrinter* posPrinter)
+    : PosPrinter(posPrinter)
+{
+}
 TVORaPosPrinterClass::~TVORaPosPrinterClass() = default;
 
 bool TVORaPosPrinterClass::naoSuporta(QByteArrayView tag) const
@@ -46,9 +50,9 @@ bool TVORaPosPrinterClass::naoSuporta(QByteArrayView tag) const
     return false;
 }
 
-void TVORaPosPrinterClass::AntesDecodificar(QByteArray&) {}
-void TVORaPosPrinterClass::AdicionarBlocoResposta(const QByteArray&) {}
-void TVORaPosPrinterClass::DepoisDecodificar(QByteArray&) {}
+void TVORaPosPrinterClass::AntesDecodificar(QByteArray&) { }
+void TVORaPosPrinterClass::AdicionarBlocoResposta(const QByteArray&) { }
+void TVORaPosPrinterClass::DepoisDecodificar(QByteArray&) { }
 bool TVORaPosPrinterClass::TraduzirTag(const QByteArray&, QByteArray&) { return false; }
 bool TVORaPosPrinterClass::TraduzirTagBloco(const QByteArray&, const QByteArray&, QByteArray&) { return false; }
 QByteArray TVORaPosPrinterClass::ComandoCodBarras(const QByteArray&, const QByteArray& codigo) { return codigo; }
@@ -105,8 +109,8 @@ QByteArray TVORaPosPrinterClass::ComandoConfiguraModoPagina() { return {}; }
 QByteArray TVORaPosPrinterClass::ComandoPosicionaModoPagina(int, int) { return {}; }
 QByteArray TVORaPosPrinterClass::ComandoCarregaCheque(bool, int) { return {}; }
 QByteArray TVORaPosPrinterClass::ComandoEjetarCheque() { return {}; }
-void TVORaPosPrinterClass::Configurar() {}
-void TVORaPosPrinterClass::LerStatus(TVORaPosPrinterStatus&) {}
+void TVORaPosPrinterClass::Configurar() { }
+void TVORaPosPrinterClass::LerStatus(TVORaPosPrinterStatus&) { }
 QString TVORaPosPrinterClass::LerInfo() { return {}; }
 QByteArray TVORaPosPrinterClass::ComandoLerCMC7(int) { return {}; }
 QString TVORaPosPrinterClass::LeituraCheque() { return {}; }
@@ -148,7 +152,7 @@ QString TVORaPosPrinterClass::InfoValor(const QString& nome) const
 
 TVORaPosFonte TVORaPosPrinterClass::fonteComMudanca(TVORaPosTipoFonte tipo, bool ligar) const
 {
-    TVORaPosFonte f = PosPrinter ? PosPrinter->FonteStatus() : TVORaPosFonte{TVORaPosTipoFonte::ftNormal};
+    TVORaPosFonte f = PosPrinter ? PosPrinter->FonteStatus() : TVORaPosFonte {TVORaPosTipoFonte::ftNormal};
     f.definir(tipo, ligar);
     return f;
 }
@@ -217,7 +221,7 @@ QByteArray codBarrasEscPos(const QByteArray& tag, const QByteArray& codigo, bool
     } else if (tag == "<msi>")
         tipo = 0x52;
     else
-        return codigo;  // no ESC/POS symbology: printed as text
+        return codigo; // no ESC/POS symbology: printed as text
 
     QByteArray c = codigo;
     if (tag == "<code128c>") {
@@ -284,7 +288,8 @@ void anexarFuncaoQr(QByteArray& r, int inicio, int fn, std::initializer_list<int
 
 // ---------------------------------------------------------------- Epson
 
-TVORaEscPosEpson::TVORaEscPosEpson(TVORaPosPrinter* posPrinter) : TVORaPosPrinterClass(posPrinter)
+TVORaEscPosEpson::TVORaEscPosEpson(TVORaPosPrinter* posPrinter)
+    : TVORaPosPrinterClass(posPrinter)
 {
     ModeloStr = QStringLiteral("EscPosEpson");
     Cmd.Zera = B({0x1B, 0x40});
@@ -325,8 +330,11 @@ QByteArray TVORaEscPosEpson::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
     if (tipo == F::ftNormal || tipo == F::ftInvertido || tipo == F::ftItalico || tipo == F::ftFonteB)
         return TVORaPosPrinterClass::ComandoFonte(tipo, ligar);
     static constexpr escpos::BitFonte bits[] = {
-        {F::ftCondensado, 0x01}, {F::ftNegrito, 0x08}, {F::ftAlturaDupla, 0x10},
-        {F::ftExpandido, 0x20},  {F::ftSublinhado, 0x80},
+        {F::ftCondensado, 0x01},
+        {F::ftNegrito, 0x08},
+        {F::ftAlturaDupla, 0x10},
+        {F::ftExpandido, 0x20},
+        {F::ftSublinhado, 0x80},
     };
     const TVORaPosFonte f = fonteComMudanca(tipo, ligar);
     QByteArray r = escpos::ComandoModoImpressao(f, bits);
@@ -360,7 +368,11 @@ QByteArray TVORaEscPosEpson::ComandoPaginaCodigo(TVORaPosPaginaCodigo pagina)
 {
     using P = TVORaPosPaginaCodigo;
     static constexpr escpos::NumeroPagina tabela[] = {
-        {P::pc437, 0}, {P::pc850, 2}, {P::pc852, 18}, {P::pc860, 3}, {P::pc1252, 16},
+        {P::pc437, 0},
+        {P::pc850, 2},
+        {P::pc852, 18},
+        {P::pc860, 3},
+        {P::pc1252, 16},
     };
     return escpos::ComandoPaginaCodigo(pagina, tabela);
 }
@@ -382,7 +394,7 @@ QByteArray TVORaEscPosEpson::ComandoConfiguraModoPagina()
     case TVORaPosDirecao::dirBaixoParaTopo: d = 1; break;
     }
     return B({0x1B, 0x54, d}) + ComandoEspacoEntreLinhas(m.EspacoEntreLinhas) + B({0x1B, 0x57})
-           + escpos::w16(m.Esquerda) + escpos::w16(m.Topo) + escpos::w16(m.Largura) + escpos::w16(m.Altura);
+        + escpos::w16(m.Esquerda) + escpos::w16(m.Topo) + escpos::w16(m.Largura) + escpos::w16(m.Altura);
 }
 
 QByteArray TVORaEscPosEpson::ComandoPosicionaModoPagina(int x, int y)
@@ -398,7 +410,7 @@ QByteArray TVORaEscPosEpson::comandoAguardaCheque(int segundos) const
 QByteArray TVORaEscPosEpson::ComandoCarregaCheque(bool lerCMC7, int segundos)
 {
     return (lerCMC7 ? ComandoLerCMC7(segundos) : comandoAguardaCheque(segundos))
-           + B({0x1D, 0x28, 0x47, 0x02, 0x00, 0x30, 0x04, 0x1D, 0x28, 0x47, 0x02, 0x00, 0x54, 0x01});
+        + B({0x1D, 0x28, 0x47, 0x02, 0x00, 0x30, 0x04, 0x1D, 0x28, 0x47, 0x02, 0x00, 0x54, 0x01});
 }
 
 QByteArray TVORaEscPosEpson::ComandoEjetarCheque()
@@ -409,8 +421,8 @@ QByteArray TVORaEscPosEpson::ComandoEjetarCheque()
 QByteArray TVORaEscPosEpson::ComandoLerCMC7(int segundos)
 {
     return comandoAguardaCheque(segundos)
-           + B({0x1C, 0x28, 0x66, 0x08, 0x00, 0x00, 0xFF, 0x01, 0x01, 0x02, 0x01, 0x03, 0x00})
-           + B({0x1C, 0x61, 0x30, 0x01});
+        + B({0x1C, 0x28, 0x66, 0x08, 0x00, 0x00, 0xFF, 0x01, 0x01, 0x02, 0x01, 0x03, 0x00})
+        + B({0x1C, 0x61, 0x30, 0x01});
 }
 
 QString TVORaEscPosEpson::decodificarLeituraCheque(const QByteArray& resposta)
@@ -567,7 +579,7 @@ QByteArray TVORaEscPosEpson::ComandoGravarLogoRasterStr(const QByteArray& raster
         QByteArray dados;
         dados.reserve(raster.size() + 16);
         dados += B({0x30, 0x43, 0x30, l.KeyCode1, l.KeyCode2, 0x01}) + escpos::w16(largura) + escpos::w16(altura)
-                 + B({0x31}) + raster + B({0x01});
+            + B({0x31}) + raster + B({0x01});
         return comandoGrafico(dados);
     }
     if (keyCodeLegado() != 1)

@@ -60,9 +60,9 @@ struct TVORaPosRazaoColunaFonte {
 // `byte` pass `teste`. Brands differ in these tables, not in how a reply is read.
 struct TVORaPosBitStatus {
     enum class Teste : std::uint8_t {
-        ligado,        // any masked bit set
-        todosLigados,  // every masked bit set
-        desligado,     // no masked bit set
+        ligado, // any masked bit set
+        todosLigados, // every masked bit set
+        desligado, // no masked bit set
     };
     std::uint8_t byte;
     std::uint8_t mascara;
@@ -93,7 +93,7 @@ public:
     TVORaPosComandos Cmd;
     TVORaPosRazaoColunaFonte RazaoColunaFonte;
     QStringList TagsNaoSuportadas;
-    QStringList Info;  // name=value lines filled by LerInfo
+    QStringList Info; // name=value lines filled by LerInfo
     QString ModeloStr = QStringLiteral("Texto");
     TVORaPosPrinter* PosPrinter = nullptr;
 

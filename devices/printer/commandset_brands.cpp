@@ -13,11 +13,11 @@ using escpos::B;
 
 const QStringList& tagsModoPagina()
 {
-    static const QStringList t = {QStringLiteral("<mp>"),          QStringLiteral("</mp>"),
+    static const QStringList t = {QStringLiteral("<mp>"), QStringLiteral("</mp>"),
                                   QStringLiteral("</mp_imprimir>"), QStringLiteral("<mp_direcao>"),
-                                  QStringLiteral("<mp_esquerda>"),  QStringLiteral("<mp_topo>"),
-                                  QStringLiteral("<mp_largura>"),   QStringLiteral("<mp_altura>"),
-                                  QStringLiteral("<mp_espaco>"),    QStringLiteral("</mp_configurar>")};
+                                  QStringLiteral("<mp_esquerda>"), QStringLiteral("<mp_topo>"),
+                                  QStringLiteral("<mp_largura>"), QStringLiteral("<mp_altura>"),
+                                  QStringLiteral("<mp_espaco>"), QStringLiteral("</mp_configurar>")};
     return t;
 }
 
@@ -44,7 +44,8 @@ QString textoResposta(const QByteArray& r) { return deAnsi(r); }
 
 // ---------------------------------------------------------------- EpsonP2 (ESC/P)
 
-TVORaEscEpsonP2::TVORaEscEpsonP2(TVORaPosPrinter* p) : TVORaPosPrinterClass(p)
+TVORaEscEpsonP2::TVORaEscEpsonP2(TVORaPosPrinter* p)
+    : TVORaPosPrinterClass(p)
 {
     ModeloStr = QStringLiteral("EscEpsonP2");
     Cmd.Zera = B({0x1B, 0x40, 0x0F});
@@ -74,7 +75,8 @@ TVORaEscEpsonP2::TVORaEscEpsonP2(TVORaPosPrinter* p) : TVORaPosPrinterClass(p)
 
 // ---------------------------------------------------------------- Bematech
 
-TVORaEscBematech::TVORaEscBematech(TVORaPosPrinter* p) : TVORaPosPrinterClass(p)
+TVORaEscBematech::TVORaEscBematech(TVORaPosPrinter* p)
+    : TVORaPosPrinterClass(p)
 {
     ModeloStr = QStringLiteral("EscBematech");
     Cmd.Zera = B({0x1B, 0x40});
@@ -127,7 +129,7 @@ QByteArray TVORaEscBematech::ComandoQrCode(const QByteArray& texto)
 {
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     return B({0x1D, 0x6B, 0x51, q.ErrorLevel(), q.LarguraModulo() * 2, 0x00, 0x01}) + escpos::w16(int(texto.size()))
-           + texto;
+        + texto;
 }
 
 QByteArray TVORaEscBematech::ComandoGaveta(int numGaveta)
@@ -174,9 +176,12 @@ void TVORaEscBematech::LerStatus(TVORaPosPrinterStatus& status)
     using S = TVORaPosTipoStatus;
     using enum TVORaPosBitStatus::Teste;
     static constexpr TVORaPosBitStatus bits[] = {
-        {0, 0x14, ligado, S::stImprimindo},      {0, 0x08, ligado, S::stOffLine},
-        {1, 0x02, ligado, S::stPoucoPapel},      {1, 0x24, ligado, S::stSemPapel},
-        {1, 0x10, desligado, S::stGavetaAberta}, {1, 0x40, ligado, S::stErro},
+        {0, 0x14, ligado, S::stImprimindo},
+        {0, 0x08, ligado, S::stOffLine},
+        {1, 0x02, ligado, S::stPoucoPapel},
+        {1, 0x24, ligado, S::stSemPapel},
+        {1, 0x10, desligado, S::stGavetaAberta},
+        {1, 0x40, ligado, S::stErro},
         {1, 0x80, desligado, S::stTampaAberta},
     };
     try {
@@ -202,7 +207,11 @@ QString TVORaEscBematech::LerInfo()
 
 // ---------------------------------------------------------------- Elgin (Bematech dialect)
 
-TVORaEscElgin::TVORaEscElgin(TVORaPosPrinter* p) : TVORaEscBematech(p) { ModeloStr = QStringLiteral("EscElgin"); }
+TVORaEscElgin::TVORaEscElgin(TVORaPosPrinter* p)
+    : TVORaEscBematech(p)
+{
+    ModeloStr = QStringLiteral("EscElgin");
+}
 
 QByteArray TVORaEscElgin::ComandoGaveta(int)
 {
@@ -214,7 +223,7 @@ QByteArray TVORaEscElgin::ComandoQrCode(const QByteArray& texto)
 {
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     return B({0x1D, 0x6F, 0x00, q.LarguraModulo(), 0x00, q.Tipo()})
-           + B({0x1D, 0x6B, 0x0B, letraNivelQR(q.ErrorLevel()), 0x41, 0x2C}) + texto + B({0x00});
+        + B({0x1D, 0x6B, 0x0B, letraNivelQR(q.ErrorLevel()), 0x41, 0x2C}) + texto + B({0x00});
 }
 
 void TVORaEscElgin::LerStatus(TVORaPosPrinterStatus& status)
@@ -222,8 +231,10 @@ void TVORaEscElgin::LerStatus(TVORaPosPrinterStatus& status)
     using S = TVORaPosTipoStatus;
     using enum TVORaPosBitStatus::Teste;
     static constexpr TVORaPosBitStatus bits[] = {
-        {0, 0x01, desligado, S::stOffLine},     {0, 0x02, ligado, S::stSemPapel},
-        {0, 0x04, ligado, S::stGavetaAberta},   {0, 0x08, desligado, S::stTampaAberta},
+        {0, 0x01, desligado, S::stOffLine},
+        {0, 0x02, ligado, S::stSemPapel},
+        {0, 0x04, ligado, S::stGavetaAberta},
+        {0, 0x08, desligado, S::stTampaAberta},
         {0, 0x10, ligado, S::stPoucoPapel},
     };
     try {
@@ -238,7 +249,8 @@ void TVORaEscElgin::LerStatus(TVORaPosPrinterStatus& status)
 
 // ---------------------------------------------------------------- Daruma
 
-TVORaEscDaruma::TVORaEscDaruma(TVORaPosPrinter* p) : TVORaPosPrinterClass(p)
+TVORaEscDaruma::TVORaEscDaruma(TVORaPosPrinter* p)
+    : TVORaPosPrinterClass(p)
 {
     ModeloStr = QStringLiteral("EscDaruma");
     RazaoColunaFonte.Condensada = 0.8421;
@@ -368,14 +380,19 @@ void TVORaEscDaruma::LerStatus(TVORaPosPrinterStatus& status)
     using S = TVORaPosTipoStatus;
     using enum TVORaPosBitStatus::Teste;
     static constexpr TVORaPosBitStatus impressora[] = {
-        {0, 0x01, ligado, S::stImprimindo}, {0, 0x08, ligado, S::stErro},
-        {0, 0x10, desligado, S::stOffLine}, {0, 0x20, ligado, S::stSemPapel},
+        {0, 0x01, ligado, S::stImprimindo},
+        {0, 0x08, ligado, S::stErro},
+        {0, 0x10, desligado, S::stOffLine},
+        {0, 0x20, ligado, S::stSemPapel},
         {0, 0x80, ligado, S::stTampaAberta},
     };
     static constexpr TVORaPosBitStatus estendido[] = {
-        {0, 0x01, ligado, S::stPoucoPapel},     {0, 0x02, ligado, S::stSemPapel},
-        {0, 0x08, ligado, S::stOffLine},        {0, 0x10, desligado, S::stTampaAberta},
-        {0, 0x40, ligado, S::stErro},           {0, 0x80, ligado, S::stGavetaAberta},
+        {0, 0x01, ligado, S::stPoucoPapel},
+        {0, 0x02, ligado, S::stSemPapel},
+        {0, 0x08, ligado, S::stOffLine},
+        {0, 0x10, desligado, S::stTampaAberta},
+        {0, 0x40, ligado, S::stErro},
+        {0, 0x80, ligado, S::stGavetaAberta},
     };
     try {
         decodificarStatus(PosPrinter->TxRx(B({0x05}), 1), impressora, status);
@@ -395,9 +412,8 @@ QString TVORaEscDaruma::LerInfo()
     if (r.size() >= 9)
         AddInfo(QStringLiteral("Guilhotina"), r.mid(8, 1));
     const QString c = r.mid(11, 1);
-    AddInfo(QStringLiteral("Colunas"), c == QLatin1String("1")   ? QStringLiteral("52")
-                                       : c == QLatin1String("2") ? QStringLiteral("34")
-                                                                 : QStringLiteral("48"));
+    AddInfo(QStringLiteral("Colunas"), c == QLatin1String("1") ? QStringLiteral("52") : c == QLatin1String("2") ? QStringLiteral("34")
+                                                                                                                : QStringLiteral("48"));
     if (r.size() >= 40)
         AddInfo(QStringLiteral("CodPage"), r.mid(39, 1));
     return Info.join(QLatin1Char('\n'));
@@ -405,7 +421,8 @@ QString TVORaEscDaruma::LerInfo()
 
 // ---------------------------------------------------------------- Diebold
 
-TVORaEscDiebold::TVORaEscDiebold(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscDiebold::TVORaEscDiebold(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscDiebold");
     Cmd.DesligaExpandido = B({0x1B, 0x21, 0x00});
@@ -448,7 +465,8 @@ QString TVORaEscDiebold::LerInfo()
 
 // ---------------------------------------------------------------- CustomPos
 
-TVORaEscCustomPos::TVORaEscCustomPos(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscCustomPos::TVORaEscCustomPos(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscCustomPos");
     Cmd.CorteTotal = B({0x1B, 0x69});
@@ -461,7 +479,7 @@ TVORaEscCustomPos::TVORaEscCustomPos(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
     Cmd.DesligaItalico.clear();
     Cmd.LigaCondensado.clear();
     Cmd.DesligaCondensado.clear();
-    TagsNaoSuportadas = QStringList{QStringLiteral("<msi>"), QStringLiteral("</beep>")} + tagsModoPagina();
+    TagsNaoSuportadas = QStringList {QStringLiteral("<msi>"), QStringLiteral("</beep>")} + tagsModoPagina();
 }
 
 QByteArray TVORaEscCustomPos::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
@@ -471,8 +489,12 @@ QByteArray TVORaEscCustomPos::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
         return TVORaPosPrinterClass::ComandoFonte(tipo, ligar);
     // Italic travels in the print-mode byte too.
     static constexpr escpos::BitFonte bits[] = {
-        {F::ftCondensado, 0x01}, {F::ftNegrito, 0x08}, {F::ftAlturaDupla, 0x10},
-        {F::ftExpandido, 0x20},  {F::ftItalico, 0x40}, {F::ftSublinhado, 0x80},
+        {F::ftCondensado, 0x01},
+        {F::ftNegrito, 0x08},
+        {F::ftAlturaDupla, 0x10},
+        {F::ftExpandido, 0x20},
+        {F::ftItalico, 0x40},
+        {F::ftSublinhado, 0x80},
     };
     const TVORaPosFonte f = fonteComMudanca(tipo, ligar);
     QByteArray r = escpos::ComandoModoImpressao(f, bits);
@@ -553,7 +575,8 @@ QString TVORaEscCustomPos::LerInfo()
 
 // ---------------------------------------------------------------- PosStar
 
-TVORaEscPosStar::TVORaEscPosStar(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscPosStar::TVORaEscPosStar(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscPosStar");
     Cmd.Beep = B({0x1B, 0x1D, 0x07, 0x01, 0x02, 0x05});
@@ -616,7 +639,8 @@ QString TVORaEscPosStar::LerInfo()
 
 // ---------------------------------------------------------------- ZJiang
 
-TVORaEscZJiang::TVORaEscZJiang(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscZJiang::TVORaEscZJiang(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscZJiang");
     Cmd.CorteTotal = B({0x1D, 0x56, 0x01});
@@ -638,12 +662,13 @@ QByteArray TVORaEscZJiang::ComandoQrCode(const QByteArray& texto)
 {
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     return B({0x1B, 0x5A, 0x00, letraNivelQR(q.ErrorLevel()), std::min(q.LarguraModulo(), 8)})
-           + escpos::w16(int(texto.size())) + texto;
+        + escpos::w16(int(texto.size())) + texto;
 }
 
 // ---------------------------------------------------------------- GPrinter
 
-TVORaEscGPrinter::TVORaEscGPrinter(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscGPrinter::TVORaEscGPrinter(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscGPrinter");
     Cmd.Beep = B({0x1B, 0x42, 0x01, 0x03});
@@ -651,7 +676,8 @@ TVORaEscGPrinter::TVORaEscGPrinter(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
 
 // ---------------------------------------------------------------- Datecs
 
-TVORaEscDatecs::TVORaEscDatecs(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscDatecs::TVORaEscDatecs(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscDatecs");
     Cmd.Beep = B({0x07});
@@ -668,7 +694,7 @@ QByteArray TVORaEscDatecs::ComandoQrCode(const QByteArray& texto)
 {
     const TVORaConfigQRCode& q = PosPrinter->ConfigQRCode;
     return B({0x1D, 0x53, 0x00, 0x1D, 0x51, 0x06, std::min(q.LarguraModulo(), 14), q.ErrorLevel() + 1})
-           + escpos::w16(int(texto.size())) + texto;
+        + escpos::w16(int(texto.size())) + texto;
 }
 
 QString TVORaEscDatecs::LerInfo()
@@ -690,7 +716,8 @@ QString TVORaEscDatecs::LerInfo()
 
 // ---------------------------------------------------------------- Sunmi
 
-TVORaEscSunmi::TVORaEscSunmi(TVORaPosPrinter* p) : TVORaEscPosEpson(p)
+TVORaEscSunmi::TVORaEscSunmi(TVORaPosPrinter* p)
+    : TVORaEscPosEpson(p)
 {
     ModeloStr = QStringLiteral("EscSunmi");
     Cmd.FonteA = B({0x1B, 0x4D, 0x00});
@@ -709,8 +736,13 @@ QByteArray TVORaEscSunmi::ComandoFonte(TVORaPosTipoFonte tipo, bool ligar)
         return TVORaEscPosEpson::ComandoFonte(tipo, ligar);
     // Condensed and font B are the same small font here.
     static constexpr escpos::BitFonte bits[] = {
-        {F::ftCondensado, 0x01}, {F::ftFonteB, 0x01}, {F::ftNegrito, 0x08},    {F::ftAlturaDupla, 0x10},
-        {F::ftExpandido, 0x20},  {F::ftItalico, 0x40}, {F::ftSublinhado, 0x80},
+        {F::ftCondensado, 0x01},
+        {F::ftFonteB, 0x01},
+        {F::ftNegrito, 0x08},
+        {F::ftAlturaDupla, 0x10},
+        {F::ftExpandido, 0x20},
+        {F::ftItalico, 0x40},
+        {F::ftSublinhado, 0x80},
     };
     const TVORaPosFonte f = fonteComMudanca(tipo, ligar);
     QByteArray r = escpos::ComandoModoImpressao(f, bits);
@@ -759,8 +791,7 @@ QString TVORaEscSunmi::LerInfo()
     AddInfo(QStringLiteral("Fabricante"), fabricante);
     AddInfo(QStringLiteral("Modelo"), modelo);
     AddInfo(QStringLiteral("Serial"), texto({0x1D, 0x49, 0x44}));
-    AddInfo(QStringLiteral("Guilhotina"), fabricante.toLower().contains(QLatin1String("sunmi"))
-                                              && modelo.toLower().contains(QLatin1String("nt")));
+    AddInfo(QStringLiteral("Guilhotina"), fabricante.toLower().contains(QLatin1String("sunmi")) && modelo.toLower().contains(QLatin1String("nt")));
     return Info.join(QLatin1Char('\n'));
 }
 

@@ -93,7 +93,7 @@ QByteArray ComandoImprimirImagemColumnStr(TVORaPosPrinterClass& cs, const QByteA
             completa.reserve(colunas * 3);
             for (int c = 0; c < colunas; ++c)
                 completa += f.mid(c * porColuna, std::min<qsizetype>(porColuna, 3))
-                            + QByteArray(3 - std::min<qsizetype>(porColuna, 3), '\0');
+                    + QByteArray(3 - std::min<qsizetype>(porColuna, 3), '\0');
             f = completa;
         }
         r += QByteArray("\x1B\x2A\x21", 3) + w16(colunas) + f;

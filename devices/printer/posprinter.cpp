@@ -158,7 +158,7 @@ constexpr TagFonte cTagsFonte[] = {
 
 // Row of cTagsFonte by tag number (-1: not a style tag); every tag of a receipt is looked up.
 constexpr auto cLinhaTagFonte = [] {
-    std::array<std::int8_t, int(TagPos::Total) + 1> linha{};
+    std::array<std::int8_t, int(TagPos::Total) + 1> linha {};
     linha.fill(-1);
     for (std::size_t i = 0; i < std::size(cTagsFonte); ++i)
         linha[std::size_t(cTagsFonte[i].tag)] = std::int8_t(i);
@@ -177,7 +177,7 @@ const TagFonte* tagFonte(TagPos id)
 // and nothing prints. A content that does not read leaves the setting as it was.
 struct TagAjuste {
     TagPos tag;
-    bool booleano;  // read with booleano(), else with inteiro()
+    bool booleano; // read with booleano(), else with inteiro()
     void (*definir)(TVORaPosPrinter& p, int v);
 };
 
@@ -218,7 +218,10 @@ public:
     // A query may run another one inside it (a status reading asks for the identity to know
     // whether a cheque unit exists): only the outermost opening restores the port, or the
     // inner one would close it under the outer query.
-    explicit AberturaConsulta(TVORaPosPrinter& p) : m_p(p), m_eraAtivo(p.m_ativo), m_externa(p.m_consultasAbertas == 0)
+    explicit AberturaConsulta(TVORaPosPrinter& p)
+        : m_p(p)
+        , m_eraAtivo(p.m_ativo)
+        , m_externa(p.m_consultasAbertas == 0)
     {
         ++m_p.m_consultasAbertas;
         try {
@@ -259,7 +262,8 @@ private:
 
 // ---------------------------------------------------------------- life cycle
 
-TVORaPosPrinter::TVORaPosPrinter() : m_device(std::make_unique<TVORaDevice>())
+TVORaPosPrinter::TVORaPosPrinter()
+    : m_device(std::make_unique<TVORaDevice>())
 {
     m_device->SetTimeOutMilissegundos(300);
     m_device->WinUSB().HardwareType = TVORaUSBHardwareType::htPOSPrinter;
@@ -340,11 +344,11 @@ void TVORaPosPrinter::Ativar()
     if (logAtivo()) {
         const QString traco(80, QLatin1Char('-'));
         QString bloco = QStringLiteral("\r\n") + traco + QStringLiteral("\r\nATIVAR - ")
-                        + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss:zzz"))
-                        + QStringLiteral("\r\n  - Modelo.: ") + m_cmd->ModeloStr + QStringLiteral("\r\n  - TimeOut: ")
-                        + QString::number(m_device->TimeOutMilissegundos()) + QStringLiteral(" milissegundos")
-                        + QStringLiteral("\r\n  - Porta..: ") + m_device->Porta() + QStringLiteral("\r\n  - Tipo...: ")
-                        + NomeDeviceType(m_device->DeviceType()).mid(2);
+            + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss:zzz"))
+            + QStringLiteral("\r\n  - Modelo.: ") + m_cmd->ModeloStr + QStringLiteral("\r\n  - TimeOut: ")
+            + QString::number(m_device->TimeOutMilissegundos()) + QStringLiteral(" milissegundos")
+            + QStringLiteral("\r\n  - Porta..: ") + m_device->Porta() + QStringLiteral("\r\n  - Tipo...: ")
+            + NomeDeviceType(m_device->DeviceType()).mid(2);
         if (m_device->IsSerialPort())
             bloco += QStringLiteral("\r\n  - Params.: ") + m_device->DeviceToString(false);
         bloco += QStringLiteral("\r\n") + traco;
@@ -542,7 +546,7 @@ void TVORaPosPrinter::EnviarStringDevice(const QByteArray& bytes)
             if (!p.m_device->IsSerialPort())
                 p.m_inicializada = false;
         }
-    } fecha{*this};
+    } fecha {*this};
 
     if (!m_device->Ativo()) {
         GravarLog(QStringLiteral("Ativando a porta: ") + m_device->Porta(), false, true);
@@ -610,7 +614,7 @@ void TVORaPosPrinter::Zerar()
     GravarLog(QStringLiteral("Zerar"), false, true);
     ImprimirCmd(m_cmd->Cmd.Zera);
     m_inicializada = false;
-    m_fonte = TVORaPosFonte{TVORaPosTipoFonte::ftNormal};
+    m_fonte = TVORaPosFonte {TVORaPosTipoFonte::ftNormal};
     Inicializar();
 }
 
@@ -627,7 +631,7 @@ void TVORaPosPrinter::Reset()
     ImprimirCmd(m_cmd->Cmd.Zera);
     m_inicializada = false;
     const bool fonteB = m_fonte.contem(TVORaPosTipoFonte::ftFonteB);
-    m_fonte = TVORaPosFonte{TVORaPosTipoFonte::ftNormal};
+    m_fonte = TVORaPosFonte {TVORaPosTipoFonte::ftNormal};
     m_fonte.definir(TVORaPosTipoFonte::ftFonteB, fonteB);
 }
 
@@ -666,7 +670,7 @@ QByteArray TVORaPosPrinter::TxRx(const QByteArray& ACmd, int BytesToRead, int AT
             d.SetTimeOutMilissegundos(t);
             d.SetSendBytesInterval(i);
         }
-    } restaura{*m_device, tempoAntes, intervaloAntes};
+    } restaura {*m_device, tempoAntes, intervaloAntes};
     m_device->SetTimeOutMilissegundos(tempo);
     m_device->SetSendBytesInterval(0);
     if (!ACmd.isEmpty()) {
@@ -694,7 +698,7 @@ TVORaPosPrinterStatus TVORaPosPrinter::LerStatusImpressora(int Tentativas)
     } else {
         const AberturaConsulta aberta(*this);
         for (int i = 0; i < n; ++i) {
-            status = TVORaPosPrinterStatus{};
+            status = TVORaPosPrinterStatus {};
             m_cmd->LerStatus(status);
             if (!status.contem(S::stErroLeitura))
                 break;
@@ -842,10 +846,8 @@ void TVORaPosPrinter::ImprimirTags()
 void TVORaPosPrinter::RetornarTags(QStringList& lista, bool IncluiAjuda)
 {
     // The help of two tags shows the current settings.
-    m_tags.Tags[int(TagPos::Corte) - 1].Ajuda =
-        QStringLiteral("Efetua Corte, conforme configuração de \"") + nomeTipoCorte(TipoCorte) + QLatin1Char('"');
-    m_tags.Tags[int(TagPos::QRCode2) - 1].Ajuda =
-        QStringLiteral("Imprime QRCode de acordo com \"") + ConfigQRCode.Descricao() + QLatin1Char('"');
+    m_tags.Tags[int(TagPos::Corte) - 1].Ajuda = QStringLiteral("Efetua Corte, conforme configuração de \"") + nomeTipoCorte(TipoCorte) + QLatin1Char('"');
+    m_tags.Tags[int(TagPos::QRCode2) - 1].Ajuda = QStringLiteral("Imprime QRCode de acordo com \"") + ConfigQRCode.Descricao() + QLatin1Char('"');
     m_tags.RetornarTags(lista, IncluiAjuda);
 }
 
@@ -908,12 +910,12 @@ QByteArray TVORaPosPrinter::traduzirTag(const TVORaTag& tag)
     case T::AlinhadoDireita: m_alinhamento = TVORaPosTipoAlinhamento::alDireita; break;
     case T::ModoPagina: m_modoPagina = true; break;
     case T::DesligaModoPagina: m_modoPagina = false; break;
-    case T::FonteNormal: m_fonte = TVORaPosFonte{F::ftNormal}; break;
+    case T::FonteNormal: m_fonte = TVORaPosFonte {F::ftNormal}; break;
     case T::Zera:
     case T::Reset: {
         m_inicializada = id == T::Zera;
         const bool fonteB = m_fonte.contem(F::ftFonteB);
-        m_fonte = TVORaPosFonte{F::ftNormal};
+        m_fonte = TVORaPosFonte {F::ftNormal};
         m_fonte.definir(F::ftFonteB, fonteB);
         break;
     }
@@ -974,7 +976,7 @@ QByteArray TVORaPosPrinter::traduzirTagBloco(const TVORaTag& tag, const QByteArr
     case T::Code39:
         r = codBarras(filtrar(conteudo, [](unsigned char ch) {
             return ch == ' ' || ch == '$' || ch == '%' || ch == '*' || ch == '+' || ch == '-' || ch == '.'
-                   || ch == '/' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
+                || ch == '/' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
         }));
         break;
     case T::Code93: r = codBarras(filtrar(conteudo, [](unsigned char ch) { return ch < 128; })); break;
@@ -984,7 +986,7 @@ QByteArray TVORaPosPrinter::traduzirTagBloco(const TVORaTag& tag, const QByteArr
     case T::Codabar:
         r = codBarras(filtrar(conteudo, [](unsigned char ch) {
             return ch == '$' || ch == '+' || ch == '-' || ch == '.' || ch == '/' || ch == ':'
-                   || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'D') || (ch >= 'a' && ch <= 'd');
+                || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'D') || (ch >= 'a' && ch <= 'd');
         }));
         break;
     case T::QRCode:
@@ -1088,7 +1090,7 @@ int TVORaPosPrinter::CalcularAlturaTexto(int ALinhas) const
 
 int TVORaPosPrinter::CalcularLinhasAltura(int AAltura) const
 {
-    return int(std::nearbyint(double(AAltura) / double(EspacoEntreLinhas + 2)));  // halves to even
+    return int(std::nearbyint(double(AAltura) / double(EspacoEntreLinhas + 2))); // halves to even
 }
 
 int TVORaPosPrinter::CalcularAlturaQRCodeAlfaNumM(const QString& texto)
@@ -1132,7 +1134,7 @@ void TVORaPosPrinter::GravarLog(const QString& texto, bool Traduz, bool Adiciona
         return;
     if (AdicionaTempo)
         linha = QStringLiteral("-- ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz"))
-                + QStringLiteral(" - ") + linha;
+            + QStringLiteral(" - ") + linha;
     QFile f(ArqLOG);
     if (f.open(QIODevice::Append | QIODevice::Text))
         f.write(linha.toUtf8() + '\n');

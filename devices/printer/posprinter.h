@@ -206,18 +206,18 @@ private:
     TVORaPosCheques m_cheques;
     bool m_cancelarCheque = false;
     QString m_marcaHook;
-    std::unique_ptr<TVORaPosPrinterClass> m_proprio;  // the set the component owns
-    TVORaPosPrinterClass* m_cmd = nullptr;            // the set in use (own or external)
+    std::unique_ptr<TVORaPosPrinterClass> m_proprio; // the set the component owns
+    TVORaPosPrinterClass* m_cmd = nullptr; // the set in use (own or external)
     TVORaPosPrinterClass* m_externo = nullptr;
     TVORaPosPrinterModelo m_modelo = TVORaPosPrinterModelo::ppTexto;
     TVORaTagProcessor m_tags;
     TVORaPosBuffer m_buffer;
     TVORaEnviarString m_enviarPadrao;
     bool m_ativo = false;
-    int m_consultasAbertas = 0;   // nesting depth of AberturaConsulta
+    int m_consultasAbertas = 0; // nesting depth of AberturaConsulta
     bool m_inicializada = false;
     bool m_modoPagina = false;
-    TVORaPosFonte m_fonte{TVORaPosTipoFonte::ftNormal};
+    TVORaPosFonte m_fonte {TVORaPosTipoFonte::ftNormal};
     TVORaPosTipoAlinhamento m_alinhamento = TVORaPosTipoAlinhamento::alEsquerda;
     int m_temGuilhotina = -2;
     int m_temCheque = -2;

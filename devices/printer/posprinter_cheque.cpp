@@ -80,7 +80,7 @@ QByteArray TVORaPosPrinter::textoNoCheque(QPoint campo, const QString& texto)
     const int x = pontosX(qMax(m_cheques.Dimensao.x() - campo.x(), 1));
     const int y = pontosY(qMax(m_cheques.Dimensao.y() - campo.y(), 1));
     return m_cmd->ComandoPosicionaModoPagina(x, y) + DecodificarTagsFormatacao(CodificarPaginaDeCodigo(texto))
-           + m_cmd->Cmd.PuloDeLinha;
+        + m_cmd->Cmd.PuloDeLinha;
 }
 
 void TVORaPosPrinter::ImprimirCheque(int CodBanco, Currency Valor, const QDate& Data, const QString& Favorecido,
@@ -88,10 +88,10 @@ void TVORaPosPrinter::ImprimirCheque(int CodBanco, Currency Valor, const QDate& 
                                      int SegundosEspera)
 {
     GravarLog(QStringLiteral("ImprimirCheque( ")
-                  + QStringList{QString::number(CodBanco), Valor.toString(2), Data.toString(QStringLiteral("dd/MM/yyyy")),
-                                Favorecido, Cidade, Complemento,
-                                LerCMC7 ? QStringLiteral("LerCMC7") : QStringLiteral("NaoLerCMC7"),
-                                QString::number(SegundosEspera)}
+                  + QStringList {QString::number(CodBanco), Valor.toString(2), Data.toString(QStringLiteral("dd/MM/yyyy")),
+                                 Favorecido, Cidade, Complemento,
+                                 LerCMC7 ? QStringLiteral("LerCMC7") : QStringLiteral("NaoLerCMC7"),
+                                 QString::number(SegundosEspera)}
                         .join(QStringLiteral(", "))
                   + QStringLiteral(" )"),
               false, true);

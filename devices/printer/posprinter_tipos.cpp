@@ -4,14 +4,14 @@ namespace quorel {
 
 namespace {
 
-const char* const kModelos[] = {"ppTexto",       "ppEscPosEpson", "ppEscBematech", "ppEscDaruma", "ppEscVox",
-                                "ppEscDiebold",  "ppEscEpsonP2",  "ppCustomPos",   "ppEscPosStar", "ppEscZJiang",
-                                "ppEscGPrinter", "ppEscDatecs",   "ppEscSunmi",    "ppExterno"};
+const char* const kModelos[] = {"ppTexto", "ppEscPosEpson", "ppEscBematech", "ppEscDaruma", "ppEscVox",
+                                "ppEscDiebold", "ppEscEpsonP2", "ppCustomPos", "ppEscPosStar", "ppEscZJiang",
+                                "ppEscGPrinter", "ppEscDatecs", "ppEscSunmi", "ppExterno"};
 const char* const kPaginas[] = {"pcNone", "pc437", "pc850", "pc852", "pc860", "pcUTF8", "pc1252"};
-const char* const kStatus[] = {"stErro",        "stApenasEscrita", "stPoucoPapel", "stSemPapel",
-                               "stGavetaAberta", "stImprimindo",   "stOffLine",    "stTampaAberta",
-                               "stErroLeitura", "stSlip",          "stMICR",       "stAguardandoSlip",
-                               "stTOF",         "stBOF"};
+const char* const kStatus[] = {"stErro", "stApenasEscrita", "stPoucoPapel", "stSemPapel",
+                               "stGavetaAberta", "stImprimindo", "stOffLine", "stTampaAberta",
+                               "stErroLeitura", "stSlip", "stMICR", "stAguardandoSlip",
+                               "stTOF", "stBOF"};
 
 template <std::size_t N>
 int acharNome(const char* const (&nomes)[N], const QString& nome, int tamPrefixo)
@@ -71,11 +71,16 @@ TVORaPosPrinterModelo modeloPorMarca(const QString& marca)
     };
     // Tested in this order, exact and case-sensitive, as the terminal rows store them.
     static constexpr Marca kMarcas[] = {
-        { "DARUMA", M::ppEscDaruma },   { "BEMATECH", M::ppEscBematech },
-        { "ELGIN", M::ppEscPosEpson },  // Elgin printers are driven with the Epson set
-        { "DIEBOLD", M::ppEscDiebold }, { "EPSON", M::ppEscPosEpson },  { "VOX", M::ppEscVox },
-        { "POSSTAR", M::ppEscPosStar }, { "JIANG", M::ppEscZJiang },     { "GPRINTER", M::ppEscGPrinter },
-        { "EPSONP2", M::ppEscEpsonP2 },
+        {"DARUMA", M::ppEscDaruma},
+        {"BEMATECH", M::ppEscBematech},
+        {"ELGIN", M::ppEscPosEpson}, // Elgin printers are driven with the Epson set
+        {"DIEBOLD", M::ppEscDiebold},
+        {"EPSON", M::ppEscPosEpson},
+        {"VOX", M::ppEscVox},
+        {"POSSTAR", M::ppEscPosStar},
+        {"JIANG", M::ppEscZJiang},
+        {"GPRINTER", M::ppEscGPrinter},
+        {"EPSONP2", M::ppEscEpsonP2},
     };
     for (const Marca& m : kMarcas)
         if (marca == QLatin1String(m.texto))

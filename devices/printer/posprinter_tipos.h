@@ -29,7 +29,15 @@ enum class TVORaPosPrinterModelo : int {
     ppExterno = 13,
 };
 
-enum class TVORaPosPaginaCodigo : int { pcNone = 0, pc437, pc850, pc852, pc860, pcUTF8, pc1252 };
+enum class TVORaPosPaginaCodigo : int {
+    pcNone = 0,
+    pc437,
+    pc850,
+    pc852,
+    pc860,
+    pcUTF8,
+    pc1252
+};
 
 enum class TVORaPosTipoStatus : int {
     stErro = 0,
@@ -48,8 +56,15 @@ enum class TVORaPosTipoStatus : int {
     stBOF,
 };
 
-enum class TVORaPosTipoCorte : int { ctTotal = 0, ctParcial };
-enum class TVORaPosTipoAlinhamento : int { alEsquerda = 0, alCentro, alDireita };
+enum class TVORaPosTipoCorte : int {
+    ctTotal = 0,
+    ctParcial
+};
+enum class TVORaPosTipoAlinhamento : int {
+    alEsquerda = 0,
+    alCentro,
+    alDireita
+};
 enum class TVORaPosDirecao : int {
     dirEsquerdaParaDireita = 0,
     dirTopoParaBaixo,
@@ -96,11 +111,11 @@ using TVORaPosPrinterStatus = ConjuntoEnum<TVORaPosTipoStatus>;
 using TVORaPosFonte = ConjuntoEnum<TVORaPosTipoFonte>;
 
 // Enumeration names as the logs and messages write them.
-QString nomeModelo(TVORaPosPrinterModelo m);          // "ppEscPosEpson"
-QString nomePaginaCodigo(TVORaPosPaginaCodigo p);     // "pc850"
-QString nomeStatus(TVORaPosTipoStatus s);             // "stSemPapel"
-QString nomeTipoCorte(TVORaPosTipoCorte c);           // "ctTotal"
-QString nomesStatus(TVORaPosPrinterStatus s);         // names present, separated by ", "
+QString nomeModelo(TVORaPosPrinterModelo m); // "ppEscPosEpson"
+QString nomePaginaCodigo(TVORaPosPaginaCodigo p); // "pc850"
+QString nomeStatus(TVORaPosTipoStatus s); // "stSemPapel"
+QString nomeTipoCorte(TVORaPosTipoCorte c); // "ctTotal"
+QString nomesStatus(TVORaPosPrinterStatus s); // names present, separated by ", "
 
 // Looks a model or code page up by its enumeration name ("ppEscPosEpson", case-insensitive,
 // also without the "pp"/"pc" prefix). Unknown names fail with "Modelo de impressora
@@ -120,10 +135,10 @@ public:
 
 // Bar-code settings.
 struct TVORaECFConfigBarras {
-    bool MostrarCodigo = false;  // human-readable text under the bars
-    int Altura = 0;              // dots; 0 = the command set's default
-    int LarguraLinha = 0;        // module width; 0 = default
-    int Margem = 0;              // kept for callers; the printer does not use it
+    bool MostrarCodigo = false; // human-readable text under the bars
+    int Altura = 0; // dots; 0 = the command set's default
+    int LarguraLinha = 0; // module width; 0 = default
+    int Margem = 0; // kept for callers; the printer does not use it
 };
 
 // QR settings; the setters clamp to the ranges the printers accept.
@@ -135,7 +150,7 @@ public:
     void setTipo(int v) { m_tipo = v < 1 ? 1 : (v > 2 ? 2 : v); }
     void setLarguraModulo(int v) { m_largura = v < 1 ? 1 : (v > 16 ? 16 : v); }
     void setErrorLevel(int v) { m_erro = v < 0 ? 0 : (v > 3 ? 3 : v); }
-    QString Descricao() const;  // "Tipo:2, LarguraModulo:4, ErrorLevel:0"
+    QString Descricao() const; // "Tipo:2, LarguraModulo:4, ErrorLevel:0"
 
 private:
     int m_tipo = 2;

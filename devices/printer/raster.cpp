@@ -18,8 +18,13 @@ namespace {
 // Keeps the stream's position whatever happens inside a test.
 class PosicaoGuardada {
 public:
-    explicit PosicaoGuardada(QIODevice& s) : m_s(s), m_pos(s.pos()) {}
+    explicit PosicaoGuardada(QIODevice& s)
+        : m_s(s)
+        , m_pos(s.pos())
+    {
+    }
     ~PosicaoGuardada() { m_s.seek(m_pos); }
+
 private:
     QIODevice& m_s;
     qint64 m_pos;
@@ -35,7 +40,7 @@ QByteArray lerEm(QIODevice& s, qint64 pos, qint64 n)
 quint32 le32(const QByteArray& b, int i)
 {
     return quint32(quint8(b[i])) | quint32(quint8(b[i + 1])) << 8 | quint32(quint8(b[i + 2])) << 16
-           | quint32(quint8(b[i + 3])) << 24;
+        | quint32(quint8(b[i + 3])) << 24;
 }
 
 quint16 le16(const QByteArray& b, int i)
@@ -46,7 +51,7 @@ quint16 le16(const QByteArray& b, int i)
 quint32 be32(const QByteArray& b, int i)
 {
     return quint32(quint8(b[i])) << 24 | quint32(quint8(b[i + 1])) << 16 | quint32(quint8(b[i + 2])) << 8
-           | quint32(quint8(b[i + 3]));
+        | quint32(quint8(b[i + 3]));
 }
 
 int luminosidade(int r, int g, int b)
@@ -143,9 +148,18 @@ bool IsPNG(QIODevice& stream, bool CheckMonochrome)
     return bits == 1 || !CheckMonochrome;
 }
 
-bool IsBMP(const QByteArray& d, bool m) { return comBuffer(d, [m](QIODevice& s) { return IsBMP(s, m); }); }
-bool IsPNG(const QByteArray& d, bool m) { return comBuffer(d, [m](QIODevice& s) { return IsPNG(s, m); }); }
-bool IsPCX(const QByteArray& d, bool m) { return comBuffer(d, [m](QIODevice& s) { return IsPCX(s, m); }); }
+bool IsBMP(const QByteArray& d, bool m)
+{
+    return comBuffer(d, [m](QIODevice& s) { return IsBMP(s, m); });
+}
+bool IsPNG(const QByteArray& d, bool m)
+{
+    return comBuffer(d, [m](QIODevice& s) { return IsPNG(s, m); });
+}
+bool IsPCX(const QByteArray& d, bool m)
+{
+    return comBuffer(d, [m](QIODevice& s) { return IsPCX(s, m); });
+}
 
 void BMPMonoToRasterStr(QIODevice& stream, bool Inverter, int& AWidth, int& AHeight, QByteArray& ARasterStr)
 {

@@ -32,7 +32,14 @@ constexpr int AlturaMaximaImagem = 16384;
 // 1..AlturaMaximaImagem.
 void VerificarTamanhoImagem(qint64 largura, qint64 altura);
 
-enum class TQRCodeEncoding { qrAuto, qrNumeric, qrAlphanumeric, qrISO88591, qrUTF8NoBOM, qrUTF8BOM };
+enum class TQRCodeEncoding {
+    qrAuto,
+    qrNumeric,
+    qrAlphanumeric,
+    qrISO88591,
+    qrUTF8NoBOM,
+    qrUTF8BOM
+};
 
 // Header tests; the stream is left where it was.
 bool IsBMP(QIODevice& stream, bool CheckMonochrome);

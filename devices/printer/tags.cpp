@@ -43,7 +43,7 @@ void TVORaTag::setNome(const QString& nome)
     if (!n.endsWith(QLatin1Char('>')))
         n.append(QLatin1Char('>'));
     m_nome = n;
-    m_nomeBytes = n.toLatin1();  // tag names are plain ASCII
+    m_nomeBytes = n.toLatin1(); // tag names are plain ASCII
 }
 
 TVORaTag& TVORaTags::New()
@@ -128,13 +128,17 @@ void TVORaTagProcessor::decodificar(const QByteArray& texto, QByteArray& saida)
 {
     struct Profundidade {
         int& p;
-        explicit Profundidade(int& v) : p(v) { ++p; }
+        explicit Profundidade(int& v)
+            : p(v)
+        {
+            ++p;
+        }
         ~Profundidade() { --p; }
     } profundidade(m_profundidade);
 
     const char* t = texto.constData();
     const qsizetype n = texto.size();
-    qsizetype inicio = 0;  // end of the previous tag
+    qsizetype inicio = 0; // end of the previous tag
     char nomeMin[64];
     // Where each closing tag was last looked for and what was found. Tags are read left to
     // right, so a later search for the same closing tag can reuse the answer: a text full of
@@ -149,7 +153,7 @@ void TVORaTagProcessor::decodificar(const QByteArray& texto, QByteArray& saida)
         if (it != buscas.end() && it->de <= de && (it->achado < 0 || it->achado >= de))
             return it->achado;
         const qsizetype achado = acharSemCaixa(texto, fechamento, de);
-        buscas.insert(fechamento, Busca{de, achado});
+        buscas.insert(fechamento, Busca {de, achado});
         return achado;
     };
 
@@ -179,7 +183,7 @@ void TVORaTagProcessor::decodificar(const QByteArray& texto, QByteArray& saida)
         }
 
         if (!tag) {
-            passar(saida, t + abre, tam);  // unknown tags print as written
+            passar(saida, t + abre, tam); // unknown tags print as written
             inicio = fecha + 1;
             continue;
         }
@@ -233,10 +237,10 @@ const QStringList cTAGS_FUNCOES = {
     QStringLiteral("</zera>"), QStringLiteral("</lf>"), QStringLiteral("</cr>"), QStringLiteral("</reset>")};
 const QStringList cTAGS_ALINHAMENTO = {QStringLiteral("<ad>"), QStringLiteral("<ae>"), QStringLiteral("<ce>")};
 const QStringList cTAGS_BARRAS = {
-    QStringLiteral("<ean8>"),   QStringLiteral("<ean13>"),    QStringLiteral("<std>"),
-    QStringLiteral("<inter>"),  QStringLiteral("<code11>"),   QStringLiteral("<code39>"),
-    QStringLiteral("<code93>"), QStringLiteral("<code128>"),  QStringLiteral("<upca>"),
-    QStringLiteral("<upce>"),   QStringLiteral("<codabar>"),  QStringLiteral("<msi>"),
+    QStringLiteral("<ean8>"), QStringLiteral("<ean13>"), QStringLiteral("<std>"),
+    QStringLiteral("<inter>"), QStringLiteral("<code11>"), QStringLiteral("<code39>"),
+    QStringLiteral("<code93>"), QStringLiteral("<code128>"), QStringLiteral("<upca>"),
+    QStringLiteral("<upce>"), QStringLiteral("<codabar>"), QStringLiteral("<msi>"),
     QStringLiteral("<code128a>"), QStringLiteral("<code128b>"), QStringLiteral("<code128c>"),
     QStringLiteral("<qrcode>")};
 

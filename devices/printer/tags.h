@@ -26,7 +26,7 @@ public:
 
     QString Ajuda;
     bool EhBloco = false;
-    int Sequencia = 0;  // 1-based position in its list
+    int Sequencia = 0; // 1-based position in its list
 
 private:
     QString m_nome;
@@ -46,7 +46,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TVORaTag>> m_tags;
-    QHash<QByteArray, int> m_indice;  // name -> first index
+    QHash<QByteArray, int> m_indice; // name -> first index
 };
 
 class TVORaTagProcessor {
@@ -77,24 +77,90 @@ private:
 // RetornarTags). Lookups take the first match, so the second <qrcode> is never found.
 enum class TagPos : int {
     // character tags
-    LigaExpandido = 1, DesligaExpandido, LigaAlturaDupla, DesligaAlturaDupla, LigaNegrito, DesligaNegrito,
-    LigaSublinhado, DesligaSublinhado, LigaCondensado, DesligaCondensado, LigaItalico, DesligaItalico,
+    LigaExpandido = 1,
+    DesligaExpandido,
+    LigaAlturaDupla,
+    DesligaAlturaDupla,
+    LigaNegrito,
+    DesligaNegrito,
+    LigaSublinhado,
+    DesligaSublinhado,
+    LigaCondensado,
+    DesligaCondensado,
+    LigaItalico,
+    DesligaItalico,
     FonteNormal,
     // font type
-    FonteA, FonteB, LigaInvertido, DesligaInvertido, AlinhadoEsquerda, AlinhadoCentro, AlinhadoDireita,
+    FonteA,
+    FonteB,
+    LigaInvertido,
+    DesligaInvertido,
+    AlinhadoEsquerda,
+    AlinhadoCentro,
+    AlinhadoDireita,
     // lines
-    LinhaSimples, LinhaDupla, PularLinhas,
+    LinhaSimples,
+    LinhaDupla,
+    PularLinhas,
     // functions
-    Logo, Corte, CorteParcial, CorteTotal, AbreGaveta, Beep, Zera, PuloDeLinha, RetornoDeCarro, Reset,
+    Logo,
+    Corte,
+    CorteParcial,
+    CorteTotal,
+    AbreGaveta,
+    Beep,
+    Zera,
+    PuloDeLinha,
+    RetornoDeCarro,
+    Reset,
     // alignment blocks
-    BlocoDireita, BlocoEsquerda, BlocoCentro,
+    BlocoDireita,
+    BlocoEsquerda,
+    BlocoCentro,
     // bar codes
-    EAN8, EAN13, Std, Inter, Code11, Code39, Code93, Code128, UPCA, UPCE, Codabar, MSI, Code128A, Code128B,
-    Code128C, QRCode,
+    EAN8,
+    EAN13,
+    Std,
+    Inter,
+    Code11,
+    Code39,
+    Code93,
+    Code128,
+    UPCA,
+    UPCE,
+    Codabar,
+    MSI,
+    Code128A,
+    Code128B,
+    Code128C,
+    QRCode,
     // the printer's own
-    AbreGavetaEsp, BarraMostrar, BarraLargura, BarraAltura, QRCode2, QRCodeTipo, QRCodeLargura, QRCodeError,
-    Bmp, ModoPagina, DesligaModoPagina, ImprimePagina, MPDirecao, MPEsquerda, MPTopo, MPLargura, MPAltura,
-    MPEspaco, MPConfigurar, MPPos, LogoImprimir, LogoKC1, LogoKC2, LogoFatorX, LogoFatorY, IgnorarTags,
+    AbreGavetaEsp,
+    BarraMostrar,
+    BarraLargura,
+    BarraAltura,
+    QRCode2,
+    QRCodeTipo,
+    QRCodeLargura,
+    QRCodeError,
+    Bmp,
+    ModoPagina,
+    DesligaModoPagina,
+    ImprimePagina,
+    MPDirecao,
+    MPEsquerda,
+    MPTopo,
+    MPLargura,
+    MPAltura,
+    MPEspaco,
+    MPConfigurar,
+    MPPos,
+    LogoImprimir,
+    LogoKC1,
+    LogoKC2,
+    LogoFatorX,
+    LogoFatorY,
+    IgnorarTags,
     Total = IgnorarTags
 };
 

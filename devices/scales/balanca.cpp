@@ -23,8 +23,10 @@ QByteArray Aparar(const QByteArray& s)
 {
     qsizetype a = 0;
     qsizetype b = s.size();
-    while (a < b && static_cast<quint8>(s[a]) <= 0x20) ++a;
-    while (b > a && static_cast<quint8>(s[b - 1]) <= 0x20) --b;
+    while (a < b && static_cast<quint8>(s[a]) <= 0x20)
+        ++a;
+    while (b > a && static_cast<quint8>(s[b - 1]) <= 0x20)
+        --b;
     return s.mid(a, b - a);
 }
 
@@ -60,9 +62,12 @@ bool LerDecimal(const QByteArray& texto, char separador, double& valor)
     int digitos = 0;
     int separadores = 0;
     for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9') ++digitos;
-        else if (t[i] == separador && ++separadores == 1) continue;
-        else return false;
+        if (t[i] >= '0' && t[i] <= '9')
+            ++digitos;
+        else if (t[i] == separador && ++separadores == 1)
+            continue;
+        else
+            return false;
     }
     if (digitos == 0) return false;
     QByteArray c = t;
@@ -251,7 +256,9 @@ QByteArray TVORaBALSelfCheckout::CorrigirRespostaPeso(const QByteArray& aRespost
     return r;
 }
 
-TVORaBALToledo::TVORaBALToledo(TVORaBAL* AOwner) : TVORaBALSelfCheckout(AOwner), fpProtocolo("Não Definido")
+TVORaBALToledo::TVORaBALToledo(TVORaBAL* AOwner)
+    : TVORaBALSelfCheckout(AOwner)
+    , fpProtocolo("Não Definido")
 {
     fpModeloStr = QStringLiteral("Toledo");
 }
@@ -344,7 +351,9 @@ bool TVORaBALToledo::EnviarPrecoKg(const Currency& aValor, int aMillisecTimeOut)
 
 // ---- Component -------------------------------------------------------------------------------
 
-TVORaBAL::TVORaBAL(QObject* AOwner) : QObject(AOwner), fsDevice(std::make_unique<TVORaDevice>())
+TVORaBAL::TVORaBAL(QObject* AOwner)
+    : QObject(AOwner)
+    , fsDevice(std::make_unique<TVORaDevice>())
 {
     fsDevice->SetPorta(QStringLiteral("COM1"));
     fsDevice->SetTimeOut(1);
@@ -383,8 +392,10 @@ void TVORaBAL::SetIntervalo(int valor)
 {
     if (valor > 0) fsTimer.setInterval(valor);
     fsIntervalo = valor > 0 ? fsTimer.interval() : valor;
-    if (fsMonitorarBalanca && fsAtivo && fsIntervalo > 0) fsTimer.start();
-    else fsTimer.stop();
+    if (fsMonitorarBalanca && fsAtivo && fsIntervalo > 0)
+        fsTimer.start();
+    else
+        fsTimer.stop();
 }
 
 void TVORaBAL::SetMonitorarBalanca(bool valor)

@@ -20,12 +20,42 @@
 namespace quorel {
 
 enum class TVORaBALModelo {
-    balNenhum, balFilizola, balToledo, balToledo2090, balToledo2180, balUrano, balLucasTec, balMagna,
-    balDigitron, balMagellan, balUranoPOP, balLider, balRinnert, balMuller, balSaturno, balAFTS,
-    balGenerica, balLibratek, balMicheletti, balAlfa, balToledo9091_8530_8540, balWeightechWT1000,
-    balMarelCG62XL, balWeightechWT3000_ABS, balToledo2090N, balToledoBCS21, balPrecision, balDigitron_UL,
-    balLibratekWT3000IR, balToledoTi420, balWeightechWT27R_ETH, balCapital, balMarte, balLenkeLK2500,
-    balWeighTRUTest, balUranoUDC
+    balNenhum,
+    balFilizola,
+    balToledo,
+    balToledo2090,
+    balToledo2180,
+    balUrano,
+    balLucasTec,
+    balMagna,
+    balDigitron,
+    balMagellan,
+    balUranoPOP,
+    balLider,
+    balRinnert,
+    balMuller,
+    balSaturno,
+    balAFTS,
+    balGenerica,
+    balLibratek,
+    balMicheletti,
+    balAlfa,
+    balToledo9091_8530_8540,
+    balWeightechWT1000,
+    balMarelCG62XL,
+    balWeightechWT3000_ABS,
+    balToledo2090N,
+    balToledoBCS21,
+    balPrecision,
+    balDigitron_UL,
+    balLibratekWT3000IR,
+    balToledoTi420,
+    balWeightechWT27R_ETH,
+    balCapital,
+    balMarte,
+    balLenkeLK2500,
+    balWeighTRUTest,
+    balUranoUDC
 };
 
 // (line, handled): a handler that sets handled keeps the line out of the log file.
@@ -189,13 +219,13 @@ private:
 
 // The scale settings of a terminal as its settings row stores them (texts).
 struct TConfiguracaoBalanca {
-    QString Marca;        // the model's ordinal
+    QString Marca; // the model's ordinal
     QString Porta;
-    QString Velocidade;   // baud; 9600 when not a number
-    QString DataBits;     // 5 to 8; 5 when not a number
-    QString Paridade;     // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    QString StopBits;     // 0 one, 1 one and a half, 2 two
-    QString HandShaking;  // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 DTR/DSR
+    QString Velocidade; // baud; 9600 when not a number
+    QString DataBits; // 5 to 8; 5 when not a number
+    QString Paridade; // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    QString StopBits; // 0 one, 1 one and a half, 2 two
+    QString HandShaking; // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 DTR/DSR
 };
 
 // Deactivates, sets the model first (a new driver restores the port's defaults), then the
@@ -207,7 +237,7 @@ QString MensagemLeituraPeso(double peso);
 namespace balanca {
 // Text helpers of the replies (positions from 1, as the scale protocols count them).
 QByteArray Copiar(const QByteArray& s, qsizetype inicio, qsizetype quantidade);
-QByteArray Aparar(const QByteArray& s);    // drops bytes 0x00..0x20 at both ends
+QByteArray Aparar(const QByteArray& s); // drops bytes 0x00..0x20 at both ends
 qsizetype Pos(const QByteArray& sub, const QByteArray& s);
 qsizetype PosUltimo(const QByteArray& sub, const QByteArray& s);
 qsizetype PosApos(const QByteArray& sub, const QByteArray& s, qsizetype depoisDe);

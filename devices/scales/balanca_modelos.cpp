@@ -16,9 +16,30 @@ using namespace balanca;
 
 const QByteArray STX("\x02"), ETX("\x03"), CR("\r"), LF("\n"), SOH("\x01"), TAB("\t");
 
-enum class Pedido { Enq, EnqSemLimpar, P, W, Nada, Marte, TruTest, Eot };
-enum class Leitura { Unica, LacoComPedido, LacoSemPedido, UranoPOP, Libratek };
-enum class Recepcao { Pacote, QuatroLinhas, CincoLinhas, Libratek, TruTest };
+enum class Pedido {
+    Enq,
+    EnqSemLimpar,
+    P,
+    W,
+    Nada,
+    Marte,
+    TruTest,
+    Eot
+};
+enum class Leitura {
+    Unica,
+    LacoComPedido,
+    LacoSemPedido,
+    UranoPOP,
+    Libratek
+};
+enum class Recepcao {
+    Pacote,
+    QuatroLinhas,
+    CincoLinhas,
+    Libratek,
+    TruTest
+};
 using Interpretador = double (*)(TVORaBALClass& d, const QByteArray& r);
 
 struct DefinicaoModelo {
@@ -27,7 +48,7 @@ struct DefinicaoModelo {
     Pedido pedido;
     Leitura leitura;
     Recepcao recepcao;
-    Interpretador interpretar;   // nullptr: the generic fixed-position field
+    Interpretador interpretar; // nullptr: the generic fixed-position field
     bool logComVirgula;
 };
 
@@ -198,9 +219,12 @@ double urano(TVORaBALClass& d, const QByteArray& r)
     if (p == 0) p = Pos("N0", r);
     const qsizetype peso = Pos("PESO", r);
     QByteArray texto;
-    if (peso > 0 && car(r, peso - 2) == ' ') texto = "I";
-    else if (car(r, p + 1) == '-') texto = "N";
-    else texto = r;
+    if (peso > 0 && car(r, peso - 2) == ' ')
+        texto = "I";
+    else if (car(r, p + 1) == '-')
+        texto = "N";
+    else
+        texto = r;
     QByteArray campo = texto.size() > 1 ? Copiar(texto, p + 2, Pos("g", texto) - p - 3) : texto;
     if (campo.isEmpty()) return 0;
     return gramas(d, campo, 1000, letraSemSobrecarga(campo));
@@ -424,9 +448,15 @@ double precision(TVORaBALClass& d, const QByteArray& r)
     double v = 0;
     if (!RegraGramas(valor, d.SeparadorDecimal(), 1000, v)) return 0;
     switch (QChar::toUpper(static_cast<char16_t>(primeiro))) {
-    case u'G': case u'F': return 0;
-    case u'A': case u'@': return -1;
-    case u'H': case u'T': case u'M': case u'L': case u'I': return -2;
+    case u'G':
+    case u'F': return 0;
+    case u'A':
+    case u'@': return -1;
+    case u'H':
+    case u'T':
+    case u'M':
+    case u'L':
+    case u'I': return -2;
     default: return v;
     }
 }
@@ -523,7 +553,9 @@ QString hora() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss:z
 // A model driven by its row.
 class TVORaBALProtocolo : public TVORaBALClass {
 public:
-    TVORaBALProtocolo(TVORaBAL* dono, const DefinicaoModelo& m) : TVORaBALClass(dono), m_def(m)
+    TVORaBALProtocolo(TVORaBAL* dono, const DefinicaoModelo& m)
+        : TVORaBALClass(dono)
+        , m_def(m)
     {
         fpModeloStr = QString::fromUtf8(m.nome);
         if (m.recepcao == Recepcao::Libratek) {
@@ -598,7 +630,7 @@ public:
             const int n = m_def.recepcao == Recepcao::QuatroLinhas ? 4 : 5;
             fpUltimoPesoLido = 0;
             fpUltimaResposta.clear();
-            std::array<double, 5> r{};
+            std::array<double, 5> r {};
             try {
                 for (int i = 0; i < n; ++i) {
                     fpUltimaResposta = fpDevice->LeString(T, 0, CR);

@@ -64,7 +64,15 @@ QString CalcularSoma(const QString& texto, bool minusculas)
 QString NomeModeloCargaBal(TVORaCargaBalModelo m)
 {
     static const char* const nomes[QtdModelosCargaBal] = {
-        "Filizola", "Toledo", "Urano", "Urano (S)", "Toledo MGV5", "Toledo MGV6", "Toledo MGV7", "Urano URF32", "Ramuza",
+        "Filizola",
+        "Toledo",
+        "Urano",
+        "Urano (S)",
+        "Toledo MGV5",
+        "Toledo MGV6",
+        "Toledo MGV7",
+        "Urano URF32",
+        "Ramuza",
         "Toledo MGV5 (ver. 1)",
     };
     const int i = int(m);
@@ -88,7 +96,7 @@ struct LinhasArquivo {
             for (auto it = vistas.constFind(h); it != vistas.cend() && it.key() == h; ++it)
                 if (it->second == n && std::memcmp(bytes.data() + it->first, linha.constData(), n) == 0)
                     return false;
-            vistas.insert(h, { bytes.size(), n });
+            vistas.insert(h, {bytes.size(), n});
         }
         bytes.append(linha.constData(), n);
         bytes.append("\r\n", 2);
@@ -118,7 +126,7 @@ void TVORaCargaBal::GerarArquivos(const QString& ADiretorio)
     const Familia& fam = familia(Modelo);
     std::array<LinhasArquivo, QtdArquivos> arquivos;
     LinhasArquivo notas; // the keyboard notes, placed first in the keyboard file
-    QByteArray linha;    // one record at a time
+    QByteArray linha; // one record at a time
     // Room for the largest possible files at once: growing a buffer of megabytes step by step
     // copies it and touches fresh memory at every step, while room never written costs nothing.
     for (const Etapa& e : fam.etapas)
@@ -127,7 +135,7 @@ void TVORaCargaBal::GerarArquivos(const QString& ADiretorio)
                                                       + size_t(total) * size_t(e.registro->largura + 2));
     for (int i = 0; i < total; ++i) {
         TVORaCargaBalItem& item = Produtos.Items(i);
-        const Contexto ctx{ Modelo, i + 1 };
+        const Contexto ctx {Modelo, i + 1};
         bool anterior = false;
         for (const Etapa& e : fam.etapas) {
             if ((e.condicao && !e.condicao(item)) || (e.seAnteriorGravou && !anterior)) {

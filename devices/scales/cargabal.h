@@ -31,28 +31,112 @@
 namespace quorel {
 
 enum class TVORaCargaBalModelo {
-    modFilizola, modToledo, modUrano, modUranoS, modToledoMGV5, modToledoMGV6, modToledoMGV7, modUranoURF32,
-    modRamuza, modToledoMGV5Ver1
+    modFilizola,
+    modToledo,
+    modUrano,
+    modUranoS,
+    modToledoMGV5,
+    modToledoMGV6,
+    modToledoMGV7,
+    modUranoURF32,
+    modRamuza,
+    modToledoMGV5Ver1
 };
 inline constexpr int QtdModelosCargaBal = 10;
-enum class TVORaCargaBalTipoVenda { tpvPeso, tpvUnidade, tpvEAN13, tpvEAN13Und };
-enum class TVORaCargaBalTipoValidade { tpvDias, tpvMeses };
-enum class TVORaCargaBalNutriUndPorcao { tpGramas, tpMililitros, tpUnidades };
-enum class TVORACargaBalNutriUndPorcao429 { tpGramas429, tpMililitros429 };
-enum class TVORaCargaBalNutriPartdecimal { tpPara0, tpPara14, tpPara13, tpPara12, tpPara23, tpPara34 };
+enum class TVORaCargaBalTipoVenda {
+    tpvPeso,
+    tpvUnidade,
+    tpvEAN13,
+    tpvEAN13Und
+};
+enum class TVORaCargaBalTipoValidade {
+    tpvDias,
+    tpvMeses
+};
+enum class TVORaCargaBalNutriUndPorcao {
+    tpGramas,
+    tpMililitros,
+    tpUnidades
+};
+enum class TVORACargaBalNutriUndPorcao429 {
+    tpGramas429,
+    tpMililitros429
+};
+enum class TVORaCargaBalNutriPartdecimal {
+    tpPara0,
+    tpPara14,
+    tpPara13,
+    tpPara12,
+    tpPara23,
+    tpPara34
+};
 enum class TVORaCargaBalNutriPartdecimal429 {
-    tpPara0_429, tpPara14_429, tpPara13_429, tpPara12_429, tpPara23_429, tpPara34_429
+    tpPara0_429,
+    tpPara14_429,
+    tpPara13_429,
+    tpPara12_429,
+    tpPara23_429,
+    tpPara34_429
 };
 enum class TVORaCargaBalNutriMedCaseira {
-    tpColherSopa, tpColherCafe, tpColherCha, tpXicara, tpDeXicara, tpUnidade, tpPacote, tpFatia, tpFatiaFina,
-    tpPedaco, tpFolha, tpPao, tpBiscoito, tpBisnaguinha, tpDisco, tpCopo, tpPorcao, tpTablete, tpSache,
-    tpAlmodega, tpBife, tpFile, tpConcha, tpBala, tpPratoFundo, tpPitada, tpLata
+    tpColherSopa,
+    tpColherCafe,
+    tpColherCha,
+    tpXicara,
+    tpDeXicara,
+    tpUnidade,
+    tpPacote,
+    tpFatia,
+    tpFatiaFina,
+    tpPedaco,
+    tpFolha,
+    tpPao,
+    tpBiscoito,
+    tpBisnaguinha,
+    tpDisco,
+    tpCopo,
+    tpPorcao,
+    tpTablete,
+    tpSache,
+    tpAlmodega,
+    tpBife,
+    tpFile,
+    tpConcha,
+    tpBala,
+    tpPratoFundo,
+    tpPitada,
+    tpLata
 };
 enum class TVORaCargaBalNutriMedCaseira429 {
-    tpColherSopa429, tpColherCafe429, tpColherCha429, tpXicara429, tpDeXicara429, tpUnidade429, tpPacote429,
-    tpFatia429, tpFatiaFina429, tpPedaco429, tpFolha429, tpPao429, tpBiscoito429, tpBisnaguinha429, tpDisco429,
-    tpCopo429, tpPorcao429, tpTablete429, tpSache429, tpAlmodega429, tpBife429, tpFile429, tpConcha429, tpBala429,
-    tpPratoFundo429, tpPitada429, tpLata429, tpXicaraCha429, tpPratoRaso429
+    tpColherSopa429,
+    tpColherCafe429,
+    tpColherCha429,
+    tpXicara429,
+    tpDeXicara429,
+    tpUnidade429,
+    tpPacote429,
+    tpFatia429,
+    tpFatiaFina429,
+    tpPedaco429,
+    tpFolha429,
+    tpPao429,
+    tpBiscoito429,
+    tpBisnaguinha429,
+    tpDisco429,
+    tpCopo429,
+    tpPorcao429,
+    tpTablete429,
+    tpSache429,
+    tpAlmodega429,
+    tpBife429,
+    tpFile429,
+    tpConcha429,
+    tpBala429,
+    tpPratoFundo429,
+    tpPitada429,
+    tpLata429,
+    tpXicaraCha429,
+    tpPratoRaso429
 };
 
 // The writer's failures: the checks before a run, a value that does not fit its field, a file

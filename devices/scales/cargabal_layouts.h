@@ -15,27 +15,43 @@ namespace quorel::cargabal {
 
 // The kinds of file, in the order they are written.
 enum class Arquivo {
-    Itens, Setores, Receitas, Nutricional, ProdutosNutricional, ProdutosReceitas, Taras, Fornecedores,
-    Fracionadores, Extra1, Extra2, Conservacao, Teclado
+    Itens,
+    Setores,
+    Receitas,
+    Nutricional,
+    ProdutosNutricional,
+    ProdutosReceitas,
+    Taras,
+    Fornecedores,
+    Fracionadores,
+    Extra1,
+    Extra2,
+    Conservacao,
+    Teclado
 };
 inline constexpr int QtdArquivos = 13;
 
 enum class Formato {
-    A,          // text, blanks on the right
-    N,          // integer, zeros on the left
-    B,          // integer, blanks on the left
-    Z,          // text, zeros on the left
-    M,          // value x 10^decimais truncated, as N
-    D,          // one digit
-    Codigo,     // an enumeration through the field's code table
-    Fixo,       // the field's fixed text
+    A, // text, blanks on the right
+    N, // integer, zeros on the left
+    B, // integer, blanks on the left
+    Z, // text, zeros on the left
+    M, // value x 10^decimais truncated, as N
+    D, // one digit
+    Codigo, // an enumeration through the field's code table
+    Fixo, // the field's fixed text
     PrecoUrano, // "000000.00" with the field's fixed text as the decimal separator
     PrecoURF32, // "###,###,##0.00" right-aligned in blanks, every separator a comma
-    Soma,       // check sum of the line so far from byte `decimais` (fixed text "x": lower case)
+    Soma, // check sum of the line so far from byte `decimais` (fixed text "x": lower case)
 };
 
 struct Valor {
-    enum Tipo { Inteiro, Dinheiro, Real, Texto } tipo = Inteiro;
+    enum Tipo {
+        Inteiro,
+        Dinheiro,
+        Real,
+        Texto
+    } tipo = Inteiro;
     qint64 inteiro = 0;
     Currency dinheiro;
     double real = 0;
@@ -77,8 +93,8 @@ struct Etapa {
     const Registro* registro;
     Arquivo arquivo;
     Condicao condicao = nullptr; // none: always
-    bool semRepetir = false;     // a line already in the file is not written again
-    bool notas = false;          // collected apart and placed first in the file at the end
+    bool semRepetir = false; // a line already in the file is not written again
+    bool notas = false; // collected apart and placed first in the file at the end
     bool seAnteriorGravou = false; // only when the step before added its line
 };
 

@@ -102,8 +102,10 @@ TEST(Balanca, CadaModeloInterpretaSuasRespostas)
         SCOPED_TRACE(std::string(c.nota) + " [" + c.resposta.toStdString() + "]");
         TVORaBAL bal;
         bal.SetModelo(c.modelo);
-        if (c.esperado == kFalhaNaLeitura) EXPECT_THROW(bal.InterpretarRepostaPeso(c.resposta), Erro);
-        else EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(c.resposta), c.esperado);
+        if (c.esperado == kFalhaNaLeitura)
+            EXPECT_THROW(bal.InterpretarRepostaPeso(c.resposta), Erro);
+        else
+            EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(c.resposta), c.esperado);
     }
 }
 
@@ -127,14 +129,20 @@ TEST(Balanca, ModeloGenericoPorPosicoes)
         QByteArray resposta;
         double esperado;
     } casos[] = {
-        {STX + "01250" + ETX, 1.25}, {B("x 1,250 "), 1.25}, {B("xIIIII"), -1}, {B("xNNNNN"), -2},
-        {B("xSSSSS"), -10},          {B("xABCDE"), 0},      {B("x     "), 0},
+        {STX + "01250" + ETX, 1.25},
+        {B("x 1,250 "), 1.25},
+        {B("xIIIII"), -1},
+        {B("xNNNNN"), -2},
+        {B("xSSSSS"), -10},
+        {B("xABCDE"), 0},
+        {B("x     "), 0},
     };
     TVORaBAL bal;
-    EXPECT_EQ(bal.InterpretarRepostaPeso(STX + "01250" + ETX), 0);   // no positions
+    EXPECT_EQ(bal.InterpretarRepostaPeso(STX + "01250" + ETX), 0); // no positions
     bal.SetPosIni(2);
     bal.SetPosFim(6);
-    for (const auto& c : casos) EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(c.resposta), c.esperado) << c.resposta.toStdString();
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(c.resposta), c.esperado) << c.resposta.toStdString();
     // The positions survive a change of model.
     bal.SetModelo(balMarte);
     EXPECT_EQ(bal.PosIni(), 2);
@@ -153,9 +161,9 @@ TEST(Balanca, ToledoReconheceOsCincoQuadros)
     EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(a), 1.25);
     EXPECT_EQ(toledo.Protocolo(), "Protocolo A");
     QByteArray aDuasCasas = a;
-    aDuasCasas[8] = '8';   // 0x38: bit 3 set
+    aDuasCasas[8] = '8'; // 0x38: bit 3 set
     EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(aDuasCasas), 12.5);
-    EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(STX + "01250" + ETX), 12.5);   // the divisor stays 100
+    EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(STX + "01250" + ETX), 12.5); // the divisor stays 100
     EXPECT_EQ(toledo.Protocolo(), "Protocolo B");
 
     TVORaBAL outra;
@@ -235,9 +243,9 @@ TEST(Balanca, LeituraPelaPortaComBalancaQueResponde)
     bal.OnLePeso = [&](double p, const QByteArray&) { eventos.push_back(p); };
     falsa.Responder(STX + "01250" + ETX);
     EXPECT_DOUBLE_EQ(bal.LePeso(2000), 1.25);
-    EXPECT_EQ(eventos, std::vector<double>{1.25});
+    EXPECT_EQ(eventos, std::vector<double> {1.25});
     EXPECT_TRUE(falsa.Recebido().startsWith('\x05'));
-    EXPECT_FALSE(bal.Ativo());   // opened for the reading and closed again
+    EXPECT_FALSE(bal.Ativo()); // opened for the reading and closed again
     EXPECT_FALSE(bal.Device().Ativo());
 
     falsa.Responder("lixo sem sentido");
@@ -253,7 +261,7 @@ TEST(Balanca, BalancaInstavelRepeteOPedidoAtePrazo)
     bal.SetPosFim(5);
     falsa.Responder(STX + "IIIII" + ETX);
     EXPECT_EQ(bal.LePeso(0), -1);
-    EXPECT_TRUE(falsa.Recebido().isEmpty());   // nothing asked with no time
+    EXPECT_TRUE(falsa.Recebido().isEmpty()); // nothing asked with no time
     EXPECT_EQ(bal.LePeso(1500), -1);
     EXPECT_GE(falsa.Recebido().count('\x05'), 2);
 }
@@ -303,8 +311,9 @@ TEST(Balanca, MonitoramentoAvisaACadaTiqueComDados)
     falsa.Enviar(STX + "01250" + ETX);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(eventos.empty());   // interval 0: the timer never runs
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(eventos.empty()); // interval 0: the timer never runs
 
     bal.SetIntervalo(50);
     for (int i = 0; i < 2; ++i) {
@@ -334,7 +343,8 @@ TEST(Balanca, LogTemCabecalhoPedidoEResposta)
     EXPECT_TRUE(tudo.contains(u"ATIVAR - ")) << tudo.toStdString();
     EXPECT_TRUE(tudo.contains(u" - Modelo: Filizola - Porta: "));
     EXPECT_TRUE(tudo.contains(u" TX -> \x05"));
-    EXPECT_TRUE(tudo.contains(u"UltimoPesoLido: 1.25 - Resposta: \x02" "01250\x03"));
+    EXPECT_TRUE(tudo.contains(u"UltimoPesoLido: 1.25 - Resposta: \x02"
+                              "01250\x03"));
     QFile f(bal.ArqLOG());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("UltimoPesoLido: 1.25"));

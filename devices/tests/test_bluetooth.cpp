@@ -21,15 +21,18 @@ struct EstadoFalso {
     bool ligado = false;
     bool adaptador = true;
     QList<TBluetoothDevice> pareados;
-    std::vector<int> pares;          // the test's ends, one per socket created
+    std::vector<int> pares; // the test's ends, one per socket created
     int criados = 0;
-    bool derrubarNovos = false;      // each new link is dropped at once by the peer
+    bool derrubarNovos = false; // each new link is dropped at once by the peer
     bool recusarConexao = false;
 };
 
 class GerenciadorFalso final : public TBluetoothManager {
 public:
-    explicit GerenciadorFalso(std::shared_ptr<EstadoFalso> e) : m_e(std::move(e)) {}
+    explicit GerenciadorFalso(std::shared_ptr<EstadoFalso> e)
+        : m_e(std::move(e))
+    {
+    }
     bool TemAdaptador() override { return m_e->adaptador; }
     bool Enabled() override { return m_e->ligado; }
     void Enable() override { m_e->ligado = true; }
@@ -91,7 +94,6 @@ struct Cenario {
     }
 };
 
-
 } // namespace btteste
 
 using btteste::Cenario;
@@ -103,7 +105,7 @@ TEST(Bluetooth, PortNamesTheFirstPairedDeviceBeginningWithIt)
     c.d.SetPorta(QStringLiteral("BTH:mpt"));
     ASSERT_EQ(c.d.DeviceType(), TVORaDeviceType::dtBlueTooth);
     c.d.Ativar();
-    EXPECT_TRUE(c.estado->ligado);  // switched on to connect
+    EXPECT_TRUE(c.estado->ligado); // switched on to connect
     EXPECT_EQ(c.d.BlueTooth().GetBluetoothDevice(QStringLiteral("mpt"))->DeviceName, QStringLiteral("MPT-II"));
     c.d.EnviaString("recibo");
     EXPECT_EQ(c.lerPar(6), QByteArray("recibo"));
@@ -126,14 +128,14 @@ TEST(Bluetooth, EachSendWaitsTheTimeItsBytesTakeAtLeastATenthOfASecond)
     Cenario c;
     c.d.SetPorta(QStringLiteral("BTH:MPT"));
     c.d.Ativar();
-    c.d.SetSendBytesCount(10);  // no chunking on this link: one call, one pause
+    c.d.SetSendBytesCount(10); // no chunking on this link: one call, one pause
     c.d.EnviaString(QByteArray(4800, 'x'));
     EXPECT_EQ(c.lerPar(4800).size(), 4800);
     c.d.EnviaString(QByteArray(200, 'y'));
     EXPECT_EQ(c.lerPar(200), QByteArray(200, 'y'));
     c.d.EnviaString(QByteArray(9601, 'z'));
     EXPECT_EQ(c.lerPar(9601).size(), 9601);
-    EXPECT_EQ(c.pausas, (std::vector<int>{500, 100, 1000}));
+    EXPECT_EQ(c.pausas, (std::vector<int> {500, 100, 1000}));
 }
 
 TEST(Bluetooth, ADroppedLinkIsReconnectedUpToFiveTimesBySend)
@@ -146,7 +148,7 @@ TEST(Bluetooth, ADroppedLinkIsReconnectedUpToFiveTimesBySend)
     c.d.EnviaString("segunda via");
     EXPECT_EQ(c.estado->criados, 2);
     EXPECT_EQ(c.lerPar(11), QByteArray("segunda via"));
-    EXPECT_EQ(c.pausas, (std::vector<int>{100, 100}));  // before reconnecting, after the send
+    EXPECT_EQ(c.pausas, (std::vector<int> {100, 100})); // before reconnecting, after the send
 
     // A link that drops every time: five reconnections, then the link's error.
     c.estado->derrubarNovos = true;
@@ -179,8 +181,8 @@ TEST(Bluetooth, ReadsByCountTerminatorAndPacketShareTheBufferAndANewConnectionSt
     EXPECT_EQ(c.d.LeString(1, 5, {}), QByteArray("ABCDE"));
     escrever(QByteArray("status\x00resto", 12));
     EXPECT_EQ(c.d.LeString(2000, 0, QByteArray(1, '\0')), QByteArray("status"));
-    EXPECT_EQ(c.d.LeString(50, 0, QByteArray(1, '\0')), QByteArray());  // no terminator: nothing, no error
-    EXPECT_EQ(c.d.LeString(50, 9, {}), QByteArray("resto"));            // a time-out hands out what it has
+    EXPECT_EQ(c.d.LeString(50, 0, QByteArray(1, '\0')), QByteArray()); // no terminator: nothing, no error
+    EXPECT_EQ(c.d.LeString(50, 9, {}), QByteArray("resto")); // a time-out hands out what it has
 
     escrever("velho");
     EXPECT_EQ(c.d.LeString(2000, 2, {}), QByteArray("ve"));
@@ -197,7 +199,7 @@ TEST(Bluetooth, PortListOffersPairedPrintersAndSwitchesBluetoothOn)
     QStringList impressoras;
     c.d.BlueTooth().AcharPortasBlueTooth(impressoras, false);
     EXPECT_TRUE(c.estado->ligado);
-    EXPECT_EQ(impressoras, (QStringList{QStringLiteral("BTH:MPT-II"), QStringLiteral("BTH:MPT-III")}));
+    EXPECT_EQ(impressoras, (QStringList {QStringLiteral("BTH:MPT-II"), QStringLiteral("BTH:MPT-III")}));
     QStringList todas;
     c.d.AcharPortasBlueTooth(todas);
     EXPECT_EQ(todas.size(), 3);
@@ -207,7 +209,7 @@ TEST(Bluetooth, PortListOffersPairedPrintersAndSwitchesBluetoothOn)
         quint32 classe;
         bool impressora;
     };
-    for (const Caso k : {Caso{0x0680, true}, Caso{0x0600, true}, Caso{0x0200, false}, Caso{0x0400, false}, Caso{0x1F00, true}})
+    for (const Caso k : {Caso {0x0680, true}, Caso {0x0600, true}, Caso {0x0200, false}, Caso {0x0400, false}, Caso {0x1F00, true}})
         EXPECT_EQ(TVORaDeviceBlueTooth::IsPrinterDevice({QString(), QString(), k.classe}), k.impressora) << k.classe;
 
     Cenario semPareados;

@@ -33,7 +33,7 @@ class AdaptadorFalso : public QObject {
 public:
     bool powered() const { return ligado; }
     void setPowered(bool v) { ligado = v; }
-    std::atomic<bool> ligado{false};
+    std::atomic<bool> ligado {false};
 };
 
 class GerenteObjetosFalso : public QObject {
@@ -41,20 +41,21 @@ class GerenteObjetosFalso : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.ObjectManager")
 
 public:
-    explicit GerenteObjetosFalso(AdaptadorFalso* a) : m_adaptador(a) {}
+    explicit GerenteObjetosFalso(AdaptadorFalso* a)
+        : m_adaptador(a)
+    {
+    }
 
 public slots:
     ObjetosBlueZFalso GetManagedObjects()
     {
         ObjetosBlueZFalso r;
-        r[QDBusObjectPath(QStringLiteral("/org/bluez/hci0"))][QStringLiteral("org.bluez.Adapter1")] =
-            QVariantMap{{QStringLiteral("Powered"), bool(m_adaptador->ligado)}};
+        r[QDBusObjectPath(QStringLiteral("/org/bluez/hci0"))][QStringLiteral("org.bluez.Adapter1")] = QVariantMap {{QStringLiteral("Powered"), bool(m_adaptador->ligado)}};
         auto dispositivo = [&r](const char* caminho, const char* nome, const char* endereco, quint32 classe, bool pareado) {
-            r[QDBusObjectPath(QLatin1String(caminho))][QStringLiteral("org.bluez.Device1")] =
-                QVariantMap{{QStringLiteral("Name"), QLatin1String(nome)},
-                            {QStringLiteral("Address"), QLatin1String(endereco)},
-                            {QStringLiteral("Class"), QVariant::fromValue(classe)},
-                            {QStringLiteral("Paired"), pareado}};
+            r[QDBusObjectPath(QLatin1String(caminho))][QStringLiteral("org.bluez.Device1")] = QVariantMap {{QStringLiteral("Name"), QLatin1String(nome)},
+                                                                                                           {QStringLiteral("Address"), QLatin1String(endereco)},
+                                                                                                           {QStringLiteral("Class"), QVariant::fromValue(classe)},
+                                                                                                           {QStringLiteral("Paired"), pareado}};
         };
         dispositivo("/org/bluez/hci0/dev_01", "MPT-II", "00:11:22:33:44:01", 0x040680, true);
         dispositivo("/org/bluez/hci0/dev_02", "Fone", "00:11:22:33:44:02", 0x240404, true);
@@ -112,7 +113,7 @@ TEST(BlueZ, TheAdapterAndThePairedDevicesComeFromTheBus)
         QStringList portas;
         d.AcharPortasBlueTooth(portas, false);
         EXPECT_TRUE(adaptador->ligado);
-        EXPECT_EQ(portas, QStringList{QStringLiteral("BTH:MPT-II")});
+        EXPECT_EQ(portas, QStringList {QStringLiteral("BTH:MPT-II")});
         EXPECT_TRUE(g->Enabled());
         EXPECT_EQ(g->CreateClientSocket(pareados[0], QStringLiteral("{00000000-0000-1000-8000-00805F9B34FB}"), false), nullptr);
         lado.unregisterObject(QStringLiteral("/"));

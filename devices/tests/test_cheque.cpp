@@ -81,14 +81,14 @@ TEST(Cheque, TheFieldsOfBank001PrintInPageModeAtTheirPoints)
     // Each point: (154 - x) x 5.65 and (93 - y) x 6.2 dots, truncated; the payee at x 165 is
     // beyond the cheque's width and takes the least distance, 1 mm.
     const QByteArray pagina = chequeteste::kPaginaCheque + posicao(627, 186) + "#1.234,56#\n"
-                              + posicao(50, 204) + "#um mil, duzentos e trinta e quatro reais e cinquenta e seis centavos#\n"
-                              + posicao(5, 297) + "Fulano de Tal\n" + posicao(305, 341) + "Curitiba\n"
-                              + posicao(474, 341) + "05\n" + posicao(559, 341) + "Mar\x87o\n" + posicao(774, 341) + "2026\n"
-                              + posicao(5, 514) + "Ref 1\n" + chequeteste::kFimCheque;
+        + posicao(50, 204) + "#um mil, duzentos e trinta e quatro reais e cinquenta e seis centavos#\n"
+        + posicao(5, 297) + "Fulano de Tal\n" + posicao(305, 341) + "Curitiba\n"
+        + posicao(474, 341) + "05\n" + posicao(559, 341) + "Mar\x87o\n" + posicao(774, 341) + "2026\n"
+        + posicao(5, 514) + "Ref 1\n" + chequeteste::kFimCheque;
     ASSERT_TRUE(c.imprimiu(pagina)) << teste::hex(c.imp.impresso().right(pagina.size()));
     // The cheque is loaded first (no CMC-7 reading asked for): ESC = 1, ESC f 0 50, ESC J 0 ...
     EXPECT_TRUE(c.imp.impresso().contains(X("1B 3D 01 1B 66 00 32 1B 4A 00 1D 28 47 02 00 30 04")));
-    EXPECT_TRUE(c.eventos.isEmpty());  // nothing waited for without a reading
+    EXPECT_TRUE(c.eventos.isEmpty()); // nothing waited for without a reading
     EXPECT_EQ(c.p.ConfigModoPagina.Largura, 540);
 }
 
@@ -105,14 +105,14 @@ TEST(Cheque, TheBankOfTheCmc7LineReplacesTheOneAskedForOnceTheChequeIsIn)
     c.p.OnAguardarCheque = [&](TVORaPosPrinterStatus, TVORaPosOperacaoCheque op, bool&) {
         c.eventos << op;
         if (op == TVORaPosOperacaoCheque::agcImpressao)
-            c.imp.responder(X("10 04 05"), chequeteste::kNoTopo);  // the operator puts the cheque in
+            c.imp.responder(X("10 04 05"), chequeteste::kNoTopo); // the operator puts the cheque in
     };
     c.p.ImprimirCheque(1, *Currency::parse(u"10"), QDate(2026, 12, 1), QStringLiteral("Beltrano"), QStringLiteral("Recife"),
                        QString(), true, 7);
     ASSERT_TRUE(c.imprimiu(chequeteste::kFimCheque));
     EXPECT_TRUE(c.imp.impresso().contains(QByteArray(posicao(621, 62) + "#10,00#\n" + posicao(56, 124) + "#dez reais#\n")));
     EXPECT_TRUE(c.log.contains(QStringLiteral("   Usando CodBanco 237, lido do CMC7")));
-    QList<TVORaPosOperacaoCheque> esperado{TVORaPosOperacaoCheque::agcImpressao};
+    QList<TVORaPosOperacaoCheque> esperado {TVORaPosOperacaoCheque::agcImpressao};
     for (int i = 0; i < 10; ++i)
         esperado << TVORaPosOperacaoCheque::agcSleep;
     esperado << TVORaPosOperacaoCheque::agcConcluido;
@@ -133,7 +133,7 @@ TEST(Cheque, ALineWithoutItsThirtyDigitsLeavesTheBankAskedFor)
     c.p.ImprimirCheque(999, *Currency::parse(u"1"), QDate(2026, 1, 2), QStringLiteral("X"), QStringLiteral("Y"), QString(),
                        true, 5);
     ASSERT_TRUE(c.imprimiu(chequeteste::kFimCheque));
-    EXPECT_TRUE(c.imp.impresso().contains(QByteArray(posicao(627, 186) + "#1,00#\n")));  // bank 001's point
+    EXPECT_TRUE(c.imp.impresso().contains(QByteArray(posicao(627, 186) + "#1,00#\n"))); // bank 001's point
     EXPECT_TRUE(c.log.contains(QStringLiteral("   Banco 999 nao encontrado, usando Banco: 1")));
     EXPECT_FALSE(c.log.join(QLatin1Char('\n')).contains(QStringLiteral("lido do CMC7")));
 }
@@ -147,9 +147,8 @@ TEST(Cheque, ACancelInTheFirstEventEjectsTheChequeAndPrintsNothing)
         cancelar = true;
     };
     c.p.ImprimirTextoCheque(20, 30, QStringLiteral("texto"), true, 5);
-    ASSERT_TRUE(c.imprimiu(X("10 05 03 18 1B 53 1C 61 32 0C")));  // the eject command
-    EXPECT_EQ(c.eventos, (QList<TVORaPosOperacaoCheque>{TVORaPosOperacaoCheque::agcImpressao,
-                                                          TVORaPosOperacaoCheque::agcCancelado}));
+    ASSERT_TRUE(c.imprimiu(X("10 05 03 18 1B 53 1C 61 32 0C"))); // the eject command
+    EXPECT_EQ(c.eventos, (QList<TVORaPosOperacaoCheque> {TVORaPosOperacaoCheque::agcImpressao, TVORaPosOperacaoCheque::agcCancelado}));
     EXPECT_FALSE(c.imp.impresso().contains("texto"));
     EXPECT_FALSE(c.imp.impresso().contains(X("1B 4C")));
 }
@@ -199,7 +198,7 @@ TEST(Cheque, LayoutsFromTheBuiltInTableOrTheFileBesideTheProgram)
     EXPECT_EQ(padrao->Nome, QStringLiteral("PADRAO"));
     EXPECT_EQ(padrao->Valor, QPoint(43, 63));
     EXPECT_EQ(soCheque.BancoPadrao, 0);
-    EXPECT_EQ(soCheque.Dimensao, QPoint(170, 0));  // no comma: the whole text is x
+    EXPECT_EQ(soCheque.Dimensao, QPoint(170, 0)); // no comma: the whole text is x
 
     const QString falta = dir.filePath(QStringLiteral("nada.ini"));
     EXPECT_EQ(MensagemDeErro([&] { soCheque.SetFileName(falta); }), QStringLiteral("Arquivo: %1 não encontrado").arg(falta));
@@ -216,12 +215,12 @@ TEST(Cheque, Cmc7LinesHoldThirtyDigits)
         bool valida;
         int banco;
     };
-    for (const Caso c : {Caso{"<23767190<0180036455>202000012345:", true, 237},
-                         Caso{"001 0001 9 018 000123 5 2 0000012345 6", true, 1},
-                         Caso{"<2376719<0180036455>202000012345:", false, 0},     // 29 digits
-                         Caso{"<23767190<0180036455>2020000123456:", false, 0},   // 31 digits
-                         Caso{"<2376?190<0180036455>202000012345:", false, 0},    // a digit the reader missed
-                         Caso{"", false, 0}}) {
+    for (const Caso c : {Caso {"<23767190<0180036455>202000012345:", true, 237},
+                         Caso {"001 0001 9 018 000123 5 2 0000012345 6", true, 1},
+                         Caso {"<2376719<0180036455>202000012345:", false, 0}, // 29 digits
+                         Caso {"<23767190<0180036455>2020000123456:", false, 0}, // 31 digits
+                         Caso {"<2376?190<0180036455>202000012345:", false, 0}, // a digit the reader missed
+                         Caso {"", false, 0}}) {
         TVORaCMC7 cmc7;
         EXPECT_EQ(cmc7.Carregar(QString::fromLatin1(c.linha)), c.valida) << c.linha;
         if (c.valida) {

@@ -14,12 +14,11 @@ using M = TVORaPosPrinterModelo;
 namespace {
 
 // One receipt touching fonts, alignment, a bar code, a QR code, beep, drawer and cut.
-const char* const kRecibo =
-    "<n>AB</n><c>X</c>\n</ce><ean8>123</ean8><qrcode>Q1</qrcode></beep></abre_gaveta></corte_total>";
+const char* const kRecibo = "<n>AB</n><c>X</c>\n</ce><ean8>123</ean8><qrcode>Q1</qrcode></beep></abre_gaveta></corte_total>";
 
 struct Golden {
     M modelo;
-    QByteArray esperado;  // includes the model's initialisation, sent with the first print
+    QByteArray esperado; // includes the model's initialisation, sent with the first print
 };
 
 QByteArray epsonQR() { return X("1D286B 0400 3141 32 00  1D286B 0300 3143 04  1D286B 0300 3145 30  1D286B 0500 315030") + "Q1" + X("1D286B 0300 315130"); }
@@ -30,44 +29,18 @@ std::vector<Golden> tabela()
 {
     return {
         {M::ppTexto, T("AB") + "X" + "\n" + "0000123" + "Q1"},
-        {M::ppEscPosEpson, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n"
-                               + X("1B6101") + epsonEan8() + epsonQR() + X("1B2841 0500 6164013232")
-                               + X("1B70 00 32 C8") + X("1D5600")},
-        {M::ppEscBematech, X("1DF92000 1B32 1B7402") + X("1B45") + "AB" + X("1B46") + X("1B0F") + "X" + X("1B48") + "\n"
-                               + X("1B6101") + epsonEan8() + X("1D6B51 00 08 00 01 0200") + "Q1"
-                               + X("1B2841 0400 01020100") + X("1B76C8") + X("1B77")},
-        {M::ppEscVox, X("1DF92000 1B32 1B7402") + X("1B45") + "AB" + X("1B46") + X("1B0F") + "X" + X("1B48") + "\n"
-                          + X("1B6101") + epsonEan8() + X("1D6F 00 04 00 02 1D6B0B 4C 41 2C") + "Q1" + X("00")
-                          + X("1B2841 0400 01020100") + X("1B766EC8") + X("1B77")},
-        {M::ppEscDaruma, daruma0() + X("1B32") + X("1B45") + "AB" + X("1B46") + X("1B0F") + "X" + X("12") + "\n"
-                             + X("1B6A01") + X("1B62 02 02 32 00") + "0000123" + X("00") + X("1B81 0400 04 00") + "Q1"
-                             + X("07") + X("1B70") + X("1B6D")},
-        {M::ppEscDiebold, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n"
-                              + X("1B6101") + epsonEan8()
-                              + X("1B286B 0300 3142 31  1B286B 0300 3143 04  1B286B 0300 3145 30  1B286B 0500 315030")
-                              + "Q1" + X("1B286B 0300 315130") + X("1B2841 0500 6164013232") + X("1B70 00 32 C8")
-                              + X("1D5600")},
+        {M::ppEscPosEpson, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + epsonQR() + X("1B2841 0500 6164013232") + X("1B70 00 32 C8") + X("1D5600")},
+        {M::ppEscBematech, X("1DF92000 1B32 1B7402") + X("1B45") + "AB" + X("1B46") + X("1B0F") + "X" + X("1B48") + "\n" + X("1B6101") + epsonEan8() + X("1D6B51 00 08 00 01 0200") + "Q1" + X("1B2841 0400 01020100") + X("1B76C8") + X("1B77")},
+        {M::ppEscVox, X("1DF92000 1B32 1B7402") + X("1B45") + "AB" + X("1B46") + X("1B0F") + "X" + X("1B48") + "\n" + X("1B6101") + epsonEan8() + X("1D6F 00 04 00 02 1D6B0B 4C 41 2C") + "Q1" + X("00") + X("1B2841 0400 01020100") + X("1B766EC8") + X("1B77")},
+        {M::ppEscDaruma, daruma0() + X("1B32") + X("1B45") + "AB" + X("1B46") + X("1B0F") + "X" + X("12") + "\n" + X("1B6A01") + X("1B62 02 02 32 00") + "0000123" + X("00") + X("1B81 0400 04 00") + "Q1" + X("07") + X("1B70") + X("1B6D")},
+        {M::ppEscDiebold, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + X("1B286B 0300 3142 31  1B286B 0300 3143 04  1B286B 0300 3145 30  1B286B 0500 315030") + "Q1" + X("1B286B 0300 315130") + X("1B2841 0500 6164013232") + X("1B70 00 32 C8") + X("1D5600")},
         {M::ppEscEpsonP2, X("1B32") + X("1B47") + "AB" + X("1B48") + X("0F") + "X" + X("12") + "\n" + "123" + "Q1"},
-        {M::ppCustomPos, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n"
-                             + X("1B6101") + epsonEan8()
-                             + X("1D286B 0300 3141 00  1D286B 0300 3142 04  1D286B 0300 3145 00  1D286B 0500 315031")
-                             + "Q1" + X("1D286B 0300 315131") + X("1B70 00 32 C8") + X("1B69")},
-        {M::ppEscPosStar, X("1B32 1C2E 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100")
-                              + "\n" + X("1B6101") + epsonEan8() + epsonQR() + X("1B1D07010205")
-                              + X("101401 00 06") + X("1D5600")},
-        {M::ppEscZJiang, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n"
-                             + X("1B6101") + epsonEan8() + X("1B5A 00 4C 04 0200") + "Q1" + X("1B420103")
-                             + X("1B70 00 32 C8") + X("1D5601")},
-        {M::ppEscGPrinter, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n"
-                               + X("1B6101") + epsonEan8() + epsonQR() + X("1B420103") + X("1B70 00 32 C8")
-                               + X("1D5600")},
-        {M::ppEscDatecs, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n"
-                             + X("1B6101") + epsonEan8() + X("1D5300 1D5106 04 01 0200") + "Q1" + X("07")
-                             + X("1B70 00 32 C8") + X("1D5600")},
-        {M::ppEscSunmi, X("1B32 1C2E 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100")
-                            + "\n" + X("1B6101") + epsonEan8()
-                            + X("1D286B 0400 3141 00 00  1D286B 0300 3143 04  1D286B 0300 3145 30  1D286B 0500 315030")
-                            + "Q1" + X("1D286B 0300 315130") + X("1B1D07310205") + X("1B70 00 32 C8") + X("1D5600")},
+        {M::ppCustomPos, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + X("1D286B 0300 3141 00  1D286B 0300 3142 04  1D286B 0300 3145 00  1D286B 0500 315031") + "Q1" + X("1D286B 0300 315131") + X("1B70 00 32 C8") + X("1B69")},
+        {M::ppEscPosStar, X("1B32 1C2E 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + epsonQR() + X("1B1D07010205") + X("101401 00 06") + X("1D5600")},
+        {M::ppEscZJiang, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + X("1B5A 00 4C 04 0200") + "Q1" + X("1B420103") + X("1B70 00 32 C8") + X("1D5601")},
+        {M::ppEscGPrinter, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + epsonQR() + X("1B420103") + X("1B70 00 32 C8") + X("1D5600")},
+        {M::ppEscDatecs, X("1B32 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + X("1D5300 1D5106 04 01 0200") + "Q1" + X("07") + X("1B70 00 32 C8") + X("1D5600")},
+        {M::ppEscSunmi, X("1B32 1C2E 1B7402") + X("1B2108") + "AB" + X("1B2100") + X("1B2101") + "X" + X("1B2100") + "\n" + X("1B6101") + epsonEan8() + X("1D286B 0400 3141 00 00  1D286B 0300 3143 04  1D286B 0300 3145 30  1D286B 0500 315030") + "Q1" + X("1D286B 0300 315130") + X("1B1D07310205") + X("1B70 00 32 C8") + X("1D5600")},
     };
 }
 
@@ -76,7 +49,7 @@ std::vector<Golden> tabela()
 TEST(CommandSetGolden, EveryModelTranslatesTheReceiptIntoItsOwnBytes)
 {
     const auto casos = tabela();
-    ASSERT_EQ(casos.size(), 13u);  // ppTexto and the twelve printer models
+    ASSERT_EQ(casos.size(), 13u); // ppTexto and the twelve printer models
     QSet<QByteArray> distintos;
     for (const Golden& g : casos) {
         PrinterCaptura c(g.modelo);
@@ -84,7 +57,7 @@ TEST(CommandSetGolden, EveryModelTranslatesTheReceiptIntoItsOwnBytes)
         EXPECT_EQ(hex(obtido), hex(g.esperado)) << qPrintable(nomeModelo(g.modelo));
         distintos.insert(obtido);
     }
-    EXPECT_EQ(distintos.size(), 13);  // no two models share their bytes for this receipt
+    EXPECT_EQ(distintos.size(), 13); // no two models share their bytes for this receipt
 }
 
 TEST(CommandSetGolden, ModelNamesAndBrandTexts)
@@ -223,8 +196,7 @@ TEST(CommandSetEpson, LogoKeyCodesAndImages)
         cs.ComandoGravarLogoRasterStr(QByteArray(1, '\xFF'), 8, 1);
         FAIL();
     } catch (const EPosPrinterException& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral(
-                                    "VORaPosPrinter gravando Logo em modo Legado (FS q), somente aceita a posição \"1\""));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("VORaPosPrinter gravando Logo em modo Legado (FS q), somente aceita a posição \"1\""));
     }
 
     // Logo stored under two key codes: data length counts the closing 01.
@@ -274,7 +246,7 @@ TEST(CommandSetEpson, ChequeCommandsAndCmc7Reply)
               QStringLiteral("=<12345678<0123456789>012345678901:"));
     EXPECT_EQ(TVORaEscPosEpson::decodificarLeituraCheque(QByteArray("_\x01 <1234 5678< 0123456789>")),
               QStringLiteral("<12345678<0123456789>"));
-    EXPECT_EQ(TVORaEscPosEpson::decodificarLeituraCheque(QByteArray("_\x21<123<")), QString());  // error bit
+    EXPECT_EQ(TVORaEscPosEpson::decodificarLeituraCheque(QByteArray("_\x21<123<")), QString()); // error bit
     EXPECT_EQ(TVORaEscPosEpson::decodificarLeituraCheque("7*\x02 ab=<9<"), QStringLiteral("=<9<"));
     EXPECT_EQ(TVORaEscPosEpson::decodificarLeituraCheque("xyz"), QString());
 }
@@ -363,7 +335,7 @@ TEST(CommandSetBrands, OtherBrandsDifferWhereTheirPrintersDo)
     EXPECT_EQ(hex(cu.imprimir(QStringLiteral("<i>x</i>"))), hex(X("1B2140") + "x" + X("1B2100")));
     EXPECT_TRUE(cu.imprimir(QStringLiteral("<mp></mp_configurar>")).isEmpty());
     EXPECT_THROW(cu.p.CommandSet().ComandoApagarLogo(), EPosPrinterException);
-    EXPECT_THROW(cu.p.CommandSet().ComandoLogo(), EPosPrinterException);  // two key codes 32/32
+    EXPECT_THROW(cu.p.CommandSet().ComandoLogo(), EPosPrinterException); // two key codes 32/32
 
     PrinterCaptura di(M::ppEscDiebold);
     di.pronta();

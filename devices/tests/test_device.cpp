@@ -24,8 +24,8 @@ class SpoolerFalso : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler>{{QStringLiteral("Termica"), false},
-                                                                              {QStringLiteral("Laser"), true}}; },
+        TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> {{QStringLiteral("Termica"), false},
+                                                                             {QStringLiteral("Laser"), true}}; },
                                        nullptr);
     }
     void TearDown() override { TVORaDeviceRaw::DefinirSpooler(nullptr, nullptr); }
@@ -150,7 +150,7 @@ TEST(Device, HookPortWithoutTransportSaysSoInPortuguese)
         const char* porta;
         const char* trecho;
     };
-    for (const Caso& c : {Caso{"DLL:ELGIN", "biblioteca do fabricante da impressora não disponível"}}) {
+    for (const Caso& c : {Caso {"DLL:ELGIN", "biblioteca do fabricante da impressora não disponível"}}) {
         TVORaDevice d;
         d.SetPorta(QString::fromUtf8(c.porta));
         try {
@@ -168,7 +168,7 @@ TEST(Device, HookPortGoesThroughTheCallbacks)
     TVORaDevice d;
     QString aberta, params, fechada;
     QByteArray enviado;
-    QList<QByteArray> respostas{"AB", "C\r"};
+    QList<QByteArray> respostas {"AB", "C\r"};
     d.HookAtivar = [&](const QString& p, const QString& pr) { aberta = p; params = pr; };
     d.HookDesativar = [&](const QString& p) { fechada = p; };
     d.HookEnviaString = [&](const QByteArray& b) { enviado += b; };
@@ -298,8 +298,8 @@ TEST(Device, PositionPrintingOnAFilePort)
     d.Ativar();
     d.ImprimePos(2, 5, "X");
     d.ImprimePos(1, 0, "Y");
-    d.ImprimePos(1, 4, "");    // empty text: nothing
-    d.ImprimePos(-1, 4, "Z");  // negative coordinate: nothing
+    d.ImprimePos(1, 4, ""); // empty text: nothing
+    d.ImprimePos(-1, 4, "Z"); // negative coordinate: nothing
     d.Desativar();
     QFile f(arq);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -318,7 +318,8 @@ TEST(Device, LogLinesTranslateControlBytes)
     d.SetPorta(QStringLiteral("NULL")); // the same port again logs nothing
     d.SetTimeOutMilissegundos(500);
     d.Ativar();
-    d.EnviaString("\x1b" "E\x01Ol\xe1\n");
+    d.EnviaString("\x1b"
+                  "E\x01Ol\xe1\n");
     d.EnviaByte(27);
     d.LeString(10, 0, "\r\n");
     try {
@@ -361,9 +362,9 @@ TEST(Device, LogLinesTranslateControlBytes)
 TEST(Device, TimeOutInSecondsNeverWrapsNegative)
 {
     TVORaDevice d;
-    d.SetTimeOut(3000000);  // 3e9 ms does not fit in an int
+    d.SetTimeOut(3000000); // 3e9 ms does not fit in an int
     EXPECT_EQ(d.TimeOutMilissegundos(), std::numeric_limits<int>::max());
     EXPECT_GT(d.TimeOut(), 0);
-    d.SetTimeOut(2147483);  // the largest count of seconds that still fits
+    d.SetTimeOut(2147483); // the largest count of seconds that still fits
     EXPECT_EQ(d.TimeOutMilissegundos(), 2147483000);
 }

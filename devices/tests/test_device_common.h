@@ -75,7 +75,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (r.size() < n && t.elapsed() < ms) {
-            pollfd p{master, POLLIN, 0};
+            pollfd p {master, POLLIN, 0};
             if (::poll(&p, 1, 50) == 1) {
                 char b[4096];
                 const ssize_t k = ::read(master, b, sizeof b);

@@ -48,7 +48,8 @@ QByteArray bmpMono(int largura, const QList<QByteArray>& linhas)
     const int porLinha = ((largura + 31) / 32) * 4;
     const int altura = static_cast<int>(linhas.size());
     QByteArray pixels;
-    for (int y = altura - 1; y >= 0; --y) pixels += linhas[y].leftJustified(porLinha, '\0');
+    for (int y = altura - 1; y >= 0; --y)
+        pixels += linhas[y].leftJustified(porLinha, '\0');
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
     QByteArray dib = le32(40) + le32(quint32(largura)) + le32(quint32(altura)) + le16(1) + le16(1) + le32(0)
@@ -109,7 +110,7 @@ TEST(Etiqueta, TrocaDeLinguagemGuardaSoParteDosAjustes)
     z.Guilhotina = true;
     z.BackFeed = TVORaETQBackFeed::bfOn;
     z.PaginaDeCodigo = TVORaETQPaginaCodigo::pce850;
-    etq.SetModelo(etqZPLII);   // same value: nothing changes
+    etq.SetModelo(etqZPLII); // same value: nothing changes
     EXPECT_TRUE(etq.ETQ().Guilhotina);
     etq.SetModelo(etqEpl2);
     const TVORaETQClass& e = etq.ETQ();
@@ -140,10 +141,7 @@ TEST(Etiqueta, TrabalhoPplaGravadoNaPortaArquivo)
     p.etq.ImprimirBarras(O::orNormal, TVORaTipoCodBarra::barEAN13, 2, 2, 20, 5, QStringLiteral("7891234567895"), 10,
                          B::becSIM);
     p.etq.Imprimir(1, 0);
-    EXPECT_EQ(p.Enviado(), kStx + "L\r" + kStx + "V0\r" + kStx + "m\r" + kStx + "Q\rH15\rD11\r"
-                               + "121100001000050Acucar\r"
-                               + "1F2210002000050" + "7891234567895\r"
-                               + "Q0001\rE\r" + kStx + "f220\r" + kStx + "Q");
+    EXPECT_EQ(p.Enviado(), kStx + "L\r" + kStx + "V0\r" + kStx + "m\r" + kStx + "Q\rH15\rD11\r" + "121100001000050Acucar\r" + "1F2210002000050" + "7891234567895\r" + "Q0001\rE\r" + kStx + "f220\r" + kStx + "Q");
     EXPECT_TRUE(p.etq.ListaCmd().isEmpty());
     EXPECT_FALSE(p.etq.EtqInicializada());
 }
@@ -158,8 +156,7 @@ TEST(Etiqueta, DuasEtiquetasNumTrabalho)
     p.etq.ImprimirTexto(O::orNormal, QStringLiteral("0"), 20, 30, 0, 0, QStringLiteral("B"));
     p.etq.Imprimir(0, 0);
     const QByteArray inicio = "^XA\r\n^MMT\r\n^MCY\r\n~SD15\r\n^PON\r\n";
-    EXPECT_EQ(p.Enviado(), inicio + "^FO0,0^A0N,30,20^FDA^FS\r\n^PQ3\r\n^XZ\r\n" + inicio
-                               + "^FO0,0^A0N,30,20^FDB^FS\r\n^PQ1\r\n^XZ\r\n^MCY");
+    EXPECT_EQ(p.Enviado(), inicio + "^FO0,0^A0N,30,20^FDA^FS\r\n^PQ3\r\n^XZ\r\n" + inicio + "^FO0,0^A0N,30,20^FDB^FS\r\n^PQ1\r\n^XZ\r\n^MCY");
 }
 
 TEST(Etiqueta, Ppla)
@@ -204,12 +201,13 @@ TEST(Etiqueta, Ppla)
         EXPECT_EQ(x.mensagem(), u"Código barSTANDARDnão suportado por: PPLA");
     }
     e.ImprimirQRCode(0, 0, QStringLiteral("X"), 4, 1, 2);
-    EXPECT_EQ(p.Ultimo(), "1W1D4400000000000" "2,MA,X");
+    EXPECT_EQ(p.Ultimo(), "1W1D4400000000000"
+                          "2,MA,X");
 
     e.ETQ().Temperatura = 0;
     e.ETQ().Velocidade = 5;
     EXPECT_THROW(e.Imprimir(), Erro);
-    EXPECT_TRUE(e.ListaCmd().isEmpty());   // a failed job leaves nothing behind
+    EXPECT_TRUE(e.ListaCmd().isEmpty()); // a failed job leaves nothing behind
     e.ETQ().Velocidade = -1;
     try {
         e.Imprimir(1, 780);
@@ -220,7 +218,7 @@ TEST(Etiqueta, Ppla)
     EXPECT_THROW(e.Imprimir(10000, 0), Erro);
     e.Imprimir(0, 0);
     const QByteArray job = p.Enviado();
-    EXPECT_FALSE(job.contains("\rH"));   // temperature 0 sends no H line
+    EXPECT_FALSE(job.contains("\rH")); // temperature 0 sends no H line
     EXPECT_TRUE(job.contains(QByteArray("Q0001\rE\r" + kStx + "f220")));
 }
 
@@ -324,7 +322,7 @@ TEST(Etiqueta, EscLabel)
     Impressora p(etqEscLabel, TVORaETQUnidade::etqDots);
     p.etq.DefinirDimensoes(400, 240, 24, 0);
     p.etq.ImprimirTexto(O::orNormal, QStringLiteral("0"), 1, 1, 0, 0, QStringLiteral("A"));
-    p.etq.Imprimir(1000, 0);   // beyond ZPL II's limit, within EscLabel's
+    p.etq.Imprimir(1000, 0); // beyond ZPL II's limit, within EscLabel's
     const QByteArray job = p.Enviado();
     EXPECT_TRUE(job.startsWith("^XA\r\n^S(CLM,D,W\r\n^MMT\r\n^S(CLS,P,400\r\n^S(CLS,L,240\r\n^S(CLS,C,24\r\n^MCY\r\n"
                                "^S(CLR,R,200\r\n^S(CLR,P,200\r\n^S(CLR,Z,200\r\n^PON\r\n"))

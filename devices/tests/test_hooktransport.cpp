@@ -64,17 +64,16 @@ private:
     void* m_h = nullptr;
 };
 
-
 } // namespace hookteste
 
-using teste::MensagemDeErro;
 using hookteste::Falso;
+using teste::MensagemDeErro;
 
 TEST(HookTransport, TheBrandComesFromThePortOrFromTheFirstLibraryPresent)
 {
     EXPECT_EQ(HooksRegistrados().size(), 2);
     EXPECT_EQ(HooksRegistrados()[0].Brand, QStringLiteral("ELGIN"));
-    RegisterHook(HooksRegistrados()[1]);  // already listed: not again
+    RegisterHook(HooksRegistrados()[1]); // already listed: not again
     EXPECT_EQ(HooksRegistrados().size(), 2);
 
     struct Caso {
@@ -83,9 +82,9 @@ TEST(HookTransport, TheBrandComesFromThePortOrFromTheFirstLibraryPresent)
         const char* porta;
         const char* transporte;
     };
-    for (const Caso c : {Caso{"epson", "libInterfaceEpsonNF.so", "DLL", "TEpsonUSBPrinter"},
-                         Caso{"ambos", "libHprtPrinter.so", "DLL", "TElginUSBPrinter"},
-                         Caso{"ambos", "libInterfaceEpsonNF.so", "DLL: epson ", "TEpsonUSBPrinter"}}) {
+    for (const Caso c : {Caso {"epson", "libInterfaceEpsonNF.so", "DLL", "TEpsonUSBPrinter"},
+                         Caso {"ambos", "libHprtPrinter.so", "DLL", "TElginUSBPrinter"},
+                         Caso {"ambos", "libInterfaceEpsonNF.so", "DLL: epson ", "TEpsonUSBPrinter"}}) {
         SCOPED_TRACE(std::string(c.situacao) + " " + c.porta);
         Falso falso(c.situacao, c.biblioteca);
         TVORaPosPrinter p;
@@ -96,7 +95,7 @@ TEST(HookTransport, TheBrandComesFromThePortOrFromTheFirstLibraryPresent)
         EXPECT_EQ(p.Modelo(), TVORaPosPrinterModelo::ppEscPosEpson);
         EXPECT_TRUE(p.Hook()->Connected());
         p.Imprimir(QStringLiteral("Olá"));
-        EXPECT_TRUE(falso.ler("enviado").endsWith("Ol\xa0"));  // code page 850
+        EXPECT_TRUE(falso.ler("enviado").endsWith("Ol\xa0")); // code page 850
         p.Desativar();
         EXPECT_FALSE(p.Hook()->Connected());
         // Another kind of port lets the library go.
@@ -128,10 +127,17 @@ TEST(HookTransport, EpsonAnswersStatusRequestsFromTheLibrarysStatusFunctions)
         int byte;
     };
     const Caso casos[] = {
-        {1, "gaveta", 2, "", 0x04}, {1, "gaveta", 0, "", 0x00},
-        {2, "status", 0, "", 0x40}, {2, "status", 9, "", 0x04}, {2, "status", 32, "", 0x20}, {2, "status", 7, "", 0x00},
-        {4, "status", 5, "", 0x04}, {4, "status", 32, "", 0x40},
-        {5, "status", 0, "111", 0x0E}, {5, "status", 0, "000", 0x66}, {5, "status", 0, "01 ", 0x46},
+        {1, "gaveta", 2, "", 0x04},
+        {1, "gaveta", 0, "", 0x00},
+        {2, "status", 0, "", 0x40},
+        {2, "status", 9, "", 0x04},
+        {2, "status", 32, "", 0x20},
+        {2, "status", 7, "", 0x00},
+        {4, "status", 5, "", 0x04},
+        {4, "status", 32, "", 0x40},
+        {5, "status", 0, "111", 0x0E},
+        {5, "status", 0, "000", 0x66},
+        {5, "status", 0, "01 ", 0x46},
         {3, "status", 0, "", 0x00},
     };
     TEpsonUSBPrinter t;
@@ -146,9 +152,9 @@ TEST(HookTransport, EpsonAnswersStatusRequestsFromTheLibrarysStatusFunctions)
         falso.texto("slip", c.slip);
         t.WriteData(QByteArray("\x10\x04", 2) + char(c.pedido));
         EXPECT_EQ(t.ReadData(1, 100), QByteArray(1, char(c.byte)));
-        EXPECT_EQ(t.ReadData(1, 100), QByteArray());  // answered once
+        EXPECT_EQ(t.ReadData(1, 100), QByteArray()); // answered once
     }
-    EXPECT_EQ(falso.ler("enviado"), QByteArray());    // none of them reached the printer
+    EXPECT_EQ(falso.ler("enviado"), QByteArray()); // none of them reached the printer
 }
 
 TEST(HookTransport, EpsonAnswersIdentityRequestsAndPassesEverythingElse)
@@ -164,13 +170,15 @@ TEST(HookTransport, EpsonAnswersIdentityRequestsAndPassesEverythingElse)
         return t.ReadData(0, 100);
     };
     EXPECT_EQ(pedir("\x1DIB"), QByteArray("_EPSON"));
-    EXPECT_EQ(pedir("\x1DI2"), QByteArray(1, char(10)));  // an H6000 has the cheque unit
+    EXPECT_EQ(pedir("\x1DI2"), QByteArray(1, char(10))); // an H6000 has the cheque unit
     EXPECT_EQ(pedir("\x1DIC"), QByteArray("TM-H6000IV"));
     EXPECT_EQ(pedir("\x1DID"), QByteArray("K7Q001"));
     EXPECT_EQ(pedir("\x1DIA"), QByteArray("A"));
     EXPECT_EQ(pedir("\x1DI"), QByteArray());
-    EXPECT_EQ(pedir("\x1C" "b"), QByteArray());
-    EXPECT_EQ(falso.ler("leituras_modelo"), QByteArray("1"));  // read once, then kept
+    EXPECT_EQ(pedir("\x1C"
+                    "b"),
+              QByteArray());
+    EXPECT_EQ(falso.ler("leituras_modelo"), QByteArray("1")); // read once, then kept
     t.WriteData("\x1B@texto");
     EXPECT_EQ(falso.ler("enviado"), QByteArray("\x1B@texto"));
 
@@ -191,8 +199,8 @@ TEST(HookTransport, TheReceiptPrinterReadsStatusAndIdentityThroughTheEpsonLibrar
     TVORaPosPrinter p;
     p.setPorta(QStringLiteral("DLL:EPSON"));
     p.Ativar();
-    falso.definir("gaveta", 0);   // bit 2 clear: the drawer is open
-    falso.definir("status", 32);  // request 2: bit 5; request 4: bit 6
+    falso.definir("gaveta", 0); // bit 2 clear: the drawer is open
+    falso.definir("status", 32); // request 2: bit 5; request 4: bit 6
     const TVORaPosPrinterStatus st = p.LerStatusImpressora();
     EXPECT_TRUE(st.contem(TVORaPosTipoStatus::stGavetaAberta));
     EXPECT_TRUE(st.contem(TVORaPosTipoStatus::stSemPapel));
@@ -227,7 +235,7 @@ TEST(HookTransport, ElginWritesAndReadsThroughItsDirectCall)
     p.Ativar();
     EXPECT_EQ(falso.ler("porta"), QByteArray("USB"));
     p.ImprimirCmd("\x1B@abc");
-    EXPECT_TRUE(falso.ler("enviado").endsWith("\x1B@abc"));  // after the initialisation
+    EXPECT_TRUE(falso.ler("enviado").endsWith("\x1B@abc")); // after the initialisation
     falso.texto("resposta", QByteArray("\x12\x00", 2));
     // The requested count and time-out do not reach the library: it hands out what it has.
     EXPECT_EQ(p.Hook()->ReadData(1, 100), QByteArray("\x12\x00", 2));

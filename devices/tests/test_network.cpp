@@ -29,7 +29,7 @@ public:
     Ouvinte()
     {
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -53,7 +53,7 @@ QByteArray LerAte(int fd, qsizetype n, int ms = teste::limiteDeEsperaMs())
     QElapsedTimer t;
     t.start();
     while (r.size() < n && t.elapsed() < ms) {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p {fd, POLLIN, 0};
         if (::poll(&p, 1, 50) == 1) {
             char b[65536];
             const ssize_t k = ::read(fd, b, sizeof b);
@@ -80,9 +80,9 @@ TEST(Network, HostAndPortOfTheTcpPortString)
         const char* host;
         const char* numero;
     };
-    for (const Caso& c : {Caso{"TCP:192.168.0.20", "192.168.0.20", "9100"}, Caso{"TCP:192.168.0.20:9101", "192.168.0.20", "9101"},
-                          Caso{"tcp:impressora", "impressora", "9100"}, Caso{"TCP:impressora:", "impressora", "9100"},
-                          Caso{"TCP:10.0.0.1:9100123", "10.0.0.1", "91001"}}) {
+    for (const Caso& c : {Caso {"TCP:192.168.0.20", "192.168.0.20", "9100"}, Caso {"TCP:192.168.0.20:9101", "192.168.0.20", "9101"},
+                          Caso {"tcp:impressora", "impressora", "9100"}, Caso {"TCP:impressora:", "impressora", "9100"},
+                          Caso {"TCP:10.0.0.1:9100123", "10.0.0.1", "91001"}}) {
         QString host, numero;
         TVORaDeviceTCP::SepararHostPorta(QString::fromLatin1(c.porta), host, numero);
         EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.porta;
@@ -179,7 +179,7 @@ TEST(FilePort, OpeningEmptiesTheFileAndEverySendIsAppended)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("recibo antigo");
     }
-    for (const QString& porta : QStringList{arq, QStringLiteral("FILE:") + arq}) {
+    for (const QString& porta : QStringList {arq, QStringLiteral("FILE:") + arq}) {
         TVORaDevice d;
         d.SetArqLOG(log);
         d.SetPorta(porta);
@@ -255,8 +255,8 @@ protected:
     {
         TVORaDeviceRaw::DefinirSpooler([this] { return filas; },
                                        [this](const QString& f, const QString& doc, const QByteArray& b) {
-                                           trabalhos.append({f, doc, b});
-                                       });
+            trabalhos.append({f, doc, b});
+        });
     }
     void TearDown() override { TVORaDeviceRaw::DefinirSpooler(nullptr, nullptr); }
 
@@ -277,8 +277,8 @@ TEST_F(Spooler, QueueLookupByNameDefaultAndShareName)
         const char* porta;
         const char* fila;
     };
-    for (const Caso& c : {Caso{"*", "Bematech"}, Caso{"RAW:*", "Bematech"}, Caso{"raw:laser", "Laser"},
-                          Caso{"RAW:TERMICA", "\\\\servidor\\termica"}, Caso{"bematech", "Bematech"}}) {
+    for (const Caso& c : {Caso {"*", "Bematech"}, Caso {"RAW:*", "Bematech"}, Caso {"raw:laser", "Laser"},
+                          Caso {"RAW:TERMICA", "\\\\servidor\\termica"}, Caso {"bematech", "Bematech"}}) {
         TVORaDevice d;
         d.SetPorta(QString::fromLatin1(c.porta));
         ASSERT_EQ(d.DeviceType(), TVORaDeviceType::dtRawPrinter) << c.porta;
@@ -302,7 +302,7 @@ TEST_F(Spooler, QueueLookupByNameDefaultAndShareName)
 
     QStringList portas;
     d.AcharPortasRAW(portas);
-    EXPECT_EQ(portas, (QStringList{QStringLiteral("RAW:Laser"), QStringLiteral("RAW:\\\\servidor\\termica"), QStringLiteral("RAW:Bematech")}));
+    EXPECT_EQ(portas, (QStringList {QStringLiteral("RAW:Laser"), QStringLiteral("RAW:\\\\servidor\\termica"), QStringLiteral("RAW:Bematech")}));
 }
 
 TEST_F(Spooler, MissingQueuesFailAtOpening)
@@ -358,7 +358,7 @@ TEST(SpoolerCups, TheRealClientListsQueues)
 TEST(SpoolerCups, AJobThatCupsRefusesIsReportedNotLost)
 {
     // The real CUPS client: without a reachable scheduler or queue the job must fail loudly.
-    TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler>{{QStringLiteral("fila-inexistente-quorel"), true}}; }, nullptr);
+    TVORaDeviceRaw::DefinirSpooler([] { return QList<ImpressoraSpooler> {{QStringLiteral("fila-inexistente-quorel"), true}}; }, nullptr);
     TVORaDevice d;
     d.SetPorta(QStringLiteral("RAW:fila-inexistente-quorel"));
     d.Ativar();

@@ -59,7 +59,7 @@ TEST(PosPrinterPipeline, BufferCopiesAndEmptyPrints)
 
     c.p.Buffer().Add(QStringLiteral("A"));
     c.p.Buffer().Add(QStringLiteral("B"));
-    EXPECT_EQ(c.imprimir(QStringLiteral("C")), X("1B32 1B7402") + "A\nBC");  // first send: initialisation
+    EXPECT_EQ(c.imprimir(QStringLiteral("C")), X("1B32 1B7402") + "A\nBC"); // first send: initialisation
     EXPECT_TRUE(c.p.Buffer().isEmpty());
 
     c.enviado.clear();
@@ -76,11 +76,11 @@ TEST(PosPrinterPipeline, BufferCopiesAndEmptyPrints)
 TEST(PosPrinterPipeline, InitialisationOnlyWhenNeeded)
 {
     PrinterCaptura c;
-    c.p.ImprimirCmd(X("1B40"));  // exactly the reset: sent alone
+    c.p.ImprimirCmd(X("1B40")); // exactly the reset: sent alone
     EXPECT_EQ(hex(c.enviado), hex(X("1B40")));
     EXPECT_FALSE(c.p.Inicializada());
     c.enviado.clear();
-    c.p.ImprimirCmd(X("41 1B32 1B7402 42"));  // already holds the initialisation
+    c.p.ImprimirCmd(X("41 1B32 1B7402 42")); // already holds the initialisation
     EXPECT_EQ(hex(c.enviado), hex(X("41 1B32 1B7402 42")));
     EXPECT_TRUE(c.p.Inicializada());
     c.p.Desativar();
@@ -194,8 +194,8 @@ TEST(PosPrinterSizes, ColumnsHeightsAndQrSizes)
     EXPECT_EQ(p.CalcularAlturaTexto(3), 186);
     p.EspacoEntreLinhas = 30;
     EXPECT_EQ(p.CalcularAlturaTexto(3), 96);
-    EXPECT_EQ(p.CalcularLinhasAltura(80), 2);  // 2.5 rounds to even
-    EXPECT_EQ(p.CalcularLinhasAltura(112), 4);  // 3.5 rounds to even
+    EXPECT_EQ(p.CalcularLinhasAltura(80), 2); // 2.5 rounds to even
+    EXPECT_EQ(p.CalcularLinhasAltura(112), 4); // 3.5 rounds to even
 
     EXPECT_EQ(TVORaPosPrinter::CalcularAlturaQRCodeAlfaNumM(QString(19, QLatin1Char('a'))), 248);
     EXPECT_EQ(TVORaPosPrinter::CalcularAlturaQRCodeAlfaNumM(QString(20, QLatin1Char('a'))), 280);
@@ -239,7 +239,7 @@ TEST(PosPrinterOperations, WriteOnlyPortsAnswerWithoutAsking)
     TVORaPosPrinter p;
     p.setModelo(M::ppEscPosEpson);
     p.setPorta(QStringLiteral("FILE:") + dir.filePath(QStringLiteral("saida.prn")));
-    EXPECT_EQ(p.LerStatusImpressora(3), TVORaPosPrinterStatus{S::stApenasEscrita});
+    EXPECT_EQ(p.LerStatusImpressora(3), TVORaPosPrinterStatus {S::stApenasEscrita});
     try {
         p.LerInfoImpressora();
         FAIL();
@@ -270,9 +270,9 @@ TEST(PosPrinterOperations, PortControlReopensAndReinitialisesEachSend)
 TEST(PosPrinterStatus, EpsonRepliesDecodeAndBlockPrinting)
 {
     ImpressoraTCP imp;
-    imp.responder(X("100401"), X("12"));  // drawer sensor low: drawer open
-    imp.responder(X("100402"), X("36"));  // cover open, paper end stop
-    imp.responder(X("100404"), X("1E"));  // paper near end
+    imp.responder(X("100401"), X("12")); // drawer sensor low: drawer open
+    imp.responder(X("100402"), X("36")); // cover open, paper end stop
+    imp.responder(X("100404"), X("1E")); // paper near end
     imp.responder(X("1D4942"), QByteArray("_EPSON\0", 7));
     imp.responder(X("1D4941"), QByteArray("_1.05\0", 6));
     imp.responder(X("1D4943"), QByteArray("_TM-T20\0", 8));
@@ -284,7 +284,7 @@ TEST(PosPrinterStatus, EpsonRepliesDecodeAndBlockPrinting)
     p.setPorta(imp.porta());
     const TVORaPosPrinterStatus st = p.LerStatusImpressora(1);
     EXPECT_EQ(nomesStatus(st), QStringLiteral("stPoucoPapel, stSemPapel, stGavetaAberta, stTampaAberta"));
-    EXPECT_FALSE(p.Ativo());  // restored
+    EXPECT_FALSE(p.Ativo()); // restored
 
     p.ConfigGaveta.SinalInvertido = true;
     EXPECT_FALSE(p.LerStatusImpressora(1).contem(S::stGavetaAberta));
@@ -313,16 +313,16 @@ TEST(PosPrinterStatus, PortControlKeepsThePortOpenThroughTheNestedIdentityQuery)
     // A printer with a cheque unit: reading the status asks for the identity in the middle
     // of its own queries, and the port must stay open until the whole reading is done.
     ImpressoraTCP imp;
-    imp.responder(X("100401"), X("16"));  // drawer closed
+    imp.responder(X("100401"), X("16")); // drawer closed
     imp.responder(X("100402"), X("12"));
     imp.responder(X("100404"), X("12"));
-    imp.responder(X("100405"), X("12"));  // slip: paper inserted
+    imp.responder(X("100405"), X("12")); // slip: paper inserted
     imp.responder(X("10040801"), X("12"));
     imp.responder(X("1D4942"), QByteArray("_EPSON\0", 7));
     imp.responder(X("1D4941"), QByteArray("_1.05\0", 6));
     imp.responder(X("1D4943"), QByteArray("_TM-H6000\0", 10));
     imp.responder(X("1D4944"), QByteArray("_X5B1\0", 6));
-    imp.responder(X("1D4932"), X("0A"));  // cutter and cheque unit
+    imp.responder(X("1D4932"), X("0A")); // cutter and cheque unit
 
     for (const bool ativo : {false, true}) {
         TVORaPosPrinter p;
@@ -334,9 +334,9 @@ TEST(PosPrinterStatus, PortControlKeepsThePortOpenThroughTheNestedIdentityQuery)
         const TVORaPosPrinterStatus st = p.LerStatusImpressora(1);
         EXPECT_FALSE(st.contem(S::stErroLeitura)) << qPrintable(nomesStatus(st));
         EXPECT_EQ(p.TemCheque(), 1);
-        EXPECT_TRUE(imp.recebido().contains(X("10040801")));  // the cheque unit was asked too
+        EXPECT_TRUE(imp.recebido().contains(X("10040801"))); // the cheque unit was asked too
         EXPECT_EQ(p.Ativo(), ativo);
-        EXPECT_FALSE(p.Device().Ativo());  // and the port is closed once the reading ends
+        EXPECT_FALSE(p.Device().Ativo()); // and the port is closed once the reading ends
     }
 }
 
@@ -376,13 +376,13 @@ TEST(PosPrinterStatus, GarbageAndSilenceNeverHangTheCaller)
     imp.responder(X("100401"), X("FF"));
     imp.responder(X("100402"), X("00"));
     imp.responder(X("100404"), X("00"));
-    imp.responder(X("1D4942"), X("FFFEFD"));  // never terminated
+    imp.responder(X("1D4942"), X("FFFEFD")); // never terminated
     QElapsedTimer t;
     t.start();
     TVORaPosPrinter b;
     b.setModelo(M::ppEscBematech);
     b.setPorta(imp.porta());
-    EXPECT_EQ(b.LerStatusImpressora(2), TVORaPosPrinterStatus{S::stErroLeitura});
+    EXPECT_EQ(b.LerStatusImpressora(2), TVORaPosPrinterStatus {S::stErroLeitura});
 
     TVORaPosPrinter e;
     e.setModelo(M::ppEscPosEpson);
@@ -390,7 +390,7 @@ TEST(PosPrinterStatus, GarbageAndSilenceNeverHangTheCaller)
     const TVORaPosPrinterStatus st = e.LerStatusImpressora(1);
     EXPECT_FALSE(st.contem(S::stErroLeitura));
     EXPECT_TRUE(st.contem(S::stOffLine));
-    EXPECT_EQ(e.TemCheque(), -1);  // the identity could not be read
+    EXPECT_EQ(e.TemCheque(), -1); // the identity could not be read
     EXPECT_LT(t.elapsed(), 20000);
 }
 
@@ -419,18 +419,17 @@ TEST(PosPrinterStatus, DarumaConfiguresItselfFromItsIdentity)
 
 namespace {
 
-const char* const kNfce =
-    "</zera></ce><e><n>MERCADO EXEMPLO LTDA</n></e>\n"
-    "CNPJ 12.345.678/0001-95\n"
-    "</ae></linha_simples>\n"
-    "<c>Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica</c>\n"
-    "%ITENS%"
-    "</linha_dupla>\n"
-    "<ad><n>TOTAL R$ 123,45</n></ad>\n"
-    "</ce><ean13>789123456789</ean13>\n"
-    "<qrcode>https://www.sefaz.exemplo.gov.br/nfce/qrcode?p=35240512345678000195650010000000011000000015|2|1|1|ABCDEF</qrcode>\n"
-    "</ae>AÇÃO: obrigado pela preferência\n"
-    "</corte_total>";
+const char* const kNfce = "</zera></ce><e><n>MERCADO EXEMPLO LTDA</n></e>\n"
+                          "CNPJ 12.345.678/0001-95\n"
+                          "</ae></linha_simples>\n"
+                          "<c>Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica</c>\n"
+                          "%ITENS%"
+                          "</linha_dupla>\n"
+                          "<ad><n>TOTAL R$ 123,45</n></ad>\n"
+                          "</ce><ean13>789123456789</ean13>\n"
+                          "<qrcode>https://www.sefaz.exemplo.gov.br/nfce/qrcode?p=35240512345678000195650010000000011000000015|2|1|1|ABCDEF</qrcode>\n"
+                          "</ae>AÇÃO: obrigado pela preferência\n"
+                          "</corte_total>";
 
 QString receitaNfce()
 {
@@ -531,7 +530,7 @@ TEST(PosPrinterEndToEnd, SameReceiptOverLoopbackTcpForEveryEscPosBrand)
         p.setPorta(imp.porta());
         p.Ativar();
         QString texto = receitaNfce();
-        if (modelo == M::ppEscPosStar)  // no "Ã" in code page 437
+        if (modelo == M::ppEscPosStar) // no "Ã" in code page 437
             texto.replace(QStringLiteral("AÇÃO"), QStringLiteral("AÇAO"));
         p.Imprimir(texto);
         p.Desativar();
@@ -556,12 +555,10 @@ TEST(PosPrinterStatus, BrandIdentityRepliesDecode)
     };
     const Caso casos[] = {
         {M::ppEscBematech,
-         {{X("1DF92700"), T("MP-4200 TH")}, {X("1DF92701"), T("SN123")}, {X("1DF92703"), T("1.2")},
-          {X("1DF831"), X("00 90 00 00 00")}},
+         {{X("1DF92700"), T("MP-4200 TH")}, {X("1DF92701"), T("SN123")}, {X("1DF92703"), T("1.2")}, {X("1DF831"), X("00 90 00 00 00")}},
          "Modelo=MP-4200 TH\nSerial=SN123\nFirmware=1.2\nGuilhotina=1"},
         {M::ppEscSunmi,
-         {{X("1D4941"), QByteArray("2.0\0", 4)}, {X("1D4942"), QByteArray("SUNMI\0", 6)},
-          {X("1D4943"), QByteArray("NT311\0", 6)}, {X("1D4944"), QByteArray("N1\0", 3)}},
+         {{X("1D4941"), QByteArray("2.0\0", 4)}, {X("1D4942"), QByteArray("SUNMI\0", 6)}, {X("1D4943"), QByteArray("NT311\0", 6)}, {X("1D4944"), QByteArray("N1\0", 3)}},
          "Firmware=2.0\nFabricante=SUNMI\nModelo=NT311\nSerial=N1\nGuilhotina=1"},
         {M::ppCustomPos,
          {{X("1D4903"), T("1.01")}, {X("1D4901"), X("8E")}, {X("1D49FF"), X("0229")}, {X("1D4902"), X("02")}},
@@ -598,13 +595,13 @@ TEST(PosPrinterEndToEnd, ImagesAndLogosReachThePaper)
     p.setModelo(M::ppEscPosEpson);
     p.setPorta(QStringLiteral("FILE:") + arquivo);
     p.Ativar();
-    p.ImprimirImagemArquivo(bmp);           // raster graphics (two key codes configured)
+    p.ImprimirImagemArquivo(bmp); // raster graphics (two key codes configured)
     p.Imprimir(QStringLiteral("\n<bmp>") + bmp + QStringLiteral("</bmp>\n"));
     p.ConfigLogo.KeyCode1 = 1;
     p.ConfigLogo.KeyCode2 = 0;
-    p.ImprimirImagemArquivo(bmp);           // column slices
-    p.GravarLogoArquivo(bmp);               // legacy stored logo ...
-    p.ImprimirLogo();                       // ... printed from the same stream
+    p.ImprimirImagemArquivo(bmp); // column slices
+    p.GravarLogoArquivo(bmp); // legacy stored logo ...
+    p.ImprimirLogo(); // ... printed from the same stream
     p.Desativar();
 
     const Julgamento j = julgar(lerArquivo(arquivo), dir.path(), "cp850");
@@ -615,7 +612,6 @@ TEST(PosPrinterEndToEnd, ImagesAndLogosReachThePaper)
         p.ImprimirImagemArquivo(dir.filePath(QStringLiteral("falta.bmp")));
         FAIL();
     } catch (const EPosPrinterException& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo: ") + dir.filePath(QStringLiteral("falta.bmp"))
-                                    + QStringLiteral(" não encontrado"));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo: ") + dir.filePath(QStringLiteral("falta.bmp")) + QStringLiteral(" não encontrado"));
     }
 }

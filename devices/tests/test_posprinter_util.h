@@ -115,7 +115,7 @@ public:
         m_servidor = ::socket(AF_INET, SOCK_STREAM, 0);
         int um = 1;
         ::setsockopt(m_servidor, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = 0;
@@ -139,7 +139,7 @@ private:
     {
         std::vector<int> clientes;
         while (!m_fim) {
-            std::vector<pollfd> fds{{m_servidor, POLLIN, 0}};
+            std::vector<pollfd> fds {{m_servidor, POLLIN, 0}};
             for (int c : clientes)
                 fds.push_back({c, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), 20) <= 0)
@@ -164,7 +164,7 @@ private:
     }
     int m_servidor = -1;
     quint16 m_porta = 0;
-    std::atomic<bool> m_fim{false};
+    std::atomic<bool> m_fim {false};
     std::thread m_thread;
 };
 
@@ -182,13 +182,13 @@ public:
         m_proprio = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
         if (m_proprio < 0)
             std::abort();
-        termios t{};
+        termios t {};
         ::tcgetattr(m_master, &t);
         ::cfmakeraw(&t);
         ::tcsetattr(m_master, TCSANOW, &t);
         m_thread = std::thread([this] {
             while (!m_fim) {
-                pollfd p{m_master, POLLIN, 0};
+                pollfd p {m_master, POLLIN, 0};
                 if (::poll(&p, 1, 20) != 1)
                     continue;
                 char b[4096];
@@ -210,7 +210,7 @@ public:
 private:
     int m_master = -1;
     int m_proprio = -1;
-    std::atomic<bool> m_fim{false};
+    std::atomic<bool> m_fim {false};
     std::thread m_thread;
 };
 

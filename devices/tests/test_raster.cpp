@@ -92,7 +92,7 @@ TEST(Raster, MonochromeBmpRowsPaddingAndOrder)
     struct Caso {
         int w, h;
     };
-    for (const Caso c : {Caso{20, 2}, Caso{100, 3}, Caso{8, 1}, Caso{576, 40}}) {
+    for (const Caso c : {Caso {20, 2}, Caso {100, 3}, Caso {8, 1}, Caso {576, 40}}) {
         const QStringList figura = Padrao(c.w, c.h); // '1' = white entry of the palette
         int w = 0, h = 0;
         QByteArray raster;
@@ -335,9 +335,9 @@ TEST(Raster, TextRowsAndColumnSlices)
 {
     QStringList linhas;
     RasterStrToAscII("\xA0\x10\xFF\x0F\x55", 12, false, linhas); // the fifth byte is an incomplete row
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("1010000000010000"), QStringLiteral("1111111100001111")}));
+    EXPECT_EQ(linhas, (QStringList {QStringLiteral("1010000000010000"), QStringLiteral("1111111100001111")}));
     RasterStrToAscII("\xA0\x10", 12, true, linhas);
-    EXPECT_EQ(linhas, QStringList{QStringLiteral("0101111111101111")});
+    EXPECT_EQ(linhas, QStringList {QStringLiteral("0101111111101111")});
 
     int w, h;
     QByteArray r;
@@ -421,7 +421,8 @@ TEST(QRCode, PaintedCodesDecodeToTheirBytes)
     const Caso casos[] = {
         {acentos, TQRCodeEncoding::qrUTF8NoBOM, acentos.toUtf8()},
         {acentos, TQRCodeEncoding::qrUTF8BOM, QByteArray("\xEF\xBB\xBF") + acentos.toUtf8()},
-        {QStringLiteral("Coração de mãe"), TQRCodeEncoding::qrISO88591, QByteArray("Cora\xE7\xE3o de m\xE3" "e")},
+        {QStringLiteral("Coração de mãe"), TQRCodeEncoding::qrISO88591, QByteArray("Cora\xE7\xE3o de m\xE3"
+                                                                                   "e")},
         {QStringLiteral("35240612345678000190650010000000011000000019"), TQRCodeEncoding::qrNumeric,
          QByteArray("35240612345678000190650010000000011000000019")},
         {QStringLiteral("PEDIDO 123-ABC"), TQRCodeEncoding::qrAlphanumeric, QByteArray("PEDIDO 123-ABC")},

@@ -68,7 +68,7 @@ TEST(Serial, SilentPeerEndsTheReadAtTheTimeOut)
         QByteArray terminador;
         int esperado;
     };
-    for (const Caso& c : {Caso{200, 5, {}, 200}, Caso{200, 0, "\r", 200}, Caso{250, 0, {}, 250}, Caso{0, 1, {}, 400}}) {
+    for (const Caso& c : {Caso {200, 5, {}, 200}, Caso {200, 0, "\r", 200}, Caso {250, 0, {}, 250}, Caso {0, 1, {}, 400}}) {
         QElapsedTimer t;
         t.start();
         try {
@@ -139,7 +139,7 @@ TEST(Serial, SettingsReachTheOpenPortAtOnce)
     d.SetParamsString(QStringLiteral("BAUD=19200 DATA=7 PARITY=E STOP=2"));
     AbrirSerial(d, pty);
     int fd = d.Serial().Fd();
-    termios t{};
+    termios t {};
     ASSERT_EQ(::tcgetattr(fd, &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), speed_t(B19200));
     EXPECT_TRUE(t.c_cflag & CSTOPB); // (a pseudo-terminal keeps 8 data bits and no parity whatever is asked)
@@ -150,8 +150,7 @@ TEST(Serial, SettingsReachTheOpenPortAtOnce)
     d.SetParity(TVORaSerialParity::pNone);
     ASSERT_EQ(::tcgetattr(fd, &t), 0);
     EXPECT_EQ(::cfgetospeed(&t), speed_t(B115200));
-    EXPECT_EQ(teste::LinhasDoLog(log), (QStringList{QStringLiteral("SetBaud(115200)"), QStringLiteral("  ConfigurarSerial"),
-                                                    QStringLiteral("SetParity(pNone)"), QStringLiteral("  ConfigurarSerial")}));
+    EXPECT_EQ(teste::LinhasDoLog(log), (QStringList {QStringLiteral("SetBaud(115200)"), QStringLiteral("  ConfigurarSerial"), QStringLiteral("SetParity(pNone)"), QStringLiteral("  ConfigurarSerial")}));
 
     // A terminal without modem lines: raising RTS is skipped, and the line counts as ready.
     d.SetHandShake(TVORaHandShake::hsRTS_CTS);

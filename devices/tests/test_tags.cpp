@@ -11,7 +11,7 @@ using M = TVORaPosPrinterModelo;
 namespace {
 
 struct Tags : ::testing::Test {
-    PrinterCaptura c{M::ppEscPosEpson};
+    PrinterCaptura c {M::ppEscPosEpson};
     QByteArray tr(const char* texto) { return c.p.DecodificarTagsFormatacao(QByteArray(texto)); }
 };
 
@@ -31,7 +31,7 @@ TEST(TagProcessor, NamesAreNormalisedAndLookupsTakeTheFirstMatch)
     ASSERT_EQ(p.Tags.Count(), 78);
     const TVORaTag* qr = p.Tags.AcharTag(QStringLiteral("<QRCODE>"));
     ASSERT_NE(qr, nullptr);
-    EXPECT_EQ(qr->Sequencia, int(TagPos::QRCode));  // the bar-code one, not the printer's own
+    EXPECT_EQ(qr->Sequencia, int(TagPos::QRCode)); // the bar-code one, not the printer's own
     EXPECT_EQ(p.Tags.AcharTag(QStringLiteral("<nada>")), nullptr);
 }
 
@@ -45,7 +45,7 @@ TEST(TagProcessor, GenericSplittingAndTopLevelPieces)
     QList<QByteArray> pedacos;
     p.OnAdicionarBlocoResposta = [&](const QByteArray& x) { pedacos << QByteArray(x.constData(), x.size()); };
     EXPECT_EQ(p.DecodificarTagsFormatacao("a<b>c<blk>d<b>e</blk>f"), QByteArray("a[B]c{d[B]e}f"));
-    EXPECT_EQ(pedacos, (QList<QByteArray>{"a", "[B]", "c", "{d[B]e}", "f"}));
+    EXPECT_EQ(pedacos, (QList<QByteArray> {"a", "[B]", "c", "{d[B]e}", "f"}));
     EXPECT_EQ(p.Profundidade(), 0);
     // A block inside a block of the same name: the first closing tag ends the outer one.
     EXPECT_EQ(p.DecodificarTagsFormatacao("<blk>1<blk>2</blk>3</blk>"), QByteArray("{12}3</blk>"));
@@ -112,7 +112,9 @@ TEST_F(Tags, BarCodeAdjustments)
     EXPECT_EQ(hex(tr("<upca>12-3</upca>")), hex(cab + X("41 0B") + "00000000123"));
     EXPECT_EQ(hex(tr("<code39>ab-C 1?</code39>")), hex(cab + X("45 04") + "-C 1"));
     EXPECT_EQ(hex(tr("<codabar>A1b:x</codabar>")), hex(cab + X("47 04") + "A1b:"));
-    EXPECT_EQ(hex(tr("<code93>A\xC7" "B</code93>")), hex(cab + X("48 02") + "AB"));
+    EXPECT_EQ(hex(tr("<code93>A\xC7"
+                     "B</code93>")),
+              hex(cab + X("48 02") + "AB"));
     EXPECT_EQ(hex(tr("<code128>Ab1</code128>")), hex(cab + X("49 05") + "{BAb1"));
     // Not ESC/POS symbologies: digits only, printed as text.
     EXPECT_EQ(tr("<std>1a2</std>"), QByteArray("12"));
@@ -192,14 +194,14 @@ TEST_F(Tags, LinesCutsResetAndState)
     tr("<n></fb><e>");
     EXPECT_EQ(hex(tr("</zera>")), hex(X("1B40 1B32 1B7402")));
     EXPECT_TRUE(c.p.Inicializada());
-    EXPECT_EQ(c.p.FonteStatus(), (TVORaPosFonte{TVORaPosTipoFonte::ftNormal, TVORaPosTipoFonte::ftFonteB}));
+    EXPECT_EQ(c.p.FonteStatus(), (TVORaPosFonte {TVORaPosTipoFonte::ftNormal, TVORaPosTipoFonte::ftFonteB}));
     tr("<n>");
     EXPECT_EQ(hex(tr("</reset>")), hex(X("1B40")));
     EXPECT_FALSE(c.p.Inicializada());
-    EXPECT_EQ(c.p.FonteStatus(), (TVORaPosFonte{TVORaPosTipoFonte::ftNormal, TVORaPosTipoFonte::ftFonteB}));
+    EXPECT_EQ(c.p.FonteStatus(), (TVORaPosFonte {TVORaPosTipoFonte::ftNormal, TVORaPosTipoFonte::ftFonteB}));
     tr("</fa><s>");
     EXPECT_EQ(hex(tr("</fn>")), hex(X("1B2100")));
-    EXPECT_EQ(c.p.FonteStatus(), TVORaPosFonte{TVORaPosTipoFonte::ftNormal});
+    EXPECT_EQ(c.p.FonteStatus(), TVORaPosFonte {TVORaPosTipoFonte::ftNormal});
     EXPECT_EQ(hex(tr("</beep>")), hex(X("1B2841 0500 6164013232")));
 }
 
@@ -220,9 +222,9 @@ TEST_F(Tags, BmpBlockFromAsciiArtBase64AndMissingFile)
     QByteArray bmp;
     bmp += "BM" + escpos::w32(66) + escpos::w32(0) + escpos::w32(62);
     bmp += escpos::w32(40) + escpos::w32(8) + escpos::w32(1) + escpos::w16(1) + escpos::w16(1) + escpos::w32(0)
-           + escpos::w32(4) + escpos::w32(0) + escpos::w32(0) + escpos::w32(2) + escpos::w32(0);
-    bmp += X("00000000 FFFFFF00");  // palette: black, white
-    bmp += X("0F000000");           // left half black
+        + escpos::w32(4) + escpos::w32(0) + escpos::w32(0) + escpos::w32(2) + escpos::w32(0);
+    bmp += X("00000000 FFFFFF00"); // palette: black, white
+    bmp += X("0F000000"); // left half black
     const QByteArray bloco = "<bmp>" + bmp.toBase64() + "</bmp>";
     const QByteArray img = tr(bloco.constData());
     EXPECT_EQ(hex(img), hex(X("1D284C 0B00 3070300101 31 0800 0100 F0 1D284C 0200 3032")));

@@ -19,7 +19,11 @@ namespace usbteste {
 // The sysfs and /dev trees of a test.
 class ArvoreUsb {
 public:
-    ArvoreUsb() { QDir().mkpath(sys()); QDir().mkpath(m_dir.filePath(QStringLiteral("dev/usb"))); }
+    ArvoreUsb()
+    {
+        QDir().mkpath(sys());
+        QDir().mkpath(m_dir.filePath(QStringLiteral("dev/usb")));
+    }
 
     QString sys() const { return m_dir.filePath(QStringLiteral("sys/bus/usb/devices")); }
     QString raizSys() const { return m_dir.filePath(QStringLiteral("sys")); }
@@ -76,11 +80,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-
 } // namespace usbteste
 
-using usbteste::ArvoreUsb;
 using teste::MensagemDeErro;
+using usbteste::ArvoreUsb;
 
 TEST(Usb, DevicesAreNamedAndClassifiedFromTheIdTable)
 {
@@ -94,12 +97,12 @@ TEST(Usb, DevicesAreNamedAndClassifiedFromTheIdTable)
     };
     using H = TVORaUSBHardwareType;
     const Caso casos[] = {
-        {"20d1", "7008", "", "Elgin, I9", H::htPOSPrinter, 1},          // the model holds the maker
-        {"04B8", "0E03", "", "Epson, TM-T20", H::htPOSPrinter, 1},      // ids in any case
+        {"20d1", "7008", "", "Elgin, I9", H::htPOSPrinter, 1}, // the model holds the maker
+        {"04B8", "0E03", "", "Epson, TM-T20", H::htPOSPrinter, 1}, // ids in any case
         {"0b1b", "0003", "", "Bematech, MP-4200 TH", H::htPOSPrinter, 0},
         {"0a5f", "00d3", "", "Zebra, GC420t", H::htLabelPrinter, 0},
-        {"1753", "0b00", "", "Gertec, G250", H::htUnknown, 0},          // no kind, no protocol
-        {"067b", "1234", "", "Prolific", H::htUnknown, 0},              // vendor known, product not
+        {"1753", "0b00", "", "Gertec, G250", H::htUnknown, 0}, // no kind, no protocol
+        {"067b", "1234", "", "Prolific", H::htUnknown, 0}, // vendor known, product not
         {"abcd", "1234", "Leitor X (COM7)", "Leitor X (COM7)", H::htUnknown, 0},
         {"abcd", "1234", "", "abcd, 1234", H::htUnknown, 0},
     };
@@ -161,17 +164,16 @@ TEST(Usb, DiscoveryListsPrinterNodesSerialInterfacesAndKnownDevices)
     ArvoreUsb arvore;
     arvore.Dispositivo(QStringLiteral("1-1"), "20d1", "7008", "I9", QStringLiteral("lp0"));
     arvore.Dispositivo(QStringLiteral("1-2"), "abcd", "0001", "Adaptador", QStringLiteral("ttyACM0"));
-    arvore.Dispositivo(QStringLiteral("1-3"), "04b8", "0e03");          // known, no node: libusb
-    arvore.Dispositivo(QStringLiteral("1-4"), "0a5f", "00d3");          // a label printer
-    arvore.Dispositivo(QStringLiteral("1-5"), "beef", "0001");          // unknown, no node
-    arvore.Dispositivo(QStringLiteral("usb1"), "1d6b", "0002");         // root hub: vendor unknown
+    arvore.Dispositivo(QStringLiteral("1-3"), "04b8", "0e03"); // known, no node: libusb
+    arvore.Dispositivo(QStringLiteral("1-4"), "0a5f", "00d3"); // a label printer
+    arvore.Dispositivo(QStringLiteral("1-5"), "beef", "0001"); // unknown, no node
+    arvore.Dispositivo(QStringLiteral("usb1"), "1d6b", "0002"); // root hub: vendor unknown
 
     TVORaDevice d;
     arvore.Apontar(d.WinUSB());
     QStringList portas;
     d.AcharPortasUSB(portas);
-    EXPECT_EQ(portas, (QStringList{QStringLiteral("USB:Elgin, I9"), QStringLiteral("USB:Adaptador (%1/ttyACM0)").arg(arvore.raizDev()),
-                                   QStringLiteral("USB:Epson, TM-T20"), QStringLiteral("USB:Zebra, GC420t")}));
+    EXPECT_EQ(portas, (QStringList {QStringLiteral("USB:Elgin, I9"), QStringLiteral("USB:Adaptador (%1/ttyACM0)").arg(arvore.raizDev()), QStringLiteral("USB:Epson, TM-T20"), QStringLiteral("USB:Zebra, GC420t")}));
     TVORaUSBWinDeviceList& lista = d.WinUSB().DeviceList();
     EXPECT_EQ(lista[0].DeviceInterface, arvore.raizDev() + QStringLiteral("/usb/lp0"));
     EXPECT_EQ(lista[2].DeviceInterface, QStringLiteral("\\\\?\\usb#vid_04b8&pid_0e03#1-3"));
@@ -234,7 +236,7 @@ TEST(Usb, TheThreeReadsShareTheBufferAndANewConnectionStartsEmpty)
     pty.Escrever("0123456789ABCDE");
     EXPECT_EQ(d.LeString(2000, 10, {}), QByteArray("0123456789"));
     EXPECT_EQ(d.WinUSB().InternalBuffer().Dados(), QByteArray("ABCDE"));
-    EXPECT_EQ(d.LeString(1, 5, {}), QByteArray("ABCDE"));  // from the buffer, nothing waited for
+    EXPECT_EQ(d.LeString(1, 5, {}), QByteArray("ABCDE")); // from the buffer, nothing waited for
 
     pty.Escrever("linha um\nresto");
     EXPECT_EQ(d.LeString(2000, 0, QByteArray("\n")), QByteArray("linha um"));
@@ -284,7 +286,7 @@ TEST(Usb, AUsbDeviceWithASerialInterfaceIsReachedThroughIt)
     EXPECT_EQ(p.Porta(), no);
     EXPECT_EQ(p.Device().DeviceType(), TVORaDeviceType::dtSerial);
     p.ImprimirCmd("serial");
-    EXPECT_EQ(pty.Ler(6), QByteArray("serial"));  // an unknown device: plain text, nothing in front
+    EXPECT_EQ(pty.Ler(6), QByteArray("serial")); // an unknown device: plain text, nothing in front
     p.Desativar();
 
     // On its serial node the device is found again (unknown kind, no protocol).
@@ -299,9 +301,9 @@ TEST(Usb, TheReceiptPrinterLearnsItsModelFromTheAttachedDevice)
 {
     ArvoreUsb arvore;
     teste::Pty pty;
-    arvore.Dispositivo(QStringLiteral("1-1"), "0a5f", "00d3", "", QStringLiteral("lp0"));  // label printer
-    arvore.Dispositivo(QStringLiteral("1-2"), "0dd4", "018e", "", QStringLiteral("lp1"));  // protocol 7
-    arvore.Dispositivo(QStringLiteral("1-3"), "0b1b", "0003", "", QStringLiteral("lp2"));  // protocol 0
+    arvore.Dispositivo(QStringLiteral("1-1"), "0a5f", "00d3", "", QStringLiteral("lp0")); // label printer
+    arvore.Dispositivo(QStringLiteral("1-2"), "0dd4", "018e", "", QStringLiteral("lp1")); // protocol 7
+    arvore.Dispositivo(QStringLiteral("1-3"), "0b1b", "0003", "", QStringLiteral("lp2")); // protocol 0
     arvore.NoPty(QStringLiteral("usb/lp1"), pty);
     arvore.NoPty(QStringLiteral("usb/lp2"), pty);
 
@@ -320,6 +322,6 @@ TEST(Usb, TheReceiptPrinterLearnsItsModelFromTheAttachedDevice)
     p.setModelo(TVORaPosPrinterModelo::ppEscDaruma);
     p.setPorta(QStringLiteral("USB:Bematech"));
     p.Ativar();
-    EXPECT_EQ(p.Modelo(), TVORaPosPrinterModelo::ppEscDaruma);  // protocol 0 leaves the model
+    EXPECT_EQ(p.Modelo(), TVORaPosPrinterModelo::ppEscDaruma); // protocol 0 leaves the model
     p.Desativar();
 }

@@ -5,7 +5,8 @@
 
 namespace quorel::bancos {
 
-TVORaBanco::TVORaBanco(TVORaBoleto* AOwner) : VORaBoleto(AOwner)
+TVORaBanco::TVORaBanco(TVORaBoleto* AOwner)
+    : VORaBoleto(AOwner)
 {
     if (!AOwner)
         throw Erro(QStringLiteral("Aowner deve ser do tipo TVORaBoleto"));

@@ -73,7 +73,7 @@ const OcorrenciaBanco kRetorno240[] = {
     {37, toRetornoTituloDDARecusadoCIP, "37-Título DDA Recusado pela CIP"},
 };
 
-const TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, kComum};
+const TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kComum};
 
 struct MotivoTexto {
     const char* codigo;
@@ -203,34 +203,72 @@ QDate dataDe(LinhaRetorno s, int tamanho) { return tamanho == 8 ? lerData8(s) : 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeader400()
 {
     static const LayoutRegistro l("ABC Brasil - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::N, "CodigoTransmissao"},
-        {47, 30, F::T, "NomeCedente"},      {77, 18, F::Literal, "033SANTANDER      "}, {95, 6, F::N, "Data"},
-        {101, 16, F::Zeros, ""},            {117, 275, F::Brancos, ""}, {392, 3, F::Zeros, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                           {1, 11, F::Literal, "01REMESSA01"},
+                                                                           {12, 15, F::Literal, "COBRANCA       "},
+                                                                           {27, 20, F::N, "CodigoTransmissao"},
+                                                                           {47, 30, F::T, "NomeCedente"},
+                                                                           {77, 18, F::Literal, "033SANTANDER      "},
+                                                                           {95, 6, F::N, "Data"},
+                                                                           {101, 16, F::Zeros, ""},
+                                                                           {117, 275, F::Brancos, ""},
+                                                                           {392, 3, F::Zeros, ""},
+                                                                           {395, 6, F::Literal, "000001"},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutDetalhe400()
 {
     static const LayoutRegistro l("ABC Brasil - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "SeuNumero"},       {63, 7, F::N, "NossoNumero"},
-        {70, 1, F::A, "DigitoNossoNumero"}, {71, 6, F::N, "DataAbatimento"},   {77, 1, F::Brancos, ""},
-        {78, 1, F::A, "CodigoMulta"},       {79, 4, F::N, "PercentualMulta"},  {83, 2, F::Zeros, ""},
-        {85, 13, F::Zeros, ""},             {98, 4, F::Brancos, ""},           {102, 6, F::N, "DataMora"},
-        {108, 1, F::N, "Carteira"},         {109, 2, F::N, "Movimento"},       {111, 10, F::A, "NumeroDocumento"},
-        {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},          {140, 3, F::Literal, "033"},
-        {143, 5, F::N, "Agencia"},          {148, 2, F::A, "Especie"},         {150, 1, F::Literal, "N"},
-        {151, 6, F::N, "DataDocumento"},    {157, 2, F::A, "Instrucao1"},      {159, 2, F::A, "Instrucao2"},
-        {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
-        {193, 13, F::N, "ValorIOF"},        {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::N, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},   {235, 40, F::T, "NomeSacado"},     {275, 40, F::T, "Endereco"},
-        {315, 12, F::T, "Bairro"},          {327, 8, F::A, "CEP"},             {335, 15, F::T, "Cidade"},
-        {350, 2, F::A, "UF"},               {352, 30, F::T, "NomeAvalista"},   {382, 2, F::Literal, " I"},
-        {384, 1, F::A, "UltimoConta"},      {385, 1, F::A, "ContaDigito"},     {386, 6, F::Brancos, ""},
-        {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Brancos, ""},          {395, 6, F::N, "Sequencia"},
-    });
+                                                                            {1, 1, F::Literal, "1"},
+                                                                            {2, 2, F::N, "TipoInscricao"},
+                                                                            {4, 14, F::N, "CNPJCPF"},
+                                                                            {18, 20, F::A, "CodigoTransmissao"},
+                                                                            {38, 25, F::A, "SeuNumero"},
+                                                                            {63, 7, F::N, "NossoNumero"},
+                                                                            {70, 1, F::A, "DigitoNossoNumero"},
+                                                                            {71, 6, F::N, "DataAbatimento"},
+                                                                            {77, 1, F::Brancos, ""},
+                                                                            {78, 1, F::A, "CodigoMulta"},
+                                                                            {79, 4, F::N, "PercentualMulta"},
+                                                                            {83, 2, F::Zeros, ""},
+                                                                            {85, 13, F::Zeros, ""},
+                                                                            {98, 4, F::Brancos, ""},
+                                                                            {102, 6, F::N, "DataMora"},
+                                                                            {108, 1, F::N, "Carteira"},
+                                                                            {109, 2, F::N, "Movimento"},
+                                                                            {111, 10, F::A, "NumeroDocumento"},
+                                                                            {121, 6, F::N, "Vencimento"},
+                                                                            {127, 13, F::N, "Valor"},
+                                                                            {140, 3, F::Literal, "033"},
+                                                                            {143, 5, F::N, "Agencia"},
+                                                                            {148, 2, F::A, "Especie"},
+                                                                            {150, 1, F::Literal, "N"},
+                                                                            {151, 6, F::N, "DataDocumento"},
+                                                                            {157, 2, F::A, "Instrucao1"},
+                                                                            {159, 2, F::A, "Instrucao2"},
+                                                                            {161, 13, F::N, "ValorMora"},
+                                                                            {174, 6, F::N, "DataDesconto"},
+                                                                            {180, 13, F::N, "ValorDesconto"},
+                                                                            {193, 13, F::N, "ValorIOF"},
+                                                                            {206, 13, F::N, "ValorAbatimento"},
+                                                                            {219, 2, F::N, "TipoSacado"},
+                                                                            {221, 14, F::N, "CNPJCPFSacado"},
+                                                                            {235, 40, F::T, "NomeSacado"},
+                                                                            {275, 40, F::T, "Endereco"},
+                                                                            {315, 12, F::T, "Bairro"},
+                                                                            {327, 8, F::A, "CEP"},
+                                                                            {335, 15, F::T, "Cidade"},
+                                                                            {350, 2, F::A, "UF"},
+                                                                            {352, 30, F::T, "NomeAvalista"},
+                                                                            {382, 2, F::Literal, " I"},
+                                                                            {384, 1, F::A, "UltimoConta"},
+                                                                            {385, 1, F::A, "ContaDigito"},
+                                                                            {386, 6, F::Brancos, ""},
+                                                                            {392, 2, F::N, "DiasProtesto"},
+                                                                            {394, 1, F::Brancos, ""},
+                                                                            {395, 6, F::N, "Sequencia"},
+                                                                        });
     return l;
 }
 
@@ -241,108 +279,193 @@ const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailer400() { return TVORaBanc
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("ABC Brasil - header de arquivo CNAB 240", 240, {
-        {1, 8, F::Literal, "24600000"},   {9, 9, F::Brancos, ""},        {18, 1, F::A, "TipoInscricao"},
-        {19, 14, F::N, "CNPJCPF"},        {33, 20, F::A, "Convenio"},    {53, 20, F::A, "Convenio2"},
-        {73, 30, F::T, "NomeCedente"},    {103, 30, F::Literal, "BANCO ABC BRASIL              "},
-        {133, 10, F::Brancos, ""},        {143, 1, F::Literal, "1"},     {144, 8, F::N, "Data"},
-        {152, 6, F::N, "Hora"},           {158, 6, F::N, "NumeroRemessa"}, {164, 8, F::Literal, "04000000"},
-        {172, 69, F::Brancos, ""},
-    });
+                                                                                      {1, 8, F::Literal, "24600000"},
+                                                                                      {9, 9, F::Brancos, ""},
+                                                                                      {18, 1, F::A, "TipoInscricao"},
+                                                                                      {19, 14, F::N, "CNPJCPF"},
+                                                                                      {33, 20, F::A, "Convenio"},
+                                                                                      {53, 20, F::A, "Convenio2"},
+                                                                                      {73, 30, F::T, "NomeCedente"},
+                                                                                      {103, 30, F::Literal, "BANCO ABC BRASIL              "},
+                                                                                      {133, 10, F::Brancos, ""},
+                                                                                      {143, 1, F::Literal, "1"},
+                                                                                      {144, 8, F::N, "Data"},
+                                                                                      {152, 6, F::N, "Hora"},
+                                                                                      {158, 6, F::N, "NumeroRemessa"},
+                                                                                      {164, 8, F::Literal, "04000000"},
+                                                                                      {172, 69, F::Brancos, ""},
+                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("ABC Brasil - header de lote CNAB 240", 240, {
-        {1, 11, F::Literal, "24600011R01"}, {12, 2, F::Brancos, ""},     {14, 3, F::Literal, "030"},
-        {17, 1, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"}, {19, 15, F::N, "CNPJCPF"},
-        {34, 20, F::A, "Convenio"},         {54, 20, F::A, "Convenio2"}, {74, 30, F::T, "NomeCedente"},
-        {104, 80, F::Brancos, ""},          {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
-        {200, 8, F::Zeros, ""},             {208, 33, F::Brancos, ""},
-    });
+                                                                                   {1, 11, F::Literal, "24600011R01"},
+                                                                                   {12, 2, F::Brancos, ""},
+                                                                                   {14, 3, F::Literal, "030"},
+                                                                                   {17, 1, F::Brancos, ""},
+                                                                                   {18, 1, F::A, "TipoInscricao"},
+                                                                                   {19, 15, F::N, "CNPJCPF"},
+                                                                                   {34, 20, F::A, "Convenio"},
+                                                                                   {54, 20, F::A, "Convenio2"},
+                                                                                   {74, 30, F::T, "NomeCedente"},
+                                                                                   {104, 80, F::Brancos, ""},
+                                                                                   {184, 8, F::N, "NumeroRemessa"},
+                                                                                   {192, 8, F::N, "Data"},
+                                                                                   {200, 8, F::Zeros, ""},
+                                                                                   {208, 33, F::Brancos, ""},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoP()
 {
     static const LayoutRegistro l("ABC Brasil - segmento P", 240, {
-        {1, 8, F::Literal, "24600013"},  {9, 5, F::N, "Sequencia"},      {14, 1, F::Literal, "P"},
-        {15, 1, F::Brancos, ""},         {16, 2, F::N, "Movimento"},     {18, 20, F::A, "Convenio"},
-        {38, 1, F::Literal, "5"},        {39, 5, F::Zeros, ""},          {44, 3, F::N, "Modalidade"},
-        {47, 10, F::N, "NossoNumero"},   {57, 1, F::A, "DigitoNossoNumero"}, {58, 1, F::A, "Caracteristica"},
-        {59, 3, F::Literal, "122"},      {62, 1, F::A, "Distribuicao"},  {63, 15, F::T, "SeuNumero"},
-        {78, 8, F::N, "Vencimento"},     {86, 15, F::N, "Valor"},        {101, 6, F::Zeros, ""},
-        {107, 2, F::Literal, "02"},      {109, 1, F::A, "Aceite"},       {110, 8, F::N, "DataDocumento"},
-        {118, 1, F::A, "CodigoMora"},    {119, 8, F::N, "DataMora"},     {127, 15, F::N, "ValorMora"},
-        {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"}, {151, 15, F::N, "ValorDesconto"},
-        {166, 15, F::N, "ValorIOF"},     {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "IdentificacaoTitulo"},
-        {221, 1, F::A, "CodigoProtesto"}, {222, 2, F::N, "DiasProtesto"}, {224, 1, F::A, "CodigoBaixa"},
-        {225, 3, F::N, "DiasBaixa"},     {228, 12, F::Literal, "090000000000"}, {240, 1, F::Brancos, ""},
-    });
+                                                                      {1, 8, F::Literal, "24600013"},
+                                                                      {9, 5, F::N, "Sequencia"},
+                                                                      {14, 1, F::Literal, "P"},
+                                                                      {15, 1, F::Brancos, ""},
+                                                                      {16, 2, F::N, "Movimento"},
+                                                                      {18, 20, F::A, "Convenio"},
+                                                                      {38, 1, F::Literal, "5"},
+                                                                      {39, 5, F::Zeros, ""},
+                                                                      {44, 3, F::N, "Modalidade"},
+                                                                      {47, 10, F::N, "NossoNumero"},
+                                                                      {57, 1, F::A, "DigitoNossoNumero"},
+                                                                      {58, 1, F::A, "Caracteristica"},
+                                                                      {59, 3, F::Literal, "122"},
+                                                                      {62, 1, F::A, "Distribuicao"},
+                                                                      {63, 15, F::T, "SeuNumero"},
+                                                                      {78, 8, F::N, "Vencimento"},
+                                                                      {86, 15, F::N, "Valor"},
+                                                                      {101, 6, F::Zeros, ""},
+                                                                      {107, 2, F::Literal, "02"},
+                                                                      {109, 1, F::A, "Aceite"},
+                                                                      {110, 8, F::N, "DataDocumento"},
+                                                                      {118, 1, F::A, "CodigoMora"},
+                                                                      {119, 8, F::N, "DataMora"},
+                                                                      {127, 15, F::N, "ValorMora"},
+                                                                      {142, 1, F::A, "CodigoDesconto"},
+                                                                      {143, 8, F::N, "DataDesconto"},
+                                                                      {151, 15, F::N, "ValorDesconto"},
+                                                                      {166, 15, F::N, "ValorIOF"},
+                                                                      {181, 15, F::N, "ValorAbatimento"},
+                                                                      {196, 25, F::A, "IdentificacaoTitulo"},
+                                                                      {221, 1, F::A, "CodigoProtesto"},
+                                                                      {222, 2, F::N, "DiasProtesto"},
+                                                                      {224, 1, F::A, "CodigoBaixa"},
+                                                                      {225, 3, F::N, "DiasBaixa"},
+                                                                      {228, 12, F::Literal, "090000000000"},
+                                                                      {240, 1, F::Brancos, ""},
+                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("ABC Brasil - segmento Q", 240, {
-        {1, 8, F::Literal, "24600013"},   {9, 5, F::N, "Sequencia"},     {14, 1, F::Literal, "Q"},
-        {15, 1, F::Brancos, ""},          {16, 2, F::N, "Movimento"},    {18, 1, F::A, "TipoSacado"},
-        {19, 15, F::N, "CNPJCPFSacado"},  {34, 40, F::T, "NomeSacado"},  {74, 40, F::T, "Endereco"},
-        {114, 15, F::T, "Bairro"},        {129, 5, F::N, "CEP"},         {134, 3, F::N, "SufixoCEP"},
-        {137, 15, F::T, "Cidade"},        {152, 2, F::A, "UF"},          {154, 1, F::A, "TipoAvalista"},
-        {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"}, {210, 3, F::Zeros, ""},
-        {213, 28, F::Brancos, ""},
-    });
+                                                                      {1, 8, F::Literal, "24600013"},
+                                                                      {9, 5, F::N, "Sequencia"},
+                                                                      {14, 1, F::Literal, "Q"},
+                                                                      {15, 1, F::Brancos, ""},
+                                                                      {16, 2, F::N, "Movimento"},
+                                                                      {18, 1, F::A, "TipoSacado"},
+                                                                      {19, 15, F::N, "CNPJCPFSacado"},
+                                                                      {34, 40, F::T, "NomeSacado"},
+                                                                      {74, 40, F::T, "Endereco"},
+                                                                      {114, 15, F::T, "Bairro"},
+                                                                      {129, 5, F::N, "CEP"},
+                                                                      {134, 3, F::N, "SufixoCEP"},
+                                                                      {137, 15, F::T, "Cidade"},
+                                                                      {152, 2, F::A, "UF"},
+                                                                      {154, 1, F::A, "TipoAvalista"},
+                                                                      {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                      {170, 40, F::T, "NomeAvalista"},
+                                                                      {210, 3, F::Zeros, ""},
+                                                                      {213, 28, F::Brancos, ""},
+                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoR()
 {
     static const LayoutRegistro l("ABC Brasil - segmento R", 240, {
-        {1, 8, F::Literal, "24600013"}, {9, 5, F::N, "Sequencia"},    {14, 1, F::Literal, "R"},
-        {15, 1, F::Brancos, ""},        {16, 2, F::N, "Movimento"},   {18, 48, F::Zeros, ""},
-        {66, 1, F::A, "CodigoMulta"},   {67, 8, F::N, "DataMulta"},   {75, 15, F::N, "ValorMulta"},
-        {90, 10, F::Brancos, ""},       {100, 40, F::T, "Mensagem1"}, {140, 40, F::T, "Mensagem2"},
-        {180, 61, F::Brancos, ""},
-    });
+                                                                      {1, 8, F::Literal, "24600013"},
+                                                                      {9, 5, F::N, "Sequencia"},
+                                                                      {14, 1, F::Literal, "R"},
+                                                                      {15, 1, F::Brancos, ""},
+                                                                      {16, 2, F::N, "Movimento"},
+                                                                      {18, 48, F::Zeros, ""},
+                                                                      {66, 1, F::A, "CodigoMulta"},
+                                                                      {67, 8, F::N, "DataMulta"},
+                                                                      {75, 15, F::N, "ValorMulta"},
+                                                                      {90, 10, F::Brancos, ""},
+                                                                      {100, 40, F::T, "Mensagem1"},
+                                                                      {140, 40, F::T, "Mensagem2"},
+                                                                      {180, 61, F::Brancos, ""},
+                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoY()
 {
     static const LayoutRegistro l("ABC Brasil - segmento Y", 240, {
-        {1, 8, F::Literal, "24600013"}, {9, 5, F::N, "Sequencia"},     {14, 1, F::Literal, "Y"},
-        {15, 1, F::Brancos, ""},        {16, 2, F::N, "Movimento"},    {18, 2, F::Literal, "52"},
-        {20, 15, F::A, "NumNFe1"},      {35, 15, F::N, "ValorNFe1"},   {50, 8, F::N, "EmissaoNFe1"},
-        {58, 44, F::A, "ChaveNFe1"},    {102, 15, F::A, "NumNFe2"},    {117, 15, F::N, "ValorNFe2"},
-        {132, 8, F::N, "EmissaoNFe2"},  {140, 44, F::A, "ChaveNFe2"},  {184, 57, F::Brancos, ""},
-    });
+                                                                      {1, 8, F::Literal, "24600013"},
+                                                                      {9, 5, F::N, "Sequencia"},
+                                                                      {14, 1, F::Literal, "Y"},
+                                                                      {15, 1, F::Brancos, ""},
+                                                                      {16, 2, F::N, "Movimento"},
+                                                                      {18, 2, F::Literal, "52"},
+                                                                      {20, 15, F::A, "NumNFe1"},
+                                                                      {35, 15, F::N, "ValorNFe1"},
+                                                                      {50, 8, F::N, "EmissaoNFe1"},
+                                                                      {58, 44, F::A, "ChaveNFe1"},
+                                                                      {102, 15, F::A, "NumNFe2"},
+                                                                      {117, 15, F::N, "ValorNFe2"},
+                                                                      {132, 8, F::N, "EmissaoNFe2"},
+                                                                      {140, 44, F::A, "ChaveNFe2"},
+                                                                      {184, 57, F::Brancos, ""},
+                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("ABC Brasil - trailer de lote CNAB 240", 240, {
-        {1, 8, F::Literal, "24600015"}, {9, 9, F::Brancos, ""},          {18, 6, F::N, "QtdRegistros"},
-        {24, 6, F::N, "QtdSimples"},    {30, 17, F::N, "TotalSimples"},  {47, 6, F::N, "QtdVinculada"},
-        {53, 17, F::N, "TotalVinculada"}, {70, 6, F::N, "QtdCaucionada"}, {76, 17, F::N, "TotalCaucionada"},
-        {93, 6, F::N, "QtdDescontada"}, {99, 17, F::N, "TotalDescontada"}, {116, 125, F::Brancos, ""},
-    });
+                                                                                    {1, 8, F::Literal, "24600015"},
+                                                                                    {9, 9, F::Brancos, ""},
+                                                                                    {18, 6, F::N, "QtdRegistros"},
+                                                                                    {24, 6, F::N, "QtdSimples"},
+                                                                                    {30, 17, F::N, "TotalSimples"},
+                                                                                    {47, 6, F::N, "QtdVinculada"},
+                                                                                    {53, 17, F::N, "TotalVinculada"},
+                                                                                    {70, 6, F::N, "QtdCaucionada"},
+                                                                                    {76, 17, F::N, "TotalCaucionada"},
+                                                                                    {93, 6, F::N, "QtdDescontada"},
+                                                                                    {99, 17, F::N, "TotalDescontada"},
+                                                                                    {116, 125, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("ABC Brasil - trailer de arquivo CNAB 240", 240, {
-        {1, 8, F::Literal, "24699999"}, {9, 9, F::Brancos, ""},       {18, 6, F::Literal, "000001"},
-        {24, 6, F::N, "QtdRegistros"},  {30, 6, F::Zeros, ""},        {36, 205, F::Brancos, ""},
-    });
+                                                                                       {1, 8, F::Literal, "24699999"},
+                                                                                       {9, 9, F::Brancos, ""},
+                                                                                       {18, 6, F::Literal, "000001"},
+                                                                                       {24, 6, F::N, "QtdRegistros"},
+                                                                                       {30, 6, F::Zeros, ""},
+                                                                                       {36, 205, F::Brancos, ""},
+                                                                                   });
     return l;
 }
 
 // ---------------------------------------------------------------- identity and slip
 
-TVORaBancoABCBrasil::TVORaBancoABCBrasil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoABCBrasil::TVORaBancoABCBrasil(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 2;
     Nome = QStringLiteral("ABC Brasil");
@@ -457,8 +580,7 @@ void TVORaBancoABCBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     const QString agencia = carteira == 5 ? soDigitos(c.Agencia()) + c.AgenciaDigito : QStringLiteral("0");
     vTotalTitulos += t.ValorDocumento();
 
-    static const std::pair<const char*, const char*> kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"},
-                                                                     {"RC", "05"}, {"DS", "06"}, {"LC", "07"}};
+    static const std::pair<const char*, const char*> kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"DS", "06"}, {"LC", "07"}};
     QString especie = t.EspecieDoc;
     for (const auto& [sigla, codigo] : kEspecies)
         if (t.EspecieDoc.trimmed() == QLatin1StringView(sigla))
@@ -600,7 +722,8 @@ QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
     static const char* const kPessoa[] = {"1", "2", "9"};
     if (s.Pessoa != pFisica && s.Pessoa != pJuridica && s.Pessoa != pOutras)
         recusarSemCodigo(Nome, "tipo de pessoa do sacado", "nenhum");
-    const int pessoa = s.Pessoa == pFisica ? 0 : s.Pessoa == pJuridica ? 1 : 2;
+    const int pessoa = s.Pessoa == pFisica ? 0 : s.Pessoa == pJuridica ? 1
+                                                                       : 2;
     c.TipoCarteira = tctRegistrada;
     c.TipoDocumento = 2;
     c.ResponEmissao = tbCliEmite;
@@ -616,8 +739,8 @@ QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
     } else {
         if (t.Instrucao1.isEmpty())
             t.Instrucao1 = QStringLiteral("1");
-        else if (!QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                              QStringLiteral("9")}
+        else if (!QStringList {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                               QStringLiteral("9")}
                       .contains(t.Instrucao1))
             throw Erro(QStringLiteral("Código de protesto informado incorretamente!"));
         diasProtesto = diasAte(t.Vencimento(), t.DataProtesto());
@@ -700,12 +823,10 @@ QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         Registro y(LayoutSegmentoY());
         y.set("Sequencia", ++ISequencia).set("Movimento", movimento);
         const TVORaDadosNFe& n1 = t.ListaDadosNFe()[0];
-        y.set("NumNFe1", n1.NumNFe).set("ValorNFe1", centavos(n1.ValorNFe)).set("EmissaoNFe1", data8(n1.EmissaoNFe))
-            .set("ChaveNFe1", n1.ChaveNFe);
+        y.set("NumNFe1", n1.NumNFe).set("ValorNFe1", centavos(n1.ValorNFe)).set("EmissaoNFe1", data8(n1.EmissaoNFe)).set("ChaveNFe1", n1.ChaveNFe);
         if (t.ListaDadosNFe().size() > 1) {
             const TVORaDadosNFe& n2 = t.ListaDadosNFe()[1];
-            y.set("NumNFe2", n2.NumNFe).set("ValorNFe2", centavos(n2.ValorNFe)).set("EmissaoNFe2", data8(n2.EmissaoNFe))
-                .set("ChaveNFe2", n2.ChaveNFe);
+            y.set("NumNFe2", n2.NumNFe).set("ValorNFe2", centavos(n2.ValorNFe)).set("EmissaoNFe2", data8(n2.EmissaoNFe)).set("ChaveNFe2", n2.ChaveNFe);
         } else {
             y.set("NumNFe2", QString()).set("ValorNFe2", 0).set("EmissaoNFe2", 0).set("ChaveNFe2", QString(44, u'0'));
         }

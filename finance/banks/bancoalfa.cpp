@@ -59,7 +59,7 @@ const OcorrenciaBanco kRetorno[] = {
     {69, toRetornoCancelamentoDadosRateio, "69-Cancelamento dos dados do rateio"},
 };
 
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 // Entry confirmations read as the Bradesco family words them (motivosRejeicaoComuns), with one of
 // the bank's own.
@@ -184,37 +184,74 @@ const MotivoBanco kMotivos[] = {
 const LayoutRegistro& TVORaBancoAlfa::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banco Alfa - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 19, F::Brancos, ""},           {21, 1, F::Literal, "0"},
-        {22, 3, F::N, "Carteira"},          {25, 5, F::N, "Agencia"},          {30, 7, F::N, "Conta"},
-        {37, 1, F::N, "ContaDigito"},       {38, 25, F::A, "SeuNumero"},       {63, 3, F::Literal, "025"},
-        {66, 5, F::Zeros, ""},              {71, 11, F::N, "NossoNumero"},     {82, 1, F::A, "DigitoNossoNumero"},
-        {83, 10, F::N, "DescontoAntecipacao"}, {93, 1, F::A, "TipoBoleto"},   {94, 1, F::Brancos, ""},
-        {95, 10, F::A, "Operacao"},         {105, 4, F::Brancos, ""},          {109, 2, F::N, "Ocorrencia"},
-        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},      {127, 13, F::N, "Valor"},
-        {140, 3, F::Zeros, ""},             {143, 5, F::Zeros, ""},            {148, 2, F::A, "Especie"},
-        {150, 1, F::A, "Aceite"},           {151, 6, F::N, "DataDocumento"},   {157, 4, F::N, "Instrucoes"},
-        {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
-        {193, 13, F::N, "ValorIOF"},        {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::N, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},   {235, 40, F::T, "NomeSacado"},     {275, 40, F::T, "Endereco"},
-        {315, 12, F::Brancos, ""},          {327, 8, F::N, "CEP"},             {335, 15, F::N, "CNPJCPFAvalista"},
-        {350, 2, F::Brancos, ""},           {352, 43, F::T, "NomeAvalista"},   {395, 6, F::N, "Sequencia"},
-    });
+                                                                            {1, 1, F::Literal, "1"},
+                                                                            {2, 19, F::Brancos, ""},
+                                                                            {21, 1, F::Literal, "0"},
+                                                                            {22, 3, F::N, "Carteira"},
+                                                                            {25, 5, F::N, "Agencia"},
+                                                                            {30, 7, F::N, "Conta"},
+                                                                            {37, 1, F::N, "ContaDigito"},
+                                                                            {38, 25, F::A, "SeuNumero"},
+                                                                            {63, 3, F::Literal, "025"},
+                                                                            {66, 5, F::Zeros, ""},
+                                                                            {71, 11, F::N, "NossoNumero"},
+                                                                            {82, 1, F::A, "DigitoNossoNumero"},
+                                                                            {83, 10, F::N, "DescontoAntecipacao"},
+                                                                            {93, 1, F::A, "TipoBoleto"},
+                                                                            {94, 1, F::Brancos, ""},
+                                                                            {95, 10, F::A, "Operacao"},
+                                                                            {105, 4, F::Brancos, ""},
+                                                                            {109, 2, F::N, "Ocorrencia"},
+                                                                            {111, 10, F::A, "NumeroDocumento"},
+                                                                            {121, 6, F::N, "Vencimento"},
+                                                                            {127, 13, F::N, "Valor"},
+                                                                            {140, 3, F::Zeros, ""},
+                                                                            {143, 5, F::Zeros, ""},
+                                                                            {148, 2, F::A, "Especie"},
+                                                                            {150, 1, F::A, "Aceite"},
+                                                                            {151, 6, F::N, "DataDocumento"},
+                                                                            {157, 4, F::N, "Instrucoes"},
+                                                                            {161, 13, F::N, "ValorMora"},
+                                                                            {174, 6, F::N, "DataDesconto"},
+                                                                            {180, 13, F::N, "ValorDesconto"},
+                                                                            {193, 13, F::N, "ValorIOF"},
+                                                                            {206, 13, F::N, "ValorAbatimento"},
+                                                                            {219, 2, F::N, "TipoSacado"},
+                                                                            {221, 14, F::N, "CNPJCPFSacado"},
+                                                                            {235, 40, F::T, "NomeSacado"},
+                                                                            {275, 40, F::T, "Endereco"},
+                                                                            {315, 12, F::Brancos, ""},
+                                                                            {327, 8, F::N, "CEP"},
+                                                                            {335, 15, F::N, "CNPJCPFAvalista"},
+                                                                            {350, 2, F::Brancos, ""},
+                                                                            {352, 43, F::T, "NomeAvalista"},
+                                                                            {395, 6, F::N, "Sequencia"},
+                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAlfa::LayoutMensagem400()
 {
     static const LayoutRegistro l("Banco Alfa - mensagem CNAB 400", 400, {
-        {1, 1, F::Literal, "2"},       {2, 80, F::T, "Linha2"},      {82, 80, F::T, "Linha3"},
-        {162, 80, F::T, "Linha4"},     {242, 80, F::T, "Linha5"},    {322, 45, F::Brancos, ""},
-        {367, 3, F::N, "Carteira"},    {370, 5, F::N, "Agencia"},    {375, 7, F::N, "Conta"},
-        {382, 1, F::N, "ContaDigito"}, {383, 11, F::N, "NossoNumero"}, {394, 1, F::A, "DigitoNossoNumero"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                             {1, 1, F::Literal, "2"},
+                                                                             {2, 80, F::T, "Linha2"},
+                                                                             {82, 80, F::T, "Linha3"},
+                                                                             {162, 80, F::T, "Linha4"},
+                                                                             {242, 80, F::T, "Linha5"},
+                                                                             {322, 45, F::Brancos, ""},
+                                                                             {367, 3, F::N, "Carteira"},
+                                                                             {370, 5, F::N, "Agencia"},
+                                                                             {375, 7, F::N, "Conta"},
+                                                                             {382, 1, F::N, "ContaDigito"},
+                                                                             {383, 11, F::N, "NossoNumero"},
+                                                                             {394, 1, F::A, "DigitoNossoNumero"},
+                                                                             {395, 6, F::N, "Sequencia"},
+                                                                         });
     return l;
 }
 
-TVORaBancoAlfa::TVORaBancoAlfa(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoAlfa::TVORaBancoAlfa(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 2;
     Nome = QStringLiteral("BANCO ALFA S.A.");
@@ -395,7 +432,7 @@ void TVORaBancoAlfa::LerRetorno400(const LinhasRetorno& ARetorno)
     struct Voltar {
         TVORaBancoAlfa* b;
         ~Voltar() { b->DefineTamanhoAgenciaRemessa(); }
-    } voltar{this};
+    } voltar {this};
     TamanhoAgencia = 4;
     TVORaBancoClass::LerRetorno400(ARetorno);
 }

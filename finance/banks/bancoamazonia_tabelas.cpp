@@ -143,15 +143,12 @@ const MotivosPorTipo kAmzMotivos[] = {
     {true, false, {toRetornoBaixado, toRetornoBaixaSolicitada, toRetornoDebitoEmConta}, motivosBaixa240(), nullptr},
     {true, true, {toRetornoComandoRecusado}, motivosComandoRecusado400(), nullptr},
     {true, true, {toRetornoDebitoTarifas}, motivosTarifasCobranca(), nullptr},
-    {true, true,
-     {toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro, toRetornoLiquidadoEmCartorio, toRetornoLiquidadoPorConta,
-      toRetornoLiquidadoSemRegistro, toRetornoTituloPagoEmCheque},
-     motivosLiquidacao400(), nullptr},
+    {true, true, {toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro, toRetornoLiquidadoEmCartorio, toRetornoLiquidadoPorConta, toRetornoLiquidadoSemRegistro, toRetornoTituloPagoEmCheque}, motivosLiquidacao400(), nullptr},
     {true, true, {toRetornoRegistroConfirmado}, motivosConfirmacaoEntrada(), nullptr},
     {true, true, {toRetornoTipoCobrancaAlterado}, motivosTransferenciaCobranca(), nullptr},
 };
 
-const TabelaOcorrencias kOcorrencias{kAmzRetorno240, kAmzRetorno400, {}};
+const TabelaOcorrencias kOcorrencias {kAmzRetorno240, kAmzRetorno400, {}};
 
 } // namespace
 

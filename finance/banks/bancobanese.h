@@ -22,8 +22,8 @@ public:
     QString CalcularCampoASBACE(const TVORaTitulo& t);
     static QString CodigoLiquidacao_Descricao(int codigo);
 
-    void EhObrigatorioAgenciaDV() override {}
-    void EhObrigatorioContaDV() override {}
+    void EhObrigatorioAgenciaDV() override { }
+    void EhObrigatorioContaDV() override { }
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;

@@ -53,28 +53,54 @@ const OcorrenciaBanco kBanestesOcorrencias[] = {
     {99, toRetornoRemessaRejeitada, "99-Remessa Rejeitada"},
 };
 
-const TabelaOcorrencias kBanestesTabela{{}, {}, kBanestesOcorrencias};
+const TabelaOcorrencias kBanestesTabela {{}, {}, kBanestesOcorrencias};
 
 const CodigoRemessa kBanestesRemessa240[] = {
-    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {7, toRemessaConcederDesconto}, {8, toRemessaCancelarDesconto},
-    {9, toRemessaProtestar}, {10, toRemessaCancelarInstrucaoProtestoBaixa}, {11, toRemessaCancelarInstrucaoProtesto},
-    {12, toRemessaAlterarJurosMora}, {13, toRemessaNaoCobrarJurosMora}, {14, toRemessaAlterarMulta},
-    {15, toRemessaDispensarMulta}, {16, toRemessaAlterarDesconto}, {18, toRemessaAlterarValorAbatimento},
-    {21, toRemessaAlterarNumeroTituloBeneficiario}, {23, toRemessaAlterarDadosPagador},
-    {24, toRemessaAlterarDadosSacadorAvalista}, {30, toRemessaRecusaAlegacaoPagador}, {31, toRemessaAlterarOutrosDados},
-    {33, toRemessaAlterarDadosRateioCredito}, {34, toRemessaPedidoCancelamentoDadosRateioCredito},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaConcederDesconto},
+    {8, toRemessaCancelarDesconto},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtestoBaixa},
+    {11, toRemessaCancelarInstrucaoProtesto},
+    {12, toRemessaAlterarJurosMora},
+    {13, toRemessaNaoCobrarJurosMora},
+    {14, toRemessaAlterarMulta},
+    {15, toRemessaDispensarMulta},
+    {16, toRemessaAlterarDesconto},
+    {18, toRemessaAlterarValorAbatimento},
+    {21, toRemessaAlterarNumeroTituloBeneficiario},
+    {23, toRemessaAlterarDadosPagador},
+    {24, toRemessaAlterarDadosSacadorAvalista},
+    {30, toRemessaRecusaAlegacaoPagador},
+    {31, toRemessaAlterarOutrosDados},
+    {33, toRemessaAlterarDadosRateioCredito},
+    {34, toRemessaPedidoCancelamentoDadosRateioCredito},
     {35, toRemessaPedidoDesagendamentoDebietoAutom},
 };
 
 const CodigoRemessa kBanestesRemessa400[] = {
-    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {7, toRemessaAlterarUsoEmpresa}, {8, toRemessaAlterarSeuNumero},
-    {9, toRemessaProtestar}, {10, toRemessaNaoProtestar}, {11, toRemessaNaoCobrarJurosMora},
-    {12, toRemessaConcederDesconto}, {13, toRemessaCancelarDesconto}, {14, toRemessaAlterarDesconto},
-    {15, toRemessaAlterarMulta}, {16, toRemessaDispensarMulta}, {17, toRemessaAlterarJurosMora},
-    {18, toRemessaCancelarInstrucaoProtesto}, {19, toRemessaAlterarValorAbatimento},
-    {20, toRemessaCancelarInstrucaoProtestoBaixa}, {23, toRemessaAlterarDadosPagador},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarUsoEmpresa},
+    {8, toRemessaAlterarSeuNumero},
+    {9, toRemessaProtestar},
+    {10, toRemessaNaoProtestar},
+    {11, toRemessaNaoCobrarJurosMora},
+    {12, toRemessaConcederDesconto},
+    {13, toRemessaCancelarDesconto},
+    {14, toRemessaAlterarDesconto},
+    {15, toRemessaAlterarMulta},
+    {16, toRemessaDispensarMulta},
+    {17, toRemessaAlterarJurosMora},
+    {18, toRemessaCancelarInstrucaoProtesto},
+    {19, toRemessaAlterarValorAbatimento},
+    {20, toRemessaCancelarInstrucaoProtestoBaixa},
+    {23, toRemessaAlterarDadosPagador},
     {24, toRemessaAlterarDadosSacadorAvalista},
 };
 
@@ -122,93 +148,155 @@ const MotivoBanco kBanestesMotivos[] = {
     {toRetornoOutrasOcorrencias, 99, "OUTROS MOTIVOS"},
 };
 
-#define BANESTES_INICIO_SEGMENTO(letra)                                                                     \
-    {1, 8, F::Literal, "02100013"}, {9, 5, F::N, "Sequencia"}, {14, 1, F::Literal, letra},                 \
-        {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+#define BANESTES_INICIO_SEGMENTO(letra)                                                    \
+    {1, 8, F::Literal, "02100013"}, {9, 5, F::N, "Sequencia"}, {14, 1, F::Literal, letra}, \
+        {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 const LayoutRegistro& banestesHeaderArquivo240()
 {
     static const LayoutRegistro l("Banestes - header de arquivo CNAB 240", 240, {
-        {1, 8, F::Literal, "02100000"},    {9, 9, F::Brancos, ""},          {18, 1, F::A, "TipoInscricao"},
-        {19, 14, F::N, "CNPJCPF"},         {33, 20, F::Brancos, ""},        {53, 5, F::Zeros, ""},
-        {58, 1, F::Brancos, ""},           {59, 12, F::N, "Conta"},         {71, 2, F::Zeros, ""},
-        {73, 30, F::T, "NomeCedente"},     {103, 30, F::Literal, "BANESTES                      "},
-        {133, 10, F::Brancos, ""},         {143, 1, F::Literal, "1"},       {144, 8, F::N, "Data"},
-        {152, 6, F::N, "Hora"},            {158, 6, F::N, "NumeroRemessa"}, {164, 3, F::N, "VersaoArquivo"},
-        {167, 5, F::Zeros, ""},            {172, 7, F::Literal, "REMESSA"}, {179, 62, F::Brancos, ""},
-    });
+                                                                                    {1, 8, F::Literal, "02100000"},
+                                                                                    {9, 9, F::Brancos, ""},
+                                                                                    {18, 1, F::A, "TipoInscricao"},
+                                                                                    {19, 14, F::N, "CNPJCPF"},
+                                                                                    {33, 20, F::Brancos, ""},
+                                                                                    {53, 5, F::Zeros, ""},
+                                                                                    {58, 1, F::Brancos, ""},
+                                                                                    {59, 12, F::N, "Conta"},
+                                                                                    {71, 2, F::Zeros, ""},
+                                                                                    {73, 30, F::T, "NomeCedente"},
+                                                                                    {103, 30, F::Literal, "BANESTES                      "},
+                                                                                    {133, 10, F::Brancos, ""},
+                                                                                    {143, 1, F::Literal, "1"},
+                                                                                    {144, 8, F::N, "Data"},
+                                                                                    {152, 6, F::N, "Hora"},
+                                                                                    {158, 6, F::N, "NumeroRemessa"},
+                                                                                    {164, 3, F::N, "VersaoArquivo"},
+                                                                                    {167, 5, F::Zeros, ""},
+                                                                                    {172, 7, F::Literal, "REMESSA"},
+                                                                                    {179, 62, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& banestesHeaderLote240()
 {
     static const LayoutRegistro l("Banestes - header de lote CNAB 240", 240, {
-        {1, 8, F::Literal, "02100011"},    {9, 1, F::Literal, "R"},         {10, 2, F::Literal, "01"},
-        {12, 2, F::Brancos, ""},           {14, 3, F::N, "VersaoLote"},     {17, 1, F::Brancos, ""},
-        {18, 1, F::A, "TipoInscricao"},    {19, 15, F::N, "CNPJCPF"},       {34, 20, F::Brancos, ""},
-        {54, 5, F::Zeros, ""},             {59, 1, F::Brancos, ""},         {60, 12, F::N, "Conta"},
-        {72, 1, F::Literal, "0"},          {73, 1, F::Brancos, ""},         {74, 30, F::T, "NomeCedente"},
-        {104, 80, F::Brancos, ""},         {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
-        {200, 8, F::Zeros, ""},            {208, 33, F::Brancos, ""},
-    });
+                                                                                 {1, 8, F::Literal, "02100011"},
+                                                                                 {9, 1, F::Literal, "R"},
+                                                                                 {10, 2, F::Literal, "01"},
+                                                                                 {12, 2, F::Brancos, ""},
+                                                                                 {14, 3, F::N, "VersaoLote"},
+                                                                                 {17, 1, F::Brancos, ""},
+                                                                                 {18, 1, F::A, "TipoInscricao"},
+                                                                                 {19, 15, F::N, "CNPJCPF"},
+                                                                                 {34, 20, F::Brancos, ""},
+                                                                                 {54, 5, F::Zeros, ""},
+                                                                                 {59, 1, F::Brancos, ""},
+                                                                                 {60, 12, F::N, "Conta"},
+                                                                                 {72, 1, F::Literal, "0"},
+                                                                                 {73, 1, F::Brancos, ""},
+                                                                                 {74, 30, F::T, "NomeCedente"},
+                                                                                 {104, 80, F::Brancos, ""},
+                                                                                 {184, 8, F::N, "NumeroRemessa"},
+                                                                                 {192, 8, F::N, "Data"},
+                                                                                 {200, 8, F::Zeros, ""},
+                                                                                 {208, 33, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& banestesSegmentoQ()
 {
     static const LayoutRegistro l("Banestes - segmento Q", 240, {
-        BANESTES_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},        {19, 15, F::N, "CNPJCPFSacado"},    {34, 40, F::T, "NomeSacado"},
-        {74, 40, F::T, "Endereco"},         {114, 15, F::T, "Bairro"},          {129, 8, F::N, "CEP"},
-        {137, 15, F::T, "Cidade"},          {152, 2, F::A, "UF"},               {154, 1, F::A, "TipoAvalista"},
-        {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},    {210, 3, F::Literal, "000"},
-        {213, 6, F::Brancos, ""},           {219, 4, F::Zeros, ""},             {223, 18, F::Brancos, ""},
-    });
+                                                                    BANESTES_INICIO_SEGMENTO("Q"),
+                                                                    {18, 1, F::A, "TipoSacado"},
+                                                                    {19, 15, F::N, "CNPJCPFSacado"},
+                                                                    {34, 40, F::T, "NomeSacado"},
+                                                                    {74, 40, F::T, "Endereco"},
+                                                                    {114, 15, F::T, "Bairro"},
+                                                                    {129, 8, F::N, "CEP"},
+                                                                    {137, 15, F::T, "Cidade"},
+                                                                    {152, 2, F::A, "UF"},
+                                                                    {154, 1, F::A, "TipoAvalista"},
+                                                                    {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                    {170, 40, F::T, "NomeAvalista"},
+                                                                    {210, 3, F::Literal, "000"},
+                                                                    {213, 6, F::Brancos, ""},
+                                                                    {219, 4, F::Zeros, ""},
+                                                                    {223, 18, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& banestesSegmentoR()
 {
     static const LayoutRegistro l("Banestes - segmento R", 240, {
-        BANESTES_INICIO_SEGMENTO("R"),
-        {18, 1, F::A, "TipoDesconto2"},     {19, 8, F::N, "DataDesconto2"},     {27, 15, F::N, "ValorDesconto2"},
-        {42, 24, F::Zeros, ""},             {66, 1, F::A, "CodigoMulta"},       {67, 8, F::N, "DataMulta"},
-        {75, 15, F::N, "ValorMulta"},       {90, 10, F::Brancos, ""},           {100, 40, F::T, "Mensagem1"},
-        {140, 40, F::T, "Mensagem2"},       {180, 20, F::Brancos, ""},          {200, 16, F::Zeros, ""},
-        {216, 1, F::Brancos, ""},           {217, 15, F::Zeros, ""},            {232, 9, F::Brancos, ""},
-    });
+                                                                    BANESTES_INICIO_SEGMENTO("R"),
+                                                                    {18, 1, F::A, "TipoDesconto2"},
+                                                                    {19, 8, F::N, "DataDesconto2"},
+                                                                    {27, 15, F::N, "ValorDesconto2"},
+                                                                    {42, 24, F::Zeros, ""},
+                                                                    {66, 1, F::A, "CodigoMulta"},
+                                                                    {67, 8, F::N, "DataMulta"},
+                                                                    {75, 15, F::N, "ValorMulta"},
+                                                                    {90, 10, F::Brancos, ""},
+                                                                    {100, 40, F::T, "Mensagem1"},
+                                                                    {140, 40, F::T, "Mensagem2"},
+                                                                    {180, 20, F::Brancos, ""},
+                                                                    {200, 16, F::Zeros, ""},
+                                                                    {216, 1, F::Brancos, ""},
+                                                                    {217, 15, F::Zeros, ""},
+                                                                    {232, 9, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& banestesSegmentoS()
 {
     static const LayoutRegistro l("Banestes - segmento S", 240, {
-        BANESTES_INICIO_SEGMENTO("S"),
-        {18, 1, F::Literal, "3"},           {19, 40, F::T, "Mensagem1"},        {59, 40, F::T, "Mensagem2"},
-        {99, 40, F::T, "Mensagem3"},        {139, 40, F::T, "Mensagem4"},       {179, 40, F::T, "Mensagem5"},
-        {219, 22, F::Brancos, ""},
-    });
+                                                                    BANESTES_INICIO_SEGMENTO("S"),
+                                                                    {18, 1, F::Literal, "3"},
+                                                                    {19, 40, F::T, "Mensagem1"},
+                                                                    {59, 40, F::T, "Mensagem2"},
+                                                                    {99, 40, F::T, "Mensagem3"},
+                                                                    {139, 40, F::T, "Mensagem4"},
+                                                                    {179, 40, F::T, "Mensagem5"},
+                                                                    {219, 22, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& banestesTrailerLote240()
 {
     static const LayoutRegistro l("Banestes - trailer de lote CNAB 240", 240, {
-        {1, 8, F::Literal, "02100015"},     {9, 9, F::Brancos, ""},             {18, 6, F::N, "QtdRegistros"},
-        {24, 6, F::N, "QtdSimples"},        {30, 17, F::N, "TotalSimples"},     {47, 29, F::Zeros, ""},
-        {76, 6, F::N, "QtdCaucionada"},     {82, 17, F::N, "TotalCaucionada"},  {99, 3, F::Zeros, ""},
-        {102, 6, F::N, "QtdDescontada"},    {108, 17, F::N, "TotalDescontada"}, {125, 3, F::Zeros, ""},
-        {128, 113, F::Brancos, ""},
-    });
+                                                                                  {1, 8, F::Literal, "02100015"},
+                                                                                  {9, 9, F::Brancos, ""},
+                                                                                  {18, 6, F::N, "QtdRegistros"},
+                                                                                  {24, 6, F::N, "QtdSimples"},
+                                                                                  {30, 17, F::N, "TotalSimples"},
+                                                                                  {47, 29, F::Zeros, ""},
+                                                                                  {76, 6, F::N, "QtdCaucionada"},
+                                                                                  {82, 17, F::N, "TotalCaucionada"},
+                                                                                  {99, 3, F::Zeros, ""},
+                                                                                  {102, 6, F::N, "QtdDescontada"},
+                                                                                  {108, 17, F::N, "TotalDescontada"},
+                                                                                  {125, 3, F::Zeros, ""},
+                                                                                  {128, 113, F::Brancos, ""},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& banestesTrailerArquivo240()
 {
     static const LayoutRegistro l("Banestes - trailer de arquivo CNAB 240", 240, {
-        {1, 8, F::Literal, "02199999"},     {9, 9, F::Brancos, ""},             {18, 6, F::Literal, "000001"},
-        {24, 6, F::N, "QtdRegistros"},      {30, 6, F::Zeros, ""},              {36, 205, F::Brancos, ""},
-    });
+                                                                                     {1, 8, F::Literal, "02199999"},
+                                                                                     {9, 9, F::Brancos, ""},
+                                                                                     {18, 6, F::Literal, "000001"},
+                                                                                     {24, 6, F::N, "QtdRegistros"},
+                                                                                     {30, 6, F::Zeros, ""},
+                                                                                     {36, 205, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
@@ -220,24 +308,49 @@ bool banestesSemDataDesconto(TVORaTipoDesconto t) { return t == tdNaoConcederDes
 const LayoutRegistro& TVORaBancoBanestes::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Banestes - segmento P", 240, {
-        BANESTES_INICIO_SEGMENTO("P"),
-        {18, 5, F::Zeros, ""},              {23, 1, F::Brancos, ""},            {24, 12, F::N, "Conta"},
-        {36, 1, F::Literal, "0"},           {37, 1, F::Brancos, ""},            {38, 10, F::N, "NossoNumero"},
-        {48, 10, F::Brancos, ""},           {58, 1, F::A, "Carteira"},          {59, 1, F::Literal, "1"},
-        {60, 1, F::Brancos, ""},            {61, 1, F::A, "Emissao"},           {62, 1, F::A, "Distribuicao"},
-        {63, 15, F::A, "NumeroDocumento"},  {78, 8, F::N, "Vencimento"},        {86, 15, F::N, "Valor"},
-        {101, 5, F::Zeros, ""},             {106, 1, F::Literal, "0"},          {107, 2, F::N, "Especie"},
-        {109, 1, F::A, "Aceite"},           {110, 8, F::N, "DataDocumento"},    {118, 1, F::A, "CodigoJuros"},
-        {119, 8, F::N, "DataJuros"},        {127, 15, F::N, "ValorJuros"},      {142, 1, F::A, "CodigoDesconto"},
-        {143, 8, F::N, "DataDesconto"},     {151, 15, F::N, "ValorDesconto"},   {166, 15, F::N, "ValorIOF"},
-        {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},       {221, 1, F::A, "CodigoProtesto"},
-        {222, 2, F::N, "DiasProtesto"},     {224, 1, F::A, "CodigoBaixa"},      {225, 3, F::N, "DiasBaixa"},
-        {228, 2, F::Literal, "09"},         {230, 10, F::Zeros, ""},            {240, 1, F::Brancos, ""},
-    });
+                                                                    BANESTES_INICIO_SEGMENTO("P"),
+                                                                    {18, 5, F::Zeros, ""},
+                                                                    {23, 1, F::Brancos, ""},
+                                                                    {24, 12, F::N, "Conta"},
+                                                                    {36, 1, F::Literal, "0"},
+                                                                    {37, 1, F::Brancos, ""},
+                                                                    {38, 10, F::N, "NossoNumero"},
+                                                                    {48, 10, F::Brancos, ""},
+                                                                    {58, 1, F::A, "Carteira"},
+                                                                    {59, 1, F::Literal, "1"},
+                                                                    {60, 1, F::Brancos, ""},
+                                                                    {61, 1, F::A, "Emissao"},
+                                                                    {62, 1, F::A, "Distribuicao"},
+                                                                    {63, 15, F::A, "NumeroDocumento"},
+                                                                    {78, 8, F::N, "Vencimento"},
+                                                                    {86, 15, F::N, "Valor"},
+                                                                    {101, 5, F::Zeros, ""},
+                                                                    {106, 1, F::Literal, "0"},
+                                                                    {107, 2, F::N, "Especie"},
+                                                                    {109, 1, F::A, "Aceite"},
+                                                                    {110, 8, F::N, "DataDocumento"},
+                                                                    {118, 1, F::A, "CodigoJuros"},
+                                                                    {119, 8, F::N, "DataJuros"},
+                                                                    {127, 15, F::N, "ValorJuros"},
+                                                                    {142, 1, F::A, "CodigoDesconto"},
+                                                                    {143, 8, F::N, "DataDesconto"},
+                                                                    {151, 15, F::N, "ValorDesconto"},
+                                                                    {166, 15, F::N, "ValorIOF"},
+                                                                    {181, 15, F::N, "ValorAbatimento"},
+                                                                    {196, 25, F::A, "SeuNumero"},
+                                                                    {221, 1, F::A, "CodigoProtesto"},
+                                                                    {222, 2, F::N, "DiasProtesto"},
+                                                                    {224, 1, F::A, "CodigoBaixa"},
+                                                                    {225, 3, F::N, "DiasBaixa"},
+                                                                    {228, 2, F::Literal, "09"},
+                                                                    {230, 10, F::Zeros, ""},
+                                                                    {240, 1, F::Brancos, ""},
+                                                                });
     return l;
 }
 
-TVORaBancoBanestes::TVORaBancoBanestes(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBanestes::TVORaBancoBanestes(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 3;
     Nome = QStringLiteral("Banestes");
@@ -384,8 +497,8 @@ QString TVORaBancoBanestes::GerarRegistroTransacao240(TVORaTitulo& t)
         fTotalCobrancaSimples += t.ValorDocumento();
     }
     const QString carteiraCorrigida = numeroCarteira == 1 || numeroCarteira == 11 ? QStringLiteral("1")
-                                    : numeroCarteira == 13                       ? QStringLiteral("3")
-                                                                                 : carteira;
+        : numeroCarteira == 13                                                    ? QStringLiteral("3")
+                                                                                  : carteira;
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const auto mensagem = [&t](int n) { return n < t.Mensagem.size() ? t.Mensagem.at(n) : QString(); };
     const int especie = especieCnab240(t.EspecieDoc);
@@ -399,8 +512,8 @@ QString TVORaBancoBanestes::GerarRegistroTransacao240(TVORaTitulo& t)
     }
     const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento();
     const QString emissao = c.ResponEmissao == tbCliEmite ? QStringLiteral("2")
-                          : c.ResponEmissao == tbBancoEmite ? QStringLiteral("1")
-                                                            : QStringLiteral("4");
+        : c.ResponEmissao == tbBancoEmite                 ? QStringLiteral("1")
+                                                          : QStringLiteral("4");
     Registro p(LayoutSegmentoP());
     p.set("Sequencia", ++fSequencialRegistro)
         .set("Movimento", movimento)
@@ -440,7 +553,8 @@ QString TVORaBancoBanestes::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CEP", cep8(t.Sacado().CEP))
         .set("Cidade", t.Sacado().Cidade)
         .set("UF", t.Sacado().UF)
-        .set("TipoAvalista", av.TipoPessoa == pFisica ? "1" : av.TipoPessoa == pJuridica ? "2" : "0")
+        .set("TipoAvalista", av.TipoPessoa == pFisica ? "1" : av.TipoPessoa == pJuridica ? "2"
+                                                                                         : "0")
         .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
         .set("NomeAvalista", av.NomeAvalista);
     Registro r(banestesSegmentoR());
@@ -530,10 +644,11 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->SeuNumero = posicao(l, 106, 25).toString();
             const LinhaRetorno pessoa = posicao(l, 133, 1);
-            t->Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
-            t->Sacado().CNPJCPF = t->Sacado().Pessoa == pFisica   ? posicao(l, 138, 11).toString()
-                              : t->Sacado().Pessoa == pJuridica ? posicao(l, 135, 14).toString()
-                                                              : posicao(l, 134, 15).trimmed().toString();
+            t->Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
+                                                                           : pOutras;
+            t->Sacado().CNPJCPF = t->Sacado().Pessoa == pFisica ? posicao(l, 138, 11).toString()
+                : t->Sacado().Pessoa == pJuridica               ? posicao(l, 135, 14).toString()
+                                                                : posicao(l, 134, 15).trimmed().toString();
             t->Sacado().NomeSacado = posicao(l, 149, 40).toString();
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             for (int p = 214; p <= 220; p += 2) {
@@ -547,7 +662,8 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
             static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR", "NP",
                                                     "NPR", "TM", "TS", "NS", "RC", "FAT", "ND", "AP", "ME", "PC", "NF", "DD"};
             const qint64 e = paraInteiro(posicao(l, 222, 2));
-            t->EspecieDoc = e >= 1 && e <= 24 ? QString::fromLatin1(kEspecies[e - 1]) : e == 32 ? QStringLiteral("BDP") : QString();
+            t->EspecieDoc = e >= 1 && e <= 24 ? QString::fromLatin1(kEspecies[e - 1]) : e == 32 ? QStringLiteral("BDP")
+                                                                                                : QString();
         } else if (registro == u'3' && l.at(13) == u'U' && t) {
             t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
             t->ValorDesconto = lerValor(posicao(l, 33, 15));

@@ -21,8 +21,8 @@ public:
     QString GetASBACE() const;
     QString CalcularCampoASBACE(const TVORaTitulo& t);
 
-    void EhObrigatorioAgenciaDV() override {}
-    void EhObrigatorioContaDV() override {}
+    void EhObrigatorioAgenciaDV() override { }
+    void EhObrigatorioContaDV() override { }
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;

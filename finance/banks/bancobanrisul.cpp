@@ -83,19 +83,28 @@ const OcorrenciaBanco kOcorrencias400[] = {
     {999, toRetornoEmTransito, nullptr},
 };
 
-const TabelaOcorrencias kOcorrencias{kOcorrencias240, kOcorrencias400, {}};
+const TabelaOcorrencias kOcorrencias {kOcorrencias240, kOcorrencias400, {}};
 
 // What a remittance instruction reads back as (the CNAB 400 instruction codes).
 const CodigoRemessa kRemessa400[] = {
-    {2, toRemessaBaixar},           {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {9, toRemessaProtestar},          {10, toRemessaSustarProtesto},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {10, toRemessaSustarProtesto},
     {16, toRemessaAlterarNumeroDiasProtesto},
 };
 
 const CodigoRemessa kRemessa240[] = {
-    {2, toRemessaBaixar},           {4, toRemessaConcederAbatimento},              {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {9, toRemessaProtestar},                       {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto}, {31, toRemessaOutrasOcorrencias},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {19, toRemessaCancelarInstrucaoProtesto},
+    {31, toRemessaOutrasOcorrencias},
 };
 
 // Reasons, each list under the kind that stands for its group (rejections, settlements).
@@ -203,81 +212,129 @@ TVORaTipoOcorrencia banrisulGrupoMotivo(TVORaTipoOcorrencia t)
 
 const QString kSegmentoSemNumero = QStringLiteral("*****");
 
-#define BANRISUL_INICIO_SEGMENTO(letra)                                                                     \
-    {1, 8, F::Literal, "04100013"}, {9, 5, F::Literal, "*****"}, {14, 1, F::Literal, letra},               \
-        {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+#define BANRISUL_INICIO_SEGMENTO(letra)                                                      \
+    {1, 8, F::Literal, "04100013"}, {9, 5, F::Literal, "*****"}, {14, 1, F::Literal, letra}, \
+        {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 const LayoutRegistro& banrisulHeaderArquivo240()
 {
     static const LayoutRegistro l("Banrisul - header de arquivo CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0000"},      {8, 1, F::Literal, "0"},
-        {9, 9, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},  {19, 14, F::N, "CNPJCPF"},
-        {33, 13, F::N, "Convenio"},        {46, 7, F::Brancos, ""},         {53, 1, F::Literal, "0"},
-        {54, 4, F::N, "Agencia"},          {58, 1, F::R, "DigitoAgencia"},  {59, 12, F::N, "Conta"},
-        {71, 1, F::A, "DigitoConta"},      {72, 1, F::Brancos, ""},         {73, 30, F::T, "NomeCedente"},
-        {103, 30, F::A, "NomeBanco"},      {133, 10, F::Brancos, ""},       {143, 1, F::Literal, "1"},
-        {144, 14, F::N, "DataHora"},       {158, 6, F::N, "NumeroRemessa"}, {164, 3, F::N, "VersaoArquivo"},
-        {167, 5, F::Zeros, ""},            {172, 69, F::Brancos, ""},
-    });
+                                                                                    {1, 3, F::N, "Banco"},
+                                                                                    {4, 4, F::Literal, "0000"},
+                                                                                    {8, 1, F::Literal, "0"},
+                                                                                    {9, 9, F::Brancos, ""},
+                                                                                    {18, 1, F::A, "TipoInscricao"},
+                                                                                    {19, 14, F::N, "CNPJCPF"},
+                                                                                    {33, 13, F::N, "Convenio"},
+                                                                                    {46, 7, F::Brancos, ""},
+                                                                                    {53, 1, F::Literal, "0"},
+                                                                                    {54, 4, F::N, "Agencia"},
+                                                                                    {58, 1, F::R, "DigitoAgencia"},
+                                                                                    {59, 12, F::N, "Conta"},
+                                                                                    {71, 1, F::A, "DigitoConta"},
+                                                                                    {72, 1, F::Brancos, ""},
+                                                                                    {73, 30, F::T, "NomeCedente"},
+                                                                                    {103, 30, F::A, "NomeBanco"},
+                                                                                    {133, 10, F::Brancos, ""},
+                                                                                    {143, 1, F::Literal, "1"},
+                                                                                    {144, 14, F::N, "DataHora"},
+                                                                                    {158, 6, F::N, "NumeroRemessa"},
+                                                                                    {164, 3, F::N, "VersaoArquivo"},
+                                                                                    {167, 5, F::Zeros, ""},
+                                                                                    {172, 69, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& banrisulHeaderLote240()
 {
     static const LayoutRegistro l("Banrisul - header de lote CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "1"},
-        {9, 1, F::Literal, "R"},           {10, 2, F::Literal, "01"},       {12, 2, F::A, "Forma"},
-        {14, 3, F::N, "VersaoLote"},       {17, 1, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"},
-        {19, 15, F::N, "CNPJCPF"},         {34, 13, F::N, "Convenio"},      {47, 7, F::Brancos, ""},
-        {54, 5, F::N, "Agencia"},          {59, 1, F::R, "DigitoAgencia"},  {60, 12, F::N, "Conta"},
-        {72, 1, F::A, "DigitoConta"},      {73, 1, F::Brancos, ""},         {74, 30, F::A, "NomeCedente"},
-        {104, 80, F::Brancos, ""},         {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
-        {200, 8, F::A, "DataCredito"},     {208, 33, F::Brancos, ""},
-    });
+                                                                                 {1, 3, F::N, "Banco"},
+                                                                                 {4, 4, F::Literal, "0001"},
+                                                                                 {8, 1, F::Literal, "1"},
+                                                                                 {9, 1, F::Literal, "R"},
+                                                                                 {10, 2, F::Literal, "01"},
+                                                                                 {12, 2, F::A, "Forma"},
+                                                                                 {14, 3, F::N, "VersaoLote"},
+                                                                                 {17, 1, F::Brancos, ""},
+                                                                                 {18, 1, F::A, "TipoInscricao"},
+                                                                                 {19, 15, F::N, "CNPJCPF"},
+                                                                                 {34, 13, F::N, "Convenio"},
+                                                                                 {47, 7, F::Brancos, ""},
+                                                                                 {54, 5, F::N, "Agencia"},
+                                                                                 {59, 1, F::R, "DigitoAgencia"},
+                                                                                 {60, 12, F::N, "Conta"},
+                                                                                 {72, 1, F::A, "DigitoConta"},
+                                                                                 {73, 1, F::Brancos, ""},
+                                                                                 {74, 30, F::A, "NomeCedente"},
+                                                                                 {104, 80, F::Brancos, ""},
+                                                                                 {184, 8, F::N, "NumeroRemessa"},
+                                                                                 {192, 8, F::N, "Data"},
+                                                                                 {200, 8, F::A, "DataCredito"},
+                                                                                 {208, 33, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& banrisulSegmentoR()
 {
     static const LayoutRegistro l("Banrisul - segmento R", 240, {
-        BANRISUL_INICIO_SEGMENTO("R"),
-        {18, 1, F::Literal, "0"},          {19, 23, F::Zeros, ""},          {42, 1, F::Literal, "0"},
-        {43, 23, F::Zeros, ""},            {66, 1, F::A, "CodigoMulta"},    {67, 8, F::N, "DataMulta"},
-        {75, 15, F::N, "ValorMulta"},      {90, 90, F::Brancos, ""},        {180, 61, F::A, "Final"},
-    });
+                                                                    BANRISUL_INICIO_SEGMENTO("R"),
+                                                                    {18, 1, F::Literal, "0"},
+                                                                    {19, 23, F::Zeros, ""},
+                                                                    {42, 1, F::Literal, "0"},
+                                                                    {43, 23, F::Zeros, ""},
+                                                                    {66, 1, F::A, "CodigoMulta"},
+                                                                    {67, 8, F::N, "DataMulta"},
+                                                                    {75, 15, F::N, "ValorMulta"},
+                                                                    {90, 90, F::Brancos, ""},
+                                                                    {180, 61, F::A, "Final"},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& banrisulTrailerLote240()
 {
     static const LayoutRegistro l("Banrisul - trailer de lote CNAB 240", 240, {
-        {1, 8, F::Literal, "04100015"},    {9, 9, F::Brancos, ""},          {18, 6, F::N, "QtdRegistros"},
-        {24, 6, F::N, "QtdTitulos"},       {30, 17, F::N, "ValorTitulos"},  {47, 194, F::A, "Final"},
-    });
+                                                                                  {1, 8, F::Literal, "04100015"},
+                                                                                  {9, 9, F::Brancos, ""},
+                                                                                  {18, 6, F::N, "QtdRegistros"},
+                                                                                  {24, 6, F::N, "QtdTitulos"},
+                                                                                  {30, 17, F::N, "ValorTitulos"},
+                                                                                  {47, 194, F::A, "Final"},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& banrisulTrailerArquivo240()
 {
     static const LayoutRegistro l("Banrisul - trailer de arquivo CNAB 240", 240, {
-        {1, 8, F::Literal, "04199999"},    {9, 9, F::Brancos, ""},          {18, 6, F::Literal, "000001"},
-        {24, 6, F::N, "QtdRegistros"},     {30, 6, F::Zeros, ""},           {36, 205, F::Brancos, ""},
-    });
+                                                                                     {1, 8, F::Literal, "04199999"},
+                                                                                     {9, 9, F::Brancos, ""},
+                                                                                     {18, 6, F::Literal, "000001"},
+                                                                                     {24, 6, F::N, "QtdRegistros"},
+                                                                                     {30, 6, F::Zeros, ""},
+                                                                                     {36, 205, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
 const LayoutRegistro& banrisulTrailer400()
 {
     static const LayoutRegistro l("Banrisul - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"},           {2, 26, F::Brancos, ""},         {28, 13, F::N, "Total"},
-        {41, 354, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                          {1, 1, F::Literal, "9"},
+                                                                          {2, 26, F::Brancos, ""},
+                                                                          {28, 13, F::N, "Total"},
+                                                                          {41, 354, F::Brancos, ""},
+                                                                          {395, 6, F::N, "Sequencia"},
+                                                                      });
     return l;
 }
 
 QString banrisulTipoInscricao240(TVORaPessoa p)
 {
-    return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2") : QStringLiteral("9");
+    return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2")
+                                                               : QStringLiteral("9");
 }
 
 QString banrisulNomeBancoMaiusculo(const QString& nome) { return nome.toUpper(); }
@@ -296,70 +353,137 @@ QDate banrisulData8Retorno(LinhaRetorno s) { return lerData8(s); }
 const LayoutRegistro& TVORaBanrisul::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Banrisul - segmento P", 240, {
-        BANRISUL_INICIO_SEGMENTO("P"),
-        {18, 5, F::N, "Agencia"},           {23, 1, F::R, "DigitoAgencia"},     {24, 12, F::N, "Conta"},
-        {36, 1, F::R, "DigitoConta"},       {37, 1, F::Brancos, ""},            {38, 10, F::N, "NossoNumero"},
-        {48, 10, F::Brancos, ""},           {58, 1, F::A, "Carteira"},          {59, 1, F::Literal, "1"},
-        {60, 1, F::A, "Cadastramento"},     {61, 1, F::A, "Emissao"},           {62, 1, F::A, "Distribuicao"},
-        {63, 15, F::A, "NumeroDocumento"},  {78, 8, F::N, "Vencimento"},        {86, 15, F::N, "Valor"},
-        {101, 5, F::Zeros, ""},             {106, 1, F::Literal, "0"},          {107, 2, F::Literal, "02"},
-        {109, 1, F::A, "Aceite"},           {110, 8, F::N, "DataProcessamento"}, {118, 1, F::A, "CodigoJuros"},
-        {119, 8, F::N, "DataJuros"},        {127, 15, F::N, "ValorJuros"},      {142, 1, F::A, "CodigoDesconto"},
-        {143, 8, F::N, "DataDesconto"},     {151, 15, F::N, "ValorDesconto"},   {166, 15, F::N, "ValorIOF"},
-        {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},       {221, 1, F::A, "CodigoProtesto"},
-        {222, 2, F::N, "DiasProtesto"},     {224, 1, F::A, "CodigoBaixa"},      {225, 3, F::A, "DiasBaixa"},
-        {228, 2, F::Literal, "09"},         {230, 10, F::N, "Contrato"},        {240, 1, F::A, "Final"},
-    });
+                                                                    BANRISUL_INICIO_SEGMENTO("P"),
+                                                                    {18, 5, F::N, "Agencia"},
+                                                                    {23, 1, F::R, "DigitoAgencia"},
+                                                                    {24, 12, F::N, "Conta"},
+                                                                    {36, 1, F::R, "DigitoConta"},
+                                                                    {37, 1, F::Brancos, ""},
+                                                                    {38, 10, F::N, "NossoNumero"},
+                                                                    {48, 10, F::Brancos, ""},
+                                                                    {58, 1, F::A, "Carteira"},
+                                                                    {59, 1, F::Literal, "1"},
+                                                                    {60, 1, F::A, "Cadastramento"},
+                                                                    {61, 1, F::A, "Emissao"},
+                                                                    {62, 1, F::A, "Distribuicao"},
+                                                                    {63, 15, F::A, "NumeroDocumento"},
+                                                                    {78, 8, F::N, "Vencimento"},
+                                                                    {86, 15, F::N, "Valor"},
+                                                                    {101, 5, F::Zeros, ""},
+                                                                    {106, 1, F::Literal, "0"},
+                                                                    {107, 2, F::Literal, "02"},
+                                                                    {109, 1, F::A, "Aceite"},
+                                                                    {110, 8, F::N, "DataProcessamento"},
+                                                                    {118, 1, F::A, "CodigoJuros"},
+                                                                    {119, 8, F::N, "DataJuros"},
+                                                                    {127, 15, F::N, "ValorJuros"},
+                                                                    {142, 1, F::A, "CodigoDesconto"},
+                                                                    {143, 8, F::N, "DataDesconto"},
+                                                                    {151, 15, F::N, "ValorDesconto"},
+                                                                    {166, 15, F::N, "ValorIOF"},
+                                                                    {181, 15, F::N, "ValorAbatimento"},
+                                                                    {196, 25, F::A, "SeuNumero"},
+                                                                    {221, 1, F::A, "CodigoProtesto"},
+                                                                    {222, 2, F::N, "DiasProtesto"},
+                                                                    {224, 1, F::A, "CodigoBaixa"},
+                                                                    {225, 3, F::A, "DiasBaixa"},
+                                                                    {228, 2, F::Literal, "09"},
+                                                                    {230, 10, F::N, "Contrato"},
+                                                                    {240, 1, F::A, "Final"},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBanrisul::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("Banrisul - segmento Q", 240, {
-        BANRISUL_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},        {19, 15, F::N, "CNPJCPFSacado"},    {34, 40, F::T, "NomeSacado"},
-        {74, 40, F::T, "Endereco"},         {114, 15, F::T, "Bairro"},          {129, 8, F::N, "CEP"},
-        {137, 15, F::T, "Cidade"},          {152, 2, F::A, "UF"},               {154, 16, F::Zeros, ""},
-        {170, 40, F::Brancos, ""},          {210, 3, F::Literal, "000"},        {213, 28, F::Brancos, ""},
-    });
+                                                                    BANRISUL_INICIO_SEGMENTO("Q"),
+                                                                    {18, 1, F::A, "TipoSacado"},
+                                                                    {19, 15, F::N, "CNPJCPFSacado"},
+                                                                    {34, 40, F::T, "NomeSacado"},
+                                                                    {74, 40, F::T, "Endereco"},
+                                                                    {114, 15, F::T, "Bairro"},
+                                                                    {129, 8, F::N, "CEP"},
+                                                                    {137, 15, F::T, "Cidade"},
+                                                                    {152, 2, F::A, "UF"},
+                                                                    {154, 16, F::Zeros, ""},
+                                                                    {170, 40, F::Brancos, ""},
+                                                                    {210, 3, F::Literal, "000"},
+                                                                    {213, 28, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBanrisul::LayoutHeader400()
 {
     static const LayoutRegistro l("Banrisul - header CNAB 400", 400, {
-        {1, 9, F::Literal, "01REMESSA"},    {10, 17, F::Brancos, ""},           {27, 13, F::N, "CodigoCedente"},
-        {40, 7, F::Brancos, ""},            {47, 30, F::T, "NomeCedente"},      {77, 11, F::Literal, "041BANRISUL"},
-        {88, 7, F::Brancos, ""},            {95, 6, F::N, "Data"},              {101, 294, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                         {1, 9, F::Literal, "01REMESSA"},
+                                                                         {10, 17, F::Brancos, ""},
+                                                                         {27, 13, F::N, "CodigoCedente"},
+                                                                         {40, 7, F::Brancos, ""},
+                                                                         {47, 30, F::T, "NomeCedente"},
+                                                                         {77, 11, F::Literal, "041BANRISUL"},
+                                                                         {88, 7, F::Brancos, ""},
+                                                                         {95, 6, F::N, "Data"},
+                                                                         {101, 294, F::Brancos, ""},
+                                                                         {395, 6, F::Literal, "000001"},
+                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBanrisul::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banrisul - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 16, F::Brancos, ""},            {18, 13, F::N, "CodigoCedente"},
-        {31, 7, F::Brancos, ""},            {38, 25, F::A, "SeuNumero"},        {63, 8, F::N, "NossoNumero"},
-        {71, 2, F::A, "Controle"},          {73, 32, F::T, "Mensagem"},         {105, 3, F::Brancos, ""},
-        {108, 1, F::A, "Carteira"},         {109, 2, F::N, "Movimento"},        {111, 10, F::A, "NumeroDocumento"},
-        {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},           {140, 3, F::Literal, "041"},
-        {143, 5, F::Brancos, ""},           {148, 2, F::A, "Emissao"},          {150, 1, F::A, "Aceite"},
-        {151, 6, F::N, "DataDocumento"},    {157, 2, F::R, "Instrucao1"},       {159, 2, F::R, "Instrucao2"},
-        {161, 1, F::A, "CodigoMora"},       {162, 12, F::A, "ValorMora"},       {174, 6, F::A, "DataDesconto"},
-        {180, 13, F::A, "ValorDesconto"},   {193, 13, F::A, "ValorIOF"},        {206, 13, F::A, "ValorAbatimento"},
-        {219, 2, F::A, "TipoSacado"},       {221, 14, F::N, "CNPJCPFSacado"},   {235, 35, F::T, "NomeSacado"},
-        {270, 5, F::Brancos, ""},           {275, 40, F::T, "Endereco"},        {315, 7, F::Brancos, ""},
-        {322, 3, F::A, "Multa"},            {325, 2, F::N, "DiasJuros"},        {327, 8, F::N, "CEP"},
-        {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},               {352, 18, F::Brancos, ""},
-        {370, 2, F::A, "DiasProtesto"},     {372, 23, F::Brancos, ""},          {395, 6, F::N, "Sequencia"},
-    });
+                                                                          {1, 1, F::Literal, "1"},
+                                                                          {2, 16, F::Brancos, ""},
+                                                                          {18, 13, F::N, "CodigoCedente"},
+                                                                          {31, 7, F::Brancos, ""},
+                                                                          {38, 25, F::A, "SeuNumero"},
+                                                                          {63, 8, F::N, "NossoNumero"},
+                                                                          {71, 2, F::A, "Controle"},
+                                                                          {73, 32, F::T, "Mensagem"},
+                                                                          {105, 3, F::Brancos, ""},
+                                                                          {108, 1, F::A, "Carteira"},
+                                                                          {109, 2, F::N, "Movimento"},
+                                                                          {111, 10, F::A, "NumeroDocumento"},
+                                                                          {121, 6, F::N, "Vencimento"},
+                                                                          {127, 13, F::N, "Valor"},
+                                                                          {140, 3, F::Literal, "041"},
+                                                                          {143, 5, F::Brancos, ""},
+                                                                          {148, 2, F::A, "Emissao"},
+                                                                          {150, 1, F::A, "Aceite"},
+                                                                          {151, 6, F::N, "DataDocumento"},
+                                                                          {157, 2, F::R, "Instrucao1"},
+                                                                          {159, 2, F::R, "Instrucao2"},
+                                                                          {161, 1, F::A, "CodigoMora"},
+                                                                          {162, 12, F::A, "ValorMora"},
+                                                                          {174, 6, F::A, "DataDesconto"},
+                                                                          {180, 13, F::A, "ValorDesconto"},
+                                                                          {193, 13, F::A, "ValorIOF"},
+                                                                          {206, 13, F::A, "ValorAbatimento"},
+                                                                          {219, 2, F::A, "TipoSacado"},
+                                                                          {221, 14, F::N, "CNPJCPFSacado"},
+                                                                          {235, 35, F::T, "NomeSacado"},
+                                                                          {270, 5, F::Brancos, ""},
+                                                                          {275, 40, F::T, "Endereco"},
+                                                                          {315, 7, F::Brancos, ""},
+                                                                          {322, 3, F::A, "Multa"},
+                                                                          {325, 2, F::N, "DiasJuros"},
+                                                                          {327, 8, F::N, "CEP"},
+                                                                          {335, 15, F::T, "Cidade"},
+                                                                          {350, 2, F::A, "UF"},
+                                                                          {352, 18, F::Brancos, ""},
+                                                                          {370, 2, F::A, "DiasProtesto"},
+                                                                          {372, 23, F::Brancos, ""},
+                                                                          {395, 6, F::N, "Sequencia"},
+                                                                      });
     return l;
 }
 
 // ---------------------------------------------------------------- identity, keys, slip
 
-TVORaBanrisul::TVORaBanrisul(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBanrisul::TVORaBanrisul(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 8;
     Nome = QStringLiteral("Banrisul");
@@ -521,8 +645,7 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
         if (!i2.isEmpty() && i2 != QLatin1String("0") && i2 != QLatin1String("1") && i2 != QLatin1String("2"))
             throw Erro(QStringLiteral("Código de Baixa/Devolução informado incorretamente!"));
     }
-    const QString diasBaixa =
-        t.DataBaixa.isValid() ? padEsquerda(banrisulDiasEntre(t.Vencimento(), t.DataBaixa), 3) : QString();
+    const QString diasBaixa = t.DataBaixa.isValid() ? padEsquerda(banrisulDiasEntre(t.Vencimento(), t.DataBaixa), 3) : QString();
 
     QString tipoSacado;
     switch (t.Sacado().Pessoa) {
@@ -536,7 +659,10 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
     switch (t.CaracTitulo) {
     case tcVinculada: carteira = QStringLiteral("2"); break;
     case tcCaucionada: carteira = QStringLiteral("3"); break;
-    case tcDescontada: carteira = QStringLiteral("4"); contrato = QStringLiteral("603015"); break;
+    case tcDescontada:
+        carteira = QStringLiteral("4");
+        contrato = QStringLiteral("603015");
+        break;
     case tcSimples: contrato = QStringLiteral("805076"); break;
     default: break;
     }
@@ -595,8 +721,7 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
             .set("CodigoMulta", t.MultaValorFixo ? "1" : "2")
             .set("DataMulta", data8(t.DataMulta))
             .set("ValorMulta", valorMulta)
-            .set("Final", novo() ? QString(20, u' ') + QString(16, u'0') + u' ' + QString(12, u'0') + QStringLiteral("  0")
-                                 : QString(28, u'0'));
+            .set("Final", novo() ? QString(20, u' ') + QString(16, u'0') + u' ' + QString(12, u'0') + QStringLiteral("  0") : QString(28, u'0'));
         r += QStringLiteral("\r\n") + s.montar();
         ++FiQtdSegmentoR;
     }
@@ -681,10 +806,12 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
             const LinhaRetorno u = ARetorno.at(i + 1);
             passo([&] {
                 const LinhaRetorno pessoa = posicao(l, 133, 1);
-                t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
-                t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica ? posicao(l, 138, 11)
-                                    : t.Sacado().Pessoa == pJuridica ? posicao(l, 135, 14) : posicao(l, 134, 15))
-                                       .toString();
+                t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
+                                                                              : pOutras;
+                t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica         ? posicao(l, 138, 11)
+                                          : t.Sacado().Pessoa == pJuridica ? posicao(l, 135, 14)
+                                                                           : posicao(l, 134, 15))
+                                         .toString();
                 t.Sacado().NomeSacado = posicao(l, 149, 40).trimmed().toString();
                 t.NumeroDocumento = posicao(l, 59, 15).trimmed().toString();
                 const LinhaRetorno seu = posicao(l, 106, 25);
@@ -705,8 +832,7 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
                 t.DataOcorrencia = banrisulData8Retorno(posicao(u, 138, 8));
                 t.DataCredito = banrisulData8Retorno(posicao(u, 146, 8));
                 const LinhaRetorno oc = posicao(l, 16, 2);
-                t.OcorrenciaOriginal.Tipo =
-                    CodOcorrenciaToTipo(oc == u"AB" ? 999 : static_cast<int>(paraInteiro(oc)));
+                t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(oc == u"AB" ? 999 : static_cast<int>(paraInteiro(oc)));
                 for (int p = 214; p <= 222; p += 2) {
                     const QString m = posicao(l, p, 2).toString();
                     if (m == QLatin1String("  ") || m.isEmpty())
@@ -756,10 +882,10 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     default: emissao = QStringLiteral("08"); break;
     }
     const QString carteira = t.CaracTitulo == tcVinculada ? QStringLiteral("C")
-                           : t.CaracTitulo == tcVendor    ? QStringLiteral("F")
+        : t.CaracTitulo == tcVendor                       ? QStringLiteral("F")
                                                           : QStringLiteral("1");
     const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
-                             : t.Sacado().Pessoa == pJuridica ? QStringLiteral("02")
+        : t.Sacado().Pessoa == pJuridica                    ? QStringLiteral("02")
                                                             : QStringLiteral("99");
     const auto seMaior = [](Currency v, int n) { return v > Currency() ? padEsquerda(centavos(v), n) : QString(); };
     const QString nn = banrisulNossoNumero8(t);
@@ -790,18 +916,13 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
         .set("CNPJCPFSacado", soDigitos(t.Sacado().CNPJCPF))
         .set("NomeSacado", t.Sacado().NomeSacado)
         .set("Endereco", t.Sacado().Logradouro + u' ' + t.Sacado().Numero + u' ' + t.Sacado().Complemento)
-        .set("Multa", t.PercentualMulta > 0
-                          ? padEsquerda(QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 10.0))), 3)
-                          : QString())
-        .set("DiasJuros", t.DataMoraJuros.isValid() && t.DataMoraJuros > t.Vencimento()
-                              ? QString::number(diasCorridos(t.Vencimento(), t.DataMoraJuros))
-                              : QString())
+        .set("Multa", t.PercentualMulta > 0 ? padEsquerda(QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 10.0))), 3) : QString())
+        .set("DiasJuros", t.DataMoraJuros.isValid() && t.DataMoraJuros > t.Vencimento() ? QString::number(diasCorridos(t.Vencimento(), t.DataMoraJuros)) : QString())
         // A CEP typed with fewer digits is completed on the right, as the bank reads it.
         .set("CEP", padDireita(soDigitos(t.Sacado().CEP), 8, u'0'))
         .set("Cidade", t.Sacado().Cidade)
         .set("UF", t.Sacado().UF)
-        .set("DiasProtesto", protesto ? padEsquerda(QString::number(diasCorridos(t.Vencimento(), t.DataProtesto())), 2)
-                                      : QString())
+        .set("DiasProtesto", protesto ? padEsquerda(QString::number(diasCorridos(t.Vencimento(), t.DataProtesto())), 2) : QString())
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
     aTotal += t.ValorDocumento();
@@ -827,7 +948,7 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
         TVORaBanrisul* b;
         int anterior;
         ~Largura() { b->TamanhoMaximoNossoNum = anterior; }
-    } largura{this, TamanhoMaximoNossoNum};
+    } largura {this, TamanhoMaximoNossoNum};
     TamanhoMaximoNossoNum = 10;
 
     const QString nome = posicao(h, 47, 30).trimmed().toString();

@@ -18,7 +18,7 @@ public:
 
     static QString CalculaDigitosChaveASBACE(const QString& chave);
 
-    void EhObrigatorioAgenciaDV() override {}
+    void EhObrigatorioAgenciaDV() override { }
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;

@@ -46,7 +46,7 @@ const OcorrenciaBanco kRetorno[] = {
     {34, toRetornoRetiradoDeCartorio, "34-Retirado de Cartório e Manutenção Carteira"},
     {35, toRetornoDesagendamentoDebitoAutomatico, "35-Desagendamento do débito automático"},
 };
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 QString modalidade2(const TVORaCedente& c) { return c.Modalidade.mid(1, 2); }
 
@@ -55,48 +55,88 @@ QString modalidade2(const TVORaCedente& c) { return c.Modalidade.mid(1, 2); }
 const LayoutRegistro& TVORaBancoBic::LayoutHeader400()
 {
     static const LayoutRegistro l("Bic - header CNAB 400", 400, {
-        {1, 26, F::Literal, "01REMESSA02COBRANCA       "}, {27, 10, F::N, "CodigoTransmissao"},
-        {37, 7, F::Brancos, ""},       {44, 3, F::N, "Modalidade"},          {47, 30, F::T, "NomeCedente"},
-        {77, 18, F::Literal, "320BICBANCO       "},                           {95, 6, F::N, "Data"},
-        {101, 8, F::Literal, "01600BPI"}, {109, 7, F::N, "NumeroRemessa"},   {116, 279, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                    {1, 26, F::Literal, "01REMESSA02COBRANCA       "},
+                                                                    {27, 10, F::N, "CodigoTransmissao"},
+                                                                    {37, 7, F::Brancos, ""},
+                                                                    {44, 3, F::N, "Modalidade"},
+                                                                    {47, 30, F::T, "NomeCedente"},
+                                                                    {77, 18, F::Literal, "320BICBANCO       "},
+                                                                    {95, 6, F::N, "Data"},
+                                                                    {101, 8, F::Literal, "01600BPI"},
+                                                                    {109, 7, F::N, "NumeroRemessa"},
+                                                                    {116, 279, F::Brancos, ""},
+                                                                    {395, 6, F::Literal, "000001"},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBic::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Bic - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},          {2, 2, F::A, "TipoInscricao"},      {4, 15, F::N, "CNPJCPF"},
-        {19, 10, F::A, "CodigoTransmissao"}, {29, 34, F::Brancos, ""},       {63, 1, F::Literal, "0"},
-        {64, 7, F::N, "NossoNumero"},     {71, 37, F::Brancos, ""},           {108, 1, F::A, "Carteira"},
-        {109, 2, F::N, "Ocorrencia"},     {111, 10, F::A, "SeuNumero"},       {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},         {140, 8, F::Literal, "32000900"},   {148, 2, F::A, "Especie"},
-        {150, 1, F::Literal, "N"},        {151, 6, F::N, "DataDocumento"},    {157, 4, F::N, "Instrucao"},
-        {161, 13, F::N, "ValorMora"},     {174, 6, F::N, "DataDesconto"},     {180, 13, F::N, "ValorDesconto"},
-        {193, 13, F::N, "ValorIOF"},      {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::N, "TipoSacado"},
-        {221, 15, F::N, "CNPJCPFSacado"}, {236, 40, F::T, "NomeSacado"},      {276, 40, F::T, "Endereco"},
-        {316, 12, F::T, "Bairro"},        {328, 8, F::N, "CEP"},              {336, 15, F::T, "Cidade"},
-        {351, 2, F::A, "UF"},             {353, 1, F::N, "CodigoMulta"},      {354, 6, F::N, "DataMulta"},
-        {360, 13, F::N, "Multa"},         {373, 19, F::Brancos, ""},          {392, 2, F::A, "DiasProtesto"},
-        {394, 1, F::Literal, "9"},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                     {1, 1, F::Literal, "1"},
+                                                                     {2, 2, F::A, "TipoInscricao"},
+                                                                     {4, 15, F::N, "CNPJCPF"},
+                                                                     {19, 10, F::A, "CodigoTransmissao"},
+                                                                     {29, 34, F::Brancos, ""},
+                                                                     {63, 1, F::Literal, "0"},
+                                                                     {64, 7, F::N, "NossoNumero"},
+                                                                     {71, 37, F::Brancos, ""},
+                                                                     {108, 1, F::A, "Carteira"},
+                                                                     {109, 2, F::N, "Ocorrencia"},
+                                                                     {111, 10, F::A, "SeuNumero"},
+                                                                     {121, 6, F::N, "Vencimento"},
+                                                                     {127, 13, F::N, "Valor"},
+                                                                     {140, 8, F::Literal, "32000900"},
+                                                                     {148, 2, F::A, "Especie"},
+                                                                     {150, 1, F::Literal, "N"},
+                                                                     {151, 6, F::N, "DataDocumento"},
+                                                                     {157, 4, F::N, "Instrucao"},
+                                                                     {161, 13, F::N, "ValorMora"},
+                                                                     {174, 6, F::N, "DataDesconto"},
+                                                                     {180, 13, F::N, "ValorDesconto"},
+                                                                     {193, 13, F::N, "ValorIOF"},
+                                                                     {206, 13, F::N, "ValorAbatimento"},
+                                                                     {219, 2, F::N, "TipoSacado"},
+                                                                     {221, 15, F::N, "CNPJCPFSacado"},
+                                                                     {236, 40, F::T, "NomeSacado"},
+                                                                     {276, 40, F::T, "Endereco"},
+                                                                     {316, 12, F::T, "Bairro"},
+                                                                     {328, 8, F::N, "CEP"},
+                                                                     {336, 15, F::T, "Cidade"},
+                                                                     {351, 2, F::A, "UF"},
+                                                                     {353, 1, F::N, "CodigoMulta"},
+                                                                     {354, 6, F::N, "DataMulta"},
+                                                                     {360, 13, F::N, "Multa"},
+                                                                     {373, 19, F::Brancos, ""},
+                                                                     {392, 2, F::A, "DiasProtesto"},
+                                                                     {394, 1, F::Literal, "9"},
+                                                                     {395, 6, F::N, "Sequencia"},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBic::LayoutDetalhe400Avalista()
 {
     static const LayoutRegistro l("Bic - detalhe CNAB 400 (sacador avalista)", 400, {
-        {1, 1, F::Literal, "2"},          {2, 2, F::A, "TipoInscricao"},      {4, 15, F::N, "CNPJCPF"},
-        {19, 10, F::A, "CodigoTransmissao"}, {29, 34, F::Brancos, ""},       {63, 1, F::Literal, "0"},
-        {64, 7, F::N, "NossoNumero"},     {71, 37, F::Brancos, ""},           {108, 40, F::T, "NomeSacado"},
-        {148, 2, F::A, "TipoAvalista"},   {150, 15, F::N, "NumeroAvalista"},  {165, 230, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                        {1, 1, F::Literal, "2"},
+                                                                                        {2, 2, F::A, "TipoInscricao"},
+                                                                                        {4, 15, F::N, "CNPJCPF"},
+                                                                                        {19, 10, F::A, "CodigoTransmissao"},
+                                                                                        {29, 34, F::Brancos, ""},
+                                                                                        {63, 1, F::Literal, "0"},
+                                                                                        {64, 7, F::N, "NossoNumero"},
+                                                                                        {71, 37, F::Brancos, ""},
+                                                                                        {108, 40, F::T, "NomeSacado"},
+                                                                                        {148, 2, F::A, "TipoAvalista"},
+                                                                                        {150, 15, F::N, "NumeroAvalista"},
+                                                                                        {165, 230, F::Brancos, ""},
+                                                                                        {395, 6, F::N, "Sequencia"},
+                                                                                    });
     return l;
 }
 
-TVORaBancoBic::TVORaBancoBic(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBic::TVORaBancoBic(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 237;
     Digito = 2;
@@ -177,7 +217,7 @@ void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
                        .arg(Nome, c.CodigoTransmissao)
                        .arg(c.CodigoTransmissao.size()));
     const QString dv = c.ResponEmissao != tbCliEmite && t.NossoNumero().isEmpty() ? QStringLiteral("0")
-                                                                                   : CalcularDigitoVerificadorArquivo(t);
+                                                                                  : CalcularDigitoVerificadorArquivo(t);
     const QString nossoNumero = padEsquerda(t.NossoNumero(), 6) + dv;
     const QString ocorrencia = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     QString instrucao;
@@ -233,9 +273,8 @@ void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
         .set("CodigoTransmissao", c.CodigoTransmissao)
         .set("NossoNumero", nossoNumero)
         .set("NomeSacado", s.NomeSacado)
-        .set("TipoAvalista", avalista.trimmed().isEmpty() ? QStringLiteral("  ")
-                             : numeroAvalista.size() == 14 ? QStringLiteral("02")
-                                                           : QStringLiteral("01"))
+        .set("TipoAvalista", avalista.trimmed().isEmpty() ? QStringLiteral("  ") : numeroAvalista.size() == 14 ? QStringLiteral("02")
+                                                                                                               : QStringLiteral("01"))
         .set("NumeroAvalista", numeroAvalista)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 2);
     // Two lines of the list, so that the next title and the trailer number theirs after both.

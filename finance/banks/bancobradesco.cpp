@@ -22,7 +22,8 @@ QString endereco(const TVORaSacado& s) { return s.Logradouro + u' ' + s.Numero +
 
 } // namespace
 
-TVORaBancoBradesco::TVORaBancoBradesco(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBradesco::TVORaBancoBradesco(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 2;
     Nome = QStringLiteral("BRADESCO");
@@ -253,7 +254,8 @@ QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
 
 // ---------------------------------------------------------------- MoneyPlus
 
-TVORaBancoBradescoMoneyPlus::TVORaBancoBradescoMoneyPlus(TVORaBanco* AOwner) : TVORaBancoBradesco(AOwner)
+TVORaBancoBradescoMoneyPlus::TVORaBancoBradescoMoneyPlus(TVORaBanco* AOwner)
+    : TVORaBancoBradesco(AOwner)
 {
     Numero = 274;
     Digito = 7;
@@ -263,7 +265,7 @@ TVORaBancoBradescoMoneyPlus::TVORaBancoBradescoMoneyPlus(TVORaBanco* AOwner) : T
 }
 
 void TVORaBancoBradescoMoneyPlus::ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito,
-                                                                 const TVORaTitulo& t)
+                                                               const TVORaTitulo& t)
 {
     TVORaBancoClass::ValidaNossoNumeroResponsavel(nossoNumero, digito, t);
 }

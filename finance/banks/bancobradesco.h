@@ -51,7 +51,7 @@ public:
 protected:
     // What a bank writing Bradesco's records does differently in CNAB 240.
     struct Variante240 {
-        bool sempreSegmentoR = false;   // R even without second/third discount or fine
+        bool sempreSegmentoR = false; // R even without second/third discount or fine
         bool avalistaEDescontos = true; // guarantor in Q, second and third discounts in R
     };
     Variante240 m_variante240;

@@ -79,7 +79,7 @@ const OcorrenciaBanco kRetornoComum[] = {
     {73, toRetornoConfirmacaoRecebPedidoNegativacao, "73-Confirmação Recebimento Pedido de Negativação"},
 };
 
-const TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, kRetornoComum};
+const TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kRetornoComum};
 
 const CodigoRemessa kRemessa240[] = {
     {2, toRemessaBaixar},
@@ -175,7 +175,7 @@ TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipoRemessa(int codigo)
 QString TVORaBancoBradesco::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
     return codigoRemessa(Boleto().LayoutRemessa == c240 ? std::span<const CodigoRemessa>(kRemessa240)
-                                                         : std::span<const CodigoRemessa>(kRemessa400),
+                                                        : std::span<const CodigoRemessa>(kRemessa400),
                          t);
 }
 

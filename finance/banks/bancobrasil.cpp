@@ -74,7 +74,8 @@ QStringView primeiro(const QString& s, const char16_t* vazio) { return s.isEmpty
 
 } // namespace
 
-TVORaBancoBrasil::TVORaBancoBrasil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBrasil::TVORaBancoBrasil(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 9;
     Nome = QStringLiteral("Banco do Brasil");
@@ -88,7 +89,8 @@ TVORaBancoBrasil::TVORaBancoBrasil(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
 
 // The agreement's length fixed while one return is read (the reader never changes it then).
 struct ConvenioDoRetorno {
-    explicit ConvenioDoRetorno(TVORaBancoBrasil& b) : banco(b)
+    explicit ConvenioDoRetorno(TVORaBancoBrasil& b)
+        : banco(b)
     {
         banco.m_convenioDoRetorno = aparado(banco.Cedente().Convenio).size();
     }
@@ -229,7 +231,7 @@ QString TVORaBancoBrasil::MontarCampoCarteira(const TVORaTitulo& t)
 }
 
 LinhaRetorno TVORaBancoBrasil::NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString&,
-                                                                   LinhaRetorno linha)
+                                                                  LinhaRetorno linha)
 {
     const qsizetype l = convenio.size();
     const LinhaRetorno campo = linha.mid(37, 20);
@@ -429,7 +431,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     // The dates and amounts of a title are made on the stack: thousands of titles a file.
     const TextoCurto zeros8("00000000");
     const TextoCurto dataMora = (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid()) ? data8Curto(t.DataMoraJuros)
-                                                                                            : zeros8;
+                                                                                             : zeros8;
     QString codDesconto = QStringLiteral("0");
     TextoCurto dataDesconto = zeros8;
     if (t.ValorDesconto > Currency() && t.DataDesconto.isValid()) {
@@ -455,7 +457,8 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     case cnNegativar: codProtesto = u'8'; break;
     default: codProtesto = t.TipoDiasProtesto() == diUteis ? u'2' : u'1'; break;
     }
-    int diasProtesto = codProtesto == u'8' ? t.DiasDeNegativacao() : codProtesto == u'3' ? 0 : t.DiasDeProtesto();
+    int diasProtesto = codProtesto == u'8' ? t.DiasDeNegativacao() : codProtesto == u'3' ? 0
+                                                                                         : t.DiasDeProtesto();
     if (diasProtesto <= 0 || codProtesto == u'3') {
         codProtesto = u'3';
         diasProtesto = 0;
@@ -588,7 +591,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     struct Restaurar {
         TVORaBanco* banco;
         ~Restaurar() { banco->setTamanhoMaximoNossoNum(10); }
-    } restaurar{VORaBanco};
+    } restaurar {VORaBanco};
 
     // The segments' fields found once for the whole file, not by name on every line.
     struct CamposT {
@@ -600,23 +603,23 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     };
     static const CamposT ct = [] {
         const LayoutRegistro& lt = LayoutRetornoSegmentoT();
-        return CamposT{lt.lugar("SeuNumero"), lt.lugar("NumeroDocumento"), lt.lugar("Carteira"),
-                       lt.lugar("Vencimento"), lt.lugar("Valor"),           lt.lugar("Tarifa"),
-                       lt.lugar("Ocorrencia"), lt.lugar("Motivos")};
+        return CamposT {lt.lugar("SeuNumero"), lt.lugar("NumeroDocumento"), lt.lugar("Carteira"),
+                        lt.lugar("Vencimento"), lt.lugar("Valor"), lt.lugar("Tarifa"),
+                        lt.lugar("Ocorrencia"), lt.lugar("Motivos")};
     }();
     static const CamposU cu = [] {
         const LayoutRegistro& lu = LayoutRetornoSegmentoU();
-        return CamposU{lu.lugar("CodigoLiquidacao"), lu.lugar("Juros"),          lu.lugar("Desconto"),
-                       lu.lugar("Abatimento"),       lu.lugar("IOF"),            lu.lugar("ValorPago"),
-                       lu.lugar("ValorRecebido"),    lu.lugar("OutrasDespesas"), lu.lugar("OutrosCreditos"),
-                       lu.lugar("DataOcorrencia"),   lu.lugar("DataCredito")};
+        return CamposU {lu.lugar("CodigoLiquidacao"), lu.lugar("Juros"), lu.lugar("Desconto"),
+                        lu.lugar("Abatimento"), lu.lugar("IOF"), lu.lugar("ValorPago"),
+                        lu.lugar("ValorRecebido"), lu.lugar("OutrasDespesas"), lu.lugar("OutrosCreditos"),
+                        lu.lugar("DataOcorrencia"), lu.lugar("DataCredito")};
     }();
     b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     const ConvenioDoRetorno convenioFixo(*this);
     // Each occurrence code's kind asked of the tables once in the file, not for every title.
     std::array<TVORaTipoOcorrencia, 100> tiposDosCodigos;
-    std::array<bool, 100> tipoSabido{};
+    std::array<bool, 100> tipoSabido {};
     const auto tipoDoCodigo = [&](int codigo) {
         if (codigo < 0 || codigo >= 100)
             return CodOcorrenciaToTipo(codigo);
@@ -735,8 +738,7 @@ QString instrucao400(TVORaTipoOcorrencia t)
 
 QString especie400(const QString& e)
 {
-    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"},
-                                                            {"LC", "08"}, {"DS", "12"}, {"ND", "13"}};
+    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"LC", "08"}, {"DS", "12"}, {"ND", "13"}};
     for (const auto& [nome, codigo] : k)
         if (e == QLatin1StringView(nome))
             return QLatin1StringView(codigo).toString();
@@ -850,7 +852,7 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     // 8. person kinds
     const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
         : t.Sacado().Pessoa == pJuridica                    ? QStringLiteral("02")
-                                                          : QStringLiteral("00");
+                                                            : QStringLiteral("00");
     const QString tipoCedente = c.TipoInscricao == pFisica ? QStringLiteral("01") : QStringLiteral("02");
     // 9. observation
     const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
@@ -911,8 +913,7 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("TipoSacado", tipoSacado)
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ")
-                             + s.Complemento.trimmed())
+        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ") + s.Complemento.trimmed())
         .set("Bairro", s.Bairro.trimmed())
         .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade.trimmed())
@@ -963,7 +964,7 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const LinhasRetorno& linhas, bo
     struct Restaurar {
         TVORaBancoBrasil& b;
         ~Restaurar() { b.VORaBanco->setTamanhoMaximoNossoNum(10); }
-    } restaurar{banco};
+    } restaurar {banco};
 
     const LinhaRetorno h = linhas.first();
     const LayoutRegistro& lh = TVORaBancoBrasil::LayoutRetornoHeader400();

@@ -11,252 +11,419 @@ using F = Formato;
 const LayoutRegistro& TVORaBancoBrasil::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("Banco do Brasil - header de arquivo CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},          {4, 4, F::Literal, "0000"},    {8, 1, F::Literal, "0"},
-        {9, 9, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"}, {19, 14, F::N, "CNPJCPF"},
-        {33, 9, F::N, "Convenio"},      {42, 4, F::Literal, "0014"},   {46, 2, F::A, "Carteira"},
-        {48, 3, F::N, "Modalidade"},    {51, 2, F::Brancos, ""},       {53, 5, F::N, "Agencia"},
-        {58, 1, F::A, "DigitoAgencia"}, {59, 12, F::N, "Conta"},       {71, 1, F::A, "DigitoConta"},
-        {72, 1, F::Brancos, ""},        {73, 30, F::T, "NomeCedente"}, {103, 30, F::T, "NomeBanco"},
-        {133, 10, F::Brancos, ""},      {143, 1, F::Literal, "1"},     {144, 8, F::N, "Data"},
-        {152, 6, F::N, "Hora"},         {158, 6, F::N, "NumeroRemessa"}, {164, 3, F::N, "VersaoArquivo"},
-        {167, 5, F::Literal, "00000"},  {172, 20, F::Brancos, ""},     {192, 20, F::Zeros, ""},
-        {212, 11, F::Brancos, ""},      {223, 3, F::A, "Csp"},         {226, 3, F::A, "Csp000"},
-        {229, 12, F::Brancos, ""},
-    });
+                                                                                           {1, 3, F::N, "Banco"},
+                                                                                           {4, 4, F::Literal, "0000"},
+                                                                                           {8, 1, F::Literal, "0"},
+                                                                                           {9, 9, F::Brancos, ""},
+                                                                                           {18, 1, F::A, "TipoInscricao"},
+                                                                                           {19, 14, F::N, "CNPJCPF"},
+                                                                                           {33, 9, F::N, "Convenio"},
+                                                                                           {42, 4, F::Literal, "0014"},
+                                                                                           {46, 2, F::A, "Carteira"},
+                                                                                           {48, 3, F::N, "Modalidade"},
+                                                                                           {51, 2, F::Brancos, ""},
+                                                                                           {53, 5, F::N, "Agencia"},
+                                                                                           {58, 1, F::A, "DigitoAgencia"},
+                                                                                           {59, 12, F::N, "Conta"},
+                                                                                           {71, 1, F::A, "DigitoConta"},
+                                                                                           {72, 1, F::Brancos, ""},
+                                                                                           {73, 30, F::T, "NomeCedente"},
+                                                                                           {103, 30, F::T, "NomeBanco"},
+                                                                                           {133, 10, F::Brancos, ""},
+                                                                                           {143, 1, F::Literal, "1"},
+                                                                                           {144, 8, F::N, "Data"},
+                                                                                           {152, 6, F::N, "Hora"},
+                                                                                           {158, 6, F::N, "NumeroRemessa"},
+                                                                                           {164, 3, F::N, "VersaoArquivo"},
+                                                                                           {167, 5, F::Literal, "00000"},
+                                                                                           {172, 20, F::Brancos, ""},
+                                                                                           {192, 20, F::Zeros, ""},
+                                                                                           {212, 11, F::Brancos, ""},
+                                                                                           {223, 3, F::A, "Csp"},
+                                                                                           {226, 3, F::A, "Csp000"},
+                                                                                           {229, 12, F::Brancos, ""},
+                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("Banco do Brasil - header de lote CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},          {4, 4, F::Literal, "0001"},     {8, 1, F::Literal, "1"},
-        {9, 1, F::Literal, "R"},        {10, 2, F::Literal, "01"},      {12, 2, F::Brancos, ""},
-        {14, 3, F::N, "VersaoLote"},    {17, 1, F::Brancos, ""},        {18, 1, F::A, "TipoInscricao"},
-        {19, 15, F::N, "CNPJCPF"},      {34, 9, F::N, "Convenio"},      {43, 4, F::Literal, "0014"},
-        {47, 2, F::A, "Carteira"},      {49, 3, F::N, "Modalidade"},    {52, 2, F::Brancos, ""},
-        {54, 5, F::N, "Agencia"},       {59, 1, F::A, "DigitoAgencia"}, {60, 12, F::N, "Conta"},
-        {72, 1, F::A, "DigitoConta"},   {73, 1, F::Brancos, ""},        {74, 30, F::T, "NomeCedente"},
-        {104, 80, F::Brancos, ""},      {184, 8, F::N, "NumeroRemessa"}, {192, 8, F::N, "Data"},
-        {200, 8, F::Zeros, ""},         {208, 33, F::Brancos, ""},
-    });
+                                                                                        {1, 3, F::N, "Banco"},
+                                                                                        {4, 4, F::Literal, "0001"},
+                                                                                        {8, 1, F::Literal, "1"},
+                                                                                        {9, 1, F::Literal, "R"},
+                                                                                        {10, 2, F::Literal, "01"},
+                                                                                        {12, 2, F::Brancos, ""},
+                                                                                        {14, 3, F::N, "VersaoLote"},
+                                                                                        {17, 1, F::Brancos, ""},
+                                                                                        {18, 1, F::A, "TipoInscricao"},
+                                                                                        {19, 15, F::N, "CNPJCPF"},
+                                                                                        {34, 9, F::N, "Convenio"},
+                                                                                        {43, 4, F::Literal, "0014"},
+                                                                                        {47, 2, F::A, "Carteira"},
+                                                                                        {49, 3, F::N, "Modalidade"},
+                                                                                        {52, 2, F::Brancos, ""},
+                                                                                        {54, 5, F::N, "Agencia"},
+                                                                                        {59, 1, F::A, "DigitoAgencia"},
+                                                                                        {60, 12, F::N, "Conta"},
+                                                                                        {72, 1, F::A, "DigitoConta"},
+                                                                                        {73, 1, F::Brancos, ""},
+                                                                                        {74, 30, F::T, "NomeCedente"},
+                                                                                        {104, 80, F::Brancos, ""},
+                                                                                        {184, 8, F::N, "NumeroRemessa"},
+                                                                                        {192, 8, F::N, "Data"},
+                                                                                        {200, 8, F::Zeros, ""},
+                                                                                        {208, 33, F::Brancos, ""},
+                                                                                    });
     return l;
 }
 
-#define BB_INICIO_SEGMENTO(letra)                                                                    \
+#define BB_INICIO_SEGMENTO(letra)                                                                          \
     {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}
+        {14, 1, F::Literal, letra}, { 15, 1, F::Brancos, "" }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Banco do Brasil - segmento P", 240, {
-        BB_INICIO_SEGMENTO("P"),
-        {16, 2, F::N, "Instrucao"},          {18, 5, F::N, "Agencia"},        {23, 1, F::A, "DigitoAgencia"},
-        {24, 12, F::N, "Conta"},             {36, 1, F::A, "DigitoConta"},    {37, 1, F::Brancos, ""},
-        {38, 20, F::A, "NossoNumero"},       {58, 1, F::A, "TipoCobranca"},   {59, 1, F::Literal, "1"},
-        {60, 1, F::A, "TipoDocumento"},      {61, 2, F::A, "EmissaoDistribuicao"},
-        {63, 15, F::A, "NumeroDocumento"},   {78, 8, F::N, "Vencimento"},     {86, 15, F::N, "Valor"},
-        {101, 6, F::Literal, "00000 "},      {107, 2, F::A, "Especie"},       {109, 1, F::A, "Aceite"},
-        {110, 8, F::N, "DataDocumento"},     {118, 1, F::A, "CodigoMora"},    {119, 8, F::N, "DataMora"},
-        {127, 15, F::N, "ValorMora"},        {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"},
-        {151, 15, F::N, "ValorDesconto"},    {166, 15, F::N, "ValorIOF"},     {181, 15, F::N, "ValorAbatimento"},
-        {196, 25, F::A, "SeuNumero"},        {221, 1, F::A, "CodigoProtesto"}, {222, 2, F::A, "DiasProtesto"},
-        {224, 1, F::Literal, "0"},           {225, 3, F::A, "DiasBaixa"},     {228, 2, F::Literal, "09"},
-        {230, 10, F::Zeros, ""},             {240, 1, F::Brancos, ""},
-    });
+                                                                           BB_INICIO_SEGMENTO("P"),
+                                                                           {16, 2, F::N, "Instrucao"},
+                                                                           {18, 5, F::N, "Agencia"},
+                                                                           {23, 1, F::A, "DigitoAgencia"},
+                                                                           {24, 12, F::N, "Conta"},
+                                                                           {36, 1, F::A, "DigitoConta"},
+                                                                           {37, 1, F::Brancos, ""},
+                                                                           {38, 20, F::A, "NossoNumero"},
+                                                                           {58, 1, F::A, "TipoCobranca"},
+                                                                           {59, 1, F::Literal, "1"},
+                                                                           {60, 1, F::A, "TipoDocumento"},
+                                                                           {61, 2, F::A, "EmissaoDistribuicao"},
+                                                                           {63, 15, F::A, "NumeroDocumento"},
+                                                                           {78, 8, F::N, "Vencimento"},
+                                                                           {86, 15, F::N, "Valor"},
+                                                                           {101, 6, F::Literal, "00000 "},
+                                                                           {107, 2, F::A, "Especie"},
+                                                                           {109, 1, F::A, "Aceite"},
+                                                                           {110, 8, F::N, "DataDocumento"},
+                                                                           {118, 1, F::A, "CodigoMora"},
+                                                                           {119, 8, F::N, "DataMora"},
+                                                                           {127, 15, F::N, "ValorMora"},
+                                                                           {142, 1, F::A, "CodigoDesconto"},
+                                                                           {143, 8, F::N, "DataDesconto"},
+                                                                           {151, 15, F::N, "ValorDesconto"},
+                                                                           {166, 15, F::N, "ValorIOF"},
+                                                                           {181, 15, F::N, "ValorAbatimento"},
+                                                                           {196, 25, F::A, "SeuNumero"},
+                                                                           {221, 1, F::A, "CodigoProtesto"},
+                                                                           {222, 2, F::A, "DiasProtesto"},
+                                                                           {224, 1, F::Literal, "0"},
+                                                                           {225, 3, F::A, "DiasBaixa"},
+                                                                           {228, 2, F::Literal, "09"},
+                                                                           {230, 10, F::Zeros, ""},
+                                                                           {240, 1, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("Banco do Brasil - segmento Q", 240, {
-        BB_INICIO_SEGMENTO("Q"),
-        {16, 2, F::N, "Instrucao"},        {18, 1, F::A, "TipoSacado"},      {19, 15, F::N, "CNPJCPFSacado"},
-        {34, 40, F::T, "NomeSacado"},      {74, 40, F::T, "Endereco"},       {114, 15, F::T, "Bairro"},
-        {129, 8, F::N, "CEP"},             {137, 15, F::T, "Cidade"},        {152, 2, F::A, "UF"},
-        {154, 1, F::A, "TipoAvalista"},    {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
-        {210, 3, F::Literal, "000"},       {213, 28, F::Brancos, ""},
-    });
+                                                                           BB_INICIO_SEGMENTO("Q"),
+                                                                           {16, 2, F::N, "Instrucao"},
+                                                                           {18, 1, F::A, "TipoSacado"},
+                                                                           {19, 15, F::N, "CNPJCPFSacado"},
+                                                                           {34, 40, F::T, "NomeSacado"},
+                                                                           {74, 40, F::T, "Endereco"},
+                                                                           {114, 15, F::T, "Bairro"},
+                                                                           {129, 8, F::N, "CEP"},
+                                                                           {137, 15, F::T, "Cidade"},
+                                                                           {152, 2, F::A, "UF"},
+                                                                           {154, 1, F::A, "TipoAvalista"},
+                                                                           {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                           {170, 40, F::T, "NomeAvalista"},
+                                                                           {210, 3, F::Literal, "000"},
+                                                                           {213, 28, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoR()
 {
     static const LayoutRegistro l("Banco do Brasil - segmento R", 240, {
-        BB_INICIO_SEGMENTO("R"),
-        {16, 2, F::N, "Instrucao"},       {18, 1, F::A, "CodigoDesconto2"}, {19, 8, F::N, "DataDesconto2"},
-        {27, 15, F::N, "ValorDesconto2"}, {42, 1, F::A, "CodigoDesconto3"}, {43, 8, F::N, "DataDesconto3"},
-        {51, 15, F::N, "ValorDesconto3"}, {66, 1, F::A, "CodigoMulta"},     {67, 8, F::N, "DataMulta"},
-        {75, 15, F::N, "ValorMulta"},     {90, 10, F::Brancos, ""},         {100, 40, F::T, "Mensagem"},
-        {140, 60, F::Brancos, ""},        {200, 32, F::Zeros, ""},          {232, 9, F::Brancos, ""},
-    });
+                                                                           BB_INICIO_SEGMENTO("R"),
+                                                                           {16, 2, F::N, "Instrucao"},
+                                                                           {18, 1, F::A, "CodigoDesconto2"},
+                                                                           {19, 8, F::N, "DataDesconto2"},
+                                                                           {27, 15, F::N, "ValorDesconto2"},
+                                                                           {42, 1, F::A, "CodigoDesconto3"},
+                                                                           {43, 8, F::N, "DataDesconto3"},
+                                                                           {51, 15, F::N, "ValorDesconto3"},
+                                                                           {66, 1, F::A, "CodigoMulta"},
+                                                                           {67, 8, F::N, "DataMulta"},
+                                                                           {75, 15, F::N, "ValorMulta"},
+                                                                           {90, 10, F::Brancos, ""},
+                                                                           {100, 40, F::T, "Mensagem"},
+                                                                           {140, 60, F::Brancos, ""},
+                                                                           {200, 32, F::Zeros, ""},
+                                                                           {232, 9, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoS()
 {
     static const LayoutRegistro l("Banco do Brasil - segmento S", 240, {
-        BB_INICIO_SEGMENTO("S"),
-        {16, 2, F::N, "Instrucao"}, {18, 1, F::Literal, "8"},    {19, 2, F::Literal, "00"},
-        {21, 140, F::A, "Email"},   {161, 2, F::Literal, "00"}, {163, 78, F::Brancos, ""},
-    });
+                                                                           BB_INICIO_SEGMENTO("S"),
+                                                                           {16, 2, F::N, "Instrucao"},
+                                                                           {18, 1, F::Literal, "8"},
+                                                                           {19, 2, F::Literal, "00"},
+                                                                           {21, 140, F::A, "Email"},
+                                                                           {161, 2, F::Literal, "00"},
+                                                                           {163, 78, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("Banco do Brasil - trailer de lote CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},  {4, 4, F::Literal, "0001"},   {8, 1, F::Literal, "5"},
-        {9, 9, F::Brancos, ""}, {18, 6, F::N, "QtdRegistros"}, {24, 92, F::Zeros, ""},
-        {116, 125, F::Brancos, ""},
-    });
+                                                                                         {1, 3, F::N, "Banco"},
+                                                                                         {4, 4, F::Literal, "0001"},
+                                                                                         {8, 1, F::Literal, "5"},
+                                                                                         {9, 9, F::Brancos, ""},
+                                                                                         {18, 6, F::N, "QtdRegistros"},
+                                                                                         {24, 92, F::Zeros, ""},
+                                                                                         {116, 125, F::Brancos, ""},
+                                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("Banco do Brasil - trailer de arquivo CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},  {4, 4, F::Literal, "9999"},    {8, 1, F::Literal, "9"},
-        {9, 9, F::Brancos, ""}, {18, 6, F::Literal, "000001"}, {24, 6, F::N, "QtdRegistros"},
-        {30, 211, F::Brancos, ""},
-    });
+                                                                                            {1, 3, F::N, "Banco"},
+                                                                                            {4, 4, F::Literal, "9999"},
+                                                                                            {8, 1, F::Literal, "9"},
+                                                                                            {9, 9, F::Brancos, ""},
+                                                                                            {18, 6, F::Literal, "000001"},
+                                                                                            {24, 6, F::N, "QtdRegistros"},
+                                                                                            {30, 211, F::Brancos, ""},
+                                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutRetornoSegmentoT()
 {
     static const LayoutRegistro l("Banco do Brasil - retorno, segmento T", 240, {
-        {1, 3, F::N, "Banco"},            {4, 4, F::N, "Lote"},             {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},        {14, 1, F::Literal, "T"},         {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Ocorrencia"},      {18, 5, F::N, "Agencia"},         {23, 1, F::A, "DigitoAgencia"},
-        {24, 12, F::N, "Conta"},          {36, 1, F::A, "DigitoConta"},     {37, 1, F::Brancos, ""},
-        {38, 20, F::A, "NossoNumero"},    {58, 1, F::A, "Carteira"},        {59, 15, F::A, "NumeroDocumento"},
-        {74, 8, F::N, "Vencimento"},      {82, 15, F::N, "Valor"},          {97, 9, F::Brancos, ""},
-        {106, 25, F::A, "SeuNumero"},     {131, 68, F::Brancos, ""},        {199, 15, F::N, "Tarifa"},
-        {214, 10, F::A, "Motivos"},       {224, 17, F::Brancos, ""},
-    });
+                                                                                    {1, 3, F::N, "Banco"},
+                                                                                    {4, 4, F::N, "Lote"},
+                                                                                    {8, 1, F::Literal, "3"},
+                                                                                    {9, 5, F::N, "Sequencia"},
+                                                                                    {14, 1, F::Literal, "T"},
+                                                                                    {15, 1, F::Brancos, ""},
+                                                                                    {16, 2, F::N, "Ocorrencia"},
+                                                                                    {18, 5, F::N, "Agencia"},
+                                                                                    {23, 1, F::A, "DigitoAgencia"},
+                                                                                    {24, 12, F::N, "Conta"},
+                                                                                    {36, 1, F::A, "DigitoConta"},
+                                                                                    {37, 1, F::Brancos, ""},
+                                                                                    {38, 20, F::A, "NossoNumero"},
+                                                                                    {58, 1, F::A, "Carteira"},
+                                                                                    {59, 15, F::A, "NumeroDocumento"},
+                                                                                    {74, 8, F::N, "Vencimento"},
+                                                                                    {82, 15, F::N, "Valor"},
+                                                                                    {97, 9, F::Brancos, ""},
+                                                                                    {106, 25, F::A, "SeuNumero"},
+                                                                                    {131, 68, F::Brancos, ""},
+                                                                                    {199, 15, F::N, "Tarifa"},
+                                                                                    {214, 10, F::A, "Motivos"},
+                                                                                    {224, 17, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutRetornoSegmentoU()
 {
     static const LayoutRegistro l("Banco do Brasil - retorno, segmento U", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::N, "Lote"},              {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "U"},          {15, 1, F::Brancos, ""},
-        {16, 2, F::A, "CodigoLiquidacao"}, {18, 15, F::N, "Juros"},           {33, 15, F::N, "Desconto"},
-        {48, 15, F::N, "Abatimento"},      {63, 15, F::N, "IOF"},             {78, 15, F::N, "ValorPago"},
-        {93, 15, F::N, "ValorRecebido"},   {108, 15, F::N, "OutrasDespesas"}, {123, 15, F::N, "OutrosCreditos"},
-        {138, 8, F::N, "DataOcorrencia"},  {146, 8, F::N, "DataCredito"},     {154, 87, F::Brancos, ""},
-    });
+                                                                                    {1, 3, F::N, "Banco"},
+                                                                                    {4, 4, F::N, "Lote"},
+                                                                                    {8, 1, F::Literal, "3"},
+                                                                                    {9, 5, F::N, "Sequencia"},
+                                                                                    {14, 1, F::Literal, "U"},
+                                                                                    {15, 1, F::Brancos, ""},
+                                                                                    {16, 2, F::A, "CodigoLiquidacao"},
+                                                                                    {18, 15, F::N, "Juros"},
+                                                                                    {33, 15, F::N, "Desconto"},
+                                                                                    {48, 15, F::N, "Abatimento"},
+                                                                                    {63, 15, F::N, "IOF"},
+                                                                                    {78, 15, F::N, "ValorPago"},
+                                                                                    {93, 15, F::N, "ValorRecebido"},
+                                                                                    {108, 15, F::N, "OutrasDespesas"},
+                                                                                    {123, 15, F::N, "OutrosCreditos"},
+                                                                                    {138, 8, F::N, "DataOcorrencia"},
+                                                                                    {146, 8, F::N, "DataCredito"},
+                                                                                    {154, 87, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutHeader400()
 {
     static const LayoutRegistro l("Banco do Brasil - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},      {27, 4, F::A, "Agencia"},
-        {31, 1, F::A, "DigitoAgencia"},     {32, 8, F::A, "Conta"},         {40, 1, F::A, "DigitoConta"},
-        {41, 6, F::N, "Convenio6"},         {47, 30, F::T, "NomeCedente"},  {77, 3, F::N, "Banco"},
-        {80, 15, F::T, "NomeBanco"},        {95, 6, F::N, "Data"},          {101, 7, F::N, "NumeroRemessa"},
-        {108, 22, F::Brancos, ""},          {130, 7, F::A, "Convenio7"},    {137, 258, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                                {1, 11, F::Literal, "01REMESSA01"},
+                                                                                {12, 15, F::A, "Servico"},
+                                                                                {27, 4, F::A, "Agencia"},
+                                                                                {31, 1, F::A, "DigitoAgencia"},
+                                                                                {32, 8, F::A, "Conta"},
+                                                                                {40, 1, F::A, "DigitoConta"},
+                                                                                {41, 6, F::N, "Convenio6"},
+                                                                                {47, 30, F::T, "NomeCedente"},
+                                                                                {77, 3, F::N, "Banco"},
+                                                                                {80, 15, F::T, "NomeBanco"},
+                                                                                {95, 6, F::N, "Data"},
+                                                                                {101, 7, F::N, "NumeroRemessa"},
+                                                                                {108, 22, F::Brancos, ""},
+                                                                                {130, 7, F::A, "Convenio7"},
+                                                                                {137, 258, F::Brancos, ""},
+                                                                                {395, 6, F::Literal, "000001"},
+                                                                            });
     return l;
 }
 
-#define BB_INICIO_DETALHE_400                                                                           \
-    {1, 1, F::A, "TipoRegistro"}, {2, 2, F::A, "TipoCedente"}, {4, 14, F::N, "CNPJCPF"},               \
-        {18, 4, F::N, "Agencia"}, {22, 1, F::A, "DigitoAgencia"}, {23, 8, F::A, "Conta"},               \
-        {31, 1, F::A, "DigitoConta"}
+#define BB_INICIO_DETALHE_400                                                             \
+    {1, 1, F::A, "TipoRegistro"}, {2, 2, F::A, "TipoCedente"}, {4, 14, F::N, "CNPJCPF"},  \
+        {18, 4, F::N, "Agencia"}, {22, 1, F::A, "DigitoAgencia"}, {23, 8, F::A, "Conta"}, \
+    {                                                                                     \
+        31, 1, F::A, "DigitoConta"                                                        \
+    }
 
-#define BB_FIM_DETALHE_400                                                                              \
-    {102, 5, F::A, "Variacao"}, {107, 2, F::A, "Carteira"}, {109, 2, F::N, "Instrucao"},                \
-        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"}, {127, 13, F::N, "Valor"},      \
-        {140, 3, F::Literal, "001"}, {143, 4, F::Literal, "0000"}, {147, 1, F::Brancos, ""},            \
-        {148, 2, F::N, "Especie"}, {150, 1, F::A, "Aceite"}, {151, 6, F::N, "DataDocumento"},            \
-        {157, 4, F::A, "Instrucoes"}, {161, 13, F::N, "ValorMora"}, {174, 6, F::A, "DataDesconto"},      \
+#define BB_FIM_DETALHE_400                                                                                 \
+    {102, 5, F::A, "Variacao"}, {107, 2, F::A, "Carteira"}, {109, 2, F::N, "Instrucao"},                   \
+        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"}, {127, 13, F::N, "Valor"},        \
+        {140, 3, F::Literal, "001"}, {143, 4, F::Literal, "0000"}, {147, 1, F::Brancos, ""},               \
+        {148, 2, F::N, "Especie"}, {150, 1, F::A, "Aceite"}, {151, 6, F::N, "DataDocumento"},              \
+        {157, 4, F::A, "Instrucoes"}, {161, 13, F::N, "ValorMora"}, {174, 6, F::A, "DataDesconto"},        \
         {180, 13, F::N, "ValorDesconto"}, {193, 13, F::N, "ValorIOF"}, {206, 13, F::N, "ValorAbatimento"}, \
-        {219, 2, F::A, "TipoSacado"}, {221, 14, F::N, "CNPJCPFSacado"}, {235, 37, F::T, "NomeSacado"},   \
-        {272, 3, F::Brancos, ""}, {275, 40, F::T, "Endereco"}, {315, 12, F::T, "Bairro"},                \
-        {327, 8, F::R, "CEP"}, {335, 15, F::T, "Cidade"}, {350, 2, F::A, "UF"},                          \
-        {352, 40, F::T, "Observacao"}, {392, 2, F::A, "DiasProtesto"}, {394, 1, F::Brancos, ""},         \
-        {395, 6, F::N, "Sequencia"}
+        {219, 2, F::A, "TipoSacado"}, {221, 14, F::N, "CNPJCPFSacado"}, {235, 37, F::T, "NomeSacado"},     \
+        {272, 3, F::Brancos, ""}, {275, 40, F::T, "Endereco"}, {315, 12, F::T, "Bairro"},                  \
+        {327, 8, F::R, "CEP"}, {335, 15, F::T, "Cidade"}, {350, 2, F::A, "UF"},                            \
+        {352, 40, F::T, "Observacao"}, {392, 2, F::A, "DiasProtesto"}, {394, 1, F::Brancos, ""},           \
+    {                                                                                                      \
+        395, 6, F::N, "Sequencia"                                                                          \
+    }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutDetalhe400Convenio7()
 {
     static const LayoutRegistro l("Banco do Brasil - detalhe CNAB 400 (convênio de 7 posições)", 400, {
-        BB_INICIO_DETALHE_400,
-        {32, 7, F::R, "Convenio"},     {39, 25, F::A, "SeuNumero"},       {64, 17, F::N, "NossoNumero"},
-        {81, 4, F::Literal, "0000"},   {85, 3, F::Brancos, ""},           {88, 1, F::A, "IndicadorAvalista"},
-        {89, 3, F::Brancos, ""},       {92, 3, F::N, "Modalidade"},       {95, 7, F::Zeros, ""},
-        BB_FIM_DETALHE_400,
-    });
+                                                                                                          BB_INICIO_DETALHE_400,
+                                                                                                          {32, 7, F::R, "Convenio"},
+                                                                                                          {39, 25, F::A, "SeuNumero"},
+                                                                                                          {64, 17, F::N, "NossoNumero"},
+                                                                                                          {81, 4, F::Literal, "0000"},
+                                                                                                          {85, 3, F::Brancos, ""},
+                                                                                                          {88, 1, F::A, "IndicadorAvalista"},
+                                                                                                          {89, 3, F::Brancos, ""},
+                                                                                                          {92, 3, F::N, "Modalidade"},
+                                                                                                          {95, 7, F::Zeros, ""},
+                                                                                                          BB_FIM_DETALHE_400,
+                                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutDetalhe400Convenio6()
 {
     static const LayoutRegistro l("Banco do Brasil - detalhe CNAB 400 (convênio de até 6 posições)", 400, {
-        BB_INICIO_DETALHE_400,
-        {32, 6, F::R, "Convenio"},           {38, 25, F::A, "SeuNumero"},  {63, 11, F::R, "NossoNumero"},
-        {74, 1, F::A, "DigitoNossoNumero"},  {75, 4, F::Literal, "0000"},  {79, 3, F::Brancos, ""},
-        {82, 1, F::A, "IndicadorAvalista"},  {83, 3, F::Brancos, ""},      {86, 3, F::N, "Modalidade"},
-        {89, 13, F::Zeros, ""},
-        BB_FIM_DETALHE_400,
-    });
+                                                                                                              BB_INICIO_DETALHE_400,
+                                                                                                              {32, 6, F::R, "Convenio"},
+                                                                                                              {38, 25, F::A, "SeuNumero"},
+                                                                                                              {63, 11, F::R, "NossoNumero"},
+                                                                                                              {74, 1, F::A, "DigitoNossoNumero"},
+                                                                                                              {75, 4, F::Literal, "0000"},
+                                                                                                              {79, 3, F::Brancos, ""},
+                                                                                                              {82, 1, F::A, "IndicadorAvalista"},
+                                                                                                              {83, 3, F::Brancos, ""},
+                                                                                                              {86, 3, F::N, "Modalidade"},
+                                                                                                              {89, 13, F::Zeros, ""},
+                                                                                                              BB_FIM_DETALHE_400,
+                                                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutMulta400()
 {
     static const LayoutRegistro l("Banco do Brasil - registro de multa CNAB 400", 400, {
-        {1, 1, F::Literal, "5"},     {2, 2, F::Literal, "99"},   {4, 1, F::A, "CodigoMulta"},
-        {5, 6, F::N, "DataMulta"},   {11, 12, F::N, "ValorMulta"}, {23, 3, F::A, "DiasBaixa"},
-        {26, 369, F::Brancos, ""},   {395, 6, F::N, "Sequencia"},
-    });
+                                                                                           {1, 1, F::Literal, "5"},
+                                                                                           {2, 2, F::Literal, "99"},
+                                                                                           {4, 1, F::A, "CodigoMulta"},
+                                                                                           {5, 6, F::N, "DataMulta"},
+                                                                                           {11, 12, F::N, "ValorMulta"},
+                                                                                           {23, 3, F::A, "DiasBaixa"},
+                                                                                           {26, 369, F::Brancos, ""},
+                                                                                           {395, 6, F::N, "Sequencia"},
+                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutRetornoHeader400()
 {
     static const LayoutRegistro l("Banco do Brasil - retorno, header CNAB 400", 400, {
-        {1, 9, F::Literal, "02RETORNO"}, {10, 17, F::Brancos, ""},      {27, 4, F::A, "Agencia"},
-        {31, 1, F::A, "DigitoAgencia"},  {32, 8, F::A, "Conta"},        {40, 1, F::A, "DigitoConta"},
-        {41, 6, F::A, "Convenio6"},      {47, 30, F::T, "NomeCedente"}, {77, 3, F::N, "Banco"},
-        {80, 15, F::T, "NomeBanco"},     {95, 6, F::N, "Data"},         {101, 7, F::N, "NumeroArquivo"},
-        {108, 42, F::Brancos, ""},       {150, 7, F::A, "Convenio7"},   {157, 238, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                         {1, 9, F::Literal, "02RETORNO"},
+                                                                                         {10, 17, F::Brancos, ""},
+                                                                                         {27, 4, F::A, "Agencia"},
+                                                                                         {31, 1, F::A, "DigitoAgencia"},
+                                                                                         {32, 8, F::A, "Conta"},
+                                                                                         {40, 1, F::A, "DigitoConta"},
+                                                                                         {41, 6, F::A, "Convenio6"},
+                                                                                         {47, 30, F::T, "NomeCedente"},
+                                                                                         {77, 3, F::N, "Banco"},
+                                                                                         {80, 15, F::T, "NomeBanco"},
+                                                                                         {95, 6, F::N, "Data"},
+                                                                                         {101, 7, F::N, "NumeroArquivo"},
+                                                                                         {108, 42, F::Brancos, ""},
+                                                                                         {150, 7, F::A, "Convenio7"},
+                                                                                         {157, 238, F::Brancos, ""},
+                                                                                         {395, 6, F::N, "Sequencia"},
+                                                                                     });
     return l;
 }
 
-#define BB_FIM_RETORNO_400                                                                                \
-    {107, 2, F::A, "Carteira"}, {109, 2, F::N, "Ocorrencia"}, {111, 6, F::N, "DataOcorrencia"},           \
-        {117, 10, F::A, "NumeroDocumento"}, {127, 20, F::Brancos, ""}, {147, 6, F::N, "Vencimento"},       \
-        {153, 13, F::N, "Valor"}, {166, 10, F::Brancos, ""}, {176, 6, F::N, "DataCredito"},                \
-        {182, 7, F::N, "Tarifa"}, {189, 13, F::N, "OutrasDespesas"}, {202, 13, F::Brancos, ""},            \
-        {215, 13, F::N, "IOF"}, {228, 13, F::N, "Abatimento"}, {241, 13, F::N, "Desconto"},                \
-        {254, 13, F::N, "ValorRecebido"}, {267, 13, F::N, "Juros"}, {280, 13, F::N, "OutrosCreditos"},     \
-        {293, 102, F::Brancos, ""}, {395, 6, F::N, "Sequencia"}
+#define BB_FIM_RETORNO_400                                                                             \
+    {107, 2, F::A, "Carteira"}, {109, 2, F::N, "Ocorrencia"}, {111, 6, F::N, "DataOcorrencia"},        \
+        {117, 10, F::A, "NumeroDocumento"}, {127, 20, F::Brancos, ""}, {147, 6, F::N, "Vencimento"},   \
+        {153, 13, F::N, "Valor"}, {166, 10, F::Brancos, ""}, {176, 6, F::N, "DataCredito"},            \
+        {182, 7, F::N, "Tarifa"}, {189, 13, F::N, "OutrasDespesas"}, {202, 13, F::Brancos, ""},        \
+        {215, 13, F::N, "IOF"}, {228, 13, F::N, "Abatimento"}, {241, 13, F::N, "Desconto"},            \
+        {254, 13, F::N, "ValorRecebido"}, {267, 13, F::N, "Juros"}, {280, 13, F::N, "OutrosCreditos"}, \
+        {293, 102, F::Brancos, ""}, { 395, 6, F::N, "Sequencia" }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6()
 {
     static const LayoutRegistro l("Banco do Brasil - retorno, detalhe CNAB 400 (convênio de até 6 posições)", 400, {
-        {1, 1, F::A, "TipoRegistro"}, {2, 36, F::Brancos, ""},   {38, 25, F::A, "SeuNumero"},
-        {63, 11, F::N, "NossoNumero"}, {74, 7, F::Brancos, ""},  {81, 2, F::A, "Motivo"},
-        {83, 24, F::Brancos, ""},
-        BB_FIM_RETORNO_400,
-    });
+                                                                                                                       {1, 1, F::A, "TipoRegistro"},
+                                                                                                                       {2, 36, F::Brancos, ""},
+                                                                                                                       {38, 25, F::A, "SeuNumero"},
+                                                                                                                       {63, 11, F::N, "NossoNumero"},
+                                                                                                                       {74, 7, F::Brancos, ""},
+                                                                                                                       {81, 2, F::A, "Motivo"},
+                                                                                                                       {83, 24, F::Brancos, ""},
+                                                                                                                       BB_FIM_RETORNO_400,
+                                                                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio7()
 {
     static const LayoutRegistro l("Banco do Brasil - retorno, detalhe CNAB 400 (convênio de 7 posições)", 400, {
-        {1, 1, F::A, "TipoRegistro"}, {2, 37, F::Brancos, ""},  {39, 25, F::A, "SeuNumero"},
-        {64, 7, F::N, "ConvenioNossoNumero"}, {71, 10, F::N, "NossoNumero"}, {81, 6, F::Brancos, ""},
-        {87, 2, F::A, "Motivo"},      {89, 18, F::Brancos, ""},
-        BB_FIM_RETORNO_400,
-    });
+                                                                                                                   {1, 1, F::A, "TipoRegistro"},
+                                                                                                                   {2, 37, F::Brancos, ""},
+                                                                                                                   {39, 25, F::A, "SeuNumero"},
+                                                                                                                   {64, 7, F::N, "ConvenioNossoNumero"},
+                                                                                                                   {71, 10, F::N, "NossoNumero"},
+                                                                                                                   {81, 6, F::Brancos, ""},
+                                                                                                                   {87, 2, F::A, "Motivo"},
+                                                                                                                   {89, 18, F::Brancos, ""},
+                                                                                                                   BB_FIM_RETORNO_400,
+                                                                                                               });
     return l;
 }
 

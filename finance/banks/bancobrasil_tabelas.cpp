@@ -455,7 +455,7 @@ QString TVORaBancoBrasil::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia tipo)
         return QStringLiteral("Ocorrência não identificada");
     const int n = codigo.toInt();
     const char* t = Boleto().LayoutRemessa == quorel::bancos::c240 ? texto(kDescricao240, std::size(kDescricao240), n)
-                                                                    : texto(kDescricao400, std::size(kDescricao400), n);
+                                                                   : texto(kDescricao400, std::size(kDescricao400), n);
     return t ? QString::fromUtf8(t) : QString();
 }
 

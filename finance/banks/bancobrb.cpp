@@ -36,7 +36,7 @@ const OcorrenciaBanco kRetorno[] = {
     {6, toRetornoLiquidado, "06-Liquidado"},
     {9, toRetornoLiquidado, nullptr},
 };
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 bool soNumeros(QStringView s)
 {
@@ -53,33 +53,63 @@ bool soNumeros(QStringView s)
 const LayoutRegistro& TVORaBancoBRB::LayoutHeaderDCB()
 {
     static const LayoutRegistro l("BRB - header DCB", 39, {
-        {1, 6, F::Literal, "DCB001"},      {7, 3, F::N, "Versao"},          {10, 3, F::N, "Agencia"},
-        {13, 6, F::N, "Conta"},            {19, 1, F::N, "DigitoConta"},    {20, 8, F::N, "Data"},
-        {28, 6, F::N, "Hora"},             {34, 6, F::N, "Registros"},
-    });
+                                                              {1, 6, F::Literal, "DCB001"},
+                                                              {7, 3, F::N, "Versao"},
+                                                              {10, 3, F::N, "Agencia"},
+                                                              {13, 6, F::N, "Conta"},
+                                                              {19, 1, F::N, "DigitoConta"},
+                                                              {20, 8, F::N, "Data"},
+                                                              {28, 6, F::N, "Hora"},
+                                                              {34, 6, F::N, "Registros"},
+                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBRB::LayoutDetalheDCB()
 {
     static const LayoutRegistro l("BRB - detalhe DCB", 400, {
-        {1, 2, F::Literal, "01"},          {3, 3, F::N, "Agencia"},         {6, 6, F::N, "Conta"},
-        {12, 1, F::N, "DigitoConta"},      {13, 14, F::A, "CNPJCPFSacado"}, {27, 35, F::T, "NomeSacado"},
-        {62, 35, F::T, "Endereco"},        {97, 15, F::T, "Cidade"},        {112, 2, F::A, "UF"},
-        {114, 8, F::A, "CEP"},             {122, 1, F::A, "TipoSacado"},    {123, 13, F::A, "SeuNumero"},
-        {136, 1, F::A, "Modalidade"},      {137, 8, F::N, "DataDocumento"}, {145, 2, F::A, "Especie"},
-        {147, 2, F::Literal, "00"},        {149, 2, F::Literal, "02"},      {151, 3, F::Literal, "070"},
-        {154, 4, F::A, "Convenio"},        {158, 30, F::Brancos, ""},       {188, 8, F::N, "Vencimento"},
-        {196, 14, F::N, "Valor"},          {210, 12, F::N, "NossoNumero"},  {222, 2, F::A, "CodigoJuros"},
-        {224, 14, F::N, "ValorMora"},      {238, 14, F::N, "ValorAbatimento"}, {252, 2, F::A, "CodigoDesconto"},
-        {254, 8, F::N, "DataDesconto"},    {262, 14, F::N, "ValorDesconto"}, {276, 2, F::N, "Instrucao1"},
-        {278, 2, F::N, "DiasInstrucao1"},  {280, 2, F::N, "Instrucao2"},    {282, 2, F::N, "DiasInstrucao2"},
-        {284, 5, F::N, "PercentualMulta"}, {289, 40, F::T, "NomeCedente"},  {329, 72, F::Brancos, ""},
-    });
+                                                                {1, 2, F::Literal, "01"},
+                                                                {3, 3, F::N, "Agencia"},
+                                                                {6, 6, F::N, "Conta"},
+                                                                {12, 1, F::N, "DigitoConta"},
+                                                                {13, 14, F::A, "CNPJCPFSacado"},
+                                                                {27, 35, F::T, "NomeSacado"},
+                                                                {62, 35, F::T, "Endereco"},
+                                                                {97, 15, F::T, "Cidade"},
+                                                                {112, 2, F::A, "UF"},
+                                                                {114, 8, F::A, "CEP"},
+                                                                {122, 1, F::A, "TipoSacado"},
+                                                                {123, 13, F::A, "SeuNumero"},
+                                                                {136, 1, F::A, "Modalidade"},
+                                                                {137, 8, F::N, "DataDocumento"},
+                                                                {145, 2, F::A, "Especie"},
+                                                                {147, 2, F::Literal, "00"},
+                                                                {149, 2, F::Literal, "02"},
+                                                                {151, 3, F::Literal, "070"},
+                                                                {154, 4, F::A, "Convenio"},
+                                                                {158, 30, F::Brancos, ""},
+                                                                {188, 8, F::N, "Vencimento"},
+                                                                {196, 14, F::N, "Valor"},
+                                                                {210, 12, F::N, "NossoNumero"},
+                                                                {222, 2, F::A, "CodigoJuros"},
+                                                                {224, 14, F::N, "ValorMora"},
+                                                                {238, 14, F::N, "ValorAbatimento"},
+                                                                {252, 2, F::A, "CodigoDesconto"},
+                                                                {254, 8, F::N, "DataDesconto"},
+                                                                {262, 14, F::N, "ValorDesconto"},
+                                                                {276, 2, F::N, "Instrucao1"},
+                                                                {278, 2, F::N, "DiasInstrucao1"},
+                                                                {280, 2, F::N, "Instrucao2"},
+                                                                {282, 2, F::N, "DiasInstrucao2"},
+                                                                {284, 5, F::N, "PercentualMulta"},
+                                                                {289, 40, F::T, "NomeCedente"},
+                                                                {329, 72, F::Brancos, ""},
+                                                            });
     return l;
 }
 
-TVORaBancoBRB::TVORaBancoBRB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBRB::TVORaBancoBRB(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 1;
     Nome = QStringLiteral("BRB");
@@ -92,7 +122,7 @@ TVORaBancoBRB::TVORaBancoBRB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
 }
 
 // The bank's agencies have no check digit: neither the key nor the DCB file has room for one.
-void TVORaBancoBRB::EhObrigatorioAgenciaDV() {}
+void TVORaBancoBRB::EhObrigatorioAgenciaDV() { }
 
 // ---------------------------------------------------------------- ASBACE key
 
@@ -208,7 +238,8 @@ void TVORaBancoBRB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
-    const char* tipoSacado = s.Pessoa == pFisica ? "1" : s.Pessoa == pJuridica ? "2" : "9";
+    const char* tipoSacado = s.Pessoa == pFisica ? "1" : s.Pessoa == pJuridica ? "2"
+                                                                               : "9";
     const QString e = t.EspecieDoc.toUpper();
     QString especie = QStringLiteral("39");
     if (e == u"DM")
@@ -244,7 +275,7 @@ void TVORaBancoBRB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     }
     if (t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento()) {
         const QString dias = t.TipoDiasProtesto() == diUteis ? n2(t.DiasDeProtesto())
-                                                              : n2(diasCorridos(t.Vencimento(), t.DataProtesto()));
+                                                             : n2(diasCorridos(t.Vencimento(), t.DataProtesto()));
         if (t.Instrucao1.trimmed() != u"00") {
             t.Instrucao2 = t.Instrucao1;
             dias2 = dias1;

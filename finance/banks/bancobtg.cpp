@@ -41,39 +41,67 @@ QString linhasDaMensagem(const TVORaTitulo& t, int primeira, int ultima)
 }
 
 const OcorrenciaBanco kOcorrencias[] = {
-    {2, toRetornoRegistroConfirmado, ""}, {3, toRetornoRegistroRecusado, ""},
-    {4, toRetornoTransferenciaCarteiraEntrada, ""}, {5, toRetornoTransferenciaCarteiraBaixa, ""},
-    {6, toRetornoLiquidado, ""}, {7, toRetornoRecebimentoInstrucaoConcederDesconto, ""},
-    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, ""}, {9, toRetornoBaixaAutomatica, ""},
-    {11, toRetornoTituloEmSer, ""}, {12, toRetornoAbatimentoConcedido, ""}, {13, toRetornoAbatimentoCancelado, ""},
-    {14, toRetornoVencimentoAlterado, ""}, {15, toRetornoBaixadoFrancoPagamento, ""},
-    {17, toRetornoLiquidadoSemRegistro, ""}, {19, toRetornoRecebimentoInstrucaoProtestar, ""},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, ""}, {23, toRetornoEntradaEmCartorio, ""},
-    {24, toRetornoRetiradoDeCartorio, ""}, {25, toRetornoBaixaPorProtesto, ""}, {26, toRetornoInstrucaoRejeitada, ""},
-    {27, toRetornoAlteracaoUsoCedente, ""}, {28, toRetornoDebitoTarifas, ""}, {29, toRetornoOcorrenciasDoSacado, ""},
-    {30, toRetornoAlteracaoDadosRejeitados, ""}, {33, toRetornoAcertoDadosRateioCredito, ""},
-    {34, toRetornoCancelamentoDadosRateio, ""}, {35, toRetornoDesagendamentoDebitoAutomatico, ""},
-    {36, toRetornoConfirmacaoEmailSMS, ""}, {37, toRetornoEmailSMSRejeitado, ""},
-    {38, toRetornoAlterarPrazoLimiteRecebimento, ""}, {39, toRetornoDispensarPrazoLimiteRecebimento, ""},
-    {40, toRetornoAlteracaoSeuNumero, ""}, {41, toRetornoAcertoControleParticipante, ""},
-    {42, toRetornoDadosAlterados, ""}, {43, toRetornoAlterarSacadorAvalista, ""}, {44, toRetornoChequeDevolvido, ""},
-    {45, toRetornoChequeCompensado, ""}, {46, toRetornoProtestoSustado, ""},
+    {2, toRetornoRegistroConfirmado, ""},
+    {3, toRetornoRegistroRecusado, ""},
+    {4, toRetornoTransferenciaCarteiraEntrada, ""},
+    {5, toRetornoTransferenciaCarteiraBaixa, ""},
+    {6, toRetornoLiquidado, ""},
+    {7, toRetornoRecebimentoInstrucaoConcederDesconto, ""},
+    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, ""},
+    {9, toRetornoBaixaAutomatica, ""},
+    {11, toRetornoTituloEmSer, ""},
+    {12, toRetornoAbatimentoConcedido, ""},
+    {13, toRetornoAbatimentoCancelado, ""},
+    {14, toRetornoVencimentoAlterado, ""},
+    {15, toRetornoBaixadoFrancoPagamento, ""},
+    {17, toRetornoLiquidadoSemRegistro, ""},
+    {19, toRetornoRecebimentoInstrucaoProtestar, ""},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, ""},
+    {23, toRetornoEntradaEmCartorio, ""},
+    {24, toRetornoRetiradoDeCartorio, ""},
+    {25, toRetornoBaixaPorProtesto, ""},
+    {26, toRetornoInstrucaoRejeitada, ""},
+    {27, toRetornoAlteracaoUsoCedente, ""},
+    {28, toRetornoDebitoTarifas, ""},
+    {29, toRetornoOcorrenciasDoSacado, ""},
+    {30, toRetornoAlteracaoDadosRejeitados, ""},
+    {33, toRetornoAcertoDadosRateioCredito, ""},
+    {34, toRetornoCancelamentoDadosRateio, ""},
+    {35, toRetornoDesagendamentoDebitoAutomatico, ""},
+    {36, toRetornoConfirmacaoEmailSMS, ""},
+    {37, toRetornoEmailSMSRejeitado, ""},
+    {38, toRetornoAlterarPrazoLimiteRecebimento, ""},
+    {39, toRetornoDispensarPrazoLimiteRecebimento, ""},
+    {40, toRetornoAlteracaoSeuNumero, ""},
+    {41, toRetornoAcertoControleParticipante, ""},
+    {42, toRetornoDadosAlterados, ""},
+    {43, toRetornoAlterarSacadorAvalista, ""},
+    {44, toRetornoChequeDevolvido, ""},
+    {45, toRetornoChequeCompensado, ""},
+    {46, toRetornoProtestoSustado, ""},
     {47, toRetornoProtestoImediatoFalencia, ""},
     {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, ""},
-    {49, toRetornoTipoCobrancaAlterado, ""}, {50, toRetornoChequePendenteCompensacao, ""},
-    {51, toRetornoTituloDDAReconhecidoPagador, ""}, {52, toRetornoTituloDDANaoReconhecidoPagador, ""},
-    {53, toRetornoTituloDDARecusadoCIP, ""}, {54, toRetornoBaixaTituloNegativadoSemProtesto, ""},
-    {55, toRetornoConfirmacaoPedidoDispensaMulta, ""}, {56, toRetornoConfirmacaoPedidoCobrancaMulta, ""},
-    {57, toRetornoRecebimentoInstrucaoAlterarJuros, ""}, {58, toRetornoAlterarDataDesconto, ""},
+    {49, toRetornoTipoCobrancaAlterado, ""},
+    {50, toRetornoChequePendenteCompensacao, ""},
+    {51, toRetornoTituloDDAReconhecidoPagador, ""},
+    {52, toRetornoTituloDDANaoReconhecidoPagador, ""},
+    {53, toRetornoTituloDDARecusadoCIP, ""},
+    {54, toRetornoBaixaTituloNegativadoSemProtesto, ""},
+    {55, toRetornoConfirmacaoPedidoDispensaMulta, ""},
+    {56, toRetornoConfirmacaoPedidoCobrancaMulta, ""},
+    {57, toRetornoRecebimentoInstrucaoAlterarJuros, ""},
+    {58, toRetornoAlterarDataDesconto, ""},
     {59, toRetornoConfirmacaoPedidoAlteracaoBeneficiarioTitulo, ""},
-    {60, toRetornoRecebimentoInstrucaoDispensarJuros, ""}, {61, toRetornoConfirmacaoAlteracaoValorNominal, ""},
+    {60, toRetornoRecebimentoInstrucaoDispensarJuros, ""},
+    {61, toRetornoConfirmacaoAlteracaoValorNominal, ""},
     // 63 first: the kind goes back as 63.
-    {63, toRetornoTituloSustadoJudicialmente, ""}, {62, toRetornoTituloSustadoJudicialmente, ""},
+    {63, toRetornoTituloSustadoJudicialmente, ""},
+    {62, toRetornoTituloSustadoJudicialmente, ""},
     {64, toRetornoConfirmacaoAlteracaoValorMinimoOuPercentual, ""},
     {65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, ""},
 };
 
-const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
+const TabelaOcorrencias kTabela {{}, {}, kOcorrencias};
 
 // The standard's reasons as the bank words them today ("Beneficiário", "Pagador", "Boleto"), and
 // the codes after 95: read after the standard's list, so these texts win.
@@ -98,27 +126,31 @@ const TextoMotivo kRejeicoesAtuais[] = {
 };
 
 const TextoMotivo kTarifas[] = {
-    {1, "01-Tarifa de Extrato de Posição"}, {2, "02-Tarifa de Manutenção de Título Vencido"},
-    {3, "03-Tarifa de Sustação"}, {4, "04-Tarifa de Protesto"}, {5, "05-Tarifa de Outras Instruções"},
-    {6, "06-Tarifa de Outras Ocorrências"}, {7, "07-Tarifa de Envio de Duplicata ao Sacado"},
-    {8, "08-Custas de Protesto"}, {9, "09-Custas de Sustação de Protesto"},
-    {10, "10-Custas de Cartório Distribuidor"}, {11, "11-Custas de Edital"},
-    {12, "12-Tarifa Sobre Devolução de Título Vencido"}, {13, "13-Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
-    {14, "14-Tarifa Sobre Reapresentação Automática"}, {15, "15-Tarifa Sobre Rateio de Crédito"},
-    {16, "16-Tarifa Sobre Informações Via Fax"}, {17, "17-Tarifa Sobre Prorrogação de Vencimento"},
-    {18, "18-Tarifa Sobre Alteração de Abatimento/Desconto"}, {19, "19-Tarifa Sobre Arquivo mensal (Em Ser)"},
+    {1, "01-Tarifa de Extrato de Posição"},
+    {2, "02-Tarifa de Manutenção de Título Vencido"},
+    {3, "03-Tarifa de Sustação"},
+    {4, "04-Tarifa de Protesto"},
+    {5, "05-Tarifa de Outras Instruções"},
+    {6, "06-Tarifa de Outras Ocorrências"},
+    {7, "07-Tarifa de Envio de Duplicata ao Sacado"},
+    {8, "08-Custas de Protesto"},
+    {9, "09-Custas de Sustação de Protesto"},
+    {10, "10-Custas de Cartório Distribuidor"},
+    {11, "11-Custas de Edital"},
+    {12, "12-Tarifa Sobre Devolução de Título Vencido"},
+    {13, "13-Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
+    {14, "14-Tarifa Sobre Reapresentação Automática"},
+    {15, "15-Tarifa Sobre Rateio de Crédito"},
+    {16, "16-Tarifa Sobre Informações Via Fax"},
+    {17, "17-Tarifa Sobre Prorrogação de Vencimento"},
+    {18, "18-Tarifa Sobre Alteração de Abatimento/Desconto"},
+    {19, "19-Tarifa Sobre Arquivo mensal (Em Ser)"},
     {20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
 };
 
 const MotivosPorTipo kGruposMotivos[] = {
-    {true, true,
-     {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado,
-      toRetornoRegistroRecusado},
-     motivosRejeicao240(), "XX-Outros motivos"},
-    {true, true,
-     {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado,
-      toRetornoRegistroRecusado},
-     kRejeicoesAtuais, nullptr},
+    {true, true, {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado}, motivosRejeicao240(), "XX-Outros motivos"},
+    {true, true, {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado}, kRejeicoesAtuais, nullptr},
     {true, true, {toRetornoBaixaAutomatica, toRetornoLiquidado, toRetornoLiquidadoSemRegistro}, motivosLiquidacao240(), ""},
     {true, true, {toRetornoDebitoTarifas}, kTarifas, ""},
 };
@@ -143,113 +175,191 @@ int especieBTG(const QString& especie)
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("BTG Pactual - header de arquivo", 240, {
-        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "0000"},      {8, 1, F::Literal, "0"},
-        {9, 9, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},  {19, 14, F::N, "CNPJCPF"},
-        {33, 20, F::A, "Convenio"},        {53, 5, F::N, "Agencia"},        {58, 1, F::A, "DigitoAgencia"},
-        {59, 12, F::N, "Conta"},           {71, 1, F::A, "DigitoConta"},    {72, 1, F::Brancos, ""},
-        {73, 30, F::T, "NomeCedente"},     {103, 30, F::A, "NomeBanco"},    {133, 10, F::Brancos, ""},
-        {143, 1, F::Literal, "1"},         {144, 8, F::N, "Data"},          {152, 6, F::N, "Hora"},
-        {158, 6, F::N, "NumeroRemessa"},   {164, 3, F::N, "VersaoArquivo"}, {167, 5, F::N, "Densidade"},
-        {172, 69, F::Brancos, ""},
-    });
+                                                                              {1, 3, F::Literal, "208"},
+                                                                              {4, 4, F::Literal, "0000"},
+                                                                              {8, 1, F::Literal, "0"},
+                                                                              {9, 9, F::Brancos, ""},
+                                                                              {18, 1, F::A, "TipoInscricao"},
+                                                                              {19, 14, F::N, "CNPJCPF"},
+                                                                              {33, 20, F::A, "Convenio"},
+                                                                              {53, 5, F::N, "Agencia"},
+                                                                              {58, 1, F::A, "DigitoAgencia"},
+                                                                              {59, 12, F::N, "Conta"},
+                                                                              {71, 1, F::A, "DigitoConta"},
+                                                                              {72, 1, F::Brancos, ""},
+                                                                              {73, 30, F::T, "NomeCedente"},
+                                                                              {103, 30, F::A, "NomeBanco"},
+                                                                              {133, 10, F::Brancos, ""},
+                                                                              {143, 1, F::Literal, "1"},
+                                                                              {144, 8, F::N, "Data"},
+                                                                              {152, 6, F::N, "Hora"},
+                                                                              {158, 6, F::N, "NumeroRemessa"},
+                                                                              {164, 3, F::N, "VersaoArquivo"},
+                                                                              {167, 5, F::N, "Densidade"},
+                                                                              {172, 69, F::Brancos, ""},
+                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("BTG Pactual - header de lote", 240, {
-        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "1"},
-        {9, 1, F::Literal, "R"},           {10, 2, F::Literal, "01"},       {12, 2, F::Brancos, ""},
-        {14, 3, F::N, "VersaoLote"},       {17, 1, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"},
-        {19, 15, F::N, "CNPJCPF"},         {34, 20, F::A, "Convenio"},      {54, 5, F::N, "Agencia"},
-        {59, 1, F::A, "DigitoAgencia"},    {60, 12, F::N, "Conta"},         {72, 1, F::A, "DigitoConta"},
-        {73, 1, F::A, "DigitoAgenciaConta"}, {74, 30, F::T, "NomeCedente"}, {104, 80, F::Brancos, ""},
-        {184, 8, F::Zeros, ""},            {192, 8, F::N, "Data"},          {200, 8, F::Zeros, ""},
-        {208, 33, F::Brancos, ""},
-    });
+                                                                           {1, 3, F::Literal, "208"},
+                                                                           {4, 4, F::Literal, "0001"},
+                                                                           {8, 1, F::Literal, "1"},
+                                                                           {9, 1, F::Literal, "R"},
+                                                                           {10, 2, F::Literal, "01"},
+                                                                           {12, 2, F::Brancos, ""},
+                                                                           {14, 3, F::N, "VersaoLote"},
+                                                                           {17, 1, F::Brancos, ""},
+                                                                           {18, 1, F::A, "TipoInscricao"},
+                                                                           {19, 15, F::N, "CNPJCPF"},
+                                                                           {34, 20, F::A, "Convenio"},
+                                                                           {54, 5, F::N, "Agencia"},
+                                                                           {59, 1, F::A, "DigitoAgencia"},
+                                                                           {60, 12, F::N, "Conta"},
+                                                                           {72, 1, F::A, "DigitoConta"},
+                                                                           {73, 1, F::A, "DigitoAgenciaConta"},
+                                                                           {74, 30, F::T, "NomeCedente"},
+                                                                           {104, 80, F::Brancos, ""},
+                                                                           {184, 8, F::Zeros, ""},
+                                                                           {192, 8, F::N, "Data"},
+                                                                           {200, 8, F::Zeros, ""},
+                                                                           {208, 33, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 #define BTG_INICIO_SEGMENTO(letra)                                                                             \
     {1, 3, F::Literal, "208"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoP()
 {
     static const LayoutRegistro l("BTG Pactual - segmento P", 240, {
-        BTG_INICIO_SEGMENTO("P"),
-        {18, 5, F::N, "Agencia"},           {23, 1, F::Brancos, ""},          {24, 12, F::N, "Conta"},
-        {36, 1, F::A, "DigitoConta"},       {37, 1, F::Brancos, ""},          {38, 20, F::A, "NossoNumero"},
-        {58, 1, F::A, "Caracteristica"},    {59, 1, F::A, "Cadastramento"},   {60, 1, F::A, "TipoDocumento"},
-        {61, 1, F::A, "Emissao"},           {62, 1, F::A, "Distribuicao"},    {63, 15, F::A, "NumeroDocumento"},
-        {78, 8, F::N, "Vencimento"},        {86, 15, F::N, "Valor"},          {101, 5, F::Zeros, ""},
-        {106, 1, F::Brancos, ""},           {107, 2, F::N, "Especie"},        {109, 1, F::A, "Aceite"},
-        {110, 8, F::N, "DataDocumento"},    {118, 1, F::A, "CodigoMora"},     {119, 8, F::N, "DataMora"},
-        {127, 15, F::N, "ValorMora"},       {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"},
-        {151, 15, F::N, "ValorDesconto"},   {166, 15, F::N, "ValorIOF"},      {181, 15, F::N, "ValorAbatimento"},
-        {196, 25, F::A, "SeuNumero"},       {221, 1, F::A, "CodigoProtesto"}, {222, 2, F::N, "DiasProtesto"},
-        {224, 1, F::A, "CodigoBaixa"},      {225, 3, F::A, "DiasBaixa"},      {228, 2, F::Literal, "09"},
-        {230, 10, F::Zeros, ""},            {240, 1, F::Brancos, ""},
-    });
+                                                                       BTG_INICIO_SEGMENTO("P"),
+                                                                       {18, 5, F::N, "Agencia"},
+                                                                       {23, 1, F::Brancos, ""},
+                                                                       {24, 12, F::N, "Conta"},
+                                                                       {36, 1, F::A, "DigitoConta"},
+                                                                       {37, 1, F::Brancos, ""},
+                                                                       {38, 20, F::A, "NossoNumero"},
+                                                                       {58, 1, F::A, "Caracteristica"},
+                                                                       {59, 1, F::A, "Cadastramento"},
+                                                                       {60, 1, F::A, "TipoDocumento"},
+                                                                       {61, 1, F::A, "Emissao"},
+                                                                       {62, 1, F::A, "Distribuicao"},
+                                                                       {63, 15, F::A, "NumeroDocumento"},
+                                                                       {78, 8, F::N, "Vencimento"},
+                                                                       {86, 15, F::N, "Valor"},
+                                                                       {101, 5, F::Zeros, ""},
+                                                                       {106, 1, F::Brancos, ""},
+                                                                       {107, 2, F::N, "Especie"},
+                                                                       {109, 1, F::A, "Aceite"},
+                                                                       {110, 8, F::N, "DataDocumento"},
+                                                                       {118, 1, F::A, "CodigoMora"},
+                                                                       {119, 8, F::N, "DataMora"},
+                                                                       {127, 15, F::N, "ValorMora"},
+                                                                       {142, 1, F::A, "CodigoDesconto"},
+                                                                       {143, 8, F::N, "DataDesconto"},
+                                                                       {151, 15, F::N, "ValorDesconto"},
+                                                                       {166, 15, F::N, "ValorIOF"},
+                                                                       {181, 15, F::N, "ValorAbatimento"},
+                                                                       {196, 25, F::A, "SeuNumero"},
+                                                                       {221, 1, F::A, "CodigoProtesto"},
+                                                                       {222, 2, F::N, "DiasProtesto"},
+                                                                       {224, 1, F::A, "CodigoBaixa"},
+                                                                       {225, 3, F::A, "DiasBaixa"},
+                                                                       {228, 2, F::Literal, "09"},
+                                                                       {230, 10, F::Zeros, ""},
+                                                                       {240, 1, F::Brancos, ""},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("BTG Pactual - segmento Q", 240, {
-        BTG_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},        {19, 15, F::N, "CNPJCPF"},        {34, 40, F::T, "NomeSacado"},
-        {74, 40, F::T, "Endereco"},         {114, 15, F::T, "Bairro"},        {129, 5, F::N, "CEP"},
-        {134, 3, F::N, "SufixoCEP"},        {137, 15, F::T, "Cidade"},        {152, 2, F::T, "UF"},
-        {154, 1, F::A, "TipoAvalista"},     {155, 15, F::A, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
-        {210, 23, F::Zeros, ""},            {233, 8, F::Brancos, ""},
-    });
+                                                                       BTG_INICIO_SEGMENTO("Q"),
+                                                                       {18, 1, F::A, "TipoSacado"},
+                                                                       {19, 15, F::N, "CNPJCPF"},
+                                                                       {34, 40, F::T, "NomeSacado"},
+                                                                       {74, 40, F::T, "Endereco"},
+                                                                       {114, 15, F::T, "Bairro"},
+                                                                       {129, 5, F::N, "CEP"},
+                                                                       {134, 3, F::N, "SufixoCEP"},
+                                                                       {137, 15, F::T, "Cidade"},
+                                                                       {152, 2, F::T, "UF"},
+                                                                       {154, 1, F::A, "TipoAvalista"},
+                                                                       {155, 15, F::A, "CNPJCPFAvalista"},
+                                                                       {170, 40, F::T, "NomeAvalista"},
+                                                                       {210, 23, F::Zeros, ""},
+                                                                       {233, 8, F::Brancos, ""},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoR()
 {
     static const LayoutRegistro l("BTG Pactual - segmento R", 240, {
-        BTG_INICIO_SEGMENTO("R"),
-        {18, 48, F::Zeros, ""},             {66, 1, F::A, "CodigoMulta"},     {67, 8, F::N, "DataMulta"},
-        {75, 15, F::N, "Multa"},            {90, 10, F::Brancos, ""},         {100, 80, F::A, "Mensagem"},
-        {180, 61, F::Brancos, ""},
-    });
+                                                                       BTG_INICIO_SEGMENTO("R"),
+                                                                       {18, 48, F::Zeros, ""},
+                                                                       {66, 1, F::A, "CodigoMulta"},
+                                                                       {67, 8, F::N, "DataMulta"},
+                                                                       {75, 15, F::N, "Multa"},
+                                                                       {90, 10, F::Brancos, ""},
+                                                                       {100, 80, F::A, "Mensagem"},
+                                                                       {180, 61, F::Brancos, ""},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoS()
 {
     static const LayoutRegistro l("BTG Pactual - segmento S", 240, {
-        BTG_INICIO_SEGMENTO("S"),
-        {18, 1, F::Literal, "2"},           {19, 200, F::A, "Mensagem"},      {219, 22, F::Brancos, ""},
-    });
+                                                                       BTG_INICIO_SEGMENTO("S"),
+                                                                       {18, 1, F::Literal, "2"},
+                                                                       {19, 200, F::A, "Mensagem"},
+                                                                       {219, 22, F::Brancos, ""},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("BTG Pactual - trailer de lote", 240, {
-        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "5"},
-        {9, 9, F::Brancos, ""},            {18, 6, F::N, "QtdRegistros"},   {24, 6, F::Zeros, ""},
-        {30, 17, F::N, "ValorTotal"},      {47, 69, F::Zeros, ""},          {116, 125, F::Brancos, ""},
-    });
+                                                                            {1, 3, F::Literal, "208"},
+                                                                            {4, 4, F::Literal, "0001"},
+                                                                            {8, 1, F::Literal, "5"},
+                                                                            {9, 9, F::Brancos, ""},
+                                                                            {18, 6, F::N, "QtdRegistros"},
+                                                                            {24, 6, F::Zeros, ""},
+                                                                            {30, 17, F::N, "ValorTotal"},
+                                                                            {47, 69, F::Zeros, ""},
+                                                                            {116, 125, F::Brancos, ""},
+                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("BTG Pactual - trailer de arquivo", 240, {
-        {1, 3, F::Literal, "208"},         {4, 4, F::Literal, "9999"},      {8, 1, F::Literal, "9"},
-        {9, 9, F::Brancos, ""},            {18, 6, F::Literal, "000001"},   {24, 6, F::N, "QtdRegistros"},
-        {30, 6, F::Zeros, ""},             {36, 205, F::Brancos, ""},
-    });
+                                                                               {1, 3, F::Literal, "208"},
+                                                                               {4, 4, F::Literal, "9999"},
+                                                                               {8, 1, F::Literal, "9"},
+                                                                               {9, 9, F::Brancos, ""},
+                                                                               {18, 6, F::Literal, "000001"},
+                                                                               {24, 6, F::N, "QtdRegistros"},
+                                                                               {30, 6, F::Zeros, ""},
+                                                                               {36, 205, F::Brancos, ""},
+                                                                           });
     return l;
 }
 
 // ---------------------------------------------------------------- layout
 
-TVORaBancoBTGPactual::TVORaBancoBTGPactual(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBTGPactual::TVORaBancoBTGPactual(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 208;
     Digito = 1;
@@ -287,8 +397,8 @@ QString TVORaBancoBTGPactual::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 
 LinhaRetorno TVORaBancoBTGPactual::DefineDataOcorrencia(LinhaRetorno l) { return posicao(l, 158, 8); }
 
-void TVORaBancoBTGPactual::EhObrigatorioAgenciaDV() {}
-void TVORaBancoBTGPactual::EhObrigatorioContaDV() {}
+void TVORaBancoBTGPactual::EhObrigatorioAgenciaDV() { }
+void TVORaBancoBTGPactual::EhObrigatorioContaDV() { }
 
 TVORaTipoOcorrencia TVORaBancoBTGPactual::CodOcorrenciaToTipo(int codigo)
 {
@@ -379,8 +489,12 @@ QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
     const QDate& venc = t.Vencimento();
 
     static const CodigoRemessa kMovimentos[] = {
-        {2, toRemessaBaixar},          {4, toRemessaConcederAbatimento}, {7, toRemessaConcederDesconto},
-        {6, toRemessaAlterarVencimento}, {9, toRemessaProtestar},        {11, toRemessaSustarProtesto},
+        {2, toRemessaBaixar},
+        {4, toRemessaConcederAbatimento},
+        {7, toRemessaConcederDesconto},
+        {6, toRemessaAlterarVencimento},
+        {9, toRemessaProtestar},
+        {11, toRemessaSustarProtesto},
     };
     const QString movimento = codigoRemessa(kMovimentos, t.OcorrenciaOriginal.Tipo);
 
@@ -428,8 +542,7 @@ QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
         .set("DataDocumento", data8(t.DataDocumento))
         .set("CodigoMora", t.CodigoMora().trimmed().left(1))
-        .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros)
-                                                                                    : QStringLiteral("0"))
+        .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
         .set("ValorMora", centavos(t.ValorMoraJuros))
         .set("CodigoDesconto", codigoDesconto)
         .set("DataDesconto", dataDesconto)
@@ -471,7 +584,8 @@ QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
         Registro r(LayoutSegmentoR());
         r.set("Sequencia", ++QtdRegsLote)
             .set("Movimento", movimento)
-            .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1" : "2")
+            .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1"
+                                                                : "2")
             .set("DataMulta", multa && t.DataMulta.isValid() ? data8(t.DataMulta) : QStringLiteral("0"))
             .set("Multa", static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
             .set("Mensagem", MontaInstrucoesCNAB240(t, 1));

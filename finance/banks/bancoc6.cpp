@@ -23,7 +23,6 @@ QString linhaMensagem(const TVORaTitulo& t, int i) { return i < t.Mensagem.size(
 
 int sequencia(const QStringList& remessa) { return static_cast<int>(remessa.size()) + 1; }
 
-
 // Species codes of a table; a species the table does not hold goes as typed (and the record
 // refuses it, naming the field, when it does not fit its two positions).
 QString especieDaTabela(std::initializer_list<std::pair<const char*, const char*>> tabela, const QString& especie)
@@ -45,44 +44,87 @@ QString emissor(const TVORaCedente& c) { return c.ResponEmissao == tbCliEmite ? 
 const LayoutRegistro& TVORaBancoC6::LayoutHeader400()
 {
     static const LayoutRegistro l("C6 - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 8, F::Literal, "COBRANCA"}, {20, 7, F::Brancos, ""},
-        {27, 12, F::N, "CodigoCedente"},    {39, 8, F::Brancos, ""},         {47, 30, F::T, "NomeCedente"},
-        {77, 3, F::N, "Banco"},             {80, 15, F::Brancos, ""},        {95, 6, F::N, "Data"},
-        {101, 8, F::Brancos, ""},           {109, 12, F::N, "Conta"},        {121, 266, F::Brancos, ""},
-        {387, 8, F::N, "NumeroRemessa"},    {395, 6, F::Literal, "000001"},
-    });
+                                                                   {1, 11, F::Literal, "01REMESSA01"},
+                                                                   {12, 8, F::Literal, "COBRANCA"},
+                                                                   {20, 7, F::Brancos, ""},
+                                                                   {27, 12, F::N, "CodigoCedente"},
+                                                                   {39, 8, F::Brancos, ""},
+                                                                   {47, 30, F::T, "NomeCedente"},
+                                                                   {77, 3, F::N, "Banco"},
+                                                                   {80, 15, F::Brancos, ""},
+                                                                   {95, 6, F::N, "Data"},
+                                                                   {101, 8, F::Brancos, ""},
+                                                                   {109, 12, F::N, "Conta"},
+                                                                   {121, 266, F::Brancos, ""},
+                                                                   {387, 8, F::N, "NumeroRemessa"},
+                                                                   {395, 6, F::Literal, "000001"},
+                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoC6::LayoutDetalhe400()
 {
     static const LayoutRegistro l("C6 - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 2, F::N, "TipoInscricao"},   {4, 14, F::N, "CNPJCPF"},
-        {18, 12, F::A, "Conta"},            {30, 8, F::Brancos, ""},         {38, 25, F::A, "NumeroDocumento"},
-        {63, 12, F::A, "NossoNumero"},      {75, 8, F::Brancos, ""},         {83, 3, F::N, "Banco"},
-        {86, 21, F::Brancos, ""},           {107, 2, F::N, "Carteira"},      {109, 2, F::N, "Ocorrencia"},
-        {111, 10, F::A, "SeuNumero"},       {121, 6, F::N, "Vencimento"},    {127, 13, F::N, "Valor"},
-        {140, 8, F::Brancos, ""},           {148, 2, F::A, "Especie"},       {150, 1, F::A, "Aceite"},
-        {151, 6, F::N, "DataDocumento"},    {157, 4, F::A, "Protesto"},      {161, 13, F::N, "ValorMora"},
-        {174, 6, F::N, "DataDesconto"},     {180, 13, F::N, "ValorDesconto"}, {193, 6, F::N, "DataMulta"},
-        {199, 7, F::Brancos, ""},           {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::A, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},   {235, 40, F::T, "NomeSacado"},   {275, 40, F::T, "Endereco"},
-        {315, 12, F::T, "Bairro"},          {327, 8, F::N, "CEP"},           {335, 15, F::T, "Cidade"},
-        {350, 2, F::T, "UF"},               {352, 30, F::Brancos, ""},       {382, 1, F::A, "CodigoMulta"},
-        {383, 2, F::N, "Multa"},            {385, 1, F::Brancos, ""},        {386, 6, F::N, "DataMora"},
-        {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Brancos, ""},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                    {1, 1, F::Literal, "1"},
+                                                                    {2, 2, F::N, "TipoInscricao"},
+                                                                    {4, 14, F::N, "CNPJCPF"},
+                                                                    {18, 12, F::A, "Conta"},
+                                                                    {30, 8, F::Brancos, ""},
+                                                                    {38, 25, F::A, "NumeroDocumento"},
+                                                                    {63, 12, F::A, "NossoNumero"},
+                                                                    {75, 8, F::Brancos, ""},
+                                                                    {83, 3, F::N, "Banco"},
+                                                                    {86, 21, F::Brancos, ""},
+                                                                    {107, 2, F::N, "Carteira"},
+                                                                    {109, 2, F::N, "Ocorrencia"},
+                                                                    {111, 10, F::A, "SeuNumero"},
+                                                                    {121, 6, F::N, "Vencimento"},
+                                                                    {127, 13, F::N, "Valor"},
+                                                                    {140, 8, F::Brancos, ""},
+                                                                    {148, 2, F::A, "Especie"},
+                                                                    {150, 1, F::A, "Aceite"},
+                                                                    {151, 6, F::N, "DataDocumento"},
+                                                                    {157, 4, F::A, "Protesto"},
+                                                                    {161, 13, F::N, "ValorMora"},
+                                                                    {174, 6, F::N, "DataDesconto"},
+                                                                    {180, 13, F::N, "ValorDesconto"},
+                                                                    {193, 6, F::N, "DataMulta"},
+                                                                    {199, 7, F::Brancos, ""},
+                                                                    {206, 13, F::N, "ValorAbatimento"},
+                                                                    {219, 2, F::A, "TipoSacado"},
+                                                                    {221, 14, F::N, "CNPJCPFSacado"},
+                                                                    {235, 40, F::T, "NomeSacado"},
+                                                                    {275, 40, F::T, "Endereco"},
+                                                                    {315, 12, F::T, "Bairro"},
+                                                                    {327, 8, F::N, "CEP"},
+                                                                    {335, 15, F::T, "Cidade"},
+                                                                    {350, 2, F::T, "UF"},
+                                                                    {352, 30, F::Brancos, ""},
+                                                                    {382, 1, F::A, "CodigoMulta"},
+                                                                    {383, 2, F::N, "Multa"},
+                                                                    {385, 1, F::Brancos, ""},
+                                                                    {386, 6, F::N, "DataMora"},
+                                                                    {392, 2, F::N, "DiasProtesto"},
+                                                                    {394, 1, F::Brancos, ""},
+                                                                    {395, 6, F::N, "Sequencia"},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoC6::LayoutMensagem400()
 {
     static const LayoutRegistro l("C6 - mensagem CNAB 400", 400, {
-        {1, 1, F::Literal, "2"},     {2, 80, F::T, "Linha2"},       {82, 80, F::T, "Linha3"},
-        {162, 80, F::T, "Linha4"},   {242, 80, F::T, "Linha5"},     {322, 44, F::Brancos, ""},
-        {366, 10, F::A, "SeuNumero"}, {376, 6, F::N, "Vencimento"}, {382, 13, F::N, "Valor"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                     {1, 1, F::Literal, "2"},
+                                                                     {2, 80, F::T, "Linha2"},
+                                                                     {82, 80, F::T, "Linha3"},
+                                                                     {162, 80, F::T, "Linha4"},
+                                                                     {242, 80, F::T, "Linha5"},
+                                                                     {322, 44, F::Brancos, ""},
+                                                                     {366, 10, F::A, "SeuNumero"},
+                                                                     {376, 6, F::N, "Vencimento"},
+                                                                     {382, 13, F::N, "Valor"},
+                                                                     {395, 6, F::N, "Sequencia"},
+                                                                 });
     return l;
 }
 
@@ -90,79 +132,142 @@ const LayoutRegistro& TVORaBancoPefisa::LayoutComplemento710()
 {
     // Positions 401 to 710 of the detail, numbered here from 1.
     static const LayoutRegistro l("PEFISA - detalhe CNAB 400, posições 401-710", 310, {
-        {1, 2, F::N, "TipoInscricao"},      {3, 14, F::N, "CNPJCPF"},        {17, 40, F::T, "NomeCedente"},
-        {57, 40, F::T, "EnderecoCedente"},  {97, 15, F::T, "CidadeCedente"}, {112, 2, F::T, "UFCedente"},
-        {114, 8, F::N, "CEPCedente"},       {122, 120, F::A, "Email"},       {242, 6, F::N, "DataDesconto2"},
-        {248, 13, F::N, "ValorDesconto2"},  {261, 6, F::N, "DataDesconto3"}, {267, 13, F::N, "ValorDesconto3"},
-        {280, 1, F::A, "TipoPagamento"},    {281, 1, F::A, "TipoMinimo"},    {282, 13, F::N, "Minimo"},
-        {295, 13, F::N, "Maximo"},          {308, 1, F::Brancos, ""},        {309, 2, F::N, "QtdePagamentoParcial"},
-    });
+                                                                                          {1, 2, F::N, "TipoInscricao"},
+                                                                                          {3, 14, F::N, "CNPJCPF"},
+                                                                                          {17, 40, F::T, "NomeCedente"},
+                                                                                          {57, 40, F::T, "EnderecoCedente"},
+                                                                                          {97, 15, F::T, "CidadeCedente"},
+                                                                                          {112, 2, F::T, "UFCedente"},
+                                                                                          {114, 8, F::N, "CEPCedente"},
+                                                                                          {122, 120, F::A, "Email"},
+                                                                                          {242, 6, F::N, "DataDesconto2"},
+                                                                                          {248, 13, F::N, "ValorDesconto2"},
+                                                                                          {261, 6, F::N, "DataDesconto3"},
+                                                                                          {267, 13, F::N, "ValorDesconto3"},
+                                                                                          {280, 1, F::A, "TipoPagamento"},
+                                                                                          {281, 1, F::A, "TipoMinimo"},
+                                                                                          {282, 13, F::N, "Minimo"},
+                                                                                          {295, 13, F::N, "Maximo"},
+                                                                                          {308, 1, F::Brancos, ""},
+                                                                                          {309, 2, F::N, "QtdePagamentoParcial"},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoFibra::LayoutHeader400Fibra()
 {
     static const LayoutRegistro l("FIBRA - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},     {27, 20, F::N, "CodigoCedente"},
-        {47, 30, F::T, "NomeCedente"},      {77, 3, F::Literal, "224"},     {80, 15, F::A, "NomeBanco"},
-        {95, 6, F::N, "Data"},              {101, 294, F::Brancos, ""},     {395, 6, F::Literal, "000001"},
-    });
+                                                                      {1, 11, F::Literal, "01REMESSA01"},
+                                                                      {12, 15, F::A, "Servico"},
+                                                                      {27, 20, F::N, "CodigoCedente"},
+                                                                      {47, 30, F::T, "NomeCedente"},
+                                                                      {77, 3, F::Literal, "224"},
+                                                                      {80, 15, F::A, "NomeBanco"},
+                                                                      {95, 6, F::N, "Data"},
+                                                                      {101, 294, F::Brancos, ""},
+                                                                      {395, 6, F::Literal, "000001"},
+                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoFibra::LayoutDetalhe400Fibra()
 {
     static const LayoutRegistro l("FIBRA - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 2, F::N, "TipoInscricao"},   {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "NumeroDocumento"}, {63, 11, F::A, "NossoNumero"},
-        {74, 16, F::Brancos, ""},           {90, 1, F::A, "TipoMulta"},      {91, 13, F::N, "Multa"},
-        {104, 2, F::N, "DiasMulta"},        {106, 2, F::Brancos, ""},        {108, 1, F::A, "Carteira"},
-        {109, 2, F::N, "Ocorrencia"},       {111, 10, F::A, "SeuNumero"},    {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},           {140, 3, F::Literal, "224"},     {143, 5, F::Zeros, ""},
-        {148, 2, F::A, "Especie"},          {150, 1, F::A, "Aceite"},        {151, 6, F::N, "DataDocumento"},
-        {157, 4, F::A, "Protesto"},         {161, 13, F::N, "ValorMora"},    {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"},   {193, 13, F::N, "ValorIOF"},     {206, 13, F::N, "ValorAbatimento"},
-        {219, 2, F::A, "TipoSacado"},       {221, 14, F::N, "CNPJCPFSacado"}, {235, 30, F::T, "NomeSacado"},
-        {265, 10, F::Brancos, ""},          {275, 40, F::T, "Endereco"},     {315, 12, F::T, "Bairro"},
-        {327, 8, F::N, "CEP"},              {335, 15, F::T, "Cidade"},       {350, 2, F::T, "UF"},
-        {352, 30, F::T, "NomeAvalista"},    {382, 10, F::Brancos, ""},       {392, 2, F::N, "DiasProtesto"},
-        {394, 1, F::Literal, "0"},          {395, 6, F::N, "Sequencia"},
-    });
+                                                                       {1, 1, F::Literal, "1"},
+                                                                       {2, 2, F::N, "TipoInscricao"},
+                                                                       {4, 14, F::N, "CNPJCPF"},
+                                                                       {18, 20, F::A, "CodigoTransmissao"},
+                                                                       {38, 25, F::A, "NumeroDocumento"},
+                                                                       {63, 11, F::A, "NossoNumero"},
+                                                                       {74, 16, F::Brancos, ""},
+                                                                       {90, 1, F::A, "TipoMulta"},
+                                                                       {91, 13, F::N, "Multa"},
+                                                                       {104, 2, F::N, "DiasMulta"},
+                                                                       {106, 2, F::Brancos, ""},
+                                                                       {108, 1, F::A, "Carteira"},
+                                                                       {109, 2, F::N, "Ocorrencia"},
+                                                                       {111, 10, F::A, "SeuNumero"},
+                                                                       {121, 6, F::N, "Vencimento"},
+                                                                       {127, 13, F::N, "Valor"},
+                                                                       {140, 3, F::Literal, "224"},
+                                                                       {143, 5, F::Zeros, ""},
+                                                                       {148, 2, F::A, "Especie"},
+                                                                       {150, 1, F::A, "Aceite"},
+                                                                       {151, 6, F::N, "DataDocumento"},
+                                                                       {157, 4, F::A, "Protesto"},
+                                                                       {161, 13, F::N, "ValorMora"},
+                                                                       {174, 6, F::N, "DataDesconto"},
+                                                                       {180, 13, F::N, "ValorDesconto"},
+                                                                       {193, 13, F::N, "ValorIOF"},
+                                                                       {206, 13, F::N, "ValorAbatimento"},
+                                                                       {219, 2, F::A, "TipoSacado"},
+                                                                       {221, 14, F::N, "CNPJCPFSacado"},
+                                                                       {235, 30, F::T, "NomeSacado"},
+                                                                       {265, 10, F::Brancos, ""},
+                                                                       {275, 40, F::T, "Endereco"},
+                                                                       {315, 12, F::T, "Bairro"},
+                                                                       {327, 8, F::N, "CEP"},
+                                                                       {335, 15, F::T, "Cidade"},
+                                                                       {350, 2, F::T, "UF"},
+                                                                       {352, 30, F::T, "NomeAvalista"},
+                                                                       {382, 10, F::Brancos, ""},
+                                                                       {392, 2, F::N, "DiasProtesto"},
+                                                                       {394, 1, F::Literal, "0"},
+                                                                       {395, 6, F::N, "Sequencia"},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoFibra::LayoutNFe400()
 {
     static const LayoutRegistro l("FIBRA - notas fiscais (registro 4)", 400, {
-        {1, 1, F::Literal, "4"}, {2, 80, F::A, "Nota1"},   {82, 80, F::A, "Nota2"}, {162, 80, F::A, "Nota3"},
-        {242, 153, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                                 {1, 1, F::Literal, "4"},
+                                                                                 {2, 80, F::A, "Nota1"},
+                                                                                 {82, 80, F::A, "Nota2"},
+                                                                                 {162, 80, F::A, "Nota3"},
+                                                                                 {242, 153, F::Brancos, ""},
+                                                                                 {395, 6, F::N, "Sequencia"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoFibra::LayoutMensagem400Fibra()
 {
     static const LayoutRegistro l("FIBRA - mensagem CNAB 400", 400, {
-        {1, 2, F::Literal, "20"}, {3, 69, F::T, "Linha1"},   {72, 69, F::T, "Linha2"}, {141, 69, F::T, "Linha3"},
-        {210, 69, F::T, "Linha4"}, {279, 69, F::T, "Linha5"}, {348, 47, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                        {1, 2, F::Literal, "20"},
+                                                                        {3, 69, F::T, "Linha1"},
+                                                                        {72, 69, F::T, "Linha2"},
+                                                                        {141, 69, F::T, "Linha3"},
+                                                                        {210, 69, F::T, "Linha4"},
+                                                                        {279, 69, F::T, "Linha5"},
+                                                                        {348, 47, F::Brancos, ""},
+                                                                        {395, 6, F::N, "Sequencia"},
+                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoFibra::LayoutAvalista400()
 {
     static const LayoutRegistro l("FIBRA - avalista (registro 5)", 400, {
-        {1, 1, F::Literal, "5"},         {2, 120, F::Brancos, ""},     {122, 2, F::N, "TipoAvalista"},
-        {124, 14, F::N, "CNPJCPF"},      {138, 40, F::T, "Endereco"},  {178, 12, F::T, "Bairro"},
-        {190, 8, F::N, "CEP"},           {198, 15, F::T, "Cidade"},    {213, 2, F::T, "UF"},
-        {215, 180, F::Brancos, ""},      {395, 6, F::N, "Sequencia"},
-    });
+                                                                            {1, 1, F::Literal, "5"},
+                                                                            {2, 120, F::Brancos, ""},
+                                                                            {122, 2, F::N, "TipoAvalista"},
+                                                                            {124, 14, F::N, "CNPJCPF"},
+                                                                            {138, 40, F::T, "Endereco"},
+                                                                            {178, 12, F::T, "Bairro"},
+                                                                            {190, 8, F::N, "CEP"},
+                                                                            {198, 15, F::T, "Cidade"},
+                                                                            {213, 2, F::T, "UF"},
+                                                                            {215, 180, F::Brancos, ""},
+                                                                            {395, 6, F::N, "Sequencia"},
+                                                                        });
     return l;
 }
 
 // ---------------------------------------------------------------- C6
 
-TVORaBancoC6::TVORaBancoC6(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoC6::TVORaBancoC6(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 336;
     Digito = 2;
@@ -302,7 +407,8 @@ QString TVORaBancoC6::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro
 
 // ---------------------------------------------------------------- Pefisa
 
-TVORaBancoPefisa::TVORaBancoPefisa(TVORaBanco* AOwner) : TVORaBancoC6(AOwner)
+TVORaBancoPefisa::TVORaBancoPefisa(TVORaBanco* AOwner)
+    : TVORaBancoC6(AOwner)
 {
     Numero = 174;
     Nome = QStringLiteral("PEFISA");
@@ -317,13 +423,11 @@ QString TVORaBancoPefisa::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 
 QString TVORaBancoPefisa::DefineEspecieDoc(const TVORaTitulo& t)
 {
-    return especieDaTabela({{"DM", "01"}, {"DS", "02"}, {"NP", "03"}, {"NS", "04"}, {"REC", "05"}, {"LC", "06"},
-                            {"FC", "07"}, {"CN", "08"}, {"CT", "09"}, {"CQ", "10"}, {"CS", "11"}, {"MS", "12"},
-                            {"ND", "13"}, {"DD", "15"}, {"CPS", "17"}, {"FT", "31"}, {"OUT", "99"}},
+    return especieDaTabela({{"DM", "01"}, {"DS", "02"}, {"NP", "03"}, {"NS", "04"}, {"REC", "05"}, {"LC", "06"}, {"FC", "07"}, {"CN", "08"}, {"CT", "09"}, {"CQ", "10"}, {"CS", "11"}, {"MS", "12"}, {"ND", "13"}, {"DD", "15"}, {"CPS", "17"}, {"FT", "31"}, {"OUT", "99"}},
                            t.EspecieDoc);
 }
 
-void TVORaBancoPefisa::EhObrigatorioAgenciaDV() {}
+void TVORaBancoPefisa::EhObrigatorioAgenciaDV() { }
 
 QString TVORaBancoPefisa::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
 TVORaTipoOcorrencia TVORaBancoPefisa::CodOcorrenciaToTipo(int codigo) { return tabelas_c6::ocorrenciasPefisa().tipo(c400, codigo); }
@@ -394,7 +498,8 @@ void TVORaBancoPefisa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
 
 // ---------------------------------------------------------------- Fibra
 
-TVORaBancoFibra::TVORaBancoFibra(TVORaBanco* AOwner) : TVORaBancoPefisa(AOwner)
+TVORaBancoFibra::TVORaBancoFibra(TVORaBanco* AOwner)
+    : TVORaBancoPefisa(AOwner)
 {
     Numero = 224;
     Nome = QStringLiteral("FIBRA");
@@ -440,12 +545,11 @@ QString TVORaBancoFibra::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 
 QString TVORaBancoFibra::DefineEspecieDoc(const TVORaTitulo& t)
 {
-    return especieDaTabela({{"DM", "01"}, {"NP", "02"}, {"CQ", "03"}, {"LC", "04"}, {"REC", "05"}, {"AS", "08"},
-                            {"DS", "12"}, {"CC", "31"}, {"OUT", "99"}},
+    return especieDaTabela({{"DM", "01"}, {"NP", "02"}, {"CQ", "03"}, {"LC", "04"}, {"REC", "05"}, {"AS", "08"}, {"DS", "12"}, {"CC", "31"}, {"OUT", "99"}},
                            t.EspecieDoc);
 }
 
-void TVORaBancoFibra::EhObrigatorioContaDV() {}
+void TVORaBancoFibra::EhObrigatorioContaDV() { }
 
 QString TVORaBancoFibra::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
 QString TVORaBancoFibra::TipoOCorrenciaToCod(TVORaTipoOcorrencia) { return {}; }

@@ -45,42 +45,77 @@ const OcorrenciaBanco kOcorrenciasC6[] = {
 // Pefisa's (and Fibra's) codes: C6's with seven kinds of their own. Their descriptions are the
 // engine's (empty).
 const OcorrenciaBanco kOcorrenciasPefisa[] = {
-    {2, toRetornoRegistroConfirmado, ""}, {3, toRetornoRegistroRecusado, ""},
-    {4, toRetornoAlteracaoDadosNovaEntrada, ""}, {5, toRetornoAlteracaoDadosBaixa, ""},
-    {6, toRetornoLiquidado, ""}, {7, toRetornoLiquidadoAposBaixaOuNaoRegistro, ""},
-    {8, toRetornoLiquidadoEmCartorio, ""}, {9, toRetornoBaixaSimples, ""}, {10, toRetornoBaixadoViaArquivo, ""},
-    {12, toRetornoAbatimentoConcedido, ""}, {13, toRetornoAbatimentoCancelado, ""},
-    {14, toRetornoVencimentoAlterado, ""}, {15, toRetornoBaixaRejeitada, ""}, {16, toRetornoInstrucaoRejeitada, ""},
-    {17, toRetornoAlteracaoDadosRejeitados, ""}, {19, toRetornoRecebimentoInstrucaoProtestar, ""},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, ""}, {21, toRetornoConfInstrucaoNaoProtestar, ""},
-    {23, toRetornoEncaminhadoACartorio, ""}, {32, toRetornoBaixaPorProtesto, ""},
-    {35, toRetornoAlegacaoDoSacado, ""}, {36, toRetornoCustasEdital, ""}, {37, toRetornoCustasSustacaoJudicial, ""},
-    {38, toRetornoSustadoJudicial, ""}, {65, toRetornoChequePendenteCompensacao, ""},
-    {69, toRetornoChequeDevolvido, ""}, {71, toRetornoEstornoProtesto, ""}, {72, toRetornoBaixaAutomatica, ""},
-    {74, toRetornoConfirmacaoCancelamentoBaixaAutomatica, ""}, {75, toRetornoLiquidadoParcialmente, ""},
-    {90, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, ""}, {95, toRetornoAlteracaoUsoCedente, ""},
-    {96, toRetornoTarifaExtratoPosicao, ""}, {97, toRetornoCustasSustacao, ""}, {98, toRetornoTarifaInstrucao, ""},
+    {2, toRetornoRegistroConfirmado, ""},
+    {3, toRetornoRegistroRecusado, ""},
+    {4, toRetornoAlteracaoDadosNovaEntrada, ""},
+    {5, toRetornoAlteracaoDadosBaixa, ""},
+    {6, toRetornoLiquidado, ""},
+    {7, toRetornoLiquidadoAposBaixaOuNaoRegistro, ""},
+    {8, toRetornoLiquidadoEmCartorio, ""},
+    {9, toRetornoBaixaSimples, ""},
+    {10, toRetornoBaixadoViaArquivo, ""},
+    {12, toRetornoAbatimentoConcedido, ""},
+    {13, toRetornoAbatimentoCancelado, ""},
+    {14, toRetornoVencimentoAlterado, ""},
+    {15, toRetornoBaixaRejeitada, ""},
+    {16, toRetornoInstrucaoRejeitada, ""},
+    {17, toRetornoAlteracaoDadosRejeitados, ""},
+    {19, toRetornoRecebimentoInstrucaoProtestar, ""},
+    {20, toRetornoRecebimentoInstrucaoSustarProtesto, ""},
+    {21, toRetornoConfInstrucaoNaoProtestar, ""},
+    {23, toRetornoEncaminhadoACartorio, ""},
+    {32, toRetornoBaixaPorProtesto, ""},
+    {35, toRetornoAlegacaoDoSacado, ""},
+    {36, toRetornoCustasEdital, ""},
+    {37, toRetornoCustasSustacaoJudicial, ""},
+    {38, toRetornoSustadoJudicial, ""},
+    {65, toRetornoChequePendenteCompensacao, ""},
+    {69, toRetornoChequeDevolvido, ""},
+    {71, toRetornoEstornoProtesto, ""},
+    {72, toRetornoBaixaAutomatica, ""},
+    {74, toRetornoConfirmacaoCancelamentoBaixaAutomatica, ""},
+    {75, toRetornoLiquidadoParcialmente, ""},
+    {90, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, ""},
+    {95, toRetornoAlteracaoUsoCedente, ""},
+    {96, toRetornoTarifaExtratoPosicao, ""},
+    {97, toRetornoCustasSustacao, ""},
+    {98, toRetornoTarifaInstrucao, ""},
     {99, toRetornoCustasProtesto, ""},
 };
 
 const CodigoRemessa kRemessaC6[] = {
-    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {7, toRemessaAlterarUsoEmpresa}, {9, toRemessaProtestar},
-    {10, toRemessaNaoProtestar}, {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto}, {31, toRemessaOutrasOcorrencias},
-    {34, toRemessaBaixaporPagtoDiretoCedente}, {90, toRemessaOutrasAlteracoes},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarUsoEmpresa},
+    {9, toRemessaProtestar},
+    {10, toRemessaNaoProtestar},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {19, toRemessaCancelarInstrucaoProtesto},
+    {31, toRemessaOutrasOcorrencias},
+    {34, toRemessaBaixaporPagtoDiretoCedente},
+    {90, toRemessaOutrasAlteracoes},
 };
 
 const CodigoRemessa kRemessaPefisa[] = {
-    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {7, toRemessaAlterarUsoEmpresa}, {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa}, {19, toRemessaCancelarInstrucaoProtesto},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarUsoEmpresa},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {19, toRemessaCancelarInstrucaoProtesto},
     {31, toRemessaOutrasAlteracoes},
 };
 
 const CodigoRemessa kRemessaFibra[] = {
-    {2, toRemessaBaixar}, {4, toRemessaConcederAbatimento}, {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar}, {18, toRemessaCancelarInstrucaoProtestoBaixa},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {18, toRemessaCancelarInstrucaoProtestoBaixa},
 };
 
 // Reasons under the kinds that name them. The bank words more codes than these; one it does not
@@ -111,13 +146,13 @@ const TextoMotivo kMotivosGerais[] = {
 
 const TabelaOcorrencias& ocorrenciasC6()
 {
-    static const TabelaOcorrencias t{{}, {}, kOcorrenciasC6};
+    static const TabelaOcorrencias t {{}, {}, kOcorrenciasC6};
     return t;
 }
 
 const TabelaOcorrencias& ocorrenciasPefisa()
 {
-    static const TabelaOcorrencias t{{}, {}, kOcorrenciasPefisa};
+    static const TabelaOcorrencias t {{}, {}, kOcorrenciasPefisa};
     return t;
 }
 

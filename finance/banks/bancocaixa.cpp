@@ -70,7 +70,8 @@ QString orientacoesCaixa(bool enderecoEmLinhaPropria)
                                   : sac + QStringLiteral(" - www.caixa.gov.br");
 }
 
-TVORaCaixaEconomica::TVORaCaixaEconomica(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaCaixaEconomica::TVORaCaixaEconomica(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 0;
     Nome = QStringLiteral("Caixa Economica Federal");
@@ -264,7 +265,8 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CodigoMora", codigoMora)
         .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : zeros8())
         .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
-        .set("CodigoDesconto", !desconto ? "0" : t.TipoDesconto == tdPercentualAteDataInformada ? "2" : "1")
+        .set("CodigoDesconto", !desconto ? "0" : t.TipoDesconto == tdPercentualAteDataInformada ? "2"
+                                                                                                : "1")
         .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : zeros8())
         .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
@@ -287,14 +289,16 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
-        .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2" : "1")
+        .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2"
+                                                                                          : "1")
         .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
         .set("NomeAvalista", av.NomeAvalista)
         .set("BancoCorrespondente", LayoutVersaoArquivo == 50 ? "" : "000");
 
     Registro r(LayoutSegmentoR());
     inicio(r)
-        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1" : "2")
+        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1"
+                                                            : "2")
         .set("DataMulta", !multa ? zeros8() : data8(t.DataMulta.isValid() ? t.DataMulta : venc.addDays(1)))
         .set("ValorMulta", multa ? vezesCem(t.PercentualMulta) : QStringLiteral("0"))
         .set("Email", s.Email);
@@ -347,7 +351,7 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
     const QString nome = pos(h, 73, 30).trimmed().toString();
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     const QString inscricao = c.TipoInscricao == pJuridica ? pos(lote, 19, 15).trimmed().right(14).toString()
-                                                            : pos(lote, 23, 11).trimmed().right(11).toString();
+                                                           : pos(lote, 23, 11).trimmed().right(11).toString();
     if (const QDate d = dataRetorno(lote, 192, 194, 198); d.isValid())
         b.DataArquivo = d;
     if (const QDate d = dataRetorno(lote, 200, 202, 206); d.isValid())
@@ -396,7 +400,8 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->CodigoLiquidacao = pos(l, 214, 2).toString();
                 t->CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(static_cast<int>(paraInteiro(t->CodigoLiquidacao)));
                 const qint64 forma = paraInteiro(pos(l, 216, 2));
-                t->Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque") : QString();
+                t->Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque")
+                                                                                                : QString();
             } else if (ocorrencia == u"02" || ocorrencia == u"03" || ocorrencia == u"26" || ocorrencia == u"30") {
                 const int motivo = static_cast<int>(paraInteiro(pos(l, 214, 2)));
                 if (motivo != 0) {
@@ -481,12 +486,16 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     };
     const QString ocorrencia = codigoRemessa(kOcorrencias400, t.OcorrenciaOriginal.Tipo);
     static const QHash<QString, int> kEspecies = {
-        {QStringLiteral("DM"), 1}, {QStringLiteral("NP"), 2}, {QStringLiteral("DS"), 3},
-        {QStringLiteral("NS"), 5}, {QStringLiteral("LC"), 6}, {QStringLiteral("OU"), 9},
+        {QStringLiteral("DM"), 1},
+        {QStringLiteral("NP"), 2},
+        {QStringLiteral("DS"), 3},
+        {QStringLiteral("NS"), 5},
+        {QStringLiteral("LC"), 6},
+        {QStringLiteral("OU"), 9},
     };
     const QDate& venc = t.Vencimento();
     const QString dataMora = t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data6(t.DataMoraJuros)
-                                                                                          : QStringLiteral("000000");
+                                                                                        : QStringLiteral("000000");
     QString dataMulta = QStringLiteral("000000");
     if (t.PercentualMulta > 0)
         dataMulta = t.DataMulta.isValid() ? data6(t.DataMulta) : dataMora;
@@ -495,7 +504,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     QString descontoData = QStringLiteral("000000");
     if (t.ValorDesconto > Currency()) {
         descontoData = t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1) ? data6(t.DataDesconto)
-                                                                                        : QStringLiteral("777777");
+                                                                                      : QStringLiteral("777777");
         switch (t.TipoDesconto) {
         case tdPercentualAteDataInformada: descontoCodigo = QStringLiteral("2"); break;
         case tdValorAntecipacaoDiaCorrido: descontoCodigo = QStringLiteral("3"); break;
@@ -609,10 +618,10 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
     };
     static const Campos k = [] {
         const LayoutRegistro& lr = LayoutRetorno400();
-        return Campos{lr.lugar("SeuNumero"), lr.lugar("NumeroDocumento"), lr.lugar("Ocorrencia"), lr.lugar("Valor"),
-                      lr.lugar("IOF"),       lr.lugar("Abatimento"),      lr.lugar("Desconto"),   lr.lugar("Recebido"),
-                      lr.lugar("Juros"),     lr.lugar("OutrosCreditos"),  lr.lugar("Modalidade"), lr.lugar("NossoNumero"),
-                      lr.lugar("Tarifa"),    lr.lugar("Motivo")};
+        return Campos {lr.lugar("SeuNumero"), lr.lugar("NumeroDocumento"), lr.lugar("Ocorrencia"), lr.lugar("Valor"),
+                       lr.lugar("IOF"), lr.lugar("Abatimento"), lr.lugar("Desconto"), lr.lugar("Recebido"),
+                       lr.lugar("Juros"), lr.lugar("OutrosCreditos"), lr.lugar("Modalidade"), lr.lugar("NossoNumero"),
+                       lr.lugar("Tarifa"), lr.lugar("Motivo")};
     }();
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);

@@ -25,7 +25,7 @@ public:
 
     QString GetLocalPagamento() override;
     QString DefineAceiteImpressao(const TVORaTitulo& t) override;
-    void EhObrigatorioAgenciaDV() override {}
+    void EhObrigatorioAgenciaDV() override { }
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
@@ -89,7 +89,7 @@ public:
     explicit TVORaCaixaEconomicaSICOB(TVORaBanco* AOwner);
 
     QString GetLocalPagamento() override;
-    void EhObrigatorioAgenciaDV() override {}
+    void EhObrigatorioAgenciaDV() override { }
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                      const QString& convenio) override;

@@ -50,7 +50,8 @@ bool convenio870(const QString& convenio) { return paraInteiro(QStringView(conve
 
 } // namespace
 
-TVORaCaixaEconomicaSICOB::TVORaCaixaEconomicaSICOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaCaixaEconomicaSICOB::TVORaCaixaEconomicaSICOB(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 0;
     Nome = QStringLiteral("Caixa Economica Federal");
@@ -314,7 +315,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
     TVORaCedente& c = b.Cedente;
     c.TipoInscricao = paraInteiro(pos(lote, 18, 1)) == 1 ? pFisica : pJuridica;
     const QString documento = c.TipoInscricao == pJuridica ? pos(lote, 19, 15).trimmed().right(14).toString()
-                                                            : pos(lote, 23, 11).trimmed().right(11).toString();
+                                                           : pos(lote, 23, 11).trimmed().right(11).toString();
     ValidarDadosRetorno(agencia, conta, documento, false);
     if (b.LeCedenteRetorno) {
         c.Nome = nome;
@@ -384,21 +385,26 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
     const QString digito = semNumero ? QStringLiteral(" ") : CalcularDigitoVerificador(t);
     const QDate& venc = t.Vencimento();
     const QString dataMora = t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data6(t.DataMoraJuros)
-                                                                                          : QStringLiteral("000000");
+                                                                                        : QStringLiteral("000000");
     // The record's own instruction list: the kinds read back by code, and a plain protest
     // cancellation written as the write-off one.
     QString instrucao = codigoRemessa(CodigosRemessa(), t.OcorrenciaOriginal.Tipo);
     if (t.OcorrenciaOriginal.Tipo == toRemessaCancelarInstrucaoProtesto)
         instrucao = QStringLiteral("10");
     static const QHash<QString, int> kEspecies = {
-        {QStringLiteral("DM"), 1}, {QStringLiteral("NP"), 2}, {QStringLiteral("NS"), 3}, {QStringLiteral("RC"), 5},
-        {QStringLiteral("LC"), 8}, {QStringLiteral("DS"), 12}, {QStringLiteral("ND"), 13},
+        {QStringLiteral("DM"), 1},
+        {QStringLiteral("NP"), 2},
+        {QStringLiteral("NS"), 3},
+        {QStringLiteral("RC"), 5},
+        {QStringLiteral("LC"), 8},
+        {QStringLiteral("DS"), 12},
+        {QStringLiteral("ND"), 13},
     };
     const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > venc;
     QString dataDesconto = QStringLiteral("000000");
     if (t.ValorDesconto > Currency())
         dataDesconto = t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1) ? data6(t.DataDesconto)
-                                                                                        : QStringLiteral("777777");
+                                                                                      : QStringLiteral("777777");
     // Without a protest after the due date the title is returned: the instruction stays on it.
     if (!protesto)
         t.Instrucao1 = QStringLiteral("07");

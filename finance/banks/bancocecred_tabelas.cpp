@@ -54,7 +54,7 @@ const OcorrenciaBanco kRetorno400[] = {
     {28, toRetornoDebitoTarifas, "28–Débito de tarifas/custas"},
 };
 
-const TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, {}};
+const TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, {}};
 
 // The interbank CNAB 240 reasons of an entry confirmed or refused and of a refused instruction,
 // as the bank words them.
@@ -104,14 +104,11 @@ const TextoMotivo kMotivosRecusa400[] = {
 // A kind without a group has no reason text; a code its group does not hold reads as the group's
 // words for an unknown reason.
 const MotivosPorTipo kMotivos[] = {
-    {true, false, {toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado},
-     motivosRejeicao240(), "Ocorrencia(02,03,26)- retorno não mapeado"},
+    {true, false, {toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado}, motivosRejeicao240(), "Ocorrencia(02,03,26)- retorno não mapeado"},
     {true, false, {toRetornoDebitoTarifas}, motivosTarifasCobranca(), "Tarifas, retorno não mapeado"},
-    {true, false, {toRetornoBaixado, toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro}, motivosLiquidacao240(),
-     "Liquidado, retorno não mapeado"},
+    {true, false, {toRetornoBaixado, toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro}, motivosLiquidacao240(), "Liquidado, retorno não mapeado"},
     {false, true, {toRetornoBaixado}, kMotivosBaixa400, "Baixado, Motivo não mapeado"},
-    {false, true, {toRetornoLiquidado, toRetornoLiquidadoEmCartorio}, kMotivosLiquidacao400,
-     "Liquidado, retorno não mapeado"},
+    {false, true, {toRetornoLiquidado, toRetornoLiquidadoEmCartorio}, kMotivosLiquidacao400, "Liquidado, retorno não mapeado"},
     {false, true, {toRetornoRegistroConfirmado}, kMotivosConfirmacao400, "Confirmado, retorno não mapeado"},
     {false, true, {toRetornoComandoRecusado}, kMotivosRecusa400, "Recusado, Motivo não mapeado"},
 };

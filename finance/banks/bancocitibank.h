@@ -11,8 +11,8 @@ class TVORaBancoCitiBank : public TVORaBancoClass {
 public:
     explicit TVORaBancoCitiBank(TVORaBanco* AOwner);
 
-    void EhObrigatorioAgenciaDV() override {}
-    void EhObrigatorioContaDV() override {}
+    void EhObrigatorioAgenciaDV() override { }
+    void EhObrigatorioContaDV() override { }
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;

@@ -13,27 +13,27 @@ namespace {
 
 using F = Formato;
 
-#define CREDISIS_INICIO_SEGMENTO(letra)                                                                         \
+#define CREDISIS_INICIO_SEGMENTO(letra)                                                                        \
     {1, 3, F::Literal, "097"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 // Positions 001-031 of both CNAB 400 detail forms.
-#define CREDISIS_INICIO_DETALHE(tipo)                                                                      \
+#define CREDISIS_INICIO_DETALHE(tipo)                                                                          \
     {1, 1, F::Literal, tipo}, {2, 2, F::A, "TipoCedente"}, {4, 14, F::N, "CNPJCPF"}, {18, 4, F::N, "Agencia"}, \
-        {22, 1, F::A, "DigitoAgencia"}, {23, 8, F::N, "Conta"}, {31, 1, F::A, "DigitoConta"}
+        {22, 1, F::A, "DigitoAgencia"}, {23, 8, F::N, "Conta"}, { 31, 1, F::A, "DigitoConta" }
 
 // Positions 102-400 of both CNAB 400 detail forms.
 #define CREDISIS_FIM_DETALHE                                                                                 \
     {102, 5, F::A, "Caracteristica"}, {107, 2, F::A, "Carteira"}, {109, 2, F::N, "Ocorrencia"},              \
-        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"}, {127, 13, F::N, "Valor"},         \
-        {140, 3, F::Literal, "001"}, {143, 4, F::Literal, "0000"}, {147, 1, F::Brancos, ""},                \
-        {148, 2, F::N, "Especie"}, {150, 1, F::A, "Aceite"}, {151, 6, F::N, "DataDocumento"},               \
-        {157, 4, F::N, "Instrucoes"}, {161, 13, F::N, "ValorMora"}, {174, 6, F::N, "DataDesconto"},         \
-        {180, 13, F::N, "ValorDesconto"}, {193, 13, F::N, "ValorIOF"}, {206, 13, F::N, "ValorAbatimento"},  \
-        {219, 2, F::A, "TipoSacado"}, {221, 14, F::N, "CNPJCPFSacado"}, {235, 37, F::T, "NomeSacado"},      \
-        {272, 3, F::Brancos, ""}, {275, 40, F::T, "Endereco"}, {315, 12, F::T, "Bairro"},                   \
+        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"}, {127, 13, F::N, "Valor"},          \
+        {140, 3, F::Literal, "001"}, {143, 4, F::Literal, "0000"}, {147, 1, F::Brancos, ""},                 \
+        {148, 2, F::N, "Especie"}, {150, 1, F::A, "Aceite"}, {151, 6, F::N, "DataDocumento"},                \
+        {157, 4, F::N, "Instrucoes"}, {161, 13, F::N, "ValorMora"}, {174, 6, F::N, "DataDesconto"},          \
+        {180, 13, F::N, "ValorDesconto"}, {193, 13, F::N, "ValorIOF"}, {206, 13, F::N, "ValorAbatimento"},   \
+        {219, 2, F::A, "TipoSacado"}, {221, 14, F::N, "CNPJCPFSacado"}, {235, 37, F::T, "NomeSacado"},       \
+        {272, 3, F::Brancos, ""}, {275, 40, F::T, "Endereco"}, {315, 12, F::T, "Bairro"},                    \
         {327, 8, F::R, "CEP"}, {335, 15, F::T, "Cidade"}, {350, 2, F::A, "UF"}, {352, 40, F::T, "Mensagem"}, \
-        {392, 2, F::A, "DiasProtesto"}, {394, 1, F::Brancos, ""}, {395, 6, F::N, "Sequencia"}
+        {392, 2, F::A, "DiasProtesto"}, {394, 1, F::Brancos, ""}, { 395, 6, F::N, "Sequencia" }
 
 const CodigoRemessa kRemessa400[] = {
     {2, toRemessaBaixar},
@@ -76,145 +76,242 @@ QString centavosCom00(Currency v) { return v > Currency() ? centavos(v) + QStrin
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeader400()
 {
     static const LayoutRegistro l("CrediSIS - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"},  {12, 15, F::A, "Servico"},          {27, 4, F::N, "Agencia"},
-        {31, 1, F::A, "DigitoAgencia"},      {32, 8, F::N, "Conta"},             {40, 1, F::A, "DigitoConta"},
-        {41, 6, F::N, "Convenio6"},          {47, 30, F::T, "NomeCedente"},      {77, 3, F::Literal, "097"},
-        {80, 15, F::A, "NomeBanco"},         {95, 6, F::N, "Data"},              {101, 7, F::N, "NumeroRemessa"},
-        {108, 22, F::Brancos, ""},           {130, 7, F::A, "Convenio7"},        {137, 258, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                         {1, 11, F::Literal, "01REMESSA01"},
+                                                                         {12, 15, F::A, "Servico"},
+                                                                         {27, 4, F::N, "Agencia"},
+                                                                         {31, 1, F::A, "DigitoAgencia"},
+                                                                         {32, 8, F::N, "Conta"},
+                                                                         {40, 1, F::A, "DigitoConta"},
+                                                                         {41, 6, F::N, "Convenio6"},
+                                                                         {47, 30, F::T, "NomeCedente"},
+                                                                         {77, 3, F::Literal, "097"},
+                                                                         {80, 15, F::A, "NomeBanco"},
+                                                                         {95, 6, F::N, "Data"},
+                                                                         {101, 7, F::N, "NumeroRemessa"},
+                                                                         {108, 22, F::Brancos, ""},
+                                                                         {130, 7, F::A, "Convenio7"},
+                                                                         {137, 258, F::Brancos, ""},
+                                                                         {395, 6, F::Literal, "000001"},
+                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutDetalhe400Tipo1()
 {
     static const LayoutRegistro l("CrediSIS - detalhe tipo 1 CNAB 400", 400, {
-        CREDISIS_INICIO_DETALHE("1"),
-        {32, 6, F::R, "Convenio"},           {38, 25, F::A, "SeuNumero"},        {63, 11, F::R, "NossoNumero"},
-        {74, 1, F::A, "DigitoNossoNumero"},  {75, 4, F::Literal, "0000"},        {79, 7, F::Brancos, ""},
-        {86, 3, F::N, "Modalidade"},         {89, 13, F::Zeros, ""},
-        CREDISIS_FIM_DETALHE,
-    });
+                                                                                 CREDISIS_INICIO_DETALHE("1"),
+                                                                                 {32, 6, F::R, "Convenio"},
+                                                                                 {38, 25, F::A, "SeuNumero"},
+                                                                                 {63, 11, F::R, "NossoNumero"},
+                                                                                 {74, 1, F::A, "DigitoNossoNumero"},
+                                                                                 {75, 4, F::Literal, "0000"},
+                                                                                 {79, 7, F::Brancos, ""},
+                                                                                 {86, 3, F::N, "Modalidade"},
+                                                                                 {89, 13, F::Zeros, ""},
+                                                                                 CREDISIS_FIM_DETALHE,
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutDetalhe400Tipo7()
 {
     static const LayoutRegistro l("CrediSIS - detalhe tipo 7 CNAB 400", 400, {
-        CREDISIS_INICIO_DETALHE("7"),
-        {32, 7, F::R, "Convenio"},           {39, 25, F::A, "SeuNumero"},        {64, 17, F::N, "NossoNumero"},
-        {81, 4, F::Literal, "0000"},         {85, 7, F::Brancos, ""},            {92, 3, F::N, "Modalidade"},
-        {95, 7, F::Zeros, ""},
-        CREDISIS_FIM_DETALHE,
-    });
+                                                                                 CREDISIS_INICIO_DETALHE("7"),
+                                                                                 {32, 7, F::R, "Convenio"},
+                                                                                 {39, 25, F::A, "SeuNumero"},
+                                                                                 {64, 17, F::N, "NossoNumero"},
+                                                                                 {81, 4, F::Literal, "0000"},
+                                                                                 {85, 7, F::Brancos, ""},
+                                                                                 {92, 3, F::N, "Modalidade"},
+                                                                                 {95, 7, F::Zeros, ""},
+                                                                                 CREDISIS_FIM_DETALHE,
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutMulta400()
 {
     static const LayoutRegistro l("CrediSIS - multa CNAB 400", 400, {
-        {1, 1, F::Literal, "5"},             {2, 2, F::Literal, "99"},           {4, 1, F::A, "CodigoMulta"},
-        {5, 6, F::N, "DataMulta"},           {11, 12, F::N, "PercentualMulta"},  {23, 372, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                        {1, 1, F::Literal, "5"},
+                                                                        {2, 2, F::Literal, "99"},
+                                                                        {4, 1, F::A, "CodigoMulta"},
+                                                                        {5, 6, F::N, "DataMulta"},
+                                                                        {11, 12, F::N, "PercentualMulta"},
+                                                                        {23, 372, F::Brancos, ""},
+                                                                        {395, 6, F::N, "Sequencia"},
+                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("CrediSIS - header de arquivo CNAB 240", 240, {
-        {1, 3, F::Literal, "097"},           {4, 4, F::Literal, "0000"},         {8, 1, F::Literal, "0"},
-        {9, 9, F::Brancos, ""},              {18, 1, F::A, "TipoInscricao"},     {19, 14, F::N, "CNPJCPF"},
-        {33, 20, F::N, "Convenio"},          {53, 5, F::N, "Agencia"},           {58, 1, F::Brancos, ""},
-        {59, 12, F::N, "Conta"},             {71, 1, F::A, "DigitoConta"},       {72, 1, F::Brancos, ""},
-        {73, 30, F::T, "NomeCedente"},       {103, 15, F::Literal, "097CENTRALCREDI"}, {118, 25, F::Brancos, ""},
-        {143, 1, F::Literal, "1"},           {144, 8, F::N, "Data"},             {152, 6, F::N, "Hora"},
-        {158, 6, F::N, "NumeroRemessa"},     {164, 3, F::Literal, "101"},        {167, 56, F::Brancos, ""},
-        {223, 3, F::Literal, "CSP"},         {226, 15, F::Brancos, ""},
-    });
+                                                                                    {1, 3, F::Literal, "097"},
+                                                                                    {4, 4, F::Literal, "0000"},
+                                                                                    {8, 1, F::Literal, "0"},
+                                                                                    {9, 9, F::Brancos, ""},
+                                                                                    {18, 1, F::A, "TipoInscricao"},
+                                                                                    {19, 14, F::N, "CNPJCPF"},
+                                                                                    {33, 20, F::N, "Convenio"},
+                                                                                    {53, 5, F::N, "Agencia"},
+                                                                                    {58, 1, F::Brancos, ""},
+                                                                                    {59, 12, F::N, "Conta"},
+                                                                                    {71, 1, F::A, "DigitoConta"},
+                                                                                    {72, 1, F::Brancos, ""},
+                                                                                    {73, 30, F::T, "NomeCedente"},
+                                                                                    {103, 15, F::Literal, "097CENTRALCREDI"},
+                                                                                    {118, 25, F::Brancos, ""},
+                                                                                    {143, 1, F::Literal, "1"},
+                                                                                    {144, 8, F::N, "Data"},
+                                                                                    {152, 6, F::N, "Hora"},
+                                                                                    {158, 6, F::N, "NumeroRemessa"},
+                                                                                    {164, 3, F::Literal, "101"},
+                                                                                    {167, 56, F::Brancos, ""},
+                                                                                    {223, 3, F::Literal, "CSP"},
+                                                                                    {226, 15, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("CrediSIS - header de lote CNAB 240", 240, {
-        {1, 3, F::Literal, "097"},           {4, 4, F::Literal, "0001"},         {8, 1, F::Literal, "1"},
-        {9, 1, F::Literal, "R"},             {10, 2, F::Literal, "01"},          {12, 2, F::Brancos, ""},
-        {14, 3, F::Literal, "060"},          {17, 1, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},
-        {19, 15, F::N, "CNPJCPF"},           {34, 20, F::N, "Convenio"},         {54, 5, F::N, "Agencia"},
-        {59, 1, F::Brancos, ""},             {60, 12, F::N, "Conta"},            {72, 1, F::A, "DigitoConta"},
-        {73, 1, F::Brancos, ""},             {74, 30, F::T, "NomeCedente"},      {104, 80, F::Brancos, ""},
-        {184, 8, F::N, "NumeroRemessa"},     {192, 8, F::N, "Data"},             {200, 41, F::Brancos, ""},
-    });
+                                                                                 {1, 3, F::Literal, "097"},
+                                                                                 {4, 4, F::Literal, "0001"},
+                                                                                 {8, 1, F::Literal, "1"},
+                                                                                 {9, 1, F::Literal, "R"},
+                                                                                 {10, 2, F::Literal, "01"},
+                                                                                 {12, 2, F::Brancos, ""},
+                                                                                 {14, 3, F::Literal, "060"},
+                                                                                 {17, 1, F::Brancos, ""},
+                                                                                 {18, 1, F::A, "TipoInscricao"},
+                                                                                 {19, 15, F::N, "CNPJCPF"},
+                                                                                 {34, 20, F::N, "Convenio"},
+                                                                                 {54, 5, F::N, "Agencia"},
+                                                                                 {59, 1, F::Brancos, ""},
+                                                                                 {60, 12, F::N, "Conta"},
+                                                                                 {72, 1, F::A, "DigitoConta"},
+                                                                                 {73, 1, F::Brancos, ""},
+                                                                                 {74, 30, F::T, "NomeCedente"},
+                                                                                 {104, 80, F::Brancos, ""},
+                                                                                 {184, 8, F::N, "NumeroRemessa"},
+                                                                                 {192, 8, F::N, "Data"},
+                                                                                 {200, 41, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutSegmentoP()
 {
     static const LayoutRegistro l("CrediSIS - segmento P", 240, {
-        CREDISIS_INICIO_SEGMENTO("P"),
-        {18, 5, F::N, "Agencia"},            {23, 1, F::Brancos, ""},            {24, 12, F::N, "Conta"},
-        {36, 1, F::A, "DigitoConta"},        {37, 1, F::Brancos, ""},            {38, 20, F::A, "NossoNumero"},
-        {58, 2, F::Literal, "11"},           {60, 1, F::Brancos, ""},            {61, 2, F::A, "Emissao"},
-        {63, 15, F::A, "NumeroDocumento"},   {78, 8, F::N, "Vencimento"},        {86, 15, F::N, "Valor"},
-        {101, 5, F::N, "AgenciaCobradora"},  {106, 1, F::Brancos, ""},           {107, 2, F::A, "Especie"},
-        {109, 1, F::A, "Aceite"},            {110, 8, F::N, "DataDocumento"},    {118, 1, F::A, "CodigoMora"},
-        {119, 8, F::N, "DataMora"},          {127, 15, F::N, "ValorMora"},       {142, 1, F::A, "CodigoDesconto"},
-        {143, 8, F::N, "DataDesconto"},      {151, 15, F::N, "ValorDesconto"},   {166, 30, F::Brancos, ""},
-        {196, 25, F::A, "SeuNumero"},        {221, 1, F::A, "CodigoProtesto"},   {222, 2, F::N, "DiasProtesto"},
-        {224, 4, F::Brancos, ""},            {228, 2, F::Literal, "09"},         {230, 11, F::Brancos, ""},
-    });
+                                                                    CREDISIS_INICIO_SEGMENTO("P"),
+                                                                    {18, 5, F::N, "Agencia"},
+                                                                    {23, 1, F::Brancos, ""},
+                                                                    {24, 12, F::N, "Conta"},
+                                                                    {36, 1, F::A, "DigitoConta"},
+                                                                    {37, 1, F::Brancos, ""},
+                                                                    {38, 20, F::A, "NossoNumero"},
+                                                                    {58, 2, F::Literal, "11"},
+                                                                    {60, 1, F::Brancos, ""},
+                                                                    {61, 2, F::A, "Emissao"},
+                                                                    {63, 15, F::A, "NumeroDocumento"},
+                                                                    {78, 8, F::N, "Vencimento"},
+                                                                    {86, 15, F::N, "Valor"},
+                                                                    {101, 5, F::N, "AgenciaCobradora"},
+                                                                    {106, 1, F::Brancos, ""},
+                                                                    {107, 2, F::A, "Especie"},
+                                                                    {109, 1, F::A, "Aceite"},
+                                                                    {110, 8, F::N, "DataDocumento"},
+                                                                    {118, 1, F::A, "CodigoMora"},
+                                                                    {119, 8, F::N, "DataMora"},
+                                                                    {127, 15, F::N, "ValorMora"},
+                                                                    {142, 1, F::A, "CodigoDesconto"},
+                                                                    {143, 8, F::N, "DataDesconto"},
+                                                                    {151, 15, F::N, "ValorDesconto"},
+                                                                    {166, 30, F::Brancos, ""},
+                                                                    {196, 25, F::A, "SeuNumero"},
+                                                                    {221, 1, F::A, "CodigoProtesto"},
+                                                                    {222, 2, F::N, "DiasProtesto"},
+                                                                    {224, 4, F::Brancos, ""},
+                                                                    {228, 2, F::Literal, "09"},
+                                                                    {230, 11, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("CrediSIS - segmento Q", 240, {
-        CREDISIS_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},    {34, 40, F::T, "NomeSacado"},
-        {74, 40, F::T, "Endereco"},          {114, 15, F::T, "Bairro"},          {129, 5, F::N, "CEP"},
-        {134, 3, F::N, "SufixoCEP"},         {137, 15, F::T, "Cidade"},          {152, 2, F::A, "UF"},
-        {154, 56, F::Brancos, ""},           {210, 3, F::Literal, "097"},        {213, 20, F::A, "NossoNumero"},
-        {233, 8, F::Brancos, ""},
-    });
+                                                                    CREDISIS_INICIO_SEGMENTO("Q"),
+                                                                    {18, 1, F::A, "TipoSacado"},
+                                                                    {19, 15, F::N, "CNPJCPFSacado"},
+                                                                    {34, 40, F::T, "NomeSacado"},
+                                                                    {74, 40, F::T, "Endereco"},
+                                                                    {114, 15, F::T, "Bairro"},
+                                                                    {129, 5, F::N, "CEP"},
+                                                                    {134, 3, F::N, "SufixoCEP"},
+                                                                    {137, 15, F::T, "Cidade"},
+                                                                    {152, 2, F::A, "UF"},
+                                                                    {154, 56, F::Brancos, ""},
+                                                                    {210, 3, F::Literal, "097"},
+                                                                    {213, 20, F::A, "NossoNumero"},
+                                                                    {233, 8, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutSegmentoR()
 {
     static const LayoutRegistro l("CrediSIS - segmento R", 240, {
-        CREDISIS_INICIO_SEGMENTO("R"),
-        {18, 1, F::A, "CodigoDesconto2"},    {19, 8, F::N, "DataDesconto2"},     {27, 15, F::A, "ValorDesconto2"},
-        {42, 1, F::Literal, "0"},            {43, 23, F::Brancos, ""},           {66, 1, F::A, "CodigoMulta"},
-        {67, 8, F::A, "DataMulta"},          {75, 15, F::N, "ValorMulta"},       {90, 10, F::Brancos, ""},
-        {100, 40, F::T, "Instrucao1"},       {140, 40, F::T, "Instrucao2"},      {180, 61, F::Brancos, ""},
-    });
+                                                                    CREDISIS_INICIO_SEGMENTO("R"),
+                                                                    {18, 1, F::A, "CodigoDesconto2"},
+                                                                    {19, 8, F::N, "DataDesconto2"},
+                                                                    {27, 15, F::A, "ValorDesconto2"},
+                                                                    {42, 1, F::Literal, "0"},
+                                                                    {43, 23, F::Brancos, ""},
+                                                                    {66, 1, F::A, "CodigoMulta"},
+                                                                    {67, 8, F::A, "DataMulta"},
+                                                                    {75, 15, F::N, "ValorMulta"},
+                                                                    {90, 10, F::Brancos, ""},
+                                                                    {100, 40, F::T, "Instrucao1"},
+                                                                    {140, 40, F::T, "Instrucao2"},
+                                                                    {180, 61, F::Brancos, ""},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("CrediSIS - trailer de lote CNAB 240", 240, {
-        {1, 3, F::Literal, "097"},           {4, 4, F::Literal, "0001"},         {8, 1, F::Literal, "5"},
-        {9, 9, F::Brancos, ""},              {18, 6, F::N, "QtdRegistros"},      {24, 23, F::Zeros, ""},
-        {47, 194, F::Brancos, ""},
-    });
+                                                                                  {1, 3, F::Literal, "097"},
+                                                                                  {4, 4, F::Literal, "0001"},
+                                                                                  {8, 1, F::Literal, "5"},
+                                                                                  {9, 9, F::Brancos, ""},
+                                                                                  {18, 6, F::N, "QtdRegistros"},
+                                                                                  {24, 23, F::Zeros, ""},
+                                                                                  {47, 194, F::Brancos, ""},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("CrediSIS - trailer de arquivo CNAB 240", 240, {
-        {1, 3, F::Literal, "097"},           {4, 4, F::Literal, "9999"},         {8, 1, F::Literal, "9"},
-        {9, 9, F::Brancos, ""},              {18, 6, F::Literal, "000001"},      {24, 6, F::N, "QtdRegistros"},
-        {30, 211, F::Brancos, ""},
-    });
+                                                                                     {1, 3, F::Literal, "097"},
+                                                                                     {4, 4, F::Literal, "9999"},
+                                                                                     {8, 1, F::Literal, "9"},
+                                                                                     {9, 9, F::Brancos, ""},
+                                                                                     {18, 6, F::Literal, "000001"},
+                                                                                     {24, 6, F::N, "QtdRegistros"},
+                                                                                     {30, 211, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
 // ---------------------------------------------------------------- identity, our number, slip
 
-TVORaBancoCredisis::TVORaBancoCredisis(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoCredisis::TVORaBancoCredisis(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 97;
     Digito = 3;
@@ -241,7 +338,8 @@ QString TVORaBancoCredisis::CalcularDigitoVerificador(const TVORaTitulo& t)
     Modulo.setDocumento(t.NossoNumero());
     Modulo.Calcular();
     const int r = Modulo.ModuloFinal();
-    return QString::number(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
+    return QString::number(r == 0 ? 1 : r == 1 ? 0
+                                               : 11 - r);
 }
 
 QString TVORaBancoCredisis::MontarCampoNossoNumero(const TVORaTitulo& t)
@@ -401,8 +499,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("TipoSacado", tipoPessoa400(s.Pessoa))
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ")
-                             + s.Complemento.trimmed())
+        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ") + s.Complemento.trimmed())
         .set("Bairro", s.Bairro.trimmed())
         .set("CEP", soDigitos(s.CEP))
         .set("Cidade", s.Cidade.trimmed())
@@ -435,13 +532,13 @@ void TVORaBancoCredisis::LerRetorno400(const LinhasRetorno& ARetorno)
 
 void TVORaBancoCredisis::LerRetorno400Pos6(const LinhasRetorno& ARetorno)
 {
-    static const FormaRetorno400 f{11, 41, 6, "1", 38, 63, 11, 81, false, 254, true};
+    static const FormaRetorno400 f {11, 41, 6, "1", 38, 63, 11, 81, false, 254, true};
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 
 void TVORaBancoCredisis::LerRetorno400Pos7(const LinhasRetorno& ARetorno)
 {
-    static const FormaRetorno400 f{20, 150, 7, "17", 39, 71, 10, 87, true, 254, true};
+    static const FormaRetorno400 f {20, 150, 7, "17", 39, 71, 10, 87, true, 254, true};
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 

@@ -16,7 +16,7 @@ const OcorrenciaBanco kProprias400[] = {
     {9, toRetornoBaixaAutomatica, "09-Baixa automática"},
 };
 
-const TabelaOcorrencias kProprias{{}, kProprias400, {}};
+const TabelaOcorrencias kProprias {{}, kProprias400, {}};
 
 // Settlements and write-offs of a CNAB 240 return.
 const TextoMotivo kLiquidacao240[] = {
@@ -110,7 +110,7 @@ const TextoMotivo kRecusa240[] = {
 };
 
 const std::initializer_list<TVORaTipoOcorrencia> kBaixas = {toRetornoBaixaAutomatica, toRetornoBaixaSolicitada,
-                                                             toRetornoDebitoEmConta};
+                                                            toRetornoDebitoEmConta};
 
 // First the reasons of each layout, then those of both, which word some codes again; a
 // combination no group holds has no text.
@@ -119,10 +119,7 @@ const MotivosPorTipo kMotivos[] = {
     {true, false, {toRetornoDebitoTarifas}, motivosTarifasCobranca(), nullptr},
     {true, false, {toRetornoRegistroRecusado}, kRecusa240, nullptr},
     {false, true, {toRetornoComandoRecusado}, motivosComandoRecusado400(), nullptr},
-    {false, true,
-     {toRetornoLiquidado, toRetornoLiquidadoEmCartorio, toRetornoLiquidadoPorConta, toRetornoLiquidadoSaldoRestante,
-      toRetornoLiquidadoSemRegistro},
-     motivosLiquidacao400(), nullptr},
+    {false, true, {toRetornoLiquidado, toRetornoLiquidadoEmCartorio, toRetornoLiquidadoPorConta, toRetornoLiquidadoSaldoRestante, toRetornoLiquidadoSemRegistro}, motivosLiquidacao400(), nullptr},
     {false, true, {toRetornoTipoCobrancaAlterado, toRetornoTituloPagoEmCheque}, motivosTransferenciaCobranca(), nullptr},
     {true, true, kBaixas, motivosBaixa(), nullptr},
     {true, false, kBaixas, motivosBaixa240(), nullptr},

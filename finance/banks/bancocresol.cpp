@@ -21,43 +21,84 @@ QString percentualX100(double p) { return QString::number(static_cast<qint64>(st
 const LayoutRegistro& header400()
 {
     static const LayoutRegistro l("Cresol/Uniprime - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},        {27, 20, F::N, "CodigoEmpresa"},
-        {47, 30, F::A, "NomeCedente"},      {77, 3, F::N, "Banco"},           {80, 15, F::T, "NomeBanco"},
-        {95, 6, F::N, "Data"},              {101, 8, F::Brancos, ""},         {109, 2, F::A, "Parametro"},
-        {111, 7, F::N, "NumeroRemessa"},    {118, 277, F::Brancos, ""},       {395, 6, F::Literal, "000001"},
-    });
+                                                                                {1, 11, F::Literal, "01REMESSA01"},
+                                                                                {12, 15, F::A, "Servico"},
+                                                                                {27, 20, F::N, "CodigoEmpresa"},
+                                                                                {47, 30, F::A, "NomeCedente"},
+                                                                                {77, 3, F::N, "Banco"},
+                                                                                {80, 15, F::T, "NomeBanco"},
+                                                                                {95, 6, F::N, "Data"},
+                                                                                {101, 8, F::Brancos, ""},
+                                                                                {109, 2, F::A, "Parametro"},
+                                                                                {111, 7, F::N, "NumeroRemessa"},
+                                                                                {118, 277, F::Brancos, ""},
+                                                                                {395, 6, F::Literal, "000001"},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& detalhe400()
 {
     static const LayoutRegistro l("Cresol/Uniprime - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},         {2, 19, F::Brancos, ""},          {21, 1, F::Literal, "0"},
-        {22, 3, F::N, "Carteira"},       {25, 5, F::N, "Agencia"},         {30, 7, F::N, "Conta"},
-        {37, 1, F::A, "DigitoConta"},    {38, 25, F::A, "SeuNumero"},      {63, 3, F::A, "Uso063"},
-        {66, 1, F::A, "CodigoMulta"},    {67, 4, F::N, "PercentualMulta"}, {71, 11, F::N, "NossoNumero"},
-        {82, 1, F::A, "Digito"},         {83, 10, F::A, "DescontoAntDia"}, {93, 1, F::A, "TipoBoleto"},
-        {94, 15, F::A, "Uso094"},        {109, 2, F::N, "Ocorrencia"},     {111, 10, F::A, "NumeroDocumento"},
-        {121, 6, F::N, "Vencimento"},    {127, 13, F::N, "Valor"},         {140, 8, F::A, "Uso140"},
-        {148, 2, F::A, "Especie"},       {150, 1, F::A, "Uso150"},         {151, 6, F::N, "DataDocumento"},
-        {157, 4, F::A, "Instrucao"},     {161, 13, F::N, "ValorMora"},     {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"}, {193, 13, F::A, "IOF"},          {206, 13, F::N, "ValorAbatimento"},
-        {219, 2, F::A, "TipoSacado"},    {221, 14, F::N, "CNPJCPF"},       {235, 40, F::T, "NomeSacado"},
-        {275, 40, F::T, "Endereco"},     {315, 12, F::Brancos, ""},        {327, 8, F::N, "CEP"},
-        {335, 60, F::T, "Cauda"},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                 {1, 1, F::Literal, "1"},
+                                                                                 {2, 19, F::Brancos, ""},
+                                                                                 {21, 1, F::Literal, "0"},
+                                                                                 {22, 3, F::N, "Carteira"},
+                                                                                 {25, 5, F::N, "Agencia"},
+                                                                                 {30, 7, F::N, "Conta"},
+                                                                                 {37, 1, F::A, "DigitoConta"},
+                                                                                 {38, 25, F::A, "SeuNumero"},
+                                                                                 {63, 3, F::A, "Uso063"},
+                                                                                 {66, 1, F::A, "CodigoMulta"},
+                                                                                 {67, 4, F::N, "PercentualMulta"},
+                                                                                 {71, 11, F::N, "NossoNumero"},
+                                                                                 {82, 1, F::A, "Digito"},
+                                                                                 {83, 10, F::A, "DescontoAntDia"},
+                                                                                 {93, 1, F::A, "TipoBoleto"},
+                                                                                 {94, 15, F::A, "Uso094"},
+                                                                                 {109, 2, F::N, "Ocorrencia"},
+                                                                                 {111, 10, F::A, "NumeroDocumento"},
+                                                                                 {121, 6, F::N, "Vencimento"},
+                                                                                 {127, 13, F::N, "Valor"},
+                                                                                 {140, 8, F::A, "Uso140"},
+                                                                                 {148, 2, F::A, "Especie"},
+                                                                                 {150, 1, F::A, "Uso150"},
+                                                                                 {151, 6, F::N, "DataDocumento"},
+                                                                                 {157, 4, F::A, "Instrucao"},
+                                                                                 {161, 13, F::N, "ValorMora"},
+                                                                                 {174, 6, F::N, "DataDesconto"},
+                                                                                 {180, 13, F::N, "ValorDesconto"},
+                                                                                 {193, 13, F::A, "IOF"},
+                                                                                 {206, 13, F::N, "ValorAbatimento"},
+                                                                                 {219, 2, F::A, "TipoSacado"},
+                                                                                 {221, 14, F::N, "CNPJCPF"},
+                                                                                 {235, 40, F::T, "NomeSacado"},
+                                                                                 {275, 40, F::T, "Endereco"},
+                                                                                 {315, 12, F::Brancos, ""},
+                                                                                 {327, 8, F::N, "CEP"},
+                                                                                 {335, 60, F::T, "Cauda"},
+                                                                                 {395, 6, F::N, "Sequencia"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& mensagem400Layout()
 {
     static const LayoutRegistro l("Cresol/Uniprime - mensagem CNAB 400", 400, {
-        {1, 1, F::Literal, "2"},     {2, 80, F::T, "Linha1"},     {82, 80, F::T, "Linha2"},
-        {162, 80, F::T, "Linha3"},   {242, 80, F::T, "Linha4"},   {322, 45, F::A, "Meio"},
-        {367, 3, F::A, "Carteira"},  {370, 5, F::A, "Agencia"},   {375, 7, F::A, "Conta"},
-        {382, 1, F::A, "DigitoConta"}, {383, 11, F::A, "NossoNumero"}, {394, 1, F::A, "Digito"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                  {1, 1, F::Literal, "2"},
+                                                                                  {2, 80, F::T, "Linha1"},
+                                                                                  {82, 80, F::T, "Linha2"},
+                                                                                  {162, 80, F::T, "Linha3"},
+                                                                                  {242, 80, F::T, "Linha4"},
+                                                                                  {322, 45, F::A, "Meio"},
+                                                                                  {367, 3, F::A, "Carteira"},
+                                                                                  {370, 5, F::A, "Agencia"},
+                                                                                  {375, 7, F::A, "Conta"},
+                                                                                  {382, 1, F::A, "DigitoConta"},
+                                                                                  {383, 11, F::A, "NossoNumero"},
+                                                                                  {394, 1, F::A, "Digito"},
+                                                                                  {395, 6, F::N, "Sequencia"},
+                                                                              });
     return l;
 }
 
@@ -337,8 +378,7 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->setNossoNumero(posicao(l, 38, 11).toString());
-            t->OcorrenciaOriginal.Tipo =
-                b.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
+            t->OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
             for (int p = 214; p <= 222; p += 2) {
                 const QString m = posicao(l, p, 2).toString();
                 if (m.trimmed().isEmpty() || (m == QLatin1String("00") && !opcoes.motivoZeroConta))
@@ -366,7 +406,8 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
 
 // ---------------------------------------------------------------- Cresol SC/RS
 
-TVORaBancoCresolSCRS::TVORaBancoCresolSCRS(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoCresolSCRS::TVORaBancoCresolSCRS(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 2;
     Nome = QStringLiteral("Bradesco");
@@ -399,8 +440,20 @@ QString TVORaBancoCresolSCRS::MontarCampoCodigoCedente(const TVORaTitulo&)
 QString TVORaBancoCresolSCRS::EspecieCnab400(const QString& especie)
 {
     static const std::pair<const char*, const char*> kEspecies[] = {
-        {"CH", "01"}, {"DM", "02"}, {"DS", "04"}, {"DR", "06"}, {"LC", "07"}, {"NP", "12"}, {"RC", "17"}, {"ND", "19"},
-        {"WR", "26"}, {"DE", "27"}, {"DAM", "28"}, {"DU", "29"}, {"EC", "30"}, {"OU", "99"},
+        {"CH", "01"},
+        {"DM", "02"},
+        {"DS", "04"},
+        {"DR", "06"},
+        {"LC", "07"},
+        {"NP", "12"},
+        {"RC", "17"},
+        {"ND", "19"},
+        {"WR", "26"},
+        {"DE", "27"},
+        {"DAM", "28"},
+        {"DU", "29"},
+        {"EC", "30"},
+        {"OU", "99"},
     };
     const QString e = especie.trimmed();
     for (const auto& [sigla, codigo] : kEspecies)
@@ -456,55 +509,112 @@ void TVORaBancoCresolSCRS::LerRetorno400(const LinhasRetorno& ARetorno)
 const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Cresol - segmento P", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},       {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "P"},         {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},        {18, 5, F::N, "Agencia"},         {23, 1, F::Literal, "0"},
-        {24, 12, F::N, "Conta"},           {36, 1, F::A, "DigitoConta"},     {37, 1, F::Brancos, ""},
-        {38, 8, F::Zeros, ""},             {46, 12, F::A, "NossoNumero"},    {58, 1, F::A, "Carteira"},
-        {59, 2, F::Literal, "00"},         {61, 1, F::A, "Emissao"},         {62, 1, F::A, "Distribuicao"},
-        {63, 15, F::T, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},      {86, 15, F::N, "Valor"},
-        {101, 5, F::Zeros, ""},            {106, 1, F::Brancos, ""},         {107, 2, F::N, "Especie"},
-        {109, 1, F::A, "Aceite"},          {110, 8, F::N, "DataDocumento"},  {118, 1, F::A, "CodigoMora"},
-        {119, 8, F::N, "DataMora"},        {127, 15, F::N, "ValorMora"},     {142, 1, F::A, "CodigoDesconto"},
-        {143, 8, F::N, "DataDesconto"},    {151, 15, F::N, "ValorDesconto"}, {166, 15, F::N, "ValorIOF"},
-        {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::T, "SeuNumero"},    {221, 1, F::A, "CodigoProtesto"},
-        {222, 2, F::N, "DiasProtesto"},    {224, 1, F::Literal, "0"},        {225, 3, F::Brancos, ""},
-        {228, 2, F::Literal, "09"},        {230, 11, F::Zeros, ""},
-    });
+                                                                  {1, 3, F::N, "Banco"},
+                                                                  {4, 4, F::Literal, "0001"},
+                                                                  {8, 1, F::Literal, "3"},
+                                                                  {9, 5, F::N, "Sequencia"},
+                                                                  {14, 1, F::Literal, "P"},
+                                                                  {15, 1, F::Brancos, ""},
+                                                                  {16, 2, F::N, "Movimento"},
+                                                                  {18, 5, F::N, "Agencia"},
+                                                                  {23, 1, F::Literal, "0"},
+                                                                  {24, 12, F::N, "Conta"},
+                                                                  {36, 1, F::A, "DigitoConta"},
+                                                                  {37, 1, F::Brancos, ""},
+                                                                  {38, 8, F::Zeros, ""},
+                                                                  {46, 12, F::A, "NossoNumero"},
+                                                                  {58, 1, F::A, "Carteira"},
+                                                                  {59, 2, F::Literal, "00"},
+                                                                  {61, 1, F::A, "Emissao"},
+                                                                  {62, 1, F::A, "Distribuicao"},
+                                                                  {63, 15, F::T, "NumeroDocumento"},
+                                                                  {78, 8, F::N, "Vencimento"},
+                                                                  {86, 15, F::N, "Valor"},
+                                                                  {101, 5, F::Zeros, ""},
+                                                                  {106, 1, F::Brancos, ""},
+                                                                  {107, 2, F::N, "Especie"},
+                                                                  {109, 1, F::A, "Aceite"},
+                                                                  {110, 8, F::N, "DataDocumento"},
+                                                                  {118, 1, F::A, "CodigoMora"},
+                                                                  {119, 8, F::N, "DataMora"},
+                                                                  {127, 15, F::N, "ValorMora"},
+                                                                  {142, 1, F::A, "CodigoDesconto"},
+                                                                  {143, 8, F::N, "DataDesconto"},
+                                                                  {151, 15, F::N, "ValorDesconto"},
+                                                                  {166, 15, F::N, "ValorIOF"},
+                                                                  {181, 15, F::N, "ValorAbatimento"},
+                                                                  {196, 25, F::T, "SeuNumero"},
+                                                                  {221, 1, F::A, "CodigoProtesto"},
+                                                                  {222, 2, F::N, "DiasProtesto"},
+                                                                  {224, 1, F::Literal, "0"},
+                                                                  {225, 3, F::Brancos, ""},
+                                                                  {228, 2, F::Literal, "09"},
+                                                                  {230, 11, F::Zeros, ""},
+                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("Cresol - segmento Q", 240, {
-        {1, 3, F::N, "Banco"},          {4, 4, F::Literal, "0001"},     {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},      {14, 1, F::Literal, "Q"},       {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},     {18, 1, F::A, "TipoInscricao"}, {19, 15, F::N, "CNPJCPF"},
-        {34, 40, F::T, "NomeSacado"},   {74, 40, F::T, "Endereco"},     {114, 15, F::T, "Bairro"},
-        {129, 8, F::N, "CEP"},          {137, 15, F::T, "Cidade"},      {152, 2, F::A, "UF"},
-        {154, 1, F::Literal, "0"},      {155, 15, F::Zeros, ""},        {170, 40, F::Brancos, ""},
-        {210, 3, F::Literal, "000"},    {213, 28, F::Brancos, ""},
-    });
+                                                                  {1, 3, F::N, "Banco"},
+                                                                  {4, 4, F::Literal, "0001"},
+                                                                  {8, 1, F::Literal, "3"},
+                                                                  {9, 5, F::N, "Sequencia"},
+                                                                  {14, 1, F::Literal, "Q"},
+                                                                  {15, 1, F::Brancos, ""},
+                                                                  {16, 2, F::N, "Movimento"},
+                                                                  {18, 1, F::A, "TipoInscricao"},
+                                                                  {19, 15, F::N, "CNPJCPF"},
+                                                                  {34, 40, F::T, "NomeSacado"},
+                                                                  {74, 40, F::T, "Endereco"},
+                                                                  {114, 15, F::T, "Bairro"},
+                                                                  {129, 8, F::N, "CEP"},
+                                                                  {137, 15, F::T, "Cidade"},
+                                                                  {152, 2, F::A, "UF"},
+                                                                  {154, 1, F::Literal, "0"},
+                                                                  {155, 15, F::Zeros, ""},
+                                                                  {170, 40, F::Brancos, ""},
+                                                                  {210, 3, F::Literal, "000"},
+                                                                  {213, 28, F::Brancos, ""},
+                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoR()
 {
     static const LayoutRegistro l("Cresol - segmento R", 240, {
-        {1, 3, F::N, "Banco"},            {4, 4, F::Literal, "0001"},       {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},        {14, 1, F::Literal, "R"},         {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},       {18, 1, F::A, "TipoDesconto2"},   {19, 8, F::N, "DataDesconto2"},
-        {27, 15, F::N, "ValorDesconto2"}, {42, 1, F::A, "TipoDesconto3"},   {43, 8, F::N, "DataDesconto3"},
-        {51, 15, F::N, "ValorDesconto3"}, {66, 1, F::A, "CodigoMulta"},     {67, 8, F::N, "DataMulta"},
-        {75, 15, F::N, "ValorMulta"},     {90, 110, F::Brancos, ""},        {200, 8, F::Zeros, ""},
-        {208, 3, F::Literal, "000"},      {211, 5, F::Zeros, ""},           {216, 1, F::Brancos, ""},
-        {217, 12, F::Zeros, ""},          {229, 2, F::Brancos, ""},         {231, 1, F::Literal, "0"},
-        {232, 9, F::Brancos, ""},
-    });
+                                                                  {1, 3, F::N, "Banco"},
+                                                                  {4, 4, F::Literal, "0001"},
+                                                                  {8, 1, F::Literal, "3"},
+                                                                  {9, 5, F::N, "Sequencia"},
+                                                                  {14, 1, F::Literal, "R"},
+                                                                  {15, 1, F::Brancos, ""},
+                                                                  {16, 2, F::N, "Movimento"},
+                                                                  {18, 1, F::A, "TipoDesconto2"},
+                                                                  {19, 8, F::N, "DataDesconto2"},
+                                                                  {27, 15, F::N, "ValorDesconto2"},
+                                                                  {42, 1, F::A, "TipoDesconto3"},
+                                                                  {43, 8, F::N, "DataDesconto3"},
+                                                                  {51, 15, F::N, "ValorDesconto3"},
+                                                                  {66, 1, F::A, "CodigoMulta"},
+                                                                  {67, 8, F::N, "DataMulta"},
+                                                                  {75, 15, F::N, "ValorMulta"},
+                                                                  {90, 110, F::Brancos, ""},
+                                                                  {200, 8, F::Zeros, ""},
+                                                                  {208, 3, F::Literal, "000"},
+                                                                  {211, 5, F::Zeros, ""},
+                                                                  {216, 1, F::Brancos, ""},
+                                                                  {217, 12, F::Zeros, ""},
+                                                                  {229, 2, F::Brancos, ""},
+                                                                  {231, 1, F::Literal, "0"},
+                                                                  {232, 9, F::Brancos, ""},
+                                                              });
     return l;
 }
 
-TVORaBancoCresol::TVORaBancoCresol(TVORaBanco* AOwner) : TVORaBancoCresolSCRS(AOwner)
+TVORaBancoCresol::TVORaBancoCresol(TVORaBanco* AOwner)
+    : TVORaBancoCresolSCRS(AOwner)
 {
     Nome = QStringLiteral("Cresol");
     Numero = 133;
@@ -531,8 +641,7 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
-    const QString campoNosso =
-        paraInteiro(t.NossoNumero()) == 0 ? t.NossoNumero() : MontarCampoNossoNumero(t).remove(u'-');
+    const QString campoNosso = paraInteiro(t.NossoNumero()) == 0 ? t.NossoNumero() : MontarCampoNossoNumero(t).remove(u'-');
     QString movimento = QStringLiteral("01");
     switch (t.OcorrenciaOriginal.Tipo) {
     case toRemessaBaixar: movimento = QStringLiteral("02"); break;
@@ -557,8 +666,17 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
         recusarSemCodigo(Nome, "ResponEmissao", "tbBancoPreEmite");
     t.Sacado().Pessoa = soDigitos(s.CNPJCPF).size() < 12 ? pFisica : pJuridica;
     static const std::pair<const char*, const char*> kEspecies[] = {
-        {"CH", "01"}, {"DM", "02"}, {"DMI", "02"}, {"DS", "04"}, {"DSI", "04"}, {"DR", "06"},
-        {"LC", "07"}, {"NP", "12"}, {"RC", "17"},  {"ND", "19"}, {"BDP", "32"},
+        {"CH", "01"},
+        {"DM", "02"},
+        {"DMI", "02"},
+        {"DS", "04"},
+        {"DSI", "04"},
+        {"DR", "06"},
+        {"LC", "07"},
+        {"NP", "12"},
+        {"RC", "17"},
+        {"ND", "19"},
+        {"BDP", "32"},
     };
     QString especie = QStringLiteral("99");
     for (const auto& [sigla, codigo] : kEspecies)
@@ -630,8 +748,7 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
             .set("DataDesconto3", data8Se(desconto3, t.DataDesconto3))
             .set("ValorDesconto3", desconto3 && t.ValorDesconto3 > Currency() ? centavos(t.ValorDesconto3) : QStringLiteral("0"))
             .set("CodigoMulta", DefineCodigoMulta(t))
-            .set("DataMulta", multa ? (t.DataMulta.isValid() ? data8(t.DataMulta) : data8(t.Vencimento().addDays(1)))
-                                    : QStringLiteral("0"))
+            .set("DataMulta", multa ? (t.DataMulta.isValid() ? data8(t.DataMulta) : data8(t.Vencimento().addDays(1))) : QStringLiteral("0"))
             .set("ValorMulta", multa ? percentualX100(t.PercentualMulta) : QStringLiteral("0"));
         segmentos += u'\n' + r.montar();
     }

@@ -28,17 +28,17 @@ QString tipoSacado(const TVORaSacado& s);
 
 // The columns where the family's CNAB 400 details differ, already formatted.
 struct Detalhe400 {
-    QString uso063;          // 063-065
+    QString uso063; // 063-065
     QString multaPercentual; // 067-070, the percentage times 100
-    QString descontoAntDia;  // 083-092
-    QString uso094;          // 094-108
-    QString especie;         // 148-149
-    QString uso140;          // 140-147
-    QString uso150;          // 150
-    QString instrucao;       // 157-160
-    QString iof;             // 193-205
-    QString endereco;        // 275-314
-    QString cauda;           // 335-394
+    QString descontoAntDia; // 083-092
+    QString uso094; // 094-108
+    QString especie; // 148-149
+    QString uso140; // 140-147
+    QString uso150; // 150
+    QString instrucao; // 157-160
+    QString iof; // 193-205
+    QString endereco; // 275-314
+    QString cauda; // 335-394
 };
 void gerarHeader400(TVORaBancoClass& b, int numeroRemessa, QStringList& remessa, const QString& codigo,
                     const QString& nomeCedente, const QString& nomeBanco, const QString& parametro);
@@ -55,7 +55,7 @@ QString meioMensagemZerado();
 struct Retorno400 {
     int posAgencia = 25;
     int tamAgencia = 5;
-    QString codigoEmpresa;       // what 027-046 must hold (zero-filled to 20)
+    QString codigoEmpresa; // what 027-046 must hold (zero-filled to 20)
     bool motivosNumericos = false; // reasons read as numbers (blank is none), else as text
     bool lerCodigoCedente = false; // with LeCedenteRetorno the payee's code is the company code
 };
@@ -65,7 +65,7 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
 struct Retorno240 {
     int posCarteira = 39;
     int tamCarteira = 2;
-    bool caracteristica = true;   // 058 is the kind of collection
+    bool caracteristica = true; // 058 is the kind of collection
     bool motivoZeroConta = false; // a reason "00" is kept (with its text)
     std::function<QString(TVORaTipoOcorrencia, const QString&)> textoMotivo;
 };

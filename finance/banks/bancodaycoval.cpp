@@ -42,12 +42,18 @@ const OcorrenciaBanco kRetorno[] = {
     {99, toRetornoDebitoTarifas, nullptr},
     {43, toRetornoProtestado, "43 Baixado por ter sido protestado"},
 };
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 const CodigoRemessa kRemessaEscrita[] = {
-    {2, toRemessaBaixar},           {4, toRemessaConcederAbatimento}, {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento}, {7, toRemessaAlterarUsoEmpresa}, {8, toRemessaAlterarSeuNumero},
-    {9, toRemessaProtestar},        {10, toRemessaNaoProtestar},      {11, toRemessaDispensarJuros},
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {6, toRemessaAlterarVencimento},
+    {7, toRemessaAlterarUsoEmpresa},
+    {8, toRemessaAlterarSeuNumero},
+    {9, toRemessaProtestar},
+    {10, toRemessaNaoProtestar},
+    {11, toRemessaDispensarJuros},
 };
 
 const CodigoRemessa kRemessaLida[] = {
@@ -79,29 +85,55 @@ constexpr int kCarteirasSemAgencia[] = {116, 117, 119, 134, 135, 136, 104, 147, 
 const LayoutRegistro& TVORaBancoDaycoval::LayoutHeader400()
 {
     static const LayoutRegistro l("Banco Daycoval - header CNAB 400", 400, {
-        {1, 26, F::Literal, "01REMESSA01COBRANCA       "}, {27, 20, F::A, "CodigoCedente"},
-        {47, 30, F::T, "NomeCedente"},  {77, 18, F::Literal, "707BANCO DAYCOVAL "}, {95, 6, F::N, "Data"},
-        {101, 294, F::Brancos, ""},     {395, 6, F::Literal, "000001"},
-    });
+                                                                               {1, 26, F::Literal, "01REMESSA01COBRANCA       "},
+                                                                               {27, 20, F::A, "CodigoCedente"},
+                                                                               {47, 30, F::T, "NomeCedente"},
+                                                                               {77, 18, F::Literal, "707BANCO DAYCOVAL "},
+                                                                               {95, 6, F::N, "Data"},
+                                                                               {101, 294, F::Brancos, ""},
+                                                                               {395, 6, F::Literal, "000001"},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoDaycoval::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banco Daycoval - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},          {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "CodigoCedente"},  {38, 25, F::A, "SeuNumero"},        {63, 8, F::N, "NossoNumero"},
-        {71, 13, F::A, "Versao"},         {84, 24, F::Brancos, ""},           {108, 1, F::N, "CodigoCobranca"},
-        {109, 2, F::N, "Ocorrencia"},     {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},         {140, 8, F::Literal, "70700000"},   {148, 2, F::A, "Especie"},
-        {150, 1, F::Literal, "N"},        {151, 6, F::N, "DataDocumento"},    {157, 17, F::Zeros, ""},
-        {174, 6, F::N, "DataDesconto"},   {180, 13, F::N, "ValorDesconto"},   {193, 26, F::Zeros, ""},
-        {219, 2, F::N, "TipoSacado"},     {221, 14, F::N, "CNPJCPFSacado"},   {235, 30, F::T, "NomeSacado"},
-        {265, 10, F::Brancos, ""},        {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Bairro"},
-        {327, 8, F::N, "CEP"},            {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},
-        {352, 30, F::T, "NomeAvalista"},  {382, 10, F::Brancos, ""},          {392, 3, F::Literal, "000"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                {1, 1, F::Literal, "1"},
+                                                                                {2, 2, F::N, "TipoInscricao"},
+                                                                                {4, 14, F::N, "CNPJCPF"},
+                                                                                {18, 20, F::A, "CodigoCedente"},
+                                                                                {38, 25, F::A, "SeuNumero"},
+                                                                                {63, 8, F::N, "NossoNumero"},
+                                                                                {71, 13, F::A, "Versao"},
+                                                                                {84, 24, F::Brancos, ""},
+                                                                                {108, 1, F::N, "CodigoCobranca"},
+                                                                                {109, 2, F::N, "Ocorrencia"},
+                                                                                {111, 10, F::A, "NumeroDocumento"},
+                                                                                {121, 6, F::N, "Vencimento"},
+                                                                                {127, 13, F::N, "Valor"},
+                                                                                {140, 8, F::Literal, "70700000"},
+                                                                                {148, 2, F::A, "Especie"},
+                                                                                {150, 1, F::Literal, "N"},
+                                                                                {151, 6, F::N, "DataDocumento"},
+                                                                                {157, 17, F::Zeros, ""},
+                                                                                {174, 6, F::N, "DataDesconto"},
+                                                                                {180, 13, F::N, "ValorDesconto"},
+                                                                                {193, 26, F::Zeros, ""},
+                                                                                {219, 2, F::N, "TipoSacado"},
+                                                                                {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                {235, 30, F::T, "NomeSacado"},
+                                                                                {265, 10, F::Brancos, ""},
+                                                                                {275, 40, F::T, "Endereco"},
+                                                                                {315, 12, F::T, "Bairro"},
+                                                                                {327, 8, F::N, "CEP"},
+                                                                                {335, 15, F::T, "Cidade"},
+                                                                                {350, 2, F::A, "UF"},
+                                                                                {352, 30, F::T, "NomeAvalista"},
+                                                                                {382, 10, F::Brancos, ""},
+                                                                                {392, 3, F::Literal, "000"},
+                                                                                {395, 6, F::N, "Sequencia"},
+                                                                            });
     return l;
 }
 
@@ -109,21 +141,29 @@ const LayoutRegistro& TVORaBancoDaycoval::LayoutDetalhe400()
 const LayoutRegistro& TVORaBancoDaycoval::LayoutNotaFiscal()
 {
     static const LayoutRegistro l("Banco Daycoval - nota fiscal", 80, {
-        {1, 15, F::A, "NumNFe"}, {16, 13, F::N, "ValorNFe"}, {29, 8, F::N, "EmissaoNFe"}, {37, 44, F::N, "ChaveNFe"},
-    });
+                                                                          {1, 15, F::A, "NumNFe"},
+                                                                          {16, 13, F::N, "ValorNFe"},
+                                                                          {29, 8, F::N, "EmissaoNFe"},
+                                                                          {37, 44, F::N, "ChaveNFe"},
+                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoDaycoval::LayoutNFe400()
 {
     static const LayoutRegistro l("Banco Daycoval - notas fiscais CNAB 400", 400, {
-        {1, 1, F::Literal, "4"}, {2, 80, F::A, "Nota1"},   {82, 80, F::A, "Nota2"}, {162, 80, F::A, "Nota3"},
-        {242, 153, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                                      {1, 1, F::Literal, "4"},
+                                                                                      {2, 80, F::A, "Nota1"},
+                                                                                      {82, 80, F::A, "Nota2"},
+                                                                                      {162, 80, F::A, "Nota3"},
+                                                                                      {242, 153, F::Brancos, ""},
+                                                                                      {395, 6, F::N, "Sequencia"},
+                                                                                  });
     return l;
 }
 
-TVORaBancoDaycoval::TVORaBancoDaycoval(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoDaycoval::TVORaBancoDaycoval(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 707;
     Digito = 2;

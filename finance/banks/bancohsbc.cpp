@@ -48,7 +48,7 @@ const OcorrenciaBanco kOcorrencias[] = {
     {16, toRetornoTituloPagoEmCheque, "16-Titulo Pago em Cheque - Vinculado"},
 };
 
-const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
+const TabelaOcorrencias kTabela {{}, {}, kOcorrencias};
 
 bool csb(const QString& carteira) { return carteira == u"CSB" || carteira == u"1"; }
 bool cnr(const QString& carteira) { return carteira == u"CNR" || carteira == u"2"; }
@@ -62,8 +62,7 @@ auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, in
 QDate data6Retorno(LinhaRetorno l, int inicio) { return lerData6(pos(l, inicio, 6)); }
 QDate data8Retorno(LinhaRetorno l, int inicio) { return lerData8(pos(l, inicio, 8)); }
 
-const std::pair<const char*, const char*> kEspecies[] = {{"DP", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"},
-                                                         {"DS", "10"}, {"SD", "08"}, {"CE", "09"}, {"PD", "98"}};
+const std::pair<const char*, const char*> kEspecies[] = {{"DP", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"DS", "10"}, {"SD", "08"}, {"CE", "09"}, {"PD", "98"}};
 
 QString especie(const QString& e)
 {
@@ -77,7 +76,8 @@ QString dias(const QDate& a, const QDate& b) { return QString::number(std::abs(d
 
 } // namespace
 
-TVORaBancoHSBC::TVORaBancoHSBC(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoHSBC::TVORaBancoHSBC(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 9;
     Nome = QStringLiteral("HSBC");
@@ -179,36 +179,78 @@ QString TVORaBancoHSBC::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int 
 const LayoutRegistro& TVORaBancoHSBC::LayoutHeader400()
 {
     static const LayoutRegistro l("HSBC - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},      {27, 1, F::Literal, "0"},
-        {28, 4, F::N, "Agencia"},           {32, 2, F::Literal, "55"},      {34, 4, F::N, "Agencia2"},
-        {38, 7, F::N, "ContaEDigito"},      {45, 2, F::Brancos, ""},        {47, 30, F::T, "NomeCedente"},
-        {77, 3, F::Literal, "399"},         {80, 15, F::A, "NomeBanco"},    {95, 6, F::N, "Data"},
-        {101, 5, F::Literal, "01600"},      {106, 3, F::Literal, "BPI"},    {109, 2, F::Brancos, ""},
-        {111, 7, F::Literal, "LANCV08"},    {118, 277, F::Brancos, ""},     {395, 6, F::Literal, "000001"},
-    });
+                                                                     {1, 11, F::Literal, "01REMESSA01"},
+                                                                     {12, 15, F::A, "Servico"},
+                                                                     {27, 1, F::Literal, "0"},
+                                                                     {28, 4, F::N, "Agencia"},
+                                                                     {32, 2, F::Literal, "55"},
+                                                                     {34, 4, F::N, "Agencia2"},
+                                                                     {38, 7, F::N, "ContaEDigito"},
+                                                                     {45, 2, F::Brancos, ""},
+                                                                     {47, 30, F::T, "NomeCedente"},
+                                                                     {77, 3, F::Literal, "399"},
+                                                                     {80, 15, F::A, "NomeBanco"},
+                                                                     {95, 6, F::N, "Data"},
+                                                                     {101, 5, F::Literal, "01600"},
+                                                                     {106, 3, F::Literal, "BPI"},
+                                                                     {109, 2, F::Brancos, ""},
+                                                                     {111, 7, F::Literal, "LANCV08"},
+                                                                     {118, 277, F::Brancos, ""},
+                                                                     {395, 6, F::Literal, "000001"},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoHSBC::LayoutDetalhe400()
 {
     static const LayoutRegistro l("HSBC - detalhe CNAB 400", 400, {
-        {1, 3, F::Literal, "102"},          {4, 14, F::N, "CNPJCPFCedente"}, {18, 1, F::Literal, "0"},
-        {19, 4, F::N, "Agencia"},           {23, 2, F::Literal, "55"},      {25, 4, F::N, "Agencia2"},
-        {29, 7, F::N, "ContaEDigito"},      {36, 2, F::Brancos, ""},        {38, 25, F::A, "SeuNumero"},
-        {63, 11, F::N, "NossoNumero"},      {74, 6, F::N, "DataDesconto"},  {80, 11, F::N, "ValorDesconto"},
-        {91, 6, F::N, "DataDesconto2"},     {97, 11, F::N, "ValorDesconto2"}, {108, 1, F::Literal, "1"},
-        {109, 2, F::N, "Instrucao"},        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},           {140, 3, F::Literal, "399"},    {143, 5, F::Literal, "00000"},
-        {148, 2, F::A, "Especie"},          {150, 1, F::Literal, "N"},      {151, 6, F::N, "DataDocumento"},
-        {157, 2, F::N, "Instrucao1"},       {159, 2, F::N, "Instrucao2"},   {161, 13, F::N, "ValorMora"},
-        {174, 6, F::N, "DataDesconto3"},    {180, 13, F::N, "ValorDesconto3"}, {193, 13, F::N, "ValorIOF"},
-        {206, 13, F::A, "AbatimentoOuMulta"}, {219, 2, F::N, "TipoSacado"}, {221, 14, F::N, "CNPJCPFSacado"},
-        {235, 40, F::T, "NomeSacado"},      {275, 38, F::T, "Endereco"},    {313, 2, F::Brancos, ""},
-        {315, 12, F::T, "Bairro"},          {327, 5, F::N, "CEP"},          {332, 3, F::N, "SufixoCEP"},
-        {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},           {352, 39, F::T, "Avalista"},
-        {391, 1, F::A, "EmissaoBanco"},     {392, 2, F::R, "DiasProtesto"}, {394, 1, F::Literal, "9"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                      {1, 3, F::Literal, "102"},
+                                                                      {4, 14, F::N, "CNPJCPFCedente"},
+                                                                      {18, 1, F::Literal, "0"},
+                                                                      {19, 4, F::N, "Agencia"},
+                                                                      {23, 2, F::Literal, "55"},
+                                                                      {25, 4, F::N, "Agencia2"},
+                                                                      {29, 7, F::N, "ContaEDigito"},
+                                                                      {36, 2, F::Brancos, ""},
+                                                                      {38, 25, F::A, "SeuNumero"},
+                                                                      {63, 11, F::N, "NossoNumero"},
+                                                                      {74, 6, F::N, "DataDesconto"},
+                                                                      {80, 11, F::N, "ValorDesconto"},
+                                                                      {91, 6, F::N, "DataDesconto2"},
+                                                                      {97, 11, F::N, "ValorDesconto2"},
+                                                                      {108, 1, F::Literal, "1"},
+                                                                      {109, 2, F::N, "Instrucao"},
+                                                                      {111, 10, F::A, "NumeroDocumento"},
+                                                                      {121, 6, F::N, "Vencimento"},
+                                                                      {127, 13, F::N, "Valor"},
+                                                                      {140, 3, F::Literal, "399"},
+                                                                      {143, 5, F::Literal, "00000"},
+                                                                      {148, 2, F::A, "Especie"},
+                                                                      {150, 1, F::Literal, "N"},
+                                                                      {151, 6, F::N, "DataDocumento"},
+                                                                      {157, 2, F::N, "Instrucao1"},
+                                                                      {159, 2, F::N, "Instrucao2"},
+                                                                      {161, 13, F::N, "ValorMora"},
+                                                                      {174, 6, F::N, "DataDesconto3"},
+                                                                      {180, 13, F::N, "ValorDesconto3"},
+                                                                      {193, 13, F::N, "ValorIOF"},
+                                                                      {206, 13, F::A, "AbatimentoOuMulta"},
+                                                                      {219, 2, F::N, "TipoSacado"},
+                                                                      {221, 14, F::N, "CNPJCPFSacado"},
+                                                                      {235, 40, F::T, "NomeSacado"},
+                                                                      {275, 38, F::T, "Endereco"},
+                                                                      {313, 2, F::Brancos, ""},
+                                                                      {315, 12, F::T, "Bairro"},
+                                                                      {327, 5, F::N, "CEP"},
+                                                                      {332, 3, F::N, "SufixoCEP"},
+                                                                      {335, 15, F::T, "Cidade"},
+                                                                      {350, 2, F::A, "UF"},
+                                                                      {352, 39, F::T, "Avalista"},
+                                                                      {391, 1, F::A, "EmissaoBanco"},
+                                                                      {392, 2, F::R, "DiasProtesto"},
+                                                                      {394, 1, F::Literal, "9"},
+                                                                      {395, 6, F::N, "Sequencia"},
+                                                                  });
     return l;
 }
 
@@ -291,8 +333,7 @@ void TVORaBancoHSBC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
         .set("UF", s.UF)
         .set("Avalista", s.Avalista())
         .set("EmissaoBanco", c.ResponEmissao == tbCliEmite ? " " : "S")
-        .set("DiasProtesto", t.DataProtesto().isValid() ? padEsquerda(dias(t.Vencimento(), t.DataProtesto()), 2)
-                                                        : QString())
+        .set("DiasProtesto", t.DataProtesto().isValid() ? padEsquerda(dias(t.Vencimento(), t.DataProtesto()), 2) : QString())
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
 }
@@ -344,7 +385,8 @@ void TVORaBancoHSBC::LerRetorno400(const LinhasRetorno& ARetorno)
 
     const LinhaRetorno d1 = ARetorno.value(1);
     const qint64 k = paraInteiro(pos(d1, 2, 2));
-    const QString cnpj = k == 11 ? pos(d1, 7, 11).toString() : k == 14 ? pos(d1, 4, 14).toString() : QString();
+    const QString cnpj = k == 11 ? pos(d1, 7, 11).toString() : k == 14 ? pos(d1, 4, 14).toString()
+                                                                       : QString();
 
     TVORaCedente& c = b.Cedente;
     if (!b.LeCedenteRetorno) {

@@ -28,7 +28,7 @@ QString pessoa400(TVORaPessoa p)
 
 QString juntarEndereco(const TVORaSacado& s)
 {
-    const QString e = QStringList{s.Logradouro, s.Numero, s.Complemento, s.Bairro, s.Cidade, s.UF}.join(u' ');
+    const QString e = QStringList {s.Logradouro, s.Numero, s.Complemento, s.Bairro, s.Cidade, s.UF}.join(u' ');
     return removerAcentos(e).simplified();
 }
 
@@ -46,45 +46,80 @@ int sequencia(const QStringList& remessa) { return static_cast<int>(remessa.size
 const LayoutRegistro& TVORaBancoInter::LayoutHeader400()
 {
     static const LayoutRegistro l("INTER - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},     {27, 20, F::Brancos, ""},
-        {47, 30, F::T, "NomeCedente"},      {77, 3, F::Literal, "077"},     {80, 15, F::A, "NomeBanco"},
-        {95, 6, F::N, "Data"},              {101, 10, F::Brancos, ""},      {111, 7, F::N, "NumeroRemessa"},
-        {118, 277, F::Brancos, ""},         {395, 6, F::Literal, "000001"},
-    });
+                                                                      {1, 11, F::Literal, "01REMESSA01"},
+                                                                      {12, 15, F::A, "Servico"},
+                                                                      {27, 20, F::Brancos, ""},
+                                                                      {47, 30, F::T, "NomeCedente"},
+                                                                      {77, 3, F::Literal, "077"},
+                                                                      {80, 15, F::A, "NomeBanco"},
+                                                                      {95, 6, F::N, "Data"},
+                                                                      {101, 10, F::Brancos, ""},
+                                                                      {111, 7, F::N, "NumeroRemessa"},
+                                                                      {118, 277, F::Brancos, ""},
+                                                                      {395, 6, F::Literal, "000001"},
+                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoInter::LayoutDetalhe400()
 {
     static const LayoutRegistro l("INTER - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 19, F::Brancos, ""},        {21, 7, F::Literal, "1120001"},
-        {28, 10, F::N, "Conta"},            {38, 25, F::A, "SeuNumero"},    {63, 3, F::Brancos, ""},
-        {66, 1, F::A, "CodigoMulta"},       {67, 13, F::N, "MultaValor"},   {80, 4, F::N, "MultaPercentual"},
-        {84, 6, F::N, "DataMulta"},         {90, 11, F::Zeros, ""},         {101, 8, F::Brancos, ""},
-        {109, 2, F::Literal, "01"},         {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},           {140, 2, F::N, "DiasLimite"},   {142, 6, F::Brancos, ""},
-        {148, 2, F::R, "Especie"},          {150, 1, F::Literal, "N"},      {151, 9, F::Brancos, ""},
-        {160, 1, F::A, "CodigoMora"},       {161, 13, F::N, "MoraValor"},   {174, 4, F::N, "MoraTaxa"},
-        {178, 6, F::N, "DataMora"},         {184, 1, F::A, "CodigoDesconto"}, {185, 13, F::N, "ValorDesconto"},
-        {198, 4, F::Zeros, ""},             {202, 6, F::N, "DataDesconto"}, {208, 13, F::N, "ValorAbatimento"},
-        {221, 2, F::A, "TipoSacado"},       {223, 14, F::N, "CNPJCPF"},     {237, 40, F::T, "NomeSacado"},
-        {277, 40, F::T, "Endereco"},        {317, 8, F::N, "CEP"},          {325, 70, F::T, "Mensagem"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                       {1, 1, F::Literal, "1"},
+                                                                       {2, 19, F::Brancos, ""},
+                                                                       {21, 7, F::Literal, "1120001"},
+                                                                       {28, 10, F::N, "Conta"},
+                                                                       {38, 25, F::A, "SeuNumero"},
+                                                                       {63, 3, F::Brancos, ""},
+                                                                       {66, 1, F::A, "CodigoMulta"},
+                                                                       {67, 13, F::N, "MultaValor"},
+                                                                       {80, 4, F::N, "MultaPercentual"},
+                                                                       {84, 6, F::N, "DataMulta"},
+                                                                       {90, 11, F::Zeros, ""},
+                                                                       {101, 8, F::Brancos, ""},
+                                                                       {109, 2, F::Literal, "01"},
+                                                                       {111, 10, F::A, "NumeroDocumento"},
+                                                                       {121, 6, F::N, "Vencimento"},
+                                                                       {127, 13, F::N, "Valor"},
+                                                                       {140, 2, F::N, "DiasLimite"},
+                                                                       {142, 6, F::Brancos, ""},
+                                                                       {148, 2, F::R, "Especie"},
+                                                                       {150, 1, F::Literal, "N"},
+                                                                       {151, 9, F::Brancos, ""},
+                                                                       {160, 1, F::A, "CodigoMora"},
+                                                                       {161, 13, F::N, "MoraValor"},
+                                                                       {174, 4, F::N, "MoraTaxa"},
+                                                                       {178, 6, F::N, "DataMora"},
+                                                                       {184, 1, F::A, "CodigoDesconto"},
+                                                                       {185, 13, F::N, "ValorDesconto"},
+                                                                       {198, 4, F::Zeros, ""},
+                                                                       {202, 6, F::N, "DataDesconto"},
+                                                                       {208, 13, F::N, "ValorAbatimento"},
+                                                                       {221, 2, F::A, "TipoSacado"},
+                                                                       {223, 14, F::N, "CNPJCPF"},
+                                                                       {237, 40, F::T, "NomeSacado"},
+                                                                       {277, 40, F::T, "Endereco"},
+                                                                       {317, 8, F::N, "CEP"},
+                                                                       {325, 70, F::T, "Mensagem"},
+                                                                       {395, 6, F::N, "Sequencia"},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoInter::LayoutTrailer400()
 {
     static const LayoutRegistro l("INTER - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"}, {2, 6, F::N, "QtdDetalhes"}, {8, 387, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                       {1, 1, F::Literal, "9"},
+                                                                       {2, 6, F::N, "QtdDetalhes"},
+                                                                       {8, 387, F::Brancos, ""},
+                                                                       {395, 6, F::N, "Sequencia"},
+                                                                   });
     return l;
 }
 
 // ---------------------------------------------------------------- Inter
 
-TVORaBancoInter::TVORaBancoInter(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoInter::TVORaBancoInter(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 77;
     Digito = 9;
@@ -213,7 +248,8 @@ void TVORaBancoInter::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
     Registro r(LayoutDetalhe400());
     r.set("Conta", c.Conta() + c.ContaDigito)
         .set("SeuNumero", t.SeuNumero)
-        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1" : "2")
+        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1"
+                                                            : "2")
         .set("MultaValor", t.MultaValorFixo ? multa100 : 0)
         .set("MultaPercentual", t.MultaValorFixo ? 0 : multa100)
         .set("DataMulta", multa && t.DataMulta.isValid() ? data6(t.DataMulta) : QStringLiteral("0"))
@@ -228,8 +264,7 @@ void TVORaBancoInter::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
         .set("DataMora", DefineDataMoraJuros(t, QStringLiteral("ddMMyy")))
         .set("CodigoDesconto", codigoDesconto)
         .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("DataDesconto", t.ValorDesconto > Currency() && t.DataDesconto.isValid() ? data6(t.DataDesconto)
-                                                                                      : QStringLiteral("0"))
+        .set("DataDesconto", t.ValorDesconto > Currency() && t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", pessoa400(t.Sacado().Pessoa))
         .set("CNPJCPF", soDigitos(t.Sacado().CNPJCPF))
@@ -296,47 +331,85 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
 const LayoutRegistro& TVORaBancoBS2::LayoutHeader400BS2()
 {
     static const LayoutRegistro l("BS2 - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},       {27, 14, F::A, "CNPJCPF"},
-        {41, 6, F::Brancos, ""},            {47, 30, F::T, "NomeCedente"},   {77, 3, F::Literal, "218"},
-        {80, 15, F::A, "NomeBanco"},        {95, 8, F::N, "Data"},           {103, 9, F::Zeros, ""},
-        {112, 8, F::Brancos, ""},           {120, 3, F::Zeros, ""},          {123, 164, F::Brancos, ""},
-        {287, 3, F::Literal, "001"},        {290, 100, F::Brancos, ""},      {390, 5, F::N, "NumeroArquivo"},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                    {1, 11, F::Literal, "01REMESSA01"},
+                                                                    {12, 15, F::A, "Servico"},
+                                                                    {27, 14, F::A, "CNPJCPF"},
+                                                                    {41, 6, F::Brancos, ""},
+                                                                    {47, 30, F::T, "NomeCedente"},
+                                                                    {77, 3, F::Literal, "218"},
+                                                                    {80, 15, F::A, "NomeBanco"},
+                                                                    {95, 8, F::N, "Data"},
+                                                                    {103, 9, F::Zeros, ""},
+                                                                    {112, 8, F::Brancos, ""},
+                                                                    {120, 3, F::Zeros, ""},
+                                                                    {123, 164, F::Brancos, ""},
+                                                                    {287, 3, F::Literal, "001"},
+                                                                    {290, 100, F::Brancos, ""},
+                                                                    {390, 5, F::N, "NumeroArquivo"},
+                                                                    {395, 6, F::Literal, "000001"},
+                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBS2::LayoutDetalhe400BS2()
 {
     static const LayoutRegistro l("BS2 - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 10, F::Zeros, ""},           {12, 5, F::Brancos, ""},
-        {17, 1, F::A, "TipoInscricao"},     {18, 14, F::N, "CNPJCPFGuardado"}, {32, 3, F::Brancos, ""},
-        {35, 25, F::Zeros, ""},             {60, 11, F::A, "NossoNumero"},   {71, 10, F::Zeros, ""},
-        {81, 27, F::Brancos, ""},           {108, 2, F::Literal, "21"},      {110, 2, F::N, "Ocorrencia"},
-        {112, 10, F::N, "NumeroDocumento"}, {122, 8, F::N, "Vencimento"},    {130, 13, F::N, "Valor"},
-        {143, 5, F::Brancos, ""},           {148, 3, F::Literal, "09N"},     {151, 8, F::N, "DataDocumento"},
-        {159, 2, F::Brancos, ""},           {161, 1, F::Literal, "0"},       {162, 12, F::N, "ValorMora"},
-        {174, 8, F::N, "DataDesconto"},     {182, 13, F::N, "ValorDesconto"}, {195, 11, F::N, "Multa"},
-        {206, 8, F::N, "DataMulta"},        {214, 5, F::Zeros, ""},          {219, 2, F::A, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPF"},         {235, 40, F::T, "NomeSacado"},   {275, 40, F::T, "Logradouro"},
-        {315, 12, F::T, "Bairro"},          {327, 8, F::A, "CEP"},           {335, 15, F::T, "Cidade"},
-        {350, 2, F::T, "UF"},               {352, 40, F::T, "NomeSacado2"},  {392, 3, F::Zeros, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                     {1, 1, F::Literal, "1"},
+                                                                     {2, 10, F::Zeros, ""},
+                                                                     {12, 5, F::Brancos, ""},
+                                                                     {17, 1, F::A, "TipoInscricao"},
+                                                                     {18, 14, F::N, "CNPJCPFGuardado"},
+                                                                     {32, 3, F::Brancos, ""},
+                                                                     {35, 25, F::Zeros, ""},
+                                                                     {60, 11, F::A, "NossoNumero"},
+                                                                     {71, 10, F::Zeros, ""},
+                                                                     {81, 27, F::Brancos, ""},
+                                                                     {108, 2, F::Literal, "21"},
+                                                                     {110, 2, F::N, "Ocorrencia"},
+                                                                     {112, 10, F::N, "NumeroDocumento"},
+                                                                     {122, 8, F::N, "Vencimento"},
+                                                                     {130, 13, F::N, "Valor"},
+                                                                     {143, 5, F::Brancos, ""},
+                                                                     {148, 3, F::Literal, "09N"},
+                                                                     {151, 8, F::N, "DataDocumento"},
+                                                                     {159, 2, F::Brancos, ""},
+                                                                     {161, 1, F::Literal, "0"},
+                                                                     {162, 12, F::N, "ValorMora"},
+                                                                     {174, 8, F::N, "DataDesconto"},
+                                                                     {182, 13, F::N, "ValorDesconto"},
+                                                                     {195, 11, F::N, "Multa"},
+                                                                     {206, 8, F::N, "DataMulta"},
+                                                                     {214, 5, F::Zeros, ""},
+                                                                     {219, 2, F::A, "TipoSacado"},
+                                                                     {221, 14, F::N, "CNPJCPF"},
+                                                                     {235, 40, F::T, "NomeSacado"},
+                                                                     {275, 40, F::T, "Logradouro"},
+                                                                     {315, 12, F::T, "Bairro"},
+                                                                     {327, 8, F::A, "CEP"},
+                                                                     {335, 15, F::T, "Cidade"},
+                                                                     {350, 2, F::T, "UF"},
+                                                                     {352, 40, F::T, "NomeSacado2"},
+                                                                     {392, 3, F::Zeros, ""},
+                                                                     {395, 6, F::N, "Sequencia"},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBS2::LayoutTrailer400BS2()
 {
     static const LayoutRegistro l("BS2 - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"}, {2, 5, F::N, "QtdDetalhes"}, {7, 388, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                     {1, 1, F::Literal, "9"},
+                                                                     {2, 5, F::N, "QtdDetalhes"},
+                                                                     {7, 388, F::Brancos, ""},
+                                                                     {395, 6, F::N, "Sequencia"},
+                                                                 });
     return l;
 }
 
 // ---------------------------------------------------------------- BS2
 
-TVORaBancoBS2::TVORaBancoBS2(TVORaBanco* AOwner) : TVORaBancoInter(AOwner)
+TVORaBancoBS2::TVORaBancoBS2(TVORaBanco* AOwner)
+    : TVORaBancoInter(AOwner)
 {
     Numero = 218;
     Digito = 6;
@@ -485,8 +558,7 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
         if (const QDate d = data8SeNaoZero(posicao(l, 81, 8)); d.isValid())
             t.DataCredito = d;
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 2))));
-        t.OcorrenciaOriginal.Tipo =
-            CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 110, 2), i + 1, "Ocorrencia", 110, Nome));
+        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 110, 2), i + 1, "Ocorrencia", 110, Nome));
         t.DataOcorrencia = lerData8(posicao(l, 112, 8));
         t.SeuNumero = textos.texto(posicao(l, 120, 10));
         t.NumeroDocumento = t.SeuNumero;

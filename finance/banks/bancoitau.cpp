@@ -60,9 +60,9 @@ bool carteiraDireta(const QString& carteira) { return carteiraEntre(carteira, {"
 
 QDate data6Retorno(LinhaRetorno s) { return lerData6(s); }
 
-#define ITAU_INICIO_SEGMENTO(letra)                                                                       \
+#define ITAU_INICIO_SEGMENTO(letra)                                                                        \
     {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 } // namespace
 
@@ -71,176 +71,338 @@ QDate data6Retorno(LinhaRetorno s) { return lerData6(s); }
 const LayoutRegistro& TVORaBancoItau::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Itaú - segmento P", 240, {
-        ITAU_INICIO_SEGMENTO("P"),
-        {18, 1, F::Literal, "0"},            {19, 4, F::N, "Agencia"},           {23, 1, F::Brancos, ""},
-        {24, 7, F::Zeros, ""},               {31, 5, F::N, "Conta"},             {36, 1, F::Brancos, ""},
-        {37, 1, F::A, "DigitoConta"},        {38, 3, F::R, "Carteira"},          {41, 8, F::N, "NossoNumero"},
-        {49, 1, F::A, "DigitoNossoNumero"},  {50, 8, F::Brancos, ""},            {58, 5, F::Zeros, ""},
-        {63, 10, F::A, "NumeroDocumento"},   {73, 5, F::Brancos, ""},            {78, 8, F::N, "Vencimento"},
-        {86, 15, F::N, "Valor"},             {101, 5, F::Zeros, ""},             {106, 1, F::Literal, "0"},
-        {107, 2, F::A, "Especie"},           {109, 1, F::A, "Aceite"},           {110, 8, F::N, "DataDocumento"},
-        {118, 1, F::Literal, "0"},           {119, 8, F::N, "DataMora"},         {127, 15, F::N, "ValorMora"},
-        {142, 1, F::Literal, "0"},           {143, 8, F::N, "DataDesconto"},     {151, 15, F::N, "ValorDesconto"},
-        {166, 15, F::N, "ValorIOF"},         {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::A, "SeuNumero"},
-        {221, 1, F::A, "CodigoProtesto"},    {222, 2, F::N, "DiasProtesto"},     {224, 1, F::A, "CodigoBaixa"},
-        {225, 2, F::N, "DiasBaixa"},         {227, 13, F::Zeros, ""},            {240, 1, F::Brancos, ""},
-    });
+                                                                ITAU_INICIO_SEGMENTO("P"),
+                                                                {18, 1, F::Literal, "0"},
+                                                                {19, 4, F::N, "Agencia"},
+                                                                {23, 1, F::Brancos, ""},
+                                                                {24, 7, F::Zeros, ""},
+                                                                {31, 5, F::N, "Conta"},
+                                                                {36, 1, F::Brancos, ""},
+                                                                {37, 1, F::A, "DigitoConta"},
+                                                                {38, 3, F::R, "Carteira"},
+                                                                {41, 8, F::N, "NossoNumero"},
+                                                                {49, 1, F::A, "DigitoNossoNumero"},
+                                                                {50, 8, F::Brancos, ""},
+                                                                {58, 5, F::Zeros, ""},
+                                                                {63, 10, F::A, "NumeroDocumento"},
+                                                                {73, 5, F::Brancos, ""},
+                                                                {78, 8, F::N, "Vencimento"},
+                                                                {86, 15, F::N, "Valor"},
+                                                                {101, 5, F::Zeros, ""},
+                                                                {106, 1, F::Literal, "0"},
+                                                                {107, 2, F::A, "Especie"},
+                                                                {109, 1, F::A, "Aceite"},
+                                                                {110, 8, F::N, "DataDocumento"},
+                                                                {118, 1, F::Literal, "0"},
+                                                                {119, 8, F::N, "DataMora"},
+                                                                {127, 15, F::N, "ValorMora"},
+                                                                {142, 1, F::Literal, "0"},
+                                                                {143, 8, F::N, "DataDesconto"},
+                                                                {151, 15, F::N, "ValorDesconto"},
+                                                                {166, 15, F::N, "ValorIOF"},
+                                                                {181, 15, F::N, "ValorAbatimento"},
+                                                                {196, 25, F::A, "SeuNumero"},
+                                                                {221, 1, F::A, "CodigoProtesto"},
+                                                                {222, 2, F::N, "DiasProtesto"},
+                                                                {224, 1, F::A, "CodigoBaixa"},
+                                                                {225, 2, F::N, "DiasBaixa"},
+                                                                {227, 13, F::Zeros, ""},
+                                                                {240, 1, F::Brancos, ""},
+                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("Itaú - segmento Q", 240, {
-        ITAU_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},    {34, 30, F::T, "NomeSacado"},
-        {64, 10, F::Brancos, ""},            {74, 40, F::T, "Endereco"},         {114, 15, F::T, "Bairro"},
-        {129, 8, F::N, "CEP"},               {137, 15, F::T, "Cidade"},          {152, 2, F::A, "UF"},
-        {154, 1, F::A, "TipoAvalista"},      {155, 15, F::N, "CNPJCPFAvalista"}, {170, 30, F::T, "NomeAvalista"},
-        {200, 10, F::Brancos, ""},           {210, 3, F::Literal, "000"},        {213, 28, F::Brancos, ""},
-    });
+                                                                ITAU_INICIO_SEGMENTO("Q"),
+                                                                {18, 1, F::A, "TipoSacado"},
+                                                                {19, 15, F::N, "CNPJCPFSacado"},
+                                                                {34, 30, F::T, "NomeSacado"},
+                                                                {64, 10, F::Brancos, ""},
+                                                                {74, 40, F::T, "Endereco"},
+                                                                {114, 15, F::T, "Bairro"},
+                                                                {129, 8, F::N, "CEP"},
+                                                                {137, 15, F::T, "Cidade"},
+                                                                {152, 2, F::A, "UF"},
+                                                                {154, 1, F::A, "TipoAvalista"},
+                                                                {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                {170, 30, F::T, "NomeAvalista"},
+                                                                {200, 10, F::Brancos, ""},
+                                                                {210, 3, F::Literal, "000"},
+                                                                {213, 28, F::Brancos, ""},
+                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutSegmentoR()
 {
     static const LayoutRegistro l("Itaú - segmento R", 240, {
-        ITAU_INICIO_SEGMENTO("R"),
-        {18, 1, F::Literal, "0"},            {19, 8, F::N, "DataDesconto2"},     {27, 15, F::N, "ValorDesconto2"},
-        {42, 1, F::Literal, "0"},            {43, 8, F::N, "DataDesconto3"},     {51, 15, F::N, "ValorDesconto3"},
-        {66, 1, F::A, "CodigoMulta"},        {67, 8, F::N, "DataMulta"},         {75, 15, F::N, "ValorMulta"},
-        {90, 110, F::Brancos, ""},           {200, 16, F::Zeros, ""},            {216, 1, F::Brancos, ""},
-        {217, 12, F::Zeros, ""},             {229, 2, F::Brancos, ""},           {231, 1, F::Literal, "0"},
-        {232, 9, F::Brancos, ""},
-    });
+                                                                ITAU_INICIO_SEGMENTO("R"),
+                                                                {18, 1, F::Literal, "0"},
+                                                                {19, 8, F::N, "DataDesconto2"},
+                                                                {27, 15, F::N, "ValorDesconto2"},
+                                                                {42, 1, F::Literal, "0"},
+                                                                {43, 8, F::N, "DataDesconto3"},
+                                                                {51, 15, F::N, "ValorDesconto3"},
+                                                                {66, 1, F::A, "CodigoMulta"},
+                                                                {67, 8, F::N, "DataMulta"},
+                                                                {75, 15, F::N, "ValorMulta"},
+                                                                {90, 110, F::Brancos, ""},
+                                                                {200, 16, F::Zeros, ""},
+                                                                {216, 1, F::Brancos, ""},
+                                                                {217, 12, F::Zeros, ""},
+                                                                {229, 2, F::Brancos, ""},
+                                                                {231, 1, F::Literal, "0"},
+                                                                {232, 9, F::Brancos, ""},
+                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutHeader400()
 {
     static const LayoutRegistro l("Itaú - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"},  {12, 15, F::A, "Servico"},          {27, 4, F::N, "Agencia"},
-        {31, 2, F::Literal, "00"},           {33, 5, F::N, "Conta"},             {38, 1, F::N, "DigitoConta"},
-        {39, 8, F::Brancos, ""},             {47, 30, F::T, "NomeCedente"},      {77, 3, F::N, "Banco"},
-        {80, 15, F::T, "NomeBanco"},         {95, 6, F::N, "Data"},              {101, 294, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                     {1, 11, F::Literal, "01REMESSA01"},
+                                                                     {12, 15, F::A, "Servico"},
+                                                                     {27, 4, F::N, "Agencia"},
+                                                                     {31, 2, F::Literal, "00"},
+                                                                     {33, 5, F::N, "Conta"},
+                                                                     {38, 1, F::N, "DigitoConta"},
+                                                                     {39, 8, F::Brancos, ""},
+                                                                     {47, 30, F::T, "NomeCedente"},
+                                                                     {77, 3, F::N, "Banco"},
+                                                                     {80, 15, F::T, "NomeBanco"},
+                                                                     {95, 6, F::N, "Data"},
+                                                                     {101, 294, F::Brancos, ""},
+                                                                     {395, 6, F::Literal, "000001"},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Itaú - detalhe CNAB 400 (registro 1)", 400, {
-        {1, 1, F::Literal, "1"},             {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
-        {18, 4, F::N, "Agencia"},            {22, 2, F::Literal, "00"},          {24, 5, F::N, "Conta"},
-        {29, 1, F::A, "DigitoConta"},        {30, 4, F::Brancos, ""},            {34, 4, F::Literal, "0000"},
-        {38, 25, F::A, "SeuNumero"},         {63, 8, F::N, "NossoNumero"},       {71, 13, F::Zeros, ""},
-        {84, 3, F::R, "Carteira"},           {87, 21, F::Brancos, ""},           {108, 1, F::Literal, "I"},
-        {109, 2, F::N, "Ocorrencia"},        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},            {140, 3, F::N, "Banco"},            {143, 5, F::Zeros, ""},
-        {148, 2, F::N, "Especie"},           {150, 1, F::A, "Aceite"},           {151, 6, F::N, "DataDocumento"},
-        {157, 2, F::N, "Instrucao1"},        {159, 2, F::N, "Instrucao2"},       {161, 13, F::N, "ValorMora"},
-        {174, 6, F::N, "DataDesconto"},      {180, 13, F::N, "ValorDesconto"},   {193, 13, F::N, "ValorIOF"},
-        {206, 13, F::N, "ValorAbatimento"},  {219, 2, F::N, "TipoSacado"},       {221, 14, F::N, "CNPJCPFSacado"},
-        {235, 30, F::T, "NomeSacado"},       {265, 10, F::Brancos, ""},          {275, 40, F::T, "Endereco"},
-        {315, 12, F::T, "Bairro"},           {327, 8, F::N, "CEP"},              {335, 15, F::T, "Cidade"},
-        {350, 2, F::A, "UF"},                {352, 30, F::T, "NomeAvalista"},    {382, 4, F::Brancos, ""},
-        {386, 6, F::N, "DataMora"},          {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                   {1, 1, F::Literal, "1"},
+                                                                                   {2, 2, F::N, "TipoInscricao"},
+                                                                                   {4, 14, F::N, "CNPJCPF"},
+                                                                                   {18, 4, F::N, "Agencia"},
+                                                                                   {22, 2, F::Literal, "00"},
+                                                                                   {24, 5, F::N, "Conta"},
+                                                                                   {29, 1, F::A, "DigitoConta"},
+                                                                                   {30, 4, F::Brancos, ""},
+                                                                                   {34, 4, F::Literal, "0000"},
+                                                                                   {38, 25, F::A, "SeuNumero"},
+                                                                                   {63, 8, F::N, "NossoNumero"},
+                                                                                   {71, 13, F::Zeros, ""},
+                                                                                   {84, 3, F::R, "Carteira"},
+                                                                                   {87, 21, F::Brancos, ""},
+                                                                                   {108, 1, F::Literal, "I"},
+                                                                                   {109, 2, F::N, "Ocorrencia"},
+                                                                                   {111, 10, F::A, "NumeroDocumento"},
+                                                                                   {121, 6, F::N, "Vencimento"},
+                                                                                   {127, 13, F::N, "Valor"},
+                                                                                   {140, 3, F::N, "Banco"},
+                                                                                   {143, 5, F::Zeros, ""},
+                                                                                   {148, 2, F::N, "Especie"},
+                                                                                   {150, 1, F::A, "Aceite"},
+                                                                                   {151, 6, F::N, "DataDocumento"},
+                                                                                   {157, 2, F::N, "Instrucao1"},
+                                                                                   {159, 2, F::N, "Instrucao2"},
+                                                                                   {161, 13, F::N, "ValorMora"},
+                                                                                   {174, 6, F::N, "DataDesconto"},
+                                                                                   {180, 13, F::N, "ValorDesconto"},
+                                                                                   {193, 13, F::N, "ValorIOF"},
+                                                                                   {206, 13, F::N, "ValorAbatimento"},
+                                                                                   {219, 2, F::N, "TipoSacado"},
+                                                                                   {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                   {235, 30, F::T, "NomeSacado"},
+                                                                                   {265, 10, F::Brancos, ""},
+                                                                                   {275, 40, F::T, "Endereco"},
+                                                                                   {315, 12, F::T, "Bairro"},
+                                                                                   {327, 8, F::N, "CEP"},
+                                                                                   {335, 15, F::T, "Cidade"},
+                                                                                   {350, 2, F::A, "UF"},
+                                                                                   {352, 30, F::T, "NomeAvalista"},
+                                                                                   {382, 4, F::Brancos, ""},
+                                                                                   {386, 6, F::N, "DataMora"},
+                                                                                   {392, 2, F::N, "DiasProtesto"},
+                                                                                   {394, 1, F::Brancos, ""},
+                                                                                   {395, 6, F::N, "Sequencia"},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutMulta400()
 {
     static const LayoutRegistro l("Itaú - multa CNAB 400 (registro 2)", 400, {
-        {1, 1, F::Literal, "2"},             {2, 1, F::A, "CodigoMulta"},        {3, 8, F::N, "DataMulta"},
-        {11, 13, F::N, "ValorMulta"},        {24, 371, F::Brancos, ""},          {395, 6, F::N, "Sequencia"},
-    });
+                                                                                 {1, 1, F::Literal, "2"},
+                                                                                 {2, 1, F::A, "CodigoMulta"},
+                                                                                 {3, 8, F::N, "DataMulta"},
+                                                                                 {11, 13, F::N, "ValorMulta"},
+                                                                                 {24, 371, F::Brancos, ""},
+                                                                                 {395, 6, F::N, "Sequencia"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutComplemento400()
 {
     static const LayoutRegistro l("Itaú - e-mail e sacador CNAB 400 (registro 5)", 400, {
-        {1, 1, F::Literal, "5"},             {2, 120, F::A, "Email"},            {122, 2, F::N, "TipoAvalista"},
-        {124, 14, F::N, "CNPJCPFAvalista"},  {138, 40, F::T, "EnderecoAvalista"}, {178, 12, F::T, "BairroAvalista"},
-        {190, 8, F::N, "CEPAvalista"},       {198, 15, F::T, "CidadeAvalista"},  {213, 2, F::A, "UFAvalista"},
-        {215, 139, F::Brancos, ""},          {354, 6, F::A, "DataDesconto2"},    {360, 13, F::A, "ValorDesconto2"},
-        {373, 6, F::A, "DataDesconto3"},     {379, 13, F::A, "ValorDesconto3"},  {392, 3, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                            {1, 1, F::Literal, "5"},
+                                                                                            {2, 120, F::A, "Email"},
+                                                                                            {122, 2, F::N, "TipoAvalista"},
+                                                                                            {124, 14, F::N, "CNPJCPFAvalista"},
+                                                                                            {138, 40, F::T, "EnderecoAvalista"},
+                                                                                            {178, 12, F::T, "BairroAvalista"},
+                                                                                            {190, 8, F::N, "CEPAvalista"},
+                                                                                            {198, 15, F::T, "CidadeAvalista"},
+                                                                                            {213, 2, F::A, "UFAvalista"},
+                                                                                            {215, 139, F::Brancos, ""},
+                                                                                            {354, 6, F::A, "DataDesconto2"},
+                                                                                            {360, 13, F::A, "ValorDesconto2"},
+                                                                                            {373, 6, F::A, "DataDesconto3"},
+                                                                                            {379, 13, F::A, "ValorDesconto3"},
+                                                                                            {392, 3, F::Brancos, ""},
+                                                                                            {395, 6, F::N, "Sequencia"},
+                                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutDetalhe61()
 {
     static const LayoutRegistro l("Itaú - detalhe CNAB 400 (registro 61)", 400, {
-        {1, 2, F::Literal, "61"},            {3, 4, F::N, "Agencia"},            {7, 2, F::Literal, "00"},
-        {9, 5, F::N, "Conta"},               {14, 1, F::A, "DigitoConta"},       {15, 3, F::R, "Carteira"},
-        {18, 8, F::N, "NossoNumero"},        {26, 1, F::A, "DigitoNossoNumero"}, {27, 1, F::Literal, "0"},
-        {28, 4, F::A, "Moeda"},              {32, 13, F::N, "Valor"},            {45, 10, F::A, "SeuNumero"},
-        {55, 6, F::N, "Vencimento"},         {61, 2, F::N, "Especie"},           {63, 1, F::A, "Aceite"},
-        {64, 6, F::N, "DataDocumento"},      {70, 2, F::N, "TipoSacado"},        {72, 15, F::N, "CNPJCPFSacado"},
-        {87, 30, F::T, "NomeSacado"},        {117, 9, F::Brancos, ""},           {126, 40, F::T, "Endereco"},
-        {166, 12, F::T, "Bairro"},           {178, 8, F::N, "CEP"},              {186, 15, F::T, "Cidade"},
-        {201, 2, F::A, "UF"},                {203, 30, F::T, "NomeAvalista"},    {233, 4, F::Brancos, ""},
-        {237, 55, F::T, "LocalPagamento"},   {292, 55, F::Brancos, ""},          {347, 2, F::Literal, "01"},
-        {349, 15, F::A, "CNPJCPFAvalista"},  {364, 31, F::Brancos, ""},          {395, 6, F::N, "Sequencia"},
-    });
+                                                                                    {1, 2, F::Literal, "61"},
+                                                                                    {3, 4, F::N, "Agencia"},
+                                                                                    {7, 2, F::Literal, "00"},
+                                                                                    {9, 5, F::N, "Conta"},
+                                                                                    {14, 1, F::A, "DigitoConta"},
+                                                                                    {15, 3, F::R, "Carteira"},
+                                                                                    {18, 8, F::N, "NossoNumero"},
+                                                                                    {26, 1, F::A, "DigitoNossoNumero"},
+                                                                                    {27, 1, F::Literal, "0"},
+                                                                                    {28, 4, F::A, "Moeda"},
+                                                                                    {32, 13, F::N, "Valor"},
+                                                                                    {45, 10, F::A, "SeuNumero"},
+                                                                                    {55, 6, F::N, "Vencimento"},
+                                                                                    {61, 2, F::N, "Especie"},
+                                                                                    {63, 1, F::A, "Aceite"},
+                                                                                    {64, 6, F::N, "DataDocumento"},
+                                                                                    {70, 2, F::N, "TipoSacado"},
+                                                                                    {72, 15, F::N, "CNPJCPFSacado"},
+                                                                                    {87, 30, F::T, "NomeSacado"},
+                                                                                    {117, 9, F::Brancos, ""},
+                                                                                    {126, 40, F::T, "Endereco"},
+                                                                                    {166, 12, F::T, "Bairro"},
+                                                                                    {178, 8, F::N, "CEP"},
+                                                                                    {186, 15, F::T, "Cidade"},
+                                                                                    {201, 2, F::A, "UF"},
+                                                                                    {203, 30, F::T, "NomeAvalista"},
+                                                                                    {233, 4, F::Brancos, ""},
+                                                                                    {237, 55, F::T, "LocalPagamento"},
+                                                                                    {292, 55, F::Brancos, ""},
+                                                                                    {347, 2, F::Literal, "01"},
+                                                                                    {349, 15, F::A, "CNPJCPFAvalista"},
+                                                                                    {364, 31, F::Brancos, ""},
+                                                                                    {395, 6, F::N, "Sequencia"},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutMensagem62()
 {
     static const LayoutRegistro l("Itaú - mensagens CNAB 400 (registro 62)", 400, {
-        {1, 2, F::Literal, "62"},            {3, 69, F::T, "Mensagem1"},         {72, 69, F::T, "Mensagem2"},
-        {141, 69, F::T, "Mensagem3"},        {210, 69, F::T, "Mensagem4"},       {279, 69, F::T, "Mensagem5"},
-        {348, 47, F::Brancos, ""},           {395, 6, F::N, "Sequencia"},
-    });
+                                                                                      {1, 2, F::Literal, "62"},
+                                                                                      {3, 69, F::T, "Mensagem1"},
+                                                                                      {72, 69, F::T, "Mensagem2"},
+                                                                                      {141, 69, F::T, "Mensagem3"},
+                                                                                      {210, 69, F::T, "Mensagem4"},
+                                                                                      {279, 69, F::T, "Mensagem5"},
+                                                                                      {348, 47, F::Brancos, ""},
+                                                                                      {395, 6, F::N, "Sequencia"},
+                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutRetornoHeader400()
 {
     static const LayoutRegistro l("Itaú - header de retorno CNAB 400", 400, {
-        {1, 26, F::A, "Inicio"},             {27, 4, F::A, "Agencia"},           {31, 2, F::Zeros, ""},
-        {33, 5, F::A, "Conta"},              {38, 1, F::A, "DigitoConta"},       {39, 8, F::Brancos, ""},
-        {47, 30, F::T, "NomeCedente"},       {77, 3, F::N, "Banco"},             {80, 15, F::T, "NomeBanco"},
-        {95, 6, F::N, "Data"},               {101, 5, F::N, "Densidade"},        {106, 3, F::A, "UnidadeDensidade"},
-        {109, 5, F::N, "NumeroArquivo"},
-        {114, 6, F::N, "DataCredito"},       {120, 275, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                                {1, 26, F::A, "Inicio"},
+                                                                                {27, 4, F::A, "Agencia"},
+                                                                                {31, 2, F::Zeros, ""},
+                                                                                {33, 5, F::A, "Conta"},
+                                                                                {38, 1, F::A, "DigitoConta"},
+                                                                                {39, 8, F::Brancos, ""},
+                                                                                {47, 30, F::T, "NomeCedente"},
+                                                                                {77, 3, F::N, "Banco"},
+                                                                                {80, 15, F::T, "NomeBanco"},
+                                                                                {95, 6, F::N, "Data"},
+                                                                                {101, 5, F::N, "Densidade"},
+                                                                                {106, 3, F::A, "UnidadeDensidade"},
+                                                                                {109, 5, F::N, "NumeroArquivo"},
+                                                                                {114, 6, F::N, "DataCredito"},
+                                                                                {120, 275, F::Brancos, ""},
+                                                                                {395, 6, F::N, "Sequencia"},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutRetornoDetalhe400()
 {
     static const LayoutRegistro l("Itaú - detalhe de retorno CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},             {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
-        {18, 4, F::N, "Agencia"},            {22, 2, F::Zeros, ""},              {24, 5, F::N, "Conta"},
-        {29, 1, F::N, "DigitoConta"},        {30, 8, F::Brancos, ""},            {38, 25, F::A, "SeuNumero"},
-        {63, 8, F::N, "NossoNumero"},        {71, 12, F::Brancos, ""},           {83, 3, F::A, "Carteira"},
-        {86, 8, F::N, "NossoNumero2"},       {94, 1, F::N, "DigitoNossoNumero"}, {95, 13, F::Brancos, ""},
-        {108, 1, F::A, "CodigoCarteira"},
-        {109, 2, F::N, "Ocorrencia"},        {111, 6, F::N, "DataOcorrencia"},   {117, 10, F::A, "NumeroDocumento"},
-        {127, 8, F::N, "NossoNumero3"},      {135, 12, F::Brancos, ""},          {147, 6, F::N, "Vencimento"},
-        {153, 13, F::N, "Valor"},
-        {166, 3, F::N, "BancoCobrador"},     {169, 4, F::A, "AgenciaCobradora"}, {173, 1, F::Brancos, ""},
-        {174, 2, F::N, "Especie"},           {176, 13, F::N, "Tarifa"},          {189, 26, F::Brancos, ""},
-        {215, 13, F::N, "ValorIOF"},         {228, 13, F::N, "ValorAbatimento"}, {241, 13, F::N, "ValorDesconto"},
-        {254, 13, F::N, "ValorRecebido"},    {267, 13, F::N, "ValorMora"},       {280, 13, F::N, "OutrosCreditos"},
-        {293, 3, F::Brancos, ""},            {296, 6, F::N, "DataCredito"},      {302, 4, F::A, "MotivoAlegacao"},
-        {306, 6, F::Brancos, ""},            {312, 13, F::Zeros, ""},            {325, 30, F::T, "NomeSacado"},
-        {355, 23, F::Brancos, ""},
-        {378, 8, F::A, "Motivos"},           {386, 7, F::Brancos, ""},           {393, 2, F::A, "CodigoLiquidacao"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                 {1, 1, F::Literal, "1"},
+                                                                                 {2, 2, F::N, "TipoInscricao"},
+                                                                                 {4, 14, F::N, "CNPJCPF"},
+                                                                                 {18, 4, F::N, "Agencia"},
+                                                                                 {22, 2, F::Zeros, ""},
+                                                                                 {24, 5, F::N, "Conta"},
+                                                                                 {29, 1, F::N, "DigitoConta"},
+                                                                                 {30, 8, F::Brancos, ""},
+                                                                                 {38, 25, F::A, "SeuNumero"},
+                                                                                 {63, 8, F::N, "NossoNumero"},
+                                                                                 {71, 12, F::Brancos, ""},
+                                                                                 {83, 3, F::A, "Carteira"},
+                                                                                 {86, 8, F::N, "NossoNumero2"},
+                                                                                 {94, 1, F::N, "DigitoNossoNumero"},
+                                                                                 {95, 13, F::Brancos, ""},
+                                                                                 {108, 1, F::A, "CodigoCarteira"},
+                                                                                 {109, 2, F::N, "Ocorrencia"},
+                                                                                 {111, 6, F::N, "DataOcorrencia"},
+                                                                                 {117, 10, F::A, "NumeroDocumento"},
+                                                                                 {127, 8, F::N, "NossoNumero3"},
+                                                                                 {135, 12, F::Brancos, ""},
+                                                                                 {147, 6, F::N, "Vencimento"},
+                                                                                 {153, 13, F::N, "Valor"},
+                                                                                 {166, 3, F::N, "BancoCobrador"},
+                                                                                 {169, 4, F::A, "AgenciaCobradora"},
+                                                                                 {173, 1, F::Brancos, ""},
+                                                                                 {174, 2, F::N, "Especie"},
+                                                                                 {176, 13, F::N, "Tarifa"},
+                                                                                 {189, 26, F::Brancos, ""},
+                                                                                 {215, 13, F::N, "ValorIOF"},
+                                                                                 {228, 13, F::N, "ValorAbatimento"},
+                                                                                 {241, 13, F::N, "ValorDesconto"},
+                                                                                 {254, 13, F::N, "ValorRecebido"},
+                                                                                 {267, 13, F::N, "ValorMora"},
+                                                                                 {280, 13, F::N, "OutrosCreditos"},
+                                                                                 {293, 3, F::Brancos, ""},
+                                                                                 {296, 6, F::N, "DataCredito"},
+                                                                                 {302, 4, F::A, "MotivoAlegacao"},
+                                                                                 {306, 6, F::Brancos, ""},
+                                                                                 {312, 13, F::Zeros, ""},
+                                                                                 {325, 30, F::T, "NomeSacado"},
+                                                                                 {355, 23, F::Brancos, ""},
+                                                                                 {378, 8, F::A, "Motivos"},
+                                                                                 {386, 7, F::Brancos, ""},
+                                                                                 {393, 2, F::A, "CodigoLiquidacao"},
+                                                                                 {395, 6, F::N, "Sequencia"},
+                                                                             });
     return l;
 }
 
 // ---------------------------------------------------------------- identity and slip
 
-TVORaBancoItau::TVORaBancoItau(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoItau::TVORaBancoItau(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 7;
     Nome = QStringLiteral("BANCO ITAU SA");
@@ -305,11 +467,9 @@ QString TVORaBancoItau::MontarCampoCodigoCedente(const TVORaTitulo&)
 QString TVORaBancoItau::DefineEspecieDoc(const TVORaTitulo& t)
 {
     static const std::pair<const char*, const char*> k240[] = {
-        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"ME", "04"}, {"RC", "05"}, {"CTR", "06"}, {"CSG", "07"},
-        {"DS", "08"}, {"LC", "09"}, {"ND", "13"}, {"DD", "15"}, {"EC", "16"}, {"CPS", "17"}, {"BDP", "18"}};
+        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"ME", "04"}, {"RC", "05"}, {"CTR", "06"}, {"CSG", "07"}, {"DS", "08"}, {"LC", "09"}, {"ND", "13"}, {"DD", "15"}, {"EC", "16"}, {"CPS", "17"}, {"BDP", "18"}};
     static const std::pair<const char*, const char*> k400[] = {
-        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"ME", "04"}, {"RC", "05"}, {"CT", "06"}, {"CS", "07"},
-        {"DS", "08"}, {"LC", "09"}, {"ND", "13"}, {"DD", "15"}, {"EC", "16"}, {"PS", "17"}};
+        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"ME", "04"}, {"RC", "05"}, {"CT", "06"}, {"CS", "07"}, {"DS", "08"}, {"LC", "09"}, {"ND", "13"}, {"DD", "15"}, {"EC", "16"}, {"PS", "17"}};
     if (Boleto().LayoutRemessa == c240) {
         for (const auto& [k, v] : k240)
             if (t.EspecieDoc.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0)
@@ -347,7 +507,7 @@ void TVORaBancoItau::DefineDataProtestoNegativacao(const TVORaTitulo& t)
     }
 }
 
-void TVORaBancoItau::EhObrigatorioAgenciaDV() {}
+void TVORaBancoItau::EhObrigatorioAgenciaDV() { }
 
 // ---------------------------------------------------------------- CNAB 240 hooks
 
@@ -669,7 +829,7 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
     };
     const auto pos = [&d](const char* nome) {
         const Campo& campo = d.campo(nome);
-        return Pos{campo.inicio, campo.tamanho};
+        return Pos {campo.inicio, campo.tamanho};
     };
     const Pos pSeuNumero = pos("SeuNumero"), pNumeroDocumento = pos("NumeroDocumento"), pCarteira = pos("Carteira"),
               pOcorrencia = pos("Ocorrencia"), pNomeSacado = pos("NomeSacado"), pAlegacao = pos("MotivoAlegacao"),

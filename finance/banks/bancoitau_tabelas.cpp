@@ -580,7 +580,7 @@ const CodigoTexto kItauLiquidacao[] = {
     {"ST", "PAGAMENTO VIA SELTEC"},
 };
 
-const TabelaOcorrencias kOcorrencias{kItauRetorno240, kItauRetorno400, kItauRetornoComum};
+const TabelaOcorrencias kOcorrencias {kItauRetorno240, kItauRetorno400, kItauRetornoComum};
 
 } // namespace
 
@@ -612,7 +612,7 @@ TVORaTipoOcorrencia TVORaBancoItau::CodOcorrenciaToTipoRemessa(int codigo)
 QString TVORaBancoItau::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
     return codigoRemessa(Boleto().LayoutRemessa == c240 ? std::span<const CodigoRemessa>(kItauRemessa240)
-                                                         : std::span<const CodigoRemessa>(kItauRemessa400),
+                                                        : std::span<const CodigoRemessa>(kItauRemessa400),
                          t);
 }
 

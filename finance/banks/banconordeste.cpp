@@ -36,7 +36,7 @@ const OcorrenciaBanco kOcorrencias[] = {
     {51, toRetornoRegistroRecusado, "51-Entrada Rejeitada"},
 };
 
-const TabelaOcorrencias kTabela{{}, {}, kOcorrencias};
+const TabelaOcorrencias kTabela {{}, {}, kOcorrencias};
 
 struct Coluna {
     int coluna;
@@ -159,7 +159,8 @@ QDate dataRetorno(LinhaRetorno linha, int inicio)
 
 } // namespace
 
-TVORaBancoNordeste::TVORaBancoNordeste(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoNordeste::TVORaBancoNordeste(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 3;
     Nome = QStringLiteral("Banco do Nordeste");
@@ -172,8 +173,7 @@ TVORaBancoNordeste::TVORaBancoNordeste(TVORaBanco* AOwner) : TVORaBancoClass(AOw
 
 QString TVORaBancoNordeste::CarteiraToTipoOperacao(const QString& carteira)
 {
-    static const std::pair<const char*, const char*> k[] = {{"01", "21"}, {"02", "41"}, {"04", "21"},
-                                                            {"05", "41"}, {"06", "31"}, {"I", "51"}};
+    static const std::pair<const char*, const char*> k[] = {{"01", "21"}, {"02", "41"}, {"04", "21"}, {"05", "41"}, {"06", "31"}, {"I", "51"}};
     for (const auto& [w, o] : k)
         if (carteira == QLatin1StringView(w))
             return QLatin1StringView(o).toString();
@@ -252,33 +252,69 @@ QString TVORaBancoNordeste::GerarRegistroHeader240(int) { recusarNaoImplementado
 const LayoutRegistro& TVORaBancoNordeste::LayoutHeader400()
 {
     static const LayoutRegistro l("Banco do Nordeste - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::A, "Servico"},     {27, 4, F::N, "Agencia"},
-        {31, 2, F::Literal, "00"},          {33, 7, F::N, "Conta"},        {40, 1, F::N, "DigitoConta"},
-        {41, 6, F::Brancos, ""},            {47, 30, F::T, "NomeCedente"}, {77, 3, F::N, "Banco"},
-        {80, 15, F::A, "NomeBanco"},        {95, 6, F::N, "Data"},         {101, 294, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                                  {1, 11, F::Literal, "01REMESSA01"},
+                                                                                  {12, 15, F::A, "Servico"},
+                                                                                  {27, 4, F::N, "Agencia"},
+                                                                                  {31, 2, F::Literal, "00"},
+                                                                                  {33, 7, F::N, "Conta"},
+                                                                                  {40, 1, F::N, "DigitoConta"},
+                                                                                  {41, 6, F::Brancos, ""},
+                                                                                  {47, 30, F::T, "NomeCedente"},
+                                                                                  {77, 3, F::N, "Banco"},
+                                                                                  {80, 15, F::A, "NomeBanco"},
+                                                                                  {95, 6, F::N, "Data"},
+                                                                                  {101, 294, F::Brancos, ""},
+                                                                                  {395, 6, F::Literal, "000001"},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoNordeste::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banco do Nordeste - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 16, F::Brancos, ""},          {18, 4, F::N, "Agencia"},
-        {22, 2, F::Literal, "00"},          {24, 7, F::N, "Conta"},           {31, 1, F::N, "DigitoConta"},
-        {32, 2, F::N, "Multa"},             {34, 4, F::Brancos, ""},          {38, 25, F::A, "SeuNumero"},
-        {63, 7, F::N, "NossoNumero"},       {70, 1, F::A, "DigitoNossoNumero"}, {71, 16, F::Zeros, ""},
-        {87, 13, F::N, "ValorDescontoAntes"}, {100, 8, F::Brancos, ""},       {108, 1, F::A, "TipoCobranca"},
-        {109, 2, F::N, "Instrucao"},        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},           {140, 7, F::Zeros, ""},           {147, 1, F::Brancos, ""},
-        {148, 2, F::A, "Especie"},          {150, 1, F::A, "Aceite"},         {151, 6, F::N, "DataDocumento"},
-        {157, 4, F::N, "Instrucoes"},       {161, 13, F::N, "ValorMora"},     {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"},   {193, 13, F::N, "ValorIOF"},      {206, 13, F::N, "ValorAbatimento"},
-        {219, 2, F::N, "TipoSacado"},       {221, 14, F::N, "CNPJCPFSacado"}, {235, 40, F::T, "NomeSacado"},
-        {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Complemento"},   {327, 8, F::N, "CEP"},
-        {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},             {352, 40, F::T, "Mensagem"},
-        {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Literal, "0"},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                   {1, 1, F::Literal, "1"},
+                                                                                   {2, 16, F::Brancos, ""},
+                                                                                   {18, 4, F::N, "Agencia"},
+                                                                                   {22, 2, F::Literal, "00"},
+                                                                                   {24, 7, F::N, "Conta"},
+                                                                                   {31, 1, F::N, "DigitoConta"},
+                                                                                   {32, 2, F::N, "Multa"},
+                                                                                   {34, 4, F::Brancos, ""},
+                                                                                   {38, 25, F::A, "SeuNumero"},
+                                                                                   {63, 7, F::N, "NossoNumero"},
+                                                                                   {70, 1, F::A, "DigitoNossoNumero"},
+                                                                                   {71, 16, F::Zeros, ""},
+                                                                                   {87, 13, F::N, "ValorDescontoAntes"},
+                                                                                   {100, 8, F::Brancos, ""},
+                                                                                   {108, 1, F::A, "TipoCobranca"},
+                                                                                   {109, 2, F::N, "Instrucao"},
+                                                                                   {111, 10, F::A, "NumeroDocumento"},
+                                                                                   {121, 6, F::N, "Vencimento"},
+                                                                                   {127, 13, F::N, "Valor"},
+                                                                                   {140, 7, F::Zeros, ""},
+                                                                                   {147, 1, F::Brancos, ""},
+                                                                                   {148, 2, F::A, "Especie"},
+                                                                                   {150, 1, F::A, "Aceite"},
+                                                                                   {151, 6, F::N, "DataDocumento"},
+                                                                                   {157, 4, F::N, "Instrucoes"},
+                                                                                   {161, 13, F::N, "ValorMora"},
+                                                                                   {174, 6, F::N, "DataDesconto"},
+                                                                                   {180, 13, F::N, "ValorDesconto"},
+                                                                                   {193, 13, F::N, "ValorIOF"},
+                                                                                   {206, 13, F::N, "ValorAbatimento"},
+                                                                                   {219, 2, F::N, "TipoSacado"},
+                                                                                   {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                   {235, 40, F::T, "NomeSacado"},
+                                                                                   {275, 40, F::T, "Endereco"},
+                                                                                   {315, 12, F::T, "Complemento"},
+                                                                                   {327, 8, F::N, "CEP"},
+                                                                                   {335, 15, F::T, "Cidade"},
+                                                                                   {350, 2, F::A, "UF"},
+                                                                                   {352, 40, F::T, "Mensagem"},
+                                                                                   {392, 2, F::N, "DiasProtesto"},
+                                                                                   {394, 1, F::Literal, "0"},
+                                                                                   {395, 6, F::N, "Sequencia"},
+                                                                               });
     return l;
 }
 
@@ -308,7 +344,7 @@ void TVORaBancoNordeste::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
     }
     const QString i1 = t.Instrucao1.trimmed(), i2 = t.Instrucao2.trimmed();
     const QString instrucoes = i1.isEmpty() && i2.isEmpty() ? QStringLiteral("0000")
-                                                             : padEsquerda(i1, 2) + padEsquerda(i2, 2);
+                                                            : padEsquerda(i1, 2) + padEsquerda(i2, 2);
     const QDate dataDesconto = t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? t.DataDesconto : QDate();
     const QString tipoSacado = s.Pessoa == pFisica ? QStringLiteral("01")
         : s.Pessoa == pJuridica                    ? QStringLiteral("02")

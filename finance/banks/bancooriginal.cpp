@@ -131,7 +131,7 @@ const MotivoTexto kRegistroRecusado[] = {
     {"JI", "JI - Espécie de Documento incompatível para produto de Cartão de Crédito"},
 };
 
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 QString motivoOriginal(std::span<const MotivoTexto> tabela, const QString& codigo, bool letras)
 {
@@ -153,44 +153,85 @@ QDate data6SeHouver(LinhaRetorno s) { return paraInteiro(s) > 0 ? lerData6(s) : 
 const LayoutRegistro& TVORaBancoOriginal::LayoutHeader400()
 {
     static const LayoutRegistro l("Banco Original - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::A, "Convenio"},
-        {47, 30, F::T, "NomeCedente"},      {77, 3, F::N, "Banco"},  {80, 15, F::Literal, "BANCO ORIGINAL "},
-        {95, 6, F::N, "Data"},              {101, 294, F::Brancos, ""}, {395, 6, F::Literal, "000001"},
-    });
+                                                                               {1, 11, F::Literal, "01REMESSA01"},
+                                                                               {12, 15, F::Literal, "COBRANCA       "},
+                                                                               {27, 20, F::A, "Convenio"},
+                                                                               {47, 30, F::T, "NomeCedente"},
+                                                                               {77, 3, F::N, "Banco"},
+                                                                               {80, 15, F::Literal, "BANCO ORIGINAL "},
+                                                                               {95, 6, F::N, "Data"},
+                                                                               {101, 294, F::Brancos, ""},
+                                                                               {395, 6, F::Literal, "000001"},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoOriginal::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banco Original - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},            {2, 2, F::N, "TipoInscricao"},     {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "Convenio"},         {38, 25, F::A, "SeuNumero"},       {63, 10, F::N, "NossoNumero"},
-        {73, 1, F::A, "DigitoNossoNumero"}, {74, 16, F::Brancos, ""},          {90, 1, F::A, "CodigoMulta"},
-        {91, 13, F::N, "ValorMulta"},       {104, 2, F::N, "DiasMulta"},       {106, 2, F::Brancos, ""},
-        {108, 1, F::A, "Emissao"},          {109, 2, F::Literal, "01"},        {111, 10, F::T, "SeuNumeroCurto"},
-        {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},          {140, 3, F::Literal, "212"},
-        {143, 5, F::Zeros, ""},             {148, 2, F::N, "Especie"},         {150, 1, F::A, "Aceite"},
-        {151, 6, F::N, "DataDocumento"},    {157, 2, F::N, "Instrucao1"},      {159, 2, F::Zeros, ""},
-        {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
-        {193, 13, F::Zeros, ""},            {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::N, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},   {235, 30, F::T, "NomeSacado"},     {265, 10, F::Brancos, ""},
-        {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Bairro"},         {327, 8, F::N, "CEP"},
-        {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},              {352, 40, F::Brancos, ""},
-        {392, 2, F::N, "DiasProtesto"},     {394, 1, F::Literal, "0"},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                                {1, 1, F::Literal, "1"},
+                                                                                {2, 2, F::N, "TipoInscricao"},
+                                                                                {4, 14, F::N, "CNPJCPF"},
+                                                                                {18, 20, F::A, "Convenio"},
+                                                                                {38, 25, F::A, "SeuNumero"},
+                                                                                {63, 10, F::N, "NossoNumero"},
+                                                                                {73, 1, F::A, "DigitoNossoNumero"},
+                                                                                {74, 16, F::Brancos, ""},
+                                                                                {90, 1, F::A, "CodigoMulta"},
+                                                                                {91, 13, F::N, "ValorMulta"},
+                                                                                {104, 2, F::N, "DiasMulta"},
+                                                                                {106, 2, F::Brancos, ""},
+                                                                                {108, 1, F::A, "Emissao"},
+                                                                                {109, 2, F::Literal, "01"},
+                                                                                {111, 10, F::T, "SeuNumeroCurto"},
+                                                                                {121, 6, F::N, "Vencimento"},
+                                                                                {127, 13, F::N, "Valor"},
+                                                                                {140, 3, F::Literal, "212"},
+                                                                                {143, 5, F::Zeros, ""},
+                                                                                {148, 2, F::N, "Especie"},
+                                                                                {150, 1, F::A, "Aceite"},
+                                                                                {151, 6, F::N, "DataDocumento"},
+                                                                                {157, 2, F::N, "Instrucao1"},
+                                                                                {159, 2, F::Zeros, ""},
+                                                                                {161, 13, F::N, "ValorMora"},
+                                                                                {174, 6, F::N, "DataDesconto"},
+                                                                                {180, 13, F::N, "ValorDesconto"},
+                                                                                {193, 13, F::Zeros, ""},
+                                                                                {206, 13, F::N, "ValorAbatimento"},
+                                                                                {219, 2, F::N, "TipoSacado"},
+                                                                                {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                {235, 30, F::T, "NomeSacado"},
+                                                                                {265, 10, F::Brancos, ""},
+                                                                                {275, 40, F::T, "Endereco"},
+                                                                                {315, 12, F::T, "Bairro"},
+                                                                                {327, 8, F::N, "CEP"},
+                                                                                {335, 15, F::T, "Cidade"},
+                                                                                {350, 2, F::A, "UF"},
+                                                                                {352, 40, F::Brancos, ""},
+                                                                                {392, 2, F::N, "DiasProtesto"},
+                                                                                {394, 1, F::Literal, "0"},
+                                                                                {395, 6, F::N, "Sequencia"},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoOriginal::LayoutMensagem400()
 {
     static const LayoutRegistro l("Banco Original - mensagem CNAB 400", 400, {
-        {1, 2, F::Literal, "20"},  {3, 69, F::T, "Linha1"},     {72, 69, F::T, "Linha2"},  {141, 69, F::T, "Linha3"},
-        {210, 69, F::T, "Linha4"}, {279, 69, F::T, "Linha5"},   {348, 47, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                                 {1, 2, F::Literal, "20"},
+                                                                                 {3, 69, F::T, "Linha1"},
+                                                                                 {72, 69, F::T, "Linha2"},
+                                                                                 {141, 69, F::T, "Linha3"},
+                                                                                 {210, 69, F::T, "Linha4"},
+                                                                                 {279, 69, F::T, "Linha5"},
+                                                                                 {348, 47, F::Brancos, ""},
+                                                                                 {395, 6, F::N, "Sequencia"},
+                                                                             });
     return l;
 }
 
-TVORaBancoOriginal::TVORaBancoOriginal(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoOriginal::TVORaBancoOriginal(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Nome = QStringLiteral("ORIGINAL");
     Numero = 212;
@@ -267,9 +308,8 @@ void TVORaBancoOriginal::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         valorMulta = static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0));
     }
     const QString emissao = (c.ResponEmissao == tbBancoEmite || c.ResponEmissao == tbBancoReemite) ? QStringLiteral("1")
-                                                                                                    : QStringLiteral("D");
-    static const std::pair<const char*, const char*> kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"CH", "03"}, {"LC", "04"},
-                                                                     {"RC", "05"}, {"AP", "08"}, {"DS", "12"}};
+                                                                                                   : QStringLiteral("D");
+    static const std::pair<const char*, const char*> kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"CH", "03"}, {"LC", "04"}, {"RC", "05"}, {"AP", "08"}, {"DS", "12"}};
     QString especie = QStringLiteral("99");
     for (const auto& [sigla, codigo] : kEspecies)
         if (t.EspecieDoc == QLatin1StringView(sigla))

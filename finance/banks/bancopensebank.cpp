@@ -4,7 +4,8 @@
 
 namespace quorel::bancos {
 
-TVORaBancoPenseBank::TVORaBancoPenseBank(TVORaBanco* AOwner) : TVORaBancoBrasil(AOwner)
+TVORaBancoPenseBank::TVORaBancoPenseBank(TVORaBanco* AOwner)
+    : TVORaBancoBrasil(AOwner)
 {
     Nome = QStringLiteral("Pense Bank");
 }

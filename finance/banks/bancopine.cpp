@@ -40,7 +40,7 @@ const OcorrenciaBanco kRetorno[] = {
     {97, toRetornoTarifaMensalBaixasCarteira, "Tarifa Sobre Baixas – Mês Anterior"},
 };
 
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 const CodigoRemessa kMovimento[] = {
     {2, toRemessaBaixar},
@@ -117,8 +117,7 @@ const MotivoBanco kMotivos[] = {
 
 QString especiePine(const QString& especie)
 {
-    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"CH", "03"}, {"LC", "04"}, {"RE", "05"},
-                                                             {"AS", "08"}, {"DS", "12"}, {"CD", "31"}, {"OU", "99"}};
+    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"CH", "03"}, {"LC", "04"}, {"RE", "05"}, {"AS", "08"}, {"DS", "12"}, {"CD", "31"}, {"OU", "99"}};
     const QString e = especie.trimmed();
     for (const auto& [sigla, codigo] : k)
         if (e == QLatin1StringView(sigla))
@@ -155,66 +154,122 @@ const char* const kCampoNfe[3][4] = {{"NumNFe1", "ValorNFe1", "EmissaoNFe1", "Ch
 const LayoutRegistro& TVORaBancoPine::LayoutHeader400()
 {
     static const LayoutRegistro l("Banco Pine - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::A, "CodigoCedente"},
-        {47, 30, F::T, "NomeCedente"},      {77, 18, F::Literal, "643BANCO PINE     "},  {95, 6, F::N, "Data"},
-        {101, 294, F::Brancos, ""},         {395, 6, F::Literal, "000001"},
-    });
+                                                                           {1, 11, F::Literal, "01REMESSA01"},
+                                                                           {12, 15, F::Literal, "COBRANCA       "},
+                                                                           {27, 20, F::A, "CodigoCedente"},
+                                                                           {47, 30, F::T, "NomeCedente"},
+                                                                           {77, 18, F::Literal, "643BANCO PINE     "},
+                                                                           {95, 6, F::N, "Data"},
+                                                                           {101, 294, F::Brancos, ""},
+                                                                           {395, 6, F::Literal, "000001"},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoPine::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banco Pine - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},           {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "CodigoCedente"},   {38, 25, F::A, "NumeroDocumento"},  {63, 27, F::A, "NossoNumero"},
-        {90, 1, F::A, "CodigoMulta"},      {91, 13, F::N, "ValorMulta"},       {104, 2, F::N, "DiasMulta"},
-        {106, 2, F::Brancos, ""},          {108, 1, F::A, "Carteira"},         {109, 2, F::N, "Movimento"},
-        {111, 10, F::T, "SeuNumero"},      {121, 6, F::N, "Vencimento"},       {127, 13, F::N, "Valor"},
-        {140, 3, F::N, "Banco"},           {143, 5, F::Zeros, ""},             {148, 2, F::A, "Especie"},
-        {150, 1, F::A, "Aceite"},          {151, 6, F::N, "DataDocumento"},    {157, 2, F::N, "Instrucao1"},
-        {159, 2, F::N, "Instrucao2"},      {161, 13, F::N, "ValorMora"},       {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"},  {193, 13, F::N, "ValorIOF"},        {206, 13, F::N, "ValorAbatimento"},
-        {219, 2, F::N, "TipoSacado"},      {221, 14, F::N, "CNPJCPFSacado"},   {235, 30, F::T, "NomeSacado"},
-        {265, 10, F::Brancos, ""},         {275, 40, F::T, "Endereco"},        {315, 12, F::T, "Bairro"},
-        {327, 8, F::R, "CEP"},             {335, 15, F::T, "Cidade"},          {350, 2, F::A, "UF"},
-        {352, 40, F::T, "AvalistaOuMensagem"}, {392, 2, F::N, "DiasProtesto"}, {394, 1, F::Literal, "0"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                            {1, 1, F::Literal, "1"},
+                                                                            {2, 2, F::N, "TipoInscricao"},
+                                                                            {4, 14, F::N, "CNPJCPF"},
+                                                                            {18, 20, F::A, "CodigoCedente"},
+                                                                            {38, 25, F::A, "NumeroDocumento"},
+                                                                            {63, 27, F::A, "NossoNumero"},
+                                                                            {90, 1, F::A, "CodigoMulta"},
+                                                                            {91, 13, F::N, "ValorMulta"},
+                                                                            {104, 2, F::N, "DiasMulta"},
+                                                                            {106, 2, F::Brancos, ""},
+                                                                            {108, 1, F::A, "Carteira"},
+                                                                            {109, 2, F::N, "Movimento"},
+                                                                            {111, 10, F::T, "SeuNumero"},
+                                                                            {121, 6, F::N, "Vencimento"},
+                                                                            {127, 13, F::N, "Valor"},
+                                                                            {140, 3, F::N, "Banco"},
+                                                                            {143, 5, F::Zeros, ""},
+                                                                            {148, 2, F::A, "Especie"},
+                                                                            {150, 1, F::A, "Aceite"},
+                                                                            {151, 6, F::N, "DataDocumento"},
+                                                                            {157, 2, F::N, "Instrucao1"},
+                                                                            {159, 2, F::N, "Instrucao2"},
+                                                                            {161, 13, F::N, "ValorMora"},
+                                                                            {174, 6, F::N, "DataDesconto"},
+                                                                            {180, 13, F::N, "ValorDesconto"},
+                                                                            {193, 13, F::N, "ValorIOF"},
+                                                                            {206, 13, F::N, "ValorAbatimento"},
+                                                                            {219, 2, F::N, "TipoSacado"},
+                                                                            {221, 14, F::N, "CNPJCPFSacado"},
+                                                                            {235, 30, F::T, "NomeSacado"},
+                                                                            {265, 10, F::Brancos, ""},
+                                                                            {275, 40, F::T, "Endereco"},
+                                                                            {315, 12, F::T, "Bairro"},
+                                                                            {327, 8, F::R, "CEP"},
+                                                                            {335, 15, F::T, "Cidade"},
+                                                                            {350, 2, F::A, "UF"},
+                                                                            {352, 40, F::T, "AvalistaOuMensagem"},
+                                                                            {392, 2, F::N, "DiasProtesto"},
+                                                                            {394, 1, F::Literal, "0"},
+                                                                            {395, 6, F::N, "Sequencia"},
+                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoPine::LayoutMensagem400()
 {
     static const LayoutRegistro l("Banco Pine - mensagem CNAB 400", 400, {
-        {1, 2, F::Literal, "20"},  {3, 69, F::T, "Linha1"},   {72, 69, F::T, "Linha2"},  {141, 69, F::T, "Linha3"},
-        {210, 69, F::T, "Linha4"}, {279, 69, F::T, "Linha5"}, {348, 47, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                             {1, 2, F::Literal, "20"},
+                                                                             {3, 69, F::T, "Linha1"},
+                                                                             {72, 69, F::T, "Linha2"},
+                                                                             {141, 69, F::T, "Linha3"},
+                                                                             {210, 69, F::T, "Linha4"},
+                                                                             {279, 69, F::T, "Linha5"},
+                                                                             {348, 47, F::Brancos, ""},
+                                                                             {395, 6, F::N, "Sequencia"},
+                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoPine::LayoutAvalista400()
 {
     static const LayoutRegistro l("Banco Pine - sacador avalista CNAB 400", 400, {
-        {1, 1, F::Literal, "5"},      {2, 120, F::Brancos, ""}, {122, 2, F::N, "TipoAvalista"}, {124, 14, F::N, "CNPJCPF"},
-        {138, 40, F::T, "Endereco"},  {178, 12, F::T, "Bairro"}, {190, 8, F::N, "CEP"},          {198, 15, F::T, "Cidade"},
-        {213, 2, F::A, "UF"},         {215, 180, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                                     {1, 1, F::Literal, "5"},
+                                                                                     {2, 120, F::Brancos, ""},
+                                                                                     {122, 2, F::N, "TipoAvalista"},
+                                                                                     {124, 14, F::N, "CNPJCPF"},
+                                                                                     {138, 40, F::T, "Endereco"},
+                                                                                     {178, 12, F::T, "Bairro"},
+                                                                                     {190, 8, F::N, "CEP"},
+                                                                                     {198, 15, F::T, "Cidade"},
+                                                                                     {213, 2, F::A, "UF"},
+                                                                                     {215, 180, F::Brancos, ""},
+                                                                                     {395, 6, F::N, "Sequencia"},
+                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoPine::LayoutNotasFiscais400()
 {
     static const LayoutRegistro l("Banco Pine - notas fiscais CNAB 400", 400, {
-        {1, 1, F::Literal, "4"},
-        {2, 15, F::A, "NumNFe1"},   {17, 13, F::N, "ValorNFe1"},   {30, 8, F::N, "EmissaoNFe1"},  {38, 44, F::N, "ChaveNFe1"},
-        {82, 15, F::A, "NumNFe2"},  {97, 13, F::N, "ValorNFe2"},   {110, 8, F::N, "EmissaoNFe2"}, {118, 44, F::N, "ChaveNFe2"},
-        {162, 15, F::A, "NumNFe3"}, {177, 13, F::N, "ValorNFe3"},  {190, 8, F::N, "EmissaoNFe3"}, {198, 44, F::N, "ChaveNFe3"},
-        {242, 153, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                                  {1, 1, F::Literal, "4"},
+                                                                                  {2, 15, F::A, "NumNFe1"},
+                                                                                  {17, 13, F::N, "ValorNFe1"},
+                                                                                  {30, 8, F::N, "EmissaoNFe1"},
+                                                                                  {38, 44, F::N, "ChaveNFe1"},
+                                                                                  {82, 15, F::A, "NumNFe2"},
+                                                                                  {97, 13, F::N, "ValorNFe2"},
+                                                                                  {110, 8, F::N, "EmissaoNFe2"},
+                                                                                  {118, 44, F::N, "ChaveNFe2"},
+                                                                                  {162, 15, F::A, "NumNFe3"},
+                                                                                  {177, 13, F::N, "ValorNFe3"},
+                                                                                  {190, 8, F::N, "EmissaoNFe3"},
+                                                                                  {198, 44, F::N, "ChaveNFe3"},
+                                                                                  {242, 153, F::Brancos, ""},
+                                                                                  {395, 6, F::N, "Sequencia"},
+                                                                              });
     return l;
 }
 
-TVORaBancoPine::TVORaBancoPine(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoPine::TVORaBancoPine(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Nome = QStringLiteral("Pine");
     Numero = 643;
@@ -255,7 +310,7 @@ QString TVORaBancoPine::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 QString TVORaBancoPine::CalcularNossoNumero(const TVORaTitulo& t)
 {
     const QString nn = Cedente().ResponEmissao == tbCliEmite ? t.NossoNumero() + CalcularDigitoVerificador(t)
-                                                               : QString(11, u'0');
+                                                             : QString(11, u'0');
     return nn + QString(16, u' ');
 }
 
@@ -340,8 +395,7 @@ void TVORaBancoPine::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
         .set("Instrucao1", t.Instrucao1.trimmed())
         .set("Instrucao2", t.Instrucao2.trimmed())
         .set("ValorMora", centavos(t.ValorMoraJuros))
-        .set("DataDesconto", t.ValorDesconto > Currency() && t.DataDesconto.isValid() ? data6(t.DataDesconto)
-                                                                                       : QStringLiteral("0"))
+        .set("DataDesconto", t.ValorDesconto > Currency() && t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
@@ -391,8 +445,7 @@ void TVORaBancoPine::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
             const char* const* campo = kCampoNfe[k];
             if (inicio + k < notas) {
                 const TVORaDadosNFe& nf = t.ListaDadosNFe()[inicio + k];
-                n.set(campo[0], nf.NumNFe).set(campo[1], centavos(nf.ValorNFe)).set(campo[2], data8(nf.EmissaoNFe))
-                    .set(campo[3], soDigitos(nf.ChaveNFe));
+                n.set(campo[0], nf.NumNFe).set(campo[1], centavos(nf.ValorNFe)).set(campo[2], data8(nf.EmissaoNFe)).set(campo[3], soDigitos(nf.ChaveNFe));
             } else {
                 n.set(campo[0], QString()).set(campo[1], 0).set(campo[2], 0).set(campo[3], 0);
             }
@@ -444,7 +497,9 @@ void TVORaBancoPine::LerRetorno400(const LinhasRetorno& ARetorno)
         t.EspecieDoc = memoria.porCodigo(0, CampoCurto(posicao(l, 174, 2)), [especie](QStringView) { return especieLida(especie); });
         LerNossoNumero(l, t, textos);
         const LinhaRetorno carac = posicao(l, 108, 1);
-        t.CaracTitulo = carac == u"1" ? tcSimples : carac == u"2" ? tcVinculada : carac == u"3" ? tcCaucionada : tcDireta;
+        t.CaracTitulo = carac == u"1" ? tcSimples : carac == u"2" ? tcVinculada
+            : carac == u"3"                                       ? tcCaucionada
+                                                                  : tcDireta;
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         t.ValorAbatimento = lerValor(posicao(l, 228, 13));
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
@@ -471,7 +526,8 @@ void TVORaBancoPine::LerRetorno400(const LinhasRetorno& ARetorno)
 
 // ---------------------------------------------------------------- Pine through Bradesco
 
-TVORaBancoPineBradesco::TVORaBancoPineBradesco(TVORaBanco* AOwner) : TVORaBancoPine(AOwner)
+TVORaBancoPineBradesco::TVORaBancoPineBradesco(TVORaBanco* AOwner)
+    : TVORaBancoPine(AOwner)
 {
     Nome = QStringLiteral("Bradesco");
     Numero = 237;

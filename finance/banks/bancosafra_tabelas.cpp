@@ -68,8 +68,8 @@ const OcorrenciaBanco kRetornoSafraBradesco[] = {
 
 // A kind neither table names has no code and reads "Ocorrência não identificada": it is never
 // passed off as an entry confirmed, which would settle nothing a title awaits.
-const TabelaOcorrencias kOcorrenciasSafra{{}, {}, kRetornoSafra};
-const TabelaOcorrencias kOcorrenciasSafraBradesco{{}, {}, kRetornoSafraBradesco};
+const TabelaOcorrencias kOcorrenciasSafra {{}, {}, kRetornoSafra};
+const TabelaOcorrencias kOcorrenciasSafraBradesco {{}, {}, kRetornoSafraBradesco};
 
 const CodigoRemessa kRemessaSafra[] = {
     {2, toRemessaBaixar},

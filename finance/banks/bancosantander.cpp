@@ -24,7 +24,8 @@ QString linhaMensagem(const QStringList& m, int i) { return i < m.size() ? m.at(
 
 } // namespace
 
-TVORaBancoSantander::TVORaBancoSantander(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoSantander::TVORaBancoSantander(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 7;
     Nome = QStringLiteral("BANCO SANTANDER");
@@ -358,7 +359,7 @@ QString TVORaBancoSantander::GerarRegistroTrailler240(QStringList&)
             b->QtdRegsCobranca = 0;
             b->VlrRegsCobranca = Currency();
         }
-    } zerar{this};
+    } zerar {this};
     Registro l(LayoutTrailerLote240());
     l.set("Banco", Numero).set("Quantidade", QtdRegsLote + 2);
     Registro a(LayoutTrailerArquivo240());
@@ -443,7 +444,7 @@ void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("DigitoConta", c.ContaDigito.left(1))
         .set("DiasProtesto", diasProtesto)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
-    QStringList novas{maiusculasAscii(r.montar())};
+    QStringList novas {maiusculasAscii(r.montar())};
     for (const QString& linha : t.Mensagem) {
         Registro m(LayoutMensagem400());
         m.set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
@@ -630,7 +631,8 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
 
 // ---------------------------------------------------------------- Sofisa through Santander
 
-TVORaBancoSofisaSantander::TVORaBancoSofisaSantander(TVORaBanco* AOwner) : TVORaBancoSantander(AOwner)
+TVORaBancoSofisaSantander::TVORaBancoSofisaSantander(TVORaBanco* AOwner)
+    : TVORaBancoSantander(AOwner)
 {
     Nome = QStringLiteral("Banco Sofisa");
     TamanhoCarteira = 4;

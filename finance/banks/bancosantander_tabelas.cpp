@@ -15,115 +15,211 @@ using F = Formato;
 const LayoutRegistro& TVORaBancoSantander::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("Santander - header de arquivo CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0000"},      {8, 1, F::Literal, "0"},
-        {9, 8, F::Brancos, ""},            {17, 1, F::A, "TipoInscricao"},  {18, 15, F::N, "CNPJCPF"},
-        {33, 15, F::R, "CodigoTransmissao"}, {48, 25, F::Brancos, ""},      {73, 30, F::T, "NomeCedente"},
-        {103, 30, F::T, "NomeBanco"},      {133, 10, F::Brancos, ""},       {143, 1, F::Literal, "1"},
-        {144, 8, F::N, "Data"},            {152, 6, F::Brancos, ""},        {158, 6, F::N, "NumeroRemessa"},
-        {164, 3, F::N, "VersaoArquivo"},   {167, 74, F::Brancos, ""},
-    });
+                                                                                     {1, 3, F::N, "Banco"},
+                                                                                     {4, 4, F::Literal, "0000"},
+                                                                                     {8, 1, F::Literal, "0"},
+                                                                                     {9, 8, F::Brancos, ""},
+                                                                                     {17, 1, F::A, "TipoInscricao"},
+                                                                                     {18, 15, F::N, "CNPJCPF"},
+                                                                                     {33, 15, F::R, "CodigoTransmissao"},
+                                                                                     {48, 25, F::Brancos, ""},
+                                                                                     {73, 30, F::T, "NomeCedente"},
+                                                                                     {103, 30, F::T, "NomeBanco"},
+                                                                                     {133, 10, F::Brancos, ""},
+                                                                                     {143, 1, F::Literal, "1"},
+                                                                                     {144, 8, F::N, "Data"},
+                                                                                     {152, 6, F::Brancos, ""},
+                                                                                     {158, 6, F::N, "NumeroRemessa"},
+                                                                                     {164, 3, F::N, "VersaoArquivo"},
+                                                                                     {167, 74, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("Santander - header de lote CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "1"},
-        {9, 1, F::Literal, "R"},           {10, 2, F::Literal, "01"},       {12, 2, F::Brancos, ""},
-        {14, 3, F::N, "VersaoLote"},       {17, 1, F::Brancos, ""},         {18, 1, F::A, "TipoInscricao"},
-        {19, 15, F::N, "CNPJCPF"},         {34, 20, F::Brancos, ""},        {54, 15, F::R, "CodigoTransmissao"},
-        {69, 5, F::Brancos, ""},           {74, 30, F::T, "NomeCedente"},   {104, 80, F::Brancos, ""},
-        {184, 8, F::N, "NumeroRemessa"},   {192, 8, F::N, "Data"},          {200, 41, F::Brancos, ""},
-    });
+                                                                                  {1, 3, F::N, "Banco"},
+                                                                                  {4, 4, F::Literal, "0001"},
+                                                                                  {8, 1, F::Literal, "1"},
+                                                                                  {9, 1, F::Literal, "R"},
+                                                                                  {10, 2, F::Literal, "01"},
+                                                                                  {12, 2, F::Brancos, ""},
+                                                                                  {14, 3, F::N, "VersaoLote"},
+                                                                                  {17, 1, F::Brancos, ""},
+                                                                                  {18, 1, F::A, "TipoInscricao"},
+                                                                                  {19, 15, F::N, "CNPJCPF"},
+                                                                                  {34, 20, F::Brancos, ""},
+                                                                                  {54, 15, F::R, "CodigoTransmissao"},
+                                                                                  {69, 5, F::Brancos, ""},
+                                                                                  {74, 30, F::T, "NomeCedente"},
+                                                                                  {104, 80, F::Brancos, ""},
+                                                                                  {184, 8, F::N, "NumeroRemessa"},
+                                                                                  {192, 8, F::N, "Data"},
+                                                                                  {200, 41, F::Brancos, ""},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Santander - segmento P", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "P"},        {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},        {18, 4, F::N, "Agencia"},        {22, 1, F::A, "DigitoAgencia"},
-        {23, 9, F::N, "Conta"},            {32, 1, F::A, "DigitoConta"},    {33, 9, F::N, "ContaCobranca"},
-        {42, 1, F::A, "DigitoContaCobranca"}, {43, 2, F::Brancos, ""},      {45, 13, F::N, "NossoNumero"},
-        {58, 1, F::A, "Caracteristica"},   {59, 1, F::A, "TipoCarteira"},   {60, 1, F::A, "TipoDocumento"},
-        {61, 2, F::Brancos, ""},           {63, 15, F::A, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},
-        {86, 15, F::N, "Valor"},           {101, 4, F::Literal, "0000"},    {105, 1, F::Literal, "0"},
-        {106, 1, F::Brancos, ""},          {107, 2, F::A, "Especie"},       {109, 1, F::A, "Aceite"},
-        {110, 8, F::N, "DataDocumento"},   {118, 1, F::A, "CodigoMora"},    {119, 8, F::N, "DataMora"},
-        {127, 15, F::N, "ValorMora"},      {142, 1, F::A, "CodigoDesconto"}, {143, 8, F::N, "DataDesconto"},
-        {151, 15, F::N, "ValorDesconto"},  {166, 15, F::N, "ValorIOF"},     {181, 15, F::N, "ValorAbatimento"},
-        {196, 25, F::A, "SeuNumero"},      {221, 4, F::A, "Protesto"},      {225, 1, F::Literal, "0"},
-        {226, 2, F::N, "DiasBaixa"},       {228, 2, F::Literal, "00"},      {230, 11, F::Brancos, ""},
-    });
+                                                                     {1, 3, F::N, "Banco"},
+                                                                     {4, 4, F::Literal, "0001"},
+                                                                     {8, 1, F::Literal, "3"},
+                                                                     {9, 5, F::N, "Sequencia"},
+                                                                     {14, 1, F::Literal, "P"},
+                                                                     {15, 1, F::Brancos, ""},
+                                                                     {16, 2, F::N, "Movimento"},
+                                                                     {18, 4, F::N, "Agencia"},
+                                                                     {22, 1, F::A, "DigitoAgencia"},
+                                                                     {23, 9, F::N, "Conta"},
+                                                                     {32, 1, F::A, "DigitoConta"},
+                                                                     {33, 9, F::N, "ContaCobranca"},
+                                                                     {42, 1, F::A, "DigitoContaCobranca"},
+                                                                     {43, 2, F::Brancos, ""},
+                                                                     {45, 13, F::N, "NossoNumero"},
+                                                                     {58, 1, F::A, "Caracteristica"},
+                                                                     {59, 1, F::A, "TipoCarteira"},
+                                                                     {60, 1, F::A, "TipoDocumento"},
+                                                                     {61, 2, F::Brancos, ""},
+                                                                     {63, 15, F::A, "NumeroDocumento"},
+                                                                     {78, 8, F::N, "Vencimento"},
+                                                                     {86, 15, F::N, "Valor"},
+                                                                     {101, 4, F::Literal, "0000"},
+                                                                     {105, 1, F::Literal, "0"},
+                                                                     {106, 1, F::Brancos, ""},
+                                                                     {107, 2, F::A, "Especie"},
+                                                                     {109, 1, F::A, "Aceite"},
+                                                                     {110, 8, F::N, "DataDocumento"},
+                                                                     {118, 1, F::A, "CodigoMora"},
+                                                                     {119, 8, F::N, "DataMora"},
+                                                                     {127, 15, F::N, "ValorMora"},
+                                                                     {142, 1, F::A, "CodigoDesconto"},
+                                                                     {143, 8, F::N, "DataDesconto"},
+                                                                     {151, 15, F::N, "ValorDesconto"},
+                                                                     {166, 15, F::N, "ValorIOF"},
+                                                                     {181, 15, F::N, "ValorAbatimento"},
+                                                                     {196, 25, F::A, "SeuNumero"},
+                                                                     {221, 4, F::A, "Protesto"},
+                                                                     {225, 1, F::Literal, "0"},
+                                                                     {226, 2, F::N, "DiasBaixa"},
+                                                                     {228, 2, F::Literal, "00"},
+                                                                     {230, 11, F::Brancos, ""},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("Santander - segmento Q", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "Q"},        {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},        {18, 1, F::A, "TipoSacado"},     {19, 15, F::N, "CNPJCPFSacado"},
-        {34, 40, F::T, "NomeSacado"},      {74, 40, F::T, "Endereco"},      {114, 15, F::T, "Bairro"},
-        {129, 5, F::N, "CEP"},             {134, 3, F::N, "SufixoCEP"},     {137, 15, F::T, "Cidade"},
-        {152, 2, F::A, "UF"},              {154, 1, F::A, "TipoAvalista"},  {155, 15, F::N, "CNPJCPFAvalista"},
-        {170, 40, F::T, "NomeAvalista"},   {210, 12, F::Zeros, ""},         {222, 19, F::Brancos, ""},
-    });
+                                                                     {1, 3, F::N, "Banco"},
+                                                                     {4, 4, F::Literal, "0001"},
+                                                                     {8, 1, F::Literal, "3"},
+                                                                     {9, 5, F::N, "Sequencia"},
+                                                                     {14, 1, F::Literal, "Q"},
+                                                                     {15, 1, F::Brancos, ""},
+                                                                     {16, 2, F::N, "Movimento"},
+                                                                     {18, 1, F::A, "TipoSacado"},
+                                                                     {19, 15, F::N, "CNPJCPFSacado"},
+                                                                     {34, 40, F::T, "NomeSacado"},
+                                                                     {74, 40, F::T, "Endereco"},
+                                                                     {114, 15, F::T, "Bairro"},
+                                                                     {129, 5, F::N, "CEP"},
+                                                                     {134, 3, F::N, "SufixoCEP"},
+                                                                     {137, 15, F::T, "Cidade"},
+                                                                     {152, 2, F::A, "UF"},
+                                                                     {154, 1, F::A, "TipoAvalista"},
+                                                                     {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                     {170, 40, F::T, "NomeAvalista"},
+                                                                     {210, 12, F::Zeros, ""},
+                                                                     {222, 19, F::Brancos, ""},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoR()
 {
     static const LayoutRegistro l("Santander - segmento R", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "R"},        {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},        {18, 48, F::Zeros, ""},          {66, 1, F::A, "CodigoMulta"},
-        {67, 8, F::N, "DataMulta"},        {75, 15, F::N, "ValorMulta"},    {90, 10, F::Brancos, ""},
-        {100, 80, F::T, "Mensagem"},       {180, 61, F::Brancos, ""},
-    });
+                                                                     {1, 3, F::N, "Banco"},
+                                                                     {4, 4, F::Literal, "0001"},
+                                                                     {8, 1, F::Literal, "3"},
+                                                                     {9, 5, F::N, "Sequencia"},
+                                                                     {14, 1, F::Literal, "R"},
+                                                                     {15, 1, F::Brancos, ""},
+                                                                     {16, 2, F::N, "Movimento"},
+                                                                     {18, 48, F::Zeros, ""},
+                                                                     {66, 1, F::A, "CodigoMulta"},
+                                                                     {67, 8, F::N, "DataMulta"},
+                                                                     {75, 15, F::N, "ValorMulta"},
+                                                                     {90, 10, F::Brancos, ""},
+                                                                     {100, 80, F::T, "Mensagem"},
+                                                                     {180, 61, F::Brancos, ""},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoY()
 {
     static const LayoutRegistro l("Santander - segmento Y (PIX)", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "Y"},        {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},        {18, 2, F::Literal, "03"},       {20, 61, F::Brancos, ""},
-        {81, 1, F::A, "TipoChave"},        {82, 77, F::A, "Chave"},         {159, 35, F::A, "TxId"},
-        {194, 47, F::Brancos, ""},
-    });
+                                                                           {1, 3, F::N, "Banco"},
+                                                                           {4, 4, F::Literal, "0001"},
+                                                                           {8, 1, F::Literal, "3"},
+                                                                           {9, 5, F::N, "Sequencia"},
+                                                                           {14, 1, F::Literal, "Y"},
+                                                                           {15, 1, F::Brancos, ""},
+                                                                           {16, 2, F::N, "Movimento"},
+                                                                           {18, 2, F::Literal, "03"},
+                                                                           {20, 61, F::Brancos, ""},
+                                                                           {81, 1, F::A, "TipoChave"},
+                                                                           {82, 77, F::A, "Chave"},
+                                                                           {159, 35, F::A, "TxId"},
+                                                                           {194, 47, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoS()
 {
     static const LayoutRegistro l("Santander - segmento S", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "3"},
-        {9, 5, F::N, "Sequencia"},         {14, 1, F::Literal, "S"},        {15, 1, F::Brancos, ""},
-        {16, 2, F::N, "Movimento"},        {18, 1, F::Literal, "2"},        {19, 200, F::T, "Mensagem"},
-        {219, 22, F::Brancos, ""},
-    });
+                                                                     {1, 3, F::N, "Banco"},
+                                                                     {4, 4, F::Literal, "0001"},
+                                                                     {8, 1, F::Literal, "3"},
+                                                                     {9, 5, F::N, "Sequencia"},
+                                                                     {14, 1, F::Literal, "S"},
+                                                                     {15, 1, F::Brancos, ""},
+                                                                     {16, 2, F::N, "Movimento"},
+                                                                     {18, 1, F::Literal, "2"},
+                                                                     {19, 200, F::T, "Mensagem"},
+                                                                     {219, 22, F::Brancos, ""},
+                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("Santander - trailer de lote CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "0001"},      {8, 1, F::Literal, "5"},
-        {9, 9, F::Brancos, ""},            {18, 6, F::N, "Quantidade"},     {24, 217, F::Brancos, ""},
-    });
+                                                                                   {1, 3, F::N, "Banco"},
+                                                                                   {4, 4, F::Literal, "0001"},
+                                                                                   {8, 1, F::Literal, "5"},
+                                                                                   {9, 9, F::Brancos, ""},
+                                                                                   {18, 6, F::N, "Quantidade"},
+                                                                                   {24, 217, F::Brancos, ""},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("Santander - trailer de arquivo CNAB 240", 240, {
-        {1, 3, F::N, "Banco"},             {4, 4, F::Literal, "9999"},      {8, 1, F::Literal, "9"},
-        {9, 9, F::Brancos, ""},            {18, 6, F::Literal, "000001"},   {24, 6, F::N, "Quantidade"},
-        {30, 211, F::Brancos, ""},
-    });
+                                                                                      {1, 3, F::N, "Banco"},
+                                                                                      {4, 4, F::Literal, "9999"},
+                                                                                      {8, 1, F::Literal, "9"},
+                                                                                      {9, 9, F::Brancos, ""},
+                                                                                      {18, 6, F::Literal, "000001"},
+                                                                                      {24, 6, F::N, "Quantidade"},
+                                                                                      {30, 211, F::Brancos, ""},
+                                                                                  });
     return l;
 }
 
@@ -132,96 +228,185 @@ const LayoutRegistro& TVORaBancoSantander::LayoutTrailerArquivo240()
 const LayoutRegistro& TVORaBancoSantander::LayoutHeader400()
 {
     static const LayoutRegistro l("Santander - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::N, "CodigoTransmissao"},
-        {47, 30, F::T, "NomeCedente"},     {77, 3, F::Literal, "033"},      {80, 15, F::Literal, "SANTANDER      "},
-        {95, 6, F::N, "Data"},             {101, 16, F::Zeros, ""},         {117, 275, F::Brancos, ""},
-        {392, 3, F::Literal, "000"},       {395, 6, F::Literal, "000001"},
-    });
+                                                                          {1, 11, F::Literal, "01REMESSA01"},
+                                                                          {12, 15, F::Literal, "COBRANCA       "},
+                                                                          {27, 20, F::N, "CodigoTransmissao"},
+                                                                          {47, 30, F::T, "NomeCedente"},
+                                                                          {77, 3, F::Literal, "033"},
+                                                                          {80, 15, F::Literal, "SANTANDER      "},
+                                                                          {95, 6, F::N, "Data"},
+                                                                          {101, 16, F::Zeros, ""},
+                                                                          {117, 275, F::Brancos, ""},
+                                                                          {392, 3, F::Literal, "000"},
+                                                                          {395, 6, F::Literal, "000001"},
+                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Santander - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},           {2, 2, F::A, "TipoInscricao"},   {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "SeuNumero"},   {63, 7, F::N, "NossoNumero"},
-        {70, 1, F::A, "DigitoNossoNumero"}, {71, 6, F::N, "DataAbatimento"}, {77, 1, F::Brancos, ""},
-        {78, 1, F::A, "CodigoMulta"},      {79, 4, F::N, "PercentualMulta"}, {83, 2, F::Literal, "00"},
-        {85, 13, F::Zeros, ""},            {98, 4, F::Brancos, ""},         {102, 6, F::N, "DataMulta"},
-        {108, 1, F::N, "Carteira"},        {109, 2, F::N, "Ocorrencia"},    {111, 10, F::A, "NumeroDocumento"},
-        {121, 6, F::N, "Vencimento"},      {127, 13, F::N, "Valor"},        {140, 3, F::Literal, "033"},
-        {143, 5, F::N, "AgenciaCobradora"}, {148, 2, F::R, "Especie"},      {150, 1, F::Literal, "N"},
-        {151, 6, F::N, "DataDocumento"},   {157, 2, F::N, "Instrucao1"},    {159, 2, F::N, "Instrucao2"},
-        {161, 13, F::N, "ValorMora"},      {174, 6, F::N, "DataDesconto"},  {180, 13, F::N, "ValorDesconto"},
-        {193, 13, F::N, "ValorIOF"},       {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::A, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},  {235, 40, F::T, "NomeSacado"},   {275, 40, F::T, "Endereco"},
-        {315, 12, F::T, "Bairro"},         {327, 8, F::A, "CEP"},           {335, 15, F::T, "Cidade"},
-        {350, 2, F::A, "UF"},              {352, 30, F::T, "NomeAvalista"}, {382, 2, F::Literal, " I"},
-        {384, 1, F::A, "FinalConta"},      {385, 1, F::R, "DigitoConta"},   {386, 6, F::Brancos, ""},
-        {392, 2, F::N, "DiasProtesto"},    {394, 1, F::Brancos, ""},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                           {1, 1, F::Literal, "1"},
+                                                                           {2, 2, F::A, "TipoInscricao"},
+                                                                           {4, 14, F::N, "CNPJCPF"},
+                                                                           {18, 20, F::A, "CodigoTransmissao"},
+                                                                           {38, 25, F::A, "SeuNumero"},
+                                                                           {63, 7, F::N, "NossoNumero"},
+                                                                           {70, 1, F::A, "DigitoNossoNumero"},
+                                                                           {71, 6, F::N, "DataAbatimento"},
+                                                                           {77, 1, F::Brancos, ""},
+                                                                           {78, 1, F::A, "CodigoMulta"},
+                                                                           {79, 4, F::N, "PercentualMulta"},
+                                                                           {83, 2, F::Literal, "00"},
+                                                                           {85, 13, F::Zeros, ""},
+                                                                           {98, 4, F::Brancos, ""},
+                                                                           {102, 6, F::N, "DataMulta"},
+                                                                           {108, 1, F::N, "Carteira"},
+                                                                           {109, 2, F::N, "Ocorrencia"},
+                                                                           {111, 10, F::A, "NumeroDocumento"},
+                                                                           {121, 6, F::N, "Vencimento"},
+                                                                           {127, 13, F::N, "Valor"},
+                                                                           {140, 3, F::Literal, "033"},
+                                                                           {143, 5, F::N, "AgenciaCobradora"},
+                                                                           {148, 2, F::R, "Especie"},
+                                                                           {150, 1, F::Literal, "N"},
+                                                                           {151, 6, F::N, "DataDocumento"},
+                                                                           {157, 2, F::N, "Instrucao1"},
+                                                                           {159, 2, F::N, "Instrucao2"},
+                                                                           {161, 13, F::N, "ValorMora"},
+                                                                           {174, 6, F::N, "DataDesconto"},
+                                                                           {180, 13, F::N, "ValorDesconto"},
+                                                                           {193, 13, F::N, "ValorIOF"},
+                                                                           {206, 13, F::N, "ValorAbatimento"},
+                                                                           {219, 2, F::A, "TipoSacado"},
+                                                                           {221, 14, F::N, "CNPJCPFSacado"},
+                                                                           {235, 40, F::T, "NomeSacado"},
+                                                                           {275, 40, F::T, "Endereco"},
+                                                                           {315, 12, F::T, "Bairro"},
+                                                                           {327, 8, F::A, "CEP"},
+                                                                           {335, 15, F::T, "Cidade"},
+                                                                           {350, 2, F::A, "UF"},
+                                                                           {352, 30, F::T, "NomeAvalista"},
+                                                                           {382, 2, F::Literal, " I"},
+                                                                           {384, 1, F::A, "FinalConta"},
+                                                                           {385, 1, F::R, "DigitoConta"},
+                                                                           {386, 6, F::Brancos, ""},
+                                                                           {392, 2, F::N, "DiasProtesto"},
+                                                                           {394, 1, F::Brancos, ""},
+                                                                           {395, 6, F::N, "Sequencia"},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutMensagem400()
 {
     static const LayoutRegistro l("Santander - mensagem CNAB 400", 400, {
-        {1, 1, F::Literal, "2"},           {2, 16, F::Brancos, ""},         {18, 20, F::N, "CodigoTransmissao"},
-        {38, 10, F::Brancos, ""},          {48, 2, F::Literal, "01"},       {50, 50, F::T, "Mensagem"},
-        {100, 283, F::Brancos, ""},        {383, 1, F::Literal, "I"},       {384, 1, F::A, "FinalConta"},
-        {385, 1, F::R, "DigitoConta"},     {386, 9, F::Brancos, ""},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                            {1, 1, F::Literal, "2"},
+                                                                            {2, 16, F::Brancos, ""},
+                                                                            {18, 20, F::N, "CodigoTransmissao"},
+                                                                            {38, 10, F::Brancos, ""},
+                                                                            {48, 2, F::Literal, "01"},
+                                                                            {50, 50, F::T, "Mensagem"},
+                                                                            {100, 283, F::Brancos, ""},
+                                                                            {383, 1, F::Literal, "I"},
+                                                                            {384, 1, F::A, "FinalConta"},
+                                                                            {385, 1, F::R, "DigitoConta"},
+                                                                            {386, 9, F::Brancos, ""},
+                                                                            {395, 6, F::N, "Sequencia"},
+                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutTrailer400()
 {
     static const LayoutRegistro l("Santander - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"},           {2, 6, F::N, "Quantidade"},      {8, 13, F::N, "Total"},
-        {21, 374, F::Zeros, ""},           {395, 6, F::N, "Sequencia"},
-    });
+                                                                           {1, 1, F::Literal, "9"},
+                                                                           {2, 6, F::N, "Quantidade"},
+                                                                           {8, 13, F::N, "Total"},
+                                                                           {21, 374, F::Zeros, ""},
+                                                                           {395, 6, F::N, "Sequencia"},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSofisaSantander::LayoutHeader400()
 {
     static const LayoutRegistro l("Sofisa - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::A, "CodigoTransmissao"},
-        {47, 30, F::T, "NomeCedente"},     {77, 3, F::Literal, "637"},      {80, 15, F::Literal, "BANCO SOFISA SA"},
-        {95, 6, F::N, "Data"},             {101, 294, F::Brancos, ""},      {395, 6, F::Literal, "000001"},
-    });
+                                                                       {1, 11, F::Literal, "01REMESSA01"},
+                                                                       {12, 15, F::Literal, "COBRANCA       "},
+                                                                       {27, 20, F::A, "CodigoTransmissao"},
+                                                                       {47, 30, F::T, "NomeCedente"},
+                                                                       {77, 3, F::Literal, "637"},
+                                                                       {80, 15, F::Literal, "BANCO SOFISA SA"},
+                                                                       {95, 6, F::N, "Data"},
+                                                                       {101, 294, F::Brancos, ""},
+                                                                       {395, 6, F::Literal, "000001"},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSofisaSantander::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Sofisa - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},           {2, 2, F::A, "TipoInscricao"},   {4, 14, F::N, "CNPJCPF"},
-        {18, 20, F::A, "CodigoTransmissao"}, {38, 25, F::A, "SeuNumero"},   {63, 11, F::Zeros, ""},
-        {74, 12, F::N, "NossoNumero"},     {86, 1, F::A, "DigitoNossoNumero"}, {87, 3, F::Brancos, ""},
-        {90, 1, F::A, "CodigoMulta"},      {91, 13, F::N, "ValorMulta"},    {104, 2, F::N, "DiasMulta"},
-        {106, 2, F::Brancos, ""},          {108, 1, F::N, "Carteira"},      {109, 2, F::N, "Ocorrencia"},
-        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},   {127, 13, F::N, "Valor"},
-        {140, 3, F::Literal, "033"},       {143, 5, F::N, "AgenciaCobradora"}, {148, 2, F::R, "Especie"},
-        {150, 1, F::Literal, "N"},         {151, 6, F::N, "DataDocumento"}, {157, 2, F::N, "Instrucao1"},
-        {159, 2, F::N, "Instrucao2"},      {161, 13, F::N, "ValorMora"},    {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"},  {193, 13, F::N, "ValorIOF"},     {206, 13, F::N, "ValorAbatimento"},
-        {219, 2, F::A, "TipoSacado"},      {221, 14, F::N, "CNPJCPFSacado"}, {235, 40, F::T, "NomeSacado"},
-        {275, 40, F::T, "Endereco"},       {315, 12, F::T, "Bairro"},       {327, 8, F::A, "CEP"},
-        {335, 15, F::T, "Cidade"},         {350, 2, F::A, "UF"},            {352, 30, F::T, "NomeSacado2"},
-        {382, 10, F::Brancos, ""},         {392, 2, F::N, "DiasProtesto"},  {394, 1, F::Literal, "0"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                        {1, 1, F::Literal, "1"},
+                                                                        {2, 2, F::A, "TipoInscricao"},
+                                                                        {4, 14, F::N, "CNPJCPF"},
+                                                                        {18, 20, F::A, "CodigoTransmissao"},
+                                                                        {38, 25, F::A, "SeuNumero"},
+                                                                        {63, 11, F::Zeros, ""},
+                                                                        {74, 12, F::N, "NossoNumero"},
+                                                                        {86, 1, F::A, "DigitoNossoNumero"},
+                                                                        {87, 3, F::Brancos, ""},
+                                                                        {90, 1, F::A, "CodigoMulta"},
+                                                                        {91, 13, F::N, "ValorMulta"},
+                                                                        {104, 2, F::N, "DiasMulta"},
+                                                                        {106, 2, F::Brancos, ""},
+                                                                        {108, 1, F::N, "Carteira"},
+                                                                        {109, 2, F::N, "Ocorrencia"},
+                                                                        {111, 10, F::A, "NumeroDocumento"},
+                                                                        {121, 6, F::N, "Vencimento"},
+                                                                        {127, 13, F::N, "Valor"},
+                                                                        {140, 3, F::Literal, "033"},
+                                                                        {143, 5, F::N, "AgenciaCobradora"},
+                                                                        {148, 2, F::R, "Especie"},
+                                                                        {150, 1, F::Literal, "N"},
+                                                                        {151, 6, F::N, "DataDocumento"},
+                                                                        {157, 2, F::N, "Instrucao1"},
+                                                                        {159, 2, F::N, "Instrucao2"},
+                                                                        {161, 13, F::N, "ValorMora"},
+                                                                        {174, 6, F::N, "DataDesconto"},
+                                                                        {180, 13, F::N, "ValorDesconto"},
+                                                                        {193, 13, F::N, "ValorIOF"},
+                                                                        {206, 13, F::N, "ValorAbatimento"},
+                                                                        {219, 2, F::A, "TipoSacado"},
+                                                                        {221, 14, F::N, "CNPJCPFSacado"},
+                                                                        {235, 40, F::T, "NomeSacado"},
+                                                                        {275, 40, F::T, "Endereco"},
+                                                                        {315, 12, F::T, "Bairro"},
+                                                                        {327, 8, F::A, "CEP"},
+                                                                        {335, 15, F::T, "Cidade"},
+                                                                        {350, 2, F::A, "UF"},
+                                                                        {352, 30, F::T, "NomeSacado2"},
+                                                                        {382, 10, F::Brancos, ""},
+                                                                        {392, 2, F::N, "DiasProtesto"},
+                                                                        {394, 1, F::Literal, "0"},
+                                                                        {395, 6, F::N, "Sequencia"},
+                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSofisaSantander::LayoutMensagem400()
 {
     static const LayoutRegistro l("Sofisa - mensagem CNAB 400", 400, {
-        {1, 2, F::Literal, "20"},          {3, 69, F::T, "Linha1"},         {72, 69, F::T, "Linha2"},
-        {141, 69, F::T, "Linha3"},         {210, 69, F::T, "Linha4"},       {279, 69, F::T, "Linha5"},
-        {348, 47, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                         {1, 2, F::Literal, "20"},
+                                                                         {3, 69, F::T, "Linha1"},
+                                                                         {72, 69, F::T, "Linha2"},
+                                                                         {141, 69, F::T, "Linha3"},
+                                                                         {210, 69, F::T, "Linha4"},
+                                                                         {279, 69, F::T, "Linha5"},
+                                                                         {348, 47, F::Brancos, ""},
+                                                                         {395, 6, F::N, "Sequencia"},
+                                                                     });
     return l;
 }
 
@@ -231,16 +416,18 @@ namespace {
 
 // The DDA kinds carry 35 to 37 in CNAB 240 and 51 to 53 in CNAB 400, in both directions and in
 // their texts. A CNAB 240 return may still report them as 51 to 53: read, never written.
-#define QUOREL_SANTANDER_240_COMUNS                                                                  \
+#define QUOREL_SANTANDER_240_COMUNS                                                                 \
     {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liq. Após Baixa/Liq.Tít. não Registrado"},   \
-    {24, toRetornoRetiradoDeCartorio, "24-Retirada de Cartório/Manutenção em Carteira"},            \
-    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},                                    \
-    {35, toRetornoTituloDDAReconhecidoPagador, "35-Título DDA Reconhecido Pelo Sacado"},           \
-    {36, toRetornoTituloDDANaoReconhecidoPagador, "36-Título DDA Não Reconhecido Pelo Sacado"},    \
-    {37, toRetornoTituloDDARecusadoCIP, "37-Título DDA Recusado Pela CIP"},                        \
-    {51, toRetornoTituloDDAReconhecidoPagador, nullptr},                                          \
-    {52, toRetornoTituloDDANaoReconhecidoPagador, nullptr},                                       \
-    {53, toRetornoTituloDDARecusadoCIP, nullptr}
+        {24, toRetornoRetiradoDeCartorio, "24-Retirada de Cartório/Manutenção em Carteira"},        \
+        {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},                                \
+        {35, toRetornoTituloDDAReconhecidoPagador, "35-Título DDA Reconhecido Pelo Sacado"},        \
+        {36, toRetornoTituloDDANaoReconhecidoPagador, "36-Título DDA Não Reconhecido Pelo Sacado"}, \
+        {37, toRetornoTituloDDARecusadoCIP, "37-Título DDA Recusado Pela CIP"},                     \
+        {51, toRetornoTituloDDAReconhecidoPagador, nullptr},                                        \
+        {52, toRetornoTituloDDANaoReconhecidoPagador, nullptr},                                     \
+    {                                                                                               \
+        53, toRetornoTituloDDARecusadoCIP, nullptr                                                  \
+    }
 
 const OcorrenciaBanco kRetorno240[] = {
     QUOREL_SANTANDER_240_COMUNS,
@@ -295,8 +482,8 @@ const OcorrenciaBanco kRetornoComum[] = {
     {38, toRetornoRecebimentoInstrucaoNaoProtestar, "38-Recebimento da Instrução Não Protestar"},
 };
 
-constexpr TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, kRetornoComum};
-constexpr TabelaOcorrencias kOcorrenciasSofisa{kRetorno240Sofisa, kRetorno400, kRetornoComum};
+constexpr TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kRetornoComum};
+constexpr TabelaOcorrencias kOcorrenciasSofisa {kRetorno240Sofisa, kRetorno400, kRetornoComum};
 
 // Remittance instructions. CNAB 400 has no discount or other-data instructions: those titles
 // go as registrations, as the bank asks.

@@ -29,7 +29,8 @@ QString pessoaCodigo(TVORaPessoa p) { return p == pJuridica ? QStringLiteral("2"
 
 } // namespace
 
-TVORaBancoob::TVORaBancoob(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoob::TVORaBancoob(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 756;
     Digito = 0;
@@ -210,12 +211,30 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
     };
 
     static const QHash<QString, int> kEspecies = {
-        {QStringLiteral("CH"), 1},   {QStringLiteral("DM"), 2},   {QStringLiteral("DMI"), 3}, {QStringLiteral("DS"), 4},
-        {QStringLiteral("DSI"), 5},  {QStringLiteral("DR"), 6},   {QStringLiteral("LC"), 7},  {QStringLiteral("NCC"), 8},
-        {QStringLiteral("NCE"), 9},  {QStringLiteral("NCI"), 10}, {QStringLiteral("NCR"), 11}, {QStringLiteral("NP"), 12},
-        {QStringLiteral("NPR"), 13}, {QStringLiteral("TM"), 14},  {QStringLiteral("TS"), 15}, {QStringLiteral("NS"), 16},
-        {QStringLiteral("RC"), 17},  {QStringLiteral("FAT"), 18}, {QStringLiteral("ND"), 19}, {QStringLiteral("AP"), 20},
-        {QStringLiteral("ME"), 21},  {QStringLiteral("PC"), 22},  {QStringLiteral("NF"), 23}, {QStringLiteral("DD"), 24},
+        {QStringLiteral("CH"), 1},
+        {QStringLiteral("DM"), 2},
+        {QStringLiteral("DMI"), 3},
+        {QStringLiteral("DS"), 4},
+        {QStringLiteral("DSI"), 5},
+        {QStringLiteral("DR"), 6},
+        {QStringLiteral("LC"), 7},
+        {QStringLiteral("NCC"), 8},
+        {QStringLiteral("NCE"), 9},
+        {QStringLiteral("NCI"), 10},
+        {QStringLiteral("NCR"), 11},
+        {QStringLiteral("NP"), 12},
+        {QStringLiteral("NPR"), 13},
+        {QStringLiteral("TM"), 14},
+        {QStringLiteral("TS"), 15},
+        {QStringLiteral("NS"), 16},
+        {QStringLiteral("RC"), 17},
+        {QStringLiteral("FAT"), 18},
+        {QStringLiteral("ND"), 19},
+        {QStringLiteral("AP"), 20},
+        {QStringLiteral("ME"), 21},
+        {QStringLiteral("PC"), 22},
+        {QStringLiteral("NF"), 23},
+        {QStringLiteral("DD"), 24},
         {QStringLiteral("BDP"), 32},
     };
     QString emissao;
@@ -289,7 +308,8 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("TipoDesconto2", TipoDescontoToString(t.TipoDesconto2))
         .set("DataDesconto2", data8SeValor(t.DataDesconto2, t.ValorDesconto2 > Currency()))
         .set("ValorDesconto2", centavosSePositivo(t.ValorDesconto2))
-        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1" : "2")
+        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1"
+                                                            : "2")
         .set("DataMulta", data8SeValor(t.DataMulta, multa))
         .set("ValorMulta", multa ? comCasas(t.PercentualMulta, 2) : QStringLiteral("0"))
         .set("Mensagem1", t.Mensagem.value(0))
@@ -336,7 +356,7 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
     if (paraInteiro(pos(lote, 200, 6)) != 0)
         b.DataCreditoLanc = lerData8(pos(lote, 200, 8));
     const QString inscricao = c.TipoInscricao == pJuridica ? pos(lote, 19, 15).trimmed().right(14).toString()
-                                                            : pos(lote, 23, 11).trimmed().right(11).toString();
+                                                           : pos(lote, 23, 11).trimmed().right(11).toString();
 
     if (!b.LeCedenteRetorno) {
         if (inscricao != soDigitos(c.CNPJCPF()))
@@ -449,15 +469,18 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
     static const QHash<QString, QString> kEspecies = {
-        {QStringLiteral("DM"), QStringLiteral("01")}, {QStringLiteral("NP"), QStringLiteral("02")},
-        {QStringLiteral("NS"), QStringLiteral("03")}, {QStringLiteral("CS"), QStringLiteral("04")},
-        {QStringLiteral("ND"), QStringLiteral("11")}, {QStringLiteral("DS"), QStringLiteral("12")},
+        {QStringLiteral("DM"), QStringLiteral("01")},
+        {QStringLiteral("NP"), QStringLiteral("02")},
+        {QStringLiteral("NS"), QStringLiteral("03")},
+        {QStringLiteral("CS"), QStringLiteral("04")},
+        {QStringLiteral("ND"), QStringLiteral("11")},
+        {QStringLiteral("DS"), QStringLiteral("12")},
     };
     QString mensagem;
     for (const QString& linha : t.Mensagem)
         mensagem += linha.trimmed();
     const QString pessoaSacado = s.Pessoa == pFisica ? QStringLiteral("01") : s.Pessoa == pJuridica ? QStringLiteral("02")
-                                                                                                     : QStringLiteral("99");
+                                                                                                    : QStringLiteral("99");
 
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", c.TipoInscricao == pFisica ? "01" : "02")
@@ -595,7 +618,8 @@ QString codigoDeBarras(TVORaBancoClass& banco, const TVORaTitulo& t, const QStri
 
 } // namespace
 
-TVORaBancoBrasilSICOOB::TVORaBancoBrasilSICOOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBrasilSICOOB::TVORaBancoBrasilSICOOB(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 1;
     Digito = 9;
@@ -668,9 +692,12 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
         {31, toRemessaOutrasOcorrencias},
     };
     static const QHash<QString, QString> kEspecies = {
-        {QStringLiteral("DM"), QStringLiteral("02")}, {QStringLiteral("LC"), QStringLiteral("07")},
-        {QStringLiteral("RC"), QStringLiteral("17")}, {QStringLiteral("NP"), QStringLiteral("12")},
-        {QStringLiteral("NS"), QStringLiteral("20")}, {QStringLiteral("ND"), QStringLiteral("19")},
+        {QStringLiteral("DM"), QStringLiteral("02")},
+        {QStringLiteral("LC"), QStringLiteral("07")},
+        {QStringLiteral("RC"), QStringLiteral("17")},
+        {QStringLiteral("NP"), QStringLiteral("12")},
+        {QStringLiteral("NS"), QStringLiteral("20")},
+        {QStringLiteral("ND"), QStringLiteral("19")},
         {QStringLiteral("DS"), QStringLiteral("04")},
     };
     const TVORaSacado& s = t.Sacado();
@@ -723,7 +750,8 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("CEP", cep8(s.CEP))
         .set("Cidade", s.Cidade.left(15))
         .set("UF", s.UF.left(2))
-        .set("TipoAvalista", av.TipoPessoa == pFisica ? "01" : av.TipoPessoa == pJuridica ? "02" : "09")
+        .set("TipoAvalista", av.TipoPessoa == pFisica ? "01" : av.TipoPessoa == pJuridica ? "02"
+                                                                                          : "09")
         .set("CNPJCPFAvalista", av.CNPJCPF.leftJustified(14, u'0', true))
         .set("NomeAvalista", av.NomeAvalista);
     return p.montar() + QStringLiteral("\r\n") + q.montar();
@@ -752,7 +780,7 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const LinhasRetorno& ARetorno)
         TVORaBanco& banco;
         int tamanho;
         ~Restaurar() { banco.setTamanhoMaximoNossoNum(tamanho); }
-    } restaurar{*VORaBanco, TamanhoMaximoNossoNum};
+    } restaurar {*VORaBanco, TamanhoMaximoNossoNum};
     b.DataArquivo = lerData8(pos(h, 189, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     const QString nome = pos(h, 71, 30).trimmed().toString();
@@ -807,7 +835,8 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const LinhasRetorno& ARetorno)
 void TVORaBancoBrasilSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }
 void TVORaBancoBrasilSICOOB::LerRetorno400(const LinhasRetorno&) { recusarNaoImplementado("Retorno CNAB 400", Nome, Numero); }
 
-TVORaBancoBradescoSICOOB::TVORaBancoBradescoSICOOB(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoBradescoSICOOB::TVORaBancoBradescoSICOOB(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 237;
     Digito = 2;
@@ -868,7 +897,8 @@ namespace {
 
 QString pessoaDois(TVORaPessoa p)
 {
-    return p == pFisica ? QStringLiteral("01") : p == pJuridica ? QStringLiteral("02") : QStringLiteral("00");
+    return p == pFisica ? QStringLiteral("01") : p == pJuridica ? QStringLiteral("02")
+                                                                : QStringLiteral("00");
 }
 
 } // namespace
@@ -895,9 +925,12 @@ void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
     const QString carteira = padEsquerda(QString::number(paraInteiro(t.Carteira().trimmed())), 3);
     const QString ocorrencia = codigoRemessa(codigosRemessaComuns(), t.OcorrenciaOriginal.Tipo);
     static const QHash<QString, QString> kEspecies = {
-        {QStringLiteral("DM"), QStringLiteral("01")}, {QStringLiteral("NP"), QStringLiteral("02")},
-        {QStringLiteral("NS"), QStringLiteral("03")}, {QStringLiteral("CS"), QStringLiteral("04")},
-        {QStringLiteral("ND"), QStringLiteral("11")}, {QStringLiteral("DS"), QStringLiteral("12")},
+        {QStringLiteral("DM"), QStringLiteral("01")},
+        {QStringLiteral("NP"), QStringLiteral("02")},
+        {QStringLiteral("NS"), QStringLiteral("03")},
+        {QStringLiteral("CS"), QStringLiteral("04")},
+        {QStringLiteral("ND"), QStringLiteral("11")},
+        {QStringLiteral("DS"), QStringLiteral("12")},
         {QStringLiteral("OU"), QStringLiteral("99")},
     };
     // Protest days when the protest date is after the due date; "9999" for other occurrences;
@@ -909,7 +942,7 @@ void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
         instrucoes = QStringLiteral("9999");
     else
         instrucoes = padEsquerda(t.Instrucao1.trimmed(), 2).left(2) + padEsquerda(t.Instrucao2.trimmed(), 2).left(2);
-    const QString endereco = QStringList{s.Logradouro, s.Numero, s.Bairro, s.Cidade, s.UF}.join(u' ');
+    const QString endereco = QStringList {s.Logradouro, s.Numero, s.Bairro, s.Cidade, s.UF}.join(u' ');
 
     Registro r(LayoutDetalhe400());
     r.set("Agencia", padEsquerda(c.Agencia() + c.AgenciaDigito, 10).left(10))
@@ -927,8 +960,7 @@ void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
         .set("DataDocumento", data6(t.DataDocumento))
         .set("Instrucoes", instrucoes)
         .set("ValorMora", centavos(t.ValorMoraJuros))
-        .set("DataDesconto", t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto)
-                                                                                             : QStringLiteral("000000"))
+        .set("DataDesconto", t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto) : QStringLiteral("000000"))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", pessoaDois(s.Pessoa))

@@ -15,116 +15,211 @@ using F = Formato;
 const LayoutRegistro& TVORaBancoob::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("SICOOB - header de arquivo", 240, {
-        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "0000"},        {8, 1, F::Literal, "0"},
-        {9, 9, F::Brancos, ""},              {18, 1, F::A, "TipoInscricao"},    {19, 14, F::N, "CNPJCPF"},
-        {33, 20, F::T, "Convenio"},          {53, 1, F::Literal, "0"},          {54, 4, F::N, "Agencia"},
-        {58, 1, F::A, "DigitoAgencia"},      {59, 12, F::N, "Conta"},           {71, 1, F::A, "DigitoConta"},
-        {72, 1, F::A, "DigitoAgenciaConta"}, {73, 30, F::T, "Nome"},            {103, 30, F::Literal, "SICOOB                        "},
-        {133, 10, F::Brancos, ""},           {143, 1, F::Literal, "1"},         {144, 8, F::N, "Data"},
-        {152, 6, F::N, "Hora"},              {158, 6, F::N, "NumeroRemessa"},   {164, 3, F::N, "Versao"},
-        {167, 5, F::Literal, "00000"},       {172, 69, F::Brancos, ""},
-    });
+                                                                         {1, 3, F::Literal, "756"},
+                                                                         {4, 4, F::Literal, "0000"},
+                                                                         {8, 1, F::Literal, "0"},
+                                                                         {9, 9, F::Brancos, ""},
+                                                                         {18, 1, F::A, "TipoInscricao"},
+                                                                         {19, 14, F::N, "CNPJCPF"},
+                                                                         {33, 20, F::T, "Convenio"},
+                                                                         {53, 1, F::Literal, "0"},
+                                                                         {54, 4, F::N, "Agencia"},
+                                                                         {58, 1, F::A, "DigitoAgencia"},
+                                                                         {59, 12, F::N, "Conta"},
+                                                                         {71, 1, F::A, "DigitoConta"},
+                                                                         {72, 1, F::A, "DigitoAgenciaConta"},
+                                                                         {73, 30, F::T, "Nome"},
+                                                                         {103, 30, F::Literal, "SICOOB                        "},
+                                                                         {133, 10, F::Brancos, ""},
+                                                                         {143, 1, F::Literal, "1"},
+                                                                         {144, 8, F::N, "Data"},
+                                                                         {152, 6, F::N, "Hora"},
+                                                                         {158, 6, F::N, "NumeroRemessa"},
+                                                                         {164, 3, F::N, "Versao"},
+                                                                         {167, 5, F::Literal, "00000"},
+                                                                         {172, 69, F::Brancos, ""},
+                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("SICOOB - header de lote", 240, {
-        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "0001"},        {8, 1, F::Literal, "1"},
-        {9, 1, F::Literal, "R"},             {10, 2, F::Literal, "01"},         {12, 2, F::Brancos, ""},
-        {14, 3, F::N, "Versao"},             {17, 1, F::Brancos, ""},           {18, 1, F::A, "TipoInscricao"},
-        {19, 15, F::N, "CNPJCPF"},           {34, 20, F::Brancos, ""},          {54, 1, F::Literal, "0"},
-        {55, 4, F::N, "Agencia"},            {59, 1, F::A, "DigitoAgencia"},    {60, 12, F::N, "Conta"},
-        {72, 1, F::A, "DigitoConta"},        {73, 1, F::Brancos, ""},           {74, 30, F::T, "Nome"},
-        {104, 80, F::Brancos, ""},           {184, 8, F::N, "NumeroRemessa"},   {192, 8, F::N, "Data"},
-        {200, 8, F::Literal, "00000000"},    {208, 33, F::Brancos, ""},
-    });
+                                                                      {1, 3, F::Literal, "756"},
+                                                                      {4, 4, F::Literal, "0001"},
+                                                                      {8, 1, F::Literal, "1"},
+                                                                      {9, 1, F::Literal, "R"},
+                                                                      {10, 2, F::Literal, "01"},
+                                                                      {12, 2, F::Brancos, ""},
+                                                                      {14, 3, F::N, "Versao"},
+                                                                      {17, 1, F::Brancos, ""},
+                                                                      {18, 1, F::A, "TipoInscricao"},
+                                                                      {19, 15, F::N, "CNPJCPF"},
+                                                                      {34, 20, F::Brancos, ""},
+                                                                      {54, 1, F::Literal, "0"},
+                                                                      {55, 4, F::N, "Agencia"},
+                                                                      {59, 1, F::A, "DigitoAgencia"},
+                                                                      {60, 12, F::N, "Conta"},
+                                                                      {72, 1, F::A, "DigitoConta"},
+                                                                      {73, 1, F::Brancos, ""},
+                                                                      {74, 30, F::T, "Nome"},
+                                                                      {104, 80, F::Brancos, ""},
+                                                                      {184, 8, F::N, "NumeroRemessa"},
+                                                                      {192, 8, F::N, "Data"},
+                                                                      {200, 8, F::Literal, "00000000"},
+                                                                      {208, 33, F::Brancos, ""},
+                                                                  });
     return l;
 }
 
-#define SICOOB_INICIO_SEGMENTO(letra)                                                                        \
+#define SICOOB_INICIO_SEGMENTO(letra)                                                                          \
     {1, 3, F::Literal, "756"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, {16, 2, F::N, "Movimento"}
+        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoP()
 {
     static const LayoutRegistro l("SICOOB - segmento P", 240, {
-        SICOOB_INICIO_SEGMENTO("P"),
-        {18, 1, F::Literal, "0"},            {19, 4, F::N, "Agencia"},          {23, 1, F::A, "DigitoAgencia"},
-        {24, 12, F::N, "Conta"},             {36, 1, F::A, "DigitoConta"},      {37, 1, F::Brancos, ""},
-        {38, 10, F::N, "NossoNumero"},       {48, 2, F::N, "Parcela"},          {50, 2, F::N, "Modalidade"},
-        {52, 1, F::Literal, "4"},            {53, 5, F::Brancos, ""},           {58, 1, F::A, "Carteira"},
-        {59, 1, F::Literal, "0"},            {60, 1, F::Brancos, ""},           {61, 1, F::A, "Emissao"},
-        {62, 1, F::A, "Distribuicao"},       {63, 15, F::T, "NumeroDocumento"}, {78, 8, F::N, "Vencimento"},
-        {86, 15, F::N, "Valor"},             {101, 5, F::Literal, "00000"},     {106, 1, F::Brancos, ""},
-        {107, 2, F::N, "Especie"},           {109, 1, F::A, "Aceite"},          {110, 8, F::N, "DataDocumento"},
-        {118, 1, F::A, "CodigoMora"},        {119, 8, F::N, "DataMora"},        {127, 15, F::N, "ValorMora"},
-        {142, 1, F::A, "CodigoDesconto"},    {143, 8, F::N, "DataDesconto"},    {151, 15, F::N, "ValorDesconto"},
-        {166, 15, F::N, "ValorIOF"},         {181, 15, F::N, "ValorAbatimento"}, {196, 25, F::T, "SeuNumero"},
-        {221, 1, F::A, "CodigoProtesto"},    {222, 2, F::N, "DiasProtesto"},    {224, 1, F::Literal, "0"},
-        {225, 3, F::Brancos, ""},            {228, 2, F::Literal, "09"},        {230, 10, F::N, "Operacao"},
-        {240, 1, F::Brancos, ""},
-    });
+                                                                  SICOOB_INICIO_SEGMENTO("P"),
+                                                                  {18, 1, F::Literal, "0"},
+                                                                  {19, 4, F::N, "Agencia"},
+                                                                  {23, 1, F::A, "DigitoAgencia"},
+                                                                  {24, 12, F::N, "Conta"},
+                                                                  {36, 1, F::A, "DigitoConta"},
+                                                                  {37, 1, F::Brancos, ""},
+                                                                  {38, 10, F::N, "NossoNumero"},
+                                                                  {48, 2, F::N, "Parcela"},
+                                                                  {50, 2, F::N, "Modalidade"},
+                                                                  {52, 1, F::Literal, "4"},
+                                                                  {53, 5, F::Brancos, ""},
+                                                                  {58, 1, F::A, "Carteira"},
+                                                                  {59, 1, F::Literal, "0"},
+                                                                  {60, 1, F::Brancos, ""},
+                                                                  {61, 1, F::A, "Emissao"},
+                                                                  {62, 1, F::A, "Distribuicao"},
+                                                                  {63, 15, F::T, "NumeroDocumento"},
+                                                                  {78, 8, F::N, "Vencimento"},
+                                                                  {86, 15, F::N, "Valor"},
+                                                                  {101, 5, F::Literal, "00000"},
+                                                                  {106, 1, F::Brancos, ""},
+                                                                  {107, 2, F::N, "Especie"},
+                                                                  {109, 1, F::A, "Aceite"},
+                                                                  {110, 8, F::N, "DataDocumento"},
+                                                                  {118, 1, F::A, "CodigoMora"},
+                                                                  {119, 8, F::N, "DataMora"},
+                                                                  {127, 15, F::N, "ValorMora"},
+                                                                  {142, 1, F::A, "CodigoDesconto"},
+                                                                  {143, 8, F::N, "DataDesconto"},
+                                                                  {151, 15, F::N, "ValorDesconto"},
+                                                                  {166, 15, F::N, "ValorIOF"},
+                                                                  {181, 15, F::N, "ValorAbatimento"},
+                                                                  {196, 25, F::T, "SeuNumero"},
+                                                                  {221, 1, F::A, "CodigoProtesto"},
+                                                                  {222, 2, F::N, "DiasProtesto"},
+                                                                  {224, 1, F::Literal, "0"},
+                                                                  {225, 3, F::Brancos, ""},
+                                                                  {228, 2, F::Literal, "09"},
+                                                                  {230, 10, F::N, "Operacao"},
+                                                                  {240, 1, F::Brancos, ""},
+                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("SICOOB - segmento Q", 240, {
-        SICOOB_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},   {34, 40, F::T, "NomeSacado"},
-        {74, 40, F::T, "Endereco"},          {114, 15, F::T, "Bairro"},         {129, 8, F::N, "CEP"},
-        {137, 15, F::T, "Cidade"},           {152, 2, F::A, "UF"},              {154, 1, F::A, "TipoAvalista"},
-        {155, 15, F::N, "CNPJCPFAvalista"},  {170, 30, F::T, "NomeAvalista"},   {200, 10, F::Brancos, ""},
-        {210, 3, F::Literal, "000"},         {213, 28, F::Brancos, ""},
-    });
+                                                                  SICOOB_INICIO_SEGMENTO("Q"),
+                                                                  {18, 1, F::A, "TipoSacado"},
+                                                                  {19, 15, F::N, "CNPJCPFSacado"},
+                                                                  {34, 40, F::T, "NomeSacado"},
+                                                                  {74, 40, F::T, "Endereco"},
+                                                                  {114, 15, F::T, "Bairro"},
+                                                                  {129, 8, F::N, "CEP"},
+                                                                  {137, 15, F::T, "Cidade"},
+                                                                  {152, 2, F::A, "UF"},
+                                                                  {154, 1, F::A, "TipoAvalista"},
+                                                                  {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                  {170, 30, F::T, "NomeAvalista"},
+                                                                  {200, 10, F::Brancos, ""},
+                                                                  {210, 3, F::Literal, "000"},
+                                                                  {213, 28, F::Brancos, ""},
+                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoR()
 {
     static const LayoutRegistro l("SICOOB - segmento R", 240, {
-        SICOOB_INICIO_SEGMENTO("R"),
-        {18, 1, F::A, "TipoDesconto2"},      {19, 8, F::N, "DataDesconto2"},    {27, 15, F::N, "ValorDesconto2"},
-        {42, 1, F::Literal, "0"},            {43, 8, F::Zeros, ""},             {51, 15, F::Zeros, ""},
-        {66, 1, F::A, "CodigoMulta"},        {67, 8, F::N, "DataMulta"},        {75, 15, F::N, "ValorMulta"},
-        {90, 10, F::Brancos, ""},            {100, 40, F::T, "Mensagem1"},      {140, 40, F::T, "Mensagem2"},
-        {180, 20, F::Brancos, ""},           {200, 8, F::N, "DataLimite"},      {208, 3, F::Literal, "000"},
-        {211, 5, F::Literal, "00000"},       {216, 1, F::Brancos, ""},          {217, 12, F::Zeros, ""},
-        {229, 2, F::Brancos, ""},            {231, 1, F::Literal, "0"},         {232, 9, F::Brancos, ""},
-    });
+                                                                  SICOOB_INICIO_SEGMENTO("R"),
+                                                                  {18, 1, F::A, "TipoDesconto2"},
+                                                                  {19, 8, F::N, "DataDesconto2"},
+                                                                  {27, 15, F::N, "ValorDesconto2"},
+                                                                  {42, 1, F::Literal, "0"},
+                                                                  {43, 8, F::Zeros, ""},
+                                                                  {51, 15, F::Zeros, ""},
+                                                                  {66, 1, F::A, "CodigoMulta"},
+                                                                  {67, 8, F::N, "DataMulta"},
+                                                                  {75, 15, F::N, "ValorMulta"},
+                                                                  {90, 10, F::Brancos, ""},
+                                                                  {100, 40, F::T, "Mensagem1"},
+                                                                  {140, 40, F::T, "Mensagem2"},
+                                                                  {180, 20, F::Brancos, ""},
+                                                                  {200, 8, F::N, "DataLimite"},
+                                                                  {208, 3, F::Literal, "000"},
+                                                                  {211, 5, F::Literal, "00000"},
+                                                                  {216, 1, F::Brancos, ""},
+                                                                  {217, 12, F::Zeros, ""},
+                                                                  {229, 2, F::Brancos, ""},
+                                                                  {231, 1, F::Literal, "0"},
+                                                                  {232, 9, F::Brancos, ""},
+                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoS()
 {
     static const LayoutRegistro l("SICOOB - segmento S", 240, {
-        SICOOB_INICIO_SEGMENTO("S"),
-        {18, 1, F::Literal, "3"},            {19, 40, F::T, "Mensagem1"},       {59, 40, F::T, "Mensagem2"},
-        {99, 40, F::T, "Mensagem3"},         {139, 40, F::T, "Mensagem4"},      {179, 40, F::T, "Mensagem5"},
-        {219, 22, F::Brancos, ""},
-    });
+                                                                  SICOOB_INICIO_SEGMENTO("S"),
+                                                                  {18, 1, F::Literal, "3"},
+                                                                  {19, 40, F::T, "Mensagem1"},
+                                                                  {59, 40, F::T, "Mensagem2"},
+                                                                  {99, 40, F::T, "Mensagem3"},
+                                                                  {139, 40, F::T, "Mensagem4"},
+                                                                  {179, 40, F::T, "Mensagem5"},
+                                                                  {219, 22, F::Brancos, ""},
+                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("SICOOB - trailer de lote", 240, {
-        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "0001"},        {8, 1, F::Literal, "5"},
-        {9, 9, F::Brancos, ""},              {18, 6, F::N, "QtdRegistros"},     {24, 6, F::N, "QtdTitulos"},
-        {30, 17, F::N, "ValorTotal"},        {47, 6, F::Zeros, ""},             {53, 17, F::Zeros, ""},
-        {70, 46, F::Zeros, ""},              {116, 125, F::Brancos, ""},
-    });
+                                                                       {1, 3, F::Literal, "756"},
+                                                                       {4, 4, F::Literal, "0001"},
+                                                                       {8, 1, F::Literal, "5"},
+                                                                       {9, 9, F::Brancos, ""},
+                                                                       {18, 6, F::N, "QtdRegistros"},
+                                                                       {24, 6, F::N, "QtdTitulos"},
+                                                                       {30, 17, F::N, "ValorTotal"},
+                                                                       {47, 6, F::Zeros, ""},
+                                                                       {53, 17, F::Zeros, ""},
+                                                                       {70, 46, F::Zeros, ""},
+                                                                       {116, 125, F::Brancos, ""},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("SICOOB - trailer de arquivo", 240, {
-        {1, 3, F::Literal, "756"},           {4, 4, F::Literal, "9999"},        {8, 1, F::Literal, "9"},
-        {9, 9, F::Brancos, ""},              {18, 6, F::Literal, "000001"},     {24, 6, F::N, "QtdRegistros"},
-        {30, 6, F::Zeros, ""},               {36, 205, F::Brancos, ""},
-    });
+                                                                          {1, 3, F::Literal, "756"},
+                                                                          {4, 4, F::Literal, "9999"},
+                                                                          {8, 1, F::Literal, "9"},
+                                                                          {9, 9, F::Brancos, ""},
+                                                                          {18, 6, F::Literal, "000001"},
+                                                                          {24, 6, F::N, "QtdRegistros"},
+                                                                          {30, 6, F::Zeros, ""},
+                                                                          {36, 205, F::Brancos, ""},
+                                                                      });
     return l;
 }
 
@@ -133,45 +228,90 @@ const LayoutRegistro& TVORaBancoob::LayoutTrailerArquivo240()
 const LayoutRegistro& TVORaBancoob::LayoutHeader400()
 {
     static const LayoutRegistro l("SICOOB - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"},  {12, 8, F::A, "Servico"},   {20, 7, F::Brancos, ""},
-        {27, 4, F::R, "Agencia"},            {31, 1, F::A, "DigitoAgencia"},    {32, 9, F::N, "CodigoCedente"},
-        {41, 6, F::Brancos, ""},             {47, 30, F::R, "Nome"},            {77, 18, F::Literal, "756BANCOOBCED     "},
-        {95, 6, F::N, "Data"},               {101, 7, F::N, "NumeroRemessa"},   {108, 287, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                       {1, 11, F::Literal, "01REMESSA01"},
+                                                                       {12, 8, F::A, "Servico"},
+                                                                       {20, 7, F::Brancos, ""},
+                                                                       {27, 4, F::R, "Agencia"},
+                                                                       {31, 1, F::A, "DigitoAgencia"},
+                                                                       {32, 9, F::N, "CodigoCedente"},
+                                                                       {41, 6, F::Brancos, ""},
+                                                                       {47, 30, F::R, "Nome"},
+                                                                       {77, 18, F::Literal, "756BANCOOBCED     "},
+                                                                       {95, 6, F::N, "Data"},
+                                                                       {101, 7, F::N, "NumeroRemessa"},
+                                                                       {108, 287, F::Brancos, ""},
+                                                                       {395, 6, F::Literal, "000001"},
+                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutDetalhe400()
 {
     static const LayoutRegistro l("SICOOB - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},             {2, 2, F::A, "TipoInscricao"},     {4, 14, F::R, "CNPJCPF"},
-        {18, 4, F::N, "Agencia"},            {22, 1, F::A, "DigitoAgencia"},    {23, 8, F::N, "Conta"},
-        {31, 1, F::A, "DigitoConta"},        {32, 6, F::Zeros, ""},             {38, 25, F::T, "SeuNumero"},
-        {63, 12, F::N, "NossoNumero"},       {75, 2, F::N, "Parcela"},          {77, 2, F::Literal, "00"},
-        {79, 7, F::Brancos, ""},             {86, 3, F::Literal, "000"},        {89, 1, F::Literal, "0"},
-        {90, 5, F::Literal, "00000"},        {95, 1, F::Literal, "0"},          {96, 6, F::Zeros, ""},
-        {102, 4, F::Brancos, ""},            {106, 1, F::A, "Emissao"},         {107, 2, F::N, "Modalidade"},
-        {109, 2, F::N, "Ocorrencia"},        {111, 10, F::T, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},            {140, 3, F::Literal, "756"},       {143, 4, F::N, "AgenciaCobradora"},
-        {147, 1, F::A, "DigitoAgenciaCobradora"}, {148, 2, F::A, "Especie"},    {150, 1, F::A, "Aceite"},
-        {151, 6, F::N, "DataDocumento"},     {157, 2, F::N, "Instrucao1"},      {159, 2, F::N, "Instrucao2"},
-        {161, 6, F::N, "Juros"},             {167, 6, F::N, "Multa"},           {173, 1, F::A, "Distribuicao"},
-        {174, 6, F::N, "DataDesconto"},      {180, 13, F::N, "ValorDesconto"},  {193, 1, F::Literal, "9"},
-        {194, 12, F::Zeros, ""},             {206, 13, F::Zeros, ""},           {219, 2, F::A, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},    {235, 40, F::T, "NomeSacado"},     {275, 37, F::T, "Endereco"},
-        {312, 15, F::T, "Bairro"},           {327, 8, F::A, "CEP"},             {335, 15, F::T, "Cidade"},
-        {350, 2, F::A, "UF"},                {352, 40, F::T, "Mensagem"},       {392, 2, F::N, "DiasProtesto"},
-        {394, 1, F::Brancos, ""},            {395, 6, F::N, "Sequencia"},
-    });
+                                                                        {1, 1, F::Literal, "1"},
+                                                                        {2, 2, F::A, "TipoInscricao"},
+                                                                        {4, 14, F::R, "CNPJCPF"},
+                                                                        {18, 4, F::N, "Agencia"},
+                                                                        {22, 1, F::A, "DigitoAgencia"},
+                                                                        {23, 8, F::N, "Conta"},
+                                                                        {31, 1, F::A, "DigitoConta"},
+                                                                        {32, 6, F::Zeros, ""},
+                                                                        {38, 25, F::T, "SeuNumero"},
+                                                                        {63, 12, F::N, "NossoNumero"},
+                                                                        {75, 2, F::N, "Parcela"},
+                                                                        {77, 2, F::Literal, "00"},
+                                                                        {79, 7, F::Brancos, ""},
+                                                                        {86, 3, F::Literal, "000"},
+                                                                        {89, 1, F::Literal, "0"},
+                                                                        {90, 5, F::Literal, "00000"},
+                                                                        {95, 1, F::Literal, "0"},
+                                                                        {96, 6, F::Zeros, ""},
+                                                                        {102, 4, F::Brancos, ""},
+                                                                        {106, 1, F::A, "Emissao"},
+                                                                        {107, 2, F::N, "Modalidade"},
+                                                                        {109, 2, F::N, "Ocorrencia"},
+                                                                        {111, 10, F::T, "NumeroDocumento"},
+                                                                        {121, 6, F::N, "Vencimento"},
+                                                                        {127, 13, F::N, "Valor"},
+                                                                        {140, 3, F::Literal, "756"},
+                                                                        {143, 4, F::N, "AgenciaCobradora"},
+                                                                        {147, 1, F::A, "DigitoAgenciaCobradora"},
+                                                                        {148, 2, F::A, "Especie"},
+                                                                        {150, 1, F::A, "Aceite"},
+                                                                        {151, 6, F::N, "DataDocumento"},
+                                                                        {157, 2, F::N, "Instrucao1"},
+                                                                        {159, 2, F::N, "Instrucao2"},
+                                                                        {161, 6, F::N, "Juros"},
+                                                                        {167, 6, F::N, "Multa"},
+                                                                        {173, 1, F::A, "Distribuicao"},
+                                                                        {174, 6, F::N, "DataDesconto"},
+                                                                        {180, 13, F::N, "ValorDesconto"},
+                                                                        {193, 1, F::Literal, "9"},
+                                                                        {194, 12, F::Zeros, ""},
+                                                                        {206, 13, F::Zeros, ""},
+                                                                        {219, 2, F::A, "TipoSacado"},
+                                                                        {221, 14, F::N, "CNPJCPFSacado"},
+                                                                        {235, 40, F::T, "NomeSacado"},
+                                                                        {275, 37, F::T, "Endereco"},
+                                                                        {312, 15, F::T, "Bairro"},
+                                                                        {327, 8, F::A, "CEP"},
+                                                                        {335, 15, F::T, "Cidade"},
+                                                                        {350, 2, F::A, "UF"},
+                                                                        {352, 40, F::T, "Mensagem"},
+                                                                        {392, 2, F::N, "DiasProtesto"},
+                                                                        {394, 1, F::Brancos, ""},
+                                                                        {395, 6, F::N, "Sequencia"},
+                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutTrailer400()
 {
     static const LayoutRegistro l("SICOOB - trailer CNAB 400", 400, {
-        {1, 1, F::Literal, "9"}, {2, 393, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                        {1, 1, F::Literal, "9"},
+                                                                        {2, 393, F::Brancos, ""},
+                                                                        {395, 6, F::N, "Sequencia"},
+                                                                    });
     return l;
 }
 
@@ -180,51 +320,93 @@ const LayoutRegistro& TVORaBancoob::LayoutTrailer400()
 const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutHeader240()
 {
     static const LayoutRegistro l("SICOOB (Banco do Brasil) - header", 240, {
-        {1, 9, F::Literal, "75600001R"},     {10, 7, F::Zeros, ""},             {17, 2, F::Brancos, ""},
-        {19, 4, F::A, "Agencia"},            {23, 7, F::N, "CodigoTransmissao"}, {30, 11, F::N, "Conta"},
-        {41, 30, F::Brancos, ""},            {71, 30, F::T, "Nome"},            {101, 80, F::Brancos, ""},
-        {181, 8, F::N, "NumeroRemessa"},     {189, 8, F::N, "Data"},            {197, 11, F::Zeros, ""},
-        {208, 33, F::Brancos, ""},
-    });
+                                                                                {1, 9, F::Literal, "75600001R"},
+                                                                                {10, 7, F::Zeros, ""},
+                                                                                {17, 2, F::Brancos, ""},
+                                                                                {19, 4, F::A, "Agencia"},
+                                                                                {23, 7, F::N, "CodigoTransmissao"},
+                                                                                {30, 11, F::N, "Conta"},
+                                                                                {41, 30, F::Brancos, ""},
+                                                                                {71, 30, F::T, "Nome"},
+                                                                                {101, 80, F::Brancos, ""},
+                                                                                {181, 8, F::N, "NumeroRemessa"},
+                                                                                {189, 8, F::N, "Data"},
+                                                                                {197, 11, F::Zeros, ""},
+                                                                                {208, 33, F::Brancos, ""},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoP()
 {
     static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento P", 240, {
-        {1, 8, F::Literal, "00000003"},      {9, 5, F::N, "Sequencia"},         {14, 2, F::Literal, "P "},
-        {16, 2, F::N, "Movimento"},          {18, 23, F::Brancos, ""},          {41, 17, F::N, "NossoNumero"},
-        {58, 1, F::Literal, "9"},            {59, 2, F::A, "Especie"},          {61, 1, F::Literal, "2"},
-        {62, 1, F::Brancos, ""},             {63, 15, F::R, "SeuNumero"},       {78, 8, F::N, "Vencimento"},
-        {86, 15, F::N, "Valor"},             {101, 6, F::Zeros, ""},            {107, 1, F::A, "Aceite"},
-        {108, 2, F::Brancos, ""},            {110, 8, F::N, "DataProcessamento"}, {118, 1, F::A, "CodigoEncargo"},
-        {119, 15, F::N, "ValorEncargo"},     {134, 9, F::Zeros, ""},            {143, 8, F::N, "DataDesconto"},
-        {151, 15, F::N, "ValorDesconto"},    {166, 15, F::Brancos, ""},         {181, 15, F::N, "ValorAbatimento"},
-        {196, 25, F::R, "NumeroDocumento"},  {221, 1, F::A, "Protesto"},        {222, 2, F::N, "DiasProtesto"},
-        {224, 6, F::Literal, "000009"},      {230, 10, F::Zeros, ""},           {240, 1, F::Literal, "0"},
-    });
+                                                                                    {1, 8, F::Literal, "00000003"},
+                                                                                    {9, 5, F::N, "Sequencia"},
+                                                                                    {14, 2, F::Literal, "P "},
+                                                                                    {16, 2, F::N, "Movimento"},
+                                                                                    {18, 23, F::Brancos, ""},
+                                                                                    {41, 17, F::N, "NossoNumero"},
+                                                                                    {58, 1, F::Literal, "9"},
+                                                                                    {59, 2, F::A, "Especie"},
+                                                                                    {61, 1, F::Literal, "2"},
+                                                                                    {62, 1, F::Brancos, ""},
+                                                                                    {63, 15, F::R, "SeuNumero"},
+                                                                                    {78, 8, F::N, "Vencimento"},
+                                                                                    {86, 15, F::N, "Valor"},
+                                                                                    {101, 6, F::Zeros, ""},
+                                                                                    {107, 1, F::A, "Aceite"},
+                                                                                    {108, 2, F::Brancos, ""},
+                                                                                    {110, 8, F::N, "DataProcessamento"},
+                                                                                    {118, 1, F::A, "CodigoEncargo"},
+                                                                                    {119, 15, F::N, "ValorEncargo"},
+                                                                                    {134, 9, F::Zeros, ""},
+                                                                                    {143, 8, F::N, "DataDesconto"},
+                                                                                    {151, 15, F::N, "ValorDesconto"},
+                                                                                    {166, 15, F::Brancos, ""},
+                                                                                    {181, 15, F::N, "ValorAbatimento"},
+                                                                                    {196, 25, F::R, "NumeroDocumento"},
+                                                                                    {221, 1, F::A, "Protesto"},
+                                                                                    {222, 2, F::N, "DiasProtesto"},
+                                                                                    {224, 6, F::Literal, "000009"},
+                                                                                    {230, 10, F::Zeros, ""},
+                                                                                    {240, 1, F::Literal, "0"},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento Q", 240, {
-        {1, 8, F::Literal, "00000003"},      {9, 5, F::N, "Sequencia"},         {14, 2, F::Literal, "Q "},
-        {16, 2, F::N, "Movimento"},          {18, 2, F::A, "TipoSacado"},       {20, 14, F::N, "CNPJCPFSacado"},
-        {34, 40, F::R, "NomeSacado"},        {74, 40, F::R, "Endereco"},        {114, 15, F::R, "Bairro"},
-        {129, 8, F::A, "CEP"},               {137, 15, F::R, "Cidade"},         {152, 2, F::R, "UF"},
-        {154, 2, F::A, "TipoAvalista"},      {156, 14, F::A, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
-        {210, 31, F::Brancos, ""},
-    });
+                                                                                    {1, 8, F::Literal, "00000003"},
+                                                                                    {9, 5, F::N, "Sequencia"},
+                                                                                    {14, 2, F::Literal, "Q "},
+                                                                                    {16, 2, F::N, "Movimento"},
+                                                                                    {18, 2, F::A, "TipoSacado"},
+                                                                                    {20, 14, F::N, "CNPJCPFSacado"},
+                                                                                    {34, 40, F::R, "NomeSacado"},
+                                                                                    {74, 40, F::R, "Endereco"},
+                                                                                    {114, 15, F::R, "Bairro"},
+                                                                                    {129, 8, F::A, "CEP"},
+                                                                                    {137, 15, F::R, "Cidade"},
+                                                                                    {152, 2, F::R, "UF"},
+                                                                                    {154, 2, F::A, "TipoAvalista"},
+                                                                                    {156, 14, F::A, "CNPJCPFAvalista"},
+                                                                                    {170, 40, F::T, "NomeAvalista"},
+                                                                                    {210, 31, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutTrailer240()
 {
     static const LayoutRegistro l("SICOOB (Banco do Brasil) - trailer", 240, {
-        {1, 8, F::Literal, "00000005"}, {9, 9, F::Brancos, ""}, {18, 6, F::N, "QtdRegistros"}, {24, 17, F::N, "ValorTotal"},
-        {41, 6, F::Zeros, ""},           {47, 194, F::Brancos, ""},
-    });
+                                                                                 {1, 8, F::Literal, "00000005"},
+                                                                                 {9, 9, F::Brancos, ""},
+                                                                                 {18, 6, F::N, "QtdRegistros"},
+                                                                                 {24, 17, F::N, "ValorTotal"},
+                                                                                 {41, 6, F::Zeros, ""},
+                                                                                 {47, 194, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
@@ -303,8 +485,8 @@ const OcorrenciaBanco kRetornoNomeado[] = {
     {2, toRetornoRegistroConfirmado, "02-CONFIRMAÇÃO ENTRADA TÍTULO"},
 };
 
-constexpr TabelaOcorrencias kOcorrencias{{}, {}, kRetornoNomeado};
-constexpr TabelaOcorrencias kOcorrenciasLidas{{}, {}, kRetornoLido};
+constexpr TabelaOcorrencias kOcorrencias {{}, {}, kRetornoNomeado};
+constexpr TabelaOcorrencias kOcorrenciasLidas {{}, {}, kRetornoLido};
 
 // Written by the CNAB 400 detail; read back, a code takes its first kind.
 constexpr CodigoRemessa kRemessa400[] = {
@@ -570,23 +752,33 @@ const OcorrenciaBanco kBBSicoobNomeado[] = {
 
 // Codes read as kinds: the named ones above, with 46 and 72 reported only as their own.
 const OcorrenciaBanco kBBSicoobLido[] = {
-    {2, toRetornoRegistroConfirmado, nullptr},  {3, toRetornoComandoRecusado, nullptr},
-    {5, toRetornoLiquidadoSemRegistro, nullptr}, {6, toRetornoLiquidado, nullptr},
-    {7, toRetornoLiquidadoPorConta, nullptr},   {9, toRetornoBaixado, nullptr},
-    {10, toRetornoBaixaSolicitada, nullptr},    {11, toRetornoTituloEmSer, nullptr},
-    {12, toRetornoAbatimentoConcedido, nullptr}, {13, toRetornoAbatimentoCancelado, nullptr},
-    {14, toRetornoVencimentoAlterado, nullptr}, {15, toRetornoLiquidadoEmCartorio, nullptr},
+    {2, toRetornoRegistroConfirmado, nullptr},
+    {3, toRetornoComandoRecusado, nullptr},
+    {5, toRetornoLiquidadoSemRegistro, nullptr},
+    {6, toRetornoLiquidado, nullptr},
+    {7, toRetornoLiquidadoPorConta, nullptr},
+    {9, toRetornoBaixado, nullptr},
+    {10, toRetornoBaixaSolicitada, nullptr},
+    {11, toRetornoTituloEmSer, nullptr},
+    {12, toRetornoAbatimentoConcedido, nullptr},
+    {13, toRetornoAbatimentoCancelado, nullptr},
+    {14, toRetornoVencimentoAlterado, nullptr},
+    {15, toRetornoLiquidadoEmCartorio, nullptr},
     {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
     {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, nullptr},
     {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, nullptr},
-    {23, toRetornoEncaminhadoACartorio, nullptr}, {24, toRetornoProtestoSustado, nullptr},
-    {25, toRetornoJurosDispensados, nullptr},   {28, toRetornoManutencaoTituloVencido, nullptr},
-    {31, toRetornoDescontoConcedido, nullptr},  {96, toRetornoDespesasProtesto, nullptr},
-    {97, toRetornoDespesasSustacaoProtesto, nullptr}, {98, toRetornoDebitoCustasAntecipadas, nullptr},
+    {23, toRetornoEncaminhadoACartorio, nullptr},
+    {24, toRetornoProtestoSustado, nullptr},
+    {25, toRetornoJurosDispensados, nullptr},
+    {28, toRetornoManutencaoTituloVencido, nullptr},
+    {31, toRetornoDescontoConcedido, nullptr},
+    {96, toRetornoDespesasProtesto, nullptr},
+    {97, toRetornoDespesasSustacaoProtesto, nullptr},
+    {98, toRetornoDebitoCustasAntecipadas, nullptr},
 };
 
-constexpr TabelaOcorrencias kBBSicoob{{}, {}, kBBSicoobNomeado};
-constexpr TabelaOcorrencias kBBSicoobLeitura{{}, {}, kBBSicoobLido};
+constexpr TabelaOcorrencias kBBSicoob {{}, {}, kBBSicoobNomeado};
+constexpr TabelaOcorrencias kBBSicoobLeitura {{}, {}, kBBSicoobLido};
 
 const MotivoBanco kBBSicoobMotivos[] = {
     {toRetornoBaixado, 0, "00-Solicitada pelo cliente"},
@@ -642,38 +834,69 @@ QString TVORaBancoBrasilSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia
     return {};
 }
 
-
 // ---------------------------------------------------------------- through Bradesco
 
 const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutHeader400()
 {
     static const LayoutRegistro l("SICOOB (Bradesco) - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"},  {12, 15, F::Literal, "COBRANCA       "}, {27, 13, F::N, "Agencia"},
-        {40, 7, F::N, "CodigoCedente"},      {47, 30, F::T, "Nome"},            {77, 3, F::Literal, "756"},
-        {80, 15, F::Literal, "BANCOOB        "}, {95, 6, F::N, "Data"},         {101, 8, F::Brancos, ""},
-        {109, 2, F::Literal, "SX"},          {111, 7, F::N, "NumeroRemessa"},   {118, 277, F::Brancos, ""},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                                  {1, 11, F::Literal, "01REMESSA01"},
+                                                                                  {12, 15, F::Literal, "COBRANCA       "},
+                                                                                  {27, 13, F::N, "Agencia"},
+                                                                                  {40, 7, F::N, "CodigoCedente"},
+                                                                                  {47, 30, F::T, "Nome"},
+                                                                                  {77, 3, F::Literal, "756"},
+                                                                                  {80, 15, F::Literal, "BANCOOB        "},
+                                                                                  {95, 6, F::N, "Data"},
+                                                                                  {101, 8, F::Brancos, ""},
+                                                                                  {109, 2, F::Literal, "SX"},
+                                                                                  {111, 7, F::N, "NumeroRemessa"},
+                                                                                  {118, 277, F::Brancos, ""},
+                                                                                  {395, 6, F::Literal, "000001"},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutDetalhe400()
 {
     static const LayoutRegistro l("SICOOB (Bradesco) - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},             {2, 19, F::Zeros, ""},             {21, 10, F::N, "Agencia"},
-        {31, 7, F::N, "CodigoCedente"},      {38, 25, F::T, "SeuNumero"},       {63, 8, F::Zeros, ""},
-        {71, 11, F::N, "NossoNumero"},       {82, 1, F::A, "Digito"},           {83, 10, F::N, "DescontoAntecipado"},
-        {93, 1, F::A, "Emissao"},            {94, 1, F::Literal, "N"},          {95, 14, F::Brancos, ""},
-        {109, 2, F::N, "Ocorrencia"},        {111, 10, F::T, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},
-        {127, 13, F::N, "Valor"},            {140, 8, F::Zeros, ""},            {148, 2, F::A, "Especie"},
-        {150, 1, F::Literal, "N"},           {151, 6, F::N, "DataDocumento"},   {157, 4, F::N, "Instrucoes"},
-        {161, 13, F::N, "ValorMora"},        {174, 6, F::N, "DataDesconto"},    {180, 13, F::N, "ValorDesconto"},
-        {193, 13, F::Zeros, ""},             {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::A, "TipoSacado"},
-        {221, 14, F::N, "CNPJCPFSacado"},    {235, 40, F::T, "NomeSacado"},     {275, 40, F::T, "Endereco"},
-        {315, 12, F::T, "Mensagem"},         {327, 8, F::T, "CEP"},             {335, 1, F::Brancos, ""},
-        {336, 14, F::N, "CNPJCPFAvalista"},  {350, 2, F::A, "TipoAvalista"},    {352, 43, F::T, "NomeAvalista"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                   {1, 1, F::Literal, "1"},
+                                                                                   {2, 19, F::Zeros, ""},
+                                                                                   {21, 10, F::N, "Agencia"},
+                                                                                   {31, 7, F::N, "CodigoCedente"},
+                                                                                   {38, 25, F::T, "SeuNumero"},
+                                                                                   {63, 8, F::Zeros, ""},
+                                                                                   {71, 11, F::N, "NossoNumero"},
+                                                                                   {82, 1, F::A, "Digito"},
+                                                                                   {83, 10, F::N, "DescontoAntecipado"},
+                                                                                   {93, 1, F::A, "Emissao"},
+                                                                                   {94, 1, F::Literal, "N"},
+                                                                                   {95, 14, F::Brancos, ""},
+                                                                                   {109, 2, F::N, "Ocorrencia"},
+                                                                                   {111, 10, F::T, "NumeroDocumento"},
+                                                                                   {121, 6, F::N, "Vencimento"},
+                                                                                   {127, 13, F::N, "Valor"},
+                                                                                   {140, 8, F::Zeros, ""},
+                                                                                   {148, 2, F::A, "Especie"},
+                                                                                   {150, 1, F::Literal, "N"},
+                                                                                   {151, 6, F::N, "DataDocumento"},
+                                                                                   {157, 4, F::N, "Instrucoes"},
+                                                                                   {161, 13, F::N, "ValorMora"},
+                                                                                   {174, 6, F::N, "DataDesconto"},
+                                                                                   {180, 13, F::N, "ValorDesconto"},
+                                                                                   {193, 13, F::Zeros, ""},
+                                                                                   {206, 13, F::N, "ValorAbatimento"},
+                                                                                   {219, 2, F::A, "TipoSacado"},
+                                                                                   {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                   {235, 40, F::T, "NomeSacado"},
+                                                                                   {275, 40, F::T, "Endereco"},
+                                                                                   {315, 12, F::T, "Mensagem"},
+                                                                                   {327, 8, F::T, "CEP"},
+                                                                                   {335, 1, F::Brancos, ""},
+                                                                                   {336, 14, F::N, "CNPJCPFAvalista"},
+                                                                                   {350, 2, F::A, "TipoAvalista"},
+                                                                                   {352, 43, F::T, "NomeAvalista"},
+                                                                                   {395, 6, F::N, "Sequencia"},
+                                                                               });
     return l;
 }
 
@@ -681,10 +904,16 @@ const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutDetalhe400()
 const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutMensagem400()
 {
     static const LayoutRegistro l("SICOOB (Bradesco) - mensagens CNAB 400", 400, {
-        {1, 1, F::Literal, "2"},             {2, 80, F::T, "Mensagem2"},        {82, 80, F::T, "Mensagem3"},
-        {162, 80, F::T, "Mensagem4"},        {242, 80, F::T, "Mensagem5"},      {322, 45, F::Brancos, ""},
-        {367, 3, F::N, "Carteira"},          {370, 25, F::Zeros, ""},           {395, 6, F::N, "Sequencia"},
-    });
+                                                                                     {1, 1, F::Literal, "2"},
+                                                                                     {2, 80, F::T, "Mensagem2"},
+                                                                                     {82, 80, F::T, "Mensagem3"},
+                                                                                     {162, 80, F::T, "Mensagem4"},
+                                                                                     {242, 80, F::T, "Mensagem5"},
+                                                                                     {322, 45, F::Brancos, ""},
+                                                                                     {367, 3, F::N, "Carteira"},
+                                                                                     {370, 25, F::Zeros, ""},
+                                                                                     {395, 6, F::N, "Sequencia"},
+                                                                                 });
     return l;
 }
 
@@ -720,7 +949,7 @@ const OcorrenciaBanco kBradescoSicoob[] = {
     {99, toRetornoRegistroRecusado, nullptr},
 };
 
-constexpr TabelaOcorrencias kBradescoSicoobOcorrencias{{}, {}, kBradescoSicoob};
+constexpr TabelaOcorrencias kBradescoSicoobOcorrencias {{}, {}, kBradescoSicoob};
 
 // The reasons the correspondent reports, by kind: a subset of the texts Bradesco shares with
 // HSBC and Banco do Nordeste, with one text of its own. Any other code under a kind, or any
@@ -738,8 +967,7 @@ const MotivosDoTipo kBradescoSicoobMotivosAceitos[] = {
     {toRetornoEntradaRejeitaCEPIrregular, {48}},
     {toRetornoBaixaRejeitada, {4, 7, 8, 10, 15, 40, 42, 60, 77, 85}},
     {toRetornoAlteracaoOutrosDadosRejeitada, {1, 4, 5, 8, 15, 16, 17, 18, 24, 29, 30, 31, 33, 34, 38, 39, 40, 42, 60, 85}},
-    {toRetornoComandoRecusado, {1,  2,  4,  5,  7,  8,  10, 15, 16, 17, 18, 20, 21, 22, 24, 28, 29, 30,
-                                31, 33, 34, 36, 38, 39, 40, 41, 42, 45, 46, 47, 48, 50, 53, 60, 85, 86}},
+    {toRetornoComandoRecusado, {1, 2, 4, 5, 7, 8, 10, 15, 16, 17, 18, 20, 21, 22, 24, 28, 29, 30, 31, 33, 34, 36, 38, 39, 40, 41, 42, 45, 46, 47, 48, 50, 53, 60, 85, 86}},
     {toRetornoRegistroConfirmado, {0, 17, 21, 24, 38, 39, 43, 45, 46, 47, 48, 50, 53, 54, 67, 68, 69, 70, 71, 72, 73, 75, 86}},
     {toRetornoRegistroRecusado, {2, 3, 4, 5, 7, 8, 9, 10, 16, 18, 20, 21, 22, 24, 38, 44, 50, 63, 68, 69, 70, 71, 72, 73, 74, 75}},
 };

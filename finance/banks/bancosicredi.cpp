@@ -65,8 +65,8 @@ void inscricaoDoCabecalho(TVORaCedente& c, const QString& banco, LinhaRetorno ca
         return;
     // A CPF comes after three zeros, or alone where the field leaves blanks before it.
     const QString cpf = digitos.size() == 14 && digitos.startsWith(QLatin1StringView("000")) ? digitos.mid(3)
-        : digitos.size() == 11                                                                ? digitos
-                                                                                              : QString();
+        : digitos.size() == 11                                                               ? digitos
+                                                                                             : QString();
     if (digitos.size() == 14 && cnpjValido(digitos)) {
         c.TipoInscricao = pJuridica;
         c.setCNPJCPF(digitos);
@@ -84,11 +84,16 @@ void inscricaoDoCabecalho(TVORaCedente& c, const QString& banco, LinhaRetorno ca
 QString especieLetra(const QString& especie)
 {
     static const QHash<QString, QString> kEspecies = {
-        {QStringLiteral("DMI"), QStringLiteral("A")}, {QStringLiteral("DR"), QStringLiteral("B")},
-        {QStringLiteral("NP"), QStringLiteral("C")},  {QStringLiteral("NR"), QStringLiteral("D")},
-        {QStringLiteral("NS"), QStringLiteral("E")},  {QStringLiteral("RC"), QStringLiteral("G")},
-        {QStringLiteral("LC"), QStringLiteral("H")},  {QStringLiteral("ND"), QStringLiteral("I")},
-        {QStringLiteral("DSI"), QStringLiteral("J")}, {QStringLiteral("OS"), QStringLiteral("K")},
+        {QStringLiteral("DMI"), QStringLiteral("A")},
+        {QStringLiteral("DR"), QStringLiteral("B")},
+        {QStringLiteral("NP"), QStringLiteral("C")},
+        {QStringLiteral("NR"), QStringLiteral("D")},
+        {QStringLiteral("NS"), QStringLiteral("E")},
+        {QStringLiteral("RC"), QStringLiteral("G")},
+        {QStringLiteral("LC"), QStringLiteral("H")},
+        {QStringLiteral("ND"), QStringLiteral("I")},
+        {QStringLiteral("DSI"), QStringLiteral("J")},
+        {QStringLiteral("OS"), QStringLiteral("K")},
     };
     return kEspecies.value(especie, QStringLiteral("A"));
 }
@@ -128,7 +133,8 @@ constexpr CodigoRemessa kRemessa400[] = {
 
 } // namespace
 
-TVORaBancoSicredi::TVORaBancoSicredi(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoSicredi::TVORaBancoSicredi(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 10;
     Nome = QStringLiteral("Sicredi");
@@ -315,8 +321,7 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
         .set("NossoNumero", nossoNumero)
         .set("Postagem", t.CarteiraEnvio == tceBanco ? "S" : "N")
         .set("Parcela", carne && t.Parcela() > 0 ? QStringLiteral("%1").arg(t.Parcela(), 2, 10, QLatin1Char('0')) : QString())
-        .set("TotalParcelas", carne && t.TotalParcelas() > 0 ? QStringLiteral("%1").arg(t.TotalParcelas(), 2, 10, QLatin1Char('0'))
-                                                              : QString())
+        .set("TotalParcelas", carne && t.TotalParcelas() > 0 ? QStringLiteral("%1").arg(t.TotalParcelas(), 2, 10, QLatin1Char('0')) : QString())
         .set("DescontoAntecipacao", centavos(t.ValorDescontoAntDia))
         .set("Multa", QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100))))
         .set("Ocorrencia", ocorrencia)
@@ -337,16 +342,15 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
         d.set("Data", data8Invertida(Boleto().agora().date()))
             .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
             .set("NomeAvalista", semAcentos(av.NomeAvalista))
-            .set("Complemento", ocorrencia == u"31" ? CompOcorrenciaOutrosDadosToCodigo(t.OcorrenciaOriginal.ComplementoOutrosDados)
-                                                 : QString())
+            .set("Complemento", ocorrencia == u"31" ? CompOcorrenciaOutrosDadosToCodigo(t.OcorrenciaOriginal.ComplementoOutrosDados) : QString())
             .set("Emissao", emissao)
             .set("Aceite", t.Aceite == atSim ? "S" : "N")
             .set("Protesto", instrucaoPrazo(t.Vencimento(), t.DataProtesto()))
             .set("Negativacao", instrucaoPrazo(t.Vencimento(), t.DataNegativacao()))
             .set("ValorAbatimento", centavos(t.ValorAbatimento))
-            .set("Endereco", semAcentos(QStringList{s.Logradouro, s.Numero, s.Bairro, s.Cidade, s.UF}.join(u',')));
+            .set("Endereco", semAcentos(QStringList {s.Logradouro, s.Numero, s.Bairro, s.Cidade, s.UF}.join(u',')));
     } else {
-        d.set("Endereco", semAcentos(QStringList{s.Logradouro, s.Numero, s.Bairro}.join(u',')))
+        d.set("Endereco", semAcentos(QStringList {s.Logradouro, s.Numero, s.Bairro}.join(u',')))
             .set("Cidade", semAcentos(s.Cidade))
             .set("UF", s.UF);
     }
@@ -389,7 +393,7 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
             .set("Chave", chave)
             .set("CNPJCPF", soDigitos(av.CNPJCPF))
             .set("Nome", semAcentos(av.NomeAvalista))
-            .set("Endereco", semAcentos(QStringList{av.Logradouro, av.Numero, av.Bairro, av.Complemento}.join(u',')))
+            .set("Endereco", semAcentos(QStringList {av.Logradouro, av.Numero, av.Bairro, av.Complemento}.join(u',')))
             .set("Cidade", semAcentos(av.Cidade))
             .set("CEP", cep8(av.CEP))
             .set("UF", av.UF)
@@ -436,7 +440,7 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             banco.TamanhoMaximoNossoNum = 5;
             banco.VORaBanco->setTamanhoMaximoNossoNum(5);
         }
-    } restaurar{*this};
+    } restaurar {*this};
     TamanhoMaximoNossoNum = 20;
 
     if (paraInteiro(pos(h, 77, 3), nullptr, -1) != Numero)
@@ -525,7 +529,8 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
 
 namespace {
 
-QString tipoInscricao(TVORaPessoa p) { return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2") : QStringLiteral("9"); }
+QString tipoInscricao(TVORaPessoa p) { return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2")
+                                                                                                  : QStringLiteral("9"); }
 
 // The records of one title: the PIX segment makes four.
 int segmentosPorTitulo(const TVORaCedente& c) { return c.PIX.Chave.isEmpty() ? 3 : 4; }
@@ -598,11 +603,16 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
     const QString ocorrencia = codigoRemessa(kRemessa240, t.OcorrenciaOriginal.Tipo);
 
     static const QHash<QString, QString> kEspecies = {
-        {QStringLiteral("DMI"), QStringLiteral("03")}, {QStringLiteral("DSI"), QStringLiteral("05")},
-        {QStringLiteral("DR"), QStringLiteral("06")},  {QStringLiteral("LC"), QStringLiteral("07")},
-        {QStringLiteral("NP"), QStringLiteral("12")},  {QStringLiteral("NPR"), QStringLiteral("13")},
-        {QStringLiteral("NS"), QStringLiteral("16")},  {QStringLiteral("RC"), QStringLiteral("17")},
-        {QStringLiteral("ND"), QStringLiteral("19")},  {QStringLiteral("BP"), QStringLiteral("32")},
+        {QStringLiteral("DMI"), QStringLiteral("03")},
+        {QStringLiteral("DSI"), QStringLiteral("05")},
+        {QStringLiteral("DR"), QStringLiteral("06")},
+        {QStringLiteral("LC"), QStringLiteral("07")},
+        {QStringLiteral("NP"), QStringLiteral("12")},
+        {QStringLiteral("NPR"), QStringLiteral("13")},
+        {QStringLiteral("NS"), QStringLiteral("16")},
+        {QStringLiteral("RC"), QStringLiteral("17")},
+        {QStringLiteral("ND"), QStringLiteral("19")},
+        {QStringLiteral("BP"), QStringLiteral("32")},
     };
     QString protesto = QStringLiteral("3"), dias = QStringLiteral("00");
     const QDate venc = t.Vencimento();
@@ -616,7 +626,8 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
     if (ocorrencia == u"75" || ocorrencia == u"76")
         protesto = QStringLiteral("9");
     const auto pessoa = [](TVORaPessoa p, const char* outra) {
-        return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2") : QString::fromLatin1(outra);
+        return p == pFisica ? QStringLiteral("1") : p == pJuridica ? QStringLiteral("2")
+                                                                   : QString::fromLatin1(outra);
     };
     QString emissao;
     switch (c.ResponEmissao) {
@@ -628,8 +639,8 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
     case tbBancoPreEmite: emissao = QStringLiteral("12"); break;
     }
     const QString mora = t.ValorMoraJuros > Currency() && t.CodigoMora().isEmpty() ? QStringLiteral("1")
-        : t.CodigoMora().isEmpty()                                                ? QStringLiteral("3")
-                                                                                  : t.CodigoMora().left(1);
+        : t.CodigoMora().isEmpty()                                                 ? QStringLiteral("3")
+                                                                                   : t.CodigoMora().left(1);
     const QString nossoNumero = soDigitos(MontarCampoNossoNumero(t)).leftJustified(20, u'0');
     const QString endereco = (s.Numero.isEmpty() ? s.Logradouro : s.Logradouro + QStringLiteral(", ") + s.Numero).trimmed();
     const QString cep = cep8(s.CEP);
@@ -688,8 +699,7 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataDesconto3", t.ValorDesconto3 > Currency() && t.DataDesconto3.isValid() ? data8(t.DataDesconto3) : QStringLiteral("00000000"))
         .set("ValorDesconto3", centavos(t.ValorDesconto3))
         .set("DataMulta", t.DataMulta.isValid() ? data8(t.DataMulta) : QStringLiteral("00000000"))
-        .set("ValorMulta", t.PercentualMulta > 0 ? QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100)))
-                                                 : QStringLiteral("0"))
+        .set("ValorMulta", t.PercentualMulta > 0 ? QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100))) : QStringLiteral("0"))
         .set("Mensagem1", t.Mensagem.value(0))
         .set("Mensagem2", t.Mensagem.value(1));
 
@@ -720,7 +730,7 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
     struct Restaurar {
         TVORaBanco& banco;
         ~Restaurar() { banco.setTamanhoMaximoNossoNum(5); }
-    } restaurar{*VORaBanco};
+    } restaurar {*VORaBanco};
     if (paraInteiro(pos(h, 1, 3), nullptr, -1) != Numero)
         throw Erro(u'"' + b.NomeArqRetorno + QStringLiteral("\" não é um arquivo de retorno do(a) ") + Nome.toUpper());
     TVORaCedente& c = b.Cedente;
@@ -755,10 +765,11 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         const LinhaRetorno pessoa = pos(l, 133, 1);
-        t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
+        t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
+                                                                      : pOutras;
         t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica ? pos(l, 138, 11) : t.Sacado().Pessoa == pJuridica ? pos(l, 135, 14)
-                                                                                                       : pos(l, 134, 15))
-                               .toString();
+                                                                                                              : pos(l, 134, 15))
+                                 .toString();
         t.Sacado().NomeSacado = pos(l, 149, 40).trimmed().toString();
         t.NumeroDocumento = pos(l, 59, 15).trimmed().toString();
         t.SeuNumero = pos(l, 106, 25).trimmed().toString();

@@ -14,12 +14,20 @@ using F = Formato;
 const LayoutRegistro& TVORaBancoSicredi::LayoutHeader400()
 {
     static const LayoutRegistro l("Sicredi - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"},  {12, 15, F::Literal, "COBRANCA       "}, {27, 5, F::N, "CodigoCedente"},
-        {32, 14, F::N, "CNPJCPF"},           {46, 31, F::Brancos, ""},          {77, 3, F::Literal, "748"},
-        {80, 15, F::Literal, "SICREDI        "}, {95, 8, F::N, "Data"},         {103, 8, F::Brancos, ""},
-        {111, 7, F::N, "NumeroRemessa"},     {118, 273, F::Brancos, ""},        {391, 4, F::Literal, "2.00"},
-        {395, 6, F::Literal, "000001"},
-    });
+                                                                        {1, 11, F::Literal, "01REMESSA01"},
+                                                                        {12, 15, F::Literal, "COBRANCA       "},
+                                                                        {27, 5, F::N, "CodigoCedente"},
+                                                                        {32, 14, F::N, "CNPJCPF"},
+                                                                        {46, 31, F::Brancos, ""},
+                                                                        {77, 3, F::Literal, "748"},
+                                                                        {80, 15, F::Literal, "SICREDI        "},
+                                                                        {95, 8, F::N, "Data"},
+                                                                        {103, 8, F::Brancos, ""},
+                                                                        {111, 7, F::N, "NumeroRemessa"},
+                                                                        {118, 273, F::Brancos, ""},
+                                                                        {391, 4, F::Literal, "2.00"},
+                                                                        {395, 6, F::Literal, "000001"},
+                                                                    });
     return l;
 }
 
@@ -27,24 +35,56 @@ const LayoutRegistro& TVORaBancoSicredi::LayoutHeader400()
 const LayoutRegistro& TVORaBancoSicredi::LayoutDetalhe400A()
 {
     static const LayoutRegistro l("Sicredi - detalhe CNAB 400 (cobrança A)", 400, {
-        {1, 3, F::Literal, "1AA"},           {4, 1, F::A, "TipoImpressao"},     {5, 1, F::Brancos, ""},
-        {6, 1, F::A, "Pix"},                 {7, 10, F::Brancos, ""},           {17, 1, F::Literal, "A"},
-        {18, 1, F::A, "TipoDesconto"},       {19, 1, F::A, "CodigoMora"},       {20, 28, F::Brancos, ""},
-        {48, 9, F::N, "NossoNumero"},        {57, 6, F::Brancos, ""},           {63, 8, F::N, "Data"},
-        {71, 1, F::A, "Complemento"},        {72, 1, F::A, "Postagem"},         {73, 1, F::Brancos, ""},
-        {74, 1, F::A, "Emissao"},            {75, 2, F::A, "Parcela"},          {77, 2, F::A, "TotalParcelas"},
-        {79, 4, F::Brancos, ""},             {83, 10, F::N, "DescontoAntecipacao"}, {93, 4, F::N, "Multa"},
-        {97, 12, F::Brancos, ""},            {109, 2, F::N, "Ocorrencia"},      {111, 10, F::T, "Chave"},
-        {121, 6, F::N, "Vencimento"},        {127, 13, F::N, "Valor"},          {140, 9, F::Brancos, ""},
-        {149, 1, F::A, "Especie"},           {150, 1, F::A, "Aceite"},          {151, 6, F::N, "DataDocumento"},
-        {157, 4, F::A, "Protesto"},          {161, 13, F::N, "ValorMora"},      {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"},    {193, 4, F::A, "Negativacao"},     {197, 9, F::Zeros, ""},
-        {206, 13, F::N, "ValorAbatimento"},  {219, 1, F::A, "TipoSacado"},      {220, 1, F::Literal, "0"},
-        {221, 14, F::N, "CNPJCPFSacado"},    {235, 40, F::T, "NomeSacado"},     {275, 40, F::T, "Endereco"},
-        {315, 11, F::Zeros, ""},             {326, 1, F::Brancos, ""},          {327, 8, F::A, "CEP"},
-        {335, 5, F::Zeros, ""},              {340, 14, F::A, "CNPJCPFAvalista"}, {354, 41, F::T, "NomeAvalista"},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                      {1, 3, F::Literal, "1AA"},
+                                                                                      {4, 1, F::A, "TipoImpressao"},
+                                                                                      {5, 1, F::Brancos, ""},
+                                                                                      {6, 1, F::A, "Pix"},
+                                                                                      {7, 10, F::Brancos, ""},
+                                                                                      {17, 1, F::Literal, "A"},
+                                                                                      {18, 1, F::A, "TipoDesconto"},
+                                                                                      {19, 1, F::A, "CodigoMora"},
+                                                                                      {20, 28, F::Brancos, ""},
+                                                                                      {48, 9, F::N, "NossoNumero"},
+                                                                                      {57, 6, F::Brancos, ""},
+                                                                                      {63, 8, F::N, "Data"},
+                                                                                      {71, 1, F::A, "Complemento"},
+                                                                                      {72, 1, F::A, "Postagem"},
+                                                                                      {73, 1, F::Brancos, ""},
+                                                                                      {74, 1, F::A, "Emissao"},
+                                                                                      {75, 2, F::A, "Parcela"},
+                                                                                      {77, 2, F::A, "TotalParcelas"},
+                                                                                      {79, 4, F::Brancos, ""},
+                                                                                      {83, 10, F::N, "DescontoAntecipacao"},
+                                                                                      {93, 4, F::N, "Multa"},
+                                                                                      {97, 12, F::Brancos, ""},
+                                                                                      {109, 2, F::N, "Ocorrencia"},
+                                                                                      {111, 10, F::T, "Chave"},
+                                                                                      {121, 6, F::N, "Vencimento"},
+                                                                                      {127, 13, F::N, "Valor"},
+                                                                                      {140, 9, F::Brancos, ""},
+                                                                                      {149, 1, F::A, "Especie"},
+                                                                                      {150, 1, F::A, "Aceite"},
+                                                                                      {151, 6, F::N, "DataDocumento"},
+                                                                                      {157, 4, F::A, "Protesto"},
+                                                                                      {161, 13, F::N, "ValorMora"},
+                                                                                      {174, 6, F::N, "DataDesconto"},
+                                                                                      {180, 13, F::N, "ValorDesconto"},
+                                                                                      {193, 4, F::A, "Negativacao"},
+                                                                                      {197, 9, F::Zeros, ""},
+                                                                                      {206, 13, F::N, "ValorAbatimento"},
+                                                                                      {219, 1, F::A, "TipoSacado"},
+                                                                                      {220, 1, F::Literal, "0"},
+                                                                                      {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                      {235, 40, F::T, "NomeSacado"},
+                                                                                      {275, 40, F::T, "Endereco"},
+                                                                                      {315, 11, F::Zeros, ""},
+                                                                                      {326, 1, F::Brancos, ""},
+                                                                                      {327, 8, F::A, "CEP"},
+                                                                                      {335, 5, F::Zeros, ""},
+                                                                                      {340, 14, F::A, "CNPJCPFAvalista"},
+                                                                                      {354, 41, F::T, "NomeAvalista"},
+                                                                                      {395, 6, F::N, "Sequencia"},
+                                                                                  });
     return l;
 }
 
@@ -53,87 +93,158 @@ const LayoutRegistro& TVORaBancoSicredi::LayoutDetalhe400A()
 const LayoutRegistro& TVORaBancoSicredi::LayoutDetalhe400C()
 {
     static const LayoutRegistro l("Sicredi - detalhe CNAB 400 (cobrança C)", 400, {
-        {1, 2, F::Literal, "1C"},            {3, 1, F::Brancos, ""},            {4, 1, F::A, "TipoImpressao"},
-        {5, 1, F::Brancos, ""},              {6, 1, F::A, "Pix"},               {7, 10, F::Brancos, ""},
-        {17, 1, F::Literal, "A"},            {18, 1, F::A, "TipoDesconto"},     {19, 1, F::A, "CodigoMora"},
-        {20, 28, F::Brancos, ""},            {48, 9, F::N, "NossoNumero"},      {57, 1, F::Brancos, ""},
-        {58, 1, F::Literal, "B"},            {59, 13, F::Brancos, ""},          {72, 1, F::A, "Postagem"},
-        {73, 2, F::Brancos, ""},             {75, 2, F::A, "Parcela"},          {77, 2, F::A, "TotalParcelas"},
-        {79, 4, F::Brancos, ""},             {83, 10, F::N, "DescontoAntecipacao"}, {93, 4, F::N, "Multa"},
-        {97, 12, F::Brancos, ""},            {109, 2, F::N, "Ocorrencia"},      {111, 10, F::T, "Chave"},
-        {121, 6, F::N, "Vencimento"},        {127, 13, F::N, "Valor"},          {140, 9, F::Brancos, ""},
-        {149, 1, F::A, "Especie"},           {150, 1, F::Brancos, ""},          {151, 6, F::N, "DataDocumento"},
-        {157, 4, F::Brancos, ""},            {161, 13, F::N, "ValorMora"},      {174, 6, F::N, "DataDesconto"},
-        {180, 13, F::N, "ValorDesconto"},    {193, 4, F::Brancos, ""},          {197, 22, F::Zeros, ""},
-        {219, 1, F::A, "TipoSacado"},        {220, 1, F::Brancos, ""},          {221, 14, F::N, "CNPJCPFSacado"},
-        {235, 40, F::T, "NomeSacado"},       {275, 40, F::T, "Endereco"},       {315, 11, F::Zeros, ""},
-        {326, 1, F::Brancos, ""},            {327, 8, F::A, "CEP"},             {335, 25, F::T, "Cidade"},
-        {360, 2, F::A, "UF"},                {362, 5, F::Zeros, ""},            {367, 28, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                      {1, 2, F::Literal, "1C"},
+                                                                                      {3, 1, F::Brancos, ""},
+                                                                                      {4, 1, F::A, "TipoImpressao"},
+                                                                                      {5, 1, F::Brancos, ""},
+                                                                                      {6, 1, F::A, "Pix"},
+                                                                                      {7, 10, F::Brancos, ""},
+                                                                                      {17, 1, F::Literal, "A"},
+                                                                                      {18, 1, F::A, "TipoDesconto"},
+                                                                                      {19, 1, F::A, "CodigoMora"},
+                                                                                      {20, 28, F::Brancos, ""},
+                                                                                      {48, 9, F::N, "NossoNumero"},
+                                                                                      {57, 1, F::Brancos, ""},
+                                                                                      {58, 1, F::Literal, "B"},
+                                                                                      {59, 13, F::Brancos, ""},
+                                                                                      {72, 1, F::A, "Postagem"},
+                                                                                      {73, 2, F::Brancos, ""},
+                                                                                      {75, 2, F::A, "Parcela"},
+                                                                                      {77, 2, F::A, "TotalParcelas"},
+                                                                                      {79, 4, F::Brancos, ""},
+                                                                                      {83, 10, F::N, "DescontoAntecipacao"},
+                                                                                      {93, 4, F::N, "Multa"},
+                                                                                      {97, 12, F::Brancos, ""},
+                                                                                      {109, 2, F::N, "Ocorrencia"},
+                                                                                      {111, 10, F::T, "Chave"},
+                                                                                      {121, 6, F::N, "Vencimento"},
+                                                                                      {127, 13, F::N, "Valor"},
+                                                                                      {140, 9, F::Brancos, ""},
+                                                                                      {149, 1, F::A, "Especie"},
+                                                                                      {150, 1, F::Brancos, ""},
+                                                                                      {151, 6, F::N, "DataDocumento"},
+                                                                                      {157, 4, F::Brancos, ""},
+                                                                                      {161, 13, F::N, "ValorMora"},
+                                                                                      {174, 6, F::N, "DataDesconto"},
+                                                                                      {180, 13, F::N, "ValorDesconto"},
+                                                                                      {193, 4, F::Brancos, ""},
+                                                                                      {197, 22, F::Zeros, ""},
+                                                                                      {219, 1, F::A, "TipoSacado"},
+                                                                                      {220, 1, F::Brancos, ""},
+                                                                                      {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                      {235, 40, F::T, "NomeSacado"},
+                                                                                      {275, 40, F::T, "Endereco"},
+                                                                                      {315, 11, F::Zeros, ""},
+                                                                                      {326, 1, F::Brancos, ""},
+                                                                                      {327, 8, F::A, "CEP"},
+                                                                                      {335, 25, F::T, "Cidade"},
+                                                                                      {360, 2, F::A, "UF"},
+                                                                                      {362, 5, F::Zeros, ""},
+                                                                                      {367, 28, F::Brancos, ""},
+                                                                                      {395, 6, F::N, "Sequencia"},
+                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutMensagem400()
 {
     static const LayoutRegistro l("Sicredi - mensagens CNAB 400 (registro 2)", 400, {
-        {1, 1, F::Literal, "2"},             {2, 11, F::Brancos, ""},           {13, 9, F::N, "NossoNumero"},
-        {22, 80, F::T, "Mensagem1"},         {102, 80, F::T, "Mensagem2"},      {182, 80, F::T, "Mensagem3"},
-        {262, 80, F::T, "Mensagem4"},        {342, 10, F::T, "Chave"},          {352, 43, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                        {1, 1, F::Literal, "2"},
+                                                                                        {2, 11, F::Brancos, ""},
+                                                                                        {13, 9, F::N, "NossoNumero"},
+                                                                                        {22, 80, F::T, "Mensagem1"},
+                                                                                        {102, 80, F::T, "Mensagem2"},
+                                                                                        {182, 80, F::T, "Mensagem3"},
+                                                                                        {262, 80, F::T, "Mensagem4"},
+                                                                                        {342, 10, F::T, "Chave"},
+                                                                                        {352, 43, F::Brancos, ""},
+                                                                                        {395, 6, F::N, "Sequencia"},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutInformativo400()
 {
     static const LayoutRegistro l("Sicredi - informativo CNAB 400 (registro 5E)", 400, {
-        {1, 2, F::Literal, "5E"},            {3, 5, F::N, "CodigoCedente"},     {8, 10, F::T, "Chave"},
-        {18, 1, F::Brancos, ""},             {19, 1, F::A, "Tipo"},             {20, 2, F::A, "Numero1"},
-        {22, 80, F::T, "Linha1"},            {102, 2, F::A, "Numero2"},         {104, 80, F::T, "Linha2"},
-        {184, 2, F::A, "Numero3"},           {186, 80, F::T, "Linha3"},         {266, 2, F::A, "Numero4"},
-        {268, 80, F::T, "Linha4"},           {348, 47, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                                           {1, 2, F::Literal, "5E"},
+                                                                                           {3, 5, F::N, "CodigoCedente"},
+                                                                                           {8, 10, F::T, "Chave"},
+                                                                                           {18, 1, F::Brancos, ""},
+                                                                                           {19, 1, F::A, "Tipo"},
+                                                                                           {20, 2, F::A, "Numero1"},
+                                                                                           {22, 80, F::T, "Linha1"},
+                                                                                           {102, 2, F::A, "Numero2"},
+                                                                                           {104, 80, F::T, "Linha2"},
+                                                                                           {184, 2, F::A, "Numero3"},
+                                                                                           {186, 80, F::T, "Linha3"},
+                                                                                           {266, 2, F::A, "Numero4"},
+                                                                                           {268, 80, F::T, "Linha4"},
+                                                                                           {348, 47, F::Brancos, ""},
+                                                                                           {395, 6, F::N, "Sequencia"},
+                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutAvalista400()
 {
     static const LayoutRegistro l("Sicredi - sacador avalista CNAB 400 (registro 6)", 400, {
-        {1, 1, F::Literal, "6"},             {2, 15, F::R, "NossoNumero"},      {17, 10, F::T, "Chave"},
-        {27, 5, F::Zeros, ""},               {32, 14, F::N, "CNPJCPF"},         {46, 41, F::T, "Nome"},
-        {87, 45, F::T, "Endereco"},          {132, 20, F::T, "Cidade"},         {152, 8, F::T, "CEP"},
-        {160, 2, F::A, "UF"},                {162, 233, F::Brancos, ""},        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                               {1, 1, F::Literal, "6"},
+                                                                                               {2, 15, F::R, "NossoNumero"},
+                                                                                               {17, 10, F::T, "Chave"},
+                                                                                               {27, 5, F::Zeros, ""},
+                                                                                               {32, 14, F::N, "CNPJCPF"},
+                                                                                               {46, 41, F::T, "Nome"},
+                                                                                               {87, 45, F::T, "Endereco"},
+                                                                                               {132, 20, F::T, "Cidade"},
+                                                                                               {152, 8, F::T, "CEP"},
+                                                                                               {160, 2, F::A, "UF"},
+                                                                                               {162, 233, F::Brancos, ""},
+                                                                                               {395, 6, F::N, "Sequencia"},
+                                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutDesconto2_400()
 {
     static const LayoutRegistro l("Sicredi - segundo desconto CNAB 400 (registro 7)", 400, {
-        {1, 1, F::Literal, "7"},             {2, 15, F::R, "NossoNumero"},      {17, 10, F::T, "Chave"},
-        {27, 14, F::N, "CNPJCPFSacado"},     {41, 14, F::N, "CNPJCPFAvalista"}, {55, 6, F::N, "DataDesconto2"},
-        {61, 13, F::N, "ValorDesconto2"},    {74, 19, F::Zeros, ""},            {93, 302, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                               {1, 1, F::Literal, "7"},
+                                                                                               {2, 15, F::R, "NossoNumero"},
+                                                                                               {17, 10, F::T, "Chave"},
+                                                                                               {27, 14, F::N, "CNPJCPFSacado"},
+                                                                                               {41, 14, F::N, "CNPJCPFAvalista"},
+                                                                                               {55, 6, F::N, "DataDesconto2"},
+                                                                                               {61, 13, F::N, "ValorDesconto2"},
+                                                                                               {74, 19, F::Zeros, ""},
+                                                                                               {93, 302, F::Brancos, ""},
+                                                                                               {395, 6, F::N, "Sequencia"},
+                                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutPix400()
 {
     static const LayoutRegistro l("Sicredi - PIX CNAB 400 (registro 8)", 400, {
-        {1, 1, F::Literal, "8"},             {2, 15, F::A, "NossoNumero"},      {17, 1, F::Brancos, ""},
-        {18, 1, F::Literal, "H"},            {19, 12, F::Brancos, ""},          {31, 10, F::T, "Chave"},
-        {41, 35, F::R, "TxId"},              {76, 319, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                                  {1, 1, F::Literal, "8"},
+                                                                                  {2, 15, F::A, "NossoNumero"},
+                                                                                  {17, 1, F::Brancos, ""},
+                                                                                  {18, 1, F::Literal, "H"},
+                                                                                  {19, 12, F::Brancos, ""},
+                                                                                  {31, 10, F::T, "Chave"},
+                                                                                  {41, 35, F::R, "TxId"},
+                                                                                  {76, 319, F::Brancos, ""},
+                                                                                  {395, 6, F::N, "Sequencia"},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutTrailer400()
 {
     static const LayoutRegistro l("Sicredi - trailer CNAB 400", 400, {
-        {1, 5, F::Literal, "91748"}, {6, 5, F::N, "CodigoCedente"}, {11, 384, F::Brancos, ""}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                         {1, 5, F::Literal, "91748"},
+                                                                         {6, 5, F::N, "CodigoCedente"},
+                                                                         {11, 384, F::Brancos, ""},
+                                                                         {395, 6, F::N, "Sequencia"},
+                                                                     });
     return l;
 }
 
@@ -142,106 +253,185 @@ const LayoutRegistro& TVORaBancoSicredi::LayoutTrailer400()
 const LayoutRegistro& TVORaBancoSicredi::LayoutHeaderArquivo240()
 {
     static const LayoutRegistro l("Sicredi - header de arquivo", 240, {
-        {1, 8, F::Literal, "74800000"},      {9, 9, F::Brancos, ""},            {18, 1, F::A, "TipoInscricao"},
-        {19, 14, F::N, "CNPJCPF"},           {33, 20, F::Brancos, ""},          {53, 5, F::N, "Agencia"},
-        {58, 1, F::Brancos, ""},             {59, 12, F::N, "Conta"},           {71, 1, F::A, "DigitoConta"},
-        {72, 1, F::A, "DigitoAgenciaConta"}, {73, 30, F::T, "Nome"},            {103, 30, F::Literal, "SICREDI                       "},
-        {133, 10, F::Brancos, ""},           {143, 1, F::Literal, "1"},         {144, 8, F::N, "Data"},
-        {152, 6, F::N, "Hora"},              {158, 6, F::N, "NumeroRemessa"},   {164, 3, F::N, "Versao"},
-        {167, 5, F::Literal, "01600"},       {172, 69, F::Brancos, ""},
-    });
+                                                                          {1, 8, F::Literal, "74800000"},
+                                                                          {9, 9, F::Brancos, ""},
+                                                                          {18, 1, F::A, "TipoInscricao"},
+                                                                          {19, 14, F::N, "CNPJCPF"},
+                                                                          {33, 20, F::Brancos, ""},
+                                                                          {53, 5, F::N, "Agencia"},
+                                                                          {58, 1, F::Brancos, ""},
+                                                                          {59, 12, F::N, "Conta"},
+                                                                          {71, 1, F::A, "DigitoConta"},
+                                                                          {72, 1, F::A, "DigitoAgenciaConta"},
+                                                                          {73, 30, F::T, "Nome"},
+                                                                          {103, 30, F::Literal, "SICREDI                       "},
+                                                                          {133, 10, F::Brancos, ""},
+                                                                          {143, 1, F::Literal, "1"},
+                                                                          {144, 8, F::N, "Data"},
+                                                                          {152, 6, F::N, "Hora"},
+                                                                          {158, 6, F::N, "NumeroRemessa"},
+                                                                          {164, 3, F::N, "Versao"},
+                                                                          {167, 5, F::Literal, "01600"},
+                                                                          {172, 69, F::Brancos, ""},
+                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutHeaderLote240()
 {
     static const LayoutRegistro l("Sicredi - header de lote", 240, {
-        {1, 11, F::Literal, "74800011R01"},  {12, 2, F::Brancos, ""},           {14, 3, F::N, "Versao"},
-        {17, 1, F::Brancos, ""},             {18, 1, F::A, "TipoInscricao"},    {19, 15, F::N, "CNPJCPF"},
-        {34, 20, F::Brancos, ""},            {54, 5, F::N, "Agencia"},          {59, 1, F::Brancos, ""},
-        {60, 12, F::N, "Conta"},             {72, 1, F::A, "DigitoConta"},      {73, 1, F::A, "DigitoAgenciaConta"},
-        {74, 30, F::T, "Nome"},              {104, 80, F::Brancos, ""},         {184, 8, F::N, "NumeroRemessa"},
-        {192, 8, F::N, "Data"},              {200, 8, F::Zeros, ""},            {208, 33, F::Brancos, ""},
-    });
+                                                                       {1, 11, F::Literal, "74800011R01"},
+                                                                       {12, 2, F::Brancos, ""},
+                                                                       {14, 3, F::N, "Versao"},
+                                                                       {17, 1, F::Brancos, ""},
+                                                                       {18, 1, F::A, "TipoInscricao"},
+                                                                       {19, 15, F::N, "CNPJCPF"},
+                                                                       {34, 20, F::Brancos, ""},
+                                                                       {54, 5, F::N, "Agencia"},
+                                                                       {59, 1, F::Brancos, ""},
+                                                                       {60, 12, F::N, "Conta"},
+                                                                       {72, 1, F::A, "DigitoConta"},
+                                                                       {73, 1, F::A, "DigitoAgenciaConta"},
+                                                                       {74, 30, F::T, "Nome"},
+                                                                       {104, 80, F::Brancos, ""},
+                                                                       {184, 8, F::N, "NumeroRemessa"},
+                                                                       {192, 8, F::N, "Data"},
+                                                                       {200, 8, F::Zeros, ""},
+                                                                       {208, 33, F::Brancos, ""},
+                                                                   });
     return l;
 }
 
-#define SICREDI_INICIO_SEGMENTO(letra)                                                                          \
+#define SICREDI_INICIO_SEGMENTO(letra)                                                                              \
     {1, 8, F::Literal, "74800013"}, {9, 5, F::N, "Sequencia"}, {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, \
-        {16, 2, F::N, "Movimento"}
+    {                                                                                                               \
+        16, 2, F::N, "Movimento"                                                                                    \
+    }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoP()
 {
     static const LayoutRegistro l("Sicredi - segmento P", 240, {
-        SICREDI_INICIO_SEGMENTO("P"),
-        {18, 5, F::N, "Agencia"},            {23, 1, F::Brancos, ""},           {24, 12, F::N, "Conta"},
-        {36, 1, F::A, "DigitoConta"},        {37, 1, F::Brancos, ""},           {38, 20, F::A, "NossoNumero"},
-        {58, 2, F::Literal, "11"},           {60, 1, F::A, "TipoDocumento"},    {61, 2, F::A, "Emissao"},
-        {63, 15, F::T, "NumeroDocumento"},   {78, 8, F::N, "Vencimento"},       {86, 15, F::N, "Valor"},
-        {101, 5, F::Zeros, ""},              {106, 1, F::Brancos, ""},          {107, 2, F::A, "Especie"},
-        {109, 1, F::A, "Aceite"},            {110, 8, F::N, "DataDocumento"},   {118, 1, F::A, "CodigoMora"},
-        {119, 8, F::N, "DataMora"},          {127, 15, F::N, "ValorMora"},      {142, 1, F::A, "CodigoDesconto"},
-        {143, 8, F::N, "DataDesconto"},      {151, 15, F::N, "ValorDesconto"},  {166, 15, F::N, "ValorIOF"},
-        {181, 15, F::N, "ValorAbatimento"},  {196, 25, F::T, "SeuNumero"},      {221, 1, F::A, "CodigoProtesto"},
-        {222, 2, F::N, "DiasProtesto"},      {224, 6, F::Literal, "106009"},    {230, 10, F::Zeros, ""},
-        {240, 1, F::Brancos, ""},
-    });
+                                                                   SICREDI_INICIO_SEGMENTO("P"),
+                                                                   {18, 5, F::N, "Agencia"},
+                                                                   {23, 1, F::Brancos, ""},
+                                                                   {24, 12, F::N, "Conta"},
+                                                                   {36, 1, F::A, "DigitoConta"},
+                                                                   {37, 1, F::Brancos, ""},
+                                                                   {38, 20, F::A, "NossoNumero"},
+                                                                   {58, 2, F::Literal, "11"},
+                                                                   {60, 1, F::A, "TipoDocumento"},
+                                                                   {61, 2, F::A, "Emissao"},
+                                                                   {63, 15, F::T, "NumeroDocumento"},
+                                                                   {78, 8, F::N, "Vencimento"},
+                                                                   {86, 15, F::N, "Valor"},
+                                                                   {101, 5, F::Zeros, ""},
+                                                                   {106, 1, F::Brancos, ""},
+                                                                   {107, 2, F::A, "Especie"},
+                                                                   {109, 1, F::A, "Aceite"},
+                                                                   {110, 8, F::N, "DataDocumento"},
+                                                                   {118, 1, F::A, "CodigoMora"},
+                                                                   {119, 8, F::N, "DataMora"},
+                                                                   {127, 15, F::N, "ValorMora"},
+                                                                   {142, 1, F::A, "CodigoDesconto"},
+                                                                   {143, 8, F::N, "DataDesconto"},
+                                                                   {151, 15, F::N, "ValorDesconto"},
+                                                                   {166, 15, F::N, "ValorIOF"},
+                                                                   {181, 15, F::N, "ValorAbatimento"},
+                                                                   {196, 25, F::T, "SeuNumero"},
+                                                                   {221, 1, F::A, "CodigoProtesto"},
+                                                                   {222, 2, F::N, "DiasProtesto"},
+                                                                   {224, 6, F::Literal, "106009"},
+                                                                   {230, 10, F::Zeros, ""},
+                                                                   {240, 1, F::Brancos, ""},
+                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoQ()
 {
     static const LayoutRegistro l("Sicredi - segmento Q", 240, {
-        SICREDI_INICIO_SEGMENTO("Q"),
-        {18, 1, F::A, "TipoSacado"},         {19, 15, F::N, "CNPJCPFSacado"},   {34, 40, F::T, "NomeSacado"},
-        {74, 40, F::T, "Endereco"},          {114, 15, F::T, "Bairro"},         {129, 5, F::N, "CEP"},
-        {134, 3, F::N, "SufixoCEP"},         {137, 15, F::T, "Cidade"},         {152, 2, F::R, "UF"},
-        {154, 1, F::A, "TipoAvalista"},      {155, 15, F::N, "CNPJCPFAvalista"}, {170, 40, F::T, "NomeAvalista"},
-        {210, 3, F::Literal, "000"},         {213, 28, F::Brancos, ""},
-    });
+                                                                   SICREDI_INICIO_SEGMENTO("Q"),
+                                                                   {18, 1, F::A, "TipoSacado"},
+                                                                   {19, 15, F::N, "CNPJCPFSacado"},
+                                                                   {34, 40, F::T, "NomeSacado"},
+                                                                   {74, 40, F::T, "Endereco"},
+                                                                   {114, 15, F::T, "Bairro"},
+                                                                   {129, 5, F::N, "CEP"},
+                                                                   {134, 3, F::N, "SufixoCEP"},
+                                                                   {137, 15, F::T, "Cidade"},
+                                                                   {152, 2, F::R, "UF"},
+                                                                   {154, 1, F::A, "TipoAvalista"},
+                                                                   {155, 15, F::N, "CNPJCPFAvalista"},
+                                                                   {170, 40, F::T, "NomeAvalista"},
+                                                                   {210, 3, F::Literal, "000"},
+                                                                   {213, 28, F::Brancos, ""},
+                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoR()
 {
     static const LayoutRegistro l("Sicredi - segmento R", 240, {
-        SICREDI_INICIO_SEGMENTO("R"),
-        {18, 1, F::A, "TipoDesconto2"},      {19, 8, F::N, "DataDesconto2"},    {27, 15, F::N, "ValorDesconto2"},
-        {42, 1, F::A, "TipoDesconto3"},      {43, 8, F::N, "DataDesconto3"},    {51, 15, F::N, "ValorDesconto3"},
-        {66, 1, F::Literal, "2"},            {67, 8, F::N, "DataMulta"},        {75, 15, F::N, "ValorMulta"},
-        {90, 10, F::Brancos, ""},            {100, 40, F::T, "Mensagem1"},      {140, 40, F::T, "Mensagem2"},
-        {180, 20, F::Brancos, ""},           {200, 16, F::Zeros, ""},           {216, 1, F::Brancos, ""},
-        {217, 12, F::Zeros, ""},             {229, 2, F::Brancos, ""},          {231, 1, F::Literal, "0"},
-        {232, 9, F::Brancos, ""},
-    });
+                                                                   SICREDI_INICIO_SEGMENTO("R"),
+                                                                   {18, 1, F::A, "TipoDesconto2"},
+                                                                   {19, 8, F::N, "DataDesconto2"},
+                                                                   {27, 15, F::N, "ValorDesconto2"},
+                                                                   {42, 1, F::A, "TipoDesconto3"},
+                                                                   {43, 8, F::N, "DataDesconto3"},
+                                                                   {51, 15, F::N, "ValorDesconto3"},
+                                                                   {66, 1, F::Literal, "2"},
+                                                                   {67, 8, F::N, "DataMulta"},
+                                                                   {75, 15, F::N, "ValorMulta"},
+                                                                   {90, 10, F::Brancos, ""},
+                                                                   {100, 40, F::T, "Mensagem1"},
+                                                                   {140, 40, F::T, "Mensagem2"},
+                                                                   {180, 20, F::Brancos, ""},
+                                                                   {200, 16, F::Zeros, ""},
+                                                                   {216, 1, F::Brancos, ""},
+                                                                   {217, 12, F::Zeros, ""},
+                                                                   {229, 2, F::Brancos, ""},
+                                                                   {231, 1, F::Literal, "0"},
+                                                                   {232, 9, F::Brancos, ""},
+                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoY()
 {
     static const LayoutRegistro l("Sicredi - segmento Y (PIX)", 240, {
-        {1, 8, F::Literal, "74800013"},      {9, 5, F::N, "Sequencia"},         {14, 6, F::Literal, "Y 0104"},
-        {20, 62, F::Brancos, ""},            {82, 77, F::T, "Chave"},           {159, 35, F::T, "TxId"},
-        {194, 47, F::Brancos, ""},
-    });
+                                                                         {1, 8, F::Literal, "74800013"},
+                                                                         {9, 5, F::N, "Sequencia"},
+                                                                         {14, 6, F::Literal, "Y 0104"},
+                                                                         {20, 62, F::Brancos, ""},
+                                                                         {82, 77, F::T, "Chave"},
+                                                                         {159, 35, F::T, "TxId"},
+                                                                         {194, 47, F::Brancos, ""},
+                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutTrailerLote240()
 {
     static const LayoutRegistro l("Sicredi - trailer de lote", 240, {
-        {1, 8, F::Literal, "74800015"}, {9, 9, F::Brancos, ""}, {18, 6, F::N, "QtdRegistros"}, {24, 92, F::Zeros, ""},
-        {116, 125, F::Brancos, ""},
-    });
+                                                                        {1, 8, F::Literal, "74800015"},
+                                                                        {9, 9, F::Brancos, ""},
+                                                                        {18, 6, F::N, "QtdRegistros"},
+                                                                        {24, 92, F::Zeros, ""},
+                                                                        {116, 125, F::Brancos, ""},
+                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutTrailerArquivo240()
 {
     static const LayoutRegistro l("Sicredi - trailer de arquivo", 240, {
-        {1, 8, F::Literal, "74899999"},      {9, 9, F::Brancos, ""},            {18, 6, F::Literal, "000001"},
-        {24, 6, F::N, "QtdRegistros"},       {30, 6, F::Zeros, ""},             {36, 205, F::Brancos, ""},
-    });
+                                                                           {1, 8, F::Literal, "74899999"},
+                                                                           {9, 9, F::Brancos, ""},
+                                                                           {18, 6, F::Literal, "000001"},
+                                                                           {24, 6, F::N, "QtdRegistros"},
+                                                                           {30, 6, F::Zeros, ""},
+                                                                           {36, 205, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
@@ -303,7 +493,7 @@ const OcorrenciaBanco kRetornoComum[] = {
     {85, toRetornoOcorrenciaInfOutrosMotivos, "85-Ocorrência Informacional por Outros Motivos"},
 };
 
-constexpr TabelaOcorrencias kOcorrencias{kRetorno240, kRetorno400, kRetornoComum};
+constexpr TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kRetornoComum};
 
 // ---------------------------------------------------------------- reasons
 

@@ -47,10 +47,10 @@ protected:
     virtual const LayoutRegistro& layoutSegmentoP() const;
     // What Unicred ES writes differently in the same three segments.
     struct Variante240 {
-        bool documentoSC = false;       // payee in SC: document number right-aligned in 15
-        bool moraIsentaZerada = false;  // interest code 5 writes no interest amount
+        bool documentoSC = false; // payee in SC: document number right-aligned in 15
+        bool moraIsentaZerada = false; // interest code 5 writes no interest amount
         bool protestoPeloCodigo = false; // protest code from the negativation code
-        bool multaTruncada = false;     // fixed fine truncated to the cent, not rounded
+        bool multaTruncada = false; // fixed fine truncated to the cent, not rounded
     };
     Variante240 m_variante240;
     // The fine amount of segment R, in cents (15 digits).

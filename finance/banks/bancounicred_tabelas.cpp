@@ -30,7 +30,7 @@ const OcorrenciaBanco kRetornoRS[] = {
     {32, toRetornoInstrucaoRejeitada, "32-Instrução Rejeitada"},
     {33, toRetornoRecebimentoInstrucaoAlterarDados, "33-Confirmação Pedido Alteração Outros Dados"},
 };
-const TabelaOcorrencias kOcorrenciasRS{{}, {}, kRetornoRS};
+const TabelaOcorrencias kOcorrenciasRS {{}, {}, kRetornoRS};
 
 const CodigoRemessa kRemessa240RS[] = {
     {2, toRemessaBaixar},
@@ -220,7 +220,7 @@ const OcorrenciaBanco kRetornoES[] = {
     {13, toRetornoTituloDescontado, "13-Título Utilizado Como Garantia em Operação de Desconto"},
     {14, toRetornoTituloDescontavel, "14-Título Com Desistência de Garantia em Operação de Desconto"},
 };
-const TabelaOcorrencias kOcorrenciasES{{}, {}, kRetornoES};
+const TabelaOcorrencias kOcorrenciasES {{}, {}, kRetornoES};
 
 const CodigoRemessa kRemessaLidaES[] = {
     {2, toRemessaBaixar},
@@ -417,7 +417,7 @@ TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipoRemessa(int codigo) 
 QString TVORaBancoUnicredRS::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
     return codigoRemessa(Boleto().LayoutRemessa == c240 ? std::span<const CodigoRemessa>(kRemessa240RS)
-                                                         : std::span<const CodigoRemessa>(kRemessa400RS),
+                                                        : std::span<const CodigoRemessa>(kRemessa400RS),
                          t);
 }
 
@@ -454,7 +454,7 @@ TVORaTipoOcorrencia TVORaBancoUnicredES::CodOcorrenciaToTipoRemessa(int codigo) 
 QString TVORaBancoUnicredES::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
     return codigoRemessa(Boleto().LayoutRemessa == c240 ? std::span<const CodigoRemessa>(kRemessa240ES)
-                                                         : std::span<const CodigoRemessa>(kRemessa400ES),
+                                                        : std::span<const CodigoRemessa>(kRemessa400ES),
                          t);
 }
 

@@ -52,7 +52,8 @@ const MotivoBanco kMotivosNortePR[] = {
 
 // ---------------------------------------------------------------- Uniprime
 
-TVORaUniprime::TVORaUniprime(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaUniprime::TVORaUniprime(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Digito = 10;
     Nome = QStringLiteral("Uniprime");
@@ -102,8 +103,15 @@ QString TVORaUniprime::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { retur
 QString TVORaUniprime::EspecieCnab400(const QString& especie)
 {
     static const std::pair<const char*, const char*> kEspecies[] = {
-        {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"CS", "04"}, {"REC", "05"},
-        {"LC", "10"}, {"ND", "11"}, {"DS", "12"}, {"Outros", "99"},
+        {"DM", "01"},
+        {"NP", "02"},
+        {"NS", "03"},
+        {"CS", "04"},
+        {"REC", "05"},
+        {"LC", "10"},
+        {"ND", "11"},
+        {"DS", "12"},
+        {"Outros", "99"},
     };
     const QString e = especie.trimmed();
     for (const auto& [sigla, codigo] : kEspecies)
@@ -197,7 +205,8 @@ void TVORaUniprime::LerRetorno240(const LinhasRetorno& ARetorno)
 
 // ---------------------------------------------------------------- Uniprime Norte PR
 
-TVORaUniprimeNortePR::TVORaUniprimeNortePR(TVORaBanco* AOwner) : TVORaUniprime(AOwner)
+TVORaUniprimeNortePR::TVORaUniprimeNortePR(TVORaBanco* AOwner)
+    : TVORaUniprime(AOwner)
 {
     Digito = 1;
     Numero = 84;

@@ -49,7 +49,7 @@ const OcorrenciaBanco kRetorno[] = {
     {51, toRetornoAlteracaoQuantidadeParcela, "51-ALTERAÇÃO DA QUANTIDADE DE PARCELAS"},
 };
 
-const TabelaOcorrencias kOcorrencias{{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 // What a remittance code reads back as; not the inverse of what the detail writes.
 const CodigoRemessa kRemessaLida[] = {
@@ -100,36 +100,71 @@ QDate data6SeHouver(LinhaRetorno s) { return s.left(2) == u"00" ? QDate() : lerD
 const LayoutRegistro& TVORaBancoVotorantim::LayoutHeader400()
 {
     static const LayoutRegistro l("Banco Votorantim - header CNAB 400", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 20, F::Brancos, ""},
-        {47, 30, F::T, "NomeCedente"},      {77, 3, F::Literal, "655"},  {80, 20, F::Literal, "BANCO VOTORANTIM S/A"},
-        {100, 6, F::N, "Data"},             {106, 284, F::Brancos, ""},  {390, 2, F::Literal, "CL"},
-        {392, 3, F::N, "NumeroRemessa"},    {395, 6, F::Literal, "000001"},
-    });
+                                                                                 {1, 11, F::Literal, "01REMESSA01"},
+                                                                                 {12, 15, F::Literal, "COBRANCA       "},
+                                                                                 {27, 20, F::Brancos, ""},
+                                                                                 {47, 30, F::T, "NomeCedente"},
+                                                                                 {77, 3, F::Literal, "655"},
+                                                                                 {80, 20, F::Literal, "BANCO VOTORANTIM S/A"},
+                                                                                 {100, 6, F::N, "Data"},
+                                                                                 {106, 284, F::Brancos, ""},
+                                                                                 {390, 2, F::Literal, "CL"},
+                                                                                 {392, 3, F::N, "NumeroRemessa"},
+                                                                                 {395, 6, F::Literal, "000001"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoVotorantim::LayoutDetalhe400()
 {
     static const LayoutRegistro l("Banco Votorantim - detalhe CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},           {2, 2, F::N, "TipoInscricao"},      {4, 14, F::N, "CNPJCPF"},
-        {18, 2, F::Zeros, ""},             {20, 10, F::N, "Convenio"},         {30, 8, F::Brancos, ""},
-        {38, 25, F::R, "NumeroDocumento"}, {63, 10, F::N, "NossoNumero"},      {73, 3, F::N, "Carteira"},
-        {76, 2, F::N, "Ocorrencia"},       {78, 10, F::N, "Documento"},        {88, 6, F::N, "Vencimento"},
-        {94, 13, F::N, "Valor"},           {107, 3, F::N, "Banco"},            {110, 5, F::N, "Agencia"},
-        {115, 2, F::N, "Especie"},         {117, 1, F::A, "Aceite"},           {118, 6, F::N, "DataDocumento"},
-        {124, 2, F::N, "Instrucao1"},      {126, 2, F::N, "Instrucao2"},       {128, 10, F::Brancos, ""},
-        {138, 13, F::N, "ValorMora"},      {151, 6, F::N, "DataDesconto"},     {157, 13, F::N, "ValorDesconto"},
-        {170, 13, F::N, "ValorIOF"},       {183, 13, F::N, "ValorAbatimento"}, {196, 2, F::N, "TipoSacado"},
-        {198, 14, F::N, "CNPJCPFSacado"},  {212, 40, F::T, "NomeSacado"},      {252, 37, F::T, "Endereco"},
-        {289, 3, F::Brancos, ""},          {292, 12, F::T, "Bairro"},          {304, 8, F::N, "CEP"},
-        {312, 15, F::T, "Cidade"},         {327, 2, F::A, "UF"},               {329, 40, F::T, "NomeAvalista"},
-        {369, 6, F::N, "DataProtesto"},    {375, 2, F::N, "DiasProtesto"},     {377, 1, F::Literal, "0"},
-        {378, 17, F::Brancos, ""},         {395, 6, F::N, "Sequencia"},
-    });
+                                                                                  {1, 1, F::Literal, "1"},
+                                                                                  {2, 2, F::N, "TipoInscricao"},
+                                                                                  {4, 14, F::N, "CNPJCPF"},
+                                                                                  {18, 2, F::Zeros, ""},
+                                                                                  {20, 10, F::N, "Convenio"},
+                                                                                  {30, 8, F::Brancos, ""},
+                                                                                  {38, 25, F::R, "NumeroDocumento"},
+                                                                                  {63, 10, F::N, "NossoNumero"},
+                                                                                  {73, 3, F::N, "Carteira"},
+                                                                                  {76, 2, F::N, "Ocorrencia"},
+                                                                                  {78, 10, F::N, "Documento"},
+                                                                                  {88, 6, F::N, "Vencimento"},
+                                                                                  {94, 13, F::N, "Valor"},
+                                                                                  {107, 3, F::N, "Banco"},
+                                                                                  {110, 5, F::N, "Agencia"},
+                                                                                  {115, 2, F::N, "Especie"},
+                                                                                  {117, 1, F::A, "Aceite"},
+                                                                                  {118, 6, F::N, "DataDocumento"},
+                                                                                  {124, 2, F::N, "Instrucao1"},
+                                                                                  {126, 2, F::N, "Instrucao2"},
+                                                                                  {128, 10, F::Brancos, ""},
+                                                                                  {138, 13, F::N, "ValorMora"},
+                                                                                  {151, 6, F::N, "DataDesconto"},
+                                                                                  {157, 13, F::N, "ValorDesconto"},
+                                                                                  {170, 13, F::N, "ValorIOF"},
+                                                                                  {183, 13, F::N, "ValorAbatimento"},
+                                                                                  {196, 2, F::N, "TipoSacado"},
+                                                                                  {198, 14, F::N, "CNPJCPFSacado"},
+                                                                                  {212, 40, F::T, "NomeSacado"},
+                                                                                  {252, 37, F::T, "Endereco"},
+                                                                                  {289, 3, F::Brancos, ""},
+                                                                                  {292, 12, F::T, "Bairro"},
+                                                                                  {304, 8, F::N, "CEP"},
+                                                                                  {312, 15, F::T, "Cidade"},
+                                                                                  {327, 2, F::A, "UF"},
+                                                                                  {329, 40, F::T, "NomeAvalista"},
+                                                                                  {369, 6, F::N, "DataProtesto"},
+                                                                                  {375, 2, F::N, "DiasProtesto"},
+                                                                                  {377, 1, F::Literal, "0"},
+                                                                                  {378, 17, F::Brancos, ""},
+                                                                                  {395, 6, F::N, "Sequencia"},
+                                                                              });
     return l;
 }
 
-TVORaBancoVotorantim::TVORaBancoVotorantim(TVORaBanco* AOwner) : TVORaBancoClass(AOwner)
+TVORaBancoVotorantim::TVORaBancoVotorantim(TVORaBanco* AOwner)
+    : TVORaBancoClass(AOwner)
 {
     Numero = 655;
     Digito = 6;
@@ -303,8 +338,8 @@ void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         const QString especie = posicao(l, 174, 2).toString();
         t.EspecieDoc = especie == u"01" ? QStringLiteral("DM") : especie == u"08" ? QStringLiteral("DS")
-                                                            : especie == u"31"   ? QStringLiteral("CC")
-                                                                                 : especie;
+            : especie == u"31"                                                    ? QStringLiteral("CC")
+                                                                                  : especie;
         t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
         t.ValorIOF = lerValor(posicao(l, 215, 13));

@@ -109,7 +109,9 @@ void TVORaBoletoPIXQRCode::PIXQRCodeDinamico(const QString& AURL, const QString&
 
 // ---------------------------------------------------------------- title
 
-TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto) : VORaBoleto(boleto), OcorrenciaOriginal(this)
+TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto)
+    : VORaBoleto(boleto)
+    , OcorrenciaOriginal(this)
 {
     LocalPagamento = boleto->Banco().LocalPagamento();
     DataProcessamento = boleto->agoraDoTitulo();
@@ -126,7 +128,7 @@ void TVORaTitulo::setNossoNumero(QString&& valor)
     const bool soAlgarismos = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     QString digitos = soAlgarismos ? std::move(valor) : soDigitos(valor);
     const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
-                                                                          VORaBoleto->Cedente.Convenio);
+                                                                        VORaBoleto->Cedente.Convenio);
     if (digitos.size() > maximo)
         throw Erro(QStringLiteral("Tamanho Máximo do Nosso Número é: %1").arg(maximo));
     if (digitos.size() == maximo)
@@ -539,7 +541,11 @@ TVORaTitulo& TListadeBoletos::Criar(TVORaBoleto* boleto)
 
 // ---------------------------------------------------------------- component
 
-TVORaBoleto::TVORaBoleto() : Cedente(this), m_banco(std::make_unique<TVORaBanco>(this)) {}
+TVORaBoleto::TVORaBoleto()
+    : Cedente(this)
+    , m_banco(std::make_unique<TVORaBanco>(this))
+{
+}
 
 TVORaBoleto::~TVORaBoleto()
 {
@@ -829,8 +835,8 @@ QString TVORaBoleto::GerarRemessaStream(int NumeroRemessa, QIODevice& AStream)
         QMetaObject::invokeMethod(
             buffer,
             [buffer, n] {
-                emit buffer->bytesWritten(n);
-                emit buffer->readyRead();
+            emit buffer->bytesWritten(n);
+            emit buffer->readyRead();
             },
             Qt::QueuedConnection);
         return nome;
@@ -1074,7 +1080,7 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     struct Lendo {
         const LinhasRetorno*& p;
         ~Lendo() { p = nullptr; }
-    } lendo { m_lendo = &linhas };
+    } lendo {m_lendo = &linhas};
     if (LayoutRemessa == c240)
         m_banco->BancoClass().LerRetorno240(linhas);
     else

@@ -33,7 +33,10 @@ struct TVORaBoletoChavePIX {
 
 class TVORaCedente {
 public:
-    explicit TVORaCedente(TVORaBoleto* boleto) : VORaBoleto(boleto) {}
+    explicit TVORaCedente(TVORaBoleto* boleto)
+        : VORaBoleto(boleto)
+    {
+    }
     TVORaBoleto* VORaBoleto;
 
     QString Nome, FantasiaCedente, CodigoCedente, CodigoTransmissao, AgenciaDigito, ContaDigito,
@@ -76,7 +79,10 @@ struct TVORaSacado {
 
 class TVORaOcorrencia {
 public:
-    explicit TVORaOcorrencia(TVORaTitulo* titulo) : m_titulo(titulo) {}
+    explicit TVORaOcorrencia(TVORaTitulo* titulo)
+        : m_titulo(titulo)
+    {
+    }
     TVORaTipoOcorrencia Tipo = toRemessaRegistrar;
     TVORaComplementoOcorrenciaOutrosDados ComplementoOutrosDados = TCompDesconto;
     // The bank's code and text for Tipo, from the current bank class.
@@ -235,7 +241,7 @@ public:
 
     // The parts a title seldom holds, kept apart (TVORaTituloRaros): a write through these makes
     // the part, a read of a title without it sees blank values.
-#define QUOREL_TITULO_RARO(Tipo, Nome) \
+#define QUOREL_TITULO_RARO(Tipo, Nome)    \
     Tipo& Nome() { return raros().Nome; } \
     const Tipo& Nome() const { return lerRaros().Nome; }
     QUOREL_TITULO_RARO(TVORaSacado, Sacado)
@@ -280,7 +286,10 @@ private:
     class ParteRara {
     public:
         ParteRara() = default;
-        ParteRara(const ParteRara& o) : m_p(o.m_p ? new TVORaTituloRaros(*o.m_p) : nullptr) {}
+        ParteRara(const ParteRara& o)
+            : m_p(o.m_p ? new TVORaTituloRaros(*o.m_p) : nullptr)
+        {
+        }
         ParteRara(ParteRara&& o);
         ParteRara& operator=(const ParteRara& o);
         ParteRara& operator=(ParteRara&& o);
@@ -299,7 +308,7 @@ private:
         void largar();
         TVORaTituloRaros* m_p = nullptr;
         ReservaRaros* m_reserva = nullptr; // where a list's title makes its part
-        bool m_daReserva = false;          // m_p lives in m_reserva's room
+        bool m_daReserva = false; // m_p lives in m_reserva's room
     };
     ParteRara m_raros;
 
@@ -340,7 +349,6 @@ private:
     std::vector<std::unique_ptr<TVORaTitulo>> m_avulsos; // those handed in by Add
     std::vector<Bloco> m_blocos;
     ReservaRaros m_raros; // emptied by Clear once its titles are gone
-
 };
 
 class TVORaBoleto {

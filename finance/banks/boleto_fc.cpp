@@ -116,7 +116,7 @@ void TVORaBoletoFCClass::GerarPDF()
         throw Erro(kSemNome);
     if (!m_boleto)
         throw Erro(kSemVinculo);
-    Salvar s{ *this };
+    Salvar s {*this};
     Filtro = fiPDF;
     MostrarPreview = false;
     MostrarSetup = false;
@@ -154,7 +154,7 @@ void TVORaBoletoFCClass::GerarPDF(QIODevice& AStream)
 {
     if (!m_boleto)
         throw Erro(kSemVinculo);
-    Salvar s{ *this };
+    Salvar s {*this};
     Filtro = fiPDF;
     MostrarPreview = false;
     MostrarSetup = false;
@@ -179,7 +179,7 @@ void TVORaBoletoFCClass::exportar(const QString& extensao, TFiltro filtro)
     if (NomeArquivo().trimmed().isEmpty())
         throw Erro(kSemNome);
     setNomeArquivo(trocarExtensao(NomeArquivo(), extensao));
-    Salvar s{ *this };
+    Salvar s {*this};
     Filtro = filtro;
     MostrarPreview = false;
     MostrarSetup = false;

@@ -17,10 +17,24 @@ class TVORaTitulo;
 class TVORaBoletoFCClass {
 public:
     enum TLayOut {
-        lPadrao, lCarne, lFatura, lPadraoEntrega, lReciboTopo, lPadraoEntrega2, lFaturaDetal, lTermica80mm,
-        lPadraoPIX, lPrestaServicos, lCarneA5
+        lPadrao,
+        lCarne,
+        lFatura,
+        lPadraoEntrega,
+        lReciboTopo,
+        lPadraoEntrega2,
+        lFaturaDetal,
+        lTermica80mm,
+        lPadraoPIX,
+        lPrestaServicos,
+        lCarneA5
     };
-    enum TFiltro { fiNenhum, fiPDF, fiHTML, fiJPG };
+    enum TFiltro {
+        fiNenhum,
+        fiPDF,
+        fiHTML,
+        fiJPG
+    };
 
     TVORaBoletoFCClass() = default;
     virtual ~TVORaBoletoFCClass();

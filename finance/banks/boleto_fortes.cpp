@@ -37,16 +37,46 @@ const QString kConjunto = QStringLiteral("Boleto");
 
 // The dataset's fields, one row per title; every value already written as printed.
 const QStringList kCampos = {
-    QStringLiteral("TITULO"),      QStringLiteral("BANCO"),        QStringLiteral("LOGO"),        QStringLiteral("LINHA"),
-    QStringLiteral("BARRAS"),      QStringLiteral("LOCAL"),        QStringLiteral("BENEF"),       QStringLiteral("BENEF_END"),
-    QStringLiteral("DATA_DOC"),    QStringLiteral("NUM_DOC"),      QStringLiteral("ESPECIE_DOC"), QStringLiteral("ACEITE"),
-    QStringLiteral("DATA_PROC"),   QStringLiteral("USO_BANCO"),    QStringLiteral("CARTEIRA"),    QStringLiteral("ESPECIE"),
-    QStringLiteral("VENCIMENTO"),  QStringLiteral("AG_COD"),       QStringLiteral("NOSSO_NUM"),   QStringLiteral("VALOR"),
-    QStringLiteral("INSTRUCOES"),  QStringLiteral("PAGADOR"),      QStringLiteral("PAGADOR_END"), QStringLiteral("PAGADOR_DOC"),
-    QStringLiteral("AVALISTA"),    QStringLiteral("AVALISTA_END"), QStringLiteral("ORIENTACOES"), QStringLiteral("CIP"),
-    QStringLiteral("PIX_NOME"),    QStringLiteral("PIX_DOC"),      QStringLiteral("PIX_END"),     QStringLiteral("PIX_VALOR"),
-    QStringLiteral("PIX_QR"),      QStringLiteral("PIX_LEGENDA"),  QStringLiteral("LOGO_EMP"),    QStringLiteral("SOFTWARE_HOUSE"),
-    QStringLiteral("BENEF_L1"),    QStringLiteral("BENEF_L2"),     QStringLiteral("PAGADOR_L1"),  QStringLiteral("ESPECIE_ENTREGA"),
+    QStringLiteral("TITULO"),
+    QStringLiteral("BANCO"),
+    QStringLiteral("LOGO"),
+    QStringLiteral("LINHA"),
+    QStringLiteral("BARRAS"),
+    QStringLiteral("LOCAL"),
+    QStringLiteral("BENEF"),
+    QStringLiteral("BENEF_END"),
+    QStringLiteral("DATA_DOC"),
+    QStringLiteral("NUM_DOC"),
+    QStringLiteral("ESPECIE_DOC"),
+    QStringLiteral("ACEITE"),
+    QStringLiteral("DATA_PROC"),
+    QStringLiteral("USO_BANCO"),
+    QStringLiteral("CARTEIRA"),
+    QStringLiteral("ESPECIE"),
+    QStringLiteral("VENCIMENTO"),
+    QStringLiteral("AG_COD"),
+    QStringLiteral("NOSSO_NUM"),
+    QStringLiteral("VALOR"),
+    QStringLiteral("INSTRUCOES"),
+    QStringLiteral("PAGADOR"),
+    QStringLiteral("PAGADOR_END"),
+    QStringLiteral("PAGADOR_DOC"),
+    QStringLiteral("AVALISTA"),
+    QStringLiteral("AVALISTA_END"),
+    QStringLiteral("ORIENTACOES"),
+    QStringLiteral("CIP"),
+    QStringLiteral("PIX_NOME"),
+    QStringLiteral("PIX_DOC"),
+    QStringLiteral("PIX_END"),
+    QStringLiteral("PIX_VALOR"),
+    QStringLiteral("PIX_QR"),
+    QStringLiteral("PIX_LEGENDA"),
+    QStringLiteral("LOGO_EMP"),
+    QStringLiteral("SOFTWARE_HOUSE"),
+    QStringLiteral("BENEF_L1"),
+    QStringLiteral("BENEF_L2"),
+    QStringLiteral("PAGADOR_L1"),
+    QStringLiteral("ESPECIE_ENTREGA"),
 };
 
 QString campoBoleto(const char* nome) { return u'[' + kConjunto + u'.' + QLatin1StringView(nome) + u']'; }
@@ -57,7 +87,10 @@ QString valorBoleto(Currency v) { return formatarReais(v).mid(3); }
 
 class Construtor {
 public:
-    explicit Construtor(Banda& banda) : m_banda(banda) {}
+    explicit Construtor(Banda& banda)
+        : m_banda(banda)
+    {
+    }
 
     Elemento& texto(double x, double y, double w, double h, const QString& t, double tamanho = 8, bool negrito = false,
                     Qt::Alignment alinhamento = Qt::AlignLeft)
@@ -185,8 +218,8 @@ double ficha(Construtor& c, double y, bool compensacao, bool cip)
     Elemento& instrucoes = c.texto(0.8, y + 3.2, d - 1.6, 26.5, campoBoleto("INSTRUCOES"), 8);
     instrucoes.alinhamento = Qt::AlignLeft | Qt::AlignTop;
     instrucoes.fonteMinima = 0;
-    const char* const direita[] = { "( - ) Desconto / Abatimento", "( - ) Outras Deducoes", "( + ) Mora / Multa / Juros",
-                                    "( + ) Outros Acrescimos", "( = ) Valor Cobrado" };
+    const char* const direita[] = {"( - ) Desconto / Abatimento", "( - ) Outras Deducoes", "( + ) Mora / Multa / Juros",
+                                   "( + ) Outros Acrescimos", "( = ) Valor Cobrado"};
     for (int i = 0; i < 5; ++i)
         c.caixa(d, y + 6 * i, wd, 6, QString::fromUtf8(direita[i]), QString());
     y += 30;
@@ -264,9 +297,9 @@ double entrega(Construtor& c, double y, bool segundo)
     c.texto(32, y + 12.5, 66, 3, QStringLiteral("Assinatura"), 5.5);
     c.retangulo(100, y, W - 100, 16);
     c.texto(100.8, y + 0.3, W - 102, 3, QStringLiteral("Motivo de nao entrega. (Para uso da empresa entregadora)"), 6);
-    const char* const motivos[] = { "[   ] Mudou-se", "[   ] Recusado", "[   ] Desconhecido", "[   ] Ausente", "[   ] Não procurado",
-                                    "[   ] Falecido", "[   ] Não existe nº. indicado", "[   ] Endereço insuficiente",
-                                    "[   ] Outros (anotar no verso)" };
+    const char* const motivos[] = {"[   ] Mudou-se", "[   ] Recusado", "[   ] Desconhecido", "[   ] Ausente", "[   ] Não procurado",
+                                   "[   ] Falecido", "[   ] Não existe nº. indicado", "[   ] Endereço insuficiente",
+                                   "[   ] Outros (anotar no verso)"};
     for (int i = 0; i < 9; ++i)
         c.texto(101 + 34 * (i % 3), y + 4 + 4 * (i / 3), 34, 3.5, QString::fromUtf8(motivos[i]), 5.5);
     y += 16;
@@ -330,7 +363,8 @@ QString enderecoSacado(const QString& logradouro, const QString& numero, const Q
 
 QString rotuloPessoa(TVORaPessoa p)
 {
-    return p == pFisica ? QStringLiteral("CPF: ") : p == pJuridica ? QStringLiteral("CNPJ: ") : QStringLiteral("DOC.: ");
+    return p == pFisica ? QStringLiteral("CPF: ") : p == pJuridica ? QStringLiteral("CNPJ: ")
+                                                                   : QStringLiteral("DOC.: ");
 }
 
 } // namespace
@@ -388,16 +422,45 @@ relatorio::Documento TVORaBoletoFCFortes::documento() const
             + (s.CNPJCPF.size() < 12 ? QStringLiteral("CPF: ") : QStringLiteral("CNPJ: ")) + docPagador;
         const QDate processamento = t.DataProcessamento.isValid() ? t.DataProcessamento.date() : QDate::currentDate();
         dados.adicionar({
-            i, codigoBanco, logo, linhaDig, barras, t.LocalPagamento, linhaBenef, endBenef, dataBoleto(t.DataDocumento),
-            t.NumeroDocumento, t.EspecieDoc, DefineAceiteImpressao(t), dataBoleto(processamento), t.UsoBanco(),
-            banco.MontarCampoCarteira(t), especieMoedaImpressa(t.EspecieMod()),
-            dataBoleto(t.Vencimento()), banco.MontarCampoCodigoCedente(t), banco.MontarCampoNossoNumero(t),
-            t.ValorDocumento() > Currency() ? valorBoleto(t.ValorDocumento()) : QString(), instrucoes.join(u'\n'),
-            s.NomeSacado, endPagador, docPagador, avalista, avalistaEnd, banco.OrientacoesBanco().join(u'\n'), banco.CIP,
-            ced.Nome.toUpper(), ced.CNPJCPF(), pixEndereco, QString(QStringLiteral("R$ ") + valorBoleto(t.ValorDocumento())), emv,
+            i,
+            codigoBanco,
+            logo,
+            linhaDig,
+            barras,
+            t.LocalPagamento,
+            linhaBenef,
+            endBenef,
+            dataBoleto(t.DataDocumento),
+            t.NumeroDocumento,
+            t.EspecieDoc,
+            DefineAceiteImpressao(t),
+            dataBoleto(processamento),
+            t.UsoBanco(),
+            banco.MontarCampoCarteira(t),
+            especieMoedaImpressa(t.EspecieMod()),
+            dataBoleto(t.Vencimento()),
+            banco.MontarCampoCodigoCedente(t),
+            banco.MontarCampoNossoNumero(t),
+            t.ValorDocumento() > Currency() ? valorBoleto(t.ValorDocumento()) : QString(),
+            instrucoes.join(u'\n'),
+            s.NomeSacado,
+            endPagador,
+            docPagador,
+            avalista,
+            avalistaEnd,
+            banco.OrientacoesBanco().join(u'\n'),
+            banco.CIP,
+            ced.Nome.toUpper(),
+            ced.CNPJCPF(),
+            pixEndereco,
+            QString(QStringLiteral("R$ ") + valorBoleto(t.ValorDocumento())),
+            emv,
             emv.isEmpty() ? QString() : QStringLiteral("Pague esta cobrança com PIX"),
-            QFile::exists(t.ArquivoLogoEmp()) ? QVariant(t.ArquivoLogoEmp()) : QVariant(QString()), SoftwareHouse, linhaBenef,
-            enderecoSacado(ced.Logradouro, ced.NumeroRes, ced.Complemento, ced.Bairro, ced.Cidade, ced.UF, ced.CEP), pagadorL1,
+            QFile::exists(t.ArquivoLogoEmp()) ? QVariant(t.ArquivoLogoEmp()) : QVariant(QString()),
+            SoftwareHouse,
+            linhaBenef,
+            enderecoSacado(ced.Logradouro, ced.NumeroRes, ced.Complemento, ced.Bairro, ced.Cidade, ced.UF, ced.CEP),
+            pagadorL1,
             QStringLiteral("R$"),
         });
         if (unico >= 0)

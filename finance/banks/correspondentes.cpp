@@ -14,8 +14,7 @@ namespace {
 using F = Formato;
 
 const CodigoEspecie kEspeciesSafra[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"DS", "09"}};
-const CodigoEspecie kEspeciesBic[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"},
-                                      {"CS", "04"}, {"ND", "11"}, {"DS", "12"}};
+const CodigoEspecie kEspeciesBic[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"CS", "04"}, {"ND", "11"}, {"DS", "12"}};
 
 } // namespace
 
@@ -68,9 +67,13 @@ QString caracteristicaTitulo(const QString& nomeBanco, TVORaCaracTitulo c)
 const LayoutRegistro& trailerComTotais400()
 {
     static const LayoutRegistro l("Trailer CNAB 400 com totais", 400, {
-        {1, 1, F::Literal, "9"},       {2, 367, F::Brancos, ""},        {369, 8, F::N, "Quantidade"},
-        {377, 15, F::N, "Total"},      {392, 3, F::N, "NumeroRemessa"}, {395, 6, F::N, "Sequencia"},
-    });
+                                                                          {1, 1, F::Literal, "9"},
+                                                                          {2, 367, F::Brancos, ""},
+                                                                          {369, 8, F::N, "Quantidade"},
+                                                                          {377, 15, F::N, "Total"},
+                                                                          {392, 3, F::N, "NumeroRemessa"},
+                                                                          {395, 6, F::N, "Sequencia"},
+                                                                      });
     return l;
 }
 

@@ -73,13 +73,13 @@ const LayoutRegistro& trailerComTotais400();
 
 // How a bank of the family reads the details of its CNAB 400 return.
 struct Leitura400 {
-    int tamNossoNumero;       // our number at 063
-    int posMotivo;            // reason field
+    int tamNossoNumero; // our number at 063
+    int posMotivo; // reason field
     int tamMotivo;
-    bool motivoSoRecusado;    // the reason is read only for code 03
-    bool motivoZeroConta;     // a non-blank reason of zeros is kept
-    bool lerOutrosCreditos;   // other credits at 280
-    bool lerDataCredito;      // credit date at 296
+    bool motivoSoRecusado; // the reason is read only for code 03
+    bool motivoZeroConta; // a non-blank reason of zeros is kept
+    bool lerOutrosCreditos; // other credits at 280
+    bool lerDataCredito; // credit date at 296
 };
 // Reads every detail ("1") between the header and the trailer into a cleared title list. Codes
 // that are not numbers stop the reading naming the line and the field.
@@ -92,8 +92,8 @@ void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitu
 // the payee is taken from the file, its CNPJ/CPF (a wrong one stops the reading with the
 // validator's message), code and name. Gives the company code.
 struct Cabecalho400 {
-    int banco;             // the number the file must carry at 077-079
-    int tamCodigo;         // company code at 027, zero-filled to this width
+    int banco; // the number the file must carry at 077-079
+    int tamCodigo; // company code at 027, zero-filled to this width
     int posNumeroArquivo;
     int tamNumeroArquivo;
     QString agencia;

@@ -76,34 +76,74 @@ using F = Formato;
 
 // The rejection reasons Banese and Banestes share, codes 1 to 68 in order.
 const char* const kRejeicoesEstaduais[] = {
-    "CODIGO DO BANCO INVALIDO", "CODIGO DO REGISTRO DETALHE INVALIDO", "CODIGO DE SEGMENTO INVALIDO",
-    "CODIGO DE MOVIMENTO NÃO PERMITIDO PARA CARTEIRA", "CODIGO DE MOVIMENTO INVALIDO",
-    "TIPO/NUMERO DE INCRIÇÃO DO CEDENTE INVALIDO", "AGENCIA/CONTA/DV INVALIDO", "NOSSO NUMERO INVALIDO",
-    "NOSSO NUMERO DUPLICADO", "CARTEIRA INVALIDA", "FORMA DE CADASTRAMENTO DE TITULO INVALIDA",
-    "TIPO DE DOCUMENTO INVALIDO", "IDENTIFICAÇÃO DA EMISSAO DE BOLETA INVALIDA",
-    "IDENTIFICAÇÃO DA DISTRIBUIÇAO DA BOLETA INVALIDA", "CARACTERISTICAS DA COBRANÇA INCOMPATIVEIS",
-    "DATA DE VENCIMENTO INVALIDA", "DATA DE VENCIMENTO ANTERIOR A DATA DE EMISSAO",
+    "CODIGO DO BANCO INVALIDO",
+    "CODIGO DO REGISTRO DETALHE INVALIDO",
+    "CODIGO DE SEGMENTO INVALIDO",
+    "CODIGO DE MOVIMENTO NÃO PERMITIDO PARA CARTEIRA",
+    "CODIGO DE MOVIMENTO INVALIDO",
+    "TIPO/NUMERO DE INCRIÇÃO DO CEDENTE INVALIDO",
+    "AGENCIA/CONTA/DV INVALIDO",
+    "NOSSO NUMERO INVALIDO",
+    "NOSSO NUMERO DUPLICADO",
+    "CARTEIRA INVALIDA",
+    "FORMA DE CADASTRAMENTO DE TITULO INVALIDA",
+    "TIPO DE DOCUMENTO INVALIDO",
+    "IDENTIFICAÇÃO DA EMISSAO DE BOLETA INVALIDA",
+    "IDENTIFICAÇÃO DA DISTRIBUIÇAO DA BOLETA INVALIDA",
+    "CARACTERISTICAS DA COBRANÇA INCOMPATIVEIS",
+    "DATA DE VENCIMENTO INVALIDA",
+    "DATA DE VENCIMENTO ANTERIOR A DATA DE EMISSAO",
     "VENCIMENTO FORA DO PRAZO DE OPERAÇÃO",
-    "TITULOS A CARGO DE BANCOS CORRESPODENTES COM VENCIMENTO INFERIOR A XX DIAS", "VALOR DO TITULO INVALIDO",
-    "ESPECIE DO TITULO INVALIDO", "ESPECIE DO TITULO NAO PERMITIDO PARA A CARTEIRA", "ACEITE INVALIDO",
-    "DATA DA EMISSÃO INVALIDA", "DATA DA EMISSÃO POSTERIOR A DATA DE ENTRADA", "CODIGO DE JUROS E MORA INVALIDO",
-    "VALOR/TAXA JUROS INVALIDO", "CODIGO DO DESCONTO INVALIDO", "VALOR DO DESCONTO MAIOR OU IGUAL VALOR DO TITULO",
-    "DESCONTO A CONCEDER NAO CONFERE", "CONCESSÃO DE DESCONTO - JA EXISTE DESCONTO ANTERIOR",
-    "VALOR DO IOF INVALIDO", "VALOR DO ABATIMENTO INVALIDO", "VALOR DO ABATIMENTO MAIOR OU IGUAL AO TITULO",
-    "VALOR A CONCEDER NAO CONFERE", "CONCESSÃO DE ABATIMENTO - JA EXISTE ABATIMENTO ANTERIOR",
-    "CODIGO PARA PROTESTO INVALIDO", "PRAZO PARA PROTESTO INVALIDO", "PEDIDO DE PROTESTO NAO PERMITIDO PARA O TITULO",
-    "TITULO COM ORDEM DE PROTESTO EMITIDA", "PEDIDO CANCELAMENTO/SUSTAÇÃO PARA TITULO SEM INSTRUÇÃO DE PROTESTO",
-    "CODIGO PARA BAIXA/DEVOLUÇÃO INVALIDO", "PRAZO PARA BAIXA/DEVOLUÇÃO INVALIDO", "CODIGO DA MOEDA INVALIDO",
-    "NOME DO SACADO NAO INFORMADO", "TIPO/NUMERO DE INSCRIÇÃO DO SACADO INVALIDO", "ENDEREÇO DO SACADO NÃO INFORMADO",
-    "CEP INVALIDO", "CEP SEM PRAÇA DE COBRANÇA (NAO LOCALIZADO)", "CEP REFERENTE A UM BANCO CORRESPODENTE",
-    "CEP INCOMPATIVEL COM A UNIDADE DA FEDERAÇÃO", "UNIDADE DA FEDERAÇÃO INVALIDA",
-    "TIPO/NUMERO INSCRIÇÃO DO SACADOR/AVALISTA INVALIDO", "SACADOR AVALISTA NAO INFORMADO",
-    "NOSSO NUMERO NO BANCO CORRESPODENTE NAO INFORMADO", "CODIGO DO BANCO CORRESPODENTE NAO INFORMADO",
-    "CODIGO DA MULTA INVALIDO", "DATA DA MULTA INVALIDA", "VALOR PERCENTUAL DA MULTA INVALIDA",
-    "MOVIMENTO PARA TITULO NAO CADASTRADO", "ALTERAÇÃO DA AGÊNCIA COBRADORA DV INVALIDO", "TIPO IMPRESSÃO INVALIDA",
-    "ENTRADA TITULO JA CADASTRADO", "NUMERO LINHA INVALIDO", "CODIGO BANCO PARA DEBITO INVALIDO",
+    "TITULOS A CARGO DE BANCOS CORRESPODENTES COM VENCIMENTO INFERIOR A XX DIAS",
+    "VALOR DO TITULO INVALIDO",
+    "ESPECIE DO TITULO INVALIDO",
+    "ESPECIE DO TITULO NAO PERMITIDO PARA A CARTEIRA",
+    "ACEITE INVALIDO",
+    "DATA DA EMISSÃO INVALIDA",
+    "DATA DA EMISSÃO POSTERIOR A DATA DE ENTRADA",
+    "CODIGO DE JUROS E MORA INVALIDO",
+    "VALOR/TAXA JUROS INVALIDO",
+    "CODIGO DO DESCONTO INVALIDO",
+    "VALOR DO DESCONTO MAIOR OU IGUAL VALOR DO TITULO",
+    "DESCONTO A CONCEDER NAO CONFERE",
+    "CONCESSÃO DE DESCONTO - JA EXISTE DESCONTO ANTERIOR",
+    "VALOR DO IOF INVALIDO",
+    "VALOR DO ABATIMENTO INVALIDO",
+    "VALOR DO ABATIMENTO MAIOR OU IGUAL AO TITULO",
+    "VALOR A CONCEDER NAO CONFERE",
+    "CONCESSÃO DE ABATIMENTO - JA EXISTE ABATIMENTO ANTERIOR",
+    "CODIGO PARA PROTESTO INVALIDO",
+    "PRAZO PARA PROTESTO INVALIDO",
+    "PEDIDO DE PROTESTO NAO PERMITIDO PARA O TITULO",
+    "TITULO COM ORDEM DE PROTESTO EMITIDA",
+    "PEDIDO CANCELAMENTO/SUSTAÇÃO PARA TITULO SEM INSTRUÇÃO DE PROTESTO",
+    "CODIGO PARA BAIXA/DEVOLUÇÃO INVALIDO",
+    "PRAZO PARA BAIXA/DEVOLUÇÃO INVALIDO",
+    "CODIGO DA MOEDA INVALIDO",
+    "NOME DO SACADO NAO INFORMADO",
+    "TIPO/NUMERO DE INSCRIÇÃO DO SACADO INVALIDO",
+    "ENDEREÇO DO SACADO NÃO INFORMADO",
+    "CEP INVALIDO",
+    "CEP SEM PRAÇA DE COBRANÇA (NAO LOCALIZADO)",
+    "CEP REFERENTE A UM BANCO CORRESPODENTE",
+    "CEP INCOMPATIVEL COM A UNIDADE DA FEDERAÇÃO",
+    "UNIDADE DA FEDERAÇÃO INVALIDA",
+    "TIPO/NUMERO INSCRIÇÃO DO SACADOR/AVALISTA INVALIDO",
+    "SACADOR AVALISTA NAO INFORMADO",
+    "NOSSO NUMERO NO BANCO CORRESPODENTE NAO INFORMADO",
+    "CODIGO DO BANCO CORRESPODENTE NAO INFORMADO",
+    "CODIGO DA MULTA INVALIDO",
+    "DATA DA MULTA INVALIDA",
+    "VALOR PERCENTUAL DA MULTA INVALIDA",
+    "MOVIMENTO PARA TITULO NAO CADASTRADO",
+    "ALTERAÇÃO DA AGÊNCIA COBRADORA DV INVALIDO",
+    "TIPO IMPRESSÃO INVALIDA",
+    "ENTRADA TITULO JA CADASTRADO",
+    "NUMERO LINHA INVALIDO",
+    "CODIGO BANCO PARA DEBITO INVALIDO",
     "AGENCIA / CC /DV PARA DEBITO INVALIDO",
-    "DADOS PARA DEBITO INCOMPATIVEL COM A IDENTIFICACAO DA EMISSAO DO BOLETO", "DEBITO AUTOMATICO AGENDADO",
+    "DADOS PARA DEBITO INCOMPATIVEL COM A IDENTIFICACAO DA EMISSAO DO BOLETO",
+    "DEBITO AUTOMATICO AGENDADO",
 };
 
 const MotivoBanco kMotivosEstaduais[] = {
@@ -158,32 +198,67 @@ std::span<const MotivoBanco> motivosEstaduais() { return kMotivosEstaduais; }
 const LayoutRegistro& layoutHeaderEstadual400()
 {
     static const LayoutRegistro l("Header CNAB 400 (Banese, Banestes)", 400, {
-        {1, 11, F::Literal, "01REMESSA01"}, {12, 15, F::Literal, "COBRANCA       "}, {27, 11, F::N, "Conta"},
-        {38, 9, F::Brancos, ""},            {47, 30, F::T, "NomeCedente"},          {77, 3, F::N, "Banco"},
-        {80, 8, F::A, "NomeBanco"},         {88, 7, F::Brancos, ""},                {95, 6, F::N, "Data"},
-        {101, 294, F::Brancos, ""},         {395, 6, F::Literal, "000001"},
-    });
+                                                                                 {1, 11, F::Literal, "01REMESSA01"},
+                                                                                 {12, 15, F::Literal, "COBRANCA       "},
+                                                                                 {27, 11, F::N, "Conta"},
+                                                                                 {38, 9, F::Brancos, ""},
+                                                                                 {47, 30, F::T, "NomeCedente"},
+                                                                                 {77, 3, F::N, "Banco"},
+                                                                                 {80, 8, F::A, "NomeBanco"},
+                                                                                 {88, 7, F::Brancos, ""},
+                                                                                 {95, 6, F::N, "Data"},
+                                                                                 {101, 294, F::Brancos, ""},
+                                                                                 {395, 6, F::Literal, "000001"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& layoutDetalheEstadual400()
 {
     static const LayoutRegistro l("Detalhe CNAB 400 (Banese, Banestes)", 400, {
-        {1, 1, F::Literal, "1"},            {2, 2, F::A, "TipoCedente"},            {4, 14, F::A, "CNPJCPF"},
-        {18, 11, F::N, "Conta"},            {29, 9, F::Brancos, ""},                {38, 25, F::A, "SeuNumero"},
-        {63, 10, F::A, "NossoNumero"},      {73, 1, F::A, "CodigoMulta"},           {74, 9, F::N, "Multa"},
-        {83, 6, F::Brancos, ""},            {89, 4, F::Literal, "0000"},            {93, 1, F::A, "TipoAvalista"},
-        {94, 14, F::N, "CNPJCPFAvalista"},  {108, 1, F::N, "Carteira"},             {109, 2, F::N, "Movimento"},
-        {111, 10, F::A, "NumeroDocumento"}, {121, 6, F::N, "Vencimento"},           {127, 3, F::Literal, "000"},
-        {130, 10, F::N, "Valor"},           {140, 3, F::N, "Banco"},                {143, 5, F::A, "Emissao"},
-        {148, 2, F::A, "Distribuicao"},     {150, 1, F::A, "Aceite"},               {151, 6, F::N, "DataDocumento"},
-        {157, 4, F::A, "Instrucoes"},       {161, 1, F::A, "CodigoMora"},           {162, 12, F::N, "ValorMora"},
-        {174, 6, F::N, "DataDesconto"},     {180, 13, F::N, "ValorDesconto"},       {193, 13, F::N, "ValorIOF"},
-        {206, 13, F::N, "ValorAbatimento"}, {219, 2, F::A, "TipoSacado"},           {221, 14, F::N, "CNPJCPFSacado"},
-        {235, 40, F::T, "NomeSacado"},      {275, 40, F::T, "Endereco"},            {315, 12, F::T, "Bairro"},
-        {327, 8, F::N, "CEP"},              {335, 15, F::T, "Cidade"},              {350, 2, F::A, "UF"},
-        {352, 40, F::T, "Mensagem"},        {392, 3, F::Literal, "000"},            {395, 6, F::N, "Sequencia"},
-    });
+                                                                                  {1, 1, F::Literal, "1"},
+                                                                                  {2, 2, F::A, "TipoCedente"},
+                                                                                  {4, 14, F::A, "CNPJCPF"},
+                                                                                  {18, 11, F::N, "Conta"},
+                                                                                  {29, 9, F::Brancos, ""},
+                                                                                  {38, 25, F::A, "SeuNumero"},
+                                                                                  {63, 10, F::A, "NossoNumero"},
+                                                                                  {73, 1, F::A, "CodigoMulta"},
+                                                                                  {74, 9, F::N, "Multa"},
+                                                                                  {83, 6, F::Brancos, ""},
+                                                                                  {89, 4, F::Literal, "0000"},
+                                                                                  {93, 1, F::A, "TipoAvalista"},
+                                                                                  {94, 14, F::N, "CNPJCPFAvalista"},
+                                                                                  {108, 1, F::N, "Carteira"},
+                                                                                  {109, 2, F::N, "Movimento"},
+                                                                                  {111, 10, F::A, "NumeroDocumento"},
+                                                                                  {121, 6, F::N, "Vencimento"},
+                                                                                  {127, 3, F::Literal, "000"},
+                                                                                  {130, 10, F::N, "Valor"},
+                                                                                  {140, 3, F::N, "Banco"},
+                                                                                  {143, 5, F::A, "Emissao"},
+                                                                                  {148, 2, F::A, "Distribuicao"},
+                                                                                  {150, 1, F::A, "Aceite"},
+                                                                                  {151, 6, F::N, "DataDocumento"},
+                                                                                  {157, 4, F::A, "Instrucoes"},
+                                                                                  {161, 1, F::A, "CodigoMora"},
+                                                                                  {162, 12, F::N, "ValorMora"},
+                                                                                  {174, 6, F::N, "DataDesconto"},
+                                                                                  {180, 13, F::N, "ValorDesconto"},
+                                                                                  {193, 13, F::N, "ValorIOF"},
+                                                                                  {206, 13, F::N, "ValorAbatimento"},
+                                                                                  {219, 2, F::A, "TipoSacado"},
+                                                                                  {221, 14, F::N, "CNPJCPFSacado"},
+                                                                                  {235, 40, F::T, "NomeSacado"},
+                                                                                  {275, 40, F::T, "Endereco"},
+                                                                                  {315, 12, F::T, "Bairro"},
+                                                                                  {327, 8, F::N, "CEP"},
+                                                                                  {335, 15, F::T, "Cidade"},
+                                                                                  {350, 2, F::A, "UF"},
+                                                                                  {352, 40, F::T, "Mensagem"},
+                                                                                  {392, 3, F::Literal, "000"},
+                                                                                  {395, 6, F::N, "Sequencia"},
+                                                                              });
     return l;
 }
 
@@ -210,15 +285,22 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
     QString emissao, distribuicao;
     switch (c.ResponEmissao) {
     case tbCliEmite:
-    case tbBancoNaoReemite: emissao = QStringLiteral("00501"); distribuicao = QStringLiteral("01"); break;
+    case tbBancoNaoReemite:
+        emissao = QStringLiteral("00501");
+        distribuicao = QStringLiteral("01");
+        break;
     case tbBancoEmite:
-    case tbBancoReemite: emissao = QStringLiteral("00000"); distribuicao = QStringLiteral("21"); break;
+    case tbBancoReemite:
+        emissao = QStringLiteral("00000");
+        distribuicao = QStringLiteral("21");
+        break;
     case tbBancoPreEmite: recusarSemCodigo(banco.Nome, "o emissor do boleto", "tbBancoPreEmite");
     }
     const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     QString tipoAvalista = QStringLiteral("0");
     if (!av.CNPJCPF.isEmpty())
-        tipoAvalista = av.TipoPessoa == pFisica ? QStringLiteral("1") : av.TipoPessoa == pJuridica ? QStringLiteral("2") : QStringLiteral("9");
+        tipoAvalista = av.TipoPessoa == pFisica ? QStringLiteral("1") : av.TipoPessoa == pJuridica ? QStringLiteral("2")
+                                                                                                   : QStringLiteral("9");
     const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento();
     const auto dois = [](const QString& s) { return padEsquerda(s.trimmed(), 2); };
     // More than 99 days of protest does not fit the field: the record refuses it by name.
@@ -226,7 +308,7 @@ void gerarDetalheEstadual400(TVORaBancoClass& banco, TVORaTitulo& t, const Estad
         ? QStringLiteral("P6") + dois(QString::number(diasCorridos(t.Vencimento(), t.DataProtesto())))
         : dois(t.Instrucao1) + dois(t.Instrucao2);
     const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
-                             : t.Sacado().Pessoa == pJuridica ? QStringLiteral("02")
+        : t.Sacado().Pessoa == pJuridica                    ? QStringLiteral("02")
                                                             : QStringLiteral("99");
     const QString multa = QString::number(static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)));
     const QString carteira = QString::number(paraInteiro(t.Carteira().trimmed())).left(1);
@@ -282,13 +364,20 @@ QString especieEstadual400(LinhaRetorno codigo)
     if (codigo.trimmed().isEmpty())
         return QStringLiteral("99");
     switch (paraInteiro(codigo)) {
-    case 1: case 21: return QStringLiteral("DM");
-    case 2: case 22: return QStringLiteral("NP");
-    case 3: case 23: return QStringLiteral("NS");
-    case 4: case 24: return QStringLiteral("CS");
-    case 5: case 25: return QStringLiteral("RC");
-    case 10: case 30: return QStringLiteral("LC");
-    case 11: case 31: return QStringLiteral("DS");
+    case 1:
+    case 21: return QStringLiteral("DM");
+    case 2:
+    case 22: return QStringLiteral("NP");
+    case 3:
+    case 23: return QStringLiteral("NS");
+    case 4:
+    case 24: return QStringLiteral("CS");
+    case 5:
+    case 25: return QStringLiteral("RC");
+    case 10:
+    case 30: return QStringLiteral("LC");
+    case 11:
+    case 31: return QStringLiteral("DS");
     default: return QStringLiteral("DV");
     }
 }

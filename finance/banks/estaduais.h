@@ -37,9 +37,9 @@ class TVORaTitulo;
 // Banese and Banestes write the same CNAB 400 header and detail and read the same return; what
 // differs is carried here.
 struct Estadual400 {
-    QString codigoConta;   // the 11 digits of the payee's account both records carry
-    QString instrucao;     // the remittance instruction of the title (each bank's own codes)
-    QString codigoMora;    // position 161
+    QString codigoConta; // the 11 digits of the payee's account both records carry
+    QString instrucao; // the remittance instruction of the title (each bank's own codes)
+    QString codigoMora; // position 161
 };
 
 const LayoutRegistro& layoutHeaderEstadual400();

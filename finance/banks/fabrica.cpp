@@ -138,7 +138,8 @@ const RegistroBanco* registro(TVORaTipoCobranca tipo)
 
 class TVORaBancoPendente : public TVORaBancoClass {
 public:
-    TVORaBancoPendente(TVORaBanco* owner, const RegistroBanco& r) : TVORaBancoClass(owner)
+    TVORaBancoPendente(TVORaBanco* owner, const RegistroBanco& r)
+        : TVORaBancoClass(owner)
     {
         Numero = r.numero;
         Nome = QString::fromUtf8(r.nome);

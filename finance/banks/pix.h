@@ -24,8 +24,16 @@ public:
     int L() const { return static_cast<int>(m_v.size()); }
     QString AsString() const;
     void setAsString(const QString& s);
-    void Clear() { T = 0; m_v.clear(); }
-    void Assign(const TVORaTLV& o) { T = o.T; m_v = o.m_v; }
+    void Clear()
+    {
+        T = 0;
+        m_v.clear();
+    }
+    void Assign(const TVORaTLV& o)
+    {
+        T = o.T;
+        m_v = o.m_v;
+    }
 
 private:
     QString m_v;
@@ -93,7 +101,7 @@ public:
     void RaiseError(const QString& msg) const;
 
 protected:
-    virtual void ValidateTxID(const QString&) {}
+    virtual void ValidateTxID(const QString&) { }
     virtual void AddDefaultValues();
 
 private:

@@ -27,7 +27,9 @@ QString posicoes(const Campo& c)
 } // namespace
 
 LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_list<Campo> campos)
-    : m_nome(QString::fromUtf8(nome)), m_largura(largura), m_campos(campos)
+    : m_nome(QString::fromUtf8(nome))
+    , m_largura(largura)
+    , m_campos(campos)
 {
     // A table that leaves a gap or overlaps would write lines of the wrong width: refuse it
     // when the layout is built, so a faulty table never reaches a file.
@@ -174,7 +176,9 @@ LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
 }
 
 Registro::Registro(const LayoutRegistro& layout)
-    : m_layout(layout), m_bytes(layout.modeloBytes()), m_escritos((layout.campos().size() + 63) / 64, 0)
+    : m_layout(layout)
+    , m_bytes(layout.modeloBytes())
+    , m_escritos((layout.campos().size() + 63) / 64, 0)
 {
     m_bytes.detach();
     if (!layout.modeloAscii())

@@ -25,19 +25,19 @@ namespace quorel::bancos {
 
 enum class Formato : unsigned char {
     Literal, // the literal text of the table, character for character
-    N,       // numeric: right-aligned, "0" on the left
-    A,       // text: left-aligned, blanks on the right
-    T,       // free text (names, addresses, messages): like A, but the layout cuts it to size
-    R,       // text: right-aligned, blanks on the left
+    N, // numeric: right-aligned, "0" on the left
+    A, // text: left-aligned, blanks on the right
+    T, // free text (names, addresses, messages): like A, but the layout cuts it to size
+    R, // text: right-aligned, blanks on the left
     Brancos, // the whole field blank
-    Zeros,   // the whole field "0"
+    Zeros, // the whole field "0"
 };
 
 struct Campo {
-    int inicio;        // first position, 1-based
-    int tamanho;       // number of positions
+    int inicio; // first position, 1-based
+    int tamanho; // number of positions
     Formato formato;
-    const char* nome;  // the name a writer sets and a reader asks for; a literal's text
+    const char* nome; // the name a writer sets and a reader asks for; a literal's text
 };
 
 class LayoutRegistro {
@@ -97,7 +97,7 @@ private:
     // the index found for an address is kept (address and index in one word, so threads need no
     // lock), and a remittance's hundreds of thousands of lookups compare one text each instead of
     // scanning the table. A hit is still checked against the name, as an address may be reused.
-    mutable std::array<std::atomic<quint64>, 256> m_enderecos{};
+    mutable std::array<std::atomic<quint64>, 256> m_enderecos {};
 };
 
 class Registro {
@@ -161,7 +161,7 @@ private:
     QString m_largo;
     bool m_emLargo = false;
     mutable QString m_texto; // linha()'s text of the bytes
-    std::size_t m_cursor = 0;      // writers set fields mostly in table order
+    std::size_t m_cursor = 0; // writers set fields mostly in table order
     // The fields written since the line was the model: an untouched field still holds the
     // model's "0"s or blanks, so a value shorter than it is copied alone, with no filling.
     std::vector<quint64> m_escritos;

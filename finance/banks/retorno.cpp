@@ -22,7 +22,7 @@ std::array<char16_t, 256> caracteresDosBytes()
     char bytes[256];
     for (int i = 0; i < 256; ++i)
         bytes[i] = static_cast<char>(i);
-    std::array<char16_t, 256> r{};
+    std::array<char16_t, 256> r {};
     deAnsi(bytes, 256, r.data());
     return r;
 }
@@ -36,7 +36,7 @@ namespace {
 
 // The bytes whose character QChar::isSpace counts as blank.
 const std::array<bool, 256> kBrancoDoByte = [] {
-    std::array<bool, 256> r{};
+    std::array<bool, 256> r {};
     for (std::size_t i = 0; i < r.size(); ++i)
         r[i] = QChar::isSpace(kCaractereDoByte[i]);
     return r;
@@ -115,7 +115,7 @@ namespace {
 // Blanks ended by a null, read from its end: a blank text of n characters is the last n of them.
 constexpr qsizetype kMaisBrancos = 64;
 constexpr std::array<char16_t, kMaisBrancos + 1> kBrancos = [] {
-    std::array<char16_t, kMaisBrancos + 1> b{};
+    std::array<char16_t, kMaisBrancos + 1> b {};
     for (qsizetype i = 0; i < kMaisBrancos; ++i)
         b[static_cast<std::size_t>(i)] = u' ';
     return b;

@@ -28,7 +28,11 @@ extern const std::array<char16_t, 256> kCaractereDoByte;
 class LinhaRetorno {
 public:
     constexpr LinhaRetorno() noexcept = default;
-    constexpr LinhaRetorno(const char* dados, qsizetype n) noexcept : m_p(dados), m_n(n) {}
+    constexpr LinhaRetorno(const char* dados, qsizetype n) noexcept
+        : m_p(dados)
+        , m_n(n)
+    {
+    }
 
     const char* data() const { return m_p; }
     qsizetype size() const { return m_n; }
@@ -162,7 +166,10 @@ public:
     LinhasRetorno(QByteArray arquivo, const std::vector<Trecho>& trechos, qsizetype largura);
     // Texts as lines, in the code page, as they are (a reader's test, a file built in memory).
     LinhasRetorno(const QStringList& textos);
-    LinhasRetorno(std::initializer_list<QString> textos) : LinhasRetorno(QStringList(textos)) {}
+    LinhasRetorno(std::initializer_list<QString> textos)
+        : LinhasRetorno(QStringList(textos))
+    {
+    }
     LinhasRetorno(const LinhasRetorno&) = delete;
     LinhasRetorno& operator=(const LinhasRetorno&) = delete;
     LinhasRetorno(LinhasRetorno&&) = default;
@@ -201,7 +208,9 @@ template <>
 struct QConcatenable<quorel::bancos::LinhaRetorno> {
     using type = quorel::bancos::LinhaRetorno;
     using ConvertTo = QString;
-    enum { ExactSize = true };
+    enum {
+        ExactSize = true
+    };
     static qsizetype size(const type& a) { return a.size(); }
     static void appendTo(const type& a, QChar*& out)
     {

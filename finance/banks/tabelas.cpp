@@ -665,7 +665,7 @@ void MemoriaDoRetorno::acrescentarMotivo(TVORaTitulo& t, QStringView codigo, con
         }
     }
     const QString texto = textoPermanente(codigo.toString());
-    m_listas.push_back({tipo, texto, QStringList{texto}, QStringList{textoPermanente(descricao)}});
+    m_listas.push_back({tipo, texto, QStringList {texto}, QStringList {textoPermanente(descricao)}});
     t.MotivoRejeicaoComando = m_listas.back().codigos;
     t.DescricaoMotivoRejeicaoComando = m_listas.back().descricoes;
 }
@@ -747,9 +747,9 @@ QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> lista
 
 int especieCnab240(const QString& especie)
 {
-    static const char* const kEspecies[] = {"CH",  "DM",  "DMI", "DS",  "DSI", "DR", "LC", "NCC", "NCE",
-                                            "NCI", "NCR", "NP",  "NPR", "TM",  "TS", "NS", "RC",  "FAT",
-                                            "ND",  "AP",  "ME",  "PC",  "NF",  "DD", "CPR"};
+    static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",
+                                            "NCI", "NCR", "NP", "NPR", "TM", "TS", "NS", "RC", "FAT",
+                                            "ND", "AP", "ME", "PC", "NF", "DD", "CPR"};
     for (std::size_t i = 0; i < std::size(kEspecies); ++i)
         if (especie == QLatin1StringView(kEspecies[i]))
             return static_cast<int>(i) + 1;
@@ -848,7 +848,8 @@ QString codigoEmissao240(const QString& nomeBanco, TVORaResponEmissao emissao, c
 }
 
 LarguraNossoNumero::LarguraNossoNumero(TVORaBanco* banco, int largura)
-    : m_banco(banco), m_anterior(banco->TamanhoMaximoNossoNum())
+    : m_banco(banco)
+    , m_anterior(banco->TamanhoMaximoNossoNum())
 {
     m_banco->setTamanhoMaximoNossoNum(largura);
 }
@@ -893,12 +894,28 @@ struct CampoDoDetalhe {
     int inicio, tamanho;
 };
 constexpr CampoDoDetalhe kValoresDoDetalhe[] = {
-    {"ValorDocumento", 153, 13}, {"ValorDespesaCobranca", 182, 7}, {"ValorOutrasDespesas", 189, 13},
-    {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
-    {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
+    {"ValorDocumento", 153, 13},
+    {"ValorDespesaCobranca", 182, 7},
+    {"ValorOutrasDespesas", 189, 13},
+    {"ValorIOF", 215, 13},
+    {"ValorAbatimento", 228, 13},
+    {"ValorDesconto", 241, 13},
+    {"ValorRecebido", 254, 13},
+    {"ValorMoraJuros", 267, 13},
+    {"ValorOutrosCreditos", 280, 13},
 };
-enum ValorDoDetalhe { vDocumento, vDespesaCobranca, vOutrasDespesas, vIOF, vAbatimento, vDesconto, vRecebido, vMora,
-                      vOutrosCreditos, kQuantosValores };
+enum ValorDoDetalhe {
+    vDocumento,
+    vDespesaCobranca,
+    vOutrasDespesas,
+    vIOF,
+    vAbatimento,
+    vDesconto,
+    vRecebido,
+    vMora,
+    vOutrosCreditos,
+    kQuantosValores
+};
 static_assert(std::size(kValoresDoDetalhe) == kQuantosValores);
 
 // Whether a field that is not digits alone or blanks alone (those lerValorDeDoisBlocos reads) is an
@@ -1094,8 +1111,7 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->OcorrenciaOriginal.Tipo =
-                banco.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
+            t->OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno codigo = posicao(l, p, 2);
                 if (codigo.trimmed().isEmpty())

@@ -128,7 +128,10 @@ class TVORaTitulo;
 // two lists and two texts of its own. What a title gets reads exactly as if it had made its own.
 class MemoriaDoRetorno {
 public:
-    explicit MemoriaDoRetorno(TVORaBancoClass& banco) : m_banco(banco) {}
+    explicit MemoriaDoRetorno(TVORaBancoClass& banco)
+        : m_banco(banco)
+    {
+    }
     MemoriaDoRetorno(const MemoriaDoRetorno&) = delete;
     MemoriaDoRetorno& operator=(const MemoriaDoRetorno&) = delete;
 
@@ -173,8 +176,8 @@ private:
     };
     TVORaBancoClass& m_banco;
     std::vector<TextoDoCodigo> m_textos;
-    std::array<TVORaTipoOcorrencia, 100> m_tipos{};
-    std::array<bool, 100> m_tipoSabido{};
+    std::array<TVORaTipoOcorrencia, 100> m_tipos {};
+    std::array<bool, 100> m_tipoSabido {};
     std::vector<Descricao> m_descricoes;
     std::vector<Listas> m_listas;
 };
@@ -245,10 +248,10 @@ private:
 // forms chosen by the payee's agreement (up to six characters, or seven and more): where each
 // form keeps the payee code, the details, the our number and the reason.
 struct FormaRetorno400 {
-    int largura;           // our-number width while reading
-    int posCodigo;         // payee code and agreement in the header
+    int largura; // our-number width while reading
+    int posCodigo; // payee code and agreement in the header
     int tamCodigo;
-    const char* detalhes;  // first characters of the detail lines
+    const char* detalhes; // first characters of the detail lines
     int posSeuNumero;
     int posNossoNumero;
     int tamNossoNumero;

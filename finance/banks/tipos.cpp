@@ -355,7 +355,6 @@ constexpr std::array<const char*, kQtdTiposOcorrencia> kNomesOcorrencia = {
     "toRetornoAlteracaoQuantidadeParcela",
 };
 
-
 template <std::size_t N>
 int indicePorNome(const std::array<const char*, N>& nomes, const QString& nome)
 {

@@ -409,39 +409,118 @@ enum TVORaTipoOcorrencia : std::uint16_t {
 };
 inline constexpr int kQtdTiposOcorrencia = 345;
 
-enum TVORaLayoutRemessa : std::uint8_t { c400, c240 };
-enum TVORaPessoa : std::uint8_t { pFisica, pJuridica, pOutras, pNenhum };
-enum TVORaAceiteTitulo : std::uint8_t { atSim, atNao };
-enum TVORaTipoDiasIntrucao : std::uint8_t { diCorridos, diUteis };
-enum TVORaTipoImpressao : std::uint8_t { tipCarne, tipNormal };
-enum TVORaTipoCarteira : std::uint8_t { tctSimples, tctRegistrada, tctEletronica };
-enum TVORaCarteiraEnvio : std::uint8_t { tceCedente, tceBanco, tceBancoEmail };
-enum TVORaResponEmissao : std::uint8_t { tbCliEmite, tbBancoEmite, tbBancoReemite, tbBancoNaoReemite, tbBancoPreEmite };
-enum TVORaIdentDistribuicao : std::uint8_t { tbBancoDistribui, tbClienteDistribui };
-enum TVORaCaracTitulo : std::uint8_t {
-    tcSimples, tcVinculada, tcCaucionada, tcDescontada, tcVendor, tcDireta,
-    tcSimplesRapComReg, tcCaucionadaRapComReg, tcDiretaEspecial
+enum TVORaLayoutRemessa : std::uint8_t {
+    c400,
+    c240
 };
-enum TVORaCodigoDesconto : std::uint8_t { cdSemDesconto, cdValorFixo };
-enum TVORaCodigoJuros : std::uint8_t { cjValorDia, cjTaxaMensal, cjIsento, cjValorMensal, cjTaxaDiaria };
-enum TVORaCodigoMulta : std::uint8_t { cmValorFixo, cmPercentual, cmIsento };
+enum TVORaPessoa : std::uint8_t {
+    pFisica,
+    pJuridica,
+    pOutras,
+    pNenhum
+};
+enum TVORaAceiteTitulo : std::uint8_t {
+    atSim,
+    atNao
+};
+enum TVORaTipoDiasIntrucao : std::uint8_t {
+    diCorridos,
+    diUteis
+};
+enum TVORaTipoImpressao : std::uint8_t {
+    tipCarne,
+    tipNormal
+};
+enum TVORaTipoCarteira : std::uint8_t {
+    tctSimples,
+    tctRegistrada,
+    tctEletronica
+};
+enum TVORaCarteiraEnvio : std::uint8_t {
+    tceCedente,
+    tceBanco,
+    tceBancoEmail
+};
+enum TVORaResponEmissao : std::uint8_t {
+    tbCliEmite,
+    tbBancoEmite,
+    tbBancoReemite,
+    tbBancoNaoReemite,
+    tbBancoPreEmite
+};
+enum TVORaIdentDistribuicao : std::uint8_t {
+    tbBancoDistribui,
+    tbClienteDistribui
+};
+enum TVORaCaracTitulo : std::uint8_t {
+    tcSimples,
+    tcVinculada,
+    tcCaucionada,
+    tcDescontada,
+    tcVendor,
+    tcDireta,
+    tcSimplesRapComReg,
+    tcCaucionadaRapComReg,
+    tcDiretaEspecial
+};
+enum TVORaCodigoDesconto : std::uint8_t {
+    cdSemDesconto,
+    cdValorFixo
+};
+enum TVORaCodigoJuros : std::uint8_t {
+    cjValorDia,
+    cjTaxaMensal,
+    cjIsento,
+    cjValorMensal,
+    cjTaxaDiaria
+};
+enum TVORaCodigoMulta : std::uint8_t {
+    cmValorFixo,
+    cmPercentual,
+    cmIsento
+};
 enum TVORaCodigoNegativacao : std::uint8_t {
-    cnNenhum, cnProtestarCorrido, cnProtestarUteis, cnNaoProtestar, cnNegativar, cnNaoNegativar, cnCancelamento
+    cnNenhum,
+    cnProtestarCorrido,
+    cnProtestarUteis,
+    cnNaoProtestar,
+    cnNegativar,
+    cnNaoNegativar,
+    cnCancelamento
 };
 enum TVORaTipoDesconto : std::uint8_t {
-    tdNaoConcederDesconto, tdValorFixoAteDataInformada, tdPercentualAteDataInformada,
-    tdValorAntecipacaoDiaCorrido, tdValorAntecipacaoDiaUtil, tdPercentualSobreValorNominalDiaCorrido,
-    tdPercentualSobreValorNominalDiaUtil, tdCancelamentoDesconto
+    tdNaoConcederDesconto,
+    tdValorFixoAteDataInformada,
+    tdPercentualAteDataInformada,
+    tdValorAntecipacaoDiaCorrido,
+    tdValorAntecipacaoDiaUtil,
+    tdPercentualSobreValorNominalDiaCorrido,
+    tdPercentualSobreValorNominalDiaUtil,
+    tdCancelamentoDesconto
 };
 enum TTipo_Pagamento : std::uint8_t {
-    tpAceita_Qualquer_Valor, tpAceita_Valores_entre_Minimo_Maximo, tpNao_Aceita_Valor_Divergente,
+    tpAceita_Qualquer_Valor,
+    tpAceita_Valores_entre_Minimo_Maximo,
+    tpNao_Aceita_Valor_Divergente,
     tpSomente_Valor_Minimo
 };
 enum TVORaComplementoOcorrenciaOutrosDados : std::uint8_t {
-    TCompDesconto, TCompJurosDia, TCompDescontoDiasAntecipacao, TCompDataLimiteDesconto,
-    TCompCancelaProtestoAutomatico, TCompCarteiraCobranca, TCompCancelaNegativacaoAutomatica
+    TCompDesconto,
+    TCompJurosDia,
+    TCompDescontoDiasAntecipacao,
+    TCompDataLimiteDesconto,
+    TCompCancelaProtestoAutomatico,
+    TCompCarteiraCobranca,
+    TCompCancelaNegativacaoAutomatica
 };
-enum TVORaPIXTipoChave : std::uint8_t { tchNenhuma, tchEmail, tchCPF, tchCNPJ, tchCelular, tchAleatoria };
+enum TVORaPIXTipoChave : std::uint8_t {
+    tchNenhuma,
+    tchEmail,
+    tchCPF,
+    tchCNPJ,
+    tchCelular,
+    tchAleatoria
+};
 
 // The name of a kind as written in code ("toRetornoLiquidado"); empty outside the range.
 QString NomeTipoOcorrencia(int tipo);

@@ -337,7 +337,10 @@ inline __m128i minusculas(__m128i c)
 }
 #endif
 
-inline bool minuscula(char16_t c) { return static_cast<char16_t>(c - u'a') < 26; }
+inline bool minuscula(char16_t c)
+{
+    return static_cast<char16_t>(c - u'a') < 26;
+}
 
 } // namespace
 
@@ -494,7 +497,6 @@ QDate dataDeAlgarismos(qint64 v)
     return QDate::fromJulianDay(dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
-
 // Today's year, asked of the calendar once a year rather than for every date of a return (where
 // the clock's zone conversion cost more than the rest of the date): kept until the local new year
 // the last asking found, the clock read in its coarse form (a few milliseconds late at worst).
@@ -560,7 +562,6 @@ QDate lerData6(QStringView s)
     return dataDoAnoCurto(dia, mes, ano);
 }
 
-
 QDate lerData8(QStringView s)
 {
     if (s.size() != 8)
@@ -600,7 +601,8 @@ QString centavos(Currency v, int casas) { return centavosCurto(v, casas).toStrin
 
 int DatasDoRetorno::anoFixo() { return t_datasDoRetorno ? t_datasDoRetorno->m_ano : 0; }
 
-DatasDoRetorno::DatasDoRetorno() : m_externa(t_datasDoRetorno)
+DatasDoRetorno::DatasDoRetorno()
+    : m_externa(t_datasDoRetorno)
 {
     m_ano = m_externa ? m_externa->m_ano : anoCorrente();
     t_datasDoRetorno = this;

@@ -19,7 +19,7 @@ ConfigCBRLogica::ConfigCBRLogica(TDados& dados, Dialogos& dialogos)
     , m_dialogos(dialogos)
 {
     QDir home(Home::pasta());
-    for (const char* p : { "Boleto", "Boleto/Remessa", "Boleto/Retorno", "Boleto/Backup" })
+    for (const char* p : {"Boleto", "Boleto/Remessa", "Boleto/Retorno", "Boleto/Backup"})
         if (!home.exists(QLatin1StringView(p)))
             home.mkdir(QLatin1StringView(p));
 }
@@ -129,7 +129,7 @@ void ConfigCBRLogica::abrir()
 
 bool ConfigCBRLogica::escolherPasta(int qual)
 {
-    QString* const pastas[] = { &valores.dirEnvia, &valores.dirRecebe, &valores.dirRecebeBkp };
+    QString* const pastas[] = {&valores.dirEnvia, &valores.dirRecebe, &valores.dirRecebeBkp};
     if (qual < 0 || qual > 2)
         return false;
     const auto escolhida = m_dialogos.selecionarPasta(QStringLiteral("Selecione um diretório"),
@@ -164,13 +164,13 @@ bool ConfigCBRLogica::gravar()
                                "ESPECIEDOC, COBMOEDA, COBACEITE, LOCALPAGTO, INSTRUCAO1, VLRTARIFABOLETA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, COALESCE((SELECT VLRTARIFABOLETA FROM CBR_CONFIG WHERE "
                                "ID_EMPRESA = ?), 0)) MATCHING (ID_EMPRESA)"),
-                { m_dados.idEmpresa, texto(v.dirEnvia, 300), texto(v.dirRecebe, 300), texto(v.dirRecebeBkp, 300),
-                  v.numeroBoleto > 0 ? QVariant(v.numeroBoleto) : QVariant(QMetaType::fromType<int>()), texto(v.cnab, 10),
-                  texto(v.tipoCobranca, 30), v.codBanco > 0 ? QVariant(v.codBanco) : QVariant(QMetaType::fromType<int>()), agencia,
-                  texto(v.agenciaDigito, 10), texto(v.conta, 15), texto(v.contaDigito, 1), texto(v.codCedente, 20),
-                  texto(v.convenio, 15), texto(v.carteira, 15), texto(v.modalidade, 15), texto(v.especieDoc, 3),
-                  texto(v.cobMoeda, 10), texto(v.cobAceite, 10), texto(v.localPagto, 100), texto(v.instrucao1, 300),
-                  m_dados.idEmpresa });
+                {m_dados.idEmpresa, texto(v.dirEnvia, 300), texto(v.dirRecebe, 300), texto(v.dirRecebeBkp, 300),
+                 v.numeroBoleto > 0 ? QVariant(v.numeroBoleto) : QVariant(QMetaType::fromType<int>()), texto(v.cnab, 10),
+                 texto(v.tipoCobranca, 30), v.codBanco > 0 ? QVariant(v.codBanco) : QVariant(QMetaType::fromType<int>()), agencia,
+                 texto(v.agenciaDigito, 10), texto(v.conta, 15), texto(v.contaDigito, 1), texto(v.codCedente, 20),
+                 texto(v.convenio, 15), texto(v.carteira, 15), texto(v.modalidade, 15), texto(v.especieDoc, 3),
+                 texto(v.cobMoeda, 10), texto(v.cobAceite, 10), texto(v.localPagto, 100), texto(v.instrucao1, 300),
+                 m_dados.idEmpresa});
         });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo no processo, favor contactar suporte!\r\n\r\n") + mensagemErroBanco(e),

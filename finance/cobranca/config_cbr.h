@@ -25,7 +25,7 @@ public:
     static QString rotuloTipo(int tipo);
     // The bank number of a kind, as the slip engine knows it (0 for none).
     static int numeroBanco(int tipo);
-    static QStringList layouts() { return { QStringLiteral("CNAB 240"), QStringLiteral("CNAB 400") }; }
+    static QStringList layouts() { return {QStringLiteral("CNAB 240"), QStringLiteral("CNAB 400")}; }
 
     // FormShow: the company's row, or a new one with its defaults.
     void abrir();

@@ -62,7 +62,7 @@ QString motivoSemTitulos(TDados& dados)
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(ID_CBR_REMESSA_UUID IS NOT NULL, 1, 0)), 0) FROM CRECEBER "
                        "WHERE FKEMPRESA = ? AND SITUACAO = 'A' AND TIPO = 'B'"),
-        { dados.idEmpresa });
+        {dados.idEmpresa});
     const int abertos = q.next() ? q.value(0).toInt() : 0;
     const int vinculados = abertos > 0 ? q.value(1).toInt() : 0;
     q.finish();
@@ -106,7 +106,7 @@ RemessaCadastro::RemessaCadastro(TDados& dados, Dialogos& dialogos, qint64 id)
         return;
     }
     QSqlQuery q = dados.Conexao.executar(kSelecaoRemessa + QStringLiteral("WHERE ID_EMPRESA = ? AND ID_CBR_REMESSA = ?"),
-                                         { dados.idEmpresa, id });
+                                         {dados.idEmpresa, id});
     if (!q.next())
         throw Erro(QStringLiteral("Remessa %1 não encontrada.").arg(id));
     m_cab = resumoDe(q);
@@ -116,10 +116,10 @@ RemessaCadastro::RemessaCadastro(TDados& dados, Dialogos& dialogos, qint64 id)
                        "IIF(CR.REMESSA = 'S' AND CR.REMESSA_REENVIAR = 'S', 'S', 'N') "
                        "FROM CRECEBER CR JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE CR.ID_CBR_REMESSA_UUID = ? AND CR.TIPO = 'B' "
                        "ORDER BY CR.CODIGO"),
-        { m_cab.uuid });
+        {m_cab.uuid});
     while (t.next())
-        m_titulos << TituloRemessa { t.value(0).toInt(), t.value(1).toString(), t.value(4).toString(), dinheiroDe(t.value(2)),
-                                     t.value(3).toDate(), t.value(5).toString().trimmed() == QLatin1String("S") };
+        m_titulos << TituloRemessa {t.value(0).toInt(), t.value(1).toString(), t.value(4).toString(), dinheiroDe(t.value(2)),
+                                    t.value(3).toDate(), t.value(5).toString().trimmed() == QLatin1String("S")};
 }
 
 void RemessaCadastro::incluirTitulos()
@@ -134,15 +134,15 @@ void RemessaCadastro::incluirTitulos()
                        "FROM CRECEBER CR JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE CR.FKEMPRESA = ? AND CR.SITUACAO = 'A' "
                        "AND CR.TIPO = 'B' AND CR.ID_CBR_REMESSA_UUID IS NULL AND (COALESCE(CR.REMESSA, 'N') = 'N' "
                        "OR CR.REMESSA_REENVIAR = 'S') ORDER BY CR.CODIGO"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     while (q.next()) {
         const int codigo = q.value(0).toInt();
         if (ja.contains(codigo))
             continue;
         m_soltos.remove(codigo);
         m_reenviar.remove(codigo);
-        m_titulos << TituloRemessa { codigo, q.value(1).toString(), q.value(4).toString(), dinheiroDe(q.value(2)),
-                                     q.value(3).toDate(), q.value(5).toString().trimmed() == QLatin1String("S") };
+        m_titulos << TituloRemessa {codigo, q.value(1).toString(), q.value(4).toString(), dinheiroDe(q.value(2)),
+                                    q.value(3).toDate(), q.value(5).toString().trimmed() == QLatin1String("S")};
     }
     if (m_titulos.isEmpty())
         m_dialogos.mensagem(kSemTitulos + QStringLiteral("\r\n\r\n") + motivoSemTitulos(m_dados), Dialogos::Tipo::Informacao,
@@ -186,32 +186,32 @@ qint64 RemessaCadastro::gravar()
                                "AGENCIA_DIGITO, CONTA, CONTA_DIGITO, CODIGO_CEDENTE, CONVENIO, MODALIDADE, LOCAL_DE_PAGAMENTO, "
                                "MENSAGEM, INSTRUCAO1, INSTRUCAO2, PERCENTUAL_JUROS, PERCENTUAL_MULTA, CARTEIRA, CANCELADA) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, 0, ?, 'N')"),
-                { m_dados.idEmpresa, id, m_cab.uuid, m_cab.data, m_cab.banco, m_cab.agencia.left(15), m_agenciaDigito.left(3),
-                  m_cab.conta.left(20), m_contaDigito.left(3), m_cab.codCedente.left(20), m_cab.convenio.left(15),
-                  m_cab.modalidade.left(15), m_cab.localPagamento.left(200), m_instrucao1.left(200), m_instrucao2.left(200),
-                  m_carteira.left(10) });
+                {m_dados.idEmpresa, id, m_cab.uuid, m_cab.data, m_cab.banco, m_cab.agencia.left(15), m_agenciaDigito.left(3),
+                 m_cab.conta.left(20), m_contaDigito.left(3), m_cab.codCedente.left(20), m_cab.convenio.left(15),
+                 m_cab.modalidade.left(15), m_cab.localPagamento.left(200), m_instrucao1.left(200), m_instrucao2.left(200),
+                 m_carteira.left(10)});
         } else {
             // The remittance row is the lock: two terminals editing it write one after the other.
             QSqlQuery l = m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_REMESSA SET ID_EMPRESA = ID_EMPRESA WHERE ID_EMPRESA = ? "
                                                                   "AND ID_CBR_REMESSA = ? AND DATA_PROC_BANCO IS NULL"),
-                                                   { m_dados.idEmpresa, id });
+                                                   {m_dados.idEmpresa, id});
             if (l.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("A remessa %1 foi processada ou cancelada em outro terminal.").arg(id));
         }
         for (int codigo : std::as_const(m_soltos))
             m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = NULL WHERE CODIGO = ? AND "
                                                     "ID_CBR_REMESSA_UUID = ?"),
-                                     { codigo, m_cab.uuid });
+                                     {codigo, m_cab.uuid});
         for (int codigo : std::as_const(m_reenviar))
             m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = NULL, REMESSA_REENVIAR = 'S', "
                                                     "REMESSA = 'N' WHERE CODIGO = ? AND (ID_CBR_REMESSA_UUID = ? OR "
                                                     "ID_CBR_REMESSA_UUID IS NULL)"),
-                                     { codigo, m_cab.uuid });
+                                     {codigo, m_cab.uuid});
         for (const TituloRemessa& t : std::as_const(m_titulos)) {
             QSqlQuery u = m_dados.Conexao.executar(
                 QStringLiteral("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = ? WHERE CODIGO = ? AND FKEMPRESA = ? AND TIPO = 'B' AND "
                                "(ID_CBR_REMESSA_UUID IS NULL OR ID_CBR_REMESSA_UUID = ?)"),
-                { m_cab.uuid, t.codigo, m_dados.idEmpresa, m_cab.uuid });
+                {m_cab.uuid, t.codigo, m_dados.idEmpresa, m_cab.uuid});
             if (u.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("O título %1 foi incluído em outra remessa em outro terminal.").arg(t.codigo));
         }
@@ -244,7 +244,7 @@ void RemessaLogica::abrir()
     QList<RemessaResumo> linhas;
     QSqlQuery q = m_dados.Conexao.executar(
         kSelecaoRemessa + QStringLiteral("WHERE ID_EMPRESA = ? AND COALESCE(CANCELADA, 'N') = 'N' ORDER BY DATA DESC, ID_CBR_REMESSA DESC"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     while (q.next())
         linhas << resumoDe(q);
     recarregar(std::move(linhas));
@@ -258,11 +258,11 @@ QList<TituloArquivoRemessa> RemessaLogica::titulosDoArquivo(qint64 id) const
                        "T.CLI_RAZAOSOCIAL, T.CLI_CNPJCPF, T.PAGAMENTO_LOJA, T.ALTERACAO_LOJA, T.CANCELAMENTO_LOJA "
                        "FROM CBR_REMESSA_TITULOS T JOIN CBR_REMESSA R ON R.ID_CBR_REMESSA = T.ID_CBR_REMESSA AND R.ID_EMPRESA = "
                        "T.ID_EMPRESA WHERE T.ID_EMPRESA = ? AND T.ID_CBR_REMESSA = ? ORDER BY T.ID_CBR_TITULOS"),
-        { m_dados.idEmpresa, id });
+        {m_dados.idEmpresa, id});
     while (q.next())
-        r << TituloArquivoRemessa { q.value(0).toLongLong(), q.value(1).toInt(), dinheiroDe(q.value(2)), q.value(3).toDate(),
-                                    q.value(4).toDate(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString().trimmed(),
-                                    q.value(8).toString().trimmed(), q.value(9).toString().trimmed() };
+        r << TituloArquivoRemessa {q.value(0).toLongLong(), q.value(1).toInt(), dinheiroDe(q.value(2)), q.value(3).toDate(),
+                                   q.value(4).toDate(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString().trimmed(),
+                                   q.value(8).toString().trimmed(), q.value(9).toString().trimmed()};
     return r;
 }
 
@@ -391,20 +391,20 @@ QString RemessaLogica::gerarArquivo()
             // The remittance row is the lock: one terminal writes its file, the other sees it written.
             QSqlQuery l = m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_REMESSA SET ID_EMPRESA = ID_EMPRESA WHERE ID_EMPRESA = ? "
                                                                   "AND ID_CBR_REMESSA = ? RETURNING LOCAL_ARQUIVO"),
-                                                   { m_dados.idEmpresa, r.id });
+                                                   {m_dados.idEmpresa, r.id});
             const QString feito = l.next() ? l.value(0).toString().trimmed() : QString();
             l.finish();
             if (!feito.isEmpty())
                 throw Erro(QStringLiteral("Arquivo de Remessa já foi gerado!") + feito);
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM CBR_REMESSA_TITULOS WHERE ID_EMPRESA = ? AND ID_CBR_REMESSA = ?"),
-                                     { m_dados.idEmpresa, r.id });
+                                     {m_dados.idEmpresa, r.id});
             QSqlQuery q = m_dados.Conexao.executar(
                 QStringLiteral("SELECT CR.FKEMPRESA, CR.CODIGO, CR.NBOLETO, CR.DATA, CR.DTVENCIMENTO, CAST(CR.VALOR AS VARCHAR(30)), "
                                "P.RAZAO, P.CNPJ, P.ENDERECO, P.NUMERO, P.BAIRRO, P.MUNICIPIO, P.UF, P.CEP, CR.CANCELAMENTO_LOJA, "
                                "CR.PAGAMENTO_LOJA, CR.ALTERACAO_LOJA, CR.DATA_RECEBIMENTO FROM CRECEBER CR "
                                "JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE CR.ID_CBR_REMESSA_UUID = ? AND CR.FKEMPRESA = ? "
                                "ORDER BY CR.CODIGO"),
-                { r.uuid, m_dados.idEmpresa });
+                {r.uuid, m_dados.idEmpresa});
             QList<QVariantList> linhas;
             while (q.next()) {
                 QVariantList v;
@@ -419,9 +419,9 @@ QString RemessaLogica::gerarArquivo()
                                    "DT_VENCIMENTO, VALOR, CLI_RAZAOSOCIAL, CLI_CNPJCPF, CLI_ENDERECO, CLI_ENDNUMERO, CLI_ENDBAIRRO, "
                                    "CLI_ENDCIDADE, CLI_ENDUF, CLI_ENDCEP, CANCELAMENTO_LOJA, PAGAMENTO_LOJA, ALTERACAO_LOJA, "
                                    "DT_PAGAMENTO) VALUES (?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    { v[0], r.id, v[1], v[2], v[3], v[4], v[5], v[6].toString().left(100), soDigitos(v[7].toString()).left(15),
-                      v[8].toString().left(100), v[9].toString().left(20), v[10].toString().left(100), v[11].toString().left(100),
-                      v[12].toString().left(2), soDigitos(v[13].toString()).left(8), v[14], v[15], v[16], v[17] });
+                    {v[0], r.id, v[1], v[2], v[3], v[4], v[5], v[6].toString().left(100), soDigitos(v[7].toString()).left(15),
+                     v[8].toString().left(100), v[9].toString().left(20), v[10].toString().left(100), v[11].toString().left(100),
+                     v[12].toString().left(2), soDigitos(v[13].toString()).left(8), v[14], v[15], v[16], v[17]});
             if (linhas.isEmpty())
                 throw Erro(QStringLiteral("Não foram encontrados Títulos para Geração da Remessa, favor verificar!"));
             try {
@@ -454,7 +454,7 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         throw Erro(QStringLiteral("Banco gerado nesta remessa difere da configuração selecionada!"));
     QSqlQuery h = m_dados.Conexao.executar(QStringLiteral("SELECT CARTEIRA, MENSAGEM, INSTRUCAO1, INSTRUCAO2 FROM CBR_REMESSA WHERE "
                                                           "ID_EMPRESA = ? AND ID_CBR_REMESSA = ?"),
-                                           { m_dados.idEmpresa, r.id });
+                                           {m_dados.idEmpresa, r.id});
     h.next();
     const QString carteira = h.value(0).toString().trimmed(), mensagem = h.value(1).toString();
     const QString instrucao1 = codigoInstrucao(h.value(2).toString());
@@ -465,7 +465,7 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         QStringLiteral("SELECT NBOLETO, DT_VENCIMENTO, DT_EMISSAO, CAST(VALOR AS VARCHAR(30)), CLI_RAZAOSOCIAL, CLI_CNPJCPF, "
                        "CLI_ENDERECO, CLI_ENDNUMERO, CLI_ENDBAIRRO, CLI_ENDCIDADE, CLI_ENDUF, CLI_ENDCEP FROM CBR_REMESSA_TITULOS "
                        "WHERE ID_EMPRESA = ? AND ID_CBR_REMESSA = ? ORDER BY ID_CBR_TITULOS"),
-        { m_dados.idEmpresa, r.id });
+        {m_dados.idEmpresa, r.id});
     while (q.next()) {
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.OcorrenciaOriginal.Tipo = toRemessaRegistrar;
@@ -495,7 +495,7 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         t.Sacado().UF = q.value(10).toString();
         t.Sacado().CEP = q.value(11).toString();
         t.LocalPagamento = r.localPagamento;
-        t.Mensagem = mensagem.isEmpty() ? QStringList() : QStringList { mensagem };
+        t.Mensagem = mensagem.isEmpty() ? QStringList() : QStringList {mensagem};
         t.ValorAbatimento = t.ValorMoraJuros = t.ValorDesconto = Currency();
         t.PercentualMulta = 0;
         t.DataMoraJuros = t.DataDesconto = t.DataAbatimento = t.DataBaixa = QDate();
@@ -513,10 +513,10 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         const QString conteudo = deAnsi(f.readAll());
         m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_REMESSA SET DATA_GERACAO = CURRENT_TIMESTAMP, LOCAL_ARQUIVO = ?, ARQUIVO = ? "
                                                 "WHERE ID_EMPRESA = ? AND ID_CBR_REMESSA = ?"),
-                                 { arquivo.left(200), conteudo, m_dados.idEmpresa, r.id });
+                                 {arquivo.left(200), conteudo, m_dados.idEmpresa, r.id});
         m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET REMESSA = 'S', REMESSA_REENVIAR = 'N', REMESSA_DATA = CURRENT_DATE, "
                                                 "REMESSA_ARQUIVO = ? WHERE ID_CBR_REMESSA_UUID = ? AND FKEMPRESA = ?"),
-                                 { arquivo.left(200), r.uuid, m_dados.idEmpresa });
+                                 {arquivo.left(200), r.uuid, m_dados.idEmpresa});
     } catch (const std::exception& e) {
         if (!arquivo.isEmpty())
             QFile::remove(arquivo);
@@ -537,11 +537,11 @@ bool RemessaLogica::cancelar()
         m_dados.Conexao.emTransacao([&] {
             QSqlQuery c = m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_REMESSA SET CANCELADA = 'S' WHERE ID_EMPRESA = ? AND "
                                                                   "ID_CBR_REMESSA = ? AND DATA_PROC_BANCO IS NULL"),
-                                                   { m_dados.idEmpresa, r.id });
+                                                   {m_dados.idEmpresa, r.id});
             if (c.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("A remessa foi processada ou cancelada em outro terminal."));
             m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = NULL WHERE ID_CBR_REMESSA_UUID = ?"),
-                                     { r.uuid });
+                                     {r.uuid});
         });
     } catch (const std::exception& e) {
         throw Erro(QStringLiteral("Ocorreu erro ao tentar cancelar a Remessa.\r\n\r\n") + mensagemErroBanco(e));
@@ -563,7 +563,7 @@ bool RemessaLogica::processada()
         m_dados.Conexao.emTransacao([&] {
             m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_REMESSA SET DATA_PROC_BANCO = CURRENT_TIMESTAMP WHERE ID_EMPRESA = ? "
                                                     "AND ID_CBR_REMESSA = ? AND DATA_PROC_BANCO IS NULL"),
-                                     { m_dados.idEmpresa, id });
+                                     {m_dados.idEmpresa, id});
         });
     } catch (...) {
         abrir();
@@ -580,7 +580,7 @@ relatorio::Documento RemessaLogica::relatorio(qint64 id) const
     QSqlQuery h = m_dados.Conexao.executar(
         QStringLiteral("SELECT E.RAZAO, R.DATA_GERACAO, R.LOCAL_ARQUIVO, R.IDBANCO, R.AGENCIA, R.CONTA FROM CBR_REMESSA R JOIN EMPRESA "
                        "E ON E.CODIGO = R.ID_EMPRESA WHERE R.ID_EMPRESA = ? AND R.ID_CBR_REMESSA = ? AND COALESCE(R.CANCELADA, 'N') = 'N'"),
-        { m_dados.idEmpresa, id });
+        {m_dados.idEmpresa, id});
     if (!h.next())
         throw Erro(QStringLiteral("Remessa %1 não encontrada.").arg(id));
     bool ok = false;
@@ -597,21 +597,18 @@ relatorio::Documento RemessaLogica::relatorio(qint64 id) const
     const QString empresa = h.value(0).toString().trimmed();
     h.finish();
     relatorio::ConjuntoDados d(QStringLiteral("frxDBRemessa"),
-                               { QStringLiteral("Cód Tit"), QStringLiteral("Valor R$"), QStringLiteral("Vencimento"),
-                                 QStringLiteral("Cliente"), QStringLiteral("Pag Loja"), QStringLiteral("Alt Loja"),
-                                 QStringLiteral("Canc Loja"), QStringLiteral("Doc") });
+                               {QStringLiteral("Cód Tit"), QStringLiteral("Valor R$"), QStringLiteral("Vencimento"),
+                                QStringLiteral("Cliente"), QStringLiteral("Pag Loja"), QStringLiteral("Alt Loja"),
+                                QStringLiteral("Canc Loja"), QStringLiteral("Doc")});
     for (const TituloArquivoRemessa& t : titulosDoArquivo(id))
-        d.adicionar({ t.titulo, t.valor.toDouble(), t.vencimento, t.razao.left(22), t.pagamentoLoja, t.alteracaoLoja,
-                      t.cancelamentoLoja, fiscal::FormatarCNPJouCPF(t.cnpjcpf) });
+        d.adicionar({t.titulo, t.valor.toDouble(), t.vencimento, t.razao.left(22), t.pagamentoLoja, t.alteracaoLoja,
+                     t.cancelamentoLoja, fiscal::FormatarCNPJouCPF(t.cnpjcpf)});
     relatorio::Dados dados;
     dados.adicionar(std::move(d));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     dados.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     const QString parametro = cabecalho.join(QStringLiteral("    "));
-    relatorio::RegistroRelatorios::padrao().registrar({ QStringLiteral("RelRemessa.fr3"), QStringLiteral("REMESSA"),
-                                                        { QStringLiteral("frxDBRemessa") },
-                                                        { QStringLiteral("TITULO"), QStringLiteral("PARAMETRO") },
-                                                        QSizeF(210, 297), false, { QStringLiteral("Valor R$") } });
+    relatorio::RegistroRelatorios::padrao().registrar({QStringLiteral("RelRemessa.fr3"), QStringLiteral("REMESSA"), {QStringLiteral("frxDBRemessa")}, {QStringLiteral("TITULO"), QStringLiteral("PARAMETRO")}, QSizeF(210, 297), false, {QStringLiteral("Valor R$")}});
     return relatorio::prepararRelatorio(QStringLiteral("RelRemessa.fr3"), dados, [parametro, empresa](const QString& nome) -> std::optional<QString> {
         if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
             return parametro;

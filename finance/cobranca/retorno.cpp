@@ -86,20 +86,20 @@ public:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT COALESCE(NBOLETO, ID_CBR_TITULOS), CLI_RAZAOSOCIAL, CAST(VALOR AS VARCHAR(30)) FROM "
                            "CBR_REMESSA_TITULOS WHERE ID_EMPRESA = ? ORDER BY ID_CBR_REMESSA, ID_CBR_TITULOS"),
-            { empresa });
+            {empresa});
         while (q.next()) {
             const qint64 n = q.value(0).toLongLong();
             if (!m_remetidos.contains(n))
-                m_remetidos.insert(n, { q.value(1).toString(), dinheiroDe(q.value(2)) });
+                m_remetidos.insert(n, {q.value(1).toString(), dinheiroDe(q.value(2))});
         }
         q.finish();
         QSqlQuery r = dados.Conexao.executar(QStringLiteral("SELECT NBOLETO, CODIGO, SITUACAO FROM CRECEBER WHERE FKEMPRESA = ? AND "
                                                             "NBOLETO IS NOT NULL ORDER BY CODIGO"),
-                                             { empresa });
+                                             {empresa});
         while (r.next()) {
             const qint64 n = r.value(0).toLongLong();
             if (!m_receber.contains(n))
-                m_receber.insert(n, { r.value(1).toInt(), r.value(2).toString().trimmed() });
+                m_receber.insert(n, {r.value(1).toInt(), r.value(2).toString().trimmed()});
         }
     }
     bool achar(qint64 n, TituloRemetido& r, ReceberBoleto& cr) const
@@ -159,8 +159,8 @@ QList<RecusaRetorno> conferirRetorno(TDados& dados, const TVORaBoleto& boleto, b
             if (n == 400)
                 continue;
             const int linha = static_cast<int>(i) + 1;
-            recusas.append({ linha, tituloDaLinha.value(linha, -1), QStringLiteral("tamanho da linha"),
-                             QStringLiteral("a linha tem %1 posições; um registro do layout CNAB 400 tem 400 (a linha foi cortada)").arg(n) });
+            recusas.append({linha, tituloDaLinha.value(linha, -1), QStringLiteral("tamanho da linha"),
+                            QStringLiteral("a linha tem %1 posições; um registro do layout CNAB 400 tem 400 (a linha foi cortada)").arg(n)});
         }
     }
 
@@ -185,21 +185,21 @@ QList<RecusaRetorno> conferirRetorno(TDados& dados, const TVORaBoleto& boleto, b
             const char* regra;
         };
         const Valor valores[] = {
-            { "valor do documento", t.ValorDocumento(), face + folga, "o valor de face mais %1%" },
-            { "valor pago", t.ValorPago, face + folga, "o valor de face mais %1%" },
-            { "valor recebido", t.ValorRecebido, face + folga, "o valor de face mais %1%" },
-            { "juros de mora", t.ValorMoraJuros, folga, "%1% do valor de face" },
-            { "outros créditos (multa)", t.ValorOutrosCreditos, folga, "%1% do valor de face" },
-            { "desconto", t.ValorDesconto, face, "o valor de face" },
-            { "abatimento", t.ValorAbatimento, face, "o valor de face" },
+            {"valor do documento", t.ValorDocumento(), face + folga, "o valor de face mais %1%"},
+            {"valor pago", t.ValorPago, face + folga, "o valor de face mais %1%"},
+            {"valor recebido", t.ValorRecebido, face + folga, "o valor de face mais %1%"},
+            {"juros de mora", t.ValorMoraJuros, folga, "%1% do valor de face"},
+            {"outros créditos (multa)", t.ValorOutrosCreditos, folga, "%1% do valor de face"},
+            {"desconto", t.ValorDesconto, face, "o valor de face"},
+            {"abatimento", t.ValorAbatimento, face, "o valor de face"},
         };
         for (const Valor& v : valores) {
             if (v.valor <= v.maximo)
                 continue;
-            recusas.append({ t.LinhaArquivo, i, QString::fromUtf8(v.campo),
-                             QStringLiteral("%1 passa do alcance do título (%2; o máximo aceito é %3, %4)")
-                                 .arg(reais(v.valor), deFace, reais(v.maximo),
-                                      QString::fromUtf8(v.regra).arg(kToleranciaRetornoPercentual)) });
+            recusas.append({t.LinhaArquivo, i, QString::fromUtf8(v.campo),
+                            QStringLiteral("%1 passa do alcance do título (%2; o máximo aceito é %3, %4)")
+                                .arg(reais(v.valor), deFace, reais(v.maximo),
+                                     QString::fromUtf8(v.regra).arg(kToleranciaRetornoPercentual))});
         }
     }
     std::stable_sort(recusas.begin(), recusas.end(), [](const RecusaRetorno& a, const RecusaRetorno& b) { return a.linha < b.linha; });
@@ -229,7 +229,7 @@ ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab4
 {
     ResultadoRetorno res;
     const int empresa = dados.idEmpresa;
-    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT ID_PLANO_BOLETO, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), { empresa });
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT ID_PLANO_BOLETO, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), {empresa});
     const bool temEmpresa = e.next();
     const QVariant plano = temEmpresa ? e.value(0) : QVariant();
     const int caixaGeral = temEmpresa ? e.value(1).toInt() : 0;
@@ -250,7 +250,7 @@ ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab4
         if (caixaGeral <= 0)
             throw Erro(QStringLiteral("Configure a conta caixa no cadastro de empresa!"));
         // A slip paid is money received: booked under a debit entry it would read as an expense.
-        QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT DC, DESCRICAO FROM PLANO WHERE CODIGO = ?"), { plano });
+        QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT DC, DESCRICAO FROM PLANO WHERE CODIGO = ?"), {plano});
         if (p.next() && p.value(0).toString().trimmed() == QLatin1String("D"))
             throw Erro(QStringLiteral("O plano de contas de recebimento de boletos (%1 - %2) é de débito, e o recebimento de um boleto "
                                       "é um crédito. Informe um plano de crédito no cadastro da empresa.")
@@ -263,108 +263,108 @@ ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab4
     const QString texto = deAnsi(conteudo);
     dados.Conexao.emTransacao(
         [&] {
-            res = {};
-            res.id = id;
-            dados.Conexao.executar(QStringLiteral("INSERT INTO CBR_RETORNO (ID_EMPRESA, ID_CBR_RETORNO, DTHORA_CADASTRO, ARQUIVO, "
-                                                  "ARQUIVO_NOME, ARQUIVO_DATA, ARQUIVO_NUMERO, ARQUIVO_LOCAL, ARQUIVO_MD5, "
-                                                  "ARQUIVO_QUANT_TITULOS, SITUACAO) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                                   { empresa, id, texto, nome.left(250),
-                                     boleto.DataArquivo.isValid() ? QVariant(boleto.DataArquivo.startOfDay()) : QVariant(QMetaType::fromType<QDateTime>()),
-                                     boleto.NumeroArquivo, pasta.left(300), md5, n });
-            QList<int> recibos = pagos > 0 ? dados.Numeradores(QStringLiteral("CRRECEBIMENTO"), pagos) : QList<int>();
-            int proximoRecibo = 0;
-            for (int i = 0; i < n; ++i) {
-                const TVORaTitulo& t = lista[i];
-                const int tipo = t.OcorrenciaOriginal.Tipo;
-                TituloRemetido rem;
-                ReceberBoleto cr;
-                const QString numero = (cnab400 ? t.NumeroDocumento : t.NossoNumero()).trimmed();
-                if (!numero.isEmpty() && numeroTitulo(numero) < 0)
-                    throw Erro(QStringLiteral("O número \"%1\" do título %2 do arquivo não é um número.").arg(numero).arg(i + 1));
-                bool achou = achar(numeroTitulo(numero), rem, cr);
-                if (!achou && !cnab400)
-                    achou = achar(numeroTitulo(t.NumeroDocumento), rem, cr);
-                QString historico = QStringLiteral("Título não Localizado.");
-                bool jaLiquidado = false;
-                const bool separado = naoLiquidar.contains(i);
-                if (separado) {
-                    historico = naoLiquidar.value(i);
-                } else if (achou) {
-                    historico = QStringLiteral("Título Localizado.");
-                    jaLiquidado = cr.situacao == QLatin1String("T");
-                    const Currency valor = t.ValorPago > Currency() ? t.ValorPago : t.ValorRecebido;
-                    if (ocorrenciaDePagamento(tipo) && !jaLiquidado && valor > Currency()) {
-                        const TotaisTitulo atual = travarTitulo(dados, d, cr.codigo);
-                        if (atual.situacao == QLatin1String("T")) {
-                            jaLiquidado = true;
-                        } else {
-                            const QDate data = t.DataOcorrencia.isValid() ? t.DataOcorrencia
-                                : t.DataCredito.isValid()                 ? t.DataCredito
-                                                                          : hoje;
-                            const Currency parcela = valor < atual.restante ? valor : atual.restante;
-                            const Currency juros = valor - parcela;
-                            const int recibo = recibos.at(proximoRecibo++);
-                            dados.Conexao.executar(
-                                QStringLiteral("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, FKCONTA, FK_FORMA_PGTO, DATA, FKPLANO, "
-                                               "FKUSUARIO, VALOR_PARCELA, PERC_JUROS, JUROS, PERC_DESCONTO, DESCONTO, VALOR_RECEBIDO, "
-                                               "FKKEMPRESA) VALUES (?, ?, ?, 1, ?, ?, ?, CAST(? AS NUMERIC(18,2)), 0, "
-                                               "CAST(? AS NUMERIC(18,2)), 0, 0, CAST(? AS NUMERIC(18,2)), ?)"),
-                                { recibo, cr.codigo, caixaGeral, data, plano, dados.idUsuario, sqlDinheiro(parcela),
-                                  sqlDinheiro(juros), sqlDinheiro(valor), empresa });
-                            BaixaCaixa b;
-                            b.titulo = cr.codigo;
-                            b.baixa = recibo;
-                            b.data = data;
-                            b.valor = valor;
-                            b.conta = caixaGeral;
-                            b.plano = plano.toInt();
-                            b.formaPagamento = 1;
-                            b.nome = rem.razao;
-                            b.empresaTitulo = empresa;
-                            b.empresa = empresa;
-                            b.usuario = dados.idUsuario;
-                            b.subcaixa = QVariant(QMetaType::fromType<int>());
-                            gravarCaixa(dados, d, b);
-                            recalcularTitulo(dados, d, cr.codigo, data);
-                            historico = QStringLiteral("Título Liquidado.");
-                            ++res.liquidados;
-                        }
+        res = {};
+        res.id = id;
+        dados.Conexao.executar(QStringLiteral("INSERT INTO CBR_RETORNO (ID_EMPRESA, ID_CBR_RETORNO, DTHORA_CADASTRO, ARQUIVO, "
+                                              "ARQUIVO_NOME, ARQUIVO_DATA, ARQUIVO_NUMERO, ARQUIVO_LOCAL, ARQUIVO_MD5, "
+                                              "ARQUIVO_QUANT_TITULOS, SITUACAO) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                               {empresa, id, texto, nome.left(250),
+                                boleto.DataArquivo.isValid() ? QVariant(boleto.DataArquivo.startOfDay()) : QVariant(QMetaType::fromType<QDateTime>()),
+                                boleto.NumeroArquivo, pasta.left(300), md5, n});
+        QList<int> recibos = pagos > 0 ? dados.Numeradores(QStringLiteral("CRRECEBIMENTO"), pagos) : QList<int>();
+        int proximoRecibo = 0;
+        for (int i = 0; i < n; ++i) {
+            const TVORaTitulo& t = lista[i];
+            const int tipo = t.OcorrenciaOriginal.Tipo;
+            TituloRemetido rem;
+            ReceberBoleto cr;
+            const QString numero = (cnab400 ? t.NumeroDocumento : t.NossoNumero()).trimmed();
+            if (!numero.isEmpty() && numeroTitulo(numero) < 0)
+                throw Erro(QStringLiteral("O número \"%1\" do título %2 do arquivo não é um número.").arg(numero).arg(i + 1));
+            bool achou = achar(numeroTitulo(numero), rem, cr);
+            if (!achou && !cnab400)
+                achou = achar(numeroTitulo(t.NumeroDocumento), rem, cr);
+            QString historico = QStringLiteral("Título não Localizado.");
+            bool jaLiquidado = false;
+            const bool separado = naoLiquidar.contains(i);
+            if (separado) {
+                historico = naoLiquidar.value(i);
+            } else if (achou) {
+                historico = QStringLiteral("Título Localizado.");
+                jaLiquidado = cr.situacao == QLatin1String("T");
+                const Currency valor = t.ValorPago > Currency() ? t.ValorPago : t.ValorRecebido;
+                if (ocorrenciaDePagamento(tipo) && !jaLiquidado && valor > Currency()) {
+                    const TotaisTitulo atual = travarTitulo(dados, d, cr.codigo);
+                    if (atual.situacao == QLatin1String("T")) {
+                        jaLiquidado = true;
+                    } else {
+                        const QDate data = t.DataOcorrencia.isValid() ? t.DataOcorrencia
+                            : t.DataCredito.isValid()                 ? t.DataCredito
+                                                                      : hoje;
+                        const Currency parcela = valor < atual.restante ? valor : atual.restante;
+                        const Currency juros = valor - parcela;
+                        const int recibo = recibos.at(proximoRecibo++);
+                        dados.Conexao.executar(
+                            QStringLiteral("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, FKCONTA, FK_FORMA_PGTO, DATA, FKPLANO, "
+                                           "FKUSUARIO, VALOR_PARCELA, PERC_JUROS, JUROS, PERC_DESCONTO, DESCONTO, VALOR_RECEBIDO, "
+                                           "FKKEMPRESA) VALUES (?, ?, ?, 1, ?, ?, ?, CAST(? AS NUMERIC(18,2)), 0, "
+                                           "CAST(? AS NUMERIC(18,2)), 0, 0, CAST(? AS NUMERIC(18,2)), ?)"),
+                            {recibo, cr.codigo, caixaGeral, data, plano, dados.idUsuario, sqlDinheiro(parcela),
+                             sqlDinheiro(juros), sqlDinheiro(valor), empresa});
+                        BaixaCaixa b;
+                        b.titulo = cr.codigo;
+                        b.baixa = recibo;
+                        b.data = data;
+                        b.valor = valor;
+                        b.conta = caixaGeral;
+                        b.plano = plano.toInt();
+                        b.formaPagamento = 1;
+                        b.nome = rem.razao;
+                        b.empresaTitulo = empresa;
+                        b.empresa = empresa;
+                        b.usuario = dados.idUsuario;
+                        b.subcaixa = QVariant(QMetaType::fromType<int>());
+                        gravarCaixa(dados, d, b);
+                        recalcularTitulo(dados, d, cr.codigo, data);
+                        historico = QStringLiteral("Título Liquidado.");
+                        ++res.liquidados;
                     }
-                    if (jaLiquidado)
-                        historico = QStringLiteral("Título já se encontrada Liquidado.");
                 }
-                const QString nn = t.NossoNumero().trimmed();
-                QVariant titulo(QMetaType::fromType<qint64>());
-                if (!nn.isEmpty()) {
-                    bool ok = false;
-                    const qint64 v = nn.toLongLong(&ok);
-                    if (!ok)
-                        throw Erro(QStringLiteral("O nosso número \"%1\" do título %2 do arquivo não é um número.").arg(nn).arg(i + 1));
-                    titulo = v;
-                }
-                const bool semRegistro = tipo == toRetornoLiquidadoAposBaixaOuNaoRegistro;
-                const auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
-                dados.Conexao.executar(
-                    QStringLiteral("INSERT INTO CBR_RETORNO_TITULOS (ID_EMPRESA, ID_CBR_RETORNO, ID_CBR_RETORNO_TITULOS, TITULO, "
-                                   "TITULO_LOCALIZADO, TITULO_JALIQUIDADO, TITULO_SEMREGISTRO, TITULO_LIQUIDADO_LIMITEP, "
-                                   "TITULO_RECUSADO, SEU_NUMERO, NOSSO_NUMERO, VALOR_DOCUMENTO, VALOR_PAGO, VALOR_RECEBIDO, "
-                                   "VALOR_DESCONTO, VALOR_JUROS, VALOR_DESPESA, DATA_OCORRENCIA, ID_BANCO, ID_AGENCIA, ORIGEM, "
-                                   "FORMA_PAGAMENTO, TIPO_OCORRENCIA, TIPO_OCORRENCIA_DESC, HISTORICO, MOT_REJ_COMANDO, "
-                                   "MOT_REJ_COMANDO_DESC, ID_CRECEBER) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                   "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
-                                   "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, ?, ?, ?, "
-                                   "?, ?, ?)"),
-                    { empresa, id, i + 1, titulo, sn(achou), sn(jaLiquidado), sn(semRegistro), sn(semRegistro),
-                      sn(recusado(tipo)), t.SeuNumero.left(50), t.NossoNumero().left(50),
-                      sqlDinheiro(t.ValorDocumento()), sqlDinheiro(t.ValorPago), sqlDinheiro(t.ValorRecebido),
-                      sqlDinheiro(t.ValorDesconto), sqlDinheiro(t.ValorMoraJuros), sqlDinheiro(t.ValorDespesaCobranca),
-                      t.DataOcorrencia.isValid() ? QVariant(t.DataOcorrencia) : QVariant(QMetaType::fromType<QDate>()),
-                      QString::number(t.Liquidacao.Banco).left(3), t.Liquidacao.Agencia.left(11), t.Liquidacao.Origem.left(300),
-                      t.Liquidacao.FormaPagto.left(300), tipo, t.OcorrenciaOriginal.Descricao().left(300), historico.left(300),
-                      t.MotivoRejeicaoComando.join(u'\n').left(300), t.DescricaoMotivoRejeicaoComando.join(u'\n').left(300),
-                      achou && !separado ? QVariant(cr.codigo) : QVariant(QMetaType::fromType<int>()) });
+                if (jaLiquidado)
+                    historico = QStringLiteral("Título já se encontrada Liquidado.");
             }
-            res.titulos = n;
+            const QString nn = t.NossoNumero().trimmed();
+            QVariant titulo(QMetaType::fromType<qint64>());
+            if (!nn.isEmpty()) {
+                bool ok = false;
+                const qint64 v = nn.toLongLong(&ok);
+                if (!ok)
+                    throw Erro(QStringLiteral("O nosso número \"%1\" do título %2 do arquivo não é um número.").arg(nn).arg(i + 1));
+                titulo = v;
+            }
+            const bool semRegistro = tipo == toRetornoLiquidadoAposBaixaOuNaoRegistro;
+            const auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
+            dados.Conexao.executar(
+                QStringLiteral("INSERT INTO CBR_RETORNO_TITULOS (ID_EMPRESA, ID_CBR_RETORNO, ID_CBR_RETORNO_TITULOS, TITULO, "
+                               "TITULO_LOCALIZADO, TITULO_JALIQUIDADO, TITULO_SEMREGISTRO, TITULO_LIQUIDADO_LIMITEP, "
+                               "TITULO_RECUSADO, SEU_NUMERO, NOSSO_NUMERO, VALOR_DOCUMENTO, VALOR_PAGO, VALOR_RECEBIDO, "
+                               "VALOR_DESCONTO, VALOR_JUROS, VALOR_DESPESA, DATA_OCORRENCIA, ID_BANCO, ID_AGENCIA, ORIGEM, "
+                               "FORMA_PAGAMENTO, TIPO_OCORRENCIA, TIPO_OCORRENCIA_DESC, HISTORICO, MOT_REJ_COMANDO, "
+                               "MOT_REJ_COMANDO_DESC, ID_CRECEBER) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
+                               "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?)"),
+                {empresa, id, i + 1, titulo, sn(achou), sn(jaLiquidado), sn(semRegistro), sn(semRegistro),
+                 sn(recusado(tipo)), t.SeuNumero.left(50), t.NossoNumero().left(50),
+                 sqlDinheiro(t.ValorDocumento()), sqlDinheiro(t.ValorPago), sqlDinheiro(t.ValorRecebido),
+                 sqlDinheiro(t.ValorDesconto), sqlDinheiro(t.ValorMoraJuros), sqlDinheiro(t.ValorDespesaCobranca),
+                 t.DataOcorrencia.isValid() ? QVariant(t.DataOcorrencia) : QVariant(QMetaType::fromType<QDate>()),
+                 QString::number(t.Liquidacao.Banco).left(3), t.Liquidacao.Agencia.left(11), t.Liquidacao.Origem.left(300),
+                 t.Liquidacao.FormaPagto.left(300), tipo, t.OcorrenciaOriginal.Descricao().left(300), historico.left(300),
+                 t.MotivoRejeicaoComando.join(u'\n').left(300), t.DescricaoMotivoRejeicaoComando.join(u'\n').left(300),
+                 achou && !separado ? QVariant(cr.codigo) : QVariant(QMetaType::fromType<int>())});
+        }
+        res.titulos = n;
         },
         5, ModoTransacao::Preparadas);
     return res;
@@ -409,12 +409,12 @@ void RetornoLogica::setAba(Aba aba)
 
 void RetornoLogica::abrir()
 {
-    static const char* const condicoes[] = { "", " AND (NOT DTHORA_PROCESSAMENTO IS NULL)", " AND (DTHORA_PROCESSAMENTO IS NULL)",
-                                             " AND (NOT DTHORA_ARQUIVAMENTO IS NULL)" };
+    static const char* const condicoes[] = {"", " AND (NOT DTHORA_PROCESSAMENTO IS NULL)", " AND (DTHORA_PROCESSAMENTO IS NULL)",
+                                            " AND (NOT DTHORA_ARQUIVAMENTO IS NULL)"};
     QList<RetornoResumo> linhas;
     QSqlQuery q = m_dados.Conexao.executar(kSelecaoRetorno + QStringLiteral("WHERE ID_EMPRESA = ?")
                                                + QLatin1StringView(condicoes[m_aba]) + QStringLiteral(" ORDER BY ID_CBR_RETORNO DESC"),
-                                           { m_dados.idEmpresa });
+                                           {m_dados.idEmpresa});
     while (q.next())
         linhas << resumoRetorno(q);
     recarregar(std::move(linhas));
@@ -429,14 +429,14 @@ QList<RetornoTitulo> RetornoLogica::titulos(qint64 id) const
                        "VARCHAR(30)), CAST(VALOR_DESCONTO AS VARCHAR(30)), CAST(VALOR_DESPESA AS VARCHAR(30)), TITULO_LOCALIZADO, "
                        "TITULO_JALIQUIDADO, TITULO_LIQUIDADO_LIMITEP, TITULO_RECUSADO, TITULO_SEMREGISTRO, TIPO_OCORRENCIA, "
                        "ID_CRECEBER FROM CBR_RETORNO_TITULOS WHERE ID_EMPRESA = ? AND ID_CBR_RETORNO = ? ORDER BY ID_CBR_RETORNO_TITULOS"),
-        { m_dados.idEmpresa, id });
+        {m_dados.idEmpresa, id});
     while (q.next()) {
         RetornoTitulo t;
         t.item = q.value(0).toLongLong();
         t.nossoNumero = q.value(1).toString();
         t.ocorrencia = q.value(2).toString();
         t.historico = q.value(3).toString();
-        Currency* const valores[] = { &t.valorDocumento, &t.valorPago, &t.valorRecebido, &t.juros, &t.desconto, &t.despesa };
+        Currency* const valores[] = {&t.valorDocumento, &t.valorPago, &t.valorRecebido, &t.juros, &t.desconto, &t.despesa};
         for (int i = 0; i < 6; ++i)
             *valores[i] = dinheiroDe(q.value(4 + i));
         t.localizado = q.value(10).toString().trimmed();
@@ -511,7 +511,7 @@ bool RetornoLogica::tecla(int t)
 
 int RetornoLogica::lerArquivos()
 {
-    const QVariant plano = m_dados.Conexao.valor(QStringLiteral("SELECT ID_PLANO_BOLETO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariant plano = m_dados.Conexao.valor(QStringLiteral("SELECT ID_PLANO_BOLETO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     if (plano.isNull() || !m_dados.BuscaPlanoConta(plano.toInt()))
         throw Erro(QStringLiteral("Plano de Contas de Recebimento de Boletos não configurado!"));
     const ConfigCBR c = lerConfigCBR(m_dados);
@@ -543,7 +543,7 @@ int RetornoLogica::lerArquivos()
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(conteudo, QCryptographicHash::Md5).toHex()).toUpper();
         QSqlQuery lido = m_dados.Conexao.executar(QStringLiteral("SELECT FIRST 1 ID_CBR_RETORNO, ARQUIVO_NOME, DTHORA_CADASTRO FROM CBR_RETORNO "
                                                                  "WHERE ID_EMPRESA = ? AND ARQUIVO_MD5 = ? ORDER BY ID_CBR_RETORNO"),
-                                                  { m_dados.idEmpresa, md5 });
+                                                  {m_dados.idEmpresa, md5});
         if (lido.next()) {
             naoLidos << QStringLiteral("\"%1\": o mesmo conteúdo já foi lido no retorno %2 (arquivo \"%3\", em %4); não é lido de novo "
                                        "e foi movido para a pasta BKP.")
@@ -638,7 +638,7 @@ bool RetornoLogica::processar()
             QSqlQuery l = m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_RETORNO SET SITUACAO = 1, DTHORA_PROCESSAMENTO = "
                                                                   "CURRENT_TIMESTAMP WHERE ID_EMPRESA = ? AND ID_CBR_RETORNO = ? AND "
                                                                   "SITUACAO = 0"),
-                                                   { m_dados.idEmpresa, r.id });
+                                                   {m_dados.idEmpresa, r.id});
             if (l.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("O retorno já foi processado ou arquivado em outro terminal."));
             for (const RetornoTitulo& t : titulos(r.id)) {
@@ -648,14 +648,14 @@ bool RetornoLogica::processar()
                 QVariantList p;
                 QSqlQuery oc = m_dados.Conexao.executar(QStringLiteral("SELECT DATA_OCORRENCIA FROM CBR_RETORNO_TITULOS WHERE ID_EMPRESA = ? "
                                                                        "AND ID_CBR_RETORNO = ? AND ID_CBR_RETORNO_TITULOS = ?"),
-                                                        { m_dados.idEmpresa, r.id, t.item });
+                                                        {m_dados.idEmpresa, r.id, t.item});
                 const QVariant data = oc.next() ? oc.value(0) : QVariant();
                 oc.finish();
                 switch (t.tipoOcorrencia) {
                 case toRetornoBaixadoInstAgencia:
                     sql = QStringLiteral("RETORNO_ID_CBR_RETORNO = ?, RETORNO_LIMITE_PRAZO = 'S', REGISTRO_DATA = ?, REGISTRO_ARQUIVO = ?, "
                                          "REGISTRO_HISTORICO = 'LIMITE'");
-                    p = { r.id, data, r.nome.left(200) };
+                    p = {r.id, data, r.nome.left(200)};
                     break;
                 case toRetornoBaixadoViaArquivo:
                 case toRetornoBaixaSimples:
@@ -665,18 +665,18 @@ bool RetornoLogica::processar()
                 case toRetornoDebitoTarifas:
                 case toRetornoLiquidado:
                     sql = QStringLiteral("RETORNO_ID_CBR_RETORNO = ?");
-                    p = { r.id };
+                    p = {r.id};
                     break;
                 case toRetornoLiquidadoAposBaixaOuNaoRegistro:
                     sql = QStringLiteral("RETORNO_SEM_REGISTRO = 'S', RETORNO_ID_CBR_RETORNO = ?");
-                    p = { r.id };
+                    p = {r.id};
                     break;
                 case toRetornoRegistroConfirmado:
                 case toRetornoRegistroRecusado:
                 case toRetornoComandoRecusado:
                     sql = QStringLiteral("REGISTRO_ID_CBR_RETORNO = ?, REGISTRO_STATUS = ?, REGISTRO_DATA = ?, REGISTRO_ARQUIVO = ?");
-                    p = { r.id, t.tipoOcorrencia == toRetornoRegistroConfirmado ? QStringLiteral("R") : QStringLiteral("E"), data,
-                          r.nome.left(200) };
+                    p = {r.id, t.tipoOcorrencia == toRetornoRegistroConfirmado ? QStringLiteral("R") : QStringLiteral("E"), data,
+                         r.nome.left(200)};
                     break;
                 default:
                     // An occurrence the registration columns do not follow: recorded, passed over.
@@ -708,7 +708,7 @@ bool RetornoLogica::arquivar()
             QSqlQuery l = m_dados.Conexao.executar(QStringLiteral("UPDATE CBR_RETORNO SET SITUACAO = 2, DTHORA_ARQUIVAMENTO = "
                                                                   "CURRENT_TIMESTAMP WHERE ID_EMPRESA = ? AND ID_CBR_RETORNO = ? AND "
                                                                   "SITUACAO = 0"),
-                                                   { m_dados.idEmpresa, r.id });
+                                                   {m_dados.idEmpresa, r.id});
             if (l.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("O retorno já foi processado ou arquivado em outro terminal."));
         });
@@ -724,14 +724,14 @@ bool RetornoLogica::arquivar()
 relatorio::Documento RetornoLogica::relatorio(qint64 id) const
 {
     QSqlQuery h = m_dados.Conexao.executar(kSelecaoRetorno + QStringLiteral("WHERE ID_EMPRESA = ? AND ID_CBR_RETORNO = ?"),
-                                           { m_dados.idEmpresa, id });
+                                           {m_dados.idEmpresa, id});
     if (!h.next())
         throw Erro(QStringLiteral("Retorno %1 não encontrado.").arg(id));
     const RetornoResumo r = resumoRetorno(h);
     h.finish();
     const QString fmt = QStringLiteral("dd/MM/yyyy hh:mm:ss");
-    QStringList cab = { QStringLiteral("Retorno Número.....: %1").arg(id),
-                        QStringLiteral("Data Cadastro......: ") + r.cadastro.toString(fmt) };
+    QStringList cab = {QStringLiteral("Retorno Número.....: %1").arg(id),
+                       QStringLiteral("Data Cadastro......: ") + r.cadastro.toString(fmt)};
     if (!r.processamento.isNull())
         cab << QStringLiteral("Data Processamento.: ") + r.processamento.toString(fmt);
     else if (!r.arquivamento.isNull())
@@ -740,34 +740,32 @@ relatorio::Documento RetornoLogica::relatorio(qint64 id) const
         cab << QStringLiteral("Data Arquivamento..: Arquivo ainda não processado.");
     cab << QStringLiteral("Arquivo............: ") + r.local + r.nome;
     relatorio::ConjuntoDados d(QStringLiteral("frxDBRetorno"),
-                               { QStringLiteral("Noss Num"), QStringLiteral("Vl Docum"), QStringLiteral("Vl Pago"), QStringLiteral("Vl Juros"),
-                                 QStringLiteral("Vl Desc"), QStringLiteral("Vl Desp"), QStringLiteral("Ocorrência"), QStringLiteral("Rc"),
-                                 QStringLiteral("Nr"), QStringLiteral("Jl"), QStringLiteral("Lt"), QStringLiteral("Lc"),
-                                 QStringLiteral("Sacado"), QStringLiteral("Doc") });
+                               {QStringLiteral("Noss Num"), QStringLiteral("Vl Docum"), QStringLiteral("Vl Pago"), QStringLiteral("Vl Juros"),
+                                QStringLiteral("Vl Desc"), QStringLiteral("Vl Desp"), QStringLiteral("Ocorrência"), QStringLiteral("Rc"),
+                                QStringLiteral("Nr"), QStringLiteral("Jl"), QStringLiteral("Lt"), QStringLiteral("Lc"),
+                                QStringLiteral("Sacado"), QStringLiteral("Doc")});
     QHash<int, std::pair<QString, QString>> pagadores;
     QSqlQuery p = m_dados.Conexao.executar(QStringLiteral("SELECT T.ID_CRECEBER, P.RAZAO, P.CNPJ FROM CBR_RETORNO_TITULOS T JOIN CRECEBER CR "
                                                           "ON CR.CODIGO = T.ID_CRECEBER JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE "
                                                           "T.ID_EMPRESA = ? AND T.ID_CBR_RETORNO = ?"),
-                                           { m_dados.idEmpresa, id });
+                                           {m_dados.idEmpresa, id});
     while (p.next())
-        pagadores.insert(p.value(0).toInt(), { p.value(1).toString(), p.value(2).toString() });
+        pagadores.insert(p.value(0).toInt(), {p.value(1).toString(), p.value(2).toString()});
     p.finish();
     for (const RetornoTitulo& t : titulos(id)) {
         const auto pg = pagadores.value(t.receber);
-        d.adicionar({ t.nossoNumero, t.valorDocumento.toDouble(), t.valorPago.toDouble(), t.juros.toDouble(), t.desconto.toDouble(),
-                      t.despesa.toDouble(), t.ocorrencia.left(15), t.recusado, t.semRegistro, t.jaLiquidado, t.limite, t.localizado,
-                      pg.first.left(22), pg.second });
+        d.adicionar({t.nossoNumero, t.valorDocumento.toDouble(), t.valorPago.toDouble(), t.juros.toDouble(), t.desconto.toDouble(),
+                     t.despesa.toDouble(), t.ocorrencia.left(15), t.recusado, t.semRegistro, t.jaLiquidado, t.limite, t.localizado,
+                     pg.first.left(22), pg.second});
     }
     relatorio::Dados dados;
     dados.adicionar(std::move(d));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     dados.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     const QString parametro = cab.join(QStringLiteral("   "))
         + QStringLiteral("   Legenda: [Rc - Recusado], [Nr  Não Registrado], [Jl - Já Liquidado], [Lt - Liquidado por Limite de Tempo], "
                          "[Lc - Localizado]");
-    relatorio::RegistroRelatorios::padrao().registrar({ QStringLiteral("RelRetorno.fr3"), QStringLiteral("RETORNO"),
-                                                        { QStringLiteral("frxDBRetorno") }, { QStringLiteral("PARAMETRO") },
-                                                        QSizeF(210, 297), true, {} });
+    relatorio::RegistroRelatorios::padrao().registrar({QStringLiteral("RelRetorno.fr3"), QStringLiteral("RETORNO"), {QStringLiteral("frxDBRetorno")}, {QStringLiteral("PARAMETRO")}, QSizeF(210, 297), true, {}});
     return relatorio::prepararRelatorio(QStringLiteral("RelRetorno.fr3"), dados, [parametro](const QString& nome) -> std::optional<QString> {
         if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
             return parametro;

@@ -105,7 +105,12 @@ public:
     void carregarDireitos();
     Direitos direitos;
 
-    enum Aba { Todos, Processados, NaoProcessados, Arquivados };
+    enum Aba {
+        Todos,
+        Processados,
+        NaoProcessados,
+        Arquivados
+    };
     void setAba(Aba aba);
     Aba aba() const { return m_aba; }
 

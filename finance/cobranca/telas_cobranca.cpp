@@ -82,7 +82,7 @@ public:
         auto* raiz = new QVBoxLayout(this);
         auto* pastas = new QGroupBox(QStringLiteral("Diretórios"), this);
         auto* gp = new QGridLayout(pastas);
-        const char* const rotulos[] = { "Remessa", "Retorno", "Diretório de backup do recebimento" };
+        const char* const rotulos[] = {"Remessa", "Retorno", "Diretório de backup do recebimento"};
         for (int i = 0; i < 3; ++i) {
             gp->addWidget(new QLabel(QString::fromUtf8(rotulos[i]), pastas), i, 0);
             m_pasta[i] = new QLineEdit(pastas);
@@ -148,10 +148,19 @@ public:
         m_aceite = edit(90);
         m_local = edit();
         const std::pair<QLineEdit*, const char*> nomesCampos[] = {
-            { m_banco, "CODBANCO" }, { m_agencia, "AGENCIA" }, { m_agenciaD, "AGENCIAD" }, { m_conta, "CONTA" },
-            { m_contaD, "CONTADIG" }, { m_cedente, "CODCEDENTE" }, { m_convenio, "CONVENIO" }, { m_carteira, "CARTEIRA" },
-            { m_modalidade, "MODALIDADE" }, { m_especie, "ESPECIEDOC" }, { m_moeda, "COBMOEDA" }, { m_aceite, "COBACEITE" },
-            { m_local, "LOCALPAGTO" },
+            {m_banco, "CODBANCO"},
+            {m_agencia, "AGENCIA"},
+            {m_agenciaD, "AGENCIAD"},
+            {m_conta, "CONTA"},
+            {m_contaD, "CONTADIG"},
+            {m_cedente, "CODCEDENTE"},
+            {m_convenio, "CONVENIO"},
+            {m_carteira, "CARTEIRA"},
+            {m_modalidade, "MODALIDADE"},
+            {m_especie, "ESPECIEDOC"},
+            {m_moeda, "COBMOEDA"},
+            {m_aceite, "COBACEITE"},
+            {m_local, "LOCALPAGTO"},
         };
         for (const auto& [e, nome] : nomesCampos)
             e->setObjectName(QString::fromLatin1(nome));
@@ -224,7 +233,7 @@ protected:
 private:
     QString pastaDe(int i) const
     {
-        const QString* const p[] = { &m_logica.valores.dirEnvia, &m_logica.valores.dirRecebe, &m_logica.valores.dirRecebeBkp };
+        const QString* const p[] = {&m_logica.valores.dirEnvia, &m_logica.valores.dirRecebe, &m_logica.valores.dirRecebeBkp};
         return *p[i];
     }
     void mostrar()
@@ -254,7 +263,7 @@ private:
     void ler()
     {
         ConfigCBR& v = m_logica.valores;
-        QString* const p[] = { &v.dirEnvia, &v.dirRecebe, &v.dirRecebeBkp };
+        QString* const p[] = {&v.dirEnvia, &v.dirRecebe, &v.dirRecebeBkp};
         for (int i = 0; i < 3; ++i)
             *p[i] = m_pasta[i]->text();
         v.numeroBoleto = m_numero->text().trimmed().toInt();
@@ -295,7 +304,8 @@ private:
 
 class BarraTeclas : public QWidget {
 public:
-    explicit BarraTeclas(QWidget* pai) : QWidget(pai)
+    explicit BarraTeclas(QWidget* pai)
+        : QWidget(pai)
     {
         m_layout = new QHBoxLayout(this);
         m_layout->setContentsMargins(4, 4, 4, 4);
@@ -342,14 +352,14 @@ public:
         auto* f = new QGridLayout(dadosBox);
         const RemessaResumo& h = c.cabecalho();
         const QList<std::pair<QString, QString>> campos = {
-            { QStringLiteral("Remessa"), c.novo() ? QStringLiteral("(nova)") : QString::number(c.id()) },
-            { QStringLiteral("Banco"), QString::number(h.banco) },
-            { QStringLiteral("Agência"), h.agencia },
-            { QStringLiteral("Conta"), h.conta },
-            { QStringLiteral("Cód. Cedente"), h.codCedente },
-            { QStringLiteral("Convênio"), h.convenio },
-            { QStringLiteral("Modalidade"), h.modalidade },
-            { QStringLiteral("Local de Pagamento"), h.localPagamento },
+            {QStringLiteral("Remessa"), c.novo() ? QStringLiteral("(nova)") : QString::number(c.id())},
+            {QStringLiteral("Banco"), QString::number(h.banco)},
+            {QStringLiteral("Agência"), h.agencia},
+            {QStringLiteral("Conta"), h.conta},
+            {QStringLiteral("Cód. Cedente"), h.codCedente},
+            {QStringLiteral("Convênio"), h.convenio},
+            {QStringLiteral("Modalidade"), h.modalidade},
+            {QStringLiteral("Local de Pagamento"), h.localPagamento},
         };
         for (int i = 0; i < campos.size(); ++i) {
             f->addWidget(new QLabel(campos[i].first, dadosBox), i / 2, (i % 2) * 2);
@@ -360,8 +370,8 @@ public:
         raiz->addWidget(dadosBox);
         auto* lista = new QGroupBox(QStringLiteral("Lista de Títulos da Remessa"), this);
         auto* ll = new QVBoxLayout(lista);
-        m_grade = novaGrade({ QStringLiteral("Cód."), QStringLiteral("Razão"), QStringLiteral("Valor R$"), QStringLiteral("Dt. Vencimento"),
-                              QStringLiteral("Histórico"), QStringLiteral("Reenvio") },
+        m_grade = novaGrade({QStringLiteral("Cód."), QStringLiteral("Razão"), QStringLiteral("Valor R$"), QStringLiteral("Dt. Vencimento"),
+                             QStringLiteral("Histórico"), QStringLiteral("Reenvio")},
                             lista);
         m_grade->setObjectName(QStringLiteral("gradeTitulos"));
         m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -370,7 +380,7 @@ public:
         m_incluir = new QPushButton(QStringLiteral("Incluir Títulos"), lista);
         m_excluir = new QPushButton(QStringLiteral("Excluir"), lista);
         m_limpar = new QPushButton(QStringLiteral("Limpar"), lista);
-        for (QPushButton* b : { m_incluir, m_excluir, m_limpar }) {
+        for (QPushButton* b : {m_incluir, m_excluir, m_limpar}) {
             b->setAutoDefault(false);
             bl->addWidget(b);
         }
@@ -459,16 +469,16 @@ public:
             return static_cast<QDialog*>(w.get())->exec() == QDialog::Accepted;
         };
         auto* raiz = new QVBoxLayout(this);
-        m_grade = novaGrade({ QStringLiteral("Cód."), QStringLiteral("Dt. e Hr. Cadastro"), QStringLiteral("Banco"), QStringLiteral("Agência"),
-                              QStringLiteral("Conta"), QStringLiteral("Cód. Cedente"), QStringLiteral("Convênio"), QStringLiteral("Modalidade"),
-                              QStringLiteral("Local de Pagamento"), QStringLiteral("Arquivo Gerado"), QStringLiteral("Dt. e Hr. Geração"),
-                              QStringLiteral("Dt. e Hr. Proc. Banco") },
+        m_grade = novaGrade({QStringLiteral("Cód."), QStringLiteral("Dt. e Hr. Cadastro"), QStringLiteral("Banco"), QStringLiteral("Agência"),
+                             QStringLiteral("Conta"), QStringLiteral("Cód. Cedente"), QStringLiteral("Convênio"), QStringLiteral("Modalidade"),
+                             QStringLiteral("Local de Pagamento"), QStringLiteral("Arquivo Gerado"), QStringLiteral("Dt. e Hr. Geração"),
+                             QStringLiteral("Dt. e Hr. Proc. Banco")},
                             this);
         m_grade->setObjectName(QStringLiteral("gradeRemessas"));
         raiz->addWidget(m_grade, 3);
         raiz->addWidget(new QLabel(QStringLiteral("Títulos da remessa selecionada"), this));
-        m_titulos = novaGrade({ QStringLiteral("Cód.Tit."), QStringLiteral("Boleto"), QStringLiteral("Valor R$"), QStringLiteral("Vencimento"),
-                                QStringLiteral("Cliente"), QStringLiteral("CPF/CNPJ") },
+        m_titulos = novaGrade({QStringLiteral("Cód.Tit."), QStringLiteral("Boleto"), QStringLiteral("Valor R$"), QStringLiteral("Vencimento"),
+                               QStringLiteral("Cliente"), QStringLiteral("CPF/CNPJ")},
                               this);
         raiz->addWidget(m_titulos, 2);
         m_barra = new BarraTeclas(this);
@@ -520,8 +530,8 @@ private:
         m_grade->setRowCount(static_cast<int>(lista.size()));
         for (int i = 0; i < lista.size(); ++i) {
             const RemessaResumo& r = lista[i];
-            const QString valores[] = { QString::number(r.id), dataHora(r.data), QString::number(r.banco), r.agencia, r.conta, r.codCedente,
-                                        r.convenio, r.modalidade, r.localPagamento, r.localArquivo, dataHora(r.geracao), dataHora(r.procBanco) };
+            const QString valores[] = {QString::number(r.id), dataHora(r.data), QString::number(r.banco), r.agencia, r.conta, r.codCedente,
+                                       r.convenio, r.modalidade, r.localPagamento, r.localArquivo, dataHora(r.geracao), dataHora(r.procBanco)};
             for (int c = 0; c < 12; ++c)
                 celula(m_grade, i, c, valores[c], c == 0 || c == 2);
         }
@@ -567,15 +577,15 @@ public:
         setWindowTitle(QStringLiteral("Retorno Manutenção"));
         auto* raiz = new QVBoxLayout(this);
         m_paginas = new QTabWidget(this);
-        m_grade = novaGrade({ QStringLiteral("Cód."), QStringLiteral("Dt. e Hr. Cadastro"), QStringLiteral("Dt. Arquivo"), QStringLiteral("Arq. Nome"),
-                              QStringLiteral("Sit."), QStringLiteral("Dt. e Hr. Processamento"), QStringLiteral("Dt. e Hr. Arquivamento"),
-                              QStringLiteral("Arq. Local"), QStringLiteral("Arq. MD5") },
+        m_grade = novaGrade({QStringLiteral("Cód."), QStringLiteral("Dt. e Hr. Cadastro"), QStringLiteral("Dt. Arquivo"), QStringLiteral("Arq. Nome"),
+                             QStringLiteral("Sit."), QStringLiteral("Dt. e Hr. Processamento"), QStringLiteral("Dt. e Hr. Arquivamento"),
+                             QStringLiteral("Arq. Local"), QStringLiteral("Arq. MD5")},
                             m_paginas);
         m_grade->setObjectName(QStringLiteral("gradeRetornos"));
-        m_itens = novaGrade({ QStringLiteral("Nosso Núm.."), QStringLiteral("Valor Doc."), QStringLiteral("Valor Pago"), QStringLiteral("Valor Recebido"),
-                              QStringLiteral("Valor Juros"), QStringLiteral("Valor Desc."), QStringLiteral("Valor Despesa"), QStringLiteral("Localizado"),
-                              QStringLiteral("Já Liquidado"), QStringLiteral("Liq.Lim.Prazo"), QStringLiteral("Recusado"), QStringLiteral("Sem Registro"),
-                              QStringLiteral("Tipo Ocorrência"), QStringLiteral("Hist. Proc.") },
+        m_itens = novaGrade({QStringLiteral("Nosso Núm.."), QStringLiteral("Valor Doc."), QStringLiteral("Valor Pago"), QStringLiteral("Valor Recebido"),
+                             QStringLiteral("Valor Juros"), QStringLiteral("Valor Desc."), QStringLiteral("Valor Despesa"), QStringLiteral("Localizado"),
+                             QStringLiteral("Já Liquidado"), QStringLiteral("Liq.Lim.Prazo"), QStringLiteral("Recusado"), QStringLiteral("Sem Registro"),
+                             QStringLiteral("Tipo Ocorrência"), QStringLiteral("Hist. Proc.")},
                             m_paginas);
         m_itens->setObjectName(QStringLiteral("gradeItens"));
         m_paginas->addTab(m_grade, QStringLiteral("Arquivo"));
@@ -583,7 +593,7 @@ public:
         raiz->addWidget(m_paginas, 1);
         m_abas = new QTabBar(this);
         m_abas->setObjectName(QStringLiteral("abasSituacao"));
-        for (const char* a : { "Todos", "Processados", "Não Processados", "Arquivados" })
+        for (const char* a : {"Todos", "Processados", "Não Processados", "Arquivados"})
             m_abas->addTab(QString::fromUtf8(a));
         m_abas->setFocusPolicy(Qt::NoFocus);
         raiz->addWidget(m_abas);
@@ -646,8 +656,8 @@ private:
         m_grade->setRowCount(static_cast<int>(lista.size()));
         for (int i = 0; i < lista.size(); ++i) {
             const RetornoResumo& r = lista[i];
-            const QString v[] = { QString::number(r.id), dataHora(r.cadastro), r.dataArquivo.date().toString(QStringLiteral("dd/MM/yyyy")),
-                                  r.nome, r.situacaoDescricao(), dataHora(r.processamento), dataHora(r.arquivamento), r.local, r.md5 };
+            const QString v[] = {QString::number(r.id), dataHora(r.cadastro), r.dataArquivo.date().toString(QStringLiteral("dd/MM/yyyy")),
+                                 r.nome, r.situacaoDescricao(), dataHora(r.processamento), dataHora(r.arquivamento), r.local, r.md5};
             for (int c = 0; c < 9; ++c)
                 celula(m_grade, i, c, v[c], c == 0);
         }
@@ -665,9 +675,9 @@ private:
         m_itens->setRowCount(static_cast<int>(t.size()));
         for (int i = 0; i < t.size(); ++i) {
             const RetornoTitulo& x = t[i];
-            const QString v[] = { x.nossoNumero, formatoBR(x.valorDocumento), formatoBR(x.valorPago), formatoBR(x.valorRecebido),
-                                  formatoBR(x.juros), formatoBR(x.desconto), formatoBR(x.despesa), x.localizado, x.jaLiquidado,
-                                  x.limite, x.recusado, x.semRegistro, x.ocorrencia, x.historico };
+            const QString v[] = {x.nossoNumero, formatoBR(x.valorDocumento), formatoBR(x.valorPago), formatoBR(x.valorRecebido),
+                                 formatoBR(x.juros), formatoBR(x.desconto), formatoBR(x.despesa), x.localizado, x.jaLiquidado,
+                                 x.limite, x.recusado, x.semRegistro, x.ocorrencia, x.historico};
             for (int c = 0; c < 14; ++c)
                 celula(m_itens, i, c, v[c], c >= 1 && c <= 6);
         }

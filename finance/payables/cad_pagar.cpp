@@ -57,7 +57,7 @@ bool CadPagarLogica::alterar(int cod)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DATA, DOC, FKFORNECE, DTVENCIMENTO, HISTORICO, CAST(VALOR AS VARCHAR(30)), "
                        "COALESCE(FK_COMPRA, 0) FROM CPAGAR WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { cod, m_dados.idEmpresa });
+        {cod, m_dados.idEmpresa});
     if (!q.next())
         return false;
     m_novo = false;
@@ -75,7 +75,7 @@ bool CadPagarLogica::alterar(int cod)
 
 QString CadPagarLogica::empresa() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
 }
 
 QList<OpcaoCodigo> CadPagarLogica::fornecedores() const
@@ -111,10 +111,10 @@ bool CadPagarLogica::gravar(const QDate& hoje)
         const char* campo;
     };
     const Checagem checagens[] = {
-        { fornecedor <= 0, semFornecedor, "FKFORNECE" },
-        { doc.trimmed().isEmpty(), QStringLiteral("Digite o DOCUMENTO!"), "DOC" },
-        { !vencimento.isValid(), QStringLiteral("Digite a DATA DE VENCIMENTO!"), "DTVENCIMENTO" },
-        { duasCasas(valor) <= Currency(), QStringLiteral("Digite o VALOR!"), "VALOR" },
+        {fornecedor <= 0, semFornecedor, "FKFORNECE"},
+        {doc.trimmed().isEmpty(), QStringLiteral("Digite o DOCUMENTO!"), "DOC"},
+        {!vencimento.isValid(), QStringLiteral("Digite a DATA DE VENCIMENTO!"), "DTVENCIMENTO"},
+        {duasCasas(valor) <= Currency(), QStringLiteral("Digite o VALOR!"), "VALOR"},
     };
     for (const Checagem& c : checagens)
         if (c.falhou) {
@@ -159,11 +159,11 @@ bool CadPagarLogica::gravar(const QDate& hoje)
                                "FKFORNECE = CASE WHEN COALESCE(FK_COMPRA, 0) > 0 THEN FKFORNECE ELSE ? END, "
                                "VALOR = CASE WHEN COALESCE(FK_COMPRA, 0) > 0 THEN VALOR ELSE CAST(? AS NUMERIC(18,2)) END "
                                "WHERE CODIGO = ? AND FKEMPRESA = ? AND COALESCE(SITUACAO, 'A') = 'A'"),
-                { data, doc.left(15), vencimento, historico.left(50), fornecedor, sqlDinheiro(valor), codigo, m_dados.idEmpresa });
+                {data, doc.left(15), vencimento, historico.left(50), fornecedor, sqlDinheiro(valor), codigo, m_dados.idEmpresa});
             if (u.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("A conta %1 foi baixada ou excluída em outro terminal.").arg(codigo));
             m_dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET VL_RESTANTE = VALOR - COALESCE(VLPAGO, 0) WHERE CODIGO = ?"),
-                                     { codigo });
+                                     {codigo});
             gravados << codigo;
         });
     } catch (const std::exception& e) {

@@ -24,19 +24,19 @@ namespace {
 
 // Column 0 is the flag column: it searches by number.
 const ColunaTitulo kColunasPagar[] = {
-    { "CP.CODIGO", BuscaColuna::NumeroInicial, false },
-    { "CP.CODIGO", BuscaColuna::NumeroInicial, false },
-    { "CP.DATA", BuscaColuna::Periodo, true },
-    { "CP.HISTORICO", BuscaColuna::Texto, false },
-    { "CP.DOC", BuscaColuna::Texto, false },
-    { "PESSOA.RAZAO", BuscaColuna::Texto, false },
-    { "CP.DTVENCIMENTO", BuscaColuna::Periodo, true },
-    { "CP.VALOR", BuscaColuna::Valor, false },
-    { "CP.DESCONTO", BuscaColuna::Valor, false },
-    { "CP.JUROS", BuscaColuna::Valor, false },
-    { "CP.VLPAGO", BuscaColuna::Valor, false },
-    { "CP.DATA_PAGAMENTO", BuscaColuna::Periodo, false },
-    { "CP.VL_RESTANTE", BuscaColuna::Valor, false },
+    {"CP.CODIGO", BuscaColuna::NumeroInicial, false},
+    {"CP.CODIGO", BuscaColuna::NumeroInicial, false},
+    {"CP.DATA", BuscaColuna::Periodo, true},
+    {"CP.HISTORICO", BuscaColuna::Texto, false},
+    {"CP.DOC", BuscaColuna::Texto, false},
+    {"PESSOA.RAZAO", BuscaColuna::Texto, false},
+    {"CP.DTVENCIMENTO", BuscaColuna::Periodo, true},
+    {"CP.VALOR", BuscaColuna::Valor, false},
+    {"CP.DESCONTO", BuscaColuna::Valor, false},
+    {"CP.JUROS", BuscaColuna::Valor, false},
+    {"CP.VLPAGO", BuscaColuna::Valor, false},
+    {"CP.DATA_PAGAMENTO", BuscaColuna::Periodo, false},
+    {"CP.VL_RESTANTE", BuscaColuna::Valor, false},
 };
 constexpr int kNumColunasPagar = int(std::size(kColunasPagar));
 
@@ -53,11 +53,11 @@ const QString kDePagarNome = QStringLiteral("FROM PESSOA JOIN CPAGAR CP ON CP.FK
 
 const QStringList& titulosPagar()
 {
-    static const QStringList t { QStringLiteral("..."), QStringLiteral("Número"), QStringLiteral("Emissão"),
-                                 QStringLiteral("Histórico"), QStringLiteral("Documento"), QStringLiteral("Fornecedor"),
-                                 QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
-                                 QStringLiteral("Juros"), QStringLiteral("Vl.Pago"), QStringLiteral("Pago Em"),
-                                 QStringLiteral("Saldo") };
+    static const QStringList t {QStringLiteral("..."), QStringLiteral("Número"), QStringLiteral("Emissão"),
+                                QStringLiteral("Histórico"), QStringLiteral("Documento"), QStringLiteral("Fornecedor"),
+                                QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
+                                QStringLiteral("Juros"), QStringLiteral("Vl.Pago"), QStringLiteral("Pago Em"),
+                                QStringLiteral("Saldo")};
     return t;
 }
 
@@ -175,7 +175,7 @@ void ConsPagarLogica::escolherFornecedor(int fornecedor)
 
 QList<OpcaoCodigo> ConsPagarLogica::fornecedores() const
 {
-    QList<OpcaoCodigo> r { { 0, QStringLiteral("<todas os fornecedores>") } };
+    QList<OpcaoCodigo> r {{0, QStringLiteral("<todas os fornecedores>")}};
     r += financeiro::fornecedores(m_dados);
     return r;
 }
@@ -232,7 +232,7 @@ QList<PagamentoLinha> ConsPagarLogica::pagamentos() const
                        "CAST(COALESCE(P.VALOR_RECEBIDO, 0) AS VARCHAR(30)), P.NUMERO_CHEQUE "
                        "FROM CPPAGAMENTO P JOIN CPAGAR CP ON CP.CODIGO = P.FKPAGAR "
                        "WHERE P.FKPAGAR = ? AND CP.FKEMPRESA = ? ORDER BY P.CODIGO"),
-        { c->codigo, m_dados.idEmpresa });
+        {c->codigo, m_dados.idEmpresa});
     while (q.next()) {
         PagamentoLinha l;
         l.codigo = q.value(0).toInt();
@@ -262,8 +262,8 @@ void ConsPagarLogica::marcarTodos(bool marcado)
 {
     try {
         m_dados.Conexao.emTransacao([&] {
-            QVariantList p { marcado ? QStringLiteral("S") : QStringLiteral("N"),
-                             marcado ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()) };
+            QVariantList p {marcado ? QStringLiteral("S") : QStringLiteral("N"),
+                            marcado ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>())};
             p += m_consulta.parametros;
             p << m_dados.idEmpresa;
             m_dados.Conexao.executar(QStringLiteral("UPDATE CPAGAR SET FLAG = ?, FK_USUARIO = ? WHERE CODIGO IN (SELECT CP.CODIGO ") + m_consulta.de
@@ -297,7 +297,7 @@ bool ConsPagarLogica::excluir()
     if (c->compra > 0)
         throw Erro(pelaCompra);
     const auto temPagamento = [&] {
-        return m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPAGAR = ?"), { codigo }).toInt() > 0;
+        return m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPAGAR = ?"), {codigo}).toInt() > 0;
     };
     if (temPagamento())
         throw Erro(paga);
@@ -311,7 +311,7 @@ bool ConsPagarLogica::excluir()
         if (temPagamento())
             throw Erro(paga);
         QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE CODIGO = ? AND FKEMPRESA = ? AND COALESCE(FK_COMPRA, 0) = 0"),
-                                               { codigo, m_dados.idEmpresa });
+                                               {codigo, m_dados.idEmpresa});
         if (d.numRowsAffected() != 1)
             throw Erro(pelaCompra);
     });
@@ -417,7 +417,7 @@ relatorio::Dados ConsPagarLogica::dadosRelatorio() const
 
 relatorio::Variaveis ConsPagarLogica::variaveisRelatorio() const
 {
-    static const QStringList abas { QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas") };
+    static const QStringList abas {QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas")};
     // The search column's caption without the ">>" in front of it.
     const QString parametro = parametroRelatorio(abas, filtro.situacao, titulos().value(filtro.idx).mid(2));
     const QString saldo = m_totalSaldo.toString(2);

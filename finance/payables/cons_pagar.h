@@ -30,10 +30,12 @@ class CadPagarLogica;
 
 // What a refresh reads from the screen, copied so the SQL can be built away from it.
 struct FiltroPagar {
-    enum Situacao { Todos = 0,
-                    APagar,
-                    Atrasadas,
-                    Pagas };
+    enum Situacao {
+        Todos = 0,
+        APagar,
+        Atrasadas,
+        Pagas
+    };
     int empresa = 0;
     bool porParte = false; // EMPRESA.PESQUISA_POR_PARTE
     int fornecedor = 0;

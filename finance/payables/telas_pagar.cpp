@@ -202,7 +202,7 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
 
     // Field exits: each one recomputes its partner on "Saldo:".
     aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
-                  &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
+                                     &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
@@ -210,7 +210,7 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
 void TfrmBaixaPagar::mostrar()
 {
     const BaixaPagarLogica& b = m_logica;
-    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago });
+    mostrarValores({b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago});
 }
 
 void TfrmBaixaPagar::escrever()
@@ -242,8 +242,8 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     l->addLayout(corpo, 1);
     QList<QStringList> linhas;
     for (const SelecionadaLote& s : logica.selecionadas())
-        linhas.append({ QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante) });
-    corpo->addWidget(gradeTitulos({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo") }, linhas),
+        linhas.append({QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante)});
+    corpo->addWidget(gradeTitulos({QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo")}, linhas),
                      1);
 
     auto* lote = new QGroupBox(QStringLiteral("Pagamento"), this);
@@ -263,8 +263,8 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     l->addLayout(botoesGravarCancelar(this, false));
 
     aoSairValores<BaixaLoteLogica>(m_logica, &BaixaLoteLogica::sairJurosPerc, &BaixaLoteLogica::sairJurosValor,
-                  &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
-                  [this](Currency v) { m_logica.sairTotalPago(v); });
+                                   &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
+                                   [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_plano->setFocus();
 }
@@ -272,7 +272,7 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
 void TfrmBaixaPagarLote::mostrar()
 {
     const BaixaPagarLoteLogica& b = m_logica;
-    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago });
+    mostrarValores({b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago});
 }
 
 void TfrmBaixaPagarLote::escrever()
@@ -298,7 +298,7 @@ TextosListaTitulos textosPagar()
     t.pessoa = QStringLiteral("Selecione Fornecedor:");
     t.nomePessoa = QStringLiteral("cbFornecedor");
     t.tamanhoPesquisa = 35;
-    t.situacoes = { QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas") };
+    t.situacoes = {QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas")};
     t.paginaLista = QStringLiteral("Títulos");
     t.totalSaldo = QStringLiteral("TOTAL À PAGAR|");
     t.totalBaixado = QStringLiteral("TOTAL PAGO |");
@@ -326,12 +326,12 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_botoes.insert(Qt::Key_F8, botaoAcao(m_baixas->parentWidget(), m_botoesBaixas, QStringLiteral("F8 | Estornar")));
 
     QHBoxLayout* botoes = barraDeBotoes({
-        { Qt::Key_F2, "F2 | Novo" },
-        { Qt::Key_F3, "F3 | Alterar" },
-        { Qt::Key_F4, "F4 | Imprimir" },
-        { Qt::Key_F5, "F5 | Atualizar" },
-        { Qt::Key_F7, "F7\nBaixar" },
-        { Qt::Key_F10, "F8\nBaixar\nLote" },
+        {Qt::Key_F2, "F2 | Novo"},
+        {Qt::Key_F3, "F3 | Alterar"},
+        {Qt::Key_F4, "F4 | Imprimir"},
+        {Qt::Key_F5, "F5 | Atualizar"},
+        {Qt::Key_F7, "F7\nBaixar"},
+        {Qt::Key_F10, "F8\nBaixar\nLote"},
     });
     m_botoes.value(Qt::Key_F10)->setMinimumHeight(54);
     // Where the batch does not show (tabs "Todos" and "Pagas"), F8 on the list reverses the
@@ -466,7 +466,7 @@ TfrmTransferencia::TfrmTransferencia(TDados& dados, Dialogos& dialogos, QWidget*
     m_transferir = botaoAcao(this, b, QStringLiteral("F2 | Transferir"));
     m_transferir->setObjectName(QStringLiteral("btnTransferir"));
     QPushButton* sair = botaoAcao(this, b, QStringLiteral("Esc | Sair"));
-    for (QPushButton* x : { m_transferir, sair })
+    for (QPushButton* x : {m_transferir, sair})
         x->setMinimumWidth(140);
     l->addLayout(b);
     connect(m_transferir, &QPushButton::clicked, this, [this] { transferir(); });

@@ -17,7 +17,7 @@ Currency saldoConta(TDados& dados, int conta, const QDate& data)
 {
     return dinheiroDe(dados.Conexao.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) "
                                                          "AS VARCHAR(30)) FROM CAIXA WHERE FKCONTA = ? AND EMISSAO <= ?"),
-                                          { conta, data }));
+                                          {conta, data}));
 }
 
 TransferenciaLogica::TransferenciaLogica(TDados& dados, Dialogos& dialogos)
@@ -37,7 +37,7 @@ QList<OpcaoCodigo> TransferenciaLogica::destinos() const
     return opcoesDaConsulta(m_dados,
                             QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE CODIGO >= 0 AND TIPO IS DISTINCT FROM 'S' "
                                            "AND CODIGO <> ? ORDER BY DESCRICAO"),
-                            { origem });
+                            {origem});
 }
 
 TransferenciaLogica::Fim TransferenciaLogica::transferir()
@@ -54,7 +54,7 @@ TransferenciaLogica::Fim TransferenciaLogica::transferir()
     if (destino <= 0)
         return recusar(QStringLiteral("Selecione Conta de Destino!"));
     const auto nome = [this](int conta) {
-        return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CONTAS WHERE CODIGO = ?"), { conta }).toString();
+        return m_dados.Conexao.valor(QStringLiteral("SELECT DESCRICAO FROM CONTAS WHERE CODIGO = ?"), {conta}).toString();
     };
     const QString nomeOrigem = nome(origem), nomeDestino = nome(destino);
     if (origem == destino || nomeOrigem.trimmed() == nomeDestino.trimmed())
@@ -80,7 +80,7 @@ TransferenciaLogica::Fim TransferenciaLogica::transferir()
     try {
         m_dados.Conexao.emTransacao([&] {
             insuficiente = false;
-            QSqlQuery trava = m_dados.Conexao.executar(QStringLiteral("UPDATE CONTAS SET CODIGO = CODIGO WHERE CODIGO = ?"), { origem });
+            QSqlQuery trava = m_dados.Conexao.executar(QStringLiteral("UPDATE CONTAS SET CODIGO = CODIGO WHERE CODIGO = ?"), {origem});
             if (trava.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("A conta de origem não existe mais."));
             saldo = saldoConta(m_dados, origem, data);
@@ -90,7 +90,7 @@ TransferenciaLogica::Fim TransferenciaLogica::transferir()
             }
             QSqlQuery e = m_dados.Conexao.executar(
                 QStringLiteral("SELECT COALESCE(ID_PLANO_TRANSFERENCIA_D, 0), COALESCE(ID_PLANO_TRANSFERENCIA_C, 0) FROM EMPRESA WHERE CODIGO = ?"),
-                { m_dados.idEmpresa });
+                {m_dados.idEmpresa});
             int planoD = 0, planoC = 0;
             if (e.next()) {
                 planoD = e.value(0).toInt();
@@ -103,10 +103,10 @@ TransferenciaLogica::Fim TransferenciaLogica::transferir()
                     QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, "
                                    "HORA_EMISSAO, ID_USUARIO, FKPLANO, FKCONTA, FKVENDA, TRANSFERENCIA, DT_CADASTRO) "
                                    "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, 0, ?, ?)"),
-                    { codigo, data, m_dados.idEmpresa, QString(QStringLiteral("TRF.") + QString::number(codigo)), historico.left(50),
-                      sai ? QStringLiteral("0.00") : sqlDinheiro(quantia), sai ? sqlDinheiro(quantia) : QStringLiteral("0.00"),
-                      sai ? QStringLiteral("TS") : QStringLiteral("TE"), agora, m_dados.idUsuario,
-                      plano > 0 ? QVariant(plano) : QVariant(QMetaType::fromType<int>()), conta, transferencia, QDate::currentDate() });
+                    {codigo, data, m_dados.idEmpresa, QString(QStringLiteral("TRF.") + QString::number(codigo)), historico.left(50),
+                     sai ? QStringLiteral("0.00") : sqlDinheiro(quantia), sai ? sqlDinheiro(quantia) : QStringLiteral("0.00"),
+                     sai ? QStringLiteral("TS") : QStringLiteral("TE"), agora, m_dados.idUsuario,
+                     plano > 0 ? QVariant(plano) : QVariant(QMetaType::fromType<int>()), conta, transferencia, QDate::currentDate()});
             };
             saida = m_dados.Numerador(QStringLiteral("CAIXA"));
             linha(saida, QStringLiteral("TRANSFERÊNCIA P/ ") + nomeDestino, true, origem, planoD, saida);

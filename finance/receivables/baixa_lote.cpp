@@ -20,7 +20,7 @@ relatorio::Dados dadosReciboLote(TDados& dados, int lote, int cliente)
     QSqlQuery r = dados.Conexao.executar(
         QStringLiteral("SELECT L.*, FP.DESCRICAO FORMA_PAGAMENTO FROM CRRECEBIMENTO_LOTE L "
                        "LEFT JOIN FORMA_PAGAMENTO FP ON FP.CODIGO = L.FK_FPG WHERE L.CODIGO = ? AND L.FK_EMPRESA = ?"),
-        { lote, dados.idEmpresa });
+        {lote, dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBRecibo"), r));
     d.adicionar(conjuntoCliente(dados, cliente));
     d.adicionar(conjuntoEmpresa(dados));
@@ -49,12 +49,12 @@ const LadoLote& ladoLoteReceber()
         fracaoDescontoReceber,
         &TDados::limpaFlagCR,
         {
-            { ChecagemLote::Plano, "Preencha Plano de Contas" },
-            { ChecagemLote::Conta, "Preencha Contas" },
-            { ChecagemLote::Forma, "Preencha Forma de Pagamento" },
-            { ChecagemLote::Excede, "Valor Recebido não pode ser maior que Valor à Receber!" },
-            { ChecagemLote::MenorQueJuros, "Valor Recebido não pode ser menor que o Juros!" },
-            { ChecagemLote::Vazio, "Informe o valor Pago!" },
+            {ChecagemLote::Plano, "Preencha Plano de Contas"},
+            {ChecagemLote::Conta, "Preencha Contas"},
+            {ChecagemLote::Forma, "Preencha Forma de Pagamento"},
+            {ChecagemLote::Excede, "Valor Recebido não pode ser maior que Valor à Receber!"},
+            {ChecagemLote::MenorQueJuros, "Valor Recebido não pode ser menor que o Juros!"},
+            {ChecagemLote::Vazio, "Informe o valor Pago!"},
         },
         QStringLiteral("\r"),
         QStringLiteral("RelReciboBobinaLote.fr3"),

@@ -10,7 +10,7 @@ namespace quorel::financeiro {
 
 relatorio::ConjuntoDados conjuntoEmpresa(TDados& dados)
 {
-    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa });
+    QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa});
     return relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e);
 }
 
@@ -20,7 +20,7 @@ relatorio::ConjuntoDados conjuntoCliente(TDados& dados, int cliente)
         QStringLiteral("SELECT P.CODIGO, P.RAZAO, P.CNPJ, P.ENDERECO, P.BAIRRO, P.MUNICIPIO, P.FONE1, P.CEP, P.UF, P.CODMUN, "
                        "CID.DESCRICAO CIDADE, P.NUMERO FROM PESSOA P LEFT JOIN CIDADE CID ON CID.CODIGO = P.CODMUN "
                        "WHERE P.CODIGO = ?"),
-        { cliente });
+        {cliente});
     return relatorio::conjuntoDeConsulta(QStringLiteral("frxDBClientes"), c);
 }
 
@@ -44,12 +44,12 @@ relatorio::Dados dadosReciboReceber(TDados& dados, int recebimento)
                        "FP.DESCRICAO FORMA_PAGAMENTO FROM CRRECEBIMENTO R JOIN CRECEBER CR ON CR.CODIGO = R.FKRECEBER "
                        "LEFT JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE LEFT JOIN FORMA_PAGAMENTO FP ON FP.CODIGO = R.FK_FORMA_PGTO "
                        "WHERE R.CODIGO = ? AND CR.FKEMPRESA = ?"),
-        { recebimento, dados.idEmpresa });
+        {recebimento, dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBRecibo"), r));
     const int cliente = dados.Conexao
                             .valor(QStringLiteral("SELECT CR.FKCLIENTE FROM CRRECEBIMENTO R JOIN CRECEBER CR ON CR.CODIGO = R.FKRECEBER "
                                                   "WHERE R.CODIGO = ?"),
-                                   { recebimento })
+                                   {recebimento})
                             .toInt();
     d.adicionar(conjuntoCliente(dados, cliente));
     d.adicionar(conjuntoEmpresa(dados));
@@ -66,11 +66,11 @@ const LadoBaixa& ladoBaixaReceber()
         true,
         true,
         {
-            { ChecagemBaixa::Plano, "Digite PLANO DE CONTAS!", "FKPLANO" },
-            { ChecagemBaixa::Conta, "Configure a conta caixa no cadastro de empresa!", "FK_FORMA_PGTO" },
-            { ChecagemBaixa::Data, "Digite DATA DE  PAGAMENTO!", "DATA" },
-            { ChecagemBaixa::Excede, "VALOR RECEBIDO não pode ser maior que valor da conta!", "VALOR_RECEBIDO" },
-            { ChecagemBaixa::Vazio, "Digite o valor Recebido!", "VALOR_RECEBIDO" },
+            {ChecagemBaixa::Plano, "Digite PLANO DE CONTAS!", "FKPLANO"},
+            {ChecagemBaixa::Conta, "Configure a conta caixa no cadastro de empresa!", "FK_FORMA_PGTO"},
+            {ChecagemBaixa::Data, "Digite DATA DE  PAGAMENTO!", "DATA"},
+            {ChecagemBaixa::Excede, "VALOR RECEBIDO não pode ser maior que valor da conta!", "VALOR_RECEBIDO"},
+            {ChecagemBaixa::Vazio, "Digite o valor Recebido!", "VALOR_RECEBIDO"},
         },
         QStringLiteral("\r"),
         QStringLiteral("Tem Certeza de que deseja sair do contas a receber?"),

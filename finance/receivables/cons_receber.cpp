@@ -23,19 +23,19 @@ namespace {
 
 // How each grid column searches and sorts (column 0 is the flag column).
 const ColunaTitulo kColunas[] = {
-    { "", BuscaColuna::Nenhuma, false },
-    { "cr.CODIGO", BuscaColuna::Numero, false },
-    { "cr.DATA", BuscaColuna::Periodo, true },
-    { "cr.HISTORICO", BuscaColuna::Texto, false },
-    { "cr.DOC", BuscaColuna::Texto, false },
-    { "PESSOA.RAZAO", BuscaColuna::Texto, false },
-    { "cr.DTVENCIMENTO", BuscaColuna::Periodo, true },
-    { "CR.VALOR", BuscaColuna::Valor, false },
-    { "CR.DESCONTO", BuscaColuna::Valor, false },
-    { "CR.JUROS", BuscaColuna::Valor, false },
-    { "CR.VRECEBIDO", BuscaColuna::Valor, false },
-    { "CR.DATA_RECEBIMENTO", BuscaColuna::Periodo, false },
-    { "CR.VL_RESTANTE", BuscaColuna::Valor, false },
+    {"", BuscaColuna::Nenhuma, false},
+    {"cr.CODIGO", BuscaColuna::Numero, false},
+    {"cr.DATA", BuscaColuna::Periodo, true},
+    {"cr.HISTORICO", BuscaColuna::Texto, false},
+    {"cr.DOC", BuscaColuna::Texto, false},
+    {"PESSOA.RAZAO", BuscaColuna::Texto, false},
+    {"cr.DTVENCIMENTO", BuscaColuna::Periodo, true},
+    {"CR.VALOR", BuscaColuna::Valor, false},
+    {"CR.DESCONTO", BuscaColuna::Valor, false},
+    {"CR.JUROS", BuscaColuna::Valor, false},
+    {"CR.VRECEBIDO", BuscaColuna::Valor, false},
+    {"CR.DATA_RECEBIMENTO", BuscaColuna::Periodo, false},
+    {"CR.VL_RESTANTE", BuscaColuna::Valor, false},
 };
 constexpr int kNumColunas = int(std::size(kColunas));
 
@@ -54,11 +54,11 @@ const QString kDeNome = QStringLiteral("FROM PESSOA LEFT JOIN CRECEBER CR ON CR.
 
 const QStringList& titulosReceber()
 {
-    static const QStringList t { QStringLiteral(" "), QStringLiteral("Número"), QStringLiteral("Emissão"),
-                                 QStringLiteral("Histórico"), QStringLiteral("Documento"), QStringLiteral("Cliente"),
-                                 QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
-                                 QStringLiteral("Juros"), QStringLiteral("Vl.Recebido"), QStringLiteral("Recebido Em"),
-                                 QStringLiteral("Saldo") };
+    static const QStringList t {QStringLiteral(" "), QStringLiteral("Número"), QStringLiteral("Emissão"),
+                                QStringLiteral("Histórico"), QStringLiteral("Documento"), QStringLiteral("Cliente"),
+                                QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
+                                QStringLiteral("Juros"), QStringLiteral("Vl.Recebido"), QStringLiteral("Recebido Em"),
+                                QStringLiteral("Saldo")};
     return t;
 }
 
@@ -87,7 +87,7 @@ ConsultaReceber montarConsultaReceber(const FiltroReceber& f)
     default:
         break;
     }
-    static const char* const tipos[] = { nullptr, "T", "C", "R", "B" };
+    static const char* const tipos[] = {nullptr, "T", "C", "R", "B"};
     if (f.tipo > 0 && f.tipo < int(std::size(tipos))) {
         c.condicoes += QStringLiteral(" AND CR.TIPO = ?");
         c.parametros << QString::fromLatin1(tipos[f.tipo]);
@@ -191,7 +191,7 @@ void ConsReceberLogica::escolherCliente(int cliente)
 
 QList<OpcaoCodigo> ConsReceberLogica::clientes() const
 {
-    QList<OpcaoCodigo> r { { 0, QStringLiteral(" <todos os clientes>") } };
+    QList<OpcaoCodigo> r {{0, QStringLiteral(" <todos os clientes>")}};
     r += opcoesDaConsulta(m_dados, QStringLiteral("SELECT CODIGO, TEXTO FROM (SELECT CODIGO, CAST(COALESCE(RAZAO, '') || ' | ' || "
                                                   "COALESCE(CNPJ, '') AS VARCHAR(200)) TEXTO FROM PESSOA WHERE CODIGO >= 0 AND "
                                                   "(CLI = 'S' OR PARC = 'S' OR ADM = 'S')) ORDER BY TEXTO"));
@@ -270,7 +270,7 @@ QList<RecebimentoLinha> ConsReceberLogica::recebimentos() const
                        "CAST(COALESCE(R.VALOR_RECEBIDO, 0) AS VARCHAR(30)), R.NUMERO_CHEQUE, COALESCE(R.ID_SUBCAIXA, 0) "
                        "FROM CRRECEBIMENTO R JOIN CRECEBER CR ON CR.CODIGO = R.FKRECEBER "
                        "WHERE R.FKRECEBER = ? AND CR.FKEMPRESA = ? ORDER BY R.CODIGO"),
-        { c->codigo, m_dados.idEmpresa });
+        {c->codigo, m_dados.idEmpresa});
     while (q.next()) {
         RecebimentoLinha l;
         l.codigo = q.value(0).toInt();
@@ -318,7 +318,7 @@ void ConsReceberLogica::marcarTodos(bool marcado)
 {
     try {
         m_dados.Conexao.emTransacao([&] {
-            QVariantList p { marcado ? QStringLiteral("S") : QStringLiteral("N") };
+            QVariantList p {marcado ? QStringLiteral("S") : QStringLiteral("N")};
             p += m_consulta.parametros;
             p << m_dados.idEmpresa;
             m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET FLAG = ? WHERE CODIGO IN (SELECT CR.CODIGO FROM CRECEBER CR "
@@ -348,7 +348,7 @@ bool ConsReceberLogica::excluir()
     if (!c || m_caixa.ativo || !m_excluir)
         return false;
     const int codigo = c->codigo;
-    if (m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), { codigo }).toInt() > 0)
+    if (m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), {codigo}).toInt() > 0)
         throw Erro(QStringLiteral("Não é possivel excluir conta baixada!"));
     if (c->venda > 1)
         throw Erro(QStringLiteral("Lançamento do Contas a Receber foi feito pela Venda!\r\nNão pode ser excluido por aqui!"));
@@ -359,10 +359,10 @@ bool ConsReceberLogica::excluir()
         return false;
     m_dados.Conexao.emTransacao([&] {
         // A receipt taken in between by another terminal keeps the receivable.
-        if (m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), { codigo }).toInt() > 0)
+        if (m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), {codigo}).toInt() > 0)
             throw Erro(QStringLiteral("Não é possivel excluir conta baixada!"));
         QSqlQuery d = m_dados.Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                               { codigo, m_dados.idEmpresa });
+                                               {codigo, m_dados.idEmpresa});
         if (d.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(codigo));
     });
@@ -421,7 +421,7 @@ bool ConsReceberLogica::boleto()
     QList<int> selecionadas;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM CRECEBER WHERE FLAG = 'S' AND FKCLIENTE = ? AND FKEMPRESA = ? "
                                                           "AND SITUACAO <> 'T' ORDER BY DTVENCIMENTO, CODIGO"),
-                                           { cliente, m_dados.idEmpresa });
+                                           {cliente, m_dados.idEmpresa});
     while (q.next())
         selecionadas << q.value(0).toInt();
     q.finish();
@@ -471,7 +471,7 @@ bool ConsReceberLogica::estornar(int recebimento)
     if (recebimento <= 0) {
         // F11 never ends in silence: it says what is missing.
         const bool temRecebimento
-            = m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), { titulo }).isValid();
+            = m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CRRECEBIMENTO WHERE FKRECEBER = ?"), {titulo}).isValid();
         m_dialogos.mensagem(temRecebimento ? QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!")
                                            : QStringLiteral("A conta %1 não tem recebimento a estornar!").arg(titulo),
                             Dialogos::Tipo::Aviso);
@@ -479,7 +479,7 @@ bool ConsReceberLogica::estornar(int recebimento)
     }
     if (m_caixa.ativo) {
         const int sub = m_dados.Conexao.valor(QStringLiteral("SELECT COALESCE(ID_SUBCAIXA, 0) FROM CRRECEBIMENTO WHERE CODIGO = ?"),
-                                              { recebimento })
+                                              {recebimento})
                             .toInt();
         if (sub != m_caixa.lote) {
             m_dialogos.mensagem(QStringLiteral("Recebimento não foi feita por este caixa!"), Dialogos::Tipo::Aviso);
@@ -515,8 +515,8 @@ relatorio::Dados ConsReceberLogica::dadosRelatorio() const
 
 relatorio::Variaveis ConsReceberLogica::variaveisRelatorio() const
 {
-    static const QStringList abas { QStringLiteral("Todos"), QStringLiteral("À Receber"), QStringLiteral("Atrasadas"),
-                                    QStringLiteral("Recebidas") };
+    static const QStringList abas {QStringLiteral("Todos"), QStringLiteral("À Receber"), QStringLiteral("Atrasadas"),
+                                   QStringLiteral("Recebidas")};
     // The search column's caption without the ">>" in front of it.
     const QString parametro = parametroRelatorio(abas, filtro.situacao, titulos().value(filtro.idx).mid(2));
     const QString usuario = m_dados.vUsuario;
@@ -561,7 +561,7 @@ bool ConsReceberLogica::extrato()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT R.*, CR.DOC, CR.DTVENCIMENTO, CR.VALOR VALOR_CONTA FROM CRRECEBIMENTO R "
                        "JOIN CRECEBER CR ON CR.CODIGO = R.FKRECEBER WHERE R.FKRECEBER = ? AND CR.FKEMPRESA = ? ORDER BY R.CODIGO"),
-        { c->codigo, m_dados.idEmpresa });
+        {c->codigo, m_dados.idEmpresa});
     relatorio::ConjuntoDados extrato = relatorio::conjuntoDeConsulta(QStringLiteral("frxDBExtratoPagamento"), q);
     if (extrato.registros() == 0)
         return false;

@@ -33,15 +33,19 @@ class CadReceberLogica;
 
 // What a refresh reads from the screen, copied so the SQL can be built away from it.
 struct FiltroReceber {
-    enum Situacao { Todos = 0,
-                    AReceber,
-                    Atrasadas,
-                    Recebidas };
-    enum Tipo { TodosTipos = 0,
-                Carteira,
-                Cheques,
-                Cartao,
-                Boleto };
+    enum Situacao {
+        Todos = 0,
+        AReceber,
+        Atrasadas,
+        Recebidas
+    };
+    enum Tipo {
+        TodosTipos = 0,
+        Carteira,
+        Cheques,
+        Cartao,
+        Boleto
+    };
     int empresa = 0;
     bool porParte = false; // EMPRESA.PESQUISA_POR_PARTE
     int cliente = 0;

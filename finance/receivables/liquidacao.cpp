@@ -34,7 +34,7 @@ TotaisTitulo somar(TDados& dados, const DescricaoTitulos& d, int titulo)
 {
     QSqlQuery t = dados.Conexao.executar(
         QStringLiteral("SELECT CAST(VALOR AS VARCHAR(30)), SITUACAO FROM %1 WHERE CODIGO = ? AND FKEMPRESA = ?").arg(d.titulos),
-        { titulo, dados.idEmpresa });
+        {titulo, dados.idEmpresa});
     if (!t.next())
         throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(titulo));
     TotaisTitulo r;
@@ -45,7 +45,7 @@ TotaisTitulo somar(TDados& dados, const DescricaoTitulos& d, int titulo)
         QStringLiteral("SELECT CAST(COALESCE(SUM(JUROS), 0) AS VARCHAR(30)), CAST(COALESCE(SUM(DESCONTO), 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(SUM(VALOR_RECEBIDO), 0) AS VARCHAR(30)) FROM %1 WHERE %2 = ?")
             .arg(d.baixas, d.baixaTitulo),
-        { titulo });
+        {titulo});
     if (s.next()) {
         r.juros = dinheiroDe(s.value(0));
         r.desconto = dinheiroDe(s.value(1));
@@ -62,8 +62,8 @@ void escreverTitulo(TDados& dados, const DescricaoTitulos& d, int titulo, const 
                        "%3 = CAST(? AS NUMERIC(18,2)), VL_RESTANTE = CAST(? AS NUMERIC(18,2)), SITUACAO = ? "
                        "WHERE CODIGO = ? AND FKEMPRESA = ?")
             .arg(d.titulos, d.dataBaixa, d.pago),
-        { data, decimal2(t.desconto), decimal2(t.juros), decimal2(t.pago), decimal2(t.restante), t.situacao, titulo,
-          dados.idEmpresa });
+        {data, decimal2(t.desconto), decimal2(t.juros), decimal2(t.pago), decimal2(t.restante), t.situacao, titulo,
+         dados.idEmpresa});
     if (u.numRowsAffected() != 1)
         throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(titulo));
 }
@@ -133,7 +133,7 @@ TotaisTitulo recalcularTitulo(TDados& dados, const DescricaoTitulos& d, int titu
     QVariant data = dataBaixa.isValid() ? QVariant(dataBaixa) : QVariant();
     if (!dataBaixa.isValid())
         data = dados.Conexao.valor(
-            QStringLiteral("SELECT FIRST 1 DATA FROM %1 WHERE %2 = ? ORDER BY CODIGO").arg(d.baixas, d.baixaTitulo), { titulo });
+            QStringLiteral("SELECT FIRST 1 DATA FROM %1 WHERE %2 = ? ORDER BY CODIGO").arg(d.baixas, d.baixaTitulo), {titulo});
     if (!data.isValid() || data.isNull())
         data = QVariant(QMetaType::fromType<QDate>());
     t.situacao = situacaoPorRestante(t.restante, modo);
@@ -150,7 +150,7 @@ TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int tit
         t.situacao = QStringLiteral("P");
     QVariant data(QMetaType::fromType<QDate>());
     if (manterData)
-        data = dados.Conexao.valor(QStringLiteral("SELECT %1 FROM %2 WHERE CODIGO = ?").arg(d.dataBaixa, d.titulos), { titulo });
+        data = dados.Conexao.valor(QStringLiteral("SELECT %1 FROM %2 WHERE CODIGO = ?").arg(d.dataBaixa, d.titulos), {titulo});
     if (!data.isValid())
         data = QVariant(QMetaType::fromType<QDate>());
     escreverTitulo(dados, d, titulo, data, t);
@@ -169,13 +169,13 @@ TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo,
                            "FROM CAIXA C LEFT JOIN CONTAS CT ON CT.CODIGO = C.FKCONTA WHERE C.%1 = ? "
                            "GROUP BY C.FKCONTA ORDER BY MIN(C.CODIGO)")
                 .arg(d.caixaBaixa),
-            { baixa });
+            {baixa});
         while (q.next())
-            caixaEstornado->append({ q.value(0).toString().trimmed(), dinheiroDe(q.value(1)) });
+            caixaEstornado->append({q.value(0).toString().trimmed(), dinheiroDe(q.value(1))});
     }
-    dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { baixa });
+    dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), {baixa});
     QSqlQuery del = dados.Conexao.executar(QStringLiteral("DELETE FROM %1 WHERE CODIGO = ? AND %2 = ?").arg(d.baixas, d.baixaTitulo),
-                                           { baixa, titulo });
+                                           {baixa, titulo});
     if (del.numRowsAffected() != 1)
         throw Erro(QStringLiteral("A baixa %1 não existe mais: foi estornada em outro terminal.").arg(baixa));
     return recalcularEstorno(dados, d, titulo, manterData);
@@ -185,8 +185,7 @@ QString textoEstornoBaixa(const QList<CaixaEstornado>& caixa)
 {
     QStringList r;
     for (const CaixaEstornado& c : caixa) {
-        const QString t = textoEstornoCaixa(c.liquido, c.conta.isEmpty() ? QStringLiteral("caixa")
-                                                                         : QStringLiteral("caixa, conta %1,").arg(c.conta));
+        const QString t = textoEstornoCaixa(c.liquido, c.conta.isEmpty() ? QStringLiteral("caixa") : QStringLiteral("caixa, conta %1,").arg(c.conta));
         if (!t.isEmpty())
             r << t;
     }
@@ -200,7 +199,7 @@ TotaisTitulo travarTitulo(TDados& dados, const DescricaoTitulos& d, int titulo)
     // operation again on what that terminal committed.
     QSqlQuery u = dados.Conexao.executar(
         QStringLiteral("UPDATE %1 SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ?").arg(d.titulos),
-        { titulo, dados.idEmpresa });
+        {titulo, dados.idEmpresa});
     if (u.numRowsAffected() != 1)
         throw Erro(QStringLiteral("A conta %1 não existe mais: foi excluída em outro terminal.").arg(titulo));
     QSqlQuery q = dados.Conexao.executar(
@@ -208,7 +207,7 @@ TotaisTitulo travarTitulo(TDados& dados, const DescricaoTitulos& d, int titulo)
                        "CAST(COALESCE(JUROS, 0) AS VARCHAR(30)), CAST(COALESCE(DESCONTO, 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(%2, 0) AS VARCHAR(30)) FROM %1 WHERE CODIGO = ?")
             .arg(d.titulos, d.pago),
-        { titulo });
+        {titulo});
     TotaisTitulo t;
     if (q.next()) {
         t.valor = dinheiroDe(q.value(0));
@@ -323,7 +322,7 @@ QList<LinhaCaixa> linhasCaixa(const DescricaoTitulos& d, const BaixaCaixa& b)
 
 QList<int> gravarCaixa(TDados& dados, const DescricaoTitulos& d, const BaixaCaixa& b)
 {
-    dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { b.baixa });
+    dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), {b.baixa});
     QList<int> chaves;
     const QTime agora = QTime::currentTime();
     const QDate hoje = QDate::currentDate();
@@ -336,13 +335,13 @@ QList<int> gravarCaixa(TDados& dados, const DescricaoTitulos& d, const BaixaCaix
                            "ECARTAO, FKCONTA, FKPLANO, FPG, %1, TRANSFERENCIA, ID_USUARIO, EMPRESA, DT_CADASTRO, ID_SUBCAIXA) "
                            "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(d.caixaBaixa),
-            { codigo, b.data, agora, l.doc.left(20), l.historico, decimal2(l.entrada), decimal2(l.saida), l.movimento,
-              marcas ? QVariant(QStringLiteral("C")) : QVariant(QMetaType::fromType<QString>()), b.conta,
-              l.plano > 0 ? QVariant(l.plano) : QVariant(QMetaType::fromType<int>()),
-              b.formaPagamento > 0 ? QVariant(b.formaPagamento) : QVariant(QMetaType::fromType<int>()), b.baixa,
-              marcas ? QVariant(0) : QVariant(QMetaType::fromType<int>()), b.usuario,
-              l.taxa ? b.empresa : b.empresaTitulo, marcas ? QVariant(hoje) : QVariant(QMetaType::fromType<QDate>()),
-              b.subcaixa.isNull() || !b.subcaixa.isValid() ? QVariant(QMetaType::fromType<int>()) : b.subcaixa });
+            {codigo, b.data, agora, l.doc.left(20), l.historico, decimal2(l.entrada), decimal2(l.saida), l.movimento,
+             marcas ? QVariant(QStringLiteral("C")) : QVariant(QMetaType::fromType<QString>()), b.conta,
+             l.plano > 0 ? QVariant(l.plano) : QVariant(QMetaType::fromType<int>()),
+             b.formaPagamento > 0 ? QVariant(b.formaPagamento) : QVariant(QMetaType::fromType<int>()), b.baixa,
+             marcas ? QVariant(0) : QVariant(QMetaType::fromType<int>()), b.usuario,
+             l.taxa ? b.empresa : b.empresaTitulo, marcas ? QVariant(hoje) : QVariant(QMetaType::fromType<QDate>()),
+             b.subcaixa.isNull() || !b.subcaixa.isValid() ? QVariant(QMetaType::fromType<int>()) : b.subcaixa});
         chaves << codigo;
     }
     return chaves;

@@ -108,7 +108,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
 
     // Field exits: the logic recomputes only what a changed value moves.
     aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
-                  &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
+                                     &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
@@ -116,7 +116,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
 void TfrmBaixaReceber::mostrar()
 {
     const BaixaReceberLogica& b = m_logica;
-    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago });
+    mostrarValores({b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago});
 }
 
 void TfrmBaixaReceber::escrever()
@@ -153,10 +153,10 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     l->addLayout(corpo, 1);
     QList<QStringList> linhas;
     for (const SelecionadaLote& s : logica.selecionadas())
-        linhas.append({ QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante), QString::number(s.diasAtraso),
-                        formatoBR(arred2(s.juros)) });
-    corpo->addWidget(gradeTitulos({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo"),
-                                    QStringLiteral("Dias"), QStringLiteral("Juros") },
+        linhas.append({QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante), QString::number(s.diasAtraso),
+                       formatoBR(arred2(s.juros))});
+    corpo->addWidget(gradeTitulos({QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo"),
+                                   QStringLiteral("Dias"), QStringLiteral("Juros")},
                                   linhas),
                      1);
 
@@ -181,8 +181,8 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     l->addLayout(botoesGravarCancelar(this, true));
 
     aoSairValores<BaixaLoteLogica>(m_logica, &BaixaLoteLogica::sairJurosPerc, &BaixaLoteLogica::sairJurosValor,
-                  &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
-                  [this](Currency v) { m_logica.sairTotalPago(v); });
+                                   &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
+                                   [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_data->setFocus();
 }
@@ -190,7 +190,7 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
 void TfrmBaixaReceberLote::mostrar()
 {
     const BaixaReceberLoteLogica& b = m_logica;
-    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago });
+    mostrarValores({b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago});
 }
 
 void TfrmBaixaReceberLote::escrever()
@@ -214,7 +214,7 @@ TextosListaTitulos textosReceber()
     t.titulo = QStringLiteral("Contas à Receber");
     t.pessoa = QStringLiteral("Selecione Cliente:");
     t.nomePessoa = QStringLiteral("cbCliente");
-    t.situacoes = { QStringLiteral("Todos"), QStringLiteral("À Receber"), QStringLiteral("Atrasadas"), QStringLiteral("Recebidas") };
+    t.situacoes = {QStringLiteral("Todos"), QStringLiteral("À Receber"), QStringLiteral("Atrasadas"), QStringLiteral("Recebidas")};
     t.paginaLista = QStringLiteral("Dados da Conta");
     t.totalSaldo = QStringLiteral("TOTAL À RECEBER | ");
     t.totalBaixado = QStringLiteral("TOTAL RECEBIDO | ");
@@ -239,7 +239,7 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
 {
     m_tipo = new QTabBar(this);
     m_tipo->setObjectName(QStringLiteral("abaTipo"));
-    for (const char* t : { "Todos", "Carteira", "Cheques", "Cartão", "Boleto" })
+    for (const char* t : {"Todos", "Carteira", "Cheques", "Cartão", "Boleto"})
         m_tipo->addTab(QString::fromUtf8(t));
     m_tipo->setFocusPolicy(Qt::NoFocus);
     m_abas->addWidget(m_tipo);
@@ -258,16 +258,16 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     m_layout->addWidget(m_painelCarne);
 
     m_layout->addLayout(barraDeBotoes({
-        { Qt::Key_F2, "F2 | Novo" },
-        { Qt::Key_F3, "F3 | Alterar" },
-        { Qt::Key_F4, "F4 | Imprimir" },
-        { Qt::Key_F5, "F5 | Atualizar" },
-        { Qt::Key_F6, "F6 | Carnê" },
-        { Qt::Key_F7, "F7 | Boleto" },
-        { Qt::Key_F8, "F8\nBaixar" },
-        { Qt::Key_F9, " F9 Baixa\nLote" },
-        { Qt::Key_F10, "F10\nCobrança" },
-        { Qt::Key_F11, "F11\nEstornar" },
+        {Qt::Key_F2, "F2 | Novo"},
+        {Qt::Key_F3, "F3 | Alterar"},
+        {Qt::Key_F4, "F4 | Imprimir"},
+        {Qt::Key_F5, "F5 | Atualizar"},
+        {Qt::Key_F6, "F6 | Carnê"},
+        {Qt::Key_F7, "F7 | Boleto"},
+        {Qt::Key_F8, "F8\nBaixar"},
+        {Qt::Key_F9, " F9 Baixa\nLote"},
+        {Qt::Key_F10, "F10\nCobrança"},
+        {Qt::Key_F11, "F11\nEstornar"},
     }));
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
@@ -374,7 +374,7 @@ void abrirReceberCaixa(TDados& dados, Dialogos& dialogos, int lote, QWidget* pai
     janela.setWindowTitle(QStringLiteral("Contas à Receber"));
     auto* l = new QVBoxLayout(&janela);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new TfrmConsReceber(dados, dialogos, ModoCaixa { true, lote }, &janela));
+    l->addWidget(new TfrmConsReceber(dados, dialogos, ModoCaixa {true, lote}, &janela));
     janela.resize(1000, 700);
     janela.exec();
 }

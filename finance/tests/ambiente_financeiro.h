@@ -13,10 +13,10 @@ namespace quorel::teste {
 inline void liberarTela(DadosConectados& a, int codigoTela, const char* menu, int usuario, const char* direitos = "SSSS")
 {
     a.sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (?, ?, ?, 1, 2) MATCHING (CODIGO)",
-          { codigoTela, QString::fromLatin1(menu), QString::fromLatin1(menu) });
+          {codigoTela, QString::fromLatin1(menu), QString::fromLatin1(menu)});
     const auto c = [&](int i) { return QString(QChar::fromLatin1(direitos[i])); };
     a.sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, ?, ?, ?, ?, ?)",
-          { codigoTela, usuario, c(0), c(1), c(2), c(3) });
+          {codigoTela, usuario, c(0), c(1), c(2), c(3)});
 }
 
 class AmbienteFinanceiro : public AmbienteDados {

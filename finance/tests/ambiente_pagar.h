@@ -29,12 +29,12 @@ protected:
         sql("INSERT INTO CPAGAR (CODIGO, DATA, FKFORNECE, DOC, VALOR, DTVENCIMENTO, HISTORICO, DESCONTO, JUROS, VLPAGO, "
             "VL_RESTANTE, SITUACAO, FKEMPRESA, FLAG, FK_COMPRA) VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, 'MERCADORIA', 0, 0, 0, "
             "CAST(? AS NUMERIC(18,2)), 'A', ?, ?, ?)",
-            { codigo, vencimento.addDays(-30), fornecedor, QStringLiteral("NF%1").arg(codigo), QString::fromLatin1(valor), vencimento,
-              QString::fromLatin1(valor), empresa, QString::fromLatin1(flag), compra > 0 ? QVariant(compra) : QVariant(QMetaType::fromType<int>()) });
+            {codigo, vencimento.addDays(-30), fornecedor, QStringLiteral("NF%1").arg(codigo), QString::fromLatin1(valor), vencimento,
+             QString::fromLatin1(valor), empresa, QString::fromLatin1(flag), compra > 0 ? QVariant(compra) : QVariant(QMetaType::fromType<int>())});
     }
-    QString situacaoCP(int codigo) { return texto("SELECT SITUACAO FROM CPAGAR WHERE CODIGO = ?", { codigo }); }
-    QString restanteCP(int codigo) { return dinheiro("SELECT VL_RESTANTE FROM CPAGAR WHERE CODIGO = ?", { codigo }); }
-    QString pagoCP(int codigo) { return dinheiro("SELECT VLPAGO FROM CPAGAR WHERE CODIGO = ?", { codigo }); }
+    QString situacaoCP(int codigo) { return texto("SELECT SITUACAO FROM CPAGAR WHERE CODIGO = ?", {codigo}); }
+    QString restanteCP(int codigo) { return dinheiro("SELECT VL_RESTANTE FROM CPAGAR WHERE CODIGO = ?", {codigo}); }
+    QString pagoCP(int codigo) { return dinheiro("SELECT VLPAGO FROM CPAGAR WHERE CODIGO = ?", {codigo}); }
 };
 
 } // namespace quorel::teste

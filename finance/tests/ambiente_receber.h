@@ -29,16 +29,16 @@ protected:
         sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, HISTORICO, DESCONTO, JUROS, VRECEBIDO, "
             "VL_RESTANTE, SITUACAO, FKEMPRESA, TIPO, FLAG) VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, 'VENDA', 0, 0, 0, "
             "CAST(? AS NUMERIC(18,2)), 'A', ?, ?, ?)",
-            { codigo, vencimento.addDays(-30), cliente, QStringLiteral("DOC%1").arg(codigo), QString::fromLatin1(valor), vencimento,
-              QString::fromLatin1(valor), empresa, QString::fromLatin1(tipo), QString::fromLatin1(flag) });
+            {codigo, vencimento.addDays(-30), cliente, QStringLiteral("DOC%1").arg(codigo), QString::fromLatin1(valor), vencimento,
+             QString::fromLatin1(valor), empresa, QString::fromLatin1(tipo), QString::fromLatin1(flag)});
     }
     void empresaJuros(int carencia, const char* jurosDia)
     {
         sql("UPDATE EMPRESA SET CARENCIA_JUROS = ?, JUROS_DIA = CAST(? AS NUMERIC(15,2)) WHERE CODIGO = 1",
-            { carencia, QString::fromLatin1(jurosDia) });
+            {carencia, QString::fromLatin1(jurosDia)});
     }
-    QString situacao(int codigo) { return texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", { codigo }); }
-    QString restante(int codigo) { return dinheiro("SELECT VL_RESTANTE FROM CRECEBER WHERE CODIGO = ?", { codigo }); }
+    QString situacao(int codigo) { return texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", {codigo}); }
+    QString restante(int codigo) { return dinheiro("SELECT VL_RESTANTE FROM CRECEBER WHERE CODIGO = ?", {codigo}); }
 };
 
 } // namespace quorel::teste

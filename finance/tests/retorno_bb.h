@@ -26,11 +26,8 @@ inline QByteArray retornoBB400(const QString& remessa, const QList<LinhaRetorno>
     const bancos::LayoutRegistro& h = bancos::TVORaBancoBrasil::LayoutHeader400();
     const bancos::LayoutRegistro& d = bancos::TVORaBancoBrasil::LayoutDetalhe400Convenio7();
     bancos::Registro rh(bancos::TVORaBancoBrasil::LayoutRetornoHeader400());
-    rh.set("Agencia", h.ler(rem[0], "Agencia").toString()).set("DigitoAgencia", h.ler(rem[0], "DigitoAgencia").toString())
-        .set("Conta", h.ler(rem[0], "Conta").toString()).set("DigitoConta", h.ler(rem[0], "DigitoConta").toString())
-        .set("Convenio7", h.ler(rem[0], "Convenio7").toString()).set("NomeCedente", h.ler(rem[0], "NomeCedente").toString())
-        .set("Banco", 1).set("NomeBanco", "BANCO DO BRASIL").set("Data", "150626").set("NumeroArquivo", 7).set("Sequencia", 1);
-    QStringList saida { rh.montar() };
+    rh.set("Agencia", h.ler(rem[0], "Agencia").toString()).set("DigitoAgencia", h.ler(rem[0], "DigitoAgencia").toString()).set("Conta", h.ler(rem[0], "Conta").toString()).set("DigitoConta", h.ler(rem[0], "DigitoConta").toString()).set("Convenio7", h.ler(rem[0], "Convenio7").toString()).set("NomeCedente", h.ler(rem[0], "NomeCedente").toString()).set("Banco", 1).set("NomeBanco", "BANCO DO BRASIL").set("Data", "150626").set("NumeroArquivo", 7).set("Sequencia", 1);
+    QStringList saida {rh.montar()};
     bancos::TVORaBoleto bb;
     bb.Banco().setTipoCobranca(bancos::cobBancoDoBrasil);
     for (const LinhaRetorno& lr : linhas) {
@@ -40,12 +37,7 @@ inline QByteArray retornoBB400(const QString& remessa, const QList<LinhaRetorno>
                 modelo = l;
         bancos::Registro r(bancos::TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio7());
         const QString nn = modelo.isEmpty() ? QStringLiteral("12345670000017%1").arg(lr.nboleto) : d.ler(modelo, "NossoNumero").toString();
-        r.set("TipoRegistro", "7").set("SeuNumero", QString()).set("ConvenioNossoNumero", nn.left(7)).set("NossoNumero", nn.right(10))
-            .set("Motivo", "00").set("Carteira", "17")
-            .set("Ocorrencia", bb.Banco().TipoOCorrenciaToCod(lr.ocorrencia)).set("DataOcorrencia", "120626")
-            .set("NumeroDocumento", QString::number(lr.nboleto)).set("Vencimento", "100626")
-            .set("Valor", modelo.isEmpty() ? QStringLiteral("10000") : d.ler(modelo, "Valor").toString()).set("DataCredito", "130626")
-            .set("Tarifa", "250").set("ValorRecebido", lr.recebido).set("Sequencia", static_cast<int>(saida.size()) + 1);
+        r.set("TipoRegistro", "7").set("SeuNumero", QString()).set("ConvenioNossoNumero", nn.left(7)).set("NossoNumero", nn.right(10)).set("Motivo", "00").set("Carteira", "17").set("Ocorrencia", bb.Banco().TipoOCorrenciaToCod(lr.ocorrencia)).set("DataOcorrencia", "120626").set("NumeroDocumento", QString::number(lr.nboleto)).set("Vencimento", "100626").set("Valor", modelo.isEmpty() ? QStringLiteral("10000") : d.ler(modelo, "Valor").toString()).set("DataCredito", "130626").set("Tarifa", "250").set("ValorRecebido", lr.recebido).set("Sequencia", static_cast<int>(saida.size()) + 1);
         saida << r.montar();
     }
     saida << QStringLiteral("9") + QString(393, u' ') + QStringLiteral("%1").arg(saida.size() + 1, 6, 10, QLatin1Char('0'));

@@ -23,7 +23,7 @@ using financeiro::TituloLote;
 
 QList<TituloLote> tresDeCem()
 {
-    return { { 1, din("100") }, { 2, din("100") }, { 3, din("100") } };
+    return {{1, din("100")}, {2, din("100")}, {3, din("100")}};
 }
 
 TEST(DistribuicaoLote, ExemplosDoRecebimento)
@@ -33,9 +33,9 @@ TEST(DistribuicaoLote, ExemplosDoRecebimento)
         const char *pago, *juros, *perc;
         QList<QList<const char*>> partes; // parte, juros, desconto, valor
     } casos[] = {
-        { "sem juros nem desconto", "250", "0", "0", { { "100", "0", "0", "100" }, { "100", "0", "0", "100" }, { "50", "0", "0", "50" } } },
-        { "juros de 30", "280", "30", "0", { { "100", "12", "0", "112" }, { "100", "12", "0", "112" }, { "50", "6", "0", "56" } } },
-        { "desconto de 10 %", "270", "0", "10", { { "100", "0", "10", "90" }, { "100", "0", "10", "90" }, { "100", "0", "10", "90" } } },
+        {"sem juros nem desconto", "250", "0", "0", {{"100", "0", "0", "100"}, {"100", "0", "0", "100"}, {"50", "0", "0", "50"}}},
+        {"juros de 30", "280", "30", "0", {{"100", "12", "0", "112"}, {"100", "12", "0", "112"}, {"50", "6", "0", "56"}}},
+        {"desconto de 10 %", "270", "0", "10", {{"100", "0", "10", "90"}, {"100", "0", "10", "90"}, {"100", "0", "10", "90"}}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -62,11 +62,11 @@ TEST(DistribuicaoLote, NuncaPagaMaisQueORecebidoNemAlemDoSaldo)
         QList<TituloLote> titulos;
         const char *pago, *juros, *perc;
     } casos[] = {
-        { { { 1, din("100") }, { 2, din("100") } }, "60", "0", "50" },
-        { tresDeCem(), "200", "0", "10" },
-        { tresDeCem(), "215", "15", "20" },
-        { { { 1, din("33.33") }, { 2, din("33.33") }, { 3, din("33.33") } }, "89.99", "0", "10" },
-        { { { 1, din("0.07") }, { 2, din("250") } }, "100", "3.33", "33.33" },
+        {{{1, din("100")}, {2, din("100")}}, "60", "0", "50"},
+        {tresDeCem(), "200", "0", "10"},
+        {tresDeCem(), "215", "15", "20"},
+        {{{1, din("33.33")}, {2, din("33.33")}, {3, din("33.33")}}, "89.99", "0", "10"},
+        {{{1, din("0.07")}, {2, din("250")}}, "100", "3.33", "33.33"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.pago) + " " + c.perc);
@@ -118,7 +118,7 @@ protected:
         QStringList r;
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FKRECEBER, VALOR_PARCELA, JUROS, DESCONTO, VALOR_RECEBIDO "
                                                             "FROM CRRECEBIMENTO WHERE FKLOTE = ? ORDER BY CODIGO"),
-                                             { lote });
+                                             {lote});
         while (q.next())
             r << QStringLiteral("%1:%2/%3/%4/%5")
                      .arg(q.value(0).toInt())
@@ -139,22 +139,22 @@ TEST_F(BaixaLote, TresExemplosGravados)
         QStringList situacoes;
         double fracaoDesconto = 0; // PERC_DESCONTO of every receipt: the batch's rate as a fraction
     } casos[] = {
-        { "250 recebidos", [](BaixaReceberLoteLogica& l) { l.totalPago = din("250"); }, { "1:100.00/0.00/0.00/100.00", "2:100.00/0.00/0.00/100.00", "3:50.00/0.00/0.00/50.00" }, { "T", "T", "P" } },
-        { "juros de 30", [](BaixaReceberLoteLogica& l) {
+        {"250 recebidos", [](BaixaReceberLoteLogica& l) { l.totalPago = din("250"); }, {"1:100.00/0.00/0.00/100.00", "2:100.00/0.00/0.00/100.00", "3:50.00/0.00/0.00/50.00"}, {"T", "T", "P"}},
+        {"juros de 30", [](BaixaReceberLoteLogica& l) {
              l.sairJurosValor(din("30"));
              l.totalPago = din("280");
          },
-          { "1:100.00/12.00/0.00/112.00", "2:100.00/12.00/0.00/112.00", "3:50.00/6.00/0.00/56.00" },
-          { "T", "T", "P" } },
-        { "desconto de 10 %", [](BaixaReceberLoteLogica& l) {
+         {"1:100.00/12.00/0.00/112.00", "2:100.00/12.00/0.00/112.00", "3:50.00/6.00/0.00/56.00"},
+         {"T", "T", "P"}},
+        {"desconto de 10 %", [](BaixaReceberLoteLogica& l) {
              l.sairDescontoPerc(din("10"));
              EXPECT_EQ(l.descontoValor, din("30"));
              EXPECT_EQ(l.totalFinal, din("270"));
              l.totalPago = din("270");
          },
-          { "1:100.00/0.00/10.00/90.00", "2:100.00/0.00/10.00/90.00", "3:100.00/0.00/10.00/90.00" },
-          { "T", "T", "T" },
-          0.10 },
+         {"1:100.00/0.00/10.00/90.00", "2:100.00/0.00/10.00/90.00", "3:100.00/0.00/10.00/90.00"},
+         {"T", "T", "T"},
+         0.10},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -167,9 +167,9 @@ TEST_F(BaixaLote, TresExemplosGravados)
         c.preencher(l);
         ASSERT_TRUE(l.gravar()) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(recebimentosDoLote(l.codigo), c.recebimentos);
-        EXPECT_EQ((QStringList { situacao(1), situacao(2), situacao(3) }), c.situacoes);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKLOTE = ? AND PERC_DESCONTO <> ?", { l.codigo, c.fracaoDesconto }), 0);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO_LOTE WHERE CODIGO = ? AND FK_EMPRESA = 1 AND FK_USUARIO = 7", { l.codigo }), 1);
+        EXPECT_EQ((QStringList {situacao(1), situacao(2), situacao(3)}), c.situacoes);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKLOTE = ? AND PERC_DESCONTO <> ?", {l.codigo, c.fracaoDesconto}), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO_LOTE WHERE CODIGO = ? AND FK_EMPRESA = 1 AND FK_USUARIO = 7", {l.codigo}), 1);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 0) << "the customer's flags are cleared";
         // One money row per receipt, "REC." + receivable + "/" + receipt.
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT C.DOC, R.FKRECEBER, R.CODIGO, C.ENTRADA, R.VALOR_RECEBIDO, C.TIPO_MOVIMENTO "
@@ -198,7 +198,7 @@ TEST_F(BaixaLote, JurosDaEmpresaAbremEmNoveVirgulaZeroNove)
     EXPECT_EQ(l.jurosPerc, din("8.68")); // 100 - 300 / 328.5 x 100
 
     // Exactly 30 of interest on 300.
-    sql("UPDATE CRECEBER SET DTVENCIMENTO = ? WHERE CODIGO IN (1, 2, 3)", { QDate::currentDate().addDays(-20) });
+    sql("UPDATE CRECEBER SET DTVENCIMENTO = ? WHERE CODIGO IN (1, 2, 3)", {QDate::currentDate().addDays(-20)});
     BaixaReceberLoteLogica m = preparado();
     EXPECT_EQ(m.jurosValor, din("30"));
     EXPECT_EQ(m.totalComJuros, din("330"));
@@ -223,15 +223,15 @@ TEST_F(BaixaLote, ChecagensEmOrdem)
     l.sairJurosValor(din("30"));
     l.sairDescontoValor(din("80")); // due: 250
     const std::pair<const char*, std::function<void()>> passos[] = {
-        { "Preencha Plano de Contas", [&] { l.plano = 10; } },
-        { "Preencha Contas", [&] { l.conta = 1; } },
-        { "Preencha Forma de Pagamento", [&] { l.formaPagamento = 1; } },
-        { "Valor Recebido não pode ser maior que Valor à Receber!", [&] { l.totalPago = din("20"); } },
-        { "Valor Recebido não pode ser menor que o Juros!", [&] {
+        {"Preencha Plano de Contas", [&] { l.plano = 10; }},
+        {"Preencha Contas", [&] { l.conta = 1; }},
+        {"Preencha Forma de Pagamento", [&] { l.formaPagamento = 1; }},
+        {"Valor Recebido não pode ser maior que Valor à Receber!", [&] { l.totalPago = din("20"); }},
+        {"Valor Recebido não pode ser menor que o Juros!", [&] {
              l.sairJurosValor(din("0"));
              l.totalPago = din("0");
-         } },
-        { "Informe o valor Pago!", [&] { l.totalPago = din("220"); } },
+         }},
+        {"Informe o valor Pago!", [&] { l.totalPago = din("220"); }},
     };
     l.totalPago = din("260");
     for (const auto& [mensagem, corrigir] : passos) {
@@ -263,7 +263,7 @@ TEST_F(BaixaLote, TaxaDoCartaoOrdemPorVencimentoEOutraEmpresaIntocada)
     l.formaPagamento = 4; // TAXA 3
     l.totalPago = din("100");
     ASSERT_TRUE(l.gravar()) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(recebimentosDoLote(l.codigo), QStringList { QStringLiteral("6:100.00/0.00/0.00/100.00") });
+    EXPECT_EQ(recebimentosDoLote(l.codigo), QStringList {QStringLiteral("6:100.00/0.00/0.00/100.00")});
     EXPECT_EQ(situacao(6), QStringLiteral("T"));
     EXPECT_EQ(situacao(5), QStringLiteral("A"));
     EXPECT_EQ(texto("SELECT FLAG FROM CRECEBER WHERE CODIGO = 7"), QStringLiteral("S"));
@@ -289,7 +289,7 @@ TEST_F(BaixaLote, RecebimentoAnteriorMantemSuasLinhas)
     tresSelecionadas();
     sql("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, DATA, VALOR_PARCELA, JUROS, DESCONTO, VALOR_RECEBIDO, FKKEMPRESA) "
         "VALUES (900, 1, ?, 100, 0, 0, 40, 1)",
-        { QDate::currentDate().addDays(-3) });
+        {QDate::currentDate().addDays(-3)});
     sql("UPDATE CRECEBER SET VRECEBIDO = 40, VL_RESTANTE = 60, SITUACAO = 'P' WHERE CODIGO = 1");
     sql("INSERT INTO CAIXA (CODIGO, FKRECEBER, ENTRADA, DOC, EMPRESA) VALUES (900, 900, 40, 'REC.1/900', 1)");
     BaixaReceberLoteLogica l = preparado();
@@ -299,7 +299,7 @@ TEST_F(BaixaLote, RecebimentoAnteriorMantemSuasLinhas)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = 900"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 4);
     EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = 1"), QStringLiteral("100.00"));
-    EXPECT_EQ((QStringList { situacao(1), situacao(2), situacao(3) }), (QStringList { "T", "T", "T" }));
+    EXPECT_EQ((QStringList {situacao(1), situacao(2), situacao(3)}), (QStringList {"T", "T", "T"}));
 }
 
 TEST_F(BaixaLote, OutroTerminalNoMeioRecusaOLoteInteiro)
@@ -328,7 +328,7 @@ TEST_F(BaixaLote, ReciboDoLoteLidoDoPdf)
         modelo = m;
         doc = relatorio::prepararRelatorio(m, d, v);
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.gravar());
     EXPECT_EQ(modelo, QStringLiteral("RelReciboBobinaLote.fr3"));
     QTemporaryDir dir;

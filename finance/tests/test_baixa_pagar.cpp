@@ -76,11 +76,11 @@ TEST_F(BaixaPagar, ChecagensEmOrdem)
         std::function<void()> mudar;
         const char* mensagem;
     } passos[] = {
-        { [] {}, "Digite o TIPO DE CONTA!" },
-        { [&] { b.plano = 20; b.data = QDate(); }, "Digite DATA DE  PAGAMENTO!" },
-        { [&] { b.data = QDate::currentDate(); b.valorPago = din("100.01"); }, "VALOR PAGO não pode ser maior que valor da conta!" },
-        { [&] { b.valorPago = din("100"); b.contaDestino = 0; }, "Configure a conta caixa no cadastro de empresa!" },
-        { [&] { b.contaDestino = 2; b.valorPago = Currency(); }, "Digite o valor Pago!" },
+        {[] {}, "Digite o TIPO DE CONTA!"},
+        {[&] { b.plano = 20; b.data = QDate(); }, "Digite DATA DE  PAGAMENTO!"},
+        {[&] { b.data = QDate::currentDate(); b.valorPago = din("100.01"); }, "VALOR PAGO não pode ser maior que valor da conta!"},
+        {[&] { b.valorPago = din("100"); b.contaDestino = 0; }, "Configure a conta caixa no cadastro de empresa!"},
+        {[&] { b.contaDestino = 2; b.valorPago = Currency(); }, "Digite o valor Pago!"},
     };
     for (const auto& p : passos) {
         p.mudar();
@@ -99,12 +99,12 @@ TEST_F(BaixaPagar, CasosDoTitulo)
         QList<QList<const char*>> pagamentos; // pago, juros, desconto
         const char *situacao, *restante, *pago, *saidas;
     } casos[] = {
-        { "40 e depois 60", "100.00", { { "40", "0", "0" }, { "60", "0", "0" } }, "T", "0.00", "100.00", "100.00" },
-        { "só 40", "100.00", { { "40", "0", "0" } }, "P", "60.00", "40.00", "40.00" },
-        { "juros de 2", "100.00", { { "102", "2", "0" } }, "T", "0.00", "102.00", "102.00" },
-        { "desconto de 100 %", "100.00", { { "0", "0", "100" } }, "T", "0.00", "0.00", "0.00" },
-        { "resta um centavo", "100.01", { { "100", "0", "0" } }, "T", "0.01", "100.00", "100.00" },
-        { "restam dois centavos", "100.02", { { "100", "0", "0" } }, "P", "0.02", "100.00", "100.00" },
+        {"40 e depois 60", "100.00", {{"40", "0", "0"}, {"60", "0", "0"}}, "T", "0.00", "100.00", "100.00"},
+        {"só 40", "100.00", {{"40", "0", "0"}}, "P", "60.00", "40.00", "40.00"},
+        {"juros de 2", "100.00", {{"102", "2", "0"}}, "T", "0.00", "102.00", "102.00"},
+        {"desconto de 100 %", "100.00", {{"0", "0", "100"}}, "T", "0.00", "0.00", "0.00"},
+        {"resta um centavo", "100.01", {{"100", "0", "0"}}, "T", "0.01", "100.00", "100.00"},
+        {"restam dois centavos", "100.02", {{"100", "0", "0"}}, "P", "0.02", "100.00", "100.00"},
     };
     int codigo = 0;
     for (const auto& c : casos) {
@@ -117,10 +117,10 @@ TEST_F(BaixaPagar, CasosDoTitulo)
         EXPECT_EQ(restanteCP(codigo), QString::fromLatin1(c.restante));
         EXPECT_EQ(pagoCP(codigo), QString::fromLatin1(c.pago));
         EXPECT_EQ(dinheiro("SELECT COALESCE(SUM(SAIDA), 0) FROM CAIXA WHERE FKPAGAR IN (SELECT CODIGO FROM CPPAGAMENTO WHERE FKPAGAR = ?)",
-                           { codigo }),
+                           {codigo}),
                   QString::fromLatin1(c.saidas));
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE ENTRADA <> 0 AND FKPAGAR IN (SELECT CODIGO FROM CPPAGAMENTO WHERE FKPAGAR = ?)",
-                         { codigo }),
+                         {codigo}),
                   0);
     }
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Baixa de título efetuada com sucesso!"));
@@ -140,7 +140,7 @@ TEST_F(BaixaPagar, LinhaDoCaixaDoPagamento)
     const int p = b.baixa();
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DOC, TIPO_MOVIMENTO, SAIDA, ENTRADA, FKCONTA, FPG, FKPLANO, HISTORICO, "
                                                         "EMISSAO, EMPRESA FROM CAIXA WHERE FKPAGAR = ?"),
-                                         { p });
+                                         {p});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("PAG.1/%1").arg(p));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("PA"));
@@ -153,7 +153,7 @@ TEST_F(BaixaPagar, LinhaDoCaixaDoPagamento)
     EXPECT_EQ(q.value(8).toDate(), QDate::currentDate().addDays(-1));
     EXPECT_EQ(q.value(9).toInt(), 1);
     EXPECT_FALSE(q.next()) << "one outflow per payment";
-    EXPECT_EQ(contar("SELECT FK_FORMA_PGTO FROM CPPAGAMENTO WHERE CODIGO = ?", { p }), 1);
+    EXPECT_EQ(contar("SELECT FK_FORMA_PGTO FROM CPPAGAMENTO WHERE CODIGO = ?", {p}), 1);
     EXPECT_EQ(dinheiro("SELECT JUROS FROM CPAGAR WHERE CODIGO = 1"), QStringLiteral("2.00"));
     EXPECT_EQ(valor("SELECT DATA_PAGAMENTO FROM CPAGAR WHERE CODIGO = 1").toDate(), QDate::currentDate().addDays(-1));
 }
@@ -208,7 +208,7 @@ TEST_F(BaixaPagarLote, AberturaSoDaEmpresaAtualPorVencimento)
     QList<int> codigos;
     for (const auto& s : l.selecionadas())
         codigos << s.codigo;
-    EXPECT_EQ(codigos, (QList<int> { 11, 12, 10 }));
+    EXPECT_EQ(codigos, (QList<int> {11, 12, 10}));
     EXPECT_EQ(l.saldo, din("180"));
     EXPECT_EQ(l.totalComJuros, din("180"));
     EXPECT_EQ(l.totalFinal, din("180"));
@@ -242,12 +242,12 @@ TEST_F(BaixaPagarLote, ChecagensEmOrdem)
         std::function<void()> mudar;
         const char* mensagem;
     } passos[] = {
-        { [] {}, "Preencha Plano de Contas" },
-        { [&] { l.plano = 20; l.conta = 0; }, "Preencha Contas" },
-        { [&] { l.conta = 1; }, "Preencha Forma de Pagamento" },
-        { [&] { l.formaPagamento = 1; l.totalPago = din("189.01"); }, "Valor Pago não pode ser maior que Valor à Pagar!" },
-        { [&] { l.totalPago = din("5"); }, "Valor Pago não pode ser menor que o Juros!" },
-        { [&] { l.sairJurosValor(Currency()); l.totalPago = Currency(); }, "Informe o Valor Pago!" },
+        {[] {}, "Preencha Plano de Contas"},
+        {[&] { l.plano = 20; l.conta = 0; }, "Preencha Contas"},
+        {[&] { l.conta = 1; }, "Preencha Forma de Pagamento"},
+        {[&] { l.formaPagamento = 1; l.totalPago = din("189.01"); }, "Valor Pago não pode ser maior que Valor à Pagar!"},
+        {[&] { l.totalPago = din("5"); }, "Valor Pago não pode ser menor que o Juros!"},
+        {[&] { l.sairJurosValor(Currency()); l.totalPago = Currency(); }, "Informe o Valor Pago!"},
     };
     for (const auto& p : passos) {
         p.mudar();
@@ -265,11 +265,11 @@ TEST_F(BaixaPagarLote, Espalhamentos)
         // per payable 11, 12, 10: parcela, juros, desconto, pago, situação ("" = not reached)
         QList<QList<const char*>> esperado;
     } casos[] = {
-        { "juros de 9", "9", "0", "189", { { "100.00", "5.00", "0.00", "105.00", "T" }, { "50.00", "2.50", "0.00", "52.50", "T" }, { "30.00", "1.50", "0.00", "31.50", "T" } } },
-        { "120 sem juros", "0", "0", "120", { { "100.00", "0.00", "0.00", "100.00", "T" }, { "20.00", "0.00", "0.00", "20.00", "P" }, {} } },
-        { "desconto de 10 %", "0", "10", "162", { { "100.00", "0.00", "10.00", "90.00", "T" }, { "50.00", "0.00", "5.00", "45.00", "T" }, { "30.00", "0.00", "3.00", "27.00", "T" } } },
+        {"juros de 9", "9", "0", "189", {{"100.00", "5.00", "0.00", "105.00", "T"}, {"50.00", "2.50", "0.00", "52.50", "T"}, {"30.00", "1.50", "0.00", "31.50", "T"}}},
+        {"120 sem juros", "0", "0", "120", {{"100.00", "0.00", "0.00", "100.00", "T"}, {"20.00", "0.00", "0.00", "20.00", "P"}, {}}},
+        {"desconto de 10 %", "0", "10", "162", {{"100.00", "0.00", "10.00", "90.00", "T"}, {"50.00", "0.00", "5.00", "45.00", "T"}, {"30.00", "0.00", "3.00", "27.00", "T"}}},
     };
-    const int ordem[] = { 11, 12, 10 };
+    const int ordem[] = {11, 12, 10};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         sql("DELETE FROM CAIXA");
@@ -286,14 +286,14 @@ TEST_F(BaixaPagarLote, Espalhamentos)
             SCOPED_TRACE(ordem[i]);
             const auto& e = c.esperado[i];
             if (e.isEmpty()) {
-                EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPAGAR = ?", { ordem[i] }), 0);
+                EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO WHERE FKPAGAR = ?", {ordem[i]}), 0);
                 EXPECT_EQ(situacaoCP(ordem[i]), QStringLiteral("A"));
                 continue;
             }
             ++alcancadas;
             QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT VALOR_PARCELA, JUROS, DESCONTO, VALOR_RECEBIDO, PERC_DESCONTO, FK_LOTE, "
                                                                 "FKFORNECEDOR, CODIGO FROM CPPAGAMENTO WHERE FKPAGAR = ?"),
-                                                 { ordem[i] });
+                                                 {ordem[i]});
             ASSERT_TRUE(q.next());
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(Currency::fromDouble(q.value(k).toDouble()).toString(2), QString::fromLatin1(e[k])) << k;
@@ -301,13 +301,13 @@ TEST_F(BaixaPagarLote, Espalhamentos)
             EXPECT_EQ(q.value(5).toInt(), l.codigo);
             EXPECT_EQ(q.value(6).toInt(), 30);
             EXPECT_EQ(situacaoCP(ordem[i]), QString::fromLatin1(e[4]));
-            EXPECT_EQ(dinheiro("SELECT SAIDA FROM CAIXA WHERE FKPAGAR = ?", { q.value(7) }), QString::fromLatin1(e[3]));
-            EXPECT_EQ(texto("SELECT DOC FROM CAIXA WHERE FKPAGAR = ?", { q.value(7) }),
+            EXPECT_EQ(dinheiro("SELECT SAIDA FROM CAIXA WHERE FKPAGAR = ?", {q.value(7)}), QString::fromLatin1(e[3]));
+            EXPECT_EQ(texto("SELECT DOC FROM CAIXA WHERE FKPAGAR = ?", {q.value(7)}),
                       QStringLiteral("PAG.%1/%2").arg(ordem[i]).arg(q.value(7).toInt()));
         }
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), alcancadas) << "one outflow per payment";
         EXPECT_EQ(l.baixas().size(), alcancadas);
-        EXPECT_EQ(dinheiro("SELECT TOTAL_PAGO FROM CPPAGAMENTO_LOTE WHERE CODIGO = ?", { l.codigo }), din(c.pago).toString(2));
+        EXPECT_EQ(dinheiro("SELECT TOTAL_PAGO FROM CPPAGAMENTO_LOTE WHERE CODIGO = ?", {l.codigo}), din(c.pago).toString(2));
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S' AND FKFORNECE = 30 AND FKEMPRESA = 1"), 0);
         EXPECT_EQ(texto("SELECT FLAG FROM CPAGAR WHERE CODIGO = 14"), QStringLiteral("S")) << "another company's selection stays";
         EXPECT_EQ(texto("SELECT FLAG FROM CPAGAR WHERE CODIGO = 15"), QStringLiteral("S")) << "another supplier's selection stays";
@@ -334,7 +334,7 @@ TEST_F(BaixaPagar, DoisTerminaisNuncaPagamDuasVezes)
     for (int i = 1; i <= rodadas; ++i)
         pagar(i, "100.00", QDate::currentDate());
     const ConfigBanco config = banco.config();
-    std::atomic<int> gravadas { 0 };
+    std::atomic<int> gravadas {0};
     auto terminal = [&](int t) {
         DialogosRoteiro d;
         TDados terminalDados(d);
@@ -357,10 +357,10 @@ TEST_F(BaixaPagar, DoisTerminaisNuncaPagamDuasVezes)
     EXPECT_EQ(gravadas.load(), rodadas) << "one payment per payable, whoever came first";
     for (int i = 1; i <= rodadas; ++i) {
         SCOPED_TRACE(i);
-        const QString principal = dinheiro("SELECT COALESCE(SUM(VALOR_RECEBIDO - JUROS + DESCONTO), 0) FROM CPPAGAMENTO WHERE FKPAGAR = ?", { i });
+        const QString principal = dinheiro("SELECT COALESCE(SUM(VALOR_RECEBIDO - JUROS + DESCONTO), 0) FROM CPPAGAMENTO WHERE FKPAGAR = ?", {i});
         EXPECT_LE(din(principal.toLatin1().constData()), din("100.00")) << "never above the balance";
         EXPECT_EQ(pagoCP(i), principal);
-        EXPECT_EQ(dinheiro("SELECT COALESCE(SUM(SAIDA), 0) FROM CAIXA WHERE FKPAGAR IN (SELECT CODIGO FROM CPPAGAMENTO WHERE FKPAGAR = ?)", { i }),
+        EXPECT_EQ(dinheiro("SELECT COALESCE(SUM(SAIDA), 0) FROM CAIXA WHERE FKPAGAR IN (SELECT CODIGO FROM CPPAGAMENTO WHERE FKPAGAR = ?)", {i}),
                   principal);
     }
 }

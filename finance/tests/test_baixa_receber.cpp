@@ -71,7 +71,7 @@ TEST_F(BaixaReceber, ValorRecebidoAbreComOValorAReceberEAcompanhaAteSerDigitado)
     EXPECT_EQ(b.valorPago, din("150.00")) << "an amount typed is the user's";
     // Saved as opened, the receivable is settled whole.
     BaixaReceberLogica c = abrirBaixa(1);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     ASSERT_TRUE(c.gravar()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(situacao(1), QStringLiteral("T"));
 }
@@ -105,11 +105,11 @@ TEST_F(BaixaReceber, ChecagensEmOrdemNaoGravamNada)
     sql("UPDATE EMPRESA SET ID_CAIXA_GERAL = NULL WHERE CODIGO = 1");
     b.contaDestino = 0;
     const std::tuple<const char*, const char*, std::function<void()>> passos[] = {
-        { "Digite PLANO DE CONTAS!", "FKPLANO", [&] { b.plano = 10; } },
-        { "Configure a conta caixa no cadastro de empresa!", "FK_FORMA_PGTO", [&] { b.contaDestino = 1; } },
-        { "Digite DATA DE  PAGAMENTO!", "DATA", [&] { b.data = QDate::currentDate(); } },
-        { "VALOR RECEBIDO não pode ser maior que valor da conta!", "VALOR_RECEBIDO", [&] { b.valorPago = din("0"); } },
-        { "Digite o valor Recebido!", "VALOR_RECEBIDO", [&] { b.valorPago = din("40"); } },
+        {"Digite PLANO DE CONTAS!", "FKPLANO", [&] { b.plano = 10; }},
+        {"Configure a conta caixa no cadastro de empresa!", "FK_FORMA_PGTO", [&] { b.contaDestino = 1; }},
+        {"Digite DATA DE  PAGAMENTO!", "DATA", [&] { b.data = QDate::currentDate(); }},
+        {"VALOR RECEBIDO não pode ser maior que valor da conta!", "VALOR_RECEBIDO", [&] { b.valorPago = din("0"); }},
+        {"Digite o valor Recebido!", "VALOR_RECEBIDO", [&] { b.valorPago = din("40"); }},
     };
     b.data = QDate();
     b.valorPago = din("100.01");
@@ -132,9 +132,9 @@ TEST_F(BaixaReceber, LimiarDeUmCentavo)
         const char* situacao;
         const char* restante;
     } casos[] = {
-        { "150.00", "T", "0.00" },
-        { "149.99", "T", "0.01" },
-        { "149.98", "P", "0.02" },
+        {"150.00", "T", "0.00"},
+        {"149.99", "T", "0.01"},
+        {"149.98", "P", "0.02"},
     };
     int codigo = 1;
     for (const auto& c : casos) {
@@ -144,7 +144,7 @@ TEST_F(BaixaReceber, LimiarDeUmCentavo)
         ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(situacao(codigo), QString::fromLatin1(c.situacao)) << c.recebido;
         EXPECT_EQ(restante(codigo), QString::fromLatin1(c.restante)) << c.recebido;
-        EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", { codigo }), QString::fromLatin1(c.recebido));
+        EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", {codigo}), QString::fromLatin1(c.recebido));
         ++codigo;
     }
 }
@@ -163,7 +163,7 @@ TEST_F(BaixaReceber, TaxaDoCartaoGeraLinhaDeSaida)
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKPLANO, ECARTAO, FPG, "
                                                         "FKCONTA, EMPRESA, ID_USUARIO, TRANSFERENCIA, DT_CADASTRO FROM CAIXA "
                                                         "WHERE FKRECEBER = ? ORDER BY CODIGO"),
-                                         { r });
+                                         {r});
     const QString doc = QStringLiteral("REC.1/%1").arg(r);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), doc);
@@ -193,7 +193,7 @@ TEST_F(BaixaReceber, TaxaDoCartaoGeraLinhaDeSaida)
     BaixaReceberLogica c = abrirBaixa(2);
     c.valorPago = din("100.00");
     ASSERT_TRUE(c.gravar());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { c.baixa() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", {c.baixa()}), 1);
 }
 
 TEST_F(BaixaReceber, DescontoQueCobreOSaldoSemDinheiroNemCaixa)
@@ -241,11 +241,11 @@ TEST_F(BaixaReceber, FalhaNoMeioNaoDeixaNadaEDizACausa)
 TEST_F(BaixaReceber, SessaoDeCaixaMarcaORecebimentoESuasLinhas)
 {
     receber(1, "100.00", QDate::currentDate());
-    BaixaReceberLogica b = abrirBaixa(1, ModoCaixa { true, 77 });
+    BaixaReceberLogica b = abrirBaixa(1, ModoCaixa {true, 77});
     b.formaPagamento = 3;
     b.valorPago = din("100");
     ASSERT_TRUE(b.gravar());
-    EXPECT_EQ(contar("SELECT ID_SUBCAIXA FROM CRRECEBIMENTO WHERE CODIGO = ?", { b.baixa() }), 77);
+    EXPECT_EQ(contar("SELECT ID_SUBCAIXA FROM CRRECEBIMENTO WHERE CODIGO = ?", {b.baixa()}), 77);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE ID_SUBCAIXA = 77"), 2);
 }
 
@@ -260,7 +260,7 @@ TEST_F(BaixaReceber, ReciboImpressoComCaixaEUsuario)
         modelo = m;
         documento = relatorio::prepararRelatorio(m, d, v);
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(b.gravar());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Baixa de título efetuada com sucesso!\r\nDeseja Imprimir Comprovante?"));
     EXPECT_EQ(modelo, QStringLiteral("RelReciboBobina.fr3"));
@@ -284,7 +284,7 @@ TEST_F(BaixaReceber, DoisTerminaisNuncaPagamDuasVezes)
     for (int i = 1; i <= rodadas; ++i)
         receber(i, "100.00", QDate::currentDate());
     const ConfigBanco config = banco.config();
-    std::atomic<int> gravadas { 0 };
+    std::atomic<int> gravadas {0};
     auto terminal = [&](int t) {
         DialogosRoteiro d;
         TDados terminalDados(d);
@@ -309,14 +309,14 @@ TEST_F(BaixaReceber, DoisTerminaisNuncaPagamDuasVezes)
         SCOPED_TRACE(i);
         const Currency principal = din(dinheiro("SELECT COALESCE(SUM(VALOR_RECEBIDO - JUROS + DESCONTO), 0) FROM CRRECEBIMENTO "
                                                 "WHERE FKRECEBER = ?",
-                                                { i })
+                                                {i})
                                            .toLatin1()
                                            .constData());
         EXPECT_LE(principal, din("100.00")) << "never above the balance";
-        EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", { i }), principal.toString(2));
+        EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", {i}), principal.toString(2));
         EXPECT_EQ(dinheiro("SELECT COALESCE(SUM(ENTRADA), 0) FROM CAIXA WHERE FKRECEBER IN "
                            "(SELECT CODIGO FROM CRRECEBIMENTO WHERE FKRECEBER = ?)",
-                           { i }),
+                           {i}),
                   principal.toString(2));
     }
 }

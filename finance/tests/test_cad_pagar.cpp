@@ -19,13 +19,13 @@ TEST(CopiasPagar, VencimentosMesAMes)
         int parcelas;
         QList<QDate> copias;
     } casos[] = {
-        { QDate(2026, 1, 31), 4, { QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30) } },
-        { QDate(2028, 1, 31), 2, { QDate(2028, 2, 28) } }, // a leap year too
-        { QDate(2028, 1, 30), 4, { QDate(2028, 2, 28), QDate(2028, 3, 30), QDate(2028, 4, 30) } },
-        { QDate(2026, 12, 15), 3, { QDate(2027, 1, 15), QDate(2027, 2, 15) } },
-        { QDate(2026, 1, 28), 2, { QDate(2026, 2, 28) } },
-        { QDate(2026, 8, 31), 3, { QDate(2026, 9, 30), QDate(2026, 10, 31) } },
-        { QDate(2026, 5, 10), 1, {} },
+        {QDate(2026, 1, 31), 4, {QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30)}},
+        {QDate(2028, 1, 31), 2, {QDate(2028, 2, 28)}}, // a leap year too
+        {QDate(2028, 1, 30), 4, {QDate(2028, 2, 28), QDate(2028, 3, 30), QDate(2028, 4, 30)}},
+        {QDate(2026, 12, 15), 3, {QDate(2027, 1, 15), QDate(2027, 2, 15)}},
+        {QDate(2026, 1, 28), 2, {QDate(2026, 2, 28)}},
+        {QDate(2026, 8, 31), 3, {QDate(2026, 9, 30), QDate(2026, 10, 31)}},
+        {QDate(2026, 5, 10), 1, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.primeiro.toString(Qt::ISODate).toStdString() + " x" + std::to_string(c.parcelas));
@@ -52,7 +52,7 @@ TEST_F(CadPagar, NovoComCopiasDoValorInteiro)
     QSqlQuery q = outra->executar(
         QStringLiteral("SELECT DTVENCIMENTO, VALOR, VL_RESTANTE, SITUACAO, DOC, FKFORNECE, HISTORICO, FKEMPRESA, DATA FROM CPAGAR "
                        "ORDER BY CODIGO"));
-    const QList<QDate> vencimentos { QDate(2026, 1, 31), QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30) };
+    const QList<QDate> vencimentos {QDate(2026, 1, 31), QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30)};
     int n = 0;
     while (q.next()) {
         SCOPED_TRACE(n);
@@ -79,12 +79,12 @@ TEST_F(CadPagar, ChecagensEmOrdem)
         const char* mensagem;
         const char* campo;
     } passos[] = {
-        { [] {}, "Digite o FORNECEDOR!", "FKFORNECE" },
-        { [&] { c.fornecedor = 31; }, "Digite o DOCUMENTO!", "DOC" },
-        { [&] { c.doc = QStringLiteral("   "); }, "Digite o DOCUMENTO!", "DOC" },
-        { [&] { c.doc = QStringLiteral("B-7"); }, "Digite a DATA DE VENCIMENTO!", "DTVENCIMENTO" },
-        { [&] { c.vencimento = QDate::currentDate(); }, "Digite o VALOR!", "VALOR" },
-        { [&] { c.valor = din("-5"); }, "Digite o VALOR!", "VALOR" },
+        {[] {}, "Digite o FORNECEDOR!", "FKFORNECE"},
+        {[&] { c.fornecedor = 31; }, "Digite o DOCUMENTO!", "DOC"},
+        {[&] { c.doc = QStringLiteral("   "); }, "Digite o DOCUMENTO!", "DOC"},
+        {[&] { c.doc = QStringLiteral("B-7"); }, "Digite a DATA DE VENCIMENTO!", "DTVENCIMENTO"},
+        {[&] { c.vencimento = QDate::currentDate(); }, "Digite o VALOR!", "VALOR"},
+        {[&] { c.valor = din("-5"); }, "Digite o VALOR!", "VALOR"},
     };
     for (const auto& p : passos) {
         p.mudar();
@@ -96,7 +96,7 @@ TEST_F(CadPagar, ChecagensEmOrdem)
     c.valor = din("10.5");
     EXPECT_TRUE(c.gravar());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR"), 1) << "one instalment writes only the payable";
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     EXPECT_FALSE(c.sair());
     EXPECT_TRUE(c.sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair do cadastro de contas a pagar?"));
@@ -158,13 +158,13 @@ TEST_F(CadPagar, SemFornecedorOfereceCadastrarUm)
         sql("UPDATE PESSOA SET FORN = 'S' WHERE CODIGO = 31");
         return 31;
     };
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(c.gravar(QDate(2026, 3, 2)));
     EXPECT_EQ(aberturas, 0);
     EXPECT_EQ(dialogos.registros.at(dialogos.registros.size() - 2).texto,
               QStringLiteral("Nenhum fornecedor cadastrado.\r\nDeseja cadastrar o fornecedor agora?"));
     EXPECT_EQ(dialogos.mensagens().last(), semNenhum);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.gravar(QDate(2026, 3, 2))) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FKFORNECE = 31"), 1);

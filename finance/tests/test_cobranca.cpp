@@ -27,14 +27,14 @@ protected:
     {
         sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, SITUACAO, FLAG, FKEMPRESA, TIPO) "
             "VALUES (?, CURRENT_DATE, ?, 'D', ?, ?, ?, ?, ?, ?, 'T')",
-            { codigo, cliente, QString::fromLatin1(restante), vencimento, QString::fromLatin1(restante), QString::fromLatin1(situacao),
-              QString::fromLatin1(flag), empresa });
+            {codigo, cliente, QString::fromLatin1(restante), vencimento, QString::fromLatin1(restante), QString::fromLatin1(situacao),
+             QString::fromLatin1(flag), empresa});
     }
 };
 
 TEST(TextoCobranca, UmaLinhaPorParcelaUnidasPorBarraN)
 {
-    EXPECT_EQ(textoCobranca({ { QDate(2026, 3, 5), Currency::fromInt(150) }, { QDate(2026, 3, 10), *Currency::parse(QStringLiteral("1234.56")) } }),
+    EXPECT_EQ(textoCobranca({{QDate(2026, 3, 5), Currency::fromInt(150)}, {QDate(2026, 3, 10), *Currency::parse(QStringLiteral("1234.56"))}}),
               QStringLiteral("05/03/2026  R$ 150,00\\n10/03/2026  R$ 1.234,56"));
 }
 
@@ -43,11 +43,11 @@ TEST_F(Cobranca, MensagemSoParaAtrasadasSelecionadasComWhatsappDeOnzeDigitos)
     const QDate hoje = QDate::currentDate();
     receber(1, 20, hoje.addDays(-20), "150.00");
     receber(2, 20, hoje.addDays(-15), "1234.56");
-    receber(3, 20, hoje.addDays(2), "99.00");                 // not due yet
-    receber(4, 20, hoje.addDays(-30), "80.00", "T");          // paid
-    receber(5, 20, hoje.addDays(-30), "70.00", "A", "N");     // not selected
-    receber(6, 20, hoje.addDays(-30), "60.00", "A", "S", 2);  // another company's
-    receber(7, 21, hoje.addDays(-10), "10.00");               // no WhatsApp number
+    receber(3, 20, hoje.addDays(2), "99.00"); // not due yet
+    receber(4, 20, hoje.addDays(-30), "80.00", "T"); // paid
+    receber(5, 20, hoje.addDays(-30), "70.00", "A", "N"); // not selected
+    receber(6, 20, hoje.addDays(-30), "60.00", "A", "S", 2); // another company's
+    receber(7, 21, hoje.addDays(-10), "10.00"); // no WhatsApp number
     EXPECT_EQ(enviarCobranca(dados, 0), 1);
     ASSERT_EQ(contar("SELECT COUNT(*) FROM MENSAGEM_ZAP"), 1);
     EXPECT_EQ(texto("SELECT MENSAGEM FROM MENSAGEM_ZAP"),
@@ -85,14 +85,14 @@ protected:
         receber(1, 20, QDate(2026, 8, 10), "100.00");
         sql("UPDATE CRECEBER SET TIPO = 'B', NBOLETO = 123 WHERE CODIGO = 1");
         receber(2, 20, QDate(2026, 9, 10), "250.75"); // a "CARTEIRA" without a number
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
     }
     void configurar(int codigoBanco)
     {
         sql("INSERT INTO CBR_CONFIG (ID_EMPRESA, CODBANCO, AGENCIA, AGENCIADIG, CONTA, CONTADIG, CONVENIO, CARTEIRA, ESPECIEDOC, "
             "COBMOEDA, LOCALPAGTO, INSTRUCAO1, NUMERO_BOLETO) VALUES (1, ?, 1234, '5', '12345', '6', '1234567', '17', 'DM', 'R$', "
             "'PAGAVEL EM QUALQUER BANCO', 'NAO RECEBER APOS 30 DIAS', 200)",
-            { codigoBanco });
+            {codigoBanco});
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(Boletos, SemConfiguracaoNumeraMasNaoImprime)
     int mostrados = 0;
     b.mostrar = [&](const relatorio::Documento&) { ++mostrados; };
     try {
-        b.imprimir({ 1, 2 });
+        b.imprimir({1, 2});
         FAIL();
     } catch (const Erro& e) {
         EXPECT_EQ(e.mensagem(), financeiro::mensagemSemConfiguracao());
@@ -119,7 +119,7 @@ TEST_F(Boletos, NossoNumeroComCarteiraSoNoBancoDoBrasil)
     configurar(1);
     ImpressaoBoletos b(dados, dialogos);
     b.mostrar = [](const relatorio::Documento&) {};
-    EXPECT_EQ(b.imprimir({ 1, 2 }), 2);
+    EXPECT_EQ(b.imprimir({1, 2}), 2);
     const auto& lista = b.configuracao()->boleto().ListadeBoletos;
     ASSERT_EQ(lista.Count(), 2);
     EXPECT_EQ(lista[0].NossoNumero().toLongLong(), 17123); // the wallet in front, padded to the bank's width
@@ -133,9 +133,9 @@ TEST_F(Boletos, NossoNumeroComCarteiraSoNoBancoDoBrasil)
     sql("UPDATE CBR_CONFIG SET CODBANCO = 104");
     ImpressaoBoletos c(dados, dialogos);
     c.mostrar = [](const relatorio::Documento&) {};
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     try {
-        c.imprimir({ 1 });
+        c.imprimir({1});
     } catch (const Erro&) {
         // A bank whose slip layout is not built yet refuses to lay the slip out; the title
         // was filled before.
@@ -150,8 +150,8 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
     ImpressaoBoletos b(dados, dialogos);
     relatorio::Documento doc;
     b.mostrar = [&](const relatorio::Documento& d) { doc = d; };
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QStringLiteral("ze@exemplo.com.br") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QStringLiteral("ze@exemplo.com.br")};
     QString enviadoPara;
     QByteArray anexo;
     b.enviarEmail = [&](const QString& para, const QString& nome, const QByteArray& pdf) {
@@ -159,7 +159,7 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
         anexo = pdf;
         return QString();
     };
-    ASSERT_EQ(b.imprimir({ 1 }), 1);
+    ASSERT_EQ(b.imprimir({1}), 1);
     EXPECT_EQ(enviadoPara, QStringLiteral("ze@exemplo.com.br/JOSE DA SILVA"));
     EXPECT_TRUE(anexo.startsWith("%PDF"));
     const auto& t = b.configuracao()->boleto().ListadeBoletos[0];
@@ -173,7 +173,7 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
         relatorio::salvarPdf(doc, qEnvironmentVariable("QUOREL_CAPTURA") + QStringLiteral("/i32-boleto.pdf"));
     relatorio::salvarPdf(doc, pdf);
     QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(texto.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString lido = QString::fromUtf8(texto.readAllStandardOutput()).simplified();
     EXPECT_TRUE(lido.contains(linha)) << lido.toStdString();
@@ -181,11 +181,10 @@ TEST_F(Boletos, BoletoImpressoTemLinhaDigitavelECodigoDeBarrasLegivel)
     EXPECT_TRUE(lido.contains(QStringLiteral("100,00")));
     EXPECT_TRUE(lido.contains(QStringLiteral("NAO RECEBER APOS 30 DIAS")));
     QProcess png;
-    png.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                            pdf, dir.filePath(QStringLiteral("boleto")) });
+    png.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("boleto"))});
     ASSERT_TRUE(png.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("boleto.png")) });
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("boleto.png"))});
     ASSERT_TRUE(zbar.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_TRUE(QString::fromUtf8(zbar.readAllStandardOutput()).contains(barras));
 }
@@ -202,22 +201,22 @@ TEST_F(Boletos, BoletoPorEmailDaContaDaEmpresa)
     {
         ImpressaoBoletos semEmail(dados, dialogos);
         semEmail.mostrar = [](const relatorio::Documento&) {};
-        dialogos.confirmacoes = { true };
-        dialogos.respostas = { QStringLiteral("ze@exemplo.com.br") };
-        ASSERT_EQ(semEmail.imprimir({ 1 }), 1);
+        dialogos.confirmacoes = {true};
+        dialogos.respostas = {QStringLiteral("ze@exemplo.com.br")};
+        ASSERT_EQ(semEmail.imprimir({1}), 1);
         EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("E-mail da empresa não configurado: boletos não enviados."));
         EXPECT_TRUE(smtp.mensagens().isEmpty());
     }
     sql("UPDATE EMPRESA SET EMAIL = 'loja@exemplo.com.br' WHERE CODIGO = 1");
     ImpressaoBoletos b(dados, dialogos);
     b.mostrar = [](const relatorio::Documento&) {};
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QStringLiteral("ze@exemplo.com.br") };
-    ASSERT_EQ(b.imprimir({ 1, 2 }), 2);
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QStringLiteral("ze@exemplo.com.br")};
+    ASSERT_EQ(b.imprimir({1, 2}), 2);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Email:")) << "no error was shown after the prompt";
     ASSERT_EQ(smtp.mensagens().size(), 1);
     const MensagemSmtp recebida = smtp.mensagens().first();
-    EXPECT_EQ(recebida.para, QList<QByteArray> { "ze@exemplo.com.br" });
+    EXPECT_EQ(recebida.para, QList<QByteArray> {"ze@exemplo.com.br"});
     const MimeDecodificado lido = decodificarMime(recebida.dados);
     EXPECT_EQ(lido.cabecalho(QStringLiteral("Subject")), QStringLiteral("Boleto -JOSE DA SILVA"));
     ASSERT_EQ(lido.anexos.size(), 1);

@@ -28,22 +28,22 @@ TEST(ConsultaPagar, TextoDigitadoSempreVinculado)
 {
     const auto filtro = [](auto... a) { return filtroBusca<FiltroPagar>(a...); };
     conferirBuscas<FiltroPagar>({
-        { filtro(5, "OESTE", true), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("%OESTE%") }, " ORDER BY PESSOA.RAZAO ASC" },
-        { filtro(5, "D'OESTE"), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("D'OESTE%") }, " ORDER BY PESSOA.RAZAO ASC" },
-        { filtro(7, "10,5"), " AND CP.VALOR >= CAST(? AS NUMERIC(18,4))", { QStringLiteral("10.5000") }, " ORDER BY CP.VALOR ASC" },
-        { filtro(12, "3"), " AND CP.VL_RESTANTE >= CAST(? AS NUMERIC(18,4))", { QStringLiteral("3.0000") }, " ORDER BY CP.VL_RESTANTE ASC" },
-        { filtro(1, "214748364"), " AND (CP.CODIGO BETWEEN ? AND ? OR CP.CODIGO BETWEEN ? AND ?)", { 214748364, 214748364, 2147483640, 2147483647 }, " ORDER BY CP.CODIGO ASC" },
-        { filtro(1, "12A"), " AND 1 = 0", {}, "" },
-        { filtro(1, "0"), " AND 1 = 0", {}, "" },
-        { filtro(7, "DEZ"), " AND 1 = 0", {}, "" },
-        { filtro(4, "NF 1"), " AND CP.DOC LIKE ?", { QStringLiteral("NF 1%") }, " ORDER BY CP.DOC ASC" },
-        { filtro(3, "ALUGUEL"), " AND CP.HISTORICO LIKE ?", { QStringLiteral("ALUGUEL%") }, " ORDER BY CP.HISTORICO ASC" },
-                   },
-                   montarConsultaPagar);
+                                    {filtro(5, "OESTE", true), " AND PESSOA.RAZAO LIKE ?", {QStringLiteral("%OESTE%")}, " ORDER BY PESSOA.RAZAO ASC"},
+                                    {filtro(5, "D'OESTE"), " AND PESSOA.RAZAO LIKE ?", {QStringLiteral("D'OESTE%")}, " ORDER BY PESSOA.RAZAO ASC"},
+                                    {filtro(7, "10,5"), " AND CP.VALOR >= CAST(? AS NUMERIC(18,4))", {QStringLiteral("10.5000")}, " ORDER BY CP.VALOR ASC"},
+                                    {filtro(12, "3"), " AND CP.VL_RESTANTE >= CAST(? AS NUMERIC(18,4))", {QStringLiteral("3.0000")}, " ORDER BY CP.VL_RESTANTE ASC"},
+                                    {filtro(1, "214748364"), " AND (CP.CODIGO BETWEEN ? AND ? OR CP.CODIGO BETWEEN ? AND ?)", {214748364, 214748364, 2147483640, 2147483647}, " ORDER BY CP.CODIGO ASC"},
+                                    {filtro(1, "12A"), " AND 1 = 0", {}, ""},
+                                    {filtro(1, "0"), " AND 1 = 0", {}, ""},
+                                    {filtro(7, "DEZ"), " AND 1 = 0", {}, ""},
+                                    {filtro(4, "NF 1"), " AND CP.DOC LIKE ?", {QStringLiteral("NF 1%")}, " ORDER BY CP.DOC ASC"},
+                                    {filtro(3, "ALUGUEL"), " AND CP.HISTORICO LIKE ?", {QStringLiteral("ALUGUEL%")}, " ORDER BY CP.HISTORICO ASC"},
+                                },
+                                montarConsultaPagar);
     // "21": 21, 210 to 219, 2100 to 2199... up to the largest key.
     const auto r = montarConsultaPagar(filtro(1, "21"));
-    EXPECT_EQ(r.parametros.mid(1, 6), (QVariantList { 21, 21, 210, 219, 2100, 2199 }));
-    EXPECT_EQ(r.parametros.mid(r.parametros.size() - 2), (QVariantList { 2100000000, 2147483647 }));
+    EXPECT_EQ(r.parametros.mid(1, 6), (QVariantList {21, 21, 210, 219, 2100, 2199}));
+    EXPECT_EQ(r.parametros.mid(r.parametros.size() - 2), (QVariantList {2100000000, 2147483647}));
 }
 
 TEST(ConsultaPagar, PeriodoAbasEOrdem)
@@ -61,7 +61,7 @@ TEST(ConsultaPagar, PeriodoAbasEOrdem)
     const auto r = montarConsultaPagar(f);
     EXPECT_EQ(r.condicoes, QStringLiteral(" AND CP.FKFORNECE = ? AND CP.FKEMPRESA = ? AND CP.DTVENCIMENTO >= ? AND CP.DTVENCIMENTO <= ? "
                                           "AND CP.DTVENCIMENTO < CURRENT_DATE AND CP.SITUACAO <> 'T'"));
-    EXPECT_EQ(r.parametros, (QVariantList { 30, 2, QDate(2026, 3, 1), QDate(2026, 3, 31) }));
+    EXPECT_EQ(r.parametros, (QVariantList {30, 2, QDate(2026, 3, 1), QDate(2026, 3, 31)}));
     EXPECT_EQ(r.ordem, QStringLiteral(" ORDER BY CP.DTVENCIMENTO DESC ,CP.CODIGO"));
     f.informarPeriodo = false;
     f.situacao = FiltroPagar::Pagas;
@@ -98,30 +98,30 @@ TEST_F(ConsPagar, BuscasDaEmpresaAtualSemErroDoBanco)
 {
     ConsPagarLogica l(dados, dialogos);
     l.abrir();
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2, 3, 12 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2, 3, 12}));
     EXPECT_EQ(l.totalSaldo(), din("400.50"));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("Localizar <<Número>>"));
     EXPECT_EQ(l.titulos().at(3), QStringLiteral("Histórico")) << "the description, not a product";
     EXPECT_EQ(l.titulos().at(4), QStringLiteral("Documento"));
     EXPECT_EQ(l.titulos().at(9), QStringLiteral("Juros Recebido"));
     l.cliqueTitulo(1);
-    EXPECT_EQ(codigos(l), (QList<int> { 12, 3, 2, 1 })) << "Número clicked again: descending";
+    EXPECT_EQ(codigos(l), (QList<int> {12, 3, 2, 1})) << "Número clicked again: descending";
     EXPECT_EQ(l.titulos().at(4), QStringLiteral("Documento"));
     EXPECT_EQ(l.titulos().at(9), QStringLiteral("Juros"));
     l.setTexto(QStringLiteral("1"));
-    EXPECT_EQ(codigos(l), (QList<int> { 12, 1 })) << "numbers starting with 1";
+    EXPECT_EQ(codigos(l), (QList<int> {12, 1})) << "numbers starting with 1";
     l.setTexto(QStringLiteral("4"));
     EXPECT_TRUE(codigos(l).isEmpty()) << "another company's payable";
     l.setTexto(QStringLiteral("X1"));
     EXPECT_TRUE(codigos(l).isEmpty());
     l.cliqueTitulo(5);
     l.setTexto(QStringLiteral("distribuidora d'oeste"));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2}));
     l.cliqueTitulo(7);
     l.setTexto(QStringLiteral("10,5"));
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 12, 1, 2 })) << "10,50 and up, by value";
+    EXPECT_EQ(codigos(l), (QList<int> {3, 12, 1, 2})) << "10,50 and up, by value";
     l.setTexto(QStringLiteral("100"));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2}));
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_FALSE(l.aceitaCaractere(u'A'));
     EXPECT_TRUE(l.aceitaCaractere(u','));
@@ -133,24 +133,24 @@ TEST_F(ConsPagar, AbasEPeriodo)
     ConsPagarLogica l(dados, dialogos);
     l.abrir();
     l.setSituacao(FiltroPagar::Atrasadas);
-    EXPECT_EQ(codigos(l), (QList<int> { 1 })) << "due today is not late";
+    EXPECT_EQ(codigos(l), (QList<int> {1})) << "due today is not late";
     EXPECT_TRUE(l.mostraFlags());
     l.setSituacao(FiltroPagar::Pagas);
-    EXPECT_EQ(codigos(l), (QList<int> { 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {2}));
     EXPECT_FALSE(l.mostraFlags());
     l.setSituacao(FiltroPagar::APagar);
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 3, 12 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 3, 12}));
     EXPECT_EQ(l.totalPago(), Currency());
     l.setSituacao(FiltroPagar::Todos);
     l.cliqueTitulo(6);
     const QDate hoje = QDate::currentDate();
     ASSERT_TRUE(l.filtrarPeriodo(hoje, hoje.addDays(15), true));
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {3, 2}));
     EXPECT_FALSE(l.filtrarPeriodo(QDate(), hoje, true));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Informe um período válido: as datas devem estar no formato dd/mm/aaaa!"));
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 2 })) << "the list as it was";
+    EXPECT_EQ(codigos(l), (QList<int> {3, 2})) << "the list as it was";
     ASSERT_TRUE(l.filtrarPeriodo(hoje, hoje, false));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 3, 2, 12 })) << "by due date over every date";
+    EXPECT_EQ(codigos(l), (QList<int> {1, 3, 2, 12})) << "by due date over every date";
 }
 
 TEST_F(ConsPagar, FlagsSoDaEmpresaAtual)
@@ -158,7 +158,7 @@ TEST_F(ConsPagar, FlagsSoDaEmpresaAtual)
     sql("UPDATE CPAGAR SET VL_RESTANTE = 0, SITUACAO = 'T' WHERE CODIGO = 3");
     ConsPagarLogica l(dados, dialogos);
     l.abrir();
-    ASSERT_EQ(codigos(l), (QList<int> { 1, 2, 3, 12 }));
+    ASSERT_EQ(codigos(l), (QList<int> {1, 2, 3, 12}));
     EXPECT_FALSE(l.alternarFlag(2)) << "nothing left to pay";
     EXPECT_EQ(texto("SELECT FLAG FROM CPAGAR WHERE CODIGO = 3"), QStringLiteral("N"));
     EXPECT_TRUE(l.alternarFlag(0));
@@ -175,7 +175,7 @@ TEST_F(ConsPagar, FlagsSoDaEmpresaAtual)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S' AND FKFORNECE = 30 AND FKEMPRESA = 1"), 0);
     EXPECT_EQ(texto("SELECT FLAG FROM CPAGAR WHERE CODIGO = 4"), QStringLiteral("S")) << "another company's selection stays";
     EXPECT_EQ(texto("SELECT FLAG FROM CPAGAR WHERE CODIGO = 3"), QStringLiteral("S")) << "another supplier's selection stays";
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2}));
 }
 
 TEST_F(ConsPagar, RecusasDeAlterarBaixarEExcluir)
@@ -223,10 +223,10 @@ TEST_F(ConsPagar, RecusasDeAlterarBaixarEExcluir)
     EXPECT_EQ(abertas, 0);
     // A supervisor deletes without the password; "No" keeps the payable.
     l.atual = 0;
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.excluir());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE CODIGO = 1"), 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.excluir());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem certeza que deseja excluir Lançamento?"));
     EXPECT_EQ(banco.outraConexao()->valor(QStringLiteral("SELECT COUNT(*) FROM CPAGAR WHERE CODIGO = 1")).toInt(), 0);
@@ -252,10 +252,10 @@ TEST_F(ConsPagar, EstornoLevaALinhaDoCaixa)
     l.atual = 0;
     ASSERT_EQ(l.corrente()->codigo, 1);
     EXPECT_EQ(l.pagamentos().size(), 2);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.estornar(p2));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO"), 2);
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     ASSERT_TRUE(l.estornar(p2));
     // The message names what left the cash book: the account and the amount.
     EXPECT_EQ(dialogos.mensagens().last(),
@@ -263,8 +263,8 @@ TEST_F(ConsPagar, EstornoLevaALinhaDoCaixa)
     EXPECT_EQ(situacaoCP(1), QStringLiteral("P"));
     EXPECT_EQ(restanteCP(1), QStringLiteral("60.00"));
     EXPECT_EQ(l.corrente()->restante, din("60")) << "the loaded row follows";
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKPAGAR = ?", { p2 }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKPAGAR = ?", { p1 }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKPAGAR = ?", {p2}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKPAGAR = ?", {p1}), 1);
     ASSERT_TRUE(l.estornar(p1));
     EXPECT_EQ(situacaoCP(1), QStringLiteral("A"));
     EXPECT_EQ(restanteCP(1), QStringLiteral("100.00"));

@@ -29,19 +29,19 @@ TEST(ConsultaReceber, TextoDigitadoSempreVinculado)
 {
     const auto filtro = [](auto... a) { return filtroBusca<FiltroReceber>(a...); };
     conferirBuscas<FiltroReceber>({
-        { filtro(5, "SILVA", true), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("%SILVA%") }, " ORDER BY PESSOA.RAZAO ASC" },
-        { filtro(5, "SILVA"), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("SILVA%") }, " ORDER BY PESSOA.RAZAO ASC" },
-        { filtro(5, "D'AVILA"), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("D'AVILA%") }, "" },
-        { filtro(7, "10,5"), " AND CR.VALOR >= CAST(? AS NUMERIC(18,4))", { QStringLiteral("10.5000") }, " ORDER BY CR.VALOR ASC" },
-        { filtro(8, "3"), " AND CR.DESCONTO >= CAST(? AS NUMERIC(18,4))", { QStringLiteral("3.0000") }, " ORDER BY CR.DESCONTO ASC" },
-        { filtro(9, "1,25"), " AND CR.JUROS >= CAST(? AS NUMERIC(18,4))", { QStringLiteral("1.2500") }, " ORDER BY CR.JUROS ASC" },
-        { filtro(1, "12"), " AND cr.CODIGO = ?", { 12 }, " ORDER BY cr.CODIGO ASC" },
-        { filtro(1, "12A"), " AND 1 = 0", {}, "" },
-        { filtro(7, "DEZ"), " AND 1 = 0", {}, "" },
-        { filtro(4, "NF 1"), " AND cr.DOC LIKE ?", { QStringLiteral("NF 1%") }, " ORDER BY cr.DOC ASC" },
-        { filtro(3, "BOLETO"), " AND cr.HISTORICO LIKE ?", { QStringLiteral("BOLETO%") }, " ORDER BY cr.HISTORICO ASC" },
-                   },
-                   montarConsultaReceber);
+                                      {filtro(5, "SILVA", true), " AND PESSOA.RAZAO LIKE ?", {QStringLiteral("%SILVA%")}, " ORDER BY PESSOA.RAZAO ASC"},
+                                      {filtro(5, "SILVA"), " AND PESSOA.RAZAO LIKE ?", {QStringLiteral("SILVA%")}, " ORDER BY PESSOA.RAZAO ASC"},
+                                      {filtro(5, "D'AVILA"), " AND PESSOA.RAZAO LIKE ?", {QStringLiteral("D'AVILA%")}, ""},
+                                      {filtro(7, "10,5"), " AND CR.VALOR >= CAST(? AS NUMERIC(18,4))", {QStringLiteral("10.5000")}, " ORDER BY CR.VALOR ASC"},
+                                      {filtro(8, "3"), " AND CR.DESCONTO >= CAST(? AS NUMERIC(18,4))", {QStringLiteral("3.0000")}, " ORDER BY CR.DESCONTO ASC"},
+                                      {filtro(9, "1,25"), " AND CR.JUROS >= CAST(? AS NUMERIC(18,4))", {QStringLiteral("1.2500")}, " ORDER BY CR.JUROS ASC"},
+                                      {filtro(1, "12"), " AND cr.CODIGO = ?", {12}, " ORDER BY cr.CODIGO ASC"},
+                                      {filtro(1, "12A"), " AND 1 = 0", {}, ""},
+                                      {filtro(7, "DEZ"), " AND 1 = 0", {}, ""},
+                                      {filtro(4, "NF 1"), " AND cr.DOC LIKE ?", {QStringLiteral("NF 1%")}, " ORDER BY cr.DOC ASC"},
+                                      {filtro(3, "BOLETO"), " AND cr.HISTORICO LIKE ?", {QStringLiteral("BOLETO%")}, " ORDER BY cr.HISTORICO ASC"},
+                                  },
+                                  montarConsultaReceber);
 }
 
 TEST(ConsultaReceber, BuscaPorNomeLevaOsClientesNaFrente)
@@ -71,7 +71,7 @@ TEST(ConsultaReceber, PeriodoAbasEOrdem)
     const auto r = montarConsultaReceber(f);
     EXPECT_EQ(r.condicoes, QStringLiteral(" AND CR.FKCLIENTE = ? AND CR.FKEMPRESA = ? AND cr.DTVENCIMENTO >= ? AND cr.DTVENCIMENTO <= ? "
                                           "AND CR.DTVENCIMENTO < CURRENT_DATE AND NOT (CR.SITUACAO = 'T') AND CR.TIPO = ?"));
-    EXPECT_EQ(r.parametros, (QVariantList { 20, 2, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("B") }));
+    EXPECT_EQ(r.parametros, (QVariantList {20, 2, QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("B")}));
     EXPECT_EQ(r.ordem, QStringLiteral(" ORDER BY cr.DTVENCIMENTO DESC ,CR.CODIGO"));
     f.informarPeriodo = false;
     f.situacao = FiltroReceber::Recebidas;
@@ -111,19 +111,19 @@ TEST_F(ConsReceber, BuscasDaEmpresaAtualSemErroDoBanco)
 {
     ConsReceberLogica l(dados, dialogos);
     l.abrir();
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2, 3 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2, 3}));
     EXPECT_EQ(l.totalSaldo(), din("360.50"));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("Localizar <<Número>>"));
     l.cliqueTitulo(5);
     l.setTexto(QStringLiteral("jose d'avila"));
     QList<int> doJose = codigos(l);
     std::sort(doJose.begin(), doJose.end()); // both of one name: their order is the database's
-    EXPECT_EQ(doJose, (QList<int> { 1, 2 }));
+    EXPECT_EQ(doJose, (QList<int> {1, 2}));
     l.cliqueTitulo(7);
     l.setTexto(QStringLiteral("10,5"));
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 1, 2 })) << "10,50 and up, by value";
+    EXPECT_EQ(codigos(l), (QList<int> {3, 1, 2})) << "10,50 and up, by value";
     l.setTexto(QStringLiteral("100"));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2}));
     l.cliqueTitulo(1);
     l.setTexto(QStringLiteral("4"));
     EXPECT_TRUE(codigos(l).isEmpty()) << "another company's receivable";
@@ -141,15 +141,15 @@ TEST_F(ConsReceber, VencimentoDuasVezesEPeriodoInvalido)
     l.cliqueTitulo(6);
     l.cliqueTitulo(6);
     EXPECT_EQ(l.filtro.ordem, QStringLiteral(" DESC"));
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 2, 1 }));
+    EXPECT_EQ(codigos(l), (QList<int> {3, 2, 1}));
     EXPECT_EQ(l.titulos().at(6), QStringLiteral(">>Vencimento"));
     l.cliqueTitulo(6);
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2, 3 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2, 3}));
     ASSERT_TRUE(l.filtrarPeriodo(QDate::currentDate(), QDate::currentDate().addDays(15), true));
-    EXPECT_EQ(codigos(l), (QList<int> { 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {2}));
     EXPECT_FALSE(l.filtrarPeriodo(QDate(), QDate::currentDate(), true));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Informe um período válido: as datas devem estar no formato dd/mm/aaaa!"));
-    EXPECT_EQ(codigos(l), (QList<int> { 2 })) << "the list as it was";
+    EXPECT_EQ(codigos(l), (QList<int> {2})) << "the list as it was";
     EXPECT_EQ(l.filtro.inicio, QDate::currentDate());
 }
 
@@ -158,7 +158,7 @@ TEST_F(ConsReceber, FlagsSoDaEmpresaAtual)
     sql("UPDATE CRECEBER SET VL_RESTANTE = 0, SITUACAO = 'T' WHERE CODIGO = 3");
     ConsReceberLogica l(dados, dialogos);
     l.abrir();
-    ASSERT_EQ(codigos(l), (QList<int> { 1, 2, 3 }));
+    ASSERT_EQ(codigos(l), (QList<int> {1, 2, 3}));
     EXPECT_FALSE(l.alternarFlag(2)) << "nothing left to receive";
     EXPECT_EQ(texto("SELECT FLAG FROM CRECEBER WHERE CODIGO = 3"), QStringLiteral("N"));
     EXPECT_TRUE(l.alternarFlag(0));
@@ -175,7 +175,7 @@ TEST_F(ConsReceber, FlagsSoDaEmpresaAtual)
     l.escolherCliente(20);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S' AND FKCLIENTE = 20 AND FKEMPRESA = 1"), 0);
     EXPECT_EQ(texto("SELECT FLAG FROM CRECEBER WHERE CODIGO = 4"), QStringLiteral("S"));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2}));
 }
 
 TEST_F(ConsReceber, AlterarEExcluirRecusados)
@@ -212,12 +212,12 @@ TEST_F(ConsReceber, AlterarEExcluirRecusados)
     }
     // The supervisor is asked also of a supervisor; the deletion is committed at once.
     l.atual = 2;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.excluir());
     EXPECT_EQ(autorizacoes, 1);
     EXPECT_EQ(banco.outraConexao()->valor(QStringLiteral("SELECT COUNT(*) FROM CRECEBER WHERE CODIGO = 3")).toInt(), 0);
     // In cash-register mode nothing is deleted, edited or created.
-    ConsReceberLogica caixa(dados, dialogos, ModoCaixa { true, 5 });
+    ConsReceberLogica caixa(dados, dialogos, ModoCaixa {true, 5});
     caixa.abrir();
     caixa.atual = 0;
     EXPECT_FALSE(caixa.excluir());
@@ -230,21 +230,21 @@ TEST_F(ConsReceber, EstornoLevaAsLinhasDoCaixa)
 {
     const int r1 = receberAgora(2, "100");
     const int r2 = receberAgora(2, "50");
-    ASSERT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER IN (?, ?)", { r1, r2 }), 2);
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER IN (?, ?)", {r1, r2}), 2);
     ConsReceberLogica l(dados, dialogos);
     l.abrir();
     l.atual = 1;
     ASSERT_EQ(l.corrente()->codigo, 2);
     EXPECT_TRUE(l.podeEstornar());
     EXPECT_EQ(l.recebimentos().size(), 2);
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     ASSERT_TRUE(l.estornar(r2));
     // The message says what left the cash book with the receipt: the account and the amount.
     EXPECT_EQ(dialogos.mensagens().last(),
               QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta CAIXA GERAL, a entrada de R$ 50,00."));
     EXPECT_EQ(situacao(2), QStringLiteral("P"));
     EXPECT_EQ(restante(2), QStringLiteral("150.00"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { r2 }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", {r2}), 0);
     l.atual = 1;
     ASSERT_TRUE(l.estornar(r1));
     EXPECT_EQ(situacao(2), QStringLiteral("A"));
@@ -262,11 +262,11 @@ TEST_F(ConsReceber, EstornoDeContaQuitadaLevaSoAsLinhasDaquelaBaixa)
     ASSERT_TRUE(b.abrir(1));
     b.plano = 10;
     b.formaPagamento = 3; // the card with a 2.5 % fee
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
     const int quitado = b.baixa();
     ASSERT_EQ(situacao(1), QStringLiteral("T"));
-    ASSERT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { quitado }), 2) << "the entry and the card fee";
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", {quitado}), 2) << "the entry and the card fee";
     const int antes = contar("SELECT COUNT(*) FROM CAIXA");
     ConsReceberLogica l(dados, dialogos);
     l.abrir();
@@ -275,11 +275,11 @@ TEST_F(ConsReceber, EstornoDeContaQuitadaLevaSoAsLinhasDaquelaBaixa)
     EXPECT_TRUE(l.podeEstornar()) << "received in full";
     EXPECT_FALSE(l.estornar(0));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.estornar(quitado));
     EXPECT_EQ(situacao(1), QStringLiteral("A"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), antes - 2);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { outro }), 1) << "another receipt's rows stay";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", {outro}), 1) << "another receipt's rows stay";
     l.atual = 0;
     EXPECT_FALSE(l.podeEstornar());
     EXPECT_FALSE(l.estornar(0));
@@ -300,36 +300,35 @@ TEST_F(ConsReceber, BoletoDaContaAtualOuDasSelecionadas)
     const struct {
         int aba;
         bool mostra;
-    } abas[] = { { FiltroReceber::Todos, true }, { FiltroReceber::AReceber, true }, { FiltroReceber::Atrasadas, true },
-                 { FiltroReceber::Recebidas, false } };
+    } abas[] = {{FiltroReceber::Todos, true}, {FiltroReceber::AReceber, true}, {FiltroReceber::Atrasadas, true}, {FiltroReceber::Recebidas, false}};
     for (const auto& a : abas) {
         l.setSituacao(a.aba);
         EXPECT_EQ(l.mostraBoleto(), a.mostra) << a.aba;
     }
     l.setSituacao(FiltroReceber::Todos);
     l.atual = 1; // receivable 2, nothing selected, no customer chosen
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.boleto());
     ASSERT_EQ(impressos.size(), 1);
-    EXPECT_EQ(impressos.last(), QList<int> { 2 });
+    EXPECT_EQ(impressos.last(), QList<int> {2});
     // Selected rows of the current receivable's customer win, by due date.
     sql("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO IN (1, 2)");
     l.filtrar();
     l.atual = 2; // receivable 3, another customer: its own slip
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.boleto());
-    EXPECT_EQ(impressos.last(), QList<int> { 3 });
+    EXPECT_EQ(impressos.last(), QList<int> {3});
     sql("UPDATE CRECEBER SET FLAG = 'S' WHERE CODIGO IN (1, 2)");
     l.filtrar();
     l.atual = 1;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.boleto());
-    EXPECT_EQ(impressos.last(), (QList<int> { 1, 2 }));
+    EXPECT_EQ(impressos.last(), (QList<int> {1, 2}));
     // A receivable received, nothing selected: refused, nothing printed.
     sql("UPDATE CRECEBER SET SITUACAO = 'T', VL_RESTANTE = 0 WHERE CODIGO = 3");
     l.filtrar();
     l.atual = 2;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(l.boleto());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Conta já baixada!"));
     EXPECT_EQ(impressos.size(), 3);
@@ -352,7 +351,7 @@ TEST_F(ConsReceber, ReciboEExtratoDaConta)
     l.atual = 1;
     ASSERT_TRUE(l.recibo(ultimo));
     ASSERT_TRUE(l.extrato());
-    EXPECT_EQ(modelos, (QStringList { QStringLiteral("RelReciboBobina.fr3"), QStringLiteral("RelExtratoPagamento.fr3") }));
+    EXPECT_EQ(modelos, (QStringList {QStringLiteral("RelReciboBobina.fr3"), QStringLiteral("RelExtratoPagamento.fr3")}));
     ASSERT_NE(conjuntos[0].conjunto(QStringLiteral("frxDBRecibo")), nullptr);
     EXPECT_EQ(conjuntos[0].conjunto(QStringLiteral("frxDBRecibo"))->registros(), 1);
     EXPECT_EQ(conjuntos[0].conjunto(QStringLiteral("frxDBClientes"))->valor(0, QStringLiteral("RAZAO")).toString(),
@@ -369,18 +368,18 @@ TEST_F(ConsReceber, ReciboEExtratoDaConta)
 
 TEST_F(ConsReceber, CaixaRecusaEstornoDeOutraSessao)
 {
-    const int deOutra = receberAgora(2, "100", ModoCaixa { true, 11 });
-    const int daMinha = receberAgora(1, "30", ModoCaixa { true, 12 });
-    ConsReceberLogica l(dados, dialogos, ModoCaixa { true, 12 });
+    const int deOutra = receberAgora(2, "100", ModoCaixa {true, 11});
+    const int daMinha = receberAgora(1, "30", ModoCaixa {true, 12});
+    ConsReceberLogica l(dados, dialogos, ModoCaixa {true, 12});
     l.abrir();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     l.atual = 1;
     EXPECT_FALSE(l.estornar(deOutra));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Recebimento não foi feita por este caixa!"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE CODIGO = ?", { deOutra }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE CODIGO = ?", {deOutra}), 1);
     l.atual = 0;
     EXPECT_TRUE(l.estornar(daMinha));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE CODIGO = ?", { daMinha }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE CODIGO = ?", {daMinha}), 0);
 }
 
 TEST_F(ConsReceber, BaixasRecusadasPelaLista)

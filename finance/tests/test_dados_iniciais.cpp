@@ -8,14 +8,15 @@
 namespace quorel::teste {
 namespace {
 
-class DadosIniciais : public AmbienteDados {};
+class DadosIniciais : public AmbienteDados { };
 
 TEST_F(DadosIniciais, LojaNovaComecaComCaixaFormasEPlano)
 {
     dados.idEmpresa = 1;
     CarregaDadosIniciais(dados);
     EXPECT_EQ(valor("SELECT LIST(CODIGO || ' ' || DESCRICAO || ' ' || TIPO || ATIVO || COALESCE(SITUACAO, '-'), ', ') "
-                    "FROM (SELECT * FROM CONTAS ORDER BY CODIGO)").toString(),
+                    "FROM (SELECT * FROM CONTAS ORDER BY CODIGO)")
+                  .toString(),
               QStringLiteral("1 CAIXA GERAL XS-, 2 CAIXA 01 SSF"));
     EXPECT_EQ(valor("SELECT CODIGO || RAZAO FROM PESSOA").toString(), QStringLiteral("1CONSUMIDOR FINAL"));
     EXPECT_EQ(valor("SELECT CODIGO || NOME FROM VENDEDORES").toString(), QStringLiteral("1VENDEDOR"));

@@ -69,7 +69,7 @@ TEST_F(Ficha, RecebimentoGravaALinhaESeuLancamentoNoCaixa)
     EXPECT_EQ(dinheiro("SELECT ENTRADA FROM CAIXA"), QStringLiteral("60.00"));
 
     // Deleting the receipt takes its money out of the cash book too.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(g.excluir());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA_CONTA"), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
@@ -81,12 +81,12 @@ TEST_F(Ficha, ChecagensDoRecebimentoEDoDebitoEmOrdem)
     r.novo();
     EXPECT_EQ(r.plano, 10); // the company's running-account entry
     r.plano = 0;
-    const QStringList esperadas { QStringLiteral("Selecione o Cliente!"), QStringLiteral("Selecione o Plano de Contas!"),
-                                  QStringLiteral("Selecione a Conta de Destino!"), QStringLiteral("Selecione a Forma de Pagamento!"),
-                                  QStringLiteral("Informe o Histórico!"), QStringLiteral("Digite o Valor!") };
-    const std::function<void()> passos[] = { [&] { r.cliente = 20; }, [&] { r.plano = 10; }, [&] { r.conta = 1; },
-                                             [&] { r.formaPagamento = 1; }, [&] { r.historico = QStringLiteral("X"); },
-                                             [] {} };
+    const QStringList esperadas {QStringLiteral("Selecione o Cliente!"), QStringLiteral("Selecione o Plano de Contas!"),
+                                 QStringLiteral("Selecione a Conta de Destino!"), QStringLiteral("Selecione a Forma de Pagamento!"),
+                                 QStringLiteral("Informe o Histórico!"), QStringLiteral("Digite o Valor!")};
+    const std::function<void()> passos[] = {[&] { r.cliente = 20; }, [&] { r.plano = 10; }, [&] { r.conta = 1; },
+                                            [&] { r.formaPagamento = 1; }, [&] { r.historico = QStringLiteral("X"); },
+                                            [] {}};
     for (int i = 0; i < esperadas.size(); ++i) {
         EXPECT_FALSE(r.gravar());
         EXPECT_EQ(dialogos.mensagens().last(), esperadas[i]);
@@ -134,14 +134,14 @@ TEST_F(Ficha, SaldoAnteriorESaldoDoPeriodoDaEmpresa)
     const QDate hoje = QDate::currentDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);
     sql("INSERT INTO PESSOA_CONTA (CODIGO, FKPESSOA, DATA_EMISSAO, HISTORICO, FKEMPRESA, SAIDA, ENTRADA) VALUES (1, 20, ?, 'A', 1, 100, 0)",
-        { inicio.addDays(-10) });
+        {inicio.addDays(-10)});
     sql("INSERT INTO PESSOA_CONTA (CODIGO, FKPESSOA, DATA_EMISSAO, HISTORICO, FKEMPRESA, SAIDA, ENTRADA) VALUES (2, 20, ?, 'B', 1, 0, 30)",
-        { inicio.addDays(-5) });
+        {inicio.addDays(-5)});
     sql("INSERT INTO PESSOA_CONTA (CODIGO, FKPESSOA, DATA_EMISSAO, HISTORICO, FKEMPRESA, SAIDA, ENTRADA) VALUES (3, 21, ?, 'C', 1, 0, 20)",
-        { hoje });
+        {hoje});
     // Another company's ledger is not this company's balance.
     sql("INSERT INTO PESSOA_CONTA (CODIGO, FKPESSOA, DATA_EMISSAO, HISTORICO, FKEMPRESA, SAIDA, ENTRADA) VALUES (4, 20, ?, 'D', 2, 500, 0)",
-        { inicio.addDays(-3) });
+        {inicio.addDays(-3)});
     FichaClienteLogica f(dados, dialogos);
     f.abrir();
     // "Código" with an empty box lists every row of the company, whatever the period.

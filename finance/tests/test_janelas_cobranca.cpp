@@ -45,7 +45,7 @@ protected:
             sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, VRECEBIDO, JUROS, DESCONTO, "
                 "SITUACAO, FKEMPRESA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR, HISTORICO) VALUES (?, DATE '2026-05-02', 20, 'D', 150, "
                 "DATE '2026-06-10', 150, 0, 0, 0, 'A', 1, 'B', ?, 'N', 'S', 'VENDA 10/' || ?)",
-                { i, 200 + i, i });
+                {i, 200 + i, i});
     }
 };
 
@@ -68,7 +68,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     sql("INSERT INTO CBR_CONFIG (ID_EMPRESA, TIPOCOBRANCA, CODBANCO, AGENCIA, AGENCIAD, CONTA, CONTADIG, CONVENIO, CARTEIRA, "
         "MODALIDADE, ESPECIEDOC, CNAB, DIRENVIA, DIRRECEBE) VALUES (1, 'cobBancoDoBrasil', 1, 1234, '5', '12345', '6', '1234567', "
         "'17', '019', 'DM', 'CNAB 400', ?, ?)",
-        { envia, recebe });
+        {envia, recebe});
     std::unique_ptr<QWidget> w(criarTelaRemessa(dados, dialogos, nullptr));
     w->resize(1024, 700);
     RemessaLogica* l = logicaRemessa(w.get());
@@ -96,7 +96,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
         << "the modality as the settings and the file have it";
     retrato(w.get(), "i66-remessa");
     // F7 flags it; F6 is then refused by its disabled button.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(w.get(), Qt::Key_F7);
     EXPECT_FALSE(botaoCom(w.get(), QStringLiteral("F6 |  Remessa"))->isEnabled());
     tecla(w.get(), Qt::Key_F6);
@@ -105,9 +105,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
 
     QFile ret(recebe + QStringLiteral("/CBR001.RET"));
     ASSERT_TRUE(ret.open(QIODevice::WriteOnly));
-    ret.write(retornoBB400(l->lista().first().localArquivo, { { 201, bancos::toRetornoLiquidado, "15000" },
-                                                               { 202, bancos::toRetornoRegistroConfirmado, "0" },
-                                                               { 203, bancos::toRetornoLiquidado, "9000" } }));
+    ret.write(retornoBB400(l->lista().first().localArquivo, {{201, bancos::toRetornoLiquidado, "15000"}, {202, bancos::toRetornoRegistroConfirmado, "0"}, {203, bancos::toRetornoLiquidado, "9000"}}));
     ret.close();
     std::unique_ptr<QWidget> r(criarTelaRetorno(dados, dialogos, nullptr));
     r->resize(1024, 700);
@@ -122,7 +120,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     paginas->setCurrentIndex(1);
     EXPECT_EQ(r->findChild<QTableWidget*>(QStringLiteral("gradeItens"))->rowCount(), 3);
     retrato(r.get(), "i66-retorno-itens");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(r.get(), Qt::Key_F3);
     EXPECT_EQ(lr->selecionada()->situacao, 1);
     EXPECT_EQ(texto("SELECT REGISTRO_STATUS FROM CRECEBER WHERE CODIGO = 2"), QStringLiteral("R"));

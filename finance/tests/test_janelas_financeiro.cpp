@@ -38,7 +38,9 @@ void teclar(int key, const QString& texto = {})
 void escrever(const QString& texto)
 {
     for (const QChar c : texto)
-        teclar(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u' ' ? Qt::Key_Space : Qt::Key_A + (c.toUpper().unicode() - u'A'), QString(c));
+        teclar(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u' ' ? Qt::Key_Space
+                                                                    : Qt::Key_A + (c.toUpper().unicode() - u'A'),
+               QString(c));
 }
 
 void mostrar(QWidget* w)
@@ -92,7 +94,7 @@ TEST_F(JanelasFinanceiro, FormasDePagamentoPeloTeclado)
     nome->setFocus();
     teclar(Qt::Key_F5);
     EXPECT_EQ(t->paginas()->currentIndex(), 0) << dialogos.mensagens().join(u'|').toStdString() << "/"
-                                                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+                                               << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
     EXPECT_EQ(texto("SELECT TIPO || GERACR FROM FORMA_PAGAMENTO WHERE DESCRICAO = 'VISA CREDITO'"), QStringLiteral("CR"));
     EXPECT_EQ(t->grade()->model()->rowCount(), 3);
     // Back on the list, Esc leaves the register.

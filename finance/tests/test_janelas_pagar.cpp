@@ -36,7 +36,7 @@ void clicarMouse(QWidget* w, const QRect& area = {})
 {
     ASSERT_NE(w, nullptr);
     const QPoint p = area.isNull() ? w->rect().center() : area.center();
-    for (QEvent::Type tipo : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent e(tipo, p, w->mapToGlobal(p), Qt::LeftButton, tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                       Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
@@ -66,8 +66,8 @@ protected:
 // the text became zero: "1e300" in the interest settled the title with no interest at all.)
 TEST_F(JanelasPagar, ValorForaDoIntervaloRecusadoNoCadastroENaBaixa)
 {
-    const QStringList ruins { QStringLiteral("1e300"), QStringLiteral("99999999999999999999"), QStringLiteral("12,34,5"),
-                              QStringLiteral("abc"), QStringLiteral("1.000.000.000.000,00") };
+    const QStringList ruins {QStringLiteral("1e300"), QStringLiteral("99999999999999999999"), QStringLiteral("12,34,5"),
+                             QStringLiteral("abc"), QStringLiteral("1.000.000.000.000,00")};
     const char* titulos = "SELECT COUNT(*) || '|' || SUM(VALOR) || '|' || SUM(VLPAGO) || '|' || SUM(JUROS) FROM CPAGAR";
     const QString antes = texto(titulos);
     const auto recusa = [&](financeiro::DialogoLancamento& d, QLineEdit* e, const QString& campo) {
@@ -99,7 +99,7 @@ TEST_F(JanelasPagar, ValorForaDoIntervaloRecusadoNoCadastroENaBaixa)
         ASSERT_TRUE(logica.abrir(1));
         TfrmBaixaPagar d(logica);
         ASSERT_TRUE(exibir(&d));
-        for (const char* c : { "JUROS", "DESCONTO", "VALOR_RECEBIDO" })
+        for (const char* c : {"JUROS", "DESCONTO", "VALOR_RECEBIDO"})
             recusa(d, d.campo(QString::fromLatin1(c)), QString::fromLatin1(c));
     }
     EXPECT_EQ(situacaoCP(1), QStringLiteral("A"));
@@ -112,7 +112,7 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     EXPECT_EQ(lista->objectName(), QStringLiteral("TfrmConsPagar"));
     EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
     EXPECT_EQ(lista->grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
-    for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7 })
+    for (int f : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7})
         EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
     EXPECT_FALSE(lista->botao(Qt::Key_F10)->isVisible()) << "the batch only on the open and overdue tabs";
     retrato(lista.get(), "i61-lista");
@@ -196,7 +196,7 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     EXPECT_EQ(lista->gradePagamentos()->rowCount(), 1);
     EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
     retrato(lista.get(), "i61-desdobramentos");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(lista.get(), Qt::Key_F8);
     EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
@@ -234,7 +234,7 @@ TEST_F(JanelasPagar, PagaPorF7EEstornoNaListaNomeiaContaEValor)
     EXPECT_EQ(lista->gradePagamentos()->currentRow(), 0);
     EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
     retrato(lista.get(), "titulos-pagar-f7-paga");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(lista.get(), Qt::Key_F8);
     EXPECT_EQ(dialogos.mensagens().last(),
               QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta BANCO DO BRASIL, a saída de R$ 100,00."));
@@ -254,7 +254,7 @@ TEST_F(JanelasPagar, PagaPorF7EEstornoNaListaNomeiaContaEValor)
     ASSERT_EQ(lista->logica().corrente()->codigo, 2);
     EXPECT_TRUE(estornar->isEnabled());
     retrato(lista.get(), "titulos-pagar-lista-estornar");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     clicarMouse(estornar);
     EXPECT_EQ(dialogos.mensagens().last(),
               QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta CAIXA GERAL, a saída de R$ 40,00."));
@@ -328,7 +328,7 @@ TEST_F(JanelasPagar, EscPerguntaEOBotaoCancelarSaiSemPerguntar)
     ASSERT_TRUE(logica.abrir(1));
     TfrmBaixaPagar d(logica);
     ASSERT_TRUE(exibir(&d));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     teclaNoFoco(Qt::Key_Escape);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da baixa de contas a pagar?"));
     EXPECT_TRUE(d.isVisible()) << "No keeps the dialog";
@@ -368,7 +368,7 @@ TEST_F(JanelasPagar, TransferenciaPeloMenu)
     digitarNoFoco(QStringLiteral("12.5x,5"));
     EXPECT_EQ(d->edtValor()->text(), QStringLiteral("125,5")) << "digits and the comma only";
     retrato(d, "i61-transferencia");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     teclaNoFoco(Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Transferência realizada com sucesso!"));
     EXPECT_EQ(d->result(), QDialog::Accepted);

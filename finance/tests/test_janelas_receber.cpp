@@ -50,7 +50,7 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
     EXPECT_EQ(lista->objectName(), QStringLiteral("TfrmConsReceber"));
     EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
     EXPECT_EQ(lista->grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
-    for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8, Qt::Key_F11 })
+    for (int f : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8, Qt::Key_F11})
         EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
     EXPECT_FALSE(lista->botao(Qt::Key_F9)->isVisible()) << "only on the open and overdue tabs";
     retrato(lista.get(), "i60-lista");
@@ -89,7 +89,7 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
         teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
     };
-    dialogos.confirmacoes = { false }; // no receipt print
+    dialogos.confirmacoes = {false}; // no receipt print
     tecla(lista.get(), Qt::Key_F8);
     EXPECT_TRUE(viu);
     EXPECT_EQ(situacao(2), QStringLiteral("P"));
@@ -135,7 +135,7 @@ TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
         teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Preencha Forma de Pagamento"));
         d.findChild<QComboBox*>(QStringLiteral("FK_FPG"))->setCurrentIndex(0);
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
     };
@@ -148,10 +148,10 @@ TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
 
 TEST_F(JanelasReceber, ModoCaixaEscondeNovoAlterarImprimir)
 {
-    TfrmConsReceber lista(dados, dialogos, financeiro::ModoCaixa { true, 9 });
+    TfrmConsReceber lista(dados, dialogos, financeiro::ModoCaixa {true, 9});
     lista.resize(1000, 700);
     ASSERT_TRUE(exibir(&lista));
-    for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4 })
+    for (int f : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
         EXPECT_FALSE(lista.botao(f)->isVisible()) << f;
     EXPECT_TRUE(lista.botao(Qt::Key_F8)->isVisible());
     bool abriu = false;
@@ -173,7 +173,7 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
         financeiro::BaixaReceberLogica b(dados, dialogos);
         EXPECT_TRUE(b.abrir(2));
         b.plano = 10;
-        dialogos.confirmacoes = { false }; // no receipt print
+        dialogos.confirmacoes = {false}; // no receipt print
         EXPECT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(situacao(2), QStringLiteral("T"));
     };
@@ -200,7 +200,7 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
     EXPECT_EQ(ultima(), QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!"));
     EXPECT_EQ(situacao(2), QStringLiteral("T"));
 
-    for (QPushButton* botao : { daPagina, daBarra }) {
+    for (QPushButton* botao : {daPagina, daBarra}) {
         if (situacao(2) != QStringLiteral("T"))
             receberTudo();
         lista->logica().filtrar();
@@ -209,7 +209,7 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
         ASSERT_EQ(lista->gradeRecebimentos()->rowCount(), 1) << botao->text().toStdString();
         lista->gradeRecebimentos()->setCurrentCell(0, 0);
         ASSERT_TRUE(botao->isEnabled()) << botao->text().toStdString();
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         dialogos.registros.clear();
         botao->click();
         EXPECT_TRUE(ultima().startsWith(QStringLiteral("Estorno de título efetuado com sucesso!"))) << ultima().toStdString();

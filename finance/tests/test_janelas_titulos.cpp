@@ -44,7 +44,7 @@ protected:
         EXPECT_GT(plano->count(), 1);
         EXPECT_EQ(plano->currentIndex(), -1) << plano->currentText().toStdString();
         EXPECT_TRUE(plano->currentText().isEmpty());
-        for (const char* nome : { "VALOR_RECEBIDO", "TOTAL_PAGO", "TOTAL_RECEBIDO" })
+        for (const char* nome : {"VALOR_RECEBIDO", "TOTAL_PAGO", "TOTAL_RECEBIDO"})
             if (auto* e = d.findChild<QLineEdit*>(QString::fromLatin1(nome)))
                 e->setText(QStringLiteral("10,00"));
         const qsizetype n = dialogos.mensagens().size();
@@ -64,7 +64,7 @@ protected:
         d.gravar();
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
         const QByteArray doPlano = pagamentos + " WHERE " + colunaPlano + " = ?";
-        EXPECT_EQ(contar(doPlano.constData(), { plano->itemData(escolhido) }), 1);
+        EXPECT_EQ(contar(doPlano.constData(), {plano->itemData(escolhido)}), 1);
     }
 };
 
@@ -87,7 +87,7 @@ TEST_F(JanelasTitulos, BaixaAbreSemPlanoDeContasEPedeOPlanoAoGravar)
     }
     {
         SCOPED_TRACE("receber");
-        dialogos.confirmacoes = { false, false, false }; // no receipt print
+        dialogos.confirmacoes = {false, false, false}; // no receipt print
         BaixaReceberLogica b(dados, dialogos);
         ASSERT_TRUE(b.abrir(1));
         TfrmBaixaReceber d(b);
@@ -95,7 +95,7 @@ TEST_F(JanelasTitulos, BaixaAbreSemPlanoDeContasEPedeOPlanoAoGravar)
     }
     {
         SCOPED_TRACE("receber em lote");
-        dialogos.confirmacoes = { false, false, false };
+        dialogos.confirmacoes = {false, false, false};
         BaixaReceberLoteLogica l(dados, dialogos);
         ASSERT_TRUE(l.preparar(20));
         TfrmBaixaReceberLote d(l);

@@ -19,13 +19,13 @@ TEST(Quitacao, LimiarDeUmCentavoNasDuasRegras)
         const char* duas;
         const char* tres;
     } casos[] = {
-        { "0", "T", "T" },
-        { "0.01", "T", "T" },
-        { "0.0149", "T", "P" },
-        { "0.015", "P", "P" },
-        { "0.0109", "T", "T" },
-        { "0.02", "P", "P" },
-        { "-0.05", "T", "T" },
+        {"0", "T", "T"},
+        {"0.01", "T", "T"},
+        {"0.0149", "T", "P"},
+        {"0.015", "P", "P"},
+        {"0.0109", "T", "T"},
+        {"0.02", "P", "P"},
+        {"-0.05", "T", "T"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(situacaoPorRestante(din(c.restante), Quitacao::DuasCasas), QString::fromLatin1(c.duas)) << c.restante;
@@ -41,20 +41,20 @@ TEST_F(Liquidacao, ReceberEPagarRecalculadosPeloMesmoNucleo)
     sql("INSERT INTO CPAGAR (CODIGO, FKFORNECE, FKEMPRESA, VALOR, VLPAGO, JUROS, DESCONTO, VL_RESTANTE, SITUACAO) "
         "VALUES (1, 21, 1, 100, 0, 0, 0, 100, 'A')");
     const QDate d1(2026, 3, 2), d2(2026, 3, 9);
-    for (const DescricaoTitulos* d : { &descricaoReceber(), &descricaoPagar() }) {
+    for (const DescricaoTitulos* d : {&descricaoReceber(), &descricaoPagar()}) {
         SCOPED_TRACE(d->titulos.toStdString());
         sql(QStringLiteral("INSERT INTO %1 (CODIGO, %2, DATA, VALOR_PARCELA, JUROS, DESCONTO, VALOR_RECEBIDO, FKKEMPRESA) "
                            "VALUES (1, 1, ?, 100, 2, 0, 42, 1)")
                 .arg(d->baixas, d->baixaTitulo)
                 .toUtf8()
                 .constData(),
-            { d1 });
+            {d1});
         sql(QStringLiteral("INSERT INTO %1 (CODIGO, %2, DATA, VALOR_PARCELA, JUROS, DESCONTO, VALOR_RECEBIDO, FKKEMPRESA) "
                            "VALUES (2, 1, ?, 60, 0, 5, 54.99, 1)")
                 .arg(d->baixas, d->baixaTitulo)
                 .toUtf8()
                 .constData(),
-            { d2 });
+            {d2});
         TotaisTitulo t;
         dados.Conexao.emTransacao([&] { t = recalcularTitulo(dados, *d, 1, d2); });
         EXPECT_EQ(t.pago, din("96.99"));

@@ -17,11 +17,11 @@ TEST(VencimentoCopia, DiaDoMesSeguinteOuUltimoDia)
         QDate primeiro;
         QList<QDate> copias;
     } casos[] = {
-        { QDate(2026, 1, 31), { QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30) } },
+        {QDate(2026, 1, 31), {QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30)}},
         // February takes the 28th, in a leap year too.
-        { QDate(2024, 1, 30), { QDate(2024, 2, 28), QDate(2024, 3, 30), QDate(2024, 4, 30) } },
-        { QDate(2025, 12, 15), { QDate(2026, 1, 15), QDate(2026, 2, 15) } },
-        { QDate(2026, 3, 29), { QDate(2026, 4, 29), QDate(2026, 5, 29) } },
+        {QDate(2024, 1, 30), {QDate(2024, 2, 28), QDate(2024, 3, 30), QDate(2024, 4, 30)}},
+        {QDate(2025, 12, 15), {QDate(2026, 1, 15), QDate(2026, 2, 15)}},
+        {QDate(2026, 3, 29), {QDate(2026, 4, 29), QDate(2026, 5, 29)}},
     };
     for (const Caso& c : casos) {
         QDate anterior = c.primeiro;
@@ -55,10 +55,10 @@ TEST_F(Receber, ChecagensEmOrdem)
     CadReceberLogica r(dados, dialogos);
     r.novo();
     const std::pair<const char*, std::function<void()>> passos[] = {
-        { "Digite o Cliente!", [&] { r.cliente = 20; } },
-        { "Digite o Documento!", [&] { r.doc = QStringLiteral("1"); } },
-        { "Digite a data de vencimento!", [&] { r.vencimento = QDate(2026, 5, 1); } },
-        { "Digite o Valor!", [&] { r.valor = Currency::fromInt(1); } },
+        {"Digite o Cliente!", [&] { r.cliente = 20; }},
+        {"Digite o Documento!", [&] { r.doc = QStringLiteral("1"); }},
+        {"Digite a data de vencimento!", [&] { r.vencimento = QDate(2026, 5, 1); }},
+        {"Digite o Valor!", [&] { r.valor = Currency::fromInt(1); }},
     };
     for (const auto& [mensagem, corrigir] : passos) {
         EXPECT_FALSE(r.gravar());
@@ -76,7 +76,7 @@ TEST_F(Receber, QuatroParcelasCopiamOValorComVencimentosMensais)
     QSqlQuery q = dados.Conexao.executar(QStringLiteral(
         "SELECT DTVENCIMENTO, VALOR, VL_RESTANTE, TIPO, SITUACAO, DOC, FKCLIENTE, HISTORICO, REMESSA, REMESSA_REENVIAR, NBOLETO, "
         "FKEMPRESA, DATA, COALESCE(FK_VENDA, 0) FROM CRECEBER ORDER BY CODIGO"));
-    const QList<QDate> vencimentos { QDate(2026, 1, 31), QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30) };
+    const QList<QDate> vencimentos {QDate(2026, 1, 31), QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30)};
     for (const QDate& v : vencimentos) {
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toDate(), v);
@@ -107,10 +107,10 @@ TEST_F(Receber, SoOBoletoRecebeNumeroDeBoleto)
     CadReceberLogica boleto = novo("B", 2);
     ASSERT_TRUE(boleto.gravar());
     const int primeiro = boleto.gravados().first();
-    EXPECT_EQ(contar("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", { primeiro }), 500);
-    EXPECT_EQ(texto("SELECT TIPO || REMESSA || REMESSA_REENVIAR FROM CRECEBER WHERE CODIGO = ?", { primeiro }), QStringLiteral("BNS"));
-    EXPECT_TRUE(valor("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", { boleto.gravados().last() }).isNull());
-    EXPECT_EQ(texto("SELECT TIPO FROM CRECEBER WHERE CODIGO = ?", { boleto.gravados().last() }), QStringLiteral("B"));
+    EXPECT_EQ(contar("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", {primeiro}), 500);
+    EXPECT_EQ(texto("SELECT TIPO || REMESSA || REMESSA_REENVIAR FROM CRECEBER WHERE CODIGO = ?", {primeiro}), QStringLiteral("BNS"));
+    EXPECT_TRUE(valor("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", {boleto.gravados().last()}).isNull());
+    EXPECT_EQ(texto("SELECT TIPO FROM CRECEBER WHERE CODIGO = ?", {boleto.gravados().last()}), QStringLiteral("B"));
 }
 
 TEST_F(Receber, AlteracaoRecalculaSaldoERecolocaBoletoNaRemessa)

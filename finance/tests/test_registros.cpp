@@ -147,13 +147,13 @@ TEST_F(Registros, RegraDoTipoMudaMovimentoEAdministradora)
         bool movimentoEditavel, administradoraHabilitada;
     } casos[] = {
         // Cash to cheque: receivables, the administrator cleared.
-        { 1, "Q", "R", 0, false, false },
+        {1, "Q", "R", 0, false, false},
         // Credit card to debit card: receivables, the administrator kept.
-        { 5, "E", "R", 30, false, true },
+        {5, "E", "R", 30, false, true},
         // Other: the operator chooses the movement.
-        { 5, "T", "R", 30, true, true },
+        {5, "T", "R", 30, true, true},
         // Deposit: deposit movement, no administrator.
-        { 5, "X", "D", 0, false, false },
+        {5, "X", "D", 0, false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.novoTipo);
@@ -200,15 +200,15 @@ TEST_F(Registros, PesquisaDeFormasLigaOTextoDigitado)
     sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO, ATIVO) VALUES (6, 'CARTAO ELO', 'E', 'S')");
     FormaPagamentoLogica f(dados, dialogos);
     f.abrir();
-    EXPECT_EQ(codigos(f.lista()), (QList<int> { 1, 2, 5, 6 }));
+    EXPECT_EQ(codigos(f.lista()), (QList<int> {1, 2, 5, 6}));
     // The code column takes digits only.
     EXPECT_FALSE(f.lista().aceitaCaractere(u'C'));
     f.lista().setTexto(QStringLiteral("5"));
-    EXPECT_EQ(codigos(f.lista()), QList<int> { 5 });
+    EXPECT_EQ(codigos(f.lista()), QList<int> {5});
     f.lista().cliqueTitulo(1);
     EXPECT_EQ(f.lista().legendaPesquisa(), QStringLiteral("F6 | Localizar <<Descrição>>"));
     f.lista().setTexto(QStringLiteral("CART"));
-    EXPECT_EQ(codigos(f.lista()), (QList<int> { 6, 5 }));
+    EXPECT_EQ(codigos(f.lista()), (QList<int> {6, 5}));
     // A quote in the typed text is a value, not SQL.
     f.lista().setTexto(QStringLiteral("CART' OR '1'='1"));
     EXPECT_TRUE(codigos(f.lista()).isEmpty());
@@ -230,7 +230,7 @@ TEST_F(Registros, ListagemDasFormasLidaDoPdf)
         pdf = qEnvironmentVariable("QUOREL_CAPTURA") + QStringLiteral("/i32-RelFPG.pdf");
     relatorio::salvarPdf(relatorio::prepararRelatorio(QStringLiteral("RelFPG.fr3"), *d), pdf);
     QProcess t;
-    t.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    t.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(t.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString lido = QString::fromUtf8(t.readAllStandardOutput());
     EXPECT_TRUE(lido.contains(QStringLiteral("LISTAGEM DE FORMA DE PAGAMENTO"))) << lido.toStdString();
@@ -294,10 +294,10 @@ TEST_F(Registros, PesquisaDeContasPorParteEPorTipo)
     EXPECT_TRUE(codigos(c.lista()).isEmpty());
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     c.lista().setTexto(QStringLiteral("BRASIL"));
-    EXPECT_EQ(codigos(c.lista()), QList<int> { 2 });
+    EXPECT_EQ(codigos(c.lista()), QList<int> {2});
     c.lista().cliqueTitulo(2);
     c.lista().setTexto(QStringLiteral("B"));
-    EXPECT_EQ(codigos(c.lista()), QList<int> { 2 });
+    EXPECT_EQ(codigos(c.lista()), QList<int> {2});
 }
 
 TEST_F(Registros, PlanoExigeNomeETipoEPesquisaPeloComeco)
@@ -321,7 +321,7 @@ TEST_F(Registros, PlanoExigeNomeETipoEPesquisaPeloComeco)
     p.lista().setTexto(QStringLiteral("MERCADORIA"));
     EXPECT_TRUE(codigos(p.lista()).isEmpty());
     p.lista().setTexto(QStringLiteral("VENDAS"));
-    EXPECT_EQ(codigos(p.lista()), QList<int> { 2 });
+    EXPECT_EQ(codigos(p.lista()), QList<int> {2});
     p.lista().cliqueTitulo(2);
     p.lista().setTexto(QStringLiteral("D"));
     EXPECT_EQ(codigos(p.lista()).size(), 2);
@@ -333,12 +333,12 @@ TEST_F(Registros, PlanoEmUsoNaoSeExclui)
     PlanoLogica p(dados, dialogos);
     p.abrir();
     ASSERT_TRUE(p.lista().localizar(2));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(p.excluir());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Este plano de contas já tem lançamentos e não pode ser excluído!"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PLANO WHERE CODIGO = 2"), 1);
     ASSERT_TRUE(p.lista().localizar(13));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(p.excluir());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PLANO WHERE CODIGO = 13"), 0);
 }

@@ -45,14 +45,14 @@ protected:
             "MODALIDADE, ESPECIEDOC, COBMOEDA, LOCALPAGTO, INSTRUCAO1, INSTRUCAO2, CNAB, DIRENVIA, DIRRECEBE) VALUES (1, "
             "'cobBancoDoBrasil', 1, 1234, '5', '12345', '6', '1234567', '17', '19', 'DM', 'R$', 'PAGAVEL EM QUALQUER BANCO', '1', "
             "'', 'CNAB 400', ?, ?)",
-            { envia, recebe });
+            {envia, recebe});
     }
     void boleto(int codigo, int nboleto, const char* valor, int empresa = 1, int cliente = 20, const char* situacao = "A")
     {
         sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, VRECEBIDO, JUROS, DESCONTO, "
             "SITUACAO, FKEMPRESA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR) VALUES (?, DATE '2026-05-02', ?, 'D', ?, DATE '2026-06-10', "
             "?, 0, 0, 0, ?, ?, 'B', ?, 'N', 'N')",
-            { codigo, cliente, QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(situacao), empresa, nboleto });
+            {codigo, cliente, QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(situacao), empresa, nboleto});
     }
     // A new remittance with every eligible slip of the company, confirmed; its number.
     qint64 novaRemessa()
@@ -83,7 +83,7 @@ TEST_F(Colecao, RemessaVinculaSoOsBoletosElegiveisDaEmpresaEGeraCnab400)
 {
     boleto(1, 101, "100.00");
     boleto(2, 102, "250.75");
-    boleto(3, 103, "80.00", 2);          // another company's
+    boleto(3, 103, "80.00", 2); // another company's
     boleto(4, 104, "70.00", 1, 20, "T"); // paid
     sql("UPDATE CRECEBER SET REMESSA = 'S' WHERE CODIGO = 2"); // sent already...
     boleto(5, 105, "60.00");
@@ -100,7 +100,7 @@ TEST_F(Colecao, RemessaVinculaSoOsBoletosElegiveisDaEmpresaEGeraCnab400)
     const QString uuid = texto("SELECT ID_CBR_REMESSA_UUID FROM CBR_REMESSA WHERE ID_CBR_REMESSA = 1");
     EXPECT_EQ(uuid.size(), 38);
     EXPECT_TRUE(uuid.startsWith(u'{'));
-    EXPECT_EQ(texto("SELECT LIST(CODIGO, ',') FROM (SELECT CODIGO FROM CRECEBER WHERE ID_CBR_REMESSA_UUID = ? ORDER BY CODIGO)", { uuid }),
+    EXPECT_EQ(texto("SELECT LIST(CODIGO, ',') FROM (SELECT CODIGO FROM CRECEBER WHERE ID_CBR_REMESSA_UUID = ? ORDER BY CODIGO)", {uuid}),
               QStringLiteral("1,5"));
     EXPECT_EQ(texto("SELECT IDBANCO || '|' || AGENCIA || '|' || CONTA || '|' || CARTEIRA || '|' || CANCELADA FROM CBR_REMESSA"),
               QStringLiteral("1|1234|12345|17|N"));
@@ -108,8 +108,7 @@ TEST_F(Colecao, RemessaVinculaSoOsBoletosElegiveisDaEmpresaEGeraCnab400)
     const QString arquivo = gerar(id);
     ASSERT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
     EXPECT_TRUE(arquivo.startsWith(envia));
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Arquivo de Remessa Gerado com Sucesso!\r\n") + arquivo
-                                               + QStringLiteral("\r\nEnvie o Arquivo acima para o Banco!"));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Arquivo de Remessa Gerado com Sucesso!\r\n") + arquivo + QStringLiteral("\r\nEnvie o Arquivo acima para o Banco!"));
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -135,13 +134,13 @@ TEST_F(Colecao, RemessaVinculaSoOsBoletosElegiveisDaEmpresaEGeraCnab400)
     // Flagged as processed: committed, seen by another terminal; the row's keys go dark.
     RemessaLogica l(dados, dialogos);
     l.carregarDireitos();
-    l.direitos = { true, true, true, true };
+    l.direitos = {true, true, true, true};
     l.abrir();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.tecla(Qt::Key_F7));
     auto outra = banco.outraConexao();
     EXPECT_EQ(outra->valor(QStringLiteral("SELECT COUNT(*) FROM CBR_REMESSA WHERE DATA_PROC_BANCO IS NOT NULL")).toInt(), 1);
-    for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 }) {
+    for (int t : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7}) {
         EXPECT_FALSE(l.habilitado(t));
         EXPECT_FALSE(l.tecla(t)) << "a disabled key does nothing";
     }
@@ -165,12 +164,12 @@ TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
 
     // Cancelled: gone from the list, the receivable free again with its flags as they were.
     RemessaLogica l(dados, dialogos);
-    l.direitos = { true, true, true, true };
+    l.direitos = {true, true, true, true};
     l.abrir();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.tecla(Qt::Key_F4));
     EXPECT_TRUE(l.lista().isEmpty());
-    EXPECT_EQ(texto("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", { id }), QStringLiteral("S"));
+    EXPECT_EQ(texto("SELECT CANCELADA FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", {id}), QStringLiteral("S"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE ID_CBR_REMESSA_UUID IS NOT NULL"), 0);
     EXPECT_TRUE(QFile::exists(arquivo));
     // Sent and not to be sent again: not eligible until flagged.
@@ -183,7 +182,7 @@ TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
     c.incluirTitulos();
     ASSERT_EQ(c.titulos().size(), 1);
     // "Limpar" on confirm releases and flags the title to be sent again; nothing is bound.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     c.limpar();
     EXPECT_EQ(c.gravar(), id + 1) << "numbers continue";
     EXPECT_EQ(texto("SELECT REMESSA || REMESSA_REENVIAR || COALESCE(ID_CBR_REMESSA_UUID, '-') FROM CRECEBER WHERE CODIGO = 1"),
@@ -193,7 +192,7 @@ TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
     ASSERT_TRUE(l.localizar(id + 1));
     EXPECT_EQ(erroDe([&] { l.gerarArquivo(); }), QStringLiteral("Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nNão foram "
                                                                 "encontrados Títulos para Geração da Remessa, favor verificar!"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS WHERE ID_CBR_REMESSA = ?", { id + 1 }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS WHERE ID_CBR_REMESSA = ?", {id + 1}), 0);
 }
 
 // A slip never sent is no resend, even as the receivable screen writes it (to be sent); the
@@ -217,7 +216,7 @@ TEST_F(Colecao, PrimeiraRemessaNaoEReenvioEGuardaAModalidadeInteira)
     ASSERT_EQ(c.titulos().size(), 1);
     EXPECT_FALSE(c.titulos()[0].reenvio) << "never sent";
     const qint64 id = c.gravar();
-    EXPECT_EQ(texto("SELECT MODALIDADE || '|' || CODIGO_CEDENTE FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", { id }),
+    EXPECT_EQ(texto("SELECT MODALIDADE || '|' || CODIGO_CEDENTE FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", {id}),
               QStringLiteral("019|123456789012"));
     RemessaLogica l(dados, comTipo);
     l.abrir();
@@ -258,19 +257,19 @@ TEST_F(Colecao, RemessaRecusadaNaoGravaNada)
     };
     boleto(1, 101, "100.00");
     const Caso casos[] = {
-        { [&] { sql("UPDATE PESSOA SET CNPJ = '5299822472' WHERE CODIGO = 20"); },
-          "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nErro com CPF/CNPJ Cliente: \r\n5299822472 | JOSE DA SILVA" },
-        { [&] { sql("UPDATE PESSOA SET CNPJ = '529.982.247-251' WHERE CODIGO = 20"); },
-          "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nErro com CPF/CNPJ Cliente: \r\n529982247251 | JOSE DA SILVA" },
-        { [&] { sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'COBBRADESCO', CODBANCO = 237"); },
-          "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nBanco gerado nesta remessa difere da configuração selecionada!" },
-        { [&] { sql("UPDATE CBR_CONFIG SET DIRENVIA = ?", { QString(envia + QStringLiteral("/naoexiste")) }); },
-          nullptr },
+        {[&] { sql("UPDATE PESSOA SET CNPJ = '5299822472' WHERE CODIGO = 20"); },
+         "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nErro com CPF/CNPJ Cliente: \r\n5299822472 | JOSE DA SILVA"},
+        {[&] { sql("UPDATE PESSOA SET CNPJ = '529.982.247-251' WHERE CODIGO = 20"); },
+         "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nErro com CPF/CNPJ Cliente: \r\n529982247251 | JOSE DA SILVA"},
+        {[&] { sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'COBBRADESCO', CODBANCO = 237"); },
+         "Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nBanco gerado nesta remessa difere da configuração selecionada!"},
+        {[&] { sql("UPDATE CBR_CONFIG SET DIRENVIA = ?", {QString(envia + QStringLiteral("/naoexiste"))}); },
+         nullptr},
     };
     const qint64 id = novaRemessa();
     for (const Caso& caso : casos) {
         sql("UPDATE PESSOA SET CNPJ = '52998224725' WHERE CODIGO = 20");
-        sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobBancoDoBrasil', CODBANCO = 1, DIRENVIA = ?", { envia });
+        sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = 'cobBancoDoBrasil', CODBANCO = 1, DIRENVIA = ?", {envia});
         caso.preparar();
         const QString m = erroDe([&] { gerar(id); });
         if (caso.mensagem)
@@ -310,16 +309,9 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     const QString remessa = gerar(novaRemessa());
     sql("UPDATE CRECEBER SET SITUACAO = 'P' WHERE CODIGO = 4");
     colocar(QStringLiteral("RET1.RET"),
-            retorno400(remessa, { { 101, bancos::toRetornoRegistroConfirmado, "0" },
-                                  { 102, bancos::toRetornoComandoRecusado, "0" },
-                                  { 103, bancos::toRetornoLiquidado, "10000" },
-                                  { 104, bancos::toRetornoLiquidado, "6000" },
-                                  { 105, bancos::toRetornoBaixaAutomatica, "0" },
-                                  { 106, bancos::toRetornoLiquidado, "10000" },
-                                  { 999, bancos::toRetornoLiquidado, "10000" },
-                                  { 101, bancos::toRetornoVencimentoAlterado, "0" } }));
+            retorno400(remessa, {{101, bancos::toRetornoRegistroConfirmado, "0"}, {102, bancos::toRetornoComandoRecusado, "0"}, {103, bancos::toRetornoLiquidado, "10000"}, {104, bancos::toRetornoLiquidado, "6000"}, {105, bancos::toRetornoBaixaAutomatica, "0"}, {106, bancos::toRetornoLiquidado, "10000"}, {999, bancos::toRetornoLiquidado, "10000"}, {101, bancos::toRetornoVencimentoAlterado, "0"}}));
     RetornoLogica l(dados, dialogos);
-    l.direitos = { true, true, true, true };
+    l.direitos = {true, true, true, true};
     ASSERT_EQ(l.lerArquivos(), 1);
     ASSERT_EQ(l.lista().size(), 1);
     const RetornoResumo r = l.lista().first();
@@ -332,8 +324,8 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     EXPECT_FALSE(QFile::exists(recebe + QStringLiteral("/RET1.RET")));
     const QList<RetornoTitulo> t = l.titulos(r.id);
     ASSERT_EQ(t.size(), 8);
-    const char* const historicos[] = { "Título Localizado.", "Título Localizado.", "Título Liquidado.", "Título Liquidado.",
-                                       "Título Localizado.", "Título não Localizado.", "Título não Localizado.", "Título Localizado." };
+    const char* const historicos[] = {"Título Localizado.", "Título Localizado.", "Título Liquidado.", "Título Liquidado.",
+                                      "Título Localizado.", "Título não Localizado.", "Título não Localizado.", "Título Localizado."};
     EXPECT_EQ(t[7].tipoOcorrencia, bancos::toRetornoVencimentoAlterado);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(t[i].historico, QString::fromUtf8(historicos[i])) << i;
@@ -359,7 +351,7 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
 
     // F3: the occurrences reach the registration columns; the return is processed. The last line's
     // occurrence (due date changed) is not one the columns follow: passed over, not a failure.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.tecla(Qt::Key_F3));
     EXPECT_EQ(texto("SELECT REGISTRO_STATUS || '|' || REGISTRO_ID_CBR_RETORNO || '|' || REGISTRO_ARQUIVO || '|' || "
                     "CAST(REGISTRO_DATA AS DATE) FROM CRECEBER WHERE CODIGO = 1"),
@@ -367,7 +359,8 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     EXPECT_EQ(texto("SELECT REGISTRO_STATUS FROM CRECEBER WHERE CODIGO = 2"), QStringLiteral("E"));
     EXPECT_EQ(texto("SELECT RETORNO_ID_CBR_RETORNO FROM CRECEBER WHERE CODIGO = 3"), QStringLiteral("1"));
     EXPECT_EQ(texto("SELECT RETORNO_ID_CBR_RETORNO || '|' || COALESCE(REGISTRO_STATUS, '-') FROM CRECEBER WHERE CODIGO = 5"),
-              QStringLiteral("1|-")) << "written off";
+              QStringLiteral("1|-"))
+        << "written off";
     EXPECT_EQ(texto("SELECT COALESCE(RETORNO_ID_CBR_RETORNO, 0) FROM CRECEBER WHERE CODIGO = 6"), QStringLiteral("0"));
     EXPECT_EQ(l.selecionada()->situacao, 1);
     EXPECT_FALSE(l.tecla(Qt::Key_F3)) << "processed once";
@@ -375,7 +368,7 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
 
     // The same content again, under its own name and under another: not recorded, nothing settled
     // again (a part-paid title would take the payment twice), told to the owner and put away.
-    for (const QString& outroNome : { QStringLiteral("RET1.RET"), QStringLiteral("OUTRO.RET") }) {
+    for (const QString& outroNome : {QStringLiteral("RET1.RET"), QStringLiteral("OUTRO.RET")}) {
         QFile::copy(recebe + QStringLiteral("/BKP/RET1.RET"), recebe + u'/' + outroNome);
         const int registros = static_cast<int>(dialogos.registros.size());
         EXPECT_EQ(l.lerArquivos(), 0);
@@ -393,11 +386,11 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     // Another company's return of the same bytes is that company's own.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO WHERE ID_EMPRESA = 2"), 0);
     // Archived: state 2.
-    colocar(QStringLiteral("RET2.RET"), retorno400(remessa, { { 105, bancos::toRetornoBaixaAutomatica, "0" } }));
+    colocar(QStringLiteral("RET2.RET"), retorno400(remessa, {{105, bancos::toRetornoBaixaAutomatica, "0"}}));
     ASSERT_EQ(l.lerArquivos(), 1);
     l.abrir();
     ASSERT_TRUE(l.localizar(2));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.tecla(Qt::Key_F4));
     EXPECT_EQ(texto("SELECT SITUACAO || IIF(DTHORA_ARQUIVAMENTO IS NULL, 'N', 'S') FROM CBR_RETORNO WHERE ID_CBR_RETORNO = 2"),
               QStringLiteral("2S"));
@@ -413,9 +406,7 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
     boleto(3, 103, "100.00");
     const QString remessa = gerar(novaRemessa());
     const auto arquivo = [&](const std::function<void(QList<QByteArray>&)>& estragar) {
-        QList<QByteArray> linhas = retorno400(remessa, { { 101, bancos::toRetornoLiquidado, "4076" },
-                                                         { 102, bancos::toRetornoLiquidado, "10000" },
-                                                         { 103, bancos::toRetornoLiquidado, "10000" } })
+        QList<QByteArray> linhas = retorno400(remessa, {{101, bancos::toRetornoLiquidado, "4076"}, {102, bancos::toRetornoLiquidado, "10000"}, {103, bancos::toRetornoLiquidado, "10000"}})
                                        .split('\n');
         estragar(linhas);
         return linhas.join('\n');
@@ -428,15 +419,13 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
     };
     const Caso casos[] = {
         // The case met: columns 150 to 400 of the R$ 40,76 title's line all '9'.
-        { "NOVES.RET", [](QList<QByteArray>& l) { l[1].replace(149, 251, QByteArray(251, '9')); }, 2,
-          // (this bank fills the amount received, not the amount paid)
-          { QStringLiteral("valor do documento"), QStringLiteral("valor recebido"),
-            QStringLiteral("juros de mora"), QStringLiteral("outros créditos (multa)"), QStringLiteral("desconto"),
-            QStringLiteral("abatimento") } },
+        {"NOVES.RET", [](QList<QByteArray>& l) { l[1].replace(149, 251, QByteArray(251, '9')); }, 2,
+         // (this bank fills the amount received, not the amount paid)
+         {QStringLiteral("valor do documento"), QStringLiteral("valor recebido"), QStringLiteral("juros de mora"), QStringLiteral("outros créditos (multa)"), QStringLiteral("desconto"), QStringLiteral("abatimento")}},
         // A detail cut to 200 characters (its amount received gone with the rest).
-        { "CORTADO.RET", [](QList<QByteArray>& l) { l[2] = l[2].left(200) + "\r"; }, 3, { QStringLiteral("tamanho da linha") } },
+        {"CORTADO.RET", [](QList<QByteArray>& l) { l[2] = l[2].left(200) + "\r"; }, 3, {QStringLiteral("tamanho da linha")}},
         // Interest alone above half the face value.
-        { "JUROS.RET", [](QList<QByteArray>& l) { l[3].replace(266, 13, "0000000005001"); }, 4, { QStringLiteral("juros de mora") } },
+        {"JUROS.RET", [](QList<QByteArray>& l) { l[3].replace(266, 13, "0000000005001"); }, 4, {QStringLiteral("juros de mora")}},
     };
     RetornoLogica l(dados, dialogos);
     for (const Caso& caso : casos) {
@@ -445,7 +434,7 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
         colocar(nome, arquivo(caso.estragar));
         // The owner does not choose: nothing of the file is recorded nor settled; it stays.
         dialogos.registros.clear();
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         EXPECT_EQ(l.lerArquivos(), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO"), 0);
@@ -462,7 +451,7 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
     // The amounts of the line met, as the refusal names them.
     colocar(QStringLiteral("NOVES.RET"), arquivo(casos[0].estragar));
     dialogos.registros.clear();
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     l.lerArquivos();
     EXPECT_TRUE(dialogos.registros[0].texto.contains(
         QStringLiteral("Linha 2, valor recebido: R$ 99.999.999.999,99 passa do alcance do título (o título foi enviado com R$ 40,76; "
@@ -472,7 +461,7 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
     // The owner takes the rest line by line: 102 yes, 103 no. Only 102 is settled; the refused
     // line and the one not taken are recorded apart from their receivables.
     dialogos.registros.clear();
-    dialogos.confirmacoes = { true, true, false };
+    dialogos.confirmacoes = {true, true, false};
     ASSERT_EQ(l.lerArquivos(), 1);
     QStringList perguntas;
     for (const auto& r : dialogos.registros)
@@ -493,7 +482,7 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
     EXPECT_EQ(t[2].receber, 0);
     // Processing follows only the line taken.
     l.abrir();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.processar());
     EXPECT_EQ(texto("SELECT LIST(CODIGO) FROM CRECEBER WHERE RETORNO_ID_CBR_RETORNO IS NOT NULL"), QStringLiteral("2"));
 }
@@ -507,7 +496,7 @@ TEST_F(Retornos, BoletoPagoNaoVaiParaPlanoDeDebito)
     sql("UPDATE EMPRESA SET ID_PLANO_BOLETO = 16 WHERE CODIGO = 1");
     boleto(1, 101, "100.00");
     const QString remessa = gerar(novaRemessa());
-    colocar(QStringLiteral("PAGO.RET"), retorno400(remessa, { { 101, bancos::toRetornoLiquidado, "10000" } }));
+    colocar(QStringLiteral("PAGO.RET"), retorno400(remessa, {{101, bancos::toRetornoLiquidado, "10000"}}));
     RetornoLogica l(dados, dialogos);
     EXPECT_EQ(erroDe([&] { l.lerArquivos(); }),
               QStringLiteral("Erro ao processar os arquivos de retorno:\r\nO plano de contas de recebimento de boletos (16 - BOLETO "
@@ -556,7 +545,7 @@ TEST_F(Retornos, RetornosRecusadosNaoGravamNada)
     const QString remessa = gerar(novaRemessa());
     RetornoLogica l(dados, dialogos);
     // Real returns of banks whose layouts are not built yet: the engine's message, nothing recorded.
-    for (const char* real : { "CNAB240SICOOB.RET", "CNAB400BRADESCO.RET" }) {
+    for (const char* real : {"CNAB240SICOOB.RET", "CNAB400BRADESCO.RET"}) {
         const QString base = caminhoFonte();
         const QString origem = QDir(base).filePath(QStringLiteral("fixtures/cnab/") + QLatin1StringView(real));
         ASSERT_TRUE(QFile::exists(origem)) << "fixture ausente: " << origem.toStdString();
@@ -569,7 +558,7 @@ TEST_F(Retornos, RetornosRecusadosNaoGravamNada)
         QFile::remove(recebe + QStringLiteral("/A.RET"));
     }
     // An our-number that is not a number fails its file as a whole.
-    QList<QByteArray> linhas = retorno400(remessa, { { 101, bancos::toRetornoLiquidado, "10000" } }).split('\n');
+    QList<QByteArray> linhas = retorno400(remessa, {{101, bancos::toRetornoLiquidado, "10000"}}).split('\n');
     linhas[1].replace(116, 10, "10A       ");
     const QByteArray ruim = linhas.join('\n');
     colocar(QStringLiteral("B.RET"), ruim);
@@ -581,7 +570,7 @@ TEST_F(Retornos, RetornosRecusadosNaoGravamNada)
     QFile::remove(recebe + QStringLiteral("/B.RET"));
     // Missing prerequisites stop before anything.
     EXPECT_EQ(erroDe([&] { l.lerArquivos(); }), QStringLiteral("Não foi encontrado nenhum arquivo para processamento!"));
-    sql("UPDATE CBR_CONFIG SET DIRRECEBE = ?", { QString(recebe + QStringLiteral("/nada")) });
+    sql("UPDATE CBR_CONFIG SET DIRRECEBE = ?", {QString(recebe + QStringLiteral("/nada"))});
     EXPECT_EQ(erroDe([&] { l.lerArquivos(); }),
               QStringLiteral("Aviso!!! Diretório \"%1/nada/\" configurado para retorno não existe, processo interronpido.").arg(recebe));
     sql("UPDATE EMPRESA SET ID_PLANO_BOLETO = 77 WHERE CODIGO = 1");
@@ -605,12 +594,12 @@ TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
         bancos::TVORaLayoutRemessa layout;
     };
     const Caso casos[] = {
-        { "cobBancoDoBrasil", "CNAB 400", bancos::cobBancoDoBrasil, bancos::c400 },
-        { "COBBANCODOBRASIL", "CNAB 400 ", bancos::cobBancoDoBrasil, bancos::c240 }, // upper-case name; trailing blank gives 240
-        { "cobBradesco", "cnab 400", bancos::cobBradesco, bancos::c240 },
+        {"cobBancoDoBrasil", "CNAB 400", bancos::cobBancoDoBrasil, bancos::c400},
+        {"COBBANCODOBRASIL", "CNAB 400 ", bancos::cobBancoDoBrasil, bancos::c240}, // upper-case name; trailing blank gives 240
+        {"cobBradesco", "cnab 400", bancos::cobBradesco, bancos::c240},
     };
     for (const Caso& c : casos) {
-        sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = ?, CNAB = ?", { QString::fromLatin1(c.tipo), QString::fromLatin1(c.cnab) });
+        sql("UPDATE CBR_CONFIG SET TIPOCOBRANCA = ?, CNAB = ?", {QString::fromLatin1(c.tipo), QString::fromLatin1(c.cnab)});
         cbr.ConfigurarBoleta(true);
         EXPECT_EQ(cbr.boleto().Banco().TipoCobranca(), c.esperado) << c.tipo;
         EXPECT_EQ(cbr.boleto().LayoutRemessa, c.layout) << c.cnab;
@@ -646,15 +635,15 @@ TEST_F(Colecao, ConfigurarBoletaLeTipoPorNomeEMantemLarguraDoBanco)
 TEST_F(Colecao, RemessaSemTitulosOuTeclaRecusadaDizPorque)
 {
     RemessaLogica l(dados, dialogos);
-    l.direitos = { true, true, true, true };
+    l.direitos = {true, true, true, true};
     int editores = 0;
     l.editor = [&](RemessaCadastro&) { return ++editores > 0; };
     l.abrir();
     EXPECT_EQ(l.novo(), 0);
     EXPECT_EQ(editores, 0) << "an empty remittance is not opened";
     EXPECT_TRUE(dialogos.mensagens().last().endsWith(QStringLiteral("Não há contas à receber do tipo BOLETO em aberto.\r\nLance a conta "
-                                                                      "em Financeiro > Contas à Receber com o tipo BOLETO (ou imprima o "
-                                                                      "boleto com F7 | Boleto).")))
+                                                                    "em Financeiro > Contas à Receber com o tipo BOLETO (ou imprima o "
+                                                                    "boleto com F7 | Boleto).")))
         << dialogos.mensagens().last().toStdString();
     boleto(1, 101, "100.00");
     sql("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = '{X}' WHERE CODIGO = 1");
@@ -677,7 +666,7 @@ TEST_F(Colecao, ConfiguracaoNovaComPadroesEPastaEscolhida)
 {
     sql("DELETE FROM CBR_CONFIG");
     ConfigCBRLogica c(dados, dialogos);
-    for (const char* p : { "Boleto", "Boleto/Remessa", "Boleto/Retorno", "Boleto/Backup" })
+    for (const char* p : {"Boleto", "Boleto/Remessa", "Boleto/Retorno", "Boleto/Backup"})
         EXPECT_TRUE(QDir(Home::caminho(QLatin1StringView(p))).exists()) << p;
     c.abrir();
     EXPECT_TRUE(c.novo());
@@ -695,7 +684,7 @@ TEST_F(Colecao, ConfiguracaoNovaComPadroesEPastaEscolhida)
     EXPECT_EQ(ConfigCBRLogica::rotuloTipo(1), QStringLiteral("Banco do Brasil (001)"));
     EXPECT_EQ(ConfigCBRLogica::rotuloTipo(5), QStringLiteral("Bradesco (237)"));
     EXPECT_EQ(ConfigCBRLogica::numeroBanco(2), 33);
-    dialogos.respostas = { envia + QStringLiteral("/") };
+    dialogos.respostas = {envia + QStringLiteral("/")};
     EXPECT_TRUE(c.escolherPasta(1));
     EXPECT_TRUE(c.alterado);
     c.valores.tipoCobranca = QStringLiteral("cobNenhum");

@@ -28,7 +28,7 @@ protected:
     {
         sql("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, DOC, HISTORICO, ENTRADA, SAIDA, FKCONTA) "
             "VALUES (?, ?, ?, 'DEP', 'DEPOSITO', CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?)",
-            { codigo, data, empresa, QString::fromLatin1(entrada), QString::fromLatin1(saida), conta });
+            {codigo, data, empresa, QString::fromLatin1(entrada), QString::fromLatin1(saida), conta});
     }
     TransferenciaLogica pronta(const char* quantia)
     {
@@ -46,13 +46,13 @@ TEST_F(Transferencia, ListasDeContas)
     QStringList origens;
     for (const auto& o : t.origens())
         origens << o.texto;
-    EXPECT_EQ(origens, (QStringList { QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CAIXA GERAL"), QStringLiteral("COFRE") }))
+    EXPECT_EQ(origens, (QStringList {QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CAIXA GERAL"), QStringLiteral("COFRE")}))
         << "register drawers on neither side";
     t.origem = 2;
     QList<int> destinos;
     for (const auto& o : t.destinos())
         destinos << o.codigo;
-    EXPECT_EQ(destinos, (QList<int> { 1, 4 })) << "never the origin";
+    EXPECT_EQ(destinos, (QList<int> {1, 4})) << "never the origin";
 }
 
 TEST_F(Transferencia, DuasLinhasLigadas)
@@ -62,14 +62,14 @@ TEST_F(Transferencia, DuasLinhasLigadas)
     movimento(901, 2, "20.00", "0", hoje.addDays(-1), 2); // another company's money counts too
     TransferenciaLogica t = pronta("100,00");
     t.data = hoje.addDays(-1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_EQ(t.transferir(), TransferenciaLogica::Fim::Fecha);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Transferência realizada com sucesso!"));
     const int saida = t.codigoSaida(), entrada = t.codigoEntrada();
     const auto outra = banco.outraConexao(); // both rows were committed
     QSqlQuery q = outra->executar(QStringLiteral("SELECT CODIGO, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKPLANO, FKCONTA, FKVENDA, "
                                                  "TRANSFERENCIA, EMISSAO, EMPRESA, ID_USUARIO FROM CAIXA WHERE CODIGO IN (?, ?) ORDER BY CODIGO"),
-                                  { saida, entrada });
+                                  {saida, entrada});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), saida);
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("TRF.%1").arg(saida));
@@ -104,18 +104,18 @@ TEST_F(Transferencia, SaldoNaDataDaTransferencia)
     movimento(901, 2, "0", "50.00", hoje); // on the date itself: counted
     movimento(902, 2, "500.00", "0", hoje.addDays(1)); // tomorrow's money: not counted
     TransferenciaLogica t = pronta("100,01");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(t.transferir(), TransferenciaLogica::Fim::Fica);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Saldo da Conta BANCO DO BRASIL Insuficiente!\r\nSaldo Atual:100,00"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 3);
     t.valor = QStringLiteral("100");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(t.transferir(), TransferenciaLogica::Fim::Fecha) << "the whole balance passes";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 5);
     // A thousands separator in the message.
     movimento(990, 2, "1234.56", "0", hoje);
     TransferenciaLogica grande = pronta("5000");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(grande.transferir(), TransferenciaLogica::Fim::Fica);
     EXPECT_TRUE(dialogos.mensagens().last().endsWith(QStringLiteral("Saldo Atual:1.234,56"))) << dialogos.mensagens().last().toStdString();
 }
@@ -130,19 +130,19 @@ TEST_F(Transferencia, ChecagensSemNadaGravado)
         std::function<void()> mudar;
         const char* mensagem;
     } passos[] = {
-        { [] {}, "Selecione Conta de origem!" },
-        { [&] { t.origem = 2; }, "Selecione Conta de Destino!" },
-        { [&] { t.destino = 2; }, "Transferência não pode ser feita pra mesma conta!" },
-        { [&] { t.destino = 4; t.valor = QStringLiteral("  "); }, "Informe o valor!" },
-        { [&] { t.valor = QStringLiteral("0,00"); }, "Valor não pode ser zero!" },
-        { [&] { t.valor = QStringLiteral("0,001"); }, "Valor não pode ser zero!" },
-        { [&] { t.valor = QStringLiteral("DEZ"); }, "Informe o valor!" },
-        { [&] { t.valor = QStringLiteral("1.000.000.000.000,00"); }, "Valor fora do intervalo da moeda (Valor)." },
-        { [&] { t.valor = QStringLiteral("10"); t.data = QDate(); }, "Data de Emissão inválida: informe a data no formato dd/mm/aaaa!" },
+        {[] {}, "Selecione Conta de origem!"},
+        {[&] { t.origem = 2; }, "Selecione Conta de Destino!"},
+        {[&] { t.destino = 2; }, "Transferência não pode ser feita pra mesma conta!"},
+        {[&] { t.destino = 4; t.valor = QStringLiteral("  "); }, "Informe o valor!"},
+        {[&] { t.valor = QStringLiteral("0,00"); }, "Valor não pode ser zero!"},
+        {[&] { t.valor = QStringLiteral("0,001"); }, "Valor não pode ser zero!"},
+        {[&] { t.valor = QStringLiteral("DEZ"); }, "Informe o valor!"},
+        {[&] { t.valor = QStringLiteral("1.000.000.000.000,00"); }, "Valor fora do intervalo da moeda (Valor)."},
+        {[&] { t.valor = QStringLiteral("10"); t.data = QDate(); }, "Data de Emissão inválida: informe a data no formato dd/mm/aaaa!"},
     };
     for (const auto& p : passos) {
         p.mudar();
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         EXPECT_EQ(t.transferir(), TransferenciaLogica::Fim::Fica);
         EXPECT_EQ(dialogos.mensagens().last(), QString::fromUtf8(p.mensagem));
     }
@@ -159,7 +159,7 @@ TEST_F(Transferencia, DozeECinquentaNoLivroVazio)
 {
     movimento(0, 2, "20.00", "0", QDate::currentDate());
     TransferenciaLogica t = pronta("12,5");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_EQ(t.transferir(), TransferenciaLogica::Fim::Fecha);
     EXPECT_EQ(t.codigoSaida(), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE DOC STARTING WITH 'TRF.'"), 2);
@@ -174,7 +174,7 @@ TEST_F(Transferencia, DoisTerminaisNaoEstouramAConta)
 {
     movimento(900, 2, "100.00", "0", QDate::currentDate().addDays(-1));
     const ConfigBanco config = banco.config();
-    std::atomic<int> feitas { 0 };
+    std::atomic<int> feitas {0};
     auto terminal = [&] {
         DialogosRoteiro d;
         TDados t(d);
@@ -186,7 +186,7 @@ TEST_F(Transferencia, DoisTerminaisNaoEstouramAConta)
             l.origem = 2;
             l.destino = i % 2 ? 1 : 4;
             l.valor = QStringLiteral("10,00");
-            d.confirmacoes = { true };
+            d.confirmacoes = {true};
             l.transferir();
             if (l.transferido())
                 ++feitas;

@@ -110,10 +110,10 @@ inline void digitarNoFoco(const QString& texto)
 {
     for (const QChar c : texto)
         teclaNoFoco(c.isDigit()     ? Qt::Key_0 + c.digitValue()
-                    : c == u',' ? Qt::Key_Comma
-                    : c == u'/' ? Qt::Key_Slash
-                    : c == u' ' ? Qt::Key_Space
-                                : Qt::Key_A + (c.toUpper().unicode() - u'A'),
+                        : c == u',' ? Qt::Key_Comma
+                        : c == u'/' ? Qt::Key_Slash
+                        : c == u' ' ? Qt::Key_Space
+                                    : Qt::Key_A + (c.toUpper().unicode() - u'A'),
                     QString(c));
 }
 

@@ -149,7 +149,7 @@ QString RAVOrIVi::LerServicoChaveDeParams(const QString& NomeSessao, const QStri
         return k->first;
     }
     const QString valor = lerServicoChave(NomeSessao, NomeServico, Versao);
-    FChavesLidas.insert(lida, { valor, Versao });
+    FChavesLidas.insert(lida, {valor, Versao});
     return valor;
 }
 
@@ -305,8 +305,8 @@ QString RAVOrIVi::AchaArquivoSchema(const QString& NomeSchema, double& AVersao)
         FListaDeArquivosDeSchemas.sort();
     }
     const QString desejado = AVersao != 0
-                               ? QString(NomeSchema + FSeparadorPathPadrao + versaoTexto(AVersao) + QStringLiteral(".xsd"))
-                               : QString(NomeSchema + QStringLiteral(".xsd"));
+        ? QString(NomeSchema + FSeparadorPathPadrao + versaoTexto(AVersao) + QStringLiteral(".xsd"))
+        : QString(NomeSchema + QStringLiteral(".xsd"));
     QString escolhido;
     double melhor = 0;
     for (const QString& arq : std::as_const(FListaDeArquivosDeSchemas))
@@ -347,7 +347,7 @@ bool XmlEhUTF8(const QString& AXML)
 bool RAVOrIVi::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, const QString& aPath, bool ConteudoEhUTF8,
                       bool duravel)
 {
-    Q_UNUSED(ConteudoEhUTF8)   // text is held as characters here: either way the file is UTF-8
+    Q_UNUSED(ConteudoEhUTF8) // text is held as characters here: either way the file is UTF-8
     try {
         const QFileInfo info(NomeArquivo);
         if (info.fileName().isEmpty()) throw VIROrEZoZevuverev(QStringLiteral("Nome de arquivo não informado"));
@@ -409,13 +409,17 @@ void RAVOrIVi::EnviarEmail(const QString& sPara, const QString& sAssunto, const 
     m.ClearAttachments();
     if (StreamNFe) m.AddAttachment(*StreamNFe, NomeArq);
     if (Anexos)
-        for (const QString& a : *Anexos) m.AddAttachmentFile(a);
+        for (const QString& a : *Anexos)
+            m.AddAttachmentFile(a);
     if (sCC)
-        for (const QString& a : *sCC) m.AddCC(a);
+        for (const QString& a : *sCC)
+            m.AddCC(a);
     if (sBCC)
-        for (const QString& a : *sBCC) m.AddBCC(a);
+        for (const QString& a : *sBCC)
+            m.AddBCC(a);
     if (sReplyTo)
-        for (const QString& a : *sReplyTo) m.AddReplyTo(a);
+        for (const QString& a : *sReplyTo)
+            m.AddReplyTo(a);
     m.Send();
 }
 

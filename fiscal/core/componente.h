@@ -87,9 +87,8 @@ private:
 using RAVOrIViOnTransmit = std::function<void(const QString& Dados, const QString& URL, const QString& SoapAction,
                                               const QString& MimeType, QString& Resposta, int& HTTPResultCode,
                                               int& InternalErrorCode)>;
-using RAVOrIViOnTransmitError =
-    std::function<void(int HttpError, int InternalError, const QString& URL, const QString& DadosEnviados,
-                       const QString& SoapAction, bool& Retentar, bool& Tratado)>;
+using RAVOrIViOnTransmitError = std::function<void(int HttpError, int InternalError, const QString& URL, const QString& DadosEnviados,
+                                                   const QString& SoapAction, bool& Retentar, bool& Tratado)>;
 using TVORaGravarLog = std::function<void(const QString& ALogLine, bool& Tratado)>;
 
 class RAVOrIVi {
@@ -152,8 +151,8 @@ public:
     const TMemIniFile& ServicosIni() const { return FServicosIni; }
 
 protected:
-    struct Adiar {};
-    explicit RAVOrIVi(Adiar) {}
+    struct Adiar { };
+    explicit RAVOrIVi(Adiar) { }
     // Creates the settings tree (through CreateConfiguracoes), the facade and the service table.
     void Inicializar();
     virtual std::unique_ptr<TConfiguracoes> CreateConfiguracoes();

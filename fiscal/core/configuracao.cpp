@@ -107,7 +107,10 @@ struct Ctx {
 
 // ---- TGeralConf ------------------------------------------------------------------------------
 
-TGeralConf::TGeralConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
+TGeralConf::TGeralConf(TConfiguracoes& AConfiguracoes)
+    : fpConfiguracoes(AConfiguracoes)
+{
+}
 
 int TGeralConf::FormaEmissaoCodigo() const
 {
@@ -235,7 +238,10 @@ void TGeralConf::LerIni(const TMemIniFile& AIni)
 
 // ---- TWebServicesConf ------------------------------------------------------------------------
 
-TWebServicesConf::TWebServicesConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
+TWebServicesConf::TWebServicesConf(TConfiguracoes& AConfiguracoes)
+    : fpConfiguracoes(AConfiguracoes)
+{
+}
 
 TDFeSSL* TWebServicesConf::ssl() const
 {
@@ -337,12 +343,12 @@ const CampoConf<TWebServicesConf> kCamposWebServices[] = {
     acessor<&TWebServicesConf::UF, &TWebServicesConf::setUF>(SecaoCampo::DFe, "UF"),
     // The zone's mode and text go together (the text is checked under the mode): Assign copies the
     // pair whole.
-    { SecaoCampo::DFe, "TimeZone.Modo", TipoCampo::Inteiro,
-      [](const TWebServicesConf& g) { return campos::paraVariant(g.TimeZoneConf.ModoDeteccao()); },
-      [](TWebServicesConf& g, const QVariant& v) { g.TimeZoneConf.setModoDeteccao(campos::deVariant<TTimeZoneModoDeteccao>(v)); },
-      false },
-    { SecaoCampo::DFe, "TimeZone.Str", TipoCampo::Texto, [](const TWebServicesConf& g) { return QVariant(g.TimeZoneConf.TimeZoneStr()); },
-      [](TWebServicesConf& g, const QVariant& v) { g.TimeZoneConf.setTimeZoneStr(v.toString()); }, false },
+    {SecaoCampo::DFe, "TimeZone.Modo", TipoCampo::Inteiro,
+     [](const TWebServicesConf& g) { return campos::paraVariant(g.TimeZoneConf.ModoDeteccao()); },
+     [](TWebServicesConf& g, const QVariant& v) { g.TimeZoneConf.setModoDeteccao(campos::deVariant<TTimeZoneModoDeteccao>(v)); },
+     false},
+    {SecaoCampo::DFe, "TimeZone.Str", TipoCampo::Texto, [](const TWebServicesConf& g) { return QVariant(g.TimeZoneConf.TimeZoneStr()); },
+     [](TWebServicesConf& g, const QVariant& v) { g.TimeZoneConf.setTimeZoneStr(v.toString()); }, false},
     acessor<&TWebServicesConf::ProxyHost, &TWebServicesConf::setProxyHost>(SecaoCampo::Proxy, "Servidor"),
     acessor<&TWebServicesConf::ProxyPort, &TWebServicesConf::setProxyPort>(SecaoCampo::Proxy, "Porta"),
     acessor<&TWebServicesConf::ProxyUser, &TWebServicesConf::setProxyUser>(SecaoCampo::Proxy, "Usuario"),
@@ -355,7 +361,7 @@ const CampoConf<TWebServicesConf> kCamposWebServices[] = {
     membro<&TWebServicesConf::AjustaAguardaConsultaRet>(SecaoCampo::Documento, "AjustaAguardaConsultaRet"),
     membro<&TWebServicesConf::AguardarConsultaRet>(SecaoCampo::Documento, "AguardarConsultaRet"),
     acessor<&TWebServicesConf::IntervaloTentativas, &TWebServicesConf::setIntervaloTentativas>(SecaoCampo::Documento,
-                                                                                                "IntervaloTentativas"),
+                                                                                               "IntervaloTentativas"),
     acessor<&TWebServicesConf::Tentativas, &TWebServicesConf::setTentativas>(SecaoCampo::Documento, "Tentativas"),
     acessor<&TWebServicesConf::SSLType, &TWebServicesConf::setSSLType>(SecaoCampo::Documento, "SSLType"),
     membro<&TWebServicesConf::QuebradeLinha>(SecaoCampo::Documento, "QuebradeLinha"),
@@ -382,7 +388,10 @@ void TWebServicesConf::LerIni(const TMemIniFile& AIni)
 
 // ---- TCertificadosConf -----------------------------------------------------------------------
 
-TCertificadosConf::TCertificadosConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
+TCertificadosConf::TCertificadosConf(TConfiguracoes& AConfiguracoes)
+    : fpConfiguracoes(AConfiguracoes)
+{
+}
 
 TDFeSSL* TCertificadosConf::ssl() const
 {
@@ -449,7 +458,7 @@ void TCertificadosConf::Assign(const TCertificadosConf& De)
 {
     // Each source of the certificate set in the signing layer clears the others there: the copy
     // sets them in this order, the last one given winning.
-    copiarCampos<TCertificadosConf>(kCamposCertificados, *this, De, { "DadosPFX", "Senha", "NumeroSerie", "ArquivoPFX", "URLPFX" });
+    copiarCampos<TCertificadosConf>(kCamposCertificados, *this, De, {"DadosPFX", "Senha", "NumeroSerie", "ArquivoPFX", "URLPFX"});
 }
 
 void TCertificadosConf::GravarIni(TMemIniFile& AIni) const
@@ -477,7 +486,10 @@ QString TOrdenacaoPathItem::GetDisplayName() const
     return {};
 }
 
-TArquivosConf::TArquivosConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
+TArquivosConf::TArquivosConf(TConfiguracoes& AConfiguracoes)
+    : fpConfiguracoes(AConfiguracoes)
+{
+}
 
 QString TArquivosConf::pastaPadrao(const QString& nome) const
 {
@@ -534,7 +546,7 @@ void TArquivosConf::anexar(QString& pasta, const QString& parte)
 }
 
 QString TArquivosConf::PastaEvento(const QString& ARaiz, TpcnTpEvento tipoEvento, const QString& CNPJ,
-                                  const QString& IE, const QDateTime& Data)
+                                   const QString& IE, const QDateTime& Data)
 {
     QString dir = GetPath(ARaiz, QStringLiteral("Evento"), CNPJ, IE, Data);
     if (AdicionarLiteral) anexar(dir, TpEventoToDescStr(tipoEvento));
@@ -553,11 +565,11 @@ QString TArquivosConf::GetPath(const QString& APath, const QString& ALiteral, co
 {
     QString dir = APath.isEmpty() ? PathSalvar() : APath;
     if (OrdenacaoPath.isEmpty()) {
-        if (SepararPorCNPJ) OrdenacaoPath.append(TOrdenacaoPathItem{opCNPJ});
-        if (SepararPorIE) OrdenacaoPath.append(TOrdenacaoPathItem{opIE});
-        if (SepararPorModelo) OrdenacaoPath.append(TOrdenacaoPathItem{opModelo});
-        if (SepararPorAno || FSepararPorMes || FSepararPorDia) OrdenacaoPath.append(TOrdenacaoPathItem{opData});
-        if (AdicionarLiteral) OrdenacaoPath.append(TOrdenacaoPathItem{opLiteral});
+        if (SepararPorCNPJ) OrdenacaoPath.append(TOrdenacaoPathItem {opCNPJ});
+        if (SepararPorIE) OrdenacaoPath.append(TOrdenacaoPathItem {opIE});
+        if (SepararPorModelo) OrdenacaoPath.append(TOrdenacaoPathItem {opModelo});
+        if (SepararPorAno || FSepararPorMes || FSepararPorDia) OrdenacaoPath.append(TOrdenacaoPathItem {opData});
+        if (AdicionarLiteral) OrdenacaoPath.append(TOrdenacaoPathItem {opLiteral});
     }
     RAVOrIVi* dono = fpConfiguracoes.Owner();
     for (const TOrdenacaoPathItem& item : OrdenacaoPath) {
@@ -632,12 +644,12 @@ const CampoConf<TArquivosConf> kCamposArquivos[] = {
     // The month before the day: turning the day on turns the month on, the month off the day.
     acessor<&TArquivosConf::SepararPorMes, &TArquivosConf::setSepararPorMes>(SecaoCampo::Documento, "SepararPorMes"),
     acessor<&TArquivosConf::SepararPorDia, &TArquivosConf::setSepararPorDia>(SecaoCampo::Documento, "SepararPorDia"),
-    { SecaoCampo::Documento, "Download.PathDownload", TipoCampo::Texto,
-      [](const TArquivosConf& g) { return QVariant(g.DownloadDFe.PathDownload); },
-      [](TArquivosConf& g, const QVariant& v) { g.DownloadDFe.PathDownload = v.toString(); } },
-    { SecaoCampo::Documento, "Download.SepararPorNome", TipoCampo::Logico,
-      [](const TArquivosConf& g) { return QVariant(g.DownloadDFe.SepararPorNome); },
-      [](TArquivosConf& g, const QVariant& v) { g.DownloadDFe.SepararPorNome = v.toBool(); } },
+    {SecaoCampo::Documento, "Download.PathDownload", TipoCampo::Texto,
+     [](const TArquivosConf& g) { return QVariant(g.DownloadDFe.PathDownload); },
+     [](TArquivosConf& g, const QVariant& v) { g.DownloadDFe.PathDownload = v.toString(); }},
+    {SecaoCampo::Documento, "Download.SepararPorNome", TipoCampo::Logico,
+     [](const TArquivosConf& g) { return QVariant(g.DownloadDFe.SepararPorNome); },
+     [](TArquivosConf& g, const QVariant& v) { g.DownloadDFe.SepararPorNome = v.toBool(); }},
 };
 } // namespace
 
@@ -645,7 +657,8 @@ void TArquivosConf::Assign(const TArquivosConf& De)
 {
     copiarCampos<TArquivosConf>(kCamposArquivos, *this, De);
     OrdenacaoPath.clear();
-    for (const TOrdenacaoPathItem& i : De.OrdenacaoPath) OrdenacaoPath.append(i);
+    for (const TOrdenacaoPathItem& i : De.OrdenacaoPath)
+        OrdenacaoPath.append(i);
 }
 
 void TArquivosConf::GravarIni(TMemIniFile& AIni) const
@@ -684,17 +697,22 @@ void TRespTecConf::LerIni(const TMemIniFile& AIni)
 
 // ---- TConfiguracoes --------------------------------------------------------------------------
 
-TConfiguracoes::TConfiguracoes(RAVOrIVi* AOwner) : FOwner(AOwner)
+TConfiguracoes::TConfiguracoes(RAVOrIVi* AOwner)
+    : FOwner(AOwner)
 {
     CriarGrupos();
 }
 
-TConfiguracoes::TConfiguracoes(RAVOrIVi* AOwner, const QString& aSessaoIni) : TConfiguracoes(AOwner)
+TConfiguracoes::TConfiguracoes(RAVOrIVi* AOwner, const QString& aSessaoIni)
+    : TConfiguracoes(AOwner)
 {
     SessaoIni = aSessaoIni;
 }
 
-TConfiguracoes::TConfiguracoes(RAVOrIVi* AOwner, Adiar) : FOwner(AOwner) {}
+TConfiguracoes::TConfiguracoes(RAVOrIVi* AOwner, Adiar)
+    : FOwner(AOwner)
+{
+}
 
 TConfiguracoes::~TConfiguracoes() = default;
 
@@ -795,9 +813,11 @@ QString TConfiguracoes::CifrarSenhaIni(const QByteArray& senha) const
     QByteArray cifra(senha.size() + 16, '\0'), tag(16, '\0');
     int n = 0, fim = 0;
     if (EVP_EncryptInit_ex(ctx.c, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(chave.constData()),
-                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1
+                           reinterpret_cast<const unsigned char*>(iv.constData()))
+            != 1
         || EVP_EncryptUpdate(ctx.c, reinterpret_cast<unsigned char*>(cifra.data()), &n,
-                             reinterpret_cast<const unsigned char*>(senha.constData()), static_cast<int>(senha.size())) != 1
+                             reinterpret_cast<const unsigned char*>(senha.constData()), static_cast<int>(senha.size()))
+            != 1
         || EVP_EncryptFinal_ex(ctx.c, reinterpret_cast<unsigned char*>(cifra.data()) + n, &fim) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.c, EVP_CTRL_GCM_GET_TAG, 16, tag.data()) != 1)
         throw VIROrEZoZevuverev(QStringLiteral("Não foi possível cifrar a senha."));
@@ -820,9 +840,11 @@ QByteArray TConfiguracoes::DecifrarSenhaIni(const QString& texto) const
     int n = 0, fim = 0;
     QByteArray tagMut = tag;
     if (EVP_DecryptInit_ex(ctx.c, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(chave.constData()),
-                           reinterpret_cast<const unsigned char*>(iv.constData())) != 1
+                           reinterpret_cast<const unsigned char*>(iv.constData()))
+            != 1
         || EVP_DecryptUpdate(ctx.c, reinterpret_cast<unsigned char*>(claro.data()), &n,
-                             reinterpret_cast<const unsigned char*>(cifra.constData()), static_cast<int>(cifra.size())) != 1
+                             reinterpret_cast<const unsigned char*>(cifra.constData()), static_cast<int>(cifra.size()))
+            != 1
         || EVP_CIPHER_CTX_ctrl(ctx.c, EVP_CTRL_GCM_SET_TAG, 16, tagMut.data()) != 1
         || EVP_DecryptFinal_ex(ctx.c, reinterpret_cast<unsigned char*>(claro.data()) + n, &fim) != 1)
         return {};

@@ -33,7 +33,14 @@ class RAVOrIVi;
 class TConfiguracoes;
 
 // Presets of the three back ends. Ordinals are stored: never reorder.
-enum TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomIndy, libWinCrypt, libCustom };
+enum TSSLLib {
+    libNone,
+    libOpenSSL,
+    libCapicom,
+    libCapicomIndy,
+    libWinCrypt,
+    libCustom
+};
 
 // ---- General ---------------------------------------------------------------------------------
 
@@ -188,7 +195,14 @@ private:
 
 // ---- Files and folders -----------------------------------------------------------------------
 
-enum TTagOrdenacaoPath { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
+enum TTagOrdenacaoPath {
+    opNenhum,
+    opCNPJ,
+    opModelo,
+    opData,
+    opLiteral,
+    opIE
+};
 
 struct TOrdenacaoPathItem {
     TTagOrdenacaoPath Item = opNenhum;
@@ -268,7 +282,10 @@ private:
 
 class TRespTecConf {
 public:
-    explicit TRespTecConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
+    explicit TRespTecConf(TConfiguracoes& AConfiguracoes)
+        : fpConfiguracoes(AConfiguracoes)
+    {
+    }
     virtual ~TRespTecConf() = default;
     virtual void Assign(const TRespTecConf& DeRespTecConf);
     virtual void GravarIni(TMemIniFile& AIni) const;
@@ -286,7 +303,7 @@ protected:
 class TConfiguracoes {
 public:
     explicit TConfiguracoes(RAVOrIVi* AOwner = nullptr);
-    TConfiguracoes(RAVOrIVi* AOwner, const QString& aSessaoIni);   // CreateNomearSessao
+    TConfiguracoes(RAVOrIVi* AOwner, const QString& aSessaoIni); // CreateNomearSessao
     virtual ~TConfiguracoes();
     TConfiguracoes(const TConfiguracoes&) = delete;
     TConfiguracoes& operator=(const TConfiguracoes&) = delete;
@@ -317,7 +334,7 @@ public:
     QByteArray DecifrarSenhaIni(const QString& texto) const;
 
 protected:
-    struct Adiar {};
+    struct Adiar { };
     // For family trees: the derived constructor calls CriarGrupos() itself, so that its own
     // factories are the ones used.
     TConfiguracoes(RAVOrIVi* AOwner, Adiar);

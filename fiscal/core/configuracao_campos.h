@@ -22,8 +22,18 @@ namespace quorel {
 class TConfiguracoes;
 
 // "DFe" and "Proxy" are shared by every tree; Documento is the tree's SessaoIni ("NFe", "CTe"...).
-enum class SecaoCampo { DFe, Proxy, Documento };
-enum class TipoCampo { Texto, Inteiro, Logico, Segredo, Binario };
+enum class SecaoCampo {
+    DFe,
+    Proxy,
+    Documento
+};
+enum class TipoCampo {
+    Texto,
+    Inteiro,
+    Logico,
+    Segredo,
+    Binario
+};
 
 template <class G>
 struct CampoConf {
@@ -103,8 +113,8 @@ template <auto M, class G = typename campos::Membro<decltype(M)>::Classe>
 CampoConf<G> membro(SecaoCampo secao, const char* chave, bool copiar = true)
 {
     using T = typename campos::Membro<decltype(M)>::Tipo;
-    return { secao, chave, campos::tipoDe<T>(), [](const G& g) { return campos::paraVariant(g.*M); },
-             [](G& g, const QVariant& v) { g.*M = campos::deVariant<T>(v); }, copiar };
+    return {secao, chave, campos::tipoDe<T>(), [](const G& g) { return campos::paraVariant(g.*M); },
+            [](G& g, const QVariant& v) { g.*M = campos::deVariant<T>(v); }, copiar};
 }
 
 // An enumeration held in a member: a number beyond its last value keeps the current one.
@@ -112,12 +122,12 @@ template <auto M, auto Ultimo, class G = typename campos::Membro<decltype(M)>::C
 CampoConf<G> membroAte(SecaoCampo secao, const char* chave)
 {
     using T = typename campos::Membro<decltype(M)>::Tipo;
-    return { secao, chave, TipoCampo::Inteiro, [](const G& g) { return campos::paraVariant(g.*M); },
-             [](G& g, const QVariant& v) {
-                 const qint64 n = v.toLongLong();
-                 if (n >= 0 && n <= static_cast<qint64>(Ultimo))
-                     g.*M = static_cast<T>(n);
-             } };
+    return {secao, chave, TipoCampo::Inteiro, [](const G& g) { return campos::paraVariant(g.*M); },
+            [](G& g, const QVariant& v) {
+        const qint64 n = v.toLongLong();
+        if (n >= 0 && n <= static_cast<qint64>(Ultimo))
+            g.*M = static_cast<T>(n);
+            }};
 }
 
 // A value behind a getter and a setter (the setter's rules and side effects apply on reading and
@@ -127,8 +137,8 @@ CampoConf<G> acessor(SecaoCampo secao, const char* chave, TipoCampo tipo = campo
                      bool copiar = true)
 {
     using T = typename campos::Leitor<decltype(Ler)>::Tipo;
-    return { secao, chave, tipo, [](const G& g) { return campos::paraVariant((g.*Ler)()); },
-             [](G& g, const QVariant& v) { (g.*Gravar)(campos::deVariant<T>(v)); }, copiar };
+    return {secao, chave, tipo, [](const G& g) { return campos::paraVariant((g.*Ler)()); },
+            [](G& g, const QVariant& v) { (g.*Gravar)(campos::deVariant<T>(v)); }, copiar};
 }
 
 // An enumeration behind a getter and a setter: a number beyond its last value keeps the current one.
@@ -136,12 +146,12 @@ template <auto Ler, auto Gravar, auto Ultimo, class G = typename campos::Leitor<
 CampoConf<G> acessorAte(SecaoCampo secao, const char* chave)
 {
     using T = typename campos::Leitor<decltype(Ler)>::Tipo;
-    return { secao, chave, TipoCampo::Inteiro, [](const G& g) { return campos::paraVariant((g.*Ler)()); },
-             [](G& g, const QVariant& v) {
-                 const qint64 n = v.toLongLong();
-                 if (n >= 0 && n <= static_cast<qint64>(Ultimo))
-                     (g.*Gravar)(static_cast<T>(n));
-             } };
+    return {secao, chave, TipoCampo::Inteiro, [](const G& g) { return campos::paraVariant((g.*Ler)()); },
+            [](G& g, const QVariant& v) {
+        const qint64 n = v.toLongLong();
+        if (n >= 0 && n <= static_cast<qint64>(Ultimo))
+            (g.*Gravar)(static_cast<T>(n));
+            }};
 }
 
 template <class G>

@@ -26,7 +26,7 @@ TMemIniFile::Secao& TMemIniFile::obter(const QString& secao)
 {
     for (Secao& s : FSecoes)
         if (mesmoNome(s.nome, secao)) return s;
-    FSecoes.append(Secao{secao, {}});
+    FSecoes.append(Secao {secao, {}});
     return FSecoes.last();
 }
 
@@ -57,7 +57,8 @@ QStringList TMemIniFile::GetStrings() const
     QStringList r;
     for (const Secao& s : FSecoes) {
         r << u'[' + s.nome + u']';
-        for (const auto& kv : s.valores) r << kv.first + u'=' + kv.second;
+        for (const auto& kv : s.valores)
+            r << kv.first + u'=' + kv.second;
         r << QString();
     }
     return r;
@@ -98,7 +99,8 @@ bool TMemIniFile::ValueExists(const QString& secao, const QString& chave) const
 QStringList TMemIniFile::Sections() const
 {
     QStringList r;
-    for (const Secao& s : FSecoes) r << s.nome;
+    for (const Secao& s : FSecoes)
+        r << s.nome;
     return r;
 }
 
@@ -106,7 +108,8 @@ QStringList TMemIniFile::ReadSection(const QString& secao) const
 {
     QStringList r;
     if (const Secao* s = achar(secao))
-        for (const auto& kv : s->valores) r << kv.first;
+        for (const auto& kv : s->valores)
+            r << kv.first;
     return r;
 }
 

@@ -13,7 +13,10 @@ namespace quorel {
 class TMemIniFile {
 public:
     TMemIniFile() = default;
-    explicit TMemIniFile(QString nomeArquivo) : FFileName(std::move(nomeArquivo)) {}
+    explicit TMemIniFile(QString nomeArquivo)
+        : FFileName(std::move(nomeArquivo))
+    {
+    }
 
     const QString& FileName() const { return FFileName; }
 
@@ -30,7 +33,7 @@ public:
     bool SectionExists(const QString& secao) const;
     bool ValueExists(const QString& secao, const QString& chave) const;
     QStringList Sections() const;
-    QStringList ReadSection(const QString& secao) const;   // key names
+    QStringList ReadSection(const QString& secao) const; // key names
 
     QString ReadString(const QString& secao, const QString& chave, const QString& padrao) const;
     void WriteString(const QString& secao, const QString& chave, const QString& valor);

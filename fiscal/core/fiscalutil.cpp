@@ -18,8 +18,10 @@ namespace {
 QStringView aparar(QStringView s)
 {
     qsizetype i = 0, f = s.size();
-    while (i < f && s[i].unicode() <= 0x20) ++i;
-    while (f > i && s[f - 1].unicode() <= 0x20) --f;
+    while (i < f && s[i].unicode() <= 0x20)
+        ++i;
+    while (f > i && s[f - 1].unicode() <= 0x20)
+        --f;
     return s.mid(i, f - i);
 }
 
@@ -137,8 +139,7 @@ QString fusoDaTabela(const QString& UF, const QDateTime& dataHora)
     const bool verao = IsHorarioDeVerao(uf, dataHora);
     if (umDe(uf, {u"AM", u"RR", u"RO", u"MT", u"MS"}))
         return verao ? QStringLiteral("-03:00") : QStringLiteral("-04:00");
-    if (umDe(uf, {u"AP", u"PA", u"MA", u"PI", u"TO", u"GO", u"CE", u"RN", u"PB", u"PE", u"AL", u"SE", u"BA",
-                  u"MG", u"ES", u"RJ", u"SP", u"PR", u"SC", u"RS", u"DF"}))
+    if (umDe(uf, {u"AP", u"PA", u"MA", u"PI", u"TO", u"GO", u"CE", u"RN", u"PB", u"PE", u"AL", u"SE", u"BA", u"MG", u"ES", u"RJ", u"SP", u"PR", u"SC", u"RS", u"DF"}))
         return verao ? QStringLiteral("-02:00") : QStringLiteral("-03:00");
     if (uf == u"AC") return QStringLiteral("-05:00");
     return QStringLiteral("-03:00");
@@ -249,16 +250,20 @@ QString ReverterFiltroTextoXML(const QString& aTexto)
 
     // One pass: text produced by a reference is never read again, so an escaped ampersand
     // followed by "lt;" stays "&lt;" instead of turning into "<".
-    struct Ref { QLatin1StringView nome; QChar c; };
-    static const Ref refs[] = {{QLatin1StringView("&amp;"), u'&'}, {QLatin1StringView("&lt;"), u'<'},
-                               {QLatin1StringView("&gt;"), u'>'}, {QLatin1StringView("&quot;"), u'"'},
-                               {QLatin1StringView("&#39;"), u'\''}};
+    struct Ref {
+        QLatin1StringView nome;
+        QChar c;
+    };
+    static const Ref refs[] = {{QLatin1StringView("&amp;"), u'&'}, {QLatin1StringView("&lt;"), u'<'}, {QLatin1StringView("&gt;"), u'>'}, {QLatin1StringView("&quot;"), u'"'}, {QLatin1StringView("&#39;"), u'\''}};
     QString r;
     r.reserve(t.size());
     const QStringView v(t);
     qsizetype i = 0;
     while (i < v.size()) {
-        if (v[i] != u'&') { r.append(v[i++]); continue; }
+        if (v[i] != u'&') {
+            r.append(v[i++]);
+            continue;
+        }
         bool feito = false;
         for (const Ref& ref : refs) {
             if (v.mid(i).startsWith(ref.nome)) {
@@ -293,8 +298,10 @@ QString ExecutarAjusteTagNro(bool Corrigir, const QString& Nro)
 {
     QString r = aparar(Nro).toString();
     if (Corrigir && ValidarNumeros(r)) {
-        if (r.size() == 1) r.prepend(QLatin1StringView("00"));
-        else if (r.size() == 2) r.prepend(u'0');
+        if (r.size() == 1)
+            r.prepend(QLatin1StringView("00"));
+        else if (r.size() == 2)
+            r.prepend(u'0');
     }
     return r;
 }
@@ -312,7 +319,10 @@ bool SubStrEmSubStr(QStringView SubStr1, QStringView SubStr2)
     const QString alvo = u'|' + SubStr1.toString();
     qsizetype i = 0;
     while (i < SubStr2.size()) {
-        if (SubStr2[i] != u'|') { ++i; continue; }
+        if (SubStr2[i] != u'|') {
+            ++i;
+            continue;
+        }
         qsizetype f = SubStr2.indexOf(u'|', i + 1);
         if (f < 0) f = SubStr2.size();
         QStringView entrada = SubStr2.mid(i + 1, f - i - 1);
@@ -422,7 +432,7 @@ bool ValidarMunicipio(int Municipio)
     for (int e : kMunicipiosExcecao)
         if (e / 10 == prefixo)
             return std::find(kMunicipiosExcecao.begin(), kMunicipiosExcecao.end(), Municipio)
-                   != kMunicipiosExcecao.end();
+                != kMunicipiosExcecao.end();
     if (Municipio < 1000000 || Municipio > 9999999) return false;
     const QString s = QString::number(Municipio);
     if (!ValidarCodigoUF(s.left(2).toInt())) return false;
@@ -442,7 +452,8 @@ bool ValidarISUF(const QString& ISUF)
     const QString s = aparar(ISUF).toString();
     if (s.size() <= 8 || !ValidarNumeros(QStringView(s).left(9))) return false;
     int soma = 0;
-    for (int i = 0; i < 8; ++i) soma += digito(s[i]) * (9 - i);
+    for (int i = 0; i < 8; ++i)
+        soma += digito(s[i]) * (9 - i);
     const int r = soma % 11;
     const int dv = r < 2 ? 0 : 11 - r;
     return dv == digito(s[8]);
@@ -576,7 +587,8 @@ QString conteudoElemento(const QString& xml, const QString& nome)
     qsizetype p = 0;
     while ((p = xml.indexOf(comDoisPontos, p, Qt::CaseInsensitive)) >= 0) {
         qsizetype i = p;
-        while (i > 0 && xml[i - 1] != u'<' && xml[i - 1] != u'/' && !xml[i - 1].isSpace() && xml[i - 1] != u'>') --i;
+        while (i > 0 && xml[i - 1] != u'<' && xml[i - 1] != u'/' && !xml[i - 1].isSpace() && xml[i - 1] != u'>')
+            --i;
         if (i > 0 && xml[i - 1] == u'<' && i < p) {
             const QString prefixo = xml.mid(i, p - i);
             r = procurar(u'<' + prefixo + comDoisPontos, QStringLiteral("</") + prefixo + comDoisPontos + u'>');

@@ -18,7 +18,11 @@ namespace quorel {
 
 // ---- Time zone -------------------------------------------------------------------------------
 
-enum TTimeZoneModoDeteccao { tzSistema, tzPCN, tzManual };
+enum TTimeZoneModoDeteccao {
+    tzSistema,
+    tzPCN,
+    tzManual
+};
 
 class TTimeZoneConf {
 public:

@@ -20,7 +20,10 @@ namespace quorel {
 template <typename Item, typename Dono>
 class TListaDFe {
 public:
-    explicit TListaDFe(Dono& ADono) : FDono(ADono) {}
+    explicit TListaDFe(Dono& ADono)
+        : FDono(ADono)
+    {
+    }
     virtual ~TListaDFe() = default;
     TListaDFe(const TListaDFe&) = delete;
     TListaDFe& operator=(const TListaDFe&) = delete;
@@ -79,9 +82,15 @@ public:
                 return false;
         return true;
     }
-    void Assinar() { ParaCada([](Item& d) { d.Assinar(); }); }
+    void Assinar()
+    {
+        ParaCada([](Item& d) { d.Assinar(); });
+    }
     // Stops at the first document that fails.
-    void Validar() { ParaCada([](Item& d) { d.Validar(); }); }
+    void Validar()
+    {
+        ParaCada([](Item& d) { d.Validar(); });
+    }
     bool ValidarRegrasdeNegocios(QString& Erros)
     {
         Erros.clear();

@@ -13,7 +13,7 @@ inline void wCampoFixo(TGerador& g, Rotulo ID, Rotulo TAG, qint16 min, qint16 ma
         bool& opcao;
         bool antes;
         ~Restaura() { opcao = antes; }
-    } restaura{g.Opcoes.RetirarAcentos, g.Opcoes.RetirarAcentos};
+    } restaura {g.Opcoes.RetirarAcentos, g.Opcoes.RetirarAcentos};
     g.Opcoes.RetirarAcentos = false;
     g.wCampo(tcStr, ID, TAG, min, max, 1, texto, Descricao);
 }

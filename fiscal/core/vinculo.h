@@ -18,7 +18,8 @@ public:
     {
         auto avisos = std::move(m_avisos);
         m_avisos.clear();
-        for (auto& a : avisos) a.second();
+        for (auto& a : avisos)
+            a.second();
     }
 
     // One notice per holder: a second registration replaces the first.

@@ -88,7 +88,7 @@ void TDFeReportFortes::SalvarPDF(const relatorio::Documento& documento, QIODevic
 }
 
 QString TDFeReportFortes::GravarPDF(const relatorio::Documento& documento, const RAVOrIViReport& config,
-                                   const QString& arquivo, const relatorio::InformacaoPdf& info)
+                                    const QString& arquivo, const relatorio::InformacaoPdf& info)
 {
     const QString nome = AjustarFiltroPDF(config, arquivo);
     QSaveFile f(nome);

@@ -168,7 +168,9 @@ void Banda::anexar(const Banda& outra, double dy)
 
 // ---------------------------------------------------------------------------------------------
 
-Paginador::Paginador(const QSizeF& papel, const QMarginsF& margens) : m_papel(papel), m_margens(margens)
+Paginador::Paginador(const QSizeF& papel, const QMarginsF& margens)
+    : m_papel(papel)
+    , m_margens(margens)
 {
     m_doc.papel = papel;
 }

@@ -24,7 +24,10 @@ relatorio::Fonte fontePontos(const QString& nome, double pontos, bool negrito = 
 // One band being drawn; positions and sizes in layout units from its top left corner.
 class Banda {
 public:
-    explicit Banda(double altura = 0) : m_altura(altura) {}
+    explicit Banda(double altura = 0)
+        : m_altura(altura)
+    {
+    }
 
     double altura() const { return m_altura; }
     void setAltura(double altura) { m_altura = altura; }
@@ -109,7 +112,7 @@ private:
     bool m_aberta = false;
     bool m_conteudo = false;
     int m_pagina = 0;
-    double m_y = 0;      // mm from the paper's top
+    double m_y = 0; // mm from the paper's top
     double m_limite = 0; // mm
     QList<Banda> m_rodape;
     QHash<QString, double> m_marcas;

@@ -8,10 +8,15 @@
 
 namespace quorel {
 
-TCartaCorrecao::TCartaCorrecao() : FCCe(std::make_unique<TEventoNFe>()) {}
+TCartaCorrecao::TCartaCorrecao()
+    : FCCe(std::make_unique<TEventoNFe>())
+{
+}
 TCartaCorrecao::~TCartaCorrecao() = default;
 
-TVORaNFe::TVORaNFe() : RAVOrIVi(Adiar{}), FNotasFiscais(*this)
+TVORaNFe::TVORaNFe()
+    : RAVOrIVi(Adiar {})
+    , FNotasFiscais(*this)
 {
     Inicializar();
     FCartaCorrecao = std::make_unique<TCartaCorrecao>();

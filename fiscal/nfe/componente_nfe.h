@@ -111,7 +111,11 @@ public:
     // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
     class Operacao {
     public:
-        explicit Operacao(TVORaNFe& c) : FComp(c) { FComp.FAbandono.Entrar(); }
+        explicit Operacao(TVORaNFe& c)
+            : FComp(c)
+        {
+            FComp.FAbandono.Entrar();
+        }
         ~Operacao()
         {
             if (FComp.FAbandono.Sair()) FComp.LimparAbandono();
@@ -161,7 +165,7 @@ public:
     TpcnTipoEmissao FormaEmissao() const override { return Configuracoes().Geral().FormaEmissao; }
     void ConfigurarEscritor(TNFeW& AEscritor) const override;
     TpcnVersaoQrCode VersaoQRCode() const override { return Configuracoes().Geral().VersaoQRCode; }
-    TTokenCSC TokenCSC() const override { return { Configuracoes().Geral().IdCSC(), Configuracoes().Geral().CSC() }; }
+    TTokenCSC TokenCSC() const override { return {Configuracoes().Geral().IdCSC(), Configuracoes().Geral().CSC()}; }
     QString URLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, TpcnVersaoQrCode AVersaoQR) override;
     QString URLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, TpcnVersaoQrCode AVersaoQR) override;
     QString ArquivoSchemaNFe(double AVersao, int AModelo, int ACUF) override;

@@ -97,8 +97,8 @@ QString TVORaNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double V
     QString pasta = Configuracoes().Arquivos().PathSchemas();
     if (!pasta.isEmpty() && !pasta.endsWith(u'/')) pasta += u'/';
     return pasta + SchemaEventoToStr(ASchemaEventoNFe)
-         + (ASchemaEventoNFe == TSchemaNFe::schEnvEPEC ? GetNomeModeloDFe() : QString()) + QStringLiteral("_v")
-         + QString::number(VersaoServico, 'f', 2) + QStringLiteral(".xsd");
+        + (ASchemaEventoNFe == TSchemaNFe::schEnvEPEC ? GetNomeModeloDFe() : QString()) + QStringLiteral("_v")
+        + QString::number(VersaoServico, 'f', 2) + QStringLiteral(".xsd");
 }
 
 TSchemaNFe TVORaNFe::IdentificaSchema(const QString& AXML)
@@ -151,8 +151,10 @@ bool TVORaNFe::Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool Z
         for (int i = 0; i < FNotasFiscais.Count(); ++i) {
             NotaFiscal& nota = FNotasFiscais.Items(i);
             if (!nota.Confirmada()) continue;
-            if (ImprimirNotaConfirmada) ImprimirNotaConfirmada(nota);
-            else nota.Imprimir();
+            if (ImprimirNotaConfirmada)
+                ImprimirNotaConfirmada(nota);
+            else
+                nota.Imprimir();
         }
     return resultado;
 }

@@ -123,7 +123,8 @@ QString TArquivosConfNFe::GetPathEvento(TpcnTpEvento tipoEvento, const QString& 
 
 // ---- The tree --------------------------------------------------------------------------------
 
-TConfiguracoesNFe::TConfiguracoesNFe(RAVOrIVi* AOwner) : TConfiguracoes(AOwner, Adiar{})
+TConfiguracoesNFe::TConfiguracoesNFe(RAVOrIVi* AOwner)
+    : TConfiguracoes(AOwner, Adiar {})
 {
     CriarGrupos();
     SessaoIni = QStringLiteral("NFe");

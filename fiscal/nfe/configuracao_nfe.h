@@ -9,7 +9,10 @@ namespace quorel {
 
 class TGeralConfNFe : public TGeralConf {
 public:
-    explicit TGeralConfNFe(TConfiguracoes& AConfiguracoes) : TGeralConf(AConfiguracoes) {}
+    explicit TGeralConfNFe(TConfiguracoes& AConfiguracoes)
+        : TGeralConf(AConfiguracoes)
+    {
+    }
     void Assign(const TGeralConf& DeGeralConf) override;
     void GravarIni(TMemIniFile& AIni) const override;
     void LerIni(const TMemIniFile& AIni) override;
@@ -38,7 +41,10 @@ private:
 
 class TArquivosConfNFe : public TArquivosConf {
 public:
-    explicit TArquivosConfNFe(TConfiguracoes& AConfiguracoes) : TArquivosConf(AConfiguracoes) {}
+    explicit TArquivosConfNFe(TConfiguracoes& AConfiguracoes)
+        : TArquivosConf(AConfiguracoes)
+    {
+    }
     void Assign(const TArquivosConf& DeArquivosConf) override;
     void GravarIni(TMemIniFile& AIni) const override;
     void LerIni(const TMemIniFile& AIni) override;

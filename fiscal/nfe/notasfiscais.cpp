@@ -46,7 +46,8 @@ qsizetype ultimaMarca(QStringView texto, QLatin1StringView marca)
     for (qsizetype i = texto.size() - n; i >= 0; --i) {
         if (d[i] != u'<') continue;
         qsizetype k = 1;
-        while (k < n && d[i + k] == marca[k].unicode()) ++k;
+        while (k < n && d[i + k] == marca[k].unicode())
+            ++k;
         if (k == n) return i;
     }
     return -1;
@@ -73,7 +74,8 @@ QString nomeModelo(int modelo)
 
 // ---- NotaFiscal ------------------------------------------------------------------------------
 
-NotaFiscal::NotaFiscal(TDonoNotasFiscais& ADono) : FDono(ADono)
+NotaFiscal::NotaFiscal(TDonoNotasFiscais& ADono)
+    : FDono(ADono)
 {
     FNFe.Ide.modelo = ADono.ModeloDF();
     FNFe.infNFe.setVersao(VersaoDFToDbl(ADono.VersaoDF()));
@@ -107,7 +109,12 @@ QString NotaFiscal::GetXMLAssinado()
 bool CstatConfirmadaNFe(int AValue)
 {
     switch (AValue) {
-    case 100: case 110: case 150: case 301: case 302: case 303: return true;
+    case 100:
+    case 110:
+    case 150:
+    case 301:
+    case 302:
+    case 303: return true;
     default: return false;
     }
 }
@@ -115,7 +122,10 @@ bool CstatConfirmadaNFe(int AValue)
 bool CstatCanceladaNFe(int AValue)
 {
     switch (AValue) {
-    case 101: case 135: case 151: case 155: return true;
+    case 101:
+    case 135:
+    case 151:
+    case 155: return true;
     default: return false;
     }
 }
@@ -194,11 +204,10 @@ void NotaFiscal::Assinar()
         const TpcnVersaoDF versaoDF = FDono.VersaoDF();
         const TpcnVersaoQrCode versaoQR = AjustarVersaoQRCode(FDono.VersaoQRCode(), versaoDF);
         const QString dest = !FNFe.Dest.idEstrangeiro.trimmed().isEmpty() ? FNFe.Dest.idEstrangeiro.trimmed()
-                                                                         : FNFe.Dest.CNPJCPF.trimmed();
-        FNFe.infNFeSupl.qrCode =
-            MontarQRCodeNFCe(FDono.URLQRCode(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versaoQR), versaoQR, FNFe.Ide.cUF,
-                             FNFe.Ide.tpAmb, NumID(), dest, FNFe.Ide.dEmi, FNFe.Total.ICMSTot.vNF,
-                             FNFe.Total.ICMSTot.vICMS, FNFe.signature.DigestValue, FDono.TokenCSC());
+                                                                          : FNFe.Dest.CNPJCPF.trimmed();
+        FNFe.infNFeSupl.qrCode = MontarQRCodeNFCe(FDono.URLQRCode(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versaoQR), versaoQR, FNFe.Ide.cUF,
+                                                  FNFe.Ide.tpAmb, NumID(), dest, FNFe.Ide.dEmi, FNFe.Total.ICMSTot.vNF,
+                                                  FNFe.Total.ICMSTot.vICMS, FNFe.signature.DigestValue, FDono.TokenCSC());
         if (FNFe.infNFe.Versao() >= 4.0)
             FNFe.infNFeSupl.urlChave = FDono.URLConsultaNFCe(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versaoQR);
         // The supplement lies outside infNFe, so the signature written back from the model stays valid.
@@ -411,7 +420,7 @@ QStringList DividirDocumentosNFe(const QString& ATexto)
     // An authorised document ends at its wrapper, but only the wrapper of this same document:
     // one that closes after the next NF-e starts belongs to that one.
     return DividirDocumentos(ATexto, QStringLiteral("</NFe>"), QStringLiteral("<NFe"),
-                             { QStringLiteral("</nfeProc>"), QStringLiteral("</procNFe>") });
+                             {QStringLiteral("</nfeProc>"), QStringLiteral("</procNFe>")});
 }
 
 bool TNotasFiscais::LoadFromString(const QString& AXMLString, bool AGerarNFe)

@@ -150,7 +150,10 @@ private:
 
 class TNotasFiscais {
 public:
-    explicit TNotasFiscais(TDonoNotasFiscais& ADono) : FDono(ADono) {}
+    explicit TNotasFiscais(TDonoNotasFiscais& ADono)
+        : FDono(ADono)
+    {
+    }
 
     TDonoNotasFiscais& Dono() const { return FDono; }
     int Count() const { return static_cast<int>(FItens.size()); }

@@ -46,7 +46,6 @@ bool NotaFiscal::ImprimirPDF(QIODevice& AStream)
     return true;
 }
 
-
 void TDonoNotasFiscais::EnviarEmail(const QString&, const QString&, const QStringList*, const QStringList*,
                                     const QStringList*, const QByteArray*, const QString&, const QStringList*,
                                     const QStringList*)

@@ -18,7 +18,7 @@ TCFe::TCFe()
 
 void TCFe::Clear()
 {
-    infCFe = TInfCFe{};
+    infCFe = TInfCFe {};
     ide.cUF = 0;
     ide.modelo = 0;
     ide.nserieSAT = 0;
@@ -26,7 +26,7 @@ void TCFe::Clear()
     ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
     ide.CNPJ.clear();
     ide.signAC.clear();
-    Emit = TEmit{};
+    Emit = TEmit {};
     ClearSessao();
 }
 
@@ -39,10 +39,10 @@ void TCFe::ClearSessao()
     ide.limparEmissao();
     ide.cDV = 0;
     ide.assinaturaQRCODE.clear();
-    Dest = TDest{};
-    Entrega = TEntrega{};
+    Dest = TDest {};
+    Entrega = TEntrega {};
     Det.Clear();
-    Total = TTotal{};
+    Total = TTotal {};
     Pagto.Clear();
     InfAdic.infCpl.clear();
     InfAdic.obsFisco.Clear();

@@ -41,14 +41,14 @@ public:
 
 private:
     QDate m_data;
-    QTime m_hora{0, 0};
+    QTime m_hora {0, 0};
 };
 
 struct TInfCFe {
-    Currency versao;           // layout of the signed CF-e
-    Currency versaoDadosEnt;   // layout of the sale data sent (0.07, 0.08)
-    int versaoSB = 0;          // version of the device's resident program
-    QString ID;                // 44-digit access key (without the "CFe" prefix once read)
+    Currency versao; // layout of the signed CF-e
+    Currency versaoDadosEnt; // layout of the sale data sent (0.07, 0.08)
+    int versaoSB = 0; // version of the device's resident program
+    QString ID; // 44-digit access key (without the "CFe" prefix once read)
 };
 
 struct Tide : DataHoraEmissao {
@@ -59,9 +59,9 @@ struct Tide : DataHoraEmissao {
     int nCFe = 0;
     int cDV = 0;
     TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString CNPJ;               // company that developed the application
-    QString signAC;             // the application's signature
-    QString assinaturaQRCODE;   // the device's signature for the QR code
+    QString CNPJ; // company that developed the application
+    QString signAC; // the application's signature
+    QString assinaturaQRCODE; // the device's signature for the QR code
     int numeroCaixa = 0;
 };
 
@@ -101,7 +101,7 @@ using TobsFiscoCollection = TListaDona<TobsFiscoCollectionItem>;
 
 struct TProd {
     QString cProd, cEAN;
-    bool EhCombustivel = false;   // unit price with three decimals, truncation rule
+    bool EhCombustivel = false; // unit price with three decimals, truncation rule
     QString xProd, NCM, CEST, CFOP, uCom;
     Currency qCom;
     double vUnCom = 0;
@@ -137,7 +137,7 @@ struct TISSQN {
     Currency vDeducISSQN, vBC, vAliq, vISSQN;
     int cMunFG = 0;
     QString cListServ, cServTribMun;
-    int cNatOp = 0;   // above 0: the item is taxed by ISSQN instead of ICMS
+    int cNatOp = 0; // above 0: the item is taxed by ISSQN instead of ICMS
     TpcnindIncentivo indIncFisc = TpcnindIncentivo::iiNao;
 };
 
@@ -179,7 +179,7 @@ struct TTotal {
 struct TMPCollectionItem {
     TpcnCodigoMP cMP = TpcnCodigoMP::mpDinheiro;
     Currency vMP;
-    int cAdmC = 0;   // card acquirer
+    int cAdmC = 0; // card acquirer
 };
 
 // Payments and the change given; clearing the list also zeroes the change.
@@ -195,7 +195,7 @@ public:
 
 struct TInfAdic {
     QString infCpl;
-    TobsFiscoCollection obsFisco;   // observations to the tax authority up to layout 0.07
+    TobsFiscoCollection obsFisco; // observations to the tax authority up to layout 0.07
 };
 
 class TCFe {
@@ -216,7 +216,7 @@ public:
     TTotal Total;
     TMPCollection Pagto;
     TInfAdic InfAdic;
-    TobsFiscoCollection obsFisco;   // document-level observations (layout 0.08)
+    TobsFiscoCollection obsFisco; // document-level observations (layout 0.08)
     TSignature signature;
     bool AjustarTagNro = true;
 

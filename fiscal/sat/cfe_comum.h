@@ -62,7 +62,12 @@ void gravarArquivo(const QString& caminho, const QByteArray& bytes);
 // Restores the generic writer's RetirarEspacos on leaving the scope (also on an exception).
 class EspacosPreservados {
 public:
-    explicit EspacosPreservados(TGerador& g) : m_g(g), m_antes(g.Opcoes.RetirarEspacos) { g.Opcoes.RetirarEspacos = false; }
+    explicit EspacosPreservados(TGerador& g)
+        : m_g(g)
+        , m_antes(g.Opcoes.RetirarEspacos)
+    {
+        g.Opcoes.RetirarEspacos = false;
+    }
     ~EspacosPreservados() { m_g.Opcoes.RetirarEspacos = m_antes; }
     EspacosPreservados(const EspacosPreservados&) = delete;
     EspacosPreservados& operator=(const EspacosPreservados&) = delete;

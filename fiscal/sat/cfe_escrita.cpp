@@ -29,12 +29,12 @@ QString idCom(QChar letra, int numero)
 
 // The tag names and ids that tell the PIS groups from the COFINS ones.
 struct RotulosPisCofins {
-    QChar letra;            // 'Q' (PIS) or 'S' (COFINS); the group is letra01, its forms 02..06
-    QString grupo;          // "PIS"
-    QString aliquota;       // "pPIS"
-    QString valor;          // "vPIS"
-    int minValorAliq;       // vPIS of PISAliq may be 1 long
-    int minQtdeQtde;        // qBCProd of PISQtde may be 1 long
+    QChar letra; // 'Q' (PIS) or 'S' (COFINS); the group is letra01, its forms 02..06
+    QString grupo; // "PIS"
+    QString aliquota; // "pPIS"
+    QString valor; // "vPIS"
+    int minValorAliq; // vPIS of PISAliq may be 1 long
+    int minQtdeQtde; // qBCProd of PISQtde may be 1 long
 };
 
 struct ValoresPisCofins {
@@ -44,18 +44,19 @@ struct ValoresPisCofins {
 
 // The ST groups of PIS and COFINS.
 struct RotulosST {
-    QChar letra;            // 'R' or 'T'
-    QString grupo;          // "PISST"
-    QString aliquota;       // "pPIS"
-    QString valor;          // "vPIS"
+    QChar letra; // 'R' or 'T'
+    QString grupo; // "PISST"
+    QString aliquota; // "pPIS"
+    QString valor; // "vPIS"
     int minQtde, minAliqProd;
     int minValor;
-    int ocorrenciaValor;    // R06 always, T06 only when set
+    int ocorrenciaValor; // R06 always, T06 only when set
 };
 
 } // namespace
 
-TCFeW::TCFeW(TCFe& AOwner) : CFe(&AOwner)
+TCFeW::TCFeW(TCFe& AOwner)
+    : CFe(&AOwner)
 {
     Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|");
 }
@@ -110,7 +111,7 @@ void TCFeW::GerarInfCFe()
 void TCFeW::GerarIde()
 {
     const Tide& ide = CFe->ide;
-    const int somenteInteiro = inteiro() ? 0 : -1;   // "if set", in the whole layout only
+    const int somenteInteiro = inteiro() ? 0 : -1; // "if set", in the whole layout only
     Gerador.wGrupo(u"ide", u"B01");
     Gerador.wCampo(tcInt, u"B02", u"cUF", 2, 2, somenteInteiro, ide.cUF, u"Código IBGE da UF");
     if (inteiro() && ide.cUF != 0 && !ValidarCodigoUF(ide.cUF))
@@ -244,8 +245,10 @@ void TCFeW::GerarImposto(const TDetCollectionItem& item)
     const TImposto& imp = item.Imposto;
     Gerador.wGrupo(u"imposto", u"M01");
     Gerador.wCampo(tcDe2, u"M02", u"vItem12741", 3, 15, 0, imp.vItem12741, u"Valor aproximado dos tributos do item");
-    if (imp.ISSQN.cNatOp <= 0) GerarICMS(imp.ICMS);
-    else GerarISSQN(imp.ISSQN);
+    if (imp.ISSQN.cNatOp <= 0)
+        GerarICMS(imp.ICMS);
+    else
+        GerarISSQN(imp.ISSQN);
     GerarPIS(imp.PIS);
     GerarPISST(imp.PISST);
     GerarCOFINS(imp.COFINS);
@@ -271,28 +274,42 @@ void TCFeW::GerarICMS(const TICMS& icms)
     Gerador.wGrupo(u"ICMS", u"N01");
     if (CFe->Emit.cRegTrib == TpcnRegTrib::RTRegimeNormal) {
         switch (icms.CST) {
-        case cst00: case cst20: case cst90:
+        case cst00:
+        case cst20:
+        case cst90:
             Gerador.wGrupo(u"ICMS00", u"N02");
-            origem(); cst(); aliquotaEValor();
+            origem();
+            cst();
+            aliquotaEValor();
             Gerador.wGrupo(u"/ICMS00");
             break;
-        case cst40: case cst41: case cst50: case cst60:
+        case cst40:
+        case cst41:
+        case cst50:
+        case cst60:
             Gerador.wGrupo(u"ICMS40", u"N03");
-            origem(); cst();
+            origem();
+            cst();
             Gerador.wGrupo(u"/ICMS40");
             break;
         default: break;
         }
     } else {
         switch (icms.CSOSN) {
-        case csosn102: case csosn300: case csosn400: case csosn500:
+        case csosn102:
+        case csosn300:
+        case csosn400:
+        case csosn500:
             Gerador.wGrupo(u"ICMSSN102", u"N04");
-            origem(); csosn();
+            origem();
+            csosn();
             Gerador.wGrupo(u"/ICMSSN102");
             break;
         case csosn900:
             Gerador.wGrupo(u"ICMSSN900", u"N05");
-            origem(); csosn(); aliquotaEValor();
+            origem();
+            csosn();
+            aliquotaEValor();
             Gerador.wGrupo(u"/ICMSSN900");
             break;
         default: break;
@@ -328,10 +345,14 @@ void escreverPisCofins(TGerador& g, const RotulosPisCofins& r, const ValoresPisC
     QString aberto;
     if (n == 1 || n == 2 || n == 5) {
         aberto = grupo(u"Aliq", 2);
-        cst(); base(); valor(r.minValorAliq);
+        cst();
+        base();
+        valor(r.minValorAliq);
     } else if (n == 3) {
         aberto = grupo(u"Qtde", 3);
-        cst(); quantidade(r.minQtdeQtde); valor(3);
+        cst();
+        quantidade(r.minQtdeQtde);
+        valor(3);
     } else if (n == 4 || (n >= 6 && n <= 9)) {
         aberto = grupo(u"NT", 4);
         cst();
@@ -347,8 +368,10 @@ void escreverPisCofins(TGerador& g, const RotulosPisCofins& r, const ValoresPisC
                       QString(QStringLiteral("As TAG <vBC> e <") + r.aliquota
                               + QStringLiteral("> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>")));
         cst();
-        if (!porQuantidade) base();
-        else quantidade(5);
+        if (!porQuantidade)
+            base();
+        else
+            quantidade(5);
         valor(3);
     }
     if (!aberto.isEmpty()) g.wGrupo(QString(u'/' + aberto));
@@ -376,14 +399,14 @@ void escreverST(TGerador& g, const RotulosST& r, const Currency& vBC, const Curr
 
 void TCFeW::GerarPIS(const TPIS& pis)
 {
-    static const RotulosPisCofins r{u'Q', QStringLiteral("PIS"), QStringLiteral("pPIS"), QStringLiteral("vPIS"), 1, 1};
+    static const RotulosPisCofins r {u'Q', QStringLiteral("PIS"), QStringLiteral("pPIS"), QStringLiteral("vPIS"), 1, 1};
     escreverPisCofins(Gerador, r, {CSTPISToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd, pis.vAliqProd},
                       inteiro());
 }
 
 void TCFeW::GerarCOFINS(const TCOFINS& cofins)
 {
-    static const RotulosPisCofins r{u'S', QStringLiteral("COFINS"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"), 3, 5};
+    static const RotulosPisCofins r {u'S', QStringLiteral("COFINS"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"), 3, 5};
     escreverPisCofins(Gerador, r,
                       {CSTCOFINSToStr(cofins.CST), cofins.vBC, cofins.pCOFINS, cofins.vCOFINS, cofins.qBCProd,
                        cofins.vAliqProd},
@@ -392,13 +415,13 @@ void TCFeW::GerarCOFINS(const TCOFINS& cofins)
 
 void TCFeW::GerarPISST(const TPISST& st)
 {
-    static const RotulosST r{u'R', QStringLiteral("PISST"), QStringLiteral("pPIS"), QStringLiteral("vPIS"), 5, 5, 3, 1};
+    static const RotulosST r {u'R', QStringLiteral("PISST"), QStringLiteral("pPIS"), QStringLiteral("vPIS"), 5, 5, 3, 1};
     escreverST(Gerador, r, st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS, inteiro());
 }
 
 void TCFeW::GerarCOFINSST(const TCOFINSST& st)
 {
-    static const RotulosST r{u'T', QStringLiteral("COFINSST"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"), 4, 4, 1, 0};
+    static const RotulosST r {u'T', QStringLiteral("COFINSST"), QStringLiteral("pCOFINS"), QStringLiteral("vCOFINS"), 4, 4, 1, 0};
     escreverST(Gerador, r, st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS, inteiro());
 }
 

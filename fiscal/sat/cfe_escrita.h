@@ -13,7 +13,7 @@ public:
     explicit TCFeW(TCFe& AOwner);
 
     bool ApenasTagsAplicacao = false;
-    TGerador Gerador;   // output in ArquivoFormatoXML (no declaration), alerts in ListaDeAlertas
+    TGerador Gerador; // output in ArquivoFormatoXML (no declaration), alerts in ListaDeAlertas
     TCFe* CFe;
     TGeradorOpcoes Opcoes;
 

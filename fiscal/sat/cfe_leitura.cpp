@@ -48,10 +48,10 @@ int paraInteiro(const QString& texto)
 
 // Identification before the date and time of issue, and after them.
 constexpr Campo<Tide> kIdeNumeros[] = {inteiro("cUF", &Tide::cUF), inteiro("cNF", &Tide::cNF), inteiro("mod", &Tide::modelo),
-                                   inteiro("nserieSAT", &Tide::nserieSAT), inteiro("nCFe", &Tide::nCFe)};
+                                       inteiro("nserieSAT", &Tide::nserieSAT), inteiro("nCFe", &Tide::nCFe)};
 constexpr Campo<Tide> kIdeAplicativo[] = {inteiro("cDV", &Tide::cDV), texto("CNPJ", &Tide::CNPJ), texto("signAC", &Tide::signAC),
-                                      texto("assinaturaQRCODE", &Tide::assinaturaQRCODE),
-                                      inteiro("numeroCaixa", &Tide::numeroCaixa)};
+                                          texto("assinaturaQRCODE", &Tide::assinaturaQRCODE),
+                                          inteiro("numeroCaixa", &Tide::numeroCaixa)};
 // The issuer's texts and codes replace the model's only when the text holds them.
 constexpr Campo<TEmit> kEmit[] = {
     cnpjcpf(&TEmit::CNPJ).opcional(),
@@ -63,58 +63,58 @@ constexpr Campo<TEmit> kEmit[] = {
     codigo<&TEmit::cRegTribISSQN, StrToRegTribISSQN>("cRegTribISSQN").opcional(),
     codigo<&TEmit::indRatISSQN, StrToindRatISSQN>("indRatISSQN").opcional(),
 };
-constexpr Campo<TenderEmit> kEnderEmit[] = {texto("xLgr", &TenderEmit::xLgr),       texto("nro", &TenderEmit::nro),
-                                        texto("xCpl", &TenderEmit::xCpl),       texto("xBairro", &TenderEmit::xBairro),
-                                        texto("xMun", &TenderEmit::xMun),       inteiro("CEP", &TenderEmit::CEP)};
+constexpr Campo<TenderEmit> kEnderEmit[] = {texto("xLgr", &TenderEmit::xLgr), texto("nro", &TenderEmit::nro),
+                                            texto("xCpl", &TenderEmit::xCpl), texto("xBairro", &TenderEmit::xBairro),
+                                            texto("xMun", &TenderEmit::xMun), inteiro("CEP", &TenderEmit::CEP)};
 constexpr Campo<TDest> kDest[] = {cnpjcpf(&TDest::CNPJCPF), texto("xNome", &TDest::xNome)};
-constexpr Campo<TEntrega> kEntrega[] = {texto("xLgr", &TEntrega::xLgr),       texto("nro", &TEntrega::nro),
-                                    texto("xCpl", &TEntrega::xCpl),       texto("xBairro", &TEntrega::xBairro),
-                                    texto("xMun", &TEntrega::xMun),       texto("UF", &TEntrega::UF)};
+constexpr Campo<TEntrega> kEntrega[] = {texto("xLgr", &TEntrega::xLgr), texto("nro", &TEntrega::nro),
+                                        texto("xCpl", &TEntrega::xCpl), texto("xBairro", &TEntrega::xBairro),
+                                        texto("xMun", &TEntrega::xMun), texto("UF", &TEntrega::UF)};
 
 constexpr Campo<TTotal> kTotal[] = {valor("vCFe", &TTotal::vCFe), valor("vCFeLei12741", &TTotal::vCFeLei12741)};
-constexpr Campo<TICMSTot> kICMSTot[] = {valor("vICMS", &TICMSTot::vICMS),     valor("vProd", &TICMSTot::vProd),
-                                    valor("vDesc", &TICMSTot::vDesc),     valor("vPIS", &TICMSTot::vPIS),
-                                    valor("vCOFINS", &TICMSTot::vCOFINS), valor("vPISST", &TICMSTot::vPISST),
-                                    valor("vCOFINSST", &TICMSTot::vCOFINSST), valor("vOutro", &TICMSTot::vOutro)};
-constexpr Campo<TISSQNtot> kISSQNtot[] = {valor("vBC", &TISSQNtot::vBC),         valor("vISS", &TISSQNtot::vISS),
-                                      valor("vPIS", &TISSQNtot::vPIS),       valor("vCOFINS", &TISSQNtot::vCOFINS),
-                                      valor("vPISST", &TISSQNtot::vPISST),   valor("vCOFINSST", &TISSQNtot::vCOFINSST)};
+constexpr Campo<TICMSTot> kICMSTot[] = {valor("vICMS", &TICMSTot::vICMS), valor("vProd", &TICMSTot::vProd),
+                                        valor("vDesc", &TICMSTot::vDesc), valor("vPIS", &TICMSTot::vPIS),
+                                        valor("vCOFINS", &TICMSTot::vCOFINS), valor("vPISST", &TICMSTot::vPISST),
+                                        valor("vCOFINSST", &TICMSTot::vCOFINSST), valor("vOutro", &TICMSTot::vOutro)};
+constexpr Campo<TISSQNtot> kISSQNtot[] = {valor("vBC", &TISSQNtot::vBC), valor("vISS", &TISSQNtot::vISS),
+                                          valor("vPIS", &TISSQNtot::vPIS), valor("vCOFINS", &TISSQNtot::vCOFINS),
+                                          valor("vPISST", &TISSQNtot::vPISST), valor("vCOFINSST", &TISSQNtot::vCOFINSST)};
 constexpr Campo<TDescAcrEntr> kDescAcr[] = {valor("vDescSubtot", &TDescAcrEntr::vDescSubtot),
-                                        valor("vAcresSubtot", &TDescAcrEntr::vAcresSubtot)};
+                                            valor("vAcresSubtot", &TDescAcrEntr::vAcresSubtot)};
 constexpr Campo<TMPCollection> kPgto[] = {valor("vTroco", &TMPCollection::vTroco)};
 constexpr Campo<TMPCollectionItem> kMP[] = {codigo<&TMPCollectionItem::cMP, StrToCodigoMP>("cMP"), valor("vMP", &TMPCollectionItem::vMP),
-                                        inteiro("cAdmC", &TMPCollectionItem::cAdmC)};
+                                            inteiro("cAdmC", &TMPCollectionItem::cAdmC)};
 
 constexpr Campo<TProd> kProd[] = {texto("cProd", &TProd::cProd), texto("cEAN", &TProd::cEAN), texto("xProd", &TProd::xProd),
-                              texto("NCM", &TProd::NCM)};
+                                  texto("NCM", &TProd::NCM)};
 constexpr Campo<TProd> kProdValores[] = {
-    texto("CFOP", &TProd::CFOP),         texto("uCom", &TProd::uCom),         valor("qCom", &TProd::qCom),
+    texto("CFOP", &TProd::CFOP), texto("uCom", &TProd::uCom), valor("qCom", &TProd::qCom),
     decimal("vUnCom", &TProd::vUnCom, tcDe10), valor("vProd", &TProd::vProd), valor("vDesc", &TProd::vDesc),
-    valor("vOutro", &TProd::vOutro),     valor("vItem", &TProd::vItem),       valor("vRatDesc", &TProd::vRatDesc),
+    valor("vOutro", &TProd::vOutro), valor("vItem", &TProd::vItem), valor("vRatDesc", &TProd::vRatDesc),
     valor("vRatAcr", &TProd::vRatAcr)};
 constexpr Campo<TImposto> kImposto[] = {valor("vItem12741", &TImposto::vItem12741)};
 constexpr Campo<TICMS> kICMS[] = {valor("pICMS", &TICMS::pICMS), valor("vICMS", &TICMS::vICMS)};
 constexpr Campo<TPIS> kPIS[] = {codigo<&TPIS::CST, StrToCSTPIS>("CST"), valor("vBC", &TPIS::vBC),
-                            valor("pPIS", &TPIS::pPIS),               valor("vPIS", &TPIS::vPIS),
-                            valor("qBCProd", &TPIS::qBCProd),         valor("vAliqProd", &TPIS::vAliqProd)};
+                                valor("pPIS", &TPIS::pPIS), valor("vPIS", &TPIS::vPIS),
+                                valor("qBCProd", &TPIS::qBCProd), valor("vAliqProd", &TPIS::vAliqProd)};
 constexpr Campo<TPISST> kPISST[] = {valor("vBC", &TPISST::vBc), valor("pPIS", &TPISST::pPis), valor("qBCProd", &TPISST::qBCProd),
-                                valor("vAliqProd", &TPISST::vAliqProd), valor("vPIS", &TPISST::vPIS)};
+                                    valor("vAliqProd", &TPISST::vAliqProd), valor("vPIS", &TPISST::vPIS)};
 constexpr Campo<TCOFINS> kCOFINS[] = {codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST"), valor("vBC", &TCOFINS::vBC),
-                                  valor("pCOFINS", &TCOFINS::pCOFINS),         valor("qBCProd", &TCOFINS::qBCProd),
-                                  valor("vAliqProd", &TCOFINS::vAliqProd),     valor("vCOFINS", &TCOFINS::vCOFINS)};
+                                      valor("pCOFINS", &TCOFINS::pCOFINS), valor("qBCProd", &TCOFINS::qBCProd),
+                                      valor("vAliqProd", &TCOFINS::vAliqProd), valor("vCOFINS", &TCOFINS::vCOFINS)};
 constexpr Campo<TCOFINSST> kCOFINSST[] = {valor("vBC", &TCOFINSST::vBC), valor("pCOFINS", &TCOFINSST::pCOFINS),
-                                      valor("qBCProd", &TCOFINSST::qBCProd), valor("vAliqProd", &TCOFINSST::vAliqProd),
-                                      valor("vCOFINS", &TCOFINSST::vCOFINS)};
+                                          valor("qBCProd", &TCOFINSST::qBCProd), valor("vAliqProd", &TCOFINSST::vAliqProd),
+                                          valor("vCOFINS", &TCOFINSST::vCOFINS)};
 constexpr Campo<TISSQN> kISSQN[] = {valor("vDeducISSQN", &TISSQN::vDeducISSQN), valor("vBC", &TISSQN::vBC),
-                                valor("vAliq", &TISSQN::vAliq),             valor("vISSQN", &TISSQN::vISSQN),
-                                inteiro("cMunFG", &TISSQN::cMunFG),         texto("cListServ", &TISSQN::cListServ),
-                                texto("cServTribMun", &TISSQN::cServTribMun), inteiro("cNatOp", &TISSQN::cNatOp)};
+                                    valor("vAliq", &TISSQN::vAliq), valor("vISSQN", &TISSQN::vISSQN),
+                                    inteiro("cMunFG", &TISSQN::cMunFG), texto("cListServ", &TISSQN::cListServ),
+                                    texto("cServTribMun", &TISSQN::cServTribMun), inteiro("cNatOp", &TISSQN::cNatOp)};
 
 // The observations to the tax authority: each takes its field name from its own start tag.
 template <typename Lista>
 void lerObservacoes(TLeitor& l, int nivel, const char* tag, Lista& lista, TobsFiscoCollection* copia = nullptr)
 {
-    const Campos c{l};
+    const Campos c {l};
     const QString t = QString::fromLatin1(tag);
     for (int n = 1; !l.rExtrai(nivel, t, {}, n).isEmpty(); ++n) {
         TobsFiscoCollectionItem& obs = lista.New();
@@ -129,7 +129,7 @@ void lerObservacoes(TLeitor& l, int nivel, const char* tag, Lista& lista, TobsFi
 bool TCFeR::LerXml()
 {
     TCFe& cfe = *CFe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     const QString documento = Leitor.Arquivo;
 
     // The quote of the attributes decides how item numbers are cut.
@@ -188,7 +188,7 @@ bool TCFeR::LerXml()
 void TCFeR::LerItens(QChar aspas)
 {
     TCFe& cfe = *CFe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     const QString documento = Leitor.Arquivo;
     const qsizetype inicio = documento.indexOf(u"<det nItem=");
     const qsizetype fim = documento.indexOf(u"<total");

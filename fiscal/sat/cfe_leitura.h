@@ -9,9 +9,12 @@ namespace quorel::cfe {
 
 class TCFeR {
 public:
-    explicit TCFeR(TCFe& AOwner) : CFe(&AOwner) {}
+    explicit TCFeR(TCFe& AOwner)
+        : CFe(&AOwner)
+    {
+    }
 
-    TLeitor Leitor;   // Arquivo: the text to read
+    TLeitor Leitor; // Arquivo: the text to read
     TCFe* CFe;
 
     // Always true; a non-integer item number or a date or time with non-digits throws

@@ -23,7 +23,7 @@ void TCFeCanc::Clear()
     ide.numeroCaixa = 0;
     ide.CNPJ.clear();
     ide.signAC.clear();
-    Emit = canc::TEmit{};
+    Emit = canc::TEmit {};
     ClearSessao();
 }
 
@@ -36,7 +36,7 @@ void TCFeCanc::ClearSessao()
     ide.limparEmissao();
     ide.cDV = 0;
     ide.assinaturaQRCODE.clear();
-    Dest = canc::TDest{};
+    Dest = canc::TDest {};
     Total.vCFe = Currency();
     InfAdic.obsFisco.Clear();
     signature.Clear();
@@ -87,7 +87,8 @@ bool TCFeCanc::SaveToFile(const QString& AFileName)
 
 // ---- Writer ----------------------------------------------------------------------------------
 
-TCFeCancW::TCFeCancW(TCFeCanc& AOwner) : CFeCanc(&AOwner)
+TCFeCancW::TCFeCancW(TCFeCanc& AOwner)
+    : CFeCanc(&AOwner)
 {
     Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|");
 }

@@ -10,10 +10,10 @@ namespace quorel::cfe {
 
 namespace canc {
 
-struct TInfCFe : DataHoraEmissao {   // date and time of the cancellation
-    double versao = 0;   // layout version
-    QString ID;          // key of the cancellation CF-e
-    QString chCanc;      // "CFe" followed by the key of the sale cancelled
+struct TInfCFe : DataHoraEmissao { // date and time of the cancellation
+    double versao = 0; // layout version
+    QString ID; // key of the cancellation CF-e
+    QString chCanc; // "CFe" followed by the key of the sale cancelled
 };
 
 struct Tide : DataHoraEmissao {
@@ -102,7 +102,10 @@ private:
 
 class TCFeCancR {
 public:
-    explicit TCFeCancR(TCFeCanc& AOwner) : CFeCanc(&AOwner) {}
+    explicit TCFeCancR(TCFeCanc& AOwner)
+        : CFeCanc(&AOwner)
+    {
+    }
     TLeitor Leitor;
     TCFeCanc* CFeCanc;
     bool LerXml();

@@ -92,7 +92,8 @@ void TConstrutor::GerarConstrutor(const QString& NomeParametro, const ValorCampo
 
 // ---- The exchange ----------------------------------------------------------------------------
 
-TComandoIntegrador::TComandoIntegrador(VIZUzOdezidivor& AOwner) : FOwner(AOwner)
+TComandoIntegrador::TComandoIntegrador(VIZUzOdezidivor& AOwner)
+    : FOwner(AOwner)
 {
     Agora = [] { return QDateTime::currentDateTime(); };
     Dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
@@ -152,9 +153,12 @@ QString TComandoIntegrador::lerArquivo(const QString& caminho)
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray b = f.readAll();
             QString texto;
-            if (b.startsWith("\xEF\xBB\xBF")) texto = QString::fromUtf8(b.mid(3));
-            else if (b.startsWith("\xFF\xFE")) texto = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
-            else texto = deAnsi(b);
+            if (b.startsWith("\xEF\xBB\xBF"))
+                texto = QString::fromUtf8(b.mid(3));
+            else if (b.startsWith("\xFF\xFE"))
+                texto = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 2), (b.size() - 2) / 2);
+            else
+                texto = deAnsi(b);
             return texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))).join(QStringLiteral("\r\n"));
         }
         if (tentativa >= 5) return {};
@@ -248,7 +252,8 @@ QString TComandoIntegrador::EnviaComando(int numeroSessao, const QString& Nome, 
 
 // ---- The client ------------------------------------------------------------------------------
 
-VIZUzOdezidivor::VIZUzOdezidivor() : FComando(*this)
+VIZUzOdezidivor::VIZUzOdezidivor()
+    : FComando(*this)
 {
     // The integrator's folders live under the installation unless configured elsewhere.
     FComando.setPastaInput(Home::caminho(QStringLiteral("Integrador/Input/")));
@@ -342,9 +347,9 @@ void VIZUzOdezidivor::DoLog(const QString& AString)
     if (OnGravarLog) OnGravarLog(AString, tratado);
     if (tratado || ArqLOG.isEmpty()) return;
     QFile f(ArqLOG);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;   // a log that cannot be written is not an error
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return; // a log that cannot be written is not an error
     const QString linha = FComando.Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss:zzz")) + QStringLiteral(" - ")
-                        + AString + QStringLiteral("\r\n");
+        + AString + QStringLiteral("\r\n");
     f.write(paraAnsi(linha));
 }
 

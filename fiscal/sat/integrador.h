@@ -26,12 +26,18 @@ namespace quorel {
 
 class EIntegradorException : public Erro {
 public:
-    explicit EIntegradorException(QString mensagem) : Erro(std::move(mensagem)) {}
+    explicit EIntegradorException(QString mensagem)
+        : Erro(std::move(mensagem))
+    {
+    }
 };
 
 class EComandoIntegradorException : public Erro {
 public:
-    explicit EComandoIntegradorException(QString mensagem) : Erro(std::move(mensagem)) {}
+    explicit EComandoIntegradorException(QString mensagem)
+        : Erro(std::move(mensagem))
+    {
+    }
 };
 
 class VIZUzOdezidivor;
@@ -40,7 +46,7 @@ class VIZUzOdezidivor;
 class TIntegradorResposta {
 public:
     int Identificador = 0;
-    QString Codigo;   // "EE" stands for an error reply
+    QString Codigo; // "EE" stands for an error reply
     QString Valor;
     void Clear()
     {
@@ -54,7 +60,10 @@ public:
 // Writers of the request document.
 class TMetodo {
 public:
-    explicit TMetodo(TGerador& AGerador) : FGerador(AGerador) {}
+    explicit TMetodo(TGerador& AGerador)
+        : FGerador(AGerador)
+    {
+    }
     void GerarMetodo(int Identificador, const QString& Componente, const QString& Metodo);
     void FinalizarMetodo();
     bool FAdicionarParametros = true;
@@ -65,7 +74,10 @@ private:
 
 class TParametro {
 public:
-    explicit TParametro(TGerador& AGerador) : FGerador(AGerador) {}
+    explicit TParametro(TGerador& AGerador)
+        : FGerador(AGerador)
+    {
+    }
     void GerarParametro(const QString& NomeParametro, const ValorCampo& ConteudoParametro, TpcnTipoCampo Tipo,
                         bool ParseTextoXML = true);
 
@@ -75,7 +87,10 @@ private:
 
 class TConstrutor {
 public:
-    explicit TConstrutor(TGerador& AGerador) : FGerador(AGerador) {}
+    explicit TConstrutor(TGerador& AGerador)
+        : FGerador(AGerador)
+    {
+    }
     void GerarConstrutor(const QString& NomeParametro, const ValorCampo& ConteudoParametro, TpcnTipoCampo Tipo);
 
 private:
@@ -92,7 +107,7 @@ public:
     const QString& PastaOutput() const { return FPastaOutput; }
     void setPastaOutput(const QString& valor);
     QString PastaBackup;
-    int Timeout = 30;   // seconds; never less than 25 in effect
+    int Timeout = 30; // seconds; never less than 25 in effect
     bool ErroTimeout = false;
     QString Erro;
     QString Resposta;

@@ -51,7 +51,7 @@ const char* nomeDaPagina(quint16 pagina)
     case 852: return "cp852";
     case 860: return "cp860";
     case 28591: return "iso-8859-1";
-    default: return "windows-1252";   // 0 and 1252: the single-byte page
+    default: return "windows-1252"; // 0 and 1252: the single-byte page
     }
 }
 
@@ -100,15 +100,15 @@ const QRegularExpression& reCampoSecreto()
 // ---- Life ------------------------------------------------------------------------------------
 
 TVORaSAT::TVORaSAT()
-    : FConfig(*this),
-      FConfigArquivos(*this),
-      FSSL(std::make_unique<TDFeSSL>()),
-      FCFe(std::make_unique<cfe::TCFe>()),
-      FCFeCanc(std::make_unique<cfe::TCFeCanc>()),
-      FLoteCFe(std::make_unique<TListaDona<cfe::TCFe>>()),
-      FLoteCFeCanc(std::make_unique<TListaDona<cfe::TCFeCanc>>()),
-      FSAT(std::make_unique<TVORaSATClass>(*this)),
-      FAleatorio(QRandomGenerator::securelySeeded())
+    : FConfig(*this)
+    , FConfigArquivos(*this)
+    , FSSL(std::make_unique<TDFeSSL>())
+    , FCFe(std::make_unique<cfe::TCFe>())
+    , FCFeCanc(std::make_unique<cfe::TCFeCanc>())
+    , FLoteCFe(std::make_unique<TListaDona<cfe::TCFe>>())
+    , FLoteCFeCanc(std::make_unique<TListaDona<cfe::TCFeCanc>>())
+    , FSAT(std::make_unique<TVORaSATClass>(*this))
+    , FAleatorio(QRandomGenerator::securelySeeded())
 {
 }
 
@@ -123,8 +123,10 @@ TVORaSAT::~TVORaSAT()
 
 void TVORaSAT::setInicializado(bool valor)
 {
-    if (valor) Inicializar();
-    else DesInicializar();
+    if (valor)
+        Inicializar();
+    else
+        DesInicializar();
 }
 
 QString TVORaSAT::ModeloStr() const
@@ -164,7 +166,7 @@ void TVORaSAT::setModelo(TVORaSATModelo valor)
     if (FInicializado) throw EVORaSATErro(QStringLiteral("Não é possível mudar o Modelo com o SAT Inicializado"));
     if (valor == TVORaSATModelo::mfe_Integrador_XML && !FIntegrador)
         throw EVORaSATErro(QStringLiteral("Componente VORaIntegrador não atribuido a VORaSAT"));
-    FSAT.reset();   // unbinds the library, gives the integrator client its handlers back
+    FSAT.reset(); // unbinds the library, gives the integrator client its handlers back
     try {
         switch (valor) {
         case TVORaSATModelo::satDinamico_cdecl: FSAT = std::make_unique<TVORaSATDinamico_cdecl>(*this); break;
@@ -255,7 +257,8 @@ void TVORaSAT::OcultarNoLog(const QString& segredo)
 
 QString TVORaSAT::mascarar(QString linha) const
 {
-    for (const QString& s : FSegredos) linha.replace(s, kMascara);
+    for (const QString& s : FSegredos)
+        linha.replace(s, kMascara);
     linha.replace(reParametroSecreto(), QStringLiteral("\\1") + kMascara + QStringLiteral("\\2"));
     linha.replace(reCampoSecreto(), QStringLiteral("\\1") + kMascara + QStringLiteral("\\3"));
     return linha;
@@ -268,7 +271,7 @@ void TVORaSAT::DoLog(const QString& AString)
     if (OnGravarLog) OnGravarLog(linha, tratado);
     if (tratado || ArqLOG.isEmpty()) return;
     QFile f(ArqLOG);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;   // a log that cannot be written is no error
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return; // a log that cannot be written is no error
     f.write(paraAnsi(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss:zzz")) + QStringLiteral(" - ")
                      + linha + QStringLiteral("\r\n")));
 }
@@ -355,7 +358,11 @@ QString TVORaSAT::executar(const QString& comando, const std::function<QByteArra
     // when it ends.
     struct Esquecer {
         TVORaSAT& sat;
-        explicit Esquecer(TVORaSAT& s) : sat(s) { ++sat.FProfundidade; }
+        explicit Esquecer(TVORaSAT& s)
+            : sat(s)
+        {
+            ++sat.FProfundidade;
+        }
         ~Esquecer()
         {
             if (--sat.FProfundidade == 0) sat.FSegredos.clear();
@@ -403,8 +410,7 @@ QByteArray campoBase64(const TVORaSATResposta& r, int campo, const char16_t* oQu
         throw EVORaSATErro(QStringLiteral("O SAT respondeu %1 sem devolver o %2.")
                                .arg(r.codigoDeRetorno)
                                .arg(QString::fromUtf16(oQue)));
-    const auto decodificado =
-        QByteArray::fromBase64Encoding(r.RetornoLst.at(campo).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decodificado = QByteArray::fromBase64Encoding(r.RetornoLst.at(campo).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decodificado)
         throw EVORaSATErro(QStringLiteral("O %1 devolvido pelo SAT não está em Base64 válido.").arg(QString::fromUtf16(oQue)));
     return *decodificado;
@@ -418,8 +424,7 @@ void TVORaSAT::decodificarVenda(int campo, bool teste)
     if (!xml.contains("<?xml")) xml.prepend(kDeclaracaoUtf8.toUtf8());
     FCFe->SetXMLString(xml);
     if (!FConfigArquivos.SalvarCFe) return;
-    const QString arquivo =
-        CalcCFeNomeArq(FConfigArquivos.PastaCFeVenda(), {}, teste ? QStringLiteral("-teste") : QString(), QStringLiteral(".xml"));
+    const QString arquivo = CalcCFeNomeArq(FConfigArquivos.PastaCFeVenda(), {}, teste ? QStringLiteral("-teste") : QString(), QStringLiteral(".xml"));
     FCFe->SaveToFile(arquivo);
     DoLog((teste ? QStringLiteral("  Gravando XML TesteFimAFim recebido: ") : QStringLiteral("  Gravando XML Venda recebido: "))
           + arquivo);
@@ -474,8 +479,8 @@ void TVORaSAT::lerStatus()
     const int ordinal = estado.toInt(&numero);
     if (numero)
         FStatus.ESTADO_OPERACAO = (ordinal >= 0 && ordinal <= static_cast<int>(TVORaSATEstadoOperacao::opBLOQUEIO_DESATIVACAO))
-                                      ? static_cast<TVORaSATEstadoOperacao>(ordinal)
-                                      : TVORaSATEstadoOperacao::opDESBLOQUEADO;
+            ? static_cast<TVORaSATEstadoOperacao>(ordinal)
+            : TVORaSATEstadoOperacao::opDESBLOQUEADO;
     else
         FStatus.ESTADO_OPERACAO = TVORaSATStatus::StrToEstadoOperacao(ok, estado);
 }
@@ -521,8 +526,10 @@ QString TVORaSAT::ComunicarCertificadoICPBRASIL(const QString& certificado)
 QString TVORaSAT::ConfigurarInterfaceDeRede(const QString& dadosConfiguracao)
 {
     QString dados = dadosConfiguracao;
-    if (!dados.isEmpty()) FRede.setAsXMLString(dados);
-    else dados = FRede.AsXMLString();
+    if (!dados.isEmpty())
+        FRede.setAsXMLString(dados);
+    else
+        dados = FRede.AsXMLString();
     return executar(QStringLiteral("ConfigurarInterfaceDeRede( ") + dados + QStringLiteral(" )"),
                     [&] { return FSAT->ConfigurarInterfaceDeRede(dados); });
 }
@@ -581,10 +588,9 @@ QString TVORaSAT::EnviarDadosVenda(const QString& dadosVenda)
     const QString r = executar(QStringLiteral("EnviarDadosVenda( ") + dados + QStringLiteral(" )"), [&] {
         if (FConfigArquivos.SalvarEnvio) {
             const QString nome = FConfigArquivos.PrefixoArqCFe
-                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'-'
-                               + QStringLiteral("%1").arg(FnumeroSessao, 6, 10, QLatin1Char('0'));
-            const QString arquivo =
-                CalcCFeNomeArq(FConfigArquivos.PastaEnvio(), nome, QStringLiteral("-env"), QStringLiteral(".xml"));
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'-'
+                + QStringLiteral("%1").arg(FnumeroSessao, 6, 10, QLatin1Char('0'));
+            const QString arquivo = CalcCFeNomeArq(FConfigArquivos.PastaEnvio(), nome, QStringLiteral("-env"), QStringLiteral(".xml"));
             cfe::detalhe::gravarArquivo(arquivo, dados.toUtf8());
             DoLog(QStringLiteral("  Gravando XML Venda enviado: ") + arquivo);
         }
@@ -611,16 +617,14 @@ QString TVORaSAT::CancelarUltimaVenda()
 
 QString TVORaSAT::CancelarUltimaVenda(const QString& chave, const QString& dadosCancelamento)
 {
-    const QString comando =
-        QStringLiteral("CancelarUltimaVenda( ") + chave + QStringLiteral(", ") + dadosCancelamento + QStringLiteral(" )");
+    const QString comando = QStringLiteral("CancelarUltimaVenda( ") + chave + QStringLiteral(", ") + dadosCancelamento + QStringLiteral(" )");
     const QString ch = chave.trimmed();
     if (ch.isEmpty()) throw EVORaSATErro(QStringLiteral("Parâmetro: \"chave\" não informado"));
     QString dados = dadosCancelamento.trimmed();
     if (dados.isEmpty()) throw EVORaSATErro(QStringLiteral("Parâmetro: \"dadosCancelamento\" não informado"));
     dados = emUtf8(dados);
     if (FConfigArquivos.SalvarEnvio) {
-        const QString arquivo =
-            CalcCFeCancNomeArq(FConfigArquivos.PastaEnvio(), {}, QStringLiteral("-env"), QStringLiteral(".xml"));
+        const QString arquivo = CalcCFeCancNomeArq(FConfigArquivos.PastaEnvio(), {}, QStringLiteral("-env"), QStringLiteral(".xml"));
         cfe::detalhe::gravarArquivo(arquivo, dados.toUtf8());
         DoLog(QStringLiteral("  Gravando XML Cancelamento enviado: ") + arquivo);
     }
@@ -673,7 +677,8 @@ void TVORaSAT::ExtrairLogs(const QString& NomeArquivo)
     QStringList linhas;
     ExtrairLogs(linhas);
     QString texto;
-    for (const QString& l : std::as_const(linhas)) texto += l + QStringLiteral("\r\n");
+    for (const QString& l : std::as_const(linhas))
+        texto += l + QStringLiteral("\r\n");
     cfe::detalhe::gravarArquivo(NomeArquivo, texto.toUtf8());
 }
 
@@ -682,10 +687,9 @@ QString TVORaSAT::TesteFimAFim(const QString& dadosVenda)
     const QString r = executar(QStringLiteral("TesteFimAFim(") + dadosVenda + QStringLiteral(" )"), [&] {
         if (FConfigArquivos.SalvarEnvio) {
             const QString nome = FConfigArquivos.PrefixoArqCFe
-                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'-'
-                               + QStringLiteral("%1").arg(FnumeroSessao, 6, 10, QLatin1Char('0'));
-            const QString arquivo =
-                CalcCFeNomeArq(FConfigArquivos.PastaEnvio(), nome, QStringLiteral("-teste-env"), QStringLiteral(".xml"));
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + u'-'
+                + QStringLiteral("%1").arg(FnumeroSessao, 6, 10, QLatin1Char('0'));
+            const QString arquivo = CalcCFeNomeArq(FConfigArquivos.PastaEnvio(), nome, QStringLiteral("-teste-env"), QStringLiteral(".xml"));
             cfe::detalhe::gravarArquivo(arquivo, bytesDoXml(dadosVenda));
             DoLog(QStringLiteral("  Gravando XML TesteFimAFim enviado: ") + arquivo);
         }
@@ -701,7 +705,7 @@ QString TVORaSAT::TrocarCodigoDeAtivacao(const QString& codigoDeAtivacaoOuEmerge
     OcultarNoLog(codigoDeAtivacaoOuEmergencia);
     OcultarNoLog(novoCodigo);
     const QString comando = QStringLiteral("TrocarCodigoDeAtivacao(") + kMascara + QStringLiteral(", ")
-                          + QString::number(opcao) + QStringLiteral(", ") + kMascara + QStringLiteral(" )");
+        + QString::number(opcao) + QStringLiteral(", ") + kMascara + QStringLiteral(" )");
     return executar(comando, [&] { return FSAT->TrocarCodigoDeAtivacao(codigoDeAtivacaoOuEmergencia, opcao, novoCodigo); });
 }
 
@@ -775,12 +779,11 @@ QString TVORaSAT::CalcCFeNomeArq(const QString& Pasta, QString NomeArquivo, cons
 QString TVORaSAT::CalcCFeCancNomeArq(const QString& Pasta, QString NomeArquivo, const QString& Sufixo,
                                      const QString& Extensao)
 {
-    const QString pasta =
-        FConfigArquivos.CalcPath(Pasta, FCFeCanc->Emit.CNPJ, QDateTime(FCFeCanc->ide.dEmi(), QTime(0, 0)));
+    const QString pasta = FConfigArquivos.CalcPath(Pasta, FCFeCanc->Emit.CNPJ, QDateTime(FCFeCanc->ide.dEmi(), QTime(0, 0)));
     if (!QDir().mkpath(pasta)) throw EVORaSATErro(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
     if (NomeArquivo.isEmpty())
         NomeArquivo = FConfigArquivos.PrefixoArqCFeCanc
-                    + (FCFeCanc->infCFe.ID.isEmpty() ? digitos(FCFeCanc->infCFe.chCanc) : FCFeCanc->infCFe.ID);
+            + (FCFeCanc->infCFe.ID.isEmpty() ? digitos(FCFeCanc->infCFe.chCanc) : FCFeCanc->infCFe.ID);
     return pasta + NomeArquivo + Sufixo + Extensao;
 }
 
@@ -895,9 +898,11 @@ void TVORaSAT::EnviarEmail(const QString& sPara, const QString& sAssunto, const 
     }
     if (StreamCFe && !NomeArq.isEmpty()) m.AddAttachment(*StreamCFe, NomeArq);
     if (Anexos)
-        for (const QString& a : *Anexos) m.AddAttachmentFile(a);
+        for (const QString& a : *Anexos)
+            m.AddAttachmentFile(a);
     if (sCC)
-        for (const QString& a : *sCC) m.AddCC(a);
+        for (const QString& a : *sCC)
+            m.AddCC(a);
     m.Send();
 }
 

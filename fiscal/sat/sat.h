@@ -88,7 +88,7 @@ public:
     void setNomeDLL(const QString& valor);
     bool ValidarNumeroSessaoResposta = false;
     int NumeroTentativasValidarSessao = 1;
-    QString ArqLOG;   // empty: no file log
+    QString ArqLOG; // empty: no file log
     std::function<void(const QString& ALogLine, bool& Tratado)> OnGravarLog;
     TVORaSATConfig& Config() { return FConfig; }
     TVORaSATConfigArquivos& ConfigArquivos() { return FConfigArquivos; }
@@ -104,7 +104,7 @@ public:
     TVORaSATEvento OnConsultaStatusOperacional;
     TVORaSATEvento OnExtrairLogs;
     TVORaSATEvento OnConsultarSAT;
-    TVORaSATEventoDados OnConsultarNumeroSessao;   // ADados: the consulted session as text
+    TVORaSATEventoDados OnConsultarNumeroSessao; // ADados: the consulted session as text
     TVORaSATMensagem OnMensagemSEFAZ;
     TVORaSATCalcPathEvent OnCalcPath;
     TVORaSATEvento OnConsultarUltimaSessaoFiscal;
@@ -230,13 +230,13 @@ private:
     bool FInicializado = false;
     bool FAguardandoResposta = false;
     int FnumeroSessao = 0;
-    int FSessaoVerificacao = 0;   // session being recovered, 0 = none
+    int FSessaoVerificacao = 0; // session being recovered, 0 = none
     int FErrosSessao = 0;
-    QString FComando;             // text of the command being run, for the log
+    QString FComando; // text of the command being run, for the log
     QString FRespostaComando;
     QString FPrefixoCFe = QStringLiteral("CFe");
-    QStringList FSegredos;        // codes seen during the current command, masked in the log
-    int FProfundidade = 0;        // commands running (a session consult runs inside another)
+    QStringList FSegredos; // codes seen during the current command, masked in the log
+    int FProfundidade = 0; // commands running (a session consult runs inside another)
     QRandomGenerator FAleatorio;
 };
 

@@ -14,7 +14,8 @@ namespace {
 
 QString semBarraFinal(QString pasta)
 {
-    while (pasta.size() > 1 && (pasta.endsWith(u'/') || pasta.endsWith(u'\\'))) pasta.chop(1);
+    while (pasta.size() > 1 && (pasta.endsWith(u'/') || pasta.endsWith(u'\\')))
+        pasta.chop(1);
     return pasta;
 }
 
@@ -27,8 +28,10 @@ QString juntar(const QString& pasta, const QString& nome)
 
 void TVORaSATConfig::setEhUTF8(bool valor)
 {
-    if (valor) PaginaDeCodigo = 65001;
-    else if (PaginaDeCodigo == 65001) PaginaDeCodigo = 0;
+    if (valor)
+        PaginaDeCodigo = 65001;
+    else if (PaginaDeCodigo == 65001)
+        PaginaDeCodigo = 0;
 }
 
 void TVORaSATConfig::setXmlSignLib(TSSLXmlSignLib valor)

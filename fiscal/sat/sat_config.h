@@ -13,10 +13,13 @@ class TVORaSAT;
 
 class TVORaSATConfig {
 public:
-    explicit TVORaSATConfig(TVORaSAT& AOwner) : FOwner(AOwner) {}
+    explicit TVORaSATConfig(TVORaSAT& AOwner)
+        : FOwner(AOwner)
+    {
+    }
 
     double infCFe_versaoDadosEnt = 0.07;
-    QString ide_CNPJ;   // the company that developed the application
+    QString ide_CNPJ; // the company that developed the application
     int ide_numeroCaixa = 0;
     TpcnTipoAmbiente ide_tpAmb = TpcnTipoAmbiente::taHomologacao;
     QString emit_CNPJ;
@@ -32,7 +35,7 @@ public:
     bool EhUTF8() const { return PaginaDeCodigo == 65001; }
     void setEhUTF8(bool valor);
 
-    QString ArqSchema;   // schema of the sale data, for ValidarDadosVenda
+    QString ArqSchema; // schema of the sale data, for ValidarDadosVenda
     TSSLXmlSignLib XmlSignLib() const { return FXmlSignLib; }
     // Also sets the signature library of the owner's SSL.
     void setXmlSignLib(TSSLXmlSignLib valor);
@@ -44,18 +47,21 @@ private:
 
 class TVORaSATConfigArquivos {
 public:
-    explicit TVORaSATConfigArquivos(TVORaSAT& AOwner) : FOwner(AOwner) {}
+    explicit TVORaSATConfigArquivos(TVORaSAT& AOwner)
+        : FOwner(AOwner)
+    {
+    }
 
-    bool SalvarCFe = false;       // each sale CF-e returned by the device
-    bool SalvarCFeCanc = false;   // each cancellation CF-e returned
-    bool SalvarEnvio = false;     // each request sent
+    bool SalvarCFe = false; // each sale CF-e returned by the device
+    bool SalvarCFeCanc = false; // each cancellation CF-e returned
+    bool SalvarEnvio = false; // each request sent
     bool SepararPorCNPJ = false;
     bool SepararPorModelo = false;
     bool SepararPorAno = false;
     bool SepararPorMes() const { return FSepararPorMes; }
-    void setSepararPorMes(bool valor);   // false also clears the day
+    void setSepararPorMes(bool valor); // false also clears the day
     bool SepararPorDia() const { return FSepararPorDia; }
-    void setSepararPorDia(bool valor);   // true also sets the month
+    void setSepararPorDia(bool valor); // true also sets the month
 
     // Folders, kept without a trailing separator; an empty one reads (and from then on is) the
     // installation folder followed by "Vendas", "Cancelamentos" or "Enviado".

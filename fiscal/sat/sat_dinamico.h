@@ -39,11 +39,14 @@ public:
     QByteArray ConsultarUltimaSessaoFiscal() override;
 
 protected:
-    TVORaSATDinamico(TVORaSAT& AOwner, const QString& AModeloStr) : TVORaSATClass(AOwner, AModeloStr) {}
+    TVORaSATDinamico(TVORaSAT& AOwner, const QString& AModeloStr)
+        : TVORaSATClass(AOwner, AModeloStr)
+    {
+    }
 
 private:
     void limparEntradas();
-    QByteArray comCodigo(void* entrada);   // exports taking (session, activation code)
+    QByteArray comCodigo(void* entrada); // exports taking (session, activation code)
 
     void* xSAT_AssociarAssinatura = nullptr;
     void* xSAT_AtivarSAT = nullptr;
@@ -73,7 +76,8 @@ public:
 
 class TVORaSATDinamico_stdcall final : public TVORaSATDinamico {
 public:
-    explicit TVORaSATDinamico_stdcall(TVORaSAT& AOwner) : TVORaSATDinamico(AOwner, QStringLiteral("Emulador_SAT_Dinamico"))
+    explicit TVORaSATDinamico_stdcall(TVORaSAT& AOwner)
+        : TVORaSATDinamico(AOwner, QStringLiteral("Emulador_SAT_Dinamico"))
     {
     }
 };

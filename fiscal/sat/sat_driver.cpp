@@ -16,7 +16,9 @@ QByteArray bytesDoXml(const QString& texto)
     return XmlEhUTF8(texto) ? texto.toUtf8() : paraAnsi(texto);
 }
 
-TVORaSATClass::TVORaSATClass(TVORaSAT& AOwner, QString AModeloStr) : FOwner(AOwner), FModeloStr(std::move(AModeloStr))
+TVORaSATClass::TVORaSATClass(TVORaSAT& AOwner, QString AModeloStr)
+    : FOwner(AOwner)
+    , FModeloStr(std::move(AModeloStr))
 {
 }
 

@@ -83,7 +83,8 @@ QString TVORaSATMFe_integrador_XML::AjustaComando(QString texto)
 {
     texto.remove(u'\r');
     texto.remove(u'\n');
-    while (texto.contains(QStringLiteral("  "))) texto.replace(QStringLiteral("  "), QStringLiteral(" "));
+    while (texto.contains(QStringLiteral("  ")))
+        texto.replace(QStringLiteral("  "), QStringLiteral(" "));
     texto.replace(QStringLiteral("> <"), QStringLiteral("><"));
     return texto;
 }
@@ -107,9 +108,7 @@ QByteArray TVORaSATMFe_integrador_XML::AssociarAssinatura(const QString& CNPJval
 
 QByteArray TVORaSATMFe_integrador_XML::AtivarSAT(int subComando, const QString& CNPJ, int cUF)
 {
-    return executar(QStringLiteral("AtivarMFe"), {parametro("subComando", subComando),
-                                                  parametro("codigoDeAtivacao", GetcodigoDeAtivacao()),
-                                                  parametro("CNPJ", CNPJ), parametro("cUF", cUF)});
+    return executar(QStringLiteral("AtivarMFe"), {parametro("subComando", subComando), parametro("codigoDeAtivacao", GetcodigoDeAtivacao()), parametro("CNPJ", CNPJ), parametro("cUF", cUF)});
 }
 
 QByteArray TVORaSATMFe_integrador_XML::AtualizarSoftwareSAT()

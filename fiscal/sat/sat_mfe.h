@@ -35,8 +35,8 @@ public:
     explicit TVORaSATMFe_integrador_XML(TVORaSAT& AOwner);
     ~TVORaSATMFe_integrador_XML() override;
 
-    void LoadDLLFunctions() override {}
-    void UnLoadDLLFunctions() override {}
+    void LoadDLLFunctions() override { }
+    void UnLoadDLLFunctions() override { }
 
     QByteArray AssociarAssinatura(const QString& CNPJvalue, const QString& assinaturaCNPJs) override;
     QByteArray AtivarSAT(int subComando, const QString& CNPJ, int cUF) override;

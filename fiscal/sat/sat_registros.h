@@ -16,11 +16,19 @@ namespace quorel::sat {
 
 class EVORaSATErro : public Erro {
 public:
-    explicit EVORaSATErro(QString mensagem) : Erro(std::move(mensagem)) {}
+    explicit EVORaSATErro(QString mensagem)
+        : Erro(std::move(mensagem))
+    {
+    }
 };
 
 // Which driver reaches the device. The terminal settings store the enumeration name.
-enum class TVORaSATModelo { satNenhum, satDinamico_cdecl, satDinamico_stdcall, mfe_Integrador_XML };
+enum class TVORaSATModelo {
+    satNenhum,
+    satDinamico_cdecl,
+    satDinamico_stdcall,
+    mfe_Integrador_XML
+};
 QString ModeloToStr(TVORaSATModelo modelo);
 // Exactly one of the four names; false (and modelo untouched) for anything else.
 bool StrToModelo(const QString& texto, TVORaSATModelo& modelo);
@@ -33,7 +41,7 @@ public:
     QString mensagemRetorno;
     int codigoSEFAZ = 0;
     QString mensagemSEFAZ;
-    QStringList RetornoLst;   // every field of the reply, empty ones included
+    QStringList RetornoLst; // every field of the reply, empty ones included
 
     const QString& RetornoStr() const { return m_retorno; }
     void setRetornoStr(const QString& valor);
@@ -43,10 +51,21 @@ private:
     QString m_retorno;
 };
 
-enum class TVORaSATStatusLan { lanCONECTADO, lanNAO_CONECTADO };
-enum class TVORaSATNivelBateria { batALTO, batMEDIO, batBAIXO };
+enum class TVORaSATStatusLan {
+    lanCONECTADO,
+    lanNAO_CONECTADO
+};
+enum class TVORaSATNivelBateria {
+    batALTO,
+    batMEDIO,
+    batBAIXO
+};
 enum class TVORaSATEstadoOperacao {
-    opDESBLOQUEADO, opBLOQUEIO_SEFAZ, opBLOQUEIO_CONTRIBUINTE, opBLOQUEIO_AUTONOMO, opBLOQUEIO_DESATIVACAO
+    opDESBLOQUEADO,
+    opBLOQUEIO_SEFAZ,
+    opBLOQUEIO_CONTRIBUINTE,
+    opBLOQUEIO_AUTONOMO,
+    opBLOQUEIO_DESATIVACAO
 };
 
 class TVORaSATStatus {
@@ -78,10 +97,26 @@ public:
 
 // The device's network settings, as sent by ConfigurarInterfaceDeRede and partly reported by
 // the status query.
-enum class TTipoInterface { infETHE, infWIFI };
-enum class TSegSemFio { segNONE, segWEP, segWPA_PERSONAL, segWPA_ENTERPRISE };
-enum class TTipoLan { lanDHCP, lanIPFIX, lanPPPoE };
-enum class TTipoProxy { proxNenhum, proxConfiguracao, proxTransparente };
+enum class TTipoInterface {
+    infETHE,
+    infWIFI
+};
+enum class TSegSemFio {
+    segNONE,
+    segWEP,
+    segWPA_PERSONAL,
+    segWPA_ENTERPRISE
+};
+enum class TTipoLan {
+    lanDHCP,
+    lanIPFIX,
+    lanPPPoE
+};
+enum class TTipoProxy {
+    proxNenhum,
+    proxConfiguracao,
+    proxTransparente
+};
 
 class TRede {
 public:
@@ -89,10 +124,10 @@ public:
     TTipoInterface tipoInter;
     QString SSID;
     TSegSemFio seg;
-    QString codigo;   // wireless pass phrase
+    QString codigo; // wireless pass phrase
     TTipoLan tipoLan;
     QString lanIP, lanMask, lanGW, lanDNS1, lanDNS2;
-    QString usuario, senha;   // PPPoE
+    QString usuario, senha; // PPPoE
     TTipoProxy proxy;
     QString proxy_ip;
     int proxy_porta;

@@ -13,7 +13,8 @@ const QString kComponente = QStringLiteral("VFP-e");
 class EscritorVFPe {
 public:
     EscritorVFPe(int identificador, const QString& metodo, const QString& chaveValidador)
-        : FMetodo(FGerador), FParametro(FGerador)
+        : FMetodo(FGerador)
+        , FParametro(FGerador)
     {
         FGerador.Opcoes.IdentarXML = false;
         FMetodo.FAdicionarParametros = false;

@@ -37,7 +37,7 @@ QString textoErro(const std::exception& e)
 
 QString pastaPDF(TDados& dados)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT PATHPDF FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { empresaEmUso(dados) })
+    return dados.Conexao.valor(QStringLiteral("SELECT PATHPDF FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {empresaEmUso(dados)})
         .toString()
         .trimmed();
 }
@@ -66,7 +66,7 @@ QString gravarDanfePDF(TVORaNFe& nfe, RAVOrIViDANFeReport& impressora, const QSt
         TVORaNFe& n;
         TDANFeLigado* p;
         ~Religar() { n.SetDANFE(p); }
-    } religar { nfe, antes };
+    } religar {nfe, antes};
     nfe.SetDANFE(&impressora);
     nfe.NotasFiscais().Items(0).ImprimirPDF();
     return impressora.ArquivoPDF();
@@ -93,7 +93,7 @@ void AcoesNFCe::erro(const std::exception& e)
 QString AcoesNFCe::xmlDe(int codigo, QString* situacao)
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT XML, SITUACAO FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                           { codigo, empresaEmUso(m_dados) });
+                                           {codigo, empresaEmUso(m_dados)});
     if (!q.next())
         throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(codigo));
     if (situacao)
@@ -109,7 +109,7 @@ bool AcoesNFCe::cancelar(const LinhaListaNFCe& linha)
     // received) is refused before a reason is asked and the authority cancels the document.
     try {
         QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT FK_VENDA, SITUACAO FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                               { linha.codigo, empresaEmUso(m_dados) });
+                                               {linha.codigo, empresaEmUso(m_dados)});
         if (q.next() && q.value(1).toString().trimmed() != QLatin1String("C") && q.value(0).toInt() > 0)
             ChecaRecebimentosDaVenda(m_dados, q.value(0).toInt());
     } catch (const std::exception& e) {
@@ -135,7 +135,7 @@ bool AcoesNFCe::cancelar(const LinhaListaNFCe& linha)
         if (antes != QLatin1String("C")) {
             const int venda = m_dados.Conexao
                                   .valor(QStringLiteral("SELECT FK_VENDA FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                         { linha.codigo, empresaEmUso(m_dados) })
+                                         {linha.codigo, empresaEmUso(m_dados)})
                                   .toInt();
             if (venda > 0)
                 estorno = CancelaPedido(venda);
@@ -166,10 +166,10 @@ EstornoVenda AcoesNFCe::CancelaPedido(int venda)
         // The sale's row is the lock, and its status says whether it was reversed already: the
         // sale is cancelled with its document, so its items count nowhere as sold any more.
         const QVariant situacao = m_dados.Conexao.valorTravado(
-            QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ? WITH LOCK"), { venda, empresa });
+            QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ? WITH LOCK"), {venda, empresa});
         if (!situacao.isValid() || situacao.toString().trimmed() == QLatin1String("C"))
             return;
-        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), { venda });
+        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), {venda});
         estorno = m_dados.EstornaFinanceiro(venda);
         struct Linha {
             int produto, serial, grade;
@@ -183,9 +183,9 @@ EstornoVenda AcoesNFCe::CancelaPedido(int venda)
             QStringLiteral("SELECT I.ID_PRODUTO, COALESCE(I.ID_SERIAL, 0), COALESCE(I.FK_GRADE, 0), CAST(I.QTD AS VARCHAR(30)), "
                            "IIF(%1, 1, 0) FROM VENDAS_DETALHE I WHERE I.FKVENDA = ? ORDER BY I.ITEM, I.CODIGO")
                 .arg(QLatin1String(estoque::fonteDoDocumento(QStringLiteral("VENDA"), estoque::Saldo::Real)->linhas)),
-            { venda });
+            {venda});
         while (q.next())
-            linhas << Linha { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)), q.value(4).toInt() == 1 };
+            linhas << Linha {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)), q.value(4).toInt() == 1};
         q.finish();
         for (const Linha& l : linhas) {
             if (l.serial > 0)
@@ -231,7 +231,7 @@ bool AcoesNFCe::inutilizar(const Inutilizacao& p)
         inteiro(p.final, final);
         inteiro(p.serie, serie);
         const QString cnpj
-            = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) }).toString();
+            = m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)}).toString();
         if (!m_nfe.Inutilizar(p.justificativa, cnpj, p.ano, p.modelo, p.serie, inicial, final, QStringLiteral("NFCe")))
             throw Erro(QStringLiteral("Inutilização não realizada."));
         recusados = InutilizaNFCe(p.serie.trimmed(), inicial, final);
@@ -265,7 +265,7 @@ QList<int> AcoesNFCe::InutilizaNFCe(const QString& serie, int inicial, int final
             // number: "1" and "001" are one series).
             QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, SERIE FROM NFCE_MASTER WHERE FKEMPRESA = ? AND NUMERO = ? "
                                                     "AND MODELO = '65' ORDER BY CODIGO"),
-                                     { empresa, n });
+                                     {empresa, n});
             int codigo = 0;
             QString situacao;
             while (q.next()) {
@@ -281,15 +281,15 @@ QList<int> AcoesNFCe::InutilizaNFCe(const QString& serie, int inicial, int final
                     recusados << n;
                     continue;
                 }
-                c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'I', CHAVE = ? WHERE CODIGO = ?"), { kChaveNaoGerada, codigo });
-                c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
+                c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'I', CHAVE = ? WHERE CODIGO = ?"), {kChaveNaoGerada, codigo});
+                c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), {codigo});
                 continue;
             }
             const QDate hoje = QDate::currentDate();
             c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, CHAVE, MODELO, SERIE, DATA_EMISSAO, DATA_SAIDA, ID_EMITENTE, "
                                       "FKEMPRESA, ID_CLIENTE, FK_USUARIO, FK_CAIXA, FK_VENDEDOR, SUBTOTAL, TOTAL, SITUACAO) "
                                       "VALUES (?, ?, ?, '65', ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 'I')"),
-                       { m_dados.Numerador(QStringLiteral("NFCE_MASTER")), n, kChaveNaoGerada, serie.trimmed(), hoje, hoje, empresa, empresa });
+                       {m_dados.Numerador(QStringLiteral("NFCE_MASTER")), n, kChaveNaoGerada, serie.trimmed(), hoje, hoje, empresa, empresa});
         }
     });
     return recusados;
@@ -358,9 +358,9 @@ void AcoesNFCe::prepararEmail(EmailLogica& e, const LinhaListaNFCe& linha)
 
     const QString pasta = pastaPDF(m_dados);
     preencherEmailDocumento(m_dados, empresaEmUso(m_dados), e,
-                            { true, linha.numero, xml, linha.email, QStringLiteral("NFC-e nº ") + numero,
-                              QStringLiteral("SEGUE EM ANEXO XML E DANFE NFC-e nº ") + numero, pasta, linha.tribFed, linha.tribEst,
-                              linha.tribMun });
+                            {true, linha.numero, xml, linha.email, QStringLiteral("NFC-e nº ") + numero,
+                             QStringLiteral("SEGUE EM ANEXO XML E DANFE NFC-e nº ") + numero, pasta, linha.tribFed, linha.tribEst,
+                             linha.tribMun});
     TVORaNFe& n = e.VORaNFe();
     // The DANFE's PDF in the PDF folder, beside the XML file (the dialog sends its own).
     gravarDanfeNFCeA4(n, pasta, linha.situacao == QLatin1String("C"), linha.tribFed, linha.tribEst, linha.tribMun);
@@ -419,7 +419,7 @@ bool AcoesNFCe::whats(const LinhaListaNFCe& linha)
             return false;
         }
         const QString razao
-            = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) }).toString().trimmed();
+            = m_dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)}).toString().trimmed();
         m_dados.InsereMensagemZap(pdf, numero, QStringLiteral("NFE"), razao, linha.razao, QString(),
                                   QStringLiteral("Conforme solicitado, segue DANFE da NFCe Número:") + QString::number(linha.numero));
     } catch (const std::exception& e) {

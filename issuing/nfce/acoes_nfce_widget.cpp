@@ -65,7 +65,7 @@ TfrmInutilizarNFCe::TfrmInutilizarNFCe(AcoesNFCe& acoes, const LinhaListaNFCe* l
     final = campo(QStringLiteral("Numeração Final:"), p.final);
     justificativa = campo(QStringLiteral("Justificativa:"), p.justificativa);
     auto* digitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this);
-    for (QLineEdit* e : { serie, inicial, final })
+    for (QLineEdit* e : {serie, inicial, final})
         e->setValidator(digitos);
     justificativa->setMaxLength(255);
     justificativa->setMinimumWidth(420);
@@ -78,7 +78,7 @@ TfrmInutilizarNFCe::TfrmInutilizarNFCe(AcoesNFCe& acoes, const LinhaListaNFCe* l
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(barra);
-    enterAvanca(this, { serie, inicial, final, justificativa });
+    enterAvanca(this, {serie, inicial, final, justificativa});
     connect(justificativa, &QLineEdit::returnPressed, btnEnviar, [this] { btnEnviar->setFocus(); });
     connect(btnEnviar, &QPushButton::clicked, this, &TfrmInutilizarNFCe::enviar);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,7 +90,7 @@ void TfrmInutilizarNFCe::enviar()
 {
     btnEnviar->setEnabled(false);
     hide();
-    const bool ok = m_acoes.inutilizar({ ano->text(), modelo->text(), serie->text(), inicial->text(), final->text(), justificativa->text() });
+    const bool ok = m_acoes.inutilizar({ano->text(), modelo->text(), serie->text(), inicial->text(), final->text(), justificativa->text()});
     btnEnviar->setEnabled(true);
     if (ok)
         accept();
@@ -117,7 +117,7 @@ TfrmLoteNFCe::TfrmLoteNFCe(CupomLote& lote, QWidget* pai)
     topo->addWidget(numero, 1);
     topo->addWidget(btnAdicionar);
     grade = new QTableWidget(0, 3, this);
-    grade->setHorizontalHeaderLabels({ QStringLiteral("Tipo"), QStringLiteral("Número"), QStringLiteral("Total") });
+    grade->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Número"), QStringLiteral("Total")});
     grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);

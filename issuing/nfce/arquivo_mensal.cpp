@@ -70,7 +70,7 @@ bool ArquivoMensal::abrir()
             QStringLiteral("SELECT VM.NUMERO FROM NFCE_MASTER VM WHERE VM.FKEMPRESA = ? AND VM.SITUACAO = 'T' "
                            "AND VM.DATA_EMISSAO BETWEEN ? AND ? AND VM.TOTAL <> (SELECT SUM(VD.TOTAL) FROM NFCE_DETALHE VD "
                            "WHERE VD.FKVENDA = VM.CODIGO) ORDER BY VM.NUMERO"),
-            { empresa, m_tela.inicio(), m_tela.fim() });
+            {empresa, m_tela.inicio(), m_tela.fim()});
         QString numeros;
         while (q.next())
             numeros += u'\n' + q.value(0).toString();
@@ -88,7 +88,7 @@ bool ArquivoMensal::abrir()
     }
     contadores = m_tela.contadores;
     emailContador
-        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL_CONTADOR FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toString().trimmed();
+        = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL_CONTADOR FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toString().trimmed();
     arquivo = pastaEmpresa() + u'/' + mes() + QStringLiteral(".zip");
     caminhoRelatorio = pastaEmpresa() + u'/' + mes() + u'/';
     return true;
@@ -103,7 +103,7 @@ QString ArquivoMensal::pastaRelatorio() const
 void ArquivoMensal::exportarRelatorio()
 {
     // The report of the selected status tab, for the period and the company.
-    const relatorio::Dados d = m_tela.dadosRelatorio({ NFCeLogica::letraDaAba(m_tela.aba()) });
+    const relatorio::Dados d = m_tela.dadosRelatorio({NFCeLogica::letraDaAba(m_tela.aba())});
     const relatorio::Documento doc
         = relatorio::prepararRelatorio(QStringLiteral("ListadeNFCe.fr3"), d, [this](const QString& nome) { return m_tela.variavel(nome); });
     const QString pasta = pastaRelatorio();
@@ -118,7 +118,7 @@ bool ArquivoMensal::gerar()
     QSqlQuery contador = m_dados.Conexao.executar(
         QStringLiteral("SELECT NUMERO FROM NFCE_MASTER WHERE SITUACAO = 'O' AND PRECISA_CONTADOR = 'S' AND FKEMPRESA = ? "
                        "AND DATA_EMISSAO BETWEEN ? AND ? ORDER BY NUMERO"),
-        { empresaEmUso(m_dados), m_tela.inicio(), m_tela.fim() });
+        {empresaEmUso(m_dados), m_tela.inicio(), m_tela.fim()});
     QStringList numeros;
     while (contador.next())
         numeros << contador.value(0).toString();
@@ -140,10 +140,10 @@ bool ArquivoMensal::gerar()
         "Nenhuma NFC-e transmitida ou cancelada no período.",
         [this] { m_nfe.ConfiguraNFCe(); },
         [](TVORaNFe& nfe, const QString& pasta, bool cancelada, Currency fed, Currency est, Currency mun) {
-            return gravarDanfeNFCeA4(nfe, pasta, cancelada, fed, est, mun);
+        return gravarDanfeNFCeA4(nfe, pasta, cancelada, fed, est, mun);
         },
         [this] { exportarRelatorio(); },
-    };
+        };
     const QString zip = pastaEmpresa() + u'/' + mes() + QStringLiteral(".zip");
     if (!gerarArquivoMensal(m_dados, m_dialogos, m_nfe, modelo, empresaEmUso(m_dados), m_tela.inicio(), m_tela.fim(), zip, xmlsGerados, pdfsGerados, progresso))
         return false;
@@ -160,7 +160,7 @@ bool ArquivoMensal::enviarEmail()
     envio.texto = QStringLiteral("SEGUE EM ANEXO ARQUIVOS DE NF-E");
     envio.anexosExtras = [this] {
         exportarRelatorio();
-        return QStringList { QDir(pastaRelatorio()).filePath(nomeRelatorio()) };
+        return QStringList {QDir(pastaRelatorio()).filePath(nomeRelatorio())};
     };
     envio.progresso = progresso;
     envio.enviarMensagem = enviarMensagem;

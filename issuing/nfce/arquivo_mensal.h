@@ -60,7 +60,7 @@ private:
     Dialogos& m_dialogos;
     TdmNFe& m_nfe;
     NFCeLogica& m_tela;
-    std::atomic<bool> m_abandonar { false };
+    std::atomic<bool> m_abandonar {false};
 };
 
 } // namespace quorel::issuing

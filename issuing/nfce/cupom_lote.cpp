@@ -32,7 +32,6 @@ Currency aliquota(const QVariant& v)
     return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble());
 }
 
-
 QString txt(Currency c, int casas = 2)
 {
     return c.toString(casas);
@@ -75,7 +74,7 @@ QList<LinhaFonte> lerLinhas(TDados& dados, const DocumentoLote& d)
                                             "LEFT JOIN IBPT I ON I.CODIGO = P.NCM WHERE OI.FK_ORCAMENTO = ? ORDER BY OI.ITEM, OI.CODIGO")
                            : QStringLiteral("FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO P ON P.CODIGO = VD.ID_PRODUTO "
                                             "LEFT JOIN IBPT I ON I.CODIGO = P.NCM WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO");
-    QSqlQuery q = dados.Conexao.executar(sql + resto + de, { d.numero });
+    QSqlQuery q = dados.Conexao.executar(sql + resto + de, {d.numero});
     QList<LinhaFonte> r;
     while (q.next()) {
         LinhaFonte l;
@@ -133,7 +132,7 @@ CupomLote::CupomLote(TDados& dados, Dialogos& dialogos)
 
 QStringList CupomLote::tipos()
 {
-    return { QStringLiteral("ORÇAMENTO"), QStringLiteral("PEDIDO") };
+    return {QStringLiteral("ORÇAMENTO"), QStringLiteral("PEDIDO")};
 }
 
 QString CupomLote::mensagemSemIBPT(int produto, const QString& descricao)
@@ -146,7 +145,7 @@ QString CupomLote::mensagemSemIBPT(int produto, const QString& descricao)
 void CupomLote::abrir()
 {
     m_dados.Conexao.emTransacao([&] {
-        m_dados.Conexao.executar(QStringLiteral("DELETE FROM NFCE_DOCUMENTOS WHERE ID_USUARIO = ?"), { m_dados.idUsuario });
+        m_dados.Conexao.executar(QStringLiteral("DELETE FROM NFCE_DOCUMENTOS WHERE ID_USUARIO = ?"), {m_dados.idUsuario});
     });
     recarregar();
 }
@@ -157,7 +156,7 @@ void CupomLote::recarregar()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, TIPO, NUMERO, CAST(DESCONTO AS VARCHAR(30)), CAST(ACRESCIMO AS VARCHAR(30)), "
                        "CAST(TOTAL AS VARCHAR(30)) FROM NFCE_DOCUMENTOS WHERE ID_USUARIO = ? ORDER BY CODIGO"),
-        { m_dados.idUsuario });
+        {m_dados.idUsuario});
     while (q.next()) {
         DocumentoLote d;
         d.codigo = q.value(0).toInt();
@@ -188,10 +187,10 @@ bool CupomLote::adicionar(const QString& tipo, const QString& numeroTexto)
     const int empresa = empresaEmUso(m_dados);
     QSqlQuery q = orc ? m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, CAST(TOTAL AS VARCHAR(30)), CAST(DESCONTO AS VARCHAR(30)), "
                                                                 "0 FROM ORCAMENTO WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                                 { numero, empresa })
+                                                 {numero, empresa})
                       : m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, CAST(TOTAL AS VARCHAR(30)), CAST(DESCONTO AS VARCHAR(30)), "
                                                                 "CAST(ACRESCIMO AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                                                 { numero, empresa });
+                                                 {numero, empresa});
     if (!q.next()) {
         m_dialogos.mensagem(orc ? QStringLiteral("Orçamento não foi localizado!") : QStringLiteral("Pedido não foi localizado!"),
                             Dialogos::Tipo::Aviso);
@@ -218,8 +217,8 @@ bool CupomLote::adicionar(const QString& tipo, const QString& numeroTexto)
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO NFCE_DOCUMENTOS (CODIGO, TIPO, NUMERO, DESCONTO, TOTAL, ACRESCIMO, ID_USUARIO) "
                                                 "VALUES (?, ?, ?, CAST(? AS NUMERIC(15,4)), CAST(? AS NUMERIC(15,4)), "
                                                 "CAST(? AS NUMERIC(15,4)), ?)"),
-                                 { d.codigo, d.tipo, d.numero, d.desconto.toString(4), d.total.toString(4), d.acrescimo.toString(4),
-                                   m_dados.idUsuario });
+                                 {d.codigo, d.tipo, d.numero, d.desconto.toString(4), d.total.toString(4), d.acrescimo.toString(4),
+                                  m_dados.idUsuario});
     });
     recarregar();
     return true;
@@ -234,7 +233,7 @@ bool CupomLote::excluir(int indice)
     const int codigo = m_lista[indice].codigo;
     m_dados.Conexao.emTransacao([&] {
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM NFCE_DOCUMENTOS WHERE CODIGO = ? AND ID_USUARIO = ?"),
-                                 { codigo, m_dados.idUsuario });
+                                 {codigo, m_dados.idUsuario});
     });
     recarregar();
     return true;
@@ -255,7 +254,7 @@ int CupomLote::transmitir()
         const SerieTerminal terminal = lerSerieTerminal(m_dados);
         QSqlQuery e = c.executar(QStringLiteral("SELECT E.CRT, E.ID_CAIXA_GERAL, P.CLIENTE_PADRAO FROM EMPRESA E "
                                                 "LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO WHERE E.CODIGO = ?"),
-                                 { empresa });
+                                 {empresa});
         if (!e.next())
             throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
         const bool simples = e.value(0).toInt() == 1;
@@ -279,8 +278,8 @@ int CupomLote::transmitir()
                                       "DATA_EMISSAO, DATA_SAIDA, DINHEIRO, ID_CLIENTE, FK_USUARIO, FK_CAIXA, FK_VENDEDOR, SUBTOTAL, OUTROS, "
                                       "DESCONTO, TOTAL, TIPO_DESCONTO, TROCO) VALUES (?, ?, ?, ?, '65', 'G', ?, ?, ?, ?, 0, ?, ?, ?, 1, "
                                       "CAST(? AS NUMERIC(18,2)), 0, 0, 0, 'D', 0)"),
-                       { codigo, terminal.serie, numero, QString::number(GerarCodigoDFe(numero, 8)), empresa,
-                         empresa, hoje, hoje, cliente, m_dados.idUsuario, caixa, txt(m_lista.last().total) });
+                       {codigo, terminal.serie, numero, QString::number(GerarCodigoDFe(numero, 8)), empresa,
+                        empresa, hoje, hoje, cliente, m_dados.idUsuario, caixa, txt(m_lista.last().total)});
             int item = 0;
             for (const QList<LinhaFonte>& linhas : std::as_const(documentos)) {
                 for (const LinhaFonte& l : linhas) {
@@ -291,8 +290,7 @@ int CupomLote::transmitir()
                     const Currency valorIcm = simples ? Currency() : valorPercentual(t, aliqIcm);
                     const Currency basePis = l.aliqPis > Currency() ? t : Currency();
                     const Currency baseCof = l.aliqCof > Currency() ? t : Currency();
-                    const fiscal::TributosAproximados trib =
-                        l.taxas ? fiscal::tributosAproximados(t, l.origem, *l.taxas) : fiscal::TributosAproximados {};
+                    const fiscal::TributosAproximados trib = l.taxas ? fiscal::tributosAproximados(t, l.origem, *l.taxas) : fiscal::TributosAproximados {};
                     c.executar(
                         QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, COD_BARRA, NCM, CFOP, CST, CST_PIS, "
                                        "CST_COFINS, CSOSN, CEST, TIPO, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, "
@@ -305,18 +303,18 @@ int CupomLote::transmitir()
                                        "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), 0, 0, 0, "
                                        "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                        "CAST(? AS NUMERIC(18,2)))"),
-                        { m_dados.Numerador(QStringLiteral("NFCE_DETALHE")), codigo, l.produto, item, l.codBarra.left(14), l.ncm.left(10),
-                          l.cfop.left(4), l.cst.left(3), l.csts.left(2), l.csts.left(2), l.csosn.left(4), l.cest.left(8), l.tipo.left(30),
-                          l.unidade.left(3), txt(l.qtd, 3), txt(l.preco), txt(l.valorItem), txt(l.vDesconto),
-                          txt(SimpleRoundTo(aliqIcm, 2)), txt(baseIcm), txt(valorIcm), txt(SimpleRoundTo(l.aliqCof, 2)), txt(baseCof),
-                          txt(valorPercentual(t, l.aliqCof)), txt(SimpleRoundTo(l.aliqPis, 2)), txt(basePis),
-                          txt(valorPercentual(t, l.aliqPis)), txt(trib.municipal), txt(trib.estadual), txt(trib.federal),
-                          txt(trib.importados) });
+                        {m_dados.Numerador(QStringLiteral("NFCE_DETALHE")), codigo, l.produto, item, l.codBarra.left(14), l.ncm.left(10),
+                         l.cfop.left(4), l.cst.left(3), l.csts.left(2), l.csts.left(2), l.csosn.left(4), l.cest.left(8), l.tipo.left(30),
+                         l.unidade.left(3), txt(l.qtd, 3), txt(l.preco), txt(l.valorItem), txt(l.vDesconto),
+                         txt(SimpleRoundTo(aliqIcm, 2)), txt(baseIcm), txt(valorIcm), txt(SimpleRoundTo(l.aliqCof, 2)), txt(baseCof),
+                         txt(valorPercentual(t, l.aliqCof)), txt(SimpleRoundTo(l.aliqPis, 2)), txt(basePis),
+                         txt(valorPercentual(t, l.aliqPis)), txt(trib.municipal), txt(trib.estadual), txt(trib.federal),
+                         txt(trib.importados)});
                 }
             }
             AtualizaImpostosNFCe(m_dados, codigo);
             // Without a sale, the coupon is paid in cash for its whole total.
-            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET DINHEIRO = TOTAL, TROCO = 0 WHERE CODIGO = ?"), { codigo });
+            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET DINHEIRO = TOTAL, TROCO = 0 WHERE CODIGO = ?"), {codigo});
             m_numero = numero;
             m_linhas = item;
         });

@@ -38,17 +38,17 @@ QList<ColunaLista> colunasNFCe()
     // user, salesperson and order by any part when the company searches that way.
     const QString serieNumero = QStringLiteral("VM.SERIE, VM.NUMERO");
     return {
-        { QStringLiteral("Série"), QStringLiteral("SERIE"), QStringLiteral("VM.SERIE"), TipoColuna::TextoInicio, 45, {}, serieNumero },
-        { QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("CAST(VM.NUMERO AS VARCHAR(11))"), TipoColuna::TextoInicio, 65, {}, serieNumero },
-        { QStringLiteral("Dt.Emissão"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("VM.DATA_EMISSAO"), TipoColuna::Data, 80 },
-        { QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("VM.CHAVE"), TipoColuna::Texto, 300 },
-        { QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("VM.PROTOCOLO"), TipoColuna::Texto, 115 },
-        { QStringLiteral("CPF"), QStringLiteral("CPF_NOTA"), QStringLiteral("VM.CPF_NOTA"), TipoColuna::TextoInicio, 100 },
-        { QStringLiteral("Caixa"), QStringLiteral("CAIXA"), QStringLiteral("CO.DESCRICAO"), TipoColuna::Texto, 110 },
-        { QStringLiteral("Usuário"), QStringLiteral("LOGIN"), QStringLiteral("USU.LOGIN"), TipoColuna::Texto, 90, {}, QStringLiteral("VM.SERIE, USU.LOGIN") },
-        { QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"), QStringLiteral("VE.NOME"), TipoColuna::Texto, 120, {}, QStringLiteral("VM.SERIE, VE.NOME") },
-        { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("VM.TOTAL"), TipoColuna::Valor, 80, {}, QStringLiteral("VM.SERIE, VM.TOTAL") },
-        { QStringLiteral("Nº Pedido"), QStringLiteral("FK_VENDA"), QStringLiteral("CAST(VM.FK_VENDA AS VARCHAR(11))"), TipoColuna::Texto, 75, {}, QStringLiteral("VM.SERIE, VM.FK_VENDA") },
+        {QStringLiteral("Série"), QStringLiteral("SERIE"), QStringLiteral("VM.SERIE"), TipoColuna::TextoInicio, 45, {}, serieNumero},
+        {QStringLiteral("Número"), QStringLiteral("NUMERO"), QStringLiteral("CAST(VM.NUMERO AS VARCHAR(11))"), TipoColuna::TextoInicio, 65, {}, serieNumero},
+        {QStringLiteral("Dt.Emissão"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("VM.DATA_EMISSAO"), TipoColuna::Data, 80},
+        {QStringLiteral("Chave"), QStringLiteral("CHAVE"), QStringLiteral("VM.CHAVE"), TipoColuna::Texto, 300},
+        {QStringLiteral("Protocolo"), QStringLiteral("PROTOCOLO"), QStringLiteral("VM.PROTOCOLO"), TipoColuna::Texto, 115},
+        {QStringLiteral("CPF"), QStringLiteral("CPF_NOTA"), QStringLiteral("VM.CPF_NOTA"), TipoColuna::TextoInicio, 100},
+        {QStringLiteral("Caixa"), QStringLiteral("CAIXA"), QStringLiteral("CO.DESCRICAO"), TipoColuna::Texto, 110},
+        {QStringLiteral("Usuário"), QStringLiteral("LOGIN"), QStringLiteral("USU.LOGIN"), TipoColuna::Texto, 90, {}, QStringLiteral("VM.SERIE, USU.LOGIN")},
+        {QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"), QStringLiteral("VE.NOME"), TipoColuna::Texto, 120, {}, QStringLiteral("VM.SERIE, VE.NOME")},
+        {QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("VM.TOTAL"), TipoColuna::Valor, 80, {}, QStringLiteral("VM.SERIE, VM.TOTAL")},
+        {QStringLiteral("Nº Pedido"), QStringLiteral("FK_VENDA"), QStringLiteral("CAST(VM.FK_VENDA AS VARCHAR(11))"), TipoColuna::Texto, 75, {}, QStringLiteral("VM.SERIE, VM.FK_VENDA")},
     };
 }
 
@@ -60,20 +60,20 @@ struct Botao {
 };
 
 const Botao kBotoes[] = {
-    { NFCeLogica::Acao::Cancelar, Qt::Key_F2, "F2\nCancelar", true },
-    { NFCeLogica::Acao::Inutilizar, Qt::Key_F3, "F3\nInutilizar", true },
-    { NFCeLogica::Acao::Recuperar, Qt::Key_F4, "F4\nRecuperar", true },
-    { NFCeLogica::Acao::Transmitir, Qt::Key_F5, "F5\nTransmitir", true },
-    { NFCeLogica::Acao::Imprimir, Qt::Key_F6, "F6\nImprimir", false },
-    { NFCeLogica::Acao::Relatorio, Qt::Key_F7, "F7\nRelatório", false },
-    { NFCeLogica::Acao::Email, Qt::Key_F8, "F8\nEmail", false },
-    { NFCeLogica::Acao::Agrupar, Qt::Key_F9, "F9\nImportar Lote", true },
-    { NFCeLogica::Acao::FecharMes, Qt::Key_F11, "F11\nFechar Mês", false },
-    { NFCeLogica::Acao::Whats, Qt::Key_E, "Ctrl+E Enviar", false },
+    {NFCeLogica::Acao::Cancelar, Qt::Key_F2, "F2\nCancelar", true},
+    {NFCeLogica::Acao::Inutilizar, Qt::Key_F3, "F3\nInutilizar", true},
+    {NFCeLogica::Acao::Recuperar, Qt::Key_F4, "F4\nRecuperar", true},
+    {NFCeLogica::Acao::Transmitir, Qt::Key_F5, "F5\nTransmitir", true},
+    {NFCeLogica::Acao::Imprimir, Qt::Key_F6, "F6\nImprimir", false},
+    {NFCeLogica::Acao::Relatorio, Qt::Key_F7, "F7\nRelatório", false},
+    {NFCeLogica::Acao::Email, Qt::Key_F8, "F8\nEmail", false},
+    {NFCeLogica::Acao::Agrupar, Qt::Key_F9, "F9\nImportar Lote", true},
+    {NFCeLogica::Acao::FecharMes, Qt::Key_F11, "F11\nFechar Mês", false},
+    {NFCeLogica::Acao::Whats, Qt::Key_E, "Ctrl+E Enviar", false},
 };
 
 // The status of each tab, in the tabs' order.
-constexpr char16_t kLetrasDasAbas[] = { u'T', u'D', u'I', u'G', u'O', u'C', u'X' };
+constexpr char16_t kLetrasDasAbas[] = {u'T', u'D', u'I', u'G', u'O', u'C', u'X'};
 
 const Botao& botao(NFCeLogica::Acao a)
 {
@@ -102,9 +102,9 @@ QString LinhaListaNFCe::rotuloSituacao() const
 
 NFCeLogica::NFCeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe)
     : ListaFiscalLogicaDe(dados, dialogos,
-                          { QStringLiteral("TfrmNFCe"), kSqlLista, colunasNFCe(), QStringLiteral("VM.FKEMPRESA"),
-                            QStringLiteral("VM.DATA_EMISSAO"), QString::fromUtf16(kLetrasDasAbas, 7),
-                            QStringLiteral("TOTAL DE NFC-E  |  ") })
+                          {QStringLiteral("TfrmNFCe"), kSqlLista, colunasNFCe(), QStringLiteral("VM.FKEMPRESA"),
+                           QStringLiteral("VM.DATA_EMISSAO"), QString::fromUtf16(kLetrasDasAbas, 7),
+                           QStringLiteral("TOTAL DE NFC-E  |  ")})
     , m_nfe(nfe)
 {
     FParamSelecao.Add(QStringLiteral("VM.SITUACAO = :SITUACAO"));
@@ -133,7 +133,7 @@ void NFCeLogica::FormShow()
         if (!e.isEmpty())
             contadores << e;
     }
-    QSqlQuery emp = m_dados.Conexao.executar(QStringLiteral("SELECT SITE, RAZAO FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) });
+    QSqlQuery emp = m_dados.Conexao.executar(QStringLiteral("SELECT SITE, RAZAO FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)});
     if (emp.next()) {
         AjustesDANFe& a4 = m_nfe.componentes().ajustes(QualDANFe::NFCeA4);
         a4.Site = emp.value(0).toString().trimmed();
@@ -257,7 +257,7 @@ bool NFCeLogica::recuperarNFCe()
     const int codigo = l->codigo;
     try {
         const QString xml
-            = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), { codigo }).toString();
+            = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), {codigo}).toString();
         if (xml.trimmed().isEmpty()) {
             m_dialogos.mensagem(QStringLiteral("A NFC-e %1 não tem XML gravado para recuperar.").arg(l->numero), Dialogos::Tipo::Aviso);
             return false;
@@ -301,7 +301,7 @@ relatorio::Dados NFCeLogica::dadosRelatorio(const QList<QChar>& situacoes)
     }
     const QString em = marcas.join(QStringLiteral(", "));
     const int empresa = empresaEmUso(m_dados);
-    const QVariantList periodo = { dataInicio(), dataFim(), empresa };
+    const QVariantList periodo = {dataInicio(), dataFim(), empresa};
 
     // The status label of each row, after the query's own columns.
     auto comRotulo = [](const QString& nome, QSqlQuery& q) {
@@ -343,7 +343,7 @@ relatorio::Dados NFCeLogica::dadosRelatorio(const QList<QChar>& situacoes)
             .arg(em),
         periodo + letras);
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBTributacao"), tributos));
-    QSqlQuery empresaQ = c.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { empresa });
+    QSqlQuery empresaQ = c.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {empresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, empresaQ));
     return d;
 }
@@ -352,7 +352,7 @@ bool NFCeLogica::relatorio(QWidget* pai)
 {
     return previsualizar(pai, QStringLiteral("ListadeNFCe.fr3"), [this] {
         CorrigeDivergencia(m_dados, m_nfe.VORaNFe(), dataInicio(), dataFim());
-        return dadosRelatorio({ u'T', u'I', u'C' });
+        return dadosRelatorio({u'T', u'I', u'C'});
     });
 }
 
@@ -412,7 +412,7 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
     ComponentesNFe& c = m_nfe.componentes();
     TNotasFiscais& notas = c.VORaNFe.NotasFiscais();
     const QString gravado
-        = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), { codigo }).toString();
+        = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), {codigo}).toString();
     // A document issued at the counter (in contingency or not) goes as it was signed and
     // printed; batch coupons and duplicates are taken again from the product register and
     // filled as a normal emission.
@@ -439,7 +439,7 @@ bool NFCeLogica::TTransmitir(int codigo, bool todos)
         // What is sent is what the row holds from now on.
         m_dados.Conexao.emTransacao([&] {
             m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?"),
-                                     { nota.NumID(), nota.XMLAssinado(), codigo });
+                                     {nota.NumID(), nota.XMLAssinado(), codigo});
         });
     };
     if (!carregar())

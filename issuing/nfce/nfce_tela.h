@@ -65,28 +65,32 @@ struct LinhaListaNFCe {
 
 class NFCeLogica : public ListaFiscalLogicaDe<LinhaListaNFCe> {
 public:
-    enum Coluna { Serie = 0,
-                  Numero,
-                  Emissao,
-                  Chave,
-                  Protocolo,
-                  Cpf,
-                  Caixa,
-                  Usuario,
-                  Vendedor,
-                  Total,
-                  Pedido };
+    enum Coluna {
+        Serie = 0,
+        Numero,
+        Emissao,
+        Chave,
+        Protocolo,
+        Cpf,
+        Caixa,
+        Usuario,
+        Vendedor,
+        Total,
+        Pedido
+    };
     // The buttons of the bar, by their keys.
-    enum class Acao { Cancelar,
-                      Inutilizar,
-                      Recuperar,
-                      Transmitir,
-                      Imprimir,
-                      Relatorio,
-                      Email,
-                      Agrupar,
-                      FecharMes,
-                      Whats };
+    enum class Acao {
+        Cancelar,
+        Inutilizar,
+        Recuperar,
+        Transmitir,
+        Imprimir,
+        Relatorio,
+        Email,
+        Agrupar,
+        FecharMes,
+        Whats
+    };
 
     NFCeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe);
     ~NFCeLogica() override;

@@ -66,7 +66,7 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     m_grade->horizontalHeader()->setSectionsClickable(true);
     // The names (cash account, user, salesperson) share what the figures and the key leave.
     m_grade->horizontalHeader()->setStretchLastSection(false);
-    for (const int i : { 6, 7, 8 })
+    for (const int i : {6, 7, 8})
         m_grade->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
     m_paginas->addTab(m_grade, QStringLiteral("Vendas"));
 
@@ -174,15 +174,15 @@ void TfrmNFCe::ajustarColunas()
     const auto largura = [&](const QString& amostra, int coluna) {
         return qMax(fm.horizontalAdvance(amostra) + 8, fc.horizontalAdvance(titulos.value(coluna)) + 12);
     };
-    const QString amostras[] = { QStringLiteral("999"), QStringLiteral("999999"), QStringLiteral("00/00/0000"),
-                                 QString(44, u'0'), QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
-                                 QString(), QString(), QString(),
-                                 QStringLiteral("9.999,99"), QStringLiteral("999999") };
-    for (const int i : { 0, 1, 2, 3, 4, 5, 9, 10 })
+    const QString amostras[] = {QStringLiteral("999"), QStringLiteral("999999"), QStringLiteral("00/00/0000"),
+                                QString(44, u'0'), QStringLiteral("135260000012345"), QStringLiteral("000.000.000-00"),
+                                QString(), QString(), QString(),
+                                QStringLiteral("9.999,99"), QStringLiteral("999999")};
+    for (const int i : {0, 1, 2, 3, 4, 5, 9, 10})
         m_grade->setColumnWidth(i, largura(amostras[i], i));
     // The lines: the description takes what the figures leave.
     const int wi = qMax(m_itens->viewport()->width(), 600);
-    const double fi[] = { 0.05, 0.14, 0.06, 0.27, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08 };
+    const double fi[] = {0.05, 0.14, 0.06, 0.27, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08};
     for (int i = 0; i < 10; ++i)
         m_itens->setColumnWidth(i, int(wi * fi[i]));
 }
@@ -202,18 +202,18 @@ void TfrmNFCe::mostrar()
     ajustarColunas();
     QList<QStringList> linhas;
     for (const LinhaListaNFCe& l : m_logica.registros())
-        linhas.append({ l.serie,
-                        QString::number(l.numero),
-                        l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
-                        l.chave,
-                        l.protocolo,
-                        l.cpf,
-                        l.caixa,
-                        l.usuario,
-                        l.vendedor,
-                        l.total.toStringBR(2),
-                        l.venda > 0 ? QString::number(l.venda) : QString() });
-    mostrarLinhas(linhas, { 1, 9, 10 });
+        linhas.append({l.serie,
+                       QString::number(l.numero),
+                       l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                       l.chave,
+                       l.protocolo,
+                       l.cpf,
+                       l.caixa,
+                       l.usuario,
+                       l.vendedor,
+                       l.total.toStringBR(2),
+                       l.venda > 0 ? QString::number(l.venda) : QString()});
+    mostrarLinhas(linhas, {1, 9, 10});
     m_aviso->setText(m_logica.avisoSubstituidas());
     m_aviso->setVisible(!m_logica.avisoSubstituidas().isEmpty());
     mostrarItens();
@@ -225,9 +225,9 @@ void TfrmNFCe::mostrarItens()
     m_itens->setRowCount(int(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const LinhaNFCe& i = itens[r];
-        const QStringList c { QString::number(i.item), i.codBarra, QString::number(i.idProduto), i.descricao,
-                              quantidade(i.qtd), i.unidade, i.preco.toStringBR(2), i.valorItem.toStringBR(2),
-                              i.vDesconto.toStringBR(2), i.total.toStringBR(2) };
+        const QStringList c {QString::number(i.item), i.codBarra, QString::number(i.idProduto), i.descricao,
+                             quantidade(i.qtd), i.unidade, i.preco.toStringBR(2), i.valorItem.toStringBR(2),
+                             i.vDesconto.toStringBR(2), i.total.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k)
             celula(m_itens, r, k, c[k], k == 0 || k == 2 || k == 4 || k >= 6);
     }

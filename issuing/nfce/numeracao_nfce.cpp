@@ -11,7 +11,7 @@ namespace quorel::issuing {
 SerieTerminal lerSerieTerminal(TDados& dados)
 {
     QSqlQuery t = dados.Conexao.executar(
-        QStringLiteral("SELECT SERIE, NUMERACAO_INICIAL, USAR_NUMERO_INICIAL FROM VENDAS_TERMINAIS WHERE NOME = ?"), { dados.nometerminal });
+        QStringLiteral("SELECT SERIE, NUMERACAO_INICIAL, USAR_NUMERO_INICIAL FROM VENDAS_TERMINAIS WHERE NOME = ?"), {dados.nometerminal});
     if (!t.next())
         throw Erro(QStringLiteral("Terminal não cadastrado!"));
     SerieTerminal s;
@@ -32,25 +32,25 @@ int reservarNumeroNFCe(TDados& dados, int empresa, const SerieTerminal& terminal
     // The series' lock row: created on its first use, updated (so locked) by every number taken,
     // until the writer commits.
     c.executar(QStringLiteral("UPDATE OR INSERT INTO NFCE_NUMERACAO (FKEMPRESA, SERIE, ULTIMO) VALUES (?, ?, 0) MATCHING (FKEMPRESA, SERIE)"),
-               { empresa, serie });
+               {empresa, serie});
     const int maior
-        = c.valor(QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM NFCE_MASTER WHERE SERIE = ? AND FKEMPRESA = ?"), { serie, empresa })
+        = c.valor(QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM NFCE_MASTER WHERE SERIE = ? AND FKEMPRESA = ?"), {serie, empresa})
               .toInt();
     const int inicial = terminal.numeracaoInicial.isNull() || terminal.numeracaoInicial.toInt() <= 0 ? 1 : terminal.numeracaoInicial.toInt();
     int numero = 0;
     if (terminal.usarNumeroInicial) {
         // The start number is used once; one already used in the series gives way to the next free.
         const bool usado = c.valor(QStringLiteral("SELECT 1 FROM NFCE_MASTER WHERE SERIE = ? AND FKEMPRESA = ? AND NUMERO = ?"),
-                                   { serie, empresa, inicial })
+                                   {serie, empresa, inicial})
                                .isValid();
         numero = usado ? maior + 1 : inicial;
-        QSqlQuery u = c.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'N' WHERE NOME = ?"), { dados.nometerminal });
+        QSqlQuery u = c.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'N' WHERE NOME = ?"), {dados.nometerminal});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("Terminal não cadastrado!"));
     } else {
         numero = maior > 0 ? maior + 1 : inicial;
     }
-    c.executar(QStringLiteral("UPDATE NFCE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"), { numero, empresa, serie });
+    c.executar(QStringLiteral("UPDATE NFCE_NUMERACAO SET ULTIMO = ? WHERE FKEMPRESA = ? AND SERIE = ?"), {numero, empresa, serie});
     return numero;
 }
 

@@ -46,13 +46,13 @@ Soma somarLinhas(Conexao& c, int nfce)
         QStringLiteral("SELECT SUM(VALOR_ITEM), SUM(VDESCONTO), SUM(OUTROS), SUM(BASE_ICMS), SUM(VALOR_ICMS), SUM(BASE_ISS), "
                        "SUM(VALOR_ISS), SUM(BASE_PIS_ICMS), SUM(VALOR_PIS_ICMS), SUM(BASE_COFINS_ICMS), SUM(VALOR_COFINS_ICMS), "
                        "SUM(TRIB_MUN), SUM(TRIB_IMP), SUM(TRIB_EST), SUM(TRIB_FED) FROM NFCE_DETALHE WHERE FKVENDA = ?"),
-        { nfce });
+        {nfce});
     Soma s;
     if (!q.next())
         return s;
-    Currency* campos[] = { &s.subtotal, &s.desconto, &s.outros, &s.baseIcms, &s.valorIcms,
-                           &s.baseIss, &s.valorIss, &s.basePis, &s.valorPis, &s.baseCofins,
-                           &s.valorCofins, &s.tribMun, &s.tribImp, &s.tribEst, &s.tribFed };
+    Currency* campos[] = {&s.subtotal, &s.desconto, &s.outros, &s.baseIcms, &s.valorIcms,
+                          &s.baseIss, &s.valorIss, &s.basePis, &s.valorPis, &s.baseCofins,
+                          &s.valorCofins, &s.tribMun, &s.tribImp, &s.tribEst, &s.tribFed};
     for (int i = 0; i < 15; ++i)
         *campos[i] = SimpleRoundTo(dinheiroDe(q.value(i)), 2);
     return s;
@@ -79,7 +79,7 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
     Conexao& c = dados.Conexao;
     const int empresa = empresaEmUso(dados);
     const MestreNFCe mestre = lerMestreNFCe(dados, nfce);
-    const bool simples = c.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { empresa }).toInt() == 1;
+    const bool simples = c.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), {empresa}).toInt() == 1;
 
     c.emTransacao([&] {
         QSqlQuery linhas = c.executar(
@@ -87,7 +87,7 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
                            "PRO.CSTS, PRO.CSOSN, PRO.CEST, PRO.TIPO, PRO.UNIDADE AS UNIDADE_PRODUTO, PRO.ALIQ_ICM, PRO.ALIQ_PIS, "
                            "PRO.ALIQ_COF, PRO.ORIGEM FROM NFCE_DETALHE ND LEFT JOIN PRODUTO PRO ON PRO.CODIGO = ND.ID_PRODUTO "
                            "WHERE ND.FKVENDA = ? ORDER BY ND.ITEM, ND.CODIGO"),
-            { mestre.codigo });
+            {mestre.codigo});
         int n = 1;
         while (linhas.next()) {
             const Currency t = dinheiroDe(linhas.value(QStringLiteral("TOTAL")));
@@ -110,7 +110,7 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
             }
 
             QSqlQuery ibpt = c.executar(
-                QStringLiteral("SELECT MUNICIPAL, ESTADUAL, NACIONALFEDERAL, IMPORTADOSFEDERAL FROM IBPT WHERE CODIGO = ?"), { ncm });
+                QStringLiteral("SELECT MUNICIPAL, ESTADUAL, NACIONALFEDERAL, IMPORTADOSFEDERAL FROM IBPT WHERE CODIGO = ?"), {ncm});
             if (ncm.isEmpty() || !ibpt.next())
                 throw Erro(QStringLiteral("NCM Informado não foi encontrado!"));
             // A stored rate that cannot be computed with leaves the line without its estimate.
@@ -123,9 +123,8 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
                                                         "o item vai sem os tributos aproximados.")
                                              .arg(mestre.numero)
                                              .arg(ncm, invalido));
-            const fiscal::TributosAproximados trib =
-                taxas ? fiscal::tributosAproximados(t, fiscal::origemDe(texto(linhas, "ORIGEM")), *taxas)
-                      : fiscal::TributosAproximados {};
+            const fiscal::TributosAproximados trib = taxas ? fiscal::tributosAproximados(t, fiscal::origemDe(texto(linhas, "ORIGEM")), *taxas)
+                                                           : fiscal::TributosAproximados {};
             const Currency tribMun = trib.municipal, tribEst = trib.estadual, tribFed = trib.federal, tribImp = trib.importados;
 
             const QString csts = texto(linhas, "CSTS");
@@ -135,11 +134,11 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
                                "ALIQ_PIS_ICMS = ?, BASE_PIS_ICMS = ?, VALOR_PIS_ICMS = ?, ALIQ_COFINS_ICMS = ?, BASE_COFINS_ICMS = ?, "
                                "VALOR_COFINS_ICMS = ?, BASE_ISS = 0, ALIQ_ISS = 0, VALOR_ISS = 0, TRIB_MUN = ?, TRIB_EST = ?, "
                                "TRIB_FED = ?, TRIB_IMP = ? WHERE CODIGO = ?"),
-                { n, texto(linhas, "CODBARRA"), ncm, texto(linhas, "CFOP"), texto(linhas, "CSTICMS"), csts, csts,
-                  texto(linhas, "CSOSN"), texto(linhas, "CEST"), texto(linhas, "TIPO"), unidade, dinheiro(aliqIcms),
-                  dinheiro(baseIcms), dinheiro(valorIcms), dinheiro(aliqPis), dinheiro(basePis), dinheiro(valorPis),
-                  dinheiro(aliqCof), dinheiro(baseCof), dinheiro(valorCof), dinheiro(tribMun), dinheiro(tribEst),
-                  dinheiro(tribFed), dinheiro(tribImp), linhas.value(0) });
+                {n, texto(linhas, "CODBARRA"), ncm, texto(linhas, "CFOP"), texto(linhas, "CSTICMS"), csts, csts,
+                 texto(linhas, "CSOSN"), texto(linhas, "CEST"), texto(linhas, "TIPO"), unidade, dinheiro(aliqIcms),
+                 dinheiro(baseIcms), dinheiro(valorIcms), dinheiro(aliqPis), dinheiro(basePis), dinheiro(valorPis),
+                 dinheiro(aliqCof), dinheiro(baseCof), dinheiro(valorCof), dinheiro(tribMun), dinheiro(tribEst),
+                 dinheiro(tribFed), dinheiro(tribImp), linhas.value(0)});
             exigirUmaLinha(u, QStringLiteral("A linha %1 da NFC-e").arg(n));
             ++n;
         }
@@ -150,10 +149,10 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
             QStringLiteral("UPDATE NFCE_MASTER SET SUBTOTAL = ?, DESCONTO = ?, OUTROS = ?, TOTAL = ?, BASEICMS = ?, TOTALICMS = ?, "
                            "BASEISS = ?, TOTALISS = ?, BASEICMSPIS = ?, TOTALICMSPIS = ?, BASEICMSCOF = ?, TOTALICMSCOFINS = ?, "
                            "TRIB_MUN = ?, TRIB_IMP = ?, TRIB_EST = ?, TRIB_FED = ? WHERE CODIGO = ?"),
-            { dinheiro(s.subtotal), dinheiro(s.desconto), dinheiro(s.outros), dinheiro(total), dinheiro(s.baseIcms),
-              dinheiro(s.valorIcms), dinheiro(s.baseIss), dinheiro(s.valorIss), dinheiro(s.basePis), dinheiro(s.valorPis),
-              dinheiro(s.baseCofins), dinheiro(s.valorCofins), dinheiro(s.tribMun), dinheiro(s.tribImp), dinheiro(s.tribEst),
-              dinheiro(s.tribFed), mestre.codigo });
+            {dinheiro(s.subtotal), dinheiro(s.desconto), dinheiro(s.outros), dinheiro(total), dinheiro(s.baseIcms),
+             dinheiro(s.valorIcms), dinheiro(s.baseIss), dinheiro(s.valorIss), dinheiro(s.basePis), dinheiro(s.valorPis),
+             dinheiro(s.baseCofins), dinheiro(s.valorCofins), dinheiro(s.tribMun), dinheiro(s.tribImp), dinheiro(s.tribEst),
+             dinheiro(s.tribFed), mestre.codigo});
         exigirUmaLinha(u, QStringLiteral("A NFC-e %1").arg(mestre.numero));
     });
 }
@@ -189,30 +188,30 @@ void AtualizaNFCe(TDados& dados, TVORaNFe& nfe, int nfce, const QString& xml)
                 throw Erro(QStringLiteral("'%1' não é um código de produto válido (item %2 do XML).").arg(p.cProd).arg(p.nItem));
             const TImposto& imp = det.Imposto;
             Nova n;
-            n.valores = { mestre.codigo,
-                          int(produto),
-                          p.nItem,
-                          p.NCM,
-                          p.CFOP,
-                          dinheiro(Currency::fromDouble(p.vUnCom)),
-                          p.uCom,
-                          p.qCom.toString(3),
-                          dinheiro(p.vProd),
-                          p.cEAN,
-                          dinheiro(p.vDesc),
-                          dinheiro(p.vOutro),
-                          QString(OrigToStr(imp.ICMS.orig) + CSTICMSToStr(imp.ICMS.CST)),
-                          dinheiro(imp.ICMS.vBC),
-                          dinheiro(imp.ICMS.pICMS),
-                          dinheiro(imp.ICMS.vICMS),
-                          CSTPISToStr(imp.PIS.CST),
-                          dinheiro(imp.PIS.vBC),
-                          dinheiro(imp.PIS.pPIS),
-                          dinheiro(imp.PIS.vPIS),
-                          CSTCOFINSToStr(imp.COFINS.CST),
-                          dinheiro(imp.COFINS.vBC),
-                          dinheiro(imp.COFINS.pCOFINS),
-                          dinheiro(imp.COFINS.vCOFINS) };
+            n.valores = {mestre.codigo,
+                         int(produto),
+                         p.nItem,
+                         p.NCM,
+                         p.CFOP,
+                         dinheiro(Currency::fromDouble(p.vUnCom)),
+                         p.uCom,
+                         p.qCom.toString(3),
+                         dinheiro(p.vProd),
+                         p.cEAN,
+                         dinheiro(p.vDesc),
+                         dinheiro(p.vOutro),
+                         QString(OrigToStr(imp.ICMS.orig) + CSTICMSToStr(imp.ICMS.CST)),
+                         dinheiro(imp.ICMS.vBC),
+                         dinheiro(imp.ICMS.pICMS),
+                         dinheiro(imp.ICMS.vICMS),
+                         CSTPISToStr(imp.PIS.CST),
+                         dinheiro(imp.PIS.vBC),
+                         dinheiro(imp.PIS.pPIS),
+                         dinheiro(imp.PIS.vPIS),
+                         CSTCOFINSToStr(imp.COFINS.CST),
+                         dinheiro(imp.COFINS.vBC),
+                         dinheiro(imp.COFINS.pCOFINS),
+                         dinheiro(imp.COFINS.vCOFINS)};
             novas << n;
         }
     }
@@ -222,14 +221,14 @@ void AtualizaNFCe(TDados& dados, TVORaNFe& nfe, int nfce, const QString& xml)
 
     Conexao& c = dados.Conexao;
     c.emTransacao([&] {
-        c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { mestre.codigo });
+        c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), {mestre.codigo});
         QSqlQuery u = c.executar(
             QStringLiteral("UPDATE NFCE_MASTER SET DATA_EMISSAO = ?, DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?, SERIE = ?, "
                            "SUBTOTAL = ?, DESCONTO = ?, TOTAL = ?, BASEICMS = ?, TOTALICMS = ?, TOTALICMSPIS = ?, "
                            "TOTALICMSCOFINS = ?, XML = ? WHERE CODIGO = ?"),
-            { emissao.date(), emissao.date(), emissao.time(), emissao.time(), QString::number(primeira.Ide.serie),
-              dinheiro(tot.vProd), dinheiro(tot.vDesc), dinheiro(tot.vNF), dinheiro(tot.vBC), dinheiro(tot.vICMS),
-              dinheiro(tot.vPIS), dinheiro(tot.vCOFINS), xml, mestre.codigo });
+            {emissao.date(), emissao.date(), emissao.time(), emissao.time(), QString::number(primeira.Ide.serie),
+             dinheiro(tot.vProd), dinheiro(tot.vDesc), dinheiro(tot.vNF), dinheiro(tot.vBC), dinheiro(tot.vICMS),
+             dinheiro(tot.vPIS), dinheiro(tot.vCOFINS), xml, mestre.codigo});
         exigirUmaLinha(u, QStringLiteral("A NFC-e %1").arg(mestre.numero));
         for (const Nova& n : std::as_const(novas)) {
             QVariantList v = n.valores;
@@ -254,14 +253,14 @@ int CorrigeDivergencia(TDados& dados, TVORaNFe& nfe, const QDate& inicio, const 
                            "LEFT JOIN NFCE_DETALHE ND ON ND.FKVENDA = NM.CODIGO "
                            "WHERE NM.SITUACAO <> 'I' AND NM.DATA_EMISSAO BETWEEN ? AND ? AND NM.FKEMPRESA = ? "
                            "GROUP BY 1, 2 HAVING SUM(ND.TOTAL) <> NM.TOTAL ORDER BY 1"),
-            { inicio, fim, empresaEmUso(dados) });
+            {inicio, fim, empresaEmUso(dados)});
         while (q.next())
             divergentes << q.value(0).toInt();
     }
     int n = 0;
     for (const int codigo : std::as_const(divergentes)) {
         const QString xml
-            = dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), { codigo }).toString();
+            = dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), {codigo}).toString();
         if (xml.trimmed().isEmpty())
             continue;
         AtualizaNFCe(dados, nfe, codigo, xml);

@@ -29,10 +29,10 @@ LinhaNumerada travarLinha(TDados& dados, int nfce)
 {
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET FLAG = FLAG WHERE CODIGO = ? AND FKEMPRESA = ? "
                                                         "RETURNING SERIE, NUMERO"),
-                                         { nfce, empresaEmUso(dados) });
+                                         {nfce, empresaEmUso(dados)});
     if (!q.next() || q.value(1).isNull())
         throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
-    return { q.value(0).toString().trimmed(), q.value(1).toInt() };
+    return {q.value(0).toString().trimmed(), q.value(1).toInt()};
 }
 
 int proximoNumero(TDados& dados, const QString& serie)
@@ -53,20 +53,20 @@ int moverNumero(TDados& dados, int nfce, bool guardarAntigo)
             // Read before the move: the kept row is the document as it was sent.
             QSqlQuery q = c.executar(QStringLiteral("SELECT CHAVE, XML, MODELO, CNF, TOTAL, ID_EMITENTE, DATA_EMISSAO, HORA_EMISSAO "
                                                     "FROM NFCE_MASTER WHERE CODIGO = ?"),
-                                     { nfce });
+                                     {nfce});
             q.next();
-            const QVariantList antigo = { q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7) };
+            const QVariantList antigo = {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7)};
             q.finish();
-            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET NUMERO = ?, CHAVE = NULL, XML = NULL WHERE CODIGO = ?"), { novo, nfce });
+            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET NUMERO = ?, CHAVE = NULL, XML = NULL WHERE CODIGO = ?"), {novo, nfce});
             const QDate dia = antigo[6].isNull() ? QDate::currentDate() : antigo[6].toDate();
             const QTime hora = antigo[7].isNull() ? QTime::currentTime() : antigo[7].toTime();
             c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, SERIE, NUMERO, CHAVE, XML, MODELO, CNF, TOTAL, ID_EMITENTE, "
                                       "FKEMPRESA, SITUACAO, FLAG, ABERTO, DATA_EMISSAO, DATA_SAIDA, HORA_EMISSAO, HORA_SAIDA, "
                                       "SUBSTITUIDA_POR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'O', 'N', 'N', ?, ?, ?, ?, ?)"),
-                       { dados.Numerador(QStringLiteral("NFCE_MASTER")), atual.serie, atual.numero, antigo[0], antigo[1], antigo[2],
-                         antigo[3], antigo[4], antigo[5], empresaEmUso(dados), dia, dia, hora, hora, nfce });
+                       {dados.Numerador(QStringLiteral("NFCE_MASTER")), atual.serie, atual.numero, antigo[0], antigo[1], antigo[2],
+                        antigo[3], antigo[4], antigo[5], empresaEmUso(dados), dia, dia, hora, hora, nfce});
         } else {
-            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET NUMERO = ?, CHAVE = NULL, XML = NULL WHERE CODIGO = ?"), { novo, nfce });
+            c.executar(QStringLiteral("UPDATE NFCE_MASTER SET NUMERO = ?, CHAVE = NULL, XML = NULL WHERE CODIGO = ?"), {novo, nfce});
         }
     });
     return novo;
@@ -88,7 +88,7 @@ bool NFCeSubstituida(TDados& dados, int nfce)
 {
     return !dados.Conexao
                 .valor(QStringLiteral("SELECT SUBSTITUIDA_POR FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-                       { nfce, empresaEmUso(dados) })
+                       {nfce, empresaEmUso(dados)})
                 .isNull();
 }
 
@@ -131,7 +131,7 @@ RespostaNFCe esperarContador(TDados& dados, int nfce, int numero, const QDateTim
 {
     dados.Conexao.emTransacao([&] {
         dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET PRECISA_CONTADOR = 'S' WHERE CODIGO = ? AND SITUACAO = 'O'"),
-                               { nfce });
+                               {nfce});
     });
     r.desfecho = DesfechoNFCe::Falha;
     r.mensagem = mensagemContador(numero, autorizada);
@@ -154,7 +154,7 @@ RespostaNFCe ResolverNFCeSubstituida(TDados& dados, TdmNFe& modulo, int nfce, co
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT XML, SERIE, NUMERO, SITUACAO, AUTORIZADA_EM, PRECISA_CONTADOR, DATA_EMISSAO, HORA_EMISSAO "
                        "FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ? AND SUBSTITUIDA_POR IS NOT NULL"),
-        { nfce, empresaEmUso(dados) });
+        {nfce, empresaEmUso(dados)});
     if (!q.next())
         throw Erro(QStringLiteral("NFC-e de código %1 não encontrada.").arg(nfce));
     const QString xml = q.value(0).toString();
@@ -187,7 +187,7 @@ RespostaNFCe ResolverNFCeSubstituida(TDados& dados, TdmNFe& modulo, int nfce, co
         dados.Conexao.emTransacao([&] {
             dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET PROTOCOLO = ?, XML = ?, AUTORIZADA_EM = ? "
                                                   "WHERE CODIGO = ? AND SITUACAO = 'O'"),
-                                   { r.protocolo, r.xml.isEmpty() ? QVariant(xml) : QVariant(r.xml), autorizada, nfce });
+                                   {r.protocolo, r.xml.isEmpty() ? QVariant(xml) : QVariant(r.xml), autorizada, nfce});
         });
         const QDateTime prazo = autorizada.addSecs(std::chrono::seconds(kPrazoCancelamentoSubstituida).count());
         // Past the window the authority refuses the cancel: nothing is sent, the accountant is needed.
@@ -232,7 +232,7 @@ RespostaNFCe ResolverNFCeSubstituida(TDados& dados, TdmNFe& modulo, int nfce, co
             dados.Conexao.emTransacao([&] {
                 dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'I', FLAG = 'N', ABERTO = 'N' WHERE CODIGO = ? "
                                                       "AND SITUACAO = 'O'"),
-                                       { nfce });
+                                       {nfce});
             });
             r.desfecho = DesfechoNFCe::Inutilizada;
             r.mensagem = QStringLiteral("A NFC-e %1, substituída em contingência, não chegou à SEFAZ: a numeração foi inutilizada.").arg(numero);
@@ -258,7 +258,7 @@ QList<NFCeSubstituidaPendente> NFCeSubstituidasPendentes(TDados& dados)
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, SERIE, NUMERO, DATA_EMISSAO, HORA_EMISSAO, AUTORIZADA_EM, PRECISA_CONTADOR FROM NFCE_MASTER "
                        "WHERE SUBSTITUIDA_POR > 0 AND SITUACAO = 'O' AND FKEMPRESA = ? ORDER BY DATA_EMISSAO, HORA_EMISSAO, CODIGO"),
-        { empresaEmUso(dados) });
+        {empresaEmUso(dados)});
     QList<NFCeSubstituidaPendente> r;
     while (q.next()) {
         NFCeSubstituidaPendente p;

@@ -51,7 +51,7 @@ int AvancarNumeroNFCe(TDados& dados, int nfce);
 // True for a row that keeps a substituted document (SUBSTITUIDA_POR set).
 bool NFCeSubstituida(TDados& dados, int nfce);
 // How long after its authorisation the authority still cancels an NFC-e (later: 501).
-inline constexpr std::chrono::hours kPrazoCancelamentoSubstituida { 7 * 24 };
+inline constexpr std::chrono::hours kPrazoCancelamentoSubstituida {7 * 24};
 
 // Consults the kept document of row `nfce` and cancels or voids it (see above). The outcome
 // tells what was recorded: Cancelada, Inutilizada (also Denegada when the consult says so), or

@@ -141,7 +141,7 @@ QString TDMSat::parametro(const char* coluna) const
 {
     return m_dados.Conexao
         .valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(QLatin1String(coluna)),
-               { empresaEmUso(m_dados) })
+               {empresaEmUso(m_dados)})
         .toString()
         .trimmed();
 }
@@ -341,7 +341,7 @@ QString TDMSat::GetErroMFe(const QString& Texto)
         return Texto;
     // The integrator's answer opens with its session number, also a Valor: the text sought is
     // the Valor of the answer itself (or of an Erro group), the first Valor only without either.
-    for (const char* grupo : { "IntegradorResposta", "Erro" }) {
+    for (const char* grupo : {"IntegradorResposta", "Erro"}) {
         TLeitor l;
         l.Arquivo = Texto;
         if (!l.rExtrai(1, QString::fromLatin1(grupo)).isEmpty()) {

@@ -56,14 +56,14 @@ struct FormaCFe {
     TpcnCodigoMP cMP;
 };
 const FormaCFe kFormas[] = {
-    { 'D', TpcnCodigoMP::mpDinheiro },
-    { 'Q', TpcnCodigoMP::mpCheque },
-    { 'T', TpcnCodigoMP::mpOutros },
-    { 'C', TpcnCodigoMP::mpCartaodeCredito },
-    { 'E', TpcnCodigoMP::mpCartaodeDebito },
-    { 'F', TpcnCodigoMP::mpCreditoLoja },
-    { 'N', TpcnCodigoMP::mpCreditoLoja },
-    { 'X', TpcnCodigoMP::mpCreditoLoja },
+    {'D', TpcnCodigoMP::mpDinheiro},
+    {'Q', TpcnCodigoMP::mpCheque},
+    {'T', TpcnCodigoMP::mpOutros},
+    {'C', TpcnCodigoMP::mpCartaodeCredito},
+    {'E', TpcnCodigoMP::mpCartaodeDebito},
+    {'F', TpcnCodigoMP::mpCreditoLoja},
+    {'N', TpcnCodigoMP::mpCreditoLoja},
+    {'X', TpcnCodigoMP::mpCreditoLoja},
 };
 
 void pagamento(cfe::TCFe& c, TpcnCodigoMP cMP, Currency valor)
@@ -83,7 +83,7 @@ void travar(TDados& dados, int nfce, const QString& situacoes, const QString& re
         q = dados.Conexao.executar(
             QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO IN (%1)")
                 .arg(situacoes),
-            { nfce, empresaEmUso(dados) });
+            {nfce, empresaEmUso(dados)});
     } catch (const ErroBanco& e) {
         if (e.conflito())
             throw Erro(recusa);
@@ -105,7 +105,7 @@ EmissaoCFe emissaoCFeDoRegistro(TDados& dados, int nfce)
     EmissaoCFe e;
     e.nfce = m.codigo;
     e.venda = m.fkVenda;
-    e.listada = { m.idCliente, m.cpfNota, m.total, m.dinheiro };
+    e.listada = {m.idCliente, m.cpfNota, m.total, m.dinheiro};
     return e;
 }
 
@@ -116,9 +116,9 @@ EmissaoCFe emissaoCFeDaVenda(TDados& dados, int venda)
     EmissaoCFe e;
     e.nfce = n.nfce;
     e.venda = venda;
-    e.listada = { n.cliente,
-                  dados.Conexao.valor(QStringLiteral("SELECT CPF_NOTA FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda }).toString(),
-                  n.totalComparado, n.dinheiro };
+    e.listada = {n.cliente,
+                 dados.Conexao.valor(QStringLiteral("SELECT CPF_NOTA FROM VENDAS_MASTER WHERE CODIGO = ?"), {venda}).toString(),
+                 n.totalComparado, n.dinheiro};
     e.numeroCaixa = dados.idCaixa;
     e.daVenda = true;
     return e;
@@ -128,12 +128,12 @@ FonteCFe lerFonteCFe(TDados& dados, const EmissaoCFe& e)
 {
     FonteCFe f;
     f.mestre = lerMestreNFCe(dados, e.nfce);
-    f.fkCaixa = dados.Conexao.valor(QStringLiteral("SELECT FK_CAIXA FROM NFCE_MASTER WHERE CODIGO = ?"), { f.mestre.codigo }).toInt();
+    f.fkCaixa = dados.Conexao.valor(QStringLiteral("SELECT FK_CAIXA FROM NFCE_MASTER WHERE CODIGO = ?"), {f.mestre.codigo}).toInt();
     f.linhas = lerLinhasNFCe(dados, f.mestre.codigo);
     f.clientePadrao = dados.Conexao.valor(QStringLiteral("SELECT CLIENTE_PADRAO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                                          { empresaEmUso(dados) });
+                                          {empresaEmUso(dados)});
     if (!f.mestre.idCliente.isNull())
-        f.razaoCliente = dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), { f.mestre.idCliente })
+        f.razaoCliente = dados.Conexao.valor(QStringLiteral("SELECT RAZAO FROM PESSOA WHERE CODIGO = ?"), {f.mestre.idCliente})
                              .toString();
     if (e.venda != 0) {
         Dataset d(dados.Conexao);
@@ -144,7 +144,7 @@ FonteCFe lerFonteCFe(TDados& dados, const EmissaoCFe& e)
         d.setParametro(QStringLiteral("VENDA"), e.venda);
         d.abrir();
         for (d.primeiro(); !d.eof(); d.proximo())
-            f.pagamentos << PagamentoCFe { d.texto(QStringLiteral("TIPO")).trimmed(), d.dinheiro(QStringLiteral("VALOR")) };
+            f.pagamentos << PagamentoCFe {d.texto(QStringLiteral("TIPO")).trimmed(), d.dinheiro(QStringLiteral("VALOR"))};
     }
     return f;
 }
@@ -298,8 +298,8 @@ CFeGravado GravarCFe(TDados& dados, TDMSat& sat, const EmissaoCFe& e)
     QString sql = QStringLiteral("UPDATE NFCE_MASTER SET PROTOCOLO = '', XML = ?, CHAVE = ?, SAT_NUMERO_CFE = ?, "
                                  "SAT_NUMERO_SERIE = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = 'T', DATA_EMISSAO = ?, "
                                  "DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?");
-    QVariantList p { QString::fromUtf8(xml), g.chave, g.nCFe, g.serieSAT, g.emissao.date(), g.emissao.date(),
-                     g.emissao.time(), g.emissao.time() };
+    QVariantList p {QString::fromUtf8(xml), g.chave, g.nCFe, g.serieSAT, g.emissao.date(), g.emissao.date(),
+                    g.emissao.time(), g.emissao.time()};
     if (e.daVenda) {
         sql += QStringLiteral(", FK_VENDA = ?");
         p << e.venda;

@@ -35,7 +35,7 @@ const QString kBase = QStringLiteral(
     "LEFT JOIN CONTAS CO ON CO.CODIGO = VM.FK_CAIXA LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR "
     "LEFT JOIN USUARIOS USU ON USU.CODIGO = VM.FK_USUARIO WHERE VM.CODIGO > 0");
 
-const char* const kSituacaoDaAba[] = { "T", "G", "O", "C" };
+const char* const kSituacaoDaAba[] = {"T", "G", "O", "C"};
 
 // The search column's condition; the typed text is a bound value.
 const char* const kPesquisa[] = {
@@ -97,7 +97,7 @@ void SatLogica::FormCreate(const QDate& hoje)
 
 bool SatLogica::FormShow()
 {
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal })
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_dados.nometerminal})
              .isValid()) {
         m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -106,7 +106,7 @@ bool SatLogica::FormShow()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT EMAIL FROM CONTADOR WHERE (FK_EMPRESA = ? OR FK_EMPRESA IS NULL) AND EMAIL IS NOT NULL "
                        "ORDER BY EMAIL"),
-        { empresaEmUso(m_dados) });
+        {empresaEmUso(m_dados)});
     while (q.next())
         if (!q.value(0).toString().trimmed().isEmpty())
             contadores << q.value(0).toString().trimmed();
@@ -119,15 +119,15 @@ bool SatLogica::FormShow()
 
 QStringList SatLogica::titulosSimples()
 {
-    return { QStringLiteral("Série"), QStringLiteral("Número"), QStringLiteral("Dt.Emissão"), QStringLiteral("Chave"),
-             QStringLiteral("Protocolo"), QStringLiteral("CPF"), QStringLiteral("Caixa"), QStringLiteral("Usuário"),
-             QStringLiteral("Vendedor"), QStringLiteral("Total") };
+    return {QStringLiteral("Série"), QStringLiteral("Número"), QStringLiteral("Dt.Emissão"), QStringLiteral("Chave"),
+            QStringLiteral("Protocolo"), QStringLiteral("CPF"), QStringLiteral("Caixa"), QStringLiteral("Usuário"),
+            QStringLiteral("Vendedor"), QStringLiteral("Total")};
 }
 
 QStringList SatLogica::abas()
 {
-    return { QStringLiteral("Transmitidos"), QStringLiteral("Gravados"), QStringLiteral("Contigência"),
-             QStringLiteral("Cancelados") };
+    return {QStringLiteral("Transmitidos"), QStringLiteral("Gravados"), QStringLiteral("Contigência"),
+            QStringLiteral("Cancelados")};
 }
 
 QString SatLogica::rotuloSituacao(const QString& letra)
@@ -184,7 +184,7 @@ void SatLogica::tituloClicado(int coluna)
 void SatLogica::recarregar()
 {
     QString sql = kBase + QStringLiteral(" AND VM.FKEMPRESA = ? AND VM.DATA_EMISSAO >= ? AND VM.DATA_EMISSAO <= ?");
-    QVariantList p { empresaEmUso(m_dados), inicio, fim };
+    QVariantList p {empresaEmUso(m_dados), inicio, fim};
     const QString t = m_pesquisa.trimmed();
     bool vazia = false;
     if (!t.isEmpty() && kPesquisa[m_idx]) {
@@ -245,8 +245,8 @@ void SatLogica::carregarItens()
     if (!l)
         return;
     for (const LinhaNFCe& x : lerLinhasNFCe(m_dados, l->codigo))
-        m_itens << ItemSat { x.item, x.codBarra, x.idProduto, x.descricao, x.unidade, x.qtd, x.preco, x.valorItem,
-                             x.vDesconto, x.total };
+        m_itens << ItemSat {x.item, x.codBarra, x.idProduto, x.descricao, x.unidade, x.qtd, x.preco, x.valorItem,
+                            x.vDesconto, x.total};
 }
 
 Currency SatLogica::totalLista() const
@@ -312,7 +312,7 @@ bool SatLogica::enviar(bool todos)
     if (!l || !situacaoEnviavel(*l))
         return false;
     // Every listed document shares the tab's status.
-    const QList<LinhaSat> lista = todos ? m_linhas : QList<LinhaSat> { *l };
+    const QList<LinhaSat> lista = todos ? m_linhas : QList<LinhaSat> {*l};
     bool enviou = true;
     try {
         // F3 sets the component up from the rows; F4 works with it as the last set-up left it
@@ -366,14 +366,14 @@ bool SatLogica::cancelar()
         try {
             trava = m_dados.Conexao.executar(
                 QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'T'"),
-                { linha.codigo, empresaEmUso(m_dados) });
+                {linha.codigo, empresaEmUso(m_dados)});
         } catch (const ErroBanco& e) {
             if (!e.conflito())
                 throw;
         }
         if (!trava.isActive() || trava.numRowsAffected() != 1)
             throw Erro(QStringLiteral("Não é possível efetuar o cancelamento deste cupom eletrônico"));
-        const QString xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), { linha.codigo })
+        const QString xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM NFCE_MASTER WHERE CODIGO = ?"), {linha.codigo})
                                 .toString();
         s.CFe().Clear();
         s.CFe().SetXMLString(xml.toUtf8());
@@ -386,7 +386,7 @@ bool SatLogica::cancelar()
             canc = s.CFeCanc().AsXMLString();
         const QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'C', FLAG = 'N', XML_CANCELAMENTO = ? WHERE CODIGO = ?"),
-            { QString::fromUtf8(canc), linha.codigo });
+            {QString::fromUtf8(canc), linha.codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O documento %1 foi excluído em outro terminal.").arg(linha.codigo));
         t.commit();
@@ -419,7 +419,7 @@ bool SatLogica::reimprimir()
         sat::TVORaSAT& s = m_sat.VORaSAT1;
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT XML, XML_CANCELAMENTO FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
-            { linha.codigo, empresaEmUso(m_dados) });
+            {linha.codigo, empresaEmUso(m_dados)});
         const bool achou = q.next();
         const QString xml = achou ? q.value(0).toString() : QString();
         const QString canc = achou ? q.value(1).toString() : QString();
@@ -445,32 +445,32 @@ bool SatLogica::reimprimir()
 relatorio::Dados SatLogica::dadosRelatorio() const
 {
     relatorio::ConjuntoDados c(QStringLiteral("frxDBSat"),
-                               { QStringLiteral("NUMERO"), QStringLiteral("SAT_NUMERO_CFE"), QStringLiteral("DATA_EMISSAO"),
-                                 QStringLiteral("CHAVE"), QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_EST"),
-                                 QStringLiteral("TRIB_MUN"), QStringLiteral("SITUACAO"), QStringLiteral("SERIE"),
-                                 QStringLiteral("TOTAL"), QStringLiteral("STATUS") });
+                               {QStringLiteral("NUMERO"), QStringLiteral("SAT_NUMERO_CFE"), QStringLiteral("DATA_EMISSAO"),
+                                QStringLiteral("CHAVE"), QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_EST"),
+                                QStringLiteral("TRIB_MUN"), QStringLiteral("SITUACAO"), QStringLiteral("SERIE"),
+                                QStringLiteral("TOTAL"), QStringLiteral("STATUS")});
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT NUMERO, SAT_NUMERO_CFE, DATA_EMISSAO, CHAVE, TRIB_FED, TRIB_EST, TRIB_MUN, SITUACAO, SERIE, "
                        "TOTAL FROM NFCE_MASTER WHERE FKEMPRESA = ? AND SITUACAO IN ('T', 'C') AND DATA_EMISSAO BETWEEN ? AND ? "
                        "ORDER BY SITUACAO, NUMERO"),
-        { empresaEmUso(m_dados), inicio, fim });
+        {empresaEmUso(m_dados), inicio, fim});
     const auto dinheiro = [](const QVariant& v) {
         return v.isNull() ? QVariant() : QVariant::fromValue(SimpleRoundTo(Currency::fromDouble(v.toDouble()), -2).toDouble());
     };
     while (q.next()) {
         const QString sit = q.value(7).toString().trimmed();
         const SituacaoNFCe* s = situacaoNFCe(sit);
-        c.adicionar({ q.value(0), q.value(1), q.value(2), q.value(3).toString().trimmed(), dinheiro(q.value(4)),
-                      dinheiro(q.value(5)), dinheiro(q.value(6)), sit, q.value(8).toString().trimmed(), dinheiro(q.value(9)),
-                      s ? s->rotulo : QString() });
+        c.adicionar({q.value(0), q.value(1), q.value(2), q.value(3).toString().trimmed(), dinheiro(q.value(4)),
+                     dinheiro(q.value(5)), dinheiro(q.value(6)), sit, q.value(8).toString().trimmed(), dinheiro(q.value(9)),
+                     s ? s->rotulo : QString()});
     }
     relatorio::Dados d;
     d.adicionar(std::move(c));
-    relatorio::ConjuntoDados e(relatorio::ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("CNPJ"), QStringLiteral("CIDADE"), QStringLiteral("UF") });
+    relatorio::ConjuntoDados e(relatorio::ConjuntoEmpresa, {QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("CNPJ"), QStringLiteral("CIDADE"), QStringLiteral("UF")});
     QSqlQuery qe = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FANTASIA, RAZAO, CNPJ, CIDADE, UF FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) });
+        QStringLiteral("SELECT FANTASIA, RAZAO, CNPJ, CIDADE, UF FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)});
     if (qe.next())
-        e.adicionar({ qe.value(0), qe.value(1), qe.value(2), qe.value(3), qe.value(4) });
+        e.adicionar({qe.value(0), qe.value(1), qe.value(2), qe.value(3), qe.value(4)});
     d.adicionar(std::move(e));
     return d;
 }
@@ -506,7 +506,7 @@ bool SatLogica::abrirProduto(int item, QWidget* pai)
 QString SatLogica::cnpjEmpresa() const
 {
     return DigitosDoTexto(
-        m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { empresaEmUso(m_dados) }).toString().trimmed());
+        m_dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), {empresaEmUso(m_dados)}).toString().trimmed());
 }
 
 QString SatLogica::pastaMes() const
@@ -525,7 +525,7 @@ bool SatLogica::abrirFechamento()
         return false;
     }
     emailContador = m_dados.Conexao.valor(QStringLiteral("SELECT EMAIL_CONTADOR FROM EMPRESA WHERE CODIGO = ?"),
-                                          { empresaEmUso(m_dados) })
+                                          {empresaEmUso(m_dados)})
                         .toString()
                         .trimmed();
     arquivo = pasta + QStringLiteral(".zip");
@@ -543,7 +543,7 @@ bool SatLogica::gerar()
     if (m_dados.Conexao
             .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM NFCE_MASTER WHERE FKEMPRESA = ? AND SITUACAO IN ('G', 'O') "
                                   "AND DATA_EMISSAO BETWEEN ? AND ?"),
-                   { empresa, inicio, fim })
+                   {empresa, inicio, fim})
             .isValid()) {
         m_dialogos.mensagem(QStringLiteral("Existem SATs não enviados!\r\nNão é Possivel Continuar!"), Dialogos::Tipo::Aviso);
         return false;
@@ -555,14 +555,14 @@ bool SatLogica::gerar()
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT NUMERO, SITUACAO, CHAVE, XML, XML_CANCELAMENTO FROM NFCE_MASTER WHERE FKEMPRESA = ? "
                            "AND SITUACAO IN ('T', 'C') AND DATA_EMISSAO BETWEEN ? AND ? ORDER BY SITUACAO, NUMERO"),
-            { empresa, inicio, fim });
+            {empresa, inicio, fim});
         struct Doc {
             QString numero, situacao, chave, xml, canc;
         };
         QList<Doc> docs;
         while (q.next())
-            docs << Doc { q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                          q.value(3).toString(), q.value(4).toString() };
+            docs << Doc {q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                         q.value(3).toString(), q.value(4).toString()};
         q.finish();
         if (docs.isEmpty()) {
             m_dialogos.mensagem(QStringLiteral("Nenhum CF-e transmitido ou cancelado no período."), Dialogos::Tipo::Aviso);
@@ -584,7 +584,7 @@ bool SatLogica::gerar()
         relatorio::salvarPdf(doc, caminhoRelatorio + QStringLiteral("Lista SAT.pdf"));
 
         QStringList arquivos;
-        for (const QFileInfo& i : QDir(pasta).entryInfoList({ QStringLiteral("*.*xml") }, QDir::Files, QDir::Name))
+        for (const QFileInfo& i : QDir(pasta).entryInfoList({QStringLiteral("*.*xml")}, QDir::Files, QDir::Name))
             arquivos << i.absoluteFilePath();
         rotinas::ZipFileCompress(arquivos, pasta + QStringLiteral(".zip"));
         arquivo = pasta + QStringLiteral(".zip");
@@ -619,7 +619,7 @@ bool SatLogica::enviarEmail()
         email::Mensagem m;
         m.assunto = assuntoEmail();
         m.nomeRemetente = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"),
-                                                { empresaEmUso(m_dados) })
+                                                {empresaEmUso(m_dados)})
                               .toString()
                               .trimmed();
         m.remetente = m_dados.FEmail.usuario.trimmed().toLower();

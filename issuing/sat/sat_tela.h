@@ -61,21 +61,25 @@ struct ItemSat {
 
 class SatLogica {
 public:
-    enum Coluna { Serie = 0,
-                  Numero,
-                  Emissao,
-                  Chave,
-                  Protocolo,
-                  Cpf,
-                  Caixa,
-                  Usuario,
-                  Vendedor,
-                  Total };
+    enum Coluna {
+        Serie = 0,
+        Numero,
+        Emissao,
+        Chave,
+        Protocolo,
+        Cpf,
+        Caixa,
+        Usuario,
+        Vendedor,
+        Total
+    };
     // The status tabs, in order: "T", "G", "O", "C".
-    enum Aba { Transmitidos = 0,
-               Gravados,
-               Contingencia,
-               Cancelados };
+    enum Aba {
+        Transmitidos = 0,
+        Gravados,
+        Contingencia,
+        Cancelados
+    };
 
     SatLogica(TDados& dados, Dialogos& dialogos, TDMSat& sat);
 
@@ -183,7 +187,7 @@ private:
     bool m_primeira = true;
     QList<LinhaSat> m_linhas;
     QList<ItemSat> m_itens;
-    std::atomic<bool> m_abandonar { false };
+    std::atomic<bool> m_abandonar {false};
     bool m_enviando = false;
 };
 

@@ -138,7 +138,7 @@ TfrmSat::TfrmSat(TDados& dados, Dialogos& dialogos, TDMSat& sat, QWidget* parent
     m_gerar = new QPushButton(QStringLiteral("Gerar"), m_painel);
     m_enviarEmail = new QPushButton(QStringLiteral("Enviar E-mail"), m_painel);
     m_sair = new QPushButton(QStringLiteral("Sair"), m_painel);
-    for (QPushButton* b : { m_gerar, m_enviarEmail, m_sair })
+    for (QPushButton* b : {m_gerar, m_enviarEmail, m_sair})
         b->setAutoDefault(false);
     m_barra = new QProgressBar(m_painel);
     m_barra->setTextVisible(false);
@@ -291,9 +291,9 @@ void TfrmSat::ajustarColunas()
         return qMax(fm.horizontalAdvance(amostra), fc.horizontalAdvance(QStringLiteral(">>") + titulo)) + 10;
     };
     const QStringList t = SatLogica::titulosSimples();
-    const int fixas[] = { largura(QStringLiteral("999"), t[0]), largura(QStringLiteral("999999"), t[1]),
-                          largura(QStringLiteral("00/00/0000"), t[2]), largura(QString(44, u'0'), t[3]),
-                          largura(QString(), t[4]), largura(QStringLiteral("000.000.000-00"), t[5]) };
+    const int fixas[] = {largura(QStringLiteral("999"), t[0]), largura(QStringLiteral("999999"), t[1]),
+                         largura(QStringLiteral("00/00/0000"), t[2]), largura(QString(44, u'0'), t[3]),
+                         largura(QString(), t[4]), largura(QStringLiteral("000.000.000-00"), t[5])};
     const int total = largura(QStringLiteral("99.999,99"), t[9]);
     int usado = total;
     for (int i = 0; i < 6; ++i) {
@@ -307,7 +307,7 @@ void TfrmSat::ajustarColunas()
     m_grade->setColumnWidth(9, total);
 
     const int wi = qMax(m_itens->viewport()->width(), 600);
-    const double fi[] = { 0.05, 0.13, 0.06, 0.30, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08 };
+    const double fi[] = {0.05, 0.13, 0.06, 0.30, 0.09, 0.05, 0.08, 0.08, 0.08, 0.08};
     for (int i = 0; i < 10; ++i)
         m_itens->setColumnWidth(i, int(wi * fi[i]));
 }
@@ -350,16 +350,16 @@ void TfrmSat::mostrar()
     m_grade->setRowCount(int(linhas.size()));
     for (int r = 0; r < linhas.size(); ++r) {
         const LinhaSat& l = linhas[r];
-        const QStringList c { l.serie,
-                              l.numeroCFe > 0 ? QString::number(l.numeroCFe) : QString(),
-                              l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
-                              l.chave,
-                              l.protocolo,
-                              l.cpf,
-                              l.caixa,
-                              l.usuario,
-                              l.vendedor,
-                              l.total.toStringBR(2) };
+        const QStringList c {l.serie,
+                             l.numeroCFe > 0 ? QString::number(l.numeroCFe) : QString(),
+                             l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                             l.chave,
+                             l.protocolo,
+                             l.cpf,
+                             l.caixa,
+                             l.usuario,
+                             l.vendedor,
+                             l.total.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k)
             celula(m_grade, r, k, c[k], k == 1 || k == 9);
     }
@@ -377,11 +377,11 @@ void TfrmSat::mostrarItens()
     m_itens->setRowCount(int(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const ItemSat& i = itens[r];
-        const QStringList c { QString::number(i.item), i.codBarra,
-                              QString::number(i.produto), i.descricao,
-                              quantidade(i.quantidade), i.unidade,
-                              i.preco.toStringBR(2), i.valorItem.toStringBR(2),
-                              i.desconto.toStringBR(2), i.total.toStringBR(2) };
+        const QStringList c {QString::number(i.item), i.codBarra,
+                             QString::number(i.produto), i.descricao,
+                             quantidade(i.quantidade), i.unidade,
+                             i.preco.toStringBR(2), i.valorItem.toStringBR(2),
+                             i.desconto.toStringBR(2), i.total.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k)
             celula(m_itens, r, k, c[k], k == 0 || k == 2 || k == 4 || k >= 6);
     }

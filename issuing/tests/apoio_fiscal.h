@@ -89,15 +89,15 @@ protected:
             "(1, 1, 4, '3', '2', '4', 5, 3, 2, ?, ?, ?, ?, 'SP', 'TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.', "
             "5, 5, 10, 1, 'N', 'N', 'N', 'N', 'S', ?, ?, ?, ?, ?, ?, '/nfe/schemas', '/nfe/xml', '/nfe/enviadas', "
             "'/nfe/inutilizacao', '/nfe/evento', '/nfe/pdf')",
-            { kIdCSC, TDados::Crypt(QStringLiteral("C"), kCSC), TDados::Crypt(QStringLiteral("C"), kSenhaCertificado),
-              pfx.readAll(), fixture(QStringLiteral("schemas/nfe")), saida.caminho(QStringLiteral("xml")),
-              saida.caminho(QStringLiteral("enviadas")), saida.caminho(QStringLiteral("inutilizacao")),
-              saida.caminho(QStringLiteral("evento")), saida.caminho(QStringLiteral("pdf")) });
+            {kIdCSC, TDados::Crypt(QStringLiteral("C"), kCSC), TDados::Crypt(QStringLiteral("C"), kSenhaCertificado),
+             pfx.readAll(), fixture(QStringLiteral("schemas/nfe")), saida.caminho(QStringLiteral("xml")),
+             saida.caminho(QStringLiteral("enviadas")), saida.caminho(QStringLiteral("inutilizacao")),
+             saida.caminho(QStringLiteral("evento")), saida.caminho(QStringLiteral("pdf"))});
         sql("INSERT INTO VENDAS_TERMINAIS (NOME, SERIE, TIPOIMPRESSORA, MODELO, PORTA, VELOCIDADE, PAGINA_CODIGO, "
             "COLUNAS, L1, L2, L3, L4, QRCODE_LATERAL, LARGURA_BOBINA, MARGEM_DIREITA, MARGEM_ESQUERDA, MARGEM_INFERIOR, "
             "MARGEM_SUPERIOR, ESPACO_ENTRE_LINHAS, LINHAS_ENTRE_CUPOM) VALUES "
             "(?, '1', '2', 'EPSON', ?, 9600, 'pc850', 48, 32, 32, 1, 1, 'S', 576, 0.5, 0.6, 0.7, 0.8, '0', '3')",
-            { kTerminal, portaImpressora() });
+            {kTerminal, portaImpressora()});
         sql("UPDATE CONFIG SET CNPJ = '11.222.333/0001-81', CONTATO = 'Suporte Quorel', "
             "EMAIL_SUPORTE = 'suporte@quorel.com.br', FONE1 = '(11)4000-1234', SITE = 'www.quorel.com.br'");
         sql("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (1, 'CONSUMIDOR')");
@@ -132,7 +132,7 @@ protected:
     void pagamento(int codigo, int venda, int forma, const char* valor)
     {
         sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR) VALUES (?, ?, ?, ?)",
-            { codigo, venda, forma, QString::fromLatin1(valor) });
+            {codigo, venda, forma, QString::fromLatin1(valor)});
     }
 
     void linha(int codigo, int mestre, int item, int produto, const char* barra, const char* valor, const char* qtd,
@@ -143,10 +143,10 @@ protected:
             "VALOR_PIS_ICMS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS, TRIB_FED, TRIB_EST, TRIB_MUN, "
             "TRIB_IMP) VALUES (?, ?, ?, ?, ?, 'UN', '10063021', '5102', ?, ?, '01', '01', ?, ?, ?, 0, 0, ?, 0.65, 0.13, "
             "?, 3.00, 0.60, 1.55, 2.70, 0, 0.25)",
-            { codigo, mestre, item, produto, QString::fromLatin1(barra), QString::fromLatin1(cst),
-              QString::fromLatin1(csosn), QString::fromLatin1(qtd),
-              QString::number(QString::fromLatin1(valor).toDouble() / QString::fromLatin1(qtd).toDouble(), 'f', 2),
-              QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(valor) });
+            {codigo, mestre, item, produto, QString::fromLatin1(barra), QString::fromLatin1(cst),
+             QString::fromLatin1(csosn), QString::fromLatin1(qtd),
+             QString::number(QString::fromLatin1(valor).toDouble() / QString::fromLatin1(qtd).toDouble(), 'f', 2),
+             QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(valor)});
     }
 };
 
@@ -162,7 +162,7 @@ inline QString errosSchema(const QString& xml, const QString& schema = QStringLi
     f.write(xml.toUtf8());
     f.close();
     QProcess p;
-    p.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("--schema"), fixture(schema), arquivo });
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), fixture(schema), arquivo});
     if (!p.waitForFinished(60000))
         return QStringLiteral("xmllint não terminou");
     if (p.exitCode() == 0)
@@ -185,7 +185,7 @@ inline QString envelopeAutorizacao(QString assinado)
 
 // The tax-authority simulator (testsupport/simulador_sefaz.h) for this company: the CNPJ of the
 // test certificate, its security code.
-inline QStringList opcoesSimulador() { return { QStringLiteral("--csc"), kCNPJEmitente + u':' + kIdCSC + u':' + kCSC }; }
+inline QStringList opcoesSimulador() { return {QStringLiteral("--csc"), kCNPJEmitente + u':' + kIdCSC + u':' + kCSC}; }
 
 // The text between two markers (empty when absent).
 inline QString trecho(const QString& texto, const QString& de, const QString& ate)

@@ -25,11 +25,11 @@ protected:
         AmbienteFiscal::SetUp();
         sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'S', CODIGO_ATIVACAO = ?, CODIGO_VINCULACAO = ?, "
             "CFE_VERSAO = '0,08', PASTA_CFE_VENDA = ?, PASTA_CFE_CANCELAMENTO = ?, PASTA_CFE_ENVIO = ? WHERE EMPRESA = 1",
-            { TDados::Crypt(QStringLiteral("C"), kAtivacaoSat), kAssinaturaAC, saida.caminho(QStringLiteral("cfe/vendas")),
-              saida.caminho(QStringLiteral("cfe/cancelamentos")), saida.caminho(QStringLiteral("cfe/enviados")) });
+            {TDados::Crypt(QStringLiteral("C"), kAtivacaoSat), kAssinaturaAC, saida.caminho(QStringLiteral("cfe/vendas")),
+             saida.caminho(QStringLiteral("cfe/cancelamentos")), saida.caminho(QStringLiteral("cfe/enviados"))});
         sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ?, MODELO_SAT_DLL = 'Dimep' "
             "WHERE NOME = ?",
-            { SatFalso::biblioteca(), kTerminal });
+            {SatFalso::biblioteca(), kTerminal});
         sql("UPDATE CONFIG SET EMPRESA = 'Quorel Sistemas'");
         sql("UPDATE FORMA_PAGAMENTO SET ATIVO = 'S'");
         sql("INSERT INTO CONTAS (CODIGO, DESCRICAO, EMPRESA, TIPO) VALUES (3, 'CAIXA 01', 1, 'S')");
@@ -55,7 +55,7 @@ protected:
 
     QString situacao(int nfce)
     {
-        return valor("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { nfce }).toString().trimmed();
+        return valor("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", {nfce}).toString().trimmed();
     }
 
     // The sale data the device received with each EnviarDadosVenda.
@@ -82,7 +82,7 @@ protected:
         sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, CNF, MODELO, FKEMPRESA, ID_CLIENTE, CPF_NOTA, SUBTOTAL, "
             "DESCONTO, OUTROS, TOTAL, DINHEIRO, TROCO, TRIB_FED, TRIB_EST, TRIB_MUN, TRIB_IMP, SITUACAO, DATA_EMISSAO, "
             "FK_CAIXA) VALUES (?, ?, '1', '12345678', '59', 1, 1, '', ?, 0, 0, ?, 0, 0, 1.00, 0.50, 0, 0, ?, CURRENT_DATE, 3)",
-            { codigo, numero, QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(situacao) });
+            {codigo, numero, QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(situacao)});
         linha(100 + codigo, codigo, 1, 10, "7891234567895", total, "1.000", "000", "102");
     }
 };

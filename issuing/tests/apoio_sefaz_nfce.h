@@ -56,9 +56,9 @@ protected:
         // The model 55 folders (the registry consult, the NF-e e-mail) where the test may write.
         sql("UPDATE VENDAS_PARAMETROS SET PATHSCHEMAS_NFE = ?, PATHSALVARNFE = ?, PATHENVIADA_NFE = ?, PATHINUTI_NFE = ?, "
             "PATHEVENTO_NFE = ?, PATHPDF_NFE = ?",
-            { fixture(QStringLiteral("schemas/nfe")), saida.caminho(QStringLiteral("xml-nfe")), saida.caminho(QStringLiteral("nfe")),
-              saida.caminho(QStringLiteral("inutilizacao-nfe")), saida.caminho(QStringLiteral("evento-nfe")),
-              saida.caminho(QStringLiteral("pdf-nfe")) });
+            {fixture(QStringLiteral("schemas/nfe")), saida.caminho(QStringLiteral("xml-nfe")), saida.caminho(QStringLiteral("nfe")),
+             saida.caminho(QStringLiteral("inutilizacao-nfe")), saida.caminho(QStringLiteral("evento-nfe")),
+             saida.caminho(QStringLiteral("pdf-nfe"))});
     }
 
     void TearDown() override
@@ -86,7 +86,7 @@ protected:
         NotaFiscal& nota = issuing::GerarNFCe(dados, m.componentes(), e);
         nota.Assinar();
         nota.Validar();
-        sql("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { nota.NumID(), nota.XMLAssinado(), nfce });
+        sql("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", {nota.NumID(), nota.XMLAssinado(), nfce});
         return nota.NumID();
     }
 
@@ -105,12 +105,12 @@ protected:
 
     QVariant coluna(int nfce, const char* nome)
     {
-        return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM NFCE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(nome)), { nfce });
+        return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM NFCE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(nome)), {nfce});
     }
     QString situacao(int nfce) { return coluna(nfce, "SITUACAO").toString().trimmed(); }
     Currency estoqueFiscal(int produto)
     {
-        return Currency::fromDouble(valor("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", { produto }).toDouble());
+        return Currency::fromDouble(valor("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", {produto}).toDouble());
     }
     // The requests the simulator answered for a service since `desde` (its log position).
     QList<QJsonObject> pedidos(const QString& servico, int desde = 0)

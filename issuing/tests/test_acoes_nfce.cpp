@@ -54,7 +54,7 @@ protected:
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, ATIVO) VALUES (8, 'JOAO', 'S')");
         dados.idUsuario = 7;
         sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', DATA_EMISSAO = CURRENT_DATE WHERE CODIGO = 7");
-        sql("UPDATE VENDAS_PARAMETROS SET PATHPDF = ?", { saida.caminho(QStringLiteral("pdf")) });
+        sql("UPDATE VENDAS_PARAMETROS SET PATHPDF = ?", {saida.caminho(QStringLiteral("pdf"))});
         acoes = std::make_unique<AcoesNFCe>(dados, dialogos, modulo());
     }
     void TearDown() override
@@ -74,7 +74,7 @@ protected:
     LinhaListaNFCe linha(int nfce)
     {
         LinhaListaNFCe l;
-        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, CHAVE, SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?"), { nfce });
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, CHAVE, SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?"), {nfce});
         EXPECT_TRUE(q.next());
         l.codigo = nfce;
         l.numero = q.value(0).toInt();
@@ -94,7 +94,7 @@ protected:
             "TRIB_IMP, SITUACAO, DATA_EMISSAO) SELECT ?, ?, ?, ?, MODELO, FKEMPRESA, ID_EMITENTE, ID_CLIENTE, SUBTOTAL, DESCONTO, "
             "OUTROS, TOTAL, TOTAL, 0, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS, TRIB_FED, TRIB_EST, TRIB_MUN, TRIB_IMP, ?, "
             "DATA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = 7",
-            { codigo, numero, QString::fromLatin1(serie), QString::number(51730000 + numero * 7), QString::fromLatin1(letra) });
+            {codigo, numero, QString::fromLatin1(serie), QString::number(51730000 + numero * 7), QString::fromLatin1(letra)});
         const QString colunas = QStringLiteral(
             "ITEM, ID_PRODUTO, COD_BARRA, UNIDADE, NCM, CFOP, CST, CSOSN, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, "
             "OUTROS, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, BASE_COFINS_ICMS, "
@@ -102,10 +102,10 @@ protected:
         dados.Conexao.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, %1) SELECT CODIGO + ?, ?, %1 "
                                               "FROM NFCE_DETALHE WHERE FKVENDA = 7")
                                    .arg(colunas),
-                               { codigo * 10, codigo });
+                               {codigo * 10, codigo});
     }
-    Currency real(int produto) { return Currency::fromDouble(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { produto }).toDouble()); }
-    Currency grade(int g) { return Currency::fromDouble(valor("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", { g }).toDouble()); }
+    Currency real(int produto) { return Currency::fromDouble(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {produto}).toDouble()); }
+    Currency grade(int g) { return Currency::fromDouble(valor("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", {g}).toDouble()); }
     int contar(const char* sqlTexto, const QVariantList& p = {}) { return valor(sqlTexto, p).toInt(); }
 
     // Sale 100 as the counter finished it: on credit (a receivable), product 10 with a serial
@@ -133,21 +133,21 @@ TEST_F(AcoesNFCeTeste, CancelaNoPrazoEFora_ReverteAVendaUmaVez)
 
     // The reason box closed: nothing goes to the authority, nothing changes.
     const int antes = posicaoLog();
-    dialogos.respostas = { std::nullopt };
+    dialogos.respostas = {std::nullopt};
     EXPECT_FALSE(acoes->cancelar(linha(7)));
     EXPECT_TRUE(pedidos(QStringLiteral("NFeRecepcaoEvento4"), antes).isEmpty());
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 100"), 1);
 
     // A reason too short: the service's message, nothing changes.
-    dialogos.respostas = { QStringLiteral("Desistiu") };
+    dialogos.respostas = {QStringLiteral("Desistiu")};
     EXPECT_FALSE(acoes->cancelar(linha(7)));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Justificativa de cancelamento deve ter mais de 15 caracteres!"));
     EXPECT_EQ(real(10), c("10"));
 
     // The sale's card payment in the cash book.
     sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKVENDA, EMPRESA) VALUES (800, CURRENT_DATE, '100', 42, 0, 'CC', 100, 1)");
-    dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+    dialogos.respostas = {QStringLiteral("Cliente desistiu da compra")};
     EXPECT_TRUE(acoes->cancelar(linha(7)));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Cancelamento realizado com sucesso!\n\nEstornada do caixa a entrada de R$ 42,00.\n"
                                                           "Contas a receber excluídas: 1."));
@@ -164,7 +164,7 @@ TEST_F(AcoesNFCeTeste, CancelaNoPrazoEFora_ReverteAVendaUmaVez)
     EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("C"));
 
     // Cancelled again: whatever the authority says, the sale is not reversed twice.
-    dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+    dialogos.respostas = {QStringLiteral("Cliente desistiu da compra")};
     acoes->cancelar(linha(7));
     EXPECT_EQ(real(10), c("11"));
     EXPECT_EQ(grade(50), c("6"));
@@ -175,7 +175,7 @@ TEST_F(AcoesNFCeTeste, CancelaNoPrazoEFora_ReverteAVendaUmaVez)
     autorizado(7);
     ASSERT_TRUE(sim->avancarRelogio(31 * 60));
     const int tarde = posicaoLog();
-    dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+    dialogos.respostas = {QStringLiteral("Cliente desistiu da compra")};
     EXPECT_TRUE(acoes->cancelar(linha(7))) << dialogos.mensagens().join(u'|').toStdString();
     const QList<QJsonObject> ev = pedidos(QStringLiteral("NFeRecepcaoEvento4"), tarde);
     ASSERT_EQ(ev.size(), 1);
@@ -248,9 +248,9 @@ TEST_F(AcoesNFCeTeste, InutilizaQuinzeADezoitoEmVoltaDeUmaOffline)
     EXPECT_EQ(situacao(41), QStringLiteral("O")) << "another series keeps its row";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = 41"), 2);
     EXPECT_EQ(situacao(42), QStringLiteral("T")) << "an authorised row is never overwritten";
-    for (int n : { 15, 17 }) {
+    for (int n : {15, 17}) {
         QSqlQuery q = dados.Conexao.executar(
-            QStringLiteral("SELECT SITUACAO, CHAVE, MODELO, SERIE, TOTAL, FKEMPRESA FROM NFCE_MASTER WHERE NUMERO = ?"), { n });
+            QStringLiteral("SELECT SITUACAO, CHAVE, MODELO, SERIE, TOTAL, FKEMPRESA FROM NFCE_MASTER WHERE NUMERO = ?"), {n});
         ASSERT_TRUE(q.next()) << n;
         EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("I"));
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("CHAVE NÃO GERADA"));
@@ -269,19 +269,19 @@ TEST_F(AcoesNFCeTeste, RecuperaUmaOuTodasComEstoqueFiscalUmaVez)
 {
     outraNFCe(40, 330, "D");
     outraNFCe(41, 331, "D");
-    for (int n : { 7, 40, 41 }) {
+    for (int n : {7, 40, 41}) {
         assinarNaLoja(n);
         autorizarNaSefaz(xml(n));
     }
-    const QList<LinhaListaNFCe> lista { linha(7), linha(40), linha(41) };
+    const QList<LinhaListaNFCe> lista {linha(7), linha(40), linha(41)};
     // One row: the fiscal stock leaves for it when it first becomes "T".
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(acoes->recuperar(lista, 0));
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(situacao(40), QStringLiteral("D"));
     EXPECT_EQ(estoqueFiscal(10), c("49"));
     // All from the first: 7 again moves nothing; 40 and 41 once each.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(acoes->recuperar(lista, 0));
     EXPECT_EQ(situacao(40), QStringLiteral("T"));
     EXPECT_EQ(situacao(41), QStringLiteral("T"));
@@ -291,8 +291,8 @@ TEST_F(AcoesNFCeTeste, RecuperaUmaOuTodasComEstoqueFiscalUmaVez)
     // A row the authority does not know ends the run with its message.
     outraNFCe(43, 333, "D");
     assinarNaLoja(43);
-    dialogos.confirmacoes = { true };
-    EXPECT_FALSE(acoes->recuperar({ linha(43), linha(7) }, 0));
+    dialogos.confirmacoes = {true};
+    EXPECT_FALSE(acoes->recuperar({linha(43), linha(7)}, 0));
     EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Status:\r217-"))) << dialogos.mensagens().last().toStdString();
     EXPECT_EQ(situacao(43), QStringLiteral("D"));
 }
@@ -302,12 +302,12 @@ TEST_F(AcoesNFCeTeste, WhatsAppComODanfeEmPdf)
     autorizado(7);
     const LinhaListaNFCe l = linha(7);
     // A number of another length: nothing queued.
-    dialogos.respostas = { QStringLiteral("2198888777") };
+    dialogos.respostas = {QStringLiteral("2198888777")};
     EXPECT_FALSE(acoes->whats(l));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Numero de Celular Inválido!"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM MENSAGEM_ZAP"), 0);
 
-    dialogos.respostas = { QStringLiteral("(21) 98888-7777") };
+    dialogos.respostas = {QStringLiteral("(21) 98888-7777")};
     EXPECT_TRUE(acoes->whats(l)) << dialogos.mensagens().join(u'|').toStdString();
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ANEXO, FONE, ORIGEM, EMPRESA, NOME, MENSAGEM, STATUS FROM MENSAGEM_ZAP"));
     ASSERT_TRUE(q.next());
@@ -321,14 +321,14 @@ TEST_F(AcoesNFCeTeste, WhatsAppComODanfeEmPdf)
     EXPECT_EQ(q.value(5).toString(), QStringLiteral("Conforme solicitado, segue DANFE da NFCe Número:321"));
     EXPECT_EQ(q.value(6).toString(), QStringLiteral("PENDENTES"));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(l.chave.left(20)));
 }
 
 class EmailNFCe : public AcoesNFCeTeste {
 protected:
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
     void SetUp() override
     {
         AcoesNFCeTeste::SetUp();
@@ -336,7 +336,7 @@ protected:
             return;
         sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Mercearia.test', "
             "EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
-            { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+            {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
     }
 };
 
@@ -363,7 +363,7 @@ TEST_F(EmailNFCe, DialogoPreenchidoEEnviado)
     EXPECT_TRUE(aberto);
     const QList<MensagemSmtp> msgs = servidor.mensagens();
     ASSERT_EQ(msgs.size(), 1);
-    EXPECT_EQ(msgs[0].para, QList<QByteArray> { "cliente@exemplo.test" });
+    EXPECT_EQ(msgs[0].para, QList<QByteArray> {"cliente@exemplo.test"});
     const MimeDecodificado lido = decodificarMime(msgs[0].dados);
     EXPECT_EQ(lido.cabecalho(QStringLiteral("Subject")), QStringLiteral("NFC-e nº 321"));
     QStringList nomes;
@@ -387,8 +387,8 @@ protected:
         sql("UPDATE VENDAS_PARAMETROS SET CLIENTE_PADRAO = 1");
         sql("UPDATE EMPRESA SET ID_CAIXA_GERAL = 3 WHERE CODIGO = 1");
         // Order 200: three lines; order 201: two; quote 300: one.
-        pedido(200, { { 10, "1", "20.00" }, { 11, "2", "12.00" }, { 10, "3", "20.00" } });
-        pedido(201, { { 11, "1", "12.00" }, { 10, "1", "20.00" } });
+        pedido(200, {{10, "1", "20.00"}, {11, "2", "12.00"}, {10, "3", "20.00"}});
+        pedido(201, {{11, "1", "12.00"}, {10, "1", "20.00"}});
         sql("INSERT INTO ORCAMENTO (CODIGO, FKEMPRESA, CLIENTE, SUBTOTAL, DESCONTO, TOTAL) VALUES (300, 1, 'JOSE', 40, 0, 40)");
         sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, FK_PRODUTO, ITEM, QTD, PRECO, TOTAL, DESCONTO) VALUES (3001, 300, 10, 1, 2, 20, 40, 0)");
     }
@@ -406,13 +406,13 @@ protected:
             total += v;
             sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, ACRESCIMO, TOTAL) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?)",
-                { codigo * 10 + item, codigo, item + 1, l.produto, QString::fromLatin1(l.qtd), QString::fromLatin1(l.preco), v.toString(2),
-                  v.toString(2) });
+                {codigo * 10 + item, codigo, item + 1, l.produto, QString::fromLatin1(l.qtd), QString::fromLatin1(l.preco), v.toString(2),
+                 v.toString(2)});
             ++item;
         }
         sql("INSERT INTO VENDAS_MASTER (CODIGO, FKEMPRESA, ID_CLIENTE, SUBTOTAL, DESCONTO, ACRESCIMO, TOTAL, SITUACAO) "
             "VALUES (?, 1, 1, ?, 0, 0, ?, 'F')",
-            { codigo, total.toString(2), total.toString(2) });
+            {codigo, total.toString(2), total.toString(2)});
     }
 };
 
@@ -425,19 +425,19 @@ TEST_F(LoteNFCe, DoisPedidosNumCupomAutorizado)
     EXPECT_TRUE(lote.lista().isEmpty()) << "F9 empties the user's list";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DOCUMENTOS WHERE ID_USUARIO = 8"), 1) << "another user's list stays";
 
-    EXPECT_EQ(CupomLote::tipos(), (QStringList { QStringLiteral("ORÇAMENTO"), QStringLiteral("PEDIDO") }));
+    EXPECT_EQ(CupomLote::tipos(), (QStringList {QStringLiteral("ORÇAMENTO"), QStringLiteral("PEDIDO")}));
     const struct {
         const char* tipo;
         const char* numero;
         bool aceito;
         const char* mensagem;
     } casos[] = {
-        { "PEDIDO", "200", true, nullptr },
-        { "PEDIDO", "200", false, "Pedido 200 já está na lista!" },
-        { "ORÇAMENTO", "999", false, "Orçamento não foi localizado!" },
-        { "PEDIDO", "abc", false, "Pedido não foi localizado!" },
-        { "ORÇAMENTO", "200", false, "Orçamento não foi localizado!" },
-        { "PEDIDO", "201", true, nullptr },
+        {"PEDIDO", "200", true, nullptr},
+        {"PEDIDO", "200", false, "Pedido 200 já está na lista!"},
+        {"ORÇAMENTO", "999", false, "Orçamento não foi localizado!"},
+        {"PEDIDO", "abc", false, "Pedido não foi localizado!"},
+        {"ORÇAMENTO", "200", false, "Orçamento não foi localizado!"},
+        {"PEDIDO", "201", true, nullptr},
     };
     for (const auto& k : casos) {
         EXPECT_EQ(lote.adicionar(QString::fromUtf8(k.tipo), QString::fromLatin1(k.numero)), k.aceito) << k.tipo << " " << k.numero;
@@ -458,7 +458,7 @@ TEST_F(LoteNFCe, DoisPedidosNumCupomAutorizado)
     EXPECT_EQ(coluna(cupom, "FK_USUARIO").toInt(), 7);
     EXPECT_EQ(coluna(cupom, "FK_CAIXA").toInt(), 3);
     QStringList itens;
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ITEM, ID_PRODUTO, TRIB_FED FROM NFCE_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"), { cupom });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ITEM, ID_PRODUTO, TRIB_FED FROM NFCE_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"), {cupom});
     while (q.next())
         itens << q.value(0).toString() + u':' + q.value(1).toString();
     EXPECT_EQ(itens.join(u' '), QStringLiteral("1:10 2:11 3:10 4:11 5:10"));
@@ -505,7 +505,7 @@ TEST_F(LoteNFCe, NcmDesconhecidoNaoGravaNada)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE"), linhas);
     EXPECT_FALSE(valor("SELECT ULTIMO FROM NFCE_NUMERACAO WHERE SERIE = '5'").toInt() > 0);
     // Delete key: asked first, then gone.
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     EXPECT_FALSE(lote.excluir(1));
     EXPECT_TRUE(lote.excluir(1));
     ASSERT_EQ(lote.lista().size(), 1);
@@ -549,7 +549,7 @@ TEST_F(LoteNFCe, DoisTerminaisFazemCuponsAoMesmoTempo)
         t.join();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     std::sort(numeros.begin(), numeros.end());
-    EXPECT_EQ(numeros, (QList<int> { 40, 41 }));
+    EXPECT_EQ(numeros, (QList<int> {40, 41}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SERIE = '5'"), 2);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.SERIE = '5'"), 5);
 }
@@ -591,7 +591,7 @@ TEST_F(LoteNFCe, JanelasPeloTeclado)
     EXPECT_EQ(d.total->text(), QStringLiteral("Total: 144,00"));
     capturar(d, "lote_nfce");
     // Delete on the list asks, then removes.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     d.grade->setCurrentCell(0, 0);
     tecla(d.grade, Qt::Key_Delete);
     EXPECT_EQ(d.grade->rowCount(), 1);
@@ -610,7 +610,7 @@ TEST_F(LoteNFCe, JanelasPeloTeclado)
     auto tela = std::make_unique<NFCeLogica>(dados, dialogos, modulo());
     tela->FormCreate();
     ArquivoMensal arq(dados, dialogos, modulo(), *tela);
-    arq.contadores = { QStringLiteral("ana@contab.com.br"), QStringLiteral("zeca@contab.com.br") };
+    arq.contadores = {QStringLiteral("ana@contab.com.br"), QStringLiteral("zeca@contab.com.br")};
     arq.emailContador = QStringLiteral("zeca@contab.com.br");
     arq.arquivo = QStringLiteral("/home/loja/Fiscal/NFCe/06157250000116/202603.zip");
     arq.caminhoRelatorio = QStringLiteral("/home/loja/Fiscal/NFCe/06157250000116/202603/");
@@ -630,10 +630,10 @@ TEST_F(AcoesNFCeTeste, CancelamentoDeVendaComContaRecebidaRecusadoPelaTela)
     vendaFinalizada();
     autorizado(7);
     sql("UPDATE CRECEBER SET DOC = '000100/001', VRECEBIDO = 42, VL_RESTANTE = 0, SITUACAO = 'T', DATA_RECEBIMENTO = ? WHERE CODIGO = 900",
-        { QDate(2026, 12, 10) });
+        {QDate(2026, 12, 10)});
     sql("INSERT INTO CRRECEBIMENTO (CODIGO, DATA, FKRECEBER, FKKEMPRESA, VALOR_PARCELA, VALOR_RECEBIDO, JUROS, DESCONTO) "
         "VALUES (950, ?, 900, 1, 42, 42, 0, 0)",
-        { QDate(2026, 12, 10) });
+        {QDate(2026, 12, 10)});
     sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKRECEBER, EMPRESA) "
         "VALUES (801, CURRENT_DATE, 'REC.900/950', 42, 0, 'RE', 950, 1)");
     sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (1, 'MnNFCe', 'NFC-e', 1, 2)");
@@ -657,7 +657,7 @@ TEST_F(AcoesNFCeTeste, CancelamentoDeVendaComContaRecebidaRecusadoPelaTela)
     ASSERT_TRUE(janela.botao(NFCeLogica::Acao::Cancelar)->isVisible());
 
     const int antes = posicaoLog();
-    dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+    dialogos.respostas = {QStringLiteral("Cliente desistiu da compra")};
     janela.edtLoc()->setFocus();
     tecla(janela.edtLoc(), Qt::Key_F2);
     QCoreApplication::processEvents();
@@ -693,7 +693,7 @@ TEST_F(AcoesNFCeTeste, EstornoDaVendaRecusaContaRecebida)
 {
     vendaFinalizada();
     sql("INSERT INTO CRRECEBIMENTO (CODIGO, DATA, FKRECEBER, FKKEMPRESA, VALOR_PARCELA, VALOR_RECEBIDO) VALUES (951, ?, 900, 1, 10, 10)",
-        { QDate(2026, 12, 11) });
+        {QDate(2026, 12, 11)});
     sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKVENDA, EMPRESA) VALUES (802, CURRENT_DATE, '100', 5, 0, 'CC', 100, 1)");
     try {
         acoes->CancelaPedido(100);

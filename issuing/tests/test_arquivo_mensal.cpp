@@ -32,11 +32,11 @@ TEST(ArquivoMensalPeriodo, DentroDeUmMes)
         QDate de, ate;
         bool valido;
     } casos[] = {
-        { QDate(2023, 3, 10), QDate(2023, 3, 20), true },
-        { QDate(2023, 3, 1), QDate(2023, 3, 31), true },
-        { QDate(2023, 3, 25), QDate(2023, 4, 5), false },
-        { QDate(2023, 2, 15), QDate(2024, 1, 10), false },
-        { QDate(2023, 3, 15), QDate(2024, 3, 15), false },
+        {QDate(2023, 3, 10), QDate(2023, 3, 20), true},
+        {QDate(2023, 3, 1), QDate(2023, 3, 31), true},
+        {QDate(2023, 3, 25), QDate(2023, 4, 5), false},
+        {QDate(2023, 2, 15), QDate(2024, 1, 10), false},
+        {QDate(2023, 3, 15), QDate(2024, 3, 15), false},
     };
     for (const auto& k : casos)
         EXPECT_EQ(ArquivoMensal::periodoValido(k.de, k.ate), k.valido) << k.de.toString().toStdString();
@@ -45,7 +45,7 @@ TEST(ArquivoMensalPeriodo, DentroDeUmMes)
 class ArquivoMensalTeste : public AmbienteSefazNFCe {
 protected:
     std::unique_ptr<NFCeLogica> tela;
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
     QDate hoje = QDate::currentDate();
 
     void SetUp() override
@@ -60,8 +60,8 @@ protected:
         dados.aMenu = QStringLiteral("MnNFCe");
         sql("UPDATE VENDAS_PARAMETROS SET PATHPDF = ?, PATHNFE = ?, EMAILHOST = '127.0.0.1', EMAILPORTA = ?, "
             "EMAILUSER = 'Loja@Mercearia.test', EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
-            { saida.caminho(QStringLiteral("pdf")), saida.caminho(QStringLiteral("nfce")), QString::number(servidor.porta()),
-              TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+            {saida.caminho(QStringLiteral("pdf")), saida.caminho(QStringLiteral("nfce")), QString::number(servidor.porta()),
+             TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
         sql("UPDATE EMPRESA SET EMAIL_CONTADOR = 'Contador@Contab.test' WHERE CODIGO = 1");
         sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', DATA_EMISSAO = CURRENT_DATE WHERE CODIGO = 7");
         // 7 authorised, then cancelled at the authority and recovered (its cancelled XML kept).
@@ -118,29 +118,29 @@ TEST_F(ArquivoMensalTeste, GeraZipPdfsEEnviaAoContador)
     ASSERT_EQ(a.xmlsGerados.size(), 2);
     ASSERT_EQ(a.pdfsGerados.size(), 2);
     // The cancelled one is stamped; the authorised one is not.
-    const QString pdf7 = texto(QStringLiteral("pdftotext"), { a.pdfsGerados[0], QStringLiteral("-") });
-    const QString pdf8 = texto(QStringLiteral("pdftotext"), { a.pdfsGerados[1], QStringLiteral("-") });
+    const QString pdf7 = texto(QStringLiteral("pdftotext"), {a.pdfsGerados[0], QStringLiteral("-")});
+    const QString pdf8 = texto(QStringLiteral("pdftotext"), {a.pdfsGerados[1], QStringLiteral("-")});
     EXPECT_TRUE(pdf7.contains(QStringLiteral("CANCELADA"))) << pdf7.toStdString();
     EXPECT_FALSE(pdf8.contains(QStringLiteral("CANCELADA")));
     EXPECT_TRUE(QString(pdf8).remove(u' ').contains(chave8.left(20)));
     // The ZIP holds the period's two XML files, by their names.
-    const QString lista = texto(QStringLiteral("unzip"), { QStringLiteral("-l"), a.arquivo });
+    const QString lista = texto(QStringLiteral("unzip"), {QStringLiteral("-l"), a.arquivo});
     EXPECT_TRUE(lista.contains(chave7 + QStringLiteral("-nfe.xml"))) << lista.toStdString();
     EXPECT_TRUE(lista.contains(chave8 + QStringLiteral("-nfe.xml"))) << lista.toStdString();
     EXPECT_TRUE(lista.contains(QStringLiteral("2 files"))) << lista.toStdString();
-    const QString conteudo7 = texto(QStringLiteral("unzip"), { QStringLiteral("-p"), a.arquivo, chave7 + QStringLiteral("-nfe.xml") });
+    const QString conteudo7 = texto(QStringLiteral("unzip"), {QStringLiteral("-p"), a.arquivo, chave7 + QStringLiteral("-nfe.xml")});
     EXPECT_TRUE(conteudo7.contains(QStringLiteral("<cStat>101</cStat>")) || conteudo7.contains(QStringLiteral("<cStat>135</cStat>")))
         << "the cancelled document's file is its cancellation XML";
     const QString relatorio = a.caminhoRelatorio + QStringLiteral("Lista NFC-e") + mes + QStringLiteral(".pdf");
     ASSERT_TRUE(QFileInfo(relatorio).isFile());
-    const QString rel = texto(QStringLiteral("pdftotext"), { relatorio, QStringLiteral("-") });
+    const QString rel = texto(QStringLiteral("pdftotext"), {relatorio, QStringLiteral("-")});
     EXPECT_TRUE(rel.contains(QStringLiteral("322"))) << rel.toStdString();
 
     ASSERT_TRUE(a.enviarEmail()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("E-mail Enviado Com Sucesso!"));
     const QList<MensagemSmtp> msgs = servidor.mensagens();
     ASSERT_EQ(msgs.size(), 1);
-    EXPECT_EQ(msgs[0].para, QList<QByteArray> { "contador@contab.test" });
+    EXPECT_EQ(msgs[0].para, QList<QByteArray> {"contador@contab.test"});
     const MimeDecodificado lido = decodificarMime(msgs[0].dados);
     EXPECT_EQ(lido.cabecalho(QStringLiteral("Subject")), QStringLiteral("XML E DANFE NFC-e REF.") + mes);
     EXPECT_TRUE(lido.texto.contains(QStringLiteral("SEGUE EM ANEXO ARQUIVOS DE NF-E")));
@@ -148,7 +148,7 @@ TEST_F(ArquivoMensalTeste, GeraZipPdfsEEnviaAoContador)
     for (const auto& x : lido.anexos)
         nomes << x.nome;
     nomes.sort();
-    EXPECT_EQ(nomes, (QStringList { mes + QStringLiteral(".zip"), QStringLiteral("Lista NFC-e") + mes + QStringLiteral(".pdf") }));
+    EXPECT_EQ(nomes, (QStringList {mes + QStringLiteral(".zip"), QStringLiteral("Lista NFC-e") + mes + QStringLiteral(".pdf")}));
 
     // Without the accountant's address, or the ZIP: refused.
     a.emailContador.clear();

@@ -44,12 +44,18 @@ TEST_F(ConfiguracaoFiscal, NovaLinhaDeParametrosRecebeOsPadroesEAsPastasSaoCriad
         const char* coluna;
         const char* valor;
     } pastas[] = {
-        { "PATHSCHEMAS_NFE", "Fiscal/DFe/Schemas/NFe" }, { "PATHSALVARNFE", "Fiscal/DFe/NFe/XML" },
-        { "PATHENVIADA_NFE", "Fiscal/DFe/NFe/Enviadas" }, { "PATHPDF_NFE", "Fiscal/DFe/NFe/PDF" },
-        { "PATHDPEC_NFE", "Fiscal/DFe/NFe/DPEC" },       { "PATHSCHEMAS", "Fiscal/DFe/Schemas/NFCe" },
-        { "PATHSALVAR", "Fiscal/DFe/NFCe/XML" },         { "PATHNFE", "Fiscal/DFe/NFCe/Enviadas" },
-        { "PATHPDF", "Fiscal/DFe/NFCe/PDF" },            { "MDFE_PATH_MDFE", "Fiscal/DFe/MDFe/Enviadas" },
-        { "PATH_SCHEMA_CTE", "Fiscal/DFe/Schemas/CTe" },  { "PATH_INU_CTE", "Fiscal/DFe/CTe/Inutilizacao" },
+        {"PATHSCHEMAS_NFE", "Fiscal/DFe/Schemas/NFe"},
+        {"PATHSALVARNFE", "Fiscal/DFe/NFe/XML"},
+        {"PATHENVIADA_NFE", "Fiscal/DFe/NFe/Enviadas"},
+        {"PATHPDF_NFE", "Fiscal/DFe/NFe/PDF"},
+        {"PATHDPEC_NFE", "Fiscal/DFe/NFe/DPEC"},
+        {"PATHSCHEMAS", "Fiscal/DFe/Schemas/NFCe"},
+        {"PATHSALVAR", "Fiscal/DFe/NFCe/XML"},
+        {"PATHNFE", "Fiscal/DFe/NFCe/Enviadas"},
+        {"PATHPDF", "Fiscal/DFe/NFCe/PDF"},
+        {"MDFE_PATH_MDFE", "Fiscal/DFe/MDFe/Enviadas"},
+        {"PATH_SCHEMA_CTE", "Fiscal/DFe/Schemas/CTe"},
+        {"PATH_INU_CTE", "Fiscal/DFe/CTe/Inutilizacao"},
     };
     for (const auto& p : pastas) {
         EXPECT_EQ(c.texto(QString::fromLatin1(p.coluna)), raiz + QString::fromLatin1(p.valor)) << p.coluna;
@@ -60,13 +66,30 @@ TEST_F(ConfiguracaoFiscal, NovaLinhaDeParametrosRecebeOsPadroesEAsPastasSaoCriad
         const char* valor;
     } valores[] = {
         // The libraries used here (OpenSSL, libcurl over OpenSSL, libxml2/xmlsec), NFC-e at the counter.
-        { "EMPRESA", "1" },      { "UF", "SP" },          { "AMBIENTE", "1" },         { "TIPO_EMISSAO", "1" },
-        { "CRYPTLIB", "1" },     { "HTTPLIB", "3" },      { "XMLSIGN", "4" },          { "SSL_TIPO", "5" },
-        { "TIPO_APLICATIVO", "N" },
-        { "VERSAONFE", "3" },    { "VERSAOQRCODE", "2" }, { "SERIE_NFE", "1" },        { "EMISSAOPATHNFE", "N" },
-        { "AGUARDAR", "5" },     { "INTERVALO", "10" },   { "TENTATIVAS", "5" },       { "ATUALIZARXML", "S" },
-        { "RETIRARACENTOS", "S" }, { "VISUALIZAERROSCHEMA", "N" }, { "PESQUISA", "DESCRIÇÃO" },
-        { "CLIENTE_PADRAO", "1" }, { "TIPO_DACTE", "1" }, { "MDFE_SERIE", "1" },       { "SEPARARPORCNPJ", "S" },
+        {"EMPRESA", "1"},
+        {"UF", "SP"},
+        {"AMBIENTE", "1"},
+        {"TIPO_EMISSAO", "1"},
+        {"CRYPTLIB", "1"},
+        {"HTTPLIB", "3"},
+        {"XMLSIGN", "4"},
+        {"SSL_TIPO", "5"},
+        {"TIPO_APLICATIVO", "N"},
+        {"VERSAONFE", "3"},
+        {"VERSAOQRCODE", "2"},
+        {"SERIE_NFE", "1"},
+        {"EMISSAOPATHNFE", "N"},
+        {"AGUARDAR", "5"},
+        {"INTERVALO", "10"},
+        {"TENTATIVAS", "5"},
+        {"ATUALIZARXML", "S"},
+        {"RETIRARACENTOS", "S"},
+        {"VISUALIZAERROSCHEMA", "N"},
+        {"PESQUISA", "DESCRIÇÃO"},
+        {"CLIENTE_PADRAO", "1"},
+        {"TIPO_DACTE", "1"},
+        {"MDFE_SERIE", "1"},
+        {"SEPARARPORCNPJ", "S"},
     };
     for (const auto& v : valores)
         EXPECT_EQ(c.texto(QString::fromLatin1(v.coluna)), QString::fromUtf8(v.valor)) << v.coluna;
@@ -107,7 +130,7 @@ TEST_F(ConfiguracaoFiscal, NFCeRecebeOsParametrosDaEmpresa)
 {
     sql("UPDATE VENDAS_PARAMETROS SET PROXY_HOST = 'proxy.loja', PROXY_PORTA = '3128', PROXY_USUARIO = 'caixa', "
         "PROXY_SENHA = ?, LITERAL = 'S', VISUALIZAR = 'S', SALVARSOAP = 'S', AJUSTARAUTO = 'N', SSL_TIPO = 6",
-        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo do proxy")) });
+        {TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo do proxy"))});
     configurarDFe("65");
     const TGeralConfNFe& g = conf().Geral();
     EXPECT_EQ(g.ModeloDF(), TpcnModeloDF::moNFCe);
@@ -192,9 +215,9 @@ TEST_F(ConfiguracaoFiscal, TemposEmSegundosAteNovecentosENoventaENoveDepoisEmMil
     const struct {
         int armazenado;
         unsigned ms;
-    } casos[] = { { 5, 5000 }, { 999, 999000 }, { 1000, 1000 }, { 1500, 1500 } };
+    } casos[] = {{5, 5000}, {999, 999000}, {1000, 1000}, {1500, 1500}};
     for (const auto& c : casos) {
-        sql("UPDATE VENDAS_PARAMETROS SET AGUARDAR = ?, INTERVALO = ?", { c.armazenado, c.armazenado });
+        sql("UPDATE VENDAS_PARAMETROS SET AGUARDAR = ?, INTERVALO = ?", {c.armazenado, c.armazenado});
         configurarDFe("65");
         EXPECT_EQ(conf().WebServices().AguardarConsultaRet, c.ms) << c.armazenado;
         EXPECT_EQ(conf().WebServices().IntervaloTentativas(), c.ms) << c.armazenado;
@@ -212,13 +235,13 @@ TEST_F(ConfiguracaoFiscal, AmbienteDeProducaoSoComZero)
     const struct {
         const char* armazenado;
         TpcnTipoAmbiente ambiente;
-    } casos[] = { { "0", TpcnTipoAmbiente::taProducao },
-                  { "1", TpcnTipoAmbiente::taHomologacao },
-                  { nullptr, TpcnTipoAmbiente::taHomologacao },
-                  { "7", TpcnTipoAmbiente::taHomologacao } };
+    } casos[] = {{"0", TpcnTipoAmbiente::taProducao},
+                 {"1", TpcnTipoAmbiente::taHomologacao},
+                 {nullptr, TpcnTipoAmbiente::taHomologacao},
+                 {"7", TpcnTipoAmbiente::taHomologacao}};
     for (const auto& c : casos) {
         sql("UPDATE VENDAS_PARAMETROS SET AMBIENTE = ?",
-            { c.armazenado ? QVariant(QString::fromLatin1(c.armazenado)) : QVariant() });
+            {c.armazenado ? QVariant(QString::fromLatin1(c.armazenado)) : QVariant()});
         configurarDFe("65");
         EXPECT_EQ(conf().WebServices().Ambiente, c.ambiente) << (c.armazenado ? c.armazenado : "NULL");
     }
@@ -239,7 +262,7 @@ TEST_F(ConfiguracaoFiscal, CearaPassaPeloIntegradorSoComASiglaExata)
 TEST_F(ConfiguracaoFiscal, CertificadoDoArquivoQuandoOBlobNaoTemSenha)
 {
     sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = NULL, CAMINHO_CERTIFICADO = ?, NUMEROSERIECERTFICADO = 'ab 12'",
-        { arquivoCertificado() });
+        {arquivoCertificado()});
     configurarDFe("65");
     TDFeSSL& ssl = componentes.VORaNFe.SSL();
     EXPECT_TRUE(ssl.DadosPFX().isEmpty()) << "a blob without password is ignored";
@@ -294,7 +317,7 @@ TEST_F(ConfiguracaoFiscal, NFCeNaBobinaConfiguraAImpressoraDoTerminal)
     EXPECT_EQ(a.Sistema, QStringLiteral("Quorel - Gestão Comercial | (11)4000-1234"));
     EXPECT_EQ(a.Site, QStringLiteral("www.quorel.com.br"));
     EXPECT_EQ(componentes.VORaNFeDANFeRL1.Sistema, a.Sistema);
-    EXPECT_EQ(avisados, (QList<QualDANFe> { QualDANFe::NFCeBobina, QualDANFe::DANFeA4 }));
+    EXPECT_EQ(avisados, (QList<QualDANFe> {QualDANFe::NFCeBobina, QualDANFe::DANFeA4}));
 
     // The logo the printer keeps in memory is printed by the set-up, just before the receipt.
     pos.Desativar();
@@ -323,10 +346,9 @@ TEST_F(ConfiguracaoFiscal, SoTipoUmEscolheOA4)
     const struct {
         const char* tipo;
         QualDANFe danfe;
-    } casos[] = { { "1", QualDANFe::NFCeA4 }, { "2", QualDANFe::NFCeBobina }, { "0", QualDANFe::NFCeBobina },
-                  { nullptr, QualDANFe::NFCeBobina } };
+    } casos[] = {{"1", QualDANFe::NFCeA4}, {"2", QualDANFe::NFCeBobina}, {"0", QualDANFe::NFCeBobina}, {nullptr, QualDANFe::NFCeBobina}};
     for (const auto& c : casos) {
-        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = ?", { c.tipo ? QVariant(QString::fromLatin1(c.tipo)) : QVariant() });
+        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = ?", {c.tipo ? QVariant(QString::fromLatin1(c.tipo)) : QVariant()});
         issuing::TModelFiscalDFe::ConfiguraImpressao(dados, componentes, QStringLiteral("65"));
         EXPECT_EQ(componentes.DANFE, c.danfe) << (c.tipo ? c.tipo : "NULL");
         componentes.VORaPosPrinter1.Desativar();
@@ -353,11 +375,11 @@ TEST_F(ConfiguracaoFiscal, LogomarcaSoMudaQuandoOArquivoExiste)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("BM");
     f.close();
-    sql("UPDATE VENDAS_PARAMETROS SET LOGOMARCA = ?", { logo });
+    sql("UPDATE VENDAS_PARAMETROS SET LOGOMARCA = ?", {logo});
     TControllerFiscalDFeNFe::Configura(dados, componentes);
     EXPECT_EQ(componentes.VORaNFeDANFeRL1.Logo, logo);
 
-    sql("UPDATE VENDAS_PARAMETROS SET LOGOMARCA = ?", { saida.caminho(QStringLiteral("nao-existe.bmp")) });
+    sql("UPDATE VENDAS_PARAMETROS SET LOGOMARCA = ?", {saida.caminho(QStringLiteral("nao-existe.bmp"))});
     TControllerFiscalDFeNFe::Configura(dados, componentes);
     EXPECT_EQ(componentes.VORaNFeDANFeRL1.Logo, logo);
 }
@@ -398,20 +420,18 @@ TEST_F(ConfiguracaoFiscal, CadaMudancaDeOutroTerminalValeNoAjusteSeguinte)
         std::function<bool()> visto;
     };
     const QList<Caso> casos {
-        { "UPDATE VENDAS_PARAMETROS SET UF = 'MG'", {}, [&] { return conf().WebServices().UF() == QLatin1String("MG"); } },
-        { "UPDATE VENDAS_PARAMETROS SET TOKEN = ?", { TDados::Crypt(QStringLiteral("C"), novoCSC) },
-          [&] { return conf().Geral().CSC() == novoCSC; } },
-        { "UPDATE VENDAS_TERMINAIS SET COLUNAS = 42", {}, [&] { return componentes.VORaPosPrinter1.ColunasFonteNormal == 42; } },
-        { "UPDATE CONFIG SET SITE = 'loja.exemplo'", {},
-          [&] { return componentes.VORaNFeDANFeESCPOS1.Site == QLatin1String("loja.exemplo"); } },
-        { "DELETE FROM VENDAS_TERMINAIS", {}, [&] {
+        {"UPDATE VENDAS_PARAMETROS SET UF = 'MG'", {}, [&] { return conf().WebServices().UF() == QLatin1String("MG"); }},
+        {"UPDATE VENDAS_PARAMETROS SET TOKEN = ?", {TDados::Crypt(QStringLiteral("C"), novoCSC)}, [&] { return conf().Geral().CSC() == novoCSC; }},
+        {"UPDATE VENDAS_TERMINAIS SET COLUNAS = 42", {}, [&] { return componentes.VORaPosPrinter1.ColunasFonteNormal == 42; }},
+        {"UPDATE CONFIG SET SITE = 'loja.exemplo'", {}, [&] { return componentes.VORaNFeDANFeESCPOS1.Site == QLatin1String("loja.exemplo"); }},
+        {"DELETE FROM VENDAS_TERMINAIS", {}, [&] {
              try {
                  TControllerFiscalDFeNFCe::Configura(dados, componentes);
              } catch (const Erro& e) {
                  return e.mensagem().startsWith(QLatin1String("Terminal"));
              }
              return false;
-         } },
+         }},
     };
     for (const Caso& caso : casos) {
         outra->executar(QString::fromUtf8(caso.mudanca), caso.valores);
@@ -439,7 +459,7 @@ TEST_F(ConfiguracaoFiscal, CertificadoNovoEUsadoNoAjusteSeguinte)
     ASSERT_FALSE(primeiro.isEmpty());
     configurarDFe("65");
     EXPECT_EQ(ssl.CertNumeroSerie(), primeiro);
-    banco.outraConexao()->executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = ?"), { bytesNovo });
+    banco.outraConexao()->executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = ?"), {bytesNovo});
     configurarDFe("65");
     const QString segundo = ssl.CertNumeroSerie();
     EXPECT_NE(segundo, primeiro) << "the new certificate of the row signs";
@@ -447,7 +467,7 @@ TEST_F(ConfiguracaoFiscal, CertificadoNovoEUsadoNoAjusteSeguinte)
     // In a file, renewed under the same name.
     const QString arquivo = saida.caminho(QStringLiteral("certificado.pfx"));
     ASSERT_TRUE(QFile::copy(arquivoCertificado(), arquivo));
-    sql("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = NULL, CAMINHO_CERTIFICADO = ?", { arquivo });
+    sql("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = NULL, CAMINHO_CERTIFICADO = ?", {arquivo});
     ComponentesNFe outros;
     TDFeSSL& ssl2 = outros.VORaNFe.SSL();
     issuing::TModelFiscalDFe::ConfiguraDFe(dados, outros, QStringLiteral("65"));

@@ -68,9 +68,7 @@ TEST(ConsultaCadastroWS, PedidoValidoNoSchemaOficialERespostaLida)
     f.write(envelope.mid(ini, fim - ini + int(sizeof("</ConsCad>")) - 1));
     f.close();
     QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                               compartilhado() + QStringLiteral("/fixtures/schemas/nfe/consCad_v2.00.xsd"),
-                                               f.fileName() });
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), compartilhado() + QStringLiteral("/fixtures/schemas/nfe/consCad_v2.00.xsd"), f.fileName()});
     ASSERT_TRUE(xmllint.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     EXPECT_TRUE(envelope.contains("<CNPJ>11222333000181</CNPJ>"));
@@ -100,9 +98,9 @@ TEST_F(ConsultaIETeste, RespostaPreencheIEERegimeDaPessoaEmEdicao)
 {
     falsa.resposta.cStat = 111;
     falsa.resposta.xMotivo = QStringLiteral("Consulta cadastro com uma ocorrência");
-    falsa.resposta.InfCad = { { QStringLiteral("110.042.490-114"), {}, {}, QStringLiteral("SP"), {}, {}, QStringLiteral("NORMAL"), {}, 1 } };
+    falsa.resposta.InfCad = {{QStringLiteral("110.042.490-114"), {}, {}, QStringLiteral("SP"), {}, {}, QStringLiteral("NORMAL"), {}, 1}};
     EXPECT_EQ(ConsultaIE(dados, &falsa, QStringLiteral("11222333000181"), QStringLiteral("sp")), falsa.resposta.xMotivo);
-    EXPECT_EQ(falsa.chamadas, QStringList { QStringLiteral("SP|11222333000181|") });
+    EXPECT_EQ(falsa.chamadas, QStringList {QStringLiteral("SP|11222333000181|")});
     EXPECT_EQ(pessoas().texto(QStringLiteral("IE")), QStringLiteral("110042490114"));
     EXPECT_EQ(pessoas().texto(QStringLiteral("REGIME_TRIBUTARIO")), QStringLiteral("NORMAL"));
 
@@ -133,7 +131,7 @@ TEST_F(ConsultaIETeste, NadaMudaSemDocumentoSemRespostaOuComFalha)
     falsa.falhar = false;
     falsa.resposta.cStat = 111;
     falsa.resposta.xMotivo = QStringLiteral("ok");
-    falsa.resposta.InfCad = { TInfCad { QStringLiteral("123"), {}, {}, {}, {}, {}, {}, {}, 1 } };
+    falsa.resposta.InfCad = {TInfCad {QStringLiteral("123"), {}, {}, {}, {}, {}, {}, {}, 1}};
     pessoas().cancelar();
     EXPECT_EQ(ConsultaIE(dados, &falsa, QStringLiteral("11222333000181"), QStringLiteral("SP")), QStringLiteral("ok"));
 }
@@ -146,15 +144,12 @@ TEST_F(ConsultaIETeste, SimuladorDaSefazRespondeOContribuinte)
     const QString sim = compartilhado() + QStringLiteral("/tools/sefaz-sim/sefaz-sim");
     const QString pfx = estado.filePath(QStringLiteral("cliente.pfx"));
     QProcess emitir;
-    emitir.start(sim, { QStringLiteral("--state"), estado.path(), QStringLiteral("--issue-cert"), QStringLiteral("06157250000116"),
-                        QStringLiteral("--out"), pfx, QStringLiteral("--password"), QStringLiteral("senha") });
+    emitir.start(sim, {QStringLiteral("--state"), estado.path(), QStringLiteral("--issue-cert"), QStringLiteral("06157250000116"), QStringLiteral("--out"), pfx, QStringLiteral("--password"), QStringLiteral("senha")});
     ASSERT_TRUE(emitir.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(emitir.exitCode(), 0) << emitir.readAllStandardError().toStdString();
 
     QProcess servidor;
-    servidor.start(sim, { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("-1"),
-                          QStringLiteral("--state"), estado.path(), QStringLiteral("--taxpayer"),
-                          QStringLiteral("11222333000181:110042490114:SP:PADARIA PAO QUENTE") });
+    servidor.start(sim, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("-1"), QStringLiteral("--state"), estado.path(), QStringLiteral("--taxpayer"), QStringLiteral("11222333000181:110042490114:SP:PADARIA PAO QUENTE")});
     ASSERT_TRUE(servidor.waitForStarted(10000));
     QByteArray linha;
     for (int i = 0; i < 300 && !linha.contains('\n'); ++i) {
@@ -163,7 +158,7 @@ TEST_F(ConsultaIETeste, SimuladorDaSefazRespondeOContribuinte)
     }
     const QJsonObject inicio = QJsonDocument::fromJson(linha.left(linha.indexOf('\n'))).object();
     ASSERT_TRUE(inicio.contains(QStringLiteral("https_port"))) << linha.toStdString()
-                                                              << servidor.readAllStandardError().toStdString();
+                                                               << servidor.readAllStandardError().toStdString();
     const QString url = QStringLiteral("https://127.0.0.1:%1/ws/CadConsultaCadastro4").arg(inicio.value(QStringLiteral("https_port")).toInt());
 
     TDFeSSL ssl;

@@ -27,7 +27,6 @@ using namespace quorel::teste;
 
 namespace {
 
-
 TEST(TdmNFeStatus, TextosDaJanelaDeStatus)
 {
     using S = TStatusVORaNFe;
@@ -35,12 +34,17 @@ TEST(TdmNFeStatus, TextosDaJanelaDeStatus)
         S status;
         const char* texto;
     } casos[] = {
-        { S::stNFeStatusServico, "Verificando Status do servico..." }, { S::stNFeRecepcao, "Enviando dados da NFe..." },
-        { S::stNFeRetRecepcao, "Recebendo dados da NFe..." },           { S::stNFeConsulta, "Consultando NFe..." },
-        { S::stNFeCancelamento, "Enviando cancelamento de NFe..." },    { S::stNFeInutilizacao, "Enviando pedido de Inutilização..." },
-        { S::stNFeRecibo, "Consultando Recibo de Lote..." },            { S::stNFeCadastro, "Consultando Cadastro..." },
-        { S::stNFeEmail, "Enviando Email..." },                         { S::stNFeCCe, "Enviando Carta de Correção..." },
-        { S::stNFeEvento, "Enviando Evento..." },
+        {S::stNFeStatusServico, "Verificando Status do servico..."},
+        {S::stNFeRecepcao, "Enviando dados da NFe..."},
+        {S::stNFeRetRecepcao, "Recebendo dados da NFe..."},
+        {S::stNFeConsulta, "Consultando NFe..."},
+        {S::stNFeCancelamento, "Enviando cancelamento de NFe..."},
+        {S::stNFeInutilizacao, "Enviando pedido de Inutilização..."},
+        {S::stNFeRecibo, "Consultando Recibo de Lote..."},
+        {S::stNFeCadastro, "Consultando Cadastro..."},
+        {S::stNFeEmail, "Enviando Email..."},
+        {S::stNFeCCe, "Enviando Carta de Correção..."},
+        {S::stNFeEvento, "Enviando Evento..."},
     };
     for (const auto& k : casos)
         EXPECT_EQ(TdmNFe::textoStatus(k.status), QString::fromUtf8(k.texto));
@@ -96,12 +100,12 @@ TEST_F(ServicosNFe, RecuperaAutorizadaUmaVezSoComPdf)
     EXPECT_EQ(estoqueFiscal(10), c("49"));
     // Its DANFE as PDF, under the NFC-e's PDF folder.
     QStringList pdfs;
-    for (QDirIterator it(saida.caminho(QStringLiteral("pdf")), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(saida.caminho(QStringLiteral("pdf")), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
         pdfs << it.next();
     ASSERT_EQ(pdfs.size(), 1);
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { pdfs[0], QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {pdfs[0], QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(chave.left(20)));
 
@@ -252,7 +256,7 @@ TEST_F(ServicosNFe, ReimpressaoCanceladaEPdfSoDaAutorizadaNoA4)
     const QString pastaPdf = saida.caminho(QStringLiteral("pdf")); // the NFC-e's own
     const auto pdfs = [&] {
         QStringList r;
-        for (QDirIterator it(pastaPdf, { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        for (QDirIterator it(pastaPdf, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             r << it.next();
         return r;
     };
@@ -272,9 +276,9 @@ TEST_F(ServicosNFe, ReimpressaoCanceladaEPdfSoDaAutorizadaNoA4)
         const char* situacao;
         bool pdf;
         bool cancelada;
-    } casos[] = { { "1", "T", true, false }, { "1", "C", false, true }, { "1", "G", false, false } };
+    } casos[] = {{"1", "T", true, false}, {"1", "C", false, true}, {"1", "G", false, false}};
     for (const auto& k : casos) {
-        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = ?", { QString::fromLatin1(k.tipoImpressora) });
+        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = ?", {QString::fromLatin1(k.tipoImpressora)});
         esvaziar();
         impressos.clear();
         m().ImprimirNFe(xml7(), QString::fromLatin1(k.situacao), QStringLiteral("NFCe"), c("1.00"), c("2.00"), c("3.00"));
@@ -284,7 +288,7 @@ TEST_F(ServicosNFe, ReimpressaoCanceladaEPdfSoDaAutorizadaNoA4)
         EXPECT_EQ(gerados.size(), k.pdf ? 1 : 0) << k.situacao;
         if (k.pdf && gerados.size() == 1) {
             QProcess p;
-            p.start(QStringLiteral("pdftotext"), { gerados[0], QStringLiteral("-") });
+            p.start(QStringLiteral("pdftotext"), {gerados[0], QStringLiteral("-")});
             ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
             EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).remove(u' ').contains(chave.left(20)));
         }
@@ -336,7 +340,7 @@ TEST_F(ServicosNFe, RegistroDoRetornoSoNaEmpresaEmUso)
 
 class EmailNFe : public ServicosNFe {
 protected:
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
 
     void SetUp() override
     {
@@ -345,7 +349,7 @@ protected:
             return;
         sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Mercearia.test', "
             "EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
-            { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+            {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
         sql("UPDATE EMPRESA SET EMAIL = 'Contato@Mercearia.test' WHERE CODIGO = 1");
     }
 };
@@ -357,8 +361,8 @@ TEST_F(EmailNFe, XmlEDanfeParaOClienteOuParaALoja)
     m().EnviarEmal(QString(), QStringLiteral("321"), QStringLiteral("José da Silva"), xml7());
     const QList<MensagemSmtp> msgs = servidor.mensagens();
     ASSERT_EQ(msgs.size(), 2);
-    EXPECT_EQ(msgs[0].para, QList<QByteArray> { "cliente@exemplo.test" });
-    EXPECT_EQ(msgs[1].para, QList<QByteArray> { "contato@mercearia.test" });
+    EXPECT_EQ(msgs[0].para, QList<QByteArray> {"cliente@exemplo.test"});
+    EXPECT_EQ(msgs[1].para, QList<QByteArray> {"contato@mercearia.test"});
     EXPECT_EQ(msgs[0].de, QByteArray("loja@mercearia.test"));
     const MimeDecodificado lido = decodificarMime(msgs[0].dados);
     EXPECT_TRUE(lido.defeitos.isEmpty()) << lido.defeitos.join(u'|').toStdString();

@@ -14,7 +14,7 @@ using sat::TVORaSATModelo;
 
 namespace {
 
-class ModuloSat : public AmbienteSat {};
+class ModuloSat : public AmbienteSat { };
 
 TEST_F(ModuloSat, ConfiguraAPartirDasLinhas)
 {
@@ -25,7 +25,7 @@ TEST_F(ModuloSat, ConfiguraAPartirDasLinhas)
     EXPECT_EQ(s.Integrador(), nullptr);
     EXPECT_EQ(s.ArqLOG, Home::caminho(QStringLiteral("VORALOG.TXT")));
     const sat::TVORaSATConfig& c = s.Config();
-    EXPECT_EQ(c.ide_numeroCaixa, 5);                        // the cash account open at this terminal
+    EXPECT_EQ(c.ide_numeroCaixa, 5); // the cash account open at this terminal
     EXPECT_EQ(c.ide_CNPJ, QStringLiteral("11222333000181")); // the developer's, from the installation row
     EXPECT_EQ(c.emit_CNPJ, kCNPJEmitente);
     EXPECT_EQ(c.emit_IE, QStringLiteral("110042490114"));
@@ -62,58 +62,35 @@ struct CasoConfiguracao {
 TEST_F(ModuloSat, TabelaDeConfiguracoes)
 {
     const CasoConfiguracao casos[] = {
-        { "tipo em outra caixa nao escolhe driver", "UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'SATDINAMICO_CDECL'",
-          [](TDMSat& m) {
-              EXPECT_EQ(m.VORaSAT1.Modelo(), TVORaSATModelo::satNenhum);
-              EXPECT_EQ(m.VORaSAT1.Integrador(), nullptr);
-          } },
-        { "stdcall", "UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_stdcall'",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Modelo(), TVORaSATModelo::satDinamico_stdcall); } },
-        { "MF-e liga o integrador",
-          "UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'mfe_Integrador_XML'; "
-          "UPDATE VENDAS_PARAMETROS SET MFE_INPUT = '/mfe/in/', MFE_OUTPUT = '/mfe/out/'",
-          [](TDMSat& m) {
-              EXPECT_EQ(m.VORaSAT1.Modelo(), TVORaSATModelo::mfe_Integrador_XML);
-              EXPECT_EQ(m.VORaSAT1.Integrador(), &m.VORaIntegrador1);
-              EXPECT_EQ(m.VORaIntegrador1.PastaInput(), QStringLiteral("/mfe/in/"));
-              EXPECT_EQ(m.VORaIntegrador1.PastaOutput(), QStringLiteral("/mfe/out/"));
-              EXPECT_EQ(m.VORaIntegrador1.Timeout(), 10);
-          } },
-        { "versao vazia", "UPDATE VENDAS_PARAMETROS SET CFE_VERSAO = NULL",
-          [](TDMSat& m) { EXPECT_DOUBLE_EQ(m.VORaSAT1.Config().infCFe_versaoDadosEnt, 0.07); } },
-        { "versao que nao e numero", "UPDATE VENDAS_PARAMETROS SET CFE_VERSAO = 'v8'",
-          [](TDMSat& m) { EXPECT_DOUBLE_EQ(m.VORaSAT1.Config().infCFe_versaoDadosEnt, 0.07); } },
-        { "producao", "UPDATE VENDAS_PARAMETROS SET AMBIENTE = 0",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().ide_tpAmb, TpcnTipoAmbiente::taProducao); } },
-        { "ambiente 2 e homologacao", "UPDATE VENDAS_PARAMETROS SET AMBIENTE = 2",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().ide_tpAmb, TpcnTipoAmbiente::taHomologacao); } },
-        { "CRT 1 Simples", "UPDATE EMPRESA SET CRT = 1",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_cRegTrib, TpcnRegTrib::RTSimplesNacional); } },
-        { "CRT 0 deixa como estava", "UPDATE EMPRESA SET CRT = 0",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_cRegTrib, TpcnRegTrib::RTSimplesNacional); } },
-        { "identidade de teste em homologacao", "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'SAT Tanca'",
-          [](TDMSat& m) {
-              EXPECT_EQ(m.VORaSAT1.Config().ide_CNPJ, QStringLiteral("11111111111111"));
-              EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, QStringLiteral("11111111111111"));
-              EXPECT_EQ(m.VORaSAT1.Config().emit_IE, QStringLiteral("111111111111"));
-          } },
-        { "identidade de teste nunca em producao",
-          "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'SAT Tanca'; UPDATE VENDAS_PARAMETROS SET AMBIENTE = 0",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, kCNPJEmitente); } },
-        { "modelo com s minusculo", "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'sat tanca'",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, kCNPJEmitente); } },
-        { "MF-e nunca usa a identidade de teste",
-          "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'SAT Tanca'; UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'M'",
-          [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, kCNPJEmitente); } },
-        { "A4: o extrato em pagina na impressora da PORTA",
-          "UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1', PORTA = 'Impressora Escritorio'",
-          [](TDMSat& m) {
-              EXPECT_EQ(m.VORaSAT1.Extrato(), &m.VORaSATExtratoFortes1);
-              EXPECT_EQ(m.VORaSATExtratoFortes1.Impressora, QStringLiteral("Impressora Escritorio"));
-              EXPECT_FALSE(m.VORaPosPrinter1.Ativo());
-              EXPECT_EQ(m.VORaSATExtratoFortes1.Sistema, QStringLiteral("Quorel Sistemas"));
-          } },
-    };
+        {"tipo em outra caixa nao escolhe driver", "UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'SATDINAMICO_CDECL'",
+         [](TDMSat& m) {
+        EXPECT_EQ(m.VORaSAT1.Modelo(), TVORaSATModelo::satNenhum);
+        EXPECT_EQ(m.VORaSAT1.Integrador(), nullptr);
+         }},
+        {"stdcall", "UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_stdcall'",
+         [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Modelo(), TVORaSATModelo::satDinamico_stdcall); }},
+        {"MF-e liga o integrador",
+         "UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'mfe_Integrador_XML'; "
+         "UPDATE VENDAS_PARAMETROS SET MFE_INPUT = '/mfe/in/', MFE_OUTPUT = '/mfe/out/'",
+         [](TDMSat& m) {
+        EXPECT_EQ(m.VORaSAT1.Modelo(), TVORaSATModelo::mfe_Integrador_XML);
+        EXPECT_EQ(m.VORaSAT1.Integrador(), &m.VORaIntegrador1);
+        EXPECT_EQ(m.VORaIntegrador1.PastaInput(), QStringLiteral("/mfe/in/"));
+        EXPECT_EQ(m.VORaIntegrador1.PastaOutput(), QStringLiteral("/mfe/out/"));
+        EXPECT_EQ(m.VORaIntegrador1.Timeout(), 10);
+         }},
+                           {"versao vazia", "UPDATE VENDAS_PARAMETROS SET CFE_VERSAO = NULL", [](TDMSat& m) { EXPECT_DOUBLE_EQ(m.VORaSAT1.Config().infCFe_versaoDadosEnt, 0.07); }}, {"versao que nao e numero", "UPDATE VENDAS_PARAMETROS SET CFE_VERSAO = 'v8'", [](TDMSat& m) { EXPECT_DOUBLE_EQ(m.VORaSAT1.Config().infCFe_versaoDadosEnt, 0.07); }}, {"producao", "UPDATE VENDAS_PARAMETROS SET AMBIENTE = 0", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().ide_tpAmb, TpcnTipoAmbiente::taProducao); }}, {"ambiente 2 e homologacao", "UPDATE VENDAS_PARAMETROS SET AMBIENTE = 2", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().ide_tpAmb, TpcnTipoAmbiente::taHomologacao); }}, {"CRT 1 Simples", "UPDATE EMPRESA SET CRT = 1", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_cRegTrib, TpcnRegTrib::RTSimplesNacional); }}, {"CRT 0 deixa como estava", "UPDATE EMPRESA SET CRT = 0", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_cRegTrib, TpcnRegTrib::RTSimplesNacional); }}, {"identidade de teste em homologacao", "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'SAT Tanca'", [](TDMSat& m) {
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            EXPECT_EQ(m.VORaSAT1.Config().ide_CNPJ, QStringLiteral("11111111111111"));
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, QStringLiteral("11111111111111"));
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            EXPECT_EQ(m.VORaSAT1.Config().emit_IE, QStringLiteral("111111111111"));
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        }},
+                           {"identidade de teste nunca em producao", "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'SAT Tanca'; UPDATE VENDAS_PARAMETROS SET AMBIENTE = 0", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, kCNPJEmitente); }}, {"modelo com s minusculo", "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'sat tanca'", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, kCNPJEmitente); }}, {"MF-e nunca usa a identidade de teste", "UPDATE VENDAS_TERMINAIS SET MODELO_SAT_DLL = 'SAT Tanca'; UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'M'", [](TDMSat& m) { EXPECT_EQ(m.VORaSAT1.Config().emit_CNPJ, kCNPJEmitente); }}, {"A4: o extrato em pagina na impressora da PORTA", "UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1', PORTA = 'Impressora Escritorio'", [](TDMSat& m) {
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        EXPECT_EQ(m.VORaSAT1.Extrato(), &m.VORaSATExtratoFortes1);
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        EXPECT_EQ(m.VORaSATExtratoFortes1.Impressora, QStringLiteral("Impressora Escritorio"));
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        EXPECT_FALSE(m.VORaPosPrinter1.Ativo());
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        EXPECT_EQ(m.VORaSATExtratoFortes1.Sistema, QStringLiteral("Quorel Sistemas"));
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    }},
+                           };
     for (const CasoConfiguracao& c : casos) {
         SCOPED_TRACE(c.nome);
         Transacao t(dados.Conexao);
@@ -163,7 +140,7 @@ TEST_F(ModuloSat, CodigoDeAtivacaoCifradoNuncaEmClaro)
 
     // A stored value that does not decipher stops the set-up, and the message never shows it.
     const QString estragado = QStringLiteral("ZZ") + TDados::Crypt(QStringLiteral("C"), kAtivacaoSat).mid(2);
-    sql("UPDATE VENDAS_PARAMETROS SET CODIGO_ATIVACAO = ?", { estragado });
+    sql("UPDATE VENDAS_PARAMETROS SET CODIGO_ATIVACAO = ?", {estragado});
     try {
         sat().ConfiguraSAT();
         FAIL() << "aceitou um código ilegível";
@@ -201,7 +178,7 @@ TEST_F(ModuloSat, TrocaDeDriverComOSatIniciado)
     pronto();
     ASSERT_TRUE(sat().VORaSAT1.Inicializado());
     // The terminal now names another library: the started component is stopped and takes it.
-    sql("UPDATE VENDAS_TERMINAIS SET CAMINHO_SAT_DLL = ?", { SatFalso::bibliotecaSemUltimaSessao() });
+    sql("UPDATE VENDAS_TERMINAIS SET CAMINHO_SAT_DLL = ?", {SatFalso::bibliotecaSemUltimaSessao()});
     EXPECT_NO_THROW(sat().ConfiguraSAT());
     EXPECT_EQ(sat().VORaSAT1.NomeDLL(), SatFalso::bibliotecaSemUltimaSessao());
     EXPECT_FALSE(sat().VORaSAT1.Inicializado());
@@ -220,15 +197,15 @@ TEST(ModuloSatSemBanco, ErroDoIntegradorEGuid)
         const char* esperado;
     };
     const Caso casos[] = {
-        { "<Integrador><Identificador><Valor>12</Valor></Identificador><IntegradorResposta><Codigo>EE</Codigo>"
-          "<Valor>Erro na chave de acesso</Valor></IntegradorResposta></Integrador>",
-          "Erro na chave de acesso" },
-        { "<Integrador><Identificador><Valor>12</Valor></Identificador><Erro><Valor>Chave de acesso inválida</Valor></Erro>"
-          "</Integrador>",
-          "Chave de acesso inválida" },
-        { "<Integrador><Erro>sem valor</Erro><Valores/></Integrador>", "" },
-        { "Tempo esgotado aguardando o integrador", "Tempo esgotado aguardando o integrador" },
-        { "<Valor>42</Valor>", "<Valor>42</Valor>" },
+        {"<Integrador><Identificador><Valor>12</Valor></Identificador><IntegradorResposta><Codigo>EE</Codigo>"
+         "<Valor>Erro na chave de acesso</Valor></IntegradorResposta></Integrador>",
+         "Erro na chave de acesso"},
+        {"<Integrador><Identificador><Valor>12</Valor></Identificador><Erro><Valor>Chave de acesso inválida</Valor></Erro>"
+         "</Integrador>",
+         "Chave de acesso inválida"},
+        {"<Integrador><Erro>sem valor</Erro><Valores/></Integrador>", ""},
+        {"Tempo esgotado aguardando o integrador", "Tempo esgotado aguardando o integrador"},
+        {"<Valor>42</Valor>", "<Valor>42</Valor>"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TDMSat::GetErroMFe(QString::fromUtf8(c.texto)), QString::fromUtf8(c.esperado)) << c.texto;

@@ -29,7 +29,7 @@ protected:
     QVariant coluna(const char* nome, int nfce = 7)
     {
         return valor((QStringLiteral("SELECT %1 FROM NFCE_MASTER WHERE CODIGO = ?").arg(QLatin1String(nome))).toUtf8().constData(),
-                     { nfce });
+                     {nfce});
     }
 };
 
@@ -129,7 +129,7 @@ TEST_F(EnvioCFe, MFePeloIntegrador)
 {
     PastasIntegrador pastas;
     sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'mfe_Integrador_XML'");
-    sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'M', MFE_INPUT = ?, MFE_OUTPUT = ?", { pastas.entrada(), pastas.saida() });
+    sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'M', MFE_INPUT = ?, MFE_OUTPUT = ?", {pastas.entrada(), pastas.saida()});
     QStringList pedidos;
     pastas.aCadaPausa = [&] {
         pastas.atender([&](int s, const QString& xml) -> QString {
@@ -150,7 +150,7 @@ TEST_F(EnvioCFe, MFePeloIntegrador)
     EXPECT_EQ(valor("SELECT CHAVE FROM NFCE_MASTER WHERE CODIGO = 7").toString(), kChaveVenda);
     ASSERT_EQ(pedidos.size(), 2);
     EXPECT_TRUE(pedidos[1].contains(QStringLiteral("&lt;pPIS&gt;0.0065&lt;/pPIS&gt;")) || pedidos[1].contains(QStringLiteral("<pPIS>0.0065</pPIS>")));
-    EXPECT_TRUE(falso.chamadas().isEmpty());   // no library involved
+    EXPECT_TRUE(falso.chamadas().isEmpty()); // no library involved
 }
 
 // Two terminals sending the same document: the second waits for the first's lock and then finds
@@ -160,7 +160,7 @@ TEST_F(EnvioCFe, DoisTerminaisUmaVenda)
     falso.responder("EnviarDadosVenda", SatFalso::respostaVenda(cfeAssinado()));
     pronto();
     std::thread outro;
-    std::atomic<bool> pronto2 { false };
+    std::atomic<bool> pronto2 {false};
     QString erroOutro;
     bool enviouOutro = false;
     sat().VORaSAT1.OnEnviarDadosVenda = [&](const QString&, QString&) {
@@ -214,12 +214,12 @@ TEST_F(EnvioCFe, FechamentoDaVenda)
     EXPECT_EQ(g.chave, kChaveVenda);
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("F"));
-    EXPECT_EQ(passos, (QList<int> { 50, 100 }));
+    EXPECT_EQ(passos, (QList<int> {50, 100}));
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
     // Restarted, state asked, then the sale.
     const QStringList cmds = comandosRecebidos();
     ASSERT_GE(cmds.size(), 2);
-    EXPECT_EQ(cmds.mid(cmds.size() - 2), (QStringList { QStringLiteral("ConsultarSAT"), QStringLiteral("EnviarDadosVenda") }));
+    EXPECT_EQ(cmds.mid(cmds.size() - 2), (QStringList {QStringLiteral("ConsultarSAT"), QStringLiteral("EnviarDadosVenda")}));
     // The open session's cash account and the sale's listed row.
     EXPECT_TRUE(vendasRecebidas().first().contains(QStringLiteral("<numeroCaixa>005</numeroCaixa>")));
     // The receipt went to the terminal's printer.
@@ -234,8 +234,9 @@ TEST_F(EnvioCFe, FechamentoComImpressoraFalhandoGuardaOCFe)
     pronto();
     sat().VORaSAT1.setExtrato(nullptr);
     QStringList avisos;
-    EmitirCFeDaVenda(dados, sat(), 100, [&] { sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = 100"); },
-                     [&](const QString& a) { avisos << a; });
+    EmitirCFeDaVenda(
+        dados, sat(), 100, [&] { sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = 100"); },
+        [&](const QString& a) { avisos << a; });
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("F"));
     ASSERT_EQ(avisos.size(), 1);

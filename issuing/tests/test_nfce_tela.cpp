@@ -36,7 +36,6 @@ using namespace quorel::teste;
 
 namespace {
 
-
 class TelaNFCe : public AmbienteFiscal {
 protected:
     std::unique_ptr<NFCeLogica> tela;
@@ -64,7 +63,7 @@ protected:
         // 5 (series 11); a contingency row, a cancelled one, another company's, one in February.
         sql("UPDATE NFCE_MASTER SET SITUACAO = 'T', DATA_EMISSAO = '2026-03-02', CHAVE = ?, PROTOCOLO = '135260000000321', "
             "FK_USUARIO = 7, FK_VENDEDOR = 4, FK_CAIXA = 3, CPF_NOTA = '111.222.333-96' WHERE CODIGO = 7",
-            { chave(321, "1") });
+            {chave(321, "1")});
         documento(20, 10, "10", "T", "2026-03-05", "1.50");
         documento(21, 2, "2", "T", "2026-03-06", "1.49");
         documento(22, 5, "11", "T", "2026-03-07", "8.00");
@@ -97,12 +96,12 @@ protected:
     {
         sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, CNF, FKEMPRESA, ID_CLIENTE, SITUACAO, DATA_EMISSAO, TOTAL, "
             "CHAVE, FK_VENDA) VALUES (?, ?, ?, '65', ?, 1, 1, ?, ?, ?, ?, ?)",
-            { codigo, numero, QString::fromLatin1(serie), QString::number(38102947 + codigo * 1013), QString::fromLatin1(situacao),
-              QDate::fromString(QString::fromLatin1(data), Qt::ISODate), QString::fromLatin1(total), chave(numero, serie),
-              codigo + 1000 });
+            {codigo, numero, QString::fromLatin1(serie), QString::number(38102947 + codigo * 1013), QString::fromLatin1(situacao),
+             QDate::fromString(QString::fromLatin1(data), Qt::ISODate), QString::fromLatin1(total), chave(numero, serie),
+             codigo + 1000});
         sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS) "
             "VALUES (?, ?, 1, 10, 1, ?, ?, 0, 0)",
-            { codigo + 100, codigo, QString::fromLatin1(total), QString::fromLatin1(total) });
+            {codigo + 100, codigo, QString::fromLatin1(total), QString::fromLatin1(total)});
     }
 
     QList<int> codigos() const
@@ -132,7 +131,7 @@ TEST_F(TelaNFCe, PrimeiraListaPorSerieENumeroDecrescente)
     EXPECT_EQ(tela->legendaLocalizar(), QStringLiteral("Localizar <<Série>>"));
     EXPECT_EQ(tela->vOrdem(), QStringLiteral(" DESC"));
     // "Transmitidos" of this company in March: by series, then number highest first.
-    EXPECT_EQ(codigos(), (QList<int> { 7, 20, 22, 21 }));
+    EXPECT_EQ(codigos(), (QList<int> {7, 20, 22, 21}));
     EXPECT_EQ(tela->textoTotal(), QStringLiteral("TOTAL DE NFC-E  |  52,99"));
     const LinhaListaNFCe* l = tela->corrente();
     ASSERT_NE(l, nullptr);
@@ -142,7 +141,7 @@ TEST_F(TelaNFCe, PrimeiraListaPorSerieENumeroDecrescente)
     EXPECT_EQ(l->vendedor, QStringLiteral("CARLOS"));
     EXPECT_EQ(l->caixa, QStringLiteral("CAIXA 01"));
     EXPECT_EQ(l->rotuloSituacao(), QStringLiteral("TRANSMITIDO"));
-    EXPECT_EQ(tela->contadores, (QStringList { QStringLiteral("ana@contab.com.br"), QStringLiteral("zeca@contab.com.br") }));
+    EXPECT_EQ(tela->contadores, (QStringList {QStringLiteral("ana@contab.com.br"), QStringLiteral("zeca@contab.com.br")}));
     // The A4 layout's texts are the company's.
     EXPECT_EQ(modulo().componentes().ajustes(QualDANFe::NFCeA4).Site, QStringLiteral("www.mercearia.com.br"));
     EXPECT_EQ(modulo().componentes().ajustes(QualDANFe::NFCeA4).Sistema, QStringLiteral("Mercearia São João Ltda"));
@@ -162,7 +161,7 @@ TEST_F(TelaNFCe, TerminalNaoCadastradoAvisaESegue)
     dados.nometerminal = QStringLiteral("OUTRO");
     tela->FormShow();
     EXPECT_FALSE(tela->terminalCadastrado());
-    EXPECT_EQ(mensagens(), QStringList { QStringLiteral("Terminal não cadastrado!") });
+    EXPECT_EQ(mensagens(), QStringList {QStringLiteral("Terminal não cadastrado!")});
     EXPECT_EQ(codigos().size(), 4);
 }
 
@@ -173,7 +172,7 @@ TEST_F(TelaNFCe, AbertaNoDiaPrimeiroListaSoAqueleDia)
     tela->FormShow();
     EXPECT_EQ(tela->inicio(), QDate(2026, 3, 1));
     EXPECT_EQ(tela->fim(), QDate(2026, 3, 1));
-    EXPECT_EQ(codigos(), (QList<int> { 20 }));
+    EXPECT_EQ(codigos(), (QList<int> {20}));
 }
 
 TEST_F(TelaNFCe, TitulosOrdenam)
@@ -183,15 +182,15 @@ TEST_F(TelaNFCe, TitulosOrdenam)
     EXPECT_EQ(tela->vOrdem(), QStringLiteral(" ASC"));
     EXPECT_EQ(tela->titulos()[1], QStringLiteral(">>Número"));
     EXPECT_EQ(tela->legendaLocalizar(), QStringLiteral("Localizar <<Número>>"));
-    EXPECT_EQ(codigos(), (QList<int> { 7, 20, 22, 21 })) << "series 1, 10, 11, 2 as text";
+    EXPECT_EQ(codigos(), (QList<int> {7, 20, 22, 21})) << "series 1, 10, 11, 2 as text";
     tela->tituloClicado(NFCeLogica::Numero);
     EXPECT_EQ(tela->vOrdem(), QStringLiteral(" DESC"));
     tela->tituloClicado(NFCeLogica::Chave);
     EXPECT_EQ(tela->vOrdem(), QStringLiteral(" ASC"));
-    EXPECT_EQ(codigos(), (QList<int> { 7, 21, 20, 22 })) << "series 001, 002, 010, 011 in the key";
+    EXPECT_EQ(codigos(), (QList<int> {7, 21, 20, 22})) << "series 001, 002, 010, 011 in the key";
     tela->tituloClicado(NFCeLogica::Total);
     tela->tituloClicado(NFCeLogica::Total);
-    EXPECT_EQ(codigos(), (QList<int> { 7, 20, 22, 21 }));
+    EXPECT_EQ(codigos(), (QList<int> {7, 20, 22, 21}));
 }
 
 TEST_F(TelaNFCe, PesquisaPorColuna)
@@ -203,22 +202,22 @@ TEST_F(TelaNFCe, PesquisaPorColuna)
         const char* porParte;
         QList<int> esperado;
     } casos[] = {
-        { NFCeLogica::Serie, "1", "N", { 7, 20, 22 } },            // 1, 10, 11
-        { NFCeLogica::Numero, "32", "N", { 7 } },
-        { NFCeLogica::Chave, "3526", "N", { 7, 20, 22, 21 } },     // begins with
-        { NFCeLogica::Chave, "000000321", "N", {} },
-        { NFCeLogica::Chave, "000000321", "S", { 7 } },           // contains
-        { NFCeLogica::Protocolo, "135", "N", { 7 } },
-        { NFCeLogica::Cpf, "111.222", "N", { 7 } },
-        { NFCeLogica::Caixa, "CAIXA", "N", { 7 } },
-        { NFCeLogica::Usuario, "MAR", "N", { 7 } },
-        { NFCeLogica::Vendedor, "CAR", "N", { 7 } },
-        { NFCeLogica::Total, "1,5", "N", { 7, 20, 22 } },          // at least 1.5
-        { NFCeLogica::Pedido, "102", "N", { 20, 22, 21 } },
-        { NFCeLogica::Emissao, "XYZ", "N", { 7, 20, 22, 21 } },    // the dates filter
+        {NFCeLogica::Serie, "1", "N", {7, 20, 22}}, // 1, 10, 11
+        {NFCeLogica::Numero, "32", "N", {7}},
+        {NFCeLogica::Chave, "3526", "N", {7, 20, 22, 21}}, // begins with
+        {NFCeLogica::Chave, "000000321", "N", {}},
+        {NFCeLogica::Chave, "000000321", "S", {7}}, // contains
+        {NFCeLogica::Protocolo, "135", "N", {7}},
+        {NFCeLogica::Cpf, "111.222", "N", {7}},
+        {NFCeLogica::Caixa, "CAIXA", "N", {7}},
+        {NFCeLogica::Usuario, "MAR", "N", {7}},
+        {NFCeLogica::Vendedor, "CAR", "N", {7}},
+        {NFCeLogica::Total, "1,5", "N", {7, 20, 22}}, // at least 1.5
+        {NFCeLogica::Pedido, "102", "N", {20, 22, 21}},
+        {NFCeLogica::Emissao, "XYZ", "N", {7, 20, 22, 21}}, // the dates filter
     };
     for (const auto& k : casos) {
-        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", { QString::fromLatin1(k.porParte) });
+        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", {QString::fromLatin1(k.porParte)});
         tela->setPesquisa(QString());
         while (tela->idx() != k.coluna || tela->vOrdem() != QLatin1String(" ASC"))
             tela->tituloClicado(k.coluna);
@@ -235,7 +234,7 @@ TEST_F(TelaNFCe, TextoDigitadoNuncaViraSql)
 {
     tela->FormShow();
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
-    for (const int coluna : { int(NFCeLogica::Serie), int(NFCeLogica::Chave), int(NFCeLogica::Total), int(NFCeLogica::Pedido) }) {
+    for (const int coluna : {int(NFCeLogica::Serie), int(NFCeLogica::Chave), int(NFCeLogica::Total), int(NFCeLogica::Pedido)}) {
         tela->tituloClicado(coluna);
         tela->setPesquisa(QStringLiteral("X' OR 1=1 OR VM.CHAVE LIKE '"));
         EXPECT_TRUE(codigos().isEmpty()) << coluna;
@@ -251,14 +250,14 @@ TEST_F(TelaNFCe, AbasDeSituacao)
 {
     tela->FormShow();
     EXPECT_EQ(NFCeLogica::abas(),
-              (QStringList { QStringLiteral("Transmitidos"), QStringLiteral("Duplicidade"), QStringLiteral("Inutilizados"),
-                             QStringLiteral("Gravados"), QStringLiteral("Contingência"), QStringLiteral("Cancelados"),
-                             QStringLiteral("Denegado") }));
+              (QStringList {QStringLiteral("Transmitidos"), QStringLiteral("Duplicidade"), QStringLiteral("Inutilizados"),
+                            QStringLiteral("Gravados"), QStringLiteral("Contingência"), QStringLiteral("Cancelados"),
+                            QStringLiteral("Denegado")}));
     tela->setAba(4);
-    EXPECT_EQ(codigos(), (QList<int> { 23 }));
+    EXPECT_EQ(codigos(), (QList<int> {23}));
     EXPECT_EQ(tela->corrente()->rotuloSituacao(), QStringLiteral("OFF Line"));
     tela->setAba(5);
-    EXPECT_EQ(codigos(), (QList<int> { 24 }));
+    EXPECT_EQ(codigos(), (QList<int> {24}));
     tela->setAba(1);
     EXPECT_TRUE(codigos().isEmpty());
     EXPECT_EQ(tela->corrente(), nullptr);
@@ -275,7 +274,7 @@ TEST_F(TelaNFCe, ValeAUltimaPesquisaIniciada)
     tela->FormShow();
     QList<std::function<void()>> pendentes;
     tela->agendar = [&](std::function<void()> f) { pendentes << std::move(f); };
-    tela->tituloClicado(NFCeLogica::Serie);  // ascending now
+    tela->tituloClicado(NFCeLogica::Serie); // ascending now
     tela->setPesquisa(QStringLiteral("1"));
     tela->setPesquisa(QStringLiteral("10"));
     tela->setPesquisa(QStringLiteral("1"));
@@ -286,15 +285,15 @@ TEST_F(TelaNFCe, ValeAUltimaPesquisaIniciada)
     for (auto it = pendentes.rbegin(); it != pendentes.rend(); ++it)
         (*it)();
     EXPECT_EQ(tela->pesquisasFeitas(), feitas + 1);
-    EXPECT_EQ(codigos(), (QList<int> { 21 }));
+    EXPECT_EQ(codigos(), (QList<int> {21}));
     EXPECT_EQ(tela->pesquisa(), QStringLiteral("2"));
 }
 
 TEST_F(TelaNFCe, BotoesPeloDireitoDeEditar)
 {
     using A = NFCeLogica::Acao;
-    const A todas[] = { A::Cancelar, A::Inutilizar, A::Recuperar, A::Transmitir, A::Imprimir,
-                        A::Relatorio, A::Email,     A::Agrupar,   A::FecharMes,  A::Whats };
+    const A todas[] = {A::Cancelar, A::Inutilizar, A::Recuperar, A::Transmitir, A::Imprimir,
+                       A::Relatorio, A::Email, A::Agrupar, A::FecharMes, A::Whats};
     EXPECT_EQ(NFCeLogica::legendaBotao(A::Transmitir), QStringLiteral("F5\nTransmitir"));
     EXPECT_EQ(NFCeLogica::legendaBotao(A::Agrupar), QStringLiteral("F9\nImportar Lote"));
     EXPECT_EQ(NFCeLogica::legendaBotao(A::FecharMes), QStringLiteral("F11\nFechar Mês"));
@@ -320,7 +319,7 @@ TEST_F(TelaNFCe, BotoesPeloDireitoDeEditar)
     }
     EXPECT_TRUE(chamadas.isEmpty());
     EXPECT_TRUE(semDireito.executar(A::Imprimir));
-    EXPECT_EQ(chamadas, QList<A> { A::Imprimir });
+    EXPECT_EQ(chamadas, QList<A> {A::Imprimir});
     // An action no module gave says so.
     semDireito.outrasAcoes = nullptr;
     EXPECT_FALSE(semDireito.executar(A::Email));
@@ -335,7 +334,7 @@ TEST_F(TelaNFCe, RecuperarNFCeEProduto)
     EmissaoNFCe e = emissaoDoRegistro(dados, 7);
     e.agora = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
     const QString xml = GerarNFCe(dados, componentes, e).XMLOriginal();
-    sql("UPDATE NFCE_MASTER SET XML = ? WHERE CODIGO = 7", { xml });
+    sql("UPDATE NFCE_MASTER SET XML = ? WHERE CODIGO = 7", {xml});
     sql("DELETE FROM NFCE_DETALHE WHERE CODIGO = 2");
     tela->FormShow();
     selecionar(7);
@@ -371,7 +370,7 @@ TEST_F(TelaNFCe, RelatorioCorrigeDivergenciasEFiltraSituacoes)
     componentes.VORaNFe.NotasFiscais().Clear();
     EmissaoNFCe e = emissaoDoRegistro(dados, 20);
     e.agora = QDateTime(QDate(2026, 3, 5), QTime(10, 0));
-    sql("UPDATE NFCE_MASTER SET XML = ? WHERE CODIGO = 20", { GerarNFCe(dados, componentes, e).XMLOriginal() });
+    sql("UPDATE NFCE_MASTER SET XML = ? WHERE CODIGO = 20", {GerarNFCe(dados, componentes, e).XMLOriginal()});
     sql("UPDATE NFCE_DETALHE SET VALOR_ITEM = 9.99 WHERE FKVENDA = 20");
 
     relatorio::Dados capturados;
@@ -388,8 +387,7 @@ TEST_F(TelaNFCe, RelatorioCorrigeDivergenciasEFiltraSituacoes)
     QStringList numeros;
     for (qsizetype i = 0; i < docs->registros(); ++i)
         numeros << docs->valor(i, QStringLiteral("NUMERO")).toString() + u':' + docs->valor(i, QStringLiteral("DESCRICAO_SITUACAO")).toString();
-    EXPECT_EQ(numeros, (QStringList { QStringLiteral("7:CANCELADO"), QStringLiteral("321:TRANSMITIDO"), QStringLiteral("10:TRANSMITIDO"),
-                                      QStringLiteral("2:TRANSMITIDO"), QStringLiteral("5:TRANSMITIDO") }));
+    EXPECT_EQ(numeros, (QStringList {QStringLiteral("7:CANCELADO"), QStringLiteral("321:TRANSMITIDO"), QStringLiteral("10:TRANSMITIDO"), QStringLiteral("2:TRANSMITIDO"), QStringLiteral("5:TRANSMITIDO")}));
     const relatorio::ConjuntoDados* resumo = capturados.conjunto(QStringLiteral("frxDBResumo"));
     ASSERT_NE(resumo, nullptr);
     EXPECT_EQ(resumo->registros(), 5);
@@ -397,7 +395,7 @@ TEST_F(TelaNFCe, RelatorioCorrigeDivergenciasEFiltraSituacoes)
     ASSERT_NE(capturados.conjunto(QStringLiteral("frxDBEmpresa")), nullptr);
 
     // Another run with another status set filters by that set alone.
-    const relatorio::Dados contingencia = tela->dadosRelatorio({ u'O' });
+    const relatorio::Dados contingencia = tela->dadosRelatorio({u'O'});
     EXPECT_EQ(contingencia.conjunto(QStringLiteral("frxDBNFCe"))->registros(), 1);
 
     // The layout laid out and written as PDF, read back by an outside tool.
@@ -411,7 +409,7 @@ TEST_F(TelaNFCe, RelatorioCorrigeDivergenciasEFiltraSituacoes)
         QFile::copy(pdf, capturas + QStringLiteral("/ListadeNFCe.pdf"));
     }
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTA DE NFC-e"))) << texto.toStdString();
@@ -509,7 +507,7 @@ TEST_F(TelaNFCe, AbasEItensPeloTeclado)
         QKeyEvent p(QEvent::KeyPress, key, Qt::ControlModifier);
         QCoreApplication::sendEvent(w, &p);
     };
-    const int esperado[] = { 4, 1, 1, 1, 1, 1, 1 };
+    const int esperado[] = {4, 1, 1, 1, 1, 1, 1};
     for (int aba = 0; aba < 7; ++aba) {
         QCoreApplication::processEvents();
         EXPECT_EQ(janela.abasSituacao()->currentIndex(), aba);
@@ -544,16 +542,15 @@ TEST_F(TelaNFCe, JanelaSemDireitoEscondeBotoes)
     janela.resize(1024, 700);
     ASSERT_TRUE(exibir(&janela));
     using A = NFCeLogica::Acao;
-    for (const A a : { A::Cancelar, A::Inutilizar, A::Recuperar, A::Transmitir, A::Agrupar })
+    for (const A a : {A::Cancelar, A::Inutilizar, A::Recuperar, A::Transmitir, A::Agrupar})
         EXPECT_FALSE(janela.botao(a)->isVisible()) << int(a);
-    for (const A a : { A::Imprimir, A::Relatorio, A::Email, A::FecharMes, A::Whats })
+    for (const A a : {A::Imprimir, A::Relatorio, A::Email, A::FecharMes, A::Whats})
         EXPECT_TRUE(janela.botao(a)->isVisible()) << int(a);
     janela.logica().outrasAcoes = [](NFCeLogica&, A, QWidget*) -> bool { throw Erro(QStringLiteral("não deveria")); };
     tecla(janela.edtLoc(), Qt::Key_F2);
     tecla(janela.edtLoc(), Qt::Key_F9);
     EXPECT_TRUE(dialogos.registros.isEmpty());
 }
-
 
 // What the counter and the NFC-e screen say about documents replaced in contingency: the deadline
 // counts from the authorisation when the authority has said it, else from the issue; the time
@@ -580,25 +577,25 @@ TEST(AvisoSubstituidas, PrazoEContador)
         const char* contem;
         bool contador;
     } casos[] = {
-        { "logo depois", pendente(40), emissao.addSecs(60), "ainda pode ser cancelada até 09/03/2026 10:00 (faltam 6 dias e 23 h)", false },
-        { "um dia", pendente(41), emissao.addDays(6), "(faltam 1 dia e 0 h)", false },
-        { "horas", pendente(42), emissao.addSecs(7 * 24 * 3600 - 100 * 60), "(faltam 1 h 40 min)", false },
-        { "minutos", pendente(43), emissao.addSecs(7 * 24 * 3600 - 5 * 60), "(faltam 5 min)", false },
-        { "conta da autorização", pendente(44, emissao.addSecs(3600)), emissao.addDays(7),
-          "até 09/03/2026 11:00 (faltam 1 h 0 min)", false },
-        { "passou sem resposta", pendente(45), emissao.addDays(8), "passou do prazo de cancelamento sem resposta da SEFAZ", true },
-        { "autorizada fora do prazo", pendente(46, emissao, true), emissao.addDays(8),
-          "NFC-e 46 (série 1): autorizada pela SEFAZ depois de substituída, fora do prazo de cancelamento", true },
+        {"logo depois", pendente(40), emissao.addSecs(60), "ainda pode ser cancelada até 09/03/2026 10:00 (faltam 6 dias e 23 h)", false},
+        {"um dia", pendente(41), emissao.addDays(6), "(faltam 1 dia e 0 h)", false},
+        {"horas", pendente(42), emissao.addSecs(7 * 24 * 3600 - 100 * 60), "(faltam 1 h 40 min)", false},
+        {"minutos", pendente(43), emissao.addSecs(7 * 24 * 3600 - 5 * 60), "(faltam 5 min)", false},
+        {"conta da autorização", pendente(44, emissao.addSecs(3600)), emissao.addDays(7),
+         "até 09/03/2026 11:00 (faltam 1 h 0 min)", false},
+        {"passou sem resposta", pendente(45), emissao.addDays(8), "passou do prazo de cancelamento sem resposta da SEFAZ", true},
+        {"autorizada fora do prazo", pendente(46, emissao, true), emissao.addDays(8),
+         "NFC-e 46 (série 1): autorizada pela SEFAZ depois de substituída, fora do prazo de cancelamento", true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString aviso = AvisoNFCeSubstituidas({ c.p }, c.agora);
+        const QString aviso = AvisoNFCeSubstituidas({c.p}, c.agora);
         EXPECT_TRUE(aviso.startsWith(QStringLiteral("Atenção: 1 NFC-e substituída em contingência sem solução na SEFAZ."))) << aviso.toStdString();
         EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.contem))) << aviso.toStdString();
         EXPECT_EQ(aviso.contains(QStringLiteral("contador")), c.contador) << aviso.toStdString();
         EXPECT_EQ(aviso.contains(QStringLiteral("faltam")), !c.contador) << aviso.toStdString();
     }
-    const QString dois = AvisoNFCeSubstituidas({ pendente(50), pendente(51, emissao, true) }, emissao.addSecs(60));
+    const QString dois = AvisoNFCeSubstituidas({pendente(50), pendente(51, emissao, true)}, emissao.addSecs(60));
     EXPECT_TRUE(dois.startsWith(QStringLiteral("Atenção: 2 NFC-e substituídas em contingência"))) << dois.toStdString();
     EXPECT_TRUE(dois.contains(QStringLiteral("F5"))) << dois.toStdString();
     EXPECT_TRUE(dois.contains(QStringLiteral("Procure o contador"))) << dois.toStdString();
@@ -613,7 +610,7 @@ TEST_F(TelaNFCe, JanelaAvisaAsSubstituidasComOPrazo)
     documento(61, 31, "1", "O", "2026-03-10", "7.00");
     const QDateTime emissao = agora.addSecs(-3600);
     sql("UPDATE NFCE_MASTER SET SUBSTITUIDA_POR = 7, FK_VENDA = NULL, DATA_EMISSAO = ?, HORA_EMISSAO = ? WHERE CODIGO = 60",
-        { emissao.date(), emissao.time() });
+        {emissao.date(), emissao.time()});
     sql("UPDATE NFCE_MASTER SET SUBSTITUIDA_POR = 23, FK_VENDA = NULL, PRECISA_CONTADOR = 'S', AUTORIZADA_EM = '2026-03-10 09:00' "
         "WHERE CODIGO = 61");
     TfrmNFCe janela(dados, dialogos, modulo());

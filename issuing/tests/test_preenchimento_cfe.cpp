@@ -41,10 +41,10 @@ struct Base {
         f.razaoCliente = QStringLiteral("CONSUMIDOR");
         f.linhas << linha(1, 10, "7891234567895", "Arroz tipo 1 5kg", "020", "102", "20.00", "2.00")
                  << linha(2, 11, "SEM GTIN", "Azeite importado 500ml", "100", "500", "24.00", "0");
-        f.pagamentos << PagamentoCFe { QStringLiteral("D"), m("42.00") };
+        f.pagamentos << PagamentoCFe {QStringLiteral("D"), m("42.00")};
         e.nfce = 7;
         e.venda = 100;
-        e.listada = { 1, QString(), m("42.00"), m("50.00") };
+        e.listada = {1, QString(), m("42.00"), m("50.00")};
     }
 
     static LinhaNFCe linha(int item, int produto, const char* barra, const char* descricao, const char* cst,
@@ -108,161 +108,92 @@ struct CasoPreenchimento {
 TEST(PreenchimentoCFe, TabelaDeCasos)
 {
     const CasoPreenchimento casos[] = {
-        { "base", [](Base&) {},
-          [](Resultado& r) {
-              cfe::TCFe& c = r.c();
-              ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
-              EXPECT_EQ(c.ide.numeroCaixa, 3);   // the document's own cash account
-              EXPECT_TRUE(c.Dest.CNPJCPF.isEmpty());
-              EXPECT_EQ(c.Dest.xNome, QStringLiteral("CONSUMIDOR FINAL"));
-              ASSERT_EQ(c.Det.Count(), 2);
-              const cfe::TDetCollectionItem& a = c.Det[0];
-              EXPECT_EQ(a.nItem, 1);
-              EXPECT_EQ(a.Prod.cEAN, QStringLiteral("7891234567895"));
-              EXPECT_EQ(a.Prod.cProd, QStringLiteral("10"));
-              EXPECT_EQ(a.Prod.xProd, QStringLiteral("Arroz tipo 1 5kg"));
-              EXPECT_EQ(a.Prod.vDesc, m("2.00"));
-              EXPECT_EQ(a.Imposto.ICMS.orig, TpcnOrigemMercadoria::oeNacional);
-              EXPECT_EQ(a.Imposto.ICMS.CST, TpcnCSTIcms::cst20);
-              EXPECT_EQ(a.Imposto.ICMS.pICMS, m("18.00"));
-              EXPECT_EQ(a.Imposto.PIS.CST, TpcnCstPis::pis01);
-              EXPECT_EQ(a.Imposto.PIS.pPIS, m("0.0065"));
-              EXPECT_EQ(a.Imposto.COFINS.pCOFINS, m("0.03"));
-              EXPECT_EQ(a.Imposto.vItem12741, m("3.25"));   // federal, state and municipal
-              // "SEM GTIN" holds no digits: no bar code, no check.
-              EXPECT_TRUE(c.Det[1].Prod.cEAN.isEmpty());
-              EXPECT_EQ(c.Det[1].Imposto.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta);
-              EXPECT_EQ(c.Det[1].nItem, 2);
-              // The federal share of the national (3.10) and of the imported goods (9.99), state, municipal.
-              EXPECT_EQ(c.Total.vCFeLei12741, m("18.99"));
-              // The discount the lines carry is not given again on the subtotal.
-              EXPECT_TRUE(c.Total.DescAcrEntr.vDescSubtot.isZero());
-              ASSERT_EQ(c.Pagto.Count(), 1);
-              EXPECT_EQ(c.Pagto[0].cMP, TpcnCodigoMP::mpDinheiro);
-              EXPECT_EQ(c.Pagto[0].vMP, m("50.00"));   // the cash handed over
-          } },
-        { "CPF curto do consumidor nao vai", [](Base& b) { b.e.listada.cpfNota = QStringLiteral("123.456-7"); },
-          [](Resultado& r) { EXPECT_TRUE(r.c().Dest.CNPJCPF.isEmpty()); } },
-        { "CPF completo do consumidor", [](Base& b) { b.e.listada.cpfNota = QStringLiteral("123.456.789-09"); },
-          [](Resultado& r) { EXPECT_EQ(r.c().Dest.CNPJCPF, QStringLiteral("12345678909")); } },
-        { "cliente identificado: CPF do documento e razao",
-          [](Base& b) {
-              b.e.listada.idCliente = 2;
-              b.f.mestre.cpfNota = QStringLiteral("12.345");
-              b.f.razaoCliente = QStringLiteral("José da Silva");
-          },
-          [](Resultado& r) {
-              EXPECT_EQ(r.c().Dest.CNPJCPF, QStringLiteral("12345"));
-              EXPECT_EQ(r.c().Dest.xNome, QStringLiteral("José da Silva"));
-          } },
-        { "caixa aberto da venda", [](Base& b) { b.e.numeroCaixa = 5; },
-          [](Resultado& r) { EXPECT_EQ(r.c().ide.numeroCaixa, 5); } },
-        { "codigo de barras so com letras", [](Base& b) { b.f.linhas[0].codBarra = QStringLiteral("ABC"); },
-          [](Resultado& r) {
+        {"base", [](Base&) {},
+         [](Resultado& r) {
+        cfe::TCFe& c = r.c();
+        ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(c.ide.numeroCaixa, 3); // the document's own cash account
+        EXPECT_TRUE(c.Dest.CNPJCPF.isEmpty());
+        EXPECT_EQ(c.Dest.xNome, QStringLiteral("CONSUMIDOR FINAL"));
+        ASSERT_EQ(c.Det.Count(), 2);
+        const cfe::TDetCollectionItem& a = c.Det[0];
+        EXPECT_EQ(a.nItem, 1);
+        EXPECT_EQ(a.Prod.cEAN, QStringLiteral("7891234567895"));
+        EXPECT_EQ(a.Prod.cProd, QStringLiteral("10"));
+        EXPECT_EQ(a.Prod.xProd, QStringLiteral("Arroz tipo 1 5kg"));
+        EXPECT_EQ(a.Prod.vDesc, m("2.00"));
+        EXPECT_EQ(a.Imposto.ICMS.orig, TpcnOrigemMercadoria::oeNacional);
+        EXPECT_EQ(a.Imposto.ICMS.CST, TpcnCSTIcms::cst20);
+        EXPECT_EQ(a.Imposto.ICMS.pICMS, m("18.00"));
+        EXPECT_EQ(a.Imposto.PIS.CST, TpcnCstPis::pis01);
+        EXPECT_EQ(a.Imposto.PIS.pPIS, m("0.0065"));
+        EXPECT_EQ(a.Imposto.COFINS.pCOFINS, m("0.03"));
+        EXPECT_EQ(a.Imposto.vItem12741, m("3.25")); // federal, state and municipal
+        // "SEM GTIN" holds no digits: no bar code, no check.
+        EXPECT_TRUE(c.Det[1].Prod.cEAN.isEmpty());
+        EXPECT_EQ(c.Det[1].Imposto.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta);
+        EXPECT_EQ(c.Det[1].nItem, 2);
+        // The federal share of the national (3.10) and of the imported goods (9.99), state, municipal.
+        EXPECT_EQ(c.Total.vCFeLei12741, m("18.99"));
+        // The discount the lines carry is not given again on the subtotal.
+        EXPECT_TRUE(c.Total.DescAcrEntr.vDescSubtot.isZero());
+        ASSERT_EQ(c.Pagto.Count(), 1);
+        EXPECT_EQ(c.Pagto[0].cMP, TpcnCodigoMP::mpDinheiro);
+        EXPECT_EQ(c.Pagto[0].vMP, m("50.00")); // the cash handed over
+         }},
+        {"CPF curto do consumidor nao vai", [](Base& b) { b.e.listada.cpfNota = QStringLiteral("123.456-7"); },
+         [](Resultado& r) { EXPECT_TRUE(r.c().Dest.CNPJCPF.isEmpty()); }},
+        {"CPF completo do consumidor", [](Base& b) { b.e.listada.cpfNota = QStringLiteral("123.456.789-09"); },
+         [](Resultado& r) { EXPECT_EQ(r.c().Dest.CNPJCPF, QStringLiteral("12345678909")); }},
+        {"cliente identificado: CPF do documento e razao",
+         [](Base& b) {
+        b.e.listada.idCliente = 2;
+        b.f.mestre.cpfNota = QStringLiteral("12.345");
+        b.f.razaoCliente = QStringLiteral("José da Silva");
+         },
+         [](Resultado& r) {
+        EXPECT_EQ(r.c().Dest.CNPJCPF, QStringLiteral("12345"));
+        EXPECT_EQ(r.c().Dest.xNome, QStringLiteral("José da Silva"));
+        }},
+        {"caixa aberto da venda", [](Base& b) { b.e.numeroCaixa = 5; }, [](Resultado& r) { EXPECT_EQ(r.c().ide.numeroCaixa, 5); }}, {"codigo de barras so com letras", [](Base& b) { b.f.linhas[0].codBarra = QStringLiteral("ABC"); }, [](Resultado& r) {
               EXPECT_TRUE(r.erro.isEmpty());
-              EXPECT_TRUE(r.c().Det[0].Prod.cEAN.isEmpty());
-          } },
-        { "GTIN invalido", [](Base& b) { b.f.linhas[0].codBarra = QStringLiteral("7891234567890"); },
-          [](Resultado& r) { EXPECT_TRUE(r.erro.startsWith(QStringLiteral("GTIN inválido: "))) << r.erro.toStdString(); } },
-        { "PIS 1,65 vai como 0,0165",
-          [](Base& b) {
+              EXPECT_TRUE(r.c().Det[0].Prod.cEAN.isEmpty()); }}, {"GTIN invalido", [](Base& b) { b.f.linhas[0].codBarra = QStringLiteral("7891234567890"); }, [](Resultado& r) { EXPECT_TRUE(r.erro.startsWith(QStringLiteral("GTIN inválido: "))) << r.erro.toStdString(); }}, {"PIS 1,65 vai como 0,0165", [](Base& b) {
               b.f.linhas[0].aliqPis = m("1.65");
-              b.f.linhas[0].basePis = m("18.00");
-          },
-          [](Resultado& r) {
+              b.f.linhas[0].basePis = m("18.00"); }, [](Resultado& r) {
               EXPECT_EQ(r.c().Det[0].Imposto.PIS.pPIS, m("0.0165"));
-              EXPECT_EQ(r.c().Det[0].Imposto.PIS.vBC, m("18.00"));
-          } },
-        { "PIS zero zera a base", [](Base& b) { b.f.linhas[0].aliqPis = Currency(); },
-          [](Resultado& r) {
+              EXPECT_EQ(r.c().Det[0].Imposto.PIS.vBC, m("18.00")); }}, {"PIS zero zera a base", [](Base& b) { b.f.linhas[0].aliqPis = Currency(); }, [](Resultado& r) {
               EXPECT_TRUE(r.c().Det[0].Imposto.PIS.pPIS.isZero());
-              EXPECT_TRUE(r.c().Det[0].Imposto.PIS.vBC.isZero());
-          } },
-        { "CST 000: origem 0, CST 00", [](Base& b) { b.f.linhas[0].cst = QStringLiteral("000"); },
-          [](Resultado& r) {
+              EXPECT_TRUE(r.c().Det[0].Imposto.PIS.vBC.isZero()); }}, {"CST 000: origem 0, CST 00", [](Base& b) { b.f.linhas[0].cst = QStringLiteral("000"); }, [](Resultado& r) {
               EXPECT_EQ(r.c().Det[0].Imposto.ICMS.orig, TpcnOrigemMercadoria::oeNacional);
-              EXPECT_EQ(r.c().Det[0].Imposto.ICMS.CST, TpcnCSTIcms::cst00);
-          } },
-        { "origem 9 recusada", [](Base& b) { b.f.linhas[0].cst = QStringLiteral("900"); },
-          [](Resultado& r) {
-              EXPECT_EQ(r.erro, QStringLiteral("Código origem \"9\" inválida para o item \"10 - Arroz tipo 1 5kg\""));
-          } },
-        { "origem com letra", [](Base& b) { b.f.linhas[1].cst = QStringLiteral("A60"); },
-          [](Resultado& r) {
-              EXPECT_EQ(r.erro, QStringLiteral("Código origem \"A\" inválida para o item \"11 - Azeite importado 500ml\""));
-          } },
-        { "CST invalido", [](Base& b) { b.f.linhas[0].cst = QStringLiteral("077"); },
-          [](Resultado& r) {
-              EXPECT_EQ(r.erro, QStringLiteral("Código do CST \"77\" inválido para o item \"10 - Arroz tipo 1 5kg\""));
-          } },
-        { "CST do PIS invalido", [](Base& b) { b.f.linhas[0].cstPis = QStringLiteral("77"); },
-          [](Resultado& r) {
-              EXPECT_EQ(r.erro, QStringLiteral("Código CST do Pis \"77\" inválido para o item \"10 - Arroz tipo 1 5kg\""));
-          } },
-        { "CST do COFINS invalido", [](Base& b) { b.f.linhas[1].cstCofins = QString(); },
-          [](Resultado& r) {
-              EXPECT_EQ(r.erro, QStringLiteral("Código CST do Cofins \"\" inválido para o item \"11 - Azeite importado 500ml\""));
-          } },
-        { "Simples: CSOSN e PIS/COFINS 49", [](Base& b) { b.regime = TpcnRegTrib::RTSimplesNacional; },
-          [](Resultado& r) {
+              EXPECT_EQ(r.c().Det[0].Imposto.ICMS.CST, TpcnCSTIcms::cst00); }}, {"origem 9 recusada", [](Base& b) { b.f.linhas[0].cst = QStringLiteral("900"); }, [](Resultado& r) { EXPECT_EQ(r.erro, QStringLiteral("Código origem \"9\" inválida para o item \"10 - Arroz tipo 1 5kg\"")); }}, {"origem com letra", [](Base& b) { b.f.linhas[1].cst = QStringLiteral("A60"); }, [](Resultado& r) { EXPECT_EQ(r.erro, QStringLiteral("Código origem \"A\" inválida para o item \"11 - Azeite importado 500ml\"")); }}, {"CST invalido", [](Base& b) { b.f.linhas[0].cst = QStringLiteral("077"); }, [](Resultado& r) { EXPECT_EQ(r.erro, QStringLiteral("Código do CST \"77\" inválido para o item \"10 - Arroz tipo 1 5kg\"")); }}, {"CST do PIS invalido", [](Base& b) { b.f.linhas[0].cstPis = QStringLiteral("77"); }, [](Resultado& r) { EXPECT_EQ(r.erro, QStringLiteral("Código CST do Pis \"77\" inválido para o item \"10 - Arroz tipo 1 5kg\"")); }}, {"CST do COFINS invalido", [](Base& b) { b.f.linhas[1].cstCofins = QString(); }, [](Resultado& r) { EXPECT_EQ(r.erro, QStringLiteral("Código CST do Cofins \"\" inválido para o item \"11 - Azeite importado 500ml\"")); }}, {"Simples: CSOSN e PIS/COFINS 49", [](Base& b) { b.regime = TpcnRegTrib::RTSimplesNacional; }, [](Resultado& r) {
               ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
               EXPECT_EQ(r.c().Det[0].Imposto.ICMS.CSOSN, TpcnCSOSNIcms::csosn102);
               EXPECT_EQ(r.c().Det[1].Imposto.ICMS.CSOSN, TpcnCSOSNIcms::csosn500);
               for (int i = 0; i < 2; ++i) {
                   EXPECT_EQ(r.c().Det[i].Imposto.PIS.CST, TpcnCstPis::pis49);
                   EXPECT_EQ(r.c().Det[i].Imposto.COFINS.CST, TpcnCstCofins::cof49);
-              }
-          } },
-        { "Simples com CSOSN vazio",
-          [](Base& b) {
+              } }}, {"Simples com CSOSN vazio", [](Base& b) {
               b.regime = TpcnRegTrib::RTSimplesNacional;
-              b.f.linhas[1].csosn.clear();
-          },
-          [](Resultado& r) {
-              EXPECT_EQ(r.erro, QStringLiteral("Código do VSOSN \"\" inválido para o item \"11 - Azeite importado 500ml\""));
-          } },
-        { "totais diferentes: um pagamento em dinheiro do total do documento",
-          [](Base& b) {
+              b.f.linhas[1].csosn.clear(); }, [](Resultado& r) { EXPECT_EQ(r.erro, QStringLiteral("Código do VSOSN \"\" inválido para o item \"11 - Azeite importado 500ml\"")); }}, {"totais diferentes: um pagamento em dinheiro do total do documento", [](Base& b) {
               b.e.listada.total = m("45.00");
-              b.f.pagamentos = { { QStringLiteral("C"), m("45.00") } };
-          },
-          [](Resultado& r) {
+              b.f.pagamentos = { { QStringLiteral("C"), m("45.00") } }; }, [](Resultado& r) {
               ASSERT_EQ(r.c().Pagto.Count(), 1);
               EXPECT_EQ(r.c().Pagto[0].cMP, TpcnCodigoMP::mpDinheiro);
-              EXPECT_EQ(r.c().Pagto[0].vMP, m("42.00"));
-          } },
-        { "dinheiro de 20 numa venda com 50 entregues",
-          [](Base& b) { b.f.pagamentos = { { QStringLiteral("D"), m("20.00") }, { QStringLiteral("e"), m("22.00") } }; },
-          [](Resultado& r) {
+              EXPECT_EQ(r.c().Pagto[0].vMP, m("42.00")); }}, {"dinheiro de 20 numa venda com 50 entregues", [](Base& b) { b.f.pagamentos = {{QStringLiteral("D"), m("20.00")}, {QStringLiteral("e"), m("22.00")}}; }, [](Resultado& r) {
               ASSERT_EQ(r.c().Pagto.Count(), 2);
               EXPECT_EQ(r.c().Pagto[0].vMP, m("50.00"));
               EXPECT_EQ(r.c().Pagto[1].cMP, TpcnCodigoMP::mpCartaodeDebito);
-              EXPECT_EQ(r.c().Pagto[1].vMP, m("22.00"));
-          } },
-        { "uma linha por forma, na ordem das linhas",
-          [](Base& b) {
-              b.f.pagamentos = { { QStringLiteral("Q"), m("10") }, { QStringLiteral("T"), m("5") }, { QStringLiteral("C"), m("7") },
-                                 { QStringLiteral("F"), m("8") }, { QStringLiteral("N"), m("6") }, { QStringLiteral("X"), m("4") },
-                                 { QStringLiteral("C"), m("0") }, { QString(), m("3") }, { QStringLiteral("Z"), m("2") } };
-          },
-          [](Resultado& r) {
+              EXPECT_EQ(r.c().Pagto[1].vMP, m("22.00")); }}, {"uma linha por forma, na ordem das linhas", [](Base& b) { b.f.pagamentos = {{QStringLiteral("Q"), m("10")}, {QStringLiteral("T"), m("5")}, {QStringLiteral("C"), m("7")}, {QStringLiteral("F"), m("8")}, {QStringLiteral("N"), m("6")}, {QStringLiteral("X"), m("4")}, {QStringLiteral("C"), m("0")}, {QString(), m("3")}, {QStringLiteral("Z"), m("2")}}; }, [](Resultado& r) {
               const TpcnCodigoMP esperado[] = { TpcnCodigoMP::mpCheque, TpcnCodigoMP::mpOutros,
                                                 TpcnCodigoMP::mpCartaodeCredito, TpcnCodigoMP::mpCreditoLoja,
                                                 TpcnCodigoMP::mpCreditoLoja, TpcnCodigoMP::mpCreditoLoja };
               ASSERT_EQ(r.c().Pagto.Count(), 6);   // zero, inactive form and unknown letter add nothing
               for (int i = 0; i < 6; ++i)
                   EXPECT_EQ(r.c().Pagto[i].cMP, esperado[i]) << i;
-              EXPECT_EQ(r.c().Pagto[2].vMP, m("7"));
-          } },
-        { "sem pagamento algum: dinheiro do total", [](Base& b) { b.f.pagamentos.clear(); },
-          [](Resultado& r) {
+              EXPECT_EQ(r.c().Pagto[2].vMP, m("7")); }}, {"sem pagamento algum: dinheiro do total", [](Base& b) { b.f.pagamentos.clear(); }, [](Resultado& r) {
               ASSERT_EQ(r.c().Pagto.Count(), 1);
-              EXPECT_EQ(r.c().Pagto[0].vMP, m("42.00"));
-          } },
-        { "desconto do documento que as linhas nao levam vai no subtotal",
-          [](Base& b) { b.f.mestre.desconto = m("3.50"); },
-          [](Resultado& r) { EXPECT_EQ(r.c().Total.DescAcrEntr.vDescSubtot, m("1.50")); } },
-    };
+              EXPECT_EQ(r.c().Pagto[0].vMP, m("42.00")); }}, {"desconto do documento que as linhas nao levam vai no subtotal", [](Base& b) { b.f.mestre.desconto = m("3.50"); }, [](Resultado& r) { EXPECT_EQ(r.c().Total.DescAcrEntr.vDescSubtot, m("1.50")); }},
+        };
     for (const CasoPreenchimento& c : casos) {
         SCOPED_TRACE(c.nome);
         Base b;
@@ -274,7 +205,7 @@ TEST(PreenchimentoCFe, TabelaDeCasos)
 
 // The rows as stored: payments of active forms by their code, the document's lines, customer and
 // cash account; the listed row of each caller.
-class PreenchimentoCFeBanco : public AmbienteSat {};
+class PreenchimentoCFeBanco : public AmbienteSat { };
 
 TEST_F(PreenchimentoCFeBanco, LeOsRegistrosDeCadaChamador)
 {
@@ -307,7 +238,7 @@ TEST_F(PreenchimentoCFeBanco, LeOsRegistrosDeCadaChamador)
     ASSERT_EQ(f.pagamentos.size(), 3);
     EXPECT_EQ(f.pagamentos[0].tipo, QStringLiteral("D"));
     EXPECT_EQ(f.pagamentos[1].tipo, QStringLiteral("C"));
-    EXPECT_TRUE(f.pagamentos[2].tipo.isEmpty());   // the inactive form
+    EXPECT_TRUE(f.pagamentos[2].tipo.isEmpty()); // the inactive form
 
     // Each caller fills from its own listed row: the CPF typed on the sale or on the document.
     sat().ConfiguraSAT();

@@ -62,7 +62,7 @@ FonteNFCe fonteBase()
     f.clientePadrao = 1;
     f.serieTerminal = QStringLiteral("1");
     f.produtos.insert(10, ProdutoNFCe {});
-    f.pagamentos << PagamentoNFCe { QStringLiteral("D"), c("10.00") };
+    f.pagamentos << PagamentoNFCe {QStringLiteral("D"), c("10.00")};
     return f;
 }
 
@@ -147,9 +147,14 @@ TEST(PreenchimentoNFCe, CSOSNPublicadosVaoComoEstaoEOResto102)
         const char* armazenado;
         TpcnCSOSNIcms enviado;
     } casos[] = {
-        { "101", TpcnCSOSNIcms::csosn101 }, { "102", TpcnCSOSNIcms::csosn102 }, { "103", TpcnCSOSNIcms::csosn103 },
-        { "201", TpcnCSOSNIcms::csosn201 }, { "500", TpcnCSOSNIcms::csosn500 }, { "900", TpcnCSOSNIcms::csosn900 },
-        { "", TpcnCSOSNIcms::csosn102 },    { "999", TpcnCSOSNIcms::csosn102 },
+        {"101", TpcnCSOSNIcms::csosn101},
+        {"102", TpcnCSOSNIcms::csosn102},
+        {"103", TpcnCSOSNIcms::csosn103},
+        {"201", TpcnCSOSNIcms::csosn201},
+        {"500", TpcnCSOSNIcms::csosn500},
+        {"900", TpcnCSOSNIcms::csosn900},
+        {"", TpcnCSOSNIcms::csosn102},
+        {"999", TpcnCSOSNIcms::csosn102},
     };
     for (const auto& k : casos) {
         FonteNFCe f = fonteBase();
@@ -185,9 +190,12 @@ TEST(PreenchimentoNFCe, CSTDoRegimeNormalPelosDoisUltimosDigitos)
         TpcnCSTIcms enviado;
         bool textoCST20;
     } casos[] = {
-        { "020", 3, TpcnCSTIcms::cst20, true }, { "120", 2, TpcnCSTIcms::cst20, true },
-        { "060", 3, TpcnCSTIcms::cst60, false }, { "041", 3, TpcnCSTIcms::cst41, false },
-        { "090", 3, TpcnCSTIcms::cst90, false }, { "0XX", 3, TpcnCSTIcms::cst00, false },
+        {"020", 3, TpcnCSTIcms::cst20, true},
+        {"120", 2, TpcnCSTIcms::cst20, true},
+        {"060", 3, TpcnCSTIcms::cst60, false},
+        {"041", 3, TpcnCSTIcms::cst41, false},
+        {"090", 3, TpcnCSTIcms::cst90, false},
+        {"0XX", 3, TpcnCSTIcms::cst00, false},
     };
     for (const auto& k : casos) {
         FonteNFCe f = fonteBase();
@@ -213,10 +221,13 @@ TEST(PreenchimentoNFCe, CodigoDeBarrasComoGTIN)
         const char* barra;
         const char* gtin;
     } casos[] = {
-        { true, "7891234567895", "7891234567895" }, { true, "12345670", "0000012345670" },
-        { true, "SEM GTIN", "SEM GTIN" },           { true, "777", "SEM GTIN" },
-        { true, "  ", "SEM GTIN" },                  { true, "ABC", "0000000000000" },
-        { false, "7891234567895", "SEM GTIN" },
+        {true, "7891234567895", "7891234567895"},
+        {true, "12345670", "0000012345670"},
+        {true, "SEM GTIN", "SEM GTIN"},
+        {true, "777", "SEM GTIN"},
+        {true, "  ", "SEM GTIN"},
+        {true, "ABC", "0000000000000"},
+        {false, "7891234567895", "SEM GTIN"},
     };
     for (const auto& k : casos) {
         FonteNFCe f = fonteBase();
@@ -258,24 +269,22 @@ TEST(PreenchimentoNFCe, PagamentosPorTipoDaFormaDePagamento)
         const char* troco;
         QList<Pag> esperados;
     } casos[] = {
-        { "dinheiro com troco", { { "D", c("42.00") } }, "42.00", "42.00", "50.00", "8.00", { { F::fpDinheiro, "50.00" } } },
-        { "dinheiro e cartão", { { "D", c("30.00") }, { "c", c("12.00") } }, "42.00", "42.00", "30.00", "0",
-          { { F::fpDinheiro, "30.00" }, { F::fpCartaoCredito, "12.00" } } },
-        { "débito", { { "E", c("42.00") } }, "42.00", "42.00", "0", "0", { { F::fpCartaoDebito, "42.00" } } },
-        { "T e N", { { "N", c("10.00") }, { "T", c("32.00") } }, "42.00", "42.00", "0", "0",
-          { { F::fpOutro, "10.00" }, { F::fpOutro, "32.00" } } },
-        { "demais tipos",
-          { { "Q", c("1") }, { "F", c("2") }, { "R", c("3") }, { "P", c("4") }, { "B", c("5") }, { "X", c("6") }, { "V", c("7") } },
-          "28.00", "28.00", "0", "0",
-          { { F::fpCheque, "1" }, { F::fpCreditoLoja, "2" }, { F::fpValeRefeicao, "3" }, { F::fpValePresente, "4" },
-            { F::fpBoletoBancario, "5" }, { F::fpOutro, "6" }, { F::fpOutro, "7" } } },
-        { "tipo sem código fica de fora", { { "Z", c("2.00") }, { "D", c("40.00") } }, "42.00", "42.00", "40.00", "0",
-          { { F::fpDinheiro, "40.00" } } },
-        { "total refeito: um pagamento em dinheiro", { { "C", c("42.00") } }, "40.00", "42.00", "0", "0",
-          { { F::fpDinheiro, "40.00" } } },
+        {"dinheiro com troco", {{"D", c("42.00")}}, "42.00", "42.00", "50.00", "8.00", {{F::fpDinheiro, "50.00"}}},
+        {"dinheiro e cartão", {{"D", c("30.00")}, {"c", c("12.00")}}, "42.00", "42.00", "30.00", "0", {{F::fpDinheiro, "30.00"}, {F::fpCartaoCredito, "12.00"}}},
+        {"débito", {{"E", c("42.00")}}, "42.00", "42.00", "0", "0", {{F::fpCartaoDebito, "42.00"}}},
+        {"T e N", {{"N", c("10.00")}, {"T", c("32.00")}}, "42.00", "42.00", "0", "0", {{F::fpOutro, "10.00"}, {F::fpOutro, "32.00"}}},
+        {"demais tipos",
+         {{"Q", c("1")}, {"F", c("2")}, {"R", c("3")}, {"P", c("4")}, {"B", c("5")}, {"X", c("6")}, {"V", c("7")}},
+         "28.00",
+         "28.00",
+         "0",
+         "0",
+         {{F::fpCheque, "1"}, {F::fpCreditoLoja, "2"}, {F::fpValeRefeicao, "3"}, {F::fpValePresente, "4"}, {F::fpBoletoBancario, "5"}, {F::fpOutro, "6"}, {F::fpOutro, "7"}}},
+        {"tipo sem código fica de fora", {{"Z", c("2.00")}, {"D", c("40.00")}}, "42.00", "42.00", "40.00", "0", {{F::fpDinheiro, "40.00"}}},
+        {"total refeito: um pagamento em dinheiro", {{"C", c("42.00")}}, "40.00", "42.00", "0", "0", {{F::fpDinheiro, "40.00"}}},
         // Nothing with a code (a batch coupon has no sale): the document still carries its payment.
-        { "sem pagamento com código", { { "Z", c("42.00") } }, "42.00", "42.00", "0", "0", { { F::fpDinheiro, "42.00" } } },
-        { "sem venda", {}, "42.00", "42.00", "0", "0", { { F::fpDinheiro, "42.00" } } },
+        {"sem pagamento com código", {{"Z", c("42.00")}}, "42.00", "42.00", "0", "0", {{F::fpDinheiro, "42.00"}}},
+        {"sem venda", {}, "42.00", "42.00", "0", "0", {{F::fpDinheiro, "42.00"}}},
     };
     for (const auto& k : casos) {
         FonteNFCe f = fonteBase();
@@ -293,7 +302,7 @@ TEST(PreenchimentoNFCe, DestinatarioConsumidorPadraoEOutroCliente)
 {
     {
         FonteNFCe f = fonteBase();
-        f.cliente = PessoaNFCe { QStringLiteral(" "), QStringLiteral("1") };
+        f.cliente = PessoaNFCe {QStringLiteral(" "), QStringLiteral("1")};
         const TNFe n = preencher(f);
         EXPECT_TRUE(n.Dest.CNPJCPF.isEmpty());
         EXPECT_EQ(n.Dest.xNome, QStringLiteral("CONSUMIDOR FINAL"));
@@ -305,7 +314,7 @@ TEST(PreenchimentoNFCe, DestinatarioConsumidorPadraoEOutroCliente)
     {
         FonteNFCe f = fonteBase();
         f.mestre.cpfNota = QStringLiteral(" 123.456.789-09 ");
-        f.cliente = PessoaNFCe { QStringLiteral("BALCÃO") };
+        f.cliente = PessoaNFCe {QStringLiteral("BALCÃO")};
         const TNFe n = preencher(f);
         EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("12345678909"));
         EXPECT_EQ(n.Dest.xNome, QStringLiteral("BALCÃO"));
@@ -313,9 +322,9 @@ TEST(PreenchimentoNFCe, DestinatarioConsumidorPadraoEOutroCliente)
     {
         FonteNFCe f = fonteBase();
         f.mestre.cpfNota = QStringLiteral("123.456.789-09");
-        f.cliente = PessoaNFCe { QStringLiteral("José da Silva"), QStringLiteral("(21) 98888-7777"), QStringLiteral("20040-002"),
-                                 QStringLiteral("Avenida Brasil"), QStringLiteral("2000"), QStringLiteral("Centro"),
-                                 QStringLiteral("Rio de Janeiro"), QStringLiteral("RJ"), 3304557 };
+        f.cliente = PessoaNFCe {QStringLiteral("José da Silva"), QStringLiteral("(21) 98888-7777"), QStringLiteral("20040-002"),
+                                QStringLiteral("Avenida Brasil"), QStringLiteral("2000"), QStringLiteral("Centro"),
+                                QStringLiteral("Rio de Janeiro"), QStringLiteral("RJ"), 3304557};
         f.produtos[10].combustivel = true;
         f.produtos[10].anp = QStringLiteral("320102001");
         EmissaoNFCe e = emissaoBase();
@@ -355,8 +364,7 @@ TEST(PreenchimentoNFCe, ContingenciaAmbienteEModelo)
     const struct {
         QVariant ambiente;
         TpcnTipoAmbiente tpAmb;
-    } ambientes[] = { { 0, TpcnTipoAmbiente::taProducao }, { 1, TpcnTipoAmbiente::taHomologacao },
-                      { QVariant(), TpcnTipoAmbiente::taHomologacao } };
+    } ambientes[] = {{0, TpcnTipoAmbiente::taProducao}, {1, TpcnTipoAmbiente::taHomologacao}, {QVariant(), TpcnTipoAmbiente::taHomologacao}};
     for (const auto& a : ambientes) {
         f.ambiente = a.ambiente;
         EXPECT_EQ(preencher(f).Ide.tpAmb, a.tpAmb) << a.ambiente.toString().toStdString();
@@ -391,8 +399,8 @@ TEST(PreenchimentoNFCe, DesoneracaoPelaAliquotaInternaDoEstado)
 TEST(PreenchimentoNFCe, ResponsavelTecnicoSoQuandoAEmpresaPede)
 {
     FonteNFCe f = fonteBase();
-    f.responsavel = { QStringLiteral("11222333000181"), QStringLiteral("Suporte"), QStringLiteral("s@q.com.br"),
-                      QStringLiteral("1140001234") };
+    f.responsavel = {QStringLiteral("11222333000181"), QStringLiteral("Suporte"), QStringLiteral("s@q.com.br"),
+                     QStringLiteral("1140001234")};
     EXPECT_TRUE(preencher(f).infRespTec.CNPJ.isEmpty());
     f.empresa.responsavelTecnico = true;
     const TNFe n = preencher(f);
@@ -468,7 +476,7 @@ TEST_F(PreenchimentoNFCeBanco, DaVendaLeOsRegistrosGravados)
     EXPECT_EQ(n.InfAdic.infAdFisco, kTextoCST20);
     EXPECT_EQ(n.InfAdic.infCpl, QStringLiteral("Pedido 55\r\nVolte sempre"));
     EXPECT_EQ(n.infRespTec.CNPJ, QStringLiteral("11222333000181"));
-    conferirPagamentos(n, { { TpcnFormaPagamento::fpDinheiro, "50.00" } }, "8.00", "venda");
+    conferirPagamentos(n, {{TpcnFormaPagamento::fpDinheiro, "50.00"}}, "8.00", "venda");
     EXPECT_TRUE(nota.XMLOriginal().contains(QStringLiteral("<nNF>321</nNF>")));
 
     // The receipt printer's DANFE gets the document's approximate taxes.
@@ -505,23 +513,23 @@ TEST_F(PreenchimentoNFCeBanco, PagamentosSomadosPorTipoNoBanco)
     sql("UPDATE VENDAS_MASTER SET DINHEIRO = 38.00");
     sql("UPDATE NFCE_MASTER SET TROCO = 8.00");
     NotaFiscal& nota = GerarNFCe(dados, componentes, emissaoDaVenda(dados, 100));
-    conferirPagamentos(nota.NFe(), { { TpcnFormaPagamento::fpDinheiro, "38.00" }, { TpcnFormaPagamento::fpCartaoDebito, "12.00" } },
+    conferirPagamentos(nota.NFe(), {{TpcnFormaPagamento::fpDinheiro, "38.00"}, {TpcnFormaPagamento::fpCartaoDebito, "12.00"}},
                        "8.00", "dois em dinheiro e um débito");
 
     // The stored document no longer matches the sale (recalculated): one cash entry.
     notas().Clear();
     sql("UPDATE NFCE_MASTER SET TOTAL = 41.50, TROCO = 0");
     NotaFiscal& refeita = GerarNFCe(dados, componentes, emissaoDaVenda(dados, 100));
-    conferirPagamentos(refeita.NFe(), { { TpcnFormaPagamento::fpDinheiro, "41.50" } }, "0", "total refeito");
+    conferirPagamentos(refeita.NFe(), {{TpcnFormaPagamento::fpDinheiro, "41.50"}}, "0", "total refeito");
     // The management screen compares with the sale too.
     notas().Clear();
     NotaFiscal& reenviada = GerarNFCe(dados, componentes, emissaoDoRegistro(dados, 7));
-    conferirPagamentos(reenviada.NFe(), { { TpcnFormaPagamento::fpDinheiro, "41.50" } }, "0", "reenvio do total refeito");
+    conferirPagamentos(reenviada.NFe(), {{TpcnFormaPagamento::fpDinheiro, "41.50"}}, "0", "reenvio do total refeito");
     // A batch coupon has no sale: its stored total in cash.
     sql("UPDATE NFCE_MASTER SET FK_VENDA = NULL, SITUACAO = 'G'");
     notas().Clear();
     NotaFiscal& cupom = GerarNFCe(dados, componentes, emissaoDoRegistro(dados, 7));
-    conferirPagamentos(cupom.NFe(), { { TpcnFormaPagamento::fpDinheiro, "41.50" } }, "0", "cupom de lote");
+    conferirPagamentos(cupom.NFe(), {{TpcnFormaPagamento::fpDinheiro, "41.50"}}, "0", "cupom de lote");
 }
 
 TEST_F(PreenchimentoNFCeBanco, ErrosDoPreenchimentoComecamPorErro)
@@ -590,10 +598,10 @@ TEST_F(PreenchimentoNFCeBanco, SimuladorDaSefazAutoriza)
         const char* tipo;
         int numero;
         const char* cnf;
-    } envios[] = { { "ON", 321, "58203917" }, { "OFF", 322, "41830295" } };
+    } envios[] = {{"ON", 321, "58203917"}, {"OFF", 322, "41830295"}};
     for (const auto& env : envios) {
         const char* tipo = env.tipo;
-        sql("UPDATE NFCE_MASTER SET NUMERO = ?, CNF = ?", { env.numero, QString::fromLatin1(env.cnf) });
+        sql("UPDATE NFCE_MASTER SET NUMERO = ?, CNF = ?", {env.numero, QString::fromLatin1(env.cnf)});
         EmissaoNFCe e = emissaoDaVenda(dados, 100, QString::fromLatin1(tipo));
         e.agora = QDateTime::currentDateTime().addSecs(-60);
         notas().Clear();

@@ -15,7 +15,6 @@ using namespace quorel::teste;
 
 namespace {
 
-
 TEST(RecalculoNFCe, PercentualArredondaMetadesParaLongeDoZero)
 {
     const struct {
@@ -23,14 +22,14 @@ TEST(RecalculoNFCe, PercentualArredondaMetadesParaLongeDoZero)
         const char* aliquota;
         const char* esperado;
     } casos[] = {
-        { "10.05", "18", "1.81" },   // 1.809
-        { "0.25", "18", "0.05" },    // 0.045: half away from zero, not to even
-        { "0.35", "10", "0.04" },    // 0.035
-        { "-0.25", "18", "-0.05" },
-        { "100.00", "0", "0.00" },
-        { "33.33", "7.6", "2.53" },  // 2.53308
-        { "19.99", "1.65", "0.33" }, // 0.329835
-        { "42.00", "13.45", "5.65" },// 5.649
+        {"10.05", "18", "1.81"}, // 1.809
+        {"0.25", "18", "0.05"}, // 0.045: half away from zero, not to even
+        {"0.35", "10", "0.04"}, // 0.035
+        {"-0.25", "18", "-0.05"},
+        {"100.00", "0", "0.00"},
+        {"33.33", "7.6", "2.53"}, // 2.53308
+        {"19.99", "1.65", "0.33"}, // 0.329835
+        {"42.00", "13.45", "5.65"}, // 5.649
     };
     for (const auto& k : casos)
         EXPECT_EQ(valorPercentual(c(k.total), c(k.aliquota)), c(k.esperado)) << k.total << " x " << k.aliquota;
@@ -64,16 +63,16 @@ protected:
     QVariant linha(int codigo, const char* coluna)
     {
         return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM NFCE_DETALHE WHERE CODIGO = ?").arg(QString::fromLatin1(coluna)),
-                                   { codigo });
+                                   {codigo});
     }
     Currency dinheiroLinha(int codigo, const char* coluna) { return Currency::fromDouble(linha(codigo, coluna).toDouble()); }
     Currency mestre(const char* coluna, int codigo = 7)
     {
         return Currency::fromDouble(
-            dados.Conexao.valor(QStringLiteral("SELECT %1 FROM NFCE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(coluna)), { codigo })
+            dados.Conexao.valor(QStringLiteral("SELECT %1 FROM NFCE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(coluna)), {codigo})
                 .toDouble());
     }
-    int linhas(int mestre = 7) { return valor("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }).toInt(); }
+    int linhas(int mestre = 7) { return valor("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", {mestre}).toInt(); }
 };
 
 TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
@@ -96,12 +95,12 @@ TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
     EXPECT_EQ(dinheiroLinha(1, "ALIQ_ICMS"), c("18"));
     EXPECT_EQ(dinheiroLinha(1, "VALOR_ICMS"), c("1.81"));
     EXPECT_EQ(dinheiroLinha(1, "BASE_PIS_ICMS"), c("10.05"));
-    EXPECT_EQ(dinheiroLinha(1, "VALOR_PIS_ICMS"), c("0.17"));   // 0.165825
+    EXPECT_EQ(dinheiroLinha(1, "VALOR_PIS_ICMS"), c("0.17")); // 0.165825
     EXPECT_EQ(dinheiroLinha(1, "VALOR_COFINS_ICMS"), c("0.76")); // 0.7638
-    EXPECT_EQ(dinheiroLinha(1, "TRIB_FED"), c("0.42"));          // 0.4221
+    EXPECT_EQ(dinheiroLinha(1, "TRIB_FED"), c("0.42")); // 0.4221
     EXPECT_EQ(dinheiroLinha(1, "TRIB_EST"), c("1.81"));
     EXPECT_EQ(dinheiroLinha(1, "TRIB_MUN"), c("0"));
-    EXPECT_EQ(dinheiroLinha(1, "TRIB_IMP"), c("0"));             // national goods: the national rate alone
+    EXPECT_EQ(dinheiroLinha(1, "TRIB_IMP"), c("0")); // national goods: the national rate alone
 
     // Line 2: 25.00 (24 + 1 of other charges, kept), no rate: base and amount 0; the product's
     // unit and its 17-digit bar code and punctuated CEST fit.
@@ -117,7 +116,7 @@ TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
     // Product 11 is imported (origin 1): the imported rate alone, 25.00 x 13,45 % = 3.3625.
     EXPECT_EQ(dinheiroLinha(2, "TRIB_FED"), c("0"));
     EXPECT_EQ(dinheiroLinha(2, "TRIB_IMP"), c("3.36"));
-    EXPECT_EQ(dinheiroLinha(2, "TRIB_MUN"), c("0.38"));  // 0.375
+    EXPECT_EQ(dinheiroLinha(2, "TRIB_MUN"), c("0.38")); // 0.375
     EXPECT_EQ(dinheiroLinha(2, "BASE_ISS"), c("0"));
 
     // The master from the sums.
@@ -130,7 +129,7 @@ TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
     EXPECT_EQ(mestre("TOTALICMSPIS"), c("0.17"));
     EXPECT_EQ(mestre("TOTALICMSCOFINS"), c("0.76"));
     EXPECT_EQ(mestre("TRIB_FED"), c("0.42"));
-    EXPECT_EQ(mestre("TRIB_EST"), c("6.31"));  // 1.81 + 4.50
+    EXPECT_EQ(mestre("TRIB_EST"), c("6.31")); // 1.81 + 4.50
     EXPECT_EQ(mestre("TRIB_IMP"), c("3.36"));
     EXPECT_EQ(mestre("TOTALISS"), c("0"));
 }
@@ -139,12 +138,12 @@ TEST_F(RecalculoNFCeBanco, SimplesNacionalZeraIcmsPisCofins)
 {
     sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
     AtualizaImpostosNFCe(dados, 7);
-    for (const char* coluna : { "ALIQ_ICMS", "BASE_ICMS", "VALOR_ICMS", "ALIQ_PIS_ICMS", "BASE_PIS_ICMS", "VALOR_PIS_ICMS",
-                                "ALIQ_COFINS_ICMS", "BASE_COFINS_ICMS", "VALOR_COFINS_ICMS" }) {
+    for (const char* coluna : {"ALIQ_ICMS", "BASE_ICMS", "VALOR_ICMS", "ALIQ_PIS_ICMS", "BASE_PIS_ICMS", "VALOR_PIS_ICMS",
+                               "ALIQ_COFINS_ICMS", "BASE_COFINS_ICMS", "VALOR_COFINS_ICMS"}) {
         EXPECT_EQ(dinheiroLinha(1, coluna), Currency()) << coluna;
         EXPECT_EQ(dinheiroLinha(2, coluna), Currency()) << coluna;
     }
-    for (const char* coluna : { "BASEICMS", "TOTALICMS", "BASEICMSPIS", "TOTALICMSPIS", "BASEICMSCOF", "TOTALICMSCOFINS" })
+    for (const char* coluna : {"BASEICMS", "TOTALICMS", "BASEICMSPIS", "TOTALICMSPIS", "BASEICMSCOF", "TOTALICMSCOFINS"})
         EXPECT_EQ(mestre(coluna), Currency()) << coluna;
     // The approximate taxes are there whatever the regime.
     EXPECT_EQ(dinheiroLinha(1, "TRIB_EST"), c("1.81"));
@@ -198,7 +197,7 @@ protected:
         // Since then the lines went astray: one lost, the other changed.
         sql("DELETE FROM NFCE_DETALHE WHERE CODIGO = 2");
         sql("UPDATE NFCE_DETALHE SET VALOR_ITEM = 99.00, TRIB_FED = 1.23 WHERE CODIGO = 1");
-        sql("UPDATE NFCE_MASTER SET SUBTOTAL = 1, TOTAL = 1, OUTROS = 0.50, SITUACAO = 'T', XML = ? WHERE CODIGO = 7", { xml });
+        sql("UPDATE NFCE_MASTER SET SUBTOTAL = 1, TOTAL = 1, OUTROS = 0.50, SITUACAO = 'T', XML = ? WHERE CODIGO = 7", {xml});
     }
 };
 
@@ -221,7 +220,7 @@ TEST_F(ReconstrucaoNFCeBanco, LinhasETotaisDoXml)
     EXPECT_EQ(Currency::fromDouble(q.value(7).toDouble()), c("20.00"));
     EXPECT_EQ(q.value(8).toString(), QStringLiteral("7891234567895"));
     EXPECT_EQ(Currency::fromDouble(q.value(9).toDouble()), c("2.00"));
-    EXPECT_EQ(q.value(11).toString(), QStringLiteral("020"));  // origin 0, CST 20
+    EXPECT_EQ(q.value(11).toString(), QStringLiteral("020")); // origin 0, CST 20
     EXPECT_EQ(Currency::fromDouble(q.value(14).toDouble()), c("3.24"));
     EXPECT_EQ(q.value(15).toString(), QStringLiteral("01"));
     EXPECT_TRUE(q.value(19).isNull()) << "no approximate taxes until the next recalculation";
@@ -229,7 +228,7 @@ TEST_F(ReconstrucaoNFCeBanco, LinhasETotaisDoXml)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 11);
     EXPECT_EQ(Currency::fromDouble(q.value(6).toDouble()), c("2.000"));
-    EXPECT_EQ(q.value(11).toString(), QStringLiteral("160"));  // imported, CST 60
+    EXPECT_EQ(q.value(11).toString(), QStringLiteral("160")); // imported, CST 60
 
     EXPECT_EQ(mestre("SUBTOTAL"), c("44.00"));
     EXPECT_EQ(mestre("DESCONTO"), c("2.00"));
@@ -263,7 +262,7 @@ TEST_F(ReconstrucaoNFCeBanco, XmlRuimDeixaAsLinhasComoEstavam)
     QString codigoRuim = xml;
     codigoRuim.replace(QStringLiteral("<cProd>11</cProd>"), QStringLiteral("<cProd>AZ-11</cProd>"));
     ASSERT_NE(codigoRuim, xml);
-    const QString invalidos[] = { codigoRuim, QStringLiteral("<NFe><infNFe>quebrado"), QStringLiteral("isto não é XML") };
+    const QString invalidos[] = {codigoRuim, QStringLiteral("<NFe><infNFe>quebrado"), QStringLiteral("isto não é XML")};
     for (const QString& x : invalidos) {
         EXPECT_THROW(AtualizaNFCe(dados, componentes.VORaNFe, 7, x), Erro) << x.left(40).toStdString();
         EXPECT_EQ(linhas(), 1);
@@ -290,22 +289,24 @@ TEST_F(ReconstrucaoNFCeBanco, DivergenciasDoPeriodoEDaEmpresa)
         const char* total;
         bool linha;
     } outros[] = {
-        { 8, 1, "T", "2026-03-15", "5.00", true },   { 9, 1, "I", "2026-03-15", "7.00", true },
-        { 10, 1, "T", "2026-03-15", "7.00", false }, { 11, 2, "T", "2026-03-15", "7.00", true },
-        { 12, 1, "T", "2026-04-01", "7.00", true },
+        {8, 1, "T", "2026-03-15", "5.00", true},
+        {9, 1, "I", "2026-03-15", "7.00", true},
+        {10, 1, "T", "2026-03-15", "7.00", false},
+        {11, 2, "T", "2026-03-15", "7.00", true},
+        {12, 1, "T", "2026-04-01", "7.00", true},
     };
     for (const auto& o : outros) {
         sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, FKEMPRESA, SITUACAO, DATA_EMISSAO, TOTAL, XML) VALUES (?, ?, '1', ?, ?, ?, ?, ?)",
-            { o.codigo, 400 + o.codigo, o.empresa, QString::fromLatin1(o.situacao), QDate::fromString(QString::fromLatin1(o.data), Qt::ISODate),
-              QString::fromLatin1(o.total), xml });
+            {o.codigo, 400 + o.codigo, o.empresa, QString::fromLatin1(o.situacao), QDate::fromString(QString::fromLatin1(o.data), Qt::ISODate),
+             QString::fromLatin1(o.total), xml});
         if (o.linha)
             sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, VALOR_ITEM, VDESCONTO, OUTROS) VALUES (?, ?, 1, 10, 5.00, 0, 0)",
-                { 100 + o.codigo, o.codigo });
+                {100 + o.codigo, o.codigo});
     }
     EXPECT_EQ(CorrigeDivergencia(dados, componentes.VORaNFe, QDate(2026, 3, 1), QDate(2026, 3, 31)), 1);
     EXPECT_EQ(linhas(7), 2);
     EXPECT_EQ(mestre("TOTAL"), c("42.00"));
-    for (const int intocado : { 9, 11, 12 })
+    for (const int intocado : {9, 11, 12})
         EXPECT_EQ(linhas(intocado), 1) << intocado;
     EXPECT_EQ(linhas(10), 0);
     EXPECT_EQ(mestre("TOTAL", 9), c("7.00"));

@@ -20,13 +20,13 @@ TEST(RegistrosNFCe, SituacoesComRotulosEAbas)
         const char* relatorio;
         bool reenvia;
     } casos[] = {
-        { "G", "GRAVADO", "Gravados", "GRAVADO", true },
-        { "O", "OFF Line", "Contingência", "OFF LINE", true },
-        { "T", "TRANSMITIDO", "Transmitidos", "TRANSMITIDO", false },
-        { "D", "DUPLICIDADE", "Duplicidade", "DUPLICIDADE", true },
-        { "C", "CANCELADO", "Cancelados", "CANCELADO", false },
-        { "I", "INUTILIZADO", "Inutilizados", "INUTILIZADO", false },
-        { "X", "DENEGADO", "Denegado", "DENEGADO", false },
+        {"G", "GRAVADO", "Gravados", "GRAVADO", true},
+        {"O", "OFF Line", "Contingência", "OFF LINE", true},
+        {"T", "TRANSMITIDO", "Transmitidos", "TRANSMITIDO", false},
+        {"D", "DUPLICIDADE", "Duplicidade", "DUPLICIDADE", true},
+        {"C", "CANCELADO", "Cancelados", "CANCELADO", false},
+        {"I", "INUTILIZADO", "Inutilizados", "INUTILIZADO", false},
+        {"X", "DENEGADO", "Denegado", "DENEGADO", false},
     };
     ASSERT_EQ(situacoesNFCe().size(), std::size(casos));
     for (const auto& k : casos) {
@@ -52,12 +52,12 @@ TEST(RegistrosNFCe, DigitosDoTexto)
     EXPECT_EQ(DigitosDoTexto(QStringLiteral("ISENTO")), QStringLiteral("ISENTO"));
 }
 
-class RegistrosNFCeBanco : public AmbienteFiscal {};
+class RegistrosNFCeBanco : public AmbienteFiscal { };
 
 TEST_F(RegistrosNFCeBanco, SoAsSeteLetrasSaoGravadas)
 {
     for (const SituacaoNFCe& s : situacoesNFCe())
-        EXPECT_NO_THROW(sql("UPDATE NFCE_MASTER SET SITUACAO = ? WHERE CODIGO = 7", { QString(s.letra) })) << s.rotulo.toStdString();
+        EXPECT_NO_THROW(sql("UPDATE NFCE_MASTER SET SITUACAO = ? WHERE CODIGO = 7", {QString(s.letra)})) << s.rotulo.toStdString();
     EXPECT_NO_THROW(sql("UPDATE NFCE_MASTER SET SITUACAO = NULL WHERE CODIGO = 7"));
     EXPECT_THROW(sql("UPDATE NFCE_MASTER SET SITUACAO = 'Z' WHERE CODIGO = 7"), std::exception);
     EXPECT_THROW(sql("UPDATE NFCE_MASTER SET SITUACAO = 't' WHERE CODIGO = 7"), std::exception);

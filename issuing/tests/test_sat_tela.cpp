@@ -54,7 +54,7 @@ protected:
         documento(8, "T", "10.50", 500, "1", kChave8, "2024-05-10");
         documento(9, "T", "30.00", 501, "2", kChave9, "2024-05-12");
         documento(10, "C", "7.00", 502, "1", kChave10, "2024-05-15");
-        sql("UPDATE NFCE_MASTER SET XML_CANCELAMENTO = ? WHERE CODIGO = 10", { QString::fromUtf8(cfeCancAssinado()) });
+        sql("UPDATE NFCE_MASTER SET XML_CANCELAMENTO = ? WHERE CODIGO = 10", {QString::fromUtf8(cfeCancAssinado())});
         sql("UPDATE NFCE_MASTER SET FK_USUARIO = 7, FK_VENDEDOR = 4, CPF_NOTA = '111.222.333-96' WHERE CODIGO = 9");
         sql("INSERT INTO EMPRESA (CODIGO, CNPJ, RAZAO) VALUES (2, '11.222.333/0001-81', 'Outra loja')");
         documento(11, "T", "99.00", 600, "1", QStringLiteral("35240511222333000181599000040190000110000011"), "2024-05-11");
@@ -74,8 +74,8 @@ protected:
     {
         outroDocumento(codigo, situacao, total, numero);
         sql("UPDATE NFCE_MASTER SET SERIE = ?, CHAVE = ?, DATA_EMISSAO = ?, XML = ?, SAT_NUMERO_CFE = ? WHERE CODIGO = ?",
-            { QString::fromLatin1(serie), chave, QDate::fromString(QString::fromLatin1(data), Qt::ISODate),
-              QString::fromUtf8(cfeAssinado(chave)), numero - 480, codigo });
+            {QString::fromLatin1(serie), chave, QDate::fromString(QString::fromLatin1(data), Qt::ISODate),
+             QString::fromUtf8(cfeAssinado(chave)), numero - 480, codigo});
     }
 
     QList<int> codigos() const
@@ -101,7 +101,7 @@ TEST_F(TelaSat, ListaPesquisaEOrdem)
     EXPECT_EQ(tela->titulos().first(), QStringLiteral(">>Série"));
     EXPECT_EQ(tela->legendaPesquisa(), QStringLiteral("Localizar <<Série>>"));
     // "Transmitidos" of this company in the period, by series and number, on the last row.
-    EXPECT_EQ(codigos(), (QList<int> { 8, 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {8, 9}));
     EXPECT_EQ(tela->atual, 1);
     EXPECT_EQ(tela->textoTotal(), QStringLiteral("TOTAL DE NFC-E  |  40,50"));
     EXPECT_EQ(tela->textoChave(), QStringLiteral("CHAVE NFC-e: ") + kChave9);
@@ -113,15 +113,15 @@ TEST_F(TelaSat, ListaPesquisaEOrdem)
     EXPECT_EQ(tela->itens()[0].descricao, QStringLiteral("Arroz tipo 1 5kg"));
     EXPECT_EQ(tela->totalItens(), *Currency::parse(u"30.00"));
 
-    tela->setPesquisa(QStringLiteral("1"));   // series beginning with 1
-    EXPECT_EQ(codigos(), (QList<int> { 8 }));
+    tela->setPesquisa(QStringLiteral("1")); // series beginning with 1
+    EXPECT_EQ(codigos(), (QList<int> {8}));
     tela->setPesquisa(QString());
     tela->tituloClicado(SatLogica::Total);
     EXPECT_EQ(tela->legendaPesquisa(), QStringLiteral("Localizar <<Total>>"));
     tela->setPesquisa(QStringLiteral("10,50"));
-    EXPECT_EQ(codigos(), (QList<int> { 8, 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {8, 9}));
     tela->setPesquisa(QStringLiteral("10,51"));
-    EXPECT_EQ(codigos(), (QList<int> { 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {9}));
     tela->setPesquisa(QStringLiteral("DEZ"));
     EXPECT_TRUE(codigos().isEmpty());
 
@@ -131,34 +131,34 @@ TEST_F(TelaSat, ListaPesquisaEOrdem)
     EXPECT_TRUE(codigos().isEmpty());
     EXPECT_TRUE(dialogos.mensagens().isEmpty());
     tela->setPesquisa(kChave9.left(30));
-    EXPECT_EQ(codigos(), (QList<int> { 8, 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {8, 9}));
     tela->tituloClicado(SatLogica::Cpf);
     tela->setPesquisa(QStringLiteral("111.222"));
-    EXPECT_EQ(codigos(), (QList<int> { 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {9}));
     tela->setPesquisa(QString());
     tela->tituloClicado(SatLogica::Usuario);
-    tela->setPesquisa(QStringLiteral("mar"));   // upper case
+    tela->setPesquisa(QStringLiteral("mar")); // upper case
     EXPECT_EQ(tela->pesquisa(), QStringLiteral("MAR"));
-    EXPECT_EQ(codigos(), (QList<int> { 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {9}));
     tela->setPesquisa(QString());
 
     // The same title again: descending; a third time ascending.
     tela->tituloClicado(SatLogica::Emissao);
     EXPECT_EQ(tela->ordem(), QStringLiteral(" ASC"));
-    EXPECT_EQ(codigos(), (QList<int> { 8, 9 }));
+    EXPECT_EQ(codigos(), (QList<int> {8, 9}));
     tela->tituloClicado(SatLogica::Emissao);
     EXPECT_EQ(tela->ordem(), QStringLiteral(" DESC"));
-    EXPECT_EQ(codigos(), (QList<int> { 9, 8 }));
+    EXPECT_EQ(codigos(), (QList<int> {9, 8}));
     tela->tituloClicado(SatLogica::Emissao);
     EXPECT_EQ(tela->ordem(), QStringLiteral(" ASC"));
 
     tela->setAba(SatLogica::Cancelados);
-    EXPECT_EQ(codigos(), (QList<int> { 10 }));
+    EXPECT_EQ(codigos(), (QList<int> {10}));
     tela->setAba(SatLogica::Contingencia);
     EXPECT_TRUE(codigos().isEmpty());
     tela->inicio = QDate(2024, 4, 1);
     tela->recarregar();
-    EXPECT_EQ(codigos(), (QList<int> { 7 }));
+    EXPECT_EQ(codigos(), (QList<int> {7}));
     EXPECT_EQ(SatLogica::rotuloSituacao(QStringLiteral("O")), QStringLiteral("CONTINGÊNCIA"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(TelaSat, TerminalNaoCadastrado)
 {
     sql("DELETE FROM VENDAS_TERMINAIS");
     EXPECT_FALSE(tela->FormShow());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Terminal não cadastrado!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Terminal não cadastrado!")});
 }
 
 TEST_F(TelaSat, EnviarIndividualETodos)
@@ -187,15 +187,14 @@ TEST_F(TelaSat, EnviarIndividualETodos)
     tela->setAba(SatLogica::Contingencia);
     QList<int> listados = codigos();
     std::sort(listados.begin(), listados.end());
-    EXPECT_EQ(listados, (QList<int> { 7, 12 }));
+    EXPECT_EQ(listados, (QList<int> {7, 12}));
     dialogos.registros.clear();
     QList<int> feitos;
     tela->progressoEnvio = [&](int f, int) { feitos << f; };
     EXPECT_TRUE(tela->enviarTodos()) << dialogos.mensagens().join(u'\n').toStdString();
-    EXPECT_EQ(feitos, (QList<int> { 1, 2 }));
+    EXPECT_EQ(feitos, (QList<int> {1, 2}));
     const QStringList cmds = comandosRecebidos().filter(QRegularExpression(QStringLiteral("ConsultarSAT|EnviarDadosVenda")));
-    EXPECT_EQ(cmds, (QStringList { QStringLiteral("ConsultarSAT"), QStringLiteral("EnviarDadosVenda"), QStringLiteral("ConsultarSAT"),
-                                   QStringLiteral("EnviarDadosVenda") }));
+    EXPECT_EQ(cmds, (QStringList {QStringLiteral("ConsultarSAT"), QStringLiteral("EnviarDadosVenda"), QStringLiteral("ConsultarSAT"), QStringLiteral("EnviarDadosVenda")}));
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(situacao(12), QStringLiteral("T"));
     EXPECT_TRUE(codigos().isEmpty());
@@ -238,7 +237,7 @@ TEST_F(TelaSat, CancelamentoNoSat)
 
     // Not confirmed, or no supervisor's authorisation: nothing reaches the device.
     EXPECT_FALSE(tela->cancelar());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(tela->cancelar());
     EXPECT_TRUE(falso.chamadas().isEmpty());
 
@@ -249,7 +248,7 @@ TEST_F(TelaSat, CancelamentoNoSat)
         return true;
     };
     falso.responder("CancelarUltimaVenda", "{sessao}|07007|1007|Cancelamento fora do prazo||");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     selecionar(8);
     EXPECT_FALSE(tela->cancelar());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("1007 - Cancelamento fora do prazo"));
@@ -260,7 +259,7 @@ TEST_F(TelaSat, CancelamentoNoSat)
     sat().VORaSAT1.OnCancelarUltimaVenda = [&](const QString&, QString&) { sat().VORaSAT1.setExtrato(nullptr); };
     falso.limparRoteiro();
     falso.responder("CancelarUltimaVenda", SatFalso::respostaCancelamento(cfeCancAssinado(kChaveCanc, kChave8)));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     dialogos.registros.clear();
     selecionar(8);
     EXPECT_TRUE(tela->cancelar());
@@ -284,8 +283,8 @@ TEST_F(TelaSat, Reimpressao)
 {
     ASSERT_TRUE(tela->FormShow());
     selecionar(8);
-    EXPECT_FALSE(tela->reimprimir());   // not confirmed
-    dialogos.confirmacoes = { true };
+    EXPECT_FALSE(tela->reimprimir()); // not confirmed
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(tela->reimprimir()) << dialogos.mensagens().join(u'\n').toStdString();
     QFile prn(arquivoImpressora());
     ASSERT_TRUE(prn.open(QIODevice::ReadOnly));
@@ -297,12 +296,12 @@ TEST_F(TelaSat, Reimpressao)
     // A cancelled document: the cancellation receipt, with the sale it cancels.
     QFile::remove(arquivoImpressora());
     tela->setAba(SatLogica::Cancelados);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(tela->reimprimir()) << dialogos.mensagens().join(u'\n').toStdString();
     ASSERT_TRUE(prn.open(QIODevice::ReadOnly));
     const QByteArray cancelamento = prn.readAll();
     EXPECT_TRUE(cancelamento.contains("CANCELAMENTO")) << cancelamento.left(400).toStdString();
-    EXPECT_TRUE(falso.chamadas().isEmpty());   // printing needs no device
+    EXPECT_TRUE(falso.chamadas().isEmpty()); // printing needs no device
 }
 
 TEST_F(TelaSat, RelatorioDoPeriodo)
@@ -319,7 +318,7 @@ TEST_F(TelaSat, RelatorioDoPeriodo)
     ASSERT_EQ(vezes, 1);
     const relatorio::ConjuntoDados* c = recebidos.conjunto(QStringLiteral("frxDBSat"));
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->registros(), 3);   // T and C of this company, by status and number
+    ASSERT_EQ(c->registros(), 3); // T and C of this company, by status and number
     EXPECT_EQ(c->valor(0, QStringLiteral("SITUACAO")).toString(), QStringLiteral("C"));
     EXPECT_EQ(c->valor(0, QStringLiteral("STATUS")).toString(), QStringLiteral("CANCELADO"));
     EXPECT_EQ(c->valor(2, QStringLiteral("CHAVE")).toString(), kChave9);
@@ -346,19 +345,19 @@ TEST_F(TelaSat, ProdutoDoItem)
     EXPECT_TRUE(tela->abrirProduto(0));
     definirEditorProduto({});
     EXPECT_EQ(aberto, 10);
-    EXPECT_EQ(tela->itens()[0].codBarra, QStringLiteral("7894900011517"));   // read again
+    EXPECT_EQ(tela->itens()[0].codBarra, QStringLiteral("7894900011517")); // read again
 }
 
 class FechamentoMes : public TelaSat {
 protected:
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
 
     void SetUp() override
     {
         TelaSat::SetUp();
         sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Mercearia.test', "
             "EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
-            { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+            {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
         sql("UPDATE EMPRESA SET EMAIL_CONTADOR = 'Contador@Escritorio.Test' WHERE CODIGO = 1");
         sql("INSERT INTO CONTADOR (CODIGO, NOME, EMAIL, FK_EMPRESA) VALUES (1, 'Zeca', 'zeca@contas.test', 1)");
         sql("INSERT INTO CONTADOR (CODIGO, NOME, EMAIL, FK_EMPRESA) VALUES (2, 'Ana', 'ana@contas.test', 1)");
@@ -377,7 +376,7 @@ protected:
 
 TEST_F(FechamentoMes, PeriodoEPendencias)
 {
-    EXPECT_EQ(tela->contadores, (QStringList { QStringLiteral("ana@contas.test"), QStringLiteral("zeca@contas.test") }));
+    EXPECT_EQ(tela->contadores, (QStringList {QStringLiteral("ana@contas.test"), QStringLiteral("zeca@contas.test")}));
     ASSERT_TRUE(tela->abrirFechamento());
     const QString pasta = Home::caminho(QStringLiteral("CFe/Remessa/06157250000116/202405"));
     EXPECT_EQ(tela->pastaMes(), pasta);
@@ -391,23 +390,23 @@ TEST_F(FechamentoMes, PeriodoEPendencias)
         bool valido;
     };
     const Caso casos[] = {
-        { QDate(2024, 1, 15), QDate(2024, 2, 15), false },
-        { QDate(2024, 2, 1), QDate(2025, 1, 1), false },
-        { QDate(2024, 12, 1), QDate(2025, 12, 31), false },
+        {QDate(2024, 1, 15), QDate(2024, 2, 15), false},
+        {QDate(2024, 2, 1), QDate(2025, 1, 1), false},
+        {QDate(2024, 12, 1), QDate(2025, 12, 31), false},
     };
     for (const Caso& c : casos) {
         dialogos.registros.clear();
         tela->inicio = c.inicio;
         tela->fim = c.fim;
         EXPECT_FALSE(tela->gerar());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Período Inválido") }) << c.inicio.toString().toStdString();
+        EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Período Inválido")}) << c.inicio.toString().toStdString();
     }
     // 01/01 to 31/01 is a month (nothing issued in it).
     dialogos.registros.clear();
     tela->inicio = QDate(2024, 1, 1);
     tela->fim = QDate(2024, 1, 31);
     EXPECT_FALSE(tela->gerar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Nenhum CF-e transmitido ou cancelado no período.") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Nenhum CF-e transmitido ou cancelado no período.")});
 
     // A document still in contingency in the month refuses the closing.
     sql("UPDATE NFCE_MASTER SET DATA_EMISSAO = '2024-05-30' WHERE CODIGO = 7");
@@ -415,14 +414,14 @@ TEST_F(FechamentoMes, PeriodoEPendencias)
     tela->inicio = QDate(2024, 5, 1);
     tela->fim = QDate(2024, 5, 31);
     EXPECT_FALSE(tela->gerar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Existem SATs não enviados!\r\nNão é Possivel Continuar!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Existem SATs não enviados!\r\nNão é Possivel Continuar!")});
 
     // A transmitted document without its XML stops the closing at it.
     sql("UPDATE NFCE_MASTER SET DATA_EMISSAO = '2024-04-30' WHERE CODIGO = 7");
     sql("UPDATE NFCE_MASTER SET XML = NULL WHERE CODIGO = 9");
     dialogos.registros.clear();
     EXPECT_FALSE(tela->gerar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("ERRO XML não encontrado NFCe.501") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("ERRO XML não encontrado NFCe.501")});
 }
 
 TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
@@ -431,8 +430,8 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
     QList<std::pair<int, int>> progresso;
     tela->progresso = [&](int p, int m) { progresso << std::make_pair(p, m); };
     ASSERT_TRUE(tela->gerar()) << dialogos.mensagens().join(u'\n').toStdString();
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Compactação concluída!") });
-    EXPECT_EQ(progresso, (QList<std::pair<int, int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Compactação concluída!")});
+    EXPECT_EQ(progresso, (QList<std::pair<int, int>> {{1, 3}, {2, 3}, {3, 3}}));
     const QString pasta = tela->pastaMes();
 
     // Each CF-e as stored under its key; the cancelled one as its cancellation.
@@ -446,23 +445,22 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
     // The report, read back by an outside reader.
     const QString pdf = pasta + QStringLiteral("/Lista SAT.pdf");
     ASSERT_TRUE(QFile::exists(pdf));
-    const QString texto = rodar(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    const QString texto = rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QStringLiteral("CUPONS FISCAIS ELETRÔNICOS"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(kChave9));
     EXPECT_TRUE(texto.contains(QStringLiteral("CANCELADO")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("40,50")));   // the transmitted ones' total
+    EXPECT_TRUE(texto.contains(QStringLiteral("40,50"))); // the transmitted ones' total
 
     // The archive, listed by an outside tool: the XML files, not the PDF.
     const QString zip = pasta + QStringLiteral(".zip");
     EXPECT_EQ(tela->arquivo, zip);
-    const QString lista = rodar(QStringLiteral("zipinfo"), { QStringLiteral("-1"), zip });
+    const QString lista = rodar(QStringLiteral("zipinfo"), {QStringLiteral("-1"), zip});
     QStringList nomes = lista.split(u'\n', Qt::SkipEmptyParts);
     nomes.sort();
-    EXPECT_EQ(nomes, (QStringList { kChave8 + QStringLiteral(".xml"), kChave9 + QStringLiteral(".xml"),
-                                    kChave10 + QStringLiteral(".xml") }));
-    const QString detalhes = rodar(QStringLiteral("zipinfo"), { zip });
+    EXPECT_EQ(nomes, (QStringList {kChave8 + QStringLiteral(".xml"), kChave9 + QStringLiteral(".xml"), kChave10 + QStringLiteral(".xml")}));
+    const QString detalhes = rodar(QStringLiteral("zipinfo"), {zip});
     EXPECT_TRUE(detalhes.contains(QStringLiteral(" defX ")) || detalhes.contains(QStringLiteral(" defN "))) << detalhes.toStdString();
-    EXPECT_EQ(rodar(QStringLiteral("unzip"), { QStringLiteral("-p"), zip, kChave9 + QStringLiteral(".xml") }).toUtf8(),
+    EXPECT_EQ(rodar(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, kChave9 + QStringLiteral(".xml")}).toUtf8(),
               cfeAssinado(kChave9));
 
     // The e-mail, received by the loopback server.
@@ -472,14 +470,14 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
     tela->status = [&](const QString& s) { status = s; };
     selecionar(9);
     ASSERT_TRUE(tela->enviarEmail()) << dialogos.mensagens().join(u'\n').toStdString();
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("E-mail Enviado Com Sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("E-mail Enviado Com Sucesso!")});
     EXPECT_EQ(status, QStringLiteral("   XML SAT REF.202405"));
     ASSERT_FALSE(progresso.isEmpty());
     EXPECT_EQ(progresso.last(), std::make_pair(11, 11));
     ASSERT_EQ(servidor.mensagens().size(), 1);
     const MensagemSmtp s = servidor.mensagens().first();
     EXPECT_EQ(s.usuario, QByteArray("loja@mercearia.test"));
-    EXPECT_EQ(s.para, (QList<QByteArray> { "contador@escritorio.test", "loja@mercearia.test" }));
+    EXPECT_EQ(s.para, (QList<QByteArray> {"contador@escritorio.test", "loja@mercearia.test"}));
     const MimeDecodificado mime = decodificarMime(s.dados);
     EXPECT_TRUE(mime.defeitos.isEmpty()) << mime.defeitos.join(u'\n').toStdString();
     EXPECT_EQ(mime.cabecalho(QStringLiteral("Subject")), QStringLiteral("XML SAT REF.202405"));
@@ -500,7 +498,7 @@ TEST_F(FechamentoMes, GeraListaZipEEnviaAoContador)
     tela->emailContador = QStringLiteral("ana@contas.test");
     tela->arquivo = pasta + QStringLiteral("/nada.zip");
     EXPECT_FALSE(tela->enviarEmail());
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Informe E-mail do Contador!"), QStringLiteral("Arquivo não existe") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Informe E-mail do Contador!"), QStringLiteral("Arquivo não existe")}));
     EXPECT_EQ(servidor.mensagens().size(), 1);
 }
 
@@ -509,8 +507,8 @@ TEST_F(FechamentoMes, EnvioAbandonado)
     ASSERT_TRUE(tela->abrirFechamento());
     ASSERT_TRUE(tela->gerar());
     // A server that never greets: the operator gives up and the window gets its answer back.
-    ServidorSmtpTeste mudo { ServidorSmtpTeste::Opcoes { .faseSilencio = ServidorSmtpTeste::Fase::Saudacao } };
-    sql("UPDATE VENDAS_PARAMETROS SET EMAILPORTA = ?", { QString::number(mudo.porta()) });
+    ServidorSmtpTeste mudo {ServidorSmtpTeste::Opcoes {.faseSilencio = ServidorSmtpTeste::Fase::Saudacao}};
+    sql("UPDATE VENDAS_PARAMETROS SET EMAILPORTA = ?", {QString::number(mudo.porta())});
     dados.qry(QStringLiteral("qryConfig")).fechar();
     tela->progresso = [&](int, int) {
         if (tela->enviandoEmail())

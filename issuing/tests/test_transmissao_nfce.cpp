@@ -20,7 +20,6 @@ using namespace quorel::teste;
 
 namespace {
 
-
 class TransmissaoNFCe : public AmbienteSefazNFCe {
 protected:
     std::unique_ptr<NFCeLogica> tela;
@@ -68,7 +67,7 @@ protected:
             "TRIB_IMP, SITUACAO, DATA_EMISSAO) SELECT ?, ?, SERIE, ?, MODELO, FKEMPRESA, ID_EMITENTE, ID_CLIENTE, SUBTOTAL, DESCONTO, "
             "OUTROS, TOTAL, TOTAL, 0, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS, TRIB_FED, TRIB_EST, TRIB_MUN, TRIB_IMP, ?, "
             "DATA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = 7",
-            { codigo, numero, QString::number(51730000 + numero * 7), QString::fromLatin1(letra) });
+            {codigo, numero, QString::number(51730000 + numero * 7), QString::fromLatin1(letra)});
         const QString colunas = QStringLiteral(
             "ITEM, ID_PRODUTO, COD_BARRA, UNIDADE, NCM, CFOP, CST, CSOSN, CST_PIS, CST_COFINS, QTD, PRECO, VALOR_ITEM, VDESCONTO, "
             "OUTROS, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, BASE_COFINS_ICMS, "
@@ -76,7 +75,7 @@ protected:
         dados.Conexao.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, %1) SELECT CODIGO + ?, ?, %1 "
                                               "FROM NFCE_DETALHE WHERE FKVENDA = 7")
                                    .arg(colunas),
-                               { codigo * 10, codigo });
+                               {codigo * 10, codigo});
     }
 };
 
@@ -87,16 +86,16 @@ TEST_F(TransmissaoNFCe, ContingenciaVaiComoFoiAssinadaEImpressa)
     const QString chave = assinarNaLoja(7, TipoEmissaoNFCe::Contingencia, emitida);
     ASSERT_EQ(chave.mid(34, 1), QStringLiteral("9")) << "emission type 9 in the key";
     sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', DATA_EMISSAO = ?, HORA_EMISSAO = ? WHERE CODIGO = 7",
-        { emitida.date(), emitida.time() });
+        {emitida.date(), emitida.time()});
     // The product's rate changed since: the document keeps what it was issued with.
     sql("UPDATE PRODUTO SET ALIQ_ICM = 7");
     const int antes = posicaoLog();
 
     mostrar(u'O', 7);
-    dialogos.confirmacoes = { false };  // "Deseja Enviar Todos?" Não
+    dialogos.confirmacoes = {false}; // "Deseja Enviar Todos?" Não
     EXPECT_TRUE(tela->transmitir()) << mensagens().join(u'|').toStdString();
     EXPECT_EQ(dialogos.registros.first().texto, QStringLiteral("Deseja Enviar Todos?"));
-    EXPECT_EQ(mensagens(), QStringList { QStringLiteral("NFCe transmitido com sucesso!") });
+    EXPECT_EQ(mensagens(), QStringList {QStringLiteral("NFCe transmitido com sucesso!")});
 
     const QList<QJsonObject> envios = pedidos(QStringLiteral("NFeAutorizacao4"), antes);
     ASSERT_EQ(envios.size(), 1);
@@ -132,14 +131,14 @@ TEST_F(TransmissaoNFCe, GravadoRecalculadoEPreenchido)
     sql("UPDATE NFCE_MASTER SET SITUACAO = 'G', XML = NULL, CHAVE = NULL, TRIB_FED = 0 WHERE CODIGO = 7");
     sql("UPDATE NFCE_DETALHE SET TRIB_FED = NULL, TRIB_EST = NULL");
     mostrar(u'G', 7);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(tela->transmitir());
     EXPECT_EQ(situacao(7), QStringLiteral("T")) << mensagens().join(u'|').toStdString();
     // Recalculated: 18.00 of national goods at 4.20 % federal, 24.00 of imported goods at 13.45 %
     // imported federal, both at 18 % state.
     EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_FED").toDouble()), c("0.76"));
     EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_IMP").toDouble()), c("3.23")); // 3.228
-    EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_EST").toDouble()), c("7.56"));  // 3.24 + 4.32
+    EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_EST").toDouble()), c("7.56")); // 3.24 + 4.32
     const QString xml = coluna(7, "XML").toString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>1</tpEmis>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
@@ -155,7 +154,7 @@ TEST_F(TransmissaoNFCe, DuplicidadeJaAutorizadaViraTransmitida)
     sql("UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 7");
     const int antes = posicaoLog();
     mostrar(u'O', 7);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(tela->transmitir());
     const QList<QJsonObject> envios = pedidos(QStringLiteral("NFeAutorizacao4"), antes);
     ASSERT_EQ(envios.size(), 1);
@@ -177,7 +176,7 @@ TEST_F(TransmissaoNFCe, DuplicidadeConsultadaComoAutorizadaTarde)
     ASSERT_TRUE(sim->falha(QStringLiteral("cstat,once,code=150,service=NFeConsultaProtocolo4")));
     const int antes = posicaoLog();
     mostrar(u'D', 7);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(tela->transmitir()) << mensagens().join(u'|').toStdString();
     const QList<QJsonObject> consultas = pedidos(QStringLiteral("NFeConsultaProtocolo4"), antes);
     ASSERT_EQ(consultas.size(), 1);
@@ -187,7 +186,7 @@ TEST_F(TransmissaoNFCe, DuplicidadeConsultadaComoAutorizadaTarde)
     // (The simulator's injected answer carries the status alone, no protocol to record.)
     EXPECT_EQ(estoqueFiscal(10), c("49"));
     EXPECT_EQ(estoqueFiscal(11), c("48"));
-    EXPECT_EQ(mensagens(), QStringList { QStringLiteral("NFCe transmitido com sucesso!") });
+    EXPECT_EQ(mensagens(), QStringList {QStringLiteral("NFCe transmitido com sucesso!")});
 }
 
 TEST_F(TransmissaoNFCe, DuplicidadeComOutraChaveNuncaAssumeAChaveEAvancaONumero)
@@ -201,7 +200,7 @@ TEST_F(TransmissaoNFCe, DuplicidadeComOutraChaveNuncaAssumeAChaveEAvancaONumero)
     const int maior = valor("SELECT MAX(NUMERO) FROM NFCE_MASTER WHERE SERIE = '1' AND FKEMPRESA = 1").toInt();
 
     mostrar(u'D', 7);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     const int antes = posicaoLog();
     EXPECT_TRUE(tela->transmitir()) << mensagens().join(u'|').toStdString();
     const QList<QJsonObject> envios = pedidos(QStringLiteral("NFeAutorizacao4"), antes);
@@ -215,7 +214,7 @@ TEST_F(TransmissaoNFCe, DuplicidadeComOutraChaveNuncaAssumeAChaveEAvancaONumero)
     EXPECT_EQ(chave, envios[1].value(QStringLiteral("key")).toString());
     EXPECT_EQ(chave.mid(25, 9).toInt(), maior + 1);
     EXPECT_FALSE(coluna(7, "XML").toString().contains(daSefaz));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM NFCE_MASTER WHERE CHAVE = ? OR XML CONTAINING ?", { daSefaz, daSefaz }).toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM NFCE_MASTER WHERE CHAVE = ? OR XML CONTAINING ?", {daSefaz, daSefaz}).toInt(), 0);
     EXPECT_TRUE(mensagens().contains(mensagemNumeroTomado(321, daSefaz, maior + 1))) << mensagens().join(u'|').toStdString();
     EXPECT_EQ(estoqueFiscal(10), c("49"));
 }
@@ -246,14 +245,14 @@ TEST_F(TransmissaoNFCe, RespostasDaSefaz)
     const struct {
         int cStat;
         const char* letra;
-    } casos[] = { { 101, "C" }, { 110, "X" }, { 218, "C" }, { 563, "D" } };
+    } casos[] = {{101, "C"}, {110, "X"}, {218, "C"}, {563, "D"}};
     for (const auto& k : casos) {
         assinarNaLoja(7);
         sql("UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 7");
         ASSERT_TRUE(sim->falha(QStringLiteral("cstat,once,code=%1,service=NFeAutorizacao4").arg(k.cStat)));
         dialogos.registros.clear();
         mostrar(u'O', 7);
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         EXPECT_TRUE(tela->transmitir()) << k.cStat;
         EXPECT_EQ(situacao(7), QString::fromLatin1(k.letra)) << k.cStat;
         ASSERT_EQ(mensagens().size(), 1) << k.cStat;
@@ -269,12 +268,12 @@ TEST_F(TransmissaoNFCe, ForaDoArDeixaComoEstava)
     // Faults of the request itself (the link to the simulator is kept alive between requests, so
     // a refused or reset connection would not reach it). The wait for an answer is two seconds.
     tempoLimiteMs = 2000;
-    for (const char* falha : { "http500,service=NFeAutorizacao4", "soapfault,service=NFeAutorizacao4",
-                               "timeout,seconds=6,service=NFeAutorizacao4" }) {
+    for (const char* falha : {"http500,service=NFeAutorizacao4", "soapfault,service=NFeAutorizacao4",
+                              "timeout,seconds=6,service=NFeAutorizacao4"}) {
         ASSERT_TRUE(sim->falha(QString::fromLatin1(falha)));
         dialogos.registros.clear();
         mostrar(u'O', 7);
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         EXPECT_FALSE(tela->transmitir()) << falha;
         EXPECT_EQ(situacao(7), QStringLiteral("O")) << falha;
         EXPECT_EQ(coluna(7, "CHAVE").toString(), chave);
@@ -285,7 +284,7 @@ TEST_F(TransmissaoNFCe, ForaDoArDeixaComoEstava)
     // longer than the short one to sign and answer).
     tempoLimiteMs = 8000;
     mostrar(u'O', 7);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(tela->transmitir());
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(coluna(7, "CHAVE").toString(), chave);
@@ -296,18 +295,18 @@ TEST_F(TransmissaoNFCe, EnviarTodosPassaPorQuemFalhaNasRegras)
     outraNFCe(30, 322, "O");
     outraNFCe(31, 323, "O");
     const QDateTime emitida = QDateTime::currentDateTime().addSecs(-300);
-    for (const int codigo : { 7, 30, 31 })
+    for (const int codigo : {7, 30, 31})
         assinarNaLoja(codigo, TipoEmissaoNFCe::Contingencia, emitida);
     sql("UPDATE NFCE_MASTER SET SITUACAO = 'O'");
     // The middle one's stored total no longer matches its items: the rules refuse it.
     QString xml = coluna(30, "XML").toString();
     xml.replace(QStringLiteral("<vNF>42.00</vNF>"), QStringLiteral("<vNF>41.00</vNF>"));
-    sql("UPDATE NFCE_MASTER SET XML = ? WHERE CODIGO = 30", { xml });
+    sql("UPDATE NFCE_MASTER SET XML = ? WHERE CODIGO = 30", {xml});
     const int antes = posicaoLog();
 
-    mostrar(u'O', 31);  // the first listed: highest number first
+    mostrar(u'O', 31); // the first listed: highest number first
     ASSERT_EQ(tela->linhaAtual(), 0);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(tela->transmitir());
     EXPECT_EQ(situacao(31), QStringLiteral("T"));
     EXPECT_EQ(situacao(30), QStringLiteral("O"));
@@ -330,9 +329,9 @@ TEST_F(TransmissaoNFCe, NcmDesconhecidoParaOEnvio)
     sql("UPDATE PRODUTO SET NCM = '99999999' WHERE CODIGO = 11");
     const int antes = posicaoLog();
     mostrar(u'G', 30);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(tela->transmitir());
-    EXPECT_EQ(mensagens(), QStringList { QStringLiteral("NCM Informado não foi encontrado!") });
+    EXPECT_EQ(mensagens(), QStringList {QStringLiteral("NCM Informado não foi encontrado!")});
     EXPECT_TRUE(pedidos(QStringLiteral("NFeAutorizacao4"), antes).isEmpty());
     EXPECT_EQ(situacao(7), QStringLiteral("G"));
     EXPECT_EQ(situacao(30), QStringLiteral("G"));
@@ -389,8 +388,8 @@ TEST_F(TransmissaoNFCe, DoisTerminaisReenviamAMesmaNota)
     for (const QJsonObject& o : pedidos(QStringLiteral("NFeAutorizacao4")))
         respostas << o.value(QStringLiteral("results")).toArray().at(0).toObject().value(QStringLiteral("cStat")).toString();
     respostas.sort();
-    EXPECT_EQ(respostas, (QStringList { QStringLiteral("100"), QStringLiteral("204") }));
-    EXPECT_EQ(registrados, (QList<bool> { true, true }));
+    EXPECT_EQ(respostas, (QStringList {QStringLiteral("100"), QStringLiteral("204")}));
+    EXPECT_EQ(registrados, (QList<bool> {true, true}));
     EXPECT_EQ(situacao(7), QStringLiteral("T"));
     EXPECT_EQ(coluna(7, "CHAVE").toString(), chave);
     EXPECT_EQ(estoqueFiscal(10), c("49"));

@@ -32,11 +32,11 @@ public:
 
     QString estoque(int produto)
     {
-        return dinheiroDe(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { produto })).toString(3);
+        return dinheiroDe(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {produto})).toString(3);
     }
     QString grade(int codigo)
     {
-        return dinheiroDe(valor("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", { codigo })).toString(3);
+        return dinheiroDe(valor("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", {codigo})).toString(3);
     }
     int contar(const char* texto, const QVariantList& p = {}) { return valor(texto, p).toInt(); }
 };

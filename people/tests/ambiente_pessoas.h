@@ -15,8 +15,8 @@ namespace quorel::teste {
 struct ServicosFalsos {
     TPessoaCNPJ cnpj;
     QList<TEnderecoCEP> enderecos;
-    QString erroCep;             // thrown by the postal-code lookup when set
-    QString ie, regime;          // what the registry consult writes (nothing when ie is empty)
+    QString erroCep; // thrown by the postal-code lookup when set
+    QString ie, regime; // what the registry consult writes (nothing when ie is empty)
     QStringList chamadasCNPJ, chamadasCEP, chamadasIE;
 
     pessoas::ServicosPessoa servicos()
@@ -66,8 +66,8 @@ public:
     {
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, CNPJ, EMPRESA, CLI, ATIVO, FORN, TIPO) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'FÍSICA')",
-            { codigo, QString::fromUtf8(razao), QString::fromUtf8(razao), QString::fromLatin1(cnpj), empresa,
-              QString::fromLatin1(cli), QString::fromLatin1(ativo), QString::fromLatin1(forn) });
+            {codigo, QString::fromUtf8(razao), QString::fromUtf8(razao), QString::fromLatin1(cnpj), empresa,
+             QString::fromLatin1(cli), QString::fromLatin1(ativo), QString::fromLatin1(forn)});
     }
 
     // Starts a new person in the shared query, filled so that every save check passes.
@@ -93,10 +93,10 @@ public:
     void direitos(const char* tela, const char* incluir, const char* editar)
     {
         sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, ?, ?, 1) MATCHING (CODIGO)",
-            { QString::fromLatin1(tela), QString::fromLatin1(tela) });
+            {QString::fromLatin1(tela), QString::fromLatin1(tela)});
         sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) "
             "VALUES (900, 1, 'S', ?, ?, 'N') MATCHING (FKTELA, FKUSUARIO)",
-            { QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+            {QString::fromLatin1(incluir), QString::fromLatin1(editar)});
     }
 
     qint64 contar(const char* sqlTexto, const QVariantList& p = {}) { return valor(sqlTexto, p).toLongLong(); }

@@ -16,7 +16,7 @@ namespace {
 
 class CadPessoa : public AmbientePessoas {
 public:
-    CadPessoaLogica logica { dados, dialogos, falsos.servicos() };
+    CadPessoaLogica logica {dados, dialogos, falsos.servicos()};
     void d(const char* campo, const QVariant& v) { pessoas().definir(QString::fromLatin1(campo), v); }
     QString t(const char* campo) { return pessoas().texto(QString::fromLatin1(campo)); }
 };
@@ -27,9 +27,13 @@ struct CasoGravacao {
     const char* nome;
     std::function<void(CadPessoa&)> preparar;
     QList<bool> respostas;
-    enum Fim { Gravou, Parou, Recusou } fim;
+    enum Fim {
+        Gravou,
+        Parou,
+        Recusou
+    } fim;
     const char* mensagem; // the last message or question, or the error's text (prefix)
-    const char* foco;     // after a stop; nullptr: not checked
+    const char* foco; // after a stop; nullptr: not checked
 };
 
 } // namespace
@@ -38,69 +42,64 @@ TEST_F(CadPessoa, ChecagensDaGravacaoNaOrdemEComSuasMensagens)
 {
     using F = CasoGravacao;
     const QList<CasoGravacao> casos = {
-        { "pessoa válida", {}, {}, F::Gravou, nullptr, nullptr },
-        { "tipo vazio", [](CadPessoa& c) { c.d("TIPO", QString()); }, {}, F::Parou, "Digite o Tipo de Pessoa!", "TIPO" },
-        { "documento em branco", [](CadPessoa& c) { c.d("CNPJ", QStringLiteral("  ")); }, {}, F::Parou, "Digite o CNPJ!", "CNPJ" },
-        { "CPF inválido", [](CadPessoa& c) { c.d("CNPJ", QStringLiteral("529.982.247-26")); }, {}, F::Recusou, "", nullptr },
-        { "CPF vazio de zeros passa sem validar",
-          [](CadPessoa& c) {
-              c.pessoa(5000, "OUTRO SEM DOCUMENTO", "000.000.000-00");
-              c.d("CNPJ", QStringLiteral("000.000.000-00"));
-          },
-          {}, F::Gravou, nullptr, nullptr },
-        { "CNPJ inválido",
-          [](CadPessoa& c) {
-              c.d("TIPO", QStringLiteral("JURÍDICA"));
-              c.d("CNPJ", QStringLiteral("11.222.333/0001-80"));
-          },
-          {}, F::Recusou, "", nullptr },
-        { "IE inválida de SP",
-          [](CadPessoa& c) {
-              c.d("TIPO", QStringLiteral("JURÍDICA"));
-              c.d("CNPJ", QStringLiteral("11.222.333/0001-81"));
-              c.d("IE", QStringLiteral("123"));
-          },
-          {}, F::Recusou, "", nullptr },
-        { "IE \"0\" de pessoa jurídica passa",
-          [](CadPessoa& c) {
-              c.d("TIPO", QStringLiteral("JURÍDICA"));
-              c.d("CNPJ", QStringLiteral("11.222.333/0001-81"));
-              c.d("IE", QStringLiteral("0"));
-          },
-          {}, F::Gravou, nullptr, nullptr },
-        { "IE vazia de pessoa jurídica passa",
-          [](CadPessoa& c) {
-              c.d("TIPO", QStringLiteral("JURÍDICA"));
-              c.d("CNPJ", QStringLiteral("11.222.333/0001-81"));
-              c.d("IE", QString());
-          },
-          {}, F::Gravou, nullptr, nullptr },
-        { "sem nome", [](CadPessoa& c) { c.d("RAZAO", QStringLiteral(" ")); }, {}, F::Parou, "Digite o NOME!", "RAZAO" },
-        { "sem endereço", [](CadPessoa& c) { c.d("ENDERECO", QString()); }, {}, F::Parou, "Digite o ENDEREÇO!", "ENDERECO" },
-        { "sem número", [](CadPessoa& c) { c.d("NUMERO", QString()); }, {}, F::Parou, "Digite o NÚMERO!", "NUMERO" },
-        { "sem bairro", [](CadPessoa& c) { c.d("BAIRRO", QString()); }, {}, F::Parou, "Digite o BAIRRO!", "BAIRRO" },
-        { "sem município", [](CadPessoa& c) { c.d("MUNICIPIO", QString()); }, {}, F::Parou, "Digite o MUNICIPIO!", "CODMUN" },
-        { "sem CEP", [](CadPessoa& c) { c.d("CEP", QString()); }, {}, F::Parou, "Digite o CEP!", "CEP" },
-        { "sem UF", [](CadPessoa& c) { c.d("UF", QString()); }, {}, F::Parou, "Digite o UF!", nullptr },
-        { "sem tipo de contribuinte", [](CadPessoa& c) { c.d("ISENTO", QString()); }, {}, F::Parou,
-          "Informe o Tipo de Contribuinte!", nullptr },
-        { "sem regime", [](CadPessoa& c) { c.d("REGIME_TRIBUTARIO", QString()); }, {}, F::Parou,
-          "Informe o Regime Tributário da Pessoa!", "REGIME_TRIBUTARIO" },
-        { "mesmo nome, Não", [](CadPessoa& c) { c.pessoa(5000, "MARIA DA SILVA", "111.444.777-35", 2); }, { false },
-          F::Parou, "Já existe pessoa cadastrada com este NOME!\r\nDeseja Continuar?", nullptr },
-        { "mesmo nome, Sim", [](CadPessoa& c) { c.pessoa(5000, "MARIA DA SILVA", "111.444.777-35", 2); }, { true },
-          F::Gravou, nullptr, nullptr },
-        { "mesmo CPF em outra empresa, Não", [](CadPessoa& c) { c.pessoa(5000, "JOSE", "529.982.247-25", 2); }, { false },
-          F::Parou, "Já existe pessoa cadastrada com este CPF/CNPJ!\r\nDeseja Continuar?", nullptr },
-        { "mesmo CPF, Sim", [](CadPessoa& c) { c.pessoa(5000, "JOSE", "529.982.247-25", 2); }, { true }, F::Gravou,
-          nullptr, nullptr },
-        { "mesmo CPF com BLOQUEAR_CPF",
-          [](CadPessoa& c) {
-              c.pessoa(5000, "JOSE", "529.982.247-25", 2);
-              c.sql("UPDATE EMPRESA SET BLOQUEAR_CPF = 'S' WHERE CODIGO = 1");
-          },
-          {}, F::Recusou, "Já existe pessoa cadastrada com este CPF/CNPJ!\r\nMARIA DA SILVA", nullptr },
-    };
+        {"pessoa válida", {}, {}, F::Gravou, nullptr, nullptr},
+        {"tipo vazio", [](CadPessoa& c) { c.d("TIPO", QString()); }, {}, F::Parou, "Digite o Tipo de Pessoa!", "TIPO"},
+        {"documento em branco", [](CadPessoa& c) { c.d("CNPJ", QStringLiteral("  ")); }, {}, F::Parou, "Digite o CNPJ!", "CNPJ"},
+        {"CPF inválido", [](CadPessoa& c) { c.d("CNPJ", QStringLiteral("529.982.247-26")); }, {}, F::Recusou, "", nullptr},
+        {"CPF vazio de zeros passa sem validar",
+         [](CadPessoa& c) {
+        c.pessoa(5000, "OUTRO SEM DOCUMENTO", "000.000.000-00");
+        c.d("CNPJ", QStringLiteral("000.000.000-00"));
+         },
+         {},
+         F::Gravou,
+         nullptr,
+         nullptr},
+        {"CNPJ inválido",
+         [](CadPessoa& c) {
+        c.d("TIPO", QStringLiteral("JURÍDICA"));
+        c.d("CNPJ", QStringLiteral("11.222.333/0001-80"));
+         },
+         {},
+         F::Recusou,
+         "",
+         nullptr},
+                              {"IE inválida de SP", [](CadPessoa& c) {
+                                   c.d("TIPO", QStringLiteral("JURÍDICA"));
+                                   c.d("CNPJ", QStringLiteral("11.222.333/0001-81"));
+                                   c.d("IE", QStringLiteral("123"));
+                               },
+                               {},
+                               F::Recusou,
+                               "",
+                               nullptr},
+                              {"IE \"0\" de pessoa jurídica passa", [](CadPessoa& c) {
+                                   c.d("TIPO", QStringLiteral("JURÍDICA"));
+                                   c.d("CNPJ", QStringLiteral("11.222.333/0001-81"));
+                                   c.d("IE", QStringLiteral("0"));
+                               },
+                               {},
+                               F::Gravou,
+                               nullptr,
+                               nullptr},
+                              {"IE vazia de pessoa jurídica passa", [](CadPessoa& c) {
+                                   c.d("TIPO", QStringLiteral("JURÍDICA"));
+                                   c.d("CNPJ", QStringLiteral("11.222.333/0001-81"));
+                                   c.d("IE", QString());
+                               },
+                               {},
+                               F::Gravou,
+                               nullptr,
+                               nullptr},
+                              {"sem nome", [](CadPessoa& c) { c.d("RAZAO", QStringLiteral(" ")); }, {}, F::Parou, "Digite o NOME!", "RAZAO"}, {"sem endereço", [](CadPessoa& c) { c.d("ENDERECO", QString()); }, {}, F::Parou, "Digite o ENDEREÇO!", "ENDERECO"}, {"sem número", [](CadPessoa& c) { c.d("NUMERO", QString()); }, {}, F::Parou, "Digite o NÚMERO!", "NUMERO"}, {"sem bairro", [](CadPessoa& c) { c.d("BAIRRO", QString()); }, {}, F::Parou, "Digite o BAIRRO!", "BAIRRO"}, {"sem município", [](CadPessoa& c) { c.d("MUNICIPIO", QString()); }, {}, F::Parou, "Digite o MUNICIPIO!", "CODMUN"}, {"sem CEP", [](CadPessoa& c) { c.d("CEP", QString()); }, {}, F::Parou, "Digite o CEP!", "CEP"}, {"sem UF", [](CadPessoa& c) { c.d("UF", QString()); }, {}, F::Parou, "Digite o UF!", nullptr}, {"sem tipo de contribuinte", [](CadPessoa& c) { c.d("ISENTO", QString()); }, {}, F::Parou, "Informe o Tipo de Contribuinte!", nullptr}, {"sem regime", [](CadPessoa& c) { c.d("REGIME_TRIBUTARIO", QString()); }, {}, F::Parou, "Informe o Regime Tributário da Pessoa!", "REGIME_TRIBUTARIO"}, {"mesmo nome, Não", [](CadPessoa& c) { c.pessoa(5000, "MARIA DA SILVA", "111.444.777-35", 2); }, {false}, F::Parou, "Já existe pessoa cadastrada com este NOME!\r\nDeseja Continuar?", nullptr}, {"mesmo nome, Sim", [](CadPessoa& c) { c.pessoa(5000, "MARIA DA SILVA", "111.444.777-35", 2); }, {true}, F::Gravou, nullptr, nullptr}, {"mesmo CPF em outra empresa, Não", [](CadPessoa& c) { c.pessoa(5000, "JOSE", "529.982.247-25", 2); }, {false}, F::Parou, "Já existe pessoa cadastrada com este CPF/CNPJ!\r\nDeseja Continuar?", nullptr}, {"mesmo CPF, Sim", [](CadPessoa& c) { c.pessoa(5000, "JOSE", "529.982.247-25", 2); }, {true}, F::Gravou, nullptr, nullptr}, {"mesmo CPF com BLOQUEAR_CPF", [](CadPessoa& c) {
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                  c.pessoa(5000, "JOSE", "529.982.247-25", 2);
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                  c.sql("UPDATE EMPRESA SET BLOQUEAR_CPF = 'S' WHERE CODIGO = 1");
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              },
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              {},
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              F::Recusou,
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              "Já existe pessoa cadastrada com este CPF/CNPJ!\r\nMARIA DA SILVA",
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              nullptr},
+                              };
     for (const CasoGravacao& c : casos) {
         SCOPED_TRACE(c.nome);
         sql("DELETE FROM PESSOA");
@@ -171,11 +170,11 @@ TEST_F(CadPessoa, SemLinhaEmEdicaoGravarSoFecha)
 TEST_F(CadPessoa, EscPerguntaECancelaALinha)
 {
     novaPessoaValida();
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(logica.sair());
     EXPECT_TRUE(pessoas().editando());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da tela?"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(logica.sair());
     EXPECT_FALSE(pessoas().editando());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA"), 0);
@@ -222,7 +221,7 @@ TEST_F(CadPessoa, ContatoDePessoaNovaSoDepoisDasChecagens)
     logica.gravarContato();
     // The contact is committed: another terminal sees it.
     auto outra = banco.outraConexao();
-    EXPECT_EQ(outra->valor(QStringLiteral("SELECT TITULO FROM PESSOA_CONTATO WHERE FK_PESSOA = ?"), { codigo }).toString(),
+    EXPECT_EQ(outra->valor(QStringLiteral("SELECT TITULO FROM PESSOA_CONTATO WHERE FK_PESSOA = ?"), {codigo}).toString(),
               QStringLiteral("Cobrança"));
 
     // A second contact, recorded later, is listed first.
@@ -300,8 +299,8 @@ TEST_F(CadPessoa, ConsultaCNPJPreencheEnderecoECadastroEstadual)
     falsos.ie = QStringLiteral("110042490114");
     falsos.regime = QStringLiteral("NORMAL");
     logica.consultarCNPJ();
-    EXPECT_EQ(falsos.chamadasCNPJ, QStringList { QStringLiteral("11222333000181") });
-    EXPECT_EQ(falsos.chamadasIE, QStringList { QStringLiteral("11222333000181/SP") });
+    EXPECT_EQ(falsos.chamadasCNPJ, QStringList {QStringLiteral("11222333000181")});
+    EXPECT_EQ(falsos.chamadasIE, QStringList {QStringLiteral("11222333000181/SP")});
     EXPECT_EQ(t("RAZAO"), QStringLiteral("PADARIA PÃO QUENTE LTDA"));
     EXPECT_EQ(t("FANTASIA"), QStringLiteral("PADARIA PÃO QUENTE LTDA"));
     EXPECT_EQ(t("ENDERECO"), QStringLiteral("RUA DAS FLORES"));
@@ -324,14 +323,13 @@ TEST_F(CadPessoa, ConsultaCNPJPreencheEnderecoECadastroEstadual)
 TEST_F(CadPessoa, ConsultaCEPUsaOPrimeiroEnderecoEDizQuandoNaoAcha)
 {
     novaPessoaValida();
-    falsos.enderecos = { { QStringLiteral("89010000"), QStringLiteral("Rua"), QStringLiteral("XV de Novembro"),
-                           QStringLiteral("lado par"), QStringLiteral("Centro"), QStringLiteral("Blumenau"),
-                           QStringLiteral("SC"), QStringLiteral("4202404") },
-                         { QStringLiteral("89010001"), QStringLiteral("Rua"), QStringLiteral("Outra"), {}, {}, QStringLiteral("Blumenau"),
-                           QStringLiteral("SC"), QStringLiteral("4202404") } };
+    falsos.enderecos = {{QStringLiteral("89010000"), QStringLiteral("Rua"), QStringLiteral("XV de Novembro"),
+                         QStringLiteral("lado par"), QStringLiteral("Centro"), QStringLiteral("Blumenau"),
+                         QStringLiteral("SC"), QStringLiteral("4202404")},
+                        {QStringLiteral("89010001"), QStringLiteral("Rua"), QStringLiteral("Outra"), {}, {}, QStringLiteral("Blumenau"), QStringLiteral("SC"), QStringLiteral("4202404")}};
     d("CEP", QStringLiteral("89010000"));
     logica.consultarCEP();
-    EXPECT_EQ(falsos.chamadasCEP, QStringList { QStringLiteral("89010000") });
+    EXPECT_EQ(falsos.chamadasCEP, QStringList {QStringLiteral("89010000")});
     EXPECT_EQ(t("ENDERECO"), QStringLiteral("RUA XV DE NOVEMBRO"));
     EXPECT_EQ(t("COMPLEMENTO"), QStringLiteral("LADO PAR"));
     EXPECT_EQ(t("BAIRRO"), QStringLiteral("CENTRO"));
@@ -370,7 +368,7 @@ TEST_F(CadPessoa, DoisTerminaisCadastrandoAoMesmoTempo)
     Dataset& p2 = outro.qry(QStringLiteral("qryPessoas"));
     p2.abrir();
     p2.inserir();
-    for (const char* c : { "TIPO", "CNPJ", "ENDERECO", "NUMERO", "BAIRRO", "CEP", "REGIME_TRIBUTARIO" })
+    for (const char* c : {"TIPO", "CNPJ", "ENDERECO", "NUMERO", "BAIRRO", "CEP", "REGIME_TRIBUTARIO"})
         p2.definir(QString::fromLatin1(c), pessoas().valor(QString::fromLatin1(c)));
     p2.definir(QStringLiteral("CNPJ"), QStringLiteral("111.444.777-35"));
     p2.definir(QStringLiteral("RAZAO"), QStringLiteral("JOAO DO OUTRO TERMINAL"));

@@ -28,7 +28,7 @@ protected:
     QString campo(const char* coluna, int codigo)
     {
         const QByteArray texto = QByteArray("SELECT ") + coluna + " FROM PESSOA WHERE CODIGO = ?";
-        return valor(texto.constData(), { codigo }).toString().trimmed();
+        return valor(texto.constData(), {codigo}).toString().trimmed();
     }
 };
 
@@ -47,12 +47,12 @@ TEST_F(Controller, FornecedorDoEmitenteDeNFesReais)
         int codmun;
     };
     const Caso casos[] = {
-        { "35180834128745000152550010000474281920007498-nfe.xml", "34.128.745/0001-52", "ALIMENTOS LTDA.",
-          "Alimentos Saudaveis", "NORMAL", "13877123", "Distrito III", 3549102 },
-        { "NFe35200159594315000157550010000000012062777161.xml", "59.594.315/0001-57", "TESTE - SIMPLES NACIONAL",
-          "TESTE - Simples Nacional", "SIMPLES", "18125000", "", 3501152 },
-        { "42210775277525000178550030000266631762885493-procNFe.xml", "75.277.525/0001-78", "FORNOS LTDA", "Fornos",
-          "NORMAL", "89031001", "Salto", 4202404 },
+        {"35180834128745000152550010000474281920007498-nfe.xml", "34.128.745/0001-52", "ALIMENTOS LTDA.",
+         "Alimentos Saudaveis", "NORMAL", "13877123", "Distrito III", 3549102},
+        {"NFe35200159594315000157550010000000012062777161.xml", "59.594.315/0001-57", "TESTE - SIMPLES NACIONAL",
+         "TESTE - Simples Nacional", "SIMPLES", "18125000", "", 3501152},
+        {"42210775277525000178550030000266631762885493-procNFe.xml", "75.277.525/0001-78", "FORNOS LTDA", "Fornos",
+         "NORMAL", "89031001", "Salto", 4202404},
     };
     Dataset& p = pessoas();
     for (const Caso& c : casos) {
@@ -144,7 +144,7 @@ TEST_F(Controller, ConsultaCNPJRecusaPessoaFisicaEMarcaContribuinte)
     falsos.ie = QStringLiteral("250745615");
     falsos.regime = QStringLiteral("SIMPLES");
     ASSERT_TRUE(TControllerPessoa::ConsultaCNPJ(dados, p, QStringLiteral("11.222.333/0001-81"), falsos.servicos()));
-    EXPECT_EQ(falsos.chamadasIE, QStringList { QStringLiteral("11222333000181/SC") });
+    EXPECT_EQ(falsos.chamadasIE, QStringList {QStringLiteral("11222333000181/SC")});
     EXPECT_EQ(p.texto(QStringLiteral("ISENTO")), QStringLiteral("0"));
     EXPECT_EQ(p.valor(QStringLiteral("CODMUN")).toInt(), 4202404);
 }
@@ -180,8 +180,8 @@ TEST_F(Controller, GeradorDeTesteLeOCsvAteAQuantidadeEEsperaEntreConsultas)
     csv.write("CNPJ\n11222333000181\n34128745000152\n59594315000157\n");
     csv.close();
     EXPECT_EQ(TControllerPessoa::Teste_Cadastra(dados, pessoas(), 2, false, naWeb.servicos(), opcoes), 2);
-    EXPECT_EQ(pausas, (QList<int> { 1234, 1234 }));
-    EXPECT_EQ(naWeb.chamadasCNPJ, (QStringList { "11222333000181", "34128745000152" })); // the third line is not read
+    EXPECT_EQ(pausas, (QList<int> {1234, 1234}));
+    EXPECT_EQ(naWeb.chamadasCNPJ, (QStringList {"11222333000181", "34128745000152"})); // the third line is not read
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE TIPO = 'JURÍDICA' AND RAZAO = 'EMPRESA DE TESTE'"), 2);
     EXPECT_EQ(valor("SELECT CNPJ FROM PESSOA ORDER BY CODIGO ROWS 1").toString(), QStringLiteral("11.222.333/0001-81"));
 

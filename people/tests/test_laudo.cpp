@@ -46,7 +46,7 @@ protected:
         EXPECT_TRUE(c.salvar()) << ultimaMensagemLaudo().toStdString();
         return c.codigo();
     }
-    QString situacao(int codigo) { return valor("SELECT SITUACAO FROM LAUDO WHERE CODIGO = ?", { codigo }).toString().trimmed(); }
+    QString situacao(int codigo) { return valor("SELECT SITUACAO FROM LAUDO WHERE CODIGO = ?", {codigo}).toString().trimmed(); }
     QList<int> codigosLaudo(const ListaLaudo& l)
     {
         QList<int> r;
@@ -82,7 +82,7 @@ TEST_F(Laudos, NumeracaoPrimeiroEDozeMilEFinalizacao)
     // Finalising asks, stores 'F' and then asks to leave; No keeps the editor open.
     CadLaudo f(dados, dialogos);
     ASSERT_TRUE(f.abrir(1));
-    dialogos.confirmacoes = { true, false };
+    dialogos.confirmacoes = {true, false};
     EXPECT_FALSE(f.finalizar());
     EXPECT_EQ(situacao(1), QStringLiteral("F"));
     // Read-only: F2 and F3 do nothing.
@@ -98,7 +98,7 @@ TEST_F(Laudos, ReaberturaECancelamentoComSupervisor)
     const int a = salvo("AGRO SOJA LTDA", "ABC1D23", "PEDRO");
     CadLaudo f(dados, dialogos);
     ASSERT_TRUE(f.abrir(a));
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     ASSERT_TRUE(f.finalizar());
 
     ListaLaudo l(dados, dialogos);
@@ -111,11 +111,11 @@ TEST_F(Laudos, ReaberturaECancelamentoComSupervisor)
     };
     l.aoMostrar();
     ASSERT_EQ(l.codigoAtual(), a);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(l.alterar()); // password refused
     EXPECT_EQ(pedidos, 1);
     aceita = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.alterar());
     // Reopened, saved, still finalised.
     CadLaudo e(dados, dialogos);
@@ -128,7 +128,7 @@ TEST_F(Laudos, ReaberturaECancelamentoComSupervisor)
     EXPECT_FALSE(l.cancelar());
     EXPECT_EQ(situacao(a), QStringLiteral("F"));
     aceita = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.cancelar());
     EXPECT_EQ(situacao(a), QStringLiteral("C"));
     EXPECT_FALSE(l.alterar());
@@ -141,7 +141,7 @@ TEST_F(Laudos, ReaberturaECancelamentoComSupervisor)
     l.setAba(1);
     ASSERT_EQ(l.codigoAtual(), b);
     pedidos = 0;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.cancelar());
     EXPECT_EQ(pedidos, 0);
 }
@@ -152,20 +152,20 @@ TEST_F(Laudos, PesquisaPorParteCodigoPlacaEPeriodo)
     salvo("SOJA FORTE", "XAB1111", "PAULO", 56);
     ListaLaudo l(dados, dialogos);
     l.aoMostrar();
-    EXPECT_EQ(codigosLaudo(l), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigosLaudo(l), (QList<int> {1, 2}));
     l.cliqueTitulo(2);
     l.setTexto(QStringLiteral("soja"));
-    EXPECT_EQ(codigosLaudo(l), (QList<int> { 2 }));
+    EXPECT_EQ(codigosLaudo(l), (QList<int> {2}));
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     ListaLaudo parte(dados, dialogos);
     parte.aoMostrar();
     parte.cliqueTitulo(2);
     parte.setTexto(QStringLiteral("SOJA"));
-    EXPECT_EQ(codigosLaudo(parte), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigosLaudo(parte), (QList<int> {1, 2}));
     // The plate never matches inside, whatever the setting.
     parte.cliqueTitulo(5);
     parte.setTexto(QStringLiteral("AB"));
-    EXPECT_EQ(codigosLaudo(parte), (QList<int> { 1 }));
+    EXPECT_EQ(codigosLaudo(parte), (QList<int> {1}));
     // Letters in the number: bound, an empty list.
     parte.cliqueTitulo(0);
     EXPECT_FALSE(parte.consulta().aceitaCaractere(u'X'));
@@ -186,13 +186,13 @@ TEST_F(Laudos, PesquisaPorParteCodigoPlacaEPeriodo)
 
 class LaudoEmail : public Laudos {
 protected:
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@graos.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@graos.test", .senha = "segredo"}};
     void SetUp() override
     {
         Laudos::SetUp();
         sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, EMAILHOST, EMAILPORTA, EMAILUSER, EMAILSENHA, EMAILSSL, EMAILTLS) "
             "VALUES (1, '127.0.0.1', ?, 'loja@graos.test', ?, 'N', 'N') MATCHING (EMPRESA)",
-            { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+            {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
     }
 };
 
@@ -206,9 +206,10 @@ TEST_F(LaudoEmail, PdfsResumidoEDetalhadoEEmailDoLaudo)
     const QString pdf = l.gerarPdf();
     ASSERT_EQ(pdf, Home::caminho(QStringLiteral("Temp/LAUDO.PDF")));
     const QString texto = textoDoPdf(pdf);
-    for (const QString& t : { QStringLiteral("AGRO SOJA LTDA"), QStringLiteral("BOM/0001"), QStringLiteral("PEDRO ALVES"),
-                              QStringLiteral("ABC1D23"), QStringLiteral("4321"), QStringLiteral("LOJA UM") })
-        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    for (const QString& t : {QStringLiteral("AGRO SOJA LTDA"), QStringLiteral("BOM/0001"), QStringLiteral("PEDRO ALVES"),
+                             QStringLiteral("ABC1D23"), QStringLiteral("4321"), QStringLiteral("LOJA UM")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n"
+                                       << texto.toStdString();
     const QString detalhado = home.filePath(QStringLiteral("detalhado.pdf"));
     relatorio::salvarPdf(relatorio::prepararRelatorio(QStringLiteral("RelLaudoD.fr3"), l.dadosRelatorio()), detalhado);
     EXPECT_TRUE(textoDoPdf(detalhado).contains(QStringLiteral("ANA CLASSIFICADORA")));

@@ -33,7 +33,7 @@ protected:
     }
     QString colunaOS(const char* coluna, int os)
     {
-        return dinheiroDe(valor(QStringLiteral("SELECT %1 FROM OS_MASTER WHERE CODIGO = ?").arg(QLatin1String(coluna)).toUtf8().constData(), { os }))
+        return dinheiroDe(valor(QStringLiteral("SELECT %1 FROM OS_MASTER WHERE CODIGO = ?").arg(QLatin1String(coluna)).toUtf8().constData(), {os}))
             .toString(2);
     }
     // A stored part line of product `produto` with quantity `qtd`.
@@ -56,7 +56,7 @@ TEST_F(OS, LinhaDePecaElevadaReduzidaEExcluidaMoveProdutoEComponente)
     LinhaOS l = parte(os, 10, 2);
     EXPECT_EQ(estoque(10), QStringLiteral("98.000"));
     EXPECT_EQ(estoque(11), QStringLiteral("96.000"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }), 1); // the first line stores the order
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}), 1); // the first line stores the order
 
     l.qtd = Currency::fromInt(5);
     ASSERT_TRUE(os.gravarLinha(l));
@@ -70,7 +70,7 @@ TEST_F(OS, LinhaDePecaElevadaReduzidaEExcluidaMoveProdutoEComponente)
     EXPECT_EQ(estoque(11), QStringLiteral("94.000"));
     EXPECT_EQ(colunaOS("TOTAL_GERAL", os.codigo()), QStringLiteral("150.00"));
 
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.excluirLinha(l.codigo));
     EXPECT_EQ(estoque(10), QStringLiteral("100.000"));
     EXPECT_EQ(estoque(11), QStringLiteral("100.000"));
@@ -101,11 +101,11 @@ TEST_F(OS, QuantidadeEPrecoForaDosLimitesRecusadosSemNadaGravado)
         const char* mensagem; // empty: accepted
     };
     const Caso casos[] = {
-        { "10000", "1", "Quantidade maior que o permitido!" },
-        { "1", "1000000", "Valor maior que o permitido!" },
-        { "-1", "1", "Quantidade Inválida!" },
-        { "1", "-0.01", "Valor Inválido!" },
-        { "9999", "999999", "" },
+        {"10000", "1", "Quantidade maior que o permitido!"},
+        {"1", "1000000", "Valor maior que o permitido!"},
+        {"-1", "1", "Quantidade Inválida!"},
+        {"1", "-0.01", "Valor Inválido!"},
+        {"9999", "999999", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem);
@@ -119,7 +119,7 @@ TEST_F(OS, QuantidadeEPrecoForaDosLimitesRecusadosSemNadaGravado)
         EXPECT_EQ(ok, *c.mensagem == 0);
         if (*c.mensagem) {
             EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }), 0);
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}), 0);
         }
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_DETALHE"), 1);
@@ -138,7 +138,7 @@ TEST_F(OS, LinhaSemDescricaoRecusadaSemMovimento)
     EXPECT_FALSE(os.gravarLinha(l));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Informe a Descrição do Produto"));
     EXPECT_EQ(estoque(10), QStringLiteral("99.000"));
-    EXPECT_EQ(dinheiroDe(valor("SELECT QTD FROM OS_DETALHE WHERE CODIGO = ?", { l.codigo })).toString(3), QStringLiteral("1.000"));
+    EXPECT_EQ(dinheiroDe(valor("SELECT QTD FROM OS_DETALHE WHERE CODIGO = ?", {l.codigo})).toString(3), QStringLiteral("1.000"));
 }
 
 // A part typed on the services tab takes its stock like any part, so a delete or a cancel gives
@@ -163,7 +163,7 @@ TEST_F(OS, PecaNaAbaDeServicosTomaEstoqueELinhaSemProdutoContaNaAba)
     EXPECT_EQ(colunaOS("TOTAL_GERAL", os.codigo()), QStringLiteral("130.00"));
 
     pessoas::CicloOS ciclo(dados, dialogos);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(ciclo.cancelar(os.codigo()));
     EXPECT_EQ(estoque(11), QStringLiteral("100.000"));
     EXPECT_EQ(estoque(20), QStringLiteral("0.000")); // a service never moves
@@ -196,10 +196,10 @@ TEST_F(OS, ServicoIniciadoFinalizadoEReiniciadoMantemPrimeiroInicio)
     os.nova();
     LinhaOS s = parte(os, 20, 1, AbaOS::Servicos);
     EXPECT_FALSE(os.finalizarServico(s.codigo)); // not started: the finish button is off
-    dialogos.confirmacoes = { true, true, true };
+    dialogos.confirmacoes = {true, true, true};
     ASSERT_TRUE(os.iniciarServico(s.codigo));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Serviço Iniciado com Sucesso!"));
-    sql("UPDATE OS_DETALHE SET DATA_INICIO = '2020-01-02' WHERE CODIGO = ?", { s.codigo });
+    sql("UPDATE OS_DETALHE SET DATA_INICIO = '2020-01-02' WHERE CODIGO = ?", {s.codigo});
     ASSERT_TRUE(os.finalizarServico(s.codigo));
     EXPECT_EQ(os.linhas().constFirst().situacao, QStringLiteral("F"));
     EXPECT_EQ(os.linhas().constFirst().dataTermino, QDate::currentDate());
@@ -209,7 +209,7 @@ TEST_F(OS, ServicoIniciadoFinalizadoEReiniciadoMantemPrimeiroInicio)
     EXPECT_EQ(os.linhas().constFirst().dataInicio, QDate(2020, 1, 2));
     // A part line has no progress.
     LinhaOS p = parte(os, 11, 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(os.iniciarServico(p.codigo));
 }
 
@@ -221,7 +221,7 @@ TEST_F(OS, VariantesNaFinalizacaoReaberturaECancelamento)
     os.nova();
     os.escolherGrade = [](int produto) -> std::optional<pessoas::EscolhaGrade> {
         EXPECT_EQ(produto, 30);
-        return pessoas::EscolhaGrade { 302, Currency::fromInt(220) };
+        return pessoas::EscolhaGrade {302, Currency::fromInt(220)};
     };
     LinhaOS l = parte(os, 30, 2);
     EXPECT_EQ(l.grade, 302);
@@ -229,11 +229,11 @@ TEST_F(OS, VariantesNaFinalizacaoReaberturaECancelamento)
     parte(os, 11, 1); // no variant: PRODUTO_GRADE untouched
     EXPECT_EQ(grade(302), QStringLiteral("5.000"));
 
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.finalizar());
     EXPECT_EQ(grade(302), QStringLiteral("3.000"));
     EXPECT_EQ(grade(301), QStringLiteral("5.000"));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }).toString().trimmed(), QStringLiteral("F"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}).toString().trimmed(), QStringLiteral("F"));
 
     // Reopening needs the supervisor: refused, nothing changes.
     pessoas::CicloOS ciclo(dados, dialogos);
@@ -242,15 +242,15 @@ TEST_F(OS, VariantesNaFinalizacaoReaberturaECancelamento)
         ++pedidos;
         return false;
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(ciclo.alterar(os.codigo()));
     EXPECT_EQ(pedidos, 1);
     EXPECT_EQ(grade(302), QStringLiteral("3.000"));
 
     ciclo.supervisor = [&] { return dados.vAutorizar = true; };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(ciclo.alterar(os.codigo()));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }).toString().trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}).toString().trimmed(), QStringLiteral("A"));
     EXPECT_EQ(grade(302), QStringLiteral("5.000"));
     // The editor left with Esc: the order stays open; a second change asks nothing, moves nothing.
     dialogos.confirmacoes.clear();
@@ -259,10 +259,10 @@ TEST_F(OS, VariantesNaFinalizacaoReaberturaECancelamento)
 
     OrdemServico outra(dados, dialogos);
     ASSERT_TRUE(outra.abrir(os.codigo()));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(outra.finalizar());
     EXPECT_EQ(grade(302), QStringLiteral("3.000"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(ciclo.cancelar(os.codigo()));
     EXPECT_EQ(grade(302), QStringLiteral("5.000"));
     EXPECT_EQ(estoque(30), QStringLiteral("10.000"));
@@ -311,14 +311,14 @@ TEST_F(OS, OrdemOticaComReceita)
     os.receita.insert(QStringLiteral("PERTO_OE_DNP"), QStringLiteral("31.5"));
     os.definir(QStringLiteral("LENTE_TIPO"), QStringLiteral("SURFAÇADA"));
     os.definir(QStringLiteral("LENTE_TRAT_ANTIRREFLEXO"), QStringLiteral("S"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.salvar());
-    EXPECT_EQ(valor("SELECT NUMERO_RECEITA FROM OS_RECEITA WHERE FK_OS_MASTER = ?", { os.codigo() }).toString(), QStringLiteral("R-77"));
-    EXPECT_EQ(dinheiroDe(valor("SELECT LONGE_OD_ESFERICO FROM OS_RECEITA WHERE FK_OS_MASTER = ?", { os.codigo() })).toString(2), QStringLiteral("-1.25"));
-    EXPECT_EQ(dinheiroDe(valor("SELECT PERTO_OE_DNP FROM OS_RECEITA WHERE FK_OS_MASTER = ?", { os.codigo() })).toString(2), QStringLiteral("31.50"));
-    EXPECT_EQ(valor("SELECT FK_CLIENTE FROM OS_RECEITA WHERE FK_OS_MASTER = ?", { os.codigo() }).toInt(), 50);
-    EXPECT_EQ(valor("SELECT LENTE_TIPO FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }).toString(), QStringLiteral("SURFAÇADA"));
-    EXPECT_EQ(valor("SELECT NOME FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }).toString(), QStringLiteral("MARIA DAS DORES"));
+    EXPECT_EQ(valor("SELECT NUMERO_RECEITA FROM OS_RECEITA WHERE FK_OS_MASTER = ?", {os.codigo()}).toString(), QStringLiteral("R-77"));
+    EXPECT_EQ(dinheiroDe(valor("SELECT LONGE_OD_ESFERICO FROM OS_RECEITA WHERE FK_OS_MASTER = ?", {os.codigo()})).toString(2), QStringLiteral("-1.25"));
+    EXPECT_EQ(dinheiroDe(valor("SELECT PERTO_OE_DNP FROM OS_RECEITA WHERE FK_OS_MASTER = ?", {os.codigo()})).toString(2), QStringLiteral("31.50"));
+    EXPECT_EQ(valor("SELECT FK_CLIENTE FROM OS_RECEITA WHERE FK_OS_MASTER = ?", {os.codigo()}).toInt(), 50);
+    EXPECT_EQ(valor("SELECT LENTE_TIPO FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}).toString(), QStringLiteral("SURFAÇADA"));
+    EXPECT_EQ(valor("SELECT NOME FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}).toString(), QStringLiteral("MARIA DAS DORES"));
 
     OrdemServico lida(dados, dialogos);
     ASSERT_TRUE(lida.abrir(os.codigo()));
@@ -328,9 +328,9 @@ TEST_F(OS, OrdemOticaComReceita)
     OrdemServico geral(dados, dialogos);
     geral.nova();
     EXPECT_TRUE(geral.receita.isEmpty());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(geral.salvar());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_RECEITA WHERE FK_OS_MASTER = ? AND LONGE_OD_ESFERICO = 0 AND ADICAO_OE = 0", { geral.codigo() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_RECEITA WHERE FK_OS_MASTER = ? AND LONGE_OD_ESFERICO = 0 AND ADICAO_OE = 0", {geral.codigo()}), 1);
 }
 
 // An advance paid by card: its row and a cash line "OS.<n>" carrying the card, in one go.
@@ -343,7 +343,7 @@ TEST_F(OS, AdiantamentoNoCartaoComLinhaDeCaixa)
     const QString n = QString::number(os.codigo());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_ADIANTAMENTO_PGTO WHERE FK_OS_MASTER = ? AND FK_FORMA_PAGAMENTO = 4 AND VALOR = 50 "
                      "AND LANCADO_CAIXA = 'N' AND DATA_LANCAMENTO = CURRENT_DATE",
-                     { os.codigo() }),
+                     {os.codigo()}),
               1);
     QSqlQuery c = dados.Conexao.executar(QStringLiteral("SELECT DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FPG, HISTORICO, FKPLANO, FKCONTA, EMPRESA FROM CAIXA"));
     ASSERT_TRUE(c.next());
@@ -368,22 +368,22 @@ TEST_F(OS, CancelamentoEstornaOsAdiantamentosDoCaixa)
     os.nova();
     parte(os, 10, 4);
     ASSERT_TRUE(os.receberAdiantamento(4, Currency::fromInt(50), QDate::currentDate()));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ?", { os.codigo() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ?", {os.codigo()}), 1);
     const QString doc = QStringLiteral("OS.") + QString::number(os.codigo());
     // An advance stored by an earlier version: its row knows the order only by its document.
     sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, EMPRESA, FKCONTA) "
         "VALUES (9001, CURRENT_DATE, ?, 'ANTIGO', 20, 0, 'VA', 1, 5)",
-        { doc });
+        {doc});
     OrdemServico outra(dados, dialogos);
     outra.nova();
     parte(outra, 11, 1);
     ASSERT_TRUE(outra.receberAdiantamento(4, Currency::fromInt(7), QDate::currentDate()));
 
     pessoas::CicloOS ciclo(dados, dialogos);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(ciclo.cancelar(os.codigo()));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ? OR DOC = ?", { os.codigo(), doc }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ?", { outra.codigo() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ? OR DOC = ?", {os.codigo(), doc}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ?", {outra.codigo()}), 1);
     EXPECT_EQ(estoque(10), QStringLiteral("100.000"));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("OS Cancelado Com Sucesso!\n\nAdiantamentos da OS: Estornada do caixa a entrada de R$ 70,00."));
 }
@@ -442,7 +442,7 @@ TEST_F(OSRoupa, DozeLinhasGeradasCoresFinalizacaoECancelamento)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM OS_DETALHE WHERE COR = 'Branco'"), 13);
 
     // Deleting a garment line gives its stock back.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.excluirLinha(os.linhas().constLast().codigo));
     EXPECT_EQ(estoque(40), QStringLiteral("38.000"));
 
@@ -454,14 +454,14 @@ TEST_F(OSRoupa, DozeLinhasGeradasCoresFinalizacaoECancelamento)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Informe o cliente!"));
     pessoa(60, "ESCOLA ALFA", "111.444.777-35");
     ASSERT_TRUE(os.escolherCliente(60));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.finalizar());
-    EXPECT_EQ(valor("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?", { os.codigo() }).toString().trimmed(), QStringLiteral("F"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?", {os.codigo()}).toString().trimmed(), QStringLiteral("F"));
 
     // Cancelling gives back every line's stock.
     pessoas::CicloOS ciclo(dados, dialogos);
     dados.eSupervisor = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(ciclo.cancelar(os.codigo(), true));
     EXPECT_EQ(estoque(40), QStringLiteral("50.000"));
 }
@@ -476,7 +476,7 @@ TEST_F(OSRoupa, DescontoEntradaESaldoNaLista)
     EXPECT_EQ(os.dinheiro(QStringLiteral("VL_DESC_SERVICOS")).toString(2), QStringLiteral("30.00"));
     EXPECT_EQ(os.dinheiro(QStringLiteral("TOTAL_GERAL")).toString(2), QStringLiteral("270.00"));
     os.definirDinheiro(QStringLiteral("TOTAL_PRODUTOS"), Currency::fromInt(100));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.salvar());
     pessoas::ListaOS lista(dados, dialogos);
     ASSERT_TRUE(lista.roupa());
@@ -490,7 +490,7 @@ TEST_F(OSRoupa, ImagensPorCaminhoEImpressaoComLogos)
     OrdemServico os(dados, dialogos);
     os.nova(true);
     const QString a = home.filePath(QStringLiteral("frente.png")), b = home.filePath(QStringLiteral("costas.png"));
-    for (const QString& f : { a, b }) {
+    for (const QString& f : {a, b}) {
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         ASSERT_TRUE(img.save(f));
@@ -506,24 +506,24 @@ TEST_F(OSRoupa, ImagensPorCaminhoEImpressaoComLogos)
     pessoas::ListaOS lista(dados, dialogos);
     pessoas::ImpressaoOS imp = lista.impressao(os.codigo());
     EXPECT_EQ(imp.modelo, QStringLiteral("RelOS_Roupas.fr3"));
-    EXPECT_EQ(imp.imagens, (QStringList { a, a })); // one picture found: both logos get it
+    EXPECT_EQ(imp.imagens, (QStringList {a, a})); // one picture found: both logos get it
     EXPECT_EQ(imp.variaveis.value(QStringLiteral("OS")), QStringLiteral("OS %1").arg(os.codigo()));
 
     ASSERT_TRUE(os.trocarImagem(im[1].codigo, b));
     imp = lista.impressao(os.codigo());
-    EXPECT_EQ(imp.imagens, (QStringList { a, b }));
+    EXPECT_EQ(imp.imagens, (QStringList {a, b}));
     // The print: "OS <n>" answered, both pictures placed.
     if (!QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
         const QString pdf = home.filePath(QStringLiteral("roupa.pdf"));
         pessoas::salvarImpressaoPdf(imp, pdf);
         EXPECT_TRUE(textoDoPdf(pdf).contains(QStringLiteral("OS %1").arg(os.codigo())));
         QProcess p;
-        p.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+        p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         ASSERT_TRUE(p.waitForFinished(-1));
         const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         EXPECT_GE(linhas.size() - 2, 2) << linhas.join(u'\n').toStdString(); // two heading lines, then one per picture
     }
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(os.excluirImagem(im[0].codigo));
     EXPECT_EQ(os.imagens().size(), 1);
 }
@@ -539,7 +539,7 @@ protected:
         const auto ordem = [&](int codigo, const char* nome, const char* total, const char* sit, const QDate& d, int empresa = 1) {
             sql("INSERT INTO OS_MASTER (CODIGO, NOME, TOTAL_GERAL, SITUACAO, DATA_EMISSAO, DATA_INICIO, HORA_INICIO, FK_EMPRESA, NUMERO_SERIE) "
                 "VALUES (?, ?, ?, ?, ?, ?, CURRENT_TIME, ?, 'SN' || ?)",
-                { codigo, QString::fromUtf8(nome), QString::fromLatin1(total), QString::fromLatin1(sit), d, d, empresa, codigo });
+                {codigo, QString::fromUtf8(nome), QString::fromLatin1(total), QString::fromLatin1(sit), d, d, empresa, codigo});
         };
         ordem(1, "JOAO SILVA", "150.50", "A", hoje);
         ordem(2, "MARIA JOAO", "150.49", "F", hoje);
@@ -560,25 +560,25 @@ TEST_F(ListaOSTeste, MesCorrenteNumeroDecrescenteBuscasEAbas)
 {
     pessoas::ListaOS l(dados, dialogos);
     l.aoMostrar();
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 2, 1 }));
+    EXPECT_EQ(codigos(l), (QList<int> {3, 2, 1}));
     EXPECT_EQ(l.total().toString(2), QStringLiteral("1200.99"));
     l.cliqueTitulo(6);
     l.setTexto(QStringLiteral("150,5"));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 3 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 3}));
     l.cliqueTitulo(4);
     l.setTexto(QStringLiteral("JO"));
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 3 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 3}));
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     pessoas::ListaOS parte(dados, dialogos);
     parte.aoMostrar();
     parte.cliqueTitulo(4);
     parte.setTexto(QStringLiteral("JOAO"));
-    EXPECT_EQ(codigos(parte), (QList<int> { 1, 2 }));
+    EXPECT_EQ(codigos(parte), (QList<int> {1, 2}));
     parte.setTexto(QStringLiteral("%"));
     EXPECT_TRUE(parte.linhas().isEmpty()); // a typed % is a character, not a wildcard
     l.setTexto(QString());
     l.setAba(2);
-    EXPECT_EQ(codigos(l), (QList<int> { 2 }));
+    EXPECT_EQ(codigos(l), (QList<int> {2}));
 }
 
 // Letters in the number or total search are bound: an empty list, no error.
@@ -586,7 +586,7 @@ TEST_F(ListaOSTeste, LetrasNoNumeroOuTotalDaoListaVaziaEPeriodoInvalidoEAvisado)
 {
     pessoas::ListaOS l(dados, dialogos);
     l.aoMostrar();
-    for (int coluna : { 0, 6 }) {
+    for (int coluna : {0, 6}) {
         l.cliqueTitulo(coluna);
         l.setTexto(QStringLiteral("1' OR '1'='1"));
         EXPECT_TRUE(l.linhas().isEmpty()) << coluna;
@@ -607,7 +607,7 @@ TEST_F(ListaOSTeste, ImpressoesEmPdfLidasPeloPdftotext)
     parte(os, 10, 3);
     parte(os, 20, 1, AbaOS::Servicos);
     pessoas::ListaOS l(dados, dialogos);
-    for (bool bobina : { false, true }) {
+    for (bool bobina : {false, true}) {
         const pessoas::ImpressaoOS imp = l.impressao(os.codigo(), bobina);
         EXPECT_EQ(imp.modelo, bobina ? QStringLiteral("RelOS80.fr3") : QStringLiteral("RelOS.fr3"));
         const QString pdf = home.filePath(bobina ? QStringLiteral("os80.pdf") : QStringLiteral("os.pdf"));
@@ -615,9 +615,10 @@ TEST_F(ListaOSTeste, ImpressoesEmPdfLidasPeloPdftotext)
         const QString texto = textoDoPdf(pdf);
         if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
             QFile::copy(pdf, captura + u'/' + QFileInfo(pdf).fileName());
-        for (const QString& t : { QStringLiteral("KIT BATERIA"), QStringLiteral("MAO DE OBRA"), QStringLiteral("CARLOS ALBERTO"),
-                                  QStringLiteral("ORDEM DE SERVIÇO Nº %1").arg(os.codigo()), QStringLiteral("230,00") })
-            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+        for (const QString& t : {QStringLiteral("KIT BATERIA"), QStringLiteral("MAO DE OBRA"), QStringLiteral("CARLOS ALBERTO"),
+                                 QStringLiteral("ORDEM DE SERVIÇO Nº %1").arg(os.codigo()), QStringLiteral("230,00")})
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n"
+                                           << texto.toStdString();
         if (!bobina) {
             EXPECT_TRUE(texto.contains(QStringLiteral("EM ABERTO"))) << texto.toStdString();
         }

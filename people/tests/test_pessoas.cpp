@@ -32,7 +32,7 @@ protected:
         return r;
     }
 
-    PessoasLogica lista { dados, dialogos };
+    PessoasLogica lista {dados, dialogos};
 };
 
 } // namespace
@@ -63,17 +63,17 @@ TEST_F(ListaPessoas, OrdemPorTituloEAbasDePapelESituacaoEmTodasAsEmpresas)
     pessoa(3, "CARLA INATIVA", "", 1, "S", "N");
     pessoa(4, "DIEGO FORNECEDOR", "", 2, "N", "S", "S");
     lista.aoMostrar();
-    EXPECT_EQ(nomes(), (QStringList { "BRUNO", "ANA" })); // customers, active, newest first, both companies
+    EXPECT_EQ(nomes(), (QStringList {"BRUNO", "ANA"})); // customers, active, newest first, both companies
     lista.cliqueTitulo(0);
     EXPECT_EQ(lista.pesquisa().ordem(), QStringLiteral(" ASC"));
-    EXPECT_EQ(nomes(), (QStringList { "ANA", "BRUNO" }));
+    EXPECT_EQ(nomes(), (QStringList {"ANA", "BRUNO"}));
     lista.setSituacao(1);
-    EXPECT_EQ(nomes(), QStringList { "CARLA INATIVA" });
+    EXPECT_EQ(nomes(), QStringList {"CARLA INATIVA"});
     lista.setSituacao(2);
     lista.setPapel(2); // suppliers
-    EXPECT_EQ(nomes(), QStringList { "DIEGO FORNECEDOR" });
+    EXPECT_EQ(nomes(), QStringList {"DIEGO FORNECEDOR"});
     lista.setPapel(6); // everyone, never the row with code 0
-    EXPECT_EQ(nomes(), (QStringList { "ANA", "BRUNO", "CARLA INATIVA", "DIEGO FORNECEDOR" }));
+    EXPECT_EQ(nomes(), (QStringList {"ANA", "BRUNO", "CARLA INATIVA", "DIEGO FORNECEDOR"}));
     lista.cliqueTitulo(1); // another column starts ascending
     EXPECT_EQ(lista.pesquisa().ordem(), QStringLiteral(" ASC"));
     EXPECT_EQ(lista.legendaPesquisa(), QStringLiteral("F6 | Localizar <<Nome/Razão>>"));
@@ -90,20 +90,20 @@ TEST_F(ListaPessoas, PesquisaPeloInicioOuPorParteSemSqlDoTextoDigitado)
     lista.setPapel(6);
     lista.cliqueTitulo(1);
     lista.setTexto(QStringLiteral("ma"));
-    EXPECT_EQ(nomes(), QStringList { "MARIA" });
+    EXPECT_EQ(nomes(), QStringList {"MARIA"});
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     lista.setTexto(QStringLiteral("MA"));
-    EXPECT_EQ(nomes(), (QStringList { "ANA MARIA", "MARIA" }));
+    EXPECT_EQ(nomes(), (QStringList {"ANA MARIA", "MARIA"}));
     // A quote is a value like any other.
     lista.setTexto(QStringLiteral("D'A"));
-    EXPECT_EQ(nomes(), QStringList { "D'AVILA" });
+    EXPECT_EQ(nomes(), QStringList {"D'AVILA"});
     EXPECT_FALSE(lista.ultimoSql().contains(QStringLiteral("D'A")));
     // Sorted by code only digits can be typed, and a code finds its person.
     lista.cliqueTitulo(0);
     EXPECT_FALSE(lista.pesquisa().aceitaCaractere(u'A'));
     EXPECT_TRUE(lista.pesquisa().aceitaCaractere(u'7'));
     lista.setTexto(QStringLiteral("2"));
-    EXPECT_EQ(nomes(), QStringList { "ANA MARIA" });
+    EXPECT_EQ(nomes(), QStringList {"ANA MARIA"});
 }
 
 TEST_F(ListaPessoas, SemDireitoDeIncluirNaoHaNovo)
@@ -149,7 +149,7 @@ TEST_F(ListaPessoas, PesquisaNaoReabreAConsultaSobOEditor)
     pessoas().cancelar();
     lista.editorFechado();
     EXPECT_FALSE(lista.pendente());
-    EXPECT_EQ(nomes(), QStringList { "BRUNO" });
+    EXPECT_EQ(nomes(), QStringList {"BRUNO"});
 }
 
 TEST_F(ListaPessoas, AtualizarVoltaAPessoaAtual)
@@ -187,5 +187,5 @@ TEST_F(ListaPessoas, ImprimirListaVaziaAvisaECheiaAbreORelatorio)
     QStringList lidos;
     while (q.next())
         lidos << q.value(QStringLiteral("RAZAO")).toString();
-    EXPECT_EQ(lidos, QStringList { "ANA" });
+    EXPECT_EQ(lidos, QStringList {"ANA"});
 }

@@ -110,11 +110,11 @@ TEST_F(Telas, EditorEscPerguntaAntesDeSair)
     novaPessoaValida();
     TfrmCadPessoa editor(dados, dialogos, nullptr, falsos.servicos());
     ASSERT_TRUE(exibir(&editor));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     tecla(&editor, Qt::Key_Escape);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_TRUE(pessoas().editando());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(&editor, Qt::Key_Escape);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_FALSE(pessoas().editando());
@@ -127,16 +127,16 @@ TEST_F(Telas, ValoresDoCadastroForaDaMoedaSaoRecusados)
     novaPessoaValida();
     TfrmCadPessoa editor(dados, dialogos, nullptr, falsos.servicos());
     ASSERT_TRUE(exibir(&editor));
-    for (const char* campo : { "SALARIO", "LIMITE" }) {
+    for (const char* campo : {"SALARIO", "LIMITE"}) {
         auto* e = qobject_cast<QLineEdit*>(editor.campo(QString::fromLatin1(campo)));
         ASSERT_TRUE(e) << campo;
-        for (const char* valor : { "99999999999999999999", "1e300", "-1e300", "nan", "1.000.000.000.000,00", "12abc" }) {
+        for (const char* valor : {"99999999999999999999", "1e300", "-1e300", "nan", "1.000.000.000.000,00", "12abc"}) {
             SCOPED_TRACE(std::string(campo) + " " + valor);
             dialogos.registros.clear();
             e->setText(QString::fromLatin1(valor));
             e->setModified(true);
             Q_EMIT e->editingFinished();
-            EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Valor fora do intervalo da moeda (%1).").arg(QString::fromLatin1(campo)) });
+            EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Valor fora do intervalo da moeda (%1).").arg(QString::fromLatin1(campo))});
             EXPECT_EQ(pessoas().dinheiro(QString::fromLatin1(campo)), Currency());
             EXPECT_EQ(e->text(), QStringLiteral("0,00"));
         }
@@ -212,10 +212,10 @@ TEST_F(Telas, EditorConsultasPorF2SemTravarAJanela)
     auto* cnpj = editor.findChild<QLineEdit*>(QStringLiteral("edtCNPJ"));
     auto* cep = editor.findChild<QLineEdit*>(QStringLiteral("edtCEP"));
     tecla(cnpj, Qt::Key_F2);
-    EXPECT_EQ(falsos.chamadasCNPJ, QStringList { QStringLiteral("11222333000181") });
+    EXPECT_EQ(falsos.chamadasCNPJ, QStringList {QStringLiteral("11222333000181")});
     EXPECT_EQ(pessoas().texto(QStringLiteral("RAZAO")), QStringLiteral("PADARIA PÃO QUENTE"));
     EXPECT_EQ(pessoas().valor(QStringLiteral("CODMUN")).toInt(), 4202404);
-    EXPECT_EQ(falsos.chamadasIE, QStringList { QStringLiteral("11222333000181/SC") });
+    EXPECT_EQ(falsos.chamadasIE, QStringList {QStringLiteral("11222333000181/SC")});
     EXPECT_EQ(qobject_cast<QLineEdit*>(editor.campo(QStringLiteral("RAZAO")))->text(), QStringLiteral("PADARIA PÃO QUENTE"));
     tecla(cep, Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().last(), falsos.erroCep);
@@ -229,7 +229,7 @@ TEST_F(Telas, ItensDoMenuAbremOsCadastros)
 {
     registrarTelas();
     sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'S')",
-        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+        {TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"))});
     PrincipalLogica::Servicos servicos;
     servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
         LoginLogica l(d, g);
@@ -264,5 +264,5 @@ TEST_F(Telas, ItensDoMenuAbremOsCadastros)
     });
     fecha.start();
     janela.executar(QStringLiteral("MNTipodeTecido"));
-    EXPECT_EQ(modais, QStringList { QStringLiteral("Cadastro de Tipo de Tecido") });
+    EXPECT_EQ(modais, QStringList {QStringLiteral("Cadastro de Tipo de Tecido")});
 }

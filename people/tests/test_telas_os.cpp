@@ -72,7 +72,7 @@ TEST_F(TelasOS, ListaNovaOrdemPecaDigitadaEFinalizadaPeloTeclado)
         tecla(editor.campoLinha(QStringLiteral("FK_FUNCIONARIO")), Qt::Key_Return);
         EXPECT_EQ(dialogos.registros.constLast().texto, QStringLiteral("Valor maior que o permitido!"));
         EXPECT_EQ(valor("SELECT PRECO FROM OS_DETALHE").toDouble(), 50.0);
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(&editor, Qt::Key_F3);
         EXPECT_EQ(editor.result(), int(QDialog::Accepted));
     };
@@ -155,7 +155,7 @@ TEST_F(TelasOS, EditorDeRoupaGeraDozeLinhasComF6)
         // Finishing without a delivery date is refused.
         tecla(&editor, Qt::Key_F3);
         EXPECT_EQ(dialogos.registros.constLast().texto, QStringLiteral("Informe a data do témino do serviço!"));
-        dialogos.confirmacoes = { true, true };
+        dialogos.confirmacoes = {true, true};
         tecla(&editor, Qt::Key_Escape);
     };
     ASSERT_TRUE(exibir(&lista));
@@ -183,7 +183,7 @@ TEST_F(TelasOS, LaudoNovoSalvoPeloTecladoEEmail)
         EXPECT_EQ(editor.campo(QStringLiteral("LAUDO"))->text(), QStringLiteral("BOM/0001"));
         EXPECT_EQ(editor.campo(QStringLiteral("UMIDADE"))->text(), QStringLiteral("13,50"));
         fotoOS(&editor, "cadlaudo");
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(&editor, Qt::Key_Escape);
     };
     ASSERT_TRUE(exibir(&lista));
@@ -209,8 +209,8 @@ TEST_F(TelasOS, LaudoNovoSalvoPeloTecladoEEmail)
 TEST_F(TelasOS, ItensDoMenuAbremAsListas)
 {
     registrarTelasOS();
-    for (const auto& [item, classe] : { std::pair { "MNServicos", "TfrmConsOS" }, std::pair { "MNServicos:Roupa", "TfrmConsOS_Roupa" },
-                                        std::pair { "ClassificaodeSementes1", "TfrmLaudo" } }) {
+    for (const auto& [item, classe] : {std::pair {"MNServicos", "TfrmConsOS"}, std::pair {"MNServicos:Roupa", "TfrmConsOS_Roupa"},
+                                       std::pair {"ClassificaodeSementes1", "TfrmLaudo"}}) {
         const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
         ASSERT_NE(t, nullptr) << item;
         EXPECT_EQ(t->classe, QString::fromLatin1(classe));

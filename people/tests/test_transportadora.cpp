@@ -36,7 +36,7 @@ public:
     void carrier(int codigo, const char* nome, int empresa, const char* ativo)
     {
         sql("INSERT INTO TRANSPORTADORA (CODIGO, NOME, EMPRESA, ATIVO) VALUES (?, ?, ?, ?)",
-            { codigo, QString::fromLatin1(nome), empresa, QString::fromLatin1(ativo) });
+            {codigo, QString::fromLatin1(nome), empresa, QString::fromLatin1(ativo)});
     }
     QStringList nomes()
     {
@@ -46,8 +46,8 @@ public:
         return r;
     }
 
-    TransportadorasLogica lista { dados, dialogos };
-    CadTranspLogica editor { dados, dialogos, falsos.servicos() };
+    TransportadorasLogica lista {dados, dialogos};
+    CadTranspLogica editor {dados, dialogos, falsos.servicos()};
 };
 
 } // namespace
@@ -60,24 +60,24 @@ TEST_F(Transportadoras, ChecagensDaGravacao)
         const char* mensagem; // nullptr: saved; "!": refused by the validator
     };
     const QList<Caso> casos = {
-        { "jurídica sem IE grava sem validar", [](Transportadoras& t) { t.d("IE", QString()); }, nullptr },
-        { "física com CPF de zeros grava sem validar",
-          [](Transportadoras& t) {
-              t.d("PESSOA", QStringLiteral("FÍSICA"));
-              t.d("CNPJ", QStringLiteral("000.000.000-00"));
-          },
-          nullptr },
-        { "mesmo CNPJ de outra transportadora grava", [](Transportadoras& t) { t.carrier(900, "OUTRA", 1, "S");
-              t.sql("UPDATE TRANSPORTADORA SET CNPJ = '11.222.333/0001-81' WHERE CODIGO = 900"); }, nullptr },
-        { "sem tipo", [](Transportadoras& t) { t.d("PESSOA", QString()); }, "Digite o Tipo de Pessoa!" },
-        { "sem documento", [](Transportadoras& t) { t.d("CNPJ", QString()); }, "Digite CNPJ!" },
-        { "sem nome", [](Transportadoras& t) { t.d("NOME", QString()); }, "Digite NOME!" },
-        { "CNPJ inválido", [](Transportadoras& t) { t.d("CNPJ", QStringLiteral("11.222.333/0001-82")); }, "!" },
-        { "IE inválida", [](Transportadoras& t) { t.d("IE", QStringLiteral("12")); }, "!" },
-        { "sem endereço", [](Transportadoras& t) { t.d("ENDERECO", QString()); }, "Digite ENDEREÇO!" },
-        { "sem bairro", [](Transportadoras& t) { t.d("BAIRRO", QString()); }, "Digite BAIRRO!" },
-        { "sem cidade", [](Transportadoras& t) { t.d("CIDADE", QString()); }, "Digite MUNICIPIO!" },
-        { "sem UF", [](Transportadoras& t) { t.d("UF", QString()); }, "Digite UF!" },
+        {"jurídica sem IE grava sem validar", [](Transportadoras& t) { t.d("IE", QString()); }, nullptr},
+        {"física com CPF de zeros grava sem validar",
+         [](Transportadoras& t) {
+        t.d("PESSOA", QStringLiteral("FÍSICA"));
+        t.d("CNPJ", QStringLiteral("000.000.000-00"));
+         },
+         nullptr},
+        {"mesmo CNPJ de outra transportadora grava", [](Transportadoras& t) { t.carrier(900, "OUTRA", 1, "S");
+              t.sql("UPDATE TRANSPORTADORA SET CNPJ = '11.222.333/0001-81' WHERE CODIGO = 900"); }, nullptr},
+        {"sem tipo", [](Transportadoras& t) { t.d("PESSOA", QString()); }, "Digite o Tipo de Pessoa!"},
+        {"sem documento", [](Transportadoras& t) { t.d("CNPJ", QString()); }, "Digite CNPJ!"},
+        {"sem nome", [](Transportadoras& t) { t.d("NOME", QString()); }, "Digite NOME!"},
+        {"CNPJ inválido", [](Transportadoras& t) { t.d("CNPJ", QStringLiteral("11.222.333/0001-82")); }, "!"},
+        {"IE inválida", [](Transportadoras& t) { t.d("IE", QStringLiteral("12")); }, "!"},
+        {"sem endereço", [](Transportadoras& t) { t.d("ENDERECO", QString()); }, "Digite ENDEREÇO!"},
+        {"sem bairro", [](Transportadoras& t) { t.d("BAIRRO", QString()); }, "Digite BAIRRO!"},
+        {"sem cidade", [](Transportadoras& t) { t.d("CIDADE", QString()); }, "Digite MUNICIPIO!"},
+        {"sem UF", [](Transportadoras& t) { t.d("UF", QString()); }, "Digite UF!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -139,12 +139,12 @@ TEST_F(Transportadoras, MotoristaSoEmTransportadoraQuePassouNasChecagens)
     editor.gravarMotorista();
     auto outra = banco.outraConexao();
     const QVariant codigo = valor("SELECT CODIGO FROM TRANSPORTADORA");
-    EXPECT_EQ(outra->valor(QStringLiteral("SELECT CPF FROM TRANSPORTADORA_MOTORISTA WHERE FK_TRANSPORTADORA = ?"), { codigo })
+    EXPECT_EQ(outra->valor(QStringLiteral("SELECT CPF FROM TRANSPORTADORA_MOTORISTA WHERE FK_TRANSPORTADORA = ?"), {codigo})
                   .toString(),
               QStringLiteral("52998224725"));
 
     // Cancelling the carrier afterwards keeps the driver (it was committed on its own).
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(editor.sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair do cadastro de transportadoras?"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM TRANSPORTADORA_MOTORISTA"), 1);
@@ -158,17 +158,17 @@ TEST_F(Transportadoras, ListaSoDaEmpresaAtualComSituacao)
     carrier(2, "BETA", 1, "N");
     carrier(3, "GAMA DE OUTRA EMPRESA", 2, "S");
     lista.aoMostrar();
-    EXPECT_EQ(nomes(), (QStringList { "ALFA", "BETA" }));
+    EXPECT_EQ(nomes(), (QStringList {"ALFA", "BETA"}));
     lista.setSituacao(1);
-    EXPECT_EQ(nomes(), QStringList { "ALFA" });
+    EXPECT_EQ(nomes(), QStringList {"ALFA"});
     lista.setSituacao(2);
-    EXPECT_EQ(nomes(), QStringList { "BETA" });
+    EXPECT_EQ(nomes(), QStringList {"BETA"});
     lista.setSituacao(0);
     lista.cliqueTitulo(1);
     lista.cliqueTitulo(1); // always ascending here
     EXPECT_EQ(lista.pesquisa().ordem(), QStringLiteral(" ASC"));
     lista.setTexto(QStringLiteral("be"));
-    EXPECT_EQ(nomes(), QStringList { "BETA" });
+    EXPECT_EQ(nomes(), QStringList {"BETA"});
     EXPECT_EQ(lista.parametroRelatorio(), QStringLiteral(" | SITUAÇÃO:Todos | FILTRO:BE | ORDENADO: Nome/Razão"));
 }
 
@@ -215,16 +215,16 @@ public:
             r << t.texto(QStringLiteral("DESCRICAO"));
         return r;
     }
-    TipoTecidoLogica logica { dados, dialogos };
+    TipoTecidoLogica logica {dados, dialogos};
 };
 } // namespace
 
 TEST_F(TiposTecido, CadastroPesquisaEOrdem)
 {
-    for (const auto& [c, desc] : { std::pair { 1, "ALGODAO" }, { 2, "LINHO" }, { 3, "ALPACA" }, { 4, "MALHA" } })
-        sql("INSERT INTO TIPO_TECIDO (CODIGO, DESCRICAO) VALUES (?, ?)", { c, QString::fromLatin1(desc) });
+    for (const auto& [c, desc] : {std::pair {1, "ALGODAO"}, {2, "LINHO"}, {3, "ALPACA"}, {4, "MALHA"}})
+        sql("INSERT INTO TIPO_TECIDO (CODIGO, DESCRICAO) VALUES (?, ?)", {c, QString::fromLatin1(desc)});
     logica.aoMostrar();
-    EXPECT_EQ(descricoes(), (QStringList { "ALGODAO", "LINHO", "ALPACA", "MALHA" }));
+    EXPECT_EQ(descricoes(), (QStringList {"ALGODAO", "LINHO", "ALPACA", "MALHA"}));
     // The direction starts as "asc": the first click on the code keeps it, the second turns it.
     logica.cliqueTitulo(0);
     EXPECT_EQ(logica.vOrdem(), QStringLiteral(" ASC"));
@@ -232,7 +232,7 @@ TEST_F(TiposTecido, CadastroPesquisaEOrdem)
     EXPECT_EQ(descricoes().first(), QStringLiteral("MALHA"));
     logica.cliqueTitulo(1);
     logica.setTexto(QStringLiteral("al"));
-    EXPECT_EQ(descricoes(), (QStringList { "ALGODAO", "ALPACA" })); // never "MALHA"
+    EXPECT_EQ(descricoes(), (QStringList {"ALGODAO", "ALPACA"})); // never "MALHA"
     EXPECT_EQ(logica.legendaPesquisa(), QStringLiteral("F6 | Localizar <<Descrição>>"));
 
     logica.novo();
@@ -249,11 +249,11 @@ TEST_F(TiposTecido, CadastroPesquisaEOrdem)
 
     // Esc on the edit page asks first.
     ASSERT_TRUE(logica.alterar());
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(logica.sair());
     EXPECT_TRUE(logica.editando());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair do cadastro de Tipo de Tecido?"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(logica.sair());
     EXPECT_FALSE(logica.editando());
 }

@@ -27,12 +27,12 @@ QString textoData(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy
 // The point of sale's cash accounts are kept by the cash sessions only.
 bool contaSubCaixa(TDados& d, int conta)
 {
-    return d.Conexao.valor(QStringLiteral("SELECT TIPO FROM CONTAS WHERE TIPO = 'S' AND CODIGO = ?"), { conta }).isValid();
+    return d.Conexao.valor(QStringLiteral("SELECT TIPO FROM CONTAS WHERE TIPO = 'S' AND CODIGO = ?"), {conta}).isValid();
 }
 
-const char* const ordens[] = { " ORDER BY LC.CODIGO", " ORDER BY LC.EMISSAO", " ORDER BY LC.DOC", " ORDER BY LC.HISTORICO",
-                               " ORDER BY TP.DESCRICAO", " ORDER BY CT.DESCRICAO", " ORDER BY LC.ENTRADA",
-                               " ORDER BY LC.SAIDA" };
+const char* const ordens[] = {" ORDER BY LC.CODIGO", " ORDER BY LC.EMISSAO", " ORDER BY LC.DOC", " ORDER BY LC.HISTORICO",
+                              " ORDER BY TP.DESCRICAO", " ORDER BY CT.DESCRICAO", " ORDER BY LC.ENTRADA",
+                              " ORDER BY LC.SAIDA"};
 
 const QString juncoes = QStringLiteral(" LEFT JOIN PLANO TP ON TP.CODIGO = LC.FKPLANO LEFT JOIN CONTAS CT ON CT.CODIGO = LC.FKCONTA"
                                        " LEFT JOIN CONTAS CT1 ON CT1.CODIGO = LC.FK_CONTA1");
@@ -47,13 +47,13 @@ CaixaLivroLogica::CaixaLivroLogica(TDados& dados, Dialogos& dialogos)
 
 QList<CaixaLivroLogica::Conta> CaixaLivroLogica::contas() const
 {
-    QList<Conta> r { { 0, QStringLiteral("<todas as contas>") } };
+    QList<Conta> r {{0, QStringLiteral("<todas as contas>")}};
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE COALESCE(TIPO, '') <> 'S' AND (EMPRESA = ? OR EMPRESA IS NULL) "
                        "ORDER BY DESCRICAO"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     while (q.next())
-        r << Conta { q.value(0).toInt(), q.value(1).toString().trimmed() };
+        r << Conta {q.value(0).toInt(), q.value(1).toString().trimmed()};
     return r;
 }
 
@@ -66,7 +66,7 @@ void CaixaLivroLogica::FormCreate(const QDate& hoje)
     m_dados.Habilitacoes(m_dados.aMenu, QStringLiteral("TfrmCaixa"));
     m_direitos = direitosDaTela(m_dados);
     m_ocultarSaldo = m_dados.Conexao.valor(QStringLiteral("SELECT OCULTAR_SALDO_ANTERIOR FROM EMPRESA WHERE CODIGO = ?"),
-                                           { m_dados.idEmpresa })
+                                           {m_dados.idEmpresa})
                          .toString()
                          .trimmed()
         == QLatin1String("S");
@@ -76,8 +76,8 @@ void CaixaLivroLogica::FormShow() { DBGrid1TitleClick(Codigo); }
 
 QStringList CaixaLivroLogica::titulosSimples()
 {
-    return { QStringLiteral("Código"), QStringLiteral("Emissão"), QStringLiteral("Documento"), QStringLiteral("Histórico"),
-             QStringLiteral("Plano de Contas"), QStringLiteral("Contas"), QStringLiteral("Entrada"), QStringLiteral("Saída") };
+    return {QStringLiteral("Código"), QStringLiteral("Emissão"), QStringLiteral("Documento"), QStringLiteral("Histórico"),
+            QStringLiteral("Plano de Contas"), QStringLiteral("Contas"), QStringLiteral("Entrada"), QStringLiteral("Saída")};
 }
 
 QStringList CaixaLivroLogica::titulos() const
@@ -125,7 +125,7 @@ CaixaLivroLogica::Consulta CaixaLivroLogica::clausulas() const
     }
     const QString texto = edtLoc.trimmed().toUpper();
     const bool porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"),
-                                                { m_dados.idEmpresa })
+                                                {m_dados.idEmpresa})
                               .toString()
                               .trimmed()
         == QLatin1String("S");
@@ -181,11 +181,11 @@ bool CaixaLivroLogica::localiza()
         // The balance and the sums read the cash book alone unless the search names a joined
         // description: the joins are to unique keys and change no sum.
         const QString origem = QStringLiteral(" FROM CAIXA LC") + (c.precisaJuncoes ? juncoes : QString());
-        QVariantList p { inicio };
+        QVariantList p {inicio};
         p << c.parametros;
         anterior = dinheiro(m_dados.Conexao.valor(
             QStringLiteral("SELECT COALESCE(SUM(LC.ENTRADA - LC.SAIDA), 0)") + origem + QStringLiteral(" WHERE LC.EMISSAO < ?") + c.escopo, p));
-        p = { inicio, fim };
+        p = {inicio, fim};
         p << c.parametros;
         QSqlQuery s = m_dados.Conexao.executar(QStringLiteral("SELECT COALESCE(SUM(LC.ENTRADA), 0), COALESCE(SUM(LC.SAIDA), 0)") + origem
                                                    + QStringLiteral(" WHERE LC.EMISSAO BETWEEN ? AND ?") + c.escopo,
@@ -292,7 +292,7 @@ bool CaixaLivroLogica::btnAlterarClick()
         return recusa(QStringLiteral("Lançamento gerado pelo CONTAS RECEBER Nº") + QString::number(l->fkreceber) + naoPode
                       + QStringLiteral("É necessário alterar o Recebimento!"));
     if (l->fkpagar > 0) {
-        const QVariant pagar = m_dados.Conexao.valor(QStringLiteral("SELECT FKPAGAR FROM CPPAGAMENTO WHERE CODIGO = ?"), { l->fkpagar });
+        const QVariant pagar = m_dados.Conexao.valor(QStringLiteral("SELECT FKPAGAR FROM CPPAGAMENTO WHERE CODIGO = ?"), {l->fkpagar});
         return recusa(QStringLiteral("Lançamento gerado pelo CONTAS PAGAR Nº") + pagar.toString() + naoPode
                       + QStringLiteral("É necessário alterar o Pagamento!"));
     }
@@ -355,8 +355,8 @@ bool CaixaLivroLogica::btnExcluirClick()
         m_dados.Conexao.emTransacao([&] {
             QSqlQuery d = transferencia > 0
                 ? m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE TRANSFERENCIA = ? AND EMPRESA = ?"),
-                                           { transferencia, m_dados.idEmpresa })
-                : m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE CODIGO = ?"), { codigo });
+                                           {transferencia, m_dados.idEmpresa})
+                : m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE CODIGO = ?"), {codigo});
             if (d.numRowsAffected() < 1)
                 throw Erro(QStringLiteral("O lançamento %1 não existe mais!").arg(codigo));
         });
@@ -372,18 +372,18 @@ bool CaixaLivroLogica::btnExcluirClick()
 QString CaixaLivroLogica::nomeTipo(const QString& tipo)
 {
     static const QHash<QString, QString> nomes {
-        { QStringLiteral("D"), QStringLiteral("DINHEIRO") },
-        { QStringLiteral("Q"), QStringLiteral("CHEQUE") },
-        { QStringLiteral("F"), QStringLiteral("CRÉDITO LOJA") },
-        { QStringLiteral("X"), QStringLiteral("DEPÓSITO") },
-        { QStringLiteral("C"), QStringLiteral("CARTÃO DE CRÉDITO") },
-        { QStringLiteral("E"), QStringLiteral("CARTÃO DE DÉBITO") },
-        { QStringLiteral("B"), QStringLiteral("BOLETO BANCÁRIO") },
-        { QStringLiteral("R"), QStringLiteral("VALE REFEIÇÃO") },
-        { QStringLiteral("O"), QStringLiteral("VALE COMBUSTIVEL") },
-        { QStringLiteral("P"), QStringLiteral("VALE PRESENTE") },
-        { QStringLiteral("V"), QStringLiteral("CONVÊNIO") },
-        { QStringLiteral("T"), QStringLiteral("OUTROS") },
+        {QStringLiteral("D"), QStringLiteral("DINHEIRO")},
+        {QStringLiteral("Q"), QStringLiteral("CHEQUE")},
+        {QStringLiteral("F"), QStringLiteral("CRÉDITO LOJA")},
+        {QStringLiteral("X"), QStringLiteral("DEPÓSITO")},
+        {QStringLiteral("C"), QStringLiteral("CARTÃO DE CRÉDITO")},
+        {QStringLiteral("E"), QStringLiteral("CARTÃO DE DÉBITO")},
+        {QStringLiteral("B"), QStringLiteral("BOLETO BANCÁRIO")},
+        {QStringLiteral("R"), QStringLiteral("VALE REFEIÇÃO")},
+        {QStringLiteral("O"), QStringLiteral("VALE COMBUSTIVEL")},
+        {QStringLiteral("P"), QStringLiteral("VALE PRESENTE")},
+        {QStringLiteral("V"), QStringLiteral("CONVÊNIO")},
+        {QStringLiteral("T"), QStringLiteral("OUTROS")},
     };
     return nomes.value(tipo.trimmed());
 }
@@ -402,10 +402,10 @@ QList<ResumoTipo> CaixaLivroLogica::resumoPorTipo() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FPG.TIPO, SUM(CX.ENTRADA), SUM(CX.SAIDA) FROM CAIXA CX LEFT JOIN FORMA_PAGAMENTO FPG ON FPG.CODIGO = CX.FPG "
                        "WHERE CX.EMISSAO BETWEEN ? AND ? AND CX.EMPRESA = ? GROUP BY 1 ORDER BY 1"),
-        { inicio, fim, m_dados.idEmpresa });
+        {inicio, fim, m_dados.idEmpresa});
     while (q.next()) {
         const QString tipo = q.value(0).toString().trimmed();
-        r << ResumoTipo { tipo, nomeTipo(tipo), dinheiro(q.value(1)), dinheiro(q.value(2)) };
+        r << ResumoTipo {tipo, nomeTipo(tipo), dinheiro(q.value(1)), dinheiro(q.value(2))};
     }
     return r;
 }
@@ -432,15 +432,15 @@ relatorio::Dados CaixaLivroLogica::dadosRelatorio() const
     relatorio::Dados d;
     relatorio::ConjuntoDados caixa(
         QStringLiteral("frxDBCaixa"),
-        { QStringLiteral("CODIGO"), QStringLiteral("EMISSAO"), QStringLiteral("DOC"), QStringLiteral("HISTORICO"),
-          QStringLiteral("VIRTUAL_PLANO"), QStringLiteral("VIRTUAL_CONTA"), QStringLiteral("VIRTUAL_CONTA2"), QStringLiteral("ENTRADA"),
-          QStringLiteral("SAIDA"), QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA") });
+        {QStringLiteral("CODIGO"), QStringLiteral("EMISSAO"), QStringLiteral("DOC"), QStringLiteral("HISTORICO"),
+         QStringLiteral("VIRTUAL_PLANO"), QStringLiteral("VIRTUAL_CONTA"), QStringLiteral("VIRTUAL_CONTA2"), QStringLiteral("ENTRADA"),
+         QStringLiteral("SAIDA"), QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA")});
     for (const LinhaCaixa& l : m_linhas)
-        caixa.adicionar({ l.codigo, l.emissao, l.doc, l.historico, l.plano, l.conta, l.conta2, l.entrada.toDouble(), l.saida.toDouble(),
-                          l.tipoMovimento, m_entradas.toDouble(), m_saidas.toDouble() });
+        caixa.adicionar({l.codigo, l.emissao, l.doc, l.historico, l.plano, l.conta, l.conta2, l.entrada.toDouble(), l.saida.toDouble(),
+                         l.tipoMovimento, m_entradas.toDouble(), m_saidas.toDouble()});
     d.adicionar(std::move(caixa));
-    relatorio::ConjuntoDados saldo(QStringLiteral("frxDBSaldo"), { QStringLiteral("SALDO") });
-    saldo.adicionar({ m_saldoAnterior.toDouble() });
+    relatorio::ConjuntoDados saldo(QStringLiteral("frxDBSaldo"), {QStringLiteral("SALDO")});
+    saldo.adicionar({m_saldoAnterior.toDouble()});
     d.adicionar(std::move(saldo));
     const QList<ResumoTipo> resumo = resumoPorTipo();
     Currency te, ts;
@@ -449,12 +449,12 @@ relatorio::Dados CaixaLivroLogica::dadosRelatorio() const
         ts += r.saida;
     }
     relatorio::ConjuntoDados tipos(QStringLiteral("frxDBResumo"),
-                                   { QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("VIRTUAL_MOVIMENTO"), QStringLiteral("ENTRADA"),
-                                     QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA"), QStringLiteral("TSALDO") });
+                                   {QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("VIRTUAL_MOVIMENTO"), QStringLiteral("ENTRADA"),
+                                    QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA"), QStringLiteral("TSALDO")});
     for (const ResumoTipo& r : resumo)
-        tipos.adicionar({ r.tipo, r.nome, r.entrada.toDouble(), r.saida.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble() });
+        tipos.adicionar({r.tipo, r.nome, r.entrada.toDouble(), r.saida.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble()});
     d.adicionar(std::move(tipos));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }

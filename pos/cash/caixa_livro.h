@@ -37,14 +37,16 @@ struct ResumoTipo {
 
 class CaixaLivroLogica {
 public:
-    enum Coluna { Codigo = 0,
-                  Emissao,
-                  Documento,
-                  Historico,
-                  Plano,
-                  Contas,
-                  Entrada,
-                  Saida };
+    enum Coluna {
+        Codigo = 0,
+        Emissao,
+        Documento,
+        Historico,
+        Plano,
+        Contas,
+        Entrada,
+        Saida
+    };
 
     CaixaLivroLogica(TDados& dados, Dialogos& dialogos);
 

@@ -257,10 +257,10 @@ void TfrmCaixa::showEvent(QShowEvent* e)
     // Fractions of the grid's width, never narrower than a code, a date or an amount needs; the
     // text columns share what is left so that nothing runs past the right edge.
     const int w = qMax(m_grade->viewport()->width(), 700);
-    const double larguras[] = { 0.05, 0.06, 0.07, 0.26, 0.18, 0.15, 0.07, 0.07 };
-    const int minimas[] = { 75, 90, 90, 0, 0, 0, 85, 85 };
+    const double larguras[] = {0.05, 0.06, 0.07, 0.26, 0.18, 0.15, 0.07, 0.07};
+    const int minimas[] = {75, 90, 90, 0, 0, 0, 85, 85};
     int fixas = 0;
-    for (int i : { 0, 1, 2, 6, 7 })
+    for (int i : {0, 1, 2, 6, 7})
         fixas += qMax(minimas[i], int(w * larguras[i]));
     const int resto = qMax(300, w - fixas - 4);
     for (int i = 0; i < 8; ++i)
@@ -325,8 +325,8 @@ void TfrmCaixa::mostrar()
     m_grade->setRowCount(int(linhas.size()));
     for (int r = 0; r < linhas.size(); ++r) {
         const LinhaCaixa& l = linhas[r];
-        const QStringList c { QString::number(l.codigo), l.emissao.toString(QStringLiteral("dd/MM/yyyy")), l.doc, l.historico,
-                              l.plano, l.conta, l.entrada.toStringBR(2), l.saida.toStringBR(2) };
+        const QStringList c {QString::number(l.codigo), l.emissao.toString(QStringLiteral("dd/MM/yyyy")), l.doc, l.historico,
+                             l.plano, l.conta, l.entrada.toStringBR(2), l.saida.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k) {
             auto* it = new QTableWidgetItem(c[k]);
             if (k == 0 || k >= 6)

@@ -54,11 +54,11 @@ QList<MovimentoSessao> movimentosDaSessao(TDados& dados, int usuario, int lote)
                             "GROUP BY F.DESCRICAO, F.TIPO "
                             "ORDER BY 5, 1, 2")
                             .arg(kAbertura);
-    QSqlQuery q = dados.Conexao.executar(sql, { usuario, lote, usuario, lote, usuario, lote, usuario, lote, usuario, lote });
+    QSqlQuery q = dados.Conexao.executar(sql, {usuario, lote, usuario, lote, usuario, lote, usuario, lote, usuario, lote});
     QList<MovimentoSessao> r;
     while (q.next()) {
-        MovimentoSessao m { q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), dinheiroDe(q.value(2)),
-                            dinheiroDe(q.value(3)) };
+        MovimentoSessao m {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), dinheiroDe(q.value(2)),
+                           dinheiroDe(q.value(3))};
         if (m.entrada > Currency() || m.saida > Currency())
             r << m;
     }
@@ -96,19 +96,19 @@ void ResumoCaixaLogica::ExecutaSql()
         m_dados.Conexao.emTransacao([&] {
             QSqlQuery trava = m_dados.Conexao.executar(
                 QStringLiteral("UPDATE CONTAS SET SITUACAO = SITUACAO WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'A'"),
-                { m_dados.idCaixa, m_lote });
+                {m_dados.idCaixa, m_lote});
             if (trava.numRowsAffected() != 1)
                 return;
             const QList<MovimentoSessao> movimentos = movimentosDaSessao(m_dados, m_usuario, m_lote);
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM RESUMO_CAIXA WHERE LOTE = ? AND USUARIO = ?"),
-                                     { m_lote, m_usuario });
+                                     {m_lote, m_usuario});
             for (const MovimentoSessao& m : movimentos) {
                 m_dados.Conexao.executar(
                     QStringLiteral("INSERT INTO RESUMO_CAIXA (CODIGO, LOTE, FPG, USUARIO, CAIXA, DATA_HORA, HISTORICO, ENTRADA, "
                                    "SAIDA, TIPO, FLAG, FKEMPRESA) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 'A', ?)"),
-                    { m_dados.Numerador(QStringLiteral("RESUMO_CAIXA")), m_lote, m_usuario, m_dados.idCaixa,
-                      QDateTime::currentDateTime(), m.historico.left(100), m.entrada.toString(4), m.saida.toString(4),
-                      m.tipo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(m.tipo), m_dados.idEmpresa });
+                    {m_dados.Numerador(QStringLiteral("RESUMO_CAIXA")), m_lote, m_usuario, m_dados.idCaixa,
+                     QDateTime::currentDateTime(), m.historico.left(100), m.entrada.toString(4), m.saida.toString(4),
+                     m.tipo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(m.tipo), m_dados.idEmpresa});
             }
         });
     }
@@ -121,10 +121,10 @@ void ResumoCaixaLogica::OpenTabela()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, HISTORICO, TIPO, FLAG, CAST(ENTRADA AS VARCHAR(30)), CAST(SAIDA AS VARCHAR(30)) "
                        "FROM RESUMO_CAIXA WHERE LOTE = ? AND USUARIO = ? ORDER BY FLAG, HISTORICO, CODIGO"),
-        { m_lote, m_usuario });
+        {m_lote, m_usuario});
     while (q.next())
-        m_linhas << Linha { q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                            q.value(3).toString().trimmed(), dinheiroDe(q.value(4)), dinheiroDe(q.value(5)) };
+        m_linhas << Linha {q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                           q.value(3).toString().trimmed(), dinheiroDe(q.value(4)), dinheiroDe(q.value(5))};
     m_dinheiro = {};
     for (const Linha& l : m_linhas)
         if (l.tipo == QLatin1String("D") && l.flag == QLatin1String("A"))
@@ -139,7 +139,7 @@ void ResumoCaixaLogica::FormShow()
         throw Erro(QString::fromUtf8(e.what()));
     }
     const bool exibe = m_dados.Conexao
-                           .valor(QStringLiteral("SELECT EXIBE_RESUMO_CAIXA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                           .valor(QStringLiteral("SELECT EXIBE_RESUMO_CAIXA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                            .toString()
                            .trimmed()
         == QLatin1String("S");
@@ -205,12 +205,12 @@ void ResumoCaixaLogica::checar(Currency contado, bool finalizar) const
 void ResumoCaixaLogica::gravarFechamento(Currency contado)
 {
     m_dados.Conexao.executar(QStringLiteral("DELETE FROM RESUMO_CAIXA WHERE LOTE = ? AND USUARIO = ? AND FLAG = 'B'"),
-                             { m_lote, m_usuario });
+                             {m_lote, m_usuario});
     m_dados.Conexao.executar(
         QStringLiteral("INSERT INTO RESUMO_CAIXA (CODIGO, LOTE, FPG, USUARIO, CAIXA, DATA_HORA, HISTORICO, ENTRADA, SAIDA, "
                        "TIPO, FLAG, FKEMPRESA) VALUES (?, ?, ?, ?, ?, ?, 'FECHAMENTO DE CAIXA', 0, ?, 'D', 'B', ?)"),
-        { m_dados.Numerador(QStringLiteral("RESUMO_CAIXA")), m_lote, m_dados.buscafpg(QStringLiteral("D")), m_usuario,
-          m_dados.idCaixa, QDateTime::currentDateTime(), SimpleRoundTo(contado, -2).toString(4), m_dados.idEmpresa });
+        {m_dados.Numerador(QStringLiteral("RESUMO_CAIXA")), m_lote, m_dados.buscafpg(QStringLiteral("D")), m_usuario,
+         m_dados.idCaixa, QDateTime::currentDateTime(), SimpleRoundTo(contado, -2).toString(4), m_dados.idEmpresa});
     m_contado = SimpleRoundTo(contado, -2);
 }
 
@@ -231,7 +231,7 @@ void ResumoCaixaLogica::Finalizar(Currency contado)
         // the session closed and posts nothing twice.
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE CONTAS SET SITUACAO = 'F' WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'A'"),
-            { m_dados.idCaixa, m_lote });
+            {m_dados.idCaixa, m_lote});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("Este caixa já foi fechado!"));
         gravarFechamento(contado);
@@ -249,7 +249,7 @@ void ResumoCaixaLogica::GeraCaixa(Currency esperado, Currency contado)
     if (esperado.isZero() && contado.isZero())
         return;
     QSqlQuery e = m_dados.Conexao.executar(
-        QStringLiteral("SELECT ID_PLANO_VENDA, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT ID_PLANO_VENDA, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     const bool tem = e.next();
     const QVariant plano = tem && !e.value(0).isNull() ? e.value(0) : nulo();
     const QVariant conta = tem && !e.value(1).isNull() ? e.value(1) : nulo();
@@ -264,8 +264,8 @@ void ResumoCaixaLogica::GeraCaixa(Currency esperado, Currency contado)
             QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, EMPRESA, TIPO_MOVIMENTO, DOC, HISTORICO, "
                            "ENTRADA, SAIDA, ID_USUARIO, FKPLANO, FKCONTA, RESUMO_CAIXA, TRANSFERENCIA, FPG) "
                            "VALUES (?, ?, ?, ?, ?, 'VA', ?, ?, ?, ?, ?, ?, ?, 'S', 0, ?)"),
-            { m_dados.Numerador(QStringLiteral("CAIXA")), hoje, agora, hoje, m_dados.idEmpresa, doc, historico.left(50),
-              entrada.toString(2), saida.toString(2), m_dados.idUsuario, plano, conta, fpg });
+            {m_dados.Numerador(QStringLiteral("CAIXA")), hoje, agora, hoje, m_dados.idEmpresa, doc, historico.left(50),
+             entrada.toString(2), saida.toString(2), m_dados.idUsuario, plano, conta, fpg});
     };
     if (!esperado.isZero())
         lancar(QStringLiteral("FECHAMENTO DO CX:") + vConta + QLatin1Char('-') + m_dados.vUsuario + QLatin1Char('-') + quando,
@@ -284,7 +284,7 @@ TotaisResumo ResumoCaixaLogica::Calcula() const
         QStringLiteral("SELECT CASE WHEN TIPO = 'D' THEN 1 ELSE 2 END, CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)), "
                        "CAST(COALESCE(SUM(SAIDA), 0) AS VARCHAR(30)) FROM RESUMO_CAIXA "
                        "WHERE LOTE = ? AND USUARIO = ? AND TIPO IS NOT NULL GROUP BY 1"),
-        { m_lote, m_usuario });
+        {m_lote, m_usuario});
     while (q.next()) {
         const Currency ent = dinheiroDe(q.value(1)), sai = dinheiroDe(q.value(2));
         if (q.value(0).toInt() == 1) {
@@ -315,7 +315,7 @@ std::optional<QString> ResumoCaixaLogica::variavel(const QString& nome) const
         return QStringLiteral("DATA: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" | USUÁRIO: ")
             + m_dados.vUsuario + QStringLiteral(" | CAIXA: ") + QString::number(m_dados.idCaixa);
     const TotaisResumo t = Calcula();
-    const QHash<QString, Currency> totais { { QStringLiteral("ENTRADAD"), t.entradaD }, { QStringLiteral("SAIDAD"), t.saidaD }, { QStringLiteral("TOTALD"), t.totalD }, { QStringLiteral("ENTRADAT"), t.entradaT }, { QStringLiteral("SAIDAT"), t.saidaT }, { QStringLiteral("TOTALT"), t.totalT } };
+    const QHash<QString, Currency> totais {{QStringLiteral("ENTRADAD"), t.entradaD}, {QStringLiteral("SAIDAD"), t.saidaD}, {QStringLiteral("TOTALD"), t.totalD}, {QStringLiteral("ENTRADAT"), t.entradaT}, {QStringLiteral("SAIDAT"), t.saidaT}, {QStringLiteral("TOTALT"), t.totalT}};
     if (totais.contains(n))
         return totais.value(n).toStringBR(2);
     return std::nullopt;
@@ -325,15 +325,15 @@ relatorio::Dados ResumoCaixaLogica::dadosRelatorio() const
 {
     relatorio::Dados d;
     relatorio::ConjuntoDados resumo(QStringLiteral("frxDBResumo"),
-                                    { QStringLiteral("CODIGO"), QStringLiteral("LOTE"), QStringLiteral("USUARIO"),
-                                      QStringLiteral("HISTORICO"), QStringLiteral("TIPO"), QStringLiteral("FLAG"),
-                                      QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"),
-                                      QStringLiteral("TSAIDA"), QStringLiteral("TTOTAL") });
+                                    {QStringLiteral("CODIGO"), QStringLiteral("LOTE"), QStringLiteral("USUARIO"),
+                                     QStringLiteral("HISTORICO"), QStringLiteral("TIPO"), QStringLiteral("FLAG"),
+                                     QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"),
+                                     QStringLiteral("TSAIDA"), QStringLiteral("TTOTAL")});
     for (const Linha& l : m_linhas)
-        resumo.adicionar({ l.codigo, m_lote, m_usuario, l.historico, l.tipo, l.flag, l.entrada.toDouble(), l.saida.toDouble(),
-                           TEntrada().toDouble(), TSaida().toDouble(), TTotal().toDouble() });
+        resumo.adicionar({l.codigo, m_lote, m_usuario, l.historico, l.tipo, l.flag, l.entrada.toDouble(), l.saida.toDouble(),
+                          TEntrada().toDouble(), TSaida().toDouble(), TTotal().toDouble()});
     d.adicionar(std::move(resumo));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }

@@ -42,7 +42,7 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
     raiz->addWidget(titulo);
     m_grade = new QTableWidget(0, 3);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Histórico"), QStringLiteral("Entrada"), QStringLiteral("Saída") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Histórico"), QStringLiteral("Entrada"), QStringLiteral("Saída")});
     m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grade->verticalHeader()->setVisible(false);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -84,7 +84,7 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
     m_finalizar = new QPushButton(QStringLiteral("F10 Finalizar"));
     auto* sairTela = new QPushButton(QStringLiteral("Esc | Sair"));
     connect(sairTela, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : { m_imprimir, m_recibo, m_finalizar, sairTela }) {
+    for (QPushButton* b : {m_imprimir, m_recibo, m_finalizar, sairTela}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         botoes->addWidget(b);
@@ -103,12 +103,12 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
     auto* bobina = new QPushButton(QStringLiteral("Bobina"));
     auto* sair = new QPushButton(QStringLiteral("Sair"));
     // The cashier picks with Tab or the arrows and Enter; Esc leaves the choice, not the summary.
-    for (QPushButton* b : { ver, bobina, sair }) {
+    for (QPushButton* b : {ver, bobina, sair}) {
         b->setAutoDefault(true);
         b->installEventFilter(this);
         lp->addWidget(b);
     }
-    m_botoesPainel = { ver, bobina, sair };
+    m_botoesPainel = {ver, bobina, sair};
     connect(ver, &QPushButton::clicked, this, [this] {
         esconderPainel();
         visualizar(QStringLiteral("RelResumoCaixa.fr3"));
@@ -124,8 +124,8 @@ TfrmResumoCaixa::TfrmResumoCaixa(TDados& dados, Dialogos& dialogos, int lote, in
 
 QWidget* TfrmResumoCaixa::componente(const QString& nome) const
 {
-    static const QHash<QString, int> indices { { QStringLiteral("btnImprimir"), 0 }, { QStringLiteral("btnRecibo"), 1 }, { QStringLiteral("btnFinalizar"), 2 }, { QStringLiteral("pnTotais"), 3 }, { QStringLiteral("lblValor"), 4 }, { QStringLiteral("pnImpressao"), 5 } };
-    const QList<QWidget*> w { m_imprimir, m_recibo, m_finalizar, m_totais, m_rotuloValor, m_painelImpressao };
+    static const QHash<QString, int> indices {{QStringLiteral("btnImprimir"), 0}, {QStringLiteral("btnRecibo"), 1}, {QStringLiteral("btnFinalizar"), 2}, {QStringLiteral("pnTotais"), 3}, {QStringLiteral("lblValor"), 4}, {QStringLiteral("pnImpressao"), 5}};
+    const QList<QWidget*> w {m_imprimir, m_recibo, m_finalizar, m_totais, m_rotuloValor, m_painelImpressao};
     return indices.contains(nome) ? w[indices.value(nome)] : nullptr;
 }
 

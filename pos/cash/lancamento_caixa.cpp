@@ -18,7 +18,7 @@ QList<LancamentoCaixaLogica::Opcao> opcoes(TDados& d, const QString& sql, const 
     QList<LancamentoCaixaLogica::Opcao> r;
     QSqlQuery q = d.Conexao.executar(sql, p);
     while (q.next())
-        r << LancamentoCaixaLogica::Opcao { q.value(0).toInt(), q.value(1).toString().trimmed() };
+        r << LancamentoCaixaLogica::Opcao {q.value(0).toInt(), q.value(1).toString().trimmed()};
     return r;
 }
 
@@ -42,7 +42,7 @@ QList<LancamentoCaixaLogica::Opcao> LancamentoCaixaLogica::contas() const
     return opcoes(m_dados,
                   QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE COALESCE(TIPO, '') <> 'S' AND (EMPRESA = ? OR EMPRESA IS NULL) "
                                  "ORDER BY DESCRICAO"),
-                  { m_dados.idEmpresa });
+                  {m_dados.idEmpresa});
 }
 
 QList<LancamentoCaixaLogica::Opcao> LancamentoCaixaLogica::formas() const
@@ -53,7 +53,7 @@ QList<LancamentoCaixaLogica::Opcao> LancamentoCaixaLogica::formas() const
 
 QString LancamentoCaixaLogica::empresa() const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -75,7 +75,7 @@ bool LancamentoCaixaLogica::abrir(int c)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, EMISSAO, FKPLANO, FKCONTA, FPG, HISTORICO, DOC, ENTRADA, SAIDA, DT_CADASTRO FROM CAIXA "
                        "WHERE CODIGO = ? AND EMPRESA = ?"),
-        { c, m_dados.idEmpresa });
+        {c, m_dados.idEmpresa});
     if (!q.next())
         return false;
     codigo = q.value(0).toInt();
@@ -100,7 +100,7 @@ QString LancamentoCaixaLogica::Operacao() const
 {
     if (fkplano <= 0)
         return {};
-    return m_dados.Conexao.valor(QStringLiteral("SELECT DC FROM PLANO WHERE CODIGO = ?"), { fkplano }).toString().trimmed();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT DC FROM PLANO WHERE CODIGO = ?"), {fkplano}).toString().trimmed();
 }
 
 void LancamentoCaixaLogica::planoSaiu()
@@ -159,14 +159,14 @@ bool LancamentoCaixaLogica::btnGravarClick()
                     QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, EMPRESA, FKCONTA, FKPLANO, FPG, DOC, "
                                    "HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, ID_USUARIO, FKVENDA, FKCOMPRA, FKRECEBER, FKPAGAR, "
                                    "TRANSFERENCIA, BLOQUEADO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 'N')"),
-                    { novo, data, QTime::currentTime(), m_cadastro.isValid() ? m_cadastro : QDate::currentDate(), m_dados.idEmpresa,
-                      fkconta, fkplano, fpg, doc, hist, ent.toString(2), sai.toString(2), tipo, nuloSeZero(m_dados.idUsuario) });
+                    {novo, data, QTime::currentTime(), m_cadastro.isValid() ? m_cadastro : QDate::currentDate(), m_dados.idEmpresa,
+                     fkconta, fkplano, fpg, doc, hist, ent.toString(2), sai.toString(2), tipo, nuloSeZero(m_dados.idUsuario)});
                 gravado = novo;
             } else {
                 QSqlQuery u = m_dados.Conexao.executar(
                     QStringLiteral("UPDATE CAIXA SET EMISSAO = ?, FKCONTA = ?, FKPLANO = ?, FPG = ?, DOC = ?, HISTORICO = ?, ENTRADA = ?, "
                                    "SAIDA = ?, TIPO_MOVIMENTO = ? WHERE CODIGO = ? AND EMPRESA = ?"),
-                    { data, fkconta, fkplano, fpg, doc, hist, ent.toString(2), sai.toString(2), tipo, codigo, m_dados.idEmpresa });
+                    {data, fkconta, fkplano, fpg, doc, hist, ent.toString(2), sai.toString(2), tipo, codigo, m_dados.idEmpresa});
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("O lançamento %1 não existe mais!").arg(codigo));
             }

@@ -46,13 +46,15 @@ public:
     bool entradaSomenteLeitura = false, saidaSomenteLeitura = false;
 
     // Which field the screen should focus after a refused save.
-    enum class Campo { Nenhum,
-                       Emissao,
-                       Plano,
-                       Conta,
-                       Forma,
-                       Entrada,
-                       Saida };
+    enum class Campo {
+        Nenhum,
+        Emissao,
+        Plano,
+        Conta,
+        Forma,
+        Entrada,
+        Saida
+    };
     Campo foco = Campo::Nenhum;
 
     // "F5 | Gravar": the required fields, then the row in one transaction. True when stored.

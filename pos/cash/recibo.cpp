@@ -81,7 +81,7 @@ bool CadReciboLogica::abrir(int c)
 {
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DATA_EMISSAO, NOMINAL, REFERENTE1, REFERENTE2, VALOR FROM RECIBO WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { c, m_dados.idEmpresa });
+        {c, m_dados.idEmpresa});
     if (!q.next())
         return false;
     codigo = q.value(0).toInt();
@@ -117,12 +117,12 @@ bool CadReciboLogica::btnGravarClick()
     const auto v = Currency::parse(valor.trimmed().isEmpty() ? QStringLiteral("0") : valor.trimmed());
     if (!v || v->isNegative())
         return recusa(QStringLiteral("'%1' não é um valor válido").arg(valor.trimmed()), Campo::Valor);
-    const QVariantList campos { d, nominal.trimmed().toUpper().left(200), referente1.trimmed().toUpper().left(150),
-                                referente2.trimmed().toUpper().left(150), SimpleRoundTo(*v, -2).toString(2) };
+    const QVariantList campos {d, nominal.trimmed().toUpper().left(200), referente1.trimmed().toUpper().left(150),
+                               referente2.trimmed().toUpper().left(150), SimpleRoundTo(*v, -2).toString(2)};
     try {
         m_dados.Conexao.emTransacao([&] {
             if (m_novo) {
-                QVariantList p { codigo, m_dados.idEmpresa };
+                QVariantList p {codigo, m_dados.idEmpresa};
                 p << campos;
                 m_dados.Conexao.executar(QStringLiteral("INSERT INTO RECIBO (CODIGO, FKEMPRESA, DATA_EMISSAO, NOMINAL, REFERENTE1, "
                                                         "REFERENTE2, VALOR, SITUACAO) VALUES (?, ?, ?, ?, ?, ?, ?, 'A')"),
@@ -175,7 +175,7 @@ void ReciboLogica::FormShow(const QDate& hoje)
 
 QStringList ReciboLogica::titulosSimples()
 {
-    return { QStringLiteral("Código"), QStringLiteral("Data"), QStringLiteral("Nominal"), QStringLiteral("Valor") };
+    return {QStringLiteral("Código"), QStringLiteral("Data"), QStringLiteral("Nominal"), QStringLiteral("Valor")};
 }
 
 QStringList ReciboLogica::titulos() const
@@ -202,7 +202,7 @@ void ReciboLogica::DBGrid1TitleClick(int coluna)
 bool ReciboLogica::localiza()
 {
     QString condicao;
-    QVariantList p { m_dados.idEmpresa };
+    QVariantList p {m_dados.idEmpresa};
     bool vazia = false;
     const QString texto = edtLoc.trimmed().toUpper();
     switch (m_idx) {
@@ -249,7 +249,7 @@ bool ReciboLogica::localiza()
         break;
     default: break;
     }
-    static const char* const ordens[] = { " ORDER BY CODIGO ", " ORDER BY DATA_EMISSAO ", " ORDER BY NOMINAL ", " ORDER BY VALOR " };
+    static const char* const ordens[] = {" ORDER BY CODIGO ", " ORDER BY DATA_EMISSAO ", " ORDER BY NOMINAL ", " ORDER BY VALOR "};
     QList<LinhaRecibo> linhas;
     if (!vazia) {
         QSqlQuery q = m_dados.Conexao.executar(
@@ -339,14 +339,14 @@ relatorio::Dados ReciboLogica::dadosRelatorio() const
 {
     relatorio::Dados d;
     relatorio::ConjuntoDados r(QStringLiteral("frxDBRecibo"),
-                               { QStringLiteral("CODIGO"), QStringLiteral("FKEMPRESA"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("NOMINAL"),
-                                 QStringLiteral("REFERENTE1"), QStringLiteral("REFERENTE2"), QStringLiteral("VALOR"), QStringLiteral("SITUACAO"),
-                                 QStringLiteral("EXTENSO") });
+                               {QStringLiteral("CODIGO"), QStringLiteral("FKEMPRESA"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("NOMINAL"),
+                                QStringLiteral("REFERENTE1"), QStringLiteral("REFERENTE2"), QStringLiteral("VALOR"), QStringLiteral("SITUACAO"),
+                                QStringLiteral("EXTENSO")});
     for (const LinhaRecibo& l : m_linhas)
-        r.adicionar({ l.codigo, m_dados.idEmpresa, l.data, l.nominal, l.referente1, l.referente2, l.valor.toDouble(), l.situacao,
-                      l.extenso() });
+        r.adicionar({l.codigo, m_dados.idEmpresa, l.data, l.nominal, l.referente1, l.referente2, l.valor.toDouble(), l.situacao,
+                     l.extenso()});
     d.adicionar(std::move(r));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }
@@ -357,7 +357,7 @@ QStringList ReciboLogica::linhasBobina(const QDate& hoje, int colunas) const
     if (!r)
         return {};
     QSqlQuery e = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     QStringList emp(7);
     if (e.next())
         for (int i = 0; i < 7; ++i)
@@ -381,7 +381,7 @@ QStringList ReciboLogica::linhasBobina(const QDate& hoje, int colunas) const
            // The two lines of "Referente a" are one sentence: glued together they would run the
            // last word of the first into the first of the second.
            << quebrarEntrePalavras(QStringLiteral("Referente a ")
-                                       + QStringList { r->referente1, r->referente2 }.join(QLatin1Char(' ')).simplified(),
+                                       + QStringList {r->referente1, r->referente2}.join(QLatin1Char(' ')).simplified(),
                                    largura);
     linhas << QStringList {
         QString(),

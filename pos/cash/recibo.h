@@ -45,11 +45,13 @@ public:
     // "Extenso": the typed amount in words, upper case ("" while it is not an amount).
     QString extenso() const;
 
-    enum class Campo { Nenhum,
-                       Data,
-                       Nominal,
-                       Referente,
-                       Valor };
+    enum class Campo {
+        Nenhum,
+        Data,
+        Nominal,
+        Referente,
+        Valor
+    };
     Campo foco = Campo::Nenhum;
     // "F5 | Gravar": required fields, then the row (status 'A'). True when stored.
     bool btnGravarClick();
@@ -63,10 +65,12 @@ private:
 
 class ReciboLogica {
 public:
-    enum Coluna { Codigo = 0,
-                  Data,
-                  Nominal,
-                  Valor };
+    enum Coluna {
+        Codigo = 0,
+        Data,
+        Nominal,
+        Valor
+    };
     ReciboLogica(TDados& dados, Dialogos& dialogos);
 
     QString maskInicio, maskFim, edtLoc;

@@ -134,7 +134,7 @@ TfrmRecibo::TfrmRecibo(TDados& dados, Dialogos& dialogos, QWidget* parent)
     auto* visualizar = new QPushButton(QStringLiteral("Visualizar"), m_painel);
     auto* bobina = new QPushButton(QStringLiteral("Bobina"), m_painel);
     auto* sair = new QPushButton(QStringLiteral("Sair"), m_painel);
-    for (QPushButton* b : { visualizar, bobina, sair }) {
+    for (QPushButton* b : {visualizar, bobina, sair}) {
         b->setAutoDefault(false);
         pl->addWidget(b);
     }
@@ -249,7 +249,7 @@ void TfrmRecibo::mostrar()
     m_grade->setRowCount(int(linhas.size()));
     for (int r = 0; r < linhas.size(); ++r) {
         const LinhaRecibo& l = linhas[r];
-        const QStringList c { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.nominal, l.valor.toStringBR(2) };
+        const QStringList c {QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.nominal, l.valor.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k) {
             auto* it = new QTableWidgetItem(c[k]);
             if (k == 0 || k == 3)

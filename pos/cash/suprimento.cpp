@@ -36,7 +36,7 @@ SuprimentoSangriaLogica::SuprimentoSangriaLogica(TDados& dados, Dialogos& dialog
 
 QStringList SuprimentoSangriaLogica::destinos()
 {
-    return { QStringLiteral("SANGRIA P/ CAIXA GERAL"), QStringLiteral("RETIRADA DE DINHEIRO") };
+    return {QStringLiteral("SANGRIA P/ CAIXA GERAL"), QStringLiteral("RETIRADA DE DINHEIRO")};
 }
 
 QString SuprimentoSangriaLogica::legenda() const
@@ -49,7 +49,7 @@ QList<SuprimentoSangriaLogica::Plano> SuprimentoSangriaLogica::planos() const
     QList<Plano> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, DC FROM PLANO ORDER BY DESCRICAO"));
     while (q.next())
-        r << Plano { q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed() };
+        r << Plano {q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
     return r;
 }
 
@@ -122,10 +122,10 @@ void SuprimentoSangriaLogica::gravar(Currency v)
 {
     // The chart item is checked before anything is written: the movement and its cash-book row
     // are stored together or not at all.
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PLANO WHERE CODIGO = ?"), { plano }).isValid())
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM PLANO WHERE CODIGO = ?"), {plano}).isValid())
         throw Erro(QStringLiteral("Plano de contas não foi encontrado!"));
     QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"),
-                                           { m_dados.idEmpresa });
+                                           {m_dados.idEmpresa});
     const QVariant geral = e.next() && !e.value(0).isNull() ? e.value(0) : nulo();
     e.finish();
 
@@ -140,7 +140,7 @@ void SuprimentoSangriaLogica::gravar(Currency v)
         // closed meanwhile takes no more money.
         QSqlQuery trava = m_dados.Conexao.executar(
             QStringLiteral("UPDATE CONTAS SET SITUACAO = SITUACAO WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'A'"),
-            { m_dados.idCaixa, m_dados.Lote });
+            {m_dados.idCaixa, m_dados.Lote});
         if (trava.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O caixa está fechado!"));
         if (retirada()) {
@@ -152,8 +152,8 @@ void SuprimentoSangriaLogica::gravar(Currency v)
         m_dados.Conexao.executar(
             QStringLiteral("INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, HISTORICO, DATA, HORA, ENTRADA, SAIDA, TROCA, "
                            "FKVENDA, LOTE, ID_USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"),
-            { movimento, m_dados.idCaixa, historico.left(50), hoje, agora, entrada.toString(2), saida.toString(2), m_dados.Lote,
-              m_dados.idUsuario });
+            {movimento, m_dados.idCaixa, historico.left(50), hoje, agora, entrada.toString(2), saida.toString(2), m_dados.Lote,
+             m_dados.idUsuario});
         // The general cash account's side: money withdrawn to it comes in; money taken out of the
         // business leaves it; a supply leaves it towards the drawer.
         Currency caixaEntrada, caixaSaida;
@@ -167,8 +167,8 @@ void SuprimentoSangriaLogica::gravar(Currency v)
             QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, EMPRESA, DOC, HISTORICO, ENTRADA, SAIDA, "
                            "ID_USUARIO, FKPLANO, FKCONTA, TIPO_MOVIMENTO, FKVENDA, TRANSFERENCIA, FPG) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'VA', 0, 0, ?)"),
-            { lancamento, hoje, agora, hoje, m_dados.idEmpresa, doc, historico.left(50), caixaEntrada.toString(2),
-              caixaSaida.toString(2), m_dados.idUsuario, plano, geral, m_dados.buscafpg(QStringLiteral("D")) });
+            {lancamento, hoje, agora, hoje, m_dados.idEmpresa, doc, historico.left(50), caixaEntrada.toString(2),
+             caixaSaida.toString(2), m_dados.idUsuario, plano, geral, m_dados.buscafpg(QStringLiteral("D"))});
     });
     m_movimento = movimento;
     m_lancamento = lancamento;
@@ -182,14 +182,14 @@ QStringList SuprimentoSangriaLogica::comprovante() const
 {
     QSqlQuery e = m_dados.Conexao.executar(
         QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     QStringList emp(7);
     if (e.next())
         for (int i = 0; i < 7; ++i)
             emp[i] = e.value(i).toString();
     e.finish();
     int colunas = m_dados.Conexao.valor(QStringLiteral("SELECT COLUNAS FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-                                        { m_dados.nometerminal })
+                                        {m_dados.nometerminal})
                       .toInt();
     if (colunas <= 0)
         colunas = 42;

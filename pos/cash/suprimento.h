@@ -31,8 +31,10 @@ public:
         QString descricao, dc;
     };
     // Destinations of a withdrawal, in the order of the list.
-    enum class Destino { CaixaGeral = 0,
-                         RetiradaDinheiro = 1 };
+    enum class Destino {
+        CaixaGeral = 0,
+        RetiradaDinheiro = 1
+    };
     static QStringList destinos(); // "SANGRIA P/ CAIXA GERAL", "RETIRADA DE DINHEIRO"
 
     bool retirada() const { return m_tipo == QLatin1String("1"); }

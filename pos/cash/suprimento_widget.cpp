@@ -69,14 +69,14 @@ TFrmSuprimento_Sangria::TFrmSuprimento_Sangria(TDados& dados, Dialogos& dialogos
     auto* botoes = new QHBoxLayout;
     m_gravar = new QPushButton(QStringLiteral("F10 | Gravar"));
     m_cancelar = new QPushButton(QStringLiteral("Esc | Cancelar"));
-    for (QPushButton* b : { m_gravar, m_cancelar }) {
+    for (QPushButton* b : {m_gravar, m_cancelar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
     raiz->addLayout(botoes);
     connect(m_gravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
     connect(m_cancelar, &QPushButton::clicked, this, [this] { reject(); });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_historico, m_valor, m_plano, m_destino })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_historico, m_valor, m_plano, m_destino})
         w->installEventFilter(this);
     // The amount first: the history of a supply is already filled.
     (retirada ? static_cast<QWidget*>(m_historico) : static_cast<QWidget*>(m_valor))->setFocus();

@@ -72,7 +72,7 @@ void EmissaoNFCeVenda::lerAjustes()
         QStringLiteral("SELECT P.VERSAODF, P.TIPO_APLICATIVO, E.EXIBE_ESTOQUE_FISCAL, T.USAGAVETA, T.IMPRIME FROM EMPRESA E "
                        "LEFT JOIN VENDAS_PARAMETROS P ON P.EMPRESA = E.CODIGO LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? "
                        "WHERE E.CODIGO = ?"),
-        { m_dados.nometerminal, m_dados.idEmpresa });
+        {m_dados.nometerminal, m_dados.idEmpresa});
     m_ajustes = Ajustes();
     if (!q.next())
         return;
@@ -196,7 +196,7 @@ int EmissaoNFCeVenda::copiarEGerar(bool contingencia)
     struct EsperaAoSair {
         Resultado<std::optional<QString>>& r;
         ~EsperaAoSair() { r.esperarSemErro(); }
-    } espera { conferencia };
+    } espera {conferencia};
     m_nfce = copia.ImportaPedido(
         m_pag.venda().codigo,
         [&](int mestre) {
@@ -267,7 +267,7 @@ void EmissaoNFCeVenda::gravarDocumento(int nfce)
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ? AND SITUACAO = 'O'"),
-            { nota.NumID(), nota.XMLAssinado(), nfce });
+            {nota.NumID(), nota.XMLAssinado(), nfce});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
     });
@@ -280,7 +280,7 @@ void EmissaoNFCeVenda::descartarDocumento(int nfce, const QString& chave)
     m_dados.Conexao.emTransacao(
         [&] {
         m_dados.Conexao.executar(QStringLiteral("UPDATE NFCE_MASTER SET XML = NULL WHERE CODIGO = ? AND SITUACAO = 'O' AND CHAVE = ?"),
-                                 { nfce, chave });
+                                 {nfce, chave});
         },
         5, ModoTransacao::Preparadas);
 }
@@ -289,10 +289,10 @@ std::optional<EmissaoNFCeVenda::Pendente> EmissaoNFCeVenda::lerPendente(int vend
 {
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, NUMERO, SITUACAO, XML FROM NFCE_MASTER WHERE FK_VENDA = ? "
                                                           "AND FKEMPRESA = ? ORDER BY CODIGO"),
-                                           { venda, m_dados.idEmpresa });
+                                           {venda, m_dados.idEmpresa});
     if (!q.next())
         return std::nullopt;
-    return Pendente { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toString() };
+    return Pendente {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toString()};
 }
 
 EmissaoNFCeVenda::Recuperacao EmissaoNFCeVenda::recuperar(int venda, bool transmitir)
@@ -524,7 +524,7 @@ void EmissaoNFCeVenda::gravarContingencia()
     // nor printed, and the sale stays open.
     const QString recusa = recusaDasRegras();
     if (!recusa.isEmpty())
-        throw RecusaDasRegras { recusa };
+        throw RecusaDasRegras {recusa};
     NotaFiscal& nota = m_modulo.VORaNFe().NotasFiscais().Items(0);
     const QDate hoje = QDate::currentDate();
     const QTime agora = QTime::currentTime();
@@ -533,7 +533,7 @@ void EmissaoNFCeVenda::gravarContingencia()
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE NFCE_MASTER SET CHAVE = ?, XML = ?, FLAG = 'N', ABERTO = 'N', SITUACAO = 'O', DATA_EMISSAO = ?, "
                            "DATA_SAIDA = ?, HORA_EMISSAO = ?, HORA_SAIDA = ?, FK_VENDA = ? WHERE CODIGO = ? AND SITUACAO = 'O'"),
-            { nota.NumID(), nota.XMLAssinado(), hoje, hoje, agora, agora, m_pag.venda().codigo, m_nfce });
+            {nota.NumID(), nota.XMLAssinado(), hoje, hoje, agora, agora, m_pag.venda().codigo, m_nfce});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A NFC-e desta venda mudou em outro terminal; feche a tela e confira a venda."));
         m_pag.FechaVenda(QStringLiteral("S"), m_numero);

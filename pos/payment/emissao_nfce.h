@@ -93,10 +93,12 @@ public:
     bool ChecaEstoqueFiscal();
 
 private:
-    enum class Recuperacao { Nenhuma,
-                             Finalizada,
-                             Contingencia,
-                             Parar };
+    enum class Recuperacao {
+        Nenhuma,
+        Finalizada,
+        Contingencia,
+        Parar
+    };
     bool preparar();
     // The company issues CF-e (SAT "S" or MF-e "M") instead of NFC-e.
     bool cfe() const;

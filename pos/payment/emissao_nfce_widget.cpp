@@ -20,9 +20,9 @@ TfrmEstoque_FI_Insuficiente::TfrmEstoque_FI_Insuficiente(EstoqueFiscalLogica& lo
     auto* l = new QVBoxLayout(this);
     m_grade = new QTableWidget(this);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    const QStringList titulos { QStringLiteral("Cód. Item"), QStringLiteral("Item"), QStringLiteral("Cód. Produto"),
-                                QStringLiteral("Descrição"), QStringLiteral("Qtd."), QStringLiteral("Estoque Fiscal"),
-                                QStringLiteral("Preço"), QStringLiteral("Total") };
+    const QStringList titulos {QStringLiteral("Cód. Item"), QStringLiteral("Item"), QStringLiteral("Cód. Produto"),
+                               QStringLiteral("Descrição"), QStringLiteral("Qtd."), QStringLiteral("Estoque Fiscal"),
+                               QStringLiteral("Preço"), QStringLiteral("Total")};
     m_grade->setColumnCount(int(titulos.size()));
     m_grade->setHorizontalHeaderLabels(titulos);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -33,8 +33,8 @@ TfrmEstoque_FI_Insuficiente::TfrmEstoque_FI_Insuficiente(EstoqueFiscalLogica& lo
     m_grade->setRowCount(int(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const auto& i = itens[r];
-        const QStringList valores { QString::number(i.codigo), QString::number(i.item), QString::number(i.produto), i.descricao,
-                                    i.qtd.toStringBR(3), i.qtdFiscal.toStringBR(3), i.preco.toStringBR(2), i.total.toStringBR(2) };
+        const QStringList valores {QString::number(i.codigo), QString::number(i.item), QString::number(i.produto), i.descricao,
+                                   i.qtd.toStringBR(3), i.qtdFiscal.toStringBR(3), i.preco.toStringBR(2), i.total.toStringBR(2)};
         for (int c = 0; c < valores.size(); ++c) {
             auto* it = new QTableWidgetItem(valores[c]);
             if (c != 3)

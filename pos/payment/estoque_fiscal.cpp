@@ -33,7 +33,7 @@ QHash<int, Quantidade> EstoqueFiscalLogica::Reservado(TDados& dados, int venda)
         QStringLiteral("SELECT D.ID_PRODUTO, CAST(SUM(D.QTD) AS VARCHAR(30)) FROM NFCE_MASTER N "
                        "JOIN NFCE_DETALHE D ON D.FKVENDA = N.CODIGO WHERE N.SITUACAO IN ('O', 'G') AND N.FKEMPRESA + 0 = ? "
                        "AND (N.FK_VENDA IS NULL OR N.FK_VENDA <> ?) GROUP BY D.ID_PRODUTO"),
-        { dados.idEmpresa, venda });
+        {dados.idEmpresa, venda});
     QHash<int, Quantidade> r;
     while (q.next())
         r.insert(q.value(0).toInt(), dinheiroDe(q.value(1)));
@@ -53,10 +53,10 @@ QHash<int, Vendido> vendidos(TDados& dados, int venda)
         QStringLiteral("SELECT VD.ID_PRODUTO, CAST(SUM(VD.QTD) AS VARCHAR(30)), CAST(MAX(COALESCE(PRO.QTD_FISCAL, 0)) AS VARCHAR(30)) "
                        "FROM VENDAS_DETALHE VD JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO WHERE VD.FKVENDA = ? "
                        "GROUP BY VD.ID_PRODUTO"),
-        { venda });
+        {venda});
     QHash<int, Vendido> r;
     while (q.next())
-        r.insert(q.value(0).toInt(), Vendido { dinheiroDe(q.value(1)), dinheiroDe(q.value(2)) });
+        r.insert(q.value(0).toInt(), Vendido {dinheiroDe(q.value(1)), dinheiroDe(q.value(2))});
     return r;
 }
 
@@ -91,7 +91,7 @@ void EstoqueFiscalLogica::TravaEConfereNaCopia(TDados& dados, int venda, const Q
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("UPDATE PRODUTO SET QTD_FISCAL = QTD_FISCAL WHERE CODIGO = ? AND (SERVICO IS NULL OR SERVICO = 'N') "
                            "RETURNING CODIGO, CAST(COALESCE(QTD_FISCAL, 0) AS VARCHAR(30))"),
-            { it.key() });
+            {it.key()});
         if (!q.next() || q.value(0).toInt() != it.key())
             continue;
         falta = falta || dinheiroDe(q.value(1)) - reservado.value(it.key()) < it.value();
@@ -113,14 +113,14 @@ const QList<EstoqueFiscalLogica::Item>& EstoqueFiscalLogica::abrir(int venda)
                        "CAST(VD.PRECO AS VARCHAR(30)), CAST(VD.TOTAL AS VARCHAR(30)) "
                        "FROM VENDAS_DETALHE VD JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO "
                        "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO"),
-        { venda });
+        {venda});
     while (q.next()) {
         const int produto = q.value(2).toInt();
         if (!faltam.contains(produto))
             continue;
-        m_itens << Item { q.value(0).toInt(), q.value(1).toInt(), produto,
-                          q.value(3).toString().trimmed(), dinheiroDe(q.value(4)), faltam.value(produto),
-                          dinheiroDe(q.value(5)), dinheiroDe(q.value(6)) };
+        m_itens << Item {q.value(0).toInt(), q.value(1).toInt(), produto,
+                         q.value(3).toString().trimmed(), dinheiroDe(q.value(4)), faltam.value(produto),
+                         dinheiroDe(q.value(5)), dinheiroDe(q.value(6))};
     }
     return m_itens;
 }
@@ -138,7 +138,7 @@ int EstoqueFiscalLogica::ProdutoSimilar(int itemVenda)
                        "      AND D.ID_PRODUTO_SIMILAR = PRO.CODIGO) AS VARCHAR(30)) "
                        "FROM PRODUTO PRO WHERE PRO.QTD_FISCAL > 1 AND PRO.EMPRESA = ? "
                        "AND PRO.CODIGO <> (SELECT ID_PRODUTO FROM VENDAS_DETALHE WHERE CODIGO = ?) ORDER BY PRO.CODIGO"),
-        { m_venda, itemVenda, m_venda, itemVenda, m_dados.idEmpresa, itemVenda });
+        {m_venda, itemVenda, m_venda, itemVenda, m_dados.idEmpresa, itemVenda});
     while (q.next()) {
         const int produto = q.value(0).toInt();
         const Quantidade saldo = dinheiroDe(q.value(1)) - m_reservado.value(produto);
@@ -158,7 +158,7 @@ bool EstoqueFiscalLogica::btnCorrigirClick()
                 const int similar = ProdutoSimilar(i.codigo);
                 QSqlQuery u = m_dados.Conexao.executar(
                     QStringLiteral("UPDATE VENDAS_DETALHE SET ID_PRODUTO_SIMILAR = ? WHERE CODIGO = ? AND FKVENDA = ?"),
-                    { similar, i.codigo, m_venda });
+                    {similar, i.codigo, m_venda});
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("O item %1 da venda foi excluído em outro terminal.").arg(i.item));
             }

@@ -158,7 +158,7 @@ Leitura ler(TDados& dados, int venda)
                          "LEFT JOIN VENDAS_TERMINAIS T ON T.NOME = ? LEFT JOIN VENDAS_MASTER V ON V.CODIGO = ? AND V.FKEMPRESA = E.CODIGO "
                          "WHERE E.CODIGO = ?");
     QSqlQuery e = c.executar(sqlVenda,
-                             { dados.nometerminal, venda, empresa });
+                             {dados.nometerminal, venda, empresa});
     if (!e.next())
         throw Erro(QStringLiteral("Empresa %1 não encontrada.").arg(empresa));
     r.crt = e.value(0).toInt();
@@ -197,7 +197,7 @@ Leitura ler(TDados& dados, int venda)
                                                         "VD.ID_PRODUTO_SIMILAR, VD.ID_PRODUTO) LEFT JOIN IBPT I ON I.CODIGO = P.NCM "
                                                         "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM, VD.CODIGO");
     QSqlQuery qi = c.executar(sqlItens,
-                              { r.estoqueFiscal ? 1 : 0, venda });
+                              {r.estoqueFiscal ? 1 : 0, venda});
     while (qi.next()) {
         Linha l;
         Item& i = l.i;
@@ -250,8 +250,7 @@ Calculada calcular(const Linha& l, int crt)
     k.bPis = p.aliqPis > Currency() ? i.total : Currency();
     k.vPis = CopiaNFCe::percentual(i.total, p.aliqPis);
     if (l.ibpt) {
-        const fiscal::TributosAproximados t =
-            fiscal::tributosAproximados(i.total, fiscal::origemDe(l.fiscal.origem.toString()), *l.ibpt);
+        const fiscal::TributosAproximados t = fiscal::tributosAproximados(i.total, fiscal::origemDe(l.fiscal.origem.toString()), *l.ibpt);
         k.tMun = t.municipal;
         k.tEst = t.estadual;
         k.tFed = t.federal;
@@ -288,33 +287,33 @@ struct ColunaMestre {
 };
 constexpr const char* kDinheiro = "CAST(? AS NUMERIC(18,2))";
 const ColunaMestre kColunasMestre[] = {
-    { "FK_USUARIO", "?" },
-    { "FK_CAIXA", "?" },
-    { "FK_VENDEDOR", "?" },
-    { "CPF_NOTA", "?" },
-    { "OBSERVACOES", "?" },
-    { "TIPO_DESCONTO", "?" },
-    { "DINHEIRO", kDinheiro },
-    { "TROCO", kDinheiro },
-    { "ID_CLIENTE", "?" },
-    { "DATA_EMISSAO", "?" },
-    { "DATA_SAIDA", "?" },
-    { "SUBTOTAL", kDinheiro },
-    { "DESCONTO", kDinheiro },
-    { "OUTROS", kDinheiro },
-    { "TOTAL", kDinheiro },
-    { "BASEICMS", kDinheiro },
-    { "TOTALICMS", kDinheiro },
-    { "BASEICMSPIS", kDinheiro },
-    { "TOTALICMSPIS", kDinheiro },
-    { "BASEICMSCOF", kDinheiro },
-    { "TOTALICMSCOFINS", kDinheiro },
-    { "BASEISS", "0" },
-    { "TOTALISS", "0" },
-    { "TRIB_MUN", kDinheiro },
-    { "TRIB_EST", kDinheiro },
-    { "TRIB_FED", kDinheiro },
-    { "TRIB_IMP", kDinheiro },
+    {"FK_USUARIO", "?"},
+    {"FK_CAIXA", "?"},
+    {"FK_VENDEDOR", "?"},
+    {"CPF_NOTA", "?"},
+    {"OBSERVACOES", "?"},
+    {"TIPO_DESCONTO", "?"},
+    {"DINHEIRO", kDinheiro},
+    {"TROCO", kDinheiro},
+    {"ID_CLIENTE", "?"},
+    {"DATA_EMISSAO", "?"},
+    {"DATA_SAIDA", "?"},
+    {"SUBTOTAL", kDinheiro},
+    {"DESCONTO", kDinheiro},
+    {"OUTROS", kDinheiro},
+    {"TOTAL", kDinheiro},
+    {"BASEICMS", kDinheiro},
+    {"TOTALICMS", kDinheiro},
+    {"BASEICMSPIS", kDinheiro},
+    {"TOTALICMSPIS", kDinheiro},
+    {"BASEICMSCOF", kDinheiro},
+    {"TOTALICMSCOFINS", kDinheiro},
+    {"BASEISS", "0"},
+    {"TOTALISS", "0"},
+    {"TRIB_MUN", kDinheiro},
+    {"TRIB_EST", kDinheiro},
+    {"TRIB_FED", kDinheiro},
+    {"TRIB_IMP", kDinheiro},
 };
 
 // A new master is written whole, with its document's key and signed text when they are known;
@@ -355,11 +354,11 @@ QVariantList valoresMestre(const Leitura& l, const Totais& t, const QVariant& cl
 {
     const QDate hoje = QDate::currentDate();
     const bool simples = l.crt == 1;
-    return { l.usuario, l.caixa, l.vendedor, l.cpfNota.left(20), l.observacoes, l.tipoDesconto.left(15), txt(l.dinheiro),
-             txt(l.troco), cliente, hoje, hoje, txt(t.subtotal), txt(t.descontos), txt(l.acrescimo),
-             txt(t.subtotal - t.descontos + t.outros), txt(simples ? Currency() : t.baseIcms),
-             txt(simples ? Currency() : t.valorIcms), txt(t.basePis), txt(t.valorPis), txt(t.baseCofins), txt(t.valorCofins),
-             txt(t.tribMun), txt(t.tribEst), txt(t.tribFed), txt(t.tribImp) };
+    return {l.usuario, l.caixa, l.vendedor, l.cpfNota.left(20), l.observacoes, l.tipoDesconto.left(15), txt(l.dinheiro),
+            txt(l.troco), cliente, hoje, hoje, txt(t.subtotal), txt(t.descontos), txt(l.acrescimo),
+            txt(t.subtotal - t.descontos + t.outros), txt(simples ? Currency() : t.baseIcms),
+            txt(simples ? Currency() : t.valorIcms), txt(t.basePis), txt(t.valorPis), txt(t.baseCofins), txt(t.valorCofins),
+            txt(t.tribMun), txt(t.tribEst), txt(t.tribFed), txt(t.tribImp)};
 }
 
 // A value as its NUMERIC column keeps it: the copy binds its text at that many places.
@@ -461,13 +460,13 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
         // The sale row is the lock of its copy: two runs for one sale copy one after the other.
         QSqlQuery trava = c.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND FKEMPRESA = ? AND SITUACAO = 'X'"),
-            { venda, empresa });
+            {venda, empresa});
         if (trava.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
 
         QSqlQuery m = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, ID_CLIENTE, NUMERO, SERIE, MODELO, CNF, CHAVE FROM NFCE_MASTER WHERE FK_VENDA = ? "
                                                 "AND FKEMPRESA = ? ORDER BY CODIGO"),
-                                 { venda, empresa });
+                                 {venda, empresa});
         int codigo = 0;
         QString situacao;
         bool semCliente = true;
@@ -504,7 +503,7 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
         const bool novo = codigo == 0;
         if (novo) {
             const int numero = issuing::reservarNumeroNFCe(
-                m_dados, empresa, issuing::SerieTerminal { l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial });
+                m_dados, empresa, issuing::SerieTerminal {l0.serieTerminal, l0.numeracaoInicial, l0.usarNumeroInicial});
             numeroGravado = numero;
             // From the generator alone: a key held by a row written by hand ends in a
             // duplicate, and the copy runs again past it.
@@ -534,15 +533,15 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
 
         if (novo) {
             const bool comDocumento = !m_xml.isEmpty();
-            QVariantList valores = QVariantList { codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa }
+            QVariantList valores = QVariantList {codigo, numeroGravado, mestre.cnf, mestre.serie, mestre.modelo, venda, empresa}
                 + valoresMestre(l0, totais, l0.cliente);
             if (comDocumento)
                 valores << m_chave << m_xml;
             c.executar(sqlNovoMestre(comDocumento), valores);
             m_documentoNoMestre = comDocumento;
         } else {
-            c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
-            QSqlQuery u = c.executar(sqlMestreCopiadoAntes(), QVariantList { empresa } + valoresMestre(l0, totais, semCliente ? l0.cliente : nuloInt()) + QVariantList { codigo });
+            c.executar(QStringLiteral("DELETE FROM NFCE_DETALHE WHERE FKVENDA = ?"), {codigo});
+            QSqlQuery u = c.executar(sqlMestreCopiadoAntes(), QVariantList {empresa} + valoresMestre(l0, totais, semCliente ? l0.cliente : nuloInt()) + QVariantList {codigo});
             if (u.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("A NFC-e da venda %1 foi excluída em outro terminal.").arg(venda));
         }
@@ -566,12 +565,12 @@ int CopiaNFCe::ImportaPedido(int venda, const std::function<void(int mestre)>& d
                                       "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                       "CAST(? AS NUMERIC(18,2)), 0, 0, 0, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                       "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)))"),
-                       { chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10), p.cfop.left(4), p.cest.left(8),
-                         p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3), p.csts.left(2), p.csts.left(2),
-                         txt(k.qtd, 3), txt(SimpleRoundTo(k.preco, 2)), txt(i.valorItem), txt(i.vDesconto), txt(i.acrescimo),
-                         txt(SimpleRoundTo(k.aliqIcms, 2)), txt(k.bIcms), txt(k.vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
-                         txt(k.bPis), txt(k.vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(k.bCof), txt(k.vCof), txt(k.tMun),
-                         txt(k.tEst), txt(k.tFed), txt(k.tImp) });
+                       {chaves[n - 1], codigo, n, p.codigo, p.codBarra.left(14), p.ncm.left(10), p.cfop.left(4), p.cest.left(8),
+                        p.tipo.left(30), p.unidade.left(3), p.csosn.left(4), p.cstIcms.left(3), p.csts.left(2), p.csts.left(2),
+                        txt(k.qtd, 3), txt(SimpleRoundTo(k.preco, 2)), txt(i.valorItem), txt(i.vDesconto), txt(i.acrescimo),
+                        txt(SimpleRoundTo(k.aliqIcms, 2)), txt(k.bIcms), txt(k.vIcms), txt(SimpleRoundTo(p.aliqPis, 2)),
+                        txt(k.bPis), txt(k.vPis), txt(SimpleRoundTo(p.aliqCof, 2)), txt(k.bCof), txt(k.vCof), txt(k.tMun),
+                        txt(k.tEst), txt(k.tFed), txt(k.tImp)});
         }
         if (depois)
             depois(codigo);

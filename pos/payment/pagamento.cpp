@@ -74,7 +74,7 @@ void PagamentoLogica::avisar()
 
 QString PagamentoLogica::empresa(const QString& campo) const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), { m_dados.idEmpresa })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), {m_dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -82,13 +82,13 @@ QString PagamentoLogica::empresa(const QString& campo) const
 QVariant PagamentoLogica::parametro(const QString& campo) const
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(campo),
-                                 { m_dados.idEmpresa });
+                                 {m_dados.idEmpresa});
 }
 
 QVariant PagamentoLogica::terminal(const QString& campo) const
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_TERMINAIS WHERE NOME = ?").arg(campo),
-                                 { m_dados.nometerminal });
+                                 {m_dados.nometerminal});
 }
 
 bool PagamentoLogica::terminalCaixa() const
@@ -126,7 +126,7 @@ bool PagamentoLogica::abrir(int venda)
     m_documentoGerado = m_dados.Conexao
                             .valor(QStringLiteral("SELECT FIRST 1 1 FROM NFCE_MASTER WHERE FK_VENDA = ? AND FKEMPRESA = ? "
                                                   "AND SITUACAO = 'O' AND XML CONTAINING '<Signature'"),
-                                   { venda, m_dados.idEmpresa })
+                                   {venda, m_dados.idEmpresa})
                             .isValid();
     vFinalizou = false;
     vMudouEstoque = false;
@@ -149,7 +149,7 @@ void PagamentoLogica::carregarVenda()
                        "LEFT JOIN PESSOA PE ON PE.CODIGO = VM.ID_CLIENTE LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR "
                        "LEFT JOIN ENTREGADOR EN ON EN.CODIGO = VM.FK_ENTREGADOR "
                        "LEFT JOIN TABELA_PRECO TP ON TP.CODIGO = VM.FK_TABELA WHERE VM.CODIGO = ? AND VM.FKEMPRESA = ?"),
-        { m_venda.codigo, m_dados.idEmpresa });
+        {m_venda.codigo, m_dados.idEmpresa});
     if (!q.next()) {
         m_venda.codigo = 0;
         return;
@@ -188,7 +188,7 @@ void PagamentoLogica::carregarLinhas()
         QStringLiteral("SELECT FPG.CODIGO, FPG.ID_FORMA, FPG.TIPO, F.DESCRICAO, F.GERACR, CAST(FPG.VALOR AS VARCHAR(30)), "
                        "CAST(FPG.TROCO AS VARCHAR(30)), FPG.FEZ_TEF FROM VENDAS_FPG FPG "
                        "LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FPG.ID_FORMA WHERE FPG.VENDAS_MASTER = ? ORDER BY FPG.CODIGO"),
-        { m_venda.codigo });
+        {m_venda.codigo});
     while (q.next()) {
         LinhaPagamento l;
         l.codigo = q.value(0).toInt();
@@ -216,17 +216,17 @@ void PagamentoLogica::CadastraFPG()
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT F.CODIGO, F.TIPO FROM FORMA_PAGAMENTO F WHERE F.ATIVO = 'S' AND NOT EXISTS "
                            "(SELECT 1 FROM VENDAS_FPG V WHERE V.VENDAS_MASTER = ? AND V.ID_FORMA = F.CODIGO) ORDER BY F.CODIGO"),
-            { m_venda.codigo });
+            {m_venda.codigo});
         QList<std::pair<int, QString>> faltam;
         while (q.next())
-            faltam.append({ q.value(0).toInt(), q.value(1).toString().trimmed() });
+            faltam.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
         q.finish();
         for (const auto& [forma, tipo] : faltam)
             m_dados.Conexao.executar(
                 QStringLiteral("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, FK_USUARIO, SITUACAO, FEZ_TEF, "
                                "TIPO) VALUES (?, ?, ?, 0, 0, ?, NULL, 'N', ?)"),
-                { m_dados.Numerador(QStringLiteral("VENDAS_FPG")), m_venda.codigo, forma, m_dados.idUsuario,
-                  tipo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tipo) });
+                {m_dados.Numerador(QStringLiteral("VENDAS_FPG")), m_venda.codigo, forma, m_dados.idUsuario,
+                 tipo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tipo)});
     });
 }
 
@@ -236,7 +236,7 @@ bool PagamentoLogica::travarVendaAberta()
     // a transaction, so the answer holds until it ends.
     QSqlQuery u = m_dados.Conexao.executar(
         QStringLiteral("UPDATE VENDAS_MASTER SET CODIGO = CODIGO WHERE CODIGO = ? AND SITUACAO <> 'F' RETURNING OLD.CODIGO"),
-        { m_venda.codigo });
+        {m_venda.codigo});
     const bool aberta = u.next() && !u.value(0).isNull();
     u.finish();
     if (!aberta)
@@ -251,7 +251,7 @@ void PagamentoLogica::ZeraFPG()
         // finished this one, and its closing deletes the rows it finds at zero.
         if (travarVendaAberta())
             m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET VALOR = 0 WHERE VENDAS_MASTER = ? AND FEZ_TEF = 'N'"),
-                                     { m_venda.codigo });
+                                     {m_venda.codigo});
     });
     carregarLinhas();
 }
@@ -263,7 +263,7 @@ void PagamentoLogica::BuscaOS()
     if (empresa(QStringLiteral("LOJA_ROUPA")) != QLatin1String("S") || m_venda.os == 0)
         return;
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT DATA_TERMINO, CAST(TOTAL_PRODUTOS AS VARCHAR(30)) FROM OS_MASTER WHERE CODIGO = ?"), { m_venda.os });
+        QStringLiteral("SELECT DATA_TERMINO, CAST(TOTAL_PRODUTOS AS VARCHAR(30)) FROM OS_MASTER WHERE CODIGO = ?"), {m_venda.os});
     if (q.next()) {
         m_osTermino = q.value(0).toDate();
         m_osTotalProdutos = dinheiroDe(q.value(1));
@@ -315,7 +315,7 @@ void PagamentoLogica::definirValor(int linha, Currency valor)
             return;
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_FPG SET VALOR = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ? AND FEZ_TEF = 'N'"),
-            { v.toString(2), l.codigo });
+            {v.toString(2), l.codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A forma de pagamento %1 não existe mais nesta venda.").arg(l.descricao));
     });
@@ -345,7 +345,7 @@ bool PagamentoLogica::excluirLinha(int linha)
     transacaoEntreTerminais(m_dados.Conexao, [&] {
         aberta = travarVendaAberta();
         if (aberta)
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE CODIGO = ? AND FEZ_TEF = 'N'"), { codigo });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE CODIGO = ? AND FEZ_TEF = 'N'"), {codigo});
     });
     carregarLinhas();
     if (!aberta) {
@@ -446,10 +446,10 @@ QList<ClienteEncontrado> PagamentoLogica::pesquisarClientes(const QString& texto
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 100 CODIGO, RAZAO, CNPJ FROM PESSOA WHERE (CLI = 'S' OR PARC = 'S') AND CCF IS DISTINCT FROM 'S' "
                        "AND ((RAZAO LIKE ?) OR (CNPJ LIKE ?)) ORDER BY RAZAO"),
-        { QString((porParte ? QStringLiteral("%") : QString()) + t + u'%'), QString(t.left(14) + u'%') });
+        {QString((porParte ? QStringLiteral("%") : QString()) + t + u'%'), QString(t.left(14) + u'%')});
     QList<ClienteEncontrado> r;
     while (q.next())
-        r << ClienteEncontrado { q.value(0).toInt(), q.value(1).toString(), q.value(2).toString() };
+        r << ClienteEncontrado {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     return r;
 }
 
@@ -499,10 +499,10 @@ void PagamentoLogica::gravarVenda()
                            "PERCENTUAL_ACRESCIMO = CAST(? AS NUMERIC(18,2)), ACRESCIMO = CAST(? AS NUMERIC(18,2)), "
                            "TOTAL = CAST(? AS NUMERIC(18,2)), FK_TABELA = ?, DINHEIRO = CAST(? AS NUMERIC(18,2)), "
                            "TROCO = CAST(? AS NUMERIC(18,2)), TOTAL_TROCA = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?"),
-            { inteiroOuNulo(m_venda.cliente), m_venda.nome.left(100), m_venda.cpfNota.left(20), m_venda.observacoes,
-              sqlDinheiro(m_venda.percentual), sqlDinheiro(m_venda.desconto), sqlDinheiro(m_venda.percentualAcrescimo),
-              sqlDinheiro(m_venda.acrescimo), sqlDinheiro(m_venda.total), inteiroOuNulo(m_venda.tabela),
-              sqlDinheiro(m_venda.dinheiro), sqlDinheiro(m_venda.troco), sqlDinheiro(m_venda.totalTroca), m_venda.codigo });
+            {inteiroOuNulo(m_venda.cliente), m_venda.nome.left(100), m_venda.cpfNota.left(20), m_venda.observacoes,
+             sqlDinheiro(m_venda.percentual), sqlDinheiro(m_venda.desconto), sqlDinheiro(m_venda.percentualAcrescimo),
+             sqlDinheiro(m_venda.acrescimo), sqlDinheiro(m_venda.total), inteiroOuNulo(m_venda.tabela),
+             sqlDinheiro(m_venda.dinheiro), sqlDinheiro(m_venda.troco), sqlDinheiro(m_venda.totalTroca), m_venda.codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A venda %1 não existe mais: foi excluída em outro terminal.").arg(m_venda.codigo));
     });
@@ -516,7 +516,7 @@ void PagamentoLogica::ApagaFpgZerada()
 {
     transacaoEntreTerminais(m_dados.Conexao, [&] {
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR = 0 AND FEZ_TEF = 'N'"),
-                                 { m_venda.codigo });
+                                 {m_venda.codigo});
     });
     carregarLinhas();
 }
@@ -535,10 +535,10 @@ QList<TabelaPrecoOpcao> PagamentoLogica::tabelas() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, CAST(ACRESCIMO AS VARCHAR(30)) FROM TABELA_PRECO "
                        "WHERE (FKEMPRESA = ? OR FKEMPRESA IS NULL) AND ATIVO IS DISTINCT FROM 'N' ORDER BY DESCRICAO"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     QList<TabelaPrecoOpcao> r;
     while (q.next())
-        r << TabelaPrecoOpcao { q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)) };
+        r << TabelaPrecoOpcao {q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2))};
     return r;
 }
 

@@ -101,8 +101,10 @@ private:
 
 class PagamentoLogica {
 public:
-    enum class Pagina { Pagamento = 0,
-                        Finaliza = 1 };
+    enum class Pagina {
+        Pagamento = 0,
+        Finaliza = 1
+    };
 
     PagamentoLogica(TDados& dados, Dialogos& dialogos);
     ~PagamentoLogica();

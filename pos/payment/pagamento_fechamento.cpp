@@ -57,7 +57,7 @@ QList<ContaDepositoLogica::Conta> ContaDepositoLogica::contas() const
     QList<Conta> r;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE TIPO = 'B' ORDER BY DESCRICAO"));
     while (q.next())
-        r << Conta { q.value(0).toInt(), q.value(1).toString() };
+        r << Conta {q.value(0).toInt(), q.value(1).toString()};
     return r;
 }
 
@@ -85,9 +85,9 @@ void PagamentoLogica::RatearDesconto()
     QList<Item> itens;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, ITEM, CAST(VALOR_ITEM AS VARCHAR(30)) FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"),
-        { m_venda.codigo });
+        {m_venda.codigo});
     while (q.next())
-        itens << Item { q.value(0).toInt(), q.value(1).toInt(), dinheiroDe(q.value(2)), {}, {}, {} };
+        itens << Item {q.value(0).toInt(), q.value(1).toInt(), dinheiroDe(q.value(2)), {}, {}, {}};
     q.finish();
     if (itens.isEmpty())
         return;
@@ -119,7 +119,7 @@ void PagamentoLogica::RatearDesconto()
     for (const Item& i : itens)
         m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET VDESCONTO = CAST(? AS NUMERIC(18,2)), "
                                                 "ACRESCIMO = CAST(? AS NUMERIC(18,2)), TOTAL = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?"),
-                                 { i.d.toString(2), i.a.toString(2), i.total.toString(2), i.codigo });
+                                 {i.d.toString(2), i.a.toString(2), i.total.toString(2), i.codigo});
 }
 
 void PagamentoLogica::GravaTotal()
@@ -193,7 +193,7 @@ bool PagamentoLogica::ChecaFaturas()
     const Currency atraso = dinheiroDe(m_dados.Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FKCLIENTE = ? "
                        "AND DTVENCIMENTO < CURRENT_DATE AND SITUACAO <> 'T'"),
-        { m_venda.cliente }));
+        {m_venda.cliente}));
     if (atraso <= Currency())
         return true;
     m_dialogos.mensagem(QStringLiteral("ATENÇÃO! Existem parcelas em atraso!"), Dialogos::Tipo::Aviso);
@@ -210,7 +210,7 @@ bool PagamentoLogica::ChecaNotinhas()
         throw Erro(QStringLiteral("Selecione o CLIENTE!"));
     if (nota <= Currency())
         return true;
-    const QVariant prazo = m_dados.Conexao.valor(QStringLiteral("SELECT PRAZO_MAXIMO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    const QVariant prazo = m_dados.Conexao.valor(QStringLiteral("SELECT PRAZO_MAXIMO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     if (!prazo.isValid() || prazo.isNull()) {
         m_dialogos.mensagem(QStringLiteral("Atenção! Vá em cadastro de empresa, configurações e informe o Prazo Máximo da Nota!"),
                             Dialogos::Tipo::Aviso);
@@ -222,14 +222,14 @@ bool PagamentoLogica::ChecaNotinhas()
     const Currency saldo = dinheiroDe(m_dados.Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM PESSOA_CONTA "
                        "WHERE FKPESSOA = ?"),
-        { m_venda.cliente }));
+        {m_venda.cliente}));
     const Currency debito = saldo.isNegative() ? -saldo : Currency();
     if (debito.isZero())
         return true;
     const Currency pago = dinheiroDe(m_dados.Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(ENTRADA), 0) AS VARCHAR(30)) FROM PESSOA_CONTA WHERE ENTRADA > 0 AND FKPESSOA = ? "
                        "AND DATA_EMISSAO > ?"),
-        { m_venda.cliente, QDate::currentDate().addDays(-dias) }));
+        {m_venda.cliente, QDate::currentDate().addDays(-dias)}));
     if (pago > Currency())
         return true;
     m_dialogos.mensagem(QStringLiteral("ATENÇÃO! EXISTEM DÉBITOS A MAIS DE %1 DIAS\rEM NOME DESTE CLIENTE.\rTOTAL DO DÉBITO ....:%2")
@@ -244,7 +244,7 @@ bool PagamentoLogica::ChecaLimite()
     if (m_venda.cliente == parametro(QStringLiteral("CLIENTE_PADRAO")).toInt())
         return true;
     const Currency limite = dinheiroDe(
-        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(LIMITE AS VARCHAR(30)) FROM PESSOA WHERE CODIGO = ?"), { m_venda.cliente }));
+        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(LIMITE AS VARCHAR(30)) FROM PESSOA WHERE CODIGO = ?"), {m_venda.cliente}));
     if (empresa(QStringLiteral("CHECA_LIMITE")) != QLatin1String("S"))
         return true;
     Currency prazo;
@@ -254,11 +254,11 @@ bool PagamentoLogica::ChecaLimite()
     // What the customer owes: open receivables plus the running account's debit balance (the
     // account's balance is negative when the customer owes, so it is subtracted).
     const Currency receber = dinheiroDe(m_dados.Conexao.valor(
-        QStringLiteral("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FKCLIENTE = ?"), { m_venda.cliente }));
+        QStringLiteral("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FKCLIENTE = ?"), {m_venda.cliente}));
     const Currency ficha = dinheiroDe(m_dados.Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM PESSOA_CONTA "
                        "WHERE FKPESSOA = ?"),
-        { m_venda.cliente }));
+        {m_venda.cliente}));
     Currency debitos = receber - ficha;
     if (debitos < Currency())
         debitos = Currency();
@@ -279,26 +279,26 @@ bool PagamentoLogica::ChecaLancamento()
         QStringLiteral("SELECT FPG.ID_FORMA, FPG.TIPO, F.GERACR, F.DESCRICAO FROM VENDAS_FPG FPG "
                        "LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FPG.ID_FORMA WHERE FPG.VENDAS_MASTER = ? AND FPG.VALOR > 0 "
                        "ORDER BY FPG.TIPO, FPG.CODIGO"),
-        { m_venda.codigo });
+        {m_venda.codigo});
     struct Linha {
         int forma;
         QString tipo, geracr, descricao;
     };
     QList<Linha> linhas;
     while (q.next())
-        linhas << Linha { q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString() };
+        linhas << Linha {q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString()};
     q.finish();
     for (const Linha& l : linhas) {
         if (l.geracr == QLatin1String("R")) {
             const bool gerou = m_dados.Conexao
                                    .valor(QStringLiteral("SELECT FIRST 1 FK_VENDA FROM CRECEBER WHERE FK_VENDA = ? AND FPG_VENDA = ?"),
-                                          { m_venda.codigo, l.forma })
+                                          {m_venda.codigo, l.forma})
                                    .isValid();
             const bool cartao = l.tipo == QLatin1String("C") || l.tipo == QLatin1String("E");
             if (!gerou && !(cartao && cartaoNoCaixa))
                 throw Erro(QStringLiteral("Não foi gerado ") + l.descricao + QStringLiteral(" [CONTAS RECEBER]"));
         } else if (l.geracr == QLatin1String("C")) {
-            if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 FKVENDA FROM PESSOA_CONTA WHERE FKVENDA = ?"), { m_venda.codigo })
+            if (!m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 FKVENDA FROM PESSOA_CONTA WHERE FKVENDA = ?"), {m_venda.codigo})
                      .isValid())
                 throw Erro(QStringLiteral("Não foi gerado ") + l.descricao + QStringLiteral(" [FICHA CLIENTE]"));
         }
@@ -354,7 +354,7 @@ void PagamentoLogica::LancaParcelas(const LinhaPagamento& l, const QString& opca
 {
     BuscaOS();
     QSqlQuery f = m_dados.Conexao.executar(QStringLiteral("SELECT PARCELAS, INTERVALO, FK_PESSOA FROM FORMA_PAGAMENTO WHERE CODIGO = ?"),
-                                           { l.forma });
+                                           {l.forma});
     const bool achou = f.next();
     ParcelasLogica p(m_dados, m_dialogos);
     p.eOpcao = opcao;
@@ -390,7 +390,7 @@ void PagamentoLogica::LancaCartaoCaixa(const LinhaPagamento& l, bool credito)
     QSqlQuery f = m_dados.Conexao.executar(
         QStringLiteral("SELECT PARCELAS, CAST(TAXA AS VARCHAR(30)), INTERVALO, DIAS, FKCONTADESTINO, DESCRICAO FROM FORMA_PAGAMENTO "
                        "WHERE CODIGO = ?"),
-        { l.forma });
+        {l.forma});
     if (!f.next())
         return;
     qint64 n = f.value(0).isNull() ? 0 : f.value(0).toLongLong();
@@ -424,9 +424,9 @@ void PagamentoLogica::LancaCartaoCaixa(const LinhaPagamento& l, bool credito)
             QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, HORA_EMISSAO, "
                            "ID_USUARIO, FKPLANO, FKCONTA, FK_CARTAO, FPG, ECARTAO, FKVENDA, TRANSFERENCIA, DT_CADASTRO) "
                            "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-            { m_dados.Numerador(QStringLiteral("CAIXA")), emissao, m_dados.idEmpresa, venda, historico.left(50), entrada.toString(2),
-              saida.toString(2), movimento, agora, m_dados.idUsuario, plano, conta, cartao, l.forma,
-              credito ? QStringLiteral("C") : QStringLiteral("D"), m_venda.codigo, hoje });
+            {m_dados.Numerador(QStringLiteral("CAIXA")), emissao, m_dados.idEmpresa, venda, historico.left(50), entrada.toString(2),
+             saida.toString(2), movimento, agora, m_dados.idUsuario, plano, conta, cartao, l.forma,
+             credito ? QStringLiteral("C") : QStringLiteral("D"), m_venda.codigo, hoje});
     };
     Currency somaParcelas, somaTaxas;
     for (qint64 i = 1; i <= n; ++i) {
@@ -463,10 +463,10 @@ void PagamentoLogica::LancaDepositoConta(const LinhaPagamento& l)
         QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, HORA_EMISSAO, "
                        "ID_USUARIO, FKPLANO, FKCONTA, FKVENDA, TRANSFERENCIA, FPG, DT_CADASTRO) "
                        "VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), 0, 'DP', ?, ?, ?, ?, ?, 0, ?, ?)"),
-        { m_dados.Numerador(QStringLiteral("CAIXA")), QDate::currentDate(), m_dados.idEmpresa, QString::number(m_venda.codigo),
-          QString(QStringLiteral("VENDA Nº") + QString::number(m_venda.codigo) + QStringLiteral(" DINHEIRO")).left(50),
-          d.vValor.toString(2), QTime::currentTime(), m_dados.idUsuario, inteiroOuNulo(empresa(QStringLiteral("ID_PLANO_VENDA"))),
-          *conta, m_venda.codigo, l.forma, QDate::currentDate() });
+        {m_dados.Numerador(QStringLiteral("CAIXA")), QDate::currentDate(), m_dados.idEmpresa, QString::number(m_venda.codigo),
+         QString(QStringLiteral("VENDA Nº") + QString::number(m_venda.codigo) + QStringLiteral(" DINHEIRO")).left(50),
+         d.vValor.toString(2), QTime::currentTime(), m_dados.idUsuario, inteiroOuNulo(empresa(QStringLiteral("ID_PLANO_VENDA"))),
+         *conta, m_venda.codigo, l.forma, QDate::currentDate()});
 }
 
 void PagamentoLogica::LancaNotinha(const LinhaPagamento& l)
@@ -475,22 +475,22 @@ void PagamentoLogica::LancaNotinha(const LinhaPagamento& l)
     m_dados.Conexao.executar(
         QStringLiteral("INSERT INTO PESSOA_CONTA (CODIGO, DATA_EMISSAO, DATA_VENCIMENTO, DOCUMENTO, HISTORICO, ENTRADA, SAIDA, FKVENDA, "
                        "FKPESSOA, FKEMPRESA, BLOQUEADO) VALUES (?, ?, ?, ?, ?, 0, CAST(? AS NUMERIC(18,2)), ?, ?, ?, 'S')"),
-        { m_dados.Numerador(QStringLiteral("PESSOA_CONTA")), hoje, hoje, QString::number(m_venda.codigo).left(10),
-          QString(QStringLiteral("REF.A VENDA Nº") + QString::number(m_venda.codigo)).left(50), l.valor.toString(2), m_venda.codigo,
-          m_venda.cliente, m_dados.idEmpresa });
+        {m_dados.Numerador(QStringLiteral("PESSOA_CONTA")), hoje, hoje, QString::number(m_venda.codigo).left(10),
+         QString(QStringLiteral("REF.A VENDA Nº") + QString::number(m_venda.codigo)).left(50), l.valor.toString(2), m_venda.codigo,
+         m_venda.cliente, m_dados.idEmpresa});
 }
 
 void PagamentoLogica::LancaTroco()
 {
     // Only one cash row of the sale ever carries the change.
-    m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET TROCO = 0 WHERE VENDAS_MASTER = ? AND TROCO <> 0"), { m_venda.codigo });
+    m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET TROCO = 0 WHERE VENDAS_MASTER = ? AND TROCO <> 0"), {m_venda.codigo});
     if (m_venda.troco > Currency()) {
         const QVariant primeira = m_dados.Conexao.valor(
             QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND TIPO = 'D' AND VALOR > 0 ORDER BY CODIGO"),
-            { m_venda.codigo });
+            {m_venda.codigo});
         if (primeira.isValid())
             m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET TROCO = CAST(? AS NUMERIC(15,4)) WHERE CODIGO = ?"),
-                                     { m_venda.troco.toString(4), primeira });
+                                     {m_venda.troco.toString(4), primeira});
     }
     carregarLinhas();
 }
@@ -520,7 +520,7 @@ bool PagamentoLogica::btnConcluirClick()
         return false;
     }
     const Currency maximo = dinheiroDe(m_dados.Conexao.valor(
-        QStringLiteral("SELECT CAST(DESCONTO_MAXIMO AS VARCHAR(30)) FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }));
+        QStringLiteral("SELECT CAST(DESCONTO_MAXIMO AS VARCHAR(30)) FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}));
     if (maximo > Currency() && m_venda.percentual > maximo) {
         m_dialogos.mensagem(QStringLiteral("ATENÇÃO! Desconto maior que o máximo permitido!"), Dialogos::Tipo::Aviso);
         m_dados.vAutorizar = true;
@@ -533,7 +533,7 @@ bool PagamentoLogica::btnConcluirClick()
             return false;
     }
     m_chamaImpressao = true;
-    if (!m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal }).isValid()) {
+    if (!m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_dados.nometerminal}).isValid()) {
         m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"), Dialogos::Tipo::Aviso);
         return false;
     }
@@ -544,10 +544,10 @@ bool PagamentoLogica::btnConcluirClick()
     }
     if (!terminalCaixa()) {
         // A pre-sale terminal neither checks nor posts: it prints the order or finishes.
-        m_paineis = { { QStringLiteral("pnOffline"), false },
-                      { QStringLiteral("pnTransmitir"), false },
-                      { QStringLiteral("pnPedido"), true },
-                      { QStringLiteral("pnFinalizar"), true } };
+        m_paineis = {{QStringLiteral("pnOffline"), false},
+                     {QStringLiteral("pnTransmitir"), false},
+                     {QStringLiteral("pnPedido"), true},
+                     {QStringLiteral("pnFinalizar"), true}};
         m_pagina = Pagina::Finaliza;
         avisar();
         return true;
@@ -603,10 +603,10 @@ bool PagamentoLogica::btnConcluirClick()
     carregarLinhas();
     const QString tipoAplicativo = parametro(QStringLiteral("TIPO_APLICATIVO")).toString().trimmed();
     const auto exibe = [this](const char* c) { return terminal(QString::fromLatin1(c)).toString().trimmed() == QLatin1String("S"); };
-    m_paineis = { { QStringLiteral("pnOffline"), exibe("EXIBE_F3") && tipoAplicativo != QLatin1String("M") },
-                  { QStringLiteral("pnTransmitir"), exibe("EXIBE_F4") },
-                  { QStringLiteral("pnPedido"), exibe("EXIBE_F5") },
-                  { QStringLiteral("pnFinalizar"), exibe("EXIBE_F6") } };
+    m_paineis = {{QStringLiteral("pnOffline"), exibe("EXIBE_F3") && tipoAplicativo != QLatin1String("M")},
+                 {QStringLiteral("pnTransmitir"), exibe("EXIBE_F4")},
+                 {QStringLiteral("pnPedido"), exibe("EXIBE_F5")},
+                 {QStringLiteral("pnFinalizar"), exibe("EXIBE_F6")}};
     m_pagina = Pagina::Finaliza;
     avisar();
     if (FTotalCartao > Currency()) {
@@ -680,7 +680,7 @@ void PagamentoLogica::FechaVenda(const QString& flag, int necf)
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', FLAG_NFCE = ?, TIPO = 'V', LOTE = ?, NECF = ? WHERE CODIGO = ? "
                            "RETURNING OLD.CODIGO, CAST(NEW.TOTAL AS VARCHAR(30)), CAST(NEW.TOTAL_TROCA AS VARCHAR(30)), OLD.SITUACAO"),
-            { flag, m_dados.Lote, necf, m_venda.codigo });
+            {flag, m_dados.Lote, necf, m_venda.codigo});
         // With no row the engine still answers, with nulls.
         if (!u.next() || u.value(0).isNull())
             throw Erro(QStringLiteral("A venda %1 não existe mais: foi excluída em outro terminal.").arg(m_venda.codigo));
@@ -696,8 +696,8 @@ void PagamentoLogica::FechaVenda(const QString& flag, int necf)
         // The payment rows of a finished sale read finished, as the cash summary counts them;
         // the rows left at zero go (a card-service row stays).
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR = 0 AND FEZ_TEF = 'N'"),
-                                 { m_venda.codigo });
-        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET SITUACAO = 'F' WHERE VENDAS_MASTER = ?"), { m_venda.codigo });
+                                 {m_venda.codigo});
+        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_FPG SET SITUACAO = 'F' WHERE VENDAS_MASTER = ?"), {m_venda.codigo});
         LancaContaMovimento(total, troca);
     });
     // The screen's copy of the sale is not read back here: the fiscal steps close the screen
@@ -714,7 +714,7 @@ void PagamentoLogica::assentarLinhas()
     if (m_linhas.isEmpty())
         return;
     QStringList marcas;
-    QVariantList codigos { m_venda.codigo };
+    QVariantList codigos {m_venda.codigo};
     for (const LinhaPagamento& l : std::as_const(m_linhas)) {
         marcas << QStringLiteral("?");
         codigos << l.codigo;
@@ -723,7 +723,7 @@ void PagamentoLogica::assentarLinhas()
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_FPG SET VALOR = CAST(? AS NUMERIC(18,2)), TROCO = CAST(? AS NUMERIC(15,4)) "
                            "WHERE CODIGO = ? AND VENDAS_MASTER = ? AND FEZ_TEF = 'N'"),
-            { l.valor.toString(2), l.troco.toString(4), l.codigo, m_venda.codigo });
+            {l.valor.toString(2), l.troco.toString(4), l.codigo, m_venda.codigo});
         if (u.numRowsAffected() != 1 && l.valor > Currency())
             throw Erro(QStringLiteral("As formas de pagamento da venda %1 foram alteradas em outro terminal. Abra o pagamento "
                                       "de novo para conferir.")
@@ -739,21 +739,21 @@ void PagamentoLogica::LancaContaMovimento(Currency total, Currency troca)
 {
     // Run inside the closing, under the lock of the sale row it has already updated.
     const QVariant existente = m_dados.Conexao.valor(
-        QStringLiteral("SELECT FIRST 1 CODIGO FROM CONTAS_MOVIMENTO WHERE FKVENDA = ? ORDER BY CODIGO"), { m_venda.codigo });
-    const QVariantList valores { m_dados.idCaixa, m_dados.idUsuario,
-                                 QString(QStringLiteral("REF.VENDA Nº") + QString::number(m_venda.codigo)).left(50),
-                                 QDate::currentDate(), QTime::currentTime(), total.toString(2), troca.toString(2), m_venda.codigo,
-                                 m_dados.Lote };
+        QStringLiteral("SELECT FIRST 1 CODIGO FROM CONTAS_MOVIMENTO WHERE FKVENDA = ? ORDER BY CODIGO"), {m_venda.codigo});
+    const QVariantList valores {m_dados.idCaixa, m_dados.idUsuario,
+                                QString(QStringLiteral("REF.VENDA Nº") + QString::number(m_venda.codigo)).left(50),
+                                QDate::currentDate(), QTime::currentTime(), total.toString(2), troca.toString(2), m_venda.codigo,
+                                m_dados.Lote};
     if (existente.isValid())
         m_dados.Conexao.executar(QStringLiteral("UPDATE CONTAS_MOVIMENTO SET ID_CONTA_CAIXA = ?, ID_USUARIO = ?, HISTORICO = ?, "
                                                 "DATA = ?, HORA = ?, ENTRADA = CAST(? AS NUMERIC(18,2)), TROCA = CAST(? AS NUMERIC(15,2)), "
                                                 "SAIDA = 0, FKVENDA = ?, LOTE = ? WHERE CODIGO = ?"),
-                                 valores + QVariantList { existente });
+                                 valores + QVariantList {existente});
     else
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO CONTAS_MOVIMENTO (ID_CONTA_CAIXA, ID_USUARIO, HISTORICO, DATA, HORA, "
                                                 "ENTRADA, TROCA, SAIDA, FKVENDA, LOTE, CODIGO) VALUES (?, ?, ?, ?, ?, "
                                                 "CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(15,2)), 0, ?, ?, ?)"),
-                                 valores + QVariantList { m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO")) });
+                                 valores + QVariantList {m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO"))});
 }
 
 QString PagamentoLogica::Parcelas() const
@@ -829,7 +829,7 @@ void PagamentoLogica::btnPedidoClick()
             const QString resumo = Parcelas();
             m_dados.Conexao.emTransacao([&] {
                 m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET FORMA_PAGAMENTO = ? WHERE CODIGO = ?"),
-                                         { resumo, m_venda.codigo });
+                                         {resumo, m_venda.codigo});
             });
             if (imprimirA4) {
                 ImpressaoPedido ip(m_dados);

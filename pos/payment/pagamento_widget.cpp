@@ -182,10 +182,10 @@ TfrmFechaVenda::TfrmFechaVenda(TDados& dados, Dialogos& dialogos, QWidget* pai)
                 focarValor(0);
         }
     });
-    const std::pair<const char*, void (PagamentoLogica::*)()> acoes[] = { { "btnOffline", &PagamentoLogica::btnOfflineClick },
-                                                                          { "btnTransmitir", &PagamentoLogica::btnTransmitirClick },
-                                                                          { "btnPedido", &PagamentoLogica::btnPedidoClick },
-                                                                          { "btnFinalizar", &PagamentoLogica::btnFinalizarClick } };
+    const std::pair<const char*, void (PagamentoLogica::*)()> acoes[] = {{"btnOffline", &PagamentoLogica::btnOfflineClick},
+                                                                         {"btnTransmitir", &PagamentoLogica::btnTransmitirClick},
+                                                                         {"btnPedido", &PagamentoLogica::btnPedidoClick},
+                                                                         {"btnFinalizar", &PagamentoLogica::btnFinalizarClick}};
     for (const auto& [nome, metodo] : acoes) {
         auto* b = static_cast<QPushButton*>(componente(QString::fromLatin1(nome)));
         connect(b, &QPushButton::clicked, this, [this, b, m = metodo] {
@@ -255,7 +255,7 @@ void TfrmFechaVenda::montarPagamento(QWidget* pagina)
     lp->addLayout(linhaPessoa);
     m_gradeClientes = new QTableWidget(0, 2, pessoa);
     registrar(m_gradeClientes, QStringLiteral("DBGridPes"));
-    m_gradeClientes->setHorizontalHeaderLabels({ QStringLiteral("Nome"), QStringLiteral("CPF/CNPJ") });
+    m_gradeClientes->setHorizontalHeaderLabels({QStringLiteral("Nome"), QStringLiteral("CPF/CNPJ")});
     m_gradeClientes->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_gradeClientes->setColumnWidth(1, 170);
     m_gradeClientes->verticalHeader()->hide();
@@ -302,7 +302,7 @@ void TfrmFechaVenda::montarPagamento(QWidget* pagina)
         r->setFont(fonte(10));
         r->setMinimumWidth(190);
         lv->addWidget(r);
-        return std::pair { p, lv };
+        return std::pair {p, lv};
     };
     {
         auto [p, lv] = linhaValor(QStringLiteral("pnSubtotal"), QStringLiteral("SubTotal:"));
@@ -335,7 +335,7 @@ void TfrmFechaVenda::montarPagamento(QWidget* pagina)
         registrar(m_acrescimo, QStringLiteral("edtAcrescimo"));
         lv->addWidget(m_acrescimo);
     }
-    for (QLineEdit* e : { m_percentual, m_desconto, m_percAcrescimo, m_acrescimo }) {
+    for (QLineEdit* e : {m_percentual, m_desconto, m_percAcrescimo, m_acrescimo}) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             if (m_sincronizando || !e->isModified())
@@ -367,7 +367,7 @@ void TfrmFechaVenda::montarPagamento(QWidget* pagina)
 
     m_grade = new QTableWidget(0, 3, pagina);
     registrar(m_grade, QStringLiteral("JVDBGrid1"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Tecla"), QStringLiteral("F8 Forma de Pagamento"), QStringLiteral("Valor") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Tecla"), QStringLiteral("F8 Forma de Pagamento"), QStringLiteral("Valor")});
     m_grade->verticalHeader()->hide();
     m_grade->verticalHeader()->setDefaultSectionSize(26);
     m_grade->setColumnWidth(0, 60);
@@ -447,7 +447,7 @@ void TfrmFechaVenda::montarPagamento(QWidget* pagina)
     registrar(m_concluir, QStringLiteral("btnConcluir"));
     m_cancelar = new QPushButton(QStringLiteral("ESC\nCancelar"), pagina);
     registrar(m_cancelar, QStringLiteral("btnCancelar"));
-    for (QPushButton* b : { m_concluir, m_cancelar }) {
+    for (QPushButton* b : {m_concluir, m_cancelar}) {
         b->setMinimumSize(130, 52);
         b->setFont(fonte(10));
         b->setFocusPolicy(Qt::NoFocus);
@@ -487,10 +487,10 @@ void TfrmFechaVenda::montarFinaliza(QWidget* pagina)
         const char* painel;
         const char* botao;
         const char* texto;
-    } acoes[] = { { "pnOffline", "btnOffline", "F3 - Emitir NFC-e - Offline" },
-                  { "pnTransmitir", "btnTransmitir", "F4 - Transmitir NFC-e" },
-                  { "pnPedido", "btnPedido", "F5 - Gerar Pedido de Venda" },
-                  { "pnFinalizar", "btnFinalizar", "F6 - Apenas Finalizar Pedido" } };
+    } acoes[] = {{"pnOffline", "btnOffline", "F3 - Emitir NFC-e - Offline"},
+                 {"pnTransmitir", "btnTransmitir", "F4 - Transmitir NFC-e"},
+                 {"pnPedido", "btnPedido", "F5 - Gerar Pedido de Venda"},
+                 {"pnFinalizar", "btnFinalizar", "F6 - Apenas Finalizar Pedido"}};
     for (const auto& a : acoes) {
         auto* p = new QFrame(pagina);
         registrar(p, QString::fromLatin1(a.painel));
@@ -587,7 +587,7 @@ void TfrmFechaVenda::atualizar()
     componente(QStringLiteral("PnDesconto"))->setEnabled(l.descontoHabilitado());
     componente(QStringLiteral("pnACrescimo"))->setVisible(l.painelAcrescimo());
     const bool centro = l.centroHabilitado();
-    for (const char* n : { "pnPessoa", "pnTabPreco", "PnDesconto", "pnACrescimo", "JVDBGrid1", "Totais" }) {
+    for (const char* n : {"pnPessoa", "pnTabPreco", "PnDesconto", "pnACrescimo", "JVDBGrid1", "Totais"}) {
         const QLatin1String nome(n);
         const bool valor = nome == QLatin1String("pnTabPreco") || nome == QLatin1String("PnDesconto") || nome == QLatin1String("pnACrescimo");
         if (QWidget* w = componente(QString::fromLatin1(n)))
@@ -637,7 +637,7 @@ void TfrmFechaVenda::atualizar()
         m_cpf->setText(v.cpfNota);
     if (!m_obs->hasFocus() && m_obs->toPlainText() != v.observacoes)
         m_obs->setPlainText(v.observacoes);
-    for (const char* n : { "pnOffline", "pnTransmitir", "pnPedido", "pnFinalizar" })
+    for (const char* n : {"pnOffline", "pnTransmitir", "pnPedido", "pnFinalizar"})
         componente(QString::fromLatin1(n))->setVisible(l.painelVisivel(QString::fromLatin1(n)));
     m_entrega->setEnabled(l.entregaHabilitada());
     m_entrega->setChecked(l.entrega);
@@ -767,7 +767,7 @@ void TfrmFechaVenda::keyPressEvent(QKeyEvent* e)
         }
     }
     if (!pagamento) {
-        const std::pair<int, const char*> teclas[] = { { Qt::Key_F3, "btnOffline" }, { Qt::Key_F4, "btnTransmitir" }, { Qt::Key_F5, "btnPedido" }, { Qt::Key_F6, "btnFinalizar" } };
+        const std::pair<int, const char*> teclas[] = {{Qt::Key_F3, "btnOffline"}, {Qt::Key_F4, "btnTransmitir"}, {Qt::Key_F5, "btnPedido"}, {Qt::Key_F6, "btnFinalizar"}};
         for (const auto& [tecla, nome] : teclas)
             if (k == tecla) {
                 auto* b = static_cast<QPushButton*>(componente(QString::fromLatin1(nome)));

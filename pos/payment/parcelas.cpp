@@ -37,9 +37,9 @@ void ParcelasLogica::carregar()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DOC, DTVENCIMENTO, CAST(VALOR AS VARCHAR(30)) FROM CRECEBER "
                        "WHERE FK_VENDA = ? AND CARTAO = ? AND FPG_VENDA = ? ORDER BY CODIGO"),
-        { idVenda, eOpcao, idForma });
+        {idVenda, eOpcao, idForma});
     while (q.next())
-        m_linhas << ParcelaVenda { q.value(0).toInt(), q.value(1).toString(), q.value(2).toDate(), dinheiroDe(q.value(3)) };
+        m_linhas << ParcelaVenda {q.value(0).toInt(), q.value(1).toString(), q.value(2).toDate(), dinheiroDe(q.value(3))};
 }
 
 void ParcelasLogica::abrir(const QDate& hoje)
@@ -62,16 +62,16 @@ void ParcelasLogica::apagar()
 {
     for (const ParcelaVenda& p : m_linhas) {
         const QVariant arquivo = m_dados.Conexao.valor(
-            QStringLiteral("SELECT REMESSA_ARQUIVO FROM CRECEBER WHERE CODIGO = ? AND ID_CBR_REMESSA_UUID > ''"), { p.codigo });
+            QStringLiteral("SELECT REMESSA_ARQUIVO FROM CRECEBER WHERE CODIGO = ? AND ID_CBR_REMESSA_UUID > ''"), {p.codigo});
         if (arquivo.isValid()) {
             const QString uuid = m_dados.Conexao.valor(QStringLiteral("SELECT ID_CBR_REMESSA_UUID FROM CRECEBER WHERE CODIGO = ?"),
-                                                       { p.codigo })
+                                                       {p.codigo})
                                      .toString();
             m_dados.DeletaRemessa(arquivo.toString(), uuid);
         }
     }
     m_dados.Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_VENDA = ? AND CARTAO = ? AND FPG_VENDA = ?"),
-                             { idVenda, eOpcao, idForma });
+                             {idVenda, eOpcao, idForma});
     m_linhas.clear();
 }
 
@@ -121,11 +121,11 @@ void ParcelasLogica::gravar(int n, int dias, const QDate& hoje)
                                "VRECEBIDO, VL_RESTANTE, FPG_VENDA, ID_VENDEDOR, SITUACAO, REMESSA, REMESSA_REENVIAR, TIPO, CARTAO, "
                                "FKEMPRESA, FK_VENDA) VALUES (?, ?, ?, ?, CAST(? AS NUMERIC(18,2)), ?, ?, 0, 0, 0, CAST(? AS NUMERIC(18,2)), "
                                "?, ?, 'A', 'N', 'S', ?, ?, ?, ?)"),
-                { codigo, hoje, idCliente > 0 ? QVariant(idCliente) : QVariant(QMetaType::fromType<int>()),
-                  QStringLiteral("%1/%2").arg(idVenda).arg(i), parcela.toString(2), hoje.addDays(qint64(dias) * i), historico,
-                  parcela.toString(2), idForma, idvendedor > 0 ? QVariant(idvendedor) : QVariant(QMetaType::fromType<int>()),
-                  tipoOuNulo, eOpcao.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(eOpcao), m_dados.idEmpresa,
-                  idVenda });
+                {codigo, hoje, idCliente > 0 ? QVariant(idCliente) : QVariant(QMetaType::fromType<int>()),
+                 QStringLiteral("%1/%2").arg(idVenda).arg(i), parcela.toString(2), hoje.addDays(qint64(dias) * i), historico,
+                 parcela.toString(2), idForma, idvendedor > 0 ? QVariant(idvendedor) : QVariant(QMetaType::fromType<int>()),
+                 tipoOuNulo, eOpcao.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(eOpcao), m_dados.idEmpresa,
+                 idVenda});
             soma += parcela;
             codigos << codigo;
         }
@@ -135,7 +135,7 @@ void ParcelasLogica::gravar(int n, int dias, const QDate& hoje)
             const QString primeira = duasCasas(parcela + diferenca).toString(2);
             m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET VALOR = CAST(? AS NUMERIC(18,2)), "
                                                     "VL_RESTANTE = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?"),
-                                     { primeira, primeira, codigos.first() });
+                                     {primeira, primeira, codigos.first()});
         }
     });
 }
@@ -189,7 +189,7 @@ void ParcelasLogica::definirParcela(int linha, const QDate& vencimento, Currency
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET DTVENCIMENTO = ?, VALOR = CAST(? AS NUMERIC(18,2)), "
                                                               "VL_RESTANTE = CAST(? AS NUMERIC(18,2)) WHERE CODIGO = ?"),
-                                               { vencimento, v, v, m_linhas[linha].codigo });
+                                               {vencimento, v, v, m_linhas[linha].codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A parcela não existe mais."));
     });
@@ -225,9 +225,9 @@ relatorio::Dados ParcelasLogica::dadosCarne() const
         QStringLiteral("SELECT CR.*, P.RAZAO, V.NOME VENDEDOR FROM CRECEBER CR LEFT JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE "
                        "LEFT JOIN VENDEDORES V ON V.CODIGO = CR.ID_VENDEDOR "
                        "WHERE CR.FK_VENDA = ? AND CR.CARTAO = ? AND CR.FPG_VENDA = ? ORDER BY CR.CODIGO"),
-        { idVenda, eOpcao, idForma });
+        {idVenda, eOpcao, idForma});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBReceber"), q));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }

@@ -59,7 +59,7 @@ TfrmCRParcela::TfrmCRParcela(ParcelasLogica& logica, QWidget* pai)
     m_total->setFocusPolicy(Qt::NoFocus);
     m_parcelas = campo(QStringLiteral("Parcelas"), logica.parcelas, false);
     m_intervalo = campo(QStringLiteral("Intervalo"), logica.intervalo, false);
-    for (QLineEdit* e : { m_parcelas, m_intervalo }) {
+    for (QLineEdit* e : {m_parcelas, m_intervalo}) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this] {
             m_logica.parcelas = m_parcelas->text();
@@ -70,7 +70,7 @@ TfrmCRParcela::TfrmCRParcela(ParcelasLogica& logica, QWidget* pai)
     l->addLayout(topo);
     m_grade = new QTableWidget(0, 3, this);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
     m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grade->verticalHeader()->hide();
     m_grade->installEventFilter(this);
@@ -178,7 +178,7 @@ void TfrmCRParcela::gravarCelula(int linha)
 
 void TfrmCRParcela::keyPressEvent(QKeyEvent* e)
 {
-    static const QHash<int, QString> teclas { { Qt::Key_F2, QStringLiteral("F2|Gerar") }, { Qt::Key_F3, QStringLiteral("F3|Excluir") }, { Qt::Key_F4, QStringLiteral("F4|Cancelar") }, { Qt::Key_F5, QStringLiteral("F5|Boleto") }, { Qt::Key_F6, QStringLiteral("F6|Carnê") }, { Qt::Key_F7, QStringLiteral("F7|Concluir") } };
+    static const QHash<int, QString> teclas {{Qt::Key_F2, QStringLiteral("F2|Gerar")}, {Qt::Key_F3, QStringLiteral("F3|Excluir")}, {Qt::Key_F4, QStringLiteral("F4|Cancelar")}, {Qt::Key_F5, QStringLiteral("F5|Boleto")}, {Qt::Key_F6, QStringLiteral("F6|Carnê")}, {Qt::Key_F7, QStringLiteral("F7|Concluir")}};
     if (teclas.contains(e->key())) {
         for (QPushButton* b : findChildren<QPushButton*>())
             if (b->text() == teclas.value(e->key()) && b->isEnabled())

@@ -22,9 +22,9 @@ constexpr int kPayGo = 17;
 
 QString nomeGerenciadorTEF(int numero)
 {
-    static const char* const nomes[] = { "Nenhum", "TefDial", "TefDisc", "HiperTef", "CliSiTef", "TefGpu", "VeSPague", "Banese", "TefAuttar",
-                                         "GoodCard", "FoxWin", "CliDTEF", "Petrocard", "CrediShop", "TicketCar", "ConvCard", "Cappta",
-                                         "PayGo" };
+    static const char* const nomes[] = {"Nenhum", "TefDial", "TefDisc", "HiperTef", "CliSiTef", "TefGpu", "VeSPague", "Banese", "TefAuttar",
+                                        "GoodCard", "FoxWin", "CliDTEF", "Petrocard", "CrediShop", "TicketCar", "ConvCard", "Cappta",
+                                        "PayGo"};
     if (numero < 0 || numero >= int(std::size(nomes)))
         return QString::number(numero);
     return QString::fromLatin1(nomes[numero]);
@@ -58,7 +58,7 @@ ConfiguracaoTEF TFrmTEF::configuracaoDoTerminal(int* numero) const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT TEF_LOG, TEF_VIA_REDUZIDA, TEF_VERSAO, TEF_APLICACAO, TEF_REGISTRO, TEF_SOFT_HOUSE, TEF_MAX_CARTOES, "
                        "TEF_MULTIPLO_CARTOES, CAST(TEF_TROCO_MAXIMO AS VARCHAR(30)), TEF_GERENCIADOR FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-        { m_dados.nometerminal });
+        {m_dados.nometerminal});
     if (!q.next())
         throw Erro(QStringLiteral("Terminal não cadastrado!"));
     c.arquivoLog = q.value(0).toString().trimmed();
@@ -125,7 +125,7 @@ bool TFrmTEF::AdicionarPagamento(const QString& tipo, int codigo, Currency valor
         aprovado = g.executar(op);
     } else if (tipo == QLatin1String("03") || tipo == QLatin1String("04")) {
         if (payGo)
-            op.parametros = { { 41, tipo == QLatin1String("03") ? QStringLiteral("01") : QStringLiteral("02") }, { 59, QStringLiteral("01") } };
+            op.parametros = {{41, tipo == QLatin1String("03") ? QStringLiteral("01") : QStringLiteral("02")}, {59, QStringLiteral("01")}};
         aprovado = g.executar(op);
     } else if (tipo == QLatin1String("05")) {
         aprovado = g.executar(op);
@@ -138,7 +138,7 @@ bool TFrmTEF::AdicionarPagamento(const QString& tipo, int codigo, Currency valor
     m_dados.Conexao.emTransacao([&] {
         m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_FPG SET NSU = ?, INDICE = ?, REDE = ?, REDECNPJ = ?, FEZ_TEF = 'S' WHERE CODIGO = ?"),
-            { r.nsu, tipo, r.rede, r.redeCnpj, codigo });
+            {r.nsu, tipo, r.rede, r.redeCnpj, codigo});
     });
     m_pendentes << codigo;
     return true;
@@ -158,7 +158,7 @@ void TFrmTEF::CancelarVenda()
         for (const int codigo : desfeitas)
             m_dados.Conexao.executar(
                 QStringLiteral("UPDATE VENDAS_FPG SET FEZ_TEF = 'N', NSU = NULL, INDICE = NULL, REDE = NULL, REDECNPJ = NULL WHERE CODIGO = ?"),
-                { codigo });
+                {codigo});
     });
 }
 
@@ -175,7 +175,7 @@ void TFrmTEF::TVenda(int venda, int colunas, Currency aprovado, Currency totalCa
         QStringLiteral("SELECT VFPG.CODIGO, VFPG.TIPO, CAST(VFPG.VALOR AS VARCHAR(30)), VFPG.INDICE, VFPG.REDE FROM VENDAS_FPG VFPG "
                        "JOIN FORMA_PAGAMENTO FP ON FP.CODIGO = VFPG.ID_FORMA WHERE VFPG.VENDAS_MASTER = ? AND VFPG.VALOR > 0 "
                        "AND VFPG.FEZ_TEF = 'S' AND FP.USA_TEF = 'S' ORDER BY VFPG.CODIGO"),
-        { venda });
+        {venda});
     while (q.next()) {
         const QString indice = q.value(3).toString().trimmed();
         if (indice == QLatin1String("03") || indice == QLatin1String("04"))
@@ -193,7 +193,7 @@ void TFrmTEF::TPagamento(int venda, const QString& tipo, int colunas, const QStr
     i.TIPOPAGAMENTO = tipo;
     i.DESCRICAOPAGAMENTO = descricao;
     i.COLUNAS = colunas;
-    FItens = { i };
+    FItens = {i};
 }
 
 void TFrmTEF::FinalizarVenda()
@@ -250,14 +250,14 @@ Currency CartaoTEFVenda::TotalCartaoTEF() const
         QStringLiteral("SELECT CAST(COALESCE(SUM(VFPG.VALOR), 0) AS VARCHAR(30)) FROM VENDAS_FPG VFPG "
                        "JOIN FORMA_PAGAMENTO FP ON FP.CODIGO = VFPG.ID_FORMA WHERE VFPG.VENDAS_MASTER = ? AND VFPG.TIPO IN ('C', 'E') "
                        "AND FP.USA_TEF = 'S'"),
-        { m_pag.venda().codigo }));
+        {m_pag.venda().codigo}));
 }
 
 Currency CartaoTEFVenda::TotalTEF() const
 {
     return dinheiroDe(m_pag.dados().Conexao.valor(
         QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND FEZ_TEF = 'S'"),
-        { m_pag.venda().codigo }));
+        {m_pag.venda().codigo}));
 }
 
 void CartaoTEFVenda::cancelar()
@@ -292,9 +292,9 @@ bool CartaoTEFVenda::ChamaTEF()
             QStringLiteral("SELECT VFPG.CODIGO, VFPG.TIPO, CAST(VFPG.VALOR AS VARCHAR(30)) FROM VENDAS_FPG VFPG "
                            "JOIN FORMA_PAGAMENTO FP ON FP.CODIGO = VFPG.ID_FORMA WHERE VFPG.VENDAS_MASTER = ? AND VFPG.TIPO IN ('C', 'E') "
                            "AND VFPG.VALOR > 0 AND COALESCE(VFPG.FEZ_TEF, 'N') = 'N' AND FP.USA_TEF = 'S' ORDER BY VFPG.CODIGO"),
-            { m_pag.venda().codigo });
+            {m_pag.venda().codigo});
         while (q.next())
-            linhas.append({ q.value(0).toInt(), q.value(1).toString().trimmed(), dinheiroDe(q.value(2)) });
+            linhas.append({q.value(0).toInt(), q.value(1).toString().trimmed(), dinheiroDe(q.value(2))});
         q.finish();
         // Every card row approved before: nothing to charge, and the sale is paid.
         if (linhas.isEmpty())
@@ -333,7 +333,7 @@ bool CartaoTEFVenda::ChamaTEF()
 void CartaoTEFVenda::FechaTef()
 {
     TDados& d = m_pag.dados();
-    const int colunas = d.Conexao.valor(QStringLiteral("SELECT COLUNAS FROM VENDAS_TERMINAIS WHERE NOME = ?"), { d.nometerminal }).toInt();
+    const int colunas = d.Conexao.valor(QStringLiteral("SELECT COLUNAS FROM VENDAS_TERMINAIS WHERE NOME = ?"), {d.nometerminal}).toInt();
     m_tef.TVenda(m_pag.venda().codigo, colunas, TotalTEF(), TotalCartaoTEF());
     m_tef.FinalizarVenda();
     // The trace file of the job is the installation's "tef.txt"; it is written even when no roll

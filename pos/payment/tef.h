@@ -43,8 +43,10 @@ struct ConfiguracaoTEF {
 
 // One operation handed to the manager.
 struct OperacaoTEF {
-    enum class Tipo { Cartao,
-                      Cheque };
+    enum class Tipo {
+        Cartao,
+        Cheque
+    };
     Tipo tipo = Tipo::Cartao;
     Currency valor;
     QString indicePagamento = QStringLiteral("01");
@@ -80,11 +82,13 @@ QString nomeGerenciadorTEF(int numero);
 
 class TFrmTEF : public Modulo {
 public:
-    enum Etapa { Nenhuma = 0,
-                 Pagamento = 2,
-                 Cancelada = 3,
-                 Administrativa = 5,
-                 Finalizada = 6 };
+    enum Etapa {
+        Nenhuma = 0,
+        Pagamento = 2,
+        Cancelada = 3,
+        Administrativa = 5,
+        Finalizada = 6
+    };
     struct Venda {
         int FCOLUNAS = 0;
         QDateTime FDHINICIO;

@@ -43,7 +43,7 @@ ConfigTerminalImpressora lerConfigTerminal(TDados& dados)
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT TIPOIMPRESSORA, MODELO, PORTA, VELOCIDADE, COLUNAS, LINHAS_ENTRE_CUPOM, "
                        "ESPACO_ENTRE_LINHAS, L1, L2, L3, L4 FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-        { dados.nometerminal });
+        {dados.nometerminal});
     if (q.next()) {
         c.tipoImpressora = q.value(0).toString().trimmed();
         c.modelo = q.value(1).toString();
@@ -59,7 +59,7 @@ ConfigTerminalImpressora lerConfigTerminal(TDados& dados)
     }
     q.finish();
     c.logomarca = dados.Conexao
-                      .valor(QStringLiteral("SELECT LOGOMARCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa })
+                      .valor(QStringLiteral("SELECT LOGOMARCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {dados.idEmpresa})
                       .toString()
                       .trimmed();
     return c;

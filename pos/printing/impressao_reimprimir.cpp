@@ -39,11 +39,11 @@ QList<ReimprimirLogica::Nota> ReimprimirLogica::pesquisar(const QString& inicio,
                        "FROM NFCE_MASTER VM LEFT JOIN PESSOA P ON P.CODIGO = VM.ID_CLIENTE "
                        "WHERE (VM.DATA_EMISSAO BETWEEN ? AND ?) AND (VM.SITUACAO IN ('T', 'O')) "
                        "ORDER BY VM.NUMERO DESC, VM.CODIGO DESC"),
-        { d1, d2 });
+        {d1, d2});
     QList<Nota> r;
     while (q.next())
-        r << Nota { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDate(),
-                    q.value(4).toString().trimmed(), dinheiro(q.value(5)) };
+        r << Nota {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDate(),
+                   q.value(4).toString().trimmed(), dinheiro(q.value(5))};
     return r;
 }
 
@@ -54,7 +54,7 @@ void ReimprimirLogica::imprimir(const Nota& nota)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT XML, SITUACAO, CAST(COALESCE(TRIB_FED, 0) + COALESCE(TRIB_IMP, 0) AS VARCHAR(30)), CAST(TRIB_MUN AS VARCHAR(30)), "
                        "CAST(TRIB_EST AS VARCHAR(30)) FROM NFCE_MASTER WHERE CODIGO = ?"),
-        { nota.codigo });
+        {nota.codigo});
     if (!q.next())
         throw Erro(QStringLiteral("NFC-e não encontrado!"));
     const QString xml = q.value(0).toString();

@@ -35,7 +35,7 @@ TfrmReimprimir::TfrmReimprimir(TDados& dados, Dialogos& dialogos, ImpressaoFisca
     m_fim = new QLineEdit(hoje);
     m_inicio->setObjectName(QStringLiteral("maskInicio"));
     m_fim->setObjectName(QStringLiteral("maskFim"));
-    for (QLineEdit* e : { m_inicio, m_fim }) {
+    for (QLineEdit* e : {m_inicio, m_fim}) {
         e->setInputMask(QStringLiteral("99/99/9999;_"));
         e->setFixedWidth(110);
         e->installEventFilter(this);
@@ -51,8 +51,8 @@ TfrmReimprimir::TfrmReimprimir(TDados& dados, Dialogos& dialogos, ImpressaoFisca
     raiz->addWidget(legenda);
     m_grade = new QTableWidget(0, 5);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Número"), QStringLiteral("Série"), QStringLiteral("Emissão"),
-                                         QStringLiteral("Cliente"), QStringLiteral("Total") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Série"), QStringLiteral("Emissão"),
+                                        QStringLiteral("Cliente"), QStringLiteral("Total")});
     m_grade->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_grade->verticalHeader()->setVisible(false);
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -63,7 +63,7 @@ QStringList ImpressaoPedido::linhasPedido(int venda, bool endereco, bool caixa, 
     const int largura = colunas > 0 ? colunas : 42;
     QStringList l;
     QSqlQuery e = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT FANTASIA, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, FONE FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     QStringList emp(7);
     if (e.next())
         for (int i = 0; i < 7; ++i)
@@ -83,7 +83,7 @@ QStringList ImpressaoPedido::linhasPedido(int venda, bool endereco, bool caixa, 
                        "CAST(VM.TOTAL AS VARCHAR(30)), CAST(VM.DINHEIRO AS VARCHAR(30)), CAST(VM.TROCO AS VARCHAR(30)), VM.OBSERVACOES "
                        "FROM VENDAS_MASTER VM LEFT JOIN PESSOA P ON P.CODIGO = VM.ID_CLIENTE "
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR WHERE VM.CODIGO = ?"),
-        { venda });
+        {venda});
     if (!v.next())
         return {};
     QVariantList s;
@@ -113,7 +113,7 @@ QStringList ImpressaoPedido::linhasPedido(int venda, bool endereco, bool caixa, 
         QStringLiteral("SELECT VD.ID_PRODUTO, PRO.DESCRICAO, CAST(VD.QTD AS VARCHAR(30)), CAST(VD.PRECO AS VARCHAR(30)), "
                        "CAST(VD.VALOR_ITEM AS VARCHAR(30)) FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO "
                        "WHERE VD.FKVENDA = ? ORDER BY VD.ITEM"),
-        { venda });
+        {venda});
     while (it.next())
         l << QStringLiteral("<c>") + campoEsquerda(it.value(0).toString(), 5) + campoEsquerda(it.value(1).toString(), 26)
                 + campoEsquerda(textoQuantidade(dinheiroDe(it.value(2))), 6)
@@ -135,13 +135,13 @@ QStringList ImpressaoPedido::linhasPedido(int venda, bool endereco, bool caixa, 
             QStringLiteral("SELECT F.DESCRICAO, CAST(FPG.VALOR AS VARCHAR(30)) FROM VENDAS_FPG FPG "
                            "LEFT JOIN FORMA_PAGAMENTO F ON F.CODIGO = FPG.ID_FORMA WHERE FPG.VENDAS_MASTER = ? AND FPG.VALOR > 0 "
                            "ORDER BY FPG.CODIGO"),
-            { venda });
+            {venda});
         while (f.next())
             l << f.value(0).toString().left(20).leftJustified(20, u'.') + QStringLiteral(": ") + dinheiroDe(f.value(1)).toStringBR(2);
     }
     QSqlQuery cr = m_dados.Conexao.executar(
         QStringLiteral("SELECT CR.DTVENCIMENTO, CAST(CR.VALOR AS VARCHAR(30)) FROM CRECEBER CR WHERE CR.FK_VENDA = ? ORDER BY CR.DTVENCIMENTO, CR.CODIGO"),
-        { venda });
+        {venda});
     QStringList parcelas;
     while (cr.next())
         parcelas << cr.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy")) + u' '
@@ -166,25 +166,25 @@ QList<QStringList> ImpressaoPedido::tickets(int venda, int colunas, const QTime&
 {
     QList<QStringList> r;
     const QString fantasia
-        = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+        = m_dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa}).toString();
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT VM.DATA_EMISSAO, VD.CODIGO, PRO.DESCRICAO, CAST(VD.QTD AS VARCHAR(30)), VE.NOME FROM VENDAS_DETALHE VD "
                        "JOIN VENDAS_MASTER VM ON VM.CODIGO = VD.FKVENDA JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO "
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR "
                        "WHERE VD.FKVENDA = ? AND PRO.IMPRIME_TICKET = 'S' ORDER BY VD.ITEM"),
-        { venda });
+        {venda});
     while (q.next()) {
         // Whole tickets, halves to even.
         const qint64 n = RoundHalfEven(dinheiroDe(q.value(3)), 0).raw() / Currency::Escala;
         for (qint64 i = 0; i < n; ++i)
-            r << QStringList { QStringLiteral("<n>") + fantasia + QStringLiteral("</n>"), QStringLiteral("</linha_simples>"),
-                               QStringLiteral("<n>") + centralizado(QStringLiteral("TICKET No. %1").arg(q.value(1).toInt(), 4, 10, QChar(u'0')), colunas > 0 ? colunas : 42)
-                                   + QStringLiteral("</n>"),
-                               QString(QStringLiteral("DATA:") + q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"))).left(33),
-                               QStringLiteral("Hora:") + agora.toString(QStringLiteral("HH:mm:ss")),
-                               QStringLiteral("Vendedor:") + q.value(4).toString(), QStringLiteral("</linha_simples>"),
-                               QStringLiteral("<n>") + q.value(2).toString() + QStringLiteral("</n>"), QStringLiteral("</linha_simples>"),
-                               QStringLiteral("</corte>") };
+            r << QStringList {QStringLiteral("<n>") + fantasia + QStringLiteral("</n>"), QStringLiteral("</linha_simples>"),
+                              QStringLiteral("<n>") + centralizado(QStringLiteral("TICKET No. %1").arg(q.value(1).toInt(), 4, 10, QChar(u'0')), colunas > 0 ? colunas : 42)
+                                  + QStringLiteral("</n>"),
+                              QString(QStringLiteral("DATA:") + q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"))).left(33),
+                              QStringLiteral("Hora:") + agora.toString(QStringLiteral("HH:mm:ss")),
+                              QStringLiteral("Vendedor:") + q.value(4).toString(), QStringLiteral("</linha_simples>"),
+                              QStringLiteral("<n>") + q.value(2).toString() + QStringLiteral("</n>"), QStringLiteral("</linha_simples>"),
+                              QStringLiteral("</corte>")};
     }
     return r;
 }
@@ -195,7 +195,7 @@ QString ImpressaoPedido::Parcelas(int venda) const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT F.DESCRICAO, CAST(FPG.VALOR AS VARCHAR(30)) FROM VENDAS_FPG FPG LEFT JOIN FORMA_PAGAMENTO F "
                        "ON F.CODIGO = FPG.ID_FORMA WHERE FPG.VENDAS_MASTER = ? AND FPG.VALOR > 0 ORDER BY FPG.CODIGO"),
-        { venda });
+        {venda});
     while (q.next()) {
         const QString parte = q.value(0).toString().trimmed() + u':' + dinheiroDe(q.value(1)).toStringBR(2) + u'|';
         // The column holds 250 characters: a payment that does not fit whole is left out.
@@ -213,20 +213,20 @@ relatorio::Dados ImpressaoPedido::dadosA4(int venda) const
         QStringLiteral("SELECT PV.*, PES.RAZAO, VE.NOME AS VENDEDOR, CO.DESCRICAO AS CONTA FROM VENDAS_MASTER PV "
                        "LEFT JOIN PESSOA PES ON PES.CODIGO = PV.ID_CLIENTE LEFT JOIN CONTAS CO ON CO.CODIGO = PV.FK_CAIXA "
                        "LEFT JOIN VENDEDORES VE ON VE.CODIGO = PV.FK_VENDEDOR WHERE PV.CODIGO = ?"),
-        { venda });
+        {venda});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), pv));
     QSqlQuery it = m_dados.Conexao.executar(
         QStringLiteral("SELECT VD.*, PRO.DESCRICAO AS DESCRICAO, PRO.UNIDADE AS UNIDADE FROM VENDAS_DETALHE VD "
                        "LEFT JOIN PRODUTO PRO ON PRO.CODIGO = VD.ID_PRODUTO WHERE VD.FKVENDA = ? ORDER BY VD.ITEM"),
-        { venda });
+        {venda});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), it));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     QSqlQuery c = m_dados.Conexao.executar(
         QStringLiteral("SELECT P.CODIGO, P.CNPJ, P.IE, P.RAZAO, P.FANTASIA, P.ENDERECO, P.NUMERO, P.BAIRRO, P.CEP, P.UF, P.MUNICIPIO, "
                        "P.COMPLEMENTO, P.FONE1, P.CELULAR1, P.REFERENCIA FROM PESSOA P JOIN VENDAS_MASTER VM ON VM.ID_CLIENTE = P.CODIGO "
                        "WHERE VM.CODIGO = ?"),
-        { venda });
+        {venda});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBCliente"), c));
     return d;
 }
@@ -234,12 +234,12 @@ relatorio::Dados ImpressaoPedido::dadosA4(int venda) const
 relatorio::Variaveis ImpressaoPedido::variaveisA4(int venda) const
 {
     const Currency total = dinheiroDe(
-        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(TOTAL AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda }));
+        m_dados.Conexao.valor(QStringLiteral("SELECT CAST(TOTAL AS VARCHAR(30)) FROM VENDAS_MASTER WHERE CODIGO = ?"), {venda}));
     QString ffpg;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT F.DESCRICAO, CAST(FPG.VALOR AS VARCHAR(30)) FROM VENDAS_FPG FPG LEFT JOIN FORMA_PAGAMENTO F "
                        "ON F.CODIGO = FPG.ID_FORMA WHERE FPG.VENDAS_MASTER = ? AND FPG.VALOR > 0 ORDER BY FPG.CODIGO"),
-        { venda });
+        {venda});
     while (q.next())
         ffpg += u' ' + q.value(0).toString().trimmed() + u':' + dinheiroDe(q.value(1)).toStringBR(2);
     q.finish();

@@ -284,8 +284,8 @@ TfrmEntregador::TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* paren
     m_grade = new QTableView;
     pessoas::prepararGrade(m_grade);
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.entregadores(); },
-                                          { { QStringLiteral("CODIGO"), QStringLiteral("Código") },
-                                            { QStringLiteral("NOME"), QStringLiteral("Nome") } },
+                                          {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                                           {QStringLiteral("NOME"), QStringLiteral("Nome")}},
                                           this);
     m_grade->setModel(m_modelo);
     m_grade->setColumnWidth(0, 67);
@@ -297,7 +297,7 @@ TfrmEntregador::TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* paren
     m_imprimir = botaoComando(QStringLiteral("F4 | Imprimir"), 32);
     auto* sair = botaoComando(QStringLiteral("Esc | Sair"), 32);
     sair->setObjectName(QStringLiteral("btnSair"));
-    for (auto* b : { m_novo, m_alterar, m_imprimir })
+    for (auto* b : {m_novo, m_alterar, m_imprimir})
         bb->addWidget(b);
     bb->addStretch();
     bb->addWidget(sair);

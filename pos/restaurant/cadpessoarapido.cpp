@@ -30,24 +30,24 @@ Dataset& CadPessoaRapidoLogica::pessoa()
 
 const QStringList& CadPessoaRapidoLogica::ufs()
 {
-    static const QStringList lista { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                                     "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
+    static const QStringList lista {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                                    "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
     return lista;
 }
 
 void CadPessoaRapidoLogica::novosPadroes(Dataset& ds)
 {
     QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, UF, ID_CIDADE, CIDADE FROM EMPRESA WHERE CODIGO = ?"),
-                                           { m_dados.idEmpresa });
+                                           {m_dados.idEmpresa});
     const bool temEmpresa = e.next();
     ds.definir(QStringLiteral("TIPO"), pessoas::kFisica);
     ds.definir(QStringLiteral("CNPJ"), pessoas::kCpfVazio);
     ds.definir(QStringLiteral("IE"), QString());
     ds.definir(QStringLiteral("EMPRESA"), temEmpresa ? e.value(0) : QVariant(m_dados.idEmpresa));
     ds.definir(QStringLiteral("CODIGO"), m_dados.Numerador(QStringLiteral("PESSOA")));
-    for (const char* c : { "ATIVO", "CLI" })
+    for (const char* c : {"ATIVO", "CLI"})
         ds.definir(QString::fromLatin1(c), QStringLiteral("S"));
-    for (const char* c : { "FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE" })
+    for (const char* c : {"FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE"})
         ds.definir(QString::fromLatin1(c), QStringLiteral("N"));
     ds.definir(QStringLiteral("LIMITE"), Currency());
     ds.definir(QStringLiteral("SALARIO"), Currency());
@@ -105,7 +105,7 @@ void CadPessoaRapidoLogica::escolherCidade(int codigo)
     Dataset& p = pessoa();
     if (!p.editando())
         return;
-    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, UF FROM CIDADE WHERE CODIGO = ?"), { codigo });
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, UF FROM CIDADE WHERE CODIGO = ?"), {codigo});
     if (!q.next())
         return;
     p.definir(QStringLiteral("CODMUN"), codigo);
@@ -140,7 +140,7 @@ bool CadPessoaRapidoLogica::gravar()
     const QString nome = p.texto(QStringLiteral("RAZAO")).trimmed().toUpper();
     if (!nome.isEmpty()) {
         const QVariant outro = m_dados.Conexao.valor(
-            QStringLiteral("SELECT CODIGO FROM PESSOA WHERE RAZAO = ? AND CODIGO <> ?"), { nome, p.valor(QStringLiteral("CODIGO")) });
+            QStringLiteral("SELECT CODIGO FROM PESSOA WHERE RAZAO = ? AND CODIGO <> ?"), {nome, p.valor(QStringLiteral("CODIGO"))});
         if (outro.isValid() && !outro.isNull()
             && !m_dialogos.confirmar(QStringLiteral("Já existe pessoa cadastrada com este NOME!\r\nDeseja Continuar?"),
                                      QStringLiteral("Confirmação"))) {
@@ -154,13 +154,13 @@ bool CadPessoaRapidoLogica::gravar()
         const char* foco;
     };
     static const Obrigatorio obrigatorios[] = {
-        { "RAZAO", "Digite o NOME!", "RAZAO" },
-        { "ENDERECO", "Digite o ENDEREÇO!", "ENDERECO" },
-        { "NUMERO", "Digite o NÚMERO!", "NUMERO" },
-        { "BAIRRO", "Digite o BAIRRO!", "BAIRRO" },
-        { "MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN" },
-        { "CEP", "Digite o CEP!", "CEP" },
-        { "UF", "Digite o UF!", "UF" },
+        {"RAZAO", "Digite o NOME!", "RAZAO"},
+        {"ENDERECO", "Digite o ENDEREÇO!", "ENDERECO"},
+        {"NUMERO", "Digite o NÚMERO!", "NUMERO"},
+        {"BAIRRO", "Digite o BAIRRO!", "BAIRRO"},
+        {"MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN"},
+        {"CEP", "Digite o CEP!", "CEP"},
+        {"UF", "Digite o UF!", "UF"},
     };
     for (const Obrigatorio& o : obrigatorios) {
         if (p.texto(QString::fromLatin1(o.campo)).trimmed().isEmpty()) {
@@ -170,7 +170,7 @@ bool CadPessoaRapidoLogica::gravar()
         }
     }
     // Texts the window did not turn to upper case (a pasted name) are stored as the register keeps them.
-    for (const char* c : { "RAZAO", "ENDERECO" })
+    for (const char* c : {"RAZAO", "ENDERECO"})
         p.definir(QString::fromLatin1(c), p.texto(QString::fromLatin1(c)).toUpper());
     // The delivery page lists callers by nickname: a nickname never typed is the name.
     sairApelido();

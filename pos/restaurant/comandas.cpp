@@ -47,11 +47,11 @@ QList<ItemComanda> itensDaVenda(TDados& dados, int venda)
         QStringLiteral("SELECT D.ITEM, D.ID_PRODUTO, P.DESCRICAO, CAST(D.QTD AS VARCHAR(30)), CAST(D.PRECO AS VARCHAR(30)), "
                        "CAST(D.VALOR_ITEM AS VARCHAR(30)), D.OBSERVACAO, P.TIPO_ALIMENTO FROM VENDAS_DETALHE D "
                        "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA = ? ORDER BY D.ITEM, D.CODIGO"),
-        { venda });
+        {venda});
     while (q.next())
-        r << ItemComanda { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(6).toString(),
-                           decimal(q.value(3)), decimal(q.value(4)), decimal(q.value(5)),
-                           q.value(7).toString().trimmed() == QLatin1String("B") };
+        r << ItemComanda {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(6).toString(),
+                          decimal(q.value(3)), decimal(q.value(4)), decimal(q.value(5)),
+                          q.value(7).toString().trimmed() == QLatin1String("B")};
     return r;
 }
 
@@ -61,7 +61,7 @@ PedidoComanda pedidoDaVenda(TDados& dados, int venda)
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT V.CODIGO, V.FK_MESA, V.DATA_EMISSAO, V.OBSERVACOES, P.RAZAO, P.ENDERECO, P.NUMERO, P.COMPLEMENTO, "
                        "P.BAIRRO, P.CELULAR1 FROM VENDAS_MASTER V LEFT JOIN PESSOA P ON P.CODIGO = V.ID_CLIENTE WHERE V.CODIGO = ?"),
-        { venda });
+        {venda});
     if (!q.next())
         throw Erro(QStringLiteral("A venda %1 não foi encontrada!").arg(venda));
     p.codigo = q.value(0).toInt();
@@ -79,7 +79,7 @@ PedidoComanda pedidoDaVenda(TDados& dados, int venda)
 
 QString fantasia(TDados& dados)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa }).toString();
+    return dados.Conexao.valor(QStringLiteral("SELECT FANTASIA FROM EMPRESA WHERE CODIGO = ?"), {dados.idEmpresa}).toString();
 }
 
 // The order number line: "Pedido No. 0007" centred between '*' in the roll's width (cut to it).
@@ -123,7 +123,7 @@ ComandasLogica::Portas ComandasLogica::portas() const
 {
     Portas p;
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CAMINHO_BAR, CAMINHO_COZINHA, COLUNAS FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal });
+        QStringLiteral("SELECT CAMINHO_BAR, CAMINHO_COZINHA, COLUNAS FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_dados.nometerminal});
     if (q.next()) {
         // The ports as stored: not trimmed, not lower-cased (a port string may need its case).
         p.bar = q.value(0).toString();

@@ -32,9 +32,11 @@ public:
     std::function<QDateTime()> agora;
 
     // Which items an order ticket carries.
-    enum class Destino { Todos,
-                         Bar,
-                         Cozinha };
+    enum class Destino {
+        Todos,
+        Bar,
+        Cozinha
+    };
 
     // The texts (tag language, one entry per line). An order ticket without an item that
     // belongs on it is empty.

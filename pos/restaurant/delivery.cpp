@@ -38,7 +38,7 @@ bool DeliveryLogica::PesquisaCliente(const QString& fone)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, FANTASIA, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, UF, CEP, COMPLEMENTO, CELULAR1 FROM PESSOA "
                        "WHERE (CELULAR1 LIKE ?) ORDER BY FANTASIA, CODIGO"),
-        { QString(QStringLiteral("%") + digitos(fone).left(12) + QStringLiteral("%")) });
+        {QString(QStringLiteral("%") + digitos(fone).left(12) + QStringLiteral("%"))});
     while (q.next()) {
         ClienteFone c;
         c.codigo = q.value(0).toInt();
@@ -59,7 +59,7 @@ bool DeliveryLogica::PesquisaCliente(const QString& fone)
 int DeliveryLogica::clientePadrao() const
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT CLIENTE_PADRAO FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                                 { m_dados.idEmpresa })
+                                 {m_dados.idEmpresa})
         .toInt();
 }
 
@@ -85,7 +85,7 @@ void DeliveryLogica::ReabrirPedido()
     const QVariant pedido = m_dados.Conexao.valor(
         QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS_MASTER WHERE ID_CLIENTE = ? AND SITUACAO = 'X' AND FKEMPRESA = ? "
                        "AND TELA = ? ORDER BY CODIGO"),
-        { cliente, m_dados.idEmpresa, m_dados.FTIpoPDV });
+        {cliente, m_dados.idEmpresa, m_dados.FTIpoPDV});
     if (pedido.isValid() && !pedido.isNull()) {
         m_pdv.AbreVenda(pedido.toInt());
         return;
@@ -100,7 +100,7 @@ void DeliveryLogica::ReabrirPedido()
             QSqlQuery u = m_dados.Conexao.executar(
                 QStringLiteral("UPDATE VENDAS_MASTER SET ID_CLIENTE = ? WHERE CODIGO = ? AND SITUACAO = 'X' "
                                "AND COALESCE(ID_CLIENTE, 0) = ?"),
-                { cliente, atual.codigo, atual.cliente });
+                {cliente, atual.codigo, atual.cliente});
             tomou = u.numRowsAffected() == 1;
         });
         if (tomou) {
@@ -141,7 +141,7 @@ DeliveryLogica::Exibicao DeliveryLogica::exibicao() const
         return e;
     }
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT RAZAO, CELULAR1, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO FROM PESSOA WHERE CODIGO = ?"), { v.cliente });
+        QStringLiteral("SELECT RAZAO, CELULAR1, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO FROM PESSOA WHERE CODIGO = ?"), {v.cliente});
     if (!q.next()) {
         e.cliente = QStringLiteral("CLIENTE NÃO FOI LOCALIZADO");
         return e;
@@ -158,7 +158,7 @@ QString DeliveryLogica::observacoes() const
 {
     if (!m_pdv.venda().existe())
         return {};
-    return m_dados.Conexao.valor(QStringLiteral("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?"), { m_pdv.venda().codigo })
+    return m_dados.Conexao.valor(QStringLiteral("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?"), {m_pdv.venda().codigo})
         .toString();
 }
 
@@ -173,7 +173,7 @@ void DeliveryLogica::gravarObservacoes(const QString& texto)
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET OBSERVACOES = ? WHERE CODIGO = ? AND SITUACAO = 'X'"),
-            { t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t), venda });
+            {t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t), venda});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O pedido %1 não está mais aberto!").arg(venda));
     });

@@ -16,8 +16,8 @@ const QString kBase = QStringLiteral("SELECT * FROM ENTREGADOR WHERE 1 = 1 /*whe
 EntregadorLogica::EntregadorLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
-    , m_pesquisa({ { QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0 },
-                   { QStringLiteral("NOME"), QStringLiteral("Nome"), pessoas::Busca::Nome, 0 } })
+    , m_pesquisa({{QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0},
+                  {QStringLiteral("NOME"), QStringLiteral("Nome"), pessoas::Busca::Nome, 0}})
 {
 }
 

@@ -102,11 +102,11 @@ PedidosTela::PedidosTela(TFrmPDV& tela, TDados& dados, Dialogos& dialogos, TDMEs
                 rotulo->setText(QStringLiteral("F1 | Celular"));
         // The matches grid and the product search grid lie over the item grid when shown.
         if (auto* grade = qobject_cast<QGridLayout*>(painel->layout())) {
-            m_clientes = novaGrade({ QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Endereço"),
-                                     QStringLiteral("Numero"), QStringLiteral("Celular") });
+            m_clientes = novaGrade({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Endereço"),
+                                    QStringLiteral("Numero"), QStringLiteral("Celular")});
             m_clientes->setObjectName(QStringLiteral("DBGridClie"));
-            m_busca = novaGrade({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Preço"),
-                                  QStringLiteral("Estoque"), QStringLiteral("Und") });
+            m_busca = novaGrade({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Preço"),
+                                 QStringLiteral("Estoque"), QStringLiteral("Und")});
             m_busca->setObjectName(QStringLiteral("DBGridBuscaD"));
             grade->addWidget(m_clientes, 5, 0, 1, 4);
             grade->addWidget(m_busca, 5, 0, 1, 4);
@@ -125,7 +125,7 @@ PedidosTela::PedidosTela(TFrmPDV& tela, TDados& dados, Dialogos& dialogos, TDMEs
     });
     f->installEventFilter(this);
     // Item notes: upper case; the delivery note takes 200 characters (the item keeps 150).
-    for (const auto& [nome, maximo] : { std::pair { "edtObsD", DeliveryLogica::MaxNotaItem }, std::pair { "edtOBSR", 150 } }) {
+    for (const auto& [nome, maximo] : {std::pair {"edtObsD", DeliveryLogica::MaxNotaItem}, std::pair {"edtOBSR", 150}}) {
         auto* e = qobject_cast<QLineEdit*>(m_tela.componente(QString::fromLatin1(nome)));
         e->setMaxLength(maximo);
         connect(e, &QLineEdit::textEdited, this, [e](const QString& t) {
@@ -243,7 +243,7 @@ void PedidosTela::mostrarClientes()
     m_clientes->setRowCount(static_cast<int>(lista.size()));
     for (int r = 0; r < lista.size(); ++r)
         preencher(m_clientes, r,
-                  { QString::number(lista[r].codigo), lista[r].fantasia, lista[r].endereco, lista[r].numero, lista[r].celular });
+                  {QString::number(lista[r].codigo), lista[r].fantasia, lista[r].endereco, lista[r].numero, lista[r].celular});
     const bool visivel = m_delivery.gradeVisivel();
     m_clientes->setVisible(visivel);
     if (visivel) {
@@ -263,8 +263,8 @@ void PedidosTela::mostrarBusca()
         m_busca->setRowCount(static_cast<int>(lista.size()));
         for (int r = 0; r < lista.size(); ++r)
             preencher(m_busca, r,
-                      { QString::number(lista[r].codigo), lista[r].descricao, formatar(itens.virtualPreco(lista[r]), 2),
-                        formatar(lista[r].qtdAtual, 3), lista[r].unidade });
+                      {QString::number(lista[r].codigo), lista[r].descricao, formatar(itens.virtualPreco(lista[r]), 2),
+                       formatar(lista[r].qtdAtual, 3), lista[r].unidade});
         if (itens.atual() >= 0)
             m_busca->selectRow(itens.atual());
         m_busca->raise();

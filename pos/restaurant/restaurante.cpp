@@ -76,7 +76,7 @@ void RestauranteLogica::Retaurante_abre_mesa()
     m_mesas.clear();
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO, DESCRICAO, SITUACAO FROM MESAS ORDER BY CODIGO"));
     while (q.next())
-        m_mesas << Mesa { q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed() };
+        m_mesas << Mesa {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed()};
     posicionar(m_pdv.mesaAtual);
 }
 
@@ -87,7 +87,7 @@ void RestauranteLogica::Restaurante_Status_Mesa()
         return;
     // The row as it is now: another terminal may have opened or freed the table.
     Mesa& m = m_mesas[m_atual];
-    const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { m.codigo });
+    const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), {m.codigo});
     if (s.isValid())
         m.situacao = s.toString().trimmed();
     m_aberta = m.ocupada();
@@ -134,9 +134,9 @@ bool RestauranteLogica::abrirAtual()
         [&] {
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE MESAS SET SITUACAO = 'O' WHERE CODIGO = ? AND (SITUACAO IS NULL OR SITUACAO <> 'O')"),
-            { codigo });
+            {codigo});
         if (u.numRowsAffected() != 1) {
-            const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { codigo });
+            const QVariant s = m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), {codigo});
             throw Erro(s.isValid() ? QStringLiteral("Mesa já está ocupada!") : QStringLiteral("Mesa não existe!"));
         }
         m_pdv.mesaAtual = codigo;
@@ -161,7 +161,7 @@ bool RestauranteLogica::abrirMesaNumero(const QString& texto)
     bool ok = false;
     const int numero = numeroDigitado(texto, &ok);
     const QVariant s = ok && numero > 0
-        ? m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { numero })
+        ? m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), {numero})
         : QVariant();
     if (!s.isValid())
         throw Erro(QStringLiteral("Mesa não existe!"));
@@ -208,7 +208,7 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
     if (origemTexto.trimmed() == destinoTexto.trimmed() || (okOrigem && okDestino && origem == destino))
         throw Erro(QStringLiteral("Origem é igual ao Desinto!"));
     const auto existe = [this](bool ok, int mesa) {
-        return ok && m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM MESAS WHERE CODIGO = ?"), { mesa }).isValid();
+        return ok && m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM MESAS WHERE CODIGO = ?"), {mesa}).isValid();
     };
     if (!existe(okOrigem, origem))
         throw Erro(QStringLiteral("Mesa de Origem não Cadastrada!"));
@@ -224,7 +224,7 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
             pedido = 0;
             const auto marcar = [this](int mesa, const char* situacao) {
                 QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = ? WHERE CODIGO = ?"),
-                                                       { QString::fromLatin1(situacao), mesa });
+                                                       {QString::fromLatin1(situacao), mesa});
                 if (u.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("A mesa %1 não existe mais!").arg(mesa));
             };
@@ -235,7 +235,7 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
             QList<int> origens;
             QSqlQuery o = m_dados.Conexao.executar(
                 QStringLiteral("SELECT CODIGO FROM VENDAS_MASTER WHERE FK_MESA = ? AND SITUACAO = 'X' AND FKEMPRESA = ? ORDER BY CODIGO"),
-                { origem, m_dados.idEmpresa });
+                {origem, m_dados.idEmpresa});
             while (o.next())
                 origens << o.value(0).toInt();
             o.finish();
@@ -246,16 +246,16 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
             // The moved items follow the destination's own, numbered after them: one sale
             // never holds two items of the same number.
             int proximo = m_dados.Conexao
-                              .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { pedido })
+                              .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), {pedido})
                               .toInt();
             for (const int venda : origens) {
                 QSqlQuery c = m_dados.Conexao.executar(
-                    QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND SITUACAO = 'X'"), { venda });
+                    QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND SITUACAO = 'X'"), {venda});
                 if (c.numRowsAffected() != 1)
                     throw Erro(QStringLiteral("O pedido %1 não está mais aberto!").arg(venda));
                 QList<int> itens;
                 QSqlQuery i = m_dados.Conexao.executar(
-                    QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"), { venda });
+                    QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"), {venda});
                 while (i.next())
                     itens << i.value(0).toInt();
                 i.finish();
@@ -263,7 +263,7 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
                 // table it was ordered at.
                 for (const int item : itens)
                     m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_DETALHE SET FKVENDA = ?, ITEM = ? WHERE CODIGO = ?"),
-                                             { pedido, ++proximo, item });
+                                             {pedido, ++proximo, item});
                 // The cancelled order keeps no figures of items it no longer holds.
                 m_itens.CalculaTotalVenda(venda);
                 if (aposMoverPedido)
@@ -273,7 +273,7 @@ void TransfComandaLogica::Transferir(const QString& origemTexto, const QString& 
             m_itens.CalculaTotalVenda(pedido);
             QList<int> todos;
             QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
-                                                   { pedido });
+                                                   {pedido});
             while (t.next())
                 todos << t.value(0).toInt();
             t.finish();
@@ -299,8 +299,8 @@ const QString kBaseMesas = QStringLiteral("SELECT * FROM MESAS WHERE 1 = 1 /*whe
 MesasLogica::MesasLogica(TDados& dados, Dialogos& dialogos)
     : m_dados(dados)
     , m_dialogos(dialogos)
-    , m_pesquisa({ { QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0 },
-                   { QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), pessoas::Busca::Nome, 0 } })
+    , m_pesquisa({{QStringLiteral("CODIGO"), QStringLiteral("Código"), pessoas::Busca::Numero, 0},
+                  {QStringLiteral("DESCRICAO"), QStringLiteral("Nome"), pessoas::Busca::Nome, 0}})
 {
 }
 
@@ -395,7 +395,7 @@ QList<int> MesasLogica::Gerar(int quantidade)
             const int codigo = m_dados.Numerador(QStringLiteral("MESAS"));
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO MESAS (CODIGO, DESCRICAO, SITUACAO, TOTAL, FK_EMPRESA) "
                                                     "VALUES (?, ?, 'L', 0, ?)"),
-                                     { codigo, QStringLiteral("MESA %1").arg(codigo), m_dados.idEmpresa });
+                                     {codigo, QStringLiteral("MESA %1").arg(codigo), m_dados.idEmpresa});
             geradas << codigo;
         }
     });

@@ -36,7 +36,7 @@ class PainelMesa : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 84, 73 }; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {84, 73}; }
 
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
     {
@@ -113,11 +113,11 @@ RestauranteTela::RestauranteTela(TFrmPDV& tela, TDados& dados, Dialogos& dialogo
             clique(linha, false);
     });
 
-    const QList<std::pair<const char*, Acao>> barra { { "btnBarraAbrirMesa", Acao::AbrirMesa },
-                                                      { "btnBarraImprimeItem", Acao::ImprimirItem },
-                                                      { "btnBarraImprimePedido", Acao::ImprimirPedido },
-                                                      { "btnBarraTransferirMesa", Acao::TransferirMesa },
-                                                      { "btnBarraAtualizaMesa", Acao::AtualizarMesas } };
+    const QList<std::pair<const char*, Acao>> barra {{"btnBarraAbrirMesa", Acao::AbrirMesa},
+                                                     {"btnBarraImprimeItem", Acao::ImprimirItem},
+                                                     {"btnBarraImprimePedido", Acao::ImprimirPedido},
+                                                     {"btnBarraTransferirMesa", Acao::TransferirMesa},
+                                                     {"btnBarraAtualizaMesa", Acao::AtualizarMesas}};
     for (const auto& [nome, acaoBotao] : barra) {
         const Acao a = acaoBotao;
         if (auto* b = qobject_cast<QToolButton*>(m_tela.componente(QString::fromLatin1(nome))))

@@ -51,7 +51,7 @@ TfrmTransfComanda::TfrmTransfComanda(TDados& dados, Dialogos& dialogos, PDVLogic
     m_origem->setObjectName(QStringLiteral("edtOrigem"));
     m_destino = new QLineEdit;
     m_destino->setObjectName(QStringLiteral("edtDestino"));
-    for (QLineEdit* e : { m_origem, m_destino }) {
+    for (QLineEdit* e : {m_origem, m_destino}) {
         e->setMaxLength(9);
         e->setAlignment(Qt::AlignRight);
         e->setMinimumHeight(34);
@@ -157,8 +157,8 @@ TfrmMesas::TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent)
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
     pessoas::prepararGrade(m_grade);
     m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.mesas(); },
-                                          { { QStringLiteral("CODIGO"), QStringLiteral(">>Código") },
-                                            { QStringLiteral("VIRTUAL_MESA"), QStringLiteral("Nome da Mesa") } },
+                                          {{QStringLiteral("CODIGO"), QStringLiteral(">>Código")},
+                                           {QStringLiteral("VIRTUAL_MESA"), QStringLiteral("Nome da Mesa")}},
                                           this);
     m_grade->setModel(m_modelo);
     m_grade->setColumnWidth(0, 90);
@@ -179,7 +179,7 @@ TfrmMesas::TfrmMesas(TDados& dados, Dialogos& dialogos, QWidget* parent)
     QPushButton *gravarB = nullptr, *cancelar = nullptr;
     paginaCodigoNome(m_codigo, m_nome, gravarB, cancelar, 32);
     // A table's number and name are its identity: the detail page only shows them.
-    for (QLineEdit* e : { m_codigo, m_nome })
+    for (QLineEdit* e : {m_codigo, m_nome})
         e->setReadOnly(true);
 
     m_logica.aoAbrir = [this] { atualizarTela(); };

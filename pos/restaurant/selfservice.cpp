@@ -41,7 +41,7 @@ bool sim(const QVariant& v) { return v.toString().trimmed() == QLatin1String("S"
 // is read as a serial port, not as a file.
 bool ehTerminal(const QString& porta)
 {
-    struct stat s{};
+    struct stat s { };
     return porta.startsWith(QLatin1Char('/')) && ::stat(QFile::encodeName(porta).constData(), &s) == 0 && S_ISCHR(s.st_mode)
         && porta.startsWith(QLatin1String("/dev/"));
 }
@@ -149,7 +149,7 @@ void PesoSelfServiceLogica::avisar()
 void PesoSelfServiceLogica::novo(const QDate& dia)
 {
     const int produto = m_dados.Conexao
-                            .valor(QStringLiteral("SELECT CB_ID_PRODUTO_1 FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+                            .valor(QStringLiteral("SELECT CB_ID_PRODUTO_1 FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa})
                             .toInt();
     if (produto <= 0)
         throw Erro(kSemProduto);
@@ -164,7 +164,7 @@ void PesoSelfServiceLogica::novo(const QDate& dia)
 
 bool PesoSelfServiceLogica::abrir(int codigo)
 {
-    QSqlQuery q = m_dados.Conexao.executar(kColunasComanda + QStringLiteral(" AND PED.CODIGO = ?"), { m_dados.idEmpresa, codigo });
+    QSqlQuery q = m_dados.Conexao.executar(kColunasComanda + QStringLiteral(" AND PED.CODIGO = ?"), {m_dados.idEmpresa, codigo});
     if (!q.next())
         return false;
     m_comanda = lerComanda(q);
@@ -184,9 +184,9 @@ void PesoSelfServiceLogica::FormShow()
     try {
         m_balanca.Desativar();
         m_monitora = sim(m_dados.Conexao.valor(QStringLiteral("SELECT CB_MONITORA_BALANCA FROM EMPRESA WHERE CODIGO = ?"),
-                                               { m_dados.idEmpresa }));
+                                               {m_dados.idEmpresa}));
         QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT BALANCA_MARCA, BALANCA_PORTA FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-                                               { m_dados.nometerminal });
+                                               {m_dados.nometerminal});
         if (!t.next())
             throw Erro(QStringLiteral("Terminal não cadastrado!"));
         bool numero = false;
@@ -265,7 +265,7 @@ void PesoSelfServiceLogica::VORaBAL1LePeso(double peso)
         QStringLiteral("SELECT INICIO_PROMOCAO, FIM_PROMOCAO, CAST(PR_VENDA AS VARCHAR(30)), CAST(PRECO_PROMO_VAREJO AS VARCHAR(30)), "
                        "CAST(PRECO_PROMO_ATACADO AS VARCHAR(30)), CAST(PRECO_ATACADO AS VARCHAR(30)), CAST(QTD_ATACADO AS VARCHAR(30)) "
                        "FROM PRODUTO WHERE CODIGO = ?"),
-        { m_comanda.produto });
+        {m_comanda.produto});
     if (r.next()) {
         p.inicioPromocao = r.value(0).toDate();
         p.fimPromocao = r.value(1).toDate();
@@ -319,9 +319,9 @@ void PesoSelfServiceLogica::btnSalvarClick()
         const QString codigo = GeraCodigoBarras(m_comanda.produto, FPeso);
         const QTime agora = QTime::currentTime();
         m_dados.Conexao.emTransacao([&] {
-            const QVariantList valores { agora, FValor.toString(2), FPeso.toString(3), FTotal.toString(2), codigo };
+            const QVariantList valores {agora, FValor.toString(2), FPeso.toString(3), FTotal.toString(2), codigo};
             if (!m_edicao) {
-                QVariantList p { m_comanda.codigo, m_dados.idEmpresa, m_comanda.produto, m_comanda.data };
+                QVariantList p {m_comanda.codigo, m_dados.idEmpresa, m_comanda.produto, m_comanda.data};
                 p << valores;
                 m_dados.Conexao.executar(
                     QStringLiteral("INSERT INTO PEDIDO_SELFSEVICE (CODIGO, FK_EMPRESA, FK_PRODUTO, DATA_LANCAMENTO, SITUACAO, HORA_LANCAMENTO, "
@@ -409,8 +409,8 @@ TVORaBAL& SelfServiceLogica::escala()
 
 QStringList SelfServiceLogica::titulos()
 {
-    return { QStringLiteral(">>Número"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Cód. Produto"),
-             QStringLiteral("Produto"), QStringLiteral("Preço Kg"), QStringLiteral("Peso"), QStringLiteral("Total") };
+    return {QStringLiteral(">>Número"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Cód. Produto"),
+            QStringLiteral("Produto"), QStringLiteral("Preço Kg"), QStringLiteral("Peso"), QStringLiteral("Total")};
 }
 
 void SelfServiceLogica::mudarAba(Aba a)
@@ -429,7 +429,7 @@ bool SelfServiceLogica::localiza()
         return false;
     }
     QString sql = kColunasComanda + QStringLiteral(" AND PED.DATA_LANCAMENTO >= ? AND PED.DATA_LANCAMENTO <= ?");
-    QVariantList p { m_dados.idEmpresa, i, f };
+    QVariantList p {m_dados.idEmpresa, i, f};
     if (aba == Aba::Aberto)
         sql += QStringLiteral(" AND PED.SITUACAO = 'A'");
     else if (aba == Aba::Cancelado)
@@ -553,7 +553,7 @@ void SelfServiceLogica::btnCancelarClick()
         m_dados.Conexao.emTransacao([&] {
             QSqlQuery u = m_dados.Conexao.executar(
                 QStringLiteral("UPDATE PEDIDO_SELFSEVICE SET SITUACAO = 'C' WHERE CODIGO = ? AND FK_EMPRESA = ? AND SITUACAO <> 'C'"),
-                { c->codigo, m_dados.idEmpresa });
+                {c->codigo, m_dados.idEmpresa});
             afetadas = u.numRowsAffected();
         });
     } catch (const std::exception& e) {
@@ -568,7 +568,7 @@ void SelfServiceLogica::btnCancelarClick()
 
 QString SelfServiceLogica::impressoraComanda() const
 {
-    QString porta = m_dados.Conexao.valor(QStringLiteral("SELECT PORTA FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal })
+    QString porta = m_dados.Conexao.valor(QStringLiteral("SELECT PORTA FROM VENDAS_TERMINAIS WHERE NOME = ?"), {m_dados.nometerminal})
                         .toString();
     porta.remove(QStringLiteral("RAW:"), Qt::CaseInsensitive);
     return porta.trimmed();
@@ -581,9 +581,9 @@ relatorio::Dados SelfServiceLogica::dadosComanda(int codigo) const
         QStringLiteral("SELECT PED.CODIGO, PED.FK_EMPRESA, PED.FK_PRODUTO, PED.DATA_LANCAMENTO, PED.HORA_LANCAMENTO, PED.CODIGO_BARRAS, "
                        "PED.SITUACAO, PED.PRECO_QUILO, PED.PESO, PED.TOTAL, PRD.DESCRICAO PRODUTO FROM PEDIDO_SELFSEVICE PED "
                        "LEFT JOIN PRODUTO PRD ON PRD.CODIGO = PED.FK_PRODUTO WHERE PED.FK_EMPRESA = ? AND PED.CODIGO = ?"),
-        { m_dados.idEmpresa, codigo });
+        {m_dados.idEmpresa, codigo});
     d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPedidoSelfService"), q));
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     d.adicionar(relatorio::conjuntoDeConsulta(relatorio::ConjuntoEmpresa, e));
     return d;
 }

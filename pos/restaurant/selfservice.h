@@ -123,9 +123,11 @@ private:
 // "Comanda Self-Service": the orders of a period.
 class SelfServiceLogica {
 public:
-    enum class Aba { Todos = 0,
-                     Aberto,
-                     Cancelado };
+    enum class Aba {
+        Todos = 0,
+        Aberto,
+        Cancelado
+    };
     SelfServiceLogica(TDados& dados, Dialogos& dialogos);
     ~SelfServiceLogica();
     SelfServiceLogica(const SelfServiceLogica&) = delete;

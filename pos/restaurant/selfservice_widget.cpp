@@ -197,7 +197,7 @@ TFViewRestaurantePedidoSelfService::TFViewRestaurantePedidoSelfService(TDados& d
     auto* visualizar = new QPushButton(QStringLiteral("Visualizar"), m_painel);
     auto* imprimir = new QPushButton(QStringLiteral("Imprimir"), m_painel);
     auto* sair = new QPushButton(QStringLiteral("Sair"), m_painel);
-    for (QPushButton* b : { visualizar, imprimir, sair }) {
+    for (QPushButton* b : {visualizar, imprimir, sair}) {
         b->setAutoDefault(false);
         b->installEventFilter(this); // Enter presses the panel's button that has the focus
         pb->addWidget(b);
@@ -271,7 +271,7 @@ TFViewRestaurantePedidoSelfService::TFViewRestaurantePedidoSelfService(TDados& d
         if (isVisible())
             mostrar();
     };
-    for (QWidget* w : std::initializer_list<QWidget*> { m_inicio, m_fim, m_loc, m_grade })
+    for (QWidget* w : std::initializer_list<QWidget*> {m_inicio, m_fim, m_loc, m_grade})
         w->installEventFilter(this);
     m_logica.FormCreate();
     m_novo->setVisible(m_logica.botaoVisivel(QStringLiteral("bbNovo")));
@@ -343,14 +343,14 @@ void TFViewRestaurantePedidoSelfService::mostrar()
     m_grade->setRowCount(int(linhas.size()));
     for (int r = 0; r < linhas.size(); ++r) {
         const ComandaSelfService& l = linhas[r];
-        const QStringList c { QString::number(l.codigo),
-                              l.data.toString(QStringLiteral("dd/MM/yyyy")),
-                              l.hora.toString(QStringLiteral("HH:mm:ss")),
-                              QString::number(l.produto),
-                              l.descricao + (l.situacao == QLatin1String("C") ? QStringLiteral("  (CANCELADA)") : QString()),
-                              l.precoQuilo.toStringBR(2),
-                              l.peso.toStringBR(3),
-                              l.total.toStringBR(2) };
+        const QStringList c {QString::number(l.codigo),
+                             l.data.toString(QStringLiteral("dd/MM/yyyy")),
+                             l.hora.toString(QStringLiteral("HH:mm:ss")),
+                             QString::number(l.produto),
+                             l.descricao + (l.situacao == QLatin1String("C") ? QStringLiteral("  (CANCELADA)") : QString()),
+                             l.precoQuilo.toStringBR(2),
+                             l.peso.toStringBR(3),
+                             l.total.toStringBR(2)};
         for (int k = 0; k < c.size(); ++k) {
             auto* it = new QTableWidgetItem(c[k]);
             if (k == 0 || k == 3 || k >= 5)

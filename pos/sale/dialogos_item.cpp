@@ -20,7 +20,7 @@ Currency numero(const QVariant& v)
 QString empresaTexto(TDados& dados, const char* campo)
 {
     return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(QLatin1String(campo)),
-                               { dados.idEmpresa })
+                               {dados.idEmpresa})
         .toString()
         .trimmed();
 }
@@ -39,14 +39,14 @@ std::optional<BuscaPrecoLogica::Resultado> BuscaPrecoLogica::consultar(const QSt
         return std::nullopt;
     const QString prefixo = m_dados.Conexao
                                 .valor(QStringLiteral("SELECT PREFIXO_BALANCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),
-                                       { m_dados.idEmpresa })
+                                       {m_dados.idEmpresa})
                                 .toString()
                                 .trimmed();
     const QString padrao = literalLike(!prefixo.isEmpty() && t.at(0) == prefixo.at(0) ? t.left(6) : t) + u'%';
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO, PR_VENDA, QTD_ATUAL, FOTO FROM PRODUTO WHERE (EMPRESA = ?) AND "
                        "((CODBARRA LIKE ? ESCAPE '\\') OR (DESCRICAO LIKE ? ESCAPE '\\') OR (REFERENCIA LIKE ? ESCAPE '\\'))"),
-        { m_dados.idEmpresa, padrao, padrao, padrao });
+        {m_dados.idEmpresa, padrao, padrao, padrao});
     if (!q.next())
         return std::nullopt;
     Resultado r;

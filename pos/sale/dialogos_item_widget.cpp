@@ -133,7 +133,7 @@ void TFrmBuscaPreco::showEvent(QShowEvent* e)
 
 void TFrmBuscaPreco::limpar()
 {
-    for (QLabel* l : { m_codigo, m_descricao, m_preco, m_estoque })
+    for (QLabel* l : {m_codigo, m_descricao, m_preco, m_estoque})
         l->clear();
     m_foto->clear();
 }
@@ -168,9 +168,9 @@ TfrmPesquisa::TfrmPesquisa(TDados& dados, QWidget* parent)
     resize(900, 560);
     auto* raiz = new QVBoxLayout(this);
     auto* g = new QGridLayout;
-    const char* const rotulos[] = { "F2 | Código", "F3 | Descrição", "F4 | Referência", "F5 | Aplicação", "F6 | Marca",
-                                    "F7 | Código de Barras" };
-    const char* const nomes[] = { "edtCodigo", "edtDescricao", "edtReferencia", "edtAplicacao", "edtMarca", "edtCodBarra" };
+    const char* const rotulos[] = {"F2 | Código", "F3 | Descrição", "F4 | Referência", "F5 | Aplicação", "F6 | Marca",
+                                   "F7 | Código de Barras"};
+    const char* const nomes[] = {"edtCodigo", "edtDescricao", "edtReferencia", "edtAplicacao", "edtMarca", "edtCodBarra"};
     for (int i = 0; i < 6; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(rotulos[i])), (i / 3) * 2, i % 3);
         auto* e = new QLineEdit;
@@ -187,8 +187,8 @@ TfrmPesquisa::TfrmPesquisa(TDados& dados, QWidget* parent)
     raiz->addLayout(g);
     m_grade = new QTableWidget(0, 5);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Marca"),
-                                         QStringLiteral("Preço"), QStringLiteral("Estoque") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Marca"),
+                                        QStringLiteral("Preço"), QStringLiteral("Estoque")});
     m_grade->verticalHeader()->setVisible(false);
     m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -216,13 +216,13 @@ void TfrmPesquisa::showEvent(QShowEvent* e)
 
 void TfrmPesquisa::pesquisar()
 {
-    PesquisaLogica::Filtro f { m_campos[0]->text(), m_campos[1]->text(), m_campos[2]->text(),
-                               m_campos[3]->text(), m_campos[4]->text(), m_campos[5]->text() };
+    PesquisaLogica::Filtro f {m_campos[0]->text(), m_campos[1]->text(), m_campos[2]->text(),
+                              m_campos[3]->text(), m_campos[4]->text(), m_campos[5]->text()};
     m_linhas = m_logica.pesquisar(f);
     m_grade->setRowCount(static_cast<int>(m_linhas.size()));
     for (int r = 0; r < m_linhas.size(); ++r) {
         const auto& l = m_linhas[r];
-        const QStringList celulas { QString::number(l.codigo), l.descricao, l.marca, l.preco.toStringBR(2), l.estoque.toStringBR(3) };
+        const QStringList celulas {QString::number(l.codigo), l.descricao, l.marca, l.preco.toStringBR(2), l.estoque.toStringBR(3)};
         for (int c = 0; c < celulas.size(); ++c) {
             auto* it = new QTableWidgetItem(celulas[c]);
             if (c == 0 || c >= 3)
@@ -295,7 +295,7 @@ Tfrmdesconhecido::Tfrmdesconhecido(QWidget* parent)
     btnConcluir->setObjectName(QStringLiteral("btnConcluir"));
     btnSair = new QPushButton(QStringLiteral("[Esc] Sair"));
     btnSair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : { btnConcluir, btnSair }) {
+    for (QPushButton* b : {btnConcluir, btnSair}) {
         b->setAutoDefault(false);
         b->setMinimumHeight(34);
         botoes->addWidget(b);

@@ -118,9 +118,9 @@ void ImportarLogica::pesquisar()
                              "WHERE DATA_INICIO BETWEEN ? AND ? AND SITUACAO = 'F' AND FK_EMPRESA = ? ORDER BY CODIGO");
         break;
     }
-    QSqlQuery q = m_dados.Conexao.executar(sql, { inicio, fim, m_dados.idEmpresa });
+    QSqlQuery q = m_dados.Conexao.executar(sql, {inicio, fim, m_dados.idEmpresa});
     while (q.next())
-        m_documentos << DocumentoImportar { q.value(0).toInt(), q.value(1).toDate(), decimal(q.value(2)) };
+        m_documentos << DocumentoImportar {q.value(0).toInt(), q.value(1).toDate(), decimal(q.value(2))};
     if (!m_documentos.isEmpty())
         atual = 0;
 }
@@ -144,13 +144,13 @@ bool ImportarLogica::importar()
 QVariant ImportarLogica::parametro(const QString& campo)
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(campo),
-                                 { m_dados.idEmpresa });
+                                 {m_dados.idEmpresa});
 }
 
 bool ImportarLogica::bloqueiaEstoque()
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT BLOQUEAR_ESTOQUE_NEGATIVO FROM EMPRESA WHERE CODIGO = ?"),
-                                 { m_dados.idEmpresa })
+                                 {m_dados.idEmpresa})
                .toString()
                .trimmed()
         == QLatin1String("S");
@@ -163,14 +163,14 @@ int ImportarLogica::venda() const
 
 int ImportarLogica::linhas(int codigoVenda)
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { codigoVenda }).toInt();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), {codigoVenda}).toInt();
 }
 
 void ImportarLogica::travarVenda(int codigoVenda)
 {
     // The open sale's row is the lock: item entry on another terminal waits for the import.
     QSqlQuery u = m_dados.Conexao.executar(
-        QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X'"), { codigoVenda });
+        QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'X'"), {codigoVenda});
     if (u.numRowsAffected() != 1)
         throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(codigoVenda));
     int numero = 0;
@@ -183,7 +183,7 @@ void ImportarLogica::apagarItens(int codigoVenda)
     // As the Del key removes a line: its stock comes back (unless it came from a service order).
     QList<int> itens;
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ITEM FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
-                                           { codigoVenda });
+                                           {codigoVenda});
     while (q.next())
         itens << q.value(0).toInt();
     q.finish();
@@ -194,7 +194,7 @@ void ImportarLogica::apagarItens(int codigoVenda)
 void ImportarLogica::inserirLinha(int codigoVenda, int produto, Quantidade qtd, Currency preco, int grade, bool daOS)
 {
     QSqlQuery p = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CODBARRA, UNIDADE, CAST(E_MEDIO AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?"), { produto });
+        QStringLiteral("SELECT CODBARRA, UNIDADE, CAST(E_MEDIO AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?"), {produto});
     if (!p.next())
         throw Erro(QStringLiteral("Produto %1 não encontrado!").arg(produto));
     const QString barra = p.value(0).toString().trimmed().left(14);
@@ -204,7 +204,7 @@ void ImportarLogica::inserirLinha(int codigoVenda, int produto, Quantidade qtd, 
     const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"));
     const int item = m_dados.Conexao
                          .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
-                                { codigoVenda })
+                                {codigoVenda})
                          .toInt();
     // The line's columns keep two decimals; the database would round the product half away
     // from zero, so it is rounded that way here.
@@ -214,9 +214,9 @@ void ImportarLogica::inserirLinha(int codigoVenda, int produto, Quantidade qtd, 
         QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, COD_BARRA, QTD, E_MEDIO, PRECO, VALOR_ITEM, "
                        "VDESCONTO, TOTAL, UNIDADE, QTD_DEVOLVIDA, OS, FK_GRADE) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?)"),
-        { codigo, codigoVenda, produto, item, barra, qtd.toString(3), custo.toString(2), precoLinha.toString(2),
-          valorItem.toString(2), valorItem.toString(2), unidade,
-          daOS ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>()), grade > 0 ? QVariant(grade) : nuloInt() });
+        {codigo, codigoVenda, produto, item, barra, qtd.toString(3), custo.toString(2), precoLinha.toString(2),
+         valorItem.toString(2), valorItem.toString(2), unidade,
+         daOS ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>()), grade > 0 ? QVariant(grade) : nuloInt()});
     // A service order moved its stock when it was made; a quote's line leaves stock now.
     if (!daOS && m_dados.tela != QLatin1String("FPG")) {
         m_estoque.AtualizaEstoque(produto, u'S', u'R', Quantidade(), qtd);
@@ -233,7 +233,7 @@ void ImportarLogica::inserirLinha(int codigoVenda, int produto, Quantidade qtd, 
 void ImportarLogica::recalcular(int codigoVenda, Currency desconto)
 {
     m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = ? WHERE CODIGO = ?"),
-                             { desconto.toString(2), codigoVenda });
+                             {desconto.toString(2), codigoVenda});
     // SUBTOTAL from the lines, TOTAL = SUBTOTAL - DESCONTO (+ surcharge) and the percentage.
     m_itens->CalculaTotalVenda(codigoVenda);
 }
@@ -243,7 +243,7 @@ bool ImportarLogica::importarPedido(int codigo)
     m_dados.Conexao.emTransacao(
         [&] {
         QSqlQuery q = m_dados.Conexao.executar(
-            QStringLiteral("SELECT SITUACAO, FKEMPRESA FROM VENDAS_MASTER WHERE CODIGO = ?"), { codigo });
+            QStringLiteral("SELECT SITUACAO, FKEMPRESA FROM VENDAS_MASTER WHERE CODIGO = ?"), {codigo});
         if (!q.next())
             throw Erro(kPedidoIndisponivel.arg(codigo));
         const QString situacao = q.value(0).toString().trimmed();
@@ -253,7 +253,7 @@ bool ImportarLogica::importarPedido(int codigo)
             throw Erro(QStringLiteral("Não é possivel importar Pedido Cancelado"));
         // An NFC-e in contingency or only recorded may still be issued from the sale; one
         // that went to the tax authority belongs to a finished sale.
-        QSqlQuery n = m_dados.Conexao.executar(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?"), { codigo });
+        QSqlQuery n = m_dados.Conexao.executar(QStringLiteral("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?"), {codigo});
         while (n.next()) {
             const QString s = n.value(0).toString().trimmed();
             if (!s.isEmpty() && s != QLatin1String("O") && s != QLatin1String("G"))
@@ -268,7 +268,7 @@ bool ImportarLogica::importarPedido(int codigo)
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'X', FLAG_NFCE = 'N', TIPO_DESCONTO = 'D', FK_USUARIO = ?, "
                            "FK_CAIXA = ?, LOTE = ?, TELA = ? WHERE CODIGO = ? AND SITUACAO = 'G'"),
-            { m_dados.idUsuario, m_dados.idCaixa, m_dados.Lote, m_dados.FTIpoPDV, codigo });
+            {m_dados.idUsuario, m_dados.idCaixa, m_dados.Lote, m_dados.FTIpoPDV, codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(kPedidoIndisponivel.arg(codigo));
         },
@@ -283,7 +283,7 @@ bool ImportarLogica::importarOrcamento(int codigo)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT SITUACAO, FK_CLIENTE, CLIENTE, FKVENDEDOR, OBS, CAST(DESCONTO AS VARCHAR(30)) FROM ORCAMENTO "
                        "WHERE CODIGO = ? AND FKEMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next()) {
         m_dialogos.mensagem(QStringLiteral("Orçamento não encontrado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -321,7 +321,7 @@ bool ImportarLogica::importarOrcamento(int codigo)
         [&] {
         // The quote is marked first: two terminals importing it, the second finds it taken.
         QSqlQuery u = m_dados.Conexao.executar(
-            QStringLiteral("UPDATE ORCAMENTO SET SITUACAO = 'I' WHERE CODIGO = ? AND SITUACAO = 'F'"), { codigo });
+            QStringLiteral("UPDATE ORCAMENTO SET SITUACAO = 'I' WHERE CODIGO = ? AND SITUACAO = 'F'"), {codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(jaImportado);
         travarVenda(v);
@@ -330,20 +330,20 @@ bool ImportarLogica::importarOrcamento(int codigo)
         m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET OBSERVACOES = ?, FK_VENDEDOR = ?, ID_CLIENTE = ?, NOME = ?, FKORCAMENTO = ? "
                            "WHERE CODIGO = ?"),
-            { obs.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(obs.toString()), vendedor,
-              cliente.isNull() ? nuloInt() : cliente, nome, codigo, v });
+            {obs.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(obs.toString()), vendedor,
+             cliente.isNull() ? nuloInt() : cliente, nome, codigo, v});
         QList<Linha> linhasOrcamento;
         QSqlQuery l = m_dados.Conexao.executar(
             QStringLiteral("SELECT FK_PRODUTO, FK_GRADE, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) "
                            "FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ? ORDER BY ITEM, CODIGO"),
-            { codigo });
+            {codigo});
         while (l.next())
-            linhasOrcamento << Linha { l.value(0).toInt(), l.value(1).toInt(), decimal(l.value(2)), decimal(l.value(3)) };
+            linhasOrcamento << Linha {l.value(0).toInt(), l.value(1).toInt(), decimal(l.value(2)), decimal(l.value(3))};
         l.finish();
         const bool bloqueia = bloqueiaEstoque();
         for (const Linha& linha : linhasOrcamento) {
             QSqlQuery p = m_dados.Conexao.executar(
-                QStringLiteral("SELECT CAST(QTD_ATUAL AS VARCHAR(30)), SERVICO FROM PRODUTO WHERE CODIGO = ?"), { linha.produto });
+                QStringLiteral("SELECT CAST(QTD_ATUAL AS VARCHAR(30)), SERVICO FROM PRODUTO WHERE CODIGO = ?"), {linha.produto});
             if (!p.next())
                 throw Erro(QStringLiteral("Produto %1 do orçamento não encontrado!").arg(linha.produto));
             const Quantidade estoque = decimal(p.value(0));
@@ -373,7 +373,7 @@ bool ImportarLogica::importarOS(int codigo)
 {
     const auto jaImportada = [&] {
         const QVariant pedido = m_dados.Conexao.valor(
-            QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS_MASTER WHERE FK_OS = ? AND SITUACAO <> 'C' ORDER BY CODIGO"), { codigo });
+            QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS_MASTER WHERE FK_OS = ? AND SITUACAO <> 'C' ORDER BY CODIGO"), {codigo});
         if (pedido.isValid() && !pedido.isNull())
             throw Erro(QStringLiteral("OS já foi importada para o Pedido nº") + QString::number(pedido.toInt()));
     };
@@ -381,7 +381,7 @@ bool ImportarLogica::importarOS(int codigo)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CAST(VL_DESC_SERVICOS AS VARCHAR(30)), CAST(VL_DESC_PECAS AS VARCHAR(30)) FROM OS_MASTER "
                        "WHERE CODIGO = ? AND SITUACAO = 'F' AND FK_EMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next()) {
         m_dialogos.mensagem(QStringLiteral("OS não encontrada!"), Dialogos::Tipo::Aviso);
         return false;
@@ -396,7 +396,7 @@ bool ImportarLogica::importarOS(int codigo)
     const bool apagar = linhas(v) > 0 && m_dialogos.confirmar(QStringLiteral("Deseja Excluir os Itens?"), QStringLiteral("Confirmação"));
     // A sale carries one service order: keeping the lines of another one would leave that one
     // looking as if it had never been imported.
-    const int osAtual = m_dados.Conexao.valor(QStringLiteral("SELECT FK_OS FROM VENDAS_MASTER WHERE CODIGO = ?"), { v }).toInt();
+    const int osAtual = m_dados.Conexao.valor(QStringLiteral("SELECT FK_OS FROM VENDAS_MASTER WHERE CODIGO = ?"), {v}).toInt();
     if (!apagar && osAtual > 0 && osAtual != codigo && linhas(v) > 0) {
         m_dialogos.mensagem(QStringLiteral("Esta venda já contém os itens da OS nº %1!\r\nExclua os itens para importar outra OS.")
                                 .arg(osAtual),
@@ -415,7 +415,7 @@ bool ImportarLogica::importarOS(int codigo)
         // The service order's row is the lock: two terminals importing it take turns, and the
         // second finds the first one's sale.
         QSqlQuery u = m_dados.Conexao.executar(
-            QStringLiteral("UPDATE OS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'F'"), { codigo });
+            QStringLiteral("UPDATE OS_MASTER SET SITUACAO = SITUACAO WHERE CODIGO = ? AND SITUACAO = 'F'"), {codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("OS não encontrada!"));
         jaImportada();
@@ -423,15 +423,15 @@ bool ImportarLogica::importarOS(int codigo)
         if (apagar)
             apagarItens(v);
         m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET FK_VENDEDOR = ?, ID_CLIENTE = ?, FK_OS = ? WHERE CODIGO = ?"),
-                                 { vendedor.isNull() || !vendedor.isValid() ? nuloInt() : vendedor,
-                                   cliente.isNull() || !cliente.isValid() ? nuloInt() : cliente, codigo, v });
+                                 {vendedor.isNull() || !vendedor.isValid() ? nuloInt() : vendedor,
+                                  cliente.isNull() || !cliente.isValid() ? nuloInt() : cliente, codigo, v});
         QList<Linha> linhasOS;
         QSqlQuery l = m_dados.Conexao.executar(
             QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) FROM OS_DETALHE "
                            "WHERE FK_OS_MASTER = ? ORDER BY CODIGO"),
-            { codigo });
+            {codigo});
         while (l.next())
-            linhasOS << Linha { l.value(0).toInt(), decimal(l.value(1)), decimal(l.value(2)) };
+            linhasOS << Linha {l.value(0).toInt(), decimal(l.value(1)), decimal(l.value(2))};
         l.finish();
         for (const Linha& linha : linhasOS)
             inserirLinha(v, linha.produto, linha.qtd, linha.preco, 0, true);

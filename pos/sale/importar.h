@@ -31,9 +31,11 @@ class ItensLogica;
 class PDVLogica;
 
 // The pages of the import form, in the order of the menu's buttons.
-enum class PaginaImportar { Pedido = 0,
-                            Orcamento = 1,
-                            OS = 2 };
+enum class PaginaImportar {
+    Pedido = 0,
+    Orcamento = 1,
+    OS = 2
+};
 
 struct DocumentoImportar {
     int codigo = 0;

@@ -67,7 +67,7 @@ TfrmImportar::TfrmImportar(TDados& dados, Dialogos& dialogos, TDMEstoque& estoqu
 
     m_paginas = new QStackedWidget;
     m_paginas->setObjectName(QStringLiteral("PageControl1"));
-    for (PaginaImportar p : { PaginaImportar::Pedido, PaginaImportar::Orcamento, PaginaImportar::OS }) {
+    for (PaginaImportar p : {PaginaImportar::Pedido, PaginaImportar::Orcamento, PaginaImportar::OS}) {
         auto* pagina = new QWidget;
         auto* l = new QVBoxLayout(pagina);
         l->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +79,7 @@ TfrmImportar::TfrmImportar(TDados& dados, Dialogos& dialogos, TDMEstoque& estoqu
         l->addWidget(nota);
         auto* grade = new QTableWidget(0, 3);
         grade->setObjectName(QStringLiteral("DBGrid%1").arg(static_cast<int>(p) + 1));
-        grade->setHorizontalHeaderLabels({ QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Total") });
+        grade->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Total")});
         grade->verticalHeader()->setVisible(false);
         grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -103,7 +103,7 @@ TfrmImportar::TfrmImportar(TDados& dados, Dialogos& dialogos, TDMEstoque& estoqu
     rodape->setStyleSheet(QStringLiteral("color: #555;"));
     raiz->addWidget(rodape);
     connect(filtrar, &QPushButton::clicked, this, [this] { btnFiltrarClick(); });
-    for (QDateEdit* d : { m_inicio, m_fim })
+    for (QDateEdit* d : {m_inicio, m_fim})
         d->installEventFilter(this);
     m_paginas->setCurrentIndex(static_cast<int>(inicial));
     // The page is chosen before the form is shown; its list is searched on show.
@@ -157,8 +157,8 @@ void TfrmImportar::mostrarLista()
     const QList<DocumentoImportar>& docs = m_logica.documentos();
     g->setRowCount(static_cast<int>(docs.size()));
     for (int r = 0; r < docs.size(); ++r) {
-        const QStringList celulas { QString::number(docs[r].codigo), docs[r].data.toString(QStringLiteral("dd/MM/yyyy")),
-                                    docs[r].total.toStringBR(2) };
+        const QStringList celulas {QString::number(docs[r].codigo), docs[r].data.toString(QStringLiteral("dd/MM/yyyy")),
+                                   docs[r].total.toStringBR(2)};
         for (int c = 0; c < 3; ++c) {
             auto* it = new QTableWidgetItem(celulas[c]);
             it->setTextAlignment(c == 1 ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter));
@@ -243,9 +243,9 @@ TfrmImportarPDV::TfrmImportarPDV(TDados& dados, Dialogos& dialogos, TDMEstoque& 
     setWindowTitle(QStringLiteral("Importar"));
     executarModal = [](QDialog& d) { return d.exec(); };
     auto* l = new QVBoxLayout(this);
-    const QList<std::pair<const char*, PaginaImportar>> botoes { { "F2 Pedido", PaginaImportar::Pedido },
-                                                                 { "F3 Orçamento", PaginaImportar::Orcamento },
-                                                                 { "F4 Ordem de Serviço", PaginaImportar::OS } };
+    const QList<std::pair<const char*, PaginaImportar>> botoes {{"F2 Pedido", PaginaImportar::Pedido},
+                                                                {"F3 Orçamento", PaginaImportar::Orcamento},
+                                                                {"F4 Ordem de Serviço", PaginaImportar::OS}};
     int i = 1;
     for (const auto& [texto, pagina] : botoes) {
         auto* b = new QPushButton(QString::fromUtf8(texto));

@@ -118,13 +118,12 @@ int ItensLogica::inserirLinha(const QVariantList& valores)
     // dropped and the numerator, which skips used keys, gives the next.
     if (m_geradorPronto) {
         if (m_proximaChave > m_ultimaChave) {
-            const qint64 ultima =
-                valor(QStringLiteral("SELECT GEN_ID(GEN_VENDAS_DETALHE, %1) FROM RDB$DATABASE").arg(BlocoDeChaves)).toLongLong();
+            const qint64 ultima = valor(QStringLiteral("SELECT GEN_ID(GEN_VENDAS_DETALHE, %1) FROM RDB$DATABASE").arg(BlocoDeChaves)).toLongLong();
             m_proximaChave = ultima - BlocoDeChaves + 1;
             m_ultimaChave = ultima;
         }
         try {
-            const int r = item(executar(sql.arg(QLatin1String("?")), QVariantList { m_proximaChave } + valores));
+            const int r = item(executar(sql.arg(QLatin1String("?")), QVariantList {m_proximaChave} + valores));
             ++m_proximaChave;
             return r;
         } catch (const ErroBanco& e) {
@@ -135,7 +134,7 @@ int ItensLogica::inserirLinha(const QVariantList& valores)
     }
     const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_DETALHE"), QStringLiteral("CODIGO"));
     m_geradorPronto = true;
-    return item(executar(sql.arg(QLatin1String("?")), QVariantList { codigo } + valores));
+    return item(executar(sql.arg(QLatin1String("?")), QVariantList {codigo} + valores));
 }
 
 QDate ItensLogica::dataHoje() const
@@ -150,7 +149,7 @@ void ItensLogica::carregarConfiguracao()
         QStringLiteral("SELECT PESQUISA_POR_PARTE, LER_PESO, CAIXA_RAPIDO, BLOQUEAR_PRECO, CHECA_ESTOQUE_FISCAL, "
                        "BLOQUEAR_ESTOQUE_NEGATIVO, DESCONTO_PROD_PROMO, EXCLUI_PDV, DESCONTO_ITEM_PDV, EXIBE_ESTOQUE_FISCAL "
                        "FROM EMPRESA WHERE CODIGO = ?"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     if (e.next()) {
         m_cfg.pesquisaPorParte = flag(e.value(0));
         m_cfg.lerPeso = flag(e.value(1));
@@ -165,7 +164,7 @@ void ItensLogica::carregarConfiguracao()
     }
     e.finish();
     QSqlQuery p = executar(
-        QStringLiteral("SELECT PREFIXO_BALANCA, MODELO_BALANCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { m_dados.idEmpresa });
+        QStringLiteral("SELECT PREFIXO_BALANCA, MODELO_BALANCA FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), {m_dados.idEmpresa});
     if (p.next()) {
         m_cfg.prefixoBalanca = p.value(0).toString().trimmed();
         m_cfg.modeloBalanca = p.value(1).toInt();
@@ -181,7 +180,7 @@ void ItensLogica::ConfiguraBalanca()
         QSqlQuery t = executar(
             QStringLiteral("SELECT BALANCA_MARCA, BALANCA_PORTA, BALANCA_VELOCIDADE, BALANCA_DATABITS, BALANCA_PARIDADE, "
                            "BALANCA_STOPBITS, BALANCA_HANDSHAKING FROM VENDAS_TERMINAIS WHERE NOME = ?"),
-            { m_dados.nometerminal });
+            {m_dados.nometerminal});
         TConfiguracaoBalanca c;
         if (t.next()) {
             c.Marca = t.value(0).toString().trimmed();
@@ -254,7 +253,7 @@ bool ItensLogica::pesquisar(const QString& condicao, const QVariantList& paramet
 {
     m_encontrados.clear();
     m_atual = -1;
-    QVariantList p { m_pdv.venda().existe() ? m_pdv.venda().empresa : m_dados.idEmpresa };
+    QVariantList p {m_pdv.venda().existe() ? m_pdv.venda().empresa : m_dados.idEmpresa};
     p += parametros;
     // The description search follows the typing: a bounded page of rows is enough for the grid.
     QSqlQuery q = executar((porDescricao ? QStringLiteral("SELECT FIRST 200 ") : QStringLiteral("SELECT ")) + sqlBase() + condicao, p);
@@ -280,7 +279,7 @@ bool ItensLogica::PesquisaCodBarraGeral(const QString& codigo)
     bool ok = false;
     const int interno = codigo.left(6).toInt(&ok);
     if (!pesquisar(QStringLiteral(" AND ((PRO.CODBARRA = ?) OR (PRO.REFERENCIA = ?) OR (PRO.CODIGO = ?))"),
-                   { barra, codigo.left(19), ok ? interno : -1 }))
+                   {barra, codigo.left(19), ok ? interno : -1}))
         return false;
     // The few rows found are put in order here: a sort in the engine costs more than the rest of
     // the lookup. The exact bar code first, then by bar code, a missing one first (as the
@@ -308,9 +307,9 @@ bool ItensLogica::PesquisaCodBarraBalanca(const QString& codigo)
 {
     // Equalities: every row found has the same key, so no ORDER BY (a sort in the engine costs
     // more than the lookup itself).
-    if (pesquisar(QStringLiteral(" AND (PRO.PREFIXO_BALANCA = ?)"), { codigo.left(7) }))
+    if (pesquisar(QStringLiteral(" AND (PRO.PREFIXO_BALANCA = ?)"), {codigo.left(7)}))
         return true;
-    return pesquisar(QStringLiteral(" AND (PRO.CODIGO = ?)"), { codigoDaEtiqueta(codigo, m_cfg.modeloBalanca) });
+    return pesquisar(QStringLiteral(" AND (PRO.CODIGO = ?)"), {codigoDaEtiqueta(codigo, m_cfg.modeloBalanca)});
 }
 
 bool ItensLogica::PesquisaDescricao(const QString& texto)
@@ -318,7 +317,7 @@ bool ItensLogica::PesquisaDescricao(const QString& texto)
     // What was typed matches itself: a '%' or '_' in it is no wildcard.
     const QString descricao = QString((m_cfg.pesquisaPorParte ? QStringLiteral("%") : QString()) + literalLike(texto) + u'%');
     if (!pesquisar(QStringLiteral(" AND ((PRO.DESCRICAO LIKE ? ESCAPE '\\') OR (PRO.REFERENCIA LIKE ? ESCAPE '\\')) ORDER BY PRO.DESCRICAO"),
-                   { descricao, QString(literalLike(texto.left(19)) + u'%') }, true))
+                   {descricao, QString(literalLike(texto.left(19)) + u'%')}, true))
         return false;
     PrecoVariavel();
     BuscaPreco(entrada.produto);
@@ -328,7 +327,7 @@ bool ItensLogica::PesquisaDescricao(const QString& texto)
 
 QByteArray ItensLogica::fotoProduto(int codigo) const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT FOTO FROM PRODUTO WHERE CODIGO = ?"), { codigo }).toByteArray();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT FOTO FROM PRODUTO WHERE CODIGO = ?"), {codigo}).toByteArray();
 }
 
 // --- price fill ------------------------------------------------------------------------------
@@ -357,7 +356,7 @@ void ItensLogica::BuscaPreco(const QString& texto)
             Currency vp = virtualPreco(*p);
             if (etiqueta && p->grade && fkGrade > 0) {
                 const Currency precoGrade = dinheiro(
-                    valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+                    valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), {fkGrade}));
                 if (precoGrade > Currency())
                     vp = precoGrade;
             }
@@ -617,7 +616,7 @@ int ItensLogica::numeroNFCe(int venda)
     // a closing a stop cut short counts too: the authority may hold it, and the sale closes with it.
     return valor(QStringLiteral("SELECT FIRST 1 NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? AND NUMERO > 0 AND "
                                 "((SITUACAO <> 'G' AND SITUACAO <> 'O') OR (SITUACAO = 'O' AND XML CONTAINING '<Signature'))"),
-                 { venda })
+                 {venda})
         .toInt();
 }
 
@@ -644,7 +643,7 @@ bool ItensLogica::ValidaItem(Quantidade quantidade, Currency preco)
             recusarEntrada(QStringLiteral("Estoque insuficiente!"));
         if (p->grade) {
             const Quantidade saldo = dinheiro(
-                valor(QStringLiteral("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+                valor(QStringLiteral("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?"), {fkGrade}));
             if (quantidade > saldo)
                 throw Erro(QStringLiteral("Quantidade Grade Insuficiente"));
         }
@@ -723,7 +722,7 @@ void ItensLogica::AtualziaPrecoGrade(Quantidade quantidade)
 {
     if (fkGrade <= 0)
         return;
-    const Currency preco = dinheiro(valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), { fkGrade }));
+    const Currency preco = dinheiro(valor(QStringLiteral("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = ?"), {fkGrade}));
     if (preco <= Currency())
         return;
     // Written without grouping, so a price above one thousand reads back whole.
@@ -750,9 +749,9 @@ int ItensLogica::BaixaSerial(int produto, const QString& serie)
     // the driver as NULL, which matches nothing).
     const QVariant codigo = serie.isEmpty()
         ? valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = '' ORDER BY CODIGO"),
-                { produto })
+                {produto})
         : valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ? AND NUMERO_SERIE = ? ORDER BY CODIGO"),
-                { produto, serie });
+                {produto, serie});
     if (!codigo.isValid() || codigo.isNull())
         throw Erro(QStringLiteral("Serial não foi encontrado!"));
     return codigo.toInt();
@@ -763,7 +762,7 @@ bool ItensLogica::validaComposicao(const ProdutoPDV& p, Quantidade quantidade)
     if (m_dados.tela == QLatin1String("FPG") || !p.composicao || !m_cfg.bloquearEstoqueNegativo)
         return true;
     for (const Componente& c : componentesDoKit(m_dados, p.codigo)) {
-        QSqlQuery q = executar(QStringLiteral("SELECT QTD_ATUAL, SERVICO FROM PRODUTO WHERE CODIGO = ?"), { c.produto });
+        QSqlQuery q = executar(QStringLiteral("SELECT QTD_ATUAL, SERVICO FROM PRODUTO WHERE CODIGO = ?"), {c.produto});
         if (!q.next() || flag(q.value(1)))
             continue; // a service keeps no stock
         const Quantidade saldo = dinheiro(q.value(0));
@@ -777,7 +776,7 @@ bool ItensLogica::validaComposicao(const ProdutoPDV& p, Quantidade quantidade)
 void ItensLogica::checarComponentes(const QList<Componente>& componentes)
 {
     for (const Componente& c : componentes) {
-        QSqlQuery q = executar(QStringLiteral("SELECT QTD_ATUAL, SERVICO FROM PRODUTO WHERE CODIGO = ?"), { c.produto });
+        QSqlQuery q = executar(QStringLiteral("SELECT QTD_ATUAL, SERVICO FROM PRODUTO WHERE CODIGO = ?"), {c.produto});
         if (q.next() && !flag(q.value(1)) && dinheiro(q.value(0)) < Currency())
             throw Erro(QStringLiteral("Estoque Insuficinete dos Itens deste KIT !"));
     }
@@ -790,7 +789,7 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
     // An occupied table shows the operator's own order; the first item of an operator who has
     // none there starts it (the table was opened at another terminal or by another operator).
     if (!m_pdv.venda().existe() && m_pdv.modo() == Modo::Restaurante && m_pdv.mesaAtual > 0
-        && valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { m_pdv.mesaAtual }).toString().trimmed()
+        && valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), {m_pdv.mesaAtual}).toString().trimmed()
             == QLatin1String("O"))
         m_pdv.VendaExiste();
     const int venda = m_pdv.venda().codigo;
@@ -838,7 +837,7 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
                                "TOTAL = COALESCE(SUBTOTAL, 0) + CAST(? AS NUMERIC(18,2)) - COALESCE(DESCONTO, 0) + COALESCE(ACRESCIMO, 0) "
                                "WHERE CODIGO = ? AND SITUACAO = 'X' "
                                "RETURNING CODIGO, SUBTOTAL, TOTAL, DESCONTO, ACRESCIMO, PERCENTUAL, PERCENTUAL_ACRESCIMO, FK_OS, FKORCAMENTO"),
-                { txt(valorItem, 2), txt(valorItem, 2), venda });
+                {txt(valorItem, 2), txt(valorItem, 2), venda});
             if (!trava.next() || trava.value(0).toInt() != venda)
                 throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(venda));
             const Currency subtotal = dinheiro(trava.value(1));
@@ -849,17 +848,17 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
             const bool digitada = trava.value(7).toInt() == 0 && trava.value(8).toInt() == 0;
             trava.finish();
             const QVariant nuloTexto(QMetaType::fromType<QString>());
-            const int item = inserirLinha({ venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, venda,
-                           p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
-                           txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)),
-                           grade, serial });
+            const int item = inserirLinha({venda, mesa > 0 ? QVariant(mesa) : QVariant(QMetaType::fromType<int>()), p.codigo, venda,
+                                           p.codbarra.trimmed().left(14), txt(quantidade, 3), txt(p.eMedio, 2), txt(preco, 2), txt(valorItem, 2),
+                                           txt(valorItem, 2), p.unidade.left(3), observacao.isEmpty() ? nuloTexto : QVariant(observacao.left(150)),
+                                           grade, serial});
             moverEstoque(p.codigo, grade, quantidade, u'S', p.composicao);
             // The balance checked when the product was read may have been sold meanwhile at
             // another terminal: once this move holds the product's row, the balance it left is
             // the real one, and a shop that blocks negative stock refuses the item. (A kit moves
             // its components, not its own row.)
             if (m_cfg.bloquearEstoqueNegativo && !p.servico && !p.composicao
-                && dinheiro(valor(QStringLiteral("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p.codigo })) < Currency()) {
+                && dinheiro(valor(QStringLiteral("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), {p.codigo})) < Currency()) {
                 semEstoque = true;
                 throw Erro(QStringLiteral("Estoque insuficiente!"));
             }
@@ -874,7 +873,7 @@ bool ItensLogica::InsereItem(const QString& texto, const QString& observacao, Cu
                     }
                 }
                 InsereComposicao(m_dados,
-                                 valor(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), { venda, item })
+                                 valor(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), {venda, item})
                                      .toInt());
             }
             Currency repreco;
@@ -916,7 +915,7 @@ Currency ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
     // The wholesale price applies from the product's wholesale quantity summed over every line of
     // that product in this sale, whatever the quantity of each line.
     const Quantidade soma = dinheiro(valor(
-        QStringLiteral("SELECT SUM(QTD) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ?"), { venda, p.codigo }));
+        QStringLiteral("SELECT SUM(QTD) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ?"), {venda, p.codigo}));
     if (soma < p.qtdAtacado)
         return {};
     struct Linha {
@@ -928,15 +927,15 @@ Currency ItensLogica::ChecaATACADO(const ProdutoPDV& p, int venda)
     QSqlQuery q = executar(
         QStringLiteral("SELECT CODIGO, QTD, VALOR_ITEM, VDESCONTO, ACRESCIMO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO = ? "
                        "AND (PRECO IS NULL OR PRECO <> ?)"),
-        { venda, p.codigo, txt(p.precoAtacado, 2) });
+        {venda, p.codigo, txt(p.precoAtacado, 2)});
     while (q.next())
-        linhas << Linha { q.value(0).toInt(), dinheiro(q.value(1)), dinheiro(q.value(2)), dinheiro(q.value(3)), dinheiro(q.value(4)) };
+        linhas << Linha {q.value(0).toInt(), dinheiro(q.value(1)), dinheiro(q.value(2)), dinheiro(q.value(3)), dinheiro(q.value(4))};
     q.finish();
     Currency variacao;
     for (const Linha& l : linhas) {
         const Currency valorItem = multiplicar(l.qtd, p.precoAtacado, Arredondamento::ABNT, DecimaisMoeda);
         executar(QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
-                 { txt(p.precoAtacado, 2), txt(valorItem, 2), txt(valorItem - l.desconto + l.acrescimo, 2), l.codigo });
+                 {txt(p.precoAtacado, 2), txt(valorItem, 2), txt(valorItem - l.desconto + l.acrescimo, 2), l.codigo});
         variacao += valorItem - l.valorItem;
     }
     return variacao;
@@ -948,7 +947,7 @@ void ItensLogica::CalculaTotalVenda(int venda)
         QSqlQuery m = executar(
             QStringLiteral("SELECT (SELECT SUM(VALOR_ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = M.CODIGO), M.DESCONTO, M.ACRESCIMO, "
                            "M.FK_OS, M.FKORCAMENTO FROM VENDAS_MASTER M WHERE M.CODIGO = ?"),
-            { venda });
+            {venda});
         if (!m.next())
             return;
         const Currency soma = dinheiro(m.value(0));
@@ -974,17 +973,17 @@ void ItensLogica::gravarTotais(int venda, Currency soma, Currency desconto, Curr
     if (!soma.isZero()) {
         executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = ?, TOTAL = ?, PERCENTUAL = ?, PERCENTUAL_ACRESCIMO = ? "
                                 "WHERE CODIGO = ?"),
-                 { txt(soma, 2), txt(soma - desconto + acrescimo, 2), txt(percentual(desconto, soma), 2),
-                   txt(percentual(acrescimo, soma), 2), venda });
+                 {txt(soma, 2), txt(soma - desconto + acrescimo, 2), txt(percentual(desconto, soma), 2),
+                  txt(percentual(acrescimo, soma), 2), venda});
     } else if (digitada) {
         executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, DESCONTO = 0, "
                                 "PERCENTUAL = 0, PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
-                 { venda });
+                 {venda});
     } else {
         // A sale that came from a service order or a quote keeps the discount it brought.
         executar(QStringLiteral("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0, ACRESCIMO = 0, "
                                 "PERCENTUAL_ACRESCIMO = 0 WHERE CODIGO = ?"),
-                 { venda });
+                 {venda});
     }
 }
 
@@ -994,7 +993,7 @@ void ItensLogica::AtualizaPreco(int item, Currency preco)
     QSqlQuery q = executar(
         QStringLiteral("SELECT D.CODIGO, D.QTD, D.VDESCONTO, D.ACRESCIMO, P.QTD_ATACADO, P.DESCONTO, P.PRECO_ATACADO, P.PR_VENDA "
                        "FROM VENDAS_DETALHE D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA = ? AND D.ITEM = ?"),
-        { venda, item });
+        {venda, item});
     if (!q.next())
         return;
     const int codigo = q.value(0).toInt();
@@ -1012,7 +1011,7 @@ void ItensLogica::AtualizaPreco(int item, Currency preco)
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery u = executar(
             QStringLiteral("UPDATE VENDAS_DETALHE SET PRECO = ?, VALOR_ITEM = ?, TOTAL = ? WHERE CODIGO = ?"),
-            { txt(preco, 2), txt(valorItem, 2), txt(valorItem - vdesconto + acrescimo, 2), codigo });
+            {txt(preco, 2), txt(valorItem, 2), txt(valorItem - vdesconto + acrescimo, 2), codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
         CalculaTotalVenda(venda);
@@ -1046,7 +1045,7 @@ void ItensLogica::aplicarPrecoDigitado(int item, const QString& texto)
     if (const QString teto = acimaDoTetoPDV(preco, QStringLiteral("Preço")); !teto.isEmpty())
         throw Erro(teto);
     const QVariant atual = valor(
-        QStringLiteral("SELECT PRECO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), { m_pdv.venda().codigo, item });
+        QStringLiteral("SELECT PRECO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"), {m_pdv.venda().codigo, item});
     if (!atual.isValid() || dinheiro(atual) == preco)
         return;
     AtualizaPreco(item, preco);
@@ -1076,7 +1075,7 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
     const int venda = m_pdv.venda().codigo;
     QSqlQuery q = executar(
         QStringLiteral("SELECT CODIGO, ID_PRODUTO, FK_GRADE, QTD, OS FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"),
-        { venda, item });
+        {venda, item});
     if (!q.next())
         return;
     const int codigo = q.value(0).toInt();
@@ -1092,7 +1091,7 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
                        + QString::number(numero));
     }
     m_dados.Conexao.emTransacao([&] {
-        QSqlQuery d = executar(QStringLiteral("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?"), { codigo });
+        QSqlQuery d = executar(QStringLiteral("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?"), {codigo});
         if (d.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O item %1 não existe mais nesta venda!").arg(item));
         if (moveEstoque)
@@ -1100,7 +1099,7 @@ void ItensLogica::ExcluiItem(int item, bool zerarDesconto)
         if (zerarDesconto)
             executar(QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = 0 WHERE CODIGO = ? "
                                     "AND COALESCE(FK_OS, 0) = 0 AND COALESCE(FKORCAMENTO, 0) = 0"),
-                     { venda });
+                     {venda});
         CalculaTotalVenda(venda);
     },
                                 5, ModoTransacao::Preparadas);
@@ -1111,7 +1110,7 @@ bool ItensLogica::RemoverPorCodigoBarras(const QString& codigo)
 {
     const QVariant item = valor(
         QStringLiteral("SELECT FIRST 1 ITEM FROM VENDAS_DETALHE WHERE FKVENDA = ? AND COD_BARRA = ? ORDER BY ITEM"),
-        { m_pdv.venda().codigo, codigo.trimmed() });
+        {m_pdv.venda().codigo, codigo.trimmed()});
     if (!item.isValid()) {
         m_dialogos.mensagem(QStringLiteral(" Produto não encontrado "), Dialogos::Tipo::Aviso);
         return false;
@@ -1127,7 +1126,7 @@ void ItensLogica::DescontoVenda(Currency desconto)
         executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET DESCONTO = ?, TOTAL = COALESCE(SUBTOTAL, 0) - ? + COALESCE(ACRESCIMO, 0) "
                            "WHERE CODIGO = ?"),
-            { txt(desconto, 2), txt(desconto, 2), venda });
+            {txt(desconto, 2), txt(desconto, 2), venda});
         CalculaTotalVenda(venda);
     },
                                 5, ModoTransacao::Preparadas);

@@ -211,9 +211,11 @@ private:
     int numeroNFCe(int venda);
     void checarNFCe(int venda, const QString& rotulo);
     // What the scan leaves to the dialogs, after its transaction (a dialog never holds one).
-    enum Pendente { SemDialogo = 0,
-                    DialogoGrade = 1,
-                    DialogoSerial = 2 };
+    enum Pendente {
+        SemDialogo = 0,
+        DialogoGrade = 1,
+        DialogoSerial = 2
+    };
     AposEnter enterNaTransacao(const QString& texto, const TextoProduto& t, int& pendente);
     bool insereDaPagina();
     // The component balances a kit item left, read under the rows its move locked.
@@ -229,7 +231,7 @@ private:
     QDate dataHoje() const;
     QSqlQuery executar(const QString& sql, const QVariantList& parametros = {});
     QVariant valor(const QString& sql, const QVariantList& parametros = {});
-    int inserirLinha(const QVariantList& valoresSemChave);  // the line's item number
+    int inserirLinha(const QVariantList& valoresSemChave); // the line's item number
 
     TDados& m_dados;
     Dialogos& m_dialogos;

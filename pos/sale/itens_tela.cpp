@@ -77,7 +77,7 @@ EntradaItensTela::EntradaItensTela(TFrmPDV& tela, TDados& dados, Dialogos& dialo
     m_logica->aoMudarEntrada = [this] { mostrar(); };
     protegido([this] { m_logica->carregarConfiguracao(); });
     m_logica->entrada.precoSomenteLeitura = m_tela.logica().somenteLeituraPreco();
-    for (const char* nome : { "EdtProdutoP", "edtProdutoR", "edtProdutoD" }) {
+    for (const char* nome : {"EdtProdutoP", "edtProdutoR", "edtProdutoD"}) {
         auto* e = qobject_cast<QLineEdit*>(m_tela.componente(QString::fromLatin1(nome)));
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -86,7 +86,7 @@ EntradaItensTela::EntradaItensTela(TFrmPDV& tela, TDados& dados, Dialogos& dialo
             mostrar();
         });
     }
-    for (const char* nome : { "edtQtdP", "edtQtdR", "EdtQtdD", "edtPrecoP", "edtPrecoR", "EdtPrecoD" })
+    for (const char* nome : {"edtQtdP", "edtQtdR", "EdtQtdD", "edtPrecoP", "edtPrecoR", "EdtPrecoD"})
         m_tela.componente(QString::fromLatin1(nome))->installEventFilter(this);
     auto* busca = qobject_cast<QTableWidget*>(m_tela.componente(QStringLiteral("DBGridBuscaP")));
     busca->installEventFilter(this);
@@ -212,8 +212,8 @@ void EntradaItensTela::mostrar()
         busca->setRowCount(static_cast<int>(lista.size()));
         for (int r = 0; r < lista.size(); ++r) {
             const ProdutoPDV& p = lista[r];
-            const QStringList celulas { QString::number(p.codigo), p.descricao, formatar(m_logica->virtualPreco(p), 2),
-                                        formatar(p.qtdAtual, 3), p.unidade, p.referencia, formatar(p.qtdFiscal, 3) };
+            const QStringList celulas {QString::number(p.codigo), p.descricao, formatar(m_logica->virtualPreco(p), 2),
+                                       formatar(p.qtdAtual, 3), p.unidade, p.referencia, formatar(p.qtdFiscal, 3)};
             for (int c = 0; c < celulas.size(); ++c) {
                 auto* it = new QTableWidgetItem(celulas[c]);
                 if (c == 0 || c == 2 || c == 3 || c == 6)

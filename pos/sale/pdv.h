@@ -33,9 +33,11 @@ class TDMEstoque;
 namespace pos {
 
 // Modes of the screen, in the order of the mode combo and of the pages.
-enum class Modo { PDV = 0,
-                  Restaurante = 1,
-                  Delivery = 2 };
+enum class Modo {
+    PDV = 0,
+    Restaurante = 1,
+    Delivery = 2
+};
 QString textoModo(Modo m); // "PDV", "RESTAURANTE", "DELIVERY"
 Modo modoDoTexto(const QString& texto);
 
@@ -280,7 +282,7 @@ private:
     bool m_timer = false;
     QString m_legenda;
     QString m_avisoFiscal;
-    QStringList m_paineis { {}, {}, {}, {} };
+    QStringList m_paineis {{}, {}, {}, {}};
     QString m_vConta;
     QDate m_abertura;
     Venda m_venda;

@@ -16,7 +16,7 @@ bool PDVLogica::SituacaoCaixa()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DATA_ABERTURA, LOTE, SITUACAO FROM CONTAS WHERE ID_USUARIO = ? AND SITUACAO = 'A' "
                        "ORDER BY CODIGO"),
-        { m_dados.idUsuario });
+        {m_dados.idUsuario});
     if (!q.next())
         return false;
     m_dados.idCaixa = q.value(0).toInt();
@@ -56,7 +56,7 @@ void PDVLogica::MostraCaixa()
     }
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT DESCRICAO FROM CONTAS WHERE ID_USUARIO = ? AND SITUACAO = 'A' ORDER BY CODIGO"),
-        { m_dados.idUsuario });
+        {m_dados.idUsuario});
     if (!q.next()) {
         m_legenda = m_dados.TerminalCaixa ? QStringLiteral(" ") : QStringLiteral("PV - Pedido de Venda");
         m_paineis[0].clear();
@@ -96,7 +96,7 @@ int PDVLogica::nfcePendentesDoCaixa()
     return m_dados.Conexao
         .valor(QStringLiteral("SELECT COUNT(*) FROM NFCE_MASTER N JOIN VENDAS_MASTER V ON V.CODIGO = N.FK_VENDA "
                               "WHERE V.LOTE = ? AND V.FKEMPRESA = ? AND N.SITUACAO = 'O'"),
-               { m_dados.Lote, m_dados.idEmpresa })
+               {m_dados.Lote, m_dados.idEmpresa})
         .toInt();
 }
 
@@ -121,11 +121,11 @@ void PDVLogica::FecharCaixa()
             m_dados.EstornaFinanceiro(venda);
         QSqlQuery u = m_dados.Conexao.executar(QStringLiteral("UPDATE CONTAS SET ID_USUARIO = NULL, DATA_ABERTURA = NULL, "
                                                               "SITUACAO = 'F', LOTE = 0 WHERE CODIGO = ?"),
-                                               { m_dados.idCaixa });
+                                               {m_dados.idCaixa});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("Caixa %1 não encontrado!").arg(m_dados.idCaixa));
         if (venda > 0)
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), { venda });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), {venda});
     });
     m_caixaAberto = false;
     m_tagCaixa = 1;
@@ -148,7 +148,7 @@ QList<AbreCaixaLogica::Conta> AbreCaixaLogica::contas() const
         QStringLiteral("SELECT CODIGO, DESCRICAO FROM CONTAS WHERE (TIPO = 'S') AND ((SITUACAO IS NULL) OR (SITUACAO = 'F')) "
                        "AND (ATIVO = 'S') ORDER BY DESCRICAO"));
     while (q.next())
-        r << Conta { q.value(0).toInt(), q.value(1).toString() };
+        r << Conta {q.value(0).toInt(), q.value(1).toString()};
     return r;
 }
 
@@ -199,11 +199,11 @@ bool AbreCaixaLogica::AbrePDV(int conta, const QString& valor)
             throw Erro(QStringLiteral("'%1' não é um valor válido").arg(texto));
         const Currency quantia = SimpleRoundTo(*lido, -2);
         const QVariant descricao = m_dados.Conexao.valor(
-            QStringLiteral("SELECT DESCRICAO FROM CONTAS WHERE CODIGO = ? AND TIPO = 'S'"), { conta });
+            QStringLiteral("SELECT DESCRICAO FROM CONTAS WHERE CODIGO = ? AND TIPO = 'S'"), {conta});
         if (!descricao.isValid())
             throw Erro(QStringLiteral("Caixa %1 não encontrado!").arg(conta));
         QSqlQuery e = m_dados.Conexao.executar(
-            QStringLiteral("SELECT ID_PLANO_ABERTURA, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+            QStringLiteral("SELECT ID_PLANO_ABERTURA, ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
         const bool temEmpresa = e.next();
         const QVariant plano = temEmpresa ? e.value(0) : QVariant();
         const QVariant geral = temEmpresa ? e.value(1) : QVariant();
@@ -220,14 +220,14 @@ bool AbreCaixaLogica::AbrePDV(int conta, const QString& valor)
             QSqlQuery u = m_dados.Conexao.executar(
                 QStringLiteral("UPDATE CONTAS SET DATA_ABERTURA = CURRENT_DATE, SITUACAO = 'A', LOTE = ?, ID_USUARIO = ? "
                                "WHERE CODIGO = ? AND (SITUACAO IS NULL OR SITUACAO = 'F')"),
-                { lote, m_dados.idUsuario, conta });
+                {lote, m_dados.idUsuario, conta});
             if (u.numRowsAffected() != 1)
                 throw Erro(QStringLiteral("Este caixa já foi aberto em outro terminal!"));
             m_dados.Conexao.executar(
                 QStringLiteral("INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, HISTORICO, DATA, HORA, ENTRADA, SAIDA, "
                                "TROCA, FKVENDA, LOTE, ID_USUARIO) VALUES (?, ?, 'ABERTURA DE CAIXA ', ?, ?, ?, 0, 0, 0, ?, ?)"),
-                { m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO")), conta, hoje, agora, quantia.toString(2), lote,
-                  m_dados.idUsuario });
+                {m_dados.Numerador(QStringLiteral("CONTAS_MOVIMENTO")), conta, hoje, agora, quantia.toString(2), lote,
+                 m_dados.idUsuario});
             // The float leaves the company's general cash account.
             if (quantia > Currency()) {
                 const QString historico = QString(QStringLiteral("ABERTURA DE CAIXA -") + descricao.toString()).left(50);
@@ -235,9 +235,9 @@ bool AbreCaixaLogica::AbrePDV(int conta, const QString& valor)
                     QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, EMPRESA, DOC, HISTORICO, "
                                    "ENTRADA, SAIDA, ID_USUARIO, FKPLANO, FKCONTA, TIPO_MOVIMENTO, FKVENDA, TRANSFERENCIA, FPG) "
                                    "VALUES (?, ?, ?, ?, ?, 'ABRE', ?, 0, ?, ?, ?, ?, 'VA', 0, 0, ?)"),
-                    { m_dados.Numerador(QStringLiteral("CAIXA")), hoje, agora, hoje, m_dados.idEmpresa, historico,
-                      quantia.toString(2), m_dados.idUsuario, plano, geral.isValid() ? geral : QVariant(QMetaType::fromType<int>()),
-                      m_dados.buscafpg(QStringLiteral("D")) });
+                    {m_dados.Numerador(QStringLiteral("CAIXA")), hoje, agora, hoje, m_dados.idEmpresa, historico,
+                     quantia.toString(2), m_dados.idUsuario, plano, geral.isValid() ? geral : QVariant(QMetaType::fromType<int>()),
+                     m_dados.buscafpg(QStringLiteral("D"))});
             }
         });
         m_dados.Lote = lote;

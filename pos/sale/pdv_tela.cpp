@@ -59,14 +59,14 @@ PDVLogica::PDVLogica(TDados& dados, Dialogos& dialogos, TDMEstoque& estoque)
                                     QStringLiteral("Confirmação"));
     };
     // The labels of the restaurant and delivery pages start hidden until a mode shows them.
-    definirVisivel({ QStringLiteral("btnTef"), QStringLiteral("btnAtualizaMesa"), QStringLiteral("btnTransferirMesa"),
-                     QStringLiteral("btnImprimirPedidos"), QStringLiteral("btnImprimeItem"), QStringLiteral("btnAbrirMesa") },
+    definirVisivel({QStringLiteral("btnTef"), QStringLiteral("btnAtualizaMesa"), QStringLiteral("btnTransferirMesa"),
+                    QStringLiteral("btnImprimirPedidos"), QStringLiteral("btnImprimeItem"), QStringLiteral("btnAbrirMesa")},
                    false);
 }
 
 QVariant PDVLogica::empresa(const QString& campo) const
 {
-    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), { m_dados.idEmpresa });
+    return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE CODIGO = ?").arg(campo), {m_dados.idEmpresa});
 }
 
 QString PDVLogica::flagEmpresa(const QString& campo) const
@@ -77,13 +77,13 @@ QString PDVLogica::flagEmpresa(const QString& campo) const
 QVariant PDVLogica::terminal(const QString& campo) const
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_TERMINAIS WHERE NOME = ?").arg(campo),
-                                 { m_dados.nometerminal });
+                                 {m_dados.nometerminal});
 }
 
 QVariant PDVLogica::parametro(const QString& campo) const
 {
     return m_dados.Conexao.valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(campo),
-                                 { m_dados.idEmpresa });
+                                 {m_dados.idEmpresa});
 }
 
 void PDVLogica::definirVisivel(const QStringList& nomes, bool v)
@@ -204,7 +204,7 @@ void PDVLogica::FormShow()
             }
             p.m_timer = true;
         }
-    } final { *this };
+    } final {*this};
 
     if (m_dados.TerminalCaixa) {
         m_habilitado.insert(QStringLiteral("btnCaixa"), true);
@@ -233,28 +233,28 @@ void PDVLogica::FormShow()
 
 void PDVLogica::habilitacampos(bool valor)
 {
-    definirVisivel({ QStringLiteral("btnAvancada"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
-                     QStringLiteral("btnImportar"), QStringLiteral("btnBuscaPreco"), QStringLiteral("btnDelItem"),
-                     QStringLiteral("btnRemoveProduto"), QStringLiteral("btnFinaliza"), QStringLiteral("btnCancVenda"),
-                     QStringLiteral("btnReceber") },
+    definirVisivel({QStringLiteral("btnAvancada"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
+                    QStringLiteral("btnImportar"), QStringLiteral("btnBuscaPreco"), QStringLiteral("btnDelItem"),
+                    QStringLiteral("btnRemoveProduto"), QStringLiteral("btnFinaliza"), QStringLiteral("btnCancVenda"),
+                    QStringLiteral("btnReceber")},
                    valor);
     // The summary button also follows the company's choice to show it at all.
     m_visivel.insert(QStringLiteral("btnResumo"), valor && flagEmpresa(QStringLiteral("EXIBE_RESUMO_CAIXA")) == QLatin1String("S"));
-    definirHabilitado({ QStringLiteral("PanelPDV"), QStringLiteral("pnRestaurante"), QStringLiteral("pnDelivery") }, valor);
+    definirHabilitado({QStringLiteral("PanelPDV"), QStringLiteral("pnRestaurante"), QStringLiteral("pnDelivery")}, valor);
     // Buttons a refused day check disabled come back with an enabled screen.
-    definirHabilitado({ QStringLiteral("btnImportar"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
-                        QStringLiteral("btnDelItem"), QStringLiteral("btnRemoveProduto"), QStringLiteral("btnCancVenda"),
-                        QStringLiteral("btnAvancada"), QStringLiteral("btnFinaliza"), QStringLiteral("btnReceber") },
+    definirHabilitado({QStringLiteral("btnImportar"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
+                       QStringLiteral("btnDelItem"), QStringLiteral("btnRemoveProduto"), QStringLiteral("btnCancVenda"),
+                       QStringLiteral("btnAvancada"), QStringLiteral("btnFinaliza"), QStringLiteral("btnReceber")},
                       true);
 
-    const QStringList rotulosMesa { QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAtualizaMesa"),
-                                    QStringLiteral("btnAbrirMesa") };
-    const QStringList rotulosImpressao { QStringLiteral("btnImprimeItem"), QStringLiteral("btnImprimirPedidos") };
+    const QStringList rotulosMesa {QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAtualizaMesa"),
+                                   QStringLiteral("btnAbrirMesa")};
+    const QStringList rotulosImpressao {QStringLiteral("btnImprimeItem"), QStringLiteral("btnImprimirPedidos")};
     // Tables are opened and moved, and orders printed, only while a sale can exist.
-    definirHabilitado({ QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAbrirMesa"), QStringLiteral("btnImprimeItem"),
-                        QStringLiteral("btnImprimirPedidos") },
+    definirHabilitado({QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAbrirMesa"), QStringLiteral("btnImprimeItem"),
+                       QStringLiteral("btnImprimirPedidos")},
                       valor);
-    const QStringList soPDV { QStringLiteral("btnImportar"), QStringLiteral("btnAvancada"), QStringLiteral("btnRemoveProduto") };
+    const QStringList soPDV {QStringLiteral("btnImportar"), QStringLiteral("btnAvancada"), QStringLiteral("btnRemoveProduto")};
     // The buttons of the PDV page follow the enabling too: with no open session they would
     // search and remove items of a sale that cannot exist yet.
     switch (modo()) {
@@ -275,23 +275,23 @@ void PDVLogica::habilitacampos(bool valor)
 
 void PDVLogica::desabilitarVenda()
 {
-    definirHabilitado({ QStringLiteral("btnImportar"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
-                        QStringLiteral("btnDelItem"), QStringLiteral("btnRemoveProduto"), QStringLiteral("btnCancVenda"),
-                        QStringLiteral("btnAvancada"), QStringLiteral("btnFinaliza"), QStringLiteral("btnReceber"),
-                        QStringLiteral("PanelPDV"), QStringLiteral("pnRestaurante"), QStringLiteral("pnDelivery"),
-                        QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAbrirMesa"), QStringLiteral("btnImprimeItem"),
-                        QStringLiteral("btnImprimirPedidos") },
+    definirHabilitado({QStringLiteral("btnImportar"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnSangria"),
+                       QStringLiteral("btnDelItem"), QStringLiteral("btnRemoveProduto"), QStringLiteral("btnCancVenda"),
+                       QStringLiteral("btnAvancada"), QStringLiteral("btnFinaliza"), QStringLiteral("btnReceber"),
+                       QStringLiteral("PanelPDV"), QStringLiteral("pnRestaurante"), QStringLiteral("pnDelivery"),
+                       QStringLiteral("btnTransferirMesa"), QStringLiteral("btnAbrirMesa"), QStringLiteral("btnImprimeItem"),
+                       QStringLiteral("btnImprimirPedidos")},
                       false);
 }
 
 LayoutColunas PDVLogica::tamanho(int larguraTela)
 {
-    static const QList<double> itens1024 { 0.04, 0.05, 0.30, 0.05, 0.03, 0.06, 0.06 };
-    static const QList<double> itensOutras { 0.04, 0.05, 0.33, 0.05, 0.06, 0.07, 0.07 };
-    static const QList<double> busca { 0.04, 0.30, 0.08, 0.05, 0.03, 0.10 };
-    static const QStringList titulos { QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                       QStringLiteral("Qtde"), QStringLiteral("Und"), QStringLiteral("Preço"),
-                                       QStringLiteral("Total") };
+    static const QList<double> itens1024 {0.04, 0.05, 0.30, 0.05, 0.03, 0.06, 0.06};
+    static const QList<double> itensOutras {0.04, 0.05, 0.33, 0.05, 0.06, 0.07, 0.07};
+    static const QList<double> busca {0.04, 0.30, 0.08, 0.05, 0.03, 0.10};
+    static const QStringList titulos {QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                      QStringLiteral("Qtde"), QStringLiteral("Und"), QStringLiteral("Preço"),
+                                      QStringLiteral("Total")};
     LayoutColunas l;
     for (double f : (larguraTela == 1024 ? itens1024 : itensOutras))
         l.itens << qRound(larguraTela * f);
@@ -386,22 +386,22 @@ Acao PDVLogica::acaoDaTecla(int key, int modificadores, const Foco& foco) const
 bool PDVLogica::executar(Acao acao)
 {
     static const QHash<Acao, QString> indisponiveis {
-        { Acao::Vendedor, QStringLiteral("Seleciona Vendedor") },
-        { Acao::BuscaAvancada, QStringLiteral("Busca avançada de produtos") },
-        { Acao::Importar, QStringLiteral("Importar Pedido\\Orçamento\\O.S") },
-        { Acao::Resumo, QStringLiteral("Resumo do Caixa") },
-        { Acao::Retirada, QStringLiteral("Retirada\\Sangria do caixa") },
-        { Acao::Suprimento, QStringLiteral("Suprimento do caixa") },
-        { Acao::RemoverItem, QStringLiteral("Remove Item") },
-        { Acao::DeletarItem, QStringLiteral("Deleta Item") },
-        { Acao::Desconto, QStringLiteral("Desconto no Item") },
-        { Acao::Reimprimir, QStringLiteral("Reimprimir NFCe") },
-        { Acao::Tef, QStringLiteral("Administrativo TEF") },
-        { Acao::ImprimirPedido, QStringLiteral("Imprimir Pedido") },
-        { Acao::ImprimirItem, QStringLiteral("Imprimir Item") },
-        { Acao::TransferirMesa, QStringLiteral("Transferir Mesa") },
-        { Acao::AtualizarMesas, QStringLiteral("Atualizar Mesas") },
-        { Acao::AbrirMesa, QStringLiteral("Abrir Mesa") },
+        {Acao::Vendedor, QStringLiteral("Seleciona Vendedor")},
+        {Acao::BuscaAvancada, QStringLiteral("Busca avançada de produtos")},
+        {Acao::Importar, QStringLiteral("Importar Pedido\\Orçamento\\O.S")},
+        {Acao::Resumo, QStringLiteral("Resumo do Caixa")},
+        {Acao::Retirada, QStringLiteral("Retirada\\Sangria do caixa")},
+        {Acao::Suprimento, QStringLiteral("Suprimento do caixa")},
+        {Acao::RemoverItem, QStringLiteral("Remove Item")},
+        {Acao::DeletarItem, QStringLiteral("Deleta Item")},
+        {Acao::Desconto, QStringLiteral("Desconto no Item")},
+        {Acao::Reimprimir, QStringLiteral("Reimprimir NFCe")},
+        {Acao::Tef, QStringLiteral("Administrativo TEF")},
+        {Acao::ImprimirPedido, QStringLiteral("Imprimir Pedido")},
+        {Acao::ImprimirItem, QStringLiteral("Imprimir Item")},
+        {Acao::TransferirMesa, QStringLiteral("Transferir Mesa")},
+        {Acao::AtualizarMesas, QStringLiteral("Atualizar Mesas")},
+        {Acao::AbrirMesa, QStringLiteral("Abrir Mesa")},
     };
     switch (acao) {
     case Acao::Nenhuma:

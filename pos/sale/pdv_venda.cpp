@@ -32,7 +32,7 @@ int PDVLogica::BuscaNumeroVenda()
 {
     QString sql = QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS_MASTER WHERE SITUACAO = 'X' AND FK_USUARIO = ? "
                                  "AND FKEMPRESA = ? AND TELA = ?");
-    QVariantList p { m_dados.idUsuario, m_dados.idEmpresa, m_dados.FTIpoPDV };
+    QVariantList p {m_dados.idUsuario, m_dados.idEmpresa, m_dados.FTIpoPDV};
     if (modo() == Modo::Restaurante && mesaAtual > 0) {
         sql += QStringLiteral(" AND FK_MESA = ?");
         p << mesaAtual;
@@ -45,7 +45,7 @@ int PDVLogica::novaVenda(const QString& tipo, int clienteVenda)
     const int codigo = m_dados.Numerador(QStringLiteral("VENDAS_MASTER"));
     const QVariant cliente = clienteVenda > 0 ? QVariant(clienteVenda) : parametro(QStringLiteral("CLIENTE_PADRAO"));
     QVariant vendedor = m_dados.Conexao.valor(QStringLiteral("SELECT FK_VENDEDOR FROM USUARIOS WHERE CODIGO = ?"),
-                                              { m_dados.idUsuario });
+                                              {m_dados.idUsuario});
     if (vendedor.isNull())
         vendedor = parametro(QStringLiteral("VENDEDOR_PADRAO"));
     const QDate hoje = QDate::currentDate();
@@ -56,12 +56,12 @@ int PDVLogica::novaVenda(const QString& tipo, int clienteVenda)
                        "PERCENTUAL, TIPO, NECF, FKORCAMENTO, FK_MESA, LOTE, GERA_FINANCEIRO, PERCENTUAL_ACRESCIMO, ACRESCIMO, "
                        "FK_TABELA, PEDIDO, OS, FK_OS, TOTAL_TROCA, FORMA_PAGAMENTO, FK_ENTREGADOR, TELA, FLAG_NFCE) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'X', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { codigo, hoje, hoje, cliente.isValid() ? cliente : nuloInt(), m_dados.idUsuario, m_dados.idCaixa,
-          vendedor.isValid() ? vendedor : nuloInt(), QString(), zero, QStringLiteral("D"), zero, zero, zero, zero,
-          m_dados.idEmpresa, zero, tipo, nuloInt(), nuloInt(),
-          modo() == Modo::Restaurante && mesaAtual > 0 ? QVariant(mesaAtual) : nuloInt(), m_dados.Lote, nuloTexto(),
-          nuloInt(), zero, nuloTexto(), nuloTexto(), nuloInt(), nuloInt(), nuloTexto(), nuloInt(), m_dados.FTIpoPDV,
-          nuloTexto() });
+        {codigo, hoje, hoje, cliente.isValid() ? cliente : nuloInt(), m_dados.idUsuario, m_dados.idCaixa,
+         vendedor.isValid() ? vendedor : nuloInt(), QString(), zero, QStringLiteral("D"), zero, zero, zero, zero,
+         m_dados.idEmpresa, zero, tipo, nuloInt(), nuloInt(),
+         modo() == Modo::Restaurante && mesaAtual > 0 ? QVariant(mesaAtual) : nuloInt(), m_dados.Lote, nuloTexto(),
+         nuloInt(), zero, nuloTexto(), nuloTexto(), nuloInt(), nuloInt(), nuloTexto(), nuloInt(), m_dados.FTIpoPDV,
+         nuloTexto()});
     return codigo;
 }
 
@@ -83,7 +83,7 @@ void PDVLogica::AbreVendaDoModo()
     }
     // A free table has no order yet: none is made for it until it is opened.
     const bool ocupada = mesaAtual > 0
-        && m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), { mesaAtual }).toString().trimmed()
+        && m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM MESAS WHERE CODIGO = ?"), {mesaAtual}).toString().trimmed()
             == QLatin1String("O");
     if (ocupada)
         VendaExiste();
@@ -100,7 +100,7 @@ int PDVLogica::garantirVenda()
         // for the open sale at the same moment take turns (the second waits, then retries in a
         // fresh transaction) and the second finds the first one's sale.
         m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET CODIGO = CODIGO WHERE CODIGO = ?"),
-                                 { m_dados.idUsuario });
+                                 {m_dados.idUsuario});
         codigo = BuscaNumeroVenda();
         if (codigo == 0) {
             codigo = novaVenda(tipoNovaVenda());
@@ -110,7 +110,7 @@ int PDVLogica::garantirVenda()
         const QDate hoje = QDate::currentDate();
         m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET DATA_EMISSAO = ?, DATA_SAIDA = ?, FK_CAIXA = ?, "
                                                 "LOTE = ? WHERE CODIGO = ?"),
-                                 { hoje, hoje, m_dados.idCaixa, m_dados.Lote, codigo });
+                                 {hoje, hoje, m_dados.idCaixa, m_dados.Lote, codigo});
         },
         20);
     return codigo;
@@ -159,7 +159,7 @@ void PDVLogica::lerVenda(int codigo)
         QStringLiteral("SELECT CODIGO, SITUACAO, TIPO, TELA, NOME, ID_CLIENTE, FK_USUARIO, FKEMPRESA, FK_CAIXA, LOTE, FK_MESA, "
                        "DATA_EMISSAO, CAST(TOTAL AS VARCHAR(30)), (SELECT NOME FROM VENDEDORES WHERE CODIGO = FK_VENDEDOR) "
                        "FROM VENDAS_MASTER WHERE CODIGO = ? AND TELA = ?"),
-        { codigo, m_dados.FTIpoPDV });
+        {codigo, m_dados.FTIpoPDV});
     if (!q.next()) {
         // A row that could not be read is no missing sale: the operator is told, and the next
         // step reads the sale again (on a reopened link when the server had gone).
@@ -193,7 +193,7 @@ void PDVLogica::carregarItens()
         QStringLiteral("SELECT D.ITEM, D.ID_PRODUTO, P.DESCRICAO, D.UNIDADE, CAST(D.QTD AS VARCHAR(30)), "
                        "CAST(D.PRECO AS VARCHAR(30)), CAST(D.TOTAL AS VARCHAR(30)) FROM VENDAS_DETALHE D "
                        "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA = ? ORDER BY D.ITEM"),
-        { m_venda.codigo });
+        {m_venda.codigo});
     while (q.next()) {
         ItemVenda i;
         i.item = q.value(0).toInt();
@@ -220,7 +220,7 @@ QString PDVLogica::GerouNFCe(const QString& contexto)
     if (!m_venda.existe() || contexto != QLatin1String("CANCELA VENDA"))
         return {};
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?"),
-                                           { m_venda.codigo });
+                                           {m_venda.codigo});
     if (!q.next() || q.value(1).isNull() || q.value(1).toString().trimmed() == QLatin1String("C"))
         return {};
     return QStringLiteral("Existe NFC-e emitida para esta venda!\r\nNúmero NFCe...:") + q.value(0).toString();
@@ -264,7 +264,7 @@ void PDVLogica::FinalizaVenda()
 {
     if (modo() == Modo::Restaurante) {
         if (mesaAtual > 0)
-            m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = 'L' WHERE CODIGO = ?"), { mesaAtual });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = 'L' WHERE CODIGO = ?"), {mesaAtual});
         AbreVenda(-1);
         return;
     }
@@ -276,8 +276,8 @@ void PDVLogica::FinalizaVenda()
             m_dados.Conexao.executar(
                 QStringLiteral("UPDATE VENDAS_MASTER SET DATA_EMISSAO = ?, DATA_SAIDA = ?, FK_CAIXA = ?, LOTE = ?, "
                                "SITUACAO = ? WHERE CODIGO = ?"),
-                { hoje, hoje, m_dados.idCaixa, m_dados.Lote,
-                  m_dados.TerminalCaixa ? QStringLiteral("F") : QStringLiteral("X"), codigo });
+                {hoje, hoje, m_dados.idCaixa, m_dados.Lote,
+                 m_dados.TerminalCaixa ? QStringLiteral("F") : QStringLiteral("X"), codigo});
         });
     }
     VendaExiste();
@@ -291,7 +291,7 @@ void PDVLogica::btnCancVendaClick()
     // document: the sale behind it cannot be cancelled until the NFC-e itself is.
     {
         QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?"),
-                                               { m_venda.codigo });
+                                               {m_venda.codigo});
         while (q.next()) {
             const QString s = q.value(1).toString().trimmed();
             if (s == QLatin1String("T") || s == QLatin1String("O")) {
@@ -333,20 +333,20 @@ void PDVLogica::btnCancVendaClick()
         // same operator may have concluded it meanwhile.
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ? AND SITUACAO = 'X' AND FK_USUARIO = ?"),
-            { codigo, m_dados.idUsuario });
+            {codigo, m_dados.idUsuario});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A venda %1 não está mais aberta para este operador!").arg(codigo));
         m_dados.EstornaFinanceiro(codigo);
         if (m == Modo::Restaurante && mesaAtual > 0)
-            m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = 'L' WHERE CODIGO = ?"), { mesaAtual });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE MESAS SET SITUACAO = 'L' WHERE CODIGO = ?"), {mesaAtual});
         // Items of a service order moved their stock there; every other item comes back in.
         QList<Linha> linhas;
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT ITEM, ID_PRODUTO, FK_GRADE, CAST(QTD AS VARCHAR(30)) FROM VENDAS_DETALHE "
                            "WHERE FKVENDA = ? AND (OS IS NULL OR OS <> 'S') ORDER BY ITEM"),
-            { codigo });
+            {codigo});
         while (q.next())
-            linhas << Linha { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), decimal(q.value(3)) };
+            linhas << Linha {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), decimal(q.value(3))};
         q.finish();
         for (const Linha& l : linhas) {
             m_estoque.AtualizaEstoque(l.produto, u'E', u'R', Quantidade(), l.qtd);

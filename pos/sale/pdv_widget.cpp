@@ -63,8 +63,8 @@ QLabel#lblTotalP { font-size: 22px; font-weight: bold; }
 
 const QStringList& titulosItens()
 {
-    static const QStringList t { QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Descrição"),
-                                 QStringLiteral("Qtde"), QStringLiteral("Und"), QStringLiteral("Preço"), QStringLiteral("Total") };
+    static const QStringList t {QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Descrição"),
+                                QStringLiteral("Qtde"), QStringLiteral("Und"), QStringLiteral("Preço"), QStringLiteral("Total")};
     return t;
 }
 
@@ -87,8 +87,8 @@ void preencherItens(QTableWidget* grade, const QList<ItemVenda>& itens)
     grade->setRowCount(static_cast<int>(itens.size()));
     for (int r = 0; r < itens.size(); ++r) {
         const ItemVenda& i = itens[r];
-        const QStringList celulas { QString::number(i.item), QString::number(i.produto), i.descricao, i.qtd.toStringBR(3),
-                                    i.unidade, i.preco.toStringBR(2), i.total.toStringBR(2) };
+        const QStringList celulas {QString::number(i.item), QString::number(i.produto), i.descricao, i.qtd.toStringBR(3),
+                                   i.unidade, i.preco.toStringBR(2), i.total.toStringBR(2)};
         for (int c = 0; c < celulas.size(); ++c) {
             auto* it = new QTableWidgetItem(celulas[c]);
             if (c != 2 && c != 4)
@@ -226,7 +226,7 @@ void TFrmPDV::montar()
     registrar(m_legenda, QStringLiteral("LabelCaption"));
     m_modo = new QComboBox;
     registrar(m_modo, QStringLiteral("cbTelaPDV"));
-    m_modo->addItems({ QStringLiteral("PDV"), QStringLiteral("Restaurante"), QStringLiteral("Delivery") });
+    m_modo->addItems({QStringLiteral("PDV"), QStringLiteral("Restaurante"), QStringLiteral("Delivery")});
     m_modo->setVisible(false);
     auto* fechar = new QLabel(QStringLiteral("X  "));
     registrar(fechar, QStringLiteral("lblClose"));
@@ -260,18 +260,18 @@ void TFrmPDV::montar()
     lm->setContentsMargins(6, 6, 6, 6);
     lm->setSpacing(4);
     const QList<std::array<const char*, 3>> botoes {
-        { "btnCaixa", "F2 | Caixa", "F2 - Abrir\\Fechar o Caixa." },
-        { "btnVendedor", "F3 | Vendedor", "F3 - Seleciona Vendedor" },
-        { "btnImportar", "F5 | Importar", "F5 - Importar Pedido\\Orçamento\\O.S" },
-        { "btnResumo", "F8 | Resumo", "F8 - Resumo do Caixa" },
-        { "btnSangria", "F9 | Retirada", "F9 - Retirada\\Sangria do caixa." },
-        { "BtnSuprimento", "F10 | Suprimento", "F10 - Suprimento do caixa" },
-        { "btnReceber", "Receber Parcela", "Ctrl + R | Receber Parcela" },
-        { "btnBuscaPreco", "Busca Preço", "Ctrl+L | Busca Preço" },
-        { "btnGaveta", "Abrir Gaveta", "" },
-        { "btnClientes", "Clientes", "" },
-        { "btnReimprimir", "Reimprimir", "Ctrl + I  Reimprimir NFCe" },
-        { "btnDesconto", "Desconto", "Ctrl + D  Desconto no Item" },
+        {"btnCaixa", "F2 | Caixa", "F2 - Abrir\\Fechar o Caixa."},
+        {"btnVendedor", "F3 | Vendedor", "F3 - Seleciona Vendedor"},
+        {"btnImportar", "F5 | Importar", "F5 - Importar Pedido\\Orçamento\\O.S"},
+        {"btnResumo", "F8 | Resumo", "F8 - Resumo do Caixa"},
+        {"btnSangria", "F9 | Retirada", "F9 - Retirada\\Sangria do caixa."},
+        {"BtnSuprimento", "F10 | Suprimento", "F10 - Suprimento do caixa"},
+        {"btnReceber", "Receber Parcela", "Ctrl + R | Receber Parcela"},
+        {"btnBuscaPreco", "Busca Preço", "Ctrl+L | Busca Preço"},
+        {"btnGaveta", "Abrir Gaveta", ""},
+        {"btnClientes", "Clientes", ""},
+        {"btnReimprimir", "Reimprimir", "Ctrl + I  Reimprimir NFCe"},
+        {"btnDesconto", "Desconto", "Ctrl + D  Desconto no Item"},
     };
     for (const auto& b : botoes) {
         QPushButton* p = botaoMenu(QString::fromLatin1(b[0]), QString::fromUtf8(b[1]), QString::fromUtf8(b[2]));
@@ -280,13 +280,13 @@ void TFrmPDV::montar()
     lm->addStretch(1);
     connect(qobject_cast<QPushButton*>(componente(QStringLiteral("btnCaixa"))), &QPushButton::clicked, this,
             [this] { caixaClick(); });
-    const QList<std::pair<const char*, Acao>> cliques { { "btnVendedor", Acao::Vendedor },
-                                                        { "btnImportar", Acao::Importar },
-                                                        { "btnResumo", Acao::Resumo },
-                                                        { "btnSangria", Acao::Retirada },
-                                                        { "BtnSuprimento", Acao::Suprimento },
-                                                        { "btnReimprimir", Acao::Reimprimir },
-                                                        { "btnDesconto", Acao::Desconto } };
+    const QList<std::pair<const char*, Acao>> cliques {{"btnVendedor", Acao::Vendedor},
+                                                       {"btnImportar", Acao::Importar},
+                                                       {"btnResumo", Acao::Resumo},
+                                                       {"btnSangria", Acao::Retirada},
+                                                       {"BtnSuprimento", Acao::Suprimento},
+                                                       {"btnReimprimir", Acao::Reimprimir},
+                                                       {"btnDesconto", Acao::Desconto}};
     for (const auto& [nome, acao] : cliques) {
         const Acao a = acao;
         connect(qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome))), &QPushButton::clicked, this,
@@ -346,7 +346,7 @@ void TFrmPDV::montar()
         m_cabecalho = new QWidget;
         m_cabecalho->setFixedHeight(22);
         m_cabecalho->setStyleSheet(QStringLiteral("background: #1d2a36; color: white; font-weight: bold;"));
-        for (const char* t : { "Item", "Código", "Descrição", "Qtde", "Und", "Preço", "Total" }) {
+        for (const char* t : {"Item", "Código", "Descrição", "Qtde", "Und", "Preço", "Total"}) {
             auto* l = new QLabel(QString::fromUtf8(t), m_cabecalho);
             l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
             m_rotulosColunas << l;
@@ -362,9 +362,9 @@ void TFrmPDV::montar()
         la->addWidget(m_itens, 1);
         m_busca = new QTableWidget(0, 7, areaGrade);
         registrar(m_busca, QStringLiteral("DBGridBuscaP"));
-        m_busca->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Preço"),
-                                             QStringLiteral("Estoque"), QStringLiteral("Und"), QStringLiteral("Referência"),
-                                             QStringLiteral("Est. Fiscal") });
+        m_busca->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Preço"),
+                                            QStringLiteral("Estoque"), QStringLiteral("Und"), QStringLiteral("Referência"),
+                                            QStringLiteral("Est. Fiscal")});
         m_busca->setVisible(false);
         g->addWidget(areaGrade, 1, 0);
 
@@ -409,10 +409,10 @@ void TFrmPDV::montar()
         acoes->addWidget(painelAcao(QStringLiteral("btnDelItem"), QStringLiteral("Del | Deleta Item"), QStringLiteral("#c0392b")));
         g->addLayout(acoes, 2, 0, 1, 2);
         g->setRowStretch(1, 1);
-        const QList<std::pair<const char*, Acao>> acoesClique { { "btnFinaliza", Acao::ConcluirVenda },
-                                                                { "btnRemoveProduto", Acao::RemoverItem },
-                                                                { "btnCancVenda", Acao::CancelarVenda },
-                                                                { "btnDelItem", Acao::DeletarItem } };
+        const QList<std::pair<const char*, Acao>> acoesClique {{"btnFinaliza", Acao::ConcluirVenda},
+                                                               {"btnRemoveProduto", Acao::RemoverItem},
+                                                               {"btnCancVenda", Acao::CancelarVenda},
+                                                               {"btnDelItem", Acao::DeletarItem}};
         for (const auto& [nome, acao] : acoesClique) {
             const Acao a = acao;
             connect(qobject_cast<QPushButton*>(componente(QString::fromLatin1(nome))), &QPushButton::clicked, this, [this, a] {
@@ -447,8 +447,7 @@ void TFrmPDV::montar()
         rotuloMesa->setWordWrap(true);
         lr->addWidget(rotuloMesa, 0, 0, 1, 4);
         const QList<std::tuple<const char*, const char*, int, int>> campos {
-            { "Produto", "edtProdutoR", 0, 2 }, { "Quantidade", "edtQtdR", 2, 1 }, { "Preço", "edtPrecoR", 3, 1 }
-        };
+            {"Produto", "edtProdutoR", 0, 2}, {"Quantidade", "edtQtdR", 2, 1}, {"Preço", "edtPrecoR", 3, 1}};
         for (const auto& [rotulo, nome, coluna, largura] : campos) {
             lr->addWidget(new QLabel(QString::fromUtf8(rotulo)), 1, coluna, 1, largura);
             auto* e = new QLineEdit;
@@ -483,11 +482,11 @@ void TFrmPDV::montar()
         lb->setContentsMargins(4, 2, 4, 2);
         lb->setSpacing(2);
         const QList<std::tuple<const char*, const char*, const char*, QStyle::StandardPixmap>> comandos {
-            { "btnBarraAbrirMesa", "Abrir Mesa", "Ctrl + N Abrir Mesa", QStyle::SP_FileDialogNewFolder },
-            { "btnBarraImprimeItem", "Imprimir Item", "Ctrl + E  Imprimir Item", QStyle::SP_FileIcon },
-            { "btnBarraImprimePedido", "Imprimir Pedido", "Ctrl + S  Imprimir Pedido", QStyle::SP_FileDialogDetailedView },
-            { "btnBarraTransferirMesa", "Transferir Mesa", "Ctrl + B Transferir Mesa", QStyle::SP_ArrowRight },
-            { "btnBarraAtualizaMesa", "Atualizar Mesas", "Ctrl + M  Atualizar Mesas", QStyle::SP_BrowserReload },
+            {"btnBarraAbrirMesa", "Abrir Mesa", "Ctrl + N Abrir Mesa", QStyle::SP_FileDialogNewFolder},
+            {"btnBarraImprimeItem", "Imprimir Item", "Ctrl + E  Imprimir Item", QStyle::SP_FileIcon},
+            {"btnBarraImprimePedido", "Imprimir Pedido", "Ctrl + S  Imprimir Pedido", QStyle::SP_FileDialogDetailedView},
+            {"btnBarraTransferirMesa", "Transferir Mesa", "Ctrl + B Transferir Mesa", QStyle::SP_ArrowRight},
+            {"btnBarraAtualizaMesa", "Atualizar Mesas", "Ctrl + M  Atualizar Mesas", QStyle::SP_BrowserReload},
         };
         for (const auto& [nome, texto, dica, icone] : comandos) {
             auto* b = new QToolButton;
@@ -535,7 +534,7 @@ void TFrmPDV::montar()
         auto* endereco = new QLabel;
         registrar(endereco, QStringLiteral("pnEndereco"));
         ld->addWidget(endereco, 2, 0, 1, 4);
-        const QList<std::pair<const char*, const char*>> campos { { "Produto", "edtProdutoD" }, { "Quantidade", "EdtQtdD" }, { "Preço", "EdtPrecoD" }, { "Observação", "edtObsD" } };
+        const QList<std::pair<const char*, const char*>> campos {{"Produto", "edtProdutoD"}, {"Quantidade", "EdtQtdD"}, {"Preço", "EdtPrecoD"}, {"Observação", "edtObsD"}};
         int col = 0;
         for (const auto& [rotulo, nome] : campos) {
             ld->addWidget(new QLabel(QString::fromUtf8(rotulo)), 3, col);
@@ -670,13 +669,13 @@ void TFrmPDV::atualizar()
             w->setEnabled(g.habilitado(it.key()));
         }
     }
-    for (const char* p : { "PanelPDV", "pnRestaurante", "pnDelivery" })
+    for (const char* p : {"PanelPDV", "pnRestaurante", "pnDelivery"})
         componente(QString::fromLatin1(p))->setEnabled(g.habilitado(QString::fromLatin1(p)));
-    for (const char* q : { "edtQtdP", "edtQtdR", "EdtQtdD" })
+    for (const char* q : {"edtQtdP", "edtQtdR", "EdtQtdD"})
         qobject_cast<QLineEdit*>(componente(QString::fromLatin1(q)))->setReadOnly(g.somenteLeituraQtd());
-    for (const char* p : { "edtPrecoP", "edtPrecoR", "EdtPrecoD" })
+    for (const char* p : {"edtPrecoP", "edtPrecoR", "EdtPrecoD"})
         qobject_cast<QLineEdit*>(componente(QString::fromLatin1(p)))->setReadOnly(g.somenteLeituraPreco());
-    for (const char* c : { "EdtProdutoP", "edtProdutoR", "edtProdutoD" })
+    for (const char* c : {"EdtProdutoP", "edtProdutoR", "edtProdutoD"})
         qobject_cast<QLineEdit*>(componente(QString::fromLatin1(c)))->setPlaceholderText(g.dicaProduto());
 
     m_legenda->setText(g.legenda());
@@ -691,7 +690,7 @@ void TFrmPDV::atualizar()
     m_status->showMessage(paineis.join(QStringLiteral("   |   ")));
     m_total->setText(g.venda().total.toStringBR(2));
 
-    for (const char* grade : { "DBGridP", "DBGridR", "DBGridD" })
+    for (const char* grade : {"DBGridP", "DBGridR", "DBGridD"})
         preencherItens(qobject_cast<QTableWidget*>(componente(QString::fromLatin1(grade))), g.itens());
     m_loja->setText(g.loja());
     aplicarColunas();

@@ -23,8 +23,8 @@ void PDVLogica::HabilitaPreVenda()
 {
     legendaPreVenda();
     habilitacampos(true);
-    definirHabilitado({ QStringLiteral("btnCaixa"), QStringLiteral("btnImportar"), QStringLiteral("btnResumo"),
-                        QStringLiteral("btnSangria"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnReceber") },
+    definirHabilitado({QStringLiteral("btnCaixa"), QStringLiteral("btnImportar"), QStringLiteral("btnResumo"),
+                       QStringLiteral("btnSangria"), QStringLiteral("BtnSuprimento"), QStringLiteral("btnReceber")},
                       false);
 }
 
@@ -38,7 +38,7 @@ void PDVLogica::FecharPrevenda()
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'G', DATA_EMISSAO = ?, DATA_SAIDA = ?, FK_CAIXA = ?, LOTE = ? "
                            "WHERE CODIGO = ? AND SITUACAO = 'X'"),
-            { hoje, hoje, m_dados.idCaixa, m_dados.Lote, m_venda.codigo });
+            {hoje, hoje, m_dados.idCaixa, m_dados.Lote, m_venda.codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("O pedido %1 não está mais aberto!").arg(m_venda.codigo));
     });
@@ -52,7 +52,7 @@ void PDVLogica::btnVendedorClick()
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT M.FK_VENDEDOR, V.NOME FROM VENDAS_MASTER M LEFT JOIN VENDEDORES V ON V.CODIGO = M.FK_VENDEDOR "
                            "WHERE M.CODIGO = ?"),
-            { m_venda.codigo });
+            {m_venda.codigo});
         if (q.next()) {
             id = q.value(0).toInt();
             nome = q.value(1).toString();
@@ -79,7 +79,7 @@ void PDVLogica::btnVendedorClick()
                 }
             }
         }
-    } depois { *this, id, nome };
+    } depois {*this, id, nome};
     if (consultaVendedor)
         consultaVendedor(id, nome);
     depois.executar();
@@ -94,7 +94,7 @@ void PDVLogica::AtualizaVendedor(int idVendedor)
     m_dados.Conexao.emTransacao([&] {
         QSqlQuery u = m_dados.Conexao.executar(
             QStringLiteral("UPDATE VENDAS_MASTER SET FK_VENDEDOR = ? WHERE CODIGO = ? AND SITUACAO = 'X'"),
-            { idVendedor, m_venda.codigo });
+            {idVendedor, m_venda.codigo});
         if (u.numRowsAffected() != 1)
             throw Erro(QStringLiteral("A venda %1 não está mais aberta!").arg(m_venda.codigo));
     });

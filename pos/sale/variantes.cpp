@@ -29,9 +29,9 @@ void GradeLogica::abrir(int produto)
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, CAST(QTD AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)) FROM PRODUTO_GRADE "
                        "WHERE FK_PRODUTO = ? ORDER BY DESCRICAO, CODIGO"),
-        { produto });
+        {produto});
     while (q.next())
-        m_variantes << Variante { q.value(0).toInt(), q.value(1).toString(), decimal(q.value(2)), decimal(q.value(3)) };
+        m_variantes << Variante {q.value(0).toInt(), q.value(1).toString(), decimal(q.value(2)), decimal(q.value(3))};
     if (!m_variantes.isEmpty()) {
         m_atual = 0;
         moveu();
@@ -77,9 +77,9 @@ QList<Componente> componentesDoKit(TDados& dados, int kit)
 {
     QList<Componente> r;
     QSqlQuery q = dados.Conexao.executar(
-        QStringLiteral("SELECT ID_PRODUTO, CAST(QUANTIDADE AS VARCHAR(30)) FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ?"), { kit });
+        QStringLiteral("SELECT ID_PRODUTO, CAST(QUANTIDADE AS VARCHAR(30)) FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ?"), {kit});
     while (q.next())
-        r << Componente { q.value(0).toInt(), decimal(q.value(1)) };
+        r << Componente {q.value(0).toInt(), decimal(q.value(1))};
     return r;
 }
 
@@ -88,7 +88,7 @@ int InsereComposicao(TDados& dados, int itemCodigo)
     QSqlQuery i = dados.Conexao.executar(
         QStringLiteral("SELECT D.ID_PRODUTO, CAST(D.QTD AS VARCHAR(30)), P.COMPOSICAO FROM VENDAS_DETALHE D "
                        "JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.CODIGO = ?"),
-        { itemCodigo });
+        {itemCodigo});
     if (!i.next() || i.value(2).toString().trimmed() != QLatin1String("S"))
         return 0;
     const int kit = i.value(0).toInt();
@@ -96,7 +96,7 @@ int InsereComposicao(TDados& dados, int itemCodigo)
     i.finish();
     QList<int> escritos;
     QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT ID_PRODUTO FROM VENDAS_COMPOSICAO WHERE FK_VENDA_DETALHE = ?"),
-                                         { itemCodigo });
+                                         {itemCodigo});
     while (e.next())
         escritos << e.value(0).toInt();
     e.finish();
@@ -108,7 +108,7 @@ int InsereComposicao(TDados& dados, int itemCodigo)
         const Quantidade total = multiplicar(qtd, c.quantidade, Arredondamento::MeioParaCima, DecimaisQuantidade);
         dados.Conexao.executar(QStringLiteral("INSERT INTO VENDAS_COMPOSICAO (CODIGO, FK_VENDA_DETALHE, ID_PRODUTO, QTD, "
                                               "QTD_DEVOLVIDA) VALUES (?, ?, ?, ?, 0)"),
-                               { dados.Numerador(QStringLiteral("VENDAS_COMPOSICAO")), itemCodigo, c.produto, total.toString(3) });
+                               {dados.Numerador(QStringLiteral("VENDAS_COMPOSICAO")), itemCodigo, c.produto, total.toString(3)});
         ++n;
     }
     return n;

@@ -26,7 +26,7 @@ TFrmGrade::TFrmGrade(GradeLogica& logica, QWidget* parent)
     auto* l = new QVBoxLayout(this);
     m_grade = new QTableWidget(0, 2);
     m_grade->setObjectName(QStringLiteral("DBGrid1"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Descrição"), QStringLiteral("Preço") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Descrição"), QStringLiteral("Preço")});
     m_grade->verticalHeader()->setVisible(false);
     m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

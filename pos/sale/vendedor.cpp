@@ -20,9 +20,9 @@ void ConsVendedorLogica::pesquisar(const QString& texto)
     m_atual = -1;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, NOME FROM VENDEDORES WHERE NOME LIKE ? ESCAPE '\\' ORDER BY NOME, CODIGO"),
-        { QString(literalLike(texto.toUpper().left(40)) + u'%') });
+        {QString(literalLike(texto.toUpper().left(40)) + u'%')});
     while (q.next())
-        m_vendedores << Vendedor { q.value(0).toInt(), q.value(1).toString() };
+        m_vendedores << Vendedor {q.value(0).toInt(), q.value(1).toString()};
     if (m_vendedores.isEmpty())
         return;
     m_atual = 0;

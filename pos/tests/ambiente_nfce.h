@@ -31,7 +31,7 @@ inline QString pastaFixtures()
 class AmbienteNFCe : public AmbientePagamento {
 protected:
     std::unique_ptr<SimuladorSefaz> sim;
-    QString pastaSaida;   // lower case: the terminal's port is lower-cased by the set-up
+    QString pastaSaida; // lower case: the terminal's port is lower-cased by the set-up
     int timeoutMs = 8000;
 
     void SetUp() override
@@ -50,13 +50,13 @@ protected:
             "FORMATOALERTA = 'TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.', AGUARDAR = 0, TENTATIVAS = 3, INTERVALO = 1, "
             "TIPO_APLICATIVO = 'N', LITERAL = 'N', VISUALIZAR = 'N', SALVARSOAP = 'N', AJUSTARAUTO = 'N', PATHSCHEMAS = ?, "
             "PATHSALVAR = ?, PATHNFE = ?, PATHINUTI = ?, PATHEVENTO = ?, PATHPDF = ? WHERE EMPRESA = 1",
-            { TDados::Crypt(QStringLiteral("C"), kCSCLoja), QString(pastaFixtures() + QStringLiteral("/schemas/nfe")), pasta("xml"),
-              pasta("enviadas"), pasta("inutilizacao"), pasta("evento"), pasta("pdf") });
+            {TDados::Crypt(QStringLiteral("C"), kCSCLoja), QString(pastaFixtures() + QStringLiteral("/schemas/nfe")), pasta("xml"),
+             pasta("enviadas"), pasta("inutilizacao"), pasta("evento"), pasta("pdf")});
         sql("UPDATE VENDAS_TERMINAIS SET SERIE = '1', TIPOIMPRESSORA = '2', MODELO = 'EPSON', PORTA = ?, VELOCIDADE = 9600, "
             "PAGINA_CODIGO = 'pc850', COLUNAS = 48, L1 = 32, L2 = 32, L3 = 1, L4 = 1, QRCODE_LATERAL = 'N', LARGURA_BOBINA = 576, "
             "IMPRIME = 'N', USAGAVETA = 'N', NUMERACAO_INICIAL = 1, USAR_NUMERO_INICIAL = 'N', FLAG = NULL, EXIBE_F3 = 'S', "
             "EXIBE_F4 = 'S', EXIBE_F5 = 'S', EXIBE_F6 = 'S', NVIAS = 1 WHERE NOME = 'CAIXA01'",
-            { QString(QStringLiteral("file:") + arquivoImpressora()) });
+            {QString(QStringLiteral("file:") + arquivoImpressora())});
         sql("UPDATE CONFIG SET FONE1 = '(11)4000-1234', SITE = 'www.quorel.com.br'");
         sql("UPDATE PRODUTO SET NCM = '10063021', CFOP = '5102', CSTICMS = '000', CSOSN = '102', CSTS = '01', ALIQ_ICM = 18, "
             "ALIQ_PIS = 1.65, ALIQ_COF = 7.6, UNIDADE = 'UN', CODBARRA = 'SEM GTIN', TIPO = '00-MERCADORIA PARA REVENDA', ORIGEM = 0");
@@ -104,7 +104,7 @@ protected:
         if (!pfx.open(QIODevice::ReadOnly))
             return false;
         sql("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = ?, SENHACERTIFICADO = ? WHERE EMPRESA = 1",
-            { pfx.readAll(), TDados::Crypt(QStringLiteral("C"), SimuladorSefaz::senha()) });
+            {pfx.readAll(), TDados::Crypt(QStringLiteral("C"), SimuladorSefaz::senha())});
         return true;
     }
 
@@ -135,9 +135,9 @@ protected:
         return valor((QStringLiteral("SELECT ") + QString::fromLatin1(coluna) + QStringLiteral(" FROM NFCE_MASTER WHERE FK_VENDA = ?"))
                          .toUtf8()
                          .constData(),
-                     { v });
+                     {v});
     }
-    QString situacaoVenda(int v) { return texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { v }); }
+    QString situacaoVenda(int v) { return texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {v}); }
 };
 
 } // namespace quorel::teste

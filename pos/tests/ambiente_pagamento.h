@@ -29,7 +29,7 @@ protected:
         sql("INSERT INTO PLANO (CODIGO, DESCRICAO, DC) VALUES (13, 'TAXA DE CARTÃO', 'D')");
         dados.TerminalCaixa = true;
         ASSERT_TRUE(abrirCaixa());
-        venda = novaVenda({ "10.00", "20.00", "30.00" });
+        venda = novaVenda({"10.00", "20.00", "30.00"});
     }
 
     // A sale of the operator with one item per value (quantity 1), open ('X').
@@ -42,14 +42,14 @@ protected:
         sql("INSERT INTO VENDAS_MASTER (CODIGO, DATA_EMISSAO, ID_CLIENTE, NOME, FK_USUARIO, FK_CAIXA, FK_VENDEDOR, SUBTOTAL, DESCONTO, "
             "ACRESCIMO, PERCENTUAL, PERCENTUAL_ACRESCIMO, TOTAL, SITUACAO, FKEMPRESA, TIPO, LOTE, TELA, TROCO, DINHEIRO, TOTAL_TROCA) "
             "VALUES (?, CURRENT_DATE, 1, 'CONSUMIDOR FINAL', 7, ?, 2, ?, 0, 0, 0, 0, ?, 'X', 1, 'V', ?, 'PDV', 0, 0, 0)",
-            { codigo, dados.idCaixa, subtotal.toString(2), subtotal.toString(2), dados.Lote });
+            {codigo, dados.idCaixa, subtotal.toString(2), subtotal.toString(2), dados.Lote});
         int item = 0;
         for (const char* v : valores) {
             ++item;
             sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, ACRESCIMO, TOTAL) "
                 "VALUES (?, ?, ?, ?, 1, ?, ?, 0, 0, ?)",
-                { codigo * 100 + item, codigo, item, ((item - 1) % 3) + 1, QString::fromLatin1(v), QString::fromLatin1(v),
-                  QString::fromLatin1(v) });
+                {codigo * 100 + item, codigo, item, ((item - 1) % 3) + 1, QString::fromLatin1(v), QString::fromLatin1(v),
+                 QString::fromLatin1(v)});
         }
         return codigo;
     }

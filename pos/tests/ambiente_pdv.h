@@ -29,7 +29,7 @@ inline void prepararLoja(DadosConectados& a)
     a.sql("INSERT INTO PESSOA (CODIGO, RAZAO, CLI, ATIVO, EMPRESA) VALUES (1, 'CONSUMIDOR FINAL', 'S', 'S', 1)");
     for (int p = 1; p <= 3; ++p)
         a.sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA) VALUES (?, ?, 10, 10, 'N', 1)",
-              { p, QStringLiteral("PRODUTO %1").arg(p) });
+              {p, QStringLiteral("PRODUTO %1").arg(p)});
     a.dados.idEmpresa = 1;
     a.dados.idUsuario = 7;
     a.dados.vUsuario = QStringLiteral("MARIA");
@@ -75,8 +75,8 @@ protected:
     {
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL, OS, FK_GRADE) "
             "VALUES (?, ?, ?, ?, ?, 2, 2, ?, 0)",
-            { venda * 100 + numero, venda, numero, produto, QString::fromLatin1(qtd), QString::fromLatin1(os) });
-        sql("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - ? WHERE CODIGO = ?", { QString::fromLatin1(qtd), produto });
+            {venda * 100 + numero, venda, numero, produto, QString::fromLatin1(qtd), QString::fromLatin1(os)});
+        sql("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - ? WHERE CODIGO = ?", {QString::fromLatin1(qtd), produto});
     }
 };
 

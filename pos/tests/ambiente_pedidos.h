@@ -25,7 +25,7 @@ inline QString erroDe(const std::function<void()>& fn)
 // Another terminal: its own connection to the same database, with its own session state.
 struct OutroTerminal {
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     std::unique_ptr<TDMEstoque> estoque;
     std::unique_ptr<pos::PDVLogica> pdv;
     OutroTerminal(const ConfigBanco& config, const char* terminal, int usuario, const char* login)
@@ -59,10 +59,10 @@ protected:
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, "
             "EMPRESA, E_MEDIO) VALUES (?, ?, ?, ?, ?, ?, 'UN', ?, 'S', 1, 1.5)",
-            { codigo, QString::fromUtf8(descricao), QStringLiteral("78910000%1").arg(codigo), QString::fromLatin1(preco),
-              QString::fromLatin1(qtd), QString::fromLatin1(qtd), QString::fromLatin1(servico) });
+            {codigo, QString::fromUtf8(descricao), QStringLiteral("78910000%1").arg(codigo), QString::fromLatin1(preco),
+             QString::fromLatin1(qtd), QString::fromLatin1(qtd), QString::fromLatin1(servico)});
     }
-    QString estoqueDe(int produtoCodigo) { return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { produtoCodigo }); }
+    QString estoqueDe(int produtoCodigo) { return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {produtoCodigo}); }
     // ITEM|ID_PRODUTO|QTD|PRECO|TOTAL|OS of a sale's lines.
     QStringList linhas(int venda)
     {
@@ -70,7 +70,7 @@ protected:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT ITEM || '|' || ID_PRODUTO || '|' || QTD || '|' || PRECO || '|' || TOTAL || '|' || COALESCE(OS, '-') "
                            "FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
-            { venda });
+            {venda});
         while (q.next())
             r << q.value(0).toString();
         return r;
@@ -80,7 +80,7 @@ protected:
     {
         return texto("SELECT COALESCE(SUBTOTAL, -1) || '|' || COALESCE(DESCONTO, -1) || '|' || COALESCE(TOTAL, -1) || '|' || "
                      "COALESCE(PERCENTUAL, -1) FROM VENDAS_MASTER WHERE CODIGO = ?",
-                     { venda });
+                     {venda});
     }
     // Types "quantity*code" + Enter on a sale screen's item entry (quick checkout).
     static void digitarItem(pos::ItensLogica& itens, const QString& texto)

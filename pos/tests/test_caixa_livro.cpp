@@ -71,11 +71,11 @@ protected:
         sql("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, FKCONTA, FKPLANO, FPG, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, "
             "FKVENDA, FKCOMPRA, FKRECEBER, FKPAGAR, TRANSFERENCIA, BLOQUEADO, RESUMO_CAIXA) "
             "VALUES (?, ?, 1, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 'N', 'N')",
-            { codigo, QDate::fromString(QString::fromLatin1(data), Qt::ISODate), conta, plano, QString::fromLatin1(doc),
-              QString::fromLatin1(hist).isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString::fromLatin1(hist)),
-              QString::fromLatin1(ent), QString::fromLatin1(sai), QString::fromLatin1(tipo) });
+            {codigo, QDate::fromString(QString::fromLatin1(data), Qt::ISODate), conta, plano, QString::fromLatin1(doc),
+             QString::fromLatin1(hist).isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString::fromLatin1(hist)),
+             QString::fromLatin1(ent), QString::fromLatin1(sai), QString::fromLatin1(tipo)});
         if (extra)
-            dados.Conexao.executar(QStringLiteral("UPDATE CAIXA SET %1 WHERE CODIGO = ?").arg(QString::fromLatin1(extra)), { codigo });
+            dados.Conexao.executar(QStringLiteral("UPDATE CAIXA SET %1 WHERE CODIGO = ?").arg(QString::fromLatin1(extra)), {codigo});
     }
 
     CaixaLivroLogica tela()
@@ -110,21 +110,21 @@ TEST_F(LivroCaixa, PrimeiraListaDoMesComSaldosPorContaEPesquisa)
     EXPECT_TRUE(c.direitos().incluir && c.direitos().editar && c.direitos().excluir);
     c.FormShow();
     // Newest code first, only the company's March.
-    EXPECT_EQ(codigos(c), (QList<int> { 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3 }));
+    EXPECT_EQ(codigos(c), (QList<int> {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
     EXPECT_EQ(c.titulos().first(), QStringLiteral(">>Código"));
     EXPECT_EQ(c.vOrdem(), QStringLiteral(" DESC"));
     EXPECT_EQ(c.saldoAnterior(), din("987.5"));
-    EXPECT_EQ(c.entradas(), din("780.99"));  // 200+180+10.5+10.49+300+75+5
-    EXPECT_EQ(c.saidas(), din("1333.2"));    // 850+3.2+300+120+60
+    EXPECT_EQ(c.entradas(), din("780.99")); // 200+180+10.5+10.49+300+75+5
+    EXPECT_EQ(c.saidas(), din("1333.2")); // 850+3.2+300+120+60
     EXPECT_EQ(c.saldo(), din("435.29"));
 
     struct Caso {
         int conta;
-        const char* anterior, *entradas, *saidas;
+        const char *anterior, *entradas, *saidas;
     } casos[] = {
-        { 10, "1000", "195.5", "1273.2" },
-        { 11, "-12.5", "385.49", "60" },
-        { 3, "0", "200", "0" },
+        {10, "1000", "195.5", "1273.2"},
+        {11, "-12.5", "385.49", "60"},
+        {3, "0", "200", "0"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.conta);
@@ -142,7 +142,7 @@ TEST_F(LivroCaixa, PrimeiraListaDoMesComSaldosPorContaEPesquisa)
     c.DBGrid1TitleClick(CaixaLivroLogica::Historico);
     c.edtLoc = QStringLiteral("aluguel");
     ASSERT_TRUE(c.localiza());
-    EXPECT_EQ(codigos(c), (QList<int> { 6, 5 })); // ordered by history, ascending
+    EXPECT_EQ(codigos(c), (QList<int> {6, 5})); // ordered by history, ascending
     EXPECT_EQ(c.entradas(), din("10.5"));
     EXPECT_EQ(c.saidas(), din("850"));
     EXPECT_EQ(c.saldoAnterior(), Currency());
@@ -158,18 +158,18 @@ TEST_F(LivroCaixa, PesquisaPorColunaComValoresVinculados)
         const char* texto;
         QList<int> esperado; // sorted
     } casos[] = {
-        { CaixaLivroLogica::Codigo, "1", { 10, 11, 12, 13, 14 } },
-        { CaixaLivroLogica::Documento, "TRF", { 9, 10 } },
-        { CaixaLivroLogica::Historico, "ALUG", { 5, 6 } },        // anywhere in the text
-        { CaixaLivroLogica::Historico, "", { 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14 } }, // only those with a history
-        { CaixaLivroLogica::Plano, "DESPESAS", { 5, 8, 11, 13 } },
-        { CaixaLivroLogica::Contas, "BANCO", { 7, 10, 12, 13 } },
-        { CaixaLivroLogica::Entrada, "10,5", { 3, 4, 6, 10, 12 } },   // binds 10.50: 10.49 is out
-        { CaixaLivroLogica::Saida, "300", { 5, 9 } },
-        { CaixaLivroLogica::Entrada, "ABC", {} },               // letters: nothing, no error
-        { CaixaLivroLogica::Historico, "O'BRIEN", {} },        // a quote is only text
-        { CaixaLivroLogica::Documento, "%' OR 1=1 --", {} },
-        { CaixaLivroLogica::Emissao, "QUALQUER", { 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 } },
+        {CaixaLivroLogica::Codigo, "1", {10, 11, 12, 13, 14}},
+        {CaixaLivroLogica::Documento, "TRF", {9, 10}},
+        {CaixaLivroLogica::Historico, "ALUG", {5, 6}}, // anywhere in the text
+        {CaixaLivroLogica::Historico, "", {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}}, // only those with a history
+        {CaixaLivroLogica::Plano, "DESPESAS", {5, 8, 11, 13}},
+        {CaixaLivroLogica::Contas, "BANCO", {7, 10, 12, 13}},
+        {CaixaLivroLogica::Entrada, "10,5", {3, 4, 6, 10, 12}}, // binds 10.50: 10.49 is out
+        {CaixaLivroLogica::Saida, "300", {5, 9}},
+        {CaixaLivroLogica::Entrada, "ABC", {}}, // letters: nothing, no error
+        {CaixaLivroLogica::Historico, "O'BRIEN", {}}, // a quote is only text
+        {CaixaLivroLogica::Documento, "%' OR 1=1 --", {}},
+        {CaixaLivroLogica::Emissao, "QUALQUER", {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.texto) + " / " + std::to_string(k.coluna));
@@ -188,7 +188,7 @@ TEST_F(LivroCaixa, PesquisaPorColunaComValoresVinculados)
     c.DBGrid1TitleClick(CaixaLivroLogica::Historico);
     c.edtLoc = QStringLiteral("ALUG");
     ASSERT_TRUE(c.localiza());
-    EXPECT_EQ(codigos(c), (QList<int> { 6 }));
+    EXPECT_EQ(codigos(c), (QList<int> {6}));
 }
 
 TEST_F(LivroCaixa, OrdemPeloTituloEDataInvalidaMantemALista)
@@ -231,32 +231,32 @@ TEST_F(LivroCaixa, RecusasDeAlteracaoNaOrdem)
         int codigo;
         QString mensagem;
     } casos[] = {
-        { 3, QStringLiteral("Não é possivel alterar lançamento automático!") }, // blocked and from a sale: blocked first
-        { 9, QStringLiteral("Não é possivel alterar Transferência!") },
-        { 10, QStringLiteral("Não é possivel alterar Transferência!") },
-        { 11, QStringLiteral("Lançamento gerado pela COMPRA Nº55\rNão pode ser alterado por esta tela!\rÉ necessário alterar a Compra!") },
-        { 12, QStringLiteral("Lançamento gerado pelo CONTAS RECEBER Nº66\rNão pode ser alterado por esta tela!\rÉ necessário alterar o Recebimento!") },
-        { 13, QStringLiteral("Lançamento gerado pelo CONTAS PAGAR Nº400\rNão pode ser alterado por esta tela!\rÉ necessário alterar o Pagamento!") },
+        {3, QStringLiteral("Não é possivel alterar lançamento automático!")}, // blocked and from a sale: blocked first
+        {9, QStringLiteral("Não é possivel alterar Transferência!")},
+        {10, QStringLiteral("Não é possivel alterar Transferência!")},
+        {11, QStringLiteral("Lançamento gerado pela COMPRA Nº55\rNão pode ser alterado por esta tela!\rÉ necessário alterar a Compra!")},
+        {12, QStringLiteral("Lançamento gerado pelo CONTAS RECEBER Nº66\rNão pode ser alterado por esta tela!\rÉ necessário alterar o Recebimento!")},
+        {13, QStringLiteral("Lançamento gerado pelo CONTAS PAGAR Nº400\rNão pode ser alterado por esta tela!\rÉ necessário alterar o Pagamento!")},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.codigo);
         dialogos.registros.clear();
         ASSERT_TRUE(posicionar(c, k.codigo));
         EXPECT_FALSE(c.btnAlterarClick());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { k.mensagem });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {k.mensagem});
     }
     sql("UPDATE CAIXA SET BLOQUEADO = 'N' WHERE CODIGO = 3");
     ASSERT_TRUE(c.localiza());
     ASSERT_TRUE(posicionar(c, 3));
     dialogos.registros.clear();
     EXPECT_FALSE(c.btnAlterarClick());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Lançamento gerado pela VENDA Nº900\rNão pode ser alterado por esta tela!\rÉ necessário alterar a Venda!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Lançamento gerado pela VENDA Nº900\rNão pode ser alterado por esta tela!\rÉ necessário alterar a Venda!")});
     sql("UPDATE CAIXA SET FKVENDA = 0 WHERE CODIGO = 3");
     ASSERT_TRUE(c.localiza());
     ASSERT_TRUE(posicionar(c, 3));
     dialogos.registros.clear();
     EXPECT_FALSE(c.btnAlterarClick());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Conta é SubCaixa!\rNão é permitido inserir dados manualmente nesta conta!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Conta é SubCaixa!\rNão é permitido inserir dados manualmente nesta conta!")});
     EXPECT_EQ(abertos, 0);
     EXPECT_EQ(supervisores, 0);
 
@@ -279,7 +279,7 @@ TEST_F(LivroCaixa, RecusasDeAlteracaoNaOrdem)
     ASSERT_TRUE(c.localiza());
     dialogos.registros.clear();
     EXPECT_FALSE(c.btnAlterarClick());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não exite lançamento para ser alterado!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Não exite lançamento para ser alterado!")});
 }
 
 TEST_F(LivroCaixa, RecusasDeExclusaoETransferenciaInteira)
@@ -293,26 +293,26 @@ TEST_F(LivroCaixa, RecusasDeExclusaoETransferenciaInteira)
         int codigo;
         QString mensagem;
     } casos[] = {
-        { 11, QStringLiteral("Lançamento gerado pela COMPRA Nº55\rNão pode ser excluida por esta tela!\rÉ necessário Cancelar a Compra!") },
-        { 3, QStringLiteral("Lançamento gerado pela VENDA Nº900\rNão pode ser excluida por esta tela!\rÉ necessário Cancelar a Venda!") },
-        { 12, QStringLiteral("Lançamento gerado pelo CONTAS RECEBER,\r\nNão pode ser excluida por esta tela!\rÉ necessário Cancelar o Recebimento!") },
-        { 13, QStringLiteral("Lançamento gerado pelo CONTAS PAGAR \r\nNão pode ser excluida por esta tela!\rÉ necessário Cancelar o Pagamento!") },
-        { 4, QStringLiteral("Resumo caixa não pode ser apagado!") },
-        { 14, QStringLiteral("Não é possivel excluir lançamento automático!") },
+        {11, QStringLiteral("Lançamento gerado pela COMPRA Nº55\rNão pode ser excluida por esta tela!\rÉ necessário Cancelar a Compra!")},
+        {3, QStringLiteral("Lançamento gerado pela VENDA Nº900\rNão pode ser excluida por esta tela!\rÉ necessário Cancelar a Venda!")},
+        {12, QStringLiteral("Lançamento gerado pelo CONTAS RECEBER,\r\nNão pode ser excluida por esta tela!\rÉ necessário Cancelar o Recebimento!")},
+        {13, QStringLiteral("Lançamento gerado pelo CONTAS PAGAR \r\nNão pode ser excluida por esta tela!\rÉ necessário Cancelar o Pagamento!")},
+        {4, QStringLiteral("Resumo caixa não pode ser apagado!")},
+        {14, QStringLiteral("Não é possivel excluir lançamento automático!")},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.codigo);
         dialogos.registros.clear();
         ASSERT_TRUE(posicionar(c, k.codigo));
         EXPECT_FALSE(c.btnExcluirClick());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { k.mensagem });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {k.mensagem});
     }
     sql("UPDATE CAIXA SET FKVENDA = 0 WHERE CODIGO = 3");
     ASSERT_TRUE(c.localiza());
     ASSERT_TRUE(posicionar(c, 3));
     dialogos.registros.clear();
     EXPECT_FALSE(c.btnExcluirClick());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Conta é SubCaixa!\rNão é permitido excluir dados manualmente nesta conta!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Conta é SubCaixa!\rNão é permitido excluir dados manualmente nesta conta!")});
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 16);
 
     // Answering "Não" keeps the entry; "Sim" on one side of the transfer takes both.
@@ -320,7 +320,7 @@ TEST_F(LivroCaixa, RecusasDeExclusaoETransferenciaInteira)
     dialogos.registros.clear();
     EXPECT_FALSE(c.btnExcluirClick());
     EXPECT_EQ(dialogos.registros.value(0).texto, QStringLiteral("Deseja realmente excluir conta?"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(c.btnExcluirClick());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA WHERE TRANSFERENCIA = 9").toInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 14);
@@ -331,7 +331,7 @@ TEST_F(LivroCaixa, RecusasDeExclusaoETransferenciaInteira)
     c.supervisor = [] { return false; };
     ASSERT_TRUE(posicionar(c, 6));
     dialogos.registros.clear();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(c.btnExcluirClick());
     EXPECT_TRUE(dialogos.registros.isEmpty());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA WHERE CODIGO = 6").toInt(), 1);
@@ -348,7 +348,7 @@ TEST_F(LivroCaixa, BotoesPelasPermissoesESaldoAnteriorOculto)
     EXPECT_TRUE(c.ocultarSaldoAnterior());
     EXPECT_FALSE(c.btnNovoClick());
     ASSERT_TRUE(posicionar(c, 6));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(c.btnExcluirClick());
     EXPECT_EQ(abertos, 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA WHERE CODIGO = 6").toInt(), 1);
@@ -377,12 +377,12 @@ TEST_F(LivroCaixa, RelatorioComQuatroConjuntosEVariaveis)
     c.conta = 11;
     ASSERT_TRUE(c.localiza());
     const auto d = c.dadosRelatorio();
-    for (const char* nome : { "frxDBCaixa", "frxDBSaldo", "frxDBResumo", "frxDBEmpresa" })
+    for (const char* nome : {"frxDBCaixa", "frxDBSaldo", "frxDBResumo", "frxDBEmpresa"})
         EXPECT_NE(d.conjunto(QString::fromLatin1(nome)), nullptr) << nome;
     EXPECT_EQ(c.variavel(QStringLiteral("TITULO")).value_or(QString()), QStringLiteral("BANCO DO POVO"));
     EXPECT_EQ(c.variavel(QStringLiteral("SALDO")).value_or(QString()), QStringLiteral("312,99")); // -12,50 + 385,49 - 60
     const QString texto = textoDoPdf(relatorio::prepararRelatorio(QStringLiteral("RelCaixa.fr3"), d,
-                                                                 [&](const QString& n) { return c.variavel(n); }));
+                                                                  [&](const QString& n) { return c.variavel(n); }));
     SCOPED_TRACE(texto.toStdString());
     const QString simples = texto.simplified();
     EXPECT_TRUE(simples.contains(QStringLiteral("MOVIMENTO DE CAIXA - BANCO DO POVO")));
@@ -433,9 +433,9 @@ TEST_F(LivroCaixa, LancamentoManualTravaPeloPlanoEExigeOsCampos)
         QString mensagem;
         LancamentoCaixaLogica::Campo foco;
     } casos[] = {
-        { 0, 10, 1, QStringLiteral("Selecione Plano de contas!"), LancamentoCaixaLogica::Campo::Plano },
-        { 7, 0, 1, QStringLiteral("Selecione a Conta!"), LancamentoCaixaLogica::Campo::Conta },
-        { 7, 10, 0, QStringLiteral("Selecione a Forma de Pagamento!"), LancamentoCaixaLogica::Campo::Forma },
+        {0, 10, 1, QStringLiteral("Selecione Plano de contas!"), LancamentoCaixaLogica::Campo::Plano},
+        {7, 0, 1, QStringLiteral("Selecione a Conta!"), LancamentoCaixaLogica::Campo::Conta},
+        {7, 10, 0, QStringLiteral("Selecione a Forma de Pagamento!"), LancamentoCaixaLogica::Campo::Forma},
     };
     for (const Caso& k : casos) {
         dialogos.registros.clear();
@@ -443,7 +443,7 @@ TEST_F(LivroCaixa, LancamentoManualTravaPeloPlanoEExigeOsCampos)
         f.fkconta = k.conta;
         f.fpg = k.forma;
         EXPECT_FALSE(f.btnGravarClick());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { k.mensagem });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {k.mensagem});
         EXPECT_EQ(f.foco, k.foco);
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 16);
@@ -490,13 +490,13 @@ TEST_F(LivroCaixa, LancamentoManualTravaPeloPlanoEExigeOsCampos)
     g.entrada = QStringLiteral("1O,00");
     dialogos.registros.clear();
     EXPECT_FALSE(g.btnGravarClick());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("'1O,00' não é um valor válido") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("'1O,00' não é um valor válido")});
     g.entrada = QStringLiteral("0");
     g.emissao = QStringLiteral("32/13/2026");
     EXPECT_FALSE(g.btnGravarClick());
     EXPECT_EQ(g.foco, LancamentoCaixaLogica::Campo::Emissao);
 
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(g.sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair do cadastro de caixa?"));
 }

@@ -42,7 +42,7 @@ protected:
         // The terminal prints on a roll; its own printer, the bar's and the kitchen's are files.
         sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2', MODELO = 'EPSON', COLUNAS = 42, PORTA = ?, CAMINHO_BAR = ?, "
             "CAMINHO_COZINHA = ? WHERE NOME = 'CAIXA01'",
-            { porta("caixa.bin"), porta("bar.bin"), porta("cozinha.bin") });
+            {porta("caixa.bin"), porta("bar.bin"), porta("cozinha.bin")});
         cardapio(60, "REFRIGERANTE LATA 350ML", "6.00", "B");
         cardapio(61, "PICANHA NA CHAPA COM FRITAS E FAROFA ESPECIAL DA CASA", "89.90", "C");
         cardapio(62, "SUCO DE LARANJA", "9.50", "B");
@@ -70,7 +70,7 @@ protected:
     {
         produto(codigo, descricao, preco, "100");
         sql("UPDATE PRODUTO SET TIPO_ALIMENTO = ? WHERE CODIGO = ?",
-            { tipo ? QVariant(QString::fromLatin1(tipo)) : QVariant(QMetaType::fromType<QString>()), codigo });
+            {tipo ? QVariant(QString::fromLatin1(tipo)) : QVariant(QMetaType::fromType<QString>()), codigo});
     }
     void item(int venda, int numero, int produtoCodigo, const char* qtd, const char* preco, const char* obs)
     {
@@ -78,9 +78,9 @@ protected:
                                            Arredondamento::ABNT, 2);
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL, OBSERVACAO, FK_MESA) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 5)",
-            { venda * 100 + numero, venda, numero, produtoCodigo, QString::fromLatin1(qtd), QString::fromLatin1(preco),
-              valor.toString(2), valor.toString(2),
-              obs ? QVariant(QString::fromLatin1(obs)) : QVariant(QMetaType::fromType<QString>()) });
+            {venda * 100 + numero, venda, numero, produtoCodigo, QString::fromLatin1(qtd), QString::fromLatin1(preco),
+             valor.toString(2), valor.toString(2),
+             obs ? QVariant(QString::fromLatin1(obs)) : QVariant(QMetaType::fromType<QString>())});
     }
     // The transcript of what a file port received, as the virtual printer prints it.
     QString impresso(const char* arquivo)
@@ -107,10 +107,10 @@ TEST_F(Comandas, TextosDeReferencia)
         const char* arquivo;
         QStringList linhas;
     } casos[] = {
-        { "comanda_item.txt", comandas->linhasItem(7, 2) },
-        { "comanda_pedido.txt", comandas->linhasPedido(7, ComandasLogica::Destino::Todos) },
-        { "comanda_bar.txt", comandas->linhasPedido(7, ComandasLogica::Destino::Bar) },
-        { "comanda_cozinha.txt", comandas->linhasPedido(7, ComandasLogica::Destino::Cozinha) },
+        {"comanda_item.txt", comandas->linhasItem(7, 2)},
+        {"comanda_pedido.txt", comandas->linhasPedido(7, ComandasLogica::Destino::Todos)},
+        {"comanda_bar.txt", comandas->linhasPedido(7, ComandasLogica::Destino::Bar)},
+        {"comanda_cozinha.txt", comandas->linhasPedido(7, ComandasLogica::Destino::Cozinha)},
     };
     for (const auto& c : casos) {
         const QString diferenca = teste::compararComReferencia(kGolden, QString::fromLatin1(c.arquivo), juntar(c.linhas));
@@ -137,18 +137,17 @@ TEST_F(Comandas, ColunasDoNumeroDoPedido)
         const char* texto;
     };
     const Caso casos[] = {
-        { 42, 13, 14, "Pedido No. 0007" },
-        { 48, 16, 17, "Pedido No. 0007" },
-        { 17, 1, 1, "Pedido No. 0007" },
-        { 15, 0, 0, "Pedido No. 0007" },
-        { 10, 0, 0, "Pedido No." }, // cut to the width
+        {42, 13, 14, "Pedido No. 0007"},
+        {48, 16, 17, "Pedido No. 0007"},
+        {17, 1, 1, "Pedido No. 0007"},
+        {15, 0, 0, "Pedido No. 0007"},
+        {10, 0, 0, "Pedido No."}, // cut to the width
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.colunas);
-        sql("UPDATE VENDAS_TERMINAIS SET COLUNAS = ? WHERE NOME = 'CAIXA01'", { c.colunas });
+        sql("UPDATE VENDAS_TERMINAIS SET COLUNAS = ? WHERE NOME = 'CAIXA01'", {c.colunas});
         const QString linha = comandas->linhasPedido(7, ComandasLogica::Destino::Todos).value(2);
-        EXPECT_EQ(linha, QStringLiteral("<n>") + QString(c.esquerda, u'*') + QString::fromLatin1(c.texto) + QString(c.direita, u'*')
-                      + QStringLiteral("</n>"));
+        EXPECT_EQ(linha, QStringLiteral("<n>") + QString(c.esquerda, u'*') + QString::fromLatin1(c.texto) + QString(c.direita, u'*') + QStringLiteral("</n>"));
         EXPECT_EQ(linha.size() - 7, c.colunas);
     }
     // Five digits keep all five.
@@ -166,13 +165,15 @@ TEST_F(Comandas, BarECozinhaCadaUmComOsSeus)
 {
     comandas->ImprimeRestaurante(7);
     const QString bar = impresso("bar.bin"), cozinha = impresso("cozinha.bin");
-    for (const char* t : { "LOJA CENTRO", "Pedido No. 0007", "Mesa...: 5", "REFRIGERANTE LATA 350ML", "COM GELO", "SUCO DE LARANJA" })
-        EXPECT_TRUE(bar.contains(QString::fromLatin1(t))) << t << "\n" << bar.toStdString();
-    for (const char* t : { "PICANHA", "PUDIM" })
+    for (const char* t : {"LOJA CENTRO", "Pedido No. 0007", "Mesa...: 5", "REFRIGERANTE LATA 350ML", "COM GELO", "SUCO DE LARANJA"})
+        EXPECT_TRUE(bar.contains(QString::fromLatin1(t))) << t << "\n"
+                                                          << bar.toStdString();
+    for (const char* t : {"PICANHA", "PUDIM"})
         EXPECT_FALSE(bar.contains(QString::fromLatin1(t))) << t;
-    for (const char* t : { "Pedido No. 0007", "PICANHA NA CHAPA COM FRITAS E FAROFA", "BEM PASSADA", "PUDIM" })
-        EXPECT_TRUE(cozinha.contains(QString::fromLatin1(t))) << t << "\n" << cozinha.toStdString();
-    for (const char* t : { "REFRIGERANTE", "SUCO" })
+    for (const char* t : {"Pedido No. 0007", "PICANHA NA CHAPA COM FRITAS E FAROFA", "BEM PASSADA", "PUDIM"})
+        EXPECT_TRUE(cozinha.contains(QString::fromLatin1(t))) << t << "\n"
+                                                              << cozinha.toStdString();
+    for (const char* t : {"REFRIGERANTE", "SUCO"})
         EXPECT_FALSE(cozinha.contains(QString::fromLatin1(t))) << t;
     EXPECT_TRUE(saida("caixa.bin").isEmpty()) << "the terminal's own printer got nothing";
     // The trace is the last ticket's: the kitchen's.
@@ -194,13 +195,13 @@ TEST_F(Comandas, PortasVaziasOuUmaSo)
     sql("UPDATE VENDAS_TERMINAIS SET CAMINHO_BAR = NULL, CAMINHO_COZINHA = '' WHERE NOME = 'CAIXA01'");
     comandas->ImprimeRestaurante(7);
     const QString caixa = impresso("caixa.bin");
-    for (const char* t : { "REFRIGERANTE", "PICANHA", "SUCO", "PUDIM" })
+    for (const char* t : {"REFRIGERANTE", "PICANHA", "SUCO", "PUDIM"})
         EXPECT_TRUE(caixa.contains(QString::fromLatin1(t))) << t;
     EXPECT_EQ(caixa.count(QStringLiteral("Pedido No. 0007")), 1);
 
     // The bar on its port, the kitchen's empty: kitchen items on the terminal's own printer.
     QFile::remove(pasta + QStringLiteral("/caixa.bin"));
-    sql("UPDATE VENDAS_TERMINAIS SET CAMINHO_BAR = ?, CAMINHO_COZINHA = NULL WHERE NOME = 'CAIXA01'", { porta("bar.bin") });
+    sql("UPDATE VENDAS_TERMINAIS SET CAMINHO_BAR = ?, CAMINHO_COZINHA = NULL WHERE NOME = 'CAIXA01'", {porta("bar.bin")});
     comandas->ImprimeRestaurante(7);
     EXPECT_TRUE(impresso("bar.bin").contains(QStringLiteral("REFRIGERANTE")));
     const QString propria = impresso("caixa.bin");
@@ -221,27 +222,27 @@ TEST_F(Comandas, ImpressoraInativa)
     // Item and delivery tickets tell it and go on.
     comandas->ImprimeItem(7, 1);
     comandas->ImprimeDelivery(7);
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Erro ao imprimir!"), QStringLiteral("Erro ao imprimir!") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Erro ao imprimir!"), QStringLiteral("Erro ao imprimir!")}));
     // The order stops at the first ticket that fails: the bar's trace is the last one written.
     EXPECT_EQ(erroDe([&] { comandas->ImprimeRestaurante(7); }), QStringLiteral("Erro ao imprimir!"));
     EXPECT_EQ(lerTudo(Home::caminho(QStringLiteral("Restaurante.txt"))),
               paraAnsi(juntar(comandas->linhasPedido(7, ComandasLogica::Destino::Bar)).replace(u'\n', QStringLiteral("\r\n"))));
-    for (const char* f : { "caixa.bin", "bar.bin", "cozinha.bin" })
+    for (const char* f : {"caixa.bin", "bar.bin", "cozinha.bin"})
         EXPECT_FALSE(QFile::exists(pasta + u'/' + QString::fromLatin1(f))) << f;
 }
 
 TEST_F(Comandas, PerguntasDeCtrlEECtrlS)
 {
     // "Não": nothing printed; "Sim": the current item's ticket.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(comandas->btnImprimeItemClick(7, 2));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Imprimir Item"));
     EXPECT_TRUE(saida("caixa.bin").isEmpty());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(comandas->btnImprimeItemClick(7, 2));
     EXPECT_TRUE(impresso("caixa.bin").contains(QStringLiteral("BEM PASSADA")));
 
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(comandas->btnImprimirPedidosClick(7, Modo::Restaurante));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Imprimir Pedido?"));
     EXPECT_TRUE(impresso("cozinha.bin").contains(QStringLiteral("PUDIM")));

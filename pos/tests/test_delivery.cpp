@@ -52,7 +52,7 @@ protected:
     {
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, CELULAR1, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO, CLI, ATIVO, EMPRESA) "
             "VALUES (?, ?, ?, ?, 'RUA DAS FLORES', '12', 'CENTRO', 'CASA 2', 'S', 'S', 1)",
-            { codigo, QString::fromLatin1(razao), QString::fromLatin1(fantasia), QString::fromLatin1(celular) });
+            {codigo, QString::fromLatin1(razao), QString::fromLatin1(fantasia), QString::fromLatin1(celular)});
     }
     int vendasAbertas() { return contar("SELECT COUNT(*) FROM VENDAS_MASTER WHERE SITUACAO = 'X'"); }
 };
@@ -79,7 +79,7 @@ TEST_F(Delivery, FoneConhecidoAbreOPedidoDoCliente)
     EXPECT_FALSE(delivery->gradeVisivel());
     EXPECT_TRUE(cadastros.isEmpty());
     EXPECT_EQ(pdv->venda().codigo, pedido) << "the order on the screen takes the caller";
-    EXPECT_EQ(texto("SELECT ID_CLIENTE || '|' || TIPO || '|' || TELA FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }),
+    EXPECT_EQ(texto("SELECT ID_CLIENTE || '|' || TIPO || '|' || TELA FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}),
               QStringLiteral("10|D|DELIVERY"));
     const DeliveryLogica::Exibicao e = delivery->exibicao();
     EXPECT_FALSE(e.padrao);
@@ -115,7 +115,7 @@ TEST_F(Delivery, OutroClienteGanhaPedidoProprio)
     EXPECT_NE(pedidoDaniel, 900) << "a counter sale is not a delivery order";
     EXPECT_EQ(texto("SELECT ID_CLIENTE || '|' || TIPO || '|' || TELA || '|' || SITUACAO || '|' || FK_USUARIO FROM VENDAS_MASTER "
                     "WHERE CODIGO = ?",
-                    { pedidoDaniel }),
+                    {pedidoDaniel}),
               QStringLiteral("13|D|DELIVERY|X|7"));
     EXPECT_EQ(delivery->exibicao().cliente, QStringLiteral("DANIEL ROCHA | 31955554444"));
 
@@ -133,11 +133,11 @@ TEST_F(Delivery, FoneDesconhecidoOuInvalido)
     const int pedido = pdv->venda().codigo;
     const int vendas = contar("SELECT COUNT(*) FROM VENDAS_MASTER");
     delivery->edtFoneExit(QStringLiteral("9 8765-1111")); // CARLA, stored as "11 98765-1111"
-    EXPECT_EQ(cadastros, QList<int> { 0 });
+    EXPECT_EQ(cadastros, QList<int> {0});
     EXPECT_EQ(pdv->venda().codigo, pedido);
     EXPECT_EQ(pdv->venda().cliente, 1);
 
-    for (const char* fone : { "9 1111-222_", "12345", "1122223333" }) {
+    for (const char* fone : {"9 1111-222_", "12345", "1122223333"}) {
         SCOPED_TRACE(fone);
         EXPECT_EQ(erroDe([&] { delivery->edtFoneExit(QString::fromLatin1(fone)); }), QStringLiteral("Número de Telefone Inválido!"));
     }
@@ -149,7 +149,7 @@ TEST_F(Delivery, FoneDesconhecidoOuInvalido)
     // "Clientes" on the delivery page: the first match's registration, nine digits required.
     EXPECT_EQ(erroDe([&] { delivery->btnClientesClick(QStringLiteral("98765")); }), QStringLiteral("Número de Telefone Inválido!"));
     delivery->btnClientesClick(QStringLiteral("9 8765-4321"));
-    EXPECT_EQ(cadastros, (QList<int> { 0, 10 }));
+    EXPECT_EQ(cadastros, (QList<int> {0, 10}));
 }
 
 // The item note of the delivery page: upper case, 200 characters typed, the first 150 kept by the
@@ -166,14 +166,14 @@ TEST_F(Delivery, NotasDoItemEDoPedido)
     itens.entrada.observacao = nota;
     digitarItem(itens, QStringLiteral("21"));
     EXPECT_EQ(dialogos.mensagens(), QStringList());
-    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", { pedido }), nota.left(150));
+    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", {pedido}), nota.left(150));
 
     delivery->gravarObservacoes(QStringLiteral("Portão azul, tocar a campainha. ") + QString(600, u'.'));
     const QString obs = delivery->observacoes();
     EXPECT_EQ(obs.size(), DeliveryLogica::MaxObservacoes);
     EXPECT_TRUE(obs.startsWith(QStringLiteral("Portão azul, tocar a campainha.")));
     delivery->gravarObservacoes(QString());
-    EXPECT_TRUE(valor("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }).isNull());
+    EXPECT_TRUE(valor("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}).isNull());
 }
 
 // --- quick customer registration -----------------------------------------------------------------
@@ -228,9 +228,9 @@ TEST_F(CadastroRapido, NovoComPadroesCEPEGravacao)
     EXPECT_EQ(p().texto(QStringLiteral("MUNICIPIO")), QStringLiteral("BELO HORIZONTE"));
     EXPECT_EQ(p().valor(QStringLiteral("DT_CADASTRO")).toDate(), QDate::currentDate());
     EXPECT_EQ(p().valor(QStringLiteral("EMPRESA")).toInt(), 1);
-    for (const char* c : { "ATIVO", "CLI" })
+    for (const char* c : {"ATIVO", "CLI"})
         EXPECT_EQ(p().texto(QString::fromLatin1(c)), QStringLiteral("S")) << c;
-    for (const char* c : { "FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE" })
+    for (const char* c : {"FORN", "FAB", "FUN", "ADM", "CCF", "SPC", "TRAN", "FATURA", "CHEQUE"})
         EXPECT_EQ(p().texto(QString::fromLatin1(c)), QStringLiteral("N")) << c;
     EXPECT_EQ(p().texto(QStringLiteral("ISENTO")), QStringLiteral("2"));
 
@@ -244,8 +244,8 @@ TEST_F(CadastroRapido, NovoComPadroesCEPEGravacao)
     falha.clear();
     cad->consultarCEP();
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Nenhum Endereço encontrado"));
-    resposta = { { QStringLiteral("01001000"), QStringLiteral("Praça"), QStringLiteral("da Sé"), QStringLiteral("lado ímpar"),
-                   QStringLiteral("Sé"), QStringLiteral("São Paulo"), QStringLiteral("sp"), QStringLiteral("9999999") } };
+    resposta = {{QStringLiteral("01001000"), QStringLiteral("Praça"), QStringLiteral("da Sé"), QStringLiteral("lado ímpar"),
+                 QStringLiteral("Sé"), QStringLiteral("São Paulo"), QStringLiteral("sp"), QStringLiteral("9999999")}};
     cad->consultarCEP();
     EXPECT_EQ(p().texto(QStringLiteral("ENDERECO")), QStringLiteral("PRAÇA DA SÉ"));
     EXPECT_EQ(p().texto(QStringLiteral("BAIRRO")), QStringLiteral("SÉ"));
@@ -265,10 +265,13 @@ TEST_F(CadastroRapido, NovoComPadroesCEPEGravacao)
         const char* foco;
     };
     const Caso casos[] = {
-        { "RAZAO", "Digite o NOME!", "RAZAO" },           { "ENDERECO", "Digite o ENDEREÇO!", "ENDERECO" },
-        { "NUMERO", "Digite o NÚMERO!", "NUMERO" },       { "BAIRRO", "Digite o BAIRRO!", "BAIRRO" },
-        { "MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN" }, { "CEP", "Digite o CEP!", "CEP" },
-        { "UF", "Digite o UF!", "UF" },
+        {"RAZAO", "Digite o NOME!", "RAZAO"},
+        {"ENDERECO", "Digite o ENDEREÇO!", "ENDERECO"},
+        {"NUMERO", "Digite o NÚMERO!", "NUMERO"},
+        {"BAIRRO", "Digite o BAIRRO!", "BAIRRO"},
+        {"MUNICIPIO", "Digite o MUNICIPIO!", "CODMUN"},
+        {"CEP", "Digite o CEP!", "CEP"},
+        {"UF", "Digite o UF!", "UF"},
     };
     cad->escolherCidade(3106200);
     EXPECT_EQ(p().texto(QStringLiteral("MUNICIPIO")), QStringLiteral("BELO HORIZONTE"));
@@ -293,12 +296,12 @@ TEST_F(CadastroRapido, NovoComPadroesCEPEGravacao)
     const int mostrado = p().valor(QStringLiteral("CODIGO")).toInt();
     OutroTerminal outro(banco.config(), "CAIXA01", 8, "JOAO");
     const int doOutro = outro.dados.Numerador(QStringLiteral("PESSOA"));
-    outro.dados.Conexao.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (?, 'OUTRO TERMINAL')"), { doOutro });
+    outro.dados.Conexao.executar(QStringLiteral("INSERT INTO PESSOA (CODIGO, RAZAO) VALUES (?, 'OUTRO TERMINAL')"), {doOutro});
     ASSERT_TRUE(cad->gravar());
     const int codigo = contar("SELECT CODIGO FROM PESSOA WHERE RAZAO = 'ELISA MOURA'");
     EXPECT_NE(codigo, doOutro);
     EXPECT_GT(codigo, mostrado);
-    EXPECT_EQ(texto("SELECT CELULAR1 || '|' || CLI || '|' || TIPO FROM PESSOA WHERE CODIGO = ?", { codigo }),
+    EXPECT_EQ(texto("SELECT CELULAR1 || '|' || CLI || '|' || TIPO FROM PESSOA WHERE CODIGO = ?", {codigo}),
               QStringLiteral("31977776666|S|FÍSICA"));
 
     // The delivery page finds the new customer by the nine digits typed.
@@ -329,22 +332,22 @@ TEST_F(CadastroRapido, AlteracaoNomeRepetidoESair)
 
     cad->abrir(30);
     p().definir(QStringLiteral("RAZAO"), QStringLiteral("gabriela reis"));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(cad->gravar());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Já existe pessoa cadastrada com este NOME!\r\nDeseja Continuar?"));
     EXPECT_TRUE(p().editando());
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(cad->sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da tela?"));
     EXPECT_TRUE(p().editando()) << "\"Não\" keeps what was typed";
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(cad->sair());
     EXPECT_FALSE(p().editando());
     EXPECT_EQ(texto("SELECT RAZAO FROM PESSOA WHERE CODIGO = 30"), QStringLiteral("FABIO NUNES"));
 
     cad->abrir(30);
     p().definir(QStringLiteral("RAZAO"), QStringLiteral("GABRIELA REIS"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(cad->gravar());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE RAZAO = 'GABRIELA REIS'"), 2);
 }
@@ -380,7 +383,7 @@ TEST_F(Delivery, EntregadoresCadastroPesquisaEImpressao)
     EXPECT_TRUE(e.editando());
     e.definirNome(QStringLiteral("carlos moto"));
     EXPECT_TRUE(e.gravar());
-    for (const char* nome : { "MARCOS BIKE", "ANA ENTREGAS" }) {
+    for (const char* nome : {"MARCOS BIKE", "ANA ENTREGAS"}) {
         ASSERT_TRUE(e.novo());
         e.definirNome(QString::fromLatin1(nome));
         ASSERT_TRUE(e.gravar());
@@ -403,21 +406,21 @@ TEST_F(Delivery, EntregadoresCadastroPesquisaEImpressao)
         return r;
     };
     e.cliqueTitulo(1);
-    EXPECT_EQ(nomes(), (QStringList { "ANA ENTREGAS", "CARLOS MOTO", "MARCOS BICICLETA" }));
+    EXPECT_EQ(nomes(), (QStringList {"ANA ENTREGAS", "CARLOS MOTO", "MARCOS BICICLETA"}));
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     e.setTexto(QStringLiteral("MOTO"));
-    EXPECT_EQ(nomes(), QStringList { "CARLOS MOTO" });
+    EXPECT_EQ(nomes(), QStringList {"CARLOS MOTO"});
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'N' WHERE CODIGO = 1");
     e.setTexto(QStringLiteral("MOTO"));
     EXPECT_TRUE(nomes().isEmpty());
     e.setTexto(QStringLiteral("MAR"));
-    EXPECT_EQ(nomes(), QStringList { "MARCOS BICICLETA" });
+    EXPECT_EQ(nomes(), QStringList {"MARCOS BICICLETA"});
     e.setTexto(QStringLiteral("X' OR 1=1 --"));
     EXPECT_TRUE(nomes().isEmpty()) << "typed text is bound";
     e.cliqueTitulo(0);
     EXPECT_FALSE(e.aceitaCaractere(u'A'));
     e.setTexto(QString::number(codigoAna));
-    EXPECT_EQ(nomes(), QStringList { "ANA ENTREGAS" });
+    EXPECT_EQ(nomes(), QStringList {"ANA ENTREGAS"});
     e.setTexto(QString());
 
     RelatorioMenu aberto;
@@ -434,10 +437,10 @@ TEST_F(Delivery, EntregadoresCadastroPesquisaEImpressao)
                                                                   {}, pasta.path());
     const QString pdf = pasta.filePath(QStringLiteral("entregadores.pdf"));
     relatorio::salvarPdf(doc, pdf);
-    const QString textoPdf = rodar(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    const QString textoPdf = rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(textoPdf.contains(QStringLiteral("ENTREGAS POR ENTREGADOR"))) << textoPdf.toStdString();
     EXPECT_TRUE(textoPdf.contains(QStringLiteral("LOJA CENTRO")));
-    for (const char* nome : { "CARLOS MOTO", "MARCOS BICICLETA", "ANA ENTREGAS" })
+    for (const char* nome : {"CARLOS MOTO", "MARCOS BICICLETA", "ANA ENTREGAS"})
         EXPECT_TRUE(textoPdf.contains(QString::fromLatin1(nome))) << nome;
     EXPECT_LT(textoPdf.indexOf(QStringLiteral("CARLOS MOTO")), textoPdf.indexOf(QStringLiteral("ANA ENTREGAS")))
         << "in the list's order (by code)";
@@ -482,7 +485,7 @@ TEST_F(Delivery, AbasDeModoTrocamDeVenda)
     EXPECT_EQ(dados.FTIpoPDV, QStringLiteral("PDV"));
     const int balcao = pdv->venda().codigo;
     EXPECT_NE(balcao, pedido);
-    EXPECT_EQ(texto("SELECT TELA || '|' || TIPO FROM VENDAS_MASTER WHERE CODIGO = ?", { balcao }), QStringLiteral("PDV|V"));
+    EXPECT_EQ(texto("SELECT TELA || '|' || TIPO FROM VENDAS_MASTER WHERE CODIGO = ?", {balcao}), QStringLiteral("PDV|V"));
     pdv->cbTelaPDVChange(Modo::Delivery);
     EXPECT_EQ(pdv->venda().codigo, pedido);
     EXPECT_EQ(delivery->exibicao().cliente, QStringLiteral("ANA SOUZA | 11987654321"));

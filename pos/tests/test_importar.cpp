@@ -44,7 +44,7 @@ protected:
         };
         p.executar(Acao::Vendedor);
         const int pedido = p.venda().codigo;
-        pv.dialogos.confirmacoes = { true };
+        pv.dialogos.confirmacoes = {true};
         p.executar(Acao::ConcluirVenda);
         EXPECT_EQ(pv.dialogos.mensagens(), QStringList()) << pv.dialogos.mensagens().join(u'|').toStdString();
         return pedido;
@@ -63,9 +63,9 @@ TEST_F(Pedidos, EstacaoDePreVendaGravaOPedido)
     EXPECT_EQ(pdv->painel(0), QStringLiteral("PRÉ-VENDA"));
     EXPECT_EQ(pdv->painel(1), QStringLiteral("Usuário:MARIA"));
     EXPECT_EQ(pdv->painel(2), QStringLiteral("Vendedor:BALCAO"));
-    for (const char* b : { "btnCaixa", "btnImportar", "btnResumo", "btnSangria", "BtnSuprimento" })
+    for (const char* b : {"btnCaixa", "btnImportar", "btnResumo", "btnSangria", "BtnSuprimento"})
         EXPECT_FALSE(pdv->habilitado(QString::fromLatin1(b))) << b;
-    for (int tecla : { Qt::Key_F2, Qt::Key_F5, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10 })
+    for (int tecla : {Qt::Key_F2, Qt::Key_F5, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10})
         EXPECT_EQ(pdv->acaoDaTecla(tecla, 0, {}), Acao::Nenhuma) << tecla;
     EXPECT_EQ(pdv->acaoDaTecla(Qt::Key_F7, 0, {}), Acao::ConcluirVenda);
     const int pedido = pdv->venda().codigo;
@@ -85,22 +85,22 @@ TEST_F(Pedidos, EstacaoDePreVendaGravaOPedido)
     };
     pdv->executar(Acao::Vendedor);
     EXPECT_EQ(pdv->painel(2), QStringLiteral("Vendedor:JOAO VENDEDOR"));
-    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), 4);
+    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), 4);
 
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     pdv->executar(Acao::ConcluirVenda);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Gravar o Pedido de Venda nº %1 no valor de R$ 60,00?").arg(pedido));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), QStringLiteral("X"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), QStringLiteral("X"));
     EXPECT_EQ(pdv->venda().codigo, pedido);
 
     sql("UPDATE VENDAS_MASTER SET DATA_EMISSAO = ?, DATA_SAIDA = ? WHERE CODIGO = ?",
-        { QDate::currentDate().addDays(-2), QDate::currentDate().addDays(-2), pedido });
-    dialogos.confirmacoes = { true };
+        {QDate::currentDate().addDays(-2), QDate::currentDate().addDays(-2), pedido});
+    dialogos.confirmacoes = {true};
     pdv->executar(Acao::ConcluirVenda);
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || TIPO || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || TIPO || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}),
               QStringLiteral("G|P|4"));
-    EXPECT_EQ(valor("SELECT DATA_EMISSAO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }).toDate(), QDate::currentDate());
-    EXPECT_EQ(valor("SELECT DATA_SAIDA FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }).toDate(), QDate::currentDate());
+    EXPECT_EQ(valor("SELECT DATA_EMISSAO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}).toDate(), QDate::currentDate());
+    EXPECT_EQ(valor("SELECT DATA_SAIDA FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}).toDate(), QDate::currentDate());
     EXPECT_GT(pdv->venda().codigo, pedido) << "the next order is started";
     EXPECT_EQ(pdv->venda().situacao, QStringLiteral("X"));
     EXPECT_EQ(estoqueDe(21), QStringLiteral("7.000")) << "saving the order moves no stock";
@@ -121,7 +121,7 @@ TEST_F(Pedidos, VendedorNoCaixaSoComSessaoAberta)
     EXPECT_EQ(pdv->painel(2), QStringLiteral("Vendedor:JOAO VENDEDOR"));
 
     const int venda = abrirCaixaRegistradora();
-    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), 2);
+    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), 2);
     // A dialog that fails still writes and shows what it had.
     pdv->consultaVendedor = [](int& id, QString& nome) {
         id = 4;
@@ -129,7 +129,7 @@ TEST_F(Pedidos, VendedorNoCaixaSoComSessaoAberta)
         throw Erro(QStringLiteral("falha no diálogo"));
     };
     EXPECT_EQ(erroDe([&] { pdv->executar(Acao::Vendedor); }), QStringLiteral("falha no diálogo"));
-    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), 4);
+    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), 4);
     EXPECT_EQ(pdv->painel(2), QStringLiteral("Vendedor:JOAO VENDEDOR"));
 }
 
@@ -146,14 +146,14 @@ TEST_F(Pedidos, PedidoGravadoNumTerminalImportadoNoutro)
         pedido = pedidoNaPreVenda(pv);
     }
     ASSERT_GT(pedido, 0);
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FK_USUARIO || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FK_USUARIO || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}),
               QStringLiteral("G|8|4"));
     EXPECT_EQ(estoqueDe(20), QStringLiteral("8.000"));
     EXPECT_EQ(estoqueDe(21), QStringLiteral("9.000"));
     // Rows a former attempt to close the order left behind.
-    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, ?, 140, 1)", { pedido });
-    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR) VALUES (901, ?, 140)", { pedido });
-    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, LOTE) VALUES (902, ?, 140, 77)", { pedido });
+    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, ?, 140, 1)", {pedido});
+    sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, VALOR) VALUES (901, ?, 140)", {pedido});
+    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, ENTRADA, LOTE) VALUES (902, ?, 140, 77)", {pedido});
 
     ImportarLogica imp(dados, dialogos, *estoque, *pdv);
     imp.setPagina(PaginaImportar::Pedido);
@@ -165,17 +165,17 @@ TEST_F(Pedidos, PedidoGravadoNumTerminalImportadoNoutro)
 
     EXPECT_EQ(texto("SELECT SITUACAO || '|' || FK_USUARIO || '|' || FK_CAIXA || '|' || LOTE || '|' || TELA || '|' || FLAG_NFCE "
                     "|| '|' || TIPO_DESCONTO || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?",
-                    { pedido }),
+                    {pedido}),
               QStringLiteral("X|7|3|%1|PDV|N|D|4").arg(lote));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", { pedido }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?", { pedido }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { pedido }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", {pedido}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?", {pedido}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", {pedido}), 0);
     EXPECT_EQ(pdv->venda().codigo, pedido) << "the order is the screen's sale";
     ASSERT_EQ(pdv->itens().size(), 2);
     EXPECT_EQ(pdv->itens()[0].qtd.toString(3), QStringLiteral("2.000"));
     EXPECT_EQ(estoqueDe(20), QStringLiteral("8.000")) << "no second stock move";
     EXPECT_EQ(estoqueDe(21), QStringLiteral("9.000"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { vendaCaixa }), QStringLiteral("X"))
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {vendaCaixa}), QStringLiteral("X"))
         << "the sale open before stays as it was";
 
     // Taken over, it is no longer offered.
@@ -192,18 +192,18 @@ TEST_F(Pedidos, PedidoSoPreVendaGravadaDaEmpresa)
     const auto pedido = [&](int codigo, const char* situacao, int empresa, const char* total, const QDate& data) {
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, TOTAL, DATA_EMISSAO, FK_USUARIO, TIPO, TELA) "
             "VALUES (?, ?, ?, ?, ?, 8, 'P', 'PDV')",
-            { codigo, QString::fromLatin1(situacao), empresa, QString::fromLatin1(total), data });
+            {codigo, QString::fromLatin1(situacao), empresa, QString::fromLatin1(total), data});
     };
-    pedido(501, "G", 1, "10", hoje);              // offered
-    pedido(502, "G", 1, "20", hoje.addDays(-1));  // offered, older
-    pedido(503, "F", 1, "30", hoje);              // finished: its money must stay
-    pedido(504, "X", 1, "40", hoje);              // another operator's open sale
-    pedido(505, "C", 1, "50", hoje);              // cancelled
-    pedido(506, "G", 2, "60", hoje);              // another company's
-    pedido(507, "G", 1, "0", hoje);               // empty
+    pedido(501, "G", 1, "10", hoje); // offered
+    pedido(502, "G", 1, "20", hoje.addDays(-1)); // offered, older
+    pedido(503, "F", 1, "30", hoje); // finished: its money must stay
+    pedido(504, "X", 1, "40", hoje); // another operator's open sale
+    pedido(505, "C", 1, "50", hoje); // cancelled
+    pedido(506, "G", 2, "60", hoje); // another company's
+    pedido(507, "G", 1, "0", hoje); // empty
     pedido(508, "G", 1, "70", hoje.addDays(-10)); // out of the period
-    pedido(509, "G", 1, "80", hoje);              // transmitted NFC-e
-    pedido(510, "G", 1, "90", hoje.addDays(-1));  // NFC-e in contingency: may be taken
+    pedido(509, "G", 1, "80", hoje); // transmitted NFC-e
+    pedido(510, "G", 1, "90", hoje.addDays(-1)); // NFC-e in contingency: may be taken
     sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, SITUACAO, NUMERO) VALUES (1, 509, 'T', 33)");
     sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, SITUACAO, NUMERO) VALUES (2, 510, 'O', 34)");
     sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, 503, 30, 1)");
@@ -214,7 +214,7 @@ TEST_F(Pedidos, PedidoSoPreVendaGravadaDaEmpresa)
     QList<int> listados;
     for (const auto& d : imp.documentos())
         listados << d.codigo;
-    EXPECT_EQ(listados, (QList<int> { 509, 501, 510, 502 }));
+    EXPECT_EQ(listados, (QList<int> {509, 501, 510, 502}));
 
     const QString indisponivel = QStringLiteral("Só é possível importar pedidos de pré-venda gravados desta empresa!\r\n"
                                                 "O pedido %1 não está mais disponível.");
@@ -223,12 +223,12 @@ TEST_F(Pedidos, PedidoSoPreVendaGravadaDaEmpresa)
         QString erro;
     };
     const Caso casos[] = {
-        { 503, indisponivel.arg(503) },
-        { 504, indisponivel.arg(504) },
-        { 505, QStringLiteral("Não é possivel importar Pedido Cancelado") },
-        { 506, indisponivel.arg(506) },
-        { 509, QStringLiteral("Já existe NFC-e gerada para esta venda!") },
-        { 999, indisponivel.arg(999) },
+        {503, indisponivel.arg(503)},
+        {504, indisponivel.arg(504)},
+        {505, QStringLiteral("Não é possivel importar Pedido Cancelado")},
+        {506, indisponivel.arg(506)},
+        {509, QStringLiteral("Já existe NFC-e gerada para esta venda!")},
+        {999, indisponivel.arg(999)},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pedido);
@@ -260,9 +260,9 @@ TEST_F(Pedidos, DoisCaixasDisputamOMesmoPedido)
         const int pedido = 700 + r;
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, TOTAL, DATA_EMISSAO, FK_USUARIO, TIPO, TELA) "
             "VALUES (?, 'G', 1, 25, CURRENT_DATE, 9, 'P', 'PDV')",
-            { pedido });
+            {pedido});
         std::barrier inicio(2);
-        std::atomic<int> sucessos { 0 };
+        std::atomic<int> sucessos {0};
         QString erros[2];
         auto caixa = [&](int i) {
             OutroTerminal t(banco.config(), i == 0 ? "CAIXA01" : "CAIXA02", 7 + i, i == 0 ? "MARIA" : "JOAO");
@@ -281,8 +281,8 @@ TEST_F(Pedidos, DoisCaixasDisputamOMesmoPedido)
         t1.join();
         t2.join();
         EXPECT_EQ(sucessos.load(), 1) << "round " << r << ": " << erros[0].toStdString() << " / " << erros[1].toStdString();
-        const int dono = contar("SELECT FK_USUARIO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido });
-        const int lote = contar("SELECT LOTE FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido });
+        const int dono = contar("SELECT FK_USUARIO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido});
+        const int lote = contar("SELECT LOTE FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido});
         EXPECT_TRUE((dono == 7 && lote == 100) || (dono == 8 && lote == 101)) << dono << " " << lote;
         const int perdedor = dono == 7 ? 1 : 0;
         EXPECT_EQ(erros[perdedor], QStringLiteral("Só é possível importar pedidos de pré-venda gravados desta empresa!\r\n"
@@ -305,12 +305,12 @@ protected:
     {
         sql("INSERT INTO ORCAMENTO (CODIGO, SITUACAO, FKEMPRESA, DATA, DESCONTO, SUBTOTAL, TOTAL, FK_CLIENTE, CLIENTE, FKVENDEDOR, OBS) "
             "VALUES (?, 'F', 1, CURRENT_DATE, ?, 200, 190, ?, 'JOSE DA SILVA', 4, 'ENTREGAR À TARDE')",
-            { codigo, QString::fromLatin1(desconto), cliente });
+            {codigo, QString::fromLatin1(desconto), cliente});
     }
     void linhaOrcamento(int orcamento, int item, int produto, const char* qtd, const char* preco, int grade = 0)
     {
         sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM, FK_PRODUTO, QTD, PRECO, FK_GRADE) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            { orcamento * 100 + item, orcamento, item, produto, QString::fromLatin1(qtd), QString::fromLatin1(preco), grade });
+            {orcamento * 100 + item, orcamento, item, produto, QString::fromLatin1(qtd), QString::fromLatin1(preco), grade});
     }
 };
 
@@ -330,18 +330,18 @@ TEST_F(Orcamentos, DescontoDe10Sobre200DaPercentual5)
     ImportarLogica imp(dados, dialogos, *estoque, *pdv);
     imp.setPagina(PaginaImportar::Orcamento);
     ASSERT_EQ(imp.documentos().size(), 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(imp.importar());
     EXPECT_EQ(dialogos.registros[dialogos.registros.size() - 2].texto, QStringLiteral("Deseja Excluir os Itens do PDV?"));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Importação realizada com sucesso!"));
 
-    EXPECT_EQ(linhas(venda), (QStringList { "1|20|2.000|60.00|120.00|-", "2|21|4.000|20.00|80.00|-" }));
+    EXPECT_EQ(linhas(venda), (QStringList {"1|20|2.000|60.00|120.00|-", "2|21|4.000|20.00|80.00|-"}));
     EXPECT_EQ(totais(venda), QStringLiteral("200.00|10.00|190.00|5.00"));
     EXPECT_EQ(texto("SELECT ID_CLIENTE || '|' || NOME || '|' || FK_VENDEDOR || '|' || FKORCAMENTO FROM VENDAS_MASTER WHERE CODIGO = ?",
-                    { venda }),
+                    {venda}),
               QStringLiteral("1|JOSE DA SILVA|4|40"))
         << "no customer code: the default customer, with the quote's name";
-    EXPECT_EQ(texto("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("ENTREGAR À TARDE"));
+    EXPECT_EQ(texto("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("ENTREGAR À TARDE"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = 40"), QStringLiteral("I"));
     EXPECT_EQ(estoqueDe(20), QStringLiteral("8.000"));
     EXPECT_EQ(estoqueDe(21), QStringLiteral("6.000"));
@@ -366,12 +366,12 @@ TEST_F(Orcamentos, EstoqueBloqueadoLimitaELinhasSeguemAsDigitadas)
     linhaOrcamento(41, 2, 23, "2", "4.00");
     linhaOrcamento(41, 3, 24, "2", "50.00");
     item(venda, 1, 20, "1");
-    sql("UPDATE VENDAS_DETALHE SET VALOR_ITEM = TOTAL WHERE FKVENDA = ?", { venda });
+    sql("UPDATE VENDAS_DETALHE SET VALOR_ITEM = TOTAL WHERE FKVENDA = ?", {venda});
 
     ImportarLogica imp(dados, dialogos, *estoque, *pdv);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(imp.importarOrcamento(41));
-    EXPECT_EQ(linhas(venda), (QStringList { "1|20|1.000|2.00|2.00|N", "2|22|3.000|35.50|106.50|-", "3|24|2.000|50.00|100.00|-" }));
+    EXPECT_EQ(linhas(venda), (QStringList {"1|20|1.000|2.00|2.00|N", "2|22|3.000|35.50|106.50|-", "3|24|2.000|50.00|100.00|-"}));
     EXPECT_EQ(estoqueDe(22), QStringLiteral("0.000"));
     EXPECT_EQ(estoqueDe(23), QStringLiteral("0.000"));
     EXPECT_EQ(totais(venda), QStringLiteral("208.50|0.00|208.50|0.00"));
@@ -390,14 +390,14 @@ TEST_F(Orcamentos, FalhaNoMeioNaoDeixaNadaPelaMetade)
         if (item == 2)
             throw Erro(QStringLiteral("falha simulada"));
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(erroDe([&] { imp.importarOrcamento(42); }), QStringLiteral("falha simulada"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = 42"), QStringLiteral("F"));
-    EXPECT_EQ(linhas(venda), QStringList { "1|22|1.000|2.00|2.00|N" });
+    EXPECT_EQ(linhas(venda), QStringList {"1|22|1.000|2.00|2.00|N"});
     EXPECT_EQ(estoqueDe(20), QStringLiteral("10.000"));
     EXPECT_EQ(estoqueDe(21), QStringLiteral("10.000"));
     EXPECT_EQ(estoqueDe(22), QStringLiteral("2.000"));
-    EXPECT_EQ(contar("SELECT COALESCE(FKORCAMENTO, 0) FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), 0);
+    EXPECT_EQ(contar("SELECT COALESCE(FKORCAMENTO, 0) FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), 0);
 }
 
 // A closed service order comes in once: its lines carry OS 'S' and move no stock, the discount is
@@ -416,9 +416,9 @@ TEST_F(Orcamentos, OrdemDeServicoImportadaDuasVezes)
     ASSERT_EQ(imp.documentos().size(), 1) << "only closed orders";
     EXPECT_EQ(imp.documentos()[0].total.toStringBR(2), QStringLiteral("142,50"));
     EXPECT_TRUE(imp.importar());
-    EXPECT_EQ(linhas(venda), (QStringList { "1|24|1.000|50.00|50.00|S", "2|20|2.000|50.00|100.00|S" }));
+    EXPECT_EQ(linhas(venda), (QStringList {"1|24|1.000|50.00|50.00|S", "2|20|2.000|50.00|100.00|S"}));
     EXPECT_EQ(totais(venda), QStringLiteral("150.00|7.50|142.50|5.00"));
-    EXPECT_EQ(texto("SELECT FK_OS || '|' || ID_CLIENTE || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }),
+    EXPECT_EQ(texto("SELECT FK_OS || '|' || ID_CLIENTE || '|' || FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}),
               QStringLiteral("60|1|2"));
     EXPECT_EQ(estoqueDe(20), QStringLiteral("10.000")) << "the service order moved its stock itself";
     EXPECT_EQ(texto("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = 60"), QStringLiteral("F"));
@@ -429,13 +429,13 @@ TEST_F(Orcamentos, OrdemDeServicoImportadaDuasVezes)
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("OS não encontrada!"));
 
     // The sale is cancelled (its OS lines give no stock back): the order may come in again.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     pdv->btnCancVendaClick();
     EXPECT_EQ(estoqueDe(20), QStringLiteral("10.000"));
     const int nova = pdv->venda().codigo;
     ASSERT_NE(nova, venda);
     EXPECT_TRUE(imp.importarOS(60));
-    EXPECT_EQ(contar("SELECT FK_OS FROM VENDAS_MASTER WHERE CODIGO = ?", { nova }), 60);
+    EXPECT_EQ(contar("SELECT FK_OS FROM VENDAS_MASTER WHERE CODIGO = ?", {nova}), 60);
 }
 
 // Two cash registers import the same service order at the same moment: one sale carries it.
@@ -447,16 +447,16 @@ TEST_F(Orcamentos, DoisCaixasDisputamAMesmaOS)
         const int os = 80 + r;
         sql("INSERT INTO OS_MASTER (CODIGO, SITUACAO, FK_EMPRESA, DATA_INICIO, VL_DESC_SERVICOS, VL_DESC_PECAS) "
             "VALUES (?, 'F', 1, CURRENT_DATE, 0, 0)",
-            { os });
-        sql("INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO, QTD, PRECO) VALUES (?, ?, 24, 1, 50)", { 1000 + r, os });
+            {os});
+        sql("INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO, QTD, PRECO) VALUES (?, ?, 24, 1, 50)", {1000 + r, os});
         // Each register has its own open sale.
-        int vendas[2] = { 800 + 2 * r, 801 + 2 * r };
+        int vendas[2] = {800 + 2 * r, 801 + 2 * r};
         for (int i = 0; i < 2; ++i)
             sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, TOTAL, SUBTOTAL, DESCONTO, ACRESCIMO, DATA_EMISSAO, "
                 "FK_USUARIO, TIPO, TELA) VALUES (?, 'X', 1, 0, 0, 0, 0, CURRENT_DATE, ?, 'V', 'PDV')",
-                { vendas[i], 7 + i });
+                {vendas[i], 7 + i});
         std::barrier inicio(2);
-        std::atomic<int> sucessos { 0 };
+        std::atomic<int> sucessos {0};
         QString erros[2];
         auto caixa = [&](int i) {
             OutroTerminal t(banco.config(), "CAIXA01", 7 + i, "X");
@@ -475,8 +475,8 @@ TEST_F(Orcamentos, DoisCaixasDisputamAMesmaOS)
         t1.join();
         t2.join();
         EXPECT_EQ(sucessos.load(), 1) << "round " << r << ": " << erros[0].toStdString() << " / " << erros[1].toStdString();
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER WHERE FK_OS = ?", { os }), 1) << "round " << r;
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA IN (?, ?)", { vendas[0], vendas[1] }), 1);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER WHERE FK_OS = ?", {os}), 1) << "round " << r;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA IN (?, ?)", {vendas[0], vendas[1]}), 1);
     }
 }
 

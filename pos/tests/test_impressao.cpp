@@ -28,11 +28,20 @@ QByteArray lerTudo(const QString& caminho)
 TEST(ModeloImpressora, TextoDoTerminalEscolheOConjuntoDeComandos)
 {
     const QList<std::pair<const char*, M>> casos {
-        { "DARUMA", M::ppEscDaruma },   { "BEMATECH", M::ppEscBematech }, { "ELGIN", M::ppEscPosEpson },
-        { "DIEBOLD", M::ppEscDiebold }, { "EPSON", M::ppEscPosEpson },    { "VOX", M::ppEscVox },
-        { "POSSTAR", M::ppEscPosStar }, { "JIANG", M::ppEscZJiang },      { "GPRINTER", M::ppEscGPrinter },
-        { "EPSONP2", M::ppEscEpsonP2 }, { "TEXTO", M::ppTexto },          { "epson", M::ppTexto },
-        { "", M::ppTexto },             { "EPSON ", M::ppTexto },
+        {"DARUMA", M::ppEscDaruma},
+        {"BEMATECH", M::ppEscBematech},
+        {"ELGIN", M::ppEscPosEpson},
+        {"DIEBOLD", M::ppEscDiebold},
+        {"EPSON", M::ppEscPosEpson},
+        {"VOX", M::ppEscVox},
+        {"POSSTAR", M::ppEscPosStar},
+        {"JIANG", M::ppEscZJiang},
+        {"GPRINTER", M::ppEscGPrinter},
+        {"EPSONP2", M::ppEscEpsonP2},
+        {"TEXTO", M::ppTexto},
+        {"epson", M::ppTexto},
+        {"", M::ppTexto},
+        {"EPSON ", M::ppTexto},
     };
     for (const auto& [texto, modelo] : casos)
         EXPECT_EQ(pos::modeloDoTexto(QString::fromLatin1(texto)), modelo) << texto;
@@ -50,7 +59,7 @@ protected:
         QDir(pasta).removeRecursively();
         QDir().mkpath(pasta);
         sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2', MODELO = 'EPSON', PORTA = ? WHERE NOME = 'CAIXA01'",
-            { QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
+            {QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin"))});
         sql("UPDATE EMPRESA SET ENDERECO = 'RUA DAS FLORES', NUMERO = '120', BAIRRO = 'CENTRO', CIDADE = 'CAMPINAS', "
             "UF = 'SP', FONE = '(19) 3232-0000' WHERE CODIGO = 1");
     }
@@ -93,7 +102,7 @@ TEST_F(ServicoImpressao, TerminalSemBobinaNaoImprimeMasGravaOTraco)
 {
     sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1' WHERE NOME = 'CAIXA01'");
     TDMImpressao s(dados);
-    EXPECT_FALSE(s.imprimirTrabalho({ QStringLiteral("<n>COZINHA</n>"), QStringLiteral("2 X PASTEL") },
+    EXPECT_FALSE(s.imprimirTrabalho({QStringLiteral("<n>COZINHA</n>"), QStringLiteral("2 X PASTEL")},
                                     QStringLiteral("Restaurante.txt")));
     EXPECT_FALSE(s.VORaPosPrinter1.Ativo());
     EXPECT_TRUE(saida().isEmpty());
@@ -105,9 +114,9 @@ TEST_F(ServicoImpressao, TerminalSemBobinaNaoImprimeMasGravaOTraco)
 TEST_F(ServicoImpressao, TerminalQuePassaParaA4NaoImprimeMaisNaBobina)
 {
     TDMImpressao s(dados);
-    ASSERT_TRUE(s.imprimirTrabalho({ QStringLiteral("PRIMEIRO") }, QStringLiteral("Suprimento.txt")));
+    ASSERT_TRUE(s.imprimirTrabalho({QStringLiteral("PRIMEIRO")}, QStringLiteral("Suprimento.txt")));
     sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1' WHERE NOME = 'CAIXA01'");
-    EXPECT_FALSE(s.imprimirTrabalho({ QStringLiteral("SEGUNDO") }, QStringLiteral("Suprimento.txt")));
+    EXPECT_FALSE(s.imprimirTrabalho({QStringLiteral("SEGUNDO")}, QStringLiteral("Suprimento.txt")));
     s.VORaPosPrinter1.Desativar();
     EXPECT_TRUE(saida().contains("PRIMEIRO"));
     EXPECT_FALSE(saida().contains("SEGUNDO"));
@@ -118,7 +127,7 @@ TEST_F(ServicoImpressao, PortaInvalidaFalhaAntesDoTraco)
 {
     sql("UPDATE VENDAS_TERMINAIS SET PORTA = 'TCP:127.0.0.1:1' WHERE NOME = 'CAIXA01'");
     TDMImpressao s(dados);
-    EXPECT_THROW(s.imprimirTrabalho({ QStringLiteral("x") }, QStringLiteral("delivery.txt")), std::exception);
+    EXPECT_THROW(s.imprimirTrabalho({QStringLiteral("x")}, QStringLiteral("delivery.txt")), std::exception);
     EXPECT_FALSE(QFile::exists(Home::caminho(QStringLiteral("delivery.txt"))));
 }
 
@@ -128,8 +137,8 @@ TEST_F(ServicoImpressao, DoisTrabalhosEmDuasPortasCadaUmNaSua)
     // Ports given by the caller (bar, kitchen) are used verbatim, upper case included.
     const QString bar = QStringLiteral("FILE:") + pasta + QStringLiteral("/BAR.bin");
     const QString cozinha = QStringLiteral("FILE:") + pasta + QStringLiteral("/Cozinha.bin");
-    ASSERT_TRUE(s.imprimirTrabalho({ QStringLiteral("PEDIDO BAR") }, QStringLiteral("Restaurante.txt"), bar));
-    ASSERT_TRUE(s.imprimirTrabalho({ QStringLiteral("PEDIDO COZINHA") }, QStringLiteral("Restaurante.txt"), cozinha));
+    ASSERT_TRUE(s.imprimirTrabalho({QStringLiteral("PEDIDO BAR")}, QStringLiteral("Restaurante.txt"), bar));
+    ASSERT_TRUE(s.imprimirTrabalho({QStringLiteral("PEDIDO COZINHA")}, QStringLiteral("Restaurante.txt"), cozinha));
     s.VORaPosPrinter1.Desativar();
     EXPECT_TRUE(saida(QStringLiteral("BAR.bin")).contains("PEDIDO BAR"));
     EXPECT_FALSE(saida(QStringLiteral("BAR.bin")).contains("PEDIDO COZINHA"));
@@ -147,10 +156,10 @@ TEST_F(ServicoImpressao, LogoDaEmpresaCentralizadoQuandoOArquivoExiste)
     for (int x = 0; x < 64; ++x)
         img.setPixel(x, 8, 0);
     ASSERT_TRUE(img.save(logo, "BMP"));
-    sql("UPDATE VENDAS_PARAMETROS SET LOGOMARCA = ? WHERE EMPRESA = 1", { logo });
+    sql("UPDATE VENDAS_PARAMETROS SET LOGOMARCA = ? WHERE EMPRESA = 1", {logo});
 
     TDMImpressao s(dados);
-    ASSERT_TRUE(s.imprimirTrabalho({ QStringLiteral("COM LOGO"), QStringLiteral("</corte_total>") }, QStringLiteral("a.txt")));
+    ASSERT_TRUE(s.imprimirTrabalho({QStringLiteral("COM LOGO"), QStringLiteral("</corte_total>")}, QStringLiteral("a.txt")));
     s.VORaPosPrinter1.Desativar();
     QTemporaryDir j;
     const ReciboJulgado r = julgarRecibo(saida(), j.path());
@@ -162,7 +171,7 @@ TEST_F(ServicoImpressao, LogoDaEmpresaCentralizadoQuandoOArquivoExiste)
     // The file deleted: the job prints without it and without an error.
     QFile::remove(logo);
     QFile::remove(pasta + QStringLiteral("/saida.bin"));
-    ASSERT_TRUE(s.imprimirTrabalho({ QStringLiteral("SEM LOGO") }, QStringLiteral("a.txt")));
+    ASSERT_TRUE(s.imprimirTrabalho({QStringLiteral("SEM LOGO")}, QStringLiteral("a.txt")));
     s.VORaPosPrinter1.Desativar();
     EXPECT_TRUE(saida().contains("SEM LOGO"));
     EXPECT_FALSE(julgarRecibo(saida(), j.path()).linhas.join(QLatin1Char('\n')).contains(QStringLiteral("[IMAGE")));
@@ -222,8 +231,8 @@ protected:
         const QString x = QString::fromLatin1(kXml).arg(chave(serie, numero)).arg(serie).arg(numero).arg(QString::fromLatin1(total));
         sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA, TOTAL, DATA_EMISSAO, ID_CLIENTE, XML, "
             "TRIB_FED, TRIB_MUN, TRIB_EST) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, 1.25, 0.50, 2.10)",
-            { codigo, numero, QString::number(serie), QString::fromLatin1(situacao), empresa, QString::fromLatin1(total),
-              QDate::fromString(QString::fromLatin1(emissao), QStringLiteral("dd/MM/yyyy")), x });
+            {codigo, numero, QString::number(serie), QString::fromLatin1(situacao), empresa, QString::fromLatin1(total),
+             QDate::fromString(QString::fromLatin1(emissao), QStringLiteral("dd/MM/yyyy")), x});
     }
 };
 
@@ -231,8 +240,8 @@ TEST_F(Reimpressao, ListaTransmitidasEContingenciaDoPeriodoEImprimePelaChave)
 {
     nota(1, 15, 1, "T", 1, "10.50", "10/12/2026");
     nota(2, 15, 2, "O", 1, "22.00", "11/12/2026"); // same number, other series
-    nota(3, 16, 1, "C", 1, "5.00", "11/12/2026");  // cancelled: not listed
-    nota(4, 17, 1, "T", 1, "7.00", "13/12/2026");  // outside the period
+    nota(3, 16, 1, "C", 1, "5.00", "11/12/2026"); // cancelled: not listed
+    nota(4, 17, 1, "T", 1, "7.00", "13/12/2026"); // outside the period
     FiscalGravado f;
     pos::ReimprimirLogica r(dados, f);
     const auto lista = r.pesquisar(QStringLiteral("10/12/2026"), QStringLiteral("12/12/2026"));
@@ -247,9 +256,8 @@ TEST_F(Reimpressao, ListaTransmitidasEContingenciaDoPeriodoEImprimePelaChave)
     ASSERT_EQ(f.xmls.size(), 2);
     EXPECT_TRUE(f.xmls[0].contains(chave(2, 15)));
     EXPECT_TRUE(f.xmls[1].contains(chave(1, 15)));
-    EXPECT_EQ(f.situacoes, (QStringList { QStringLiteral("O"), QStringLiteral("T") }));
-    EXPECT_EQ(f.tributos.mid(0, 3), (QList<Currency> { Currency::parse(u"1.25").value(), Currency::parse(u"0.5").value(),
-                                                       Currency::parse(u"2.1").value() }));
+    EXPECT_EQ(f.situacoes, (QStringList {QStringLiteral("O"), QStringLiteral("T")}));
+    EXPECT_EQ(f.tributos.mid(0, 3), (QList<Currency> {Currency::parse(u"1.25").value(), Currency::parse(u"0.5").value(), Currency::parse(u"2.1").value()}));
 
     // Number 0 and a document that vanished are told; a bad date is refused.
     pos::ReimprimirLogica::Nota zero = lista[0];

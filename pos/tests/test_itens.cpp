@@ -66,7 +66,7 @@ protected:
         sql("UPDATE PRODUTO SET PRODUTO_PESADO = 'S' WHERE CODIGO = 13");
         produto(14, "REFRIGERANTE 2L", "7894900011517", "9.00");
         sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 7.50, INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 14",
-            { QDate::currentDate().addDays(-1), QDate::currentDate().addDays(1) });
+            {QDate::currentDate().addDays(-1), QDate::currentDate().addDays(1)});
         pdv->FormCreate();
         ASSERT_TRUE(abrirCaixa());
         venda = pdv->venda().codigo;
@@ -85,8 +85,8 @@ protected:
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, "
             "EMPRESA, E_MEDIO) VALUES (?, ?, ?, ?, ?, ?, ?, 'N', 'S', 1, 1.5)",
-            { codigo, QString::fromUtf8(descricao), *barra ? QVariant(QString::fromLatin1(barra)) : QVariant(QMetaType::fromType<QString>()),
-              QString::fromLatin1(preco), QString::fromLatin1(saldo), QString::fromLatin1(saldo), QString::fromLatin1(unidade) });
+            {codigo, QString::fromUtf8(descricao), *barra ? QVariant(QString::fromLatin1(barra)) : QVariant(QMetaType::fromType<QString>()),
+             QString::fromLatin1(preco), QString::fromLatin1(saldo), QString::fromLatin1(saldo), QString::fromLatin1(unidade)});
     }
     // Types the text into the product field and presses Enter.
     AposEnter digitar(const QString& texto)
@@ -101,7 +101,7 @@ protected:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT ITEM || '|' || ID_PRODUTO || '|' || QTD || '|' || PRECO || '|' || VALOR_ITEM || '|' || TOTAL "
                            "FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
-            { v ? v : venda });
+            {v ? v : venda});
         while (q.next())
             r << q.value(0).toString();
         return r;
@@ -112,11 +112,11 @@ protected:
         return texto("SELECT COALESCE(SUBTOTAL, -1) || '|' || COALESCE(TOTAL, -1) || '|' || COALESCE(DESCONTO, -1) || '|' || "
                      "COALESCE(ACRESCIMO, -1) || '|' || COALESCE(PERCENTUAL, -1) || '|' || COALESCE(PERCENTUAL_ACRESCIMO, -1) "
                      "FROM VENDAS_MASTER WHERE CODIGO = ?",
-                     { v ? v : venda });
+                     {v ? v : venda});
     }
     QString estoqueDe(int produtoCodigo)
     {
-        return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { produtoCodigo });
+        return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {produtoCodigo});
     }
 };
 
@@ -142,17 +142,14 @@ TEST_F(Itens, CestaCompleta)
     EXPECT_EQ(itens->entrada.produto, QString()) << "the entry is cleared after each item";
     EXPECT_EQ(itens->entrada.quantidade, QStringLiteral("1"));
 
-    EXPECT_EQ(linhas(), (QStringList { "1|10|1.000|25.90|25.90|25.90", "2|11|2.000|8.49|16.98|16.98",
-                                       "3|12|0.750|39.90|29.92|29.92", "4|13|1.235|5.99|7.40|7.40",
-                                       "5|14|1.000|7.50|7.50|7.50" }));
+    EXPECT_EQ(linhas(), (QStringList {"1|10|1.000|25.90|25.90|25.90", "2|11|2.000|8.49|16.98|16.98", "3|12|0.750|39.90|29.92|29.92", "4|13|1.235|5.99|7.40|7.40", "5|14|1.000|7.50|7.50|7.50"}));
     EXPECT_EQ(totais(), QStringLiteral("87.70|87.70|0.00|0.00|0.00|0.00"));
 
     EXPECT_TRUE(itens->RemoverPorCodigoBarras(QStringLiteral("7891000100103")));
     EXPECT_EQ(estoqueDe(10), QStringLiteral("100.000")) << "the removed item's stock came back";
     itens->DescontoVenda(*Currency::parse(u"5.00"));
 
-    EXPECT_EQ(linhas(), (QStringList { "2|11|2.000|8.49|16.98|16.98", "3|12|0.750|39.90|29.92|29.92",
-                                       "4|13|1.235|5.99|7.40|7.40", "5|14|1.000|7.50|7.50|7.50" }));
+    EXPECT_EQ(linhas(), (QStringList {"2|11|2.000|8.49|16.98|16.98", "3|12|0.750|39.90|29.92|29.92", "4|13|1.235|5.99|7.40|7.40", "5|14|1.000|7.50|7.50|7.50"}));
     EXPECT_EQ(totais(), QStringLiteral("61.80|56.80|5.00|0.00|8.09|0.00"));
     EXPECT_EQ(estoqueDe(11), QStringLiteral("98.000"));
     EXPECT_EQ(estoqueDe(12), QStringLiteral("99.250"));
@@ -162,7 +159,7 @@ TEST_F(Itens, CestaCompleta)
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT COD_BARRA, UNIDADE, E_MEDIO, QTD_DEVOLVIDA, FK_GRADE, ID_SERIAL, "
                                                             "VDESCONTO, ACRESCIMO, OS, SITUACAO, FK_MESA FROM VENDAS_DETALHE "
                                                             "WHERE FKVENDA = ? AND ITEM = 5"),
-                                             { venda });
+                                             {venda});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("7894900011517"));
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("UN"));
@@ -185,7 +182,7 @@ TEST_F(Itens, LookupsPorCodigoReferenciaEDescricao)
     struct Caso {
         const char* texto;
         int produto;
-    } casos[] = { { "7891000200117", 11 }, { "17891000100100", 15 }, { "78912345", 16 }, { "555", 14 }, { "12", 12 } };
+    } casos[] = {{"7891000200117", 11}, {"17891000100100", 15}, {"78912345", 16}, {"555", 14}, {"12", 12}};
     for (const Caso& k : casos) {
         EXPECT_TRUE(itens->PesquisaCodBarraGeral(QString::fromLatin1(k.texto))) << k.texto;
         ASSERT_TRUE(itens->produto());
@@ -274,7 +271,7 @@ TEST_F(Itens, EtiquetasDeBalancaPorModelo)
     itens->carregarConfiguracao();
     itens->EdtProdutoPChange(etiqueta);
     EXPECT_EQ(itens->EdtProdutoPEnter(), AposEnter::Inserido);
-    EXPECT_EQ(linhas(), QStringList { "1|1230|0.577|12.99|7.50|7.50" });
+    EXPECT_EQ(linhas(), QStringList {"1|1230|0.577|12.99|7.50|7.50"});
     // Model 2: product 12300 (d2 to d7).
     sql("UPDATE VENDAS_PARAMETROS SET MODELO_BALANCA = 2 WHERE EMPRESA = 1");
     itens->carregarConfiguracao();
@@ -295,7 +292,7 @@ TEST_F(Itens, QuantidadeAsteriscoEEntradaSemCaixaRapido)
 {
     // "3*" and a bar code in quick checkout: quantity 3.
     EXPECT_EQ(digitar(QStringLiteral("3*7891000100103")), AposEnter::Inserido);
-    EXPECT_EQ(linhas(), QStringList { "1|10|3.000|25.90|77.70|77.70" });
+    EXPECT_EQ(linhas(), QStringList {"1|10|3.000|25.90|77.70|77.70"});
 
     // A field starting with "*" takes only a few keys, and Enter does nothing.
     itens->EdtProdutoPChange(QStringLiteral("*"));
@@ -374,7 +371,7 @@ TEST_F(Itens, RecusasAntesDeGravar)
     ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("20")));
     dialogos.registros.clear();
     EXPECT_FALSE(itens->InsereItem(QStringLiteral("20"), {}, *Currency::parse(u"89"), Currency::fromInt(1)));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Desconto máximo para este produto é de10%") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Desconto máximo para este produto é de10%")});
     EXPECT_TRUE(itens->InsereItem(QStringLiteral("20"), {}, *Currency::parse(u"90"), Currency::fromInt(1)));
     // The wholesale price the screen proposes is no discount, though it lies below the limit.
     sql("UPDATE PRODUTO SET PRECO_ATACADO = 80, QTD_ATACADO = 5 WHERE CODIGO = 20");
@@ -385,7 +382,7 @@ TEST_F(Itens, RecusasAntesDeGravar)
     ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7894900011517")));
     dialogos.registros.clear();
     EXPECT_FALSE(itens->InsereItem(QStringLiteral("14"), {}, *Currency::parse(u"7.49"), Currency::fromInt(1)));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não é permitido descontos para produtos em promoção!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Não é permitido descontos para produtos em promoção!")});
     sql("UPDATE EMPRESA SET DESCONTO_PROD_PROMO = 'S' WHERE CODIGO = 1");
     sql("UPDATE PRODUTO SET DESCONTO = 10 WHERE CODIGO = 14");
     itens->carregarConfiguracao();
@@ -395,12 +392,12 @@ TEST_F(Itens, RecusasAntesDeGravar)
 
     // A sale with a numbered NFC-e takes no more items, nor one whose signed document a stop left
     // kept (the authority may hold it); a copy never signed does not hold the sale.
-    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 321, 'O')", { venda });
+    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 321, 'O')", {venda});
     ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7894900011517")));
     EXPECT_TRUE(itens->InsereItem(QStringLiteral("14"), {}, *Currency::parse(u"6.75"), Currency::fromInt(1)));
-    for (const char* situacao : { "T", "O" }) {
+    for (const char* situacao : {"T", "O"}) {
         sql("UPDATE NFCE_MASTER SET SITUACAO = ?, XML = '<NFe><Signature>x</Signature></NFe>' WHERE CODIGO = 1",
-            { QString::fromLatin1(situacao) });
+            {QString::fromLatin1(situacao)});
         EXPECT_EQ(recusa("7891000200117"),
                   QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e Número 321"))
             << situacao;
@@ -410,7 +407,7 @@ TEST_F(Itens, RecusasAntesDeGravar)
 // Text that is no quantity never sells the default unit, and a typed '%' or '_' is no wildcard.
 TEST_F(Itens, QuantidadeQueNaoENumeroECuringasDigitadosNuncaVendem)
 {
-    for (const char* quantidade : { "1O", "l0", "1e300", "nan", "inf", "123456789012345678901234", "1,2,3", "-1", "0x10", "1 0" }) {
+    for (const char* quantidade : {"1O", "l0", "1e300", "nan", "inf", "123456789012345678901234", "1,2,3", "-1", "0x10", "1 0"}) {
         SCOPED_TRACE(quantidade);
         novaEntrada();
         dialogos.registros.clear();
@@ -427,12 +424,12 @@ TEST_F(Itens, QuantidadeQueNaoENumeroECuringasDigitadosNuncaVendem)
     itens->entrada.preco = QStringLiteral("8,49");
     dialogos.registros.clear();
     EXPECT_FALSE(itens->edtPrecoPExit());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Produto está com a quantidade inválida") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Produto está com a quantidade inválida")});
     EXPECT_EQ(linhas(), QStringList());
     // An empty quantity is still one unit.
     itens->entrada.quantidade = QString();
     EXPECT_TRUE(itens->edtPrecoPExit());
-    EXPECT_EQ(linhas(), QStringList { "1|11|1.000|8.49|8.49|8.49" });
+    EXPECT_EQ(linhas(), QStringList {"1|11|1.000|8.49|8.49|8.49"});
 
     // '%' and '_' match themselves, searched from the start or anywhere.
     produto(30, "DESCONTO 50% A VISTA", "", "5.00");
@@ -442,14 +439,24 @@ TEST_F(Itens, QuantidadeQueNaoENumeroECuringasDigitadosNuncaVendem)
         const char* texto;
         int produto; // 0: none found
     } casos[] = {
-        { "N", "%", 0 },         { "N", "_", 0 },           { "N", "%%", 0 },         { "N", "A%", 0 },
-        { "N", "DESCONTO 50%", 30 }, { "N", "CAFE_", 31 }, { "N", "CAFE%", 0 },      { "N", "D_SCONTO", 0 },
-        { "S", "%", 30 },        { "S", "_", 31 },          { "S", "50%", 30 },       { "S", "E_T", 31 },
-        { "S", "0_A", 0 },       { "S", "\\", 0 },
+        {"N", "%", 0},
+        {"N", "_", 0},
+        {"N", "%%", 0},
+        {"N", "A%", 0},
+        {"N", "DESCONTO 50%", 30},
+        {"N", "CAFE_", 31},
+        {"N", "CAFE%", 0},
+        {"N", "D_SCONTO", 0},
+        {"S", "%", 30},
+        {"S", "_", 31},
+        {"S", "50%", 30},
+        {"S", "E_T", 31},
+        {"S", "0_A", 0},
+        {"S", "\\", 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.porParte) + " " + c.texto);
-        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", { QString::fromLatin1(c.porParte) });
+        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", {QString::fromLatin1(c.porParte)});
         novaEntrada();
         const bool achou = itens->PesquisaDescricao(QString::fromLatin1(c.texto));
         EXPECT_EQ(achou, c.produto != 0);
@@ -465,18 +472,18 @@ TEST_F(Itens, PrecoDigitadoAcimaDoTetoNaoEGravado)
 {
     EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
     dados.eSupervisor = true;
-    for (const char* preco : { "99999999999999,00", "10000000,00", "99.999.999.999.999,00" }) {
+    for (const char* preco : {"99999999999999,00", "10000000,00", "99.999.999.999.999,00"}) {
         SCOPED_TRACE(preco);
         EXPECT_EQ(erroDe([&] { itens->aplicarPrecoDigitado(1, QString::fromLatin1(preco)); }),
                   QStringLiteral("Preço acima do limite de R$ 9.999.999,99."));
     }
-    EXPECT_EQ(linhas(), QStringList { "1|11|1.000|8.49|8.49|8.49" });
+    EXPECT_EQ(linhas(), QStringList {"1|11|1.000|8.49|8.49|8.49"});
     itens->aplicarPrecoDigitado(1, QStringLiteral("9.999.999,99"));
-    EXPECT_EQ(linhas(), QStringList { "1|11|1.000|9999999.99|9999999.99|9999999.99" });
+    EXPECT_EQ(linhas(), QStringList {"1|11|1.000|9999999.99|9999999.99|9999999.99"});
     ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
     dialogos.registros.clear();
     EXPECT_FALSE(itens->InsereItem(QStringLiteral("11"), {}, *Currency::parse(u"10000000"), Currency::fromInt(1)));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Preço acima do limite de R$ 9.999.999,99.") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Preço acima do limite de R$ 9.999.999,99.")});
     EXPECT_EQ(linhas().size(), 1);
 }
 
@@ -485,18 +492,17 @@ TEST_F(Itens, AtacadoPelaQuantidadeTotalDoProdutoNaVenda)
     sql("UPDATE PRODUTO SET PRECO_ATACADO = 7.99, QTD_ATACADO = 3 WHERE CODIGO = 11");
     // Another sale of the same product keeps its price.
     const int outra = venda + 1000;
-    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", { outra });
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", {outra});
     sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
         "VALUES (900, ?, 1, 11, 5, 8.49, 42.45, 42.45)",
-        { outra });
+        {outra});
     EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
     EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido);
     EXPECT_EQ(digitar(QStringLiteral("2*7891000200117")), AposEnter::Inserido);
     // 1 + 2 lines of different quantities reach 3: every line of the product is re-priced.
-    EXPECT_EQ(linhas(), (QStringList { "1|11|1.000|7.99|7.99|7.99", "2|10|1.000|25.90|25.90|25.90",
-                                       "3|11|2.000|7.99|15.98|15.98" }));
+    EXPECT_EQ(linhas(), (QStringList {"1|11|1.000|7.99|7.99|7.99", "2|10|1.000|25.90|25.90|25.90", "3|11|2.000|7.99|15.98|15.98"}));
     EXPECT_EQ(totais(), QStringLiteral("49.87|49.87|0.00|0.00|0.00|0.00"));
-    EXPECT_EQ(linhas(outra), QStringList { "1|11|5.000|8.49|42.45|42.45" });
+    EXPECT_EQ(linhas(outra), QStringList {"1|11|5.000|8.49|42.45|42.45"});
     // Three separate lines of quantity 1 reach it too.
     EXPECT_EQ(digitar(QStringLiteral("2*7891000100103")), AposEnter::Inserido);
     sql("UPDATE PRODUTO SET PRECO_ATACADO = 20, QTD_ATACADO = 3 WHERE CODIGO = 10");
@@ -515,12 +521,12 @@ TEST_F(Itens, TotaisSomadosAoEscanearIguaisAoRecalculo)
     EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
     EXPECT_EQ(digitar(QStringLiteral("3*7891000100103")), AposEnter::Inserido);
     itens->DescontoVenda(*Currency::parse(QStringLiteral("7.77")));
-    sql("UPDATE VENDAS_MASTER SET ACRESCIMO = 1.11 WHERE CODIGO = ?", { venda });
+    sql("UPDATE VENDAS_MASTER SET ACRESCIMO = 1.11 WHERE CODIGO = ?", {venda});
     EXPECT_EQ(digitar(QStringLiteral("2*7891000200117")), AposEnter::Inserido); // re-prices both lines of 11
-    EXPECT_EQ(digitar(QStringLiteral("7894900011517")), AposEnter::Inserido);   // promotion
-    EXPECT_EQ(digitar(QStringLiteral("2,345*13")), AposEnter::Inserido);       // weighed, ABNT rounding
+    EXPECT_EQ(digitar(QStringLiteral("7894900011517")), AposEnter::Inserido); // promotion
+    EXPECT_EQ(digitar(QStringLiteral("2,345*13")), AposEnter::Inserido); // weighed, ABNT rounding
     const QString escaneado = totais();
-    EXPECT_EQ(escaneado.section(u'|', 0, 0), decimal("SELECT SUM(VALOR_ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }).chopped(1));
+    EXPECT_EQ(escaneado.section(u'|', 0, 0), decimal("SELECT SUM(VALOR_ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}).chopped(1));
     itens->CalculaTotalVenda(venda);
     EXPECT_EQ(totais(), escaneado);
     EXPECT_EQ(escaneado, QStringLiteral("123.22|116.56|7.77|1.11|6.31|0.90"));
@@ -545,16 +551,16 @@ TEST_F(Itens, EscaneamentoPreparaUmaVezEPulaChaveOcupada)
     EXPECT_EQ(dados.Conexao.preparosNativos(), preparos);
 
     const int outra = venda + 1000;
-    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", { outra });
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", {outra});
     const int proxima = contar("SELECT GEN_ID(GEN_VENDAS_DETALHE, 0) + 1 FROM RDB$DATABASE");
     sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
         "VALUES (?, ?, 1, 10, 1, 25.90, 25.90, 25.90)",
-        { proxima, outra });
+        {proxima, outra});
     EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 10);
-    EXPECT_EQ(contar("SELECT ITEM FROM VENDAS_DETALHE WHERE CODIGO = ?", { proxima }), 1);
-    EXPECT_EQ(contar("SELECT FKVENDA FROM VENDAS_DETALHE WHERE CODIGO = ?", { proxima }), outra);
-    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 10);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), 10);
+    EXPECT_EQ(contar("SELECT ITEM FROM VENDAS_DETALHE WHERE CODIGO = ?", {proxima}), 1);
+    EXPECT_EQ(contar("SELECT FKVENDA FROM VENDAS_DETALHE WHERE CODIGO = ?", {proxima}), outra);
+    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), 10);
     EXPECT_EQ(estoqueDe(10), QStringLiteral("96.000"));
 }
 
@@ -565,7 +571,7 @@ TEST_F(Itens, ChavesDasLinhasEmBlocosSemColisao)
 {
     const auto chaves = [&](int v) {
         QList<qint64> r;
-        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"), { v });
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"), {v});
         while (q.next())
             r << q.value(0).toLongLong();
         return r;
@@ -583,11 +589,11 @@ TEST_F(Itens, ChavesDasLinhasEmBlocosSemColisao)
     EXPECT_GT(deOutro, primeiras.last());
     // The next key of this block is taken by hand: the scan skips it and the sale keeps every line.
     const int outra = venda + 1000;
-    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", { outra });
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (?, 'X', 1)", {outra});
     const qint64 tomada = primeiras.last() + 1;
     sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) "
         "VALUES (?, ?, 1, 10, 1, 25.90, 25.90, 25.90)",
-        { tomada, outra });
+        {tomada, outra});
     for (int n = 0; n < 3; ++n)
         ASSERT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido) << dialogos.mensagens().join(u'|').toStdString();
     const QList<qint64> todas = chaves(venda);
@@ -595,8 +601,8 @@ TEST_F(Itens, ChavesDasLinhasEmBlocosSemColisao)
     EXPECT_EQ(QSet<qint64>(todas.begin(), todas.end()).size(), 43);
     EXPECT_FALSE(todas.contains(tomada));
     EXPECT_FALSE(todas.contains(deOutro));
-    EXPECT_EQ(chaves(outra), QList<qint64> { tomada });
-    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 43);
+    EXPECT_EQ(chaves(outra), QList<qint64> {tomada});
+    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), 43);
     EXPECT_EQ(estoqueDe(11), QStringLiteral("57.000"));
 }
 
@@ -614,19 +620,19 @@ TEST_F(Itens, VendaFechadaNaoRecebeItemEmNenhumModo)
         EXPECT_FALSE(dados.Conexao.transacaoPreparada());
         externa.commit();
     }
-    EXPECT_EQ(linhas(), (QStringList { "1|10|1.000|25.90|25.90|25.90", "2|11|1.000|8.49|8.49|8.49" }));
+    EXPECT_EQ(linhas(), (QStringList {"1|10|1.000|25.90|25.90|25.90", "2|11|1.000|8.49|8.49|8.49"}));
     EXPECT_EQ(totais(), QStringLiteral("34.39|34.39|0.00|0.00|0.00|0.00"));
 
     auto outro = banco.outraConexao();
-    outro->executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?"), { venda });
+    outro->executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?"), {venda});
     const QString esperado = QStringLiteral("A venda %1 não está mais aberta!").arg(venda);
     EXPECT_TRUE(erroDe([&] { digitar(QStringLiteral("7891000100103")); }).startsWith(esperado));
     {
         Transacao externa(dados.Conexao);
         ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7891000200117")));
         EXPECT_TRUE(erroDe([&] {
-            itens->InsereItem(QStringLiteral("7891000200117"), {}, *Currency::parse(QStringLiteral("8.49")), Currency::fromInt(1));
-        }).startsWith(esperado));
+                        itens->InsereItem(QStringLiteral("7891000200117"), {}, *Currency::parse(QStringLiteral("8.49")), Currency::fromInt(1));
+                    }).startsWith(esperado));
     }
     EXPECT_EQ(linhas().size(), 2);
     EXPECT_EQ(estoqueDe(10), QStringLiteral("99.000"));
@@ -651,8 +657,7 @@ TEST_F(Itens, NumeracaoTotaisEArredondamento)
     inserir("31", "1.5", "2.33");
     inserir("10", "1", "25.90");
     // ABNT NBR 5891: 5.985 gives 5.98, 3.495 gives 3.50.
-    EXPECT_EQ(linhas(), (QStringList { "1|30|3.000|2.00|5.98|5.98", "2|31|1.500|2.33|3.50|3.50",
-                                       "3|10|1.000|25.90|25.90|25.90" }));
+    EXPECT_EQ(linhas(), (QStringList {"1|30|3.000|2.00|5.98|5.98", "2|31|1.500|2.33|3.50|3.50", "3|10|1.000|25.90|25.90|25.90"}));
     // The stored price keeps two decimals; the item value is worked from the typed one.
     // After deleting item 2 of 3 the next item is 4.
     itens->ExcluiItem(2, false);
@@ -660,13 +665,13 @@ TEST_F(Itens, NumeracaoTotaisEArredondamento)
     EXPECT_EQ(linhas().last().section(u'|', 0, 1), QStringLiteral("4|11"));
 
     // Discount and surcharge as percentages of the subtotal.
-    sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda });
+    sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda});
     inserir("10", "1", "100");
-    sql("UPDATE VENDAS_MASTER SET DESCONTO = 10, ACRESCIMO = 5 WHERE CODIGO = ?", { venda });
+    sql("UPDATE VENDAS_MASTER SET DESCONTO = 10, ACRESCIMO = 5 WHERE CODIGO = ?", {venda});
     itens->CalculaTotalVenda(venda);
     EXPECT_EQ(totais(), QStringLiteral("100.00|95.00|10.00|5.00|10.00|5.00"));
     // Deleting the last item of a typed sale resets every figure.
-    const int item = contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda });
+    const int item = contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda});
     itens->ExcluiItem(item, false);
     EXPECT_EQ(totais(), QStringLiteral("0.00|0.00|0.00|0.00|0.00|0.00"));
 }
@@ -682,7 +687,7 @@ TEST_F(Itens, FalhaNoEstoqueDesfazOItemInteiro)
     EXPECT_TRUE(erro.endsWith(QStringLiteral("\r\nEntre em contato com o suporte!"))) << erro.toStdString();
     EXPECT_TRUE(erro.contains(QStringLiteral("estoque travado"))) << erro.toStdString();
     // Neither the row, nor the totals, nor any stock of the failed item were written.
-    EXPECT_EQ(linhas(), QStringList { "1|10|1.000|25.90|25.90|25.90" });
+    EXPECT_EQ(linhas(), QStringList {"1|10|1.000|25.90|25.90|25.90"});
     EXPECT_EQ(totais(), QStringLiteral("25.90|25.90|0.00|0.00|0.00|0.00"));
     EXPECT_EQ(estoqueDe(11), QStringLiteral("100.000"));
 
@@ -698,7 +703,7 @@ TEST_F(Itens, AlteracaoDePrecoDoItem)
 {
     sql("UPDATE PRODUTO SET DESCONTO = 10, PRECO_ATACADO = 20, QTD_ATACADO = 10 WHERE CODIGO = 10");
     EXPECT_EQ(digitar(QStringLiteral("10*7891000100103")), AposEnter::Inserido);
-    EXPECT_EQ(linhas(), QStringList { "1|10|10.000|20.00|200.00|200.00" });
+    EXPECT_EQ(linhas(), QStringList {"1|10|10.000|20.00|200.00|200.00"});
 
     // Any operator but a supervisor is asked, whatever EXCLUI_PDV says; refused: nothing.
     int pedidos = 0;
@@ -722,14 +727,14 @@ TEST_F(Itens, AlteracaoDePrecoDoItem)
     // one: 10 units are not above 10, so 22.50 is the least (25.90 less 10% = 23.31 > 22.50).
     EXPECT_EQ(erroDe([&] { itens->aplicarPrecoDigitado(1, QStringLiteral("22,50")); }),
               QStringLiteral("Desconto maior que o permitido!"));
-    EXPECT_EQ(linhas(), QStringList { "1|10|10.000|20.00|200.00|200.00" });
+    EXPECT_EQ(linhas(), QStringList {"1|10|10.000|20.00|200.00|200.00"});
     itens->aplicarPrecoDigitado(1, QStringLiteral("23,31"));
-    EXPECT_EQ(linhas(), QStringList { "1|10|10.000|23.31|233.10|233.10" });
+    EXPECT_EQ(linhas(), QStringList {"1|10|10.000|23.31|233.10|233.10"});
     EXPECT_EQ(totais().section(u'|', 0, 1), QStringLiteral("233.10|233.10"));
     // Zero, text or the same price change nothing.
-    for (const char* t : { "0", "abc", "23,31", "" })
+    for (const char* t : {"0", "abc", "23,31", ""})
         itens->aplicarPrecoDigitado(1, QString::fromLatin1(t));
-    EXPECT_EQ(linhas(), QStringList { "1|10|10.000|23.31|233.10|233.10" });
+    EXPECT_EQ(linhas(), QStringList {"1|10|10.000|23.31|233.10|233.10"});
 
     sql("UPDATE EMPRESA SET DESCONTO_ITEM_PDV = 'N' WHERE CODIGO = 1");
     itens->carregarConfiguracao();
@@ -739,18 +744,18 @@ TEST_F(Itens, AlteracaoDePrecoDoItem)
 
 TEST_F(Itens, ExclusaoEDescontoDaVenda)
 {
-    for (const char* c : { "7891000100103", "7891000200117", "7891000100103" })
+    for (const char* c : {"7891000100103", "7891000200117", "7891000100103"})
         ASSERT_EQ(digitar(QString::fromLatin1(c)), AposEnter::Inserido);
     itens->DescontoVenda(*Currency::parse(u"5"));
     EXPECT_EQ(totais(), QStringLiteral("60.29|55.29|5.00|0.00|8.29|0.00"));
 
     // Del asks; No keeps the item.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(itens->btnDelItemClick(2));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Excluir Item?\r\n"));
     EXPECT_EQ(linhas().size(), 3);
     // Yes deletes without a supervisor when EXCLUI_PDV is 'N'; a typed sale loses its discount.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(itens->btnDelItemClick(2));
     EXPECT_EQ(linhas().size(), 2);
     EXPECT_EQ(estoqueDe(11), QStringLiteral("100.000"));
@@ -760,26 +765,26 @@ TEST_F(Itens, ExclusaoEDescontoDaVenda)
     sql("UPDATE EMPRESA SET EXCLUI_PDV = 'S' WHERE CODIGO = 1");
     itens->carregarConfiguracao();
     pdv->supervisor = [] { return false; };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(itens->btnDelItemClick(1));
     EXPECT_EQ(linhas().size(), 2);
 
     // A sale imported from a quote keeps its discount when an item goes.
-    sql("UPDATE VENDAS_MASTER SET FKORCAMENTO = 77 WHERE CODIGO = ?", { venda });
+    sql("UPDATE VENDAS_MASTER SET FKORCAMENTO = 77 WHERE CODIGO = ?", {venda});
     itens->DescontoVenda(*Currency::parse(u"5"));
     dados.eSupervisor = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(itens->btnDelItemClick(1));
     EXPECT_EQ(totais(), QStringLiteral("25.90|20.90|5.00|0.00|19.31|0.00"));
     // ... also when the last one goes.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(itens->btnDelItemClick(3));
     EXPECT_EQ(totais(), QStringLiteral("0.00|0.00|5.00|0.00|19.31|0.00"));
 
     // A numbered NFC-e refuses the deletion and the item stays.
     EXPECT_EQ(digitar(QStringLiteral("7891000200117")), AposEnter::Inserido);
-    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 45, 'T')", { venda });
-    dialogos.confirmacoes = { true };
+    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 45, 'T')", {venda});
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(erroDe([&] { itens->btnDelItemClick(1); }),
               QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e número 45"));
     EXPECT_EQ(linhas().size(), 1);
@@ -787,12 +792,12 @@ TEST_F(Itens, ExclusaoEDescontoDaVenda)
 
 TEST_F(Itens, RemocaoPorCodigoDeBarras)
 {
-    for (const char* c : { "7891000100103", "7891000200117", "7891000100103" })
+    for (const char* c : {"7891000100103", "7891000200117", "7891000100103"})
         ASSERT_EQ(digitar(QString::fromLatin1(c)), AposEnter::Inserido);
     EXPECT_TRUE(itens->RemoverPorCodigoBarras(QStringLiteral("7891000100103")));
     EXPECT_EQ(linhas().first().section(u'|', 0, 1), QStringLiteral("2|11")) << "the first of the two goes";
     EXPECT_TRUE(itens->RemoverPorCodigoBarras(QStringLiteral("7891000100103")));
-    EXPECT_EQ(linhas(), QStringList { "2|11|1.000|8.49|8.49|8.49" });
+    EXPECT_EQ(linhas(), QStringList {"2|11|1.000|8.49|8.49|8.49"});
     EXPECT_FALSE(itens->RemoverPorCodigoBarras(QStringLiteral("7891000100103")));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral(" Produto não encontrado "));
     EXPECT_EQ(estoqueDe(10), QStringLiteral("100.000"));
@@ -819,10 +824,10 @@ TEST_F(Itens, BalancaDoCaixa)
     struct Caso {
         double peso;
         const char* mensagem;
-    } casos[] = { { 0, "TimeOut !\r\nColoque o produto sobre a Balança!" },
-                  { -1, "Peso Instavel ! \r\nTente Nova Leitura" },
-                  { -2, "Peso Negativo !" },
-                  { -10, "Sobrepeso !" } };
+    } casos[] = {{0, "TimeOut !\r\nColoque o produto sobre a Balança!"},
+                 {-1, "Peso Instavel ! \r\nTente Nova Leitura"},
+                 {-2, "Peso Negativo !"},
+                 {-10, "Sobrepeso !"}};
     for (const Caso& k : casos) {
         balanca.peso = k.peso;
         EXPECT_EQ(erroDe([&] { digitar(QStringLiteral("13")); }), QString::fromUtf8(k.mensagem));
@@ -875,20 +880,19 @@ TEST_F(Itens, BuscaPrecoEPesquisaDetalhada)
         return achados;
     };
     // Every field blank: all active products by description.
-    EXPECT_EQ(codigos({}), (QList<int> { 10, 13, 41, 40, 11, 1, 2, 12, 14 }));
-    EXPECT_EQ(codigos({ .descricao = QStringLiteral("COPO D'A") }), QList<int> { 41 }) << "an apostrophe is plain text";
-    EXPECT_EQ(codigos({ .descricao = QStringLiteral("PRATA") }), QList<int> { 13 }) << "anywhere: PESQUISA_POR_PARTE 'S'";
-    EXPECT_EQ(codigos({ .codigo = QStringLiteral("11") }), QList<int> { 11 });
-    EXPECT_EQ(codigos({ .codigo = QStringLiteral("1 OR 1=1") }), QList<int> {});
-    EXPECT_EQ(codigos({ .referencia = QStringLiteral("R1"), .aplicacao = QStringLiteral("COZINHA"),
-                        .marca = QStringLiteral("JOAO") }),
-              QList<int> { 10 });
-    EXPECT_EQ(codigos({ .codbarra = QStringLiteral("7891000200117") }), QList<int> { 11 });
-    EXPECT_EQ(pesquisa.pesquisar({ .codigo = QStringLiteral("10") }).first().marca, QStringLiteral("TIO JOAO"));
+    EXPECT_EQ(codigos({}), (QList<int> {10, 13, 41, 40, 11, 1, 2, 12, 14}));
+    EXPECT_EQ(codigos({.descricao = QStringLiteral("COPO D'A")}), QList<int> {41}) << "an apostrophe is plain text";
+    EXPECT_EQ(codigos({.descricao = QStringLiteral("PRATA")}), QList<int> {13}) << "anywhere: PESQUISA_POR_PARTE 'S'";
+    EXPECT_EQ(codigos({.codigo = QStringLiteral("11")}), QList<int> {11});
+    EXPECT_EQ(codigos({.codigo = QStringLiteral("1 OR 1=1")}), QList<int> {});
+    EXPECT_EQ(codigos({.referencia = QStringLiteral("R1"), .aplicacao = QStringLiteral("COZINHA"), .marca = QStringLiteral("JOAO")}),
+              QList<int> {10});
+    EXPECT_EQ(codigos({.codbarra = QStringLiteral("7891000200117")}), QList<int> {11});
+    EXPECT_EQ(pesquisa.pesquisar({.codigo = QStringLiteral("10")}).first().marca, QStringLiteral("TIO JOAO"));
     // Only products with stock when the company does not check the fiscal stock.
     sql("UPDATE PRODUTO SET QTD_ATUAL = 0 WHERE CODIGO = 41");
     sql("UPDATE EMPRESA SET CHECA_ESTOQUE_FISCAL = 'N' WHERE CODIGO = 1");
-    EXPECT_EQ(codigos({ .descricao = QStringLiteral("COPO") }), QList<int> {});
+    EXPECT_EQ(codigos({.descricao = QStringLiteral("COPO")}), QList<int> {});
 }
 
 // Two terminals adding items to the same open sale at once: every line gets its own number, and
@@ -897,7 +901,7 @@ TEST_F(Itens, DoisTerminaisNaMesmaVenda)
 {
     constexpr int Porterminal = 15;
     const ConfigBanco config = dados.Conexao.config();
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     std::thread outro([&] {
         DialogosRoteiro d;
         TDados t(d);
@@ -925,8 +929,8 @@ TEST_F(Itens, DoisTerminaisNaMesmaVenda)
         EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido);
     outro.join();
     EXPECT_EQ(falhas.load(), 0);
-    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 2 * Porterminal);
-    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 2 * Porterminal);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), 2 * Porterminal);
+    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), 2 * Porterminal);
     EXPECT_EQ(estoqueDe(10), QStringLiteral("70.000"));
     EXPECT_EQ(totais().section(u'|', 0, 1), QStringLiteral("777.00|777.00"));
 }
@@ -953,7 +957,7 @@ TEST_F(Itens, ReleituraQueFalhaMostraALinhaOuAvisaNuncaAVendaSemEla)
     // The link cut as the read begins (embedded, the execution already meets the cut and the read
     // runs again on a new link; over the network the fetch may be the first to meet it).
     const qint64 id = valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
-    banco.outraConexao()->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), { id });
+    banco.outraConexao()->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {id});
     QString erro = erroDe([&] { pdv->AbreVenda(venda); });
     if (!erro.isEmpty()) {
         EXPECT_TRUE(pdv->itens().isEmpty()) << "no half-read sale stays on screen";
@@ -965,7 +969,7 @@ TEST_F(Itens, ReleituraQueFalhaMostraALinhaOuAvisaNuncaAVendaSemEla)
     // stands in for any of them): said, never shown as a sale that is not there.
     sql("ALTER TABLE VENDEDORES DROP CONSTRAINT PK_VENDEDORES");
     sql("INSERT INTO VENDEDORES (CODIGO, NOME) VALUES (2, 'BALCAO DE NOVO')");
-    sql("UPDATE VENDAS_MASTER SET FK_VENDEDOR = 2 WHERE CODIGO = ?", { venda });
+    sql("UPDATE VENDAS_MASTER SET FK_VENDEDOR = 2 WHERE CODIGO = ?", {venda});
     erro = erroDe([&] { pdv->AbreVenda(venda); });
     EXPECT_TRUE(erro.contains(QStringLiteral("singleton"), Qt::CaseInsensitive)) << erro.toStdString();
     EXPECT_FALSE(pdv->venda().existe());
@@ -987,7 +991,7 @@ TEST_F(Itens, RestauranteMesaEObservacao)
     itens->EdtProdutoPChange(QStringLiteral("7891000200117"));
     itens->entrada.observacao = QStringLiteral("SEM SAL");
     EXPECT_EQ(itens->EdtProdutoPEnter(), AposEnter::Inserido);
-    EXPECT_EQ(texto("SELECT FK_MESA || '|' || OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }),
+    EXPECT_EQ(texto("SELECT FK_MESA || '|' || OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}),
               QStringLiteral("5|SEM SAL"));
     EXPECT_EQ(itens->entrada.observacao, QString()) << "cleared with the product field";
 }

@@ -39,7 +39,7 @@ void capturar(const char* nome)
     QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
 }
 
-class Janela : public AmbientePDV {};
+class Janela : public AmbientePDV { };
 
 } // namespace
 
@@ -76,7 +76,7 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
             EXPECT_TRUE(exibir(fv));
             EXPECT_EQ(fv->windowTitle(), QStringLiteral("Forma de Pagamento"));
             capturar("i32-pdv-pagamento");
-            dialogos.confirmacoes = { true };
+            dialogos.confirmacoes = {true};
             tecla(fv, Qt::Key_Escape);
             EXPECT_FALSE(fv->isVisible());
             return 0;
@@ -92,7 +92,7 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
         EXPECT_EQ(ab->edtValor()->text(), QStringLiteral("0,00"));
         capturar("i19-abertura-caixa");
         // Esc asks; "Não" keeps the dialog.
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         tecla(ab->edtValor(), Qt::Key_Escape);
         EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Sair da Tela?"));
         EXPECT_TRUE(ab->isVisible());
@@ -137,12 +137,12 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
     tecla(tela.campoProduto(), Qt::Key_F7);
     EXPECT_EQ(pagamentos, 1);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem certeza de que deseja sair da tela de forma de pagamento?"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("X"));
 
     // F6: cancelled, stock back, a fresh sale on screen.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela.campoProduto(), Qt::Key_F6);
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("C"));
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), QStringLiteral("10.000"));
     EXPECT_GT(tela.logica().venda().codigo, venda);
     EXPECT_EQ(qobject_cast<QTableWidget*>(tela.componente(QStringLiteral("DBGridP")))->rowCount(), 0);
@@ -153,11 +153,11 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
     EXPECT_TRUE(tela.campoProduto()->text().isEmpty());
 
     // Esc asks; "Não" stays, "Sim" leaves.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     tecla(tela.campoProduto(), Qt::Key_Escape);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem certeza de que deseja sair?"));
     EXPECT_TRUE(tela.isVisible());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela.campoProduto(), Qt::Key_Escape);
     EXPECT_FALSE(tela.isVisible());
 }
@@ -169,7 +169,7 @@ TEST_F(Janela, AvisoDeNFCeSubstituidaComOTempoQueResta)
     const QDateTime emissao = QDateTime::currentDateTime().addSecs(-2 * 3600);
     sql("INSERT INTO NFCE_MASTER (CODIGO, SERIE, NUMERO, MODELO, FKEMPRESA, SITUACAO, DATA_EMISSAO, HORA_EMISSAO, SUBSTITUIDA_POR) "
         "VALUES (900, '1', 77, '65', 1, 'O', ?, ?, 901)",
-        { emissao.date(), emissao.time() });
+        {emissao.date(), emissao.time()});
     TFrmPDV tela(dados, dialogos, estoque.get());
     tela.executarModal = [](QDialog&) { return 0; };
     ASSERT_TRUE(exibir(&tela));
@@ -221,7 +221,7 @@ TEST_F(Janela, TerminalNaoCadastradoFechaATela)
 {
     dados.nometerminal = QStringLiteral("OUTRO-PC");
     TFrmPDV tela(dados, dialogos, estoque.get());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Terminal não cadastrado!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Terminal não cadastrado!")});
     tela.show();
     for (int i = 0; i < 5 && tela.isVisible(); ++i)
         QCoreApplication::processEvents();
@@ -241,7 +241,7 @@ TEST_F(Janela, IniciadoSozinhoMostraAFiguraDeAbertura)
     };
     ASSERT_TRUE(exibir(&tela));
     tela.timerCaixaFechado()->stop();
-    EXPECT_EQ(modais, QStringList { QStringLiteral("quorel::TfrmSplash") });
+    EXPECT_EQ(modais, QStringList {QStringLiteral("quorel::TfrmSplash")});
     EXPECT_TRUE(tela.componente(QStringLiteral("btnFinaliza"))->isVisible());
 }
 

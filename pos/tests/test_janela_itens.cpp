@@ -31,9 +31,7 @@ void capturar(const char* nome)
         return;
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png").arg(pasta, QString::fromLatin1(nome))});
 }
 
 void ctrl(QWidget* w, int key)
@@ -172,7 +170,7 @@ TEST_F(JanelaItens, VendeAlteraRemoveEPesquisaPeloTeclado)
     QCoreApplication::processEvents();
     grade->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), grade);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(grade, Qt::Key_Delete);
     EXPECT_EQ(grade->rowCount(), 1);
     EXPECT_EQ(grade->item(0, 2)->text(), QStringLiteral("ARROZ TIPO 1 5KG"));

@@ -42,7 +42,8 @@ void teclaLeitor(int key, const QString& texto, quint64 ms)
 
 int teclaDoCaractere(QChar c)
 {
-    return c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u',' ? Qt::Key_Comma : Qt::Key_A + (c.toUpper().unicode() - u'A');
+    return c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u',' ? Qt::Key_Comma
+                                                                : Qt::Key_A + (c.toUpper().unicode() - u'A');
 }
 
 // The characters `passo` ms apart from `ms`, then Enter `passo` ms later; answers the time after.
@@ -102,14 +103,14 @@ TEST(LeitorCodigo, DistingueRajadaDeDigitacao)
         bool leitura;
     };
     const Caso casos[] = {
-        { "EAN-13 do leitor", QStringLiteral("7894900011517"), 8, 8, 5000, true },
-        { "EAN-8 do leitor", QStringLiteral("96385074"), 15, 10, 5000, true },
-        { "no limite do intervalo", QStringLiteral("96385074"), LeitorCodigo::IntervaloMaximoMs, LeitorCodigo::IntervaloMaximoMs, 5000, true },
-        { "digitado à mão", QStringLiteral("7894900011517"), 180, 200, 5000, false },
-        { "curto demais", QStringLiteral("1234567"), 8, 8, 5000, false },
-        { "Enter demorado", QStringLiteral("7894900011517"), 8, 400, 5000, false },
-        { "com letras", QStringLiteral("ABC12345678"), 8, 8, 5000, false },
-        { "sem horário", QStringLiteral("7894900011517"), 0, 0, 0, false },
+        {"EAN-13 do leitor", QStringLiteral("7894900011517"), 8, 8, 5000, true},
+        {"EAN-8 do leitor", QStringLiteral("96385074"), 15, 10, 5000, true},
+        {"no limite do intervalo", QStringLiteral("96385074"), LeitorCodigo::IntervaloMaximoMs, LeitorCodigo::IntervaloMaximoMs, 5000, true},
+        {"digitado à mão", QStringLiteral("7894900011517"), 180, 200, 5000, false},
+        {"curto demais", QStringLiteral("1234567"), 8, 8, 5000, false},
+        {"Enter demorado", QStringLiteral("7894900011517"), 8, 400, 5000, false},
+        {"com letras", QStringLiteral("ABC12345678"), 8, 8, 5000, false},
+        {"sem horário", QStringLiteral("7894900011517"), 0, 0, 0, false},
     };
     for (const Caso& c : casos) {
         LeitorCodigo l;

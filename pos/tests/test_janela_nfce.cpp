@@ -45,9 +45,7 @@ void capturar(QWidget* w, const char* nome)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
     // The whole screen as the cashier sees it (window frames and stacking included).
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2-tela.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2-tela.png").arg(pasta, QString::fromLatin1(nome))});
 }
 
 // A key to whatever has the focus (or to the active modal window), as the keyboard would.

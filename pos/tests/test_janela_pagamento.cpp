@@ -28,8 +28,7 @@ void capturar(QWidget* w, const char* nome)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("import -window root %1/%2-tela.png 2>/dev/null").arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("import -window root %1/%2-tela.png 2>/dev/null").arg(pasta, QString::fromLatin1(nome))});
 }
 
 // Types into whatever has the focus, as the keyboard would.
@@ -49,7 +48,8 @@ void teclar(int key, const QString& texto = {})
 void escrever(const QString& texto)
 {
     for (const QChar c : texto)
-        teclar(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u',' ? Qt::Key_Comma : Qt::Key_A + (c.toUpper().unicode() - u'A'),
+        teclar(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u',' ? Qt::Key_Comma
+                                                                    : Qt::Key_A + (c.toUpper().unicode() - u'A'),
                QString(c));
 }
 
@@ -145,7 +145,7 @@ TEST_F(JanelaPagamento, PagamentoPeloTecladoAteFinalizar)
     EXPECT_TRUE(f.logica().vFinalizou);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || DINHEIRO || '|' || TROCO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || DINHEIRO || '|' || TROCO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}),
               QStringLiteral("F|60.00|6.00|54.00"));
 }
 
@@ -154,17 +154,17 @@ TEST_F(JanelaPagamento, PagamentoPeloTecladoAteFinalizar)
 // payment rows, where the sale is paid for what the document says.
 TEST_F(JanelaPagamento, VendaRetomadaComNFCeAssinadaAbreNosValoresSemDesconto)
 {
-    sql("UPDATE VENDAS_MASTER SET DESCONTO = 6, PERCENTUAL = 10, TOTAL = 54 WHERE CODIGO = ?", { venda });
+    sql("UPDATE VENDAS_MASTER SET DESCONTO = 6, PERCENTUAL = 10, TOTAL = 54 WHERE CODIGO = ?", {venda});
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA, TOTAL, XML) "
         "VALUES (1, 1, '1', '65', 'O', ?, 1, 54, '<NFe><infNFe/><Signature>assinado</Signature></NFe>')",
-        { venda });
+        {venda});
     TfrmFechaVenda f(dados, dialogos);
     f.resize(1000, 740);
     ASSERT_TRUE(f.abrir(venda));
     f.show();
     QApplication::setActiveWindow(&f);
     QCoreApplication::processEvents();
-    for (const char* painel : { "PnDesconto", "pnACrescimo", "pnTabPreco" }) {
+    for (const char* painel : {"PnDesconto", "pnACrescimo", "pnTabPreco"}) {
         SCOPED_TRACE(painel);
         EXPECT_FALSE(f.componente(QString::fromLatin1(painel))->isEnabled());
     }
@@ -178,7 +178,7 @@ TEST_F(JanelaPagamento, VendaRetomadaComNFCeAssinadaAbreNosValoresSemDesconto)
 
 TEST_F(JanelaPagamento, ParcelasEContaDoDeposito)
 {
-    sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, NOME = 'JOSE DA SILVA' WHERE CODIGO = ?", { venda });
+    sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, NOME = 'JOSE DA SILVA' WHERE CODIGO = ?", {venda});
     pos::ParcelasLogica p(dados, dialogos);
     p.eOpcao = QStringLiteral("F");
     p.idVenda = venda;
@@ -188,7 +188,7 @@ TEST_F(JanelaPagamento, ParcelasEContaDoDeposito)
     p.total = QStringLiteral("60.00");
     p.parcelas = QStringLiteral("3");
     p.intervalo = QStringLiteral("30");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     p.abrir();
     pos::TfrmCRParcela d(p);
     d.resize(800, 520);
@@ -204,7 +204,7 @@ TEST_F(JanelaPagamento, ParcelasEContaDoDeposito)
     d.edtParcelas()->selectAll();
     escrever(QStringLiteral("2x"));
     EXPECT_EQ(d.edtParcelas()->text(), QStringLiteral("2"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     teclar(Qt::Key_F2);
     EXPECT_EQ(d.grade()->rowCount(), 2);
     teclar(Qt::Key_F7);

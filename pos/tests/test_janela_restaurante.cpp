@@ -42,9 +42,7 @@ void capturar(const char* nome)
         return;
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png").arg(pasta, QString::fromLatin1(nome))});
 }
 
 void ctrl(QWidget* w, int key)
@@ -78,9 +76,9 @@ protected:
         QDir().mkpath(pasta);
         sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2', MODELO = 'EPSON', PORTA = ?, CAMINHO_BAR = ?, CAMINHO_COZINHA = ? "
             "WHERE NOME = 'CAIXA01'",
-            { QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/caixa.bin")),
-              QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/bar.bin")),
-              QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/cozinha.bin")) });
+            {QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/caixa.bin")),
+             QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/bar.bin")),
+             QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/cozinha.bin"))});
         sql("UPDATE PRODUTO SET TIPO_ALIMENTO = 'B' WHERE CODIGO = 22");
         MesasLogica cadastro(dados, dialogos);
         cadastro.Gerar(12);
@@ -128,14 +126,14 @@ TEST_F(JanelaRestaurante, MesasPeloTeclado)
     EXPECT_EQ(mesas->currentRow(), 0);
     EXPECT_FALSE(entrada->isEnabled()) << "table 1 is free: nothing to type yet";
     EXPECT_EQ(rotulo->text(), QStringLiteral("MESA 001  |  LIVRE (Enter ou Ctrl+N abre)"));
-    for (const char* b : { "btnBarraAbrirMesa", "btnBarraImprimeItem", "btnBarraImprimePedido", "btnBarraTransferirMesa",
-                           "btnBarraAtualizaMesa" })
+    for (const char* b : {"btnBarraAbrirMesa", "btnBarraImprimeItem", "btnBarraImprimePedido", "btnBarraTransferirMesa",
+                          "btnBarraAtualizaMesa"})
         EXPECT_TRUE(tela->componente(QString::fromLatin1(b))->isVisible()) << b;
     capturar("i30-restaurante-mesas");
     EXPECT_LE(tela->minimumSizeHint().width(), 1024) << "the screen fits 1024 pixels";
 
     // Ctrl+N and the table's number: the table opens and the product field takes the keys.
-    dialogos.respostas = { QStringLiteral("3") };
+    dialogos.respostas = {QStringLiteral("3")};
     ctrl(produto, Qt::Key_N);
     EXPECT_TRUE(entrada->isEnabled());
     EXPECT_EQ(mesas->currentRow(), 2);
@@ -152,7 +150,7 @@ TEST_F(JanelaRestaurante, MesasPeloTeclado)
     digitar(produto, QStringLiteral("7891000022"));
     tecla(produto, Qt::Key_Return);
     ASSERT_EQ(itens->rowCount(), 2) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 1", { pedido3 }), QStringLiteral("SEM SAL"));
+    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 1", {pedido3}), QStringLiteral("SEM SAL"));
     capturar("i30-restaurante-pedido");
 
     // To the tables: Left chooses table 2 (free, no order), Enter opens it.
@@ -197,7 +195,7 @@ TEST_F(JanelaRestaurante, MesasPeloTeclado)
     EXPECT_EQ(mesas->currentRow(), 2);
 
     // Ctrl+S, "Sim": the drink to the bar, the dishes to the kitchen.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ctrl(produto, Qt::Key_S);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Imprimir Pedido?"));
     TDMImpressao::global(dados).VORaPosPrinter1.Desativar();
@@ -227,7 +225,7 @@ TEST_F(JanelaRestaurante, MesasPeloTeclado)
 
     // F7 closes the order (the payment screen concludes it): the table is free again.
     tela->logica().pagamento = [this](int venda) {
-        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", { venda });
+        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", {venda});
         return true;
     };
     tecla(produto, Qt::Key_F7);
@@ -237,7 +235,7 @@ TEST_F(JanelaRestaurante, MesasPeloTeclado)
     EXPECT_EQ(itens->rowCount(), 0);
 
     // Refusals are told and change nothing.
-    dialogos.respostas = { QStringLiteral("abc") };
+    dialogos.respostas = {QStringLiteral("abc")};
     ctrl(mesas, Qt::Key_N);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Mesa não existe!"));
     EXPECT_EQ(situacoes(), QStringLiteral("LLLLLLLLLLLL"));
@@ -275,7 +273,7 @@ TEST_F(JanelaRestaurante, DialogosDeGradeESerial)
     produto->setFocus();
     digitar(produto, QStringLiteral("7891000021"));
     tecla(produto, Qt::Key_Return);
-    EXPECT_EQ(previas, (QStringList { QStringLiteral("22,50"), QStringLiteral("1234,50") }));
+    EXPECT_EQ(previas, (QStringList {QStringLiteral("22,50"), QStringLiteral("1234,50")}));
     EXPECT_EQ(tela->entradaItens().logica().fkGrade, 2);
     EXPECT_EQ(preco->text(), QStringLiteral("1234,50"));
     // Esc: no variant, the product's own price back.
@@ -332,8 +330,8 @@ TEST_F(JanelaRestaurante, CadastroDeMesas)
     EXPECT_EQ(f.grade()->model()->rowCount(), 12);
     EXPECT_EQ(f.grade()->model()->data(f.grade()->model()->index(2, 1)).toString(), QStringLiteral("MESA 003"));
     // F2: confirmed, three more after the highest.
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QStringLiteral("3") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QStringLiteral("3")};
     tecla(f.pesquisa(), Qt::Key_F2);
     EXPECT_EQ(f.grade()->model()->rowCount(), 15);
     // The search box takes digits only while the number column is the search column.

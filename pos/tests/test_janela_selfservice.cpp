@@ -54,13 +54,13 @@ protected:
             "VALUES (123, 'REFEICAO SELF SERVICE POR QUILO', 59.90, 'KG', 'N', 'S', 1)");
         sql("UPDATE EMPRESA SET CB_ID_PRODUTO_1 = 123, CB_MONITORA_BALANCA = 'N' WHERE CODIGO = 1");
         sql("UPDATE VENDAS_TERMINAIS SET BALANCA_MARCA = '1', BALANCA_PORTA = ?, PORTA = 'RAW:Termica' WHERE NOME = 'CAIXA01'",
-            { pty.escravo });
+            {pty.escravo});
         sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (1, 'mnPedidoSelfService', 'Comanda Self-Service', 1, 2)");
         sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (1, 7, 'S', 'S', 'S', 'N')");
         for (int i = 1; i <= 3; ++i)
             sql("INSERT INTO PEDIDO_SELFSEVICE (CODIGO, FK_EMPRESA, FK_PRODUTO, DATA_LANCAMENTO, HORA_LANCAMENTO, SITUACAO, PRECO_QUILO, "
                 "PESO, TOTAL, CODIGO_BARRAS) VALUES (?, 1, 123, CURRENT_DATE, ?, 'A', 59.90, 0.4, 23.96, '2000123004001')",
-                { 40 + i, QTime(11, 30 + i) });
+                {40 + i, QTime(11, 30 + i)});
         dados.aMenu = QStringLiteral("mnPedidoSelfService");
         registrarPDV();
     }
@@ -91,7 +91,9 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     capturar(tela, QStringLiteral("selfservice_lista"));
 
     // F2: the weighing window; Enter reads 0,455 kg, Enter saves; the next plate's window: Esc.
-    pty.Responder(QByteArray("\x02" "00455" "\x03"));
+    pty.Responder(QByteArray("\x02"
+                             "00455"
+                             "\x03"));
     QStringList vistos;
     int janelas = 0;
     std::function<void()> pesar = [&] {
@@ -108,15 +110,13 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
                 pesar(); // the station waits for the next plate
             } else {
                 tecla(j, Qt::Key_Escape);
-            }
-        });
+            } });
     };
     pesar();
     tecla(tela->edtLoc(), Qt::Key_F2);
     EXPECT_EQ(janelas, 2);
-    EXPECT_EQ(vistos, (QStringList { "Posicione o prato sobre a balança e presione ENTER.", "Pressione ENTER para confirmar.",
-                                    "Posicione o prato sobre a balança e presione ENTER." }));
-    EXPECT_EQ(impressoras, QStringList { "Termica" });
+    EXPECT_EQ(vistos, (QStringList {"Posicione o prato sobre a balança e presione ENTER.", "Pressione ENTER para confirmar.", "Posicione o prato sobre a balança e presione ENTER."}));
+    EXPECT_EQ(impressoras, QStringList {"Termica"});
     ASSERT_EQ(tela->grade()->rowCount(), 4);
     EXPECT_EQ(tela->grade()->item(tela->grade()->currentRow(), 6)->text(), u"0,455");
     capturar(tela, QStringLiteral("selfservice_depois"));
@@ -127,7 +127,7 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     EXPECT_TRUE(tela->painelImpressao()->isVisible());
     capturar(tela, QStringLiteral("selfservice_painel"));
     tecla(tela->focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(impressoras, (QStringList { "Termica", "Termica" }));
+    EXPECT_EQ(impressoras, (QStringList {"Termica", "Termica"}));
     EXPECT_FALSE(tela->painelImpressao()->isVisible());
     tecla(tela->edtLoc(), Qt::Key_F6);
     tecla(tela->focusWidget(), Qt::Key_Escape);
@@ -139,7 +139,7 @@ TEST_F(JanelaSelfService, PesarImprimirECancelarPeloTeclado)
     tecla(tela->edtLoc(), Qt::Key_Up);
     tecla(tela->edtLoc(), Qt::Key_Up);
     ASSERT_EQ(tela->grade()->currentRow(), 0);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela->edtLoc(), Qt::Key_F4);
     EXPECT_EQ(dialogos.mensagens().last(), u"Comanda Cancelada Com Sucesso!");
     EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_SELFSEVICE WHERE CODIGO = 41"), u"C");

@@ -34,9 +34,7 @@ void capturar(const char* nome)
         return;
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png").arg(pasta, QString::fromLatin1(nome))});
 }
 
 class JanelasCaixa : public AmbientePDV {
@@ -97,10 +95,10 @@ TEST_F(JanelasCaixa, SuprimentoESangriaPeloTeclado)
     };
     ASSERT_TRUE(exibir(&tela));
     tela.timerCaixaFechado()->stop();
-    dialogos.confirmacoes = { false, false };
+    dialogos.confirmacoes = {false, false};
     tecla(tela.campoProduto(), Qt::Key_F10);
     tecla(tela.campoProduto(), Qt::Key_F9);
-    EXPECT_EQ(legendas, (QStringList { QStringLiteral("SUPRIMENTO"), QStringLiteral("SANGRIA") }));
+    EXPECT_EQ(legendas, (QStringList {QStringLiteral("SUPRIMENTO"), QStringLiteral("SANGRIA")}));
     EXPECT_EQ(texto("SELECT HISTORICO FROM CONTAS_MOVIMENTO WHERE SAIDA > 0"), QStringLiteral("TROCO BANCO"));
     EXPECT_EQ(decimal("SELECT SAIDA FROM CAIXA WHERE DOC STARTING 'RET.'"), QStringLiteral("125.500"));
     EXPECT_EQ(decimal("SELECT ENTRADA FROM CONTAS_MOVIMENTO WHERE HISTORICO = 'SUPRIMENTO DE CAIXA'"), QStringLiteral("25.500"));
@@ -144,7 +142,7 @@ TEST_F(JanelasCaixa, ResumoParaVerEFechamentoComF10)
             tecla(r->focusWidget(), Qt::Key_Right);
             EXPECT_EQ(focado(), QStringLiteral("Bobina"));
             tecla(r->focusWidget(), Qt::Key_Return);
-            EXPECT_EQ(modelos, QStringList { QStringLiteral("RelResumoCaixaBobina.fr3") });
+            EXPECT_EQ(modelos, QStringList {QStringLiteral("RelResumoCaixaBobina.fr3")});
             EXPECT_FALSE(r->componente(QStringLiteral("pnImpressao"))->isVisible());
             EXPECT_EQ(r->focusWidget(), r->edtValor());
             tecla(r->edtValor(), Qt::Key_F2);
@@ -194,10 +192,10 @@ TEST_F(JanelasCaixa, ReimpressaoPeloTecladoImprimeALinhaEscolhida)
     const QDate hoje = QDate::currentDate();
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA, TOTAL, DATA_EMISSAO, ID_CLIENTE, XML) "
         "VALUES (1, 31, '1', 'T', 1, 12.5, ?, 1, '<a>1</a>')",
-        { hoje });
+        {hoje});
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, SITUACAO, FKEMPRESA, TOTAL, DATA_EMISSAO, ID_CLIENTE, XML) "
         "VALUES (2, 31, '2', 'O', 1, 40, ?, 1, '<a>2</a>')",
-        { hoje });
+        {hoje});
     FiscalContado fiscal;
     definirImpressaoFiscal([&] { return &fiscal; });
     TFrmPDV tela(dados, dialogos, estoque.get());
@@ -220,5 +218,5 @@ TEST_F(JanelasCaixa, ReimpressaoPeloTecladoImprimeALinhaEscolhida)
     QKeyEvent ctrlI(QEvent::KeyPress, Qt::Key_I, Qt::ControlModifier);
     QCoreApplication::sendEvent(tela.campoProduto(), &ctrlI);
     definirImpressaoFiscal({});
-    EXPECT_EQ(fiscal.xmls, QStringList { QStringLiteral("<a>1</a>") });
+    EXPECT_EQ(fiscal.xmls, QStringList {QStringLiteral("<a>1</a>")});
 }

@@ -31,11 +31,8 @@ void capturar(const char* nome)
     t.start();
     while (t.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png").arg(pasta, QString::fromLatin1(nome))});
 }
-
 
 class JanelasLivro : public teste::AmbienteDados {
 protected:
@@ -53,19 +50,19 @@ protected:
         sql("INSERT INTO PLANO (CODIGO, DESCRICAO, DC) VALUES (7, 'DESPESAS FIXAS', 'D')");
         sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO) VALUES (1, 'DINHEIRO', 'D')");
         const QDate hoje = QDate::currentDate();
-        const char* historicos[] = { "PAGTO ALUGUEL", "VENDA BALCAO", "CONTA DE LUZ", "ALUGUEL SALA", "DEPOSITO" };
+        const char* historicos[] = {"PAGTO ALUGUEL", "VENDA BALCAO", "CONTA DE LUZ", "ALUGUEL SALA", "DEPOSITO"};
         for (int i = 1; i <= 5; ++i)
             sql("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, FKCONTA, FKPLANO, FPG, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, "
                 "BLOQUEADO) VALUES (?, ?, 1, 10, ?, 1, ?, ?, ?, ?, 'RD', 'N')",
-                { i, hoje, i % 2 ? 5 : 7, QStringLiteral("DOC%1").arg(i), QString::fromLatin1(historicos[i - 1]),
-                  i % 2 ? QStringLiteral("%1.50").arg(i * 10) : QStringLiteral("0"),
-                  i % 2 ? QStringLiteral("0") : QStringLiteral("%1").arg(i * 7) });
+                {i, hoje, i % 2 ? 5 : 7, QStringLiteral("DOC%1").arg(i), QString::fromLatin1(historicos[i - 1]),
+                 i % 2 ? QStringLiteral("%1.50").arg(i * 10) : QStringLiteral("0"),
+                 i % 2 ? QStringLiteral("0") : QStringLiteral("%1").arg(i * 7)});
         sql("INSERT INTO CAIXA (CODIGO, EMISSAO, EMPRESA, FKCONTA, FKPLANO, FPG, HISTORICO, ENTRADA, SAIDA) "
             "VALUES (6, ?, 1, 10, 5, 1, 'SALDO INICIAL', 500, 0)",
-            { hoje.addMonths(-2) });
+            {hoje.addMonths(-2)});
         sql("INSERT INTO RECIBO (CODIGO, FKEMPRESA, DATA_EMISSAO, NOMINAL, REFERENTE1, VALOR, SITUACAO) VALUES (1, 1, ?, 'JOSE DA SILVA', "
             "'ALUGUEL', 1234.56, 'A')",
-            { hoje });
+            {hoje});
         dados.idEmpresa = 1;
         dados.idUsuario = 7;
     }

@@ -39,9 +39,7 @@ void capturar(const char* nome)
         return;
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png")
-                                                  .arg(pasta, QString::fromLatin1(nome)) });
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > %1/%2.png").arg(pasta, QString::fromLatin1(nome))});
 }
 
 void esperar()
@@ -124,7 +122,7 @@ TEST_F(JanelasPedidos, DeliveryPeloTeclado)
     EXPECT_EQ(cliente->text(), QStringLiteral("ANA SOUZA | 11987654321"));
     EXPECT_EQ(endereco->text(), QStringLiteral("RUA DAS FLORES,12 | CENTRO | CASA 2"));
     const int pedido = tela->logica().venda().codigo;
-    EXPECT_EQ(contar("SELECT ID_CLIENTE FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), 10);
+    EXPECT_EQ(contar("SELECT ID_CLIENTE FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), 10);
 
     // The note first (quick checkout writes the item at Enter), then the product.
     focar(tela.get(), nota);
@@ -141,12 +139,12 @@ TEST_F(JanelasPedidos, DeliveryPeloTeclado)
     tecla(produto, Qt::Key_Return);
     esperar();
     ASSERT_EQ(grade->rowCount(), 1) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", { pedido }), QStringLiteral("SEM GELO"));
+    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", {pedido}), QStringLiteral("SEM GELO"));
     auto* memo = qobject_cast<QPlainTextEdit*>(tela->componente(QStringLiteral("DBMemo1")));
     focar(tela.get(), memo);
     memo->setPlainText(QStringLiteral("Portão azul"));
     focar(tela.get(), produto);
-    EXPECT_EQ(texto("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), QStringLiteral("Portão azul"));
+    EXPECT_EQ(texto("SELECT OBSERVACOES FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), QStringLiteral("Portão azul"));
     capturar("i31-delivery-pedido");
 
     // An unknown number: the quick registration, filled from the keyboard.
@@ -197,7 +195,7 @@ TEST_F(JanelasPedidos, DeliveryPeloTeclado)
     ASSERT_GT(helena, 0) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(texto("SELECT ENDERECO || '|' || BAIRRO || '|' || CEP || '|' || CELULAR1 || '|' || FANTASIA || '|' || MUNICIPIO "
                     "FROM PESSOA WHERE CODIGO = ?",
-                    { helena }),
+                    {helena}),
               QStringLiteral("RUA C|FUNCIONARIOS|30140000|31912345678|HELENA PRADO|BELO HORIZONTE"));
     // The next leave of the phone field finds her and starts her order.
     focar(tela.get(), fone);
@@ -247,7 +245,7 @@ TEST_F(JanelasPedidos, PreVendaPeloTeclado)
     };
     tecla(produto, Qt::Key_F3);
     EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("Vendedor:JOAO VENDEDOR"))) << status->currentMessage().toStdString();
-    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), 4);
+    EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), 4);
     capturar("i31-pre-venda");
 
     // "Clientes" away from the delivery page: the people register on a new person, for a user
@@ -269,10 +267,10 @@ TEST_F(JanelasPedidos, PreVendaPeloTeclado)
     EXPECT_EQ(dados.aMenu, QString()) << "the sale screen's menu item is kept";
     EXPECT_EQ(tela->logica().venda().cliente, 1) << "the sale's customer is not changed";
 
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(produto, Qt::Key_F7);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Gravar o Pedido de Venda nº %1 no valor de R$ 180,00?").arg(pedido));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), QStringLiteral("G"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), QStringLiteral("G"));
     EXPECT_NE(tela->logica().venda().codigo, pedido);
     EXPECT_EQ(qobject_cast<QTableWidget*>(tela->componente(QStringLiteral("DBGridP")))->rowCount(), 0);
 }
@@ -298,14 +296,14 @@ TEST_F(JanelasPedidos, ImportarPeloTeclado)
         tecla(menu, Qt::Key_F3);
     };
     fila << [&](QDialog& f) {
-            auto* imp = qobject_cast<TfrmImportar*>(&f);
-            ASSERT_NE(imp, nullptr);
-            EXPECT_TRUE(exibir(imp));
-            EXPECT_EQ(imp->grade()->rowCount(), 1);
-            EXPECT_EQ(imp->grade()->item(0, 2)->text(), QStringLiteral("55,00"));
-            capturar("i31-importar-orcamento");
-            tecla(imp->grade(), Qt::Key_Escape);
-            EXPECT_FALSE(imp->isVisible());
+        auto* imp = qobject_cast<TfrmImportar*>(&f);
+        ASSERT_NE(imp, nullptr);
+        EXPECT_TRUE(exibir(imp));
+        EXPECT_EQ(imp->grade()->rowCount(), 1);
+        EXPECT_EQ(imp->grade()->item(0, 2)->text(), QStringLiteral("55,00"));
+        capturar("i31-importar-orcamento");
+        tecla(imp->grade(), Qt::Key_Escape);
+        EXPECT_FALSE(imp->isVisible());
     };
     tecla(produto, Qt::Key_F5);
     EXPECT_EQ(texto("SELECT SITUACAO FROM ORCAMENTO WHERE CODIGO = 40"), QStringLiteral("F"));
@@ -318,17 +316,17 @@ TEST_F(JanelasPedidos, ImportarPeloTeclado)
         EXPECT_FALSE(menu->isVisible()) << "the menu closes after the form";
     };
     fila << [&](QDialog& f) {
-            auto* imp = qobject_cast<TfrmImportar*>(&f);
-            ASSERT_NE(imp, nullptr);
-            EXPECT_TRUE(exibir(imp));
-            EXPECT_EQ(imp->windowTitle(), QStringLiteral("Importar"));
-            EXPECT_EQ(imp->maskInicio()->date(), QDate::currentDate());
-            ASSERT_EQ(imp->grade()->rowCount(), 1);
-            EXPECT_EQ(imp->grade()->item(0, 0)->text(), QStringLiteral("300"));
-            EXPECT_EQ(imp->grade()->item(0, 2)->text(), QStringLiteral("120,00"));
-            capturar("i31-importar-pedido");
-            tecla(imp->grade(), Qt::Key_Return);
-            EXPECT_FALSE(imp->isVisible());
+        auto* imp = qobject_cast<TfrmImportar*>(&f);
+        ASSERT_NE(imp, nullptr);
+        EXPECT_TRUE(exibir(imp));
+        EXPECT_EQ(imp->windowTitle(), QStringLiteral("Importar"));
+        EXPECT_EQ(imp->maskInicio()->date(), QDate::currentDate());
+        ASSERT_EQ(imp->grade()->rowCount(), 1);
+        EXPECT_EQ(imp->grade()->item(0, 0)->text(), QStringLiteral("300"));
+        EXPECT_EQ(imp->grade()->item(0, 2)->text(), QStringLiteral("120,00"));
+        capturar("i31-importar-pedido");
+        tecla(imp->grade(), Qt::Key_Return);
+        EXPECT_FALSE(imp->isVisible());
     };
     tecla(produto, Qt::Key_F5);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Importação realizada com sucesso!"));
@@ -344,7 +342,7 @@ TEST_F(JanelasPedidos, EntregadoresPeloTeclado)
     TfrmEntregador e(dados, dialogos);
     ASSERT_TRUE(exibir(&e));
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Entregador"));
-    for (const char* nome : { "carlos moto", "ana entregas" }) {
+    for (const char* nome : {"carlos moto", "ana entregas"}) {
         tecla(e.pesquisa(), Qt::Key_F2);
         ASSERT_EQ(e.paginas()->currentIndex(), 1);
         EXPECT_EQ(QApplication::focusWidget() == e.nome(), e.isActiveWindow());

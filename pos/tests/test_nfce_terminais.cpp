@@ -88,7 +88,7 @@ ResultadoTerminal trabalharComoTerminal(TDados& t, DialogosRoteiro& d, int venda
     if (imprimirPronto && !portao)
         pronto();
     for (const int v : vendas) {
-        const QString situacao = t.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), { v }).toString().trimmed();
+        const QString situacao = t.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), {v}).toString().trimmed();
         try {
             if (situacao == QLatin1String("X")) {
                 pos::PagamentoLogica p(t, d);
@@ -113,7 +113,7 @@ ResultadoTerminal trabalharComoTerminal(TDados& t, DialogosRoteiro& d, int venda
                 else
                     r.erros << QStringLiteral("F4 da venda %1: %2").arg(v).arg(d.mensagens().join(u' '));
             } else {
-                const QVariant nfce = t.Conexao.valor(QStringLiteral("SELECT CODIGO FROM NFCE_MASTER WHERE FK_VENDA = ? AND SITUACAO = 'O'"), { v });
+                const QVariant nfce = t.Conexao.valor(QStringLiteral("SELECT CODIGO FROM NFCE_MASTER WHERE FK_VENDA = ? AND SITUACAO = 'O'"), {v});
                 if (nfce.isValid()) {
                     modulo.ConfiguraNFCe();
                     const issuing::RespostaNFCe resp = issuing::TransmitirNFCeGravada(t, modulo.componentes(), nfce.toInt());
@@ -202,7 +202,7 @@ protected:
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, EMPRESA, NCM, "
             "CFOP, CSTICMS, CSOSN, CSTS, TIPO) VALUES (60, 'ULTIMA UNIDADE', ?, 9.90, 1, 1, 'UN', 'N', 'S', 1, '10063021', '5102', '000', "
             "'102', '01', '00-MERCADORIA PARA REVENDA')",
-            { QString::fromLatin1(kBarraUltima) });
+            {QString::fromLatin1(kBarraUltima)});
     }
     void terminais(int n)
     {
@@ -211,7 +211,7 @@ protected:
                 "VELOCIDADE, PAGINA_CODIGO, COLUNAS, IMPRIME, USAGAVETA, NUMERACAO_INICIAL, USAR_NUMERO_INICIAL, EXIBE_F3, EXIBE_F4, "
                 "EXIBE_F5, EXIBE_F6, NVIAS) VALUES (?, 'S', 'S', 'N', 'N', 'N', '1', '2', 'EPSON', ?, 9600, 'pc850', 48, 'N', 'N', 1, 'N', "
                 "'S', 'S', 'S', 'S', 1)",
-                { nome(i), QString(QStringLiteral("file:") + pastaSaida + QStringLiteral("/impressora%1.prn").arg(i)) });
+                {nome(i), QString(QStringLiteral("file:") + pastaSaida + QStringLiteral("/impressora%1.prn").arg(i))});
     }
     static QString nome(int i) { return QStringLiteral("CAIXA%1").arg(i, 2, 10, QLatin1Char('0')); }
     // Product 61: plenty of real stock, `fiscal` units of fiscal stock; the company keeps fiscal
@@ -222,13 +222,13 @@ protected:
         sql("UPDATE OR INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, EMPRESA, "
             "NCM, CFOP, CSTICMS, CSOSN, CSTS, TIPO) VALUES (61, 'ULTIMA FISCAL', '7899999000617', 9.90, 1000, ?, 'UN', 'N', 'S', 1, "
             "'10063021', '5102', '000', '102', '01', '00-MERCADORIA PARA REVENDA') MATCHING (CODIGO)",
-            { QString::fromLatin1(fiscal) });
+            {QString::fromLatin1(fiscal)});
     }
     // An open sale of one unit of product 61.
     int vendaFiscal()
     {
-        const int v = novaVenda({ "9.90" });
-        sql("UPDATE VENDAS_DETALHE SET ID_PRODUTO = 61 WHERE FKVENDA = ?", { v });
+        const int v = novaVenda({"9.90"});
+        sql("UPDATE VENDAS_DETALHE SET ID_PRODUTO = 61 WHERE FKVENDA = ?", {v});
         return v;
     }
     // What the company's documents declare of product 61, by status.
@@ -242,9 +242,9 @@ protected:
     // An open sale without items (for the last unit) and sales of one item each.
     int vendaVazia()
     {
-        const int v = novaVenda({ "1.00" });
-        sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ?", { v });
-        sql("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0 WHERE CODIGO = ?", { v });
+        const int v = novaVenda({"1.00"});
+        sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ?", {v});
+        sql("UPDATE VENDAS_MASTER SET SUBTOTAL = 0, TOTAL = 0 WHERE CODIGO = ?", {v});
         return v;
     }
     QProcessEnvironment ambienteFilho(const QString& terminal, int ultima, const QList<int>& vendas, int timeout)
@@ -270,7 +270,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(),
-                 { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=NFCeProcessos.DISABLED_Terminal") });
+                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=NFCeProcessos.DISABLED_Terminal")});
         return p;
     }
     // The keys the authority authorised, by number.
@@ -304,11 +304,11 @@ TEST_F(NFCeTerminais, ConexoesDisputandoUltimaUnidadeENumeros)
         ultimas << vendaVazia();
         QList<int> lista;
         for (int k = 0; k < PorTerminal; ++k)
-            lista << novaVenda({ "2.50" });
+            lista << novaVenda({"2.50"});
         vendas << lista;
     }
     const ConfigBanco config = dados.Conexao.config();
-    std::atomic<int> itens { 0 };
+    std::atomic<int> itens {0};
     std::latch prontos(Terminais);
     QStringList erros;
     std::mutex trava;
@@ -368,7 +368,7 @@ TEST_F(NFCeTerminais, ConexoesDisputandoUltimaUnidadeFiscal)
         vendas << vendaFiscal();
     const ConfigBanco config = dados.Conexao.config();
     std::latch prontos(Terminais);
-    std::atomic<int> copiadas { 0 }, recusadas { 0 };
+    std::atomic<int> copiadas {0}, recusadas {0};
     QStringList erros;
     std::mutex trava;
     std::vector<std::thread> threads;
@@ -428,7 +428,7 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
     for (int i = 1; i <= Terminais; ++i) {
         QList<int> lista;
         for (int k = 0; k < PorTerminal; ++k)
-            lista << novaVenda({ "2.50", "1.25" });
+            lista << novaVenda({"2.50", "1.25"});
         listas << lista;
         vazias << vendaVazia();
     }
@@ -457,7 +457,6 @@ TEST_F(NFCeTerminais, ProcessosNoServidorVendemAUltimaUnidadeETransmitem)
         EXPECT_EQ(it.value().size(), 1) << it.key();
 }
 
-
 // Processes on the server, each a whole counter, issuing at the same moment (F10 + F4, all of them
 // past F4's first check of the fiscal stock before any copies) a sale of the last fiscal unit: in every round one NFC-e is authorised with it, the other
 // terminals are told "Existem produtos sem estoque fiscal!" and their sales stay open with no
@@ -479,7 +478,7 @@ TEST_F(NFCeTerminais, ProcessosNoServidorDisputamAUltimaUnidadeFiscal)
         std::vector<std::unique_ptr<QProcess>> filhos;
         for (int i = 1; i <= Terminais; ++i) {
             vendas << vendaFiscal();
-            QProcessEnvironment env = ambienteFilho(nome(i), 0, { vendas.last() }, 8000);
+            QProcessEnvironment env = ambienteFilho(nome(i), 0, {vendas.last()}, 8000);
             env.insert(QStringLiteral("QUOREL_NFCE_PORTAO"), QStringLiteral("1"));
             filhos.push_back(iniciarFilho(env));
         }
@@ -519,10 +518,10 @@ TEST_F(NFCeTerminais, ProcessosNoServidorDisputamAUltimaUnidadeFiscal)
             const QString s = situacaoVenda(v);
             if (s == QLatin1String("F")) {
                 ++fechadas;
-                EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), QStringLiteral("T")) << v;
+                EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", {v}), QStringLiteral("T")) << v;
             } else {
                 EXPECT_EQ(s, QStringLiteral("X")) << v;
-                EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), 0) << v;
+                EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", {v}), 0) << v;
             }
         }
         EXPECT_EQ(fechadas, 1);
@@ -534,7 +533,6 @@ TEST_F(NFCeTerminais, ProcessosNoServidorDisputamAUltimaUnidadeFiscal)
     EXPECT_EQ(declaradoFiscal("'T'"), QStringLiteral("%1.000").arg(corridas));
     std::printf("corridas: %d, %d terminais cada\n", corridas, Terminais);
 }
-
 
 // The counter killed (SIGKILL) at a random moment of F10 + F4 on two sales, some sends timing
 // out into contingency; the next start finishes what is left (F10 + F4 again on open sales, the
@@ -572,7 +570,7 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
     // spread over that operation, so nearly all of them land inside it.
     qint64 duracao = 0;
     {
-        const QList<int> v { novaVenda({ "1.00" }), novaVenda({ "1.00" }) };
+        const QList<int> v {novaVenda({"1.00"}), novaVenda({"1.00"})};
         auto p = iniciarFilho(ambienteFilho(nome(1), 0, v, 1000));
         ASSERT_TRUE(esperarPronto(*p));
         QElapsedTimer r;
@@ -582,10 +580,10 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         ASSERT_TRUE(p->waitForFinished(-1)); // a hang is ended by the test runner's time limit
         ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
-    QHash<QString, int> onde;   // where each kill left the first sale
+    QHash<QString, int> onde; // where each kill left the first sale
     for (int rodada = 0; rodada < mortes; ++rodada) {
         SCOPED_TRACE(rodada);
-        const QList<int> vendas { novaVenda({ "3.00", "4.50" }), novaVenda({ "2.00" }) };
+        const QList<int> vendas {novaVenda({"3.00", "4.50"}), novaVenda({"2.00"})};
         const bool contingencia = QRandomGenerator::global()->bounded(4) == 0;
         if (contingencia) {
             ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=3,service=NFeAutorizacao4")));
@@ -600,9 +598,10 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
         p->waitForFinished(30000);
         const QVariant mestre = valor("SELECT SITUACAO || '|' || (CASE WHEN XML IS NULL THEN 'sem XML' ELSE 'com XML' END) "
                                       "FROM NFCE_MASTER WHERE FK_VENDA = ?",
-                                      { vendas[0] });
+                                      {vendas[0]});
         onde[(contingencia ? QStringLiteral("envio sem resposta, ") : QString()) + situacaoVenda(vendas[0]) + u'|'
-             + (mestre.isValid() ? mestre.toString() : QStringLiteral("sem NFC-e"))] += 1;
+             + (mestre.isValid() ? mestre.toString() : QStringLiteral("sem NFC-e"))]
+            += 1;
         sim->limparFalhas();
 
         auto retomada = iniciarFilho(ambienteFilho(nome(1), 0, vendas, 8000));
@@ -611,14 +610,14 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
 
         for (int v : vendas) {
             EXPECT_EQ(situacaoVenda(v), QStringLiteral("F")) << v;
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { v }), 1) << v;
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND SITUACAO <> 'F'", { v }), 0) << v;
-            EXPECT_EQ(texto("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", { v }),
-                      texto("SELECT TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { v }));
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), 1) << v;
-            EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), QStringLiteral("T")) << v;
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?", { v }),
-                      contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { v }))
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", {v}), 1) << v;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND SITUACAO <> 'F'", {v}), 0) << v;
+            EXPECT_EQ(texto("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM VENDAS_FPG WHERE VENDAS_MASTER = ?", {v}),
+                      texto("SELECT TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", {v}));
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", {v}), 1) << v;
+            EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", {v}), QStringLiteral("T")) << v;
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?", {v}),
+                      contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {v}))
                 << v;
         }
         if (HasFailure())
@@ -637,11 +636,11 @@ TEST_F(NFCeTerminais, MortoNoMeioDoFechamentoERetomadoSemNadaPelaMetade)
     EXPECT_EQ(chaves.size(), documentos);
     // Fiscal stock moved once for each authorised line.
     for (int produto = 1; produto <= 3; ++produto)
-        EXPECT_EQ(decimal("SELECT CAST(QTD_FISCAL AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?", { produto }),
+        EXPECT_EQ(decimal("SELECT CAST(QTD_FISCAL AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?", {produto}),
                   (Currency::fromInt(100000)
                    - Currency::parse(texto("SELECT COALESCE(SUM(D.QTD), 0) FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA "
                                            "WHERE M.SITUACAO = 'T' AND D.ID_PRODUTO = ?",
-                                           { produto }))
+                                           {produto}))
                          .value_or(Currency()))
                       .toString(3))
             << produto;

@@ -52,7 +52,7 @@ protected:
         for (const QString& c : colunas)
             texto << QStringLiteral("CAST(%1 AS VARCHAR(60))").arg(c);
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT %1 FROM NFCE_DETALHE WHERE FKVENDA = ? AND ITEM = ?").arg(texto.join(u',')),
-                                             { mestre, item });
+                                             {mestre, item});
         if (!q.next())
             return QStringLiteral("(sem linha)");
         QStringList r;
@@ -63,7 +63,7 @@ protected:
     // The first file of that name anywhere under the test's output folder.
     QString achar(const QString& nome)
     {
-        QDirIterator it(pastaSaida, { nome }, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(pastaSaida, {nome}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
     }
     static QString entre(const QString& t, const QString& a, const QString& b)
@@ -83,13 +83,12 @@ protected:
         f.write(xml.toUtf8());
         f.close();
         QProcess p;
-        p.start(QStringLiteral("xmllint"), { QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                             pastaFixtures() + QStringLiteral("/schemas/nfe/") + esquema, f.fileName() });
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), pastaFixtures() + QStringLiteral("/schemas/nfe/") + esquema, f.fileName()});
         if (!p.waitForFinished(60000))
             return QStringLiteral("xmllint não terminou");
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
     }
-    Quantidade fiscal(int produto) { return Currency::fromDouble(valor("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", { produto }).toDouble()); }
+    Quantidade fiscal(int produto) { return Currency::fromDouble(valor("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", {produto}).toDouble()); }
     int autorizacoesNoSimulador()
     {
         int n = 0;
@@ -106,17 +105,17 @@ TEST_F(NFCeVenda, CopiaComImpostosETributosAproximados)
 {
     // Item 3 carries its share of a discount and of a surcharge: the bases use its TOTAL, the
     // document's product value stays VALOR_ITEM.
-    sql("UPDATE VENDAS_DETALHE SET VDESCONTO = 1.00, ACRESCIMO = 0.50, TOTAL = 29.50 WHERE FKVENDA = ? AND ITEM = 3", { venda });
+    sql("UPDATE VENDAS_DETALHE SET VDESCONTO = 1.00, ACRESCIMO = 0.50, TOTAL = 29.50 WHERE FKVENDA = ? AND ITEM = 3", {venda});
     const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || MODELO || '|' || SERIE || '|' || NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || MODELO || '|' || SERIE || '|' || NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}),
               QStringLiteral("O|65|1|1"));
-    const QString cnf = texto("SELECT CNF FROM NFCE_MASTER WHERE CODIGO = ?", { mestre });
+    const QString cnf = texto("SELECT CNF FROM NFCE_MASTER WHERE CODIGO = ?", {mestre});
     EXPECT_TRUE(ValidarCodigoDFe(cnf.toInt(), 1)) << cnf.toStdString();
-    const QStringList colunas { QStringLiteral("ID_PRODUTO"),        QStringLiteral("TIPO"),          QStringLiteral("CST"),
-                                QStringLiteral("QTD"),               QStringLiteral("VALOR_ITEM"),    QStringLiteral("BASE_ICMS"),
-                                QStringLiteral("VALOR_ICMS"),        QStringLiteral("VALOR_PIS_ICMS"), QStringLiteral("VALOR_COFINS_ICMS"),
-                                QStringLiteral("TRIB_FED"),          QStringLiteral("TRIB_IMP"),      QStringLiteral("TRIB_EST"),
-                                QStringLiteral("TRIB_MUN") };
+    const QStringList colunas {QStringLiteral("ID_PRODUTO"), QStringLiteral("TIPO"), QStringLiteral("CST"),
+                               QStringLiteral("QTD"), QStringLiteral("VALOR_ITEM"), QStringLiteral("BASE_ICMS"),
+                               QStringLiteral("VALOR_ICMS"), QStringLiteral("VALOR_PIS_ICMS"), QStringLiteral("VALOR_COFINS_ICMS"),
+                               QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"), QStringLiteral("TRIB_EST"),
+                               QStringLiteral("TRIB_MUN")};
     // PIS 1.65% of 10.00 is 0.165 and of 30.00 would be 0.495: halves go away from zero,
     // exactly (a double would give 0.49).
     EXPECT_EQ(linha(mestre, 1, colunas), QStringLiteral("1|00-MERCADORIA PARA REVENDA|000|1.000|10.00|10.00|1.80|0.17|0.76|0.42|0.00|1.80|0.00"));
@@ -125,33 +124,32 @@ TEST_F(NFCeVenda, CopiaComImpostosETributosAproximados)
     EXPECT_EQ(texto("SELECT SUBTOTAL || '|' || DESCONTO || '|' || TOTAL || '|' || BASEICMS || '|' || TOTALICMS || '|' || "
                     "TOTALICMSPIS || '|' || TOTALICMSCOFINS || '|' || TRIB_FED || '|' || TRIB_IMP || '|' || TRIB_EST || '|' || "
                     "TRIB_MUN FROM NFCE_MASTER WHERE CODIGO = ?",
-                    { mestre }),
+                    {mestre}),
               QStringLiteral("60.00|1.00|59.50|59.50|10.71|0.99|4.52|2.50|0.00|10.71|0.00"));
 
     // The federal share is one of the table's two rates, chosen by the product's origin: an
     // imported product (origin 1) takes the imported rate alone, 20,00 x 13,45% = 2,69.
     sql("UPDATE PRODUTO SET ORIGEM = 1 WHERE CODIGO = 2");
     CopiaNFCe(dados).ImportaPedido(venda);
-    EXPECT_EQ(linha(mestre, 2, { QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"), QStringLiteral("TRIB_EST") }),
+    EXPECT_EQ(linha(mestre, 2, {QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"), QStringLiteral("TRIB_EST")}),
               QStringLiteral("0.00|2.69|3.60"));
-    EXPECT_EQ(texto("SELECT TRIB_FED || '|' || TRIB_IMP FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("1.66|2.69"));
+    EXPECT_EQ(texto("SELECT TRIB_FED || '|' || TRIB_IMP FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}), QStringLiteral("1.66|2.69"));
     sql("UPDATE PRODUTO SET ORIGEM = 0 WHERE CODIGO = 2");
 
     // Simples Nacional: no ICMS at all, PIS and COFINS still from the product's rates; under the
     // normal regime a product with ICMS rate 0 has base 0.
     sql("UPDATE EMPRESA SET CRT = 1");
     CopiaNFCe(dados).ImportaPedido(venda);
-    EXPECT_EQ(linha(mestre, 1, { QStringLiteral("ALIQ_ICMS"), QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS"),
-                                 QStringLiteral("VALOR_PIS_ICMS") }),
+    EXPECT_EQ(linha(mestre, 1, {QStringLiteral("ALIQ_ICMS"), QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS"), QStringLiteral("VALOR_PIS_ICMS")}),
               QStringLiteral("0.00|0.00|0.00|0.17"));
-    EXPECT_EQ(texto("SELECT BASEICMS || '|' || TOTALICMS FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("0.00|0.00"));
+    EXPECT_EQ(texto("SELECT BASEICMS || '|' || TOTALICMS FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}), QStringLiteral("0.00|0.00"));
     sql("UPDATE EMPRESA SET CRT = 3");
     sql("UPDATE PRODUTO SET ALIQ_ICM = 0 WHERE CODIGO = 2");
     CopiaNFCe(dados).ImportaPedido(venda);
-    EXPECT_EQ(linha(mestre, 2, { QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS") }), QStringLiteral("0.00|0.00"));
+    EXPECT_EQ(linha(mestre, 2, {QStringLiteral("BASE_ICMS"), QStringLiteral("VALOR_ICMS")}), QStringLiteral("0.00|0.00"));
     // Every run rebuilt the same master's lines.
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", {venda}), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", {mestre}), 3);
 }
 
 // The closing fills the document from the rows its copy has just written, without reading them
@@ -165,60 +163,56 @@ TEST_F(NFCeVenda, DocumentoDaCopiaIgualAoDasLinhasGravadas)
     struct Caso {
         const char* nome;
         std::function<void()> preparar;
-        QStringList marcas;  // pieces of the document the case is about
+        QStringList marcas; // pieces of the document the case is about
     };
     const Caso casos[] = {
-        { "venda simples", [] {}, { "<xProd>" } },
-        { "quantidade fracionada, desconto e acréscimo no item e na venda",
-          [&] {
-              sql("UPDATE VENDAS_DETALHE SET QTD = 1.2355, PRECO = 8.0999, VALOR_ITEM = 10.01, VDESCONTO = 0.37, ACRESCIMO = 0.12, "
-                  "TOTAL = 9.76 WHERE FKVENDA = ? AND ITEM = 1",
-                  { venda });
-              sql("UPDATE VENDAS_MASTER SET ACRESCIMO = 0.12, DESCONTO = 0.37, DINHEIRO = 100, TROCO = 40.61 WHERE CODIGO = ?", { venda });
-          },
-          { "<qCom>1.2360</qCom>", "<vDesc>0.37</vDesc>", "<vOutro>0.12</vOutro>", "<vTroco>40.61</vTroco>" } },
-        { "Simples Nacional com CSOSN",
-          [&] {
-              sql("UPDATE EMPRESA SET CRT = 1");
-              sql("UPDATE PRODUTO SET CSOSN = '500' WHERE CODIGO = 2");
-          },
-          { "<CSOSN>500</CSOSN>" } },
-        { "cliente identificado, CPF e observações",
-          [&] {
-              sql("UPDATE EMPRESA SET CRT = 3, OBSNFCE = 'VOLTE SEMPRE'");
-              sql("UPDATE PESSOA SET CEP = '13010000', ENDERECO = 'RUA UM', NUMERO = '5', BAIRRO = 'CENTRO', MUNICIPIO = 'CAMPINAS', "
-                  "UF = 'SP', CODMUN = 3509502, FONE1 = '(19) 3232-0000' WHERE CODIGO = 20");
-              sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, CPF_NOTA = '529.982.247-25', OBSERVACOES = 'ENTREGAR NA PORTA' "
-                  "WHERE CODIGO = ?",
-                  { venda });
-          },
-          { "<CPF>52998224725</CPF>", "VOLTE SEMPRE" } },
-        { "benefício fiscal, combustível e GTIN",
-          [&] {
-              sql("UPDATE EMPRESA SET INFORMAR_GTIN = 'S'");
-              sql("UPDATE PRODUTO SET COD_BENEFICIO = 'SP070001', MOTIVO_DESONERACAO = 9, ORIGEM = 2, CODBARRA = '7891234567895' "
-                  "WHERE CODIGO = 1");
-              sql("UPDATE PRODUTO SET COMBUSTIVEL = 'S', ANP = '210203001', GLP = 12.5, GNN = 1.25, GNI = 0.5, PESO_LIQ = 13.25 "
-                  "WHERE CODIGO = 3");
-          },
-          { "<cBenef>SP070001</cBenef>", "<cEAN>7891234567895</cEAN>", "<cProdANP>210203001</cProdANP>" } },
-        { "responsável técnico e descrição com espaços no fim",
-          [&] {
-              sql("UPDATE EMPRESA SET RESPONSAVEL_TECNICO = 'S'");
-              sql("UPDATE CONFIG SET CNPJ = '11.222.333/0001-81', CONTATO = 'SUPORTE', EMAIL_SUPORTE = 'suporte@quorel.com.br'");
-              sql("UPDATE PRODUTO SET DESCRICAO = 'FEIJAO PRETO  ' WHERE CODIGO = 2");
-          },
-          { "<infRespTec><CNPJ>11222333000181</CNPJ>", "<xProd>FEIJAO PRETO</xProd>" } },
-        { "produto similar no lugar, com estoque fiscal à parte",
-          [&] {
-              sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
-              sql("UPDATE PRODUTO SET QTD_FISCAL = 100");
-              sql("UPDATE VENDAS_DETALHE SET QTD = 2, PRECO = 10.00, VALOR_ITEM = 20.00, TOTAL = 20.00, ID_PRODUTO_SIMILAR = 3 "
-                  "WHERE FKVENDA = ? AND ITEM = 2",
-                  { venda });
-          },
-          { "<cProd>3</cProd>" } },
-    };
+        {"venda simples", [] {}, {"<xProd>"}},
+        {"quantidade fracionada, desconto e acréscimo no item e na venda",
+         [&] {
+        sql("UPDATE VENDAS_DETALHE SET QTD = 1.2355, PRECO = 8.0999, VALOR_ITEM = 10.01, VDESCONTO = 0.37, ACRESCIMO = 0.12, "
+            "TOTAL = 9.76 WHERE FKVENDA = ? AND ITEM = 1",
+            {venda});
+        sql("UPDATE VENDAS_MASTER SET ACRESCIMO = 0.12, DESCONTO = 0.37, DINHEIRO = 100, TROCO = 40.61 WHERE CODIGO = ?", {venda});
+         },
+         {"<qCom>1.2360</qCom>", "<vDesc>0.37</vDesc>", "<vOutro>0.12</vOutro>", "<vTroco>40.61</vTroco>"}},
+        {"Simples Nacional com CSOSN",
+         [&] {
+        sql("UPDATE EMPRESA SET CRT = 1");
+        sql("UPDATE PRODUTO SET CSOSN = '500' WHERE CODIGO = 2");
+         },
+         {"<CSOSN>500</CSOSN>"}},
+               {"cliente identificado, CPF e observações", [&] {
+                    sql("UPDATE EMPRESA SET CRT = 3, OBSNFCE = 'VOLTE SEMPRE'");
+                    sql("UPDATE PESSOA SET CEP = '13010000', ENDERECO = 'RUA UM', NUMERO = '5', BAIRRO = 'CENTRO', MUNICIPIO = 'CAMPINAS', "
+                        "UF = 'SP', CODMUN = 3509502, FONE1 = '(19) 3232-0000' WHERE CODIGO = 20");
+                    sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, CPF_NOTA = '529.982.247-25', OBSERVACOES = 'ENTREGAR NA PORTA' "
+                        "WHERE CODIGO = ?",
+                        {venda});
+                },
+                {"<CPF>52998224725</CPF>", "VOLTE SEMPRE"}},
+               {"benefício fiscal, combustível e GTIN", [&] {
+                    sql("UPDATE EMPRESA SET INFORMAR_GTIN = 'S'");
+                    sql("UPDATE PRODUTO SET COD_BENEFICIO = 'SP070001', MOTIVO_DESONERACAO = 9, ORIGEM = 2, CODBARRA = '7891234567895' "
+                        "WHERE CODIGO = 1");
+                    sql("UPDATE PRODUTO SET COMBUSTIVEL = 'S', ANP = '210203001', GLP = 12.5, GNN = 1.25, GNI = 0.5, PESO_LIQ = 13.25 "
+                        "WHERE CODIGO = 3");
+                },
+                {"<cBenef>SP070001</cBenef>", "<cEAN>7891234567895</cEAN>", "<cProdANP>210203001</cProdANP>"}},
+               {"responsável técnico e descrição com espaços no fim", [&] {
+                    sql("UPDATE EMPRESA SET RESPONSAVEL_TECNICO = 'S'");
+                    sql("UPDATE CONFIG SET CNPJ = '11.222.333/0001-81', CONTATO = 'SUPORTE', EMAIL_SUPORTE = 'suporte@quorel.com.br'");
+                    sql("UPDATE PRODUTO SET DESCRICAO = 'FEIJAO PRETO  ' WHERE CODIGO = 2");
+                },
+                {"<infRespTec><CNPJ>11222333000181</CNPJ>", "<xProd>FEIJAO PRETO</xProd>"}},
+               {"produto similar no lugar, com estoque fiscal à parte", [&] {
+                    sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
+                    sql("UPDATE PRODUTO SET QTD_FISCAL = 100");
+                    sql("UPDATE VENDAS_DETALHE SET QTD = 2, PRECO = 10.00, VALOR_ITEM = 20.00, TOTAL = 20.00, ID_PRODUTO_SIMILAR = 3 "
+                        "WHERE FKVENDA = ? AND ITEM = 2",
+                        {venda});
+                },
+                {"<cProd>3</cProd>"}},
+               };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         caso.preparar();
@@ -240,7 +234,8 @@ TEST_F(NFCeVenda, DocumentoDaCopiaIgualAoDasLinhasGravadas)
         EXPECT_FALSE(daCopia.isEmpty());
         EXPECT_EQ(daCopia, relido);
         for (const QString& marca : caso.marcas)
-            EXPECT_TRUE(daCopia.contains(marca)) << marca.toStdString() << "\n" << daCopia.toStdString();
+            EXPECT_TRUE(daCopia.contains(marca)) << marca.toStdString() << "\n"
+                                                 << daCopia.toStdString();
     }
 }
 
@@ -249,33 +244,33 @@ TEST_F(NFCeVenda, NumeracaoDaSerieENumeroInicial)
     // The start number is used once and the flag goes off; the next sale follows the series.
     sql("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 500");
     const int m1 = CopiaNFCe(dados).ImportaPedido(venda);
-    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { m1 }), 500);
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", {m1}), 500);
     EXPECT_EQ(texto("SELECT USAR_NUMERO_INICIAL FROM VENDAS_TERMINAIS"), QStringLiteral("N"));
-    const int v2 = novaVenda({ "5.00" });
+    const int v2 = novaVenda({"5.00"});
     const int m2 = CopiaNFCe(dados).ImportaPedido(v2);
-    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { m2 }), 501);
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", {m2}), 501);
 
     // Copying again keeps number, numeric code and series, and renumbers the lines from 1.
-    const QString antes = texto("SELECT NUMERO || '|' || CNF || '|' || SERIE FROM NFCE_MASTER WHERE CODIGO = ?", { m1 });
-    sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 1", { venda });
+    const QString antes = texto("SELECT NUMERO || '|' || CNF || '|' || SERIE FROM NFCE_MASTER WHERE CODIGO = ?", {m1});
+    sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 1", {venda});
     sql("UPDATE VENDAS_TERMINAIS SET SERIE = '2'");
     EXPECT_EQ(CopiaNFCe(dados).ImportaPedido(venda), m1);
-    EXPECT_EQ(texto("SELECT NUMERO || '|' || CNF || '|' || SERIE FROM NFCE_MASTER WHERE CODIGO = ?", { m1 }), antes);
+    EXPECT_EQ(texto("SELECT NUMERO || '|' || CNF || '|' || SERIE FROM NFCE_MASTER WHERE CODIGO = ?", {m1}), antes);
     EXPECT_EQ(texto("SELECT LIST(ITEM || ':' || ID_PRODUTO) FROM (SELECT ITEM, ID_PRODUTO FROM NFCE_DETALHE WHERE FKVENDA = ? ORDER BY ITEM)",
-                    { m1 }),
+                    {m1}),
               QStringLiteral("1:2,2:3"));
 
     // A series with no document yet starts at the terminal's first number; a start number
     // already used gives way to the next free one.
-    const int v3 = novaVenda({ "5.00" });
+    const int v3 = novaVenda({"5.00"});
     sql("UPDATE VENDAS_TERMINAIS SET NUMERACAO_INICIAL = 40");
-    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { CopiaNFCe(dados).ImportaPedido(v3) }), 40);
-    const int v4 = novaVenda({ "5.00" });
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", {CopiaNFCe(dados).ImportaPedido(v3)}), 40);
+    const int v4 = novaVenda({"5.00"});
     sql("UPDATE VENDAS_TERMINAIS SET SERIE = '1', USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 501");
-    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { CopiaNFCe(dados).ImportaPedido(v4) }), 502);
+    EXPECT_EQ(contar("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", {CopiaNFCe(dados).ImportaPedido(v4)}), 502);
 
     // Nobody writes a number twice in a series, whatever path the row takes.
-    EXPECT_THROW(sql("UPDATE NFCE_MASTER SET NUMERO = 501 WHERE CODIGO = ?", { m1 }), ErroBanco);
+    EXPECT_THROW(sql("UPDATE NFCE_MASTER SET NUMERO = 501 WHERE CODIGO = ?", {m1}), ErroBanco);
 }
 
 TEST_F(NFCeVenda, ChavesEscritasAMaoNoCaminhoDoGeradorFazemACopiaRodarDeNovo)
@@ -284,22 +279,22 @@ TEST_F(NFCeVenda, ChavesEscritasAMaoNoCaminhoDoGeradorFazemACopiaRodarDeNovo)
     // hand (an import, a repair) on the next master key and on the second key of the lines'
     // block end the first runs in duplicates, and the copy runs again past them with nothing of
     // those runs kept.
-    const int outraVenda = novaVenda({ "5.00" });
+    const int outraVenda = novaVenda({"5.00"});
     const int outroMestre = CopiaNFCe(dados).ImportaPedido(outraVenda);
     const int proxima = contar("SELECT GEN_ID(GEN_NFCE_DETALHE, 0) FROM RDB$DATABASE") + 2;
-    sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM) VALUES (?, ?, 99)", { proxima, outroMestre });
+    sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM) VALUES (?, ?, 99)", {proxima, outroMestre});
     const int mestreAMao = contar("SELECT GEN_ID(GEN_NFCE_MASTER, 0) FROM RDB$DATABASE") + 1;
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA) VALUES (?, 900, '9', '65', 'C', 1)",
-        { mestreAMao });
+        {mestreAMao});
     const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
     EXPECT_GT(mestre, mestreAMao);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 3);
-    EXPECT_EQ(contar("SELECT MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }) > proxima, true);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ?", {mestre}), 3);
+    EXPECT_EQ(contar("SELECT MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", {mestre}) > proxima, true);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", {venda}), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SERIE = '1'"), 2);
     EXPECT_EQ(contar("SELECT MAX(NUMERO) FROM NFCE_MASTER WHERE SERIE = '1'"), 2);
     // Consecutive keys for the lines, in their order.
-    EXPECT_EQ(contar("SELECT MAX(CODIGO) - MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", { mestre }), 2);
+    EXPECT_EQ(contar("SELECT MAX(CODIGO) - MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", {mestre}), 2);
 }
 
 TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
@@ -309,9 +304,9 @@ TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!\rImporte a tabela do IBPT da sua UF no menu Fiscal > IBPT." },
-        { "UPDATE VENDAS_TERMINAIS SET SERIE = 'A'",
-          "Série da NFC-e inválida no cadastro do terminal: 'A'. Informe um número de 0 a 999." },
+        {"DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!\rImporte a tabela do IBPT da sua UF no menu Fiscal > IBPT."},
+        {"UPDATE VENDAS_TERMINAIS SET SERIE = 'A'",
+         "Série da NFC-e inválida no cadastro do terminal: 'A'. Informe um número de 0 a 999."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.preparo);
@@ -341,16 +336,15 @@ TEST_F(NFCeVenda, AliquotaIbptInvalidaNaoParaAVenda)
 {
     const QString log = LogWriter::padrao().arquivo(QStringLiteral("nfce"));
     QFile::remove(log);
-    for (const char* ruim : { "nan", "inf", "1e+308", "-5", "1234567,89", "dezoito" }) {
+    for (const char* ruim : {"nan", "inf", "1e+308", "-5", "1234567,89", "dezoito"}) {
         SCOPED_TRACE(ruim);
         sql("DELETE FROM IBPT");
         sql("INSERT INTO IBPT (CODIGO, NACIONALFEDERAL, IMPORTADOSFEDERAL, ESTADUAL, MUNICIPAL) VALUES ('10063021', '4.2', '13.45', ?, '0')",
-            { QString::fromLatin1(ruim) });
+            {QString::fromLatin1(ruim)});
         const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
-        EXPECT_EQ(linha(mestre, 1, { QStringLiteral("VALOR_ICMS"), QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"),
-                                     QStringLiteral("TRIB_EST"), QStringLiteral("TRIB_MUN") }),
+        EXPECT_EQ(linha(mestre, 1, {QStringLiteral("VALOR_ICMS"), QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"), QStringLiteral("TRIB_EST"), QStringLiteral("TRIB_MUN")}),
                   QStringLiteral("1.80|0.00|0.00|0.00|0.00"));
-        EXPECT_EQ(texto("SELECT TOTAL || '|' || TRIB_FED || '|' || TRIB_EST FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+        EXPECT_EQ(texto("SELECT TOTAL || '|' || TRIB_FED || '|' || TRIB_EST FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}),
                   QStringLiteral("60.00|0.00|0.00"));
     }
     QFile f(log);
@@ -365,12 +359,12 @@ TEST_F(NFCeVenda, ProdutoSimilarDeclaradoComoUmaUnidade)
 {
     sql("UPDATE VENDAS_DETALHE SET QTD = 2, PRECO = 10.00, VALOR_ITEM = 20.00, TOTAL = 20.00, ID_PRODUTO_SIMILAR = 3 "
         "WHERE FKVENDA = ? AND ITEM = 2",
-        { venda });
+        {venda});
     sql("UPDATE PRODUTO SET CFOP = '5405', CSTICMS = '060' WHERE CODIGO = 3");
     // Without a separate fiscal stock the link is ignored.
     const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
-    const QStringList cols { QStringLiteral("ID_PRODUTO"), QStringLiteral("CFOP"), QStringLiteral("CST"), QStringLiteral("QTD"),
-                             QStringLiteral("PRECO"), QStringLiteral("VALOR_ITEM") };
+    const QStringList cols {QStringLiteral("ID_PRODUTO"), QStringLiteral("CFOP"), QStringLiteral("CST"), QStringLiteral("QTD"),
+                            QStringLiteral("PRECO"), QStringLiteral("VALOR_ITEM")};
     EXPECT_EQ(linha(mestre, 2, cols), QStringLiteral("2|5102|000|2.000|10.00|20.00"));
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     CopiaNFCe(dados).ImportaPedido(venda);
@@ -383,8 +377,8 @@ TEST_F(NFCeVenda, EstoqueFiscalInsuficienteESimilaresQueCobrem)
 {
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     // Items 1 and 2 sell 3 units each; item 3 sells one.
-    sql("UPDATE VENDAS_DETALHE SET QTD = 3 WHERE FKVENDA = ? AND ITEM IN (1, 2)", { venda });
-    sql("UPDATE PRODUTO SET QTD_FISCAL = 3 WHERE CODIGO = 1");  // exactly the quantity: enough
+    sql("UPDATE VENDAS_DETALHE SET QTD = 3 WHERE FKVENDA = ? AND ITEM IN (1, 2)", {venda});
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 3 WHERE CODIGO = 1"); // exactly the quantity: enough
     sql("UPDATE PRODUTO SET QTD_FISCAL = 0 WHERE CODIGO IN (2, 3)");
     EXPECT_TRUE(EstoqueFiscalLogica::VerificaEstoqueFiscal(dados, venda));
     EstoqueFiscalLogica l(dados, dialogos);
@@ -397,7 +391,7 @@ TEST_F(NFCeVenda, EstoqueFiscalInsuficienteESimilaresQueCobrem)
     EXPECT_FALSE(l.btnCorrigirClick());
     EXPECT_EQ(ultima(), QStringLiteral("Não existem produtos com Estoque Fiscal!"));
     EXPECT_FALSE(l.vMudouEstoque);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL", { venda }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL", {venda}), 0);
 
     // Product 41 (balance 2, this sale already declares none of it) covers one unit; product 1
     // is left with 0 after this sale's own 3 units; so the first item gets 41 and so does the
@@ -409,22 +403,20 @@ TEST_F(NFCeVenda, EstoqueFiscalInsuficienteESimilaresQueCobrem)
     EXPECT_TRUE(l.vMudouEstoque);
     EXPECT_EQ(texto("SELECT LIST(ITEM || ':' || ID_PRODUTO_SIMILAR) FROM (SELECT ITEM, ID_PRODUTO_SIMILAR FROM VENDAS_DETALHE "
                     "WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL ORDER BY ITEM)",
-                    { venda }),
+                    {venda}),
               QStringLiteral("2:41,3:41"));
     // A third short item needs another product: 41 is spent by the two units declared.
     sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, ACRESCIMO, TOTAL) "
         "VALUES (?, ?, 4, 2, 1, 5, 5, 0, 0, 5)",
-        { venda * 100 + 4, venda });
+        {venda * 100 + 4, venda});
     sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_FISCAL, EMPRESA) VALUES (43, 'SALDO CINCO', 5, 1)");
     l.abrir(venda);
     ASSERT_TRUE(l.btnCorrigirClick());
     EXPECT_EQ(texto("SELECT LIST(ITEM || ':' || ID_PRODUTO_SIMILAR) FROM (SELECT ITEM, ID_PRODUTO_SIMILAR FROM VENDAS_DETALHE "
                     "WHERE FKVENDA = ? AND ID_PRODUTO_SIMILAR IS NOT NULL ORDER BY ITEM)",
-                    { venda }),
+                    {venda}),
               QStringLiteral("2:41,3:41,4:43"));
 }
-
-
 
 // Every answer of the table, recorded by the one dispatcher: the letter, the columns each writes,
 // the fiscal stock of an authorised document, and what records nothing.
@@ -435,21 +427,21 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
     const struct {
         int cStat;
         const char* motivo;
-        bool consulta;  // classified from a consult's status rather than from the send's refusal
+        bool consulta; // classified from a consult's status rather than from the send's refusal
         DesfechoNFCe desfecho;
         QChar letra;
     } casos[] = {
-        { 100, "Autorizado o uso da NF-e", true, DesfechoNFCe::Autorizada, u'T' },
-        { 101, "Cancelamento de NF-e homologado", false, DesfechoNFCe::Cancelada, u'C' },
-        { 110, "Uso Denegado", false, DesfechoNFCe::Denegada, u'X' },
-        { 302, "Uso Denegado: Irregularidade fiscal do destinatário", false, DesfechoNFCe::Denegada, u'X' },
-        { 204, "Rejeição: Duplicidade de NF-e [nProt:1][dhAut:2]", false, DesfechoNFCe::Duplicidade, u'D' },
-        { 539, "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso", false, DesfechoNFCe::Duplicidade, u'D' },
-        { 999, "Rejeição: Erro não catalogado (DUPLICIDADE no texto)", false, DesfechoNFCe::Duplicidade, u'D' },
-        { 206, "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", false, DesfechoNFCe::Inutilizada, u'D' },
-        { 563, "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização", false, DesfechoNFCe::Inutilizada, u'D' },
-        { 704, "Rejeição: NFC-e com Data-Hora de emissão atrasada", false, DesfechoNFCe::Rejeitada, QChar() },
-        { 217, "Rejeição: NF-e não consta na base de dados da SEFAZ", true, DesfechoNFCe::Rejeitada, QChar() },
+        {100, "Autorizado o uso da NF-e", true, DesfechoNFCe::Autorizada, u'T'},
+        {101, "Cancelamento de NF-e homologado", false, DesfechoNFCe::Cancelada, u'C'},
+        {110, "Uso Denegado", false, DesfechoNFCe::Denegada, u'X'},
+        {302, "Uso Denegado: Irregularidade fiscal do destinatário", false, DesfechoNFCe::Denegada, u'X'},
+        {204, "Rejeição: Duplicidade de NF-e [nProt:1][dhAut:2]", false, DesfechoNFCe::Duplicidade, u'D'},
+        {539, "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso", false, DesfechoNFCe::Duplicidade, u'D'},
+        {999, "Rejeição: Erro não catalogado (DUPLICIDADE no texto)", false, DesfechoNFCe::Duplicidade, u'D'},
+        {206, "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ", false, DesfechoNFCe::Inutilizada, u'D'},
+        {563, "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização", false, DesfechoNFCe::Inutilizada, u'D'},
+        {704, "Rejeição: NFC-e com Data-Hora de emissão atrasada", false, DesfechoNFCe::Rejeitada, QChar()},
+        {217, "Rejeição: NF-e não consta na base de dados da SEFAZ", true, DesfechoNFCe::Rejeitada, QChar()},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.cStat);
@@ -457,7 +449,7 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
         sql("DELETE FROM NFCE_MASTER");
         sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
         const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
-        sql("UPDATE NFCE_MASTER SET CHAVE = 'ANTIGA', XML = 'assinado' WHERE CODIGO = ?", { mestre });
+        sql("UPDATE NFCE_MASTER SET CHAVE = 'ANTIGA', XML = 'assinado' WHERE CODIGO = ?", {mestre});
         issuing::RespostaNFCe r;
         r.desfecho = caso.consulta ? issuing::desfechoDaConsulta(caso.cStat)
                                    : issuing::desfechoDaRejeicao(caso.cStat, QString::fromUtf8(caso.motivo));
@@ -470,17 +462,17 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
         EXPECT_EQ(issuing::RegistrarRespostaNFCe(dados, mestre, r), !caso.letra.isNull());
         EXPECT_EQ(issuing::textoRetornoNFCe(r), QStringLiteral("Retorno:%1 - %2").arg(caso.cStat).arg(QString::fromUtf8(caso.motivo)));
         const QString esperado = caso.letra.isNull() ? QStringLiteral("O") : QString(caso.letra);
-        EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), esperado);
+        EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}), esperado);
         const bool comDocumento = caso.letra == u'T' || caso.letra == u'C';
         EXPECT_EQ(texto("SELECT CHAVE || '|' || COALESCE(PROTOCOLO, '') || '|' || CAST(XML AS VARCHAR(100)) FROM NFCE_MASTER WHERE CODIGO = ?",
-                        { mestre }),
+                        {mestre}),
                   comDocumento ? QStringLiteral("31261206157250000116650010000000011123456780|131260000000001|<nfeProc/>")
                                : QStringLiteral("ANTIGA||assinado"));
-        EXPECT_EQ(texto("SELECT COALESCE(FLAG, '-') || COALESCE(ABERTO, '-') FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+        EXPECT_EQ(texto("SELECT COALESCE(FLAG, '-') || COALESCE(ABERTO, '-') FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}),
                   caso.letra.isNull() ? QStringLiteral("--") : QStringLiteral("NN"));
         // Dates and times of the outcomes that carry them.
         const bool comHora = caso.letra == u'T' || caso.letra == u'X' || caso.letra == u'D';
-        EXPECT_EQ(!valor("SELECT HORA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }).isNull(), comHora);
+        EXPECT_EQ(!valor("SELECT HORA_EMISSAO FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}).isNull(), comHora);
         EXPECT_EQ(fiscal(1), Currency::fromInt(caso.letra == u'T' ? 9 : 10));
     }
     // An authorised document later answered as cancelled gives its fiscal stock back, once.
@@ -496,8 +488,8 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
 
     // No document of that code in the company in use: refused, nothing written.
     r.desfecho = DesfechoNFCe::Autorizada;
-    sql("UPDATE NFCE_MASTER SET FKEMPRESA = 2 WHERE CODIGO = ?", { mestre });
-    for (const int codigo : { mestre, mestre + 1000 }) {
+    sql("UPDATE NFCE_MASTER SET FKEMPRESA = 2 WHERE CODIGO = ?", {mestre});
+    for (const int codigo : {mestre, mestre + 1000}) {
         try {
             issuing::RegistrarRespostaNFCe(dados, codigo, r);
             ADD_FAILURE() << "resposta gravada na NFC-e " << codigo;
@@ -505,14 +497,14 @@ TEST_F(NFCeVenda, CadaRespostaGravaSuaSituacao)
             EXPECT_EQ(e.mensagem(), QStringLiteral("NFC-e de código %1 não encontrada.").arg(codigo));
         }
     }
-    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", {mestre}), QStringLiteral("C"));
     EXPECT_EQ(fiscal(1), Currency::fromInt(10));
 }
 
 // --- F4 and F3 against the tax authority --------------------------------------------------------
 
-#define SIMULADOR_OU_PULA()                                                                                            \
-    if (!iniciarSimulador())                                                                                           \
+#define SIMULADOR_OU_PULA()  \
+    if (!iniciarSimulador()) \
     QUOREL_JUIZ_AUSENTE() << "simulador da SEFAZ indisponível"
 
 TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
@@ -525,7 +517,7 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     p->btnTransmitirClick();
     ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
     EXPECT_TRUE(fechou);
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG || '|' || ABERTO || '|' || NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG || '|' || ABERTO || '|' || NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ?", {venda}),
               QStringLiteral("T|N|N|1"));
     const QString chave = nfce("CHAVE", venda).toString();
     const QString xml = nfce("XML", venda).toString();
@@ -537,9 +529,9 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     EXPECT_TRUE(xml.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>1</tpEmis>")));
     // The sale is closed with its document number, once, with its cash-session movement.
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE || '|' || NECF FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE || '|' || NECF FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}),
               QStringLiteral("F|S|1"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { venda }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", {venda}), 1);
     EXPECT_EQ(autorizacoesNoSimulador(), 1);
     // Fiscal stock out once, also when the same answer is recorded again.
     for (int produto = 1; produto <= 3; ++produto)
@@ -582,10 +574,10 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     // The terminal's closing action "N" runs F4 by itself after F10; with IMPRIME "S" the
     // question decides, and "Não" prints nothing.
     sql("UPDATE VENDAS_TERMINAIS SET FLAG = 'N', IMPRIME = 'S'");
-    const int v2 = novaVenda({ "5.00" });
+    const int v2 = novaVenda({"5.00"});
     limparImpressora();
     dialogos.registros.clear();
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     auto q = pagar(v2);
     EXPECT_TRUE(q->vFinalizou) << ultima().toStdString();
     EXPECT_EQ(nfce("SITUACAO", v2).toString().trimmed(), QStringLiteral("T"));
@@ -605,12 +597,12 @@ TEST_F(NFCeVenda, ArquivoDaAutorizadaQueNaoSeGravaEAvisadoEAVendaFecha)
         QFile f(bloqueio);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    sql("UPDATE VENDAS_PARAMETROS SET PATHNFE = ? WHERE EMPRESA = 1", { bloqueio });
+    sql("UPDATE VENDAS_PARAMETROS SET PATHNFE = ? WHERE EMPRESA = 1", {bloqueio});
     auto p = pagar(venda, "100.00");
     p->btnTransmitirClick();
     ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
-    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), QStringLiteral("T"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ?", {venda}), QStringLiteral("T"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("F"));
     EXPECT_TRUE(ultima().startsWith(QStringLiteral("A NFC-e foi autorizada, mas o arquivo XML não foi gravado: ")))
         << ultima().toStdString();
     QTemporaryDir j;
@@ -660,7 +652,7 @@ TEST_F(NFCeVenda, DocumentoRecusadoPeloSchemaNaoGravaNemEnvia)
     EXPECT_FALSE(p->vFinalizou);
     EXPECT_TRUE(dialogos.mensagens().join(u'\n').contains(QStringLiteral("Falha na validação dos dados da nota"))) << ultima().toStdString();
     EXPECT_EQ(situacaoVenda(venda), QStringLiteral("X"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", {venda}), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_DETALHE"), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_NUMERACAO WHERE ULTIMO > 0"), 0);
     EXPECT_EQ(autorizacoesNoSimulador(), 0);
@@ -680,16 +672,16 @@ TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChave
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     const struct {
         const char* falha;
-        bool consulta;   // the send may have arrived: the key is consulted before another is issued
+        bool consulta; // the send may have arrived: the key is consulted before another is issued
     } casos[] = {
-        { "refuse,seconds=3", false },
-        { "timeout,once,seconds=20,service=NFeAutorizacao4", true },
-        { "cstat,once,code=108,service=NFeAutorizacao4", false },
+        {"refuse,seconds=3", false},
+        {"timeout,once,seconds=20,service=NFeAutorizacao4", true},
+        {"cstat,once,code=108,service=NFeAutorizacao4", false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.falha);
         timeoutMs = 2000;
-        const int v = novaVenda({ "12.00", "8.00" });
+        const int v = novaVenda({"12.00", "8.00"});
         auto p = pagar(v);
         ASSERT_TRUE(sim->falha(QString::fromLatin1(caso.falha)));
         const int antes = int(sim->log().size());
@@ -771,15 +763,15 @@ TEST_F(NFCeVenda, ConexaoCortadaEmCadaPontoDaTrocaNuncaDeclaraAVendaDuasVezes)
         ProxyCorte::Ponto ponto;
         bool podeTerChegado;
     } casos[] = {
-        { ProxyCorte::Ponto::AntesDoEnvio, false },
-        { ProxyCorte::Ponto::DepoisDoEnvio, true },
-        { ProxyCorte::Ponto::InicioDaResposta, true },
-        { ProxyCorte::Ponto::MeioDaResposta, true },
+        {ProxyCorte::Ponto::AntesDoEnvio, false},
+        {ProxyCorte::Ponto::DepoisDoEnvio, true},
+        {ProxyCorte::Ponto::InicioDaResposta, true},
+        {ProxyCorte::Ponto::MeioDaResposta, true},
     };
     int cortes = 0;
     for (const auto& caso : casos) {
         SCOPED_TRACE(ProxyCorte::nome(caso.ponto));
-        const int v = novaVenda({ "12.00", "8.00" });
+        const int v = novaVenda({"12.00", "8.00"});
         auto p = pagar(v);
         const int autorizacoes = autorizacoesNoSimulador();
         const int antes = int(sim->log().size());
@@ -793,8 +785,8 @@ TEST_F(NFCeVenda, ConexaoCortadaEmCadaPontoDaTrocaNuncaDeclaraAVendaDuasVezes)
         const QString chave = nfce("CHAVE", v).toString();
         const int numero = nfce("NUMERO", v).toInt();
         // One row for the sale, and no other number kept for it.
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), 1);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { nfce("CODIGO", v) }), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", {v}), 1);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", {nfce("CODIGO", v)}), 0);
         bool consultou = false;
         for (const auto& e : sim->log(antes))
             consultou = consultou || e.toObject().value(QStringLiteral("service")).toString() == QLatin1String("NFeConsultaProtocolo4");
@@ -854,7 +846,7 @@ TEST_F(NFCeVenda, DuplicidadeComAChaveDoProprioDocumentoGuardaAChaveAutorizada)
     ASSERT_EQ(ExtrairTipoEmissaoChaveAcesso(contingencia), 9);
 
     // The document of normal emission of the same row, built from its records and authorised.
-    sql("UPDATE NFCE_MASTER SET XML = NULL, CHAVE = NULL WHERE CODIGO = ?", { codigo });
+    sql("UPDATE NFCE_MASTER SET XML = NULL, CHAVE = NULL WHERE CODIGO = ?", {codigo});
     issuing::TdmNFe& m = modulo();
     m.ConfiguraNFCe();
     issuing::CarregarNFCeGravada(dados, m.componentes(), codigo);
@@ -864,7 +856,7 @@ TEST_F(NFCeVenda, DuplicidadeComAChaveDoProprioDocumentoGuardaAChaveAutorizada)
     ASSERT_EQ(ExtrairTipoEmissaoChaveAcesso(autorizada), 1);
     ASSERT_EQ(autorizada.mid(35, 8), contingencia.mid(35, 8)) << "the same numeric code";
     sql("UPDATE NFCE_MASTER SET XML = ?, CHAVE = ?, PROTOCOLO = NULL, SITUACAO = 'O' WHERE CODIGO = ?",
-        { guardado, contingencia, codigo });
+        {guardado, contingencia, codigo});
 
     m.ConfiguraNFCe();
     const issuing::RespostaNFCe r = issuing::TransmitirNFCeGravada(dados, m.componentes(), codigo);
@@ -874,7 +866,7 @@ TEST_F(NFCeVenda, DuplicidadeComAChaveDoProprioDocumentoGuardaAChaveAutorizada)
     EXPECT_EQ(nfce("PROTOCOLO", venda).toString(), primeira.protocolo);
     EXPECT_EQ(nfce("NUMERO", venda).toInt(), numero);
     EXPECT_EQ(nfce("XML", venda).toString(), guardado);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { codigo }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", {codigo}), 0);
     EXPECT_EQ(autorizacoesNoSimulador(), 2) << "the first document and the contingency one sent once";
 }
 
@@ -890,12 +882,12 @@ TEST_F(NFCeVenda, RespostaPerdidaEConsultadaAntesDeQualquerOutraChave)
     // holds the signed document sent, the sale is still open.
     const QString enviado = nfce("XML", venda).toString();
     const QString assinado = enviado.mid(enviado.indexOf(QStringLiteral("<NFe")), enviado.indexOf(QStringLiteral("</NFe>")) + 6 - enviado.indexOf(QStringLiteral("<NFe")));
-    sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?", { assinado, venda });
-    sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { venda });
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?", {assinado, venda});
+    sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", {venda});
     sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
     const int antes = autorizacoesNoSimulador();
-    for (const char* acao : { "F3", "F4" }) {
+    for (const char* acao : {"F3", "F4"}) {
         SCOPED_TRACE(acao);
         auto q = pagar(venda);
         if (QLatin1String(acao) == QLatin1String("F3"))
@@ -908,8 +900,8 @@ TEST_F(NFCeVenda, RespostaPerdidaEConsultadaAntesDeQualquerOutraChave)
         EXPECT_EQ(nfce("PROTOCOLO", venda).toString(), protocolo);
         EXPECT_EQ(autorizacoesNoSimulador(), antes);
         EXPECT_EQ(fiscal(1), Currency::fromInt(9));
-        sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?", { assinado, venda });
-        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { venda });
+        sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?", {assinado, venda});
+        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", {venda});
         sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
     }
 }
@@ -925,17 +917,17 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
     // its lines add up to, as "venda|NFC-e|vNF|linhas".
     const auto valores = [&](int v) {
         const QString xml = nfce("XML", v).toString();
-        return QStringList { texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM VENDAS_MASTER WHERE CODIGO = ?", { v }),
-                             texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }),
-                             entre(xml, QStringLiteral("<vNF>"), QStringLiteral("</vNF>")),
-                             texto("SELECT CAST(SUM(D.VALOR_ITEM - D.VDESCONTO + D.OUTROS) AS VARCHAR(20)) FROM NFCE_DETALHE D "
-                                   "JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?",
-                                   { v }) }
+        return QStringList {texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM VENDAS_MASTER WHERE CODIGO = ?", {v}),
+                            texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM NFCE_MASTER WHERE FK_VENDA = ?", {v}),
+                            entre(xml, QStringLiteral("<vNF>"), QStringLiteral("</vNF>")),
+                            texto("SELECT CAST(SUM(D.VALOR_ITEM - D.VDESCONTO + D.OUTROS) AS VARCHAR(20)) FROM NFCE_DETALHE D "
+                                  "JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?",
+                                  {v})}
             .join(u'|')
             .toStdString();
     };
     const auto pagarEmDinheiro = [&](pos::PagamentoLogica& p) {
-        AmbientePagamento::pagar(p, { { 1, p.venda().total.toString(2).toLatin1().constData() } });
+        AmbientePagamento::pagar(p, {{1, p.venda().total.toString(2).toLatin1().constData()}});
         ASSERT_TRUE(p.btnConcluirClick()) << ultima().toStdString();
         p.btnTransmitirClick();
         ASSERT_TRUE(p.vFinalizou) << ultima().toStdString();
@@ -952,8 +944,8 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
     const QString enviado = nfce("XML", venda).toString();
     const qsizetype i = enviado.indexOf(QStringLiteral("<NFe"));
     sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?",
-        { enviado.mid(i, enviado.indexOf(QStringLiteral("</NFe>")) + 6 - i), venda });
-    sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { venda });
+        {enviado.mid(i, enviado.indexOf(QStringLiteral("</NFe>")) + 6 - i), venda});
+    sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", {venda});
     sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
     {
         pos::PagamentoLogica p(dados, dialogos);
@@ -962,10 +954,10 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
         p.edtDescontoExit(c("6.00")); // the value it has is no change
         // Another discount last: taken, it would close the sale at 57.00 under a document of 54.00.
         const std::pair<const char*, std::function<void()>> mudancas[] = {
-            { "percentual", [&] { p.edtPercenutalExit(c("20")); } },
-            { "acréscimo", [&] { p.edtAcrescimoExit(c("1.00")); } },
-            { "percentual de acréscimo", [&] { p.edtPercentualAcrescimoExit(c("5")); } },
-            { "desconto", [&] { p.edtDescontoExit(c("3.00")); } },
+            {"percentual", [&] { p.edtPercenutalExit(c("20")); }},
+            {"acréscimo", [&] { p.edtAcrescimoExit(c("1.00")); }},
+            {"percentual de acréscimo", [&] { p.edtPercentualAcrescimoExit(c("5")); }},
+            {"desconto", [&] { p.edtDescontoExit(c("3.00")); }},
         };
         for (const auto& [nome, mudar] : mudancas) {
             SCOPED_TRACE(nome);
@@ -984,12 +976,12 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
     EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
 
     // Copied before the stop but never signed: the new discount goes, and the document with it.
-    const int outra = novaVenda({ "10.00", "20.00", "30.00" });
+    const int outra = novaVenda({"10.00", "20.00", "30.00"});
     {
         pos::PagamentoLogica p(dados, dialogos);
         ASSERT_TRUE(p.abrir(outra));
         p.edtDescontoExit(c("6.00"));
-        AmbientePagamento::pagar(p, { { 1, "54.00" } });
+        AmbientePagamento::pagar(p, {{1, "54.00"}});
         ASSERT_TRUE(p.btnConcluirClick()) << ultima().toStdString();
         CopiaNFCe(dados).ImportaPedido(outra);
     }
@@ -1011,7 +1003,7 @@ TEST_F(NFCeVenda, NumeroDeOutroBancoNuncaTomaAChaveEAvancaParaOProximoLivre)
     // holds them under keys this database never issued (539 naming another key, its consult 217).
     QStringList outras;
     for (int i = 0; i < 3; ++i) {
-        const int v = novaVenda({ "5.00" });
+        const int v = novaVenda({"5.00"});
         auto p = pagar(v);
         p->btnTransmitirClick();
         ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
@@ -1020,7 +1012,7 @@ TEST_F(NFCeVenda, NumeroDeOutroBancoNuncaTomaAChaveEAvancaParaOProximoLivre)
     sql("DELETE FROM NFCE_DETALHE");
     sql("DELETE FROM NFCE_MASTER");
     sql("UPDATE VENDAS_TERMINAIS SET USAR_NUMERO_INICIAL = 'S', NUMERACAO_INICIAL = 1");
-    const int v2 = novaVenda({ "7.00" });
+    const int v2 = novaVenda({"7.00"});
     auto q = pagar(v2);
     dialogos.registros.clear();
     q->btnTransmitirClick();
@@ -1036,16 +1028,16 @@ TEST_F(NFCeVenda, NumeroDeOutroBancoNuncaTomaAChaveEAvancaParaOProximoLivre)
         const QString esperado = issuing::mensagemNumeroTomado(i + 1, outras[i], i + 2);
         EXPECT_TRUE(dialogos.mensagens().contains(esperado)) << dialogos.mensagens().join(u'\n').toStdString();
         // No other document's key anywhere in this database.
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE CHAVE = ? OR XML CONTAINING ?", { outras[i], outras[i] }), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE CHAVE = ? OR XML CONTAINING ?", {outras[i], outras[i]}), 0);
     }
     EXPECT_EQ(situacaoVenda(v2), QStringLiteral("F"));
 
     // A row of this database already holding a taken number (a duplicate left by an older
     // version) goes out from the NFC-e screen on the next free number too.
-    const int v3 = novaVenda({ "3.00" });
+    const int v3 = novaVenda({"3.00"});
     auto r = pagar(v3);
     const int codigo = CopiaNFCe(dados).ImportaPedido(v3);
-    sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', NUMERO = 2, CHAVE = NULL, XML = NULL WHERE CODIGO = ?", { codigo });
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', NUMERO = 2, CHAVE = NULL, XML = NULL WHERE CODIGO = ?", {codigo});
     issuing::NFCeLogica tela(dados, dialogos, modulo());
     modulo().ConfiguraNFCe();
     dialogos.registros.clear();
@@ -1072,7 +1064,7 @@ TEST_F(NFCeVenda, RespostaPerdidaNuncaDeixaNoReciboUmaChaveQueNaoSeraAutorizada)
     timeoutMs = 1500;
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        const int v = novaVenda({ "12.00", "8.00" });
+        const int v = novaVenda({"12.00", "8.00"});
         auto p = pagar(v);
         const bool chegou = i % 2 == 0;
         int chamadas = 0;
@@ -1094,14 +1086,14 @@ TEST_F(NFCeVenda, RespostaPerdidaNuncaDeixaNoReciboUmaChaveQueNaoSeraAutorizada)
         EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 9);
         // The contingency document never takes the number the lost send may hold.
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ? AND SITUACAO = 'O' AND NUMERO <> ?",
-                         { nfce("CODIGO", v), nfce("NUMERO", v) }),
+                         {nfce("CODIGO", v), nfce("NUMERO", v)}),
                   1);
         EXPECT_EQ(situacaoVenda(v), QStringLiteral("F"));
         QTemporaryDir j;
         const ReciboJulgado r = julgarRecibo(impresso(), j.path(), 48);
         ASSERT_TRUE(r.ok) << r.erro.toStdString();
         EXPECT_TRUE(r.linhas.join(u'\n').contains(FormatarChaveAcesso(chave)));
-        impressas << Impressa { v, chave };
+        impressas << Impressa {v, chave};
     }
     ASSERT_TRUE(sim->limparFalhas());
 
@@ -1172,7 +1164,7 @@ TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
     // Two sales whose sends were authorised with the answers lost, their consults unanswered.
     QList<int> vendas;
     for (int i = 0; i < 2; ++i) {
-        const int v = novaVenda({ "12.00" });
+        const int v = novaVenda({"12.00"});
         auto p = pagar(v);
         int chamadas = 0;
         p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
@@ -1188,9 +1180,9 @@ TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
     ASSERT_TRUE(sim->limparFalhas());
     timeoutMs = 8000;
     const auto guardada = [&](int v) {
-        return valor("SELECT CODIGO FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { nfce("CODIGO", v) }).toInt();
+        return valor("SELECT CODIGO FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", {nfce("CODIGO", v)}).toInt();
     };
-    const auto numero = [&](int codigo) { return valor("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { codigo }).toInt(); };
+    const auto numero = [&](int codigo) { return valor("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", {codigo}).toInt(); };
     const int a = guardada(vendas[0]);
     const int b = guardada(vendas[1]);
     ASSERT_GT(a, 0);
@@ -1218,7 +1210,7 @@ TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
         return n;
     };
     const auto contador = [&](int codigo) {
-        return texto("SELECT SITUACAO || '|' || COALESCE(PRECISA_CONTADOR, 'N') FROM NFCE_MASTER WHERE CODIGO = ?", { codigo });
+        return texto("SELECT SITUACAO || '|' || COALESCE(PRECISA_CONTADOR, 'N') FROM NFCE_MASTER WHERE CODIGO = ?", {codigo});
     };
 
     // B resolved with this computer's clock eight days on: the consult finds it authorised, the
@@ -1230,8 +1222,8 @@ TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
     EXPECT_TRUE(rb.mensagem.contains(QStringLiteral("Procure o contador"))) << rb.mensagem.toStdString();
     EXPECT_EQ(eventos(), antes);
     EXPECT_EQ(contador(b), QStringLiteral("O|S"));
-    EXPECT_FALSE(texto("SELECT PROTOCOLO FROM NFCE_MASTER WHERE CODIGO = ?", { b }).isEmpty());
-    EXPECT_TRUE(valor("SELECT AUTORIZADA_EM FROM NFCE_MASTER WHERE CODIGO = ?", { b }).toDateTime().isValid());
+    EXPECT_FALSE(texto("SELECT PROTOCOLO FROM NFCE_MASTER WHERE CODIGO = ?", {b}).isEmpty());
+    EXPECT_TRUE(valor("SELECT AUTORIZADA_EM FROM NFCE_MASTER WHERE CODIGO = ?", {b}).toDateTime().isValid());
 
     // A resolved at the authority's clock eight days on (F5 on the NFC-e screen): the cancel is
     // refused as late, which the row records, never as done.
@@ -1253,7 +1245,7 @@ TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
     for (const auto& l : tela.registros())
         if (l.codigo == a || l.codigo == b)
             rotulos << l.rotuloSituacao();
-    EXPECT_EQ(rotulos, QStringList({ QStringLiteral("PROCURE O CONTADOR"), QStringLiteral("PROCURE O CONTADOR") }));
+    EXPECT_EQ(rotulos, QStringList({QStringLiteral("PROCURE O CONTADOR"), QStringLiteral("PROCURE O CONTADOR")}));
     pdv->lerAvisoFiscal();
     EXPECT_EQ(pdv->avisoFiscal().count(QStringLiteral("Procure o contador")), 2) << pdv->avisoFiscal().toStdString();
     EXPECT_FALSE(pdv->avisoFiscal().contains(QStringLiteral("faltam")));
@@ -1274,7 +1266,7 @@ TEST_F(NFCeVenda, SubstituidasResolvidasNaPrimeiraChance)
     // A sale whose send may have arrived (chegou: it was authorised, its answer lost), its consult
     // unanswered: contingency on a new number, the document sent kept open.
     const auto perdida = [&](bool chegou) {
-        const int v = novaVenda({ "12.00" });
+        const int v = novaVenda({"12.00"});
         auto p = pagar(v);
         int chamadas = 0;
         p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
@@ -1287,7 +1279,7 @@ TEST_F(NFCeVenda, SubstituidasResolvidasNaPrimeiraChance)
         p->btnTransmitirClick();
         EXPECT_TRUE(p->vFinalizou) << ultima().toStdString();
         EXPECT_TRUE(sim->limparFalhas());
-        return valor("SELECT CODIGO FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { nfce("CODIGO", v) }).toInt();
+        return valor("SELECT CODIGO FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", {nfce("CODIGO", v)}).toInt();
     };
     const int autorizada = perdida(true);
     const int naoChegou = perdida(false);
@@ -1296,13 +1288,13 @@ TEST_F(NFCeVenda, SubstituidasResolvidasNaPrimeiraChance)
 
     // The next sale is authorised: both are resolved at once and the operator is told.
     dialogos.registros.clear();
-    const int v = novaVenda({ "5.00" });
+    const int v = novaVenda({"5.00"});
     auto p = pagar(v);
     p->btnTransmitirClick();
     ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
     EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("T"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { autorizada }), QStringLiteral("C"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { naoChegou }), QStringLiteral("I"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", {autorizada}), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", {naoChegou}), QStringLiteral("I"));
     EXPECT_TRUE(ultima().contains(QStringLiteral("estava autorizada e foi cancelada"))) << ultima().toStdString();
     EXPECT_TRUE(ultima().contains(QStringLiteral("a numeração foi inutilizada"))) << ultima().toStdString();
     EXPECT_TRUE(issuing::NFCeSubstituidasPendentes(dados).isEmpty());
@@ -1320,7 +1312,7 @@ TEST_F(NFCeVenda, SubstituidasResolvidasNaPrimeiraChance)
     timeoutMs = 8000;
     dialogos.registros.clear();
     issuing::ResolverNFCeSubstituidasAoIniciar(dados, dialogos, modulo());
-    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { outra }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", {outra}), QStringLiteral("C"));
     ASSERT_EQ(dialogos.mensagens().size(), 1);
     EXPECT_TRUE(dialogos.mensagens().first().contains(QStringLiteral("foi cancelada"))) << dialogos.mensagens().first().toStdString();
 }
@@ -1343,7 +1335,7 @@ TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)
     sql("UPDATE PRODUTO SET CFOP = '5102' WHERE CODIGO = 2");
     sql("UPDATE VENDAS_TERMINAIS SET IMPRIME = 'S'");
     p->vImprime = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     p->btnOfflineClick();
     ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
     bool perguntou = false;
@@ -1352,14 +1344,14 @@ TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)
     EXPECT_TRUE(perguntou);
     EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(nfce("CHAVE", venda).toString()), 9);
     EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("O"));
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F|S"));
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("F|S"));
     EXPECT_EQ(autorizacoesNoSimulador(), 0);
     EXPECT_TRUE(julgarRecibo(impresso(), pastaSaida, 48).linhas.join(u'\n').contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")));
 
     // The next sale of the same run stores its own key, never the previous one's.
-    const int v2 = novaVenda({ "3.00" });
+    const int v2 = novaVenda({"3.00"});
     auto q = pagar(v2);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     q->btnOfflineClick();
     ASSERT_TRUE(q->vFinalizou);
     EXPECT_NE(nfce("CHAVE", v2).toString(), nfce("CHAVE", venda).toString());
@@ -1404,14 +1396,13 @@ TEST_F(NFCeVenda, SemEstoqueFiscalAVendaParaEOSimilarVaiNoLugar)
     EXPECT_TRUE(impresso().contains("PRODUTO 2"));
 
     // The flag belongs to that sale: the next one, short again, is stopped.
-    const int v2 = novaVenda({ "4.00", "5.00" });
+    const int v2 = novaVenda({"4.00", "5.00"});
     auto q = pagar(v2);
     q->abrirEstoqueFiscal = [](EstoqueFiscalLogica&) {};
     q->btnTransmitirClick();
     EXPECT_FALSE(q->vFinalizou);
     EXPECT_EQ(ultima(), QStringLiteral("Existem produtos sem estoque fiscal!"));
 }
-
 
 // A SAT company: F4 sends the sale's fiscal copy to the device as a CF-e; its acceptance is
 // recorded with the closing of the sale, and a refusal leaves the sale open with the device's
@@ -1421,10 +1412,10 @@ TEST_F(NFCeVenda, EmpresaSatEmiteOCFeNoF4)
     SatFalso falso;
     sql("UPDATE VENDAS_PARAMETROS SET TIPO_APLICATIVO = 'S', CODIGO_ATIVACAO = ?, CODIGO_VINCULACAO = 'ASSINATURA DO AC', "
         "CFE_VERSAO = '0,08', PASTA_CFE_VENDA = ?, PASTA_CFE_CANCELAMENTO = ?, PASTA_CFE_ENVIO = ? WHERE EMPRESA = 1",
-        { TDados::Crypt(QStringLiteral("C"), QStringLiteral("87654321")), pasta("cfe-vendas"), pasta("cfe-canc"), pasta("cfe-env") });
+        {TDados::Crypt(QStringLiteral("C"), QStringLiteral("87654321")), pasta("cfe-vendas"), pasta("cfe-canc"), pasta("cfe-env")});
     sql("UPDATE VENDAS_TERMINAIS SET TIPO_SAT_DLL = 'satDinamico_cdecl', CAMINHO_SAT_DLL = ?, MODELO_SAT_DLL = 'Dimep' "
         "WHERE NOME = 'CAIXA01'",
-        { SatFalso::biblioteca() });
+        {SatFalso::biblioteca()});
 
     // Refused by the device: nothing recorded, the sale stays open, and F3 offers no contingency.
     falso.responder("EnviarDadosVenda", "{sessao}|06010|1010|Rejeicao: codigo de ativacao invalido||");
@@ -1432,7 +1423,7 @@ TEST_F(NFCeVenda, EmpresaSatEmiteOCFeNoF4)
     p->btnTransmitirClick();
     EXPECT_FALSE(p->vFinalizou);
     EXPECT_EQ(ultima(), QStringLiteral("1010 - Rejeicao: codigo de ativacao invalido"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("X"));
     EXPECT_NE(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
     p->btnOfflineClick();
     EXPECT_FALSE(p->vFinalizou);
@@ -1443,10 +1434,10 @@ TEST_F(NFCeVenda, EmpresaSatEmiteOCFeNoF4)
     falso.responder("EnviarDadosVenda", SatFalso::respostaVenda(cfeAssinado()));
     p->btnTransmitirClick();
     ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || CHAVE || '|' || SAT_NUMERO_CFE FROM NFCE_MASTER WHERE FK_VENDA = ?", { venda }),
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || CHAVE || '|' || SAT_NUMERO_CFE FROM NFCE_MASTER WHERE FK_VENDA = ?", {venda}),
               QStringLiteral("T|") + kChaveVenda + QStringLiteral("|12"));
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F|S"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { venda }), 1);
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("F|S"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", {venda}), 1);
     EXPECT_EQ(falso.chamadas("EnviarDadosVenda").size(), 2);
 }
 

@@ -45,7 +45,7 @@ QString textoDoPdf(const relatorio::Documento& doc, const QString& nome)
         pdf = captura + u'/' + nome + QStringLiteral(".pdf");
     relatorio::salvarPdf(doc, pdf);
     QProcess t;
-    t.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    t.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     t.waitForFinished(60000);
     return QString::fromUtf8(t.readAllStandardOutput());
 }
@@ -60,16 +60,16 @@ protected:
         sql("UPDATE PRODUTO SET DESCRICAO = 'CAFE TORRADO E MOIDO EXTRA FORTE 500G', IMPRIME_TICKET = 'S' WHERE CODIGO = 2");
         sql("UPDATE PESSOA SET ENDERECO = 'RUA B', NUMERO = '7', BAIRRO = 'VILA', MUNICIPIO = 'CAMPINAS', UF = 'SP', "
             "CEP = '13000000', FONE1 = '1933330000' WHERE CODIGO = 20");
-        sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, NOME = 'JOSE DA SILVA' WHERE CODIGO = ?", { venda });
-        sql("UPDATE VENDAS_DETALHE SET QTD = 2.5, VALOR_ITEM = 50, TOTAL = 50 WHERE FKVENDA = ? AND ITEM = 2", { venda });
-        sql("UPDATE VENDAS_MASTER SET SUBTOTAL = 90, TOTAL = 90 WHERE CODIGO = ?", { venda });
+        sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, NOME = 'JOSE DA SILVA' WHERE CODIGO = ?", {venda});
+        sql("UPDATE VENDAS_DETALHE SET QTD = 2.5, VALOR_ITEM = 50, TOTAL = 50 WHERE FKVENDA = ? AND ITEM = 2", {venda});
+        sql("UPDATE VENDAS_MASTER SET SUBTOTAL = 90, TOTAL = 90 WHERE CODIGO = ?", {venda});
         // The printer's file lives in a short lower-case folder (ports are read in lower case).
         pasta = QDir::tempPath() + QStringLiteral("/qp32-%1").arg(QCoreApplication::applicationPid());
         QDir(pasta).removeRecursively();
         QDir().mkpath(pasta);
         sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2', MODELO = 'EPSON', COLUNAS = 42, NVIAS = 1, IMPRIME = 'N', "
             "USAGAVETA = 'N', PORTA = ?",
-            { QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
+            {QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin"))});
     }
     void TearDown() override
     {
@@ -102,7 +102,7 @@ TEST_F(Pedido, PedidoNaBobinaLidoPelaImpressoraVirtual)
         impressao.VORaPosPrinter1.Desativar();
     }
     EXPECT_TRUE(p.vFinalizou);
-    EXPECT_EQ(texto("SELECT SITUACAO || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("FN"));
+    EXPECT_EQ(texto("SELECT SITUACAO || FLAG_NFCE FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("FN"));
     EXPECT_FALSE(dialogos.mensagens().contains(QStringLiteral("Erro ao imprimir!")));
     // The last job's text beside the program.
     QFile traco(Home::caminho(QStringLiteral("caixa.txt")));
@@ -171,19 +171,19 @@ TEST_F(Pedido, SemImpressoraAtivaAvisaEFinalizaMesmoAssim)
     ASSERT_TRUE(p.abrir(venda));
     ASSERT_TRUE(p.btnConcluirClick());
     sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2', MODELO = 'EPSON', PORTA = 'FILE:/nao/existe/aqui.bin'");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     p.btnPedidoClick();
     EXPECT_TRUE(dialogos.mensagens().contains(QStringLiteral("Erro ao imprimir!")));
     EXPECT_TRUE(p.vFinalizou);
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("F"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("F"));
 }
 
 TEST_F(Pedido, TicketsArredondamMetadeParaPar)
 {
     ImpressaoPedido ip(dados);
-    sql("UPDATE VENDAS_DETALHE SET QTD = 3.5 WHERE FKVENDA = ? AND ITEM = 2", { venda });
+    sql("UPDATE VENDAS_DETALHE SET QTD = 3.5 WHERE FKVENDA = ? AND ITEM = 2", {venda});
     EXPECT_EQ(ip.tickets(venda, 42).size(), 4);
-    sql("UPDATE VENDAS_DETALHE SET QTD = 0 WHERE FKVENDA = ? AND ITEM = 2", { venda });
+    sql("UPDATE VENDAS_DETALHE SET QTD = 0 WHERE FKVENDA = ? AND ITEM = 2", {venda});
     EXPECT_EQ(ip.tickets(venda, 42).size(), 0);
     // A pre-sale order prints neither the totals of the cash nor the payments.
     const QStringList pre = ip.linhasPedido(venda, false, false, 42);
@@ -209,7 +209,7 @@ TEST_F(Pedido, ResumoDosPagamentosEPedidoA4)
     };
     p.btnPedidoClick();
     EXPECT_EQ(modelo, QStringLiteral("RelPedidoVenda.fr3"));
-    EXPECT_EQ(texto("SELECT FORMA_PAGAMENTO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("|DINHEIRO:90,00|"));
+    EXPECT_EQ(texto("SELECT FORMA_PAGAMENTO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("|DINHEIRO:90,00|"));
     EXPECT_EQ(variaveis(QStringLiteral("FPG")).value_or(QString()), QStringLiteral(" TOTAL:90,00"));
     EXPECT_EQ(variaveis(QStringLiteral("FFPG")).value_or(QString()), QStringLiteral(" DINHEIRO:90,00"));
     // The A4 order laid out and read back from its PDF.
@@ -231,10 +231,10 @@ TEST_F(Pedido, CarneDasParcelasLidoDoPdf)
     p.total = QStringLiteral("90,00");
     p.parcelas = QStringLiteral("3");
     p.intervalo = QStringLiteral("30");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     p.abrir();
     ASSERT_TRUE(p.checarCarne());
-    for (const char* modelo : { "Carne.fr3", "CarneBobina.fr3" }) {
+    for (const char* modelo : {"Carne.fr3", "CarneBobina.fr3"}) {
         const QString lido = textoDoPdf(relatorio::prepararRelatorio(QString::fromLatin1(modelo), p.dadosCarne()),
                                         QStringLiteral("i33-") + QString::fromLatin1(modelo).section(u'.', 0, 0));
         SCOPED_TRACE(lido.toStdString());

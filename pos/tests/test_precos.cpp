@@ -24,14 +24,14 @@ TEST(TextoProduto, QuantidadeAntesDoAsteriscoEPesquisaDepois)
         const char* quantidade;
         bool numerica, asterisco, comeca;
     } casos[] = {
-        { "7891000100103", "7891000100103", "", true, false, false },
-        { "3*7891000100103", "7891000100103", "3", true, true, false },
-        { "1,5* 12 ", "12", "1,5", true, true, false },
-        { "*12", "12", "", true, true, true },
-        { "  arroz ", "arroz", "", false, false, false },
-        { "2*arroz", "arroz", "2", false, true, false },
-        { "3*", "", "3", false, true, false },
-        { "", "", "", false, false, false },
+        {"7891000100103", "7891000100103", "", true, false, false},
+        {"3*7891000100103", "7891000100103", "3", true, true, false},
+        {"1,5* 12 ", "12", "1,5", true, true, false},
+        {"*12", "12", "", true, true, true},
+        {"  arroz ", "arroz", "", false, false, false},
+        {"2*arroz", "arroz", "2", false, true, false},
+        {"3*", "", "3", false, true, false},
+        {"", "", "", false, false, false},
     };
     for (const Caso& k : casos) {
         const TextoProduto t = analisarTexto(QString::fromLatin1(k.texto));
@@ -50,11 +50,11 @@ TEST(EtiquetaBalanca, SoTrezeDigitosComOPrefixoESemAsteriscoVaoParaABalanca)
         const char* texto;
         bool etiqueta;
     } casos[] = {
-        { "2001230007505", true },    // 13 digits with the prefix
-        { "20012300075051", true },   // 14 digits too
-        { "200123000750", false },    // 12 digits: general lookup
-        { "7891000100103", false },   // another first digit
-        { "2*001230007505", false },  // a quantity was typed
+        {"2001230007505", true}, // 13 digits with the prefix
+        {"20012300075051", true}, // 14 digits too
+        {"200123000750", false}, // 12 digits: general lookup
+        {"7891000100103", false}, // another first digit
+        {"2*001230007505", false}, // a quantity was typed
     };
     for (const Caso& k : casos)
         EXPECT_EQ(ehEtiquetaBalanca(analisarTexto(QString::fromLatin1(k.texto)), QStringLiteral("2")), k.etiqueta) << k.texto;
@@ -82,7 +82,7 @@ TEST(EtiquetaBalanca, PesoContagemOuTotal)
     EXPECT_EQ(kg.textoQuantidade, QStringLiteral("0,750"));
     EXPECT_EQ(kg.textoTotal, QStringLiteral("29,92"));
     // Units and pieces are counted.
-    for (const char* und : { "UN", "pc" })
+    for (const char* und : {"UN", "pc"})
         EXPECT_EQ(decodificarEtiqueta(etiqueta, 4, QString::fromLatin1(und), c("2.00")).quantidade, c("750")) << und;
     // Model 3 carries the total in cents; the quantity follows from the price.
     LeituraEtiqueta total = decodificarEtiqueta(etiqueta, 3, QStringLiteral("KG"), c("12.99"));
@@ -109,14 +109,14 @@ TEST(PrecoProposto, PromocaoEAtacado)
         const char* qtd;
         const char* preco;
     } casos[] = {
-        { hoje.addDays(-1), hoje.addDays(1), "1", "7.90" },   // on promotion
-        { hoje.addDays(-1), hoje.addDays(1), "10", "7.00" },  // promotion, wholesale quantity
-        { {}, hoje, "1", "7.90" },                            // no start date: started long ago; last day included
-        { hoje.addDays(-5), hoje.addDays(-1), "1", "10.00" }, // ended yesterday
-        { {}, {}, "1", "10.00" },                             // no dates
-        { hoje.addDays(-1), {}, "1", "10.00" },               // no end date: no promotion
-        { {}, {}, "10", "8.50" },                             // wholesale from the quantity on (>=)
-        { {}, {}, "9.999", "10.00" },
+        {hoje.addDays(-1), hoje.addDays(1), "1", "7.90"}, // on promotion
+        {hoje.addDays(-1), hoje.addDays(1), "10", "7.00"}, // promotion, wholesale quantity
+        {{}, hoje, "1", "7.90"}, // no start date: started long ago; last day included
+        {hoje.addDays(-5), hoje.addDays(-1), "1", "10.00"}, // ended yesterday
+        {{}, {}, "1", "10.00"}, // no dates
+        {hoje.addDays(-1), {}, "1", "10.00"}, // no end date: no promotion
+        {{}, {}, "10", "8.50"}, // wholesale from the quantity on (>=)
+        {{}, {}, "9.999", "10.00"},
     };
     for (const Caso& k : casos) {
         p.inicioPromocao = k.inicio;
@@ -139,13 +139,13 @@ TEST(Desconto, LimiteExatoEBaseDaAlteracao)
         const char* maximo;
         bool excede;
     } casos[] = {
-        { "89", "100", "10", true },
-        { "90", "100", "10", false },
-        { "89.99", "100", "10", true },
-        { "1", "100", "0", false },       // no limit
-        { "5", "0", "10", false },        // no base
-        { "8.83", "9.99", "11.5", true }, // 11.61% off
-        { "8.85", "9.99", "11.5", false },
+        {"89", "100", "10", true},
+        {"90", "100", "10", false},
+        {"89.99", "100", "10", true},
+        {"1", "100", "0", false}, // no limit
+        {"5", "0", "10", false}, // no base
+        {"8.83", "9.99", "11.5", true}, // 11.61% off
+        {"8.85", "9.99", "11.5", false},
     };
     for (const Caso& k : casos)
         EXPECT_EQ(descontoExcede(c(k.preco), c(k.base), c(k.maximo)), k.excede) << k.preco << " " << k.base << " " << k.maximo;

@@ -41,8 +41,8 @@ protected:
     {
         sql("INSERT INTO RECIBO (CODIGO, FKEMPRESA, DATA_EMISSAO, NOMINAL, REFERENTE1, REFERENTE2, VALOR, SITUACAO) "
             "VALUES (?, 1, ?, ?, ?, '', ?, ?)",
-            { c, QDate::fromString(QString::fromLatin1(data), Qt::ISODate), QString::fromLatin1(nominal), QString::fromLatin1(ref),
-              QString::fromLatin1(valorTexto), QString::fromLatin1(sit) });
+            {c, QDate::fromString(QString::fromLatin1(data), Qt::ISODate), QString::fromLatin1(nominal), QString::fromLatin1(ref),
+             QString::fromLatin1(valorTexto), QString::fromLatin1(sit)});
     }
     ReciboLogica tela()
     {
@@ -63,7 +63,7 @@ protected:
 TEST_F(Recibos, PesquisaPorColuna)
 {
     ReciboLogica r = tela();
-    EXPECT_EQ(codigos(r), (QList<int> { 1, 2, 3, 4 })); // every receipt of the company, by number
+    EXPECT_EQ(codigos(r), (QList<int> {1, 2, 3, 4})); // every receipt of the company, by number
     EXPECT_EQ(r.vOrdem(), QStringLiteral(" ASC"));
     EXPECT_EQ(r.total(), *Currency::parse(u"1404.56"));
     EXPECT_EQ(r.linhas()[1].extenso(), QStringLiteral("UM MIL, DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"));
@@ -73,13 +73,13 @@ TEST_F(Recibos, PesquisaPorColuna)
         const char* texto;
         QList<int> esperado;
     } casos[] = {
-        { ReciboLogica::Nominal, "jos", { 1, 4 } },        // starts with, period ignored
-        { ReciboLogica::Codigo, "3", { 3 } },
-        { ReciboLogica::Codigo, "X1", {} },                // not a number: nothing
-        { ReciboLogica::Valor, "50,00", { 3, 1, 2 } },     // ordered by value
-        { ReciboLogica::Valor, "1O0", {} },
-        { ReciboLogica::Nominal, "D'AVILA", {} },
-        { ReciboLogica::Data, "", { 1, 2, 4 } },           // March only, by date
+        {ReciboLogica::Nominal, "jos", {1, 4}}, // starts with, period ignored
+        {ReciboLogica::Codigo, "3", {3}},
+        {ReciboLogica::Codigo, "X1", {}}, // not a number: nothing
+        {ReciboLogica::Valor, "50,00", {3, 1, 2}}, // ordered by value
+        {ReciboLogica::Valor, "1O0", {}},
+        {ReciboLogica::Nominal, "D'AVILA", {}},
+        {ReciboLogica::Data, "", {1, 2, 4}}, // March only, by date
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.texto);
@@ -89,12 +89,12 @@ TEST_F(Recibos, PesquisaPorColuna)
     }
     r.DBGrid1TitleClick(ReciboLogica::Data);
     EXPECT_EQ(r.vOrdem(), QStringLiteral(" DESC"));
-    EXPECT_EQ(codigos(r), (QList<int> { 4, 2, 1 }));
+    EXPECT_EQ(codigos(r), (QList<int> {4, 2, 1}));
     EXPECT_EQ(r.legendaPesquisa(), QStringLiteral("Localizar <<Data>>"));
     r.maskFim = QStringLiteral("99/99/9999");
     EXPECT_FALSE(r.localiza());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("'99/99/9999' não é uma data válida") });
-    EXPECT_EQ(codigos(r), (QList<int> { 4, 2, 1 }));
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("'99/99/9999' não é uma data válida")});
+    EXPECT_EQ(codigos(r), (QList<int> {4, 2, 1}));
 }
 
 TEST_F(Recibos, NovoComCamposObrigatoriosENumeroDoNumerador)
@@ -121,7 +121,7 @@ TEST_F(Recibos, NovoComCamposObrigatoriosENumeroDoNumerador)
     EXPECT_TRUE(r.bbNovoClick());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM RECIBO").toInt(), 5);
     EXPECT_TRUE(r.bbNovoClick());
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Informe o campo Recebido de!"), QStringLiteral("Informe o campo Referente a!") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Informe o campo Recebido de!"), QStringLiteral("Informe o campo Referente a!")}));
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NOMINAL, REFERENTE1, REFERENTE2, VALOR, SITUACAO, FKEMPRESA FROM RECIBO WHERE CODIGO = 7"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("JOSÉ D'ÁVILA"));
@@ -150,7 +150,7 @@ TEST_F(Recibos, NovoComCamposObrigatoriosENumeroDoNumerador)
     EXPECT_EQ(quantia.join(u' '), QStringLiteral("A quantia de UM MIL, DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"));
 
     CadReciboLogica c(dados, dialogos);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(c.sair());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair do cadastro de recibo?"));
 }
@@ -159,7 +159,7 @@ TEST_F(Recibos, DoisTerminaisNuncaTomamOMesmoNumero)
 {
     // A second terminal on the same database, each starting receipts in turn before saving.
     DialogosRoteiro dialogos2;
-    TDados outro { dialogos2 };
+    TDados outro {dialogos2};
     outro.conectar(banco.config());
     outro.idEmpresa = 1;
     QList<int> numeros;
@@ -168,7 +168,7 @@ TEST_F(Recibos, DoisTerminaisNuncaTomamOMesmoNumero)
         a.novo();
         b.novo();
         numeros << a.codigo << b.codigo;
-        for (CadReciboLogica* c : { &a, &b }) {
+        for (CadReciboLogica* c : {&a, &b}) {
             c->nominal = QStringLiteral("CLIENTE %1").arg(c->codigo);
             c->referente1 = QStringLiteral("SERVICO");
             c->valor = QStringLiteral("1");
@@ -217,7 +217,7 @@ TEST_F(Recibos, RelatorioA4DuasViasComValorPorExtenso)
     ReciboLogica r = tela();
     r.edtLoc = QStringLiteral("2");
     ASSERT_TRUE(r.localiza());
-    ASSERT_EQ(codigos(r), QList<int> { 2 });
+    ASSERT_EQ(codigos(r), QList<int> {2});
     const relatorio::Documento doc = relatorio::prepararRelatorio(QStringLiteral("RelRecibo.fr3"), r.dadosRelatorio());
     ASSERT_EQ(doc.paginas.size(), 1);
     const QString texto = textoDoPdf(doc);
@@ -244,14 +244,14 @@ TEST_F(Recibos, BobinaDoReciboSeteNaImpressoraVirtual)
     struct Limpeza {
         QString p;
         ~Limpeza() { QDir(p).removeRecursively(); }
-    } limpeza { pasta };
+    } limpeza {pasta};
     sql("INSERT INTO VENDAS_TERMINAIS (NOME, EH_CAIXA, PDV, TIPOIMPRESSORA, MODELO, COLUNAS, PORTA) VALUES ('CAIXA01', 'S', 'S', '2', 'EPSON', 42, ?)",
-        { QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
+        {QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin"))});
     dados.nometerminal = QStringLiteral("CAIXA01");
     ReciboLogica r = tela();
     r.edtLoc = QStringLiteral("7");
     ASSERT_TRUE(r.localiza());
-    ASSERT_EQ(codigos(r), QList<int> { 7 });
+    ASSERT_EQ(codigos(r), QList<int> {7});
     {
         pos::TDMImpressao impressao(dados);
         ASSERT_TRUE(r.ImpRecido(impressao)) << dialogos.mensagens().join(u'|').toStdString();

@@ -31,7 +31,7 @@ protected:
         sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (25, 20, 1)");
         sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (25, 21, 0.5)");
         MesasLogica cadastro(dados, dialogos);
-        ASSERT_EQ(cadastro.Gerar(4), (QList<int> { 1, 2, 3, 4 }));
+        ASSERT_EQ(cadastro.Gerar(4), (QList<int> {1, 2, 3, 4}));
         dados.FTIpoPDV = QStringLiteral("RESTAURANTE");
         ASSERT_TRUE(abrirCaixa());
         telaRestaurante();
@@ -56,7 +56,7 @@ protected:
     }
     bool abrirPorNumero(const QString& numero)
     {
-        dialogos.respostas = { numero };
+        dialogos.respostas = {numero};
         return mesas->btnAbrirMesaClick();
     }
     void pedir(const char* texto)
@@ -73,7 +73,7 @@ protected:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT ITEM || '|' || ID_PRODUTO || '|' || QTD || '|' || COALESCE(FK_MESA, 0) FROM VENDAS_DETALHE "
                            "WHERE FKVENDA = ? ORDER BY ITEM"),
-            { venda });
+            {venda});
         while (q.next())
             r << q.value(0).toString();
         return r;
@@ -97,12 +97,12 @@ TEST_F(Restaurante, MesaAbertaPreenchidaTransferidaEFechada)
     EXPECT_EQ(situacoes(), QStringLiteral("LOLL"));
     const int pedido2 = pdv->venda().codigo;
     ASSERT_GT(pedido2, 0);
-    EXPECT_EQ(texto("SELECT TIPO || '|' || FK_MESA || '|' || TELA FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido2 }),
+    EXPECT_EQ(texto("SELECT TIPO || '|' || FK_MESA || '|' || TELA FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido2}),
               QStringLiteral("R|2|RESTAURANTE"));
     pedir("2*7891000020");
     pedir("7891000025");
-    const int kit = contar("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 2", { pedido2 });
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_COMPOSICAO WHERE FK_VENDA_DETALHE = ?", { kit }), 2);
+    const int kit = contar("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = 2", {pedido2});
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_COMPOSICAO WHERE FK_VENDA_DETALHE = ?", {kit}), 2);
 
     // The grid's double click on table 3, and its first item.
     mesas->imgLivreDblClick(2);
@@ -118,15 +118,14 @@ TEST_F(Restaurante, MesaAbertaPreenchidaTransferidaEFechada)
     transf.Transferir(QStringLiteral("2"), QStringLiteral("3"));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Transferência de MESA/COMANDA realizada com sucesso!"));
     EXPECT_EQ(situacoes(), QStringLiteral("LLOL"));
-    EXPECT_EQ(itensDe(pedido3), (QStringList { QStringLiteral("1|22|1.000|3"), QStringLiteral("2|20|2.000|2"),
-                                               QStringLiteral("3|25|1.000|2") }));
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido3 }), QStringLiteral("X|185.50"));
-    EXPECT_EQ(texto("SELECT SITUACAO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido2 }), QStringLiteral("C|0.00"));
+    EXPECT_EQ(itensDe(pedido3), (QStringList {QStringLiteral("1|22|1.000|3"), QStringLiteral("2|20|2.000|2"), QStringLiteral("3|25|1.000|2")}));
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido3}), QStringLiteral("X|185.50"));
+    EXPECT_EQ(texto("SELECT SITUACAO || '|' || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido2}), QStringLiteral("C|0.00"));
     EXPECT_TRUE(itensDe(pedido2).isEmpty());
     EXPECT_EQ(texto("SELECT LIST(QTD_ATUAL, ' ') FROM (SELECT QTD_ATUAL FROM PRODUTO ORDER BY CODIGO)"), estoques)
         << "a transfer moves no stock";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_COMPOSICAO"), 2) << "the kit keeps its one set of rows";
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_COMPOSICAO WHERE FK_VENDA_DETALHE = ?", { kit }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_COMPOSICAO WHERE FK_VENDA_DETALHE = ?", {kit}), 2);
     // The screen stands on the destination and its order.
     EXPECT_EQ(pdv->mesaAtual, 3);
     EXPECT_EQ(pdv->venda().codigo, pedido3);
@@ -134,7 +133,7 @@ TEST_F(Restaurante, MesaAbertaPreenchidaTransferidaEFechada)
 
     // Closed through the payment screen: the table is free again and nothing is shown.
     pdv->pagamento = [this](int venda) {
-        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", { venda });
+        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", {venda});
         return true;
     };
     pdv->btnFinalizaClick();
@@ -156,15 +155,15 @@ TEST_F(Restaurante, AbrirMesaPeloNumeroRecusas)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { QStringLiteral("abc"), "Mesa não existe!" },        // not a number: table 0
-        { QStringLiteral("99"), "Mesa não existe!" },
-        { std::nullopt, "Mesa não existe!" },                 // Cancel
-        { QStringLiteral("2"), "Mesa já está ocupada!" },
-        { QStringLiteral(" 2 "), "Mesa já está ocupada!" },
+        {QStringLiteral("abc"), "Mesa não existe!"}, // not a number: table 0
+        {QStringLiteral("99"), "Mesa não existe!"},
+        {std::nullopt, "Mesa não existe!"}, // Cancel
+        {QStringLiteral("2"), "Mesa já está ocupada!"},
+        {QStringLiteral(" 2 "), "Mesa já está ocupada!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta.value_or(QStringLiteral("<cancelar>")).toStdString());
-        dialogos.respostas = { c.resposta };
+        dialogos.respostas = {c.resposta};
         EXPECT_EQ(erroDe([&] { mesas->btnAbrirMesaClick(); }), QString::fromUtf8(c.mensagem));
         EXPECT_EQ(situacoes(), antes);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER"), vendas);
@@ -188,20 +187,20 @@ TEST_F(Restaurante, TransferenciaRecusadaNaoMudaNada)
         const char *origem, *destino, *mensagem;
     };
     const Caso casos[] = {
-        { "", "3", "Informe a Mesa/Comanda de Origem!" },
-        { "  ", "3", "Informe a Mesa/Comanda de Origem!" },
-        { "2", "", "Informe a Mesa/Comanda de Destino!" },
-        { "2", "2", "Origem é igual ao Desinto!" },
-        { "02", "2", "Origem é igual ao Desinto!" },
-        { "9", "3", "Mesa de Origem não Cadastrada!" },
-        { "2", "9", "Mesa de Destino não Cadastrada!" },
+        {"", "3", "Informe a Mesa/Comanda de Origem!"},
+        {"  ", "3", "Informe a Mesa/Comanda de Origem!"},
+        {"2", "", "Informe a Mesa/Comanda de Destino!"},
+        {"2", "2", "Origem é igual ao Desinto!"},
+        {"02", "2", "Origem é igual ao Desinto!"},
+        {"9", "3", "Mesa de Origem não Cadastrada!"},
+        {"2", "9", "Mesa de Destino não Cadastrada!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.origem) + " -> " + c.destino);
         EXPECT_EQ(erroDe([&] { transf.Transferir(QString::fromLatin1(c.origem), QString::fromLatin1(c.destino)); }),
                   QString::fromUtf8(c.mensagem));
         EXPECT_EQ(situacoes(), antes);
-        EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), QStringLiteral("X"));
+        EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), QStringLiteral("X"));
         EXPECT_EQ(itensDe(pedido).size(), 1);
         EXPECT_EQ(pdv->mesaAtual, 2);
     }
@@ -223,7 +222,7 @@ TEST_F(Restaurante, TransferenciaLevaSoOPedidoAbertoNumaTransacao)
     transf.aposMoverPedido = [](int) { throw Erro(QStringLiteral("falha simulada")); };
     EXPECT_EQ(erroDe([&] { transf.Transferir(QStringLiteral("2"), QStringLiteral("4")); }), QStringLiteral("falha simulada"));
     EXPECT_EQ(situacoes(), QStringLiteral("LOLL"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), QStringLiteral("X"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), QStringLiteral("X"));
     EXPECT_EQ(itensDe(pedido).size(), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER WHERE FK_MESA = 4"), 0) << "no order was left on the destination";
     EXPECT_EQ(pdv->mesaAtual, 2);
@@ -231,16 +230,16 @@ TEST_F(Restaurante, TransferenciaLevaSoOPedidoAbertoNumaTransacao)
     transf.aposMoverPedido = nullptr;
     transf.Transferir(QStringLiteral("2"), QStringLiteral("4"));
     EXPECT_EQ(situacoes(), QStringLiteral("LLLO"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { pedido }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {pedido}), QStringLiteral("C"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 900"), QStringLiteral("F"));
-    EXPECT_EQ(itensDe(900), QStringList { QStringLiteral("1|23|1.000|2") });
-    EXPECT_EQ(itensDe(pdv->venda().codigo), QStringList { QStringLiteral("1|20|1.000|2") });
+    EXPECT_EQ(itensDe(900), QStringList {QStringLiteral("1|23|1.000|2")});
+    EXPECT_EQ(itensDe(pdv->venda().codigo), QStringList {QStringLiteral("1|20|1.000|2")});
 
     // A table without any order: the two states flip, and that is a success too.
     dialogos.registros.clear();
     transf.Transferir(QStringLiteral("1"), QStringLiteral("3"));
     EXPECT_EQ(situacoes(), QStringLiteral("LLOO"));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Transferência de MESA/COMANDA realizada com sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Transferência de MESA/COMANDA realizada com sucesso!")});
 }
 
 // Another operator's table: choosing it shows no order (orders are per operator) but the table
@@ -263,7 +262,7 @@ TEST_F(Restaurante, MesaDeOutroOperador)
     EXPECT_FALSE(pdv->venda().existe());
     pedir("7891000021");
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER WHERE FK_MESA = 4 AND SITUACAO = 'X'"), 2);
-    EXPECT_EQ(contar("SELECT FK_USUARIO FROM VENDAS_MASTER WHERE CODIGO = ?", { pdv->venda().codigo }), 7);
+    EXPECT_EQ(contar("SELECT FK_USUARIO FROM VENDAS_MASTER WHERE CODIGO = ?", {pdv->venda().codigo}), 7);
 
     // Both orders of the table move with it.
     TransfComandaLogica transf(dados, dialogos, *pdv, *itens);
@@ -290,7 +289,7 @@ TEST_F(Restaurante, MesaLivreReabrePedidoAntigo)
 TEST_F(Restaurante, DoisTerminaisAbremAMesmaMesa)
 {
     const ConfigBanco config = dados.Conexao.config();
-    std::atomic<int> prontos { 0 };
+    std::atomic<int> prontos {0};
     QString recusaOutro;
     bool outroAbriu = false;
     std::thread outro([&] {
@@ -322,9 +321,9 @@ TEST_F(Restaurante, CadastroGeraMesasDepoisDaMaior)
     sql("INSERT INTO MESAS (CODIGO, DESCRICAO, SITUACAO) VALUES (12, 'MESA 12', 'L')");
     MesasLogica cadastro(dados, dialogos);
     cadastro.aoMostrar();
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QStringLiteral("3") };
-    EXPECT_EQ(cadastro.bbNovoClick(), (QList<int> { 13, 14, 15 }));
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QStringLiteral("3")};
+    EXPECT_EQ(cadastro.bbNovoClick(), (QList<int> {13, 14, 15}));
     EXPECT_EQ(dialogos.registros[0].texto, QStringLiteral("Tem Certeza de que Deseja Gerar Mesas?"));
     EXPECT_EQ(dialogos.registros[1].texto, QStringLiteral("Quantidade:"));
     EXPECT_EQ(texto("SELECT LIST(DESCRICAO || '/' || SITUACAO || '/' || CAST(TOTAL AS INTEGER) || '/' || FK_EMPRESA, ', ') FROM "
@@ -338,13 +337,13 @@ TEST_F(Restaurante, CadastroGeraMesasDepoisDaMaior)
 
     // Refused: "Não", Cancel, a quantity that is not a number, none, too many.
     const int total = contar("SELECT COUNT(*) FROM MESAS");
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_TRUE(cadastro.bbNovoClick().isEmpty());
-    for (const std::optional<QString>& r : { std::optional<QString>(), std::optional<QString>(QStringLiteral("abc")),
+    for (const std::optional<QString>& r : {std::optional<QString>(), std::optional<QString>(QStringLiteral("abc")),
                                             std::optional<QString>(QStringLiteral("0")),
-                                            std::optional<QString>(QStringLiteral("1000")) }) {
-        dialogos.confirmacoes = { true };
-        dialogos.respostas = { r };
+                                            std::optional<QString>(QStringLiteral("1000"))}) {
+        dialogos.confirmacoes = {true};
+        dialogos.respostas = {r};
         EXPECT_TRUE(cadastro.bbNovoClick().isEmpty());
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM MESAS"), total);

@@ -44,7 +44,7 @@ protected:
             "VALUES (123, 'SELF SERVICE KG', 59.90, 'KG', 'N', 'S', 1, '2', 0)");
         sql("UPDATE EMPRESA SET CB_ID_PRODUTO_1 = 123, CB_MONITORA_BALANCA = 'N', ENDERECO = 'RUA DAS FLORES', NUMERO = '10' WHERE CODIGO = 1");
         sql("UPDATE VENDAS_TERMINAIS SET BALANCA_MARCA = '1', BALANCA_PORTA = ?, PORTA = 'RAW:Termica Cozinha' WHERE NOME = 'CAIXA01'",
-            { pty.escravo });
+            {pty.escravo});
         sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (1, 'mnPedidoSelfService', 'Comanda Self-Service', 1, 2)");
         sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (1, 7, 'S', 'S', 'S', 'N')");
         dados.aMenu = QStringLiteral("mnPedidoSelfService");
@@ -54,7 +54,7 @@ protected:
         lista->imprimir = [this](const relatorio::Documento& doc, const QString& impressora, bool visualizar) {
             const QString arquivo = pasta.filePath(QStringLiteral("comanda%1.pdf").arg(impressos.size() + 1));
             relatorio::salvarPdf(doc, arquivo);
-            impressos << Impresso { impressora, arquivo, visualizar };
+            impressos << Impresso {impressora, arquivo, visualizar};
             return true;
         };
         lista->FormCreate();
@@ -72,10 +72,10 @@ TEST(SelfServiceCodigo, EtiquetaComGramasEmCincoDigitos)
         const char* peso;
         const char* doze;
     } casos[] = {
-        { 123, "0.455", "200012300455" },
-        { 123, "1.2", "200012301200" }, // grams, never "12"
-        { 7, "0.005", "200000700005" },
-        { 999999, "99.999", "299999999999" },
+        {123, "0.455", "200012300455"},
+        {123, "1.2", "200012301200"}, // grams, never "12"
+        {7, "0.005", "200000700005"},
+        {999999, "99.999", "299999999999"},
     };
     for (const auto& c : casos) {
         const QString codigo = GeraCodigoBarras(c.produto, Currency::parse(QString::fromLatin1(c.peso)).value());
@@ -107,13 +107,13 @@ TEST(SelfServiceCodigo, PrecoPorQuiloPromocaoEAtacado)
         const char* preco;
         const char* nota;
     } casos[] = {
-        { {}, {}, "1.499", "59.90", "abaixo do atacado" },
-        { {}, {}, "1.5", "49.90", "exatamente a quantidade de atacado" },
-        { hoje.addDays(-3), hoje, "0.400", "45.00", "promoção que termina hoje" },
-        { hoje.addDays(-3), hoje, "1.5", "40.00", "promoção no atacado" },
-        { hoje.addDays(1), hoje.addDays(5), "0.400", "59.90", "promoção que começa amanhã" },
-        { hoje.addDays(-3), {}, "0.400", "59.90", "promoção sem fim não vale" },
-        { {}, hoje, "0.400", "45.00", "sem início conta desde sempre" },
+        {{}, {}, "1.499", "59.90", "abaixo do atacado"},
+        {{}, {}, "1.5", "49.90", "exatamente a quantidade de atacado"},
+        {hoje.addDays(-3), hoje, "0.400", "45.00", "promoção que termina hoje"},
+        {hoje.addDays(-3), hoje, "1.5", "40.00", "promoção no atacado"},
+        {hoje.addDays(1), hoje.addDays(5), "0.400", "59.90", "promoção que começa amanhã"},
+        {hoje.addDays(-3), {}, "0.400", "59.90", "promoção sem fim não vale"},
+        {{}, hoje, "0.400", "45.00", "sem início conta desde sempre"},
     };
     for (const auto& c : casos) {
         p.inicioPromocao = c.inicio;
@@ -181,7 +181,7 @@ TEST_F(SelfService, EnterPesaSalvaImprimeEOCaixaLeAEtiqueta)
     EXPECT_TRUE(texto.contains(u"0,455"));
     EXPECT_TRUE(texto.contains(u"27,25"));
     const QStringList codigos = teste::codigosDoPdf(impressos[0].pdf);
-    EXPECT_EQ(codigos, QStringList { QStringLiteral("EAN-13:") + ean });
+    EXPECT_EQ(codigos, QStringList {QStringLiteral("EAN-13:") + ean});
 
     // That code typed at the sale screen (prefix 2, label model 2): the plate's product and weight.
     sql("UPDATE VENDAS_PARAMETROS SET PREFIXO_BALANCA = '2', MODELO_BALANCA = 2 WHERE EMPRESA = 1");
@@ -204,7 +204,7 @@ TEST_F(SelfService, EnterPesaSalvaImprimeEOCaixaLeAEtiqueta)
 TEST_F(SelfService, BalancaMonitoradaTresPratosSemTecla)
 {
     sql("UPDATE EMPRESA SET CB_MONITORA_BALANCA = 'S' WHERE CODIGO = 1");
-    const char* pratos[] = { "00455", "01200", "00780" };
+    const char* pratos[] = {"00455", "01200", "00780"};
     int janela = 0;
     lista->abrirPeso = [&](PesoSelfServiceLogica& peso) {
         peso.pausaSalvarMs = 50;
@@ -226,11 +226,11 @@ TEST_F(SelfService, BalancaMonitoradaTresPratosSemTecla)
         pesos << dinheiroDe(q.value(0)).toString(3);
         eans << q.value(1).toString().trimmed();
     }
-    EXPECT_EQ(pesos, (QStringList { "0.455", "1.200", "0.780" }));
+    EXPECT_EQ(pesos, (QStringList {"0.455", "1.200", "0.780"}));
     ASSERT_EQ(eans.size(), 3);
     EXPECT_EQ(eans[1].mid(7, 5), u"01200");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(teste::codigosDoPdf(impressos[i].pdf), QStringList { QStringLiteral("EAN-13:") + eans[i] });
+        EXPECT_EQ(teste::codigosDoPdf(impressos[i].pdf), QStringList {QStringLiteral("EAN-13:") + eans[i]});
     // Every plate was read from what the scale sent by itself: nothing asked.
     EXPECT_EQ(pty.pedidos(), 0);
 }
@@ -241,9 +241,9 @@ TEST_F(SelfService, PesosQueNaoViramComanda)
         QByteArray resposta;
         const char* mensagem;
     } casos[] = {
-        { QByteArray(), "Não foi possível obter o peso." }, // silent scale
-        { quadro("00000"), "Não foi possível obter o peso." }, // nothing on it
-        { quadro("IIIII"), "Não foi possível obter o peso." }, // unstable
+        {QByteArray(), "Não foi possível obter o peso."}, // silent scale
+        {quadro("00000"), "Não foi possível obter o peso."}, // nothing on it
+        {quadro("IIIII"), "Não foi possível obter o peso."}, // unstable
     };
     for (const auto& c : casos) {
         dialogos.registros.clear();
@@ -259,7 +259,7 @@ TEST_F(SelfService, PesosQueNaoViramComanda)
             peso.teclaEsc();
         };
         lista->bbNovoClick();
-        EXPECT_EQ(mensagens(), (QStringList { QString::fromUtf8(c.mensagem), QString::fromUtf8(c.mensagem) }));
+        EXPECT_EQ(mensagens(), (QStringList {QString::fromUtf8(c.mensagem), QString::fromUtf8(c.mensagem)}));
         EXPECT_EQ(pedidos(), 0);
         EXPECT_TRUE(impressos.isEmpty());
     }
@@ -280,7 +280,7 @@ TEST_F(SelfService, PesosQueNaoViramComanda)
     };
     lista->bbNovoClick();
     EXPECT_EQ(janelas, 1);
-    EXPECT_EQ(mensagens(), QStringList { "Peso acima do limite da etiqueta (99,999 kg)." });
+    EXPECT_EQ(mensagens(), QStringList {"Peso acima do limite da etiqueta (99,999 kg)."});
     EXPECT_EQ(pedidos(), 0);
 }
 
@@ -290,8 +290,8 @@ TEST_F(SelfService, ConfiguracaoQueFalta)
     lista->abrirPeso = [&](PesoSelfServiceLogica&) { ++janelas; };
     sql("UPDATE EMPRESA SET CB_ID_PRODUTO_1 = 0 WHERE CODIGO = 1");
     lista->bbNovoClick();
-    EXPECT_EQ(mensagens(), QStringList { "Produto do Self-Service não configurado. Configure no cadastro da "
-                                         "Empresa->Paramentros->Comanda Self-Service." });
+    EXPECT_EQ(mensagens(), QStringList {"Produto do Self-Service não configurado. Configure no cadastro da "
+                                        "Empresa->Paramentros->Comanda Self-Service."});
     sql("UPDATE EMPRESA SET CB_ID_PRODUTO_1 = 123 WHERE CODIGO = 1");
     dialogos.registros.clear();
     sql("UPDATE VENDAS_TERMINAIS SET BALANCA_PORTA = '/dev/ttyUSB97' WHERE NOME = 'CAIXA01'");
@@ -316,7 +316,7 @@ TEST_F(SelfService, ListaAbasBuscaCancelarEPesarDeNovo)
     auto comanda = [&](int codigo, const QDate& dia, const char* situacao, int empresa = 1) {
         sql("INSERT INTO PEDIDO_SELFSEVICE (CODIGO, FK_EMPRESA, FK_PRODUTO, DATA_LANCAMENTO, HORA_LANCAMENTO, SITUACAO, PRECO_QUILO, "
             "PESO, TOTAL, CODIGO_BARRAS) VALUES (?, ?, 123, ?, '12:00:00', ?, 59.90, 0.5, 29.95, '2000123005009')",
-            { codigo, empresa, dia, QString::fromLatin1(situacao) });
+            {codigo, empresa, dia, QString::fromLatin1(situacao)});
     };
     comanda(101, hoje, "A");
     comanda(102, hoje, "C");
@@ -330,15 +330,15 @@ TEST_F(SelfService, ListaAbasBuscaCancelarEPesarDeNovo)
         return r;
     };
     ASSERT_TRUE(lista->localiza());
-    EXPECT_EQ(numeros(), (QList<int> { 101, 102, 113 }));
+    EXPECT_EQ(numeros(), (QList<int> {101, 102, 113}));
     lista->mudarAba(SelfServiceLogica::Aba::Aberto);
-    EXPECT_EQ(numeros(), (QList<int> { 101, 113 }));
+    EXPECT_EQ(numeros(), (QList<int> {101, 113}));
     lista->mudarAba(SelfServiceLogica::Aba::Cancelado);
-    EXPECT_EQ(numeros(), (QList<int> { 102 }));
+    EXPECT_EQ(numeros(), (QList<int> {102}));
     lista->mudarAba(SelfServiceLogica::Aba::Todos);
     lista->edtLoc = QStringLiteral("11");
     ASSERT_TRUE(lista->localiza());
-    EXPECT_EQ(numeros(), (QList<int> { 113 }));
+    EXPECT_EQ(numeros(), (QList<int> {113}));
     lista->edtLoc = QStringLiteral("1a");
     ASSERT_TRUE(lista->localiza());
     EXPECT_TRUE(numeros().isEmpty());
@@ -348,25 +348,25 @@ TEST_F(SelfService, ListaAbasBuscaCancelarEPesarDeNovo)
     lista->edtLoc.clear();
     lista->dataInicio = hoje.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     ASSERT_TRUE(lista->localiza());
-    EXPECT_EQ(numeros(), (QList<int> { 101, 102, 104, 113 }));
+    EXPECT_EQ(numeros(), (QList<int> {101, 102, 104, 113}));
     // A date that is not a date: its message, the list as it was.
     lista->dataFim = QStringLiteral("31/02/2026");
     EXPECT_FALSE(lista->localiza());
-    EXPECT_EQ(mensagens(), QStringList { "'31/02/2026' não é uma data válida" });
-    EXPECT_EQ(numeros(), (QList<int> { 101, 102, 104, 113 }));
+    EXPECT_EQ(mensagens(), QStringList {"'31/02/2026' não é uma data válida"});
+    EXPECT_EQ(numeros(), (QList<int> {101, 102, 104, 113}));
     lista->dataFim = hoje.toString(QStringLiteral("dd/MM/yyyy"));
     dialogos.registros.clear();
 
     // Cancel: asked, then 'C'; a second time refused without asking.
     lista->atual = 0; // 101
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     lista->btnCancelarClick();
-    EXPECT_EQ(mensagens(), QStringList { "Comanda Cancelada Com Sucesso!" });
+    EXPECT_EQ(mensagens(), QStringList {"Comanda Cancelada Com Sucesso!"});
     EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_SELFSEVICE WHERE CODIGO = 101"), u"C");
     ASSERT_EQ(lista->corrente()->codigo, 101);
     dialogos.registros.clear();
     lista->btnCancelarClick();
-    EXPECT_EQ(mensagens(), QStringList { "Comanda já está CANCELADA!" });
+    EXPECT_EQ(mensagens(), QStringList {"Comanda já está CANCELADA!"});
     EXPECT_EQ(dialogos.registros.size(), 1); // no question
     // "Não" leaves it open.
     dialogos.registros.clear();
@@ -385,7 +385,7 @@ TEST_F(SelfService, ListaAbasBuscaCancelarEPesarDeNovo)
     dialogos.registros.clear();
     lista->atual = 0; // 101, cancelled
     lista->bbAlterarClick();
-    EXPECT_EQ(mensagens(), QStringList { "Comanda já está CANCELADA!" });
+    EXPECT_EQ(mensagens(), QStringList {"Comanda já está CANCELADA!"});
     EXPECT_EQ(janelas, 0);
     lista->atual = 3; // 113
     ASSERT_EQ(lista->corrente()->codigo, 113);

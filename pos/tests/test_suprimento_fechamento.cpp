@@ -49,7 +49,7 @@ protected:
         QDir(pasta).removeRecursively();
         QDir().mkpath(pasta);
         sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2', MODELO = 'EPSON', COLUNAS = 42, PORTA = ? WHERE NOME = 'CAIXA01'",
-            { QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
+            {QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin"))});
         impressao = std::make_unique<TDMImpressao>(dados);
         pdv->FormCreate();
         EXPECT_TRUE(abrirCaixa(QStringLiteral("100,00"))) << dialogos.mensagens().join(u'|').toStdString();
@@ -69,21 +69,21 @@ protected:
     {
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, FK_CAIXA, DATA_EMISSAO) "
             "VALUES (?, ?, 'V', ?, 7, 1, 3, CURRENT_DATE)",
-            { codigo, QString::fromLatin1(situacao), lote });
+            {codigo, QString::fromLatin1(situacao), lote});
         int n = 0;
         for (const auto& [forma, valor, troco] : pagamentos)
             sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO) VALUES (?, ?, ?, ?, ?)",
-                { codigo * 10 + ++n, codigo, forma, QString::fromLatin1(valor), QString::fromLatin1(troco) });
+                {codigo * 10 + ++n, codigo, forma, QString::fromLatin1(valor), QString::fromLatin1(troco)});
         sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, HISTORICO, DATA, ENTRADA, SAIDA, TROCA, FKVENDA, LOTE, ID_USUARIO) "
             "VALUES (?, 3, 'VENDA', CURRENT_DATE, 0, 0, 0, ?, ?, 7)",
-            { 9000 + codigo, codigo, lote });
+            {9000 + codigo, codigo, lote});
     }
     void recebimento(int codigo, int forma, const char* valor)
     {
-        sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE) VALUES (?, 20)", { codigo });
+        sql("INSERT INTO CRECEBER (CODIGO, FKCLIENTE) VALUES (?, 20)", {codigo});
         sql("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, FKUSUARIO, ID_SUBCAIXA, FK_FORMA_PGTO, VALOR_RECEBIDO) "
             "VALUES (?, ?, 7, ?, ?, ?)",
-            { codigo, codigo, lote, forma, QString::fromLatin1(valor) });
+            {codigo, codigo, lote, forma, QString::fromLatin1(valor)});
     }
     SuprimentoSangriaLogica dialogo(const char* tipo)
     {
@@ -101,7 +101,7 @@ protected:
         d.valor = QString::fromLatin1(valor);
         d.plano = 7;
         d.destino = destino;
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         return d.btnGravarClick();
     }
     QString ultimaMensagem() const { return dialogos.mensagens().value(dialogos.mensagens().size() - 1); }
@@ -120,15 +120,15 @@ TEST_F(Sessao, ChecagensDoDialogoNaoGravamNada)
         const char* mensagem;
     };
     const QList<Caso> casos {
-        { "1", "  ", "10", 7, "Informe o HISTÓRICO!" },
-        { "2", "SUPRIMENTO DE CAIXA", "10", -1, "Selecione Tipo de Conta!" },
-        { "1", "SANGRIA", "0", 7, "Informe o VALOR!" },
-        { "2", "SUPRIMENTO DE CAIXA", "", 7, "Informe o VALOR!" },
-        { "2", "SUPRIMENTO DE CAIXA", "-5", 7, "Informe o VALOR!" },
-        { "2", "SUPRIMENTO DE CAIXA", "12x", 7, "'12x' não é um valor válido" },
-        { "1", "SANGRIA", "100,01", 7, "Saldo do caixa insuficiente!\rSaldo:100,00" },
+        {"1", "  ", "10", 7, "Informe o HISTÓRICO!"},
+        {"2", "SUPRIMENTO DE CAIXA", "10", -1, "Selecione Tipo de Conta!"},
+        {"1", "SANGRIA", "0", 7, "Informe o VALOR!"},
+        {"2", "SUPRIMENTO DE CAIXA", "", 7, "Informe o VALOR!"},
+        {"2", "SUPRIMENTO DE CAIXA", "-5", 7, "Informe o VALOR!"},
+        {"2", "SUPRIMENTO DE CAIXA", "12x", 7, "'12x' não é um valor válido"},
+        {"1", "SANGRIA", "100,01", 7, "Saldo do caixa insuficiente!\rSaldo:100,00"},
         // A chart item that no longer exists: nothing half-written.
-        { "2", "SUPRIMENTO DE CAIXA", "10", 99, "Plano de contas não foi encontrado!" },
+        {"2", "SUPRIMENTO DE CAIXA", "10", 99, "Plano de contas não foi encontrado!"},
     };
     const int movimentos = contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO");
     const int caixa = contar("SELECT COUNT(*) FROM CAIXA");
@@ -148,10 +148,10 @@ TEST_F(Sessao, ChecagensDoDialogoNaoGravamNada)
 TEST_F(Sessao, SaldoDaRetiradaEODinheiroNaGaveta)
 {
     // Cash net of change counts; card, cancelled and open sales and non-cash instalments do not.
-    venda(101, "F", { { 1, "50.00", "8.00" } });
-    venda(102, "F", { { 2, "30.00", "0" } });
-    venda(103, "C", { { 1, "20.00", "0" } });
-    venda(104, "X", { { 1, "15.00", "0" } });
+    venda(101, "F", {{1, "50.00", "8.00"}});
+    venda(102, "F", {{2, "30.00", "0"}});
+    venda(103, "C", {{1, "20.00", "0"}});
+    venda(104, "X", {{1, "15.00", "0"}});
     recebimento(1, 1, "12.50");
     recebimento(2, 2, "40.00");
     ASSERT_TRUE(movimentar("2", "5,00"));
@@ -177,9 +177,9 @@ TEST_F(Sessao, MovimentoELancamentoNoCaixaGeralPorTipoEDestino)
         const char* saidaCx;
     };
     const QList<Caso> casos {
-        { "2", D::CaixaGeral, "SUP.", "25.00", "0.00", "0.00", "25.00" },
-        { "1", D::CaixaGeral, "RET.", "0.00", "30.00", "30.00", "0.00" },
-        { "1", D::RetiradaDinheiro, "RET.", "0.00", "20.00", "0.00", "20.00" },
+        {"2", D::CaixaGeral, "SUP.", "25.00", "0.00", "0.00", "25.00"},
+        {"1", D::CaixaGeral, "RET.", "0.00", "30.00", "30.00", "0.00"},
+        {"1", D::RetiradaDinheiro, "RET.", "0.00", "20.00", "0.00", "20.00"},
     };
     for (const Caso& c : casos) {
         SuprimentoSangriaLogica d = dialogo(c.tipo);
@@ -188,28 +188,28 @@ TEST_F(Sessao, MovimentoELancamentoNoCaixaGeralPorTipoEDestino)
         d.valor = QString::fromLatin1(c.tipo[0] == '2' ? "25" : (c.destino == D::CaixaGeral ? "30,00" : "20"));
         d.plano = 7;
         d.destino = c.destino;
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         ASSERT_TRUE(d.btnGravarClick()) << dialogos.mensagens().join(u'|').toStdString();
         const int mov = d.movimento();
-        EXPECT_EQ(texto("SELECT HISTORICO FROM CONTAS_MOVIMENTO WHERE CODIGO = ?", { mov }),
+        EXPECT_EQ(texto("SELECT HISTORICO FROM CONTAS_MOVIMENTO WHERE CODIGO = ?", {mov}),
                   d.retirada() ? QStringLiteral("PAGAMENTO FORNECEDOR") : QStringLiteral("SUPRIMENTO DE CAIXA"));
-        EXPECT_EQ(decimal("SELECT ENTRADA FROM CONTAS_MOVIMENTO WHERE CODIGO = ?", { mov }),
+        EXPECT_EQ(decimal("SELECT ENTRADA FROM CONTAS_MOVIMENTO WHERE CODIGO = ?", {mov}),
                   Currency::parse(QString::fromLatin1(c.entradaMov))->toString(3));
-        EXPECT_EQ(decimal("SELECT SAIDA FROM CONTAS_MOVIMENTO WHERE CODIGO = ?", { mov }),
+        EXPECT_EQ(decimal("SELECT SAIDA FROM CONTAS_MOVIMENTO WHERE CODIGO = ?", {mov}),
                   Currency::parse(QString::fromLatin1(c.saidaMov))->toString(3));
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE CODIGO = ? AND LOTE = ? AND ID_USUARIO = 7 "
                          "AND ID_CONTA_CAIXA = 3 AND FKVENDA = 0 AND DATA = CURRENT_DATE",
-                         { mov, lote }),
+                         {mov, lote}),
                   1);
         const int cx = d.lancamento();
-        EXPECT_EQ(texto("SELECT DOC FROM CAIXA WHERE CODIGO = ?", { cx }), QString::fromLatin1(c.doc) + QString::number(mov));
-        EXPECT_EQ(decimal("SELECT ENTRADA FROM CAIXA WHERE CODIGO = ?", { cx }),
+        EXPECT_EQ(texto("SELECT DOC FROM CAIXA WHERE CODIGO = ?", {cx}), QString::fromLatin1(c.doc) + QString::number(mov));
+        EXPECT_EQ(decimal("SELECT ENTRADA FROM CAIXA WHERE CODIGO = ?", {cx}),
                   Currency::parse(QString::fromLatin1(c.entradaCx))->toString(3));
-        EXPECT_EQ(decimal("SELECT SAIDA FROM CAIXA WHERE CODIGO = ?", { cx }),
+        EXPECT_EQ(decimal("SELECT SAIDA FROM CAIXA WHERE CODIGO = ?", {cx}),
                   Currency::parse(QString::fromLatin1(c.saidaCx))->toString(3));
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE CODIGO = ? AND FKCONTA = 10 AND FKPLANO = 7 AND EMPRESA = 1 "
                          "AND TIPO_MOVIMENTO = 'VA' AND FPG = 1 AND FKVENDA = 0 AND TRANSFERENCIA = 0 AND ID_USUARIO = 7",
-                         { cx }),
+                         {cx}),
                   1);
     }
 }
@@ -219,9 +219,9 @@ TEST_F(Sessao, ComprovanteImpressoEJulgadoNaImpressoraVirtual)
     SuprimentoSangriaLogica d = dialogo("1");
     d.historico = QStringLiteral("PAGAMENTO DO GÁS");
     d.valor = QStringLiteral("1234,5");
-    sql("UPDATE CONTAS_MOVIMENTO SET ENTRADA = 5000 WHERE LOTE = ?", { lote });
+    sql("UPDATE CONTAS_MOVIMENTO SET ENTRADA = 5000 WHERE LOTE = ?", {lote});
     d.plano = 7;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(d.btnGravarClick()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
     impressao->VORaPosPrinter1.Desativar();
@@ -266,7 +266,7 @@ TEST_F(Sessao, ComprovanteRecusadoOuSemBobina)
     SuprimentoSangriaLogica d = dialogo("2");
     d.valor = QStringLiteral("10");
     d.plano = 7;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(d.btnGravarClick());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Erro ao imprimir!"));
     EXPECT_TRUE(QFile::exists(Home::caminho(QStringLiteral("Suprimento.txt"))));
@@ -296,7 +296,7 @@ TEST_F(Sessao, SupervisorExigidoPelaEmpresa)
     dados.eSupervisor = true;
     pdv->executar(Acao::Retirada); // a supervisor is not asked
     EXPECT_EQ(pedidos, 2);
-    EXPECT_EQ(abertos, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1") }));
+    EXPECT_EQ(abertos, (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
 }
 
 // --- closing summary -------------------------------------------------------------------------
@@ -324,10 +324,10 @@ QString erroDe(const std::function<void()>& fn)
 // histories, then the closing with 2,00 short. Every stored line and posting is checked.
 TEST_F(Sessao, TurnoCompletoAteOFechamento)
 {
-    venda(101, "F", { { 1, "50.00", "8.00" } });
-    venda(102, "F", { { 1, "20.00", "0" }, { 2, "35.90", "0" } });
-    venda(103, "C", { { 1, "99.00", "0" } });
-    venda(104, "X", { { 1, "77.00", "0" } });
+    venda(101, "F", {{1, "50.00", "8.00"}});
+    venda(102, "F", {{1, "20.00", "0"}, {2, "35.90", "0"}});
+    venda(103, "C", {{1, "99.00", "0"}});
+    venda(104, "X", {{1, "77.00", "0"}});
     recebimento(1, 1, "12.50");
     recebimento(2, 2, "40.00");
     ASSERT_TRUE(movimentar("2", "40,00"));
@@ -345,10 +345,10 @@ TEST_F(Sessao, TurnoCompletoAteOFechamento)
         resumo->FormShow();
         EXPECT_EQ(resumo->Dinheiro(), esperado);
         EXPECT_EQ(linhasTexto(*resumo),
-                  (QStringList { QStringLiteral("A|D|ABERTURA DE CAIXA|100.00|0.00"), QStringLiteral("A|C|CARTAO DEBITO|35.90|0.00"),
-                                 QStringLiteral("A|D|DINHEIRO|62.00|0.00"), QStringLiteral("A|D|PAGAMENTO FRETE|0.00|15.50"),
-                                 QStringLiteral("A|C|REC.ANA SOUZA|40.00|0.00"), QStringLiteral("A|D|REC.ANA SOUZA|12.50|0.00"),
-                                 QStringLiteral("A|D|SANGRIA|0.00|40.00"), QStringLiteral("A|D|SUPRIMENTO DE CAIXA|40.00|0.00") }));
+                  (QStringList {QStringLiteral("A|D|ABERTURA DE CAIXA|100.00|0.00"), QStringLiteral("A|C|CARTAO DEBITO|35.90|0.00"),
+                                QStringLiteral("A|D|DINHEIRO|62.00|0.00"), QStringLiteral("A|D|PAGAMENTO FRETE|0.00|15.50"),
+                                QStringLiteral("A|C|REC.ANA SOUZA|40.00|0.00"), QStringLiteral("A|D|REC.ANA SOUZA|12.50|0.00"),
+                                QStringLiteral("A|D|SANGRIA|0.00|40.00"), QStringLiteral("A|D|SUPRIMENTO DE CAIXA|40.00|0.00")}));
         EXPECT_EQ(resumo->TEntrada(), R("290.40"));
         EXPECT_EQ(resumo->TSaida(), R("55.50"));
         EXPECT_TRUE(resumo->mostraFinalizar);
@@ -363,11 +363,11 @@ TEST_F(Sessao, TurnoCompletoAteOFechamento)
     // The stored summary: the computed lines and the closing line with the counted cash.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM RESUMO_CAIXA WHERE LOTE = ? AND USUARIO = 7 AND FLAG = 'A' AND CAIXA = 3 "
                      "AND FKEMPRESA = 1 AND FPG = 0",
-                     { lote }),
+                     {lote}),
               8);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM RESUMO_CAIXA WHERE LOTE = ? AND FLAG = 'B' AND HISTORICO = 'FECHAMENTO DE CAIXA' "
                      "AND TIPO = 'D' AND ENTRADA = 0 AND SAIDA = 157 AND FPG = 1",
-                     { lote }),
+                     {lote}),
               1);
     const TotaisResumo t = resumo->Calcula();
     EXPECT_EQ(t.entradaD, R("214.50"));
@@ -392,9 +392,9 @@ TEST_F(Sessao, TurnoCompletoAteOFechamento)
               2);
 
     // The drawer's own movements of the shift and their counterparts on the general cash account.
-    EXPECT_EQ(decimal("SELECT SUM(ENTRADA) FROM CONTAS_MOVIMENTO WHERE LOTE = ? AND FKVENDA = 0", { lote }),
+    EXPECT_EQ(decimal("SELECT SUM(ENTRADA) FROM CONTAS_MOVIMENTO WHERE LOTE = ? AND FKVENDA = 0", {lote}),
               QStringLiteral("140.000"));
-    EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CONTAS_MOVIMENTO WHERE LOTE = ? AND FKVENDA = 0", { lote }),
+    EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CONTAS_MOVIMENTO WHERE LOTE = ? AND FKVENDA = 0", {lote}),
               QStringLiteral("55.500"));
     EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CAIXA WHERE DOC STARTING 'SUP.'"), QStringLiteral("40.000"));
     EXPECT_EQ(decimal("SELECT SUM(ENTRADA) FROM CAIXA WHERE DOC STARTING 'RET.'"), QStringLiteral("40.000"));
@@ -469,12 +469,14 @@ TEST_F(Sessao, FechamentoCegoEVisualizacao)
         bool contado, totais, imprimir, recibo, finalizar;
     };
     const QList<Caso> casos {
-        { "S", 1, false, true, true, true, false, true },    { "N", 1, false, true, false, false, true, true },
-        { "S", 1, true, false, true, false, false, false },  { "N", 1, true, false, false, false, false, false },
-        { "N", 2, false, false, true, true, false, false },
+        {"S", 1, false, true, true, true, false, true},
+        {"N", 1, false, true, false, false, true, true},
+        {"S", 1, true, false, true, false, false, false},
+        {"N", 1, true, false, false, false, false, false},
+        {"N", 2, false, false, true, true, false, false},
     };
     for (const Caso& c : casos) {
-        sql("UPDATE EMPRESA SET EXIBE_RESUMO_CAIXA = ? WHERE CODIGO = 1", { QString::fromLatin1(c.exibe) });
+        sql("UPDATE EMPRESA SET EXIBE_RESUMO_CAIXA = ? WHERE CODIGO = 1", {QString::fromLatin1(c.exibe)});
         ResumoCaixaLogica r(dados, dialogos, lote, 7, c.tag, c.vw);
         r.FormShow();
         SCOPED_TRACE(QStringLiteral("%1 tag %2 vw %3").arg(QString::fromLatin1(c.exibe)).arg(c.tag).arg(c.vw).toStdString());
@@ -490,13 +492,13 @@ TEST_F(Sessao, FechamentoCegoEVisualizacao)
 
 TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
 {
-    venda(101, "F", { { 1, "50.00", "8.00" } });
+    venda(101, "F", {{1, "50.00", "8.00"}});
     ResumoCaixaLogica r(dados, dialogos, lote, 7, 1, false);
     r.vConta = QStringLiteral("CAIXA 01");
     r.FormShow();
     r.prepararImpressao(R("140"));
     const auto variaveis = [&](const QString& n) { return r.variavel(n); };
-    for (const char* modelo : { "RelResumoCaixa.fr3", "RelResumoCaixaBobina.fr3" }) {
+    for (const char* modelo : {"RelResumoCaixa.fr3", "RelResumoCaixaBobina.fr3"}) {
         SCOPED_TRACE(modelo);
         const relatorio::Documento doc = relatorio::prepararRelatorio(QString::fromLatin1(modelo), r.dadosRelatorio(), variaveis);
         ASSERT_FALSE(doc.paginas.isEmpty());
@@ -519,8 +521,7 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
         EXPECT_TRUE(textos.contains(QStringLiteral("142,00"))) << qPrintable(todo);
         EXPECT_TRUE(textos.contains(QStringLiteral("-2,00"))) << qPrintable(todo);
     }
-    const relatorio::Documento recibo =
-        relatorio::prepararRelatorio(QStringLiteral("RelReciboCaixaBobina.fr3"), r.dadosRelatorio(), variaveis);
+    const relatorio::Documento recibo = relatorio::prepararRelatorio(QStringLiteral("RelReciboCaixaBobina.fr3"), r.dadosRelatorio(), variaveis);
     ASSERT_FALSE(recibo.paginas.isEmpty());
     if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
         relatorio::salvarPdf(recibo, captura + QStringLiteral("/RelReciboCaixaBobina.pdf"));
@@ -535,7 +536,7 @@ TEST_F(Sessao, RelatoriosDoResumoPelaCamadaDeRelatorios)
 // Another terminal of the same operator: its own connection, made and used in its own thread.
 struct Terminal {
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     Terminal(const ConfigBanco& config, int lote)
     {
         dados.conectar(config);
@@ -555,7 +556,7 @@ TEST_F(Sessao, DuasRetiradasAoMesmoTempoNaoPassamDoDinheiroDaGaveta)
         sql("DELETE FROM CAIXA WHERE DOC STARTING 'RET.'");
         sql("DELETE FROM CONTAS_MOVIMENTO WHERE SAIDA > 0");
         std::barrier inicio(2);
-        std::atomic<int> ok { 0 };
+        std::atomic<int> ok {0};
         auto terminal = [&] {
             Terminal t(banco.config(), lote);
             TDMImpressao imp(t.dados);
@@ -574,7 +575,7 @@ TEST_F(Sessao, DuasRetiradasAoMesmoTempoNaoPassamDoDinheiroDaGaveta)
         t1.join();
         t2.join();
         EXPECT_EQ(ok.load(), 1) << "round " << r;
-        EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CONTAS_MOVIMENTO WHERE LOTE = ?", { lote }), QStringLiteral("60.000"))
+        EXPECT_EQ(decimal("SELECT SUM(SAIDA) FROM CONTAS_MOVIMENTO WHERE LOTE = ?", {lote}), QStringLiteral("60.000"))
             << "round " << r;
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE DOC STARTING 'RET.'"), 1) << "round " << r;
     }
@@ -587,8 +588,8 @@ TEST_F(Sessao, DoisTerminaisFinalizandoAMesmaSessaoLancamUmaVez)
         sql("UPDATE CONTAS SET SITUACAO = 'A' WHERE CODIGO = 3");
         sql("DELETE FROM CAIXA WHERE RESUMO_CAIXA = 'S'");
         std::barrier inicio(2);
-        std::atomic<int> ok { 0 };
-        std::atomic<int> recusas { 0 };
+        std::atomic<int> ok {0};
+        std::atomic<int> recusas {0};
         auto terminal = [&] {
             Terminal t(banco.config(), lote);
             ResumoCaixaLogica resumo(t.dados, t.dialogos, lote, 7, 1, false);
@@ -610,7 +611,7 @@ TEST_F(Sessao, DoisTerminaisFinalizandoAMesmaSessaoLancamUmaVez)
         EXPECT_EQ(ok.load(), 1) << "round " << r;
         EXPECT_EQ(recusas.load(), 1) << "round " << r;
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE RESUMO_CAIXA = 'S'"), 1) << "round " << r;
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM RESUMO_CAIXA WHERE LOTE = ? AND FLAG = 'B'", { lote }), 1) << "round " << r;
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM RESUMO_CAIXA WHERE LOTE = ? AND FLAG = 'B'", {lote}), 1) << "round " << r;
     }
 }
 

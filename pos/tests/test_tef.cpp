@@ -56,7 +56,7 @@ public:
     }
     pos::RespostaTEF ultimaResposta() const override
     {
-        return { QString::number(m.nsu), QStringLiteral("REDE LACO"), QStringLiteral("01.425.787/0001-04") };
+        return {QString::number(m.nsu), QStringLiteral("REDE LACO"), QStringLiteral("01.425.787/0001-04")};
     }
     void cancelarPendentes() override
     {
@@ -98,7 +98,7 @@ protected:
         f.close();
         sql("UPDATE VENDAS_TERMINAIS SET IMPRIME = 'N', FLAG = NULL, EXIBE_F4 = 'S', USA_TEF = 'S', TEF_GERENCIADOR = 4, COLUNAS = 48, "
             "TIPOIMPRESSORA = '2', PORTA = ?",
-            { bobina });
+            {bobina});
         sql("UPDATE FORMA_PAGAMENTO SET USA_TEF = 'S' WHERE CODIGO = 2");
         sql("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, TIPO, GERACR, ATIVO, PARCELAS, INTERVALO, DIAS, TAXA, FKCONTADESTINO, USA_TEF) "
             "VALUES (6, 'DEBITO', 'E', 'R', 'S', 1, 30, 1, 0, 10, 'S')");
@@ -123,7 +123,7 @@ protected:
     {
         return texto("SELECT COALESCE(FEZ_TEF, '-') || '|' || COALESCE(INDICE, '') || '|' || COALESCE(NSU, '') || '|' || COALESCE(REDE, '') "
                      "|| '|' || COALESCE(REDECNPJ, '') FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND ID_FORMA = ?",
-                     { v, forma });
+                     {v, forma});
     }
     static QString arquivo(const QString& caminho)
     {
@@ -136,7 +136,7 @@ TEST_F(Tef, CreditoEDebitoCobradosComoTresEQuatro)
 {
     sql("UPDATE EMPRESA SET TRANSMITIR_CARTAO_AUTO = 'S' WHERE CODIGO = 1");
     auto p = pagamento(venda);
-    pagar(*p, { { 2, "35.00" }, { 6, "25.00" } });
+    pagar(*p, {{2, "35.00"}, {6, "25.00"}});
     ASSERT_TRUE(p->btnConcluirClick()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
     ASSERT_EQ(laco.operacoes.size(), 2);
@@ -160,7 +160,6 @@ TEST_F(Tef, CreditoEDebitoCobradosComoTresEQuatro)
     EXPECT_TRUE(recibo.contains(u"COMPROVANTE NSU 5001 VALOR 35,00\r\n")) << recibo.toStdString();
     EXPECT_TRUE(recibo.contains(u"COMPROVANTE NSU 5002 VALOR 25,00"));
     EXPECT_TRUE(arquivo(bobina).contains(u"COMPROVANTE NSU 5002 VALOR 25,00"));
-
 }
 
 // Every card row approved before (an earlier F10 charged them): nothing is charged, nothing is
@@ -169,8 +168,8 @@ TEST_F(Tef, TodasAprovadasAntesSegueParaOFechamento)
 {
     sql("UPDATE EMPRESA SET TRANSMITIR_CARTAO_AUTO = 'S' WHERE CODIGO = 1");
     auto p = pagamento(venda);
-    pagar(*p, { { 2, "35.00" }, { 6, "25.00" } });
-    sql("UPDATE VENDAS_FPG SET FEZ_TEF = 'S', INDICE = '03', NSU = '777' WHERE VENDAS_MASTER = ? AND ID_FORMA IN (2, 6)", { venda });
+    pagar(*p, {{2, "35.00"}, {6, "25.00"}});
+    sql("UPDATE VENDAS_FPG SET FEZ_TEF = 'S', INDICE = '03', NSU = '777' WHERE VENDAS_MASTER = ? AND ID_FORMA IN (2, 6)", {venda});
     ASSERT_TRUE(p->btnConcluirClick());
     EXPECT_TRUE(laco.operacoes.isEmpty());
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
@@ -182,8 +181,8 @@ TEST_F(Tef, TodasAprovadasAntesSegueParaOFechamento)
 TEST_F(Tef, LinhaAprovadaAntesNaoECobradaDeNovo)
 {
     auto p = pagamento(venda);
-    pagar(*p, { { 2, "35.00" }, { 6, "25.00" } });
-    sql("UPDATE VENDAS_FPG SET FEZ_TEF = 'S', INDICE = '03', NSU = '777' WHERE VENDAS_MASTER = ? AND ID_FORMA = 2", { venda });
+    pagar(*p, {{2, "35.00"}, {6, "25.00"}});
+    sql("UPDATE VENDAS_FPG SET FEZ_TEF = 'S', INDICE = '03', NSU = '777' WHERE VENDAS_MASTER = ? AND ID_FORMA = 2", {venda});
     ASSERT_TRUE(p->btnConcluirClick());
     ASSERT_EQ(laco.operacoes.size(), 1);
     EXPECT_EQ(laco.operacoes[0].valor, c("25.00"));
@@ -203,19 +202,19 @@ TEST_F(Tef, RecusaOuFalhaDeixaAsLinhasSemPagamento)
         QStringList mensagens;
         const char* nota;
     } casos[] = {
-        { "R", 1, 1, {}, "the first card declined" },
-        { "AR", 2, 1, {}, "the second card declined after the first was approved" },
-        { "AF", 2, 1, { QStringLiteral("Gerenciador não respondeu.") }, "the manager failed at the second card" },
+        {"R", 1, 1, {}, "the first card declined"},
+        {"AR", 2, 1, {}, "the second card declined after the first was approved"},
+        {"AF", 2, 1, {QStringLiteral("Gerenciador não respondeu.")}, "the manager failed at the second card"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nota);
-        const int v = novaVenda({ "60.00" });
+        const int v = novaVenda({"60.00"});
         laco = LacoTEF();
         laco.roteiro = QString::fromLatin1(caso.roteiro);
         transmissoes = 0;
         dialogos.registros.clear();
         auto p = pagamento(v);
-        pagar(*p, { { 2, "35.00" }, { 6, "25.00" } });
+        pagar(*p, {{2, "35.00"}, {6, "25.00"}});
         EXPECT_TRUE(p->btnConcluirClick()); // the closing page stays, nothing closed
         EXPECT_EQ(laco.operacoes.size(), caso.operacoes);
         EXPECT_EQ(laco.cancelamentos, caso.cancelamentos);
@@ -225,7 +224,7 @@ TEST_F(Tef, RecusaOuFalhaDeixaAsLinhasSemPagamento)
         EXPECT_EQ(linha(v, 6), u"N||||");
         EXPECT_EQ(transmissoes, 0);
         EXPECT_FALSE(p->vFinalizou);
-        EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { v }), u"X");
+        EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {v}), u"X");
         EXPECT_EQ(TFrmTEF::global(dados).etapa(), TFrmTEF::Cancelada);
         EXPECT_TRUE(TFrmTEF::global(dados).mLog.contains(u"- CancelarVenda"));
     }
@@ -235,9 +234,9 @@ TEST_F(Tef, ComprovanteQueNaoImprimeCancelaAsPendentes)
 {
     laco.falhaImpressao = true;
     auto p = pagamento(venda);
-    pagar(*p, { { 2, "60.00" } });
+    pagar(*p, {{2, "60.00"}});
     EXPECT_TRUE(p->btnConcluirClick());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { "Impressora do comprovante sem papel." });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {"Impressora do comprovante sem papel."});
     EXPECT_EQ(laco.cancelamentos, 1);
     EXPECT_EQ(linha(venda, 2), u"N||||");
 }
@@ -249,18 +248,18 @@ TEST_F(Tef, GerenciadorNaoSuportadoNadaECobrado)
         int numero;
         const char* mensagem;
     } casos[] = {
-        { 17, "TEF: gerenciador PayGo não suportado nesta versão." },
-        { 4, "TEF: gerenciador CliSiTef não suportado nesta versão." },
-        { 1, "TEF: gerenciador TefDial não suportado nesta versão." },
-        { 0, "TEF: nenhum gerenciador informado no cadastro do terminal." },
+        {17, "TEF: gerenciador PayGo não suportado nesta versão."},
+        {4, "TEF: gerenciador CliSiTef não suportado nesta versão."},
+        {1, "TEF: gerenciador TefDial não suportado nesta versão."},
+        {0, "TEF: nenhum gerenciador informado no cadastro do terminal."},
     };
     for (const auto& caso : casos) {
-        sql("UPDATE VENDAS_TERMINAIS SET TEF_GERENCIADOR = ?", { caso.numero });
+        sql("UPDATE VENDAS_TERMINAIS SET TEF_GERENCIADOR = ?", {caso.numero});
         dialogos.registros.clear();
         auto p = pagamento(venda);
-        pagar(*p, { { 2, "60.00" } });
+        pagar(*p, {{2, "60.00"}});
         EXPECT_TRUE(p->btnConcluirClick());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { QString::fromUtf8(caso.mensagem) });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {QString::fromUtf8(caso.mensagem)});
         EXPECT_EQ(linha(venda, 2), u"N||||");
         EXPECT_EQ(transmissoes, 0);
         p->fechar();
@@ -277,7 +276,7 @@ TEST_F(Tef, AdministrativoTerminaNaEtapaSeis)
     laco.falhaAdministrativo = true;
     tef.Administrativo();
     EXPECT_EQ(tef.etapa(), TFrmTEF::Finalizada);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { "Operação administrativa recusada." });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {"Operação administrativa recusada."});
     EXPECT_EQ(tef.mLog.count(u"- btAdministrativoClick"), 2);
     EXPECT_EQ(tef.SolicitaCPF(), u"52998224725");
 }

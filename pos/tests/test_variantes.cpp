@@ -70,13 +70,13 @@ protected:
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, "
             "EMPRESA, E_MEDIO) VALUES (?, ?, ?, ?, ?, ?, 'UN', 'N', 'S', 1, 1)",
-            { codigo, QString::fromUtf8(descricao), QString::fromLatin1(barra), QString::fromLatin1(preco),
-              QString::fromLatin1(estoqueInicial), QString::fromLatin1(estoqueInicial) });
+            {codigo, QString::fromUtf8(descricao), QString::fromLatin1(barra), QString::fromLatin1(preco),
+             QString::fromLatin1(estoqueInicial), QString::fromLatin1(estoqueInicial)});
     }
     void variante(int codigo, int produtoCodigo, const char* descricao, const char* preco, const char* qtd)
     {
         sql("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, PRECO, QTD) VALUES (?, ?, ?, ?, ?)",
-            { codigo, produtoCodigo, QString::fromLatin1(descricao), QString::fromLatin1(preco), QString::fromLatin1(qtd) });
+            {codigo, produtoCodigo, QString::fromLatin1(descricao), QString::fromLatin1(preco), QString::fromLatin1(qtd)});
     }
     AposEnter digitar(const QString& texto)
     {
@@ -90,7 +90,7 @@ protected:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT ITEM || '|' || ID_PRODUTO || '|' || QTD || '|' || PRECO || '|' || VALOR_ITEM || '|' || "
                            "COALESCE(FK_GRADE, -1) || '|' || COALESCE(ID_SERIAL, -1) FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM"),
-            { venda });
+            {venda});
         while (q.next())
             r << q.value(0).toString();
         return r;
@@ -102,14 +102,14 @@ protected:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT ID_PRODUTO || '|' || QTD || '|' || QTD_DEVOLVIDA FROM VENDAS_COMPOSICAO "
                            "WHERE FK_VENDA_DETALHE = ? ORDER BY ID_PRODUTO"),
-            { itemCodigo });
+            {itemCodigo});
         while (q.next())
             r << q.value(0).toString();
         return r;
     }
-    int codigoDoItem(int item) { return contar("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?", { venda, item }); }
-    QString estoqueDe(int p) { return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { p }); }
-    QString gradeDe(int g) { return decimal("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", { g }); }
+    int codigoDoItem(int item) { return contar("SELECT CODIGO FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?", {venda, item}); }
+    QString estoqueDe(int p) { return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {p}); }
+    QString gradeDe(int g) { return decimal("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", {g}); }
 };
 
 } // namespace
@@ -134,8 +134,8 @@ TEST_F(Variantes, VarianteDe12e50EmQuantidade3)
         g.confirmar();
     };
     EXPECT_EQ(digitar(QStringLiteral("30")), AposEnter::Quantidade);
-    EXPECT_EQ(vistos, (QStringList { QStringLiteral("AZUL M"), QStringLiteral("BRANCO P"), QStringLiteral("PRETO G") }));
-    EXPECT_EQ(previas, (QStringList { QStringLiteral("12,50"), QStringLiteral("10,00"), QStringLiteral("1234,50") }));
+    EXPECT_EQ(vistos, (QStringList {QStringLiteral("AZUL M"), QStringLiteral("BRANCO P"), QStringLiteral("PRETO G")}));
+    EXPECT_EQ(previas, (QStringList {QStringLiteral("12,50"), QStringLiteral("10,00"), QStringLiteral("1234,50")}));
     EXPECT_EQ(itens->fkGrade, 301);
     EXPECT_EQ(itens->entrada.preco, QStringLiteral("12,50"));
     EXPECT_TRUE(linhas().isEmpty()) << "on the PDV page outside quick checkout the price field comes first";
@@ -143,7 +143,7 @@ TEST_F(Variantes, VarianteDe12e50EmQuantidade3)
     itens->edtQtdPExit();
     EXPECT_EQ(itens->entrada.total, QStringLiteral("37,50"));
     ASSERT_TRUE(itens->edtPrecoPExit());
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("1|30|3.000|12.50|37.50|301|0") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("1|30|3.000|12.50|37.50|301|0")});
     EXPECT_EQ(gradeDe(301), QStringLiteral("7.000"));
     EXPECT_EQ(estoqueDe(30), QStringLiteral("97.000"));
 
@@ -164,7 +164,7 @@ TEST_F(Variantes, PrecoDaVarianteOuDoProduto)
     // price, or none chosen, keeps the product's); a price above one thousand reads back whole.
     sql("UPDATE EMPRESA SET BLOQUEAR_ESTOQUE_NEGATIVO = 'N' WHERE CODIGO = 1");
     novaEntrada();
-    const Caso casos[] = { { 0, "12.50", 301 }, { 1, "10.00", 302 }, { 2, "1234.50", 303 }, { -1, "10.00", 0 } };
+    const Caso casos[] = {{0, "12.50", 301}, {1, "10.00", 302}, {2, "1234.50", 303}, {-1, "10.00", 0}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linha);
         naGrade = [&](GradeLogica& g) {
@@ -210,8 +210,8 @@ TEST_F(Variantes, DeliveryEscreveAoEscolherAVariante)
     itens->EdtProdutoPChange(QStringLiteral("2*30"));
     itens->entrada.observacao = QStringLiteral("PRESENTE");
     EXPECT_EQ(itens->EdtProdutoPEnter(), AposEnter::Inserido);
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("1|30|2.000|12.50|25.00|301|0") });
-    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), QStringLiteral("PRESENTE"));
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("1|30|2.000|12.50|25.00|301|0")});
+    EXPECT_EQ(texto("SELECT OBSERVACAO FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), QStringLiteral("PRESENTE"));
     // A product without variants still goes to its note first.
     EXPECT_EQ(digitar(QStringLiteral("7890000000505")), AposEnter::Observacao);
 }
@@ -220,11 +220,11 @@ TEST_F(Variantes, SerialPrecisaEstarCadastradoParaOProduto)
 {
     serialDigitado = QStringLiteral("SN-002");
     EXPECT_EQ(digitar(QStringLiteral("7890000000406")), AposEnter::Inserido);
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("1|40|1.000|900.00|900.00|0|402") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("1|40|1.000|900.00|900.00|0|402")});
     EXPECT_EQ(estoqueDe(40), QStringLiteral("99.000"));
 
     // Unknown, another product's, a different case or empty: refused, nothing written.
-    for (const char* s : { "SN-999", "SN-900", "sn-001", "" }) {
+    for (const char* s : {"SN-999", "SN-900", "sn-001", ""}) {
         SCOPED_TRACE(s);
         serialDigitado = QString::fromLatin1(s);
         EXPECT_EQ(erroDe([&] { digitar(QStringLiteral("7890000000406")); }), QStringLiteral("Serial não foi encontrado!"));
@@ -260,7 +260,7 @@ TEST_F(Variantes, KitDeduasPecasEmQuantidade2)
 {
     EXPECT_EQ(digitar(QStringLiteral("2*7890000000529")), AposEnter::Inserido) << dialogos.mensagens().join(u'|').toStdString();
     const int item = codigoDoItem(1);
-    EXPECT_EQ(componentes(item), (QStringList { QStringLiteral("50|2.000|0.000"), QStringLiteral("51|1.000|0.000") }));
+    EXPECT_EQ(componentes(item), (QStringList {QStringLiteral("50|2.000|0.000"), QStringLiteral("51|1.000|0.000")}));
     EXPECT_EQ(estoqueDe(50), QStringLiteral("98.000"));
     EXPECT_EQ(estoqueDe(51), QStringLiteral("99.000"));
 
@@ -327,7 +327,7 @@ TEST_F(Variantes, DoisTerminaisDisputamOUltimoComponente)
     sql("UPDATE PRODUTO SET QTD_ATUAL = 0.5 WHERE CODIGO = 51");
     novaEntrada();
     const ConfigBanco config = dados.Conexao.config();
-    std::atomic<bool> outroVendeu { false };
+    std::atomic<bool> outroVendeu {false};
     QString recusaOutro;
     std::thread outro([&] {
         teste::OutroTerminal t(config, "CAIXA01", 8, "JOAO");

@@ -13,12 +13,12 @@ using quorel::teste::AmbientePDV;
 
 namespace {
 
-class Turno : public AmbientePDV {};
+class Turno : public AmbientePDV { };
 
 // Another terminal: its own connection to the same database, made and used in its own thread.
 struct Terminal {
     DialogosRoteiro dialogos;
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     explicit Terminal(const ConfigBanco& config) { dados.conectar(config); }
 };
 
@@ -51,7 +51,7 @@ TEST_F(Turno, AbreCaixaVendeCancelaReabreEFecha)
 
     // The reminder offers the opening once.
     EXPECT_TRUE(pdv->timerCaixaFechado());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(pdv->TimerCaixaFechadoTimer());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("O caixa está FECHADO! Deseja abrir caixa?"));
     EXPECT_FALSE(pdv->timerCaixaFechado());
@@ -134,21 +134,21 @@ TEST_F(Turno, AbreCaixaVendeCancelaReabreEFecha)
     item(venda, 1, 1, "2.5");
     item(venda, 2, 2, "1", "S");
     item(venda, 3, 3, "4");
-    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, ?, 12, 1)", { venda });
-    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, LOTE, ENTRADA) VALUES (900, ?, ?, 12)", { venda, lote });
+    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, ?, 12, 1)", {venda});
+    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, LOTE, ENTRADA) VALUES (900, ?, ?, 12)", {venda, lote});
     pdv->AbreVenda(venda);
     EXPECT_EQ(pdv->itens().size(), 3);
 
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     pdv->btnCancVendaClick();
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Cancelar Venda?\r\n"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("C"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }), 3) << "the items stay";
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("C"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}), 3) << "the items stay";
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), QStringLiteral("10.000"));
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 2"), QStringLiteral("9.000")) << "service-order item";
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 3"), QStringLiteral("10.000"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", { venda }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { venda }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", {venda}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", {venda}), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO"), 1) << "the opening movement stays";
 
     // The next sale is already there.
@@ -166,7 +166,7 @@ TEST_F(Turno, AbreCaixaVendeCancelaReabreEFecha)
 
     // Closing: the summary not finalised changes nothing; finalised frees the account and the
     // open sale waits for the next session without the rows this one wrote for it.
-    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, LOTE, ENTRADA) VALUES (901, ?, ?, 5)", { proxima, lote });
+    sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, FKVENDA, LOTE, ENTRADA) VALUES (901, ?, ?, 5)", {proxima, lote});
     EXPECT_EQ(pdv->acaoDaTecla(Qt::Key_F2, 0, {}), Acao::FecharCaixa);
     pdv->executar(Acao::FecharCaixa);
     EXPECT_EQ(dialogos.mensagens().last(), mensagemIndisponivel(QStringLiteral("Resumo Caixa")));
@@ -180,8 +180,8 @@ TEST_F(Turno, AbreCaixaVendeCancelaReabreEFecha)
     EXPECT_EQ(contar("SELECT LOTE FROM CONTAS WHERE CODIGO = 3"), 0);
     EXPECT_TRUE(valor("SELECT ID_USUARIO FROM CONTAS WHERE CODIGO = 3").isNull());
     EXPECT_TRUE(valor("SELECT DATA_ABERTURA FROM CONTAS WHERE CODIGO = 3").isNull());
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { proxima }), QStringLiteral("X"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", { proxima }), 0);
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {proxima}), QStringLiteral("X"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?", {proxima}), 0);
 
     // The freed account is offered again and the next session takes a new lot.
     AbreCaixaLogica abertura(dados, dialogos);
@@ -197,7 +197,7 @@ TEST_F(Turno, VendaDeOutroDiaEReabertaComHojeESessaoAtual)
     sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C'"); // the sale the opening took
     sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FK_USUARIO, FKEMPRESA, TELA, DATA_EMISSAO, DATA_SAIDA, FK_CAIXA, LOTE) "
         "VALUES (40, 'X', 7, 1, 'PDV', ?, ?, 99, 99)",
-        { QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-3) });
+        {QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-3)});
     // Another operator's open sale and this operator's sale of another mode are not this one.
     sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FK_USUARIO, FKEMPRESA, TELA) VALUES (41, 'X', 8, 1, 'PDV')");
     sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FK_USUARIO, FKEMPRESA, TELA) VALUES (42, 'X', 7, 1, 'DELIVERY')");
@@ -225,11 +225,11 @@ TEST_F(Turno, NovaVendaTomaTipoEVendedorDoTerminalEDoOperador)
         int vendedor;
     };
     const Caso casos[] = {
-        { "S", 7, "PDV", "V", 2 },        // cash terminal, default salesperson
-        { "N", 7, "PDV", "P", 2 },        // pre-sale terminal: an order, no session needed
-        { "S", 8, "PDV", "V", 4 },        // operator with a salesperson of their own
-        { "S", 8, "DELIVERY", "D", 4 },
-        { "S", 8, "RESTAURANTE", "R", 4 },
+        {"S", 7, "PDV", "V", 2}, // cash terminal, default salesperson
+        {"N", 7, "PDV", "P", 2}, // pre-sale terminal: an order, no session needed
+        {"S", 8, "PDV", "V", 4}, // operator with a salesperson of their own
+        {"S", 8, "DELIVERY", "D", 4},
+        {"S", 8, "RESTAURANTE", "R", 4},
     };
     // Both operators hold an open session.
     ASSERT_TRUE(abrirCaixa());
@@ -237,7 +237,7 @@ TEST_F(Turno, NovaVendaTomaTipoEVendedorDoTerminalEDoOperador)
         "VALUES (4, 'CAIXA 02', 'S', 'S', 'A', 77, 8, CURRENT_DATE)");
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.modo) + " " + c.ehCaixa);
-        sql("UPDATE VENDAS_TERMINAIS SET EH_CAIXA = ?", { QString::fromLatin1(c.ehCaixa) });
+        sql("UPDATE VENDAS_TERMINAIS SET EH_CAIXA = ?", {QString::fromLatin1(c.ehCaixa)});
         sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C'");
         dados.idUsuario = c.usuario;
         dados.FTIpoPDV = QString::fromLatin1(c.modo);
@@ -250,9 +250,9 @@ TEST_F(Turno, NovaVendaTomaTipoEVendedorDoTerminalEDoOperador)
         pdv->FormCreate();
         ASSERT_GT(pdv->venda().codigo, 0);
         EXPECT_EQ(pdv->venda().tipo, QString::fromLatin1(c.tipo));
-        EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", { pdv->venda().codigo }), c.vendedor);
+        EXPECT_EQ(contar("SELECT FK_VENDEDOR FROM VENDAS_MASTER WHERE CODIGO = ?", {pdv->venda().codigo}), c.vendedor);
         EXPECT_EQ(pdv->painel(2), c.vendedor == 2 ? QStringLiteral("Vendedor:BALCAO") : QStringLiteral("Vendedor:JOAO VENDEDOR"));
-        EXPECT_EQ(texto("SELECT TELA FROM VENDAS_MASTER WHERE CODIGO = ?", { pdv->venda().codigo }), QString::fromLatin1(c.modo));
+        EXPECT_EQ(texto("SELECT TELA FROM VENDAS_MASTER WHERE CODIGO = ?", {pdv->venda().codigo}), QString::fromLatin1(c.modo));
     }
 }
 
@@ -274,18 +274,18 @@ TEST_F(Turno, SessaoDeOntemPedeFechamento)
 {
     ASSERT_TRUE(abrirCaixa());
     const QDate ontem = QDate::currentDate().addDays(-1);
-    sql("UPDATE CONTAS SET DATA_ABERTURA = ? WHERE CODIGO = 3", { ontem });
+    sql("UPDATE CONTAS SET DATA_ABERTURA = ? WHERE CODIGO = 3", {ontem});
     const int vendas = contar("SELECT COUNT(*) FROM VENDAS_MASTER");
     const QString data = ontem.toString(QStringLiteral("dd/MM/yyyy"));
 
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     novaTela();
     EXPECT_EQ(erroDe([&] { pdv->FormCreate(); }), QStringLiteral("Caixa não é de hoje!"));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("O caixa dia %1 ainda está aberto! Deseja fechar caixa?").arg(data));
     EXPECT_EQ(pdv->dicaProduto(), QStringLiteral("Por Favor, feche o caixa do dia ") + data);
     EXPECT_EQ(pdv->tagCaixa(), 2);
-    for (const char* b : { "btnFinaliza", "btnCancVenda", "btnImportar", "BtnSuprimento", "btnSangria", "btnDelItem",
-                           "btnRemoveProduto", "btnAvancada", "btnReceber", "PanelPDV" })
+    for (const char* b : {"btnFinaliza", "btnCancVenda", "btnImportar", "BtnSuprimento", "btnSangria", "btnDelItem",
+                          "btnRemoveProduto", "btnAvancada", "btnReceber", "PanelPDV"})
         EXPECT_FALSE(pdv->habilitado(QString::fromLatin1(b))) << b;
     EXPECT_EQ(pdv->acaoDaTecla(Qt::Key_F7, 0, {}), Acao::Nenhuma);
     EXPECT_EQ(pdv->acaoDaTecla(Qt::Key_F2, 0, {}), Acao::FecharCaixa) << "F2 still closes the old session";
@@ -294,14 +294,14 @@ TEST_F(Turno, SessaoDeOntemPedeFechamento)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER"), vendas);
 
     // Yes, but the summary is left without finalising: the old session goes on.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     novaTela().FormCreate();
     EXPECT_FALSE(pdv->fechar());
     EXPECT_TRUE(pdv->habilitado(QStringLiteral("btnFinaliza")));
     EXPECT_EQ(texto("SELECT SITUACAO FROM CONTAS WHERE CODIGO = 3"), QStringLiteral("A"));
 
     // Yes and finalised: the session is closed and the screen closes.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     novaTela().resumoCaixa = [] { return true; };
     pdv->FormCreate();
     EXPECT_TRUE(pdv->fechar());
@@ -318,14 +318,14 @@ TEST_F(Turno, AberturaRecusadaNaoGravaNada)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { "sem caixa escolhido", -1, "10", nullptr, "Selecione caixa!" },
-        { "vírgula sozinha", 3, ",", nullptr, "Erro ao abrir caixa!\r\n',' não é um valor válido" },
-        { "sem plano de abertura", 3, "10",
-          [](Turno& t) { t.sql("UPDATE EMPRESA SET ID_PLANO_ABERTURA = NULL"); },
-          "Erro ao abrir caixa!\r\nPlano de contas não foi encontrado!" },
-        { "caixa aberto por outro operador", 3, "10",
-          [](Turno& t) { t.sql("UPDATE CONTAS SET SITUACAO = 'A', ID_USUARIO = 8, LOTE = 50 WHERE CODIGO = 3"); },
-          "Erro ao abrir caixa!\r\nEste caixa já foi aberto em outro terminal!" },
+        {"sem caixa escolhido", -1, "10", nullptr, "Selecione caixa!"},
+        {"vírgula sozinha", 3, ",", nullptr, "Erro ao abrir caixa!\r\n',' não é um valor válido"},
+        {"sem plano de abertura", 3, "10",
+         [](Turno& t) { t.sql("UPDATE EMPRESA SET ID_PLANO_ABERTURA = NULL"); },
+         "Erro ao abrir caixa!\r\nPlano de contas não foi encontrado!"},
+        {"caixa aberto por outro operador", 3, "10",
+         [](Turno& t) { t.sql("UPDATE CONTAS SET SITUACAO = 'A', ID_USUARIO = 8, LOTE = 50 WHERE CODIGO = 3"); },
+         "Erro ao abrir caixa!\r\nEste caixa já foi aberto em outro terminal!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -387,7 +387,7 @@ TEST_F(Turno, LotesNaoColidemEntreTerminais)
     for (int r = 0; r < rodadas; ++r) {
         sql("UPDATE CONTAS SET SITUACAO = 'F', ID_USUARIO = NULL, LOTE = 0");
         std::barrier inicio(2);
-        std::atomic<int> ok { 0 };
+        std::atomic<int> ok {0};
         auto terminal = [&](int usuario, int conta) {
             Terminal outro(banco.config());
             outro.dados.idEmpresa = 1;
@@ -420,7 +420,7 @@ TEST_F(Turno, DuasConexoesCriandoAVendaAbertaFicamComUma)
     for (int r = 0; r < rodadas; ++r) {
         sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C'");
         std::barrier inicio(2);
-        std::atomic<int> codigos[2] { 0, 0 };
+        std::atomic<int> codigos[2] {0, 0};
         auto terminal = [&](int i) {
             Terminal outro(banco.config());
             outro.dados.idEmpresa = 1;
@@ -456,26 +456,26 @@ TEST_F(Turno, CancelamentoComFalhaNoMeioNaoDeixaNadaPelaMetade)
     item(venda, 1, 1, "1");
     item(venda, 2, 2, "2");
     item(venda, 3, 3, "3");
-    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, ?, 12, 1)", { venda });
+    sql("INSERT INTO CAIXA (CODIGO, FKVENDA, ENTRADA, EMPRESA) VALUES (900, ?, 12, 1)", {venda});
     pdv->aposDevolverItem = [](int item) {
         if (item == 2)
             throw Erro(QStringLiteral("falha simulada"));
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(erroDe([&] { pdv->btnCancVendaClick(); }), QStringLiteral("falha simulada"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("X"));
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), QStringLiteral("9.000"));
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 2"), QStringLiteral("8.000"));
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 3"), QStringLiteral("7.000"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", { venda }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = ?", {venda}), 1);
 
     // Without the fault the same cancellation goes through whole.
     pdv->aposDevolverItem = nullptr;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     pdv->btnCancVendaClick();
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("C"));
     for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { p }), QStringLiteral("10.000")) << p;
+        EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {p}), QStringLiteral("10.000")) << p;
 }
 
 TEST_F(Turno, CancelamentoRecusadoNaoMudaNada)
@@ -485,13 +485,13 @@ TEST_F(Turno, CancelamentoRecusadoNaoMudaNada)
     const int venda = pdv->venda().codigo;
     item(venda, 1, 1, "2");
     const auto intacta = [&] {
-        EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
+        EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("X"));
         EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), QStringLiteral("8.000"));
         EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER"), 1);
     };
 
     // "Não": the sale is reloaded, nothing else.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     pdv->btnCancVendaClick();
     intacta();
     EXPECT_EQ(pdv->venda().codigo, venda);
@@ -500,17 +500,17 @@ TEST_F(Turno, CancelamentoRecusadoNaoMudaNada)
     sql("UPDATE EMPRESA SET EXCLUI_PDV = 'S'");
     bool perguntou = false;
     pdv->supervisor = [&] { perguntou = true; return false; };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     pdv->btnCancVendaClick();
     EXPECT_TRUE(perguntou);
     intacta();
 
     // An authorised NFC-e (or one issued in contingency) must be cancelled first.
     sql("UPDATE EMPRESA SET EXCLUI_PDV = 'N'");
-    for (const char* situacao : { "T", "O" }) {
+    for (const char* situacao : {"T", "O"}) {
         sql("DELETE FROM NFCE_MASTER");
         sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 15, ?)",
-            { venda, QString::fromLatin1(situacao) });
+            {venda, QString::fromLatin1(situacao)});
         const qsizetype perguntas = dialogos.registros.size();
         pdv->btnCancVendaClick();
         EXPECT_EQ(dialogos.registros.size(), perguntas + 1) << "no question, one message";
@@ -521,12 +521,12 @@ TEST_F(Turno, CancelamentoRecusadoNaoMudaNada)
 
     // The same operator concluded the sale on another terminal meanwhile.
     sql("DELETE FROM NFCE_MASTER");
-    sql("UPDATE VENDAS_MASTER SET FK_USUARIO = 8 WHERE CODIGO = ?", { venda });
-    dialogos.confirmacoes = { true };
+    sql("UPDATE VENDAS_MASTER SET FK_USUARIO = 8 WHERE CODIGO = ?", {venda});
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(erroDe([&] { pdv->btnCancVendaClick(); }),
               QStringLiteral("A venda %1 não está mais aberta para este operador!").arg(venda));
     EXPECT_EQ(decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), QStringLiteral("8.000"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("X"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("X"));
 }
 
 TEST_F(Turno, NFCeNaoAutorizadaSoAvisaNaConfirmacao)
@@ -534,16 +534,16 @@ TEST_F(Turno, NFCeNaoAutorizadaSoAvisaNaConfirmacao)
     ASSERT_TRUE(abrirCaixa());
     pdv->FormCreate();
     const int venda = pdv->venda().codigo;
-    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 15, 'G')", { venda });
+    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 15, 'G')", {venda});
     EXPECT_EQ(pdv->GerouNFCe(QStringLiteral("EXCLUIR ITEM")), QString());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     pdv->btnCancVendaClick();
     EXPECT_EQ(dialogos.registros.last().texto,
               QStringLiteral("Deseja Cancelar Venda?\r\nExiste NFC-e emitida para esta venda!\r\nNúmero NFCe...:15"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), QStringLiteral("C"));
     // A cancelled NFC-e gives no warning.
     const int proxima = pdv->venda().codigo;
-    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (2, ?, 16, 'C')", { proxima });
+    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (2, ?, 16, 'C')", {proxima});
     EXPECT_EQ(pdv->GerouNFCe(QStringLiteral("CANCELA VENDA")), QString());
 }
 
@@ -555,7 +555,7 @@ TEST_F(Turno, ConcluirVendaVerificaEEntregaAoPagamento)
 
     dialogos.registros.clear();
     pdv->btnFinalizaClick();
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Digite os itens!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Digite os itens!")});
 
     item(venda, 1, 1, "1");
     sql("UPDATE VENDAS_PARAMETROS SET CLIENTE_PADRAO = NULL");
@@ -564,11 +564,11 @@ TEST_F(Turno, ConcluirVendaVerificaEEntregaAoPagamento)
     sql("UPDATE VENDAS_PARAMETROS SET CLIENTE_PADRAO = 1");
 
     // Until the payment screen exists, F7 reports it and changes nothing.
-    const QString antes = texto("SELECT SITUACAO || NOME || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { venda });
+    const QString antes = texto("SELECT SITUACAO || NOME || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", {venda});
     EXPECT_EQ(pdv->acaoDaTecla(Qt::Key_F7, 0, {}), Acao::ConcluirVenda);
     pdv->executar(Acao::ConcluirVenda);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Forma de Pagamento: não disponível nesta versão."));
-    EXPECT_EQ(texto("SELECT SITUACAO || NOME || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", { venda }), antes);
+    EXPECT_EQ(texto("SELECT SITUACAO || NOME || TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?", {venda}), antes);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_MASTER"), 1);
     EXPECT_EQ(dados.tela, QStringLiteral("PDV"));
 
@@ -576,7 +576,7 @@ TEST_F(Turno, ConcluirVendaVerificaEEntregaAoPagamento)
     QString telaDurante;
     pdv->pagamento = [&](int codigo) {
         telaDurante = dados.tela;
-        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", { codigo });
+        sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", {codigo});
         return true;
     };
     pdv->btnFinalizaClick();
@@ -590,7 +590,7 @@ TEST_F(Turno, ConcluirVendaVerificaEEntregaAoPagamento)
     item(segunda, 1, 1, "1");
     pdv->pagamento = [](int) { return true; };
     pdv->btnFinalizaClick();
-    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { segunda }), QStringLiteral("F"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {segunda}), QStringLiteral("F"));
     EXPECT_GT(pdv->venda().codigo, segunda);
 
     // Delivery still on the walk-in customer.

@@ -216,7 +216,7 @@ RegistrosAutoridade RegistrosAutoridade::daPasta(const QString& pasta)
 QList<QJsonObject> lerRazoes(const QString& pasta)
 {
     QList<QJsonObject> r;
-    const QStringList arquivos = QDir(pasta).entryList({ QStringLiteral("*.jsonl") }, QDir::Files, QDir::Name);
+    const QStringList arquivos = QDir(pasta).entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name);
     for (const QString& a : arquivos) {
         QFile f(pasta + u'/' + a);
         if (!f.open(QIODevice::ReadOnly))
@@ -300,7 +300,7 @@ struct VendaLivro {
     QString processo;
     QMap<int, ItemLivro> itens;
     QHash<QString, QJsonObject> pedidos; // item intents without an answer yet
-    QSet<int> remocoesPedidas;           // lines whose removal was asked with no answer yet
+    QSet<int> remocoesPedidas; // lines whose removal was asked with no answer yet
     bool fechada = false, cancelada = false;
     QJsonObject pagamento, f10;
     QString chave, situacaoNFCe;
@@ -323,9 +323,9 @@ struct Livros {
     QList<QJsonObject> operacoes;
     QHash<int, QJsonObject> nfes; // NF-e code -> last description
     QHash<int, Currency> real, fiscal, grade; // expected movements by product / variant
-    QHash<int, QString> origemReal;           // a product's last movement, for the rows
-    QHash<int, Currency> caixa;               // account -> expected balance
-    QHash<int, Currency> receber, pagar;      // person -> expected open balance
+    QHash<int, QString> origemReal; // a product's last movement, for the rows
+    QHash<int, Currency> caixa; // account -> expected balance
+    QHash<int, Currency> receber, pagar; // person -> expected open balance
     QSet<int> kits;
     QStringList arquivosFiscais;
 };
@@ -514,8 +514,7 @@ void lerTerminal(Livros& l, const QList<QJsonObject>& linhas)
         }
     }
     for (const QJsonObject& p : std::as_const(pendentesSessao))
-        l.incoerencias << QStringLiteral("%1, dia %2: %3 sem desfecho").arg(p.value(s("proc")).toString()).arg(p.value(s("dia")).toInt())
-                                 .arg(p.value(s("op")).toString());
+        l.incoerencias << QStringLiteral("%1, dia %2: %3 sem desfecho").arg(p.value(s("proc")).toString()).arg(p.value(s("dia")).toInt()).arg(p.value(s("op")).toString());
     for (const SessaoLivro& se : std::as_const(sessoes))
         if (se.aberta || se.fechada)
             l.sessoes << se;
@@ -574,7 +573,7 @@ void aplicarRetaguarda(Livros& l)
     const auto itens = [](const QJsonObject& o, const char* lista) {
         QList<std::pair<int, Currency>> r;
         for (const QJsonValue& v : o.value(QLatin1String(lista)).toArray())
-            r << std::pair { v.toObject().value(s("produto")).toInt(), campo(v.toObject(), "qtd") };
+            r << std::pair {v.toObject().value(s("produto")).toInt(), campo(v.toObject(), "qtd")};
         return r;
     };
     const auto compraFinalizada = [&](const QJsonObject& c, const QString& por) {
@@ -801,7 +800,7 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
         ++r.conferidos;
         QSqlQuery m = c.executar(QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)), CAST(COALESCE(DESCONTO, 0) AS VARCHAR(30)) "
                                                 "FROM VENDAS_MASTER WHERE CODIGO = ?"),
-                                 { v.venda });
+                                 {v.venda});
         if (!m.next()) {
             r.diferencas << QStringLiteral("venda %1 (%2): ausente do banco").arg(v.venda).arg(v.processo);
             continue;
@@ -809,7 +808,8 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
         const QString sit = t(m.value(0));
         const Currency total = dinheiro(m.value(1));
         m.finish();
-        const QString esperada = v.cancelada ? s("C") : v.fechada ? s("F") : s("X");
+        const QString esperada = v.cancelada ? s("C") : v.fechada ? s("F")
+                                                                  : s("X");
         if (sit != esperada) {
             r.diferencas << QStringLiteral("venda %1: situação '%2', o terminal registrou '%3'").arg(v.venda).arg(sit, esperada);
             continue;
@@ -818,10 +818,10 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
         QMap<int, ItemLivro> banco;
         QSqlQuery d = c.executar(QStringLiteral("SELECT ITEM, ID_PRODUTO, COALESCE(FK_GRADE, 0), CAST(QTD AS VARCHAR(30)), "
                                                 "CAST(PRECO AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) FROM VENDAS_DETALHE WHERE FKVENDA = ?"),
-                                 { v.venda });
+                                 {v.venda});
         while (d.next()) {
-            ItemLivro i { d.value(0).toInt(), d.value(1).toInt(), d.value(2).toInt(), dinheiro(d.value(3)), dinheiro(d.value(4)),
-                          dinheiro(d.value(5)) };
+            ItemLivro i {d.value(0).toInt(), d.value(1).toInt(), d.value(2).toInt(), dinheiro(d.value(3)), dinheiro(d.value(4)),
+                         dinheiro(d.value(5))};
             banco.insert(i.item, i);
         }
         d.finish();
@@ -873,7 +873,7 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
         Currency troco;
         QSqlQuery p = c.executar(QStringLiteral("SELECT ID_FORMA, CAST(VALOR AS VARCHAR(30)), CAST(COALESCE(TROCO, 0) AS VARCHAR(30)) "
                                                 "FROM VENDAS_FPG WHERE VENDAS_MASTER = ? AND VALOR > 0"),
-                                 { v.venda });
+                                 {v.venda});
         while (p.next()) {
             pagas[p.value(0).toInt()] += dinheiro(p.value(1));
             troco += dinheiro(p.value(2));
@@ -891,7 +891,7 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
                                 .arg(troco.toString(2), campo(v.pagamento, "troco").toString(2));
         const QList<QVariant> movimentos = [&] {
             QList<QVariant> x;
-            QSqlQuery q = c.executar(QStringLiteral("SELECT CAST(ENTRADA AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), { v.venda });
+            QSqlQuery q = c.executar(QStringLiteral("SELECT CAST(ENTRADA AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), {v.venda});
             while (q.next())
                 x << q.value(0);
             return x;
@@ -909,7 +909,7 @@ ResultadoConferencia conferirVendas(FontesConferencia& f)
             devolvida = devolvida || (o.value(s("op")).toString().startsWith(QLatin1String("devolucao-venda")) && o.value(s("venda")).toInt() == v.venda);
         const Currency parcelas = aReceberDaVenda(v);
         const Currency receber = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS VARCHAR(30)) FROM CRECEBER WHERE FK_VENDA = ?"),
-                                                  { v.venda }));
+                                                  {v.venda}));
         if (receber != parcelas && !devolvida)
             r.diferencas << QStringLiteral("venda %1: contas a receber %2, pago a prazo e em cartão %3").arg(v.venda).arg(receber.toString(2), parcelas.toString(2));
     }
@@ -937,10 +937,10 @@ ResultadoConferencia conferirNFCe(FontesConferencia& f)
         if (!v.fechada)
             continue;
         ++r.conferidos;
-        QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, CHAVE, NUMERO, XML FROM NFCE_MASTER WHERE FK_VENDA = ?"), { v.venda });
+        QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, SITUACAO, CHAVE, NUMERO, XML FROM NFCE_MASTER WHERE FK_VENDA = ?"), {v.venda});
         QList<QVariantList> docs;
         while (q.next())
-            docs << QVariantList { q.value(0), q.value(1), q.value(2), q.value(3), q.value(4) };
+            docs << QVariantList {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
         q.finish();
         if (docs.size() != 1) {
             r.diferencas << QStringLiteral("venda %1 com %2 NFC-e").arg(v.venda).arg(docs.size());
@@ -983,7 +983,7 @@ ResultadoConferencia conferirNFCe(FontesConferencia& f)
         }
         for (const ItemLivro& i : v.itens)
             vendaQtd[i.produto] += i.qtd;
-        QSqlQuery n = c.executar(QStringLiteral("SELECT ID_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM NFCE_DETALHE WHERE FKVENDA = ?"), { codigo });
+        QSqlQuery n = c.executar(QStringLiteral("SELECT ID_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM NFCE_DETALHE WHERE FKVENDA = ?"), {codigo});
         while (n.next())
             bancoQtd[n.value(0).toInt()] += dinheiro(n.value(1));
         n.finish();
@@ -1103,7 +1103,7 @@ LinhasDaGaveta linhasDaGaveta(TConexao& c, int usuario, int lote)
     QSqlQuery q = c.executar(QStringLiteral("SELECT TRIM(COALESCE(HISTORICO, '')), CAST(COALESCE(ENTRADA, 0) AS VARCHAR(30)), "
                                             "CAST(COALESCE(SAIDA, 0) AS VARCHAR(30)) FROM CONTAS_MOVIMENTO "
                                             "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0"),
-                             { usuario, lote });
+                             {usuario, lote});
     while (q.next()) {
         (q.value(0).toString() == QLatin1String("ABERTURA DE CAIXA") ? g.abertura : g.suprimentos) += dinheiro(q.value(1));
         g.sangrias += dinheiro(q.value(2));
@@ -1111,11 +1111,11 @@ LinhasDaGaveta linhasDaGaveta(TConexao& c, int usuario, int lote)
     g.vendas = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(P.VALOR - COALESCE(P.TROCO, 0)), 0) AS VARCHAR(30)) FROM VENDAS_FPG P "
                                                "JOIN VENDAS_MASTER V ON V.CODIGO = P.VENDAS_MASTER JOIN FORMA_PAGAMENTO F ON F.CODIGO = P.ID_FORMA "
                                                "WHERE V.FK_USUARIO = ? AND V.LOTE = ? AND V.SITUACAO = 'F' AND P.VALOR > 0 AND F.TIPO = 'D'"),
-                                {usuario, lote }));
+                                {usuario, lote}));
     g.recebimentos = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(R.VALOR_RECEBIDO), 0) AS VARCHAR(30)) FROM CRRECEBIMENTO R "
                                                      "JOIN FORMA_PAGAMENTO F ON F.CODIGO = R.FK_FORMA_PGTO "
                                                      "WHERE R.FKUSUARIO = ? AND R.ID_SUBCAIXA = ? AND F.TIPO = 'D'"),
-                                      { usuario, lote }));
+                                      {usuario, lote}));
     return g;
 }
 
@@ -1137,7 +1137,7 @@ ResultadoConferencia conferirCaixas(FontesConferencia& f)
             r.diferencas << QStringLiteral("%1: o terminal contou %2, o razão soma %3").arg(quem, se.contado.toString(2), se.gaveta().toString(2));
         const int usuario = operadorDoTerminal(se.processo.mid(1).toInt());
         const QVariant fechado = c.valor(QStringLiteral("SELECT CAST(SAIDA AS VARCHAR(30)) FROM RESUMO_CAIXA WHERE USUARIO = ? AND LOTE = ? AND FLAG = 'B'"),
-                                         { usuario, se.lote });
+                                         {usuario, se.lote});
         if (!fechado.isValid())
             r.diferencas << QStringLiteral("%1: o banco não guarda o fechamento (contado %2)").arg(quem, se.contado.toString(2));
         else if (dinheiro(fechado) != se.contado)
@@ -1147,8 +1147,8 @@ ResultadoConferencia conferirCaixas(FontesConferencia& f)
                                                 "ID_USUARIO = ? AND (HISTORICO STARTING WITH 'FECHAMENTO DO CX' OR HISTORICO STARTING WITH "
                                                 "'QUEBRA DE CAIXA' OR HISTORICO STARTING WITH 'SOBRA DE CAIXA') AND EMISSAO = "
                                                 "(SELECT CAST(DATA_HORA AS DATE) FROM RESUMO_CAIXA WHERE USUARIO = ? AND LOTE = ? AND FLAG = 'B')"),
-                                 { QString(QStringLiteral("CX.") + QString::number(se.conta > 0 ? se.conta : contaDoTerminal(se.processo.mid(1).toInt()))),
-                                   usuario, usuario, se.lote });
+                                 {QString(QStringLiteral("CX.") + QString::number(se.conta > 0 ? se.conta : contaDoTerminal(se.processo.mid(1).toInt()))),
+                                  usuario, usuario, se.lote});
         while (q.next()) {
             const QString h = q.value(0).toString();
             if (!h.startsWith(QLatin1String("FECHAMENTO DO CX")))
@@ -1273,7 +1273,7 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
         const QJsonObject& n = it.value();
         const QString sit = n.value(s("situacao")).toString();
         const QString chave = n.value(s("chave")).toString();
-        const QString banco = t(c.valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), { it.key() }));
+        const QString banco = t(c.valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), {it.key()}));
         if (banco != sit)
             r.diferencas << QStringLiteral("NF-e %1 (número %2): situação '%3' no banco, a retaguarda foi informada de '%4'")
                                 .arg(it.key())
@@ -1312,15 +1312,15 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
         if ((op == QLatin1String("compra-digitada") || op == QLatin1String("compra-xml")) && o.value(s("estado")).toString() == QLatin1String("feito")) {
             ++r.conferidos;
             const int compra = o.value(s("compra")).toInt();
-            const QString sit = t(c.valor(QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ?"), { compra }));
+            const QString sit = t(c.valor(QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ?"), {compra}));
             if (sit != o.value(s("situacao")).toString())
                 r.diferencas << QStringLiteral("compra %1: situação '%2', a retaguarda a finalizou").arg(compra).arg(sit);
-            const int linhasBanco = c.valor(QStringLiteral("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), { compra }).toInt();
+            const int linhasBanco = c.valor(QStringLiteral("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), {compra}).toInt();
             if (linhasBanco != o.value(s("itens")).toArray().size())
                 r.diferencas << QStringLiteral("compra %1: %2 linha(s) no banco, %3 lançada(s)").arg(compra).arg(linhasBanco).arg(o.value(s("itens")).toArray().size());
             // Each line moved the stock by what the back office typed: its quantity, per product.
             QMap<int, Currency> banco, lancado;
-            QSqlQuery q = c.executar(QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), { compra });
+            QSqlQuery q = c.executar(QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), {compra});
             while (q.next())
                 banco[q.value(0).toInt()] += dinheiro(q.value(1));
             q.finish();
@@ -1342,7 +1342,7 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
             const bool compra = op == QLatin1String("devolucao-compra");
             QSqlQuery q = c.executar(compra ? QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)) FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ?")
                                             : QStringLiteral("SELECT SITUACAO, CAST(TOTAL AS VARCHAR(30)) FROM DEVOLUCAO_MASTER WHERE CODIGO = ?"),
-                                     { o.value(s("devolucao")).toInt() });
+                                     {o.value(s("devolucao")).toInt()});
             if (!q.next())
                 r.diferencas << QStringLiteral("devolução %1 (%2): ausente do banco").arg(o.value(s("devolucao")).toInt()).arg(op);
             else if (t(q.value(0)) != QLatin1String("F") || (o.contains(s("total")) && dinheiro(q.value(1)) != campo(o, "total")))
@@ -1386,111 +1386,84 @@ struct RegraDocumento {
 const RegraDocumento kRegrasDocumentos[] = {
     // A closed sale's lines: the item's value is the quantity times the price; its total the value
     // less its share of the discount plus its share of the charge.
-    { "SELECT D.FKVENDA, D.ITEM, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", " QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))")
-      ", " QUOREL_TXT(QUOREL_Z("D.VALOR_ITEM")) ", " QUOREL_TXT(QUOREL_Z("D.VDESCONTO")) ", " QUOREL_TXT(QUOREL_Z("D.ACRESCIMO")) ", "
-      QUOREL_TXT(QUOREL_Z("D.TOTAL")) " FROM VENDAS_DETALHE D JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA WHERE V.SITUACAO = 'F' "
-      "AND (ABS(" QUOREL_Z("D.VALOR_ITEM") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))) >= 0.01 "
-      "OR " QUOREL_Z("D.TOTAL") " <> " QUOREL_Z("D.VALOR_ITEM") " - " QUOREL_Z("D.VDESCONTO") " + " QUOREL_Z("D.ACRESCIMO") ") ORDER BY D.FKVENDA, D.ITEM",
-      [](const QStringList& c) {
-          return QStringLiteral("venda %1, linha %2: quantidade x preço %3 x %4 = %5; a linha guarda valor %6, desconto %7, acréscimo %8, total %9")
-              .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
-      } },
+    {"SELECT D.FKVENDA, D.ITEM, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", " QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))") ", " QUOREL_TXT(QUOREL_Z("D.VALOR_ITEM")) ", " QUOREL_TXT(QUOREL_Z("D.VDESCONTO")) ", " QUOREL_TXT(QUOREL_Z("D.ACRESCIMO")) ", " QUOREL_TXT(QUOREL_Z("D.TOTAL")) " FROM VENDAS_DETALHE D JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA WHERE V.SITUACAO = 'F' "
+                                                                                                                                                                                                                                                                                                                                   "AND (ABS(" QUOREL_Z("D.VALOR_ITEM") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))) >= 0.01 "
+                                                                                                                                                                                                                                                                                                                                                                        "OR " QUOREL_Z("D.TOTAL") " <> " QUOREL_Z("D.VALOR_ITEM") " - " QUOREL_Z("D.VDESCONTO") " + " QUOREL_Z("D.ACRESCIMO") ") ORDER BY D.FKVENDA, D.ITEM",
+     [](const QStringList& c) {
+    return QStringLiteral("venda %1, linha %2: quantidade x preço %3 x %4 = %5; a linha guarda valor %6, desconto %7, acréscimo %8, total %9")
+        .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+     }},
     // A closed sale's total: its lines' totals, and their values less the discount plus the charge.
-    { "SELECT V.CODIGO, " QUOREL_TXT(QUOREL_Z("V.TOTAL")) ", " QUOREL_TXT("L.ITENS") ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT(QUOREL_Z("V.DESCONTO")) ", "
-      QUOREL_TXT(QUOREL_Z("V.ACRESCIMO")) " FROM VENDAS_MASTER V JOIN (SELECT FKVENDA, SUM(" QUOREL_Z("VALOR_ITEM") ") AS ITENS, SUM(" QUOREL_Z("TOTAL")
-      ") AS LINHAS FROM VENDAS_DETALHE GROUP BY FKVENDA) L ON L.FKVENDA = V.CODIGO WHERE V.SITUACAO = 'F' AND (" QUOREL_Z("V.TOTAL")
-      " <> L.LINHAS OR " QUOREL_Z("V.TOTAL") " <> L.ITENS - " QUOREL_Z("V.DESCONTO") " + " QUOREL_Z("V.ACRESCIMO") ") ORDER BY V.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("venda %1: total %2; as linhas valem %3 e somam %4 nos totais, desconto %5, acréscimo %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
-      } },
-    // A closed sale against its money: its payments net of change, and the drawer's rows of the sale.
-    { "SELECT X.CODIGO, " QUOREL_TXT("X.TOTAL") ", " QUOREL_TXT("X.PAGO") ", " QUOREL_TXT("X.GAVETA") " FROM (SELECT V.CODIGO, V.LOTE, " QUOREL_Z("V.TOTAL")
-      " AS TOTAL, (SELECT CAST(" QUOREL_Z("SUM(P.VALOR - " QUOREL_Z("P.TROCO") ")") " AS NUMERIC(18,2)) FROM VENDAS_FPG P WHERE P.VENDAS_MASTER = V.CODIGO AND P.VALOR > 0) AS PAGO, "
-      "(SELECT " QUOREL_Z("SUM(" QUOREL_Z("M.ENTRADA") " - " QUOREL_Z("M.SAIDA") ")") " FROM CONTAS_MOVIMENTO M WHERE M.FKVENDA = V.CODIGO) AS GAVETA "
-      "FROM VENDAS_MASTER V WHERE V.SITUACAO = 'F') X WHERE X.PAGO <> X.TOTAL OR (X.LOTE IS NOT NULL AND X.GAVETA <> X.TOTAL) ORDER BY X.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("venda %1: total %2, os pagamentos somam %3 (menos o troco), as linhas do caixa da venda %4").arg(c[0], c[1], c[2], c[3]);
-      } },
+    {"SELECT V.CODIGO, " QUOREL_TXT(QUOREL_Z("V.TOTAL")) ", " QUOREL_TXT("L.ITENS") ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT(QUOREL_Z("V.DESCONTO")) ", " QUOREL_TXT(QUOREL_Z("V.ACRESCIMO")) " FROM VENDAS_MASTER V JOIN (SELECT FKVENDA, SUM(" QUOREL_Z("VALOR_ITEM") ") AS ITENS, SUM(" QUOREL_Z("TOTAL") ") AS LINHAS FROM VENDAS_DETALHE GROUP BY FKVENDA) L ON L.FKVENDA = V.CODIGO WHERE V.SITUACAO = 'F' AND (" QUOREL_Z("V.TOTAL") " <> L.LINHAS OR " QUOREL_Z("V.TOTAL") " <> L.ITENS - " QUOREL_Z("V.DESCONTO") " + " QUOREL_Z("V.ACRESCIMO") ") ORDER BY V.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("venda %1: total %2; as linhas valem %3 e somam %4 nos totais, desconto %5, acréscimo %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+     }},
+                     // A closed sale against its money: its payments net of change, and the drawer's rows of the sale.
+    {"SELECT X.CODIGO, " QUOREL_TXT("X.TOTAL") ", " QUOREL_TXT("X.PAGO") ", " QUOREL_TXT("X.GAVETA") " FROM (SELECT V.CODIGO, V.LOTE, " QUOREL_Z("V.TOTAL") " AS TOTAL, (SELECT CAST(" QUOREL_Z("SUM(P.VALOR - " QUOREL_Z("P.TROCO") ")") " AS NUMERIC(18,2)) FROM VENDAS_FPG P WHERE P.VENDAS_MASTER = V.CODIGO AND P.VALOR > 0) AS PAGO, "
+                                                                                                                                                                                                                                          "(SELECT " QUOREL_Z("SUM(" QUOREL_Z("M.ENTRADA") " - " QUOREL_Z("M.SAIDA") ")") " FROM CONTAS_MOVIMENTO M WHERE M.FKVENDA = V.CODIGO) AS GAVETA "
+                                                                                                                                                                                                                                                                                                                          "FROM VENDAS_MASTER V WHERE V.SITUACAO = 'F') X WHERE X.PAGO <> X.TOTAL OR (X.LOTE IS NOT NULL AND X.GAVETA <> X.TOTAL) ORDER BY X.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("venda %1: total %2, os pagamentos somam %3 (menos o troco), as linhas do caixa da venda %4").arg(c[0], c[1], c[2], c[3]);
+     }},
     // An authorised NFC-e's lines: quantity times price.
-    { "SELECT N.NUMERO, " QUOREL_Z("N.FK_VENDA") ", D.CODIGO, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", "
-      QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))") ", " QUOREL_TXT(QUOREL_Z("D.VALOR_ITEM"))
-      " FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA WHERE N.SITUACAO = 'T' "
-      "AND ABS(" QUOREL_Z("D.VALOR_ITEM") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))) >= 0.01 ORDER BY N.NUMERO, D.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("NFC-e %1 (venda %2), linha %3: quantidade x preço %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
-      } },
+    {"SELECT N.NUMERO, " QUOREL_Z("N.FK_VENDA") ", D.CODIGO, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", " QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))") ", " QUOREL_TXT(QUOREL_Z("D.VALOR_ITEM")) " FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA WHERE N.SITUACAO = 'T' "
+                                                                                                                                                                                                                                         "AND ABS(" QUOREL_Z("D.VALOR_ITEM") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))) >= 0.01 ORDER BY N.NUMERO, D.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("NFC-e %1 (venda %2), linha %3: quantidade x preço %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+     }},
     // An authorised NFC-e's total: its lines less their discounts plus their other charges, and its
     // sale's total.
-    { "SELECT N.NUMERO, " QUOREL_Z("N.FK_VENDA") ", " QUOREL_TXT(QUOREL_Z("N.TOTAL")) ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT("V.TOTAL")
-      " FROM NFCE_MASTER N JOIN (SELECT FKVENDA, SUM(" QUOREL_Z("VALOR_ITEM") " - " QUOREL_Z("VDESCONTO") " + " QUOREL_Z("OUTROS")
-      ") AS LINHAS FROM NFCE_DETALHE GROUP BY FKVENDA) L ON L.FKVENDA = N.CODIGO LEFT JOIN VENDAS_MASTER V ON V.CODIGO = N.FK_VENDA "
-      "WHERE N.SITUACAO = 'T' AND (" QUOREL_Z("N.TOTAL") " <> L.LINHAS OR (V.CODIGO IS NOT NULL AND " QUOREL_Z("N.TOTAL") " <> " QUOREL_Z("V.TOTAL")
-      ")) ORDER BY N.NUMERO",
-      [](const QStringList& c) {
-          return QStringLiteral("NFC-e %1 (venda %2): total %3, as linhas somam %4, a venda %5").arg(c[0], c[1], c[2], c[3], c[4].isEmpty() ? QStringLiteral("-") : c[4]);
-      } },
+    {"SELECT N.NUMERO, " QUOREL_Z("N.FK_VENDA") ", " QUOREL_TXT(QUOREL_Z("N.TOTAL")) ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT("V.TOTAL") " FROM NFCE_MASTER N JOIN (SELECT FKVENDA, SUM(" QUOREL_Z("VALOR_ITEM") " - " QUOREL_Z("VDESCONTO") " + " QUOREL_Z("OUTROS") ") AS LINHAS FROM NFCE_DETALHE GROUP BY FKVENDA) L ON L.FKVENDA = N.CODIGO LEFT JOIN VENDAS_MASTER V ON V.CODIGO = N.FK_VENDA "
+                                                                                                                                                                                                                                                                         "WHERE N.SITUACAO = 'T' AND (" QUOREL_Z("N.TOTAL") " <> L.LINHAS OR (V.CODIGO IS NOT NULL AND " QUOREL_Z("N.TOTAL") " <> " QUOREL_Z("V.TOTAL") ")) ORDER BY N.NUMERO",
+     [](const QStringList& c) {
+    return QStringLiteral("NFC-e %1 (venda %2): total %3, as linhas somam %4, a venda %5").arg(c[0], c[1], c[2], c[3], c[4].isEmpty() ? QStringLiteral("-") : c[4]);
+     }},
     // An authorised NF-e's lines: quantity times price.
-    { "SELECT M.NUMERO, M.CODIGO, D.CODIGO, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", "
-      QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,3))") ", " QUOREL_TXT(QUOREL_Z("D.TOTAL"))
-      " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE WHERE M.SITUACAO = '2' "
-      "AND ABS(" QUOREL_Z("D.TOTAL") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,3))) >= 0.01 ORDER BY M.CODIGO, D.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("NF-e %1 (código %2), linha %3: quantidade x preço %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
-      } },
+    {"SELECT M.NUMERO, M.CODIGO, D.CODIGO, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", " QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,3))") ", " QUOREL_TXT(QUOREL_Z("D.TOTAL")) " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE WHERE M.SITUACAO = '2' "
+                                                                                                                                                                                                                  "AND ABS(" QUOREL_Z("D.TOTAL") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,3))) >= 0.01 ORDER BY M.CODIGO, D.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("NF-e %1 (código %2), linha %3: quantidade x preço %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+     }},
     // A finished purchase's lines: quantity times the unit cost.
-    { "SELECT I.FK_COMPRA, I.ID, " QUOREL_Z("I.FK_PRODUTO") ", " QUOREL_TXT("I.QTD") ", " QUOREL_TXT("I.VL_UNITARIO") ", "
-      QUOREL_TXT("CAST(I.QTD AS NUMERIC(18,4)) * CAST(I.VL_UNITARIO AS NUMERIC(18,4))") ", " QUOREL_TXT(QUOREL_Z("I.VL_ITEM"))
-      " FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA WHERE C.STATUS = 'F' "
-      "AND ABS(" QUOREL_Z("I.VL_ITEM") " - CAST(I.QTD AS NUMERIC(18,4)) * CAST(I.VL_UNITARIO AS NUMERIC(18,4))) >= 0.01 ORDER BY I.FK_COMPRA, I.ID",
-      [](const QStringList& c) {
-          return QStringLiteral("compra %1, linha %2 (produto %3): quantidade x custo %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
-      } },
+    {"SELECT I.FK_COMPRA, I.ID, " QUOREL_Z("I.FK_PRODUTO") ", " QUOREL_TXT("I.QTD") ", " QUOREL_TXT("I.VL_UNITARIO") ", " QUOREL_TXT("CAST(I.QTD AS NUMERIC(18,4)) * CAST(I.VL_UNITARIO AS NUMERIC(18,4))") ", " QUOREL_TXT(QUOREL_Z("I.VL_ITEM")) " FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA WHERE C.STATUS = 'F' "
+                                                                                                                                                                                                                                                   "AND ABS(" QUOREL_Z("I.VL_ITEM") " - CAST(I.QTD AS NUMERIC(18,4)) * CAST(I.VL_UNITARIO AS NUMERIC(18,4))) >= 0.01 ORDER BY I.FK_COMPRA, I.ID",
+     [](const QStringList& c) {
+    return QStringLiteral("compra %1, linha %2 (produto %3): quantidade x custo %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+     }},
     // A finished purchase's total: its lines plus IPI, ST, freight, expenses and insurance, less the
     // discount (the header keeps four places).
-    { "SELECT C.ID, " QUOREL_TXT(QUOREL_Z("C.TOTAL")) ", " QUOREL_TXT("L.ITENS") ", " QUOREL_TXT(QUOREL_Z("C.SUBTOTAL")) ", "
-      QUOREL_TXT(QUOREL_Z("C.TOTAL_IPI") " + " QUOREL_Z("C.TOTAL_ST") " + " QUOREL_Z("C.FRETE") " + " QUOREL_Z("C.DESPESAS") " + " QUOREL_Z("C.SEGURO")) ", "
-      QUOREL_TXT(QUOREL_Z("C.DESCONTO")) " FROM COMPRA C JOIN (SELECT FK_COMPRA, SUM(" QUOREL_Z("VL_ITEM") ") AS ITENS FROM COMPRA_ITENS GROUP BY FK_COMPRA) L "
-      "ON L.FK_COMPRA = C.ID WHERE C.STATUS = 'F' AND (ABS(" QUOREL_Z("C.SUBTOTAL") " - L.ITENS) >= 0.01 OR ABS(" QUOREL_Z("C.TOTAL") " - (L.ITENS + "
-      QUOREL_Z("C.TOTAL_IPI") " + " QUOREL_Z("C.TOTAL_ST") " + " QUOREL_Z("C.FRETE") " + " QUOREL_Z("C.DESPESAS") " + " QUOREL_Z("C.SEGURO") " - "
-      QUOREL_Z("C.DESCONTO") ")) >= 0.01) ORDER BY C.ID",
-      [](const QStringList& c) {
-          return QStringLiteral("compra %1: total %2; as linhas somam %3 (subtotal %4), encargos %5, desconto %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
-      } },
+    {"SELECT C.ID, " QUOREL_TXT(QUOREL_Z("C.TOTAL")) ", " QUOREL_TXT("L.ITENS") ", " QUOREL_TXT(QUOREL_Z("C.SUBTOTAL")) ", " QUOREL_TXT(QUOREL_Z("C.TOTAL_IPI") " + " QUOREL_Z("C.TOTAL_ST") " + " QUOREL_Z("C.FRETE") " + " QUOREL_Z("C.DESPESAS") " + " QUOREL_Z("C.SEGURO")) ", " QUOREL_TXT(QUOREL_Z("C.DESCONTO")) " FROM COMPRA C JOIN (SELECT FK_COMPRA, SUM(" QUOREL_Z("VL_ITEM") ") AS ITENS FROM COMPRA_ITENS GROUP BY FK_COMPRA) L "
+                                                                                                                                                                                                                                                                                                                                                                                          "ON L.FK_COMPRA = C.ID WHERE C.STATUS = 'F' AND (ABS(" QUOREL_Z("C.SUBTOTAL") " - L.ITENS) >= 0.01 OR ABS(" QUOREL_Z("C.TOTAL") " - (L.ITENS + " QUOREL_Z("C.TOTAL_IPI") " + " QUOREL_Z("C.TOTAL_ST") " + " QUOREL_Z("C.FRETE") " + " QUOREL_Z("C.DESPESAS") " + " QUOREL_Z("C.SEGURO") " - " QUOREL_Z("C.DESCONTO") ")) >= 0.01) ORDER BY C.ID",
+     [](const QStringList& c) {
+    return QStringLiteral("compra %1: total %2; as linhas somam %3 (subtotal %4), encargos %5, desconto %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+     }},
     // A service order's lines: quantity times price.
-    { "SELECT I.FK_OS_MASTER, I.CODIGO, " QUOREL_TXT("I.QTD") ", " QUOREL_TXT("I.PRECO") ", " QUOREL_TXT("CAST(I.QTD AS NUMERIC(18,3)) * CAST(I.PRECO AS NUMERIC(18,4))")
-      ", " QUOREL_TXT(QUOREL_Z("I.TOTAL")) " FROM OS_DETALHE I JOIN OS_MASTER M ON M.CODIGO = I.FK_OS_MASTER WHERE " QUOREL_Z("M.SITUACAO") " <> 'C' "
-      "AND ABS(" QUOREL_Z("I.TOTAL") " - CAST(I.QTD AS NUMERIC(18,3)) * CAST(I.PRECO AS NUMERIC(18,4))) >= 0.01 ORDER BY I.FK_OS_MASTER, I.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("OS %1, linha %2: quantidade x preço %3 x %4 = %5; a linha guarda %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
-      } },
+    {"SELECT I.FK_OS_MASTER, I.CODIGO, " QUOREL_TXT("I.QTD") ", " QUOREL_TXT("I.PRECO") ", " QUOREL_TXT("CAST(I.QTD AS NUMERIC(18,3)) * CAST(I.PRECO AS NUMERIC(18,4))") ", " QUOREL_TXT(QUOREL_Z("I.TOTAL")) " FROM OS_DETALHE I JOIN OS_MASTER M ON M.CODIGO = I.FK_OS_MASTER WHERE " QUOREL_Z("M.SITUACAO") " <> 'C' "
+                                                                                                                                                                                                                                                                                                               "AND ABS(" QUOREL_Z("I.TOTAL") " - CAST(I.QTD AS NUMERIC(18,3)) * CAST(I.PRECO AS NUMERIC(18,4))) >= 0.01 ORDER BY I.FK_OS_MASTER, I.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("OS %1, linha %2: quantidade x preço %3 x %4 = %5; a linha guarda %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+     }},
     // A service order's total: its lines less the discounts on parts and services.
-    { "SELECT M.CODIGO, " QUOREL_TXT(QUOREL_Z("M.TOTAL_GERAL")) ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT(QUOREL_Z("M.SUBTOTAL")) ", "
-      QUOREL_TXT(QUOREL_Z("M.VL_DESC_PECAS") " + " QUOREL_Z("M.VL_DESC_SERVICOS")) " FROM OS_MASTER M JOIN (SELECT FK_OS_MASTER, SUM(" QUOREL_Z("TOTAL")
-      ") AS LINHAS FROM OS_DETALHE GROUP BY FK_OS_MASTER) L ON L.FK_OS_MASTER = M.CODIGO WHERE " QUOREL_Z("M.SITUACAO") " <> 'C' "
-      "AND (ABS(" QUOREL_Z("M.SUBTOTAL") " - L.LINHAS) >= 0.01 OR ABS(" QUOREL_Z("M.TOTAL_GERAL") " - (" QUOREL_Z("M.SUBTOTAL") " - " QUOREL_Z("M.VL_DESC_PECAS")
-      " - " QUOREL_Z("M.VL_DESC_SERVICOS") ")) >= 0.01) ORDER BY M.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("OS %1: total %2; as linhas somam %3 (subtotal %4), descontos %5").arg(c[0], c[1], c[2], c[3], c[4]);
-      } },
+    {"SELECT M.CODIGO, " QUOREL_TXT(QUOREL_Z("M.TOTAL_GERAL")) ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT(QUOREL_Z("M.SUBTOTAL")) ", " QUOREL_TXT(QUOREL_Z("M.VL_DESC_PECAS") " + " QUOREL_Z("M.VL_DESC_SERVICOS")) " FROM OS_MASTER M JOIN (SELECT FK_OS_MASTER, SUM(" QUOREL_Z("TOTAL") ") AS LINHAS FROM OS_DETALHE GROUP BY FK_OS_MASTER) L ON L.FK_OS_MASTER = M.CODIGO WHERE " QUOREL_Z("M.SITUACAO") " <> 'C' "
+                                                                                                                                                                                                                                                                                                                                                                                                             "AND (ABS(" QUOREL_Z("M.SUBTOTAL") " - L.LINHAS) >= 0.01 OR ABS(" QUOREL_Z("M.TOTAL_GERAL") " - (" QUOREL_Z("M.SUBTOTAL") " - " QUOREL_Z("M.VL_DESC_PECAS") " - " QUOREL_Z("M.VL_DESC_SERVICOS") ")) >= 0.01) ORDER BY M.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("OS %1: total %2; as linhas somam %3 (subtotal %4), descontos %5").arg(c[0], c[1], c[2], c[3], c[4]);
+     }},
     // A settled title against its money: what it says was received or paid is what its settlements
     // add up to, and each settlement has its rows in the cash book.
-    { "SELECT 'a receber', T.CODIGO, " QUOREL_Z("T.FKCLIENTE") ", " QUOREL_TXT(QUOREL_Z("T.VRECEBIDO")) ", " QUOREL_TXT(QUOREL_Z("B.PAGO")) ", " QUOREL_TXT(QUOREL_Z("B.CAIXA"))
-      " FROM CRECEBER T LEFT JOIN (SELECT R.FKRECEBER, SUM(R.PAGO) AS PAGO, SUM(R.CAIXA) AS CAIXA FROM (SELECT R.FKRECEBER, " QUOREL_Z("R.VALOR_RECEBIDO")
-      " AS PAGO, (SELECT " QUOREL_Z("SUM(" QUOREL_Z("X.ENTRADA") ")") " FROM CAIXA X WHERE X.FKRECEBER = R.CODIGO) AS CAIXA FROM CRRECEBIMENTO R) R "
-      "GROUP BY R.FKRECEBER) B ON B.FKRECEBER = T.CODIGO "
-      "WHERE " QUOREL_Z("T.VRECEBIDO") " <> " QUOREL_Z("B.PAGO") " OR " QUOREL_Z("B.PAGO") " <> " QUOREL_Z("B.CAIXA") " ORDER BY T.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("título %1 %2 (pessoa %3): recebido %4, as baixas somam %5, o livro caixa %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
-      } },
-    { "SELECT 'a pagar', T.CODIGO, " QUOREL_Z("T.FKFORNECE") ", " QUOREL_TXT(QUOREL_Z("T.VLPAGO")) ", " QUOREL_TXT(QUOREL_Z("B.PAGO")) ", " QUOREL_TXT(QUOREL_Z("B.CAIXA"))
-      " FROM CPAGAR T LEFT JOIN (SELECT R.FKPAGAR, SUM(R.PAGO) AS PAGO, SUM(R.CAIXA) AS CAIXA FROM (SELECT R.FKPAGAR, " QUOREL_Z("R.VALOR_RECEBIDO")
-      " AS PAGO, (SELECT " QUOREL_Z("SUM(" QUOREL_Z("X.SAIDA") ")") " FROM CAIXA X WHERE X.FKPAGAR = R.CODIGO) AS CAIXA FROM CPPAGAMENTO R) R "
-      "GROUP BY R.FKPAGAR) B ON B.FKPAGAR = T.CODIGO "
-      "WHERE " QUOREL_Z("T.VLPAGO") " <> " QUOREL_Z("B.PAGO") " OR " QUOREL_Z("B.PAGO") " <> " QUOREL_Z("B.CAIXA") " ORDER BY T.CODIGO",
-      [](const QStringList& c) {
-          return QStringLiteral("título %1 %2 (pessoa %3): pago %4, as baixas somam %5, o livro caixa %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
-      } },
-};
+    {"SELECT 'a receber', T.CODIGO, " QUOREL_Z("T.FKCLIENTE") ", " QUOREL_TXT(QUOREL_Z("T.VRECEBIDO")) ", " QUOREL_TXT(QUOREL_Z("B.PAGO")) ", " QUOREL_TXT(QUOREL_Z("B.CAIXA")) " FROM CRECEBER T LEFT JOIN (SELECT R.FKRECEBER, SUM(R.PAGO) AS PAGO, SUM(R.CAIXA) AS CAIXA FROM (SELECT R.FKRECEBER, " QUOREL_Z("R.VALOR_RECEBIDO") " AS PAGO, (SELECT " QUOREL_Z("SUM(" QUOREL_Z("X.ENTRADA") ")") " FROM CAIXA X WHERE X.FKRECEBER = R.CODIGO) AS CAIXA FROM CRRECEBIMENTO R) R "
+                                                                                                                                                                                                                                                                                                                                                                                                     "GROUP BY R.FKRECEBER) B ON B.FKRECEBER = T.CODIGO "
+                                                                                                                                                                                                                                                                                                                                                                                                     "WHERE " QUOREL_Z("T.VRECEBIDO") " <> " QUOREL_Z("B.PAGO") " OR " QUOREL_Z("B.PAGO") " <> " QUOREL_Z("B.CAIXA") " ORDER BY T.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("título %1 %2 (pessoa %3): recebido %4, as baixas somam %5, o livro caixa %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+     }},
+    {"SELECT 'a pagar', T.CODIGO, " QUOREL_Z("T.FKFORNECE") ", " QUOREL_TXT(QUOREL_Z("T.VLPAGO")) ", " QUOREL_TXT(QUOREL_Z("B.PAGO")) ", " QUOREL_TXT(QUOREL_Z("B.CAIXA")) " FROM CPAGAR T LEFT JOIN (SELECT R.FKPAGAR, SUM(R.PAGO) AS PAGO, SUM(R.CAIXA) AS CAIXA FROM (SELECT R.FKPAGAR, " QUOREL_Z("R.VALOR_RECEBIDO") " AS PAGO, (SELECT " QUOREL_Z("SUM(" QUOREL_Z("X.SAIDA") ")") " FROM CAIXA X WHERE X.FKPAGAR = R.CODIGO) AS CAIXA FROM CPPAGAMENTO R) R "
+                                                                                                                                                                                                                                                                                                                                                                                        "GROUP BY R.FKPAGAR) B ON B.FKPAGAR = T.CODIGO "
+                                                                                                                                                                                                                                                                                                                                                                                        "WHERE " QUOREL_Z("T.VLPAGO") " <> " QUOREL_Z("B.PAGO") " OR " QUOREL_Z("B.PAGO") " <> " QUOREL_Z("B.CAIXA") " ORDER BY T.CODIGO",
+     [](const QStringList& c) {
+    return QStringLiteral("título %1 %2 (pessoa %3): pago %4, as baixas somam %5, o livro caixa %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+     }},
+    };
 
 #undef QUOREL_TXT
 #undef QUOREL_Z
@@ -1596,7 +1569,7 @@ std::pair<QDate, QDate> mesDosLivros(const FontesConferencia& f)
 {
     for (const QJsonObject& x : f.razao)
         if (x.value(s("op")).toString() == QLatin1String("sped-fiscal") && x.contains(s("inicio")))
-            return { QDate::fromString(x.value(s("inicio")).toString(), Qt::ISODate), QDate::fromString(x.value(s("fim")).toString(), Qt::ISODate) };
+            return {QDate::fromString(x.value(s("inicio")).toString(), Qt::ISODate), QDate::fromString(x.value(s("fim")).toString(), Qt::ISODate)};
     QDate primeiro;
     for (const QJsonObject& x : f.razao) {
         const QDate d = QDateTime::fromString(x.value(s("quando")).toString(), Qt::ISODateWithMs).date();
@@ -1605,7 +1578,7 @@ std::pair<QDate, QDate> mesDosLivros(const FontesConferencia& f)
     }
     if (!primeiro.isValid())
         primeiro = QDate::currentDate();
-    return { QDate(primeiro.year(), primeiro.month(), 1), QDate(primeiro.year(), primeiro.month(), primeiro.daysInMonth()) };
+    return {QDate(primeiro.year(), primeiro.month(), 1), QDate(primeiro.year(), primeiro.month(), primeiro.daysInMonth())};
 }
 
 void compararTotais(ResultadoConferencia& r, const QString& onde, const QMap<ChaveFiscal, Totais>& esperado, const QMap<ChaveFiscal, Totais>& arquivo,
@@ -1641,7 +1614,7 @@ QMap<ChaveFiscal, Totais> entradasDoMes(const Livros& l)
             // A purchase typed with its key: its lines as the purchase screen said it stored them.
             for (const QJsonValue& lv : o.value(s("itens")).toArray()) {
                 const QJsonObject li = lv.toObject();
-                Totais& x = esperado[{ li.value(s("cst")).toString(), li.value(s("cfop")).toString(), aliquotaCentesimos(campo(li, "aliquota")) }];
+                Totais& x = esperado[{li.value(s("cst")).toString(), li.value(s("cfop")).toString(), aliquotaCentesimos(campo(li, "aliquota"))}];
                 x.operacao += campo(li, "total");
                 x.base += campo(li, "base");
                 x.imposto += campo(li, "icms");
@@ -1666,7 +1639,7 @@ QMap<ChaveFiscal, Totais> entradasDoMes(const Livros& l)
                 const QJsonObject li = lv.toObject();
                 const QString cfop = (li.value(s("cfop")).toString().startsWith(u'5') ? QStringLiteral("1") : QStringLiteral("2"))
                     + li.value(s("cfop")).toString().mid(1);
-                Totais& x = esperado[{ QStringLiteral("0") + li.value(s("cst")).toString(), cfop, li.value(s("aliquota")).toInt() * 100 }];
+                Totais& x = esperado[{QStringLiteral("0") + li.value(s("cst")).toString(), cfop, li.value(s("aliquota")).toInt() * 100}];
                 x.operacao += campo(li, "total");
                 x.base += campo(li, "base");
                 x.imposto += campo(li, "icms");
@@ -1698,7 +1671,7 @@ ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
         }
         for (const ItemAutoridade& i : d->itens) {
             const QString cst = QStringLiteral("0") + i.cst.right(2);
-            Totais& x = esperado[{ cst, i.cfop, aliquotaCentesimos(i.pICMS) }];
+            Totais& x = esperado[{cst, i.cfop, aliquotaCentesimos(i.pICMS)}];
             x.operacao += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
             x.base += i.vBC;
             x.imposto += i.vICMS;
@@ -1720,7 +1693,7 @@ ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
             if (c[6] == QLatin1String("02"))
                 canceladasNoArquivo << c[9];
         } else if (c[1] == QLatin1String("C190") && c.size() > 8) {
-            Totais& x = noArquivo[{ c[2], c[3], aliquotaCentesimos(Currency::parse(c[4]).value_or(Currency())) }];
+            Totais& x = noArquivo[{c[2], c[3], aliquotaCentesimos(Currency::parse(c[4]).value_or(Currency()))}];
             x.operacao += Currency::parse(c[5]).value_or(Currency());
             x.base += Currency::parse(c[6]).value_or(Currency());
             x.imposto += Currency::parse(c[7]).value_or(Currency());
@@ -1757,9 +1730,9 @@ ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
             continue;
         for (const ItemAutoridade& i : d->itens) {
             if (i.cstPis == QLatin1String("01"))
-                pis[{ i.cstPis, QString(), aliquotaCentesimos(i.pPis) }].base += i.vBCPis;
+                pis[{i.cstPis, QString(), aliquotaCentesimos(i.pPis)}].base += i.vBCPis;
             if (i.cstCofins == QLatin1String("01"))
-                cofins[{ i.cstCofins, QString(), aliquotaCentesimos(i.pCofins) }].base += i.vBCCofins;
+                cofins[{i.cstCofins, QString(), aliquotaCentesimos(i.pCofins)}].base += i.vBCCofins;
         }
     }
     // Block M as the layout places its fields: M210/M610 COD_CONT, VL_REC_BRT, VL_BC_CONT, then
@@ -1777,7 +1750,7 @@ ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
         const bool m2 = c[1] == QLatin1String("M210"), m6 = c[1] == QLatin1String("M610");
         if ((m2 || m6) && c.size() >= 15) {
             const QString aliquota = c.size() >= 18 ? c[8] : c[5];
-            ultima = { QStringLiteral("01"), QString(), aliquotaCentesimos(valor(aliquota)) };
+            ultima = {QStringLiteral("01"), QString(), aliquotaCentesimos(valor(aliquota))};
             Totais& x = (m2 ? m210 : m610)[ultima];
             x.base += valor(c[4]);
             x.imposto += valor(c[c.size() - 2]);
@@ -1791,7 +1764,7 @@ ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
     const auto contribuicoes = [](QMap<ChaveFiscal, Totais>& esperado, const QMap<ChaveFiscal, Currency>& ajustes) {
         for (auto it = esperado.begin(); it != esperado.end(); ++it) {
             const long long base = (it.value().base + ajustes.value(it.key())).raw();
-            const long long aliquota = std::get<2>(it.key());   // hundredths of a percent
+            const long long aliquota = std::get<2>(it.key()); // hundredths of a percent
             // A base in cents times a rate in hundredths of a percent is exact in the amount's four
             // places: only the rounding to the cent is left.
             it.value().imposto = centavos(Currency::fromRaw(base * aliquota / 10000));
@@ -1832,7 +1805,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
     QSet<int> canceladas, canceladasNoArquivo, itensNoArquivo;
     const QMap<ChaveFiscal, Totais> entradas = entradasDoMes(l);
     for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
-        Totais& x = e50[{ QString(), std::get<1>(it.key()), std::get<2>(it.key()) }];
+        Totais& x = e50[{QString(), std::get<1>(it.key()), std::get<2>(it.key())}];
         x.operacao += it.value().operacao;
         x.base += it.value().base;
         x.imposto += it.value().imposto;
@@ -1846,7 +1819,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
         }
         for (const ItemAutoridade& i : d->itens) {
             const int aliq = aliquotaCentesimos(i.pICMS);
-            Totais& x = d->modelo == 55 ? r50[{ QString(), i.cfop, aliq }] : r61[{ QString(), QString(), aliq }];
+            Totais& x = d->modelo == 55 ? r50[{QString(), i.cfop, aliq}] : r61[{QString(), QString(), aliq}];
             x.operacao += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
             x.base += i.vBC;
             x.imposto += i.vICMS;
@@ -1857,7 +1830,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
             const QString cfop = linha.mid(51, 4);
             if (linha.mid(55, 1) == QLatin1String("T") && (cfop.startsWith(u'1') || cfop.startsWith(u'2'))) {
                 // The purchases, issued by third parties.
-                Totais& x = ae50[{ QString(), cfop, linha.mid(121, 4).toInt() }];
+                Totais& x = ae50[{QString(), cfop, linha.mid(121, 4).toInt()}];
                 x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
                 x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
                 x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
@@ -1875,7 +1848,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
                     r.diferencas << QStringLiteral("registro 50: a NF-e cancelada %1 traz valores (%2)").arg(linha.mid(45, 6).toInt()).arg(linha.mid(56, 69));
                 continue;
             }
-            Totais& x = a50[{ QString(), cfop, linha.mid(121, 4).toInt() }];
+            Totais& x = a50[{QString(), cfop, linha.mid(121, 4).toInt()}];
             x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
             x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
             x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
@@ -1886,7 +1859,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
         } else if (linha.startsWith(QLatin1String("61")) && !linha.startsWith(QLatin1String("61R")) && linha.size() >= 126
                    && linha.mid(38, 2) == QLatin1String("65")) {
             // The ICMS value of record 61 takes twelve places (84-95), the rate 122-125.
-            Totais& x = a61[{ QString(), QString(), linha.mid(121, 4).toInt() }];
+            Totais& x = a61[{QString(), QString(), linha.mid(121, 4).toInt()}];
             x.operacao += Currency::fromRaw(linha.mid(57, 13).toLongLong() * 100);
             x.base += Currency::fromRaw(linha.mid(70, 13).toLongLong() * 100);
             x.imposto += Currency::fromRaw(linha.mid(83, 12).toLongLong() * 100);
@@ -1932,23 +1905,23 @@ ResultadoConferencia conferirNoValidador(FontesConferencia& f)
 QList<Conferencia> conferenciasDoMes()
 {
     return {
-        { QStringLiteral("razões completos"), conferirRazoes },
-        { QStringLiteral("vendas como lançadas"), conferirVendas },
-        { QStringLiteral("NFC-e autorizada por venda"), conferirNFCe },
-        { QStringLiteral("numeração da série"), conferirNumeracao },
-        { QStringLiteral("contingência enviada"), conferirContingencia },
-        { QStringLiteral("caixas ao centavo"), conferirCaixas },
-        { QStringLiteral("documentos com suas linhas"), conferirDocumentosComLinhas },
-        { QStringLiteral("estoque"), [](FontesConferencia& f) { return conferirEstoque(f, false); } },
-        { QStringLiteral("estoque fiscal"), [](FontesConferencia& f) { return conferirEstoque(f, true); } },
-        { QStringLiteral("livro caixa por conta"), conferirCaixaPorConta },
-        { QStringLiteral("contas a receber"), [](FontesConferencia& f) { return conferirTitulos(f, true); } },
-        { QStringLiteral("contas a pagar"), [](FontesConferencia& f) { return conferirTitulos(f, false); } },
-        { QStringLiteral("documentos da retaguarda"), conferirDocumentosRetaguarda },
-        { QStringLiteral("SPED Fiscal"), conferirSpedFiscal },
-        { QStringLiteral("EFD-Contribuições"), conferirSpedContribuicoes },
-        { QStringLiteral("Sintegra"), conferirSintegra },
-        { QStringLiteral("arquivos no validador"), conferirNoValidador },
+        {QStringLiteral("razões completos"), conferirRazoes},
+        {QStringLiteral("vendas como lançadas"), conferirVendas},
+        {QStringLiteral("NFC-e autorizada por venda"), conferirNFCe},
+        {QStringLiteral("numeração da série"), conferirNumeracao},
+        {QStringLiteral("contingência enviada"), conferirContingencia},
+        {QStringLiteral("caixas ao centavo"), conferirCaixas},
+        {QStringLiteral("documentos com suas linhas"), conferirDocumentosComLinhas},
+        {QStringLiteral("estoque"), [](FontesConferencia& f) { return conferirEstoque(f, false); }},
+        {QStringLiteral("estoque fiscal"), [](FontesConferencia& f) { return conferirEstoque(f, true); }},
+        {QStringLiteral("livro caixa por conta"), conferirCaixaPorConta},
+        {QStringLiteral("contas a receber"), [](FontesConferencia& f) { return conferirTitulos(f, true); }},
+        {QStringLiteral("contas a pagar"), [](FontesConferencia& f) { return conferirTitulos(f, false); }},
+        {QStringLiteral("documentos da retaguarda"), conferirDocumentosRetaguarda},
+        {QStringLiteral("SPED Fiscal"), conferirSpedFiscal},
+        {QStringLiteral("EFD-Contribuições"), conferirSpedContribuicoes},
+        {QStringLiteral("Sintegra"), conferirSintegra},
+        {QStringLiteral("arquivos no validador"), conferirNoValidador},
     };
 }
 

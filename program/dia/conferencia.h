@@ -72,10 +72,10 @@ struct DocumentoAutoridade {
 // What the authority holds: keys it authorised and cancelled (from its request log) and the
 // documents of its store.
 struct RegistrosAutoridade {
-    QHash<QString, int> autorizadas;           // key -> number, authorised (100/150)
-    QSet<QString> canceladas;                  // keys with a registered cancellation (135/155)
+    QHash<QString, int> autorizadas; // key -> number, authorised (100/150)
+    QSet<QString> canceladas; // keys with a registered cancellation (135/155)
     QHash<int, QSet<QString>> chavesPorNumero; // NFC-e number -> authorised keys
-    QHash<QString, QList<int>> cartas;         // key -> sequences of registered correction letters
+    QHash<QString, QList<int>> cartas; // key -> sequences of registered correction letters
     QHash<QString, DocumentoAutoridade> documentos; // key -> the stored document
 
     // Reads the JSON lines of the log (requests.jsonl).

@@ -196,18 +196,17 @@ int contingencia(const QHash<QString, QString>& o)
     for (const int codigo : std::as_const(fila)) {
         issuing::RespostaNFCe r;
         const bool substituida = issuing::NFCeSubstituida(t, codigo);
-        razao.registrar(QStringLiteral("nfce-contingencia"), { { QStringLiteral("id"), QStringLiteral("c%1").arg(codigo) },
-                                                              { QStringLiteral("estado"), QStringLiteral("pedido") },
-                                                              { QStringLiteral("codigo"), codigo }, { QStringLiteral("substituida"), substituida } });
+        razao.registrar(QStringLiteral("nfce-contingencia"), {{QStringLiteral("id"), QStringLiteral("c%1").arg(codigo)}, {QStringLiteral("estado"), QStringLiteral("pedido")}, {QStringLiteral("codigo"), codigo}, {QStringLiteral("substituida"), substituida}});
         if (substituida)
             r = issuing::ResolverNFCeSubstituida(t, modulo, codigo);
         else
             r = issuing::TransmitirNFCeGravada(t, modulo.componentes(), codigo);
         // What the NFC-e screen shows of the row afterwards.
-        QSqlQuery n = t.Conexao.executar(QStringLiteral("SELECT NUMERO, CHAVE, SITUACAO, FK_VENDA FROM NFCE_MASTER WHERE CODIGO = ?"), { codigo });
-        QJsonObject feito { { QStringLiteral("id"), QStringLiteral("c%1").arg(codigo) },
-                            { QStringLiteral("estado"), r.registra() ? QStringLiteral("feito") : QStringLiteral("recusado") },
-                            { QStringLiteral("codigo"), codigo }, { QStringLiteral("mensagem"), r.mensagem } };
+        QSqlQuery n = t.Conexao.executar(QStringLiteral("SELECT NUMERO, CHAVE, SITUACAO, FK_VENDA FROM NFCE_MASTER WHERE CODIGO = ?"), {codigo});
+        QJsonObject feito {{QStringLiteral("id"), QStringLiteral("c%1").arg(codigo)},
+                           {QStringLiteral("estado"), r.registra() ? QStringLiteral("feito") : QStringLiteral("recusado")},
+                           {QStringLiteral("codigo"), codigo},
+                           {QStringLiteral("mensagem"), r.mensagem}};
         if (n.next()) {
             feito.insert(QStringLiteral("numero"), n.value(0).toInt());
             feito.insert(QStringLiteral("chave"), n.value(1).toString().trimmed());
@@ -233,8 +232,7 @@ int conferir(const QHash<QString, QString>& o)
     DialogosRoteiro d;
     TDados t(d);
     t.conectar(configDe(o));
-    dia::FontesConferencia f { t, dia::lerRazoes(exigir(o, "razoes")), dia::RegistrosAutoridade::daPasta(exigir(o, "sim")),
-                               [](int p) { return dia::estoqueInicial(p); }, [](int) { return dia::estoqueInicialVariante(); }, {}, {} };
+    dia::FontesConferencia f {t, dia::lerRazoes(exigir(o, "razoes")), dia::RegistrosAutoridade::daPasta(exigir(o, "sim")), [](int p) { return dia::estoqueInicial(p); }, [](int) { return dia::estoqueInicialVariante(); }, {}, {}};
     const QString arquivos = o.value(QStringLiteral("arquivos"));
     if (!arquivos.isEmpty())
         f.arquivosFiscais = arquivos.split(u',', Qt::SkipEmptyParts);

@@ -99,7 +99,7 @@ NotaEscrita escreverNotaFornecedor(const NotaFornecedor& n)
             const Currency v = p < n.parcelas ? centavos(Currency::fromRaw(r.total.raw() / n.parcelas)) : r.total - soma;
             soma += v;
             const QDate venc = n.emissao.addDays(30 * p);
-            r.parcelas << std::pair { venc, v };
+            r.parcelas << std::pair {venc, v};
             cobr += QStringLiteral("<dup>") + tag("nDup", QStringLiteral("%1").arg(p, 3, 10, QLatin1Char('0')))
                 + tag("dVenc", venc.toString(Qt::ISODate)) + tag("vDup", v.toString(2)) + QStringLiteral("</dup>");
         }
@@ -124,8 +124,7 @@ NotaEscrita escreverNotaFornecedor(const NotaFornecedor& n)
         + QStringLiteral("<cMun>%1</cMun><xMun>%2</xMun>")
               .arg(mesmoEstado ? 3118601 : 3550308)
               .arg(mesmoEstado ? QStringLiteral("CONTAGEM") : QStringLiteral("SAO PAULO"))
-        + tag("UF", uf) + QStringLiteral("<CEP>%1</CEP></enderEmit><IE>ISENTO</IE><CRT>3</CRT></emit>")
-                              .arg(mesmoEstado ? QStringLiteral("32000000") : QStringLiteral("01001000"))
+        + tag("UF", uf) + QStringLiteral("<CEP>%1</CEP></enderEmit><IE>ISENTO</IE><CRT>3</CRT></emit>").arg(mesmoEstado ? QStringLiteral("32000000") : QStringLiteral("01001000"))
         + QStringLiteral("<dest>") + tag("CNPJ", cnpjLoja())
         + QStringLiteral("<xNome>MERCEARIA SAO JOAO LTDA</xNome><enderDest><xLgr>RUA DAS FLORES</xLgr><nro>100</nro>"
                          "<xBairro>CENTRO</xBairro><cMun>3106200</cMun><xMun>BELO HORIZONTE</xMun><UF>MG</UF><CEP>30130000</CEP>"

@@ -32,7 +32,12 @@ inline constexpr int kClientes = 50;
 inline constexpr int kPrimeiroCliente = 1000;
 inline constexpr int kVariantesPorProduto = 3;
 
-enum class TipoProduto { Unidade, Pesado, Kit, Variantes };
+enum class TipoProduto {
+    Unidade,
+    Pesado,
+    Kit,
+    Variantes
+};
 
 inline TipoProduto tipoProduto(int codigo)
 {
@@ -54,10 +59,10 @@ struct TributacaoProduto {
 inline TributacaoProduto tributacaoProduto(int codigo)
 {
     if (codigo % 7 == 1)
-        return { "060", "5405", 0 };
+        return {"060", "5405", 0};
     if (codigo % 11 == 5)
-        return { "000", "5102", 12 };
-    return { "000", "5102", 18 };
+        return {"000", "5102", 12};
+    return {"000", "5102", 18};
 }
 // PIS and COFINS of every product: CST 01 at 1,65 % and 7,6 %.
 inline constexpr const char* kCstPisCofins = "01";
@@ -115,7 +120,7 @@ inline QString cnpjDe(const QString& doze)
 {
     QString base = doze;
     for (int digito = 0; digito < 2; ++digito) {
-        static const int pesos[] = { 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2 };
+        static const int pesos[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
         int soma = 0;
         const int deslocamento = digito == 0 ? 1 : 0;
         for (int i = 0; i < base.size(); ++i)

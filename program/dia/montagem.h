@@ -17,9 +17,9 @@ namespace quorel::dia {
 struct OpcoesMontagem {
     int terminais = 4;
     QString pfx, senhaPfx; // the company's certificate
-    QString csc;           // the company's CSC (token 1)
-    QString schemas;       // the published NF-e schemas
-    QString pastaSaida;    // where the terminals' printers and the fiscal files go
+    QString csc; // the company's CSC (token 1)
+    QString schemas; // the published NF-e schemas
+    QString pastaSaida; // where the terminals' printers and the fiscal files go
 };
 
 // The company's CNPJ; the simulator must issue the certificate for it.

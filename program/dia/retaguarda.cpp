@@ -102,7 +102,7 @@ QJsonArray listaItens(const QList<std::pair<int, Currency>>& itens)
 {
     QJsonArray r;
     for (const auto& [produto, qtd] : itens)
-        r.append(QJsonObject { { s("produto"), produto }, { s("qtd"), qtd.toString(3) } });
+        r.append(QJsonObject {{s("produto"), produto}, {s("qtd"), qtd.toString(3)}});
     return r;
 }
 
@@ -230,9 +230,9 @@ void Retaguarda::executar(const QString& op, QJsonObject pedido, const std::func
         if (!r.contains(s("estado")))
             r.insert(s("estado"), s("feito"));
     } catch (const Recusada& e) {
-        r = { { s("estado"), s("recusado") }, { s("mensagem"), e.mensagem() } };
+        r = {{s("estado"), s("recusado")}, {s("mensagem"), e.mensagem()}};
     } catch (const Erro& e) {
-        r = { { s("estado"), s("recusado") }, { s("mensagem"), e.mensagem() } };
+        r = {{s("estado"), s("recusado")}, {s("mensagem"), e.mensagem()}};
         dizer(QStringLiteral("%1: %2").arg(id, e.mensagem()));
     }
     r.insert(s("id"), id);
@@ -246,10 +246,10 @@ void Retaguarda::executar(const QString& op, QJsonObject pedido, const std::func
 
 QJsonObject Retaguarda::descreverCompra(int id)
 {
-    QJsonObject r { { s("compra"), id } };
+    QJsonObject r {{s("compra"), id}};
     QSqlQuery c = t.Conexao.executar(QStringLiteral("SELECT FORNECEDOR, NR_NOTA, CAST(TOTAL AS VARCHAR(30)), EHFISCAL, STATUS, CHAVE, "
                                                     "LEUXML FROM COMPRA WHERE ID = ?"),
-                                     { id });
+                                     {id});
     if (c.next()) {
         r.insert(s("fornecedor"), c.value(0).toInt());
         r.insert(s("nota"), c.value(1).toString().trimmed());
@@ -264,18 +264,14 @@ QJsonObject Retaguarda::descreverCompra(int id)
                                                        "CST_ICM, CAST(COALESCE(ALIQ_ICMS, 0) AS VARCHAR(30)), "
                                                        "CAST(COALESCE(BASE_ICMS, 0) AS VARCHAR(30)), CAST(COALESCE(VL_ICMS, 0) AS VARCHAR(30)) "
                                                        "FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ITEM"),
-                                        { id }, 8))
-        itens.append(QJsonObject { { s("produto"), l[0].toInt() }, { s("qtd"), dinheiroDe(l[1]).toString(3) },
-                                   { s("total"), dinheiroDe(l[2]).toString(2) }, { s("cfop"), l[3].toString().trimmed() },
-                                   { s("cst"), l[4].toString().trimmed() }, { s("aliquota"), dinheiroDe(l[5]).toString(2) },
-                                   { s("base"), dinheiroDe(l[6]).toString(2) }, { s("icms"), dinheiroDe(l[7]).toString(2) } });
+                                        {id}, 8))
+        itens.append(QJsonObject {{s("produto"), l[0].toInt()}, {s("qtd"), dinheiroDe(l[1]).toString(3)}, {s("total"), dinheiroDe(l[2]).toString(2)}, {s("cfop"), l[3].toString().trimmed()}, {s("cst"), l[4].toString().trimmed()}, {s("aliquota"), dinheiroDe(l[5]).toString(2)}, {s("base"), dinheiroDe(l[6]).toString(2)}, {s("icms"), dinheiroDe(l[7]).toString(2)}});
     r.insert(s("itens"), itens);
     QJsonArray pagar;
     for (const QVariantList& l : linhas(QStringLiteral("SELECT CODIGO, DTVENCIMENTO, CAST(VALOR AS VARCHAR(30)) FROM CPAGAR WHERE FK_COMPRA = ? "
                                                        "ORDER BY CODIGO"),
-                                        { id }, 3))
-        pagar.append(QJsonObject { { s("pagar"), l[0].toInt() }, { s("vencimento"), l[1].toDate().toString(Qt::ISODate) },
-                                   { s("valor"), dinheiroDe(l[2]).toString(2) } });
+                                        {id}, 3))
+        pagar.append(QJsonObject {{s("pagar"), l[0].toInt()}, {s("vencimento"), l[1].toDate().toString(Qt::ISODate)}, {s("valor"), dinheiroDe(l[2]).toString(2)}});
     r.insert(s("parcelas"), pagar);
     return r;
 }
@@ -289,9 +285,8 @@ void Retaguarda::compraDigitada()
     const int parcelas = 1 + g.bounded(3);
     QList<std::pair<int, Currency>> itens;
     for (int i = 0, n = 1 + g.bounded(4); i < n; ++i)
-        itens << std::pair { produtoSimples(), Currency::fromInt(5 + g.bounded(20)) };
-    executar(s("compra-digitada"), { { s("fornecedor"), kPrimeiroFornecedor + fornecedor }, { s("nota"), nota }, { s("fiscal"), fiscal },
-                                     { s("itens"), listaItens(itens) } },
+        itens << std::pair {produtoSimples(), Currency::fromInt(5 + g.bounded(20))};
+    executar(s("compra-digitada"), {{s("fornecedor"), kPrimeiroFornecedor + fornecedor}, {s("nota"), nota}, {s("fiscal"), fiscal}, {s("itens"), listaItens(itens)}},
              [&] {
         compras::CadCompraLogica c(t, d, &estoque);
         c.abrir(compras::ModoCompra::Novo);
@@ -302,15 +297,14 @@ void Retaguarda::compraDigitada()
         if (c.compra().fornecedor != kPrimeiroFornecedor + fornecedor)
             throw Recusada(QStringLiteral("fornecedor não encontrado na lista"));
         c.definirNota(nota);
-        if (fiscal && !c.definirChave(chaveAcesso(ufFornecedor(fornecedor) == QLatin1String("MG") ? 31 : 35, QDate::currentDate(),
-                                                  cnpjFornecedor(fornecedor), 55, 1, nota.toInt(), 12345678 + passo)))
+        if (fiscal && !c.definirChave(chaveAcesso(ufFornecedor(fornecedor) == QLatin1String("MG") ? 31 : 35, QDate::currentDate(), cnpjFornecedor(fornecedor), 55, 1, nota.toInt(), 12345678 + passo)))
             throw Recusada(d.ultima());
         for (const auto& [produto, qtd] : itens) {
             if (!c.novaLinha())
                 throw Recusada(QStringLiteral("nova linha recusada: ") + d.ultima());
             c.definirProduto(produto);
             c.definirCelula(compras::ColQtd, qtd.toStringBR(0));
-            const Currency custo = dinheiroDe(valor(QStringLiteral("SELECT CAST(PR_CUSTO AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?"), { produto }));
+            const Currency custo = dinheiroDe(valor(QStringLiteral("SELECT CAST(PR_CUSTO AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?"), {produto}));
             c.definirCelula(compras::ColPreco, custo.toStringBR(2));
             if (!c.gravarLinha())
                 throw Recusada(QStringLiteral("linha recusada: ") + d.ultima());
@@ -348,7 +342,7 @@ void Retaguarda::compraXml()
     n.emissao = QDate::currentDate();
     n.parcelas = 1 + g.bounded(3);
     for (int i = 0, k = 1 + g.bounded(4); i < k; ++i)
-        n.itens << ItemFornecedor { produtoSimples(), Currency::fromInt(6 + g.bounded(30)), Currency::fromRaw((200 + g.bounded(4000)) * 100) };
+        n.itens << ItemFornecedor {produtoSimples(), Currency::fromInt(6 + g.bounded(30)), Currency::fromRaw((200 + g.bounded(4000)) * 100)};
     const NotaEscrita nota = escreverNotaFornecedor(n);
     const QString arquivo = QStringLiteral("%1/fornecedor/%2-nfe.xml").arg(o.pastaSaida, nota.chave);
     QDir().mkpath(QFileInfo(arquivo).path());
@@ -358,11 +352,8 @@ void Retaguarda::compraXml()
     f.close();
     QJsonArray linhasNota;
     for (const LinhaNotaFornecedor& l : nota.linhas)
-        linhasNota.append(QJsonObject { { s("produto"), l.produto }, { s("qtd"), l.qtd.toString(3) }, { s("total"), l.total.toString(2) },
-                                        { s("base"), l.base.toString(2) }, { s("icms"), l.icms.toString(2) }, { s("aliquota"), l.aliquota },
-                                        { s("cst"), l.cst }, { s("cfop"), l.cfop } });
-    executar(s("compra-xml"), { { s("chave"), nota.chave }, { s("arquivo"), arquivo }, { s("fornecedor"), kPrimeiroFornecedor + n.fornecedor },
-                                { s("nota"), QString::number(n.numero) }, { s("totalNota"), nota.total.toString(2) }, { s("linhas"), linhasNota } },
+        linhasNota.append(QJsonObject {{s("produto"), l.produto}, {s("qtd"), l.qtd.toString(3)}, {s("total"), l.total.toString(2)}, {s("base"), l.base.toString(2)}, {s("icms"), l.icms.toString(2)}, {s("aliquota"), l.aliquota}, {s("cst"), l.cst}, {s("cfop"), l.cfop}});
+    executar(s("compra-xml"), {{s("chave"), nota.chave}, {s("arquivo"), arquivo}, {s("fornecedor"), kPrimeiroFornecedor + n.fornecedor}, {s("nota"), QString::number(n.numero)}, {s("totalNota"), nota.total.toString(2)}, {s("linhas"), linhasNota}},
              [&] {
         issuing::EntradaNFe e(t, d);
         e.abrir();
@@ -406,7 +397,7 @@ void Retaguarda::compraLote()
         n.emissao = QDate::currentDate();
         n.parcelas = 1;
         for (int i = 0, q = 1 + g.bounded(3); i < q; ++i)
-            n.itens << ItemFornecedor { produtoSimples(), Currency::fromInt(4 + g.bounded(10)), Currency::fromRaw((300 + g.bounded(2000)) * 100) };
+            n.itens << ItemFornecedor {produtoSimples(), Currency::fromInt(4 + g.bounded(10)), Currency::fromRaw((300 + g.bounded(2000)) * 100)};
         const NotaEscrita nota = escreverNotaFornecedor(n);
         QFile f(QStringLiteral("%1/%2-nfe.xml").arg(pasta, nota.chave));
         if (f.open(QIODevice::WriteOnly))
@@ -414,25 +405,21 @@ void Retaguarda::compraLote()
         chaves << nota.chave;
         QJsonArray l;
         for (const LinhaNotaFornecedor& x : nota.linhas)
-            l.append(QJsonObject { { s("produto"), x.produto }, { s("qtd"), x.qtd.toString(3) }, { s("total"), x.total.toString(2) },
-                                   { s("base"), x.base.toString(2) }, { s("icms"), x.icms.toString(2) }, { s("aliquota"), x.aliquota },
-                                   { s("cst"), x.cst }, { s("cfop"), x.cfop } });
-        notas.append(QJsonObject { { s("chave"), nota.chave }, { s("fornecedor"), kPrimeiroFornecedor + n.fornecedor },
-                                   { s("nota"), QString::number(n.numero) }, { s("total"), nota.total.toString(2) }, { s("linhas"), l } });
+            l.append(QJsonObject {{s("produto"), x.produto}, {s("qtd"), x.qtd.toString(3)}, {s("total"), x.total.toString(2)}, {s("base"), x.base.toString(2)}, {s("icms"), x.icms.toString(2)}, {s("aliquota"), x.aliquota}, {s("cst"), x.cst}, {s("cfop"), x.cfop}});
+        notas.append(QJsonObject {{s("chave"), nota.chave}, {s("fornecedor"), kPrimeiroFornecedor + n.fornecedor}, {s("nota"), QString::number(n.numero)}, {s("total"), nota.total.toString(2)}, {s("linhas"), l}});
     }
-    executar(s("compra-lote"), { { s("pasta"), pasta }, { s("notas"), notas } }, [&] {
+    executar(s("compra-lote"), {{s("pasta"), pasta}, {s("notas"), notas}}, [&] {
         issuing::ImportacaoXml imp(t, d, issuing::TipoImportacaoXml::Compra);
         imp.caminho = pasta;
         imp.notas = issuing::ListarArquivos(pasta);
         const auto r = imp.processar();
         QJsonArray compras;
         for (const QString& chave : std::as_const(chaves)) {
-            const QVariant id = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), { chave });
+            const QVariant id = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), {chave});
             if (id.isValid())
                 compras.append(descreverCompra(id.toInt()));
         }
-        return QJsonObject { { s("importados"), r.importados }, { s("falhas"), r.falhas }, { s("compras"), compras },
-                             { s("erros"), QJsonArray::fromStringList(imp.erros) } };
+        return QJsonObject {{s("importados"), r.importados}, {s("falhas"), r.falhas}, {s("compras"), compras}, {s("erros"), QJsonArray::fromStringList(imp.erros)}};
     });
 }
 
@@ -446,7 +433,7 @@ void Retaguarda::devolucaoCompra()
     if (candidatas.isEmpty())
         return;
     const int compra = candidatas.at(g.bounded(static_cast<int>(candidatas.size()))).first().toInt();
-    executar(s("devolucao-compra"), { { s("compra"), compra } }, [&] {
+    executar(s("devolucao-compra"), {{s("compra"), compra}}, [&] {
         compras::DevolucaoCompraLogica dv(t, d);
         dv.abrir(compras::ModoDevolucao::Novo);
         dv.definirObservacao(marca("DEVOLUCAO COMPRA"));
@@ -463,12 +450,11 @@ void Retaguarda::devolucaoCompra()
                 continue;
             if (!dv.definirQuantidade(i, q.toStringBR(0)))
                 throw Recusada(QStringLiteral("quantidade: ") + d.ultima());
-            itens.append(QJsonObject { { s("produto"), it.produto }, { s("qtd"), q.toString(3) } });
+            itens.append(QJsonObject {{s("produto"), it.produto}, {s("qtd"), q.toString(3)}});
         }
         if (!dv.finalizar())
             throw Recusada(QStringLiteral("finalizar: ") + d.ultima());
-        return QJsonObject { { s("devolucao"), dv.cabecalho().codigo }, { s("compra"), compra }, { s("itens"), itens },
-                             { s("total"), dv.cabecalho().total.toString(2) } };
+        return QJsonObject {{s("devolucao"), dv.cabecalho().codigo}, {s("compra"), compra}, {s("itens"), itens}, {s("total"), dv.cabecalho().total.toString(2)}};
     });
 }
 
@@ -518,10 +504,10 @@ bool Retaguarda::simuladorRecusaProxima()
 
 QJsonObject Retaguarda::descreverNFe(int codigo)
 {
-    QJsonObject r { { s("nfe"), codigo } };
+    QJsonObject r {{s("nfe"), codigo}};
     QSqlQuery q = t.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, CHAVE, SITUACAO, ID_CLIENTE, CAST(TOTAL AS VARCHAR(30)), "
                                                     "CAST(COALESCE(DINHEIRO, 0) AS VARCHAR(30)), INDPAG FROM NFE_MASTER WHERE CODIGO = ?"),
-                                     { codigo });
+                                     {codigo});
     if (q.next()) {
         r.insert(s("numero"), q.value(0).toInt());
         r.insert(s("serie"), q.value(1).toString().trimmed());
@@ -536,16 +522,14 @@ QJsonObject Retaguarda::descreverNFe(int codigo)
     QJsonArray itens;
     for (const QVariantList& l : linhas(QStringLiteral("SELECT ID_PRODUTO, CAST(QTD AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) FROM NFE_DETALHE "
                                                        "WHERE FKNFE = ? ORDER BY ITEM"),
-                                        { codigo }, 3))
-        itens.append(QJsonObject { { s("produto"), l[0].toInt() }, { s("qtd"), dinheiroDe(l[1]).toString(3) },
-                                   { s("total"), dinheiroDe(l[2]).toString(2) } });
+                                        {codigo}, 3))
+        itens.append(QJsonObject {{s("produto"), l[0].toInt()}, {s("qtd"), dinheiroDe(l[1]).toString(3)}, {s("total"), dinheiroDe(l[2]).toString(2)}});
     r.insert(s("itens"), itens);
     QJsonArray receber;
     for (const QVariantList& l : linhas(QStringLiteral("SELECT CODIGO, DTVENCIMENTO, CAST(VALOR AS VARCHAR(30)) FROM CRECEBER WHERE FK_NFE = ? "
                                                        "ORDER BY CODIGO"),
-                                        { codigo }, 3))
-        receber.append(QJsonObject { { s("receber"), l[0].toInt() }, { s("vencimento"), l[1].toDate().toString(Qt::ISODate) },
-                                     { s("valor"), dinheiroDe(l[2]).toString(2) } });
+                                        {codigo}, 3))
+        receber.append(QJsonObject {{s("receber"), l[0].toInt()}, {s("vencimento"), l[1].toDate().toString(Qt::ISODate)}, {s("valor"), dinheiroDe(l[2]).toString(2)}});
     r.insert(s("parcelas"), receber);
     return r;
 }
@@ -556,9 +540,10 @@ void Retaguarda::nfe(bool aPrazo, bool recusada, bool contingencia)
     const int cliente = kPrimeiraEmpresaCliente + 1 + g.bounded(kEmpresasClientes);
     QList<std::pair<int, Currency>> itens;
     for (int i = 0, n = 1 + g.bounded(3); i < n; ++i)
-        itens << std::pair { produtoSimples(), Currency::fromInt(1 + g.bounded(5)) };
-    const QString op = contingencia ? s("nfe-contingencia") : recusada ? s("nfe-recusada") : s("nfe");
-    executar(op, { { s("cliente"), cliente }, { s("aprazo"), aPrazo }, { s("itens"), listaItens(itens) } }, [&] {
+        itens << std::pair {produtoSimples(), Currency::fromInt(1 + g.bounded(5))};
+    const QString op = contingencia ? s("nfe-contingencia") : recusada ? s("nfe-recusada")
+                                                                       : s("nfe");
+    executar(op, {{s("cliente"), cliente}, {s("aprazo"), aPrazo}, {s("itens"), listaItens(itens)}}, [&] {
         int codigo = 0;
         {
             issuing::EditorNFe e(t, d);
@@ -632,14 +617,16 @@ void Retaguarda::reenviarNFe()
         if (it.value() != QLatin1String("1") && it.value() != QLatin1String("7"))
             continue;
         const int codigo = it.key();
-        executar(s("nfe-reenvio"), { { s("nfe"), codigo } }, [&] {
-            issuing::TransmissaoNFe tr(t, d, issuing::TdmNFe::global(t));
-            const issuing::ResultadoTransmissaoNFe r = tr.transmitir(codigo);
-            QJsonObject resposta = descreverNFe(codigo);
-            resposta.insert(s("resultado"), static_cast<int>(r));
-            resposta.insert(s("cstat"), tr.resposta().cStat);
-            return resposta;
-        }, QStringLiteral("r-d%1-reenvio-%2").arg(o.dia).arg(codigo));
+        executar(
+            s("nfe-reenvio"), {{s("nfe"), codigo}}, [&] {
+                issuing::TransmissaoNFe tr(t, d, issuing::TdmNFe::global(t));
+                const issuing::ResultadoTransmissaoNFe r = tr.transmitir(codigo);
+                QJsonObject resposta = descreverNFe(codigo);
+                resposta.insert(s("resultado"), static_cast<int>(r));
+                resposta.insert(s("cstat"), tr.resposta().cStat);
+                return resposta;
+            },
+            QStringLiteral("r-d%1-reenvio-%2").arg(o.dia).arg(codigo));
     }
 }
 
@@ -653,7 +640,7 @@ void Retaguarda::cancelarNFe()
     if (c.isEmpty())
         return;
     const int codigo = c.first().first().toInt();
-    executar(s("nfe-cancelamento"), { { s("nfe"), codigo } }, [&] {
+    executar(s("nfe-cancelamento"), {{s("nfe"), codigo}}, [&] {
         issuing::ConsNFeLogica l(t, d, issuing::TdmNFe::global(t));
         l.FormCreate();
         l.setAba(0);
@@ -665,7 +652,7 @@ void Retaguarda::cancelarNFe()
             }
         if (!achou)
             throw Recusada(QStringLiteral("NF-e %1 não listada").arg(codigo));
-        d.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA NO MESMO DIA") };
+        d.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA NO MESMO DIA")};
         const bool ok = l.cancelar();
         QJsonObject r = descreverNFe(codigo);
         if (!ok)
@@ -681,7 +668,7 @@ void Retaguarda::cartaCorrecao()
     if (c.isEmpty())
         return;
     const int codigo = c.first().first().toInt();
-    executar(s("nfe-carta"), { { s("nfe"), codigo } }, [&] { return enviarCarta(codigo); });
+    executar(s("nfe-carta"), {{s("nfe"), codigo}}, [&] { return enviarCarta(codigo); });
 }
 
 QJsonObject Retaguarda::enviarCarta(int codigo)
@@ -711,20 +698,21 @@ void Retaguarda::devolucaoVenda()
     ++passo; // the step is the plan's, taken whether or not there is work for it
     // A sale closed by the counter with something still returnable, as the sales list shows it.
     const QList<QVariantList> vendas = linhas(QStringLiteral(
-        "SELECT V.CODIGO, CAST(COALESCE(V.DINHEIRO, 0) - COALESCE(V.TROCO, 0) AS VARCHAR(30)), "
-        "(SELECT COUNT(*) FROM CRECEBER R WHERE R.FK_VENDA = V.CODIGO AND R.VL_RESTANTE > 0 AND COALESCE(R.NBOLETO, 0) = 0) "
-        "FROM VENDAS_MASTER V WHERE V.SITUACAO = 'F' AND V.FKEMPRESA = 1 AND V.FK_USUARIO >= 100 AND V.FK_USUARIO < 200 "
-        "AND NOT EXISTS (SELECT 1 FROM DEVOLUCAO_MASTER D WHERE D.FK_VENDA = V.CODIGO) ORDER BY V.CODIGO DESC ROWS 40"),
-        {}, 3);
+                                                  "SELECT V.CODIGO, CAST(COALESCE(V.DINHEIRO, 0) - COALESCE(V.TROCO, 0) AS VARCHAR(30)), "
+                                                  "(SELECT COUNT(*) FROM CRECEBER R WHERE R.FK_VENDA = V.CODIGO AND R.VL_RESTANTE > 0 AND COALESCE(R.NBOLETO, 0) = 0) "
+                                                  "FROM VENDAS_MASTER V WHERE V.SITUACAO = 'F' AND V.FKEMPRESA = 1 AND V.FK_USUARIO >= 100 AND V.FK_USUARIO < 200 "
+                                                  "AND NOT EXISTS (SELECT 1 FROM DEVOLUCAO_MASTER D WHERE D.FK_VENDA = V.CODIGO) ORDER BY V.CODIGO DESC ROWS 40"),
+                                              {}, 3);
     if (vendas.isEmpty())
         return;
     const QVariantList escolhida = vendas.at(g.bounded(static_cast<int>(vendas.size())));
     const int venda = escolhida[0].toInt();
     const Currency dinheiro = dinheiroDe(escolhida[1]);
     const bool parcelas = escolhida[2].toInt() > 0;
-    const QString tipo = parcelas ? vendas::kEstornaParcela : dinheiro > Currency() ? vendas::kDevolveDinheiro : vendas::kTrocaMercadoria;
+    const QString tipo = parcelas ? vendas::kEstornaParcela : dinheiro > Currency() ? vendas::kDevolveDinheiro
+                                                                                    : vendas::kTrocaMercadoria;
     // A return that reverses instalments is an operation of its own name (it may be left out alone).
-    executar(parcelas ? s("devolucao-venda-parcelas") : s("devolucao-venda"), { { s("venda"), venda }, { s("tipo"), tipo } }, [&] {
+    executar(parcelas ? s("devolucao-venda-parcelas") : s("devolucao-venda"), {{s("venda"), venda}, {s("tipo"), tipo}}, [&] {
         vendas::DevolucaoLogica dv(t, d);
         if (!dv.abrir(vendas::DevolucaoLogica::Modo::Novo))
             throw Recusada(QStringLiteral("abrir: ") + d.ultima());
@@ -743,16 +731,14 @@ void Retaguarda::devolucaoVenda()
             if (!dv.salvarLinha(i, q))
                 throw Recusada(QStringLiteral("linha: ") + d.ultima());
             if (q > Currency())
-                itens.append(QJsonObject { { s("produto"), l.produto }, { s("grade"), l.grade }, { s("qtd"), q.toString(3) },
-                                           { s("preco"), l.preco.toString(2) } });
+                itens.append(QJsonObject {{s("produto"), l.produto}, {s("grade"), l.grade}, {s("qtd"), q.toString(3)}, {s("preco"), l.preco.toString(2)}});
         }
         dv.tipo = tipo;
         if (tipo == vendas::kDevolveDinheiro && dv.total > dinheiro)
             dv.tipo = vendas::kTrocaMercadoria;
         if (!dv.finalizar())
             throw Recusada(QStringLiteral("finalizar: ") + d.ultima());
-        return QJsonObject { { s("devolucao"), dv.codigo }, { s("venda"), venda }, { s("tipo"), dv.tipo }, { s("cliente"), dv.cliente },
-                             { s("total"), dv.total.toString(2) }, { s("itens"), itens } };
+        return QJsonObject {{s("devolucao"), dv.codigo}, {s("venda"), venda}, {s("tipo"), dv.tipo}, {s("cliente"), dv.cliente}, {s("total"), dv.total.toString(2)}, {s("itens"), itens}};
     });
 }
 
@@ -765,9 +751,9 @@ void Retaguarda::abrirOS()
     const int cliente = kPrimeiroCliente + 1 + g.bounded(kClientes);
     QList<std::pair<int, Currency>> pecas;
     for (int i = 0, n = 1 + g.bounded(2); i < n; ++i)
-        pecas << std::pair { produtoSimples(), Currency::fromInt(1 + g.bounded(3)) };
+        pecas << std::pair {produtoSimples(), Currency::fromInt(1 + g.bounded(3))};
     const int servico = kPrimeiroServico + g.bounded(kServicos);
-    executar(s("os-abertura"), { { s("cliente"), cliente }, { s("pecas"), listaItens(pecas) }, { s("servico"), servico } }, [&] {
+    executar(s("os-abertura"), {{s("cliente"), cliente}, {s("pecas"), listaItens(pecas)}, {s("servico"), servico}}, [&] {
         pessoas::OrdemServico os(t, d);
         os.nova();
         if (!os.escolherCliente(cliente))
@@ -783,13 +769,12 @@ void Retaguarda::abrirOS()
             l.total = Currency::fromRaw(l.preco.raw() * qtd.raw() / Currency::Escala);
             if (!os.gravarLinha(l, pessoas::AbaOS::Pecas))
                 throw Recusada(QStringLiteral("peça: ") + d.ultima());
-            itens.append(QJsonObject { { s("produto"), produto }, { s("qtd"), qtd.toString(3) } });
+            itens.append(QJsonObject {{s("produto"), produto}, {s("qtd"), qtd.toString(3)}});
         }
         pessoas::LinhaOS l = os.novaLinha(pessoas::AbaOS::Servicos);
         if (!os.escolherProduto(l, servico) || !os.gravarLinha(l, pessoas::AbaOS::Servicos))
             throw Recusada(QStringLiteral("serviço: ") + d.ultima());
-        return QJsonObject { { s("os"), os.codigo() }, { s("cliente"), cliente }, { s("itens"), itens },
-                             { s("total"), os.dinheiro(QStringLiteral("TOTAL_GERAL")).toString(2) } };
+        return QJsonObject {{s("os"), os.codigo()}, {s("cliente"), cliente}, {s("itens"), itens}, {s("total"), os.dinheiro(QStringLiteral("TOTAL_GERAL")).toString(2)}};
     });
 }
 
@@ -800,13 +785,13 @@ void Retaguarda::fecharOS()
     if (abertas.isEmpty())
         return;
     const int codigo = abertas.first().first().toInt();
-    executar(s("os-finalizacao"), { { s("os"), codigo } }, [&] {
+    executar(s("os-finalizacao"), {{s("os"), codigo}}, [&] {
         pessoas::OrdemServico os(t, d);
         if (!os.abrir(codigo))
             throw Recusada(QStringLiteral("OS %1 não encontrada").arg(codigo));
         if (!os.finalizar())
             throw Recusada(QStringLiteral("finalizar: ") + d.ultima());
-        return QJsonObject { { s("os"), codigo }, { s("situacao"), os.situacao().trimmed() } };
+        return QJsonObject {{s("os"), codigo}, {s("situacao"), os.situacao().trimmed()}};
     });
 }
 
@@ -818,7 +803,7 @@ void Retaguarda::cancelarOS()
     if (c.isEmpty())
         return;
     const int codigo = c.first().first().toInt();
-    executar(s("os-cancelamento"), { { s("os"), codigo } }, [&] {
+    executar(s("os-cancelamento"), {{s("os"), codigo}}, [&] {
         pessoas::CicloOS ciclo(t, d);
         ciclo.supervisor = [this] {
             t.vAutorizar = true;
@@ -826,7 +811,7 @@ void Retaguarda::cancelarOS()
         };
         if (!ciclo.cancelar(codigo))
             throw Recusada(QStringLiteral("cancelar: ") + d.ultima());
-        return QJsonObject { { s("os"), codigo } };
+        return QJsonObject {{s("os"), codigo}};
     });
 }
 
@@ -840,22 +825,22 @@ void Retaguarda::ajusteEstoque(bool fiscal)
     const bool entrada = g.bounded(2) == 0;
     const Currency qtd = Currency::fromInt(1 + g.bounded(4));
     executar(fiscal ? s("ajuste-fiscal") : s("ajuste-real"),
-             { { s("produto"), produto }, { s("es"), entrada ? s("E") : s("S") }, { s("qtd"), qtd.toString(3) } }, [&] {
-        t.aMenu = s("MNAcerta");
-        t.aTag = fiscal ? estoque::AcertaLogica::Fiscal : estoque::AcertaLogica::Real;
-        estoque::AcertaLogica a(t, d, &estoque);
-        a.carregarDireitos();
-        if (!a.novo())
-            throw Recusada(QStringLiteral("sem direito de incluir"));
-        a.setProduto(produto);
-        a.setTipo(s("A"));
-        a.setDirecao(entrada ? s("E") : s("S"));
-        a.setObservacao(marca("AJUSTE"));
-        a.setQuantidade(qtd.toStringBR(0));
-        if (!a.gravar())
-            throw Recusada(QStringLiteral("ajuste recusado (%1): %2").arg(a.focoErro(), d.ultima()));
-        return QJsonObject { { s("produto"), produto } };
-    });
+             {{s("produto"), produto}, {s("es"), entrada ? s("E") : s("S")}, {s("qtd"), qtd.toString(3)}}, [&] {
+                 t.aMenu = s("MNAcerta");
+                 t.aTag = fiscal ? estoque::AcertaLogica::Fiscal : estoque::AcertaLogica::Real;
+                 estoque::AcertaLogica a(t, d, &estoque);
+                 a.carregarDireitos();
+                 if (!a.novo())
+                     throw Recusada(QStringLiteral("sem direito de incluir"));
+                 a.setProduto(produto);
+                 a.setTipo(s("A"));
+                 a.setDirecao(entrada ? s("E") : s("S"));
+                 a.setObservacao(marca("AJUSTE"));
+                 a.setQuantidade(qtd.toStringBR(0));
+                 if (!a.gravar())
+                     throw Recusada(QStringLiteral("ajuste recusado (%1): %2").arg(a.focoErro(), d.ultima()));
+                 return QJsonObject {{s("produto"), produto}};
+             });
 }
 
 void Retaguarda::recalcularEstoque()
@@ -866,7 +851,7 @@ void Retaguarda::recalcularEstoque()
         const int alterados = real.executar();
         estoque::AcertaSaldoLogica fiscal(t, d, estoque::AcertaSaldoLogica::Fiscal);
         const int fiscais = fiscal.executar();
-        return QJsonObject { { s("alterados"), alterados }, { s("alteradosFiscal"), fiscais } };
+        return QJsonObject {{s("alterados"), alterados}, {s("alteradosFiscal"), fiscais}};
     });
 }
 
@@ -880,13 +865,13 @@ void Retaguarda::baixaReceber()
     const QList<QVariantList> abertas = linhas(
         QStringLiteral("SELECT FIRST 20 CODIGO FROM CRECEBER WHERE FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 "
                        "AND COALESCE(NBOLETO, 0) = 0 AND COALESCE(FPG_VENDA, 0) <> ? ORDER BY DTVENCIMENTO, CODIGO"),
-        { kBoleto });
+        {kBoleto});
     if (abertas.isEmpty())
         return;
     const int receber = abertas.at(g.bounded(static_cast<int>(abertas.size()))).first().toInt();
     const bool parcial = g.bounded(4) == 0;
     const int conta = g.bounded(3) == 0 ? kContaBanco : kContaGeral;
-    executar(s("baixa-receber"), { { s("receber"), receber }, { s("parcial"), parcial }, { s("conta"), conta } }, [&] {
+    executar(s("baixa-receber"), {{s("receber"), receber}, {s("parcial"), parcial}, {s("conta"), conta}}, [&] {
         financeiro::BaixaReceberLogica b(t, d);
         if (!b.abrir(receber))
             throw Recusada(QStringLiteral("abrir: ") + d.ultima());
@@ -905,9 +890,7 @@ void Retaguarda::baixaReceber()
         const Currency recebido = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
-        return QJsonObject { { s("receber"), receber }, { s("cliente"), b.conta().pessoa }, { s("recebido"), recebido.toString(2) },
-                             { s("parcela"), parcela.toString(2) }, { s("juros"), juros.toString(2) }, { s("desconto"), desconto.toString(2) },
-                             { s("conta"), conta }, { s("recebimento"), b.baixa() } };
+        return QJsonObject {{s("receber"), receber}, {s("cliente"), b.conta().pessoa}, {s("recebido"), recebido.toString(2)}, {s("parcela"), parcela.toString(2)}, {s("juros"), juros.toString(2)}, {s("desconto"), desconto.toString(2)}, {s("conta"), conta}, {s("recebimento"), b.baixa()}};
     });
 }
 
@@ -916,16 +899,17 @@ void Retaguarda::baixaLote()
     ++passo; // the step is the plan's, taken whether or not there is work for it
     // A customer with two or more open instalments that are not bank slips (the bank settles those).
     const QString elegiveis = QStringLiteral("FKEMPRESA = 1 AND SITUACAO IN ('A', 'P') AND VL_RESTANTE > 0 AND COALESCE(NBOLETO, 0) = 0 "
-                                             "AND COALESCE(FPG_VENDA, 0) <> %1").arg(kBoleto);
+                                             "AND COALESCE(FPG_VENDA, 0) <> %1")
+                                  .arg(kBoleto);
     const QList<QVariantList> clientes = linhas(
         QStringLiteral("SELECT FKCLIENTE FROM CRECEBER WHERE %1 GROUP BY FKCLIENTE HAVING COUNT(*) >= 2 ORDER BY FKCLIENTE").arg(elegiveis));
     if (clientes.isEmpty())
         return;
     const int cliente = clientes.at(g.bounded(static_cast<int>(clientes.size()))).first().toInt();
     QSet<int> permitidos;
-    for (const QVariantList& x : linhas(QStringLiteral("SELECT CODIGO FROM CRECEBER WHERE FKCLIENTE = ? AND %1").arg(elegiveis), { cliente }))
+    for (const QVariantList& x : linhas(QStringLiteral("SELECT CODIGO FROM CRECEBER WHERE FKCLIENTE = ? AND %1").arg(elegiveis), {cliente}))
         permitidos.insert(x.first().toInt());
-    executar(s("baixa-lote"), { { s("cliente"), cliente }, { s("conta"), kContaGeral } }, [&] {
+    executar(s("baixa-lote"), {{s("cliente"), cliente}, {s("conta"), kContaGeral}}, [&] {
         t.aMenu = s("MnCR");
         financeiro::ConsReceberLogica l(t, d);
         l.abrir();
@@ -959,9 +943,7 @@ void Retaguarda::baixaLote()
             QJsonArray recebimentos;
             for (int x : b.baixas())
                 recebimentos.append(x);
-            r = { { s("cliente"), cliente }, { s("recebido"), recebido.toString(2) }, { s("juros"), b.jurosValor.toString(2) },
-                  { s("desconto"), b.descontoValor.toString(2) }, { s("conta"), kContaGeral }, { s("recebimentos"), recebimentos },
-                  { s("titulos"), titulos } };
+            r = {{s("cliente"), cliente}, {s("recebido"), recebido.toString(2)}, {s("juros"), b.jurosValor.toString(2)}, {s("desconto"), b.descontoValor.toString(2)}, {s("conta"), kContaGeral}, {s("recebimentos"), recebimentos}, {s("titulos"), titulos}};
         };
         if (!l.baixarLote() || r.isEmpty())
             throw Recusada(QStringLiteral("baixa em lote não feita: ") + d.ultima());
@@ -984,17 +966,17 @@ void Retaguarda::boletos()
         receber << l.first().toInt();
         lista.append(l.first().toInt());
     }
-    executar(s("boletos"), { { s("receber"), lista } }, [&] {
+    executar(s("boletos"), {{s("receber"), lista}}, [&] {
         financeiro::ImpressaoBoletos imp(t, d);
         imp.mostrar = [](const relatorio::Documento&) {};
         imp.enviarEmail = [](const QString&, const QString&, const QByteArray&) { return QString(); };
-        d.recusar = { QStringLiteral("Deseja enviar boleto") };
+        d.recusar = {QStringLiteral("Deseja enviar boleto")};
         const int n = imp.imprimir(receber);
         d.recusar.clear();
         QJsonArray numeros;
         for (int r : std::as_const(receber))
-            numeros.append(QJsonObject { { s("receber"), r }, { s("nboleto"), valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?"), { r }).toInt() } });
-        return QJsonObject { { s("impressos"), n }, { s("boletos"), numeros } };
+            numeros.append(QJsonObject {{s("receber"), r}, {s("nboleto"), valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?"), {r}).toInt()}});
+        return QJsonObject {{s("impressos"), n}, {s("boletos"), numeros}};
     });
 }
 
@@ -1003,13 +985,12 @@ void Retaguarda::remessa()
     ++passo; // the step is the plan's, taken whether or not there is work for it
     executar(s("remessa"), {}, [&] {
         financeiro::RemessaLogica l(t, d);
-        l.direitos = { true, true, true, true };
+        l.direitos = {true, true, true, true};
         QJsonArray titulos;
         l.editor = [&](financeiro::RemessaCadastro& c) {
             c.incluirTitulos();
             for (const financeiro::TituloRemessa& x : c.titulos())
-                titulos.append(QJsonObject { { s("receber"), x.codigo }, { s("valor"), x.valor.toString(2) },
-                                             { s("vencimento"), x.vencimento.toString(Qt::ISODate) } });
+                titulos.append(QJsonObject {{s("receber"), x.codigo}, {s("valor"), x.valor.toString(2)}, {s("vencimento"), x.vencimento.toString(Qt::ISODate)}});
             if (!c.temTitulos())
                 return false;
             c.gravar(); // the editor's confirm
@@ -1017,11 +998,11 @@ void Retaguarda::remessa()
         };
         const qint64 id = l.novo();
         if (id <= 0)
-            return QJsonObject { { s("estado"), s("vazio") }, { s("mensagem"), d.ultima() } };
+            return QJsonObject {{s("estado"), s("vazio")}, {s("mensagem"), d.ultima()}};
         QString arquivo;
-        for (const QVariantList& x : linhas(QStringLiteral("SELECT LOCAL_ARQUIVO FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?"), { id }))
+        for (const QVariantList& x : linhas(QStringLiteral("SELECT LOCAL_ARQUIVO FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?"), {id}))
             arquivo = x.first().toString();
-        return QJsonObject { { s("remessa"), static_cast<double>(id) }, { s("arquivo"), arquivo }, { s("titulos"), titulos } };
+        return QJsonObject {{s("remessa"), static_cast<double>(id)}, {s("arquivo"), arquivo}, {s("titulos"), titulos}};
     });
 }
 
@@ -1056,45 +1037,46 @@ void Retaguarda::retornoDoBanco()
         const QByteArray retorno = teste::retornoBB400(
             remessaLida, [&](const teste::TituloRemetido&) {
                 const int x = sorte.bounded(10);
-                return x < 6 ? teste::RespostaBanco::Pago : x < 9 ? teste::RespostaBanco::PagoComAtraso : teste::RespostaBanco::Recusado;
+                return x < 6 ? teste::RespostaBanco::Pago : x < 9 ? teste::RespostaBanco::PagoComAtraso
+                                                                  : teste::RespostaBanco::Recusado;
             },
             QDate::currentDate(), numeroArquivo, &respostas);
         QJsonArray titulos;
         for (const teste::TituloRespondido& r : std::as_const(respostas))
-            titulos.append(QJsonObject { { s("nboleto"), r.titulo.numeroDocumento.toInt() }, { s("ocorrencia"), r.ocorrencia },
-                                         { s("documento"), r.titulo.documentoSacado },
-                                         { s("valor"), r.titulo.valor.toString(2) }, { s("juros"), r.juros.toString(2) },
-                                         { s("recebido"), r.recebido.toString(2) }, { s("pagamento"), r.pagamento.toString(Qt::ISODate) } });
+            titulos.append(QJsonObject {{s("nboleto"), r.titulo.numeroDocumento.toInt()}, {s("ocorrencia"), r.ocorrencia}, {s("documento"), r.titulo.documentoSacado}, {s("valor"), r.titulo.valor.toString(2)}, {s("juros"), r.juros.toString(2)}, {s("recebido"), r.recebido.toString(2)}, {s("pagamento"), r.pagamento.toString(Qt::ISODate)}});
         const QString nome = QStringLiteral("RET%1.RET").arg(numeroArquivo);
         // The bank's answer is the outside world's: written down before the program reads it.
-        executar(s("banco-retorno"), { { s("remessaArquivo"), arquivo }, { s("retorno"), nome }, { s("titulos"), titulos } }, [&] {
-            if (!remessaLida.erro.isEmpty())
-                throw Recusada(QStringLiteral("o banco não leu a remessa: ") + remessaLida.erro);
-            QFile r(recebe + u'/' + nome);
-            if (!r.open(QIODevice::WriteOnly) || r.write(retorno) != retorno.size())
-                throw Erro(QStringLiteral("retorno não escrito: ") + r.fileName());
-            return QJsonObject { { s("remessaArquivo"), arquivo }, { s("retorno"), nome }, { s("titulos"), titulos } };
-        }, QStringLiteral("r-d%1-banco-%2").arg(o.dia).arg(QFileInfo(arquivo).fileName()));
+        executar(
+            s("banco-retorno"), {{s("remessaArquivo"), arquivo}, {s("retorno"), nome}, {s("titulos"), titulos}}, [&] {
+                if (!remessaLida.erro.isEmpty())
+                    throw Recusada(QStringLiteral("o banco não leu a remessa: ") + remessaLida.erro);
+                QFile r(recebe + u'/' + nome);
+                if (!r.open(QIODevice::WriteOnly) || r.write(retorno) != retorno.size())
+                    throw Erro(QStringLiteral("retorno não escrito: ") + r.fileName());
+                return QJsonObject {{s("remessaArquivo"), arquivo}, {s("retorno"), nome}, {s("titulos"), titulos}};
+            },
+            QStringLiteral("r-d%1-banco-%2").arg(o.dia).arg(QFileInfo(arquivo).fileName()));
     }
-    if (QDir(recebe).entryList({ QStringLiteral("*.RET") }, QDir::Files).isEmpty())
+    if (QDir(recebe).entryList({QStringLiteral("*.RET")}, QDir::Files).isEmpty())
         return;
-    executar(s("retorno"), {}, [&] {
-        financeiro::RetornoLogica l(t, d);
-        l.direitos = { true, true, true, true };
-        const int n = l.lerArquivos();
-        QJsonArray lidos;
-        l.abrir();
-        for (const financeiro::RetornoResumo& r : l.lista()) {
-            if (r.situacao != 0)
-                continue;
-            QJsonArray titulos;
-            for (const financeiro::RetornoTitulo& x : l.titulos(r.id))
-                titulos.append(QJsonObject { { s("nosso"), x.nossoNumero }, { s("receber"), x.receber }, { s("ocorrencia"), x.tipoOcorrencia },
-                                             { s("recebido"), x.valorRecebido.toString(2) }, { s("historico"), x.historico } });
-            lidos.append(QJsonObject { { s("retorno"), static_cast<double>(r.id) }, { s("nome"), r.nome }, { s("titulos"), titulos } });
-        }
-        return QJsonObject { { s("arquivos"), n }, { s("lidos"), lidos } };
-    }, QStringLiteral("r-d%1-retorno").arg(o.dia));
+    executar(
+        s("retorno"), {}, [&] {
+            financeiro::RetornoLogica l(t, d);
+            l.direitos = {true, true, true, true};
+            const int n = l.lerArquivos();
+            QJsonArray lidos;
+            l.abrir();
+            for (const financeiro::RetornoResumo& r : l.lista()) {
+                if (r.situacao != 0)
+                    continue;
+                QJsonArray titulos;
+                for (const financeiro::RetornoTitulo& x : l.titulos(r.id))
+                    titulos.append(QJsonObject {{s("nosso"), x.nossoNumero}, {s("receber"), x.receber}, {s("ocorrencia"), x.tipoOcorrencia}, {s("recebido"), x.valorRecebido.toString(2)}, {s("historico"), x.historico}});
+                lidos.append(QJsonObject {{s("retorno"), static_cast<double>(r.id)}, {s("nome"), r.nome}, {s("titulos"), titulos}});
+            }
+            return QJsonObject {{s("arquivos"), n}, {s("lidos"), lidos}};
+        },
+        QStringLiteral("r-d%1-retorno").arg(o.dia));
 }
 
 void Retaguarda::pagar()
@@ -1107,7 +1089,7 @@ void Retaguarda::pagar()
         return;
     const int pagar = abertas.at(g.bounded(static_cast<int>(abertas.size()))).first().toInt();
     const int conta = g.bounded(2) == 0 ? kContaBanco : kContaGeral;
-    executar(s("baixa-pagar"), { { s("pagar"), pagar }, { s("conta"), conta } }, [&] {
+    executar(s("baixa-pagar"), {{s("pagar"), pagar}, {s("conta"), conta}}, [&] {
         financeiro::BaixaPagarLogica b(t, d);
         if (!b.abrir(pagar))
             throw Recusada(QStringLiteral("abrir: ") + d.ultima());
@@ -1117,9 +1099,7 @@ void Retaguarda::pagar()
         const Currency pago = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
-        return QJsonObject { { s("pagar"), pagar }, { s("fornecedor"), b.conta().pessoa }, { s("pago"), pago.toString(2) },
-                             { s("parcela"), parcela.toString(2) }, { s("juros"), juros.toString(2) }, { s("desconto"), desconto.toString(2) },
-                             { s("conta"), conta }, { s("pagamento"), b.baixa() } };
+        return QJsonObject {{s("pagar"), pagar}, {s("fornecedor"), b.conta().pessoa}, {s("pago"), pago.toString(2)}, {s("parcela"), parcela.toString(2)}, {s("juros"), juros.toString(2)}, {s("desconto"), desconto.toString(2)}, {s("conta"), conta}, {s("pagamento"), b.baixa()}};
     });
 }
 
@@ -1129,8 +1109,7 @@ void Retaguarda::transferir()
     const Currency valorTransferido = Currency::fromInt(50 + g.bounded(200));
     // The cash book's last row before: a transfer a kill cut short is the one written after it.
     const int ultimoAntes = valor(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM CAIXA")).toInt();
-    executar(s("transferencia"), { { s("origem"), kContaGeral }, { s("destino"), kContaBanco }, { s("valor"), valorTransferido.toString(2) },
-                                   { s("caixaAntes"), ultimoAntes } }, [&] {
+    executar(s("transferencia"), {{s("origem"), kContaGeral}, {s("destino"), kContaBanco}, {s("valor"), valorTransferido.toString(2)}, {s("caixaAntes"), ultimoAntes}}, [&] {
         financeiro::TransferenciaLogica tr(t, d);
         tr.origem = kContaGeral;
         tr.destino = kContaBanco;
@@ -1138,7 +1117,7 @@ void Retaguarda::transferir()
         tr.transferir();
         if (!tr.transferido())
             throw Recusada(QStringLiteral("transferência recusada: ") + d.ultima());
-        return QJsonObject { { s("saida"), tr.codigoSaida() }, { s("entrada"), tr.codigoEntrada() } };
+        return QJsonObject {{s("saida"), tr.codigoSaida()}, {s("entrada"), tr.codigoEntrada()}};
     });
 }
 
@@ -1152,10 +1131,10 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
     // The mark typed into the document: "<TIPO> D<dia> P<passo>" with the step of the id.
     const QString passoTexto = id.section(u'-', 2, 2);
     const QString marcaDia = QStringLiteral("D%1 %2").arg(o.dia).arg(QStringLiteral("P") + passoTexto);
-    const auto naoFeito = [] { return QJsonObject { { s("estado"), s("recusado") }, { s("mensagem"), s("não chegou ao banco") } }; };
+    const auto naoFeito = [] { return QJsonObject {{s("estado"), s("recusado")}, {s("mensagem"), s("não chegou ao banco")}}; };
     if (op == QLatin1String("compra-digitada")) {
         const QVariant compra = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE NR_NOTA = ? AND FORNECEDOR = ? AND EMPRESA = 1"),
-                                      { p.value(s("nota")).toString(), p.value(s("fornecedor")).toInt() });
+                                      {p.value(s("nota")).toString(), p.value(s("fornecedor")).toInt()});
         if (!compra.isValid())
             return naoFeito();
         QJsonObject r = descreverCompra(compra.toInt());
@@ -1166,7 +1145,7 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
         return r;
     }
     if (op == QLatin1String("compra-xml")) {
-        const QVariant compra = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), { p.value(s("chave")).toString() });
+        const QVariant compra = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), {p.value(s("chave")).toString()});
         if (!compra.isValid()) {
             issuing::EntradaNFe e(t, d);
             e.abrir();
@@ -1189,35 +1168,35 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
     if (op == QLatin1String("compra-lote")) {
         QJsonArray compras;
         for (const QJsonValue& n : p.value(s("notas")).toArray()) {
-            const QVariant compra = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), { n.toObject().value(s("chave")).toString() });
+            const QVariant compra = valor(QStringLiteral("SELECT ID FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 1"), {n.toObject().value(s("chave")).toString()});
             if (compra.isValid())
                 compras.append(descreverCompra(compra.toInt()));
         }
-        return QJsonObject { { s("compras"), compras } };
+        return QJsonObject {{s("compras"), compras}};
     }
     if (op == QLatin1String("devolucao-compra")) {
         const QVariant dv = valor(QStringLiteral("SELECT CODIGO FROM DEVOLUCA_COMPRA_M WHERE OBSERVACAO CONTAINING ? AND SITUACAO = 'F'"),
-                                  { marcaDia });
+                                  {marcaDia});
         if (!dv.isValid())
             return naoFeito();
         QJsonArray itens;
         for (const QVariantList& l : linhas(QStringLiteral("SELECT ID_PRODUTO, CAST(QTD_DEVOLVIDA AS VARCHAR(30)) FROM DEVOLUCAO_COMPRA_D "
                                                            "WHERE FK_DEVOLUCAO_COMPRA_M = ? AND QTD_DEVOLVIDA > 0"),
-                                            { dv }, 2))
-            itens.append(QJsonObject { { s("produto"), l[0].toInt() }, { s("qtd"), dinheiroDe(l[1]).toString(3) } });
-        return QJsonObject { { s("devolucao"), dv.toInt() }, { s("compra"), p.value(s("compra")) }, { s("itens"), itens } };
+                                            {dv}, 2))
+            itens.append(QJsonObject {{s("produto"), l[0].toInt()}, {s("qtd"), dinheiroDe(l[1]).toString(3)}});
+        return QJsonObject {{s("devolucao"), dv.toInt()}, {s("compra"), p.value(s("compra"))}, {s("itens"), itens}};
     }
     if (op.startsWith(QLatin1String("nfe")) && op != QLatin1String("nfe-cancelamento") && op != QLatin1String("nfe-carta")
         && op != QLatin1String("nfe-reenvio")) {
-        const QVariant nfe = valor(QStringLiteral("SELECT CODIGO FROM NFE_MASTER WHERE OBSCONTRIBUINTE CONTAINING ?"), { marcaDia });
+        const QVariant nfe = valor(QStringLiteral("SELECT CODIGO FROM NFE_MASTER WHERE OBSCONTRIBUINTE CONTAINING ?"), {marcaDia});
         if (op == QLatin1String("nfe-contingencia"))
             formaEmissaoNFe(s("0"));
         if (!nfe.isValid())
             return naoFeito();
         // What is still open or in contingency goes (again) to the authority, as F4 on the desk.
-        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), { nfe }).toString().trimmed();
+        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), {nfe}).toString().trimmed();
         if (sit == QLatin1String("1") || sit == QLatin1String("7")) {
-            if (op == QLatin1String("nfe-recusada") || !valor(QStringLiteral("SELECT FIRST 1 1 FROM NFE_DETALHE WHERE FKNFE = ?"), { nfe }).isValid()) {
+            if (op == QLatin1String("nfe-recusada") || !valor(QStringLiteral("SELECT FIRST 1 1 FROM NFE_DETALHE WHERE FKNFE = ?"), {nfe}).isValid()) {
                 // Left open: the ledger says so.
             } else {
                 issuing::TransmissaoNFe tr(t, d, issuing::TdmNFe::global(t));
@@ -1228,7 +1207,7 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
     }
     if (op == QLatin1String("nfe-reenvio")) {
         const int nfe = p.value(s("nfe")).toInt();
-        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), { nfe }).toString().trimmed();
+        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?"), {nfe}).toString().trimmed();
         if (sit == QLatin1String("1") || sit == QLatin1String("7")) {
             issuing::TransmissaoNFe tr(t, d, issuing::TdmNFe::global(t));
             tr.transmitir(nfe);
@@ -1245,7 +1224,7 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
             for (qsizetype i = 0; i < l.registros().size(); ++i)
                 if (l.registros()[i].codigo == p.value(s("nfe")).toInt())
                     l.setAtual(i);
-            d.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA NO MESMO DIA") };
+            d.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA NO MESMO DIA")};
             if (l.corrente() && l.corrente()->codigo == p.value(s("nfe")).toInt())
                 l.cancelar();
             r = descreverNFe(p.value(s("nfe")).toInt());
@@ -1260,94 +1239,98 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
         return r;
     }
     if (op.startsWith(QLatin1String("devolucao-venda"))) {
-        const QVariant dv = valor(QStringLiteral("SELECT CODIGO FROM DEVOLUCAO_MASTER WHERE OBS CONTAINING ?"), { marcaDia });
+        const QVariant dv = valor(QStringLiteral("SELECT CODIGO FROM DEVOLUCAO_MASTER WHERE OBS CONTAINING ?"), {marcaDia});
         if (!dv.isValid())
             return naoFeito();
         vendas::DevolucaoLogica x(t, d);
         x.abrir(vendas::DevolucaoLogica::Modo::Visualizar, dv.toInt());
         if (x.situacao.trimmed() != QLatin1String("F"))
-            return QJsonObject { { s("estado"), s("aberto") }, { s("devolucao"), dv.toInt() } };
+            return QJsonObject {{s("estado"), s("aberto")}, {s("devolucao"), dv.toInt()}};
         QJsonArray itens;
         for (const vendas::LinhaDevolucao& l : x.linhas())
             if (l.qtd > Currency())
-                itens.append(QJsonObject { { s("produto"), l.produto }, { s("grade"), l.grade }, { s("qtd"), l.qtd.toString(3) },
-                                           { s("preco"), l.preco.toString(2) } });
-        return QJsonObject { { s("devolucao"), dv.toInt() }, { s("venda"), x.venda }, { s("tipo"), x.tipo }, { s("cliente"), x.cliente },
-                             { s("total"), x.total.toString(2) }, { s("itens"), itens } };
+                itens.append(QJsonObject {{s("produto"), l.produto}, {s("grade"), l.grade}, {s("qtd"), l.qtd.toString(3)}, {s("preco"), l.preco.toString(2)}});
+        return QJsonObject {{s("devolucao"), dv.toInt()}, {s("venda"), x.venda}, {s("tipo"), x.tipo}, {s("cliente"), x.cliente}, {s("total"), x.total.toString(2)}, {s("itens"), itens}};
     }
     if (op == QLatin1String("os-abertura")) {
-        const QVariant os = valor(QStringLiteral("SELECT CODIGO FROM OS_MASTER WHERE OBSERVACOES CONTAINING ?"), { marcaDia });
+        const QVariant os = valor(QStringLiteral("SELECT CODIGO FROM OS_MASTER WHERE OBSERVACOES CONTAINING ?"), {marcaDia});
         if (!os.isValid())
             return naoFeito();
         QJsonArray itens;
         for (const QVariantList& l : linhas(QStringLiteral("SELECT D.FK_PRODUTO, CAST(D.QTD AS VARCHAR(30)) FROM OS_DETALHE D JOIN PRODUTO P "
                                                            "ON P.CODIGO = D.FK_PRODUTO WHERE D.FK_OS_MASTER = ? AND P.SERVICO = 'N'"),
-                                            { os }, 2))
-            itens.append(QJsonObject { { s("produto"), l[0].toInt() }, { s("qtd"), dinheiroDe(l[1]).toString(3) } });
-        return QJsonObject { { s("os"), os.toInt() }, { s("cliente"), p.value(s("cliente")) }, { s("itens"), itens } };
+                                            {os}, 2))
+            itens.append(QJsonObject {{s("produto"), l[0].toInt()}, {s("qtd"), dinheiroDe(l[1]).toString(3)}});
+        return QJsonObject {{s("os"), os.toInt()}, {s("cliente"), p.value(s("cliente"))}, {s("itens"), itens}};
     }
     if (op == QLatin1String("os-finalizacao") || op == QLatin1String("os-cancelamento")) {
-        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?"), { p.value(s("os")).toInt() }).toString().trimmed();
+        const QString sit = valor(QStringLiteral("SELECT SITUACAO FROM OS_MASTER WHERE CODIGO = ?"), {p.value(s("os")).toInt()}).toString().trimmed();
         const bool feito = op == QLatin1String("os-finalizacao") ? sit == QLatin1String("F") : sit == QLatin1String("C");
-        return feito ? QJsonObject { { s("os"), p.value(s("os")) }, { s("situacao"), sit } } : naoFeito();
+        return feito ? QJsonObject {{s("os"), p.value(s("os"))}, {s("situacao"), sit}} : naoFeito();
     }
     if (op == QLatin1String("ajuste-real") || op == QLatin1String("ajuste-fiscal")) {
-        const QVariant a = valor(QStringLiteral("SELECT CODIGO FROM ACERTA_ESTOQUE WHERE OBERVACAO CONTAINING ?"), { marcaDia });
-        return a.isValid() ? QJsonObject { { s("produto"), p.value(s("produto")) } } : naoFeito();
+        const QVariant a = valor(QStringLiteral("SELECT CODIGO FROM ACERTA_ESTOQUE WHERE OBERVACAO CONTAINING ?"), {marcaDia});
+        return a.isValid() ? QJsonObject {{s("produto"), p.value(s("produto"))}} : naoFeito();
     }
     if (op == QLatin1String("recalculo-estoque"))
-        return QJsonObject { { s("estado"), s("incerto") } }; // a rebuild changes nothing the books did not already hold
+        return QJsonObject {{s("estado"), s("incerto")}}; // a rebuild changes nothing the books did not already hold
     if (op == QLatin1String("baixa-receber")) {
         const QVariant rec = valor(QStringLiteral("SELECT MAX(CODIGO) FROM CRRECEBIMENTO WHERE FKRECEBER = ? AND DATA = CURRENT_DATE"),
-                                   { p.value(s("receber")).toInt() });
+                                   {p.value(s("receber")).toInt()});
         if (!rec.isValid() || rec.toInt() <= 0)
             return naoFeito();
         QSqlQuery q = t.Conexao.executar(QStringLiteral("SELECT CAST(VALOR_RECEBIDO AS VARCHAR(30)), CAST(VALOR_PARCELA AS VARCHAR(30)), "
                                                         "CAST(COALESCE(JUROS, 0) AS VARCHAR(30)), CAST(COALESCE(DESCONTO, 0) AS VARCHAR(30)) "
                                                         "FROM CRRECEBIMENTO WHERE CODIGO = ?"),
-                                         { rec });
+                                         {rec});
         q.next();
-        return QJsonObject { { s("receber"), p.value(s("receber")) },
-                             { s("cliente"), valor(QStringLiteral("SELECT FKCLIENTE FROM CRECEBER WHERE CODIGO = ?"), { p.value(s("receber")).toInt() }).toInt() },
-                             { s("recebido"), dinheiroDe(q.value(0)).toString(2) }, { s("parcela"), dinheiroDe(q.value(1)).toString(2) },
-                             { s("juros"), dinheiroDe(q.value(2)).toString(2) }, { s("desconto"), dinheiroDe(q.value(3)).toString(2) },
-                             { s("conta"), p.value(s("conta")) }, { s("recebimento"), rec.toInt() } };
+        return QJsonObject {{s("receber"), p.value(s("receber"))},
+                            {s("cliente"), valor(QStringLiteral("SELECT FKCLIENTE FROM CRECEBER WHERE CODIGO = ?"), {p.value(s("receber")).toInt()}).toInt()},
+                            {s("recebido"), dinheiroDe(q.value(0)).toString(2)},
+                            {s("parcela"), dinheiroDe(q.value(1)).toString(2)},
+                            {s("juros"), dinheiroDe(q.value(2)).toString(2)},
+                            {s("desconto"), dinheiroDe(q.value(3)).toString(2)},
+                            {s("conta"), p.value(s("conta"))},
+                            {s("recebimento"), rec.toInt()}};
     }
     if (op == QLatin1String("baixa-pagar")) {
         const QVariant pg = valor(QStringLiteral("SELECT MAX(CODIGO) FROM CPPAGAMENTO WHERE FKPAGAR = ? AND DATA = CURRENT_DATE"),
-                                  { p.value(s("pagar")).toInt() });
+                                  {p.value(s("pagar")).toInt()});
         if (!pg.isValid() || pg.toInt() <= 0)
             return naoFeito();
         QSqlQuery q = t.Conexao.executar(QStringLiteral("SELECT CAST(VALOR_RECEBIDO AS VARCHAR(30)), CAST(VALOR_PARCELA AS VARCHAR(30)), "
                                                         "CAST(COALESCE(JUROS, 0) AS VARCHAR(30)), CAST(COALESCE(DESCONTO, 0) AS VARCHAR(30)) "
                                                         "FROM CPPAGAMENTO WHERE CODIGO = ?"),
-                                         { pg });
+                                         {pg});
         q.next();
-        return QJsonObject { { s("pagar"), p.value(s("pagar")) },
-                             { s("fornecedor"), valor(QStringLiteral("SELECT FKFORNECE FROM CPAGAR WHERE CODIGO = ?"), { p.value(s("pagar")).toInt() }).toInt() },
-                             { s("pago"), dinheiroDe(q.value(0)).toString(2) }, { s("parcela"), dinheiroDe(q.value(1)).toString(2) },
-                             { s("juros"), dinheiroDe(q.value(2)).toString(2) }, { s("desconto"), dinheiroDe(q.value(3)).toString(2) },
-                             { s("conta"), p.value(s("conta")) }, { s("pagamento"), pg.toInt() } };
+        return QJsonObject {{s("pagar"), p.value(s("pagar"))},
+                            {s("fornecedor"), valor(QStringLiteral("SELECT FKFORNECE FROM CPAGAR WHERE CODIGO = ?"), {p.value(s("pagar")).toInt()}).toInt()},
+                            {s("pago"), dinheiroDe(q.value(0)).toString(2)},
+                            {s("parcela"), dinheiroDe(q.value(1)).toString(2)},
+                            {s("juros"), dinheiroDe(q.value(2)).toString(2)},
+                            {s("desconto"), dinheiroDe(q.value(3)).toString(2)},
+                            {s("conta"), p.value(s("conta"))},
+                            {s("pagamento"), pg.toInt()}};
     }
     if (op == QLatin1String("transferencia")) {
         // The transfer's two rows, if they were written after the last row the intent saw.
         const QVariant saida = valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CAIXA WHERE CODIGO > ? AND TIPO_MOVIMENTO = 'TS' AND FKCONTA = ? "
                                                     "AND SAIDA = CAST(? AS NUMERIC(18,2)) ORDER BY CODIGO"),
-                                     { p.value(s("caixaAntes")).toInt(), p.value(s("origem")).toInt(), p.value(s("valor")).toString() });
+                                     {p.value(s("caixaAntes")).toInt(), p.value(s("origem")).toInt(), p.value(s("valor")).toString()});
         if (!saida.isValid())
             return naoFeito();
-        return QJsonObject { { s("saida"), saida.toInt() } };
+        return QJsonObject {{s("saida"), saida.toInt()}};
     }
     if (op == QLatin1String("boletos")) {
         // The slips numbered are the ones printed.
         QJsonArray numeros;
         int numerados = 0;
         for (const QJsonValue& r : p.value(s("receber")).toArray()) {
-            const QVariant n = valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?"), { r.toInt() });
-            numeros.append(QJsonObject { { s("receber"), r.toInt() }, { s("nboleto"), n.toInt() } });
+            const QVariant n = valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?"), {r.toInt()});
+            numeros.append(QJsonObject {{s("receber"), r.toInt()}, {s("nboleto"), n.toInt()}});
             numerados += n.toInt() > 0 ? 1 : 0;
         }
-        return QJsonObject { { s("impressos"), numerados }, { s("boletos"), numeros } };
+        return QJsonObject {{s("impressos"), numerados}, {s("boletos"), numeros}};
     }
     if (op == QLatin1String("banco-retorno")) {
         // The bank's answer was written to the return folder (or already read and moved to BKP).
@@ -1355,18 +1338,18 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
         const QString nome = p.value(s("retorno")).toString();
         if (!QFile::exists(recebe + u'/' + nome) && !QFile::exists(recebe + QStringLiteral("/BKP/") + nome))
             return naoFeito();
-        return QJsonObject { { s("remessaArquivo"), p.value(s("remessaArquivo")) }, { s("retorno"), nome }, { s("titulos"), p.value(s("titulos")) } };
+        return QJsonObject {{s("remessaArquivo"), p.value(s("remessaArquivo"))}, {s("retorno"), nome}, {s("titulos"), p.value(s("titulos"))}};
     }
     if (op == QLatin1String("retorno")) {
         // Reading the return folder again reads what the killed run did not commit. A file is moved
         // out of the folder only after its read was committed: an empty folder means the killed run
         // had read everything.
         const QString recebe = valor(QStringLiteral("SELECT DIRRECEBE FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
-        if (QDir(recebe).entryList({ QStringLiteral("*.RET") }, QDir::Files).isEmpty())
-            return QJsonObject { { s("arquivos"), 0 } };
+        if (QDir(recebe).entryList({QStringLiteral("*.RET")}, QDir::Files).isEmpty())
+            return QJsonObject {{s("arquivos"), 0}};
         financeiro::RetornoLogica l(t, d);
-        l.direitos = { true, true, true, true };
-        return QJsonObject { { s("arquivos"), l.lerArquivos() } };
+        l.direitos = {true, true, true, true};
+        return QJsonObject {{s("arquivos"), l.lerArquivos()}};
     }
     if (op == QLatin1String("remessa")) {
         // The newest remittance of the company not yet in the ledger.
@@ -1382,12 +1365,12 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
             QString arquivo = r[1].toString();
             if (arquivo.trimmed().isEmpty()) {
                 financeiro::RemessaLogica l(t, d);
-                l.direitos = { true, true, true, true };
+                l.direitos = {true, true, true, true};
                 l.abrir();
                 if (l.localizar(r[0].toLongLong()))
                     arquivo = l.gerarArquivo();
             }
-            return QJsonObject { { s("remessa"), static_cast<double>(r[0].toLongLong()) }, { s("arquivo"), arquivo } };
+            return QJsonObject {{s("remessa"), static_cast<double>(r[0].toLongLong())}, {s("arquivo"), arquivo}};
         }
         return naoFeito();
     }
@@ -1396,16 +1379,14 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
         QSqlQuery q = t.Conexao.executar(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR_RECEBIDO), 0) AS VARCHAR(30)), CAST(COALESCE(SUM(JUROS), 0) "
                                                         "AS VARCHAR(30)), CAST(COALESCE(SUM(DESCONTO), 0) AS VARCHAR(30)), COUNT(*) FROM CRRECEBIMENTO "
                                                         "WHERE FKCLIENTE = ? AND DATA = CURRENT_DATE AND FKLOTE IS NOT NULL"),
-                                         { p.value(s("cliente")).toInt() });
+                                         {p.value(s("cliente")).toInt()});
         q.next();
         if (q.value(3).toInt() == 0)
             return naoFeito();
-        return QJsonObject { { s("cliente"), p.value(s("cliente")) }, { s("recebido"), dinheiroDe(q.value(0)).toString(2) },
-                             { s("juros"), dinheiroDe(q.value(1)).toString(2) }, { s("desconto"), dinheiroDe(q.value(2)).toString(2) },
-                             { s("conta"), p.value(s("conta")) } };
+        return QJsonObject {{s("cliente"), p.value(s("cliente"))}, {s("recebido"), dinheiroDe(q.value(0)).toString(2)}, {s("juros"), dinheiroDe(q.value(1)).toString(2)}, {s("desconto"), dinheiroDe(q.value(2)).toString(2)}, {s("conta"), p.value(s("conta"))}};
     }
     // A stock rebuild leaves nothing to settle: the books do not change by it.
-    return QJsonObject { { s("estado"), s("incerto") } };
+    return QJsonObject {{s("estado"), s("incerto")}};
 }
 
 void Retaguarda::resolverPendentes()
@@ -1418,7 +1399,7 @@ void Retaguarda::resolverPendentes()
         try {
             r = resolver(p);
         } catch (const Erro& e) {
-            r = { { s("estado"), s("incerto") }, { s("mensagem"), e.mensagem() } };
+            r = {{s("estado"), s("incerto")}, {s("mensagem"), e.mensagem()}};
         }
         if (!r.contains(s("estado")))
             r.insert(s("estado"), s("feito"));
@@ -1430,7 +1411,7 @@ void Retaguarda::resolverPendentes()
 
 int Retaguarda::rodar()
 {
-    razao.registrar(s("inicio"), { { s("processo"), s("retaguarda") } });
+    razao.registrar(s("inicio"), {{s("processo"), s("retaguarda")}});
     resolverPendentes();
     // The day's plan, drawn from (seed, day): the same seed replays the same work.
     QRandomGenerator plano(static_cast<quint32>(o.semente * 2246822519u + static_cast<quint64>(o.dia) * 3266489917u));
@@ -1472,7 +1453,7 @@ int Retaguarda::rodar()
     baixaReceber();
     if (rebuild)
         recalcularEstoque();
-    razao.registrar(s("fim"), { { s("passos"), passo } });
+    razao.registrar(s("fim"), {{s("passos"), passo}});
     return 0;
 }
 
@@ -1487,32 +1468,35 @@ int Retaguarda::fecharMes(const QDate& mes)
     // here, as F4 on the desk would, and the files then carry it.
     reenviarNFe();
     int falhas = 0;
-    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+    for (const auto tipo : {GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes}) {
         const QString op = tipo == GeracaoSped::Arquivo::Fiscal ? s("sped-fiscal") : s("sped-contribuicoes");
-        executar(op, { { s("inicio"), ini.toString(Qt::ISODate) }, { s("fim"), fim.toString(Qt::ISODate) } }, [&] {
-            GeracaoSped gs(t, d, tipo);
-            gs.campos.dtIni = ini;
-            gs.campos.dtFim = fim;
-            gs.campos.Inventario = false;
-            const GeracaoSped::Resultado r = gs.executar();
-            QJsonObject o2 { { s("arquivo"), gs.arquivoGerado }, { s("resultado"), static_cast<int>(r) },
-                             { s("erros"), QJsonArray::fromStringList(gs.erros) } };
-            if (gs.arquivoGerado.isEmpty() || !QFile::exists(gs.arquivoGerado))
-                o2.insert(s("estado"), s("recusado"));
-            return o2;
-        }, QStringLiteral("r-mes-%1").arg(op));
+        executar(
+            op, {{s("inicio"), ini.toString(Qt::ISODate)}, {s("fim"), fim.toString(Qt::ISODate)}}, [&] {
+                GeracaoSped gs(t, d, tipo);
+                gs.campos.dtIni = ini;
+                gs.campos.dtFim = fim;
+                gs.campos.Inventario = false;
+                const GeracaoSped::Resultado r = gs.executar();
+                QJsonObject o2 {{s("arquivo"), gs.arquivoGerado}, {s("resultado"), static_cast<int>(r)}, {s("erros"), QJsonArray::fromStringList(gs.erros)}};
+                if (gs.arquivoGerado.isEmpty() || !QFile::exists(gs.arquivoGerado))
+                    o2.insert(s("estado"), s("recusado"));
+                return o2;
+            },
+            QStringLiteral("r-mes-%1").arg(op));
         if (razao.linhas().last().value(s("estado")).toString() != QLatin1String("feito"))
             ++falhas;
     }
-    executar(s("sintegra"), { { s("inicio"), ini.toString(Qt::ISODate) }, { s("fim"), fim.toString(Qt::ISODate) } }, [&] {
-        SintegraLogica si(t, d);
-        si.aoMostrar(fim.addDays(1));
-        si.inicial = ini.toString(QStringLiteral("dd/MM/yyyy"));
-        si.final_ = fim.toString(QStringLiteral("dd/MM/yyyy"));
-        if (!si.gerar(std::max(fim, QDate::currentDate())))
-            throw Recusada(QStringLiteral("Sintegra: ") + d.ultima());
-        return QJsonObject { { s("arquivo"), si.arquivo() } };
-    }, QStringLiteral("r-mes-sintegra"));
+    executar(
+        s("sintegra"), {{s("inicio"), ini.toString(Qt::ISODate)}, {s("fim"), fim.toString(Qt::ISODate)}}, [&] {
+            SintegraLogica si(t, d);
+            si.aoMostrar(fim.addDays(1));
+            si.inicial = ini.toString(QStringLiteral("dd/MM/yyyy"));
+            si.final_ = fim.toString(QStringLiteral("dd/MM/yyyy"));
+            if (!si.gerar(std::max(fim, QDate::currentDate())))
+                throw Recusada(QStringLiteral("Sintegra: ") + d.ultima());
+            return QJsonObject {{s("arquivo"), si.arquivo()}};
+        },
+        QStringLiteral("r-mes-sintegra"));
     if (razao.linhas().last().value(s("estado")).toString() != QLatin1String("feito"))
         ++falhas;
     return falhas == 0 ? 0 : 1;

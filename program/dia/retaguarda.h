@@ -35,7 +35,7 @@ class Razao;
 struct OpcoesRetaguarda {
     int dia = 1;
     quint64 semente = 1;
-    QString pastaSaida;   // the shop's output folder (remittances, returns, supplier XML, tax files)
+    QString pastaSaida; // the shop's output folder (remittances, returns, supplier XML, tax files)
     QString urlSimulador, caSimulador;
     QString controleSimulador; // the simulator's control address, for the documents it must refuse
     int timeoutMs = 4000;

@@ -111,7 +111,7 @@ private:
     QJsonArray itensNaTela() const;
     QString situacaoVenda(int venda) const
     {
-        return t.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), { venda }).toString().trimmed();
+        return t.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?"), {venda}).toString().trimmed();
     }
     void registrarNFCe(int venda, bool retomado);
     void resolverPendentes();
@@ -137,10 +137,9 @@ QJsonArray DiaDoTerminal::itensNaTela() const
     for (const pos::ItemVenda& i : pdv.itens()) {
         // The variant a line was sold in, as the item's variant column shows it.
         const int grade = t.Conexao.valor(QStringLiteral("SELECT COALESCE(FK_GRADE, 0) FROM VENDAS_DETALHE WHERE FKVENDA = ? AND ITEM = ?"),
-                                          { pdv.venda().codigo, i.item })
+                                          {pdv.venda().codigo, i.item})
                               .toInt();
-        r.append(QJsonObject { { s("item"), i.item }, { s("produto"), i.produto }, { s("grade"), grade }, { s("qtd"), i.qtd.toString(3) },
-                               { s("preco"), i.preco.toString(2) }, { s("total"), i.total.toString(2) } });
+        r.append(QJsonObject {{s("item"), i.item}, {s("produto"), i.produto}, {s("grade"), grade}, {s("qtd"), i.qtd.toString(3)}, {s("preco"), i.preco.toString(2)}, {s("total"), i.total.toString(2)}});
     }
     return r;
 }
@@ -149,10 +148,9 @@ QJsonArray DiaDoTerminal::itensNaTela() const
 void DiaDoTerminal::registrarNFCe(int venda, bool retomado)
 {
     QSqlQuery q = t.Conexao.executar(
-        QStringLiteral("SELECT CODIGO, NUMERO, CHAVE, SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ? ORDER BY CODIGO"), { venda });
+        QStringLiteral("SELECT CODIGO, NUMERO, CHAVE, SITUACAO FROM NFCE_MASTER WHERE FK_VENDA = ? ORDER BY CODIGO"), {venda});
     while (q.next()) {
-        QJsonObject n { { s("venda"), venda }, { s("codigo"), q.value(0).toInt() }, { s("numero"), q.value(1).toInt() },
-                        { s("chave"), q.value(2).toString().trimmed() }, { s("situacao"), q.value(3).toString().trimmed() } };
+        QJsonObject n {{s("venda"), venda}, {s("codigo"), q.value(0).toInt()}, {s("numero"), q.value(1).toInt()}, {s("chave"), q.value(2).toString().trimmed()}, {s("situacao"), q.value(3).toString().trimmed()}};
         if (retomado)
             n.insert(s("retomado"), true);
         razao.registrar(s("nfce"), n);
@@ -184,11 +182,10 @@ void DiaDoTerminal::resolverPendentes()
                 if (l.value(s("op")).toString() == QLatin1String("pagamento") && l.value(s("venda")).toInt() == emCurso)
                     pago = l;
             registrarNFCe(emCurso, true);
-            razao.registrar(s("venda-fechada"), { { s("venda"), emCurso }, { s("retomado"), true },
-                                                   { s("total"), pago.value(s("total")) }, { s("dinheiro"), pago.value(s("dinheiro")) } });
+            razao.registrar(s("venda-fechada"), {{s("venda"), emCurso}, {s("retomado"), true}, {s("total"), pago.value(s("total"))}, {s("dinheiro"), pago.value(s("dinheiro"))}});
             anunciar("venda-fim", emCurso);
         } else if (sit == QLatin1String("C")) {
-            razao.registrar(s("venda-cancelada"), { { s("venda"), emCurso }, { s("retomado"), true } });
+            razao.registrar(s("venda-cancelada"), {{s("venda"), emCurso}, {s("retomado"), true}});
             anunciar("venda-cancelada", emCurso);
         }
     }
@@ -201,7 +198,7 @@ void DiaDoTerminal::resolverPendentes()
         if (op == QLatin1String("suprimento") || op == QLatin1String("sangria")) {
             const bool feito = t.Conexao
                                    .valor(QStringLiteral("SELECT COUNT(*) FROM CONTAS_MOVIMENTO WHERE ID_USUARIO = ? AND HISTORICO = ?"),
-                                          { t.idUsuario, p.value(s("historico")).toString() })
+                                          {t.idUsuario, p.value(s("historico")).toString()})
                                    .toInt()
                 > 0;
             r.insert(s("estado"), feito ? s("feito") : s("recusado"));
@@ -213,7 +210,7 @@ void DiaDoTerminal::resolverPendentes()
             const int lote = p.value(s("lote")).toInt();
             const bool feito = t.Conexao
                                    .valor(QStringLiteral("SELECT COUNT(*) FROM CONTAS WHERE CODIGO = ? AND NOT (LOTE = ? AND SITUACAO = 'A')"),
-                                          { contaDoTerminal(o.numero), lote })
+                                          {contaDoTerminal(o.numero), lote})
                                    .toInt()
                 > 0;
             r.insert(s("estado"), feito ? s("feito") : s("recusado"));
@@ -231,22 +228,18 @@ bool DiaDoTerminal::abrirSessao()
     const auto abertaNoRazao = [&] { return temNoDia(s("abertura"), s("feito")); };
     if (pdv.SituacaoCaixa()) {
         if (!abertaNoRazao())
-            razao.registrar(s("abertura"), { { s("id"), id(s("abertura"), 0) }, { s("estado"), s("feito") }, { s("retomado"), true },
-                                             { s("conta"), contaDoTerminal(o.numero) }, { s("lote"), t.Lote },
-                                             { s("valor"), Currency::parse(QString::fromLatin1(kAberturaCaixa)).value().toString(2) } });
+            razao.registrar(s("abertura"), {{s("id"), id(s("abertura"), 0)}, {s("estado"), s("feito")}, {s("retomado"), true}, {s("conta"), contaDoTerminal(o.numero)}, {s("lote"), t.Lote}, {s("valor"), Currency::parse(QString::fromLatin1(kAberturaCaixa)).value().toString(2)}});
         return true;
     }
     const Currency abertura = Currency::parse(QString::fromLatin1(kAberturaCaixa)).value();
-    razao.registrar(s("abertura"), { { s("id"), id(s("abertura"), 0) }, { s("estado"), s("pedido") }, { s("conta"), contaDoTerminal(o.numero) },
-                                     { s("valor"), abertura.toString(2) } });
+    razao.registrar(s("abertura"), {{s("id"), id(s("abertura"), 0)}, {s("estado"), s("pedido")}, {s("conta"), contaDoTerminal(o.numero)}, {s("valor"), abertura.toString(2)}});
     pos::AbreCaixaLogica abre(t, d, &pdv);
     if (!abre.AbrePDV(contaDoTerminal(o.numero), QString::fromLatin1(kAberturaCaixa))) {
-        razao.registrar(s("abertura"), { { s("id"), id(s("abertura"), 0) }, { s("estado"), s("recusado") }, { s("mensagem"), ultimas(1) } });
+        razao.registrar(s("abertura"), {{s("id"), id(s("abertura"), 0)}, {s("estado"), s("recusado")}, {s("mensagem"), ultimas(1)}});
         dizer(QStringLiteral("abertura do caixa recusada: %1").arg(ultimas()));
         return false;
     }
-    razao.registrar(s("abertura"), { { s("id"), id(s("abertura"), 0) }, { s("estado"), s("feito") }, { s("conta"), contaDoTerminal(o.numero) },
-                                     { s("lote"), t.Lote }, { s("valor"), abertura.toString(2) } });
+    razao.registrar(s("abertura"), {{s("id"), id(s("abertura"), 0)}, {s("estado"), s("feito")}, {s("conta"), contaDoTerminal(o.numero)}, {s("lote"), t.Lote}, {s("valor"), abertura.toString(2)}});
     return true;
 }
 
@@ -262,16 +255,14 @@ void DiaDoTerminal::movimentarCaixa(int k, QRandomGenerator& g)
         pos::SuprimentoSangriaLogica sup(t, d, impressao, QString::fromLatin1(tipo));
         if (sup.retirada() && sup.saldo() < quantia)
             return;
-        razao.registrar(op, { { s("id"), ident }, { s("estado"), s("pedido") }, { s("historico"), historico }, { s("valor"), quantia.toString(2) },
-                              { s("lote"), t.Lote } });
+        razao.registrar(op, {{s("id"), ident}, {s("estado"), s("pedido")}, {s("historico"), historico}, {s("valor"), quantia.toString(2)}, {s("lote"), t.Lote}});
         sup.historico = historico;
         sup.valor = quantia.toStringBR(2);
         sup.plano = 7;
         sup.vConta = pdv.vConta();
-        d.confirmacoes = { false }; // no voucher
+        d.confirmacoes = {false}; // no voucher
         const bool ok = sup.btnGravarClick();
-        razao.registrar(op, { { s("id"), ident }, { s("estado"), ok ? s("feito") : s("recusado") }, { s("historico"), historico },
-                              { s("valor"), quantia.toString(2) }, { s("lote"), t.Lote } });
+        razao.registrar(op, {{s("id"), ident}, {s("estado"), ok ? s("feito") : s("recusado")}, {s("historico"), historico}, {s("valor"), quantia.toString(2)}, {s("lote"), t.Lote}});
         if (!ok)
             dizer(QStringLiteral("%1 recusado: %2").arg(historico, ultimas()));
     };
@@ -320,8 +311,7 @@ void DiaDoTerminal::lancarItens(int venda, QRandomGenerator& g)
         else
             quantidade = QString::number(g.bounded(10) < 7 ? 1 : 2 + g.bounded(4));
         const QString ident = QStringLiteral("t%1-v%2-i%3").arg(o.numero).arg(venda).arg(razao.linhas().size());
-        razao.registrar(s("item"), { { s("id"), ident }, { s("estado"), s("pedido") }, { s("venda"), venda }, { s("produto"), produto },
-                                     { s("qtd"), quantidade } });
+        razao.registrar(s("item"), {{s("id"), ident}, {s("estado"), s("pedido")}, {s("venda"), venda}, {s("produto"), produto}, {s("qtd"), quantidade}});
         const int antes = pdv.itens().isEmpty() ? 0 : pdv.itens().last().item;
         try {
             itens.limparEntrada();
@@ -345,26 +335,23 @@ void DiaDoTerminal::lancarItens(int venda, QRandomGenerator& g)
             if (l.item > antes)
                 nova = &l;
         if (nova)
-            razao.registrar(s("item"), { { s("id"), ident }, { s("estado"), s("feito") }, { s("venda"), venda }, { s("item"), nova->item },
-                                         { s("produto"), nova->produto }, { s("grade"), varianteEscolhida }, { s("qtd"), nova->qtd.toString(3) },
-                                         { s("preco"), nova->preco.toString(2) }, { s("total"), nova->total.toString(2) } });
+            razao.registrar(s("item"), {{s("id"), ident}, {s("estado"), s("feito")}, {s("venda"), venda}, {s("item"), nova->item}, {s("produto"), nova->produto}, {s("grade"), varianteEscolhida}, {s("qtd"), nova->qtd.toString(3)}, {s("preco"), nova->preco.toString(2)}, {s("total"), nova->total.toString(2)}});
         else
-            razao.registrar(s("item"), { { s("id"), ident }, { s("estado"), s("recusado") }, { s("venda"), venda }, { s("mensagem"), ultimas(1) } });
+            razao.registrar(s("item"), {{s("id"), ident}, {s("estado"), s("recusado")}, {s("venda"), venda}, {s("mensagem"), ultimas(1)}});
     }
     // Now and then the operator takes an item back (Del), keeping at least one.
     olharVenda(venda);
     if (pdv.itens().size() > 1 && g.bounded(6) == 0) {
         const int item = pdv.itens().at(g.bounded(static_cast<int>(pdv.itens().size()))).item;
         const QString ident = QStringLiteral("t%1-v%2-x%3").arg(o.numero).arg(venda).arg(item);
-        razao.registrar(s("remocao"), { { s("id"), ident }, { s("estado"), s("pedido") }, { s("venda"), venda }, { s("item"), item } });
-        d.confirmacoes = { true };
+        razao.registrar(s("remocao"), {{s("id"), ident}, {s("estado"), s("pedido")}, {s("venda"), venda}, {s("item"), item}});
+        d.confirmacoes = {true};
         const bool ok = itens.btnDelItemClick(item);
         olharVenda(venda);
         bool ainda = false;
         for (const pos::ItemVenda& l : pdv.itens())
             ainda = ainda || l.item == item;
-        razao.registrar(s("remocao"), { { s("id"), ident }, { s("estado"), ainda ? s("recusado") : s("feito") }, { s("venda"), venda },
-                                        { s("item"), item } });
+        razao.registrar(s("remocao"), {{s("id"), ident}, {s("estado"), ainda ? s("recusado") : s("feito")}, {s("venda"), venda}, {s("item"), item}});
         if (!ok)
             dizer(QStringLiteral("exclusão de item recusada: %1").arg(ultimas()));
     }
@@ -385,7 +372,7 @@ public:
     bool confirmar(const QString& texto, const QString& titulo) override
     {
         if (texto == QLatin1String("Deseja continuar a venda?")) {
-            d.registros.append({ QStringLiteral("confirmar"), texto });
+            d.registros.append({QStringLiteral("confirmar"), texto});
             return true;
         }
         return d.confirmar(texto, titulo);
@@ -419,9 +406,8 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
         par.concluir();
         QJsonArray l;
         for (const pos::ParcelaVenda& pv : par.linhas())
-            l.append(QJsonObject { { s("receber"), pv.codigo }, { s("vencimento"), pv.vencimento.toString(Qt::ISODate) },
-                                   { s("valor"), pv.valor.toString(2) } });
-        parcelas.append(QJsonObject { { s("forma"), par.idForma }, { s("cliente"), par.idCliente }, { s("parcelas"), l } });
+            l.append(QJsonObject {{s("receber"), pv.codigo}, {s("vencimento"), pv.vencimento.toString(Qt::ISODate)}, {s("valor"), pv.valor.toString(2)}});
+        parcelas.append(QJsonObject {{s("forma"), par.idForma}, {s("cliente"), par.idCliente}, {s("parcelas"), l}});
     };
     p.supervisor = [this] {
         t.vAutorizar = true;
@@ -464,7 +450,7 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
         for (int i = 0; i < p.linhas().size(); ++i)
             if (p.linhas()[i].forma == forma)
                 p.definirValor(i, valor);
-        formas.append(QJsonObject { { s("forma"), forma }, { s("valor"), valor.toString(2) } });
+        formas.append(QJsonObject {{s("forma"), forma}, {s("valor"), valor.toString(2)}});
     };
     Currency dinheiro;
     if (modo <= 3) {
@@ -488,13 +474,9 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
     const Currency troco = p.troco();
     // The customer the payment screen shows (one chosen in an attempt a kill cut short stays).
     // The discount as the screen shows it (one typed in an attempt a kill cut short stays).
-    razao.registrar(s("pagamento"), { { s("venda"), venda }, { s("total"), total.toString(2) }, { s("desconto"), p.venda().desconto.toString(2) },
-                                      { s("cliente"), p.venda().cliente }, { s("formas"), formas },
-                                      { s("troco"), troco.toString(2) }, { s("dinheiro"), (dinheiro - troco).toString(2) },
-                                      { s("valorTravado"), !p.valoresLivres() } });
+    razao.registrar(s("pagamento"), {{s("venda"), venda}, {s("total"), total.toString(2)}, {s("desconto"), p.venda().desconto.toString(2)}, {s("cliente"), p.venda().cliente}, {s("formas"), formas}, {s("troco"), troco.toString(2)}, {s("dinheiro"), (dinheiro - troco).toString(2)}, {s("valorTravado"), !p.valoresLivres()}});
     const bool concluiu = p.btnConcluirClick();
-    razao.registrar(s("f10"), { { s("venda"), venda }, { s("ok"), concluiu }, { s("parcelas"), parcelas },
-                                { s("mensagem"), concluiu ? QString() : ultimas(1) } });
+    razao.registrar(s("f10"), {{s("venda"), venda}, {s("ok"), concluiu}, {s("parcelas"), parcelas}, {s("mensagem"), concluiu ? QString() : ultimas(1)}});
     if (!concluiu) {
         dizer(QStringLiteral("venda %1: F10 recusado: %2").arg(venda).arg(ultimas()));
         return false;
@@ -508,8 +490,7 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
         if (f.open(QIODevice::Append))
             f.write(QByteArray::number(ms) + '\n');
     }
-    razao.registrar(s("f4"), { { s("venda"), venda }, { s("finalizou"), p.vFinalizou }, { s("ms"), static_cast<double>(ms) },
-                               { s("mensagem"), ultimas(1) } });
+    razao.registrar(s("f4"), {{s("venda"), venda}, {s("finalizou"), p.vFinalizou}, {s("ms"), static_cast<double>(ms)}, {s("mensagem"), ultimas(1)}});
     if (!p.vFinalizou) {
         dizer(QStringLiteral("venda %1: F4 não finalizou: %2").arg(venda).arg(ultimas()));
         return false;
@@ -523,8 +504,7 @@ bool DiaDoTerminal::fecharSessao()
     const Currency contado = gavetaDoDia(razao.linhas(), o.dia);
     const QString ident = id(s("fechamento"), 0);
     const bool primeiroFechamento = !temNoDia(s("fechamento"));
-    razao.registrar(s("fechamento"), { { s("id"), ident }, { s("estado"), s("pedido") }, { s("conta"), contaDoTerminal(o.numero) },
-                                       { s("lote"), t.Lote }, { s("contado"), contado.toString(2) } });
+    razao.registrar(s("fechamento"), {{s("id"), ident}, {s("estado"), s("pedido")}, {s("conta"), contaDoTerminal(o.numero)}, {s("lote"), t.Lote}, {s("contado"), contado.toString(2)}});
     pdv.resumoCaixa = [&] {
         pos::ResumoCaixaLogica r(t, d, t.Lote, t.idUsuario, 1, false);
         r.vConta = pdv.vConta();
@@ -539,9 +519,7 @@ bool DiaDoTerminal::fecharSessao()
         std::fflush(nullptr);
         ::raise(SIGKILL);
     }
-    razao.registrar(s("fechamento"), { { s("id"), ident }, { s("estado"), pdv.vPodeFecharCaixa ? s("feito") : s("recusado") },
-                                       { s("conta"), contaDoTerminal(o.numero) }, { s("lote"), lote }, { s("contado"), contado.toString(2) },
-                                       { s("mensagem"), ultimas(1) } });
+    razao.registrar(s("fechamento"), {{s("id"), ident}, {s("estado"), pdv.vPodeFecharCaixa ? s("feito") : s("recusado")}, {s("conta"), contaDoTerminal(o.numero)}, {s("lote"), lote}, {s("contado"), contado.toString(2)}, {s("mensagem"), ultimas(1)}});
     if (!pdv.vPodeFecharCaixa)
         dizer(QStringLiteral("fechamento do caixa recusado: %1").arg(ultimas()));
     return pdv.vPodeFecharCaixa;
@@ -549,7 +527,7 @@ bool DiaDoTerminal::fecharSessao()
 
 int DiaDoTerminal::rodar()
 {
-    razao.registrar(s("inicio"), { { s("terminal"), o.numero } });
+    razao.registrar(s("inicio"), {{s("terminal"), o.numero}});
     resolverPendentes();
     if (temNoDia(s("fechamento"), s("feito"))) {
         std::printf("dia já fechado\n");
@@ -580,7 +558,7 @@ int DiaDoTerminal::rodar()
         if (!vistas.contains(venda)) {
             vistas.insert(venda);
             if (!pdv.itens().isEmpty())
-                razao.registrar(s("venda-retomada"), { { s("venda"), venda }, { s("itens"), itensNaTela() } });
+                razao.registrar(s("venda-retomada"), {{s("venda"), venda}, {s("itens"), itensNaTela()}});
         }
         if (pdv.itens().isEmpty())
             lancarItens(venda, g);
@@ -588,8 +566,8 @@ int DiaDoTerminal::rodar()
         if (pdv.itens().isEmpty())
             continue;
         if (g.bounded(20) == 0) {
-            razao.registrar(s("cancelamento"), { { s("venda"), venda } });
-            d.confirmacoes = { true, true };
+            razao.registrar(s("cancelamento"), {{s("venda"), venda}});
+            d.confirmacoes = {true, true};
             pdv.btnCancVendaClick();
             // The cancellation asks one or two questions depending on the sale: an answer it did not
             // use must not answer the next screen's question.
@@ -597,7 +575,7 @@ int DiaDoTerminal::rodar()
             // A sale whose NFC-e was issued before a kill cannot be cancelled ("Existe NFC-e emitida
             // para esta venda!"): the cashier finishes it instead, as the program asks.
             if (situacaoVenda(venda) == QLatin1String("C")) {
-                razao.registrar(s("venda-cancelada"), { { s("venda"), venda } });
+                razao.registrar(s("venda-cancelada"), {{s("venda"), venda}});
                 anunciar("venda-cancelada", venda);
                 continue;
             }
@@ -623,8 +601,7 @@ int DiaDoTerminal::rodar()
             for (const QJsonObject& l : doDia())
                 if (l.value(s("op")).toString() == QLatin1String("pagamento") && l.value(s("venda")).toInt() == venda)
                     pago = l;
-            razao.registrar(s("venda-fechada"), { { s("venda"), venda }, { s("total"), pago.value(s("total")) },
-                                                   { s("dinheiro"), pago.value(s("dinheiro")) } });
+            razao.registrar(s("venda-fechada"), {{s("venda"), venda}, {s("total"), pago.value(s("total"))}, {s("dinheiro"), pago.value(s("dinheiro"))}});
             anunciar("venda-fim", venda);
         }
     }

@@ -24,7 +24,7 @@
 namespace quorel {
 class TDados;
 class DialogosRoteiro;
-}
+} // namespace quorel
 
 namespace quorel::dia {
 

@@ -116,14 +116,14 @@ void quandoAberta(std::function<void(Janela*)> corpo)
 {
     quandoAparecer([] { return qobject_cast<Janela*>(QApplication::activeModalWidget()); },
                    [corpo](Janela* j) {
-                       j->activateWindow();
-                       esperarAte([j] { return j->isVisible() && j->isActiveWindow(); }, 5000);
-                       corpo(j);
-                       if (j->isVisible()) {
-                           ADD_FAILURE() << "a janela " << j->windowTitle().toStdString() << " ficou aberta";
-                           j->done(QDialog::Rejected);
-                       }
-                   });
+        j->activateWindow();
+        esperarAte([j] { return j->isVisible() && j->isActiveWindow(); }, 5000);
+        corpo(j);
+        if (j->isVisible()) {
+            ADD_FAILURE() << "a janela " << j->windowTitle().toStdString() << " ficou aberta";
+            j->done(QDialog::Rejected);
+        }
+    });
 }
 
 // Saves the screen as the owner sees it (with QUOREL_CAPTURA set, under a real display).
@@ -184,17 +184,17 @@ protected:
         Home::definir(home.path());
         // The wizard of a new installation: the company, its contact and tax regime, the owner's login.
         {
-            TDados inicio { dialogos };
+            TDados inicio {dialogos};
             inicio.conectar(banco.config());
             ConsultaCNPJWeb semServico(QString(), 1000);
             AssistenteLogica a(inicio, dialogos, semServico);
             a.abrir();
             a.alterarCNPJ(QStringLiteral("06.157.250/0001-16"));
             ASSERT_TRUE(esperarAte([&] { return !a.consultando(); }));
-            a.definirEmpresa({ QStringLiteral("MERCEARIA SAO JOAO LTDA"), QStringLiteral("MERCEARIA SAO JOAO"),
-                               QStringLiteral("RUA DAS FLORES"), QStringLiteral("100"), QStringLiteral("CENTRO"),
-                               QStringLiteral("BELO HORIZONTE"), QStringLiteral("MG"), QStringLiteral("30130000"),
-                               QStringLiteral("0623079040081") });
+            a.definirEmpresa({QStringLiteral("MERCEARIA SAO JOAO LTDA"), QStringLiteral("MERCEARIA SAO JOAO"),
+                              QStringLiteral("RUA DAS FLORES"), QStringLiteral("100"), QStringLiteral("CENTRO"),
+                              QStringLiteral("BELO HORIZONTE"), QStringLiteral("MG"), QStringLiteral("30130000"),
+                              QStringLiteral("0623079040081")});
             ASSERT_TRUE(a.avancar()) << dialogos.mensagens().join(u'|').toStdString();
             a.definirContato(QStringLiteral("(31)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
             a.definirRegime(1); // Simples Nacional, as most small shops

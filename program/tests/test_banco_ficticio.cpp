@@ -31,14 +31,14 @@ protected:
             "MODALIDADE, ESPECIEDOC, COBMOEDA, LOCALPAGTO, INSTRUCAO1, INSTRUCAO2, CNAB, DIRENVIA, DIRRECEBE) VALUES (1, "
             "'cobBancoDoBrasil', 1, 1234, '5', '12345', '6', '1234567', '17', '19', 'DM', 'R$', 'PAGAVEL EM QUALQUER BANCO', '', "
             "'', 'CNAB 400', ?, ?)",
-            { envia, recebe });
+            {envia, recebe});
         // Three slips of José, due on 10, 11 and 12 June.
         for (int i = 1; i <= 3; ++i)
             sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, VRECEBIDO, JUROS, DESCONTO, "
                 "SITUACAO, FKEMPRESA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR) VALUES (?, DATE '2026-06-01', 20, ?, ?, ?, ?, 0, 0, 0, "
                 "'A', 1, 'B', ?, 'N', 'N')",
-                { i, QStringLiteral("B%1").arg(i), QStringLiteral("%1.00").arg(100 * i), QDate(2026, 6, 9 + i),
-                  QStringLiteral("%1.00").arg(100 * i), 500 + i });
+                {i, QStringLiteral("B%1").arg(i), QStringLiteral("%1.00").arg(100 * i), QDate(2026, 6, 9 + i),
+                 QStringLiteral("%1.00").arg(100 * i), 500 + i});
     }
 };
 
@@ -46,7 +46,7 @@ TEST_F(BancoFicticio, RetornoDaRemessaDoProgramaLidoELiquidado)
 {
     // The remittance, written by the program.
     financeiro::RemessaLogica remessa(dados, dialogos);
-    remessa.direitos = { true, true, true, true };
+    remessa.direitos = {true, true, true, true};
     remessa.editor = [](financeiro::RemessaCadastro& c) {
         c.incluirTitulos();
         c.gravar();
@@ -54,7 +54,7 @@ TEST_F(BancoFicticio, RetornoDaRemessaDoProgramaLidoELiquidado)
     };
     const qint64 id = remessa.novo();
     ASSERT_GT(id, 0) << dialogos.mensagens().join(u'|').toStdString();
-    const QString arquivo = valor("SELECT LOCAL_ARQUIVO FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", { id }).toString();
+    const QString arquivo = valor("SELECT LOCAL_ARQUIVO FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", {id}).toString();
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
 
@@ -78,7 +78,8 @@ TEST_F(BancoFicticio, RetornoDaRemessaDoProgramaLidoELiquidado)
     const QByteArray retorno = retornoBB400(
         lida, [](const TituloRemetido& t) {
             const int n = t.numeroDocumento.toInt();
-            return n == 501 ? RespostaBanco::Pago : n == 502 ? RespostaBanco::PagoComAtraso : RespostaBanco::Recusado;
+            return n == 501 ? RespostaBanco::Pago : n == 502 ? RespostaBanco::PagoComAtraso
+                                                             : RespostaBanco::Recusado;
         },
         QDate(2026, 6, 15), 77, &respostas);
     ASSERT_EQ(respostas.size(), 3);
@@ -100,7 +101,7 @@ TEST_F(BancoFicticio, RetornoDaRemessaDoProgramaLidoELiquidado)
 
     // The program reads the return and settles what the bank paid, for the amount it paid.
     financeiro::RetornoLogica leitura(dados, dialogos);
-    leitura.direitos = { true, true, true, true };
+    leitura.direitos = {true, true, true, true};
     ASSERT_EQ(leitura.lerArquivos(), 1) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(texto("SELECT SITUACAO || '|' || CAST(VL_RESTANTE AS NUMERIC(18,2)) || '|' || DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = 1"),
               QStringLiteral("T|0.00|2026-06-10"));

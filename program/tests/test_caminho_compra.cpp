@@ -59,7 +59,7 @@ TEST_F(CaminhoCompra, CompraDigitadaFinalizadaEDevolvida)
         produto = p.inteiro(QStringLiteral("CODIGO"));
         barras = p.texto(QStringLiteral("CODBARRA")).trimmed();
     }
-    const auto estoque = [&] { return dinheiroLoja("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { produto }); };
+    const auto estoque = [&] { return dinheiroLoja("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {produto}); };
     EXPECT_EQ(estoque(), QStringLiteral("0,00"));
 
     // "Movimento > Compra", F2: the invoice typed.
@@ -81,7 +81,7 @@ TEST_F(CaminhoCompra, CompraDigitadaFinalizadaEDevolvida)
         EXPECT_EQ(qobject_cast<QLineEdit*>(c->campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("45,00"));
         retratoLoja(c, "caminho-compra-digitada");
         // F3: the question, then the instalments: one of the whole, concluded.
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         quandoAberta<compras::TfrmCPParcela>([&](compras::TfrmCPParcela* p) {
             apertarLoja(Qt::Key_F2);
             ASSERT_EQ(p->parcelas()->rowCount(), 1) << ultimaMensagem().toStdString();
@@ -95,9 +95,9 @@ TEST_F(CaminhoCompra, CompraDigitadaFinalizadaEDevolvida)
     apertarLoja(Qt::Key_F2);
     const int compra = valorLoja("SELECT MAX(ID) FROM COMPRA").toInt();
     ASSERT_GT(compra, 0);
-    EXPECT_EQ(valorLoja("SELECT STATUS FROM COMPRA WHERE ID = ?", { compra }).toString().trimmed(), QStringLiteral("F"));
+    EXPECT_EQ(valorLoja("SELECT STATUS FROM COMPRA WHERE ID = ?", {compra}).toString().trimmed(), QStringLiteral("F"));
     EXPECT_EQ(estoque(), QStringLiteral("10,00")) << "the goods entered the stock";
-    EXPECT_EQ(dinheiroLoja("SELECT SUM(VALOR) FROM CPAGAR WHERE FK_COMPRA = ?", { compra }), QStringLiteral("45,00"));
+    EXPECT_EQ(dinheiroLoja("SELECT SUM(VALOR) FROM CPAGAR WHERE FK_COMPRA = ?", {compra}), QStringLiteral("45,00"));
     EXPECT_EQ(compras->grade()->rowCount(), 1);
     EXPECT_TRUE(compras->rodape()->text().contains(dinheiroLoja("SELECT SUM(TOTAL) FROM COMPRA WHERE EMPRESA = 1 AND STATUS <> 'C'")))
         << compras->rodape()->text().toStdString();
@@ -119,13 +119,13 @@ TEST_F(CaminhoCompra, CompraDigitadaFinalizadaEDevolvida)
         ASSERT_TRUE(esperarAte([&] { return d->itens()->item(0, 5) && d->itens()->item(0, 5)->text() == QStringLiteral("18,00"); }))
             << ultimaMensagem().toStdString();
         retratoLoja(d, "caminho-devolucao");
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         apertarLoja(Qt::Key_F3);
         EXPECT_EQ(d->result(), QDialog::Accepted) << ultimaMensagem().toStdString();
     });
     apertarLoja(Qt::Key_F2);
     EXPECT_EQ(estoque(), QStringLiteral("6,00")) << "the goods returned left the stock";
-    EXPECT_EQ(dinheiroLoja("SELECT QTD_DEVOLVIDA FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), QStringLiteral("4,00"));
+    EXPECT_EQ(dinheiroLoja("SELECT QTD_DEVOLVIDA FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}), QStringLiteral("4,00"));
     EXPECT_EQ(valorLoja("SELECT SITUACAO FROM DEVOLUCA_COMPRA_M").toString().trimmed(), QStringLiteral("F"));
     EXPECT_EQ(devolucoes->grade()->rowCount(), 1);
     EXPECT_TRUE(devolucoes->rodape()->text().contains(dinheiroLoja("SELECT SUM(TOTAL) FROM DEVOLUCA_COMPRA_M")))

@@ -45,7 +45,7 @@ protected:
             return 0;
         quandoAberta<pessoas::TfrmCadPessoa>([&](pessoas::TfrmCadPessoa* editor) { preencherPessoaLoja(editor, nome, cpf); });
         apertarLoja(Qt::Key_F2);
-        return valorLoja("SELECT CODIGO FROM PESSOA WHERE RAZAO = ?", { nome }).toInt();
+        return valorLoja("SELECT CODIGO FROM PESSOA WHERE RAZAO = ?", {nome}).toInt();
     }
 
     // The receivables list's footer against the database: what is left and what was received.
@@ -93,7 +93,7 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
                   QStringLiteral("150,00"));
     const int conta = valorLoja("SELECT MAX(CODIGO) FROM CRECEBER").toInt();
     ASSERT_GT(conta, 0) << ultimaMensagem().toStdString();
-    EXPECT_EQ(valorLoja("SELECT FKCLIENTE FROM CRECEBER WHERE CODIGO = ?", { conta }).toInt(), cliente);
+    EXPECT_EQ(valorLoja("SELECT FKCLIENTE FROM CRECEBER WHERE CODIGO = ?", {conta}).toInt(), cliente);
     ASSERT_EQ(lista->grade()->model()->rowCount(), 1);
     // The list's titles say what each column holds.
     EXPECT_EQ(lista->grade()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Histórico"));
@@ -111,15 +111,15 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
         EXPECT_EQ(b->campo(QStringLiteral("TSALDO"))->text(), QStringLiteral("150,00"));
         EXPECT_EQ(b->campo(QStringLiteral("VALOR_RECEBIDO"))->text(), QStringLiteral("150,00"));
         retratoLoja(b, "caminho-receber-baixa");
-        dialogos.confirmacoes = { false }; // no receipt print
+        dialogos.confirmacoes = {false}; // no receipt print
         apertarLoja(Qt::Key_F5);
         EXPECT_EQ(b->result(), QDialog::Accepted) << ultimaMensagem().toStdString();
     });
     apertarLoja(Qt::Key_F8);
-    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("T"));
-    const int recebimento = valorLoja("SELECT MAX(CODIGO) FROM CRRECEBIMENTO WHERE FKRECEBER = ?", { conta }).toInt();
+    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", {conta}).toString().trimmed(), QStringLiteral("T"));
+    const int recebimento = valorLoja("SELECT MAX(CODIGO) FROM CRRECEBIMENTO WHERE FKRECEBER = ?", {conta}).toInt();
     ASSERT_GT(recebimento, 0);
-    EXPECT_EQ(dinheiroLoja("SELECT SUM(ENTRADA) FROM CAIXA WHERE FKRECEBER = ?", { recebimento }), QStringLiteral("150,00"));
+    EXPECT_EQ(dinheiroLoja("SELECT SUM(ENTRADA) FROM CAIXA WHERE FKRECEBER = ?", {recebimento}), QStringLiteral("150,00"));
     conferirTotaisReceber(lista);
     EXPECT_EQ(lista->rotuloTotalBaixado()->text(), QStringLiteral("150,00"));
     // Received in full, F11 still answers.
@@ -130,10 +130,10 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
 
     // F11 on the receipt: the receivable is open again, the receipt and its cash-book rows gone.
     const QString contaRecebida = valorLoja("SELECT C.DESCRICAO FROM CAIXA X JOIN CONTAS C ON C.CODIGO = X.FKCONTA WHERE X.FKRECEBER = ?",
-                                            { recebimento })
+                                            {recebimento})
                                       .toString()
                                       .trimmed();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     apertarLoja(Qt::Key_F11);
     // The reversal says what it took back from the cash book, as every cancellation does: the
     // account and the amount.
@@ -141,11 +141,11 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
     EXPECT_FALSE(contaRecebida.isEmpty());
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Estornada do caixa, conta %1, a entrada de R$ 150,00.").arg(contaRecebida)))
         << ultimaMensagem().toStdString();
-    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("A"));
-    EXPECT_EQ(dinheiroLoja("SELECT VL_RESTANTE FROM CRECEBER WHERE CODIGO = ?", { conta }), QStringLiteral("150,00"));
-    EXPECT_TRUE(valorLoja("SELECT DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = ?", { conta }).isNull());
-    EXPECT_EQ(valorLoja("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = ?", { conta }).toInt(), 0);
-    EXPECT_EQ(valorLoja("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { recebimento }).toInt(), 0);
+    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", {conta}).toString().trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(dinheiroLoja("SELECT VL_RESTANTE FROM CRECEBER WHERE CODIGO = ?", {conta}), QStringLiteral("150,00"));
+    EXPECT_TRUE(valorLoja("SELECT DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = ?", {conta}).isNull());
+    EXPECT_EQ(valorLoja("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = ?", {conta}).toInt(), 0);
+    EXPECT_EQ(valorLoja("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", {recebimento}).toInt(), 0);
     EXPECT_EQ(dinheiroLoja("SELECT SUM(ENTRADA - SAIDA) FROM CAIXA"), caixaAntes);
     conferirTotaisReceber(lista);
     EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 0);
@@ -170,7 +170,7 @@ TEST_F(CaminhosFinanceiros, PagarComFornecedorNovoEPago)
         retratoLoja(cad, "caminho-pagar-cadastro");
         EXPECT_TRUE(cad->findChild<QPushButton*>(QStringLiteral("btnNovoFornecedor"))->isVisible());
         // F5 at once: no supplier exists, the register offers the people register.
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         quandoAberta<pessoas::TfrmCadPessoa>([&](pessoas::TfrmCadPessoa* editor) {
             preencherPessoaLoja(editor, QStringLiteral("DISTRIBUIDORA CENTRAL"), QStringLiteral("11222333000181"));
         });
@@ -194,7 +194,7 @@ TEST_F(CaminhosFinanceiros, PagarComFornecedorNovoEPago)
     apertarLoja(Qt::Key_F2);
     const int conta = valorLoja("SELECT MAX(CODIGO) FROM CPAGAR").toInt();
     ASSERT_GT(conta, 0);
-    EXPECT_EQ(valorLoja("SELECT P.RAZAO FROM CPAGAR C JOIN PESSOA P ON P.CODIGO = C.FKFORNECE WHERE C.CODIGO = ?", { conta }).toString(),
+    EXPECT_EQ(valorLoja("SELECT P.RAZAO FROM CPAGAR C JOIN PESSOA P ON P.CODIGO = C.FKFORNECE WHERE C.CODIGO = ?", {conta}).toString(),
               QStringLiteral("DISTRIBUIDORA CENTRAL"));
     ASSERT_EQ(lista->grade()->model()->rowCount(), 1);
     EXPECT_EQ(lista->rotuloTotalSaldo()->text(), dinheiroLoja("SELECT SUM(VL_RESTANTE) FROM CPAGAR WHERE FKEMPRESA = 1"));
@@ -214,10 +214,10 @@ TEST_F(CaminhosFinanceiros, PagarComFornecedorNovoEPago)
         EXPECT_EQ(b->result(), QDialog::Accepted) << ultimaMensagem().toStdString();
     });
     apertarLoja(Qt::Key_F7);
-    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CPAGAR WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("T"));
-    const int pagamento = valorLoja("SELECT MAX(CODIGO) FROM CPPAGAMENTO WHERE FKPAGAR = ?", { conta }).toInt();
-    EXPECT_EQ(dinheiroLoja("SELECT SUM(SAIDA) FROM CAIXA WHERE FKPAGAR = ?", { pagamento }), QStringLiteral("320,40"));
-    EXPECT_EQ(valorLoja("SELECT FKCONTA FROM CAIXA WHERE FKPAGAR = ?", { pagamento }).toInt(),
+    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CPAGAR WHERE CODIGO = ?", {conta}).toString().trimmed(), QStringLiteral("T"));
+    const int pagamento = valorLoja("SELECT MAX(CODIGO) FROM CPPAGAMENTO WHERE FKPAGAR = ?", {conta}).toInt();
+    EXPECT_EQ(dinheiroLoja("SELECT SUM(SAIDA) FROM CAIXA WHERE FKPAGAR = ?", {pagamento}), QStringLiteral("320,40"));
+    EXPECT_EQ(valorLoja("SELECT FKCONTA FROM CAIXA WHERE FKPAGAR = ?", {pagamento}).toInt(),
               valorLoja("SELECT ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = 1").toInt());
     EXPECT_EQ(lista->rotuloTotalBaixado()->text(), dinheiroLoja("SELECT SUM(VLPAGO) FROM CPAGAR WHERE FKEMPRESA = 1"));
     EXPECT_EQ(lista->rotuloTotalSaldo()->text(), QStringLiteral("0,00"));
@@ -243,8 +243,14 @@ TEST_F(CaminhosFinanceiros, BoletoRemessaERetorno)
         EXPECT_EQ(tipo->currentText(), QStringLiteral("Banco do Brasil (001)"));
         EXPECT_EQ(config->findChild<QLineEdit*>(QStringLiteral("CODBANCO"))->text(), QStringLiteral("1"));
         const std::pair<const char*, const char*> campos[] = {
-            { "AGENCIA", "1234" }, { "AGENCIAD", "5" }, { "CONTA", "12345" }, { "CONTADIG", "6" },
-            { "CONVENIO", "1234567" }, { "CARTEIRA", "17" }, { "MODALIDADE", "19" }, { "ESPECIEDOC", "DM" },
+            {"AGENCIA", "1234"},
+            {"AGENCIAD", "5"},
+            {"CONTA", "12345"},
+            {"CONTADIG", "6"},
+            {"CONVENIO", "1234567"},
+            {"CARTEIRA", "17"},
+            {"MODALIDADE", "19"},
+            {"ESPECIEDOC", "DM"},
         };
         for (const auto& [campo, texto] : campos)
             digitarEm(em(campo), QString::fromLatin1(texto));
@@ -266,8 +272,8 @@ TEST_F(CaminhosFinanceiros, BoletoRemessaERetorno)
                   QStringLiteral("250,00"));
     const int conta = valorLoja("SELECT MAX(CODIGO) FROM CRECEBER").toInt();
     ASSERT_GT(conta, 0) << ultimaMensagem().toStdString();
-    EXPECT_EQ(valorLoja("SELECT TIPO FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("B"));
-    const int nboleto = valorLoja("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", { conta }).toInt();
+    EXPECT_EQ(valorLoja("SELECT TIPO FROM CRECEBER WHERE CODIGO = ?", {conta}).toString().trimmed(), QStringLiteral("B"));
+    const int nboleto = valorLoja("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", {conta}).toInt();
     ASSERT_GT(nboleto, 0);
 
     // F7 on the list the receivable was made in ("Todos"): its slip, no customer to choose first.
@@ -278,7 +284,7 @@ TEST_F(CaminhosFinanceiros, BoletoRemessaERetorno)
         retratoLoja(v, "caminho-boleto-impresso");
         apertarLoja(Qt::Key_Escape);
     });
-    dialogos.confirmacoes = { true, false }; // generate the slip; no e-mail
+    dialogos.confirmacoes = {true, false}; // generate the slip; no e-mail
     apertarLoja(Qt::Key_F7);
     EXPECT_EQ(paginas, 1) << ultimaMensagem().toStdString();
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja enviar boleto(s) para o email do cliente?"));
@@ -305,7 +311,7 @@ TEST_F(CaminhosFinanceiros, BoletoRemessaERetorno)
     auto* gradeRemessas = remessas->findChild<QTableWidget*>(QStringLiteral("gradeRemessas"));
     ASSERT_EQ(gradeRemessas->rowCount(), 1);
     EXPECT_EQ(gradeRemessas->item(0, 9)->text(), arquivo) << "the list shows the file where it is";
-    EXPECT_EQ(valorLoja("SELECT REMESSA FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(valorLoja("SELECT REMESSA FROM CRECEBER WHERE CODIGO = ?", {conta}).toString().trimmed(), QStringLiteral("S"));
     retratoLoja(remessas, "caminho-remessa-lista");
 
     // The bank's return, dropped in the return folder the settings name, read with F2.
@@ -313,25 +319,25 @@ TEST_F(CaminhosFinanceiros, BoletoRemessaERetorno)
     {
         QFile ret(pastaRetorno + QStringLiteral("/CBR0001.RET"));
         ASSERT_TRUE(ret.open(QIODevice::WriteOnly));
-        ret.write(retornoBB400(arquivo, { { nboleto, bancos::toRetornoLiquidado, "25000" } }));
+        ret.write(retornoBB400(arquivo, {{nboleto, bancos::toRetornoLiquidado, "25000"}}));
     }
     const QString caixaAntes = dinheiroLoja("SELECT SUM(ENTRADA - SAIDA) FROM CAIXA");
     QWidget* retornos = abrirNoMenu("Retorno1", "TfrmRETORNOmanutencao");
     ASSERT_NE(retornos, nullptr);
     apertarLoja(Qt::Key_F2);
     EXPECT_EQ(valorLoja("SELECT COUNT(*) FROM CBR_RETORNO").toInt(), 1) << ultimaMensagem().toStdString();
-    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("T"));
-    EXPECT_EQ(dinheiroLoja("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", { conta }), QStringLiteral("250,00"));
-    const int recebimento = valorLoja("SELECT MAX(CODIGO) FROM CRRECEBIMENTO WHERE FKRECEBER = ?", { conta }).toInt();
+    EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", {conta}).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(dinheiroLoja("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", {conta}), QStringLiteral("250,00"));
+    const int recebimento = valorLoja("SELECT MAX(CODIGO) FROM CRRECEBIMENTO WHERE FKRECEBER = ?", {conta}).toInt();
     ASSERT_GT(recebimento, 0);
-    EXPECT_EQ(dinheiroLoja("SELECT SUM(ENTRADA) FROM CAIXA WHERE FKRECEBER = ?", { recebimento }), QStringLiteral("250,00"));
+    EXPECT_EQ(dinheiroLoja("SELECT SUM(ENTRADA) FROM CAIXA WHERE FKRECEBER = ?", {recebimento}), QStringLiteral("250,00"));
     EXPECT_FALSE(QFile::exists(pastaRetorno + QStringLiteral("/CBR0001.RET")));
     EXPECT_TRUE(QFile::exists(pastaRetorno + QStringLiteral("/BKP/CBR0001.RET"))) << "kept in the backup folder";
     auto* itens = retornos->findChild<QTableWidget*>(QStringLiteral("gradeItens"));
     ASSERT_EQ(itens->rowCount(), 1);
     EXPECT_EQ(itens->item(0, 13)->text(), QStringLiteral("Título Liquidado."));
     retratoLoja(retornos, "caminho-retorno");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     apertarLoja(Qt::Key_F3);
     EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CBR_RETORNO").toInt(), 1) << ultimaMensagem().toStdString();
 

@@ -26,11 +26,7 @@ QString chaveDoDia(int numero, int cnf = 12345678)
 
 QJsonObject itemDoRazao(int venda, int item, int produto, const char* qtd, const char* preco, const char* total)
 {
-    return { { QStringLiteral("op"), QStringLiteral("item") }, { QStringLiteral("estado"), QStringLiteral("feito") },
-             { QStringLiteral("id"), QStringLiteral("v%1i%2").arg(venda).arg(item) }, { QStringLiteral("venda"), venda },
-             { QStringLiteral("item"), item }, { QStringLiteral("produto"), produto }, { QStringLiteral("grade"), 0 },
-             { QStringLiteral("qtd"), QString::fromLatin1(qtd) }, { QStringLiteral("preco"), QString::fromLatin1(preco) },
-             { QStringLiteral("total"), QString::fromLatin1(total) } };
+    return {{QStringLiteral("op"), QStringLiteral("item")}, {QStringLiteral("estado"), QStringLiteral("feito")}, {QStringLiteral("id"), QStringLiteral("v%1i%2").arg(venda).arg(item)}, {QStringLiteral("venda"), venda}, {QStringLiteral("item"), item}, {QStringLiteral("produto"), produto}, {QStringLiteral("grade"), 0}, {QStringLiteral("qtd"), QString::fromLatin1(qtd)}, {QStringLiteral("preco"), QString::fromLatin1(preco)}, {QStringLiteral("total"), QString::fromLatin1(total)}};
 }
 
 class ConferenciaDoMes : public AmbienteDados {
@@ -68,10 +64,10 @@ protected:
         sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO) VALUES (21, 2, 3, 9.90, 0, 'F')");
         sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKCLIENTE, FKEMPRESA, VALOR, VL_RESTANTE) VALUES (1, 2, 1001, 1, 9.90, 9.90)");
         venda(3, "C", 1, 1, "5.00");
-        for (int v : { 1, 2 }) {
+        for (int v : {1, 2}) {
             sql("INSERT INTO CONTAS_MOVIMENTO (CODIGO, ID_CONTA_CAIXA, HISTORICO, ENTRADA, SAIDA, FKVENDA, LOTE, ID_USUARIO) "
                 "VALUES (?, 31, 'VENDA', ?, 0, ?, 7, 101)",
-                { 10 + v, v == 1 ? QStringLiteral("20.00") : QStringLiteral("9.90"), v });
+                {10 + v, v == 1 ? QStringLiteral("20.00") : QStringLiteral("9.90"), v});
             documento(v, v, v);
             autoridade.autorizadas.insert(chaveDoDia(v), v);
             autoridade.chavesPorNumero[v].insert(chaveDoDia(v));
@@ -112,34 +108,30 @@ protected:
                 r.insert(QString::fromLatin1(k), v);
             return r;
         };
-        linha(o({ { "op", "abertura" }, { "estado", "feito" }, { "id", "a" }, { "conta", 31 }, { "lote", 7 }, { "valor", "100.00" } }));
-        linha(o({ { "op", "sangria" }, { "estado", "feito" }, { "id", "s" }, { "valor", "30.00" } }));
+        linha(o({{"op", "abertura"}, {"estado", "feito"}, {"id", "a"}, {"conta", 31}, {"lote", 7}, {"valor", "100.00"}}));
+        linha(o({{"op", "sangria"}, {"estado", "feito"}, {"id", "s"}, {"valor", "30.00"}}));
         linha(itemDoRazao(1, 1, 1, "2.000", "10.00", "20.00"));
-        linha(o({ { "op", "pagamento" }, { "venda", 1 }, { "total", "20.00" }, { "desconto", "0.00" }, { "troco", "30.00" },
-                  { "dinheiro", "20.00" }, { "cliente", 0 },
-                  { "formas", QJsonArray { QJsonObject { { QStringLiteral("forma"), 1 }, { QStringLiteral("valor"), QStringLiteral("50.00") } } } } }));
-        linha(o({ { "op", "f10" }, { "venda", 1 }, { "ok", true }, { "parcelas", QJsonArray() } }));
-        linha(o({ { "op", "nfce" }, { "venda", 1 }, { "codigo", 1 }, { "numero", 1 }, { "chave", chaveDoDia(1) }, { "situacao", "T" } }));
-        linha(o({ { "op", "venda-fechada" }, { "venda", 1 }, { "total", "20.00" }, { "dinheiro", "20.00" } }));
+        linha(o({{"op", "pagamento"}, {"venda", 1}, {"total", "20.00"}, {"desconto", "0.00"}, {"troco", "30.00"}, {"dinheiro", "20.00"}, {"cliente", 0}, {"formas", QJsonArray {QJsonObject {{QStringLiteral("forma"), 1}, {QStringLiteral("valor"), QStringLiteral("50.00")}}}}}));
+        linha(o({{"op", "f10"}, {"venda", 1}, {"ok", true}, {"parcelas", QJsonArray()}}));
+        linha(o({{"op", "nfce"}, {"venda", 1}, {"codigo", 1}, {"numero", 1}, {"chave", chaveDoDia(1)}, {"situacao", "T"}}));
+        linha(o({{"op", "venda-fechada"}, {"venda", 1}, {"total", "20.00"}, {"dinheiro", "20.00"}}));
         linha(itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"));
-        linha(o({ { "op", "pagamento" }, { "venda", 2 }, { "total", "9.90" }, { "desconto", "0.00" }, { "troco", "0.00" },
-                  { "dinheiro", "0.00" }, { "cliente", 1001 },
-                  { "formas", QJsonArray { QJsonObject { { QStringLiteral("forma"), 3 }, { QStringLiteral("valor"), QStringLiteral("9.90") } } } } }));
-        linha(o({ { "op", "f10" }, { "venda", 2 }, { "ok", true } }));
-        linha(o({ { "op", "nfce" }, { "venda", 2 }, { "codigo", 2 }, { "numero", 2 }, { "chave", chaveDoDia(2) }, { "situacao", "T" } }));
-        linha(o({ { "op", "venda-fechada" }, { "venda", 2 }, { "total", "9.90" }, { "dinheiro", "0.00" } }));
+        linha(o({{"op", "pagamento"}, {"venda", 2}, {"total", "9.90"}, {"desconto", "0.00"}, {"troco", "0.00"}, {"dinheiro", "0.00"}, {"cliente", 1001}, {"formas", QJsonArray {QJsonObject {{QStringLiteral("forma"), 3}, {QStringLiteral("valor"), QStringLiteral("9.90")}}}}}));
+        linha(o({{"op", "f10"}, {"venda", 2}, {"ok", true}}));
+        linha(o({{"op", "nfce"}, {"venda", 2}, {"codigo", 2}, {"numero", 2}, {"chave", chaveDoDia(2)}, {"situacao", "T"}}));
+        linha(o({{"op", "venda-fechada"}, {"venda", 2}, {"total", "9.90"}, {"dinheiro", "0.00"}}));
         linha(itemDoRazao(3, 1, 1, "1.000", "5.00", "5.00"));
-        linha(o({ { "op", "venda-cancelada" }, { "venda", 3 } }));
-        linha(o({ { "op", "fechamento" }, { "estado", "feito" }, { "id", "f" }, { "conta", 31 }, { "lote", 7 }, { "contado", "90.00" } }));
+        linha(o({{"op", "venda-cancelada"}, {"venda", 3}}));
+        linha(o({{"op", "fechamento"}, {"estado", "feito"}, {"id", "f"}, {"conta", 31}, {"lote", 7}, {"contado", "90.00"}}));
     }
 
     void venda(int v, const char* situacao, int produto, int qtd, const char* total)
     {
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL, SUBTOTAL) "
             "VALUES (?, ?, 'V', 7, 101, 1, ?, ?)",
-            { v, QString::fromLatin1(situacao), QString::fromLatin1(total), QString::fromLatin1(total) });
+            {v, QString::fromLatin1(situacao), QString::fromLatin1(total), QString::fromLatin1(total)});
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) VALUES (?, ?, 1, ?, ?, ?, ?, ?)",
-            { v * 10, v, produto, qtd, QString::fromLatin1(total).toDouble() / qtd, QString::fromLatin1(total), QString::fromLatin1(total) });
+            {v * 10, v, produto, qtd, QString::fromLatin1(total).toDouble() / qtd, QString::fromLatin1(total), QString::fromLatin1(total)});
     }
     void documento(int codigo, int venda, int numero)
     {
@@ -148,15 +140,15 @@ protected:
                                 .arg(chave);
         sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SERIE, SITUACAO, CHAVE, XML, FKEMPRESA, TOTAL) "
             "SELECT ?, ?, ?, '1', 'T', ?, ?, 1, TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?",
-            { codigo, venda, numero, chave, xml, venda });
+            {codigo, venda, numero, chave, xml, venda});
         sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS) "
             "SELECT CODIGO, ?, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, 0, 0 FROM VENDAS_DETALHE WHERE FKVENDA = ?",
-            { codigo, venda });
+            {codigo, venda});
     }
 
     dia::FontesConferencia fontes()
     {
-        return { dados, razao, autoridade, [](int) { return Currency::fromInt(10); }, [](int) { return Currency(); }, {}, {} };
+        return {dados, razao, autoridade, [](int) { return Currency::fromInt(10); }, [](int) { return Currency(); }, {}, {}};
     }
 
     // The differences of each check by name; the tax files' checks left out (no file is written here).
@@ -193,80 +185,80 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
         const char* linha;
     };
     const Caso casos[] = {
-        { "linha dobrada com o estoque baixado para casar",
-          "UPDATE VENDAS_DETALHE SET QTD = 4, TOTAL = 40 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_ATUAL = 6 WHERE CODIGO = 1",
-          "vendas como lançadas", "venda 1, linha 1: banco produto 1 qtd 4.000" },
-        { "linha dobrada: o estoque não segue o razão",
-          "UPDATE VENDAS_DETALHE SET QTD = 4, TOTAL = 40 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_ATUAL = 6 WHERE CODIGO = 1", "estoque",
-          "produto 1: estoque 6.000, esperado 8.000" },
-        { "movimento de caixa da venda com R$ 10,00 a menos", "UPDATE CONTAS_MOVIMENTO SET ENTRADA = 10 WHERE FKVENDA = 1",
-          "vendas como lançadas", "venda 1: movimento de caixa 10.00, o total pago foi 20.00" },
-        { "linha da NFC-e aumentada com o estoque fiscal baixado",
-          "UPDATE NFCE_DETALHE SET QTD = 3 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_FISCAL = 7 WHERE CODIGO = 1", "estoque fiscal",
-          "produto 1: estoque fiscal 7.000, esperado 8.000" },
-        { "documento deixado em contingência", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "contingência enviada",
-          "número 2, venda 2" },
-        { "venda fechada sem NFC-e autorizada", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "NFC-e autorizada por venda",
-          "venda 2: NFC-e 2 na situação 'O'" },
-        { "lacuna sem inutilização", "UPDATE NFCE_MASTER SET NUMERO = 3 WHERE CODIGO = 2", "numeração da série",
-          "número 2: lacuna sem inutilização" },
-        { "fechamento um centavo a menos do que o terminal contou", "UPDATE RESUMO_CAIXA SET SAIDA = 89.99", "caixas ao centavo",
-          "fechamento 89.99 no banco, o terminal contou 90.00" },
-        { "quebra de caixa: o programa esperava outra gaveta",
-          "INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO) VALUES "
-          "(4, 10, 'CX.31', 'QUEBRA DE CAIXA CX:CAIXA 01', 0, 5, 101, DATE '2026-11-02')",
-          "caixas ao centavo", "registra \"QUEBRA DE CAIXA CX:CAIXA 01\" de -5.00" },
-        { "sessão sem fechamento", "DELETE FROM RESUMO_CAIXA", "caixas ao centavo", "o banco não guarda o fechamento (contado 90.00)" },
-        { "livro caixa da conta geral", "UPDATE CAIXA SET ENTRADA = 80 WHERE CODIGO = 3", "livro caixa por conta",
-          "conta 10: saldo 10.00 no livro caixa, esperado 20.00" },
-        { "título a receber diferente do crediário", "UPDATE CRECEBER SET VALOR = 9.00, VL_RESTANTE = 9.00", "contas a receber",
-          "cliente 1001: em aberto 9.00 no banco, esperado 9.90" },
-        { "pagamento que não é o do terminal", "UPDATE VENDAS_FPG SET VALOR = 49 WHERE CODIGO = 11", "vendas como lançadas",
-          "venda 1: forma 1 paga 49.00 no banco, 50.00 no terminal" },
-        { "venda cancelada reaberta", "UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = 3", "vendas como lançadas",
-          "venda 3: situação 'F', o terminal registrou 'C'" },
-        { "venda que nenhum terminal lançou",
-          "INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL) VALUES (9, 'F', 'V', 7, 101, 1, 5)",
-          "vendas como lançadas", "venda 9 ('F', operador 101) no banco sem registro em razão algum" },
+        {"linha dobrada com o estoque baixado para casar",
+         "UPDATE VENDAS_DETALHE SET QTD = 4, TOTAL = 40 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_ATUAL = 6 WHERE CODIGO = 1",
+         "vendas como lançadas", "venda 1, linha 1: banco produto 1 qtd 4.000"},
+        {"linha dobrada: o estoque não segue o razão",
+         "UPDATE VENDAS_DETALHE SET QTD = 4, TOTAL = 40 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_ATUAL = 6 WHERE CODIGO = 1", "estoque",
+         "produto 1: estoque 6.000, esperado 8.000"},
+        {"movimento de caixa da venda com R$ 10,00 a menos", "UPDATE CONTAS_MOVIMENTO SET ENTRADA = 10 WHERE FKVENDA = 1",
+         "vendas como lançadas", "venda 1: movimento de caixa 10.00, o total pago foi 20.00"},
+        {"linha da NFC-e aumentada com o estoque fiscal baixado",
+         "UPDATE NFCE_DETALHE SET QTD = 3 WHERE FKVENDA = 1; UPDATE PRODUTO SET QTD_FISCAL = 7 WHERE CODIGO = 1", "estoque fiscal",
+         "produto 1: estoque fiscal 7.000, esperado 8.000"},
+        {"documento deixado em contingência", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "contingência enviada",
+         "número 2, venda 2"},
+        {"venda fechada sem NFC-e autorizada", "UPDATE NFCE_MASTER SET SITUACAO = 'O' WHERE CODIGO = 2", "NFC-e autorizada por venda",
+         "venda 2: NFC-e 2 na situação 'O'"},
+        {"lacuna sem inutilização", "UPDATE NFCE_MASTER SET NUMERO = 3 WHERE CODIGO = 2", "numeração da série",
+         "número 2: lacuna sem inutilização"},
+        {"fechamento um centavo a menos do que o terminal contou", "UPDATE RESUMO_CAIXA SET SAIDA = 89.99", "caixas ao centavo",
+         "fechamento 89.99 no banco, o terminal contou 90.00"},
+        {"quebra de caixa: o programa esperava outra gaveta",
+         "INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO) VALUES "
+         "(4, 10, 'CX.31', 'QUEBRA DE CAIXA CX:CAIXA 01', 0, 5, 101, DATE '2026-11-02')",
+         "caixas ao centavo", "registra \"QUEBRA DE CAIXA CX:CAIXA 01\" de -5.00"},
+        {"sessão sem fechamento", "DELETE FROM RESUMO_CAIXA", "caixas ao centavo", "o banco não guarda o fechamento (contado 90.00)"},
+        {"livro caixa da conta geral", "UPDATE CAIXA SET ENTRADA = 80 WHERE CODIGO = 3", "livro caixa por conta",
+         "conta 10: saldo 10.00 no livro caixa, esperado 20.00"},
+        {"título a receber diferente do crediário", "UPDATE CRECEBER SET VALOR = 9.00, VL_RESTANTE = 9.00", "contas a receber",
+         "cliente 1001: em aberto 9.00 no banco, esperado 9.90"},
+        {"pagamento que não é o do terminal", "UPDATE VENDAS_FPG SET VALOR = 49 WHERE CODIGO = 11", "vendas como lançadas",
+         "venda 1: forma 1 paga 49.00 no banco, 50.00 no terminal"},
+        {"venda cancelada reaberta", "UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = 3", "vendas como lançadas",
+         "venda 3: situação 'F', o terminal registrou 'C'"},
+        {"venda que nenhum terminal lançou",
+         "INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL) VALUES (9, 'F', 'V', 7, 101, 1, 5)",
+         "vendas como lançadas", "venda 9 ('F', operador 101) no banco sem registro em razão algum"},
         // Each document against its own lines and its money, each drawer against its rows: a
         // database changed one row at a time, nothing else adjusted to hide it.
-        { "sangria apagada", "DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = 2", "caixas ao centavo",
-          "t1, dia 1 (lote 7): sangrias 0.00 nas linhas do caixa, o terminal fez 30.00" },
-        { "sangria apagada: as linhas não somam o fechamento", "DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = 2", "caixas ao centavo",
-          "t1, dia 1 (lote 7): as linhas do caixa (operador 101) somam 120.00 (abertura 100.00, suprimentos 0.00, sangrias 0.00, "
-          "vendas em dinheiro 20.00, recebimentos 0.00) e o fechamento guarda 90.00" },
-        { "total da NFC-e mais 5 com as linhas intactas", "UPDATE NFCE_MASTER SET TOTAL = TOTAL + 5 WHERE CODIGO = 1",
-          "documentos com suas linhas", "NFC-e 1 (venda 1): total 25.00, as linhas somam 20.00, a venda 20.00" },
-        { "quantidade de uma linha de compra mais 2",
-          "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 30, 32, 2); "
-          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15); "
-          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (52, 5, 2, 3, 5, 15); "
-          "UPDATE COMPRA_ITENS SET QTD = QTD + 2 WHERE ID = 51",
-          "documentos com suas linhas", "compra 5, linha 51 (produto 1): quantidade x custo 7.000000 x 3.000000 = 21.00000000; a linha guarda 15.000000" },
-        { "total da compra sem o frete",
-          "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 15, 15, 2); "
-          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15)",
-          "documentos com suas linhas", "compra 5: total 15.000000; as linhas somam 15.000000" },
-        { "preço de uma linha de venda mais 1", "UPDATE VENDAS_DETALHE SET PRECO = PRECO + 1 WHERE FKVENDA = 2", "documentos com suas linhas",
-          "venda 2, linha 1: quantidade x preço 1.000 x 10.90 = 10.90000; a linha guarda valor 9.90" },
-        { "preço e total mudados juntos",
-          "UPDATE VENDAS_DETALHE SET PRECO = 10.90, VALOR_ITEM = 10.90, TOTAL = 10.90 WHERE FKVENDA = 2; "
-          "UPDATE VENDAS_MASTER SET TOTAL = 10.90, SUBTOTAL = 10.90 WHERE CODIGO = 2",
-          "documentos com suas linhas", "venda 2: total 10.90, os pagamentos somam 9.90 (menos o troco), as linhas do caixa da venda 9.90" },
-        { "desconto da linha que não sai do total da venda", "UPDATE VENDAS_DETALHE SET VDESCONTO = 1 WHERE FKVENDA = 1",
-          "documentos com suas linhas", "venda 1, linha 1: quantidade x preço 2.000 x 10.00 = 20.00000; a linha guarda valor 20.00, desconto 1.00" },
-        { "valor recebido de um título dobrado sem linha de caixa",
-          "INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, VALOR_RECEBIDO, VALOR_PARCELA) VALUES (1, 1, 4, 4); "
-          "INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO, FKRECEBER) VALUES "
-          "(5, 10, 'REC.1/1', 'CLIENTE', 4, 0, 101, DATE '2026-11-02', 1); "
-          "UPDATE CRECEBER SET VRECEBIDO = 8, VL_RESTANTE = 1.90 WHERE CODIGO = 1",
-          "documentos com suas linhas", "título a receber 1 (pessoa 1001): recebido 8.00, as baixas somam 4.00, o livro caixa 4.00" },
-        { "baixa sem linha no livro caixa",
-          "INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, VALOR_RECEBIDO, VALOR_PARCELA) VALUES (1, 1, 4, 4); "
-          "UPDATE CRECEBER SET VRECEBIDO = 4, VL_RESTANTE = 5.90 WHERE CODIGO = 1",
-          "documentos com suas linhas", "título a receber 1 (pessoa 1001): recebido 4.00, as baixas somam 4.00, o livro caixa 0.00" },
-        { "recibo com outra chave", "UPDATE NFCE_MASTER SET XML = REPLACE(XML, 'p=', 'p=9') WHERE CODIGO = 1", "NFC-e autorizada por venda",
-          "venda 1: o documento gravado (QR code impresso) não traz a chave" },
+        {"sangria apagada", "DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = 2", "caixas ao centavo",
+         "t1, dia 1 (lote 7): sangrias 0.00 nas linhas do caixa, o terminal fez 30.00"},
+        {"sangria apagada: as linhas não somam o fechamento", "DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = 2", "caixas ao centavo",
+         "t1, dia 1 (lote 7): as linhas do caixa (operador 101) somam 120.00 (abertura 100.00, suprimentos 0.00, sangrias 0.00, "
+         "vendas em dinheiro 20.00, recebimentos 0.00) e o fechamento guarda 90.00"},
+        {"total da NFC-e mais 5 com as linhas intactas", "UPDATE NFCE_MASTER SET TOTAL = TOTAL + 5 WHERE CODIGO = 1",
+         "documentos com suas linhas", "NFC-e 1 (venda 1): total 25.00, as linhas somam 20.00, a venda 20.00"},
+        {"quantidade de uma linha de compra mais 2",
+         "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 30, 32, 2); "
+         "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15); "
+         "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (52, 5, 2, 3, 5, 15); "
+         "UPDATE COMPRA_ITENS SET QTD = QTD + 2 WHERE ID = 51",
+         "documentos com suas linhas", "compra 5, linha 51 (produto 1): quantidade x custo 7.000000 x 3.000000 = 21.00000000; a linha guarda 15.000000"},
+        {"total da compra sem o frete",
+         "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 15, 15, 2); "
+         "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15)",
+         "documentos com suas linhas", "compra 5: total 15.000000; as linhas somam 15.000000"},
+        {"preço de uma linha de venda mais 1", "UPDATE VENDAS_DETALHE SET PRECO = PRECO + 1 WHERE FKVENDA = 2", "documentos com suas linhas",
+         "venda 2, linha 1: quantidade x preço 1.000 x 10.90 = 10.90000; a linha guarda valor 9.90"},
+        {"preço e total mudados juntos",
+         "UPDATE VENDAS_DETALHE SET PRECO = 10.90, VALOR_ITEM = 10.90, TOTAL = 10.90 WHERE FKVENDA = 2; "
+         "UPDATE VENDAS_MASTER SET TOTAL = 10.90, SUBTOTAL = 10.90 WHERE CODIGO = 2",
+         "documentos com suas linhas", "venda 2: total 10.90, os pagamentos somam 9.90 (menos o troco), as linhas do caixa da venda 9.90"},
+        {"desconto da linha que não sai do total da venda", "UPDATE VENDAS_DETALHE SET VDESCONTO = 1 WHERE FKVENDA = 1",
+         "documentos com suas linhas", "venda 1, linha 1: quantidade x preço 2.000 x 10.00 = 20.00000; a linha guarda valor 20.00, desconto 1.00"},
+        {"valor recebido de um título dobrado sem linha de caixa",
+         "INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, VALOR_RECEBIDO, VALOR_PARCELA) VALUES (1, 1, 4, 4); "
+         "INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO, FKRECEBER) VALUES "
+         "(5, 10, 'REC.1/1', 'CLIENTE', 4, 0, 101, DATE '2026-11-02', 1); "
+         "UPDATE CRECEBER SET VRECEBIDO = 8, VL_RESTANTE = 1.90 WHERE CODIGO = 1",
+         "documentos com suas linhas", "título a receber 1 (pessoa 1001): recebido 8.00, as baixas somam 4.00, o livro caixa 4.00"},
+        {"baixa sem linha no livro caixa",
+         "INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, VALOR_RECEBIDO, VALOR_PARCELA) VALUES (1, 1, 4, 4); "
+         "UPDATE CRECEBER SET VRECEBIDO = 4, VL_RESTANTE = 5.90 WHERE CODIGO = 1",
+         "documentos com suas linhas", "título a receber 1 (pessoa 1001): recebido 4.00, as baixas somam 4.00, o livro caixa 0.00"},
+        {"recibo com outra chave", "UPDATE NFCE_MASTER SET XML = REPLACE(XML, 'p=', 'p=9') WHERE CODIGO = 1", "NFC-e autorizada por venda",
+         "venda 1: o documento gravado (QR code impresso) não traz a chave"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.falha);
@@ -277,7 +269,8 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
                 const QStringList linhas = conferir().value(QString::fromUtf8(c.conferencia));
                 EXPECT_TRUE(linhas.join(u'\n').contains(QString::fromUtf8(c.linha))) << linhas.join(u'\n').toStdString();
                 throw std::runtime_error("desfaz");
-            }, 1);
+            },
+                                      1);
         } catch (const std::runtime_error& e) {
             ASSERT_STREQ(e.what(), "desfaz");
         }
@@ -292,20 +285,10 @@ TEST_F(ConferenciaDoMes, DevolucaoDeTodaAVendaLimpaOQueAVendaAindaDeve)
     for (QJsonObject& o : razao)
         if (o.value(QStringLiteral("op")).toString() == QLatin1String("f10") && o.value(QStringLiteral("venda")).toInt() == 2)
             o.insert(QStringLiteral("parcelas"),
-                     QJsonArray { QJsonObject { { QStringLiteral("cliente"), 1001 }, { QStringLiteral("forma"), 3 },
-                                                { QStringLiteral("parcelas"), QJsonArray { QJsonObject { { QStringLiteral("receber"), 1 },
-                                                                                                        { QStringLiteral("valor"), QStringLiteral("9.90") } } } } } });
+                     QJsonArray {QJsonObject {{QStringLiteral("cliente"), 1001}, {QStringLiteral("forma"), 3}, {QStringLiteral("parcelas"), QJsonArray {QJsonObject {{QStringLiteral("receber"), 1}, {QStringLiteral("valor"), QStringLiteral("9.90")}}}}}});
     const auto ret = [&](QJsonObject o) { linha(o, QStringLiteral("retaguarda")); };
-    ret({ { QStringLiteral("op"), QStringLiteral("baixa-receber") }, { QStringLiteral("estado"), QStringLiteral("feito") },
-          { QStringLiteral("id"), QStringLiteral("r1") }, { QStringLiteral("cliente"), 1001 }, { QStringLiteral("conta"), 10 },
-          { QStringLiteral("receber"), 1 }, { QStringLiteral("parcela"), QStringLiteral("4.00") }, { QStringLiteral("recebido"), QStringLiteral("4.00") },
-          { QStringLiteral("juros"), QStringLiteral("0.00") }, { QStringLiteral("desconto"), QStringLiteral("0.00") } });
-    ret({ { QStringLiteral("op"), QStringLiteral("devolucao-venda-parcelas") }, { QStringLiteral("estado"), QStringLiteral("feito") },
-          { QStringLiteral("id"), QStringLiteral("r2") }, { QStringLiteral("venda"), 2 }, { QStringLiteral("cliente"), 1001 },
-          { QStringLiteral("tipo"), QStringLiteral("ESTORNA PARCELA") }, { QStringLiteral("total"), QStringLiteral("9.90") },
-          { QStringLiteral("itens"), QJsonArray { QJsonObject { { QStringLiteral("produto"), 2 }, { QStringLiteral("grade"), 0 },
-                                                              { QStringLiteral("qtd"), QStringLiteral("1.000") },
-                                                              { QStringLiteral("preco"), QStringLiteral("9.90") } } } } });
+    ret({{QStringLiteral("op"), QStringLiteral("baixa-receber")}, {QStringLiteral("estado"), QStringLiteral("feito")}, {QStringLiteral("id"), QStringLiteral("r1")}, {QStringLiteral("cliente"), 1001}, {QStringLiteral("conta"), 10}, {QStringLiteral("receber"), 1}, {QStringLiteral("parcela"), QStringLiteral("4.00")}, {QStringLiteral("recebido"), QStringLiteral("4.00")}, {QStringLiteral("juros"), QStringLiteral("0.00")}, {QStringLiteral("desconto"), QStringLiteral("0.00")}});
+    ret({{QStringLiteral("op"), QStringLiteral("devolucao-venda-parcelas")}, {QStringLiteral("estado"), QStringLiteral("feito")}, {QStringLiteral("id"), QStringLiteral("r2")}, {QStringLiteral("venda"), 2}, {QStringLiteral("cliente"), 1001}, {QStringLiteral("tipo"), QStringLiteral("ESTORNA PARCELA")}, {QStringLiteral("total"), QStringLiteral("9.90")}, {QStringLiteral("itens"), QJsonArray {QJsonObject {{QStringLiteral("produto"), 2}, {QStringLiteral("grade"), 0}, {QStringLiteral("qtd"), QStringLiteral("1.000")}, {QStringLiteral("preco"), QStringLiteral("9.90")}}}}});
     // As the return leaves it: the instalment closed at what was received.
     sql("UPDATE CRECEBER SET VALOR = 4, VRECEBIDO = 4, VL_RESTANTE = 0 WHERE CODIGO = 1");
     EXPECT_EQ(conferir().value(QStringLiteral("contas a receber")), QStringList());
@@ -324,27 +307,23 @@ TEST_F(ConferenciaDoMes, VendaRetomadaSoPodeTrazerALinhaQueAMorteInterrompeu)
         razao.removeIf([](const QJsonObject& o) { return o.value(QStringLiteral("venda")).toInt() == 2; });
         for (const QJsonObject& p : pedidos)
             linha(p);
-        QJsonObject r { { QStringLiteral("op"), QStringLiteral("venda-retomada") }, { QStringLiteral("venda"), 2 }, { QStringLiteral("itens"), tela } };
+        QJsonObject r {{QStringLiteral("op"), QStringLiteral("venda-retomada")}, {QStringLiteral("venda"), 2}, {QStringLiteral("itens"), tela}};
         linha(r);
-        linha({ { QStringLiteral("op"), QStringLiteral("venda-cancelada") }, { QStringLiteral("venda"), 2 } });
+        linha({{QStringLiteral("op"), QStringLiteral("venda-cancelada")}, {QStringLiteral("venda"), 2}});
         return conferir().value(QStringLiteral("razões completos")).join(u'\n');
     };
-    const QJsonObject pedido { { QStringLiteral("op"), QStringLiteral("item") }, { QStringLiteral("estado"), QStringLiteral("pedido") },
-                               { QStringLiteral("id"), QStringLiteral("v2i9") }, { QStringLiteral("venda"), 2 }, { QStringLiteral("produto"), 2 },
-                               { QStringLiteral("qtd"), QStringLiteral("1") } };
-    const QJsonArray tela { QJsonObject { { QStringLiteral("item"), 1 }, { QStringLiteral("produto"), 2 }, { QStringLiteral("qtd"), QStringLiteral("1.000") },
-                                          { QStringLiteral("preco"), QStringLiteral("9.90") }, { QStringLiteral("total"), QStringLiteral("9.90") } } };
-    EXPECT_EQ(retomada({ pedido }, tela), QString()) << "the line in flight when the kill came";
+    const QJsonObject pedido {{QStringLiteral("op"), QStringLiteral("item")}, {QStringLiteral("estado"), QStringLiteral("pedido")}, {QStringLiteral("id"), QStringLiteral("v2i9")}, {QStringLiteral("venda"), 2}, {QStringLiteral("produto"), 2}, {QStringLiteral("qtd"), QStringLiteral("1")}};
+    const QJsonArray tela {QJsonObject {{QStringLiteral("item"), 1}, {QStringLiteral("produto"), 2}, {QStringLiteral("qtd"), QStringLiteral("1.000")}, {QStringLiteral("preco"), QStringLiteral("9.90")}, {QStringLiteral("total"), QStringLiteral("9.90")}}};
+    EXPECT_EQ(retomada({pedido}, tela), QString()) << "the line in flight when the kill came";
     EXPECT_TRUE(retomada({}, tela).contains(QStringLiteral("venda 2: ao retomar, a tela mostra a linha 1 (produto 2, 1.000) que o terminal não lançou")));
-    const QString perdida = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90") }, QJsonArray {});
+    const QString perdida = retomada({itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90")}, QJsonArray {});
     EXPECT_TRUE(perdida.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << perdida.toStdString();
     // The kill came while a line was being taken back (Del): that line may be gone, no other.
     const auto remocao = [](int item) {
-        return QJsonObject { { QStringLiteral("op"), QStringLiteral("remocao") }, { QStringLiteral("estado"), QStringLiteral("pedido") },
-                             { QStringLiteral("id"), QStringLiteral("v2x%1").arg(item) }, { QStringLiteral("venda"), 2 }, { QStringLiteral("item"), item } };
+        return QJsonObject {{QStringLiteral("op"), QStringLiteral("remocao")}, {QStringLiteral("estado"), QStringLiteral("pedido")}, {QStringLiteral("id"), QStringLiteral("v2x%1").arg(item)}, {QStringLiteral("venda"), 2}, {QStringLiteral("item"), item}};
     };
-    EXPECT_EQ(retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(1) }, QJsonArray {}), QString());
-    const QString outra = retomada({ itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(2) }, QJsonArray {});
+    EXPECT_EQ(retomada({itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(1)}, QJsonArray {}), QString());
+    const QString outra = retomada({itemDoRazao(2, 1, 2, "1.000", "9.90", "9.90"), remocao(2)}, QJsonArray {});
     EXPECT_TRUE(outra.contains(QStringLiteral("venda 2: ao retomar, a linha 1 (produto 2, 1.000) aparece ausente"))) << outra.toStdString();
 }
 
@@ -352,7 +331,7 @@ TEST_F(ConferenciaDoMes, VendaRetomadaSoPodeTrazerALinhaQueAMorteInterrompeu)
 // database never used.
 TEST_F(ConferenciaDoMes, NumerosDaSefazQueOBancoNaoExplica)
 {
-    for (const int numero : { 1, 5 }) {
+    for (const int numero : {1, 5}) {
         SCOPED_TRACE(numero);
         const dia::RegistrosAutoridade antes = autoridade;
         autoridade.autorizadas.insert(chaveDoDia(numero, 87654321), numero);
@@ -439,9 +418,7 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
     c.numero = 7;
     autoridade.documentos.insert(c.chave, c);
     autoridade.canceladas.insert(c.chave);
-    razao << QJsonObject { { QStringLiteral("op"), QStringLiteral("sped-fiscal") }, { QStringLiteral("estado"), QStringLiteral("feito") },
-                           { QStringLiteral("proc"), QStringLiteral("retaguarda") }, { QStringLiteral("id"), QStringLiteral("r-sped") },
-                           { QStringLiteral("inicio"), QStringLiteral("2026-11-01") }, { QStringLiteral("fim"), QStringLiteral("2026-11-30") } };
+    razao << QJsonObject {{QStringLiteral("op"), QStringLiteral("sped-fiscal")}, {QStringLiteral("estado"), QStringLiteral("feito")}, {QStringLiteral("proc"), QStringLiteral("retaguarda")}, {QStringLiteral("id"), QStringLiteral("r-sped")}, {QStringLiteral("inicio"), QStringLiteral("2026-11-01")}, {QStringLiteral("fim"), QStringLiteral("2026-11-30")}};
     const auto escrever = [&](const QString& nome, const QStringList& linhas) {
         QFile f(pasta.filePath(nome));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -450,14 +427,14 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
     };
     const QString c100 = QStringLiteral("|C100|1|0||55|02|1|7|%1|02112026|02112026|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|").arg(c.chave);
     const QString sped = escrever(QStringLiteral("06157250000116_SPF_112026.txt"),
-                                  { c100, QStringLiteral("|C190|000|5102|18,00|20,00|20,00|3,60|0|0|0|0||") });
-    const QString errado = escrever(QStringLiteral("x_SPF_112026.txt"), { QStringLiteral("|C190|000|5102|18,00|20,00|20,00|3,50|0|0|0|0||") });
+                                  {c100, QStringLiteral("|C190|000|5102|18,00|20,00|20,00|3,60|0|0|0|0||")});
+    const QString errado = escrever(QStringLiteral("x_SPF_112026.txt"), {QStringLiteral("|C190|000|5102|18,00|20,00|20,00|3,50|0|0|0|0||")});
     // Record 61: the ICMS value in twelve places (84-95), the rate at 122-125.
     const QString r61 = QStringLiteral("61") + QString(28, u' ') + QStringLiteral("2026110265") + QStringLiteral("D  1 000001000001")
         + QStringLiteral("0000000002000") + QStringLiteral("0000000002000") + QStringLiteral("000000000360") + QString(26, u'0')
         + QStringLiteral("1800 ");
     ASSERT_EQ(r61.size(), 126);
-    const QString sintegra = escrever(QStringLiteral("Sintegra-112026.txt"), { r61 });
+    const QString sintegra = escrever(QStringLiteral("Sintegra-112026.txt"), {r61});
 
     const auto conferirArquivos = [&](const QStringList& arquivos, const char* nome) {
         dia::FontesConferencia f = fontes();
@@ -467,10 +444,10 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
                 return x.conferir(f).diferencas.join(u'\n');
         return QStringLiteral("<sem a conferência>");
     };
-    EXPECT_EQ(conferirArquivos({ sped }, "SPED Fiscal"), QString());
-    EXPECT_TRUE(conferirArquivos({ errado }, "SPED Fiscal").contains(QStringLiteral("C190, CST 000 CFOP 5102 18.00 %: arquivo 20.00 / base 20.00 / imposto 3.50")));
-    EXPECT_TRUE(conferirArquivos({ errado }, "SPED Fiscal").contains(QStringLiteral("C100: o documento cancelado %1 não aparece como cancelado").arg(c.chave)));
-    const QString s61 = conferirArquivos({ sintegra }, "Sintegra");
+    EXPECT_EQ(conferirArquivos({sped}, "SPED Fiscal"), QString());
+    EXPECT_TRUE(conferirArquivos({errado}, "SPED Fiscal").contains(QStringLiteral("C190, CST 000 CFOP 5102 18.00 %: arquivo 20.00 / base 20.00 / imposto 3.50")));
+    EXPECT_TRUE(conferirArquivos({errado}, "SPED Fiscal").contains(QStringLiteral("C100: o documento cancelado %1 não aparece como cancelado").arg(c.chave)));
+    const QString s61 = conferirArquivos({sintegra}, "Sintegra");
     EXPECT_FALSE(s61.contains(QStringLiteral("registro 61"))) << s61.toStdString();
     EXPECT_TRUE(s61.contains(QStringLiteral("registro 50: a NF-e cancelada 7 não aparece com a situação \"S\""))) << s61.toStdString();
 
@@ -487,12 +464,12 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
         QStringList linhas;
         QString diferenca; // empty: none about the cancelled NF-e
     } casos[] = {
-        { { cancelada, r61 }, QString() },
-        { { comValores, r61 }, QStringLiteral("registro 50: a NF-e cancelada 7 traz valores (") },
-        { { cancelada, r54, r61 }, QStringLiteral("registro 54: a NF-e cancelada 7 aparece com itens") },
+        {{cancelada, r61}, QString()},
+        {{comValores, r61}, QStringLiteral("registro 50: a NF-e cancelada 7 traz valores (")},
+        {{cancelada, r54, r61}, QStringLiteral("registro 54: a NF-e cancelada 7 aparece com itens")},
     };
     for (const Caso& k : casos) {
-        const QString achado = conferirArquivos({ escrever(QStringLiteral("Sintegra-112026.txt"), k.linhas) }, "Sintegra");
+        const QString achado = conferirArquivos({escrever(QStringLiteral("Sintegra-112026.txt"), k.linhas)}, "Sintegra");
         if (k.diferenca.isEmpty())
             EXPECT_EQ(achado, QString()) << k.linhas.join(u'\n').toStdString();
         else
@@ -527,9 +504,7 @@ TEST_F(ConferenciaDoMes, BlocoMContraABaseDoMesVezesAAliquota)
         d.itens << i;
     }
     autoridade.documentos.insert(d.chave, d);
-    razao << QJsonObject { { QStringLiteral("op"), QStringLiteral("sped-fiscal") }, { QStringLiteral("estado"), QStringLiteral("feito") },
-                           { QStringLiteral("proc"), QStringLiteral("retaguarda") }, { QStringLiteral("id"), QStringLiteral("r-sped") },
-                           { QStringLiteral("inicio"), QStringLiteral("2026-11-01") }, { QStringLiteral("fim"), QStringLiteral("2026-11-30") } };
+    razao << QJsonObject {{QStringLiteral("op"), QStringLiteral("sped-fiscal")}, {QStringLiteral("estado"), QStringLiteral("feito")}, {QStringLiteral("proc"), QStringLiteral("retaguarda")}, {QStringLiteral("id"), QStringLiteral("r-sped")}, {QStringLiteral("inicio"), QStringLiteral("2026-11-01")}, {QStringLiteral("fim"), QStringLiteral("2026-11-30")}};
     int n = 0;
     const auto conferir = [&](const QStringList& linhas) {
         QFile a(pasta.filePath(QStringLiteral("%1_SPC_112026.txt").arg(++n)));
@@ -537,7 +512,7 @@ TEST_F(ConferenciaDoMes, BlocoMContraABaseDoMesVezesAAliquota)
         a.write(linhas.join(QStringLiteral("\r\n")).toLatin1());
         a.close();
         dia::FontesConferencia f = fontes();
-        f.arquivosFiscais = { a.fileName() };
+        f.arquivosFiscais = {a.fileName()};
         for (const dia::Conferencia& x : dia::conferenciasDoMes())
             if (x.nome == QStringLiteral("EFD-Contribuições"))
                 return x.conferir(f).diferencas.join(u'\n');
@@ -548,24 +523,24 @@ TEST_F(ConferenciaDoMes, BlocoMContraABaseDoMesVezesAAliquota)
         return QStringLiteral("|%1|01|%2|%2|0,00|0,00|%2|%3|||%4|0,00|0,00|0,00|0,00|%4|")
             .arg(QString::fromLatin1(reg), QString::fromLatin1(base), QString::fromLatin1(aliq), QString::fromLatin1(valor));
     };
-    const QString certo = conferir({ m210("M210", "30,30", "1,6500", "0,50"), m210("M610", "30,30", "7,6000", "2,30") });
+    const QString certo = conferir({m210("M210", "30,30", "1,6500", "0,50"), m210("M610", "30,30", "7,6000", "2,30")});
     EXPECT_EQ(certo, QString());
-    const QString treze = conferir({ QStringLiteral("|M210|01|30,30|30,30|1,6500|||0,50|0,00|0,00|0,00|0,00|0,50|"),
-                                     QStringLiteral("|M610|01|30,30|30,30|7,6000|||2,30|0,00|0,00|0,00|0,00|2,30|") });
+    const QString treze = conferir({QStringLiteral("|M210|01|30,30|30,30|1,6500|||0,50|0,00|0,00|0,00|0,00|0,50|"),
+                                    QStringLiteral("|M610|01|30,30|30,30|7,6000|||2,30|0,00|0,00|0,00|0,00|2,30|")});
     EXPECT_EQ(treze, QString());
     // The lines' contributions summed is not what the layout asks for.
-    const QString somaDasLinhas = conferir({ m210("M210", "30,30", "1,6500", "0,51"), m210("M610", "30,30", "7,6000", "2,31") });
+    const QString somaDasLinhas = conferir({m210("M210", "30,30", "1,6500", "0,51"), m210("M610", "30,30", "7,6000", "2,31")});
     EXPECT_TRUE(somaDasLinhas.contains(QStringLiteral("M210 (PIS), CST 01 CFOP  1.65 %: arquivo 0.00 / base 30.30 / imposto 0.51; "
                                                       "documentos 0.00 / base 30.30 / imposto 0.50")))
         << somaDasLinhas.toStdString();
     EXPECT_TRUE(somaDasLinhas.contains(QStringLiteral("M610 (COFINS)"))) << somaDasLinhas.toStdString();
     // A base that is not the lines' is named, whatever its contribution.
-    const QString base = conferir({ m210("M210", "30,00", "1,6500", "0,50"), m210("M610", "30,30", "7,6000", "2,30") });
+    const QString base = conferir({m210("M210", "30,00", "1,6500", "0,50"), m210("M610", "30,30", "7,6000", "2,30")});
     EXPECT_TRUE(base.contains(QStringLiteral("arquivo 0.00 / base 30.00 / imposto 0.50"))) << base.toStdString();
     EXPECT_FALSE(base.contains(QStringLiteral("M610"))) << base.toStdString();
     // A returned sale taking 10.10 off the PIS base: 20.20 at 1.65 % is 0.33.
-    const QString reduzida = conferir({ m210("M210", "30,30", "1,6500", "0,33"), QStringLiteral("|M215|0|10,10|03||||01|"),
-                                        m210("M610", "30,30", "7,6000", "2,30") });
+    const QString reduzida = conferir({m210("M210", "30,30", "1,6500", "0,33"), QStringLiteral("|M215|0|10,10|03||||01|"),
+                                       m210("M610", "30,30", "7,6000", "2,30")});
     EXPECT_EQ(reduzida, QString());
 }
 
@@ -591,9 +566,9 @@ TEST(RegistrosAutoridadeDoMes, LeAutorizacoesCancelamentosECartasDoLog)
     EXPECT_EQ(r.autorizadas.value(k1), 1);
     EXPECT_EQ(r.autorizadas.value(k3), 3);
     EXPECT_FALSE(r.autorizadas.contains(k2));
-    EXPECT_EQ(r.canceladas, QSet<QString> { k3 });
-    EXPECT_EQ(r.chavesPorNumero.value(1), QSet<QString> { k1 });
-    EXPECT_EQ(r.cartas.value(k1), QList<int> { 2 });
+    EXPECT_EQ(r.canceladas, QSet<QString> {k3});
+    EXPECT_EQ(r.chavesPorNumero.value(1), QSet<QString> {k1});
+    EXPECT_EQ(r.cartas.value(k1), QList<int> {2});
 }
 
 // A ledger keeps every whole line a killed process wrote, drops the one the kill cut, starts the
@@ -605,9 +580,9 @@ TEST(RazaoDoProcesso, LinhaCortadaPorMorteEPedidosSemResposta)
     {
         dia::Razao r(arquivo, QStringLiteral("t1"));
         r.definirDia(3);
-        r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("a") }, { QStringLiteral("estado"), QStringLiteral("pedido") } });
-        r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("a") }, { QStringLiteral("estado"), QStringLiteral("feito") } });
-        r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("b") }, { QStringLiteral("estado"), QStringLiteral("pedido") } });
+        r.registrar(QStringLiteral("item"), {{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("estado"), QStringLiteral("pedido")}});
+        r.registrar(QStringLiteral("item"), {{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("estado"), QStringLiteral("feito")}});
+        r.registrar(QStringLiteral("item"), {{QStringLiteral("id"), QStringLiteral("b")}, {QStringLiteral("estado"), QStringLiteral("pedido")}});
     }
     {
         QFile f(arquivo);
@@ -621,7 +596,7 @@ TEST(RazaoDoProcesso, LinhaCortadaPorMorteEPedidosSemResposta)
     EXPECT_FALSE(r.concluido(QStringLiteral("b")));
     ASSERT_EQ(r.pendentes().size(), 1);
     EXPECT_EQ(r.pendentes().first().value(QStringLiteral("id")).toString(), QStringLiteral("b"));
-    r.registrar(QStringLiteral("item"), { { QStringLiteral("id"), QStringLiteral("b") }, { QStringLiteral("estado"), QStringLiteral("recusado") } });
+    r.registrar(QStringLiteral("item"), {{QStringLiteral("id"), QStringLiteral("b")}, {QStringLiteral("estado"), QStringLiteral("recusado")}});
     const QList<QJsonObject> lidas = dia::Razao::ler(arquivo);
     ASSERT_EQ(lidas.size(), 4) << "the cut line dropped, the new one whole";
     EXPECT_EQ(lidas.last().value(QStringLiteral("estado")).toString(), QStringLiteral("recusado"));

@@ -36,7 +36,11 @@ namespace {
 class Roteiro {
 public:
     using Passo = std::function<void(QWidget*)>;
-    explicit Roteiro(QList<Passo> passos) : m_passos(std::move(passos)) { vigiar(); }
+    explicit Roteiro(QList<Passo> passos)
+        : m_passos(std::move(passos))
+    {
+        vigiar();
+    }
     bool terminou() const { return m_passos.isEmpty(); }
 
 private:
@@ -69,7 +73,8 @@ private:
 void teclar(QWidget* w, const QString& texto)
 {
     for (const QChar c : texto) {
-        const int codigo = c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : Qt::Key_Space;
+        const int codigo = c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A')
+                                                                                         : Qt::Key_Space;
         QKeyEvent p(QEvent::KeyPress, codigo, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(w, &p);
         QKeyEvent r(QEvent::KeyRelease, codigo, Qt::NoModifier, QString(c));
@@ -86,9 +91,9 @@ void digitarInicio(QWidget* janela, const QDate& d)
 {
     auto* ini = janela->findChild<QDateEdit*>(QStringLiteral("dtIni"));
     ini->setFocus();
-    for (const auto& [secao, texto] : { std::pair { QDateTimeEdit::DaySection, d.toString(QStringLiteral("dd")) },
-                                        std::pair { QDateTimeEdit::MonthSection, d.toString(QStringLiteral("MM")) },
-                                        std::pair { QDateTimeEdit::YearSection, d.toString(QStringLiteral("yyyy")) } }) {
+    for (const auto& [secao, texto] : {std::pair {QDateTimeEdit::DaySection, d.toString(QStringLiteral("dd"))},
+                                       std::pair {QDateTimeEdit::MonthSection, d.toString(QStringLiteral("MM"))},
+                                       std::pair {QDateTimeEdit::YearSection, d.toString(QStringLiteral("yyyy"))}}) {
         ini->setSelectedSection(secao);
         teclar(ini, texto);
     }
@@ -105,7 +110,7 @@ protected:
         sql("DELETE FROM CONTADOR");
         sql("UPDATE EMPRESA SET USA_PDV = 'S', MULTI_IDIOMA = 'N', LOJA_ROUPA = 'N' WHERE CODIGO = 1");
         sql("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'N')",
-            { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+            {TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"))});
         servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
             LoginLogica l(d, g);
             l.carregar();
@@ -136,59 +141,59 @@ TEST_F(EstradaArquivosFiscais, OsTresArquivosDoMesPelasJanelas)
         Roteiro r({
             // Sped Fiscal: the month typed, F2; no accountant: the register is offered and opened.
             [&](QWidget* w) {
-                EXPECT_EQ(w->windowTitle(), QStringLiteral("Sped Fiscal "));
-                digitarInicio(w, QDate(2023, 3, 1));
-                EXPECT_EQ(w->findChild<QDateEdit*>(QStringLiteral("dtFim"))->date(), QDate(2023, 3, 31));
-                capturar(w, QStringLiteral("estrada-sped-fiscal"));
-                dialogos.confirmacoes = { true };   // "Deseja abrir o cadastro do contador agora?"
-                tecla(foco(w), Qt::Key_F2);
-                // Back from the register: the accountant is in the list, F2 generates.
-                auto* contador = w->findChild<QComboBox*>(QStringLiteral("cbContador"));
-                EXPECT_EQ(contador->currentText(), QStringLiteral("MARIA CONTADORA"));
-                tecla(foco(w), Qt::Key_F2);
-                arquivoFiscal = w->findChild<QLineEdit*>(QStringLiteral("edArq"))->text();
-                conferenciaFiscal = w->findChild<QPlainTextEdit*>(QStringLiteral("memoError"))->toPlainText();
-                tecla(foco(w), Qt::Key_F8);
-                capturar(w, QStringLiteral("estrada-sped-fiscal-gerado"));
-                tecla(foco(w), Qt::Key_Escape);
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Sped Fiscal "));
+            digitarInicio(w, QDate(2023, 3, 1));
+            EXPECT_EQ(w->findChild<QDateEdit*>(QStringLiteral("dtFim"))->date(), QDate(2023, 3, 31));
+            capturar(w, QStringLiteral("estrada-sped-fiscal"));
+            dialogos.confirmacoes = {true}; // "Deseja abrir o cadastro do contador agora?"
+            tecla(foco(w), Qt::Key_F2);
+            // Back from the register: the accountant is in the list, F2 generates.
+            auto* contador = w->findChild<QComboBox*>(QStringLiteral("cbContador"));
+            EXPECT_EQ(contador->currentText(), QStringLiteral("MARIA CONTADORA"));
+            tecla(foco(w), Qt::Key_F2);
+            arquivoFiscal = w->findChild<QLineEdit*>(QStringLiteral("edArq"))->text();
+            conferenciaFiscal = w->findChild<QPlainTextEdit*>(QStringLiteral("memoError"))->toPlainText();
+            tecla(foco(w), Qt::Key_F8);
+            capturar(w, QStringLiteral("estrada-sped-fiscal-gerado"));
+            tecla(foco(w), Qt::Key_Escape);
             },
             // Administrativo > Contador, by keyboard: F2 new, the fields, the city, F5 saves, Esc.
             [&](QWidget* w) {
-                EXPECT_EQ(w->windowTitle(), QStringLiteral("Contadores"));
-                tecla(foco(w), Qt::Key_F2);
-                teclar(foco(w), QStringLiteral("MARIA CONTADORA"));
-                tecla(foco(w), Qt::Key_Return);
-                teclar(foco(w), QStringLiteral("12345678909"));
-                tecla(foco(w), Qt::Key_Return);
-                teclar(foco(w), QStringLiteral("PR012345"));
-                auto* cidade = w->findChild<QComboBox*>(QStringLiteral("COD_MUN"));
-                cidade->setFocus();
-                teclar(cidade, QStringLiteral("CURITIBA"));
-                EXPECT_TRUE(cidade->currentText().startsWith(QStringLiteral("CURITIBA - PR"))) << cidade->currentText().toStdString();
-                capturar(w, QStringLiteral("estrada-contador"));
-                tecla(foco(w), Qt::Key_F5);
-                tecla(foco(w), Qt::Key_Escape);
-            },
-        });
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Contadores"));
+            tecla(foco(w), Qt::Key_F2);
+            teclar(foco(w), QStringLiteral("MARIA CONTADORA"));
+            tecla(foco(w), Qt::Key_Return);
+            teclar(foco(w), QStringLiteral("12345678909"));
+            tecla(foco(w), Qt::Key_Return);
+            teclar(foco(w), QStringLiteral("PR012345"));
+            auto* cidade = w->findChild<QComboBox*>(QStringLiteral("COD_MUN"));
+            cidade->setFocus();
+            teclar(cidade, QStringLiteral("CURITIBA"));
+            EXPECT_TRUE(cidade->currentText().startsWith(QStringLiteral("CURITIBA - PR"))) << cidade->currentText().toStdString();
+            capturar(w, QStringLiteral("estrada-contador"));
+            tecla(foco(w), Qt::Key_F5);
+            tecla(foco(w), Qt::Key_Escape);
+        },
+            });
         janela->executar(QStringLiteral("MNSpedFiscal"));
         EXPECT_TRUE(r.terminou());
     }
     EXPECT_EQ(valor("SELECT TRIM(NOME) || ' ' || TRIM(CNPJ) || ' ' || TRIM(CRC) || ' ' || COD_MUN FROM CONTADOR").toString(),
               QStringLiteral("MARIA CONTADORA 12345678909 PR012345 4106902"));
     {
-        Roteiro r({ [&](QWidget* w) {
+        Roteiro r({[&](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Sped Contribuições"));
             digitarInicio(w, QDate(2023, 3, 1));
             tecla(foco(w), Qt::Key_F2);
             arquivoContribuicoes = w->findChild<QLineEdit*>(QStringLiteral("edArq"))->text();
             capturar(w, QStringLiteral("estrada-sped-contribuicoes"));
             tecla(foco(w), Qt::Key_Escape);
-        } });
+        }});
         janela->executar(QStringLiteral("MNSpedContribuies"));
         EXPECT_TRUE(r.terminou());
     }
     {
-        Roteiro r({ [&](QWidget* w) {
+        Roteiro r({[&](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Sintegra"));
             EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("edtCNPJ"))->text(), QStringLiteral("11.222.333/0001-81"));
             auto* inicial = w->findChild<QLineEdit*>(QStringLiteral("edtInicial"));
@@ -201,7 +206,7 @@ TEST_F(EstradaArquivosFiscais, OsTresArquivosDoMesPelasJanelas)
             arquivoSintegra = w->findChild<QLineEdit*>(QStringLiteral("edArquivo"))->text();
             capturar(w, QStringLiteral("estrada-sintegra"));
             tecla(foco(w), Qt::Key_Escape);
-        } });
+        }});
         janela->executar(QStringLiteral("MNSintegra"));
         EXPECT_TRUE(r.terminou());
     }
@@ -211,9 +216,9 @@ TEST_F(EstradaArquivosFiscais, OsTresArquivosDoMesPelasJanelas)
     EXPECT_EQ(arquivoFiscal, QDir(pasta).filePath(QStringLiteral("11222333000181_SPF_32023.txt")));
     EXPECT_EQ(arquivoContribuicoes, QDir(pasta).filePath(QStringLiteral("11222333000181_SPC_32023.txt")));
     EXPECT_EQ(arquivoSintegra, QDir(pasta).filePath(QStringLiteral("032023.txt")));
-    for (const QString& a : { arquivoFiscal, arquivoContribuicoes, arquivoSintegra })
+    for (const QString& a : {arquivoFiscal, arquivoContribuicoes, arquivoSintegra})
         EXPECT_TRUE(QFile::exists(a)) << a.toStdString();
-    EXPECT_EQ(pastasAbertas, QStringList { pasta });
+    EXPECT_EQ(pastasAbertas, QStringList {pasta});
     EXPECT_EQ(conferenciaFiscal, QStringLiteral("Conferido: nenhum erro e nada pendente para o contador."));
     const auto mensagens = dialogos.mensagens();
     EXPECT_TRUE(mensagens.contains(QStringLiteral("Sped Fiscal Gerado com sucesso\r") + arquivoFiscal)) << mensagens.join(u'|').toStdString();
@@ -246,8 +251,7 @@ TEST_F(EstradaArquivosFiscais, OsTresArquivosDoMesPelasJanelas)
         "UNION ALL SELECT D.CST, D.CFOP, D.ALIQ_ICMS, D.TOTAL FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
         "WHERE N.SITUACAO IN ('T', 'O') AND N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31'"));
     while (q.next())
-        noBanco[QStringLiteral("%1|%2|%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                                             QString::number(q.value(2).toDouble(), 'f', 2).replace(u'.', u','))] += q.value(3).toDouble();
+        noBanco[QStringLiteral("%1|%2|%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), QString::number(q.value(2).toDouble(), 'f', 2).replace(u'.', u','))] += q.value(3).toDouble();
     ASSERT_EQ(c190.keys(), noBanco.keys());
     for (auto it = noBanco.cbegin(); it != noBanco.cend(); ++it)
         EXPECT_NEAR(static_cast<double>(c190.value(it.key())), static_cast<double>(it.value()), 0.005) << it.key().toStdString();
@@ -273,7 +277,8 @@ TEST_F(EstradaArquivosFiscais, OsTresArquivosDoMesPelasJanelas)
     EXPECT_NEAR(static_cast<double>(r61),
                 valor("SELECT SUM(TOTAL) FROM NFCE_MASTER WHERE SITUACAO = 'T'").toDouble()
                     + valor("SELECT SUM(D.VL_OPERACAO) FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE WHERE N.SITUACAO = '2' "
-                            "AND N.SERIE = '920'").toDouble(),
+                            "AND N.SERIE = '920'")
+                          .toDouble(),
                 0.005);
 }
 

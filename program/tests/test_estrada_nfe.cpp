@@ -38,11 +38,11 @@ protected:
         sql("DELETE FROM NFE_MASTER WHERE CODIGO = 50");
         sql("UPDATE PRODUTO SET CODBARRA = '7891234567895', PR_VENDA = 15 WHERE CODIGO = 10");
         // This computer is the terminal, as the login finds it; its printer is the A4 one.
-        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1', NOME = ?", { TDados::Getcomputer() });
+        sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1', NOME = ?", {TDados::Getcomputer()});
         dados.nometerminal = TDados::Getcomputer();
         sql("UPDATE OR INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR) VALUES (1, 'ANA', ?, 'C', 'S', 'S') "
             "MATCHING (CODIGO)",
-            { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")) });
+            {TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"))});
         registrarTudo();
         servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
             LoginLogica l(d, g);
@@ -118,7 +118,7 @@ TEST_F(EstradaNFe, EmitidaNaMesaImpressaECancelada)
         dialogos.registros.clear();
         tecla(tela, Qt::Key_F4);
         if (tela->isVisible()) {
-            dialogos.confirmacoes = { true };
+            dialogos.confirmacoes = {true};
             tecla(tela, Qt::Key_Escape);
         }
     });
@@ -130,14 +130,14 @@ TEST_F(EstradaNFe, EmitidaNaMesaImpressaECancelada)
     const int codigo = valor("SELECT MAX(CODIGO) FROM NFE_MASTER").toInt();
     ASSERT_GT(codigo, 0);
     const auto coluna = [&](const char* c) {
-        return valor(QStringLiteral("SELECT %1 FROM NFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(c)).toUtf8().constData(), { codigo })
+        return valor(QStringLiteral("SELECT %1 FROM NFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(c)).toUtf8().constData(), {codigo})
             .toString()
             .trimmed();
     };
     ASSERT_EQ(coluna("SITUACAO"), QStringLiteral("2")) << dialogos.mensagens().join(u'|').toStdString();
     const QString chave = coluna("CHAVE");
     EXPECT_EQ(chave.size(), 44);
-    EXPECT_EQ(dinheiroDe(valor("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { codigo })), Currency::fromInt(30));
+    EXPECT_EQ(dinheiroDe(valor("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {codigo})), Currency::fromInt(30));
     EXPECT_EQ(qtdAtual(), estoqueAntes - Currency::fromInt(2));
 
     // Back on the browser, the authorised NF-e selected: F7 prints the DANFE (its preview looked at
@@ -161,7 +161,7 @@ TEST_F(EstradaNFe, EmitidaNaMesaImpressaECancelada)
     capturar(&janela, QStringLiteral("estrada-nfe-navegador"));
     fechandoModais([&] { tecla(navegador->grade(), Qt::Key_F7); }, "estrada-nfe-danfe");
     QString pdf;
-    QDirIterator pdfs(saida.caminho(QString()), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator pdfs(saida.caminho(QString()), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (pdfs.hasNext()) {
         const QString p = pdfs.next();
         if (textoDoPdf(p).remove(u' ').contains(chave))
@@ -172,8 +172,8 @@ TEST_F(EstradaNFe, EmitidaNaMesaImpressaECancelada)
 
     // F4 on the browser: the reason typed, the authority's answer, the stock back.
     dialogos.registros.clear();
-    dialogos.confirmacoes = { true, true };
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.confirmacoes = {true, true};
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     fechandoModais([&] { tecla(navegador->grade(), Qt::Key_F4); }, "estrada-nfe-cancelamento");
     EXPECT_EQ(coluna("SITUACAO"), QStringLiteral("3")) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(qtdAtual(), estoqueAntes);

@@ -35,10 +35,10 @@ protected:
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (10, 'ARROZ 5KG', 1, 'S')");
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (11, 'FEIJAO 1KG', 1, 'S')");
         // As the counter leaves them: a cash sale, a card sale, a cancelled one and one still open.
-        venda(1, "F", { { 10, "2", "25.00", "50.00" }, { 11, "1", "8.50", "8.50" } }, 1);
-        venda(2, "F", { { 10, "1", "25.00", "25.00" } }, 2);
-        venda(3, "C", { { 11, "4", "8.50", "34.00" } }, 1);
-        venda(4, "A", { { 11, "1", "8.50", "8.50" } }, 0);
+        venda(1, "F", {{10, "2", "25.00", "50.00"}, {11, "1", "8.50", "8.50"}}, 1);
+        venda(2, "F", {{10, "1", "25.00", "25.00"}}, 2);
+        venda(3, "C", {{11, "4", "8.50", "34.00"}}, 1);
+        venda(4, "A", {{11, "1", "8.50", "8.50"}}, 0);
     }
 
     struct Item {
@@ -55,17 +55,17 @@ protected:
         // The receipt's number (NFC-e) as the counter stores it: these are "Cupom" sales.
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, DATA_EMISSAO, FKEMPRESA, FK_USUARIO, ID_CLIENTE, SUBTOTAL, TOTAL, NECF) "
             "VALUES (?, ?, 'V', CURRENT_DATE, 1, 1, 1, ?, ?, ?)",
-            { codigo, QString::fromLatin1(situacao), total.toString(2), total.toString(2), 100 + codigo });
+            {codigo, QString::fromLatin1(situacao), total.toString(2), total.toString(2), 100 + codigo});
         int n = 0;
         for (const Item& i : itens) {
             sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL, SITUACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                { codigo * 10 + n, codigo, n + 1, i.produto, QString::fromLatin1(i.qtd), QString::fromLatin1(i.preco),
-                  QString::fromLatin1(i.total), QString::fromLatin1(situacao) });
+                {codigo * 10 + n, codigo, n + 1, i.produto, QString::fromLatin1(i.qtd), QString::fromLatin1(i.preco),
+                 QString::fromLatin1(i.total), QString::fromLatin1(situacao)});
             ++n;
         }
         if (forma > 0)
             sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, TIPO, SITUACAO) VALUES (?, ?, ?, ?, 0, 'V', ?)",
-                { codigo, codigo, forma, total.toString(2), QString::fromLatin1(situacao) });
+                {codigo, codigo, forma, total.toString(2), QString::fromLatin1(situacao)});
     }
     QString somaBr(const char* sql)
     {
@@ -75,7 +75,7 @@ protected:
     // The user's DASHBOARD flag (null: never asked), then the login through the real main window.
     std::unique_ptr<TfrmPrincipal> entrar(const QVariant& dashboard)
     {
-        sql("UPDATE USUARIOS SET DASHBOARD = ? WHERE CODIGO = 1", { dashboard });
+        sql("UPDATE USUARIOS SET DASHBOARD = ? WHERE CODIGO = 1", {dashboard});
         auto janela = std::make_unique<TfrmPrincipal>(dados, dialogos, servicos);
         janela->resize(1024, 768);
         janela->show();

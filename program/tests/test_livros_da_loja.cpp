@@ -76,7 +76,7 @@ QList<quint32> sementesLivros()
     if (!r.isEmpty())
         return r;
     // 1000 sends an NF-e left in contingency later, once the authority answers.
-    r = { 20240611u, 7u, 1913u, 424242u, 1000u };
+    r = {20240611u, 7u, 1913u, 424242u, 1000u};
     const int mais = qEnvironmentVariableIntValue("QUOREL_LIVROS_RODADAS");
     for (int i = 0; i < mais; ++i)
         r << 2000u + static_cast<quint32>(i);
@@ -106,54 +106,54 @@ protected:
     void montarLoja()
     {
         // The fixture's sale was written straight into the tables: not a shop's document.
-        sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda });
-        sql("DELETE FROM VENDAS_MASTER WHERE CODIGO = ?", { venda });
+        sql("DELETE FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda});
+        sql("DELETE FROM VENDAS_MASTER WHERE CODIGO = ?", {venda});
         sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S', BLOQUEAR_ESTOQUE_NEGATIVO = 'N', NFE_SERIE = 1, N_INICIAL_NFE = 1, "
             "USAR_NUMERO_INICIAL = 'N', CNAE = '4711-3/02', COD_FPG_DINHEIRO = 1, ID_PLANO_COMPRA = 7, ID_PLANO_CONTA_DEVOLUCAO = 2, "
             "PUXA_CFOP_PRODUTO = 'N', PESQUISA_POR_PARTE = 'S', BAIXAR_ESTOQUE_NFE = 'S', OS_OTICA = 'N', LOJA_ROUPA = 'N', "
             "AUTO_CADASTRO_PRODUTO = 'S', RATEAR_FRETE = 'N', CFOP = '5102', CSOSN = '102', CST_ICMS = '000' WHERE CODIGO = 1");
         sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 0, TRANSPORTADOR_PADRAO = NULL, GERA_FI_ES = 'N', PATHSCHEMAS_NFE = ?, "
             "PATHSALVARNFE = ?, PATHENVIADA_NFE = ?, PATHINUTI_NFE = ?, PATHEVENTO_NFE = ?, PATHPDF_NFE = ? WHERE EMPRESA = 1",
-            { QString(pastaFixtures() + QStringLiteral("/schemas/nfe")), pasta("nfe-xml"), pasta("nfe"), pasta("nfe-inu"),
-              pasta("nfe-evento"), pasta("nfe-pdf") });
-        for (const auto& [codigo, descricao] : { std::pair { 5102, "VENDA DE MERCADORIA" }, { 1102, "COMPRA PARA COMERCIALIZACAO" } })
+            {QString(pastaFixtures() + QStringLiteral("/schemas/nfe")), pasta("nfe-xml"), pasta("nfe"), pasta("nfe-inu"),
+             pasta("nfe-evento"), pasta("nfe-pdf")});
+        for (const auto& [codigo, descricao] : {std::pair {5102, "VENDA DE MERCADORIA"}, {1102, "COMPRA PARA COMERCIALIZACAO"}})
             sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, TIPO, MOV_ES, OPERACAO, ATIVO) VALUES (?, ?, ?, 'S', 'I', 'S') MATCHING (CODIGO)",
-                { codigo, QString::fromLatin1(descricao), codigo < 5000 ? QStringLiteral("E") : QStringLiteral("S") });
+                {codigo, QString::fromLatin1(descricao), codigo < 5000 ? QStringLiteral("E") : QStringLiteral("S")});
         sql("UPDATE OR INSERT INTO TABELA_ICMS (ORIGEM, MG) VALUES ('MG', 18) MATCHING (ORIGEM)");
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, ISENTO, IE, FONE1, CEP, ENDERECO, NUMERO, BAIRRO, CODMUN, MUNICIPIO, UF, CLI, "
             "ATIVO, EMPRESA) VALUES (?, 'SUPERMERCADO BH LTDA', '11.222.333/0001-81', '2', '', '(31) 3222-1111', '30130000', "
             "'Av Afonso Pena', '1500', 'Centro', 3106200, 'BELO HORIZONTE', 'MG', 'S', 'S', 1)",
-            { kDestinatarioLivros });
+            {kDestinatarioLivros});
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, FORN, CLI, UF, CNPJ, EMPRESA, ATIVO) VALUES "
             "(?, 'ALIMENTOS LTDA', 'ALIMENTOS', 'S', 'N', 'SP', '34.128.745/0001-52', 1, 'S')",
-            { kFornecedorLivros });
+            {kFornecedorLivros});
         sql("INSERT INTO PLANO (CODIGO, DESCRICAO, DC) VALUES (7, 'COMPRAS', 'D')");
         sql("INSERT INTO CONTAS (CODIGO, DESCRICAO, TIPO, ATIVO, SITUACAO, LOTE, EMPRESA) VALUES (?, 'BANCO', 'B', 'S', NULL, 0, 1)",
-            { kContaBanco });
+            {kContaBanco});
         // The goods: bar codes, costs and prices; the kit and the service.
         sql("UPDATE PRODUTO SET QTD_ATUAL = 0, QTD_FISCAL = 0, PR_CUSTO = 4, PR_VENDA = 10, ATIVO = 'S', COMPOSICAO = 'N', GRADE = 'N'");
         for (int p = 1; p <= 3; ++p)
-            sql("UPDATE PRODUTO SET CODBARRA = ? WHERE CODIGO = ?", { barrasLivros(p), p });
-        for (const auto& [codigo, descricao] : { std::pair { kKitLivros, "KIT CESTA" }, { kServicoLivros, "ENTREGA" } })
+            sql("UPDATE PRODUTO SET CODBARRA = ? WHERE CODIGO = ?", {barrasLivros(p), p});
+        for (const auto& [codigo, descricao] : {std::pair {kKitLivros, "KIT CESTA"}, {kServicoLivros, "ENTREGA"}})
             sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, QTD_ATUAL, QTD_FISCAL, SERVICO, EMPRESA, ATIVO, PR_CUSTO, PR_VENDA, NCM, "
                 "CFOP, CSTICMS, CSOSN, CSTS, ALIQ_ICM, ALIQ_PIS, ALIQ_COF, UNIDADE, TIPO, ORIGEM, COMPOSICAO, GRADE) "
                 "VALUES (?, ?, ?, 0, 0, ?, 1, 'S', 4, 10, '10063021', '5102', '000', '102', '01', 18, 1.65, 7.6, 'UN', "
                 "'00-MERCADORIA PARA REVENDA', 0, ?, 'N')",
-                { codigo, QString::fromLatin1(descricao), barrasLivros(codigo), codigo == kServicoLivros ? QStringLiteral("S") : QStringLiteral("N"),
-                  codigo == kKitLivros ? QStringLiteral("S") : QStringLiteral("N") });
+                {codigo, QString::fromLatin1(descricao), barrasLivros(codigo), codigo == kServicoLivros ? QStringLiteral("S") : QStringLiteral("N"),
+                 codigo == kKitLivros ? QStringLiteral("S") : QStringLiteral("N")});
         sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO, TOTAL) VALUES (4, 1, 1, 0, 0)");
         sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE, PRECO, TOTAL) VALUES (4, 2, 2, 0, 0)");
         // The operator may open the stock adjustments.
         sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, 'MNAcerta', 'MNAcerta', 1) MATCHING (CODIGO)");
         sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (900, ?, 'S', 'S', 'S', 'S') "
             "MATCHING (FKTELA, FKUSUARIO)",
-            { dados.idUsuario });
+            {dados.idUsuario});
         dados.eSupervisor = true;
         pdv->FormCreate();
         pdv->FormShow();
         // Opening stock, as a shop enters it: adjustments of every product, real and fiscal.
-        for (int p : { 1, 2, 3, kKitLivros })
-            for (int modo : { 1, 2 })
+        for (int p : {1, 2, 3, kKitLivros})
+            for (int modo : {1, 2})
                 ajuste(p, modo, u'E', 30);
     }
 
@@ -253,7 +253,7 @@ protected:
                    .arg(v)
                    .arg(crediario ? QStringLiteral(" no crediário") : QString())
                    .arg(contingencia ? QStringLiteral(" em contingência") : QString())
-                   .arg(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", { v })));
+                   .arg(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ?", {v})));
     }
 
     // What the NFC-e screen's F5 does for the documents left in contingency.
@@ -275,7 +275,7 @@ protected:
         if (!codigo)
             return;
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, CHAVE, SITUACAO, FK_VENDA FROM NFCE_MASTER WHERE CODIGO = ?"),
-                                             { codigo });
+                                             {codigo});
         ASSERT_TRUE(q.next());
         issuing::LinhaListaNFCe l;
         l.codigo = codigo;
@@ -286,7 +286,7 @@ protected:
         l.venda = q.value(4).toInt();
         q.finish();
         issuing::AcoesNFCe acoes(dados, dialogos, modulo());
-        dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+        dialogos.respostas = {QStringLiteral("Cliente desistiu da compra")};
         const bool ok = acoes.cancelar(l);
         anotar(QStringLiteral("NFC-e %1 (venda %2) cancelada: %3").arg(codigo).arg(l.venda).arg(ok ? ultima().section(u'\n', 0, 0) : ultima()));
     }
@@ -322,7 +322,7 @@ protected:
             return;
         d.salvarLinha(0, Currency::fromInt(1));
         d.tipo = sorteio(2) ? vendas::kTrocaMercadoria : vendas::kDevolveDinheiro;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         const bool ok = d.finalizar();
         anotar(QStringLiteral("devolução da venda %1 (%2): %3").arg(v).arg(d.tipo).arg(ok ? QStringLiteral("finalizada") : ultima()));
     }
@@ -339,8 +339,8 @@ protected:
         for (int i = 0; i < n; ++i)
             e.inserirPorCodigoBarras(QStringLiteral("%1*%2").arg(1 + sorteio(3)).arg(barrasLivros(1 + sorteio(3))));
         e.recarregarItens();
-        e.definir(QStringLiteral("DINHEIRO"), dinheiroDe("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e.codigo() }));
-        dialogos.confirmacoes = { true, true };
+        e.definir(QStringLiteral("DINHEIRO"), dinheiroDe("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {e.codigo()}));
+        dialogos.confirmacoes = {true, true};
         const bool gravou = e.gravarNFe();
         const int codigo = e.codigo();
         anotar(QStringLiteral("NF-e %1 gravada: %2").arg(codigo).arg(gravou ? QStringLiteral("sim") : ultima()));
@@ -349,7 +349,9 @@ protected:
         const int destino = sorteio(6);
         if (destino == 0)
             return; // left saved
-        transmitirNFe(codigo, destino == 1 ? u'C' : destino == 2 ? u'R' : destino == 3 ? u'D' : u'A');
+        transmitirNFe(codigo, destino == 1 ? u'C' : destino == 2 ? u'R'
+                          : destino == 3                         ? u'D'
+                                                                 : u'A');
     }
 
     // F4 of the NF-e desk: 'A' authorised, 'C' in contingency (the emission form switched),
@@ -359,7 +361,7 @@ protected:
         if (como == u'C') {
             // A contingency document is signed and kept with the reason the operator gave.
             sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 6 WHERE EMPRESA = 1");
-            sql("UPDATE NFE_MASTER SET MOTIVO_CONTIGENCIA = 'SEFAZ FORA DO AR DESDE AS OITO HORAS' WHERE CODIGO = ?", { codigo });
+            sql("UPDATE NFE_MASTER SET MOTIVO_CONTIGENCIA = 'SEFAZ FORA DO AR DESDE AS OITO HORAS' WHERE CODIGO = ?", {codigo});
         }
         if (como == u'R') {
             EXPECT_TRUE(sim->falha(QStringLiteral("cstat,once,code=225,service=NFeAutorizacao4")));
@@ -375,7 +377,7 @@ protected:
                    .arg(codigo)
                    .arg(como)
                    .arg(static_cast<int>(r))
-                   .arg(texto("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?", { codigo })));
+                   .arg(texto("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = ?", {codigo})));
     }
 
     // One of the NF-e still to send (saved, refused or in contingency) sent again.
@@ -399,7 +401,7 @@ protected:
                 l.setAtual(i);
         if (!l.corrente() || l.corrente()->codigo != codigo)
             return;
-        dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+        dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
         const bool ok = l.cancelar();
         anotar(QStringLiteral("NF-e %1 cancelada: %2").arg(codigo).arg(ok ? ultima().section(u'\n', 0, 0) : ultima()));
     }
@@ -433,7 +435,7 @@ protected:
             p.sairEntrada();
             return p.gerar() && p.concluir();
         };
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         const bool ok = c.finalizar();
         anotar(QStringLiteral("compra %1 digitada%2%3: %4")
                    .arg(c.compra().id)
@@ -500,7 +502,7 @@ protected:
         compras::CadCompraLogica c(dados, dialogos);
         c.abrir(compras::ModoCompra::DepoisDoXml, aberta);
         c.abrirParcelas = [](compras::CPParcelaLogica& p) { return p.gerar() && p.concluir(); };
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         const bool ok = c.finalizar();
         anotar(QStringLiteral("compra %1 do XML: %2").arg(aberta).arg(ok ? QStringLiteral("finalizada") : ultima()));
     }
@@ -535,7 +537,7 @@ protected:
                 compras::CadCompraLogica c(dados, dialogos);
                 c.abrir(compras::ModoCompra::Reabrir, id);
                 c.abrirParcelas = [](compras::CPParcelaLogica& p) { return p.gerar() && p.concluir(); };
-                dialogos.confirmacoes = { true };
+                dialogos.confirmacoes = {true};
                 const bool ok = c.finalizar();
                 anotar(QStringLiteral("compra %1 reaberta e finalizada de novo: %2").arg(id).arg(ok ? QStringLiteral("sim") : ultima()));
             }
@@ -557,7 +559,7 @@ protected:
             return;
         }
         d.definirQuantidade(0, QStringLiteral("1"));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         const bool ok = d.finalizar();
         anotar(QStringLiteral("devolução da compra %1: %2").arg(id).arg(ok ? QStringLiteral("finalizada") : ultima()));
     }
@@ -584,7 +586,7 @@ protected:
         const int codigo = os.codigo();
         const int fim = sorteio(3);
         if (fim == 1) {
-            dialogos.confirmacoes = { true };
+            dialogos.confirmacoes = {true};
             os.finalizar();
         }
         anotar(QStringLiteral("OS %1 aberta%2").arg(codigo).arg(fim == 1 ? QStringLiteral(" e concluída") : QString()));
@@ -596,7 +598,7 @@ protected:
         if (!codigo)
             return;
         pessoas::CicloOS ciclo(dados, dialogos);
-        dialogos.confirmacoes = { true, true };
+        dialogos.confirmacoes = {true, true};
         const bool ok = ciclo.cancelar(codigo);
         anotar(QStringLiteral("OS %1 cancelada: %2").arg(codigo).arg(ok ? ultima() : QStringLiteral("não")));
     }
@@ -609,7 +611,7 @@ protected:
         t.origem = paraBanco ? kContaGeral : kContaBanco;
         t.destino = paraBanco ? kContaBanco : kContaGeral;
         t.valor = QString::number(1 + sorteio(15)) + QStringLiteral(",00");
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         t.transferir();
         anotar(QStringLiteral("transferência de %1 da conta %2 para a %3: %4")
                    .arg(t.valor)
@@ -631,7 +633,7 @@ protected:
         b.plano = 2;
         b.contaDestino = kContaGeral;
         b.valorPago = sorteio(2) ? b.tSaldo() : Currency::fromInt(1);
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         const bool ok = b.gravar();
         anotar(QStringLiteral("conta a receber %1 recebida: %2").arg(r).arg(ok ? QStringLiteral("sim") : ultima()));
     }
@@ -640,25 +642,25 @@ protected:
     {
         // Each of the shop's actions, as often as its weight says.
         const std::pair<int, std::function<void()>> acoes[] = {
-            { 3, [this] { vendaNoBalcao(false); } },
-            { 1, [this] { vendaNoBalcao(true); } },
-            { 1, [this] { enviarContingencias(); } },
-            { 2, [this] { cancelarNFCe(); } },
-            { 1, [this] { cancelarVendaDaLista(); } },
-            { 2, [this] { devolucaoDeVenda(); } },
-            { 3, [this] { nfe(); } },
-            { 1, [this] { reenviarNFe(); } },
-            { 2, [this] { cancelarNFe(); } },
-            { 2, [this] { compraDigitada(); } },
-            { 1, [this] { compraDoXml(); } },
-            { 1, [this] { compraEmLote(); } },
-            { 1, [this] { reabrirOuCancelarCompra(); } },
-            { 1, [this] { devolucaoDeCompra(); } },
-            { 2, [this] { ordemDeServico(); } },
-            { 1, [this] { cancelarOS(); } },
-            { 1, [this] { ajuste(produtoSorteado(false), 1 + sorteio(2), sorteio(2) ? u'E' : u'S', 1 + sorteio(3)); } },
-            { 1, [this] { transferencia(); } },
-            { 2, [this] { baixaDeReceber(); } },
+            {3, [this] { vendaNoBalcao(false); }},
+            {1, [this] { vendaNoBalcao(true); }},
+            {1, [this] { enviarContingencias(); }},
+            {2, [this] { cancelarNFCe(); }},
+            {1, [this] { cancelarVendaDaLista(); }},
+            {2, [this] { devolucaoDeVenda(); }},
+            {3, [this] { nfe(); }},
+            {1, [this] { reenviarNFe(); }},
+            {2, [this] { cancelarNFe(); }},
+            {2, [this] { compraDigitada(); }},
+            {1, [this] { compraDoXml(); }},
+            {1, [this] { compraEmLote(); }},
+            {1, [this] { reabrirOuCancelarCompra(); }},
+            {1, [this] { devolucaoDeCompra(); }},
+            {2, [this] { ordemDeServico(); }},
+            {1, [this] { cancelarOS(); }},
+            {1, [this] { ajuste(produtoSorteado(false), 1 + sorteio(2), sorteio(2) ? u'E' : u'S', 1 + sorteio(3)); }},
+            {1, [this] { transferencia(); }},
+            {2, [this] { baixaDeReceber(); }},
         };
         int total = 0;
         for (const auto& a : acoes)
@@ -685,7 +687,7 @@ protected:
     {
         SCOPED_TRACE(passos.join(u'\n').toStdString());
         // The rebuilds find every balance already right.
-        for (int modo : { estoque::AcertaSaldoLogica::Real, estoque::AcertaSaldoLogica::Fiscal }) {
+        for (int modo : {estoque::AcertaSaldoLogica::Real, estoque::AcertaSaldoLogica::Fiscal}) {
             estoque::AcertaSaldoLogica a(dados, dialogos, modo);
             a.executar();
             for (const estoque::SaldoCorrigido& c : a.corrigidos())
@@ -701,7 +703,7 @@ protected:
             Currency soma;
             for (r.primeiro(); !r.eof(); r.proximo())
                 soma += r.dinheiro(QStringLiteral("QTDRENTRADA")) - r.dinheiro(QStringLiteral("QTDRSAIDA"));
-            EXPECT_EQ(soma, decimalLivros(QStringLiteral("SELECT CAST(QTD_ATUAL AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?"), { p }))
+            EXPECT_EQ(soma, decimalLivros(QStringLiteral("SELECT CAST(QTD_ATUAL AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ?"), {p}))
                 << "histórico do produto " << p;
         }
         // Each account as the cash book shows it is the sum of its rows.
@@ -713,8 +715,8 @@ protected:
             livro.maskFim = QDate::currentDate().addYears(1).toString(QStringLiteral("dd/MM/yyyy"));
             ASSERT_TRUE(livro.localiza());
             EXPECT_EQ(livro.saldo(), decimalLivros(QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) "
-                                                                 "AS VARCHAR(30)) FROM CAIXA WHERE FKCONTA = ?"),
-                                                  { conta }))
+                                                                  "AS VARCHAR(30)) FROM CAIXA WHERE FKCONTA = ?"),
+                                                   {conta}))
                 << "conta " << conta;
         }
         // No money is left in the book for a document that no longer stands.
@@ -722,13 +724,13 @@ protected:
             const char* oque;
             const char* sqlTexto;
         } orfaos[] = {
-            { "NF-e cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN NFE_MASTER N ON N.CODIGO = C.FK_NFE WHERE N.SITUACAO = '3'" },
-            { "venda cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN VENDAS_MASTER V ON V.CODIGO = C.FKVENDA WHERE V.SITUACAO = 'C'" },
-            { "compra cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN COMPRA M ON M.ID = C.FKCOMPRA WHERE M.STATUS = 'C'" },
-            { "OS cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN OS_MASTER O ON O.CODIGO = C.FK_OS WHERE O.SITUACAO = 'C'" },
-            { "caixa de NF-e autorizada diferente do dinheiro da nota",
-              "SELECT COUNT(*) FROM NFE_MASTER N WHERE N.SITUACAO = '2' AND COALESCE(N.DINHEIRO, 0) <> "
-              "(SELECT COALESCE(SUM(ENTRADA - SAIDA), 0) FROM CAIXA C WHERE C.FK_NFE = N.CODIGO)" },
+            {"NF-e cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN NFE_MASTER N ON N.CODIGO = C.FK_NFE WHERE N.SITUACAO = '3'"},
+            {"venda cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN VENDAS_MASTER V ON V.CODIGO = C.FKVENDA WHERE V.SITUACAO = 'C'"},
+            {"compra cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN COMPRA M ON M.ID = C.FKCOMPRA WHERE M.STATUS = 'C'"},
+            {"OS cancelada", "SELECT COUNT(*) FROM CAIXA C JOIN OS_MASTER O ON O.CODIGO = C.FK_OS WHERE O.SITUACAO = 'C'"},
+            {"caixa de NF-e autorizada diferente do dinheiro da nota",
+             "SELECT COUNT(*) FROM NFE_MASTER N WHERE N.SITUACAO = '2' AND COALESCE(N.DINHEIRO, 0) <> "
+             "(SELECT COALESCE(SUM(ENTRADA - SAIDA), 0) FROM CAIXA C WHERE C.FK_NFE = N.CODIGO)"},
         };
         for (const auto& o : orfaos)
             EXPECT_EQ(valor(o.sqlTexto).toInt(), 0) << o.oque;

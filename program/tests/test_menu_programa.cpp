@@ -64,7 +64,7 @@ private:
             return;
         }
         m_ultima = w;
-        m_dialogos.confirmacoes = { true, true, true };
+        m_dialogos.confirmacoes = {true, true, true};
         QWidget* alvo = w->focusWidget() ? w->focusWidget() : w;
         tecla(alvo, Qt::Key_Escape);
     }
@@ -186,7 +186,7 @@ TEST_F(MenuDoPrograma, EscFechaCadaTelaSemDeixarJanela)
             TTDI* abas = janela->FTDI();
             QWidget* tela = abas->Formulario(abas->currentIndex());
             const int antes = abas->count();
-            dialogos.confirmacoes = { true, true, true };
+            dialogos.confirmacoes = {true, true, true};
             FechaComEsc esc(dialogos); // a question in a window of its own
             tecla(tela && tela->focusWidget() ? tela->focusWidget() : tela, Qt::Key_Escape);
             QCoreApplication::processEvents();

@@ -56,7 +56,6 @@ const admin::Campo* campoPrimeiroDia(std::span<const admin::Pagina> paginas, con
     return nullptr;
 }
 
-
 QString ultimaPrimeiroDia(const DialogosRoteiro& d)
 {
     return d.mensagens().isEmpty() ? QString() : d.mensagens().last();
@@ -66,7 +65,7 @@ QString ultimaPrimeiroDia(const DialogosRoteiro& d)
 void instalarEsquemas()
 {
     const QString origem = SimuladorSefaz::pastaCompartilhada() + QStringLiteral("/fixtures/schemas/nfe");
-    for (const char* pasta : { "Fiscal/DFe/Schemas/NFe", "Fiscal/DFe/Schemas/NFCe" }) {
+    for (const char* pasta : {"Fiscal/DFe/Schemas/NFe", "Fiscal/DFe/Schemas/NFCe"}) {
         const QString destino = Home::caminho(QString::fromLatin1(pasta));
         QDir().mkpath(destino);
         QDirIterator it(origem, QDir::Files);
@@ -130,7 +129,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
 
     // --- the wizard, on a database without any company ---------------------------------------
     {
-        TDados inicio { dialogos };
+        TDados inicio {dialogos};
         inicio.conectar(banco.config());
         ConsultaCNPJWeb semServico(QString(), 1000);
         AssistenteLogica a(inicio, dialogos, semServico);
@@ -138,9 +137,9 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
         a.alterarCNPJ(QStringLiteral("06.157.250/0001-16"));
         ASSERT_TRUE(teste::esperarAte([&] { return !a.consultando(); }));
         ASSERT_TRUE(a.digitacaoManual());
-        a.definirEmpresa({ QStringLiteral("MERCEARIA SAO JOAO LTDA"), QStringLiteral("MERCEARIA SAO JOAO"), QStringLiteral("RUA DAS FLORES"),
-                           QStringLiteral("100"), QStringLiteral("CENTRO"), QStringLiteral("BELO HORIZONTE"), QStringLiteral("MG"),
-                           QStringLiteral("30130000"), QStringLiteral("0623079040081") });
+        a.definirEmpresa({QStringLiteral("MERCEARIA SAO JOAO LTDA"), QStringLiteral("MERCEARIA SAO JOAO"), QStringLiteral("RUA DAS FLORES"),
+                          QStringLiteral("100"), QStringLiteral("CENTRO"), QStringLiteral("BELO HORIZONTE"), QStringLiteral("MG"),
+                          QStringLiteral("30130000"), QStringLiteral("0623079040081")});
         ASSERT_TRUE(a.avancar()) << ultimaPrimeiroDia(dialogos).toStdString();
         a.definirContato(QStringLiteral("(31)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
         a.definirRegime(1);
@@ -152,7 +151,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
     }
 
     // --- the program again: login with the password -------------------------------------------
-    TDados dados { dialogos };
+    TDados dados {dialogos};
     dados.conectar(banco.config());
     // The main window's start: the back office, this computer registered as a terminal.
     PrincipalLogica principal(dados, dialogos, {});
@@ -167,7 +166,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
 
     // --- settings: the certificate and CSC the authority gave, its chain; the printer ----------
     sim = std::make_unique<SimuladorSefaz>(kCnpjPrimeiroDia,
-                                           QStringList { QStringLiteral("--csc"), kCnpjPrimeiroDia + QStringLiteral(":1:") + kCscPrimeiroDia });
+                                           QStringList {QStringLiteral("--csc"), kCnpjPrimeiroDia + QStringLiteral(":1:") + kCscPrimeiroDia});
     QString erro;
     ASSERT_TRUE(sim->iniciar(&erro)) << erro.toStdString();
     instalarEsquemas();
@@ -180,7 +179,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
         definir(config, paginas, "TOKEN", kCscPrimeiroDia);
         definir(config, paginas, "SENHACERTIFICADO", SimuladorSefaz::senha());
         definir(config, paginas, "ARQUIVO_CA", sim->ca());
-        dialogos.respostas = { sim->pfx() };
+        dialogos.respostas = {sim->pfx()};
         const admin::Campo* certificado = campoPrimeiroDia(paginas, QStringLiteral("CAMINHO_CERTIFICADO"));
         ASSERT_NE(certificado, nullptr);
         EXPECT_TRUE(config.acaoCampo(*certificado)) << ultimaPrimeiroDia(dialogos).toStdString();
@@ -220,9 +219,9 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
         const char *descricao, *preco, *ncm, *unidade;
         bool pesado;
     };
-    const Novo novos[] = { { "ARROZ TIPO 1 5KG", "25.90", "10063021", "UN", false },
-                           { "BANANA PRATA", "5.99", "08039000", "KG", true },
-                           { "REFRIGERANTE COLA 2L", "9.00", "22021000", "UN", false } };
+    const Novo novos[] = {{"ARROZ TIPO 1 5KG", "25.90", "10063021", "UN", false},
+                          {"BANANA PRATA", "5.99", "08039000", "KG", true},
+                          {"REFRIGERANTE COLA 2L", "9.00", "22021000", "UN", false}};
     QList<int> produtos;
     QStringList barras;
     for (const Novo& n : novos) {
@@ -270,11 +269,11 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
         itens.edtQtdPExit();
         ASSERT_TRUE(itens.edtPrecoPExit()) << novos[i].descricao << " " << ultimaPrimeiroDia(dialogos).toStdString();
     }
-    ASSERT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), { venda }).toInt(), 3)
+    ASSERT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?"), {venda}).toInt(), 3)
         << ultimaPrimeiroDia(dialogos).toStdString();
     EXPECT_EQ(Currency::parse(dados.Conexao.valor(QStringLiteral("SELECT CAST(QTD AS VARCHAR(30)) FROM VENDAS_DETALHE WHERE FKVENDA = ? "
                                                                  "AND ID_PRODUTO = ?"),
-                                                  { venda, produtos[1] })
+                                                  {venda, produtos[1]})
                                   .toString())
                   .value_or(Currency())
                   .toString(3),
@@ -294,12 +293,12 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
             pagamento.definirValor(i, cartao);
     }
     ASSERT_TRUE(pagamento.btnConcluirClick()) << ultimaPrimeiroDia(dialogos).toStdString();
-    EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?"), { venda }).toInt(), 1)
+    EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = ?"), {venda}).toInt(), 1)
         << "the debit card is one receivable, with no instalment dialog";
     pagamento.btnTransmitirClick();
     ASSERT_TRUE(pagamento.vFinalizou) << ultimaPrimeiroDia(dialogos).toStdString();
 
-    QSqlQuery n = dados.Conexao.executar(QStringLiteral("SELECT SITUACAO, CHAVE, XML FROM NFCE_MASTER WHERE FK_VENDA = ?"), { venda });
+    QSqlQuery n = dados.Conexao.executar(QStringLiteral("SELECT SITUACAO, CHAVE, XML FROM NFCE_MASTER WHERE FK_VENDA = ?"), {venda});
     ASSERT_TRUE(n.next());
     EXPECT_EQ(n.value(0).toString().trimmed(), QStringLiteral("T")) << "authorised";
     const QString chave = n.value(1).toString();

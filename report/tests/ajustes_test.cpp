@@ -54,7 +54,7 @@ TEST(Ajustes, GeometriaDoLogo)
     Elemento logo;
     logo.caixa = QRectF(1, 2, 30, 20);
     bool dim = true, est = false;
-    ajustarLogo(logo, ExpandeLogoMarcaConfig{}, &dim, &est);
+    ajustarLogo(logo, ExpandeLogoMarcaConfig {}, &dim, &est);
     EXPECT_EQ(logo.caixa, QRectF(1, 2, 30, 20)) << "all zeros: only the flags change";
     EXPECT_FALSE(dim);
     EXPECT_TRUE(est);

@@ -26,10 +26,9 @@ Elemento txt(double x, double w, const QString& t, const QString& formato = {})
 
 Documento relatorio(int linhas)
 {
-    ConjuntoDados cd(QStringLiteral("frxDBPagar"), { QStringLiteral("DOC"), QStringLiteral("FORNECEDOR"), QStringLiteral("VENCIMENTO"),
-                                                     QStringLiteral("VALOR") });
+    ConjuntoDados cd(QStringLiteral("frxDBPagar"), {QStringLiteral("DOC"), QStringLiteral("FORNECEDOR"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR")});
     for (int i = 1; i <= linhas; ++i)
-        cd.adicionar({ i, QStringLiteral("FORNECEDOR; \"%1\" AÇÃO").arg(i), QDate(2026, 5, i % 28 + 1), 1234.5 * i });
+        cd.adicionar({i, QStringLiteral("FORNECEDOR; \"%1\" AÇÃO").arg(i), QDate(2026, 5, i % 28 + 1), 1234.5 * i});
     Dados dados;
     dados.adicionar(cd);
     Definicao d;
@@ -63,7 +62,7 @@ Documento relatorio(int linhas)
 QByteArray unzip(const QString& zip, const QString& membro)
 {
     QProcess p;
-    p.start(QStringLiteral("unzip"), { QStringLiteral("-p"), zip, membro });
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, membro});
     p.waitForFinished(30000);
     return p.readAllStandardOutput();
 }

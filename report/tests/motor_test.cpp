@@ -28,9 +28,9 @@ Banda banda(double altura, QList<Elemento> els)
 
 ConjuntoDados vendas(int n)
 {
-    ConjuntoDados cd(QStringLiteral("frxDBRel"), { QStringLiteral("CODIGO"), QStringLiteral("CLIENTE"), QStringLiteral("TOTAL") });
+    ConjuntoDados cd(QStringLiteral("frxDBRel"), {QStringLiteral("CODIGO"), QStringLiteral("CLIENTE"), QStringLiteral("TOTAL")});
     for (int i = 1; i <= n; ++i)
-        cd.adicionar({ i, QStringLiteral("CLIENTE %1").arg((i - 1) / 3 + 1), 10.5 * i });
+        cd.adicionar({i, QStringLiteral("CLIENTE %1").arg((i - 1) / 3 + 1), 10.5 * i});
     return cd;
 }
 
@@ -49,18 +49,17 @@ Definicao basica()
     Definicao d;
     d.nome = QStringLiteral("Teste");
     d.margens = QMarginsF(10, 10, 10, 10);
-    d.cabecalhoPagina = banda(10, { texto(0, 0, 100, 10, QStringLiteral("EMPRESA TESTE")) });
-    d.titulo = banda(8, { texto(0, 0, 100, 8, QStringLiteral("RELATÓRIO DE VENDAS")) });
-    d.cabecalhoColunas = banda(6, { texto(0, 0, 30, 6, QStringLiteral("Código")) });
+    d.cabecalhoPagina = banda(10, {texto(0, 0, 100, 10, QStringLiteral("EMPRESA TESTE"))});
+    d.titulo = banda(8, {texto(0, 0, 100, 8, QStringLiteral("RELATÓRIO DE VENDAS"))});
+    d.cabecalhoColunas = banda(6, {texto(0, 0, 30, 6, QStringLiteral("Código"))});
     Secao s;
     s.conjunto = QStringLiteral("FRXDBREL"); // names match without regard to case
-    s.detalhe = banda(10, { texto(0, 0, 30, 10, QStringLiteral("[frxDBRel.CODIGO]")),
-                            texto(30, 0, 40, 10, QStringLiteral("[frxDBRel.TOTAL]")) });
+    s.detalhe = banda(10, {texto(0, 0, 30, 10, QStringLiteral("[frxDBRel.CODIGO]")), texto(30, 0, 40, 10, QStringLiteral("[frxDBRel.TOTAL]"))});
     s.detalhe.elementos[1].formato = QStringLiteral(",0.00");
     d.secoes << s;
-    d.sumario = banda(8, { texto(0, 0, 60, 8, QStringLiteral("TOTAL>>> [SUM(frxDBRel.TOTAL)]")) });
+    d.sumario = banda(8, {texto(0, 0, 60, 8, QStringLiteral("TOTAL>>> [SUM(frxDBRel.TOTAL)]"))});
     d.sumario->elementos[0].formato = QStringLiteral(",0.00");
-    d.rodapePagina = banda(6, { texto(0, 0, 60, 6, QStringLiteral("Pág.[PAGE#] de [TOTALPAGES#]")) });
+    d.rodapePagina = banda(6, {texto(0, 0, 60, 6, QStringLiteral("Pág.[PAGE#] de [TOTALPAGES#]"))});
     return d;
 }
 
@@ -77,12 +76,12 @@ TEST(Motor, BandasPaginasECabecalhos)
     // page 2 holds 10+6 and the remaining 16 rows, then the summary.
     ASSERT_EQ(doc.paginas.size(), 2);
     EXPECT_EQ(m.passadas(), 2) << "\"page n of N\" needs a second pass";
-    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::Titulo), QStringList{ QStringLiteral("RELATÓRIO DE VENDAS") });
+    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::Titulo), QStringList {QStringLiteral("RELATÓRIO DE VENDAS")});
     EXPECT_TRUE(textos(doc.paginas[1], TipoBanda::Titulo).isEmpty()) << "the title prints on the first page only";
     EXPECT_EQ(textos(doc.paginas[1], TipoBanda::CabecalhoPagina).size(), 1);
     EXPECT_EQ(textos(doc.paginas[1], TipoBanda::CabecalhoColunas).size(), 1);
-    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::RodapePagina), QStringList{ QStringLiteral("Pág.1 de 2") });
-    EXPECT_EQ(textos(doc.paginas[1], TipoBanda::RodapePagina), QStringList{ QStringLiteral("Pág.2 de 2") });
+    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::RodapePagina), QStringList {QStringLiteral("Pág.1 de 2")});
+    EXPECT_EQ(textos(doc.paginas[1], TipoBanda::RodapePagina), QStringList {QStringLiteral("Pág.2 de 2")});
     const QStringList det1 = textos(doc.paginas[0], TipoBanda::Detalhe);
     const QStringList det2 = textos(doc.paginas[1], TipoBanda::Detalhe);
     EXPECT_EQ(det1.size() / 2, 24);
@@ -90,7 +89,7 @@ TEST(Motor, BandasPaginasECabecalhos)
     EXPECT_EQ(det2.first(), QStringLiteral("25"));
     EXPECT_EQ(det1[1], QStringLiteral("10,50"));
     // 10.5 * (1 + ... + 40) = 8610
-    EXPECT_EQ(textos(doc.paginas[1], TipoBanda::Sumario), QStringList{ QStringLiteral("TOTAL>>> 8.610,00") });
+    EXPECT_EQ(textos(doc.paginas[1], TipoBanda::Sumario), QStringList {QStringLiteral("TOTAL>>> 8.610,00")});
 
     // Every detail band sits above the page footer, and the footer at the page bottom.
     for (const Pagina& p : doc.paginas)
@@ -130,50 +129,62 @@ TEST(Motor, SemTotalDePaginasUmaPassada)
     Dados dados;
     dados.adicionar(vendas(3));
     Definicao d = basica();
-    d.rodapePagina = banda(6, { texto(0, 0, 60, 6, QStringLiteral("Pág.[PAGE#]")) });
+    d.rodapePagina = banda(6, {texto(0, 0, 60, 6, QStringLiteral("Pág.[PAGE#]"))});
     Motor m(d, dados);
     const Documento doc = m.gerar();
     EXPECT_EQ(m.passadas(), 1);
-    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::RodapePagina), QStringList{ QStringLiteral("Pág.1") });
+    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::RodapePagina), QStringList {QStringLiteral("Pág.1")});
 }
 
 TEST(Motor, GruposComTotaisPorGrupoESubdetalhes)
 {
     Dados dados;
     dados.adicionar(vendas(7)); // clients 1 (rows 1-3), 2 (4-6), 3 (7)
-    ConjuntoDados itens(QStringLiteral("frxDBItensV"), { QStringLiteral("FKVENDA"), QStringLiteral("PRODUTO") });
-    itens.adicionar({ 1, QStringLiteral("ARROZ") });
-    itens.adicionar({ 4, QStringLiteral("FEIJÃO") });
-    itens.adicionar({ 1, QStringLiteral("CAFÉ") });
-    itens.adicionar({ QStringLiteral("4"), QStringLiteral("AÇÚCAR") }); // key as text still links
+    ConjuntoDados itens(QStringLiteral("frxDBItensV"), {QStringLiteral("FKVENDA"), QStringLiteral("PRODUTO")});
+    itens.adicionar({1, QStringLiteral("ARROZ")});
+    itens.adicionar({4, QStringLiteral("FEIJÃO")});
+    itens.adicionar({1, QStringLiteral("CAFÉ")});
+    itens.adicionar({QStringLiteral("4"), QStringLiteral("AÇÚCAR")}); // key as text still links
     dados.adicionar(itens);
 
     Definicao d;
     Secao s;
     s.conjunto = QStringLiteral("frxDBRel");
-    s.detalhe = banda(5, { texto(0, 0, 50, 5, QStringLiteral("V[frxDBRel.CODIGO]")) });
+    s.detalhe = banda(5, {texto(0, 0, 50, 5, QStringLiteral("V[frxDBRel.CODIGO]"))});
     Grupo g;
     g.expressao = QStringLiteral("[frxDBRel.CLIENTE]");
-    g.cabecalho = banda(5, { texto(0, 0, 80, 5, QStringLiteral("G:[frxDBRel.CLIENTE] ([COUNT(frxDBRel)])")) });
-    g.rodape = banda(5, { texto(0, 0, 80, 5, QStringLiteral("T:[SUM(frxDBRel.TOTAL)]")) });
+    g.cabecalho = banda(5, {texto(0, 0, 80, 5, QStringLiteral("G:[frxDBRel.CLIENTE] ([COUNT(frxDBRel)])"))});
+    g.rodape = banda(5, {texto(0, 0, 80, 5, QStringLiteral("T:[SUM(frxDBRel.TOTAL)]"))});
     s.grupos << g;
     Secao sub;
     sub.conjunto = QStringLiteral("frxDBItensV");
     sub.campoMestre = QStringLiteral("CODIGO");
     sub.campoDetalhe = QStringLiteral("FKVENDA");
-    sub.detalhe = banda(5, { texto(5, 0, 50, 5, QStringLiteral("  [LINE#]-[frxDBItensV.PRODUTO]")) });
+    sub.detalhe = banda(5, {texto(5, 0, 50, 5, QStringLiteral("  [LINE#]-[frxDBItensV.PRODUTO]"))});
     s.subsecoes << sub;
-    s.rodape = banda(5, { texto(0, 0, 80, 5, QStringLiteral("GERAL:[SUM(frxDBRel.TOTAL)]")) });
+    s.rodape = banda(5, {texto(0, 0, 80, 5, QStringLiteral("GERAL:[SUM(frxDBRel.TOTAL)]"))});
     d.secoes << s;
 
     const Documento doc = gerarRelatorio(d, dados);
     ASSERT_EQ(doc.paginas.size(), 1);
-    const QStringList esperado{
-        QStringLiteral("G:CLIENTE 1 (3)"), QStringLiteral("V1"), QStringLiteral("  1-ARROZ"), QStringLiteral("  2-CAFÉ"),
-        QStringLiteral("V2"), QStringLiteral("V3"), QStringLiteral("T:63,00"),
-        QStringLiteral("G:CLIENTE 2 (3)"), QStringLiteral("V4"), QStringLiteral("  1-FEIJÃO"), QStringLiteral("  2-AÇÚCAR"),
-        QStringLiteral("V5"), QStringLiteral("V6"), QStringLiteral("T:157,50"),
-        QStringLiteral("G:CLIENTE 3 (1)"), QStringLiteral("V7"), QStringLiteral("T:73,50"),
+    const QStringList esperado {
+        QStringLiteral("G:CLIENTE 1 (3)"),
+        QStringLiteral("V1"),
+        QStringLiteral("  1-ARROZ"),
+        QStringLiteral("  2-CAFÉ"),
+        QStringLiteral("V2"),
+        QStringLiteral("V3"),
+        QStringLiteral("T:63,00"),
+        QStringLiteral("G:CLIENTE 2 (3)"),
+        QStringLiteral("V4"),
+        QStringLiteral("  1-FEIJÃO"),
+        QStringLiteral("  2-AÇÚCAR"),
+        QStringLiteral("V5"),
+        QStringLiteral("V6"),
+        QStringLiteral("T:157,50"),
+        QStringLiteral("G:CLIENTE 3 (1)"),
+        QStringLiteral("V7"),
+        QStringLiteral("T:73,50"),
         QStringLiteral("GERAL:294,00"),
     };
     EXPECT_EQ(textos(doc.paginas[0]), esperado);
@@ -186,23 +197,23 @@ TEST(Motor, GrupoEmNovaPagina)
     Definicao d;
     Secao s;
     s.conjunto = QStringLiteral("frxDBRel");
-    s.detalhe = banda(5, { texto(0, 0, 50, 5, QStringLiteral("[frxDBRel.CODIGO]")) });
+    s.detalhe = banda(5, {texto(0, 0, 50, 5, QStringLiteral("[frxDBRel.CODIGO]"))});
     Grupo g;
     g.expressao = QStringLiteral("[frxDBRel.CLIENTE]");
     g.novaPagina = true;
-    g.cabecalho = banda(5, { texto(0, 0, 80, 5, QStringLiteral("[frxDBRel.CLIENTE]")) });
+    g.cabecalho = banda(5, {texto(0, 0, 80, 5, QStringLiteral("[frxDBRel.CLIENTE]"))});
     s.grupos << g;
     d.secoes << s;
     const Documento doc = gerarRelatorio(d, dados);
     ASSERT_EQ(doc.paginas.size(), 3);
-    EXPECT_EQ(textos(doc.paginas[2]), (QStringList{ QStringLiteral("CLIENTE 3"), QStringLiteral("7") }));
+    EXPECT_EQ(textos(doc.paginas[2]), (QStringList {QStringLiteral("CLIENTE 3"), QStringLiteral("7")}));
 }
 
 TEST(Motor, TextoQueCresceEmpurraABandaEEsticaAsCaixas)
 {
-    ConjuntoDados cd(QStringLiteral("obs"), { QStringLiteral("TEXTO") });
-    cd.adicionar({ QStringLiteral("curto") });
-    cd.adicionar({ QString(QStringLiteral("palavra ")).repeated(60).trimmed() });
+    ConjuntoDados cd(QStringLiteral("obs"), {QStringLiteral("TEXTO")});
+    cd.adicionar({QStringLiteral("curto")});
+    cd.adicionar({QString(QStringLiteral("palavra ")).repeated(60).trimmed()});
     Dados dados;
     dados.adicionar(cd);
     Definicao d;
@@ -214,7 +225,7 @@ TEST(Motor, TextoQueCresceEmpurraABandaEEsticaAsCaixas)
     caixa.tipo = TipoElemento::Retangulo;
     caixa.caixa = QRectF(0, 0, 60, 5);
     caixa.esticar = true;
-    s.detalhe = banda(5, { t, caixa });
+    s.detalhe = banda(5, {t, caixa});
     d.secoes << s;
     const Documento doc = gerarRelatorio(d, dados);
     const auto& ops = doc.paginas[0].operacoes;
@@ -233,9 +244,9 @@ TEST(Motor, TextoQueCresceEmpurraABandaEEsticaAsCaixas)
 
 TEST(Motor, FonteDiminuiAteCaber)
 {
-    ConjuntoDados cd(QStringLiteral("c"), { QStringLiteral("NOME") });
-    cd.adicionar({ QStringLiteral("NOME") });
-    cd.adicionar({ QStringLiteral("RAZÃO SOCIAL MUITO COMPRIDA DE UMA EMPRESA QUALQUER LTDA") });
+    ConjuntoDados cd(QStringLiteral("c"), {QStringLiteral("NOME")});
+    cd.adicionar({QStringLiteral("NOME")});
+    cd.adicionar({QStringLiteral("RAZÃO SOCIAL MUITO COMPRIDA DE UMA EMPRESA QUALQUER LTDA")});
     Dados dados;
     dados.adicionar(cd);
     Definicao d;
@@ -244,7 +255,7 @@ TEST(Motor, FonteDiminuiAteCaber)
     Elemento t = texto(0, 0, 40, 6, QStringLiteral("[c.NOME]"));
     t.fonte.tamanho = 12;
     t.fonteMinima = 5;
-    s.detalhe = banda(6, { t });
+    s.detalhe = banda(6, {t});
     d.secoes << s;
     const Documento doc = gerarRelatorio(d, dados);
     const auto& ops = doc.paginas[0].operacoes;
@@ -285,8 +296,8 @@ TEST(Motor, ConjuntoAusenteEVariaveis)
     EXPECT_THROW(gerarRelatorio(d, vazio), quorel::Erro);
 
     Dados dados;
-    dados.adicionar(ConjuntoDados(QStringLiteral("frxDBRel"), { QStringLiteral("CODIGO"), QStringLiteral("TOTAL") }));
-    d.titulo = banda(8, { texto(0, 0, 100, 8, QStringLiteral("[TITULO] | [PARAMETRO] | [DESCONHECIDA]")) });
+    dados.adicionar(ConjuntoDados(QStringLiteral("frxDBRel"), {QStringLiteral("CODIGO"), QStringLiteral("TOTAL")}));
+    d.titulo = banda(8, {texto(0, 0, 100, 8, QStringLiteral("[TITULO] | [PARAMETRO] | [DESCONHECIDA]"))});
     const Documento doc = gerarRelatorio(d, dados, [](const QString& nome) -> std::optional<QString> {
         if (nome == u"PARAMETRO")
             return QStringLiteral("PERÍODO DE 01/05/2026 ATÉ 31/05/2026");
@@ -296,8 +307,8 @@ TEST(Motor, ConjuntoAusenteEVariaveis)
     });
     ASSERT_EQ(doc.paginas.size(), 1) << "an empty dataset still gives its page";
     EXPECT_EQ(textos(doc.paginas[0], TipoBanda::Titulo),
-              QStringList{ QStringLiteral("5 PRODUTOS MAIS VENDIDOS | PERÍODO DE 01/05/2026 ATÉ 31/05/2026 | ") });
-    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::Sumario), QStringList{ QStringLiteral("TOTAL>>> 0,00") });
+              QStringList {QStringLiteral("5 PRODUTOS MAIS VENDIDOS | PERÍODO DE 01/05/2026 ATÉ 31/05/2026 | ")});
+    EXPECT_EQ(textos(doc.paginas[0], TipoBanda::Sumario), QStringList {QStringLiteral("TOTAL>>> 0,00")});
 }
 
 TEST(Motor, TextoMaiorQueAPaginaContinuaNasSeguintes)
@@ -305,9 +316,9 @@ TEST(Motor, TextoMaiorQueAPaginaContinuaNasSeguintes)
     QStringList linhas;
     for (int i = 1; i <= 150; ++i)
         linhas << QStringLiteral("Linha %1 da observação").arg(i);
-    ConjuntoDados cd(QStringLiteral("os"), { QStringLiteral("OBS") });
-    cd.adicionar({ linhas.join(QLatin1Char('\n')) });
-    cd.adicionar({ QStringLiteral("depois") });
+    ConjuntoDados cd(QStringLiteral("os"), {QStringLiteral("OBS")});
+    cd.adicionar({linhas.join(QLatin1Char('\n'))});
+    cd.adicionar({QStringLiteral("depois")});
     Dados dados;
     dados.adicionar(cd);
     Definicao d = basica();
@@ -321,7 +332,7 @@ TEST(Motor, TextoMaiorQueAPaginaContinuaNasSeguintes)
     moldura.tipo = TipoElemento::Retangulo;
     moldura.caixa = QRectF(0, 0, 160, 5);
     moldura.esticar = true;
-    s.detalhe = banda(5, { moldura, t });
+    s.detalhe = banda(5, {moldura, t});
     d.secoes << s;
     d.sumario.reset();
 
@@ -340,16 +351,16 @@ TEST(Motor, TextoMaiorQueAPaginaContinuaNasSeguintes)
         }
         EXPECT_TRUE(moldurada) << "the frame goes on with the text";
     }
-    EXPECT_EQ(lidas, linhas + QStringList{ QStringLiteral("depois") }) << "every line once, in order";
+    EXPECT_EQ(lidas, linhas + QStringList {QStringLiteral("depois")}) << "every line once, in order";
     EXPECT_EQ(textos(doc.paginas.last(), TipoBanda::RodapePagina).first(),
               QStringLiteral("Pág.%1 de %1").arg(doc.paginas.size()));
 }
 
 TEST(Motor, ElementoQueNaoCabeEmPaginaNenhumaNaoTravaOMotor)
 {
-    ConjuntoDados cd(QStringLiteral("x"), { QStringLiteral("A") });
-    cd.adicionar({ 1 });
-    cd.adicionar({ 2 });
+    ConjuntoDados cd(QStringLiteral("x"), {QStringLiteral("A")});
+    cd.adicionar({1});
+    cd.adicionar({2});
     Dados dados;
     dados.adicionar(cd);
     Definicao d;
@@ -358,7 +369,7 @@ TEST(Motor, ElementoQueNaoCabeEmPaginaNenhumaNaoTravaOMotor)
     Elemento alto;
     alto.tipo = TipoElemento::Retangulo;
     alto.caixa = QRectF(0, 0, 50, 400); // taller than the paper
-    s.detalhe = banda(400, { alto });
+    s.detalhe = banda(400, {alto});
     d.secoes << s;
     const Documento doc = gerarRelatorio(d, dados);
     EXPECT_GE(doc.paginas.size(), 2);

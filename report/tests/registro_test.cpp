@@ -15,20 +15,18 @@ namespace {
 
 ConjuntoDados empresa()
 {
-    ConjuntoDados e(ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"),
-                                       QStringLiteral("BAIRRO"), QStringLiteral("FONE"), QStringLiteral("EMAIL"), QStringLiteral("LOGOMARCA") });
-    e.adicionar({ QStringLiteral("MERCADINHO BOA VISTA"), QStringLiteral("BOA VISTA COMÉRCIO LTDA"), QStringLiteral("RUA DAS FLORES"),
-                  QStringLiteral("120"), QStringLiteral("CENTRO"), QStringLiteral("(11) 3333-4444"), QStringLiteral("contato@boavista.com.br"),
-                  QVariant() });
+    ConjuntoDados e(ConjuntoEmpresa, {QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"), QStringLiteral("BAIRRO"), QStringLiteral("FONE"), QStringLiteral("EMAIL"), QStringLiteral("LOGOMARCA")});
+    e.adicionar({QStringLiteral("MERCADINHO BOA VISTA"), QStringLiteral("BOA VISTA COMÉRCIO LTDA"), QStringLiteral("RUA DAS FLORES"),
+                 QStringLiteral("120"), QStringLiteral("CENTRO"), QStringLiteral("(11) 3333-4444"), QStringLiteral("contato@boavista.com.br"),
+                 QVariant()});
     return e;
 }
 
 ConjuntoDados pagar(int n)
 {
-    ConjuntoDados p(QStringLiteral("frxDBPagar"), { QStringLiteral("CODIGO"), QStringLiteral("FORNECEDOR"), QStringLiteral("VENCIMENTO"),
-                                                    QStringLiteral("VALOR"), QStringLiteral("PAGO") });
+    ConjuntoDados p(QStringLiteral("frxDBPagar"), {QStringLiteral("CODIGO"), QStringLiteral("FORNECEDOR"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR"), QStringLiteral("PAGO")});
     for (int i = 1; i <= n; ++i)
-        p.adicionar({ i, QStringLiteral("FORNECEDOR %1").arg(i), QDate(2026, 6, 1).addDays(i), 100.25 * i, 0.5 });
+        p.adicionar({i, QStringLiteral("FORNECEDOR %1").arg(i), QDate(2026, 6, 1).addDays(i), 100.25 * i, 0.5});
     return p;
 }
 
@@ -70,7 +68,7 @@ TEST(Registro, NomeDesconhecidoNuncaDaPreviaVazia)
     Dados dados;
     dados.adicionar(pagar(1));
     QTemporaryDir dir;
-    for (const QString& nome : { QStringLiteral("RelQueNaoExiste.fr3"), QString(), QStringLiteral("   ") }) {
+    for (const QString& nome : {QStringLiteral("RelQueNaoExiste.fr3"), QString(), QStringLiteral("   ")}) {
         try {
             carregarModelo(nome, dados, dir.path());
             FAIL() << "no error for " << nome.toStdString();
@@ -105,7 +103,7 @@ TEST(Registro, TabelaSimplesComEmpresaTituloParametroETotais)
              QStringLiteral("300,75"),
              QStringLiteral("TOTAL>>>   Registros: 3"),
              QStringLiteral("601,50"), // 100.25 + 200.50 + 300.75
-             QStringLiteral("1,50"),   // decimal columns all total
+             QStringLiteral("1,50"), // decimal columns all total
              QStringLiteral("SALDO: 1.234,56"),
              QStringLiteral("Relatório emitido em 15/06/2026- 14:30:05"),
              QStringLiteral("Pág.1 de 1"),
@@ -139,11 +137,9 @@ TEST(Registro, ArquivoDaPastaSubstituiEResourceDoPrograma)
 {
     Dados dados;
     dados.adicionar(empresa());
-    ConjuntoDados orc(QStringLiteral("frxDBOrcamento"), { QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CLIENTE"),
-                                                          QStringLiteral("VENDEDOR"), QStringLiteral("SITUACAO"), QStringLiteral("SUBTOTAL"),
-                                                          QStringLiteral("DESCONTO"), QStringLiteral("TOTAL") });
-    orc.adicionar({ 7, QDate(2026, 6, 2), QStringLiteral("JOÃO DA SILVA"), QStringLiteral("MARIA"), QStringLiteral("A"), 110.0, 10.0, 100.0 });
-    orc.adicionar({ 8, QDate(2026, 6, 3), QStringLiteral("ANA"), QStringLiteral("PEDRO"), QStringLiteral("F"), 50.0, 0.0, 50.0 });
+    ConjuntoDados orc(QStringLiteral("frxDBOrcamento"), {QStringLiteral("CODIGO"), QStringLiteral("DATA"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"), QStringLiteral("SITUACAO"), QStringLiteral("SUBTOTAL"), QStringLiteral("DESCONTO"), QStringLiteral("TOTAL")});
+    orc.adicionar({7, QDate(2026, 6, 2), QStringLiteral("JOÃO DA SILVA"), QStringLiteral("MARIA"), QStringLiteral("A"), 110.0, 10.0, 100.0});
+    orc.adicionar({8, QDate(2026, 6, 3), QStringLiteral("ANA"), QStringLiteral("PEDRO"), QStringLiteral("F"), 50.0, 0.0, 50.0});
     dados.adicionar(orc);
 
     QTemporaryDir dir;
@@ -175,7 +171,7 @@ TEST(Registro, ArquivoDaPastaSubstituiEResourceDoPrograma)
     m = carregarModelo(QStringLiteral("RelHistOrcamento.fr3"), dados, dir.path());
     EXPECT_EQ(m.origem, ModeloCarregado::Origem::Pasta);
     t = textosDe(gerarRelatorio(m.definicao, dados));
-    EXPECT_EQ(t, (QStringList{ QStringLiteral("LAYOUT DA LOJA JOÃO DA SILVA"), QStringLiteral("LAYOUT DA LOJA ANA") }));
+    EXPECT_EQ(t, (QStringList {QStringLiteral("LAYOUT DA LOJA JOÃO DA SILVA"), QStringLiteral("LAYOUT DA LOJA ANA")}));
 
     // A broken file says which and why, rather than printing nothing.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

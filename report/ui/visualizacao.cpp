@@ -40,7 +40,9 @@ QPushButton* botao(QWidget* pai, const QString& texto, QLayout* layout)
 } // namespace
 
 JanelaVisualizacao::JanelaVisualizacao(Documento documento, OpcoesVisualizacao opcoes, QWidget* pai)
-    : QDialog(pai), m_doc(std::move(documento)), m_opcoes(std::move(opcoes))
+    : QDialog(pai)
+    , m_doc(std::move(documento))
+    , m_opcoes(std::move(opcoes))
 {
     setWindowTitle(m_opcoes.titulo.isEmpty() ? QStringLiteral("Visualização - ") + m_doc.titulo : m_opcoes.titulo);
     auto* principal = new QVBoxLayout(this);
@@ -60,7 +62,7 @@ JanelaVisualizacao::JanelaVisualizacao(Documento documento, OpcoesVisualizacao o
     m_zoomCombo = new QComboBox(this);
     m_zoomCombo->setFocusPolicy(Qt::NoFocus);
     m_zoomCombo->addItem(QStringLiteral("Largura da página"), 0.0);
-    for (int z : { 50, 75, 100, 150, 200 })
+    for (int z : {50, 75, 100, 150, 200})
         m_zoomCombo->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     barra->addWidget(m_zoomCombo);
     barra->addStretch();

@@ -18,7 +18,7 @@ class QScrollArea;
 namespace quorel::relatorio {
 
 struct OpcoesVisualizacao {
-    QString titulo;               // window caption (default: "Visualização - " + the report's title)
+    QString titulo; // window caption (default: "Visualização - " + the report's title)
     bool exportaPlanilha = false; // offer spreadsheet and CSV export
     AjustesImpressao impressao;
     // Save-file picker: (caption, suggested name, filter) -> chosen path or empty. Default: the

@@ -36,17 +36,17 @@ public:
     void produto(int codigo, const char* descricao, const char* barras, const char* preco)
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, UNIDADE, EMPRESA, ATIVO) VALUES (?, ?, ?, ?, 'UN', 1, 'S')",
-            { codigo, QString::fromUtf8(descricao), QString::fromLatin1(barras), QString::fromLatin1(preco) });
+            {codigo, QString::fromUtf8(descricao), QString::fromLatin1(barras), QString::fromLatin1(preco)});
     }
 
     // The logged-in user's rights on the screen of a menu item.
     void direitos(const char* tela, const char* incluir, const char* editar)
     {
         sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, ?, ?, 1) MATCHING (CODIGO)",
-            { QString::fromLatin1(tela), QString::fromLatin1(tela) });
+            {QString::fromLatin1(tela), QString::fromLatin1(tela)});
         sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) "
             "VALUES (900, 1, 'S', ?, ?, 'N') MATCHING (FKTELA, FKUSUARIO)",
-            { QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+            {QString::fromLatin1(incluir), QString::fromLatin1(editar)});
     }
 };
 

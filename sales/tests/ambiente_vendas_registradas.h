@@ -28,16 +28,16 @@ protected:
     {
         sql("INSERT INTO VENDAS_MASTER (CODIGO, DATA_EMISSAO, FKEMPRESA, ID_CLIENTE, FK_VENDEDOR, SITUACAO, TIPO, SUBTOTAL, DESCONTO, "
             "TOTAL, DINHEIRO, TROCO, NECF) VALUES (?, ?, ?, 20, 1, ?, 'V', ?, 0, ?, ?, ?, ?)",
-            { codigo, data, empresa, QString::fromLatin1(situacao), QString::fromLatin1(total), QString::fromLatin1(total),
-              QString::fromLatin1(dinheiro), QString::fromLatin1(troco), necf });
+            {codigo, data, empresa, QString::fromLatin1(situacao), QString::fromLatin1(total), QString::fromLatin1(total),
+             QString::fromLatin1(dinheiro), QString::fromLatin1(troco), necf});
     }
 
     void linha(int codigo, int venda, int item, int produto, const char* qtd, const char* total, int grade = 0, int serial = 0)
     {
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, QTD_DEVOLVIDA, PRECO, VALOR_ITEM, VDESCONTO, TOTAL, "
             "FK_GRADE, ID_SERIAL) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?)",
-            { codigo, venda, item, produto, QString::fromLatin1(qtd), QString::fromLatin1(total), QString::fromLatin1(total),
-              QString::fromLatin1(total), grade ? QVariant(grade) : QVariant(), serial ? QVariant(serial) : QVariant() });
+            {codigo, venda, item, produto, QString::fromLatin1(qtd), QString::fromLatin1(total), QString::fromLatin1(total),
+             QString::fromLatin1(total), grade ? QVariant(grade) : QVariant(), serial ? QVariant(serial) : QVariant()});
     }
 
     void parcela(int codigo, int venda, const char* valor, const char* recebido = "0", const QDate& vencimento = QDate::currentDate())
@@ -45,8 +45,8 @@ protected:
         sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKEMPRESA, FKCLIENTE, DTVENCIMENTO, VALOR, VRECEBIDO, JUROS, DESCONTO, VL_RESTANTE) "
             "VALUES (?, ?, 1, 20, ?, CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), 0, 0, "
             "CAST(? AS NUMERIC(18,2)) - CAST(? AS NUMERIC(18,2)))",
-            { codigo, venda, vencimento, QString::fromLatin1(valor), QString::fromLatin1(recebido), QString::fromLatin1(valor),
-              QString::fromLatin1(recebido) });
+            {codigo, venda, vencimento, QString::fromLatin1(valor), QString::fromLatin1(recebido), QString::fromLatin1(valor),
+             QString::fromLatin1(recebido)});
     }
 
     // CHAR columns come back padded: trimmed.
@@ -58,7 +58,7 @@ protected:
                          .arg(QString::fromLatin1(coluna), QString::fromLatin1(tabela))
                          .toUtf8()
                          .constData(),
-                     { codigo })
+                     {codigo})
             .toString();
     }
     // A stock balance with three decimals (the columns keep more).
@@ -68,7 +68,7 @@ protected:
                          .arg(QString::fromLatin1(coluna), QString::fromLatin1(tabela))
                          .toUtf8()
                          .constData(),
-                     { codigo })
+                     {codigo})
             .toString();
     }
     QString estoque(int produto) { return quantidade("PRODUTO", "QTD_ATUAL", produto); }

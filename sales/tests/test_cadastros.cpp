@@ -35,23 +35,31 @@ TEST_F(Cadastros, PesquisaPorColunaDirecaoEEmpresa)
 {
     CadastroVendasLogica t(dados, dialogos, vendas::cadastroTabelaPreco());
     t.aoMostrar();
-    EXPECT_EQ(codigos(t), (QList<int> { 1, 2, 3 }));
+    EXPECT_EQ(codigos(t), (QList<int> {1, 2, 3}));
     EXPECT_EQ(t.legendaPesquisa(), QStringLiteral("F6 | Localizar <<Código>>"));
     // "Descrição" twice: Z to A; a third time: A to Z.
     t.cliqueTitulo(1);
-    EXPECT_EQ(codigos(t), (QList<int> { 1, 3, 2 }));
+    EXPECT_EQ(codigos(t), (QList<int> {1, 3, 2}));
     t.cliqueTitulo(1);
-    EXPECT_EQ(codigos(t), (QList<int> { 2, 3, 1 }));
+    EXPECT_EQ(codigos(t), (QList<int> {2, 3, 1}));
     t.cliqueTitulo(1);
-    EXPECT_EQ(codigos(t), (QList<int> { 1, 3, 2 }));
-    EXPECT_EQ(t.pesquisa().titulos(), (QStringList { QStringLiteral("Código"), QStringLiteral(">>Descrição"), QStringLiteral("Acréscimo") }));
+    EXPECT_EQ(codigos(t), (QList<int> {1, 3, 2}));
+    EXPECT_EQ(t.pesquisa().titulos(), (QStringList {QStringLiteral("Código"), QStringLiteral(">>Descrição"), QStringLiteral("Acréscimo")}));
     struct Caso {
         int coluna;
         const char* texto;
         QList<int> esperado;
     } casos[] = {
-        { 1, "ata", { 1 } },  { 1, "%", {} },         { 1, "'; DROP TABLE X", {} }, { 0, "2", { 2 } },    { 0, "4", {} },
-        { 2, "5", { 1, 2 } }, { 2, "150,5", { 2 } }, { 2, "2,25", { 1, 2, 3 } },   { 2, "ABC", {} }, { 2, "1,,5", {} },
+        {1, "ata", {1}},
+        {1, "%", {}},
+        {1, "'; DROP TABLE X", {}},
+        {0, "2", {2}},
+        {0, "4", {}},
+        {2, "5", {1, 2}},
+        {2, "150,5", {2}},
+        {2, "2,25", {1, 2, 3}},
+        {2, "ABC", {}},
+        {2, "1,,5", {}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.texto);
@@ -72,7 +80,7 @@ TEST_F(Cadastros, PesquisaPorColunaDirecaoEEmpresa)
 
 TEST_F(Cadastros, NovoGravaComChaveDoGeradorEConfereONome)
 {
-    for (const vendas::DescricaoCadastro* d : { &vendas::cadastroVendedores(), &vendas::cadastroTabelaPreco() }) {
+    for (const vendas::DescricaoCadastro* d : {&vendas::cadastroVendedores(), &vendas::cadastroTabelaPreco()}) {
         SCOPED_TRACE(d->tabela.toStdString());
         dialogos.registros.clear();
         CadastroVendasLogica l(dados, dialogos, *d);
@@ -83,13 +91,13 @@ TEST_F(Cadastros, NovoGravaComChaveDoGeradorEConfereONome)
         EXPECT_EQ(r.inteiro(d->campoEmpresa), 1);
         r.definir(d->campoNome, QStringLiteral("   "));
         EXPECT_FALSE(l.gravar());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { d->mensagemNome });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {d->mensagemNome});
         EXPECT_TRUE(l.editando());
         // Another terminal took the next key meanwhile: the post takes a new one.
         const int outra = dados.Numerador(d->tabela);
         dados.Conexao.executar(
             QStringLiteral("INSERT INTO %1 (CODIGO, %2, %3) VALUES (?, 'OUTRO TERMINAL', 1)").arg(d->tabela, d->campoNome, d->campoEmpresa),
-            { outra });
+            {outra});
         r.definir(d->campoNome, QStringLiteral("novo registro"));
         ASSERT_TRUE(l.gravar());
         EXPECT_EQ(dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IN ('NOVO REGISTRO', 'OUTRO TERMINAL')")

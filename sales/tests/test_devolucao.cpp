@@ -52,7 +52,7 @@ protected:
     bool finalizar(DevolucaoLogica& d, const QString& tipo)
     {
         d.tipo = tipo;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         return d.finalizar();
     }
     // An instalment as "VALOR|VRECEBIDO|DESCONTO|VL_RESTANTE".
@@ -60,7 +60,7 @@ protected:
     {
         return texto("SELECT CAST(VALOR AS VARCHAR(20)) || '|' || CAST(VRECEBIDO AS VARCHAR(20)) || '|' || CAST(DESCONTO AS VARCHAR(20)) "
                      "|| '|' || CAST(VL_RESTANTE AS VARCHAR(20)) FROM CRECEBER WHERE CODIGO = ?",
-                     { codigo });
+                     {codigo});
     }
     // The receivables screen's settlement of one instalment, into the general cash account; the
     // whole balance unless told otherwise. The receipt's code, 0 when refused.
@@ -74,7 +74,7 @@ protected:
             b.valorParcela = *Currency::parse(QString::fromLatin1(valor));
             b.valorPago = b.valorParcela;
         }
-        dialogos.confirmacoes = { false }; // no receipt printed
+        dialogos.confirmacoes = {false}; // no receipt printed
         return b.gravar() ? b.baixa() : 0;
     }
     void contasDoCaixa()
@@ -85,7 +85,7 @@ protected:
     }
     QString aberto(int venda)
     {
-        return texto("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(20)) FROM CRECEBER WHERE FK_VENDA = ?", { venda });
+        return texto("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(20)) FROM CRECEBER WHERE FK_VENDA = ?", {venda});
     }
     QString caixa() { return texto("SELECT CAST(COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS VARCHAR(20)) FROM CAIXA"); }
 };
@@ -109,12 +109,12 @@ TEST_F(Devolucao, ImportacaoRecusada)
         const char* digitado;
         QString mensagem;
     } casos[] = {
-        { "  ", QStringLiteral("Digite o número da venda") },
-        { "101", naoFinalizada },
-        { "102", naoFinalizada },
-        { "999", naoFinalizada },
-        { "104", naoFinalizada }, // another company's sale
-        { "103", QStringLiteral("Venda já foi devolvida integralmente!") },
+        {"  ", QStringLiteral("Digite o número da venda")},
+        {"101", naoFinalizada},
+        {"102", naoFinalizada},
+        {"999", naoFinalizada},
+        {"104", naoFinalizada}, // another company's sale
+        {"103", QStringLiteral("Venda já foi devolvida integralmente!")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -123,7 +123,7 @@ TEST_F(Devolucao, ImportacaoRecusada)
         ASSERT_TRUE(d.abrir(DevolucaoLogica::Modo::Novo));
         d.vendaDigitada = QString::fromLatin1(c.digitado);
         EXPECT_FALSE(d.importarVenda());
-        EXPECT_EQ(dialogos.mensagens(), QStringList { c.mensagem });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {c.mensagem});
         EXPECT_TRUE(d.linhas().isEmpty());
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_MASTER WHERE CODIGO <> 900").toInt(), 0);
@@ -153,7 +153,7 @@ TEST_F(Devolucao, QuantidadeDevolvidaAcompanhaAsDevolucoes)
     EXPECT_EQ(outra.linhas()[feijao].qtdVendida, Currency::fromInt(2));
     dialogos.registros.clear();
     EXPECT_FALSE(outra.salvarLinha(feijao, Currency::fromInt(3)));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Quantidade Devolvida não pode ser maior que Quantidade") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Quantidade Devolvida não pode ser maior que Quantidade")});
     devolver(outra, 2, "2");
     EXPECT_EQ(decimal("VENDAS_DETALHE", "QTD_DEVOLVIDA", 1002), QStringLiteral("3.000"));
 
@@ -187,23 +187,23 @@ TEST_F(Devolucao, FinalizarRecusadoSemItensOuTipoEFinalizadaSoSeVe)
     devolver(d, 1, "1");
     dialogos.registros.clear();
     EXPECT_FALSE(d.finalizar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Selecione o Tipo de Devolução!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Selecione o Tipo de Devolução!")});
     // Declining the question changes nothing.
     d.tipo = vendas::kTrocaMercadoria;
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(d.finalizar());
-    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", { d.codigo }), QStringLiteral("A"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", {d.codigo}), QStringLiteral("A"));
     EXPECT_EQ(estoque(1), QStringLiteral("100.000"));
 
     ASSERT_TRUE(finalizar(d, vendas::kTrocaMercadoria));
     DevolucaoLogica alterar(dados, dialogos);
     dialogos.registros.clear();
     EXPECT_FALSE(alterar.abrir(DevolucaoLogica::Modo::Alterar, d.codigo));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Devolução FINALIZADA não pode ser alterada!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Devolução FINALIZADA não pode ser alterada!")});
     DevolucaoLogica ver(dados, dialogos);
     ASSERT_TRUE(ver.abrir(DevolucaoLogica::Modo::Visualizar, d.codigo));
     EXPECT_EQ(ver.textoSituacao(), QStringLiteral("FECHADA"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(ver.gravar());
     EXPECT_FALSE(ver.finalizar());
     EXPECT_FALSE(ver.salvarLinha(0, Currency()));
@@ -224,8 +224,8 @@ TEST_F(Devolucao, TrocaDevolveEstoqueRealGradeEComponentes)
     EXPECT_EQ(estoque(2), QStringLiteral("103.000")); // components only: the line of beans was kept
     EXPECT_EQ(estoque(3), QStringLiteral("102.000"));
     EXPECT_EQ(quantidade("PRODUTO_GRADE", "QTD", 31), QStringLiteral("12.000"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", { d.codigo }), QStringLiteral("F"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", { d.codigo }).toInt(), 2);
+    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", {d.codigo}), QStringLiteral("F"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", {d.codigo}).toInt(), 2);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 0);
 
     // An exchange of nothing: finished, no stock, no money, no lines left.
@@ -234,7 +234,7 @@ TEST_F(Devolucao, TrocaDevolveEstoqueRealGradeEComponentes)
     DevolucaoLogica nada = importada(111);
     ASSERT_TRUE(finalizar(nada, vendas::kTrocaMercadoria));
     EXPECT_EQ(estoque(1), QStringLiteral("102.000"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", { nada.codigo }).toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", {nada.codigo}).toInt(), 0);
 }
 
 TEST_F(Devolucao, DinheiroAteOPagoMenosTrocoEDevolucoesAnteriores)
@@ -247,10 +247,10 @@ TEST_F(Devolucao, DinheiroAteOPagoMenosTrocoEDevolucoesAnteriores)
     ASSERT_EQ(d.total, *Currency::parse(u"45.01"));
     dialogos.registros.clear();
     EXPECT_FALSE(finalizar(d, vendas::kDevolveDinheiro));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Valor devolvido maior do que o valor pago em dinheiro R$45,00") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Valor devolvido maior do que o valor pago em dinheiro R$45,00")});
     EXPECT_EQ(estoque(2), QStringLiteral("100.000"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA").toInt(), 0);
-    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", { d.codigo }), QStringLiteral("A"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", {d.codigo}), QStringLiteral("A"));
 
     // 30.00 now: the refund row in the cash book.
     ASSERT_TRUE(d.salvarLinha(indiceDoItem(d, 3), Currency()));
@@ -267,7 +267,7 @@ TEST_F(Devolucao, DinheiroAteOPagoMenosTrocoEDevolucoesAnteriores)
     ASSERT_EQ(segunda.total, Currency::fromInt(18));
     dialogos.registros.clear();
     EXPECT_FALSE(finalizar(segunda, vendas::kDevolveDinheiro));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Valor devolvido maior do que o valor pago em dinheiro R$15,00") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Valor devolvido maior do que o valor pago em dinheiro R$15,00")});
     devolver(segunda, 1, "1");
     EXPECT_TRUE(finalizar(segunda, vendas::kDevolveDinheiro));
     EXPECT_EQ(valor("SELECT SUM(SAIDA) FROM CAIXA").toDouble(), 39.0);
@@ -279,7 +279,7 @@ TEST_F(Devolucao, DinheiroAteOPagoMenosTrocoEDevolucoesAnteriores)
     devolver(semDinheiro, 1, "1");
     dialogos.registros.clear();
     EXPECT_FALSE(finalizar(semDinheiro, vendas::kDevolveDinheiro));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Venda não foi feita em Dinheiro!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Venda não foi feita em Dinheiro!")});
 }
 
 TEST_F(Devolucao, EstornoParcialDaUltimaParcelaParaAPrimeira)
@@ -415,17 +415,17 @@ TEST_F(Devolucao, EstornoAcimaDasParcelasAbertasRecusadoAntesDeMexer)
     dialogos.registros.clear();
     EXPECT_FALSE(finalizar(d, vendas::kEstornaParcela));
     EXPECT_EQ(dialogos.mensagens(),
-              QStringList { QStringLiteral("Valor da devolução maior do que o saldo em aberto das parcelas desta venda R$200,00") });
+              QStringList {QStringLiteral("Valor da devolução maior do que o saldo em aberto das parcelas desta venda R$200,00")});
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 150 AND VL_RESTANTE = 100").toInt(), 2);
     EXPECT_EQ(estoque(1), QStringLiteral("100.000"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", { d.codigo }), QStringLiteral("A"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", {d.codigo}), QStringLiteral("A"));
 
     // A sale without receivables: its own refusal.
     DevolucaoLogica semParcelas = importada(100);
     devolver(semParcelas, 1, "1");
     dialogos.registros.clear();
     EXPECT_FALSE(finalizar(semParcelas, vendas::kEstornaParcela));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não existe Lançamento em Contas a Receber p/ esta Venda!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Não existe Lançamento em Contas a Receber p/ esta Venda!")});
 }
 
 TEST_F(Devolucao, EstornoIntegralApagaAbertasEFechaRecebidas)
@@ -448,7 +448,7 @@ TEST_F(Devolucao, EstornoIntegralApagaAbertasEFechaRecebidas)
     outra.vendaDigitada = QStringLiteral("160");
     dialogos.registros.clear();
     EXPECT_FALSE(outra.importarVenda());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Venda já foi devolvida integralmente!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Venda já foi devolvida integralmente!")});
 }
 
 TEST_F(Devolucao, FalhaNoMeioDaFinalizacaoNaoDeixaNadaPelaMetade)
@@ -460,11 +460,11 @@ TEST_F(Devolucao, FalhaNoMeioDaFinalizacaoNaoDeixaNadaPelaMetade)
     DevolucaoLogica d = importada(100);
     devolver(d, 2, "1");
     d.tipo = vendas::kDevolveDinheiro;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_ANY_THROW(d.finalizar());
     EXPECT_EQ(estoque(2), QStringLiteral("100.000"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", { d.codigo }), QStringLiteral("A"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", { d.codigo }).toInt(), 3);
+    EXPECT_EQ(texto("SELECT SITUACAO FROM DEVOLUCAO_MASTER WHERE CODIGO = ?", {d.codigo}), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM DEVOLUCAO_DETALHE WHERE FK_DEVOLUCAO = ?", {d.codigo}).toInt(), 3);
     EXPECT_EQ(d.situacao, QStringLiteral("A"));
 }
 

@@ -56,16 +56,18 @@ TEST_F(DocumentosVenda, PedidoDeVendaA4ComFormasDePagamento)
     EXPECT_EQ(r.variaveis.value(QStringLiteral("FFPG")),
               QStringLiteral(" DINHEIRO:20,00  CREDIARIO:43,50  Parc:10/01/2027 21,75 10/02/2027 21,75"));
     const QString a4 = texto(r);
-    for (const char* e : { "PEDIDO DE VENDA", "JOSE DA SILVA", "ARROZ AGULHINHA 5KG", "CAMISETA BASICA", "63,50", "DINHEIRO:20,00",
-                           "Parc:10/01/2027 21,75" })
-        EXPECT_TRUE(a4.contains(QString::fromUtf8(e))) << e << "\n" << a4.toStdString();
+    for (const char* e : {"PEDIDO DE VENDA", "JOSE DA SILVA", "ARROZ AGULHINHA 5KG", "CAMISETA BASICA", "63,50", "DINHEIRO:20,00",
+                          "Parc:10/01/2027 21,75"})
+        EXPECT_TRUE(a4.contains(QString::fromUtf8(e))) << e << "\n"
+                                                       << a4.toStdString();
     EXPECT_FALSE(a4.contains(QStringLiteral("VILA NOVA"))) << "no address without the option";
     // With "Imprime Endereço do Cliente": the delivery layout carries the address.
     const estoque::PedidoRelatorio entrega = l.relatorio(true);
     EXPECT_EQ(entrega.modelo, QStringLiteral("RelPedidoVendaEntrega"));
     const QString comEndereco = texto(entrega);
-    for (const char* e : { "RUA B, 7", "VILA NOVA", "CAMPINAS-SP", "13000000" })
-        EXPECT_TRUE(comEndereco.contains(QString::fromUtf8(e))) << e << "\n" << comEndereco.toStdString();
+    for (const char* e : {"RUA B, 7", "VILA NOVA", "CAMPINAS-SP", "13000000"})
+        EXPECT_TRUE(comEndereco.contains(QString::fromUtf8(e))) << e << "\n"
+                                                                << comEndereco.toStdString();
 
     // A sale paid in cash only: no " Parc:".
     venda(101, "F", "12.00", "12.00", "0");
@@ -91,7 +93,7 @@ TEST_F(DocumentosVenda, EmailDoPedidoDeVendaComPdv)
     ASSERT_EQ(m.anexos.size(), 1);
     EXPECT_TRUE(m.anexos[0].endsWith(QStringLiteral("Temp/PDV.PDF")));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m.anexos[0], QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m.anexos[0], QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString pdf = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(pdf.contains(QStringLiteral("FEIJAO CARIOCA 1KG"))) << pdf.toStdString();
@@ -114,7 +116,7 @@ TEST_F(DocumentosVenda, DevolucaoSoImprimeFechada)
     QList<estoque::PedidoRelatorio> mostrados;
     l.mostrarRelatorio = [&](const estoque::PedidoRelatorio& r) { mostrados << r; };
     EXPECT_FALSE(l.imprimir(false));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Só é permitido a impressão de Devolução Fechada!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Só é permitido a impressão de Devolução Fechada!")});
     EXPECT_TRUE(mostrados.isEmpty());
     sql("UPDATE DEVOLUCAO_MASTER SET SITUACAO = 'F'");
     ASSERT_TRUE(l.imprimir(false));
@@ -125,8 +127,9 @@ TEST_F(DocumentosVenda, DevolucaoSoImprimeFechada)
     for (const estoque::PedidoRelatorio& r : mostrados) {
         SCOPED_TRACE(r.modelo.toStdString());
         const QString t = texto(r);
-        for (const char* e : { "DEVOLUÇÃO DE VENDA", "JOSE DA SILVA", "FEIJAO CARIOCA 1KG", "TROCA MERCADORIA", "10,00", "EMBALAGEM VIOLADA" })
-            EXPECT_TRUE(t.contains(QString::fromUtf8(e))) << e << "\n" << t.toStdString();
+        for (const char* e : {"DEVOLUÇÃO DE VENDA", "JOSE DA SILVA", "FEIJAO CARIOCA 1KG", "TROCA MERCADORIA", "10,00", "EMBALAGEM VIOLADA"})
+            EXPECT_TRUE(t.contains(QString::fromUtf8(e))) << e << "\n"
+                                                          << t.toStdString();
     }
     // The roll layout is on roll paper.
     const relatorio::ModeloRegistrado* rolo = relatorio::RegistroRelatorios::padrao().modelo(QStringLiteral("RelDevolucao80mm.fr3"));

@@ -7,7 +7,7 @@
 namespace quorel::teste {
 namespace {
 
-class ImportacaoNoPDV : public AmbientePedidos {};
+class ImportacaoNoPDV : public AmbientePedidos { };
 
 TEST_F(ImportacaoNoPDV, OrcamentoFinalizadoAquiEntraNaVenda)
 {
@@ -29,17 +29,17 @@ TEST_F(ImportacaoNoPDV, OrcamentoFinalizadoAquiEntraNaVenda)
     ASSERT_TRUE(e.btnSalvarClick());
     imp.pesquisar();
     EXPECT_TRUE(imp.documentos().isEmpty());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(e.btnFinalizarClick());
     imp.pesquisar();
     ASSERT_EQ(imp.documentos().size(), 1);
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     ASSERT_TRUE(imp.importar()) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(), QStringLiteral("I"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", { venda }).toInt(), 2);
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = ?", {e.cabecalho().codigo}).toString(), QStringLiteral("I"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_DETALHE WHERE FKVENDA = ?", {venda}).toInt(), 2);
     EXPECT_EQ(valor("SELECT NOME || '|' || CAST(DESCONTO AS VARCHAR(20)) || '|' || CAST(TOTAL AS VARCHAR(20)) FROM VENDAS_MASTER "
                     "WHERE CODIGO = ?",
-                    { venda })
+                    {venda})
                   .toString(),
               QStringLiteral("CLIENTE DO ORCAMENTO|14.00|126.00"));
 }

@@ -40,23 +40,23 @@ protected:
         const QDate hoje = QDate::currentDate(), ontem = hoje.addDays(-1);
         const char* pedido = "INSERT INTO PEDIDO_MASTER (CODIGO, NUMERO, FKEMPRESA, TIPO, SITUACAO, DATA, CLIENTE_NOME, TOTAL) "
                              "VALUES (?, ?, 1, 'SAL', ?, ?, ?, 100)";
-        sql(pedido, { 1, 1, QStringLiteral("F"), hoje, QStringLiteral("JOSE DA SILVA") });
-        sql(pedido, { 2, 2, QStringLiteral("C"), hoje, QStringLiteral("MARIA JOSE SOUZA") });
-        sql(pedido, { 3, 3, QStringLiteral("G"), ontem, QStringLiteral("JOSE DA SILVA") });
+        sql(pedido, {1, 1, QStringLiteral("F"), hoje, QStringLiteral("JOSE DA SILVA")});
+        sql(pedido, {2, 2, QStringLiteral("C"), hoje, QStringLiteral("MARIA JOSE SOUZA")});
+        sql(pedido, {3, 3, QStringLiteral("G"), ontem, QStringLiteral("JOSE DA SILVA")});
         venda(100, "F", "10.00", "0", "0", 1, hoje, 0);
         venda(101, "C", "20.00", "0", "0", 1, hoje, 0);
         venda(102, "G", "30.00", "0", "0", 1, ontem, 0);
         sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 21 WHERE CODIGO = 101");
         const char* devolucao = "INSERT INTO DEVOLUCAO_MASTER (CODIGO, FK_VENDA, FKEMPRESA, DATA, FK_CLIENTE, FK_VENDEDOR, "
                                 "TIPO_DEVOLUCAO, SITUACAO, TOTAL) VALUES (?, ?, 1, ?, ?, 1, 'TROCA MERCADORIA', ?, 10)";
-        sql(devolucao, { 1, 100, hoje, 20, QStringLiteral("A") });
-        sql(devolucao, { 2, 101, hoje, 21, QStringLiteral("F") });
-        sql(devolucao, { 3, 102, ontem, 20, QStringLiteral("A") });
+        sql(devolucao, {1, 100, hoje, 20, QStringLiteral("A")});
+        sql(devolucao, {2, 101, hoje, 21, QStringLiteral("F")});
+        sql(devolucao, {3, 102, ontem, 20, QStringLiteral("A")});
         const char* orcamento = "INSERT INTO ORCAMENTO (CODIGO, DATA, FKEMPRESA, FKVENDEDOR, CLIENTE, CIDADE, UF, SUBTOTAL, DESCONTO, "
                                 "TOTAL, SITUACAO) VALUES (?, ?, 1, 1, ?, 'CAMPINAS', 'SP', 10, 0, 10, ?)";
-        sql(orcamento, { 1, hoje, QStringLiteral("JOSE DA SILVA"), QStringLiteral("A") });
-        sql(orcamento, { 2, hoje, QStringLiteral("MARIA JOSE SOUZA"), QStringLiteral("C") });
-        sql(orcamento, { 3, ontem, QStringLiteral("JOSE DA SILVA"), QStringLiteral("A") });
+        sql(orcamento, {1, hoje, QStringLiteral("JOSE DA SILVA"), QStringLiteral("A")});
+        sql(orcamento, {2, hoje, QStringLiteral("MARIA JOSE SOUZA"), QStringLiteral("C")});
+        sql(orcamento, {3, ontem, QStringLiteral("JOSE DA SILVA"), QStringLiteral("A")});
     }
 
     std::unique_ptr<vendas::ListaVendas> abrir(const CasoLista& caso)
@@ -74,10 +74,10 @@ protected:
 TEST_F(ListasVendas, PeriodoTituloPesquisaEAbaPeloTeclado)
 {
     const CasoLista casos[] = {
-        { "MNPedidodeSal", "SAL", 2, "Cancelado", true, 0, false },
-        { "MNVendas", "", 2, "Cancelado", false, 1, false },
-        { "MNDevoluodeMercadoria", "", 3, "Fechada", false, 2, false },
-        { "MnOramento", "", 2, "Cancelado", false, 1, true },
+        {"MNPedidodeSal", "SAL", 2, "Cancelado", true, 0, false},
+        {"MNVendas", "", 2, "Cancelado", false, 1, false},
+        {"MNDevoluodeMercadoria", "", 3, "Fechada", false, 2, false},
+        {"MnOramento", "", 2, "Cancelado", false, 1, true},
     };
     for (const CasoLista& caso : casos) {
         SCOPED_TRACE(caso.item);

@@ -25,8 +25,8 @@ protected:
     {
         sql("UPDATE PRODUTO SET QTD_ATACADO = 10, PRECO_ATACADO = 8.5, PRECO_PROMO_VAREJO = ?, PRECO_PROMO_ATACADO = 6, "
             "INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 1",
-            { QString::fromLatin1(promo), inicio.isValid() ? QVariant(inicio) : QVariant(QMetaType(QMetaType::QDate)),
-              fim.isValid() ? QVariant(fim) : QVariant(QMetaType(QMetaType::QDate)) });
+            {QString::fromLatin1(promo), inicio.isValid() ? QVariant(inicio) : QVariant(QMetaType(QMetaType::QDate)),
+             fim.isValid() ? QVariant(fim) : QVariant(QMetaType(QMetaType::QDate))});
     }
     Currency dinheiro(const char* texto, const QVariantList& p = {})
     {
@@ -44,15 +44,15 @@ TEST_F(Orcamento, BuscaPrecoPorVarianteJanelaDePromocaoEAtacado)
         int qtd;
         const char* esperado;
     } casos[] = {
-        { "sem promoção, varejo", {}, {}, "7.00", 1, "10.00" },
-        { "atacado a partir de 10", {}, {}, "7.00", 10, "8.50" },
-        { "9 unidades ainda no varejo", {}, {}, "7.00", 9, "10.00" },
-        { "promoção que termina hoje", hoje.addDays(-3), hoje, "7.00", 1, "7.00" },
-        { "promoção com atacado", hoje.addDays(-3), hoje, "7.00", 10, "6.00" },
-        { "promoção que começa amanhã", hoje.addDays(1), hoje.addDays(5), "7.00", 1, "10.00" },
-        { "promoção que terminou ontem", hoje.addDays(-5), hoje.addDays(-1), "7.00", 1, "10.00" },
-        { "promoção sem data de início", {}, hoje.addDays(2), "7.00", 1, "7.00" },
-        { "preço promocional zero", hoje, hoje, "0", 1, "0.00" },
+        {"sem promoção, varejo", {}, {}, "7.00", 1, "10.00"},
+        {"atacado a partir de 10", {}, {}, "7.00", 10, "8.50"},
+        {"9 unidades ainda no varejo", {}, {}, "7.00", 9, "10.00"},
+        {"promoção que termina hoje", hoje.addDays(-3), hoje, "7.00", 1, "7.00"},
+        {"promoção com atacado", hoje.addDays(-3), hoje, "7.00", 10, "6.00"},
+        {"promoção que começa amanhã", hoje.addDays(1), hoje.addDays(5), "7.00", 1, "10.00"},
+        {"promoção que terminou ontem", hoje.addDays(-5), hoje.addDays(-1), "7.00", 1, "10.00"},
+        {"promoção sem data de início", {}, hoje.addDays(2), "7.00", 1, "7.00"},
+        {"preço promocional zero", hoje, hoje, "0", 1, "0.00"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -60,7 +60,7 @@ TEST_F(Orcamento, BuscaPrecoPorVarianteJanelaDePromocaoEAtacado)
         EXPECT_EQ(vendas::BuscaPreco(dados, 1, 0, Currency::fromInt(k.qtd), hoje), c(k.esperado));
     }
     // A variant keeps its own price inside a promotion window; an unknown one prices at 0.
-    sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 1, INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 3", { hoje, hoje });
+    sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 1, INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 3", {hoje, hoje});
     EXPECT_EQ(vendas::BuscaPreco(dados, 3, 31, Currency::fromInt(1), hoje), c("15.50"));
     EXPECT_EQ(vendas::BuscaPreco(dados, 3, 999, Currency::fromInt(1), hoje), Currency());
     EXPECT_EQ(vendas::BuscaPreco(dados, 3, 0, Currency::fromInt(1), hoje), c("1.00"));
@@ -68,17 +68,17 @@ TEST_F(Orcamento, BuscaPrecoPorVarianteJanelaDePromocaoEAtacado)
 
 TEST(RateioDoDesconto, RestoNaMaiorLinhaESubtotalZero)
 {
-    EXPECT_EQ(vendas::ratearDesconto(c("1.00"), { c("10.00"), c("10.00"), c("13.00") }),
-              (QList<Currency> { c("0.30"), c("0.30"), c("0.40") }));
+    EXPECT_EQ(vendas::ratearDesconto(c("1.00"), {c("10.00"), c("10.00"), c("13.00")}),
+              (QList<Currency> {c("0.30"), c("0.30"), c("0.40")}));
     // The shares always add up to the discount.
-    const QList<Currency> p = vendas::ratearDesconto(c("10.00"), { c("3.33"), c("3.33"), c("3.34"), c("0.01") });
+    const QList<Currency> p = vendas::ratearDesconto(c("10.00"), {c("3.33"), c("3.33"), c("3.34"), c("0.01")});
     Currency soma;
     for (Currency x : p)
         soma += x;
     EXPECT_EQ(soma, c("10.00"));
     // Nothing to divide by: every line keeps 0 (no division by zero).
-    EXPECT_EQ(vendas::ratearDesconto(c("5.00"), { Currency(), Currency() }), (QList<Currency> { Currency(), Currency() }));
-    EXPECT_EQ(vendas::ratearDesconto(Currency(), { c("9.99") }), QList<Currency> { Currency() });
+    EXPECT_EQ(vendas::ratearDesconto(c("5.00"), {Currency(), Currency()}), (QList<Currency> {Currency(), Currency()}));
+    EXPECT_EQ(vendas::ratearDesconto(Currency(), {c("9.99")}), QList<Currency> {Currency()});
 }
 
 TEST(ConferenciaDaLinha, LimitesDeQuantidadeEPrecoECaixaDeCodigo)
@@ -86,12 +86,12 @@ TEST(ConferenciaDaLinha, LimitesDeQuantidadeEPrecoECaixaDeCodigo)
     struct Caso {
         const char *qtd, *preco, *erro;
     } casos[] = {
-        { "9999", "999999", "" },
-        { "0", "1", "" },
-        { "-1", "1", "Quantidade Inválida!" },
-        { "9999.001", "1", "Quantidade maior que o permitido!" },
-        { "1", "-0.01", "Valor Inválido!" },
-        { "1", "999999.01", "Valor maior que o permitido!" },
+        {"9999", "999999", ""},
+        {"0", "1", ""},
+        {"-1", "1", "Quantidade Inválida!"},
+        {"9999.001", "1", "Quantidade maior que o permitido!"},
+        {"1", "-0.01", "Valor Inválido!"},
+        {"1", "999999.01", "Valor maior que o permitido!"},
     };
     for (const Caso& k : casos)
         EXPECT_EQ(vendas::erroLinha(c(k.qtd), c(k.preco)), QString::fromUtf8(k.erro)) << k.qtd << " x " << k.preco;
@@ -111,11 +111,11 @@ TEST_F(Orcamento, NovoSoGravaNaPrimeiraLinhaComVendedorPadrao)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO").toInt(), 0);
     ASSERT_TRUE(e.InsereItem(QStringLiteral("10*7891000000011")));
     const int numero = e.cabecalho().codigo;
-    EXPECT_EQ(valor("SELECT FKEMPRESA || '/' || FKVENDEDOR || '/' || SITUACAO FROM ORCAMENTO WHERE CODIGO = ?", { numero }).toString(),
+    EXPECT_EQ(valor("SELECT FKEMPRESA || '/' || FKVENDEDOR || '/' || SITUACAO FROM ORCAMENTO WHERE CODIGO = ?", {numero}).toString(),
               QStringLiteral("1/2/A"));
-    EXPECT_EQ(valor("SELECT ITEM || ':' || FK_PRODUTO || ':' || DESCRICAO FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", { numero }).toString(),
+    EXPECT_EQ(valor("SELECT ITEM || ':' || FK_PRODUTO || ':' || DESCRICAO FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", {numero}).toString(),
               QStringLiteral("1:1:ARROZ AGULHINHA 5KG"));
-    EXPECT_EQ(dinheiro("SELECT SUBTOTAL FROM ORCAMENTO WHERE CODIGO = ?", { numero }), c("100.00"));
+    EXPECT_EQ(dinheiro("SELECT SUBTOTAL FROM ORCAMENTO WHERE CODIGO = ?", {numero}), c("100.00"));
 
     // An unknown bar code adds nothing; an empty box does nothing.
     EXPECT_FALSE(e.InsereItem(QStringLiteral("3*0000")));
@@ -152,20 +152,20 @@ TEST_F(Orcamento, PrecoPeloAtacadoNaCaixaMasNaoAoMudarAQuantidade)
     EXPECT_FALSE(e.alterarLinha(grade, c("9999.001"), std::nullopt));
     EXPECT_FALSE(e.alterarLinha(grade, std::nullopt, c("-1")));
     EXPECT_EQ(dialogos.mensagens().mid(dialogos.mensagens().size() - 2),
-              (QStringList { QStringLiteral("Quantidade maior que o permitido!"), QStringLiteral("Valor Inválido!") }));
-    EXPECT_EQ(dinheiro("SELECT TOTAL FROM ORCAMENTO_ITEM WHERE CODIGO = ?", { grade }), c("100.00"));
+              (QStringList {QStringLiteral("Quantidade maior que o permitido!"), QStringLiteral("Valor Inválido!")}));
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM ORCAMENTO_ITEM WHERE CODIGO = ?", {grade}), c("100.00"));
 
     // A variant chosen on the line takes its price and the product's description.
     ASSERT_TRUE(e.trocarProduto(grade, 3, 31));
-    EXPECT_EQ(dinheiro("SELECT PRECO FROM ORCAMENTO_ITEM WHERE CODIGO = ?", { grade }), c("15.50"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM ORCAMENTO_ITEM WHERE CODIGO = ?", { grade }).toString(),
+    EXPECT_EQ(dinheiro("SELECT PRECO FROM ORCAMENTO_ITEM WHERE CODIGO = ?", {grade}), c("15.50"));
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM ORCAMENTO_ITEM WHERE CODIGO = ?", {grade}).toString(),
               QStringLiteral("CAMISETA BASICA ALGODAO PENTEADO"));
 
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     EXPECT_FALSE(e.excluirLinha(grade));
     EXPECT_TRUE(e.excluirLinha(grade));
     EXPECT_EQ(e.cabecalho().subtotal, c("175.00"));
-    EXPECT_EQ(dinheiro("SELECT SUBTOTAL FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }), c("175.00"));
+    EXPECT_EQ(dinheiro("SELECT SUBTOTAL FROM ORCAMENTO WHERE CODIGO = ?", {e.cabecalho().codigo}), c("175.00"));
 }
 
 TEST_F(Orcamento, DescontoEmPercentualOuDinheiroERateioAoSalvar)
@@ -196,8 +196,8 @@ TEST_F(Orcamento, DescontoEmPercentualOuDinheiroERateioAoSalvar)
     EXPECT_EQ(l[0].desconto, c("0.30"));
     EXPECT_EQ(l[1].desconto, c("0.30"));
     EXPECT_EQ(l[2].desconto, c("0.40"));
-    EXPECT_EQ(dinheiro("SELECT TOTAL FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }), c("32.00"));
-    EXPECT_EQ(dinheiro("SELECT SUM(TOTAL_C_DESCONTO) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", { e.cabecalho().codigo }), c("32.00"));
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM ORCAMENTO WHERE CODIGO = ?", {e.cabecalho().codigo}), c("32.00"));
+    EXPECT_EQ(dinheiro("SELECT SUM(TOTAL_C_DESCONTO) FROM ORCAMENTO_ITEM WHERE FK_ORCAMENTO = ?", {e.cabecalho().codigo}), c("32.00"));
 }
 
 TEST_F(Orcamento, ConferenciasAoSalvarEFinalizar)
@@ -209,8 +209,7 @@ TEST_F(Orcamento, ConferenciasAoSalvarEFinalizar)
     e.cabecalho().vendedor = 1;
     EXPECT_FALSE(e.btnSalvarClick());
     EXPECT_FALSE(e.btnFinalizarClick());
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Informe o Vendedor!"), QStringLiteral("Informe o Cliente!"),
-                                                   QStringLiteral("Informe os Itens do Orçamento!") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Informe o Vendedor!"), QStringLiteral("Informe o Cliente!"), QStringLiteral("Informe os Itens do Orçamento!")}));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM ORCAMENTO").toInt(), 0);
 
     e.LocalizaCliente(QStringLiteral("JOSE"));
@@ -218,12 +217,12 @@ TEST_F(Orcamento, ConferenciasAoSalvarEFinalizar)
     EXPECT_EQ(e.cabecalho().celular, QStringLiteral("19988887777"));
     EXPECT_EQ(e.cabecalho().cidade, QStringLiteral("CAMPINAS"));
     e.InsereItem(QStringLiteral("7891000000028"));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(e.btnFinalizarClick());
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(), QStringLiteral("A"));
-    dialogos.confirmacoes = { true };
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = ?", {e.cabecalho().codigo}).toString(), QStringLiteral("A"));
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(e.btnFinalizarClick());
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || CLIENTE || FK_CLIENTE FROM ORCAMENTO WHERE CODIGO = ?", { e.cabecalho().codigo }).toString(),
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || CLIENTE || FK_CLIENTE FROM ORCAMENTO WHERE CODIGO = ?", {e.cabecalho().codigo}).toString(),
               QStringLiteral("FJOSE DA SILVA20"));
 
     // Read-only: nothing can be changed.
@@ -245,12 +244,12 @@ TEST_F(Orcamento, SugestoesDeClientesPorNomeOuDocumento)
             r << s.razao;
         return r;
     };
-    EXPECT_EQ(nomes(QStringLiteral("jose")), QStringList { QStringLiteral("JOSE DA SILVA") });
-    EXPECT_EQ(nomes(QStringLiteral("987.654")), QStringList { QStringLiteral("MARIA JOSE SOUZA") });
+    EXPECT_EQ(nomes(QStringLiteral("jose")), QStringList {QStringLiteral("JOSE DA SILVA")});
+    EXPECT_EQ(nomes(QStringLiteral("987.654")), QStringList {QStringLiteral("MARIA JOSE SOUZA")});
     EXPECT_TRUE(nomes(QStringLiteral("'; DROP TABLE PESSOA; --")).isEmpty());
     EXPECT_TRUE(nomes(QStringLiteral("%")).isEmpty());
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
-    EXPECT_EQ(nomes(QStringLiteral("JOSE")), (QStringList { QStringLiteral("JOSE DA SILVA"), QStringLiteral("MARIA JOSE SOUZA") }));
+    EXPECT_EQ(nomes(QStringLiteral("JOSE")), (QStringList {QStringLiteral("JOSE DA SILVA"), QStringLiteral("MARIA JOSE SOUZA")}));
 
     // No match: the typed name stays and nothing else changes.
     e.novo();

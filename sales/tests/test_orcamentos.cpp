@@ -31,8 +31,8 @@ protected:
     {
         sql("INSERT INTO ORCAMENTO (CODIGO, DATA, FKEMPRESA, FKVENDEDOR, CLIENTE, CIDADE, UF, SUBTOTAL, DESCONTO, TOTAL, SITUACAO) "
             "VALUES (?, ?, ?, ?, ?, ?, 'SP', ?, 0, ?, ?)",
-            { codigo, data, empresa, vendedor, QString::fromUtf8(cliente), QString::fromUtf8(cidade), QString::fromLatin1(total),
-              QString::fromLatin1(total), QString::fromLatin1(situacao) });
+            {codigo, data, empresa, vendedor, QString::fromUtf8(cliente), QString::fromUtf8(cidade), QString::fromLatin1(total),
+             QString::fromLatin1(total), QString::fromLatin1(situacao)});
     }
 
     static QList<int> numeros(const OrcamentosLogica& l)
@@ -77,23 +77,23 @@ TEST_F(ListaOrcamentos, PesquisaPorColunaEAbaDentroDoPeriodo)
         AbaOrcamento aba;
         QList<int> esperado;
     } casos[] = {
-        { 0, "", AbaOrcamento::Todos, { 12, 13, 120, 125, 1200 } },
-        { 0, "12", AbaOrcamento::Todos, { 12, 120, 125, 1200 } },
-        { 0, "12", AbaOrcamento::Importado, { 125 } },
-        { 0, "12", AbaOrcamento::Cancelado, { 1200 } },
-        { 0, "", AbaOrcamento::Aberto, { 12, 13 } },
-        { 0, "", AbaOrcamento::Fechado, { 120 } },
-        { 2, "JOSE", AbaOrcamento::Todos, { 12 } },
-        { 2, "jose", AbaOrcamento::Todos, { 12 } },
-        { 3, "ANA", AbaOrcamento::Todos, { 12, 13, 125 } },
-        { 4, "CAMP", AbaOrcamento::Aberto, { 12, 13 } },
-        { 5, "S", AbaOrcamento::Todos, { 12, 13, 120, 125, 1200 } },
-        { 6, "150,5", AbaOrcamento::Todos, { 12, 125 } },
-        { 6, "150.5", AbaOrcamento::Todos, { 12, 125 } },
-        { 6, "ABC", AbaOrcamento::Todos, {} },
-        { 6, "1,,5", AbaOrcamento::Todos, {} },
-        { 2, "50%", AbaOrcamento::Todos, {} },
-        { 2, "'; DELETE FROM ORCAMENTO; --", AbaOrcamento::Todos, {} },
+        {0, "", AbaOrcamento::Todos, {12, 13, 120, 125, 1200}},
+        {0, "12", AbaOrcamento::Todos, {12, 120, 125, 1200}},
+        {0, "12", AbaOrcamento::Importado, {125}},
+        {0, "12", AbaOrcamento::Cancelado, {1200}},
+        {0, "", AbaOrcamento::Aberto, {12, 13}},
+        {0, "", AbaOrcamento::Fechado, {120}},
+        {2, "JOSE", AbaOrcamento::Todos, {12}},
+        {2, "jose", AbaOrcamento::Todos, {12}},
+        {3, "ANA", AbaOrcamento::Todos, {12, 13, 125}},
+        {4, "CAMP", AbaOrcamento::Aberto, {12, 13}},
+        {5, "S", AbaOrcamento::Todos, {12, 13, 120, 125, 1200}},
+        {6, "150,5", AbaOrcamento::Todos, {12, 125}},
+        {6, "150.5", AbaOrcamento::Todos, {12, 125}},
+        {6, "ABC", AbaOrcamento::Todos, {}},
+        {6, "1,,5", AbaOrcamento::Todos, {}},
+        {2, "50%", AbaOrcamento::Todos, {}},
+        {2, "'; DELETE FROM ORCAMENTO; --", AbaOrcamento::Todos, {}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.texto) + " na coluna " + std::to_string(k.coluna));
@@ -111,13 +111,13 @@ TEST_F(ListaOrcamentos, PesquisaPorColunaEAbaDentroDoPeriodo)
     l.cliqueTitulo(6);
     l.aba = AbaOrcamento::Todos;
     l.localiza();
-    EXPECT_EQ(numeros(l), (QList<int> { 1200, 120, 13, 12, 125 }));
+    EXPECT_EQ(numeros(l), (QList<int> {1200, 120, 13, 12, 125}));
     // Search by part: a surname anywhere in the name.
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     l.cliqueTitulo(2);
     l.setTexto(QStringLiteral("JOSE"));
     l.localiza();
-    EXPECT_EQ(numeros(l), (QList<int> { 12, 120 }));
+    EXPECT_EQ(numeros(l), (QList<int> {12, 120}));
     EXPECT_EQ(l.totalListado(), *Currency::parse(u"250.49"));
     EXPECT_EQ(l.titulos()[2], QStringLiteral(">>Cliente"));
     EXPECT_EQ(l.legenda(), QStringLiteral("Localizar <<Cliente>>"));
@@ -133,7 +133,7 @@ TEST_F(ListaOrcamentos, ReabrirECancelarComSupervisor)
         return autoriza;
     };
     QList<std::pair<OrcamentosLogica::ModoEditor, int>> aberturas;
-    l.abrirEditor = [&](OrcamentosLogica::ModoEditor m, int c) { aberturas.append({ m, c }); };
+    l.abrirEditor = [&](OrcamentosLogica::ModoEditor m, int c) { aberturas.append({m, c}); };
     l.localiza();
     auto ir = [&](int codigo) {
         for (int i = 0; i < l.linhas().size(); ++i)
@@ -142,19 +142,19 @@ TEST_F(ListaOrcamentos, ReabrirECancelarComSupervisor)
     };
     // A finished quote: the confirmation, then the supervisor; refusing leaves it as it was.
     ir(120);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(l.alterar());
     EXPECT_EQ(supervisor, 1);
     EXPECT_TRUE(aberturas.isEmpty());
     autoriza = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.alterar());
     ASSERT_EQ(aberturas.size(), 1);
     EXPECT_EQ(aberturas[0].second, 120);
     // A supervisor is asked only the confirmation.
     dados.eSupervisor = true;
     ir(120);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.alterar());
     EXPECT_EQ(supervisor, 2);
     dados.eSupervisor = false;
@@ -164,7 +164,7 @@ TEST_F(ListaOrcamentos, ReabrirECancelarComSupervisor)
     EXPECT_TRUE(l.alterar());
     EXPECT_EQ(dialogos.registros.size(), perguntas);
     ir(125);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.cancelar());
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = 125").toString(), QStringLiteral("C"));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Orçamento Cancelado Com Sucesso!"));
@@ -173,7 +173,7 @@ TEST_F(ListaOrcamentos, ReabrirECancelarComSupervisor)
     EXPECT_FALSE(l.alterar());
     EXPECT_FALSE(l.cancelar());
     EXPECT_EQ(dialogos.mensagens().mid(dialogos.mensagens().size() - 2),
-              (QStringList { QStringLiteral("Orçamento Cancelado não pode ser Alterado!"), QStringLiteral("Orçamento já está CANCELADO!") }));
+              (QStringList {QStringLiteral("Orçamento Cancelado não pode ser Alterado!"), QStringLiteral("Orçamento já está CANCELADO!")}));
     // Without the EDITAR right nothing happens.
     l.podeEditar = false;
     ir(12);
@@ -197,7 +197,7 @@ TEST_F(ListaOrcamentos, ReabrirSemGravarMantemFechado)
     vendas::OrcamentoEditorLogica e(dados, dialogos);
     ASSERT_TRUE(e.abrir(120, true));
     EXPECT_EQ(e.cabecalho().situacao, QStringLiteral("A"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(e.btnSairClick());
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM ORCAMENTO WHERE CODIGO = 120").toString(), QStringLiteral("F"));
     // Another company's quote is not opened.
@@ -217,7 +217,7 @@ protected:
         QDir().mkpath(pasta);
         sql("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME, TIPOIMPRESSORA, MODELO, COLUNAS, NVIAS, IMPRIME, USAGAVETA, PORTA) "
             "VALUES (?, '2', 'EPSON', 48, 1, 'N', 'N', ?) MATCHING (NOME)",
-            { dados.nometerminal, QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
+            {dados.nometerminal, QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin"))});
         // Quote 7: a plain line, a variant line whose product's description has 30 characters,
         // and a short one.
         sql("UPDATE PRODUTO SET DESCRICAO = 'CAMISETA BASICA ALGODAO PENTEA' WHERE CODIGO = 3");
@@ -297,15 +297,15 @@ TEST_F(ImpressaoOrcamento, TerminalSemBobinaAvisaErro)
     l.localiza();
     pos::TDMImpressao impressao(dados);
     EXPECT_FALSE(l.imprimirBobina(impressao));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Erro ao imprimir!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Erro ao imprimir!")});
 }
 
 TEST_F(ImpressaoOrcamento, EmailComOPdfLidoNoServidorSmtp)
 {
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
     sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, EMAILHOST, EMAILPORTA, EMAILUSER, EMAILSENHA, EMAILSSL, EMAILTLS) "
         "VALUES (1, '127.0.0.1', ?, 'loja@mercearia.test', ?, 'N', 'N') MATCHING (EMPRESA)",
-        { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+        {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
     OrcamentosLogica l(dados, dialogos);
     l.localiza();
     bool enviado = false;
@@ -321,7 +321,7 @@ TEST_F(ImpressaoOrcamento, EmailComOPdfLidoNoServidorSmtp)
     ASSERT_TRUE(enviado) << dialogos.mensagens().join(u'|').toStdString();
     const auto recebidas = servidor.mensagens();
     ASSERT_EQ(recebidas.size(), 1);
-    EXPECT_EQ(recebidas[0].para, QList<QByteArray> { "jose@exemplo.test" });
+    EXPECT_EQ(recebidas[0].para, QList<QByteArray> {"jose@exemplo.test"});
     const MimeDecodificado d = decodificarMime(recebidas[0].dados);
     EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("ORCAMENTO N.7"));
     EXPECT_TRUE(d.texto.contains(QStringLiteral("SEGUE EM ANEXO ORCAMENTO N.7"))) << d.texto.toStdString();
@@ -334,7 +334,7 @@ TEST_F(ImpressaoOrcamento, EmailComOPdfLidoNoServidorSmtp)
     pdf.write(d.anexos[0].conteudo);
     pdf.close();
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf.fileName(), QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf.fileName(), QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains(QStringLiteral("ARROZ AGULHINHA 5KG"))) << texto.toStdString();
@@ -347,14 +347,14 @@ TEST_F(ImpressaoOrcamento, WhatsAppNumeroPropostoEConferido)
         const char* nome;
         std::optional<QString> resposta;
         const char* mensagem; // "" = no message
-        const char* fone;     // "" = nothing queued
+        const char* fone; // "" = nothing queued
     } casos[] = {
-        { "cancelar não envia", std::nullopt, "", "" },
-        { "9 dígitos", QStringLiteral("199888777"), "Numero de Celular Inválido!", "" },
-        { "12 dígitos", QStringLiteral("199888877770"), "Numero de Celular Inválido!", "" },
-        { "letras", QStringLiteral("19988887A77"), "Numero de Celular Inválido!", "" },
-        { "10 dígitos", QStringLiteral("1933330000"), "Solicatação enviada com sucesso!", "551933330000@c.us" },
-        { "11 dígitos", QStringLiteral("19988887777"), "Solicatação enviada com sucesso!", "5519988887777@c.us" },
+        {"cancelar não envia", std::nullopt, "", ""},
+        {"9 dígitos", QStringLiteral("199888777"), "Numero de Celular Inválido!", ""},
+        {"12 dígitos", QStringLiteral("199888877770"), "Numero de Celular Inválido!", ""},
+        {"letras", QStringLiteral("19988887A77"), "Numero de Celular Inválido!", ""},
+        {"10 dígitos", QStringLiteral("1933330000"), "Solicatação enviada com sucesso!", "551933330000@c.us"},
+        {"11 dígitos", QStringLiteral("19988887777"), "Solicatação enviada com sucesso!", "5519988887777@c.us"},
     };
     OrcamentosLogica l(dados, dialogos);
     l.localiza();
@@ -362,7 +362,7 @@ TEST_F(ImpressaoOrcamento, WhatsAppNumeroPropostoEConferido)
         SCOPED_TRACE(k.nome);
         sql("DELETE FROM MENSAGEM_ZAP");
         dialogos.registros.clear();
-        dialogos.respostas = { k.resposta };
+        dialogos.respostas = {k.resposta};
         l.enviarWhatsApp();
         ASSERT_FALSE(dialogos.registros.isEmpty());
         EXPECT_EQ(dialogos.registros[0].texto, QStringLiteral("Número:"));

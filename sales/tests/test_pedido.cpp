@@ -32,13 +32,13 @@ TEST(ItemPedido, Calculo)
         const char *pesoEsperado, *total, *descFrete, *liquido, *totalComissao;
     } casos[] = {
         // 25 kg bags: 40 x 30.00, 0.10 a kilogram of freight, 5 % commission.
-        { "sal", true, "40", "25", "0", "30", "0.10", "5", "1000.000", "1200.00", "100.00", "1100.00", "55.00" },
+        {"sal", true, "40", "25", "0", "30", "0.10", "5", "1000.000", "1200.00", "100.00", "1100.00", "55.00"},
         // Seeds keep the weight as typed (the capacity is not theirs).
-        { "sementes", false, "10", "25", "600", "150", "0.05", "3", "600.000", "1500.00", "30.00", "1470.00", "44.10" },
+        {"sementes", false, "10", "25", "600", "150", "0.05", "3", "600.000", "1500.00", "30.00", "1470.00", "44.10"},
         // Halves of a cent go away from zero.
-        { "arredondamento", true, "3", "0.335", "0", "0.335", "0.15", "2.5", "1.005", "1.01", "0.15", "0.86", "0.02" },
+        {"arredondamento", true, "3", "0.335", "0", "0.335", "0.15", "2.5", "1.005", "1.01", "0.15", "0.86", "0.02"},
         // Freight above the total leaves a negative net total and commission.
-        { "frete maior", true, "1", "100", "0", "5", "0.10", "10", "100.000", "5.00", "10.00", "-5.00", "-0.50" },
+        {"frete maior", true, "1", "100", "0", "5", "0.10", "10", "100.000", "5.00", "10.00", "-5.00", "-0.50"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -88,17 +88,17 @@ protected:
     {
         sql("INSERT INTO PEDIDO_MASTER (CODIGO, NUMERO, FKEMPRESA, TIPO, SITUACAO, DATA, CLIENTE_NOME, PROPRIEDADE, TOTAL) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, 'FAZENDA SANTA RITA', ?)",
-            { codigo, numero, empresa, QString::fromLatin1(tipo), QString::fromLatin1(situacao), data, QString::fromUtf8(cliente),
-              QString::fromLatin1(total) });
+            {codigo, numero, empresa, QString::fromLatin1(tipo), QString::fromLatin1(situacao), data, QString::fromUtf8(cliente),
+             QString::fromLatin1(total)});
     }
     // The salt example typed into a new order's first item.
     int exemploSal(PedidoEditorLogica& e)
     {
         const int item = e.adicionarItem();
         EXPECT_GT(item, 0);
-        for (auto [campo, texto] : { std::pair { CampoItem::Capacidade, "25" }, std::pair { CampoItem::Quantidade, "40" },
-                                     std::pair { CampoItem::Preco, "30,00" }, std::pair { CampoItem::Frete, "0,10" },
-                                     std::pair { CampoItem::Comissao, "5" }, std::pair { CampoItem::Produto, "sal grosso 25kg" } })
+        for (auto [campo, texto] : {std::pair {CampoItem::Capacidade, "25"}, std::pair {CampoItem::Quantidade, "40"},
+                                    std::pair {CampoItem::Preco, "30,00"}, std::pair {CampoItem::Frete, "0,10"},
+                                    std::pair {CampoItem::Comissao, "5"}, std::pair {CampoItem::Produto, "sal grosso 25kg"}})
             EXPECT_TRUE(e.alterarItem(item, campo, QString::fromLatin1(texto)));
         return item;
     }
@@ -106,7 +106,7 @@ protected:
     QString totais(int codigo)
     {
         return valor("SELECT TOTAL || '|' || TOTAL_FRETE || '|' || TOTAL_LIQUIDO || '|' || TOTAL_COMISSAO FROM PEDIDO_MASTER WHERE CODIGO = ?",
-                     { codigo })
+                     {codigo})
             .toString();
     }
 };
@@ -118,16 +118,16 @@ TEST_F(Pedidos, ItensGravamOsTotaisDoPedido)
     e.novo(QStringLiteral("SAL"));
     EXPECT_EQ(e.campo(QStringLiteral("NUMERO")).toInt(), 42);
     EXPECT_EQ(e.textoSituacao(), QStringLiteral("NOVO"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM PEDIDO_MASTER WHERE CODIGO = ?", { e.codigo() }).toInt(), 0) << "nothing written yet";
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM PEDIDO_MASTER WHERE CODIGO = ?", {e.codigo()}).toInt(), 0) << "nothing written yet";
     e.setCampo(QStringLiteral("CLIENTE_NOME"), QStringLiteral("JOAO DO SITIO"));
     const int item = exemploSal(e);
     // The order exists as soon as it has an item, with what was typed before.
     EXPECT_EQ(texto("SELECT CLIENTE_NOME || '|' || TIPO || '|' || SITUACAO || '|' || GERA_FINANCEIRO FROM PEDIDO_MASTER WHERE CODIGO = ?",
-                    { e.codigo() }),
+                    {e.codigo()}),
               QStringLiteral("JOAO DO SITIO|SAL|A|S"));
     EXPECT_EQ(texto("SELECT PRODUTO || '|' || PESO || '|' || TOTAL || '|' || DESCONTO_FRETE || '|' || TOTAL_LIQUIDO || '|' || TOTAL_COMISSAO "
                     "FROM PEDIDO_DETALHE WHERE CODIGO = ?",
-                    { item }),
+                    {item}),
               QStringLiteral("SAL GROSSO 25KG|1000.000|1200.00|100.00|1100.00|55.00"));
     EXPECT_EQ(totais(e.codigo()), QStringLiteral("1200.00|100.00|1100.00|55.00"));
     EXPECT_EQ(e.total("TOTAL_COMISSAO"), valorPedido("55"));
@@ -161,12 +161,12 @@ TEST_F(Pedidos, FinalizarComComissaoECopiaDeEndereco)
     EXPECT_FALSE(e.finalizar());
     exemploSal(e);
     EXPECT_FALSE(e.finalizar());
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Informe os Itens do Pedido!"), QStringLiteral("Informe o Fornecedor!") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Informe os Itens do Pedido!"), QStringLiteral("Informe o Fornecedor!")}));
     e.setCampo(QStringLiteral("FK_FORNECEDOR"), 22);
     e.setCampo(QStringLiteral("ENDERECO_COBRANCA"), QStringLiteral("RUA DO PORTO 9"));
     e.setCampo(QStringLiteral("CIDADE_COBRANCA"), QStringLiteral("MOSSORO"));
     e.setCampo(QStringLiteral("FONE_COBRANCA"), QStringLiteral("8433330000"));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(e.finalizar());
 
     // The commission dialog receives the order's commission for the supplier; cancelled, the
@@ -178,36 +178,36 @@ TEST_F(Pedidos, FinalizarComComissaoECopiaDeEndereco)
     } chamada;
     bool conclui = false;
     e.abrirFicha = [&](Currency total, int pedido, int pessoa, const QString& tipo) {
-        chamada = { total, pedido, pessoa, tipo };
+        chamada = {total, pedido, pessoa, tipo};
         if (!conclui)
             return false;
         vendas::FichaPedidoLogica f(dados, dialogos, total, pedido, pessoa, tipo);
         f.abrir();
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         return f.gerar(QStringLiteral("2"), QStringLiteral("30")) && f.concluir();
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(e.finalizar());
     EXPECT_EQ(chamada.total, valorPedido("55"));
     EXPECT_EQ(chamada.pedido, e.codigo());
     EXPECT_EQ(chamada.pessoa, 22);
     EXPECT_EQ(chamada.tipo, QStringLiteral("SAL"));
-    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", { e.codigo() }), QStringLiteral("A"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", {e.codigo()}), QStringLiteral("A"));
 
     // Concluded: finished, the instalments in the supplier's account; the order names no
     // customer, so no address record is written for anyone.
     conclui = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(e.finalizar());
-    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", { e.codigo() }), QStringLiteral("F"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", {e.codigo()}), QStringLiteral("F"));
     EXPECT_EQ(texto("SELECT LIST(ENTRADA, ';') FROM (SELECT ENTRADA FROM PESSOA_CONTA WHERE FKPEDIDO = ? AND FKPESSOA = 22 ORDER BY CODIGO)",
-                    { e.codigo() }),
+                    {e.codigo()}),
               QStringLiteral("27.50;27.50"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA_COBRANCA").toInt() + valor("SELECT COUNT(*) FROM PESSOA_ENTREGA").toInt(), 0);
 
     // Reopened for a customer of the register: finishing copies the billing address (with its
     // phone) over the customer's record; an empty delivery street writes no delivery record.
-    sql("UPDATE PEDIDO_MASTER SET FKCLIENTE = 20 WHERE CODIGO = ?", { e.codigo() });
+    sql("UPDATE PEDIDO_MASTER SET FKCLIENTE = 20 WHERE CODIGO = ?", {e.codigo()});
     sql("INSERT INTO PESSOA_COBRANCA (FKCLIENTE, ENDERECO, CIDADE) VALUES (20, 'ENDERECO ANTIGO', 'NATAL')");
     PedidoEditorLogica r(dados, dialogos);
     ASSERT_TRUE(r.abrir(e.codigo(), true));
@@ -217,7 +217,7 @@ TEST_F(Pedidos, FinalizarComComissaoECopiaDeEndereco)
         ADD_FAILURE() << "no commission asked";
         return false;
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(r.finalizar());
     EXPECT_EQ(texto("SELECT ENDERECO || '|' || CIDADE || '|' || FONE FROM PESSOA_COBRANCA WHERE FKCLIENTE = 20"),
               QStringLiteral("RUA DO PORTO 9|MOSSORO|8433330000"));
@@ -229,7 +229,7 @@ TEST_F(Pedidos, FalhaNoMeioNaoDeixaNadaPelaMetade)
     PedidoEditorLogica e(dados, dialogos);
     e.novo(QStringLiteral("SAL"));
     const int item = exemploSal(e);
-    sql("UPDATE PEDIDO_MASTER SET FKCLIENTE = 20 WHERE CODIGO = ?", { e.codigo() });
+    sql("UPDATE PEDIDO_MASTER SET FKCLIENTE = 20 WHERE CODIGO = ?", {e.codigo()});
     ASSERT_TRUE(e.abrir(e.codigo()));
     // The address copy refused after the status was written: the order stays open.
     sql("CREATE EXCEPTION E_TESTE_ENDERECO 'cadastro fora do ar'");
@@ -237,15 +237,15 @@ TEST_F(Pedidos, FalhaNoMeioNaoDeixaNadaPelaMetade)
     e.setCampo(QStringLiteral("FK_FORNECEDOR"), 22);
     e.setCampo(QStringLiteral("GERA_FINANCEIRO"), QStringLiteral("N"));
     e.setCampo(QStringLiteral("ENDERECO_COBRANCA"), QStringLiteral("RUA DO PORTO 9"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_ANY_THROW(e.finalizar());
-    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", { e.codigo() }), QStringLiteral("A"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM PEDIDO_MASTER WHERE CODIGO = ?", {e.codigo()}), QStringLiteral("A"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA_COBRANCA").toInt(), 0);
     EXPECT_EQ(e.campo(QStringLiteral("SITUACAO")).toString(), QStringLiteral("A")) << "saving it later must not finish it";
     // An item whose totals cannot be written keeps its old values too.
     sql("CREATE TRIGGER T_TESTE_TOTAIS FOR PEDIDO_MASTER BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_ENDERECO; END");
     EXPECT_ANY_THROW(e.alterarItem(item, CampoItem::Quantidade, QStringLiteral("80")));
-    EXPECT_EQ(texto("SELECT CAST(QUANTIDADE AS VARCHAR(20)) FROM PEDIDO_DETALHE WHERE CODIGO = ?", { item }), QStringLiteral("40.000"));
+    EXPECT_EQ(texto("SELECT CAST(QUANTIDADE AS VARCHAR(20)) FROM PEDIDO_DETALHE WHERE CODIGO = ?", {item}), QStringLiteral("40.000"));
     EXPECT_EQ(totais(e.codigo()), QStringLiteral("1200.00|100.00|1100.00|55.00"));
     EXPECT_EQ(e.total("TOTAL"), valorPedido("1200"));
 }
@@ -256,11 +256,11 @@ TEST_F(Pedidos, FecharPerguntaSeSalva)
     ASSERT_FALSE(e.abrir(999));
     e.novo(QStringLiteral("SEMENTE"));
     e.setCampo(QStringLiteral("CLIENTE_NOME"), QStringLiteral("ANTONIO"));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     e.fechar();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEDIDO_MASTER").toInt(), 0);
     e.setCampo(QStringLiteral("CLIENTE_NOME"), QStringLiteral("ANTONIO CARLOS"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     e.fechar();
     EXPECT_EQ(texto("SELECT CLIENTE_NOME || '|' || TIPO FROM PEDIDO_MASTER"), QStringLiteral("ANTONIO CARLOS|SEMENTE"));
     // Viewing writes nothing, whatever is asked of it.
@@ -302,11 +302,11 @@ TEST_F(ListaPedidos, SoOTipoDaTelaEPesquisa)
     PedidosLogica l(dados, dialogos, QStringLiteral("SAL"));
     l.abrir();
     // This month, this company, this kind; newest first.
-    EXPECT_EQ(codigos(l), (QList<int> { 3, 2, 1 }));
+    EXPECT_EQ(codigos(l), (QList<int> {3, 2, 1}));
     EXPECT_TRUE(l.descendente());
     EXPECT_EQ(l.totalListado(), valorPedido("3090.99"));
     l.cliqueTitulo(0);
-    EXPECT_EQ(codigos(l), (QList<int> { 1, 2, 3 }));
+    EXPECT_EQ(codigos(l), (QList<int> {1, 2, 3}));
     l.cliqueTitulo(2);
     EXPECT_FALSE(l.descendente());
     EXPECT_EQ(l.legenda(), QStringLiteral("Localizar <<Cliente>>"));
@@ -316,15 +316,15 @@ TEST_F(ListaPedidos, SoOTipoDaTelaEPesquisa)
         const char* texto;
         QList<int> esperado;
     } casos[] = {
-        { 2, "JO", { 2, 1 } },        // names beginning with it, by name
-        { 2, "JOSE D'", { 1 } },      // a quote is just a character
-        { 2, "%", {} },               // and so is a wildcard
-        { 2, "", { 2, 1, 3 } },       // no text, no condition
-        { 1, "2", { 2 } },
-        { 1, "99999999999", {} },     // longer than the column: nothing, no error
-        { 4, "1500,5", { 1 } },       // at least 1500.50
-        { 4, "1500,4", { 2, 1 } },
-        { 4, "1,500,5", {} },         // two commas: nothing listed, no error
+        {2, "JO", {2, 1}}, // names beginning with it, by name
+        {2, "JOSE D'", {1}}, // a quote is just a character
+        {2, "%", {}}, // and so is a wildcard
+        {2, "", {2, 1, 3}}, // no text, no condition
+        {1, "2", {2}},
+        {1, "99999999999", {}}, // longer than the column: nothing, no error
+        {4, "1500,5", {1}}, // at least 1500.50
+        {4, "1500,4", {2, 1}},
+        {4, "1,500,5", {}}, // two commas: nothing listed, no error
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.texto);
@@ -346,7 +346,7 @@ TEST_F(ListaPedidos, SoOTipoDaTelaEPesquisa)
     l.cliqueTitulo(0);
     l.aba = vendas::AbaPedido::Fechado;
     l.localiza();
-    EXPECT_EQ(codigos(l), QList<int> { 2 });
+    EXPECT_EQ(codigos(l), QList<int> {2});
     l.aba = vendas::AbaPedido::Gravado;
     l.localiza();
     EXPECT_TRUE(codigos(l).isEmpty());
@@ -357,7 +357,7 @@ TEST_F(ListaPedidos, SoOTipoDaTelaEPesquisa)
 
     PedidosLogica s(dados, dialogos, QStringLiteral("SEMENTE"));
     s.abrir();
-    EXPECT_EQ(codigos(s), QList<int> { 4 });
+    EXPECT_EQ(codigos(s), QList<int> {4});
 }
 
 TEST_F(ListaPedidos, CancelarEAlterarPedemSupervisorParaFechado)
@@ -373,7 +373,7 @@ TEST_F(ListaPedidos, CancelarEAlterarPedemSupervisorParaFechado)
         return false;
     };
     QList<std::pair<PedidosLogica::ModoEditor, int>> abertos;
-    l.abrirEditor = [&](PedidosLogica::ModoEditor m, int codigo) { abertos.append({ m, codigo }); };
+    l.abrirEditor = [&](PedidosLogica::ModoEditor m, int codigo) { abertos.append({m, codigo}); };
     auto posicionar = [&](int codigo) {
         l.atualizar();
         for (int i = 0; i < l.linhas().size(); ++i)
@@ -384,8 +384,7 @@ TEST_F(ListaPedidos, CancelarEAlterarPedemSupervisorParaFechado)
     posicionar(3);
     EXPECT_FALSE(l.alterar());
     EXPECT_FALSE(l.cancelar());
-    EXPECT_EQ(dialogos.mensagens(), (QStringList { QStringLiteral("Não é possível alterar Pedido Cancelado!"),
-                                                   QStringLiteral("Pedido de Venda já está CANCELADO!") }));
+    EXPECT_EQ(dialogos.mensagens(), (QStringList {QStringLiteral("Não é possível alterar Pedido Cancelado!"), QStringLiteral("Pedido de Venda já está CANCELADO!")}));
     // Finished: the supervisor refuses, nothing happens.
     posicionar(2);
     EXPECT_FALSE(l.alterar());
@@ -397,9 +396,9 @@ TEST_F(ListaPedidos, CancelarEAlterarPedemSupervisorParaFechado)
     ASSERT_TRUE(l.alterar());
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_EQ(abertos[0].second, 2);
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.cancelar());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     posicionar(2);
     ASSERT_TRUE(l.cancelar());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Pedido Cancelado Com Sucesso!"));
@@ -408,7 +407,7 @@ TEST_F(ListaPedidos, CancelarEAlterarPedemSupervisorParaFechado)
     // An open order is cancelled without the supervisor, also for a user that is not one.
     dados.eSupervisor = false;
     posicionar(1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.cancelar());
     EXPECT_EQ(pedidos, 2);
     // Without the EDITAR right neither acts.
@@ -427,7 +426,7 @@ TEST_F(ListaPedidos, ImpressaoEEmailComOPdf)
     ASSERT_EQ(l.corrente()->codigo, 2);
     const estoque::PedidoRelatorio r = l.relatorio();
     EXPECT_EQ(r.modelo, QStringLiteral("RelSal"));
-    for (const char* n : { "frxDBPV", "frxDBItens", "frxDBEmpresa", "frxDBEntrega", "frxDBCobranca" })
+    for (const char* n : {"frxDBPV", "frxDBItens", "frxDBEmpresa", "frxDBEntrega", "frxDBCobranca"})
         EXPECT_NE(r.dados.conjunto(QString::fromLatin1(n)), nullptr) << n;
     const relatorio::ConjuntoDados* pv = r.dados.conjunto(QStringLiteral("frxDBPV"));
     EXPECT_EQ(pv->indice(QStringLiteral("TOTAL_COMISSAO")), -1);
@@ -444,12 +443,13 @@ TEST_F(ListaPedidos, ImpressaoEEmailComOPdf)
     ASSERT_EQ(m.anexos.size(), 1);
     EXPECT_TRUE(m.anexos[0].endsWith(QStringLiteral("Temp/PEDIDO.PDF")));
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m.anexos[0], QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m.anexos[0], QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    for (const char* esperado : { "PEDIDO DE SAL", "JOAO DO SITIO", "SAL MINERAL 30KG", "1.500,49", "COB. BANCÁRIA 3", "FOB", "RAIMUNDO",
-                                  "AREIA BRANCA", "FAZENDA SANTA RITA" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    for (const char* esperado : {"PEDIDO DE SAL", "JOAO DO SITIO", "SAL MINERAL 30KG", "1.500,49", "COB. BANCÁRIA 3", "FOB", "RAIMUNDO",
+                                 "AREIA BRANCA", "FAZENDA SANTA RITA"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                 << texto.toStdString();
 
     // A seed order prints with the seed layout: its columns and the seed's VC%.
     sql("INSERT INTO PEDIDO_DETALHE (CODIGO, FKPEDIDO, PRODUTO, QUANTIDADE, PRECO, TOTAL, VC, PESO, FRETE) "
@@ -459,8 +459,9 @@ TEST_F(ListaPedidos, ImpressaoEEmailComOPdf)
     const estoque::PedidoRelatorio rs = s.relatorio();
     EXPECT_EQ(rs.modelo, QStringLiteral("RelSementes"));
     const QString sementes = textoDoPdf(relatorio::prepararRelatorio(rs.modelo, rs.dados, rs.respostas())).simplified();
-    for (const char* esperado : { "PEDIDO DE SEMENTES", "VC%", "Peso/Kg", "MILHO HIBRIDO AG 1051", "12,50", "200,000", "300,00" })
-        EXPECT_TRUE(sementes.contains(QString::fromUtf8(esperado))) << esperado << "\n" << sementes.toStdString();
+    for (const char* esperado : {"PEDIDO DE SEMENTES", "VC%", "Peso/Kg", "MILHO HIBRIDO AG 1051", "12,50", "200,000", "300,00"})
+        EXPECT_TRUE(sementes.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                    << sementes.toStdString();
     // Nothing listed: nothing to print or send.
     s.aba = vendas::AbaPedido::Cancelado;
     s.localiza();

@@ -56,8 +56,8 @@ TEST_F(ListaVendas, PesquisaPorPeriodoAbasEColuna)
     venda(2, "C", "10.50", "0", "0", 1, hoje, 55);
     venda(3, "G", "99.00", "0", "0", 1, hoje);
     venda(4, "X", "5.00", "0", "0", 1, hoje, 1);
-    venda(5, "F", "500.00", "0", "0", 2, hoje, 0);                 // another company
-    venda(6, "F", "7.00", "0", "0", 1, hoje.addDays(-30), 0);      // before the period
+    venda(5, "F", "500.00", "0", "0", 2, hoje, 0); // another company
+    venda(6, "F", "7.00", "0", "0", 1, hoje.addDays(-30), 0); // before the period
     sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 21, FK_VENDEDOR = 2 WHERE CODIGO = 3");
 
     PedidosVendaLogica l(dados, dialogos);
@@ -67,10 +67,10 @@ TEST_F(ListaVendas, PesquisaPorPeriodoAbasEColuna)
     l.abrir();
     // Opening: all statuses, "Pedidos", newest first; a sale without receipt number is only
     // under "Todos".
-    EXPECT_EQ(numeros(l), (QList<int> { 4, 1 }));
+    EXPECT_EQ(numeros(l), (QList<int> {4, 1}));
     EXPECT_TRUE(l.descendente());
     l.cliqueTitulo(0);
-    EXPECT_EQ(numeros(l), (QList<int> { 1, 4 }));
+    EXPECT_EQ(numeros(l), (QList<int> {1, 4}));
     EXPECT_EQ(l.titulos().first(), QStringLiteral(">>Número"));
     EXPECT_EQ(l.legenda(), QStringLiteral("Localizar <<Número>>"));
 
@@ -81,17 +81,17 @@ TEST_F(ListaVendas, PesquisaPorPeriodoAbasEColuna)
         AbaTipoVenda tipo;
         QList<int> esperado;
     } casos[] = {
-        { 0, "", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, { 1, 2, 3, 4 } },
-        { 0, "", AbaSituacaoVenda::Todos, AbaTipoVenda::Cupom, { 2 } },
-        { 0, "", AbaSituacaoVenda::Aberto, AbaTipoVenda::Todos, {} }, // 'X' is not "Aberto"
-        { 0, "", AbaSituacaoVenda::Gravado, AbaTipoVenda::Todos, { 3 } },
-        { 0, "", AbaSituacaoVenda::Cancelado, AbaTipoVenda::Todos, { 2 } },
-        { 0, "3", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, { 3 } },
-        { 2, "maria", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, { 3 } },
-        { 3, "ana", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, { 1, 2, 4 } },
-        { 4, "10,5", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, { 2, 3 } },
-        { 4, "1,0,5", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {} }, // two commas: nothing, no error
-        { 2, "' OR 1=1 --", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {} },
+        {0, "", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {1, 2, 3, 4}},
+        {0, "", AbaSituacaoVenda::Todos, AbaTipoVenda::Cupom, {2}},
+        {0, "", AbaSituacaoVenda::Aberto, AbaTipoVenda::Todos, {}}, // 'X' is not "Aberto"
+        {0, "", AbaSituacaoVenda::Gravado, AbaTipoVenda::Todos, {3}},
+        {0, "", AbaSituacaoVenda::Cancelado, AbaTipoVenda::Todos, {2}},
+        {0, "3", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {3}},
+        {2, "maria", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {3}},
+        {3, "ana", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {1, 2, 4}},
+        {4, "10,5", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {2, 3}},
+        {4, "1,0,5", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {}}, // two commas: nothing, no error
+        {2, "' OR 1=1 --", AbaSituacaoVenda::Todos, AbaTipoVenda::Todos, {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.texto) + " col " + std::to_string(c.coluna));
@@ -146,10 +146,10 @@ TEST_F(ListaVendas, CancelamentoRecusado)
         int venda;
         QString mensagem;
     } casos[] = {
-        { 10, QStringLiteral("Pedido de Venda já está CANCELADO!") },
-        { 11, QStringLiteral("Venda não pode ser cancelada!\nExistem parcelas recebidas desta venda!") },
-        { 12, QStringLiteral("Venda não pode ser cancelada!\nExiste NFC-e emitida para esta venda!") },
-        { 13, QStringLiteral("Venda não pode ser cancelada!\nExiste Devolução para esta venda!") },
+        {10, QStringLiteral("Pedido de Venda já está CANCELADO!")},
+        {11, QStringLiteral("Venda não pode ser cancelada!\nExistem parcelas recebidas desta venda!")},
+        {12, QStringLiteral("Venda não pode ser cancelada!\nExiste NFC-e emitida para esta venda!")},
+        {13, QStringLiteral("Venda não pode ser cancelada!\nExiste Devolução para esta venda!")},
     };
     PedidosVendaLogica l = lista();
     for (const Caso& c : casos) {
@@ -158,7 +158,7 @@ TEST_F(ListaVendas, CancelamentoRecusado)
         ASSERT_TRUE(selecionar(l, c.venda));
         EXPECT_FALSE(l.cancelar());
         ASSERT_EQ(dialogos.registros.size(), 1) << "nothing asked";
-        EXPECT_EQ(dialogos.mensagens(), QStringList { c.mensagem });
+        EXPECT_EQ(dialogos.mensagens(), QStringList {c.mensagem});
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_MASTER WHERE SITUACAO = 'C'").toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CRECEBER").toInt(), 1);
@@ -166,7 +166,7 @@ TEST_F(ListaVendas, CancelamentoRecusado)
     // A recorded sale needs no supervisor and its NFC-e being typed is no NFC-e.
     bool pediuSupervisor = false;
     l.autorizarSupervisor = [&] { pediuSupervisor = true; return false; };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(selecionar(l, 14));
     EXPECT_TRUE(l.cancelar());
     EXPECT_FALSE(pediuSupervisor);
@@ -188,12 +188,12 @@ TEST_F(ListaVendas, VendaFechadaPedeSupervisor)
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 20"), QStringLiteral("F"));
     // Accepted, then declined at the question: nothing.
     libera = true;
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.cancelar());
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 20"), QStringLiteral("F"));
     // A supervisor is asked the question directly.
     dados.eSupervisor = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.cancelar());
     EXPECT_EQ(pedidos, 2);
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 20"), QStringLiteral("C"));
@@ -224,7 +224,7 @@ TEST_F(CancelamentoVenda, DevolveEstoqueSerialEFinanceiro)
 {
     PedidosVendaLogica l = lista();
     ASSERT_TRUE(selecionar(l, 30));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.cancelar()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 30"), QStringLiteral("C"));
     EXPECT_EQ(estoque(4), QStringLiteral("100.000"));
@@ -235,7 +235,7 @@ TEST_F(CancelamentoVenda, DevolveEstoqueSerialEFinanceiro)
     EXPECT_EQ(estoque(5), QStringLiteral("100.000"));
     EXPECT_TRUE(valor("SELECT SITUACAO FROM PRODUTO_SERIAL WHERE CODIGO = 70").isNull());
     EXPECT_TRUE(valor("SELECT DOC_SAIDA FROM PRODUTO_SERIAL WHERE CODIGO = 70").isNull());
-    for (const char* t : { "SELECT COUNT(*) FROM CRECEBER", "SELECT COUNT(*) FROM CAIXA", "SELECT COUNT(*) FROM PESSOA_CONTA" })
+    for (const char* t : {"SELECT COUNT(*) FROM CRECEBER", "SELECT COUNT(*) FROM CAIXA", "SELECT COUNT(*) FROM PESSOA_CONTA"})
         EXPECT_EQ(valor(t).toInt(), 0) << t;
     EXPECT_EQ(l.corrente()->situacao, QStringLiteral("C"));
 }
@@ -249,7 +249,7 @@ TEST_F(CancelamentoVenda, ItemDeOSFicaComAOrdemECaixaEstornadoNaMensagem)
     sql("UPDATE CAIXA SET ENTRADA = 120 WHERE CODIGO = 1");
     PedidosVendaLogica l = lista();
     ASSERT_TRUE(selecionar(l, 30));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.cancelar()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(estoque(3), QStringLiteral("102.000")) << "only the two the sale itself took";
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Pedido de Venda Cancelado Com Sucesso!\n\n"
@@ -263,7 +263,7 @@ TEST_F(CancelamentoVenda, FalhaNoMeioNaoDeixaNadaPelaMetade)
     sql("CREATE TRIGGER T_TESTE_SERIAL FOR PRODUTO_SERIAL BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_SERIAL; END");
     PedidosVendaLogica l = lista();
     ASSERT_TRUE(selecionar(l, 30));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_ANY_THROW(l.cancelar());
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 30"), QStringLiteral("F"));
     EXPECT_EQ(estoque(4), QStringLiteral("99.000"));
@@ -280,9 +280,9 @@ TEST_F(CancelamentoVenda, BobinaComCincoParcelasEmTresLinhas)
     QDir().mkpath(pasta);
     sql("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME, TIPOIMPRESSORA, MODELO, COLUNAS, NVIAS, IMPRIME, USAGAVETA, PORTA) "
         "VALUES (?, '2', 'EPSON', 48, 1, 'N', 'N', ?) MATCHING (NOME)",
-        { dados.nometerminal, QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin")) });
+        {dados.nometerminal, QString(QStringLiteral("FILE:") + pasta + QStringLiteral("/saida.bin"))});
     sql("DELETE FROM CRECEBER");
-    const char* valores[] = { "76.20", "76.20", "76.20", "76.20", "76.20" };
+    const char* valores[] = {"76.20", "76.20", "76.20", "76.20", "76.20"};
     for (int i = 0; i < 5; ++i)
         parcela(i + 1, 30, valores[i], "0", QDate(2027, 1, 10).addMonths(i));
     sql("UPDATE VENDAS_MASTER SET DINHEIRO = 400, TROCO = 19 WHERE CODIGO = 30");

@@ -21,7 +21,7 @@ Currency rs(const char* v)
 
 class RelComissao : public AmbienteRelatorios {
 protected:
-    ComissaoLogica logica { dados };
+    ComissaoLogica logica {dados};
     void SetUp() override
     {
         AmbienteRelatorios::SetUp();
@@ -47,11 +47,11 @@ TEST_F(RelComissao, ResumoPorFiltro)
     // Company 2's sale and NF-e are CARLOS's at 1 %; the sale without a salesperson is the row
     // with an empty name; FABIO has no rate; cancelled, open, saved and typing sales earn nothing.
     const Caso casos[] = {
-        { 0, 0, { "=0.00", "CARLOS DA OUTRA=3.00", "DORA=2.50", "ELIS=6.50", "FABIO SEM TAXA=0.00" } },
-        { 1, 0, { "=0.00", "DORA=2.50", "ELIS=6.50", "FABIO SEM TAXA=0.00" } },
-        { 2, 0, { "CARLOS DA OUTRA=3.00" } },
-        { 0, 5, { "ELIS=6.50" } },
-        { 2, 5, {} },
+        {0, 0, {"=0.00", "CARLOS DA OUTRA=3.00", "DORA=2.50", "ELIS=6.50", "FABIO SEM TAXA=0.00"}},
+        {1, 0, {"=0.00", "DORA=2.50", "ELIS=6.50", "FABIO SEM TAXA=0.00"}},
+        {2, 0, {"CARLOS DA OUTRA=3.00"}},
+        {0, 5, {"ELIS=6.50"}},
+        {2, 5, {}},
     };
     for (const auto& c : casos) {
         logica.empresa = c.empresa;
@@ -96,7 +96,7 @@ TEST_F(RelComissao, PeriodoVazioAvisaEParametroDescreveFiltros)
     ASSERT_TRUE(pedido.has_value());
     EXPECT_EQ(pedido->modelo, QStringLiteral("RelComissaoResumido.fr3"));
     logica.inicio = logica.fim = QDate(2026, 4, 1);
-    for (auto tipo : { ComissaoLogica::Tipo::Resumido, ComissaoLogica::Tipo::Detalhado }) {
+    for (auto tipo : {ComissaoLogica::Tipo::Resumido, ComissaoLogica::Tipo::Detalhado}) {
         logica.tipo = tipo;
         dialogos.registros.clear();
         EXPECT_FALSE(logica.relatorio(dialogos).has_value());
@@ -122,19 +122,19 @@ TEST(CurvaAbcClasses, LimitesInclusivosEZero)
         const char* esperado;
     };
     const Caso casos[] = {
-        { { "70", "20", "10" }, "1:70.00A 2:90.00B 3:100.00C" },
-        { { "50", "30", "15", "5" }, "1:50.00A 2:80.00A 3:95.00B 4:100.00C" },
-        { { "0", "0" }, "1:0.00A 2:0.00A" },
-        { { "85", "15" }, "1:85.00B 2:100.00C" },
-        { { "12.34" }, "1:100.00C" },
+        {{"70", "20", "10"}, "1:70.00A 2:90.00B 3:100.00C"},
+        {{"50", "30", "15", "5"}, "1:50.00A 2:80.00A 3:95.00B 4:100.00C"},
+        {{"0", "0"}, "1:0.00A 2:0.00A"},
+        {{"85", "15"}, "1:85.00B 2:100.00C"},
+        {{"12.34"}, "1:100.00C"},
         // A share of 80.004 is stored as 80.00, and the stored value is what is classified.
-        { { "80.004", "19.996" }, "1:80.00A 2:100.00C" },
+        {{"80.004", "19.996"}, "1:80.00A 2:100.00C"},
     };
     for (const auto& c : casos) {
         QList<ProdutoCurva> l;
         int n = 0;
         for (const char* t : c.totais)
-            l.append({ ++n, {}, {}, rs(t) });
+            l.append({++n, {}, {}, rs(t)});
         classificarCurvaAbc(l);
         EXPECT_EQ(curvas(l), QString::fromLatin1(c.esperado));
     }
@@ -150,10 +150,10 @@ TEST_F(RelCurvaAbc, VendasContadasPorEmpresaEPeriodo)
     // Sales 'A' (105) and 'C' (104) never count; 'F', 'G' and 'X' do. Product 1: 90 + 50 (+ 70 in
     // February); product 2: 100 + 30 + 40; product 4: 30 + 20; product 3: company 2's 200.
     const Caso casos[] = {
-        { 1, true, "2:47.22A 1:86.11B 4:100.00C" },
-        { 1, false, "1:48.84A 2:88.37B 4:100.00C" },
-        { 0, true, "3:35.71A 2:66.07A 1:91.07B 4:100.00C" },
-        { 2, false, "3:100.00C" },
+        {1, true, "2:47.22A 1:86.11B 4:100.00C"},
+        {1, false, "1:48.84A 2:88.37B 4:100.00C"},
+        {0, true, "3:35.71A 2:66.07A 1:91.07B 4:100.00C"},
+        {2, false, "3:100.00C"},
     };
     for (const auto& c : casos) {
         CurvaAbcLogica l(dados);
@@ -187,7 +187,7 @@ TEST_F(RelCurvaAbc, DataInvalidaOuNadaVendido)
 {
     CurvaAbcLogica l(dados);
     l.informarPeriodo = true;
-    for (const char* ruim : { "31/02/2026", "ab/cd/efgh", "  /  /    " }) {
+    for (const char* ruim : {"31/02/2026", "ab/cd/efgh", "  /  /    "}) {
         l.inicio = QString::fromLatin1(ruim);
         dialogos.registros.clear();
         const int linhasAntes = valor("SELECT COUNT(*) FROM CURVA_ABC").toInt();
@@ -225,18 +225,17 @@ TEST_F(RelHistorico, LinhasPorTipoEFiltro)
     using O = HistoricoVendasLogica::Ordem;
     // Company 1 only; 'C' and 'A' never, 'G' and 'X' listed; the NF-e from sale 101, the one moving
     // no stock and the cancelled one are left out; the sale without customer is in "all".
-    const QStringList todosPorData { "PDV 109 70.00", "PDV 101 90.00", "PDV 102 100.00", "PDV 103 50.00", "PDV 110 40.00",
-                                     "NFE 7001 41.00", "PDV 106 60.00", "PDV 107 20.00" };
+    const QStringList todosPorData {"PDV 109 70.00", "PDV 101 90.00", "PDV 102 100.00", "PDV 103 50.00", "PDV 110 40.00",
+                                    "NFE 7001 41.00", "PDV 106 60.00", "PDV 107 20.00"};
     const Caso casos[] = {
-        { "4", 0, 0, false, O::Data, todosPorData },
-        { "4", 0, 0, true, O::Valor, { "PDV 102 100.00", "PDV 101 90.00", "PDV 106 60.00", "PDV 103 50.00", "NFE 7001 41.00",
-                                       "PDV 110 40.00", "PDV 107 20.00" } },
-        { "1", 20, 0, true, O::Data, { "PDV 101 90.00", "PDV 110 40.00", "NFE 7001 41.00", "PDV 106 60.00" } },
-        { "1", 0, 0, false, O::Data, todosPorData },
+        {"4", 0, 0, false, O::Data, todosPorData},
+        {"4", 0, 0, true, O::Valor, {"PDV 102 100.00", "PDV 101 90.00", "PDV 106 60.00", "PDV 103 50.00", "NFE 7001 41.00", "PDV 110 40.00", "PDV 107 20.00"}},
+        {"1", 20, 0, true, O::Data, {"PDV 101 90.00", "PDV 110 40.00", "NFE 7001 41.00", "PDV 106 60.00"}},
+        {"1", 0, 0, false, O::Data, todosPorData},
         // Kind 1 hides the salesperson: a value left in its look-up does not filter.
-        { "1", 21, 5, true, O::Data, { "PDV 103 50.00", "PDV 107 20.00" } },
-        { "2", 0, 5, true, O::Data, { "PDV 101 90.00", "NFE 7001 41.00" } },
-        { "4", 20, 5, false, O::Data, { "PDV 109 70.00", "PDV 101 90.00", "NFE 7001 41.00" } },
+        {"1", 21, 5, true, O::Data, {"PDV 103 50.00", "PDV 107 20.00"}},
+        {"2", 0, 5, true, O::Data, {"PDV 101 90.00", "NFE 7001 41.00"}},
+        {"4", 20, 5, false, O::Data, {"PDV 109 70.00", "PDV 101 90.00", "NFE 7001 41.00"}},
     };
     for (const auto& c : casos) {
         HistoricoVendasLogica l(dados, QString::fromLatin1(c.tipo));
@@ -266,12 +265,12 @@ TEST_F(RelHistorico, NfeEncontraItensEPagamentosPelaChave)
     QStringList pg;
     for (const auto& p : l.pagamentos(*nota))
         pg << p.descricao + QLatin1Char('=') + p.valor.toString();
-    EXPECT_EQ(pg, (QStringList { "A VISTA=15.00", "A PRAZO=25.00" }));
+    EXPECT_EQ(pg, (QStringList {"A VISTA=15.00", "A PRAZO=25.00"}));
     const auto venda = std::find_if(linhas.begin(), linhas.end(), [](const auto& h) { return h.numero == 101; });
     pg.clear();
     for (const auto& p : l.pagamentos(*venda))
         pg << p.descricao + QLatin1Char('=') + p.valor.toString();
-    EXPECT_EQ(pg, (QStringList { "DINHEIRO=50.00", "CARTAO=40.00" }));
+    EXPECT_EQ(pg, (QStringList {"DINHEIRO=50.00", "CARTAO=40.00"}));
     // The report's datasets carry the document's key on every detail row.
     const auto pedido = l.relatorio();
     EXPECT_EQ(pedido.modelo, QStringLiteral("RelHist_Vendas_D.fr3"));
@@ -313,14 +312,14 @@ TEST_F(RelFinanceiro, ReceberEPagarPorFiltro)
     };
     // "Today" is 12/03/2026; rows without DOC never appear.
     const Caso casos[] = {
-        { true, 0, 0, T::Todos, S::Todos, { "501-1", "R2", "R3", "R5", "R6" } },
-        { true, 1, 0, T::Vencimento, S::Todos, { "R2", "R3", "R6", "501-1" } },
-        { true, 0, 0, T::Vencimento, S::Abertas, { "R5", "501-1" } },
-        { true, 0, 0, T::Vencimento, S::Atrasadas, { "R2", "R6" } },
-        { true, 0, 21, T::Vencimento, S::Pagas, { "R3" } },
-        { false, 0, 0, T::Emissao, S::Todos, { "P1", "P2" } },
-        { false, 1, 0, T::Emissao, S::Todos, { "P1" } },
-        { false, 0, 0, T::Baixa, S::Todos, {} },
+        {true, 0, 0, T::Todos, S::Todos, {"501-1", "R2", "R3", "R5", "R6"}},
+        {true, 1, 0, T::Vencimento, S::Todos, {"R2", "R3", "R6", "501-1"}},
+        {true, 0, 0, T::Vencimento, S::Abertas, {"R5", "501-1"}},
+        {true, 0, 0, T::Vencimento, S::Atrasadas, {"R2", "R6"}},
+        {true, 0, 21, T::Vencimento, S::Pagas, {"R3"}},
+        {false, 0, 0, T::Emissao, S::Todos, {"P1", "P2"}},
+        {false, 1, 0, T::Emissao, S::Todos, {"P1"}},
+        {false, 0, 0, T::Baixa, S::Todos, {}},
     };
     for (const auto& c : casos) {
         TitulosRelatorioLogica l(dados, c.receber ? titulosReceber() : titulosPagar());
@@ -347,7 +346,7 @@ TEST_F(RelFinanceiro, JurosDeAtrasoSobreOSaldoDaLinha)
         r << QStringLiteral("%1 %2d %3").arg(t.doc).arg(t.diasAtraso).arg(t.jurosAtraso.toString());
     // R2: 11 days past due (beyond 2 days' grace), 0.5 % a day on its own 60.00 open = 3.30;
     // R6 is within the grace; R5 belongs to company 2 (1 % a day, no grace) and is not yet due.
-    EXPECT_EQ(r, (QStringList { "501-1 0d 0.00", "R2 11d 3.30", "R3 7d 0.00", "R5 0d 0.00", "R6 0d 0.00" }));
+    EXPECT_EQ(r, (QStringList {"501-1 0d 0.00", "R2 11d 3.30", "R3 7d 0.00", "R5 0d 0.00", "R6 0d 0.00"}));
     EXPECT_EQ(jurosAtraso(rs("0.33"), 3, rs("100.00")), rs("0.99"));
     const auto pedido = l.relatorio();
     EXPECT_EQ(pedido.respostas()(QStringLiteral("PARAMETRO")).value_or(QString()), QStringLiteral("<TODO O PERÍODO>"));
@@ -367,13 +366,13 @@ TEST_F(RelFinanceiro, CaixaSaldoInicialEFinal)
     };
     const Caso casos[] = {
         // March, company 1: opening 500 - 100 + 33 = 433; entries 15, exits 40.
-        { 0, 1, true, inicio, fim, 2, "433.00", "408.00" },
-        { 1, 1, true, inicio, fim, 1, "433.00", "448.00" },
-        { 0, 0, true, inicio, fim, 3, "433.00", "478.00" },
+        {0, 1, true, inicio, fim, 2, "433.00", "408.00"},
+        {1, 1, true, inicio, fim, 1, "433.00", "448.00"},
+        {0, 0, true, inicio, fim, 3, "433.00", "478.00"},
         // April: the opening balance takes every account, the sub-cash's 999.00 included; no
         // movement gives a closing balance of 0.
-        { 0, 1, true, QDate(2026, 4, 1), QDate(2026, 4, 30), 0, "1407.00", "0.00" },
-        { 0, 2, false, {}, {}, 1, "0.00", "70.00" },
+        {0, 1, true, QDate(2026, 4, 1), QDate(2026, 4, 30), 0, "1407.00", "0.00"},
+        {0, 2, false, {}, {}, 1, "0.00", "70.00"},
     };
     for (const auto& c : casos) {
         l.conta = c.conta;
@@ -400,15 +399,15 @@ TEST(DashboardPeriodos, SemanasSemestresEComparacao)
         const char* passado;
     };
     const Caso casos[] = {
-        { TPeriodo::pHoje, { 2026, 3, 1 }, { 2026, 3, 1 }, { 2026, 3, 1 }, { 2026, 2, 28 }, { 2026, 2, 28 }, "Ontem" },
-        { TPeriodo::pOntem, { 2026, 3, 1 }, { 2026, 2, 28 }, { 2026, 2, 28 }, { 2026, 2, 27 }, { 2026, 2, 27 }, "Anteontem" },
+        {TPeriodo::pHoje, {2026, 3, 1}, {2026, 3, 1}, {2026, 3, 1}, {2026, 2, 28}, {2026, 2, 28}, "Ontem"},
+        {TPeriodo::pOntem, {2026, 3, 1}, {2026, 2, 28}, {2026, 2, 28}, {2026, 2, 27}, {2026, 2, 27}, "Anteontem"},
         // A Sunday belongs to the week that began on the Monday before it.
-        { TPeriodo::pSemana, { 2026, 3, 15 }, { 2026, 3, 9 }, { 2026, 3, 15 }, { 2026, 3, 2 }, { 2026, 3, 8 }, "Semana passada" },
-        { TPeriodo::pSemana, { 2026, 1, 1 }, { 2025, 12, 29 }, { 2026, 1, 4 }, { 2025, 12, 22 }, { 2025, 12, 28 }, "Semana passada" },
-        { TPeriodo::pMes, { 2024, 3, 31 }, { 2024, 3, 1 }, { 2024, 3, 31 }, { 2024, 2, 1 }, { 2024, 2, 29 }, "Mês passado" },
-        { TPeriodo::pSemestre, { 2026, 6, 30 }, { 2026, 1, 1 }, { 2026, 6, 30 }, { 2025, 7, 1 }, { 2025, 12, 31 }, "Semestre passado" },
-        { TPeriodo::pSemestre, { 2026, 7, 1 }, { 2026, 7, 1 }, { 2026, 12, 31 }, { 2026, 1, 1 }, { 2026, 6, 30 }, "Semestre passado" },
-        { TPeriodo::pAno, { 2026, 3, 10 }, { 2026, 1, 1 }, { 2026, 12, 31 }, { 2025, 1, 1 }, { 2025, 12, 31 }, "Ano passado" },
+        {TPeriodo::pSemana, {2026, 3, 15}, {2026, 3, 9}, {2026, 3, 15}, {2026, 3, 2}, {2026, 3, 8}, "Semana passada"},
+        {TPeriodo::pSemana, {2026, 1, 1}, {2025, 12, 29}, {2026, 1, 4}, {2025, 12, 22}, {2025, 12, 28}, "Semana passada"},
+        {TPeriodo::pMes, {2024, 3, 31}, {2024, 3, 1}, {2024, 3, 31}, {2024, 2, 1}, {2024, 2, 29}, "Mês passado"},
+        {TPeriodo::pSemestre, {2026, 6, 30}, {2026, 1, 1}, {2026, 6, 30}, {2025, 7, 1}, {2025, 12, 31}, "Semestre passado"},
+        {TPeriodo::pSemestre, {2026, 7, 1}, {2026, 7, 1}, {2026, 12, 31}, {2026, 1, 1}, {2026, 6, 30}, "Semestre passado"},
+        {TPeriodo::pAno, {2026, 3, 10}, {2026, 1, 1}, {2026, 12, 31}, {2025, 1, 1}, {2025, 12, 31}, "Ano passado"},
     };
     for (const auto& c : casos) {
         const Periodo p = calcularPeriodo(c.p, c.hoje);
@@ -428,11 +427,11 @@ TEST(DashboardCartoes, VariacaoSinalECor)
         QColor cor;
     };
     const Caso casos[] = {
-        { "0", "0", "0,00", "(+0,00%)", "Ontem R$ 0,00", kCorAlta },
-        { "50", "100", "50,00", "(-50,00%)", "Ontem R$ 100,00", kCorQueda },
-        { "150", "100", "150,00", "(+50,00%)", "Ontem R$ 100,00", kCorAlta },
-        { "1388.88", "1234.56", "1.388,88", "(+12,50%)", "Ontem R$ 1.234,56", kCorAlta },
-        { "10", "0", "10,00", "(+0,00%)", "Ontem R$ 0,00", kCorAlta },
+        {"0", "0", "0,00", "(+0,00%)", "Ontem R$ 0,00", kCorAlta},
+        {"50", "100", "50,00", "(-50,00%)", "Ontem R$ 100,00", kCorQueda},
+        {"150", "100", "150,00", "(+50,00%)", "Ontem R$ 100,00", kCorAlta},
+        {"1388.88", "1234.56", "1.388,88", "(+12,50%)", "Ontem R$ 1.234,56", kCorAlta},
+        {"10", "0", "10,00", "(+0,00%)", "Ontem R$ 0,00", kCorAlta},
     };
     for (const auto& c : casos) {
         const Cartao k = montarCartao(rs(c.atual), rs(c.anterior), QStringLiteral("Ontem"));
@@ -462,12 +461,12 @@ TEST_F(Dashboard, FigurasDaEmpresaDoLogin)
     QStringList top;
     for (const auto& p : l.top)
         top << QStringLiteral("%1 %2 %3").arg(p.produto).arg(p.quantidade.toString(3), p.total.toString());
-    EXPECT_EQ(top, (QStringList { "2 4.000 140.00", "1 2.000 140.00" }));
+    EXPECT_EQ(top, (QStringList {"2 4.000 140.00", "1 2.000 140.00"}));
     QStringList barras;
     for (const auto& b : l.grafico)
         barras << b.descricao + QLatin1Char('=') + b.valor.toString() + QLatin1Char(' ') + b.cor.name();
     // The chart reads each payment row's own status: sale 104 is cancelled but its row is 'F'.
-    EXPECT_EQ(barras, (QStringList { "CARTAO=1040.00 #4fc8d9", "DINHEIRO=50.00 #e0dddb", "PIX=100.00 #4fc8d9" }));
+    EXPECT_EQ(barras, (QStringList {"CARTAO=1040.00 #4fc8d9", "DINHEIRO=50.00 #e0dddb", "PIX=100.00 #4fc8d9"}));
     EXPECT_EQ(l.textoPeriodo(), QStringLiteral("10/03/2026 - 10/03/2026"));
     EXPECT_EQ(l.textoComparacao(), QStringLiteral("09/03/2026 - 09/03/2026"));
 }

@@ -28,19 +28,19 @@ TEST(RecortePeriodo, AnosMesesEDiasAvulsos)
     };
     const auto d = [](int a, int m, int dia) { return QDate(a, m, dia); };
     const Caso casos[] = {
-        { d(2026, 3, 1), d(2026, 3, 31), "| 2026-03-01..2026-03-01 |" },
-        { d(2026, 1, 1), d(2026, 12, 31), "2026-01-01..2026-01-01 | |" },
-        { d(2026, 3, 10), d(2026, 3, 20), "| | 2026-03-10..2026-03-20" },
-        { d(2026, 3, 10), d(2026, 5, 20), "| 2026-04-01..2026-04-01 | 2026-03-10..2026-03-31 2026-05-01..2026-05-20" },
-        { d(2026, 2, 1), d(2026, 3, 30), "| 2026-02-01..2026-02-01 | 2026-03-01..2026-03-30" },
-        { d(2024, 2, 1), d(2024, 2, 29), "| 2024-02-01..2024-02-01 |" }, // leap February ends on the 29th
-        { d(2026, 3, 31), d(2026, 4, 1), "| | 2026-03-31..2026-04-01" },
-        { d(2025, 11, 15), d(2028, 2, 10),
-          "2026-01-01..2027-01-01 | 2025-12-01..2025-12-01 2028-01-01..2028-01-01 | 2025-11-15..2025-11-30 2028-02-01..2028-02-10" },
-        { d(2025, 12, 1), d(2027, 1, 31), "2026-01-01..2026-01-01 | 2025-12-01..2025-12-01 2027-01-01..2027-01-01 |" },
-        { d(2025, 2, 1), d(2025, 12, 31), "| 2025-02-01..2025-12-01 |" },
-        { d(1000, 1, 1), d(9999, 12, 31), "1000-01-01..9999-01-01 | |" },
-        { d(2026, 3, 5), d(2026, 3, 4), "| |" },
+        {d(2026, 3, 1), d(2026, 3, 31), "| 2026-03-01..2026-03-01 |"},
+        {d(2026, 1, 1), d(2026, 12, 31), "2026-01-01..2026-01-01 | |"},
+        {d(2026, 3, 10), d(2026, 3, 20), "| | 2026-03-10..2026-03-20"},
+        {d(2026, 3, 10), d(2026, 5, 20), "| 2026-04-01..2026-04-01 | 2026-03-10..2026-03-31 2026-05-01..2026-05-20"},
+        {d(2026, 2, 1), d(2026, 3, 30), "| 2026-02-01..2026-02-01 | 2026-03-01..2026-03-30"},
+        {d(2024, 2, 1), d(2024, 2, 29), "| 2024-02-01..2024-02-01 |"}, // leap February ends on the 29th
+        {d(2026, 3, 31), d(2026, 4, 1), "| | 2026-03-31..2026-04-01"},
+        {d(2025, 11, 15), d(2028, 2, 10),
+         "2026-01-01..2027-01-01 | 2025-12-01..2025-12-01 2028-01-01..2028-01-01 | 2025-11-15..2025-11-30 2028-02-01..2028-02-10"},
+        {d(2025, 12, 1), d(2027, 1, 31), "2026-01-01..2026-01-01 | 2025-12-01..2025-12-01 2027-01-01..2027-01-01 |"},
+        {d(2025, 2, 1), d(2025, 12, 31), "| 2025-02-01..2025-12-01 |"},
+        {d(1000, 1, 1), d(9999, 12, 31), "1000-01-01..9999-01-01 | |"},
+        {d(2026, 3, 5), d(2026, 3, 4), "| |"},
     };
     const auto faixas = [](const QList<QPair<QDate, QDate>>& l) {
         QStringList r;
@@ -57,7 +57,7 @@ TEST(RecortePeriodo, AnosMesesEDiasAvulsos)
 
 class ResumoVendas : public AmbienteRelatorios {
 protected:
-    QRandomGenerator aleatorio { 73 };
+    QRandomGenerator aleatorio {73};
     int proximaVenda = 1000, proximaLinha = 10000, proximoPagamento = 10000;
 
     QVariant sorteio(const QVariantList& l) { return l[aleatorio.bounded(int(l.size()))]; }
@@ -71,23 +71,23 @@ protected:
         const int v = ++proximaVenda;
         const QDate data = QDate(2026, 1, 28).addDays(aleatorio.bounded(68));
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, TOTAL) VALUES (?, ?, ?, ?, ?, ?)",
-            { v, sorteio({ QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("G"), QStringLiteral("X"), QVariant(QMetaType(QMetaType::QString)) }), sorteio({ 1, 1, 2 }),
-              sorteio({ 3, 4, 5, 6, 99, QVariant(QMetaType(QMetaType::Int)) }), data,
-              aleatorio.bounded(10) ? QVariant(dinheiro(50000)) : QVariant(QMetaType(QMetaType::QString)) });
+            {v, sorteio({QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("G"), QStringLiteral("X"), QVariant(QMetaType(QMetaType::QString))}), sorteio({1, 1, 2}),
+             sorteio({3, 4, 5, 6, 99, QVariant(QMetaType(QMetaType::Int))}), data,
+             aleatorio.bounded(10) ? QVariant(dinheiro(50000)) : QVariant(QMetaType(QMetaType::QString))});
         const int linhas = aleatorio.bounded(5);
         for (int i = 0; i < linhas; ++i) {
             const auto talvez = [&](const QVariant& x) { return aleatorio.bounded(12) ? x : QVariant(QMetaType(QMetaType::QString)); };
             sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, TOTAL) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                { ++proximaLinha, v, i + 1, sorteio({ 1, 2, 3, 4, 4, 77, QVariant(QMetaType(QMetaType::Int)) }),
-                  talvez(QString::number(1 + aleatorio.bounded(3000) / 1000.0, 'f', 3)), talvez(dinheiro(3000)), talvez(dinheiro(9000)),
-                  talvez(dinheiro(300)), talvez(dinheiro(9000)) });
+                {++proximaLinha, v, i + 1, sorteio({1, 2, 3, 4, 4, 77, QVariant(QMetaType(QMetaType::Int))}),
+                 talvez(QString::number(1 + aleatorio.bounded(3000) / 1000.0, 'f', 3)), talvez(dinheiro(3000)), talvez(dinheiro(9000)),
+                 talvez(dinheiro(300)), talvez(dinheiro(9000))});
         }
         const int pagamentos = aleatorio.bounded(3);
         for (int i = 0; i < pagamentos; ++i)
             sql("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                { ++proximoPagamento, v, sorteio({ 1, 2, 3, 8 }), dinheiro(20000), sorteio({ QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2.5"), QStringLiteral("300") }),
-                  sorteio({ QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("C") }), sorteio({ QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("T") }) });
+                {++proximoPagamento, v, sorteio({1, 2, 3, 8}), dinheiro(20000), sorteio({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2.5"), QStringLiteral("300")}),
+                 sorteio({QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("C")}), sorteio({QStringLiteral("V"), QStringLiteral("V"), QStringLiteral("T")})});
     }
 
     // One write of the kinds the program does to sales already there.
@@ -96,21 +96,26 @@ protected:
         const int v = 1001 + aleatorio.bounded(proximaVenda - 1000);
         const int linha = 10001 + aleatorio.bounded(proximaLinha - 10000);
         switch (aleatorio.bounded(12)) {
-        case 0: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", { v }); break;   // closed
-        case 1: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?", { v }); break;   // cancelled
-        case 2: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'A' WHERE CODIGO = ?", { v }); break;   // reopened
-        case 3: sql("UPDATE VENDAS_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO) WHERE CODIGO = ?",
-                    { aleatorio.bounded(-40, 40), v }); break;
-        case 4: sql("UPDATE VENDAS_MASTER SET FK_VENDEDOR = ?, FKEMPRESA = ? WHERE CODIGO = ?", { sorteio({ 4, 5 }), sorteio({ 1, 2 }), v });
+        case 0: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'F' WHERE CODIGO = ?", {v}); break; // closed
+        case 1: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?", {v}); break; // cancelled
+        case 2: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'A' WHERE CODIGO = ?", {v}); break; // reopened
+        case 3:
+            sql("UPDATE VENDAS_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO) WHERE CODIGO = ?",
+                {aleatorio.bounded(-40, 40), v});
             break;
-        case 5: sql("UPDATE VENDAS_MASTER SET TOTAL = ? WHERE CODIGO = ?", { dinheiro(90000), v }); break;
-        case 6: sql("UPDATE VENDAS_DETALHE SET QTD = QTD + 1, TOTAL = ?, VALOR_ITEM = ?, PRECO = ? WHERE CODIGO = ?",
-                    { dinheiro(9000), dinheiro(9000), dinheiro(3000), linha }); break;
-        case 7: sql("UPDATE VENDAS_DETALHE SET ID_PRODUTO = ?, FKVENDA = ? WHERE CODIGO = ?", { sorteio({ 1, 2, 3 }), v, linha }); break;
-        case 8: sql("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?", { linha }); break;
-        case 9: sql("UPDATE VENDAS_FPG SET SITUACAO = 'F', TIPO = 'V', TROCO = 0, ID_FORMA = 2 WHERE VENDAS_MASTER = ?", { v }); break;
-        case 10: sql("DELETE FROM VENDAS_MASTER WHERE CODIGO = ?", { v }); break; // lines and payments left behind
-        case 11: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { v }); break; // rung up again at a counter
+        case 4:
+            sql("UPDATE VENDAS_MASTER SET FK_VENDEDOR = ?, FKEMPRESA = ? WHERE CODIGO = ?", {sorteio({4, 5}), sorteio({1, 2}), v});
+            break;
+        case 5: sql("UPDATE VENDAS_MASTER SET TOTAL = ? WHERE CODIGO = ?", {dinheiro(90000), v}); break;
+        case 6:
+            sql("UPDATE VENDAS_DETALHE SET QTD = QTD + 1, TOTAL = ?, VALOR_ITEM = ?, PRECO = ? WHERE CODIGO = ?",
+                {dinheiro(9000), dinheiro(9000), dinheiro(3000), linha});
+            break;
+        case 7: sql("UPDATE VENDAS_DETALHE SET ID_PRODUTO = ?, FKVENDA = ? WHERE CODIGO = ?", {sorteio({1, 2, 3}), v, linha}); break;
+        case 8: sql("DELETE FROM VENDAS_DETALHE WHERE CODIGO = ?", {linha}); break;
+        case 9: sql("UPDATE VENDAS_FPG SET SITUACAO = 'F', TIPO = 'V', TROCO = 0, ID_FORMA = 2 WHERE VENDAS_MASTER = ?", {v}); break;
+        case 10: sql("DELETE FROM VENDAS_MASTER WHERE CODIGO = ?", {v}); break; // lines and payments left behind
+        case 11: sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", {v}); break; // rung up again at a counter
         }
     }
 
@@ -119,14 +124,18 @@ protected:
     {
         SCOPED_TRACE(momento);
         const QList<QPair<QDate, QDate>> periodos = {
-            { QDate(1000, 1, 1), QDate(9999, 12, 31) }, { QDate(2026, 3, 1), QDate(2026, 3, 31) },
-            { QDate(2026, 2, 10), QDate(2026, 3, 31) }, { QDate(2026, 1, 30), QDate(2026, 4, 2) },
-            { QDate(2026, 3, 10), QDate(2026, 3, 10) }, { QDate(2026, 1, 1), QDate(2026, 12, 31) },
-            { QDate(2025, 12, 1), QDate(2027, 1, 31) }, { QDate(2026, 2, 1), QDate(2026, 3, 31) },
+            {QDate(1000, 1, 1), QDate(9999, 12, 31)},
+            {QDate(2026, 3, 1), QDate(2026, 3, 31)},
+            {QDate(2026, 2, 10), QDate(2026, 3, 31)},
+            {QDate(2026, 1, 30), QDate(2026, 4, 2)},
+            {QDate(2026, 3, 10), QDate(2026, 3, 10)},
+            {QDate(2026, 1, 1), QDate(2026, 12, 31)},
+            {QDate(2025, 12, 1), QDate(2027, 1, 31)},
+            {QDate(2026, 2, 1), QDate(2026, 3, 31)},
         };
         for (const auto& [de, ate] : periodos) {
             SCOPED_TRACE(de.toString(Qt::ISODate).toStdString() + " " + ate.toString(Qt::ISODate).toStdString());
-            for (int empresa : { 0, 1, 2 }) {
+            for (int empresa : {0, 1, 2}) {
                 SCOPED_TRACE(empresa);
                 const QString filtroVm = empresa ? QStringLiteral(" AND VM.FKEMPRESA = %1").arg(empresa) : QString();
                 // The ABC curve: its run's rows against the lines' sums classified the same way.
@@ -143,9 +152,9 @@ protected:
                                    " WHERE VM.SITUACAO NOT IN ('A', 'C') AND VM.DATA_EMISSAO BETWEEN ? AND ?%1"
                                    " GROUP BY VD.ID_PRODUTO ORDER BY 3 DESC, 1")
                         .arg(filtroVm),
-                    { de, ate });
+                    {de, ate});
                 while (q.next())
-                    esperados.append({ q.value(0).toInt(), {}, dinheiroDe(q.value(1)), dinheiroDe(q.value(2)), {}, {} });
+                    esperados.append({q.value(0).toInt(), {}, dinheiroDe(q.value(1)), dinheiroDe(q.value(2)), {}, {}});
                 classificarCurvaAbc(esperados);
                 const auto texto = [](const QList<ProdutoCurva>& l) {
                     QStringList r;
@@ -181,7 +190,7 @@ protected:
                                    " WHERE NM.SITUACAO = '2' AND NM.GERA_ES = 'S' AND NM.DATA_EMISSAO BETWEEN ? AND ?%2 GROUP BY VE.CODIGO, VE.NOME"
                                    ") GROUP BY CODIGO, NOME ORDER BY NOME")
                         .arg(filtroVm, filtroNm),
-                    { de, ate, de, ate });
+                    {de, ate, de, ate});
                 while (q.next())
                     resumoLinhas << q.value(0).toString() + u' ' + q.value(1).toString() + u' '
                             + dividir(dinheiroDe(q.value(2)), 100, Arredondamento::ABNT, DecimaisMoeda).toString();
@@ -195,12 +204,11 @@ protected:
                 EXPECT_EQ(painel.totalVendas(de, ate).toString(),
                           dinheiroDe(valor("SELECT SUM(TOTAL) FROM VENDAS_MASTER WHERE SITUACAO = 'F' AND FKEMPRESA = ? "
                                            "AND DATA_EMISSAO BETWEEN ? AND ?",
-                                           { empresa, de, ate }))
+                                           {empresa, de, ate}))
                               .toString());
                 QStringList top;
                 for (const auto& p : painel.top10(de, ate))
-                    top << QStringLiteral("%1 %2 %3 %4 %5").arg(p.produto).arg(p.descricao, p.quantidade.toString(), p.precoMedio.toString(),
-                                                                              p.total.toString());
+                    top << QStringLiteral("%1 %2 %3 %4 %5").arg(p.produto).arg(p.descricao, p.quantidade.toString(), p.precoMedio.toString(), p.total.toString());
                 QStringList topLinhas;
                 q = dados.Conexao.executar(
                     QStringLiteral("SELECT FIRST 10 VDT.ID_PRODUTO, PRD.DESCRICAO, SUM(VDT.QTD), CAST(AVG(VDT.PRECO) AS NUMERIC(18,2)), SUM(VDT.TOTAL)"
@@ -208,7 +216,7 @@ protected:
                                    " JOIN VENDAS_MASTER VND ON VND.CODIGO = VDT.FKVENDA"
                                    " WHERE VND.SITUACAO = 'F' AND VND.FKEMPRESA = ? AND VND.DATA_EMISSAO BETWEEN ? AND ?"
                                    " GROUP BY VDT.ID_PRODUTO, PRD.DESCRICAO ORDER BY 3 DESC, 1"),
-                    { empresa, de, ate });
+                    {empresa, de, ate});
                 while (q.next())
                     topLinhas << QStringLiteral("%1 %2 %3 %4 %5")
                                      .arg(q.value(0).toInt())
@@ -225,7 +233,7 @@ protected:
                                    " JOIN VENDAS_MASTER VM ON VM.CODIGO = VF.VENDAS_MASTER"
                                    " WHERE VF.SITUACAO = 'F' AND VM.DATA_EMISSAO BETWEEN ? AND ? AND VF.TIPO <> 'T' AND VF.TOTAL > 0"
                                    " AND VM.FKEMPRESA = ? GROUP BY 1 ORDER BY 1"),
-                    { de, ate, empresa });
+                    {de, ate, empresa});
                 while (q.next())
                     graficoLinhas << q.value(0).toString() + u' ' + dinheiroDe(q.value(1)).toString();
                 EXPECT_EQ(grafico, graficoLinhas);
@@ -301,25 +309,25 @@ TEST_F(ResumoVendas, TerminaisVendemOMesmoProdutoNoMesmoDiaEnquantoOutroDobra)
     const QStringList erros = correrTerminais(
         dados.Conexao.config(), Terminais,
         [&](Conexao& c, int t) {
-            for (int i = 0; i < VendasPorTerminal; ++i) {
-                const int venda = 5000 + t * 100 + i;
-                // One try: an update conflict here would be the fault this design avoids.
-                c.emTransacao(
-                    [&] {
-                        c.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, TOTAL) "
-                                                  "VALUES (?, 'A', 1, 5, '2026-03-10', 0)"),
-                                   { venda });
-                        for (int k = 1; k <= 2; ++k)
-                            c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, "
-                                                      "VDESCONTO, TOTAL) VALUES (?, ?, ?, 1, 1, 10, 10, 0, 10)"),
-                                       { venda * 10 + k, venda, k });
-                        c.executar(QStringLiteral("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) "
-                                                  "VALUES (?, ?, 1, 20, 0, 'F', 'V')"),
-                                   { venda, venda });
-                        c.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', TOTAL = 20 WHERE CODIGO = ?"), { venda });
-                    },
-                    1);
-            }
+        for (int i = 0; i < VendasPorTerminal; ++i) {
+            const int venda = 5000 + t * 100 + i;
+            // One try: an update conflict here would be the fault this design avoids.
+            c.emTransacao(
+                [&] {
+                c.executar(QStringLiteral("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, FK_VENDEDOR, DATA_EMISSAO, TOTAL) "
+                                          "VALUES (?, 'A', 1, 5, '2026-03-10', 0)"),
+                           {venda});
+                for (int k = 1; k <= 2; ++k)
+                    c.executar(QStringLiteral("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, "
+                                              "VDESCONTO, TOTAL) VALUES (?, ?, ?, 1, 1, 10, 10, 0, 10)"),
+                               {venda * 10 + k, venda, k});
+                c.executar(QStringLiteral("INSERT INTO VENDAS_FPG (CODIGO, VENDAS_MASTER, ID_FORMA, VALOR, TROCO, SITUACAO, TIPO) "
+                                          "VALUES (?, ?, 1, 20, 0, 'F', 'V')"),
+                           {venda, venda});
+                c.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'F', TOTAL = 20 WHERE CODIGO = ?"), {venda});
+                },
+                1);
+        }
         },
         [](Conexao& c) { dobrarResumoVendas(c, 1); }, &dobras);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();

@@ -19,7 +19,7 @@ using vendas::TfrmOrcamento;
 using vendas::TfrmTabelaPreco;
 using vendas::TfrmVendedor;
 
-class Telas : public AmbienteVendas {};
+class Telas : public AmbienteVendas { };
 
 TEST_F(Telas, VendedorNovoPeloTeclado)
 {
@@ -101,7 +101,7 @@ TEST_F(Telas, OrcamentoNovoPeloTecladoSalvoEFinalizado)
         capturar(&editor, QStringLiteral("orcamento-editor"));
         tecla(barras, Qt::Key_F2);
         EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Orçamento Salvo com Sucesso!"));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(barras, Qt::Key_F3);
         EXPECT_FALSE(editor.isVisible());
     };

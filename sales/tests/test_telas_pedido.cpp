@@ -112,7 +112,7 @@ TEST_F(TelasPedido, PedidoDeSalPeloTeclado)
             digitar(d.campoParcelas(), QStringLiteral("2"));
             digitar(d.campoParcelas(), QStringLiteral("x")); // digits only
             EXPECT_EQ(d.campoParcelas()->text(), QStringLiteral("2"));
-            dialogos.confirmacoes = { true };
+            dialogos.confirmacoes = {true};
             tecla(d.campoParcelas(), Qt::Key_F2);
             EXPECT_EQ(d.grade()->rowCount(), 2);
             capturar(&d, QStringLiteral("pedido-ficha"));
@@ -125,7 +125,7 @@ TEST_F(TelasPedido, PedidoDeSalPeloTeclado)
             tecla(d.grade(), Qt::Key_F5);
             return d.result() == QDialog::Accepted;
         };
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(g, Qt::Key_F3);
         EXPECT_FALSE(editor.isVisible());
     };
@@ -152,7 +152,7 @@ TEST_F(TelasPedido, PedidoDeSalPeloTeclado)
         tecla(editor.grade(), Qt::Key_Insert);
         EXPECT_EQ(dialogos.registros.size(), antes);
         EXPECT_EQ(editor.grade()->rowCount(), 1);
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(&editor, Qt::Key_Escape);
         EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem certeza de que deseja sair?"));
         EXPECT_FALSE(editor.isVisible());
@@ -184,7 +184,7 @@ TEST_F(TelasPedido, PedidoDeSementesMostraSoSementes)
         EXPECT_EQ(editor.grade()->horizontalHeaderItem(2)->text(), QStringLiteral("VC%"));
         capturar(&editor, QStringLiteral("pedido-sementes-editor"));
         // Leaving with the reopened status unsaved: asked, not saved.
-        dialogos.confirmacoes = { true, false };
+        dialogos.confirmacoes = {true, false};
         tecla(&editor, Qt::Key_Escape);
         EXPECT_FALSE(editor.isVisible());
     };

@@ -66,7 +66,7 @@ TEST_F(TelasRelatorios, ComissaoPeloTecladoAtePdf)
     const QString xlsx = dir.filePath(QStringLiteral("comissao.xlsx"));
     relatorio::exportarXlsx(relatorio::prepararRelatorio(pedidos.last().modelo, pedidos.last().dados, pedidos.last().respostas()), xlsx);
     QProcess p;
-    p.start(QStringLiteral("unzip"), { QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml") });
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString textos = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(textos.contains(QStringLiteral("DORA"))) << textos.toStdString();
@@ -108,12 +108,12 @@ TEST_F(TelasRelatorios, HistoricoECaixaPelosItensDoMenu)
         const char* noPdf;
     };
     const Caso casos[] = {
-        { "MNHistoricodeVendas1", "Rel. de Vendas p/ Cliente", "RelHist_Vendas.fr3", "MARIA JOSE SOUZA" },
-        { "MNHistoricodeVendas2", "Rel. de Vendas p/ Vendedor", "RelHist_Vendas.fr3", "ELIS" },
-        { "MnListagemdeVendas", "Histórico de Vendas", "RelHist_Vendas.fr3", "7001" },
-        { "MnRelatriodeContasReceber", "Parâmetros - Contas à Receber", "RelReceber.fr3", "JOSE DA SILVA" },
-        { "MnRelatriodeContasPagar", "Parâmetros - Contas à Pagar", "RelPagar.fr3", "JOSEFINA FORNECEDORA" },
-        { "MnRelatriodeLivroCaixa", "Parâmetros - Caixa", "RelCaixa.fr3", "CAIXA GERAL" },
+        {"MNHistoricodeVendas1", "Rel. de Vendas p/ Cliente", "RelHist_Vendas.fr3", "MARIA JOSE SOUZA"},
+        {"MNHistoricodeVendas2", "Rel. de Vendas p/ Vendedor", "RelHist_Vendas.fr3", "ELIS"},
+        {"MnListagemdeVendas", "Histórico de Vendas", "RelHist_Vendas.fr3", "7001"},
+        {"MnRelatriodeContasReceber", "Parâmetros - Contas à Receber", "RelReceber.fr3", "JOSE DA SILVA"},
+        {"MnRelatriodeContasPagar", "Parâmetros - Contas à Pagar", "RelPagar.fr3", "JOSEFINA FORNECEDORA"},
+        {"MnRelatriodeLivroCaixa", "Parâmetros - Caixa", "RelCaixa.fr3", "CAIXA GERAL"},
     };
     for (const auto& c : casos) {
         pedidos.clear();
@@ -127,7 +127,8 @@ TEST_F(TelasRelatorios, HistoricoECaixaPelosItensDoMenu)
         ASSERT_EQ(pedidos.size(), 1) << c.item;
         EXPECT_EQ(pedidos.first().modelo, QString::fromLatin1(c.modelo));
         const QString texto = pdf(pedidos.first());
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.noPdf))) << c.item << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.noPdf))) << c.item << "\n"
+                                                                << texto.toStdString();
     }
 }
 
@@ -148,15 +149,13 @@ TEST_F(TelasRelatorios, DashboardCartoesTopEGrafico)
     EXPECT_EQ(f.rotulo(QStringLiteral("lblTopValor2"))->text(), QStringLiteral("140,00"));
     EXPECT_EQ(f.rotulo(QStringLiteral("lblTopDesc3"))->text(), QStringLiteral("--"));
     EXPECT_EQ(f.rotulo(QStringLiteral("lblTopValor10"))->text(), QStringLiteral("0,00"));
-    EXPECT_EQ(f.barras(), (QList<std::pair<QString, double>> { { QStringLiteral("CARTAO"), 1040.0 },
-                                                                { QStringLiteral("DINHEIRO"), 50.0 },
-                                                                { QStringLiteral("PIX"), 100.0 } }));
+    EXPECT_EQ(f.barras(), (QList<std::pair<QString, double>> {{QStringLiteral("CARTAO"), 1040.0}, {QStringLiteral("DINHEIRO"), 50.0}, {QStringLiteral("PIX"), 100.0}}));
     capturar(&f, QStringLiteral("dashboard-hoje"));
     // The month: a new sale then only the top ten's button reloads its rows.
     f.cbPeriodo()->setCurrentIndex(int(TPeriodo::pMes));
     f.SetPeriodo(TPeriodo::pMes);
     EXPECT_EQ(f.rotulo(QStringLiteral("lblVendaAnterior"))->text(), QStringLiteral("Mês passado R$ 70,00"));
-    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, DATA_EMISSAO, TOTAL) VALUES (120, 'F', 1, ?, 10)", { dia });
+    sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, FKEMPRESA, DATA_EMISSAO, TOTAL) VALUES (120, 'F', 1, ?, 10)", {dia});
     sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL) VALUES (30, 120, 1, 3, 9, 1, 10)");
     const QString totalAntes = f.rotulo(QStringLiteral("lblVendaTotal"))->text();
     f.SpeedButton2()->click();

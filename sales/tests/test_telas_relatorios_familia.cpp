@@ -58,39 +58,25 @@ TEST_F(TelasRelatoriosFamilia, CadaTelaPeloSeuItemAtePdf)
         f->dataFim()->setText(QStringLiteral("31/03/2026"));
     };
     const Caso casos[] = {
-        { "MNRelvendaProd", "Histórico de Vendas de Produtos - Data", "  <todos os produtos>",
-          [](TelaParametros* f) { f->combo(7)->setCurrentIndex(0); }, "RelProdutoVendaR.fr3", { "SAL GROSSO", "FEIJAO CARIOCA 1KG", "<Todos>" } },
-        { "MnRelVendasProdClie", "Histórico de Vendas de Produtos p/ Clientes", "  <Todos os Clientes>",
-          [&](TelaParametros* f) {
-              escolher(f->combo(0), QStringLiteral("MARIA JOSE SOUZA"));
-              marcarMarco(f);
-          },
-          "RelHistoricoVendaProdutoClienteR.fr3", { "KIT CAFE DA MANHA", "CLIENTE:MARIA JOSE SOUZA PERÍODO DE:01/03/2026 ATÉ 31/03/2026" } },
-        { "MnRelVendasProdVdd", "Histórico de Vendas de Produtos p/ Vendedor", "  <Todos os Clientes>",
-          [](TelaParametros* f) { f->combo(4)->setEditText(QStringLiteral("Detalhado")); }, "RelHistoricoVendaProdutoVdd.fr3",
-          { "VENDAS DE PRODUTOS POR VENDEDOR - DETALHADO", "DORA" } },
-        { "MnListagemdeCompras", "Histórico de Compras", "<todos os fornecedores>", {}, "RelHist_Compras.fr3",
-          { "HISTÓRICO DE COMPRAS", "JOSEFINA FORNECEDORA", " FORNECEDOR:<todos os fornecedores>" } },
-        { "MNHistoricodeCompras1", "Histórico de Compras", "<todos os fornecedores>",
-          [](TelaParametros* f) { f->combo(1)->setCurrentIndex(1); }, "RelHist_ComprasD.fr3", { "HISTÓRICO DE COMPRAS - DETALHADO", "ATACADO SEM MARCA" } },
-        { "MnListadeOramento", "Parâmetros - Orçamento", "<todas as empresas>", {}, "RelHistOrcamento.fr3", { "HISTÓRICO DE ORÇAMENTOS", "ANA PAULA" } },
-        { "MNProdutosmaislucrativos", "Produtos - Mais Lucrativo", "",
-          [](TelaParametros* f) { f->campoTexto(0)->setText(QStringLiteral("3")); }, "RelVendasLucro.fr3", { "3 PRODUTOS MAIS LUCRATIVOS", "202,00" } },
-        { "MNDiriodeCaixa", "Parâmetros - Diário de Caixa", "",
-          [](TelaParametros* f) { f->campoTexto(0)->setText(QStringLiteral("10/03/2026")); }, "RelDiario.fr3", { "DATA:10/03/2026", "MARIA" } },
-        { "MNMapadeAnliseFinanceira", "Parâmetros - Vendas por Forma de Pgto", "<todas as empresas>", {}, "RelVendasFpg.fr3",
-          { "VENDAS POR FORMA DE PAGAMENTO", "1.040,00" } },
-        { "MNRelatriodeCartao", "Parâmetros - Financeiro Cartão", "<todas as empresas>", {}, "RelFinanceiroCartao.fr3",
-          { "FINANCEIRO - CARTÃO", "Empresa:<todas as empresas> | Periodo de :01/01/1900 até 01/12/9999" } },
-        { "RelatrioporPlanodeContas1", "Parâmetros - Financeiro Plano Conta", "<todas as empresas>",
-          [](TelaParametros* f) { f->combo(3)->setCurrentIndex(1); }, "RelFinanceiroPlanoD.fr3", { "DESPESAS", "DEP" } },
-        { "MnRelProdPrecoAlterados1", "Produto Preço Alterado", "", marcarMarco, "RelProdutoPreco.fr3",
-          { "PRODUTOS COM PREÇO ALTERADO", "FEIJAO CARIOCA 1KG", "PERÍODO DE 01/03/2026 ATÉ 31/03/2026" } },
-        { "MNFluxodeCaixa", "Parâmetros - Resumo Financeiro", "",
-          [](TelaParametros* f) { f->campoTexto(0)->setText(QStringLiteral("10/03/2026")); }, "RelFinanceiro.fr3",
-          { "RESUMO FINANCEIRO POR CONTA", "960,00", "CONTAS A RECEBER", "DATA:10/03/2026 | EMPRESA:<todas as empresas>" } },
-        { "MNBalanoFinanceiro", "Parâmetros - Balanço Financeiro", "", marcarMarco, "RelBalancoFi.fr3",
-          { "BALANÇO FINANCEIRO", "PARCELA-ZE", "PERÍODO DE :01/03/2026ATÉ: 31/03/2026 | EMPRESA:<todas as empresas>" } },
+        {"MNRelvendaProd", "Histórico de Vendas de Produtos - Data", "  <todos os produtos>", [](TelaParametros* f) { f->combo(7)->setCurrentIndex(0); }, "RelProdutoVendaR.fr3", {"SAL GROSSO", "FEIJAO CARIOCA 1KG", "<Todos>"}},
+        {"MnRelVendasProdClie", "Histórico de Vendas de Produtos p/ Clientes", "  <Todos os Clientes>", [&](TelaParametros* f) {
+             escolher(f->combo(0), QStringLiteral("MARIA JOSE SOUZA"));
+             marcarMarco(f);
+         },
+         "RelHistoricoVendaProdutoClienteR.fr3",
+         {"KIT CAFE DA MANHA", "CLIENTE:MARIA JOSE SOUZA PERÍODO DE:01/03/2026 ATÉ 31/03/2026"}},
+        {"MnRelVendasProdVdd", "Histórico de Vendas de Produtos p/ Vendedor", "  <Todos os Clientes>", [](TelaParametros* f) { f->combo(4)->setEditText(QStringLiteral("Detalhado")); }, "RelHistoricoVendaProdutoVdd.fr3", {"VENDAS DE PRODUTOS POR VENDEDOR - DETALHADO", "DORA"}},
+        {"MnListagemdeCompras", "Histórico de Compras", "<todos os fornecedores>", {}, "RelHist_Compras.fr3", {"HISTÓRICO DE COMPRAS", "JOSEFINA FORNECEDORA", " FORNECEDOR:<todos os fornecedores>"}},
+        {"MNHistoricodeCompras1", "Histórico de Compras", "<todos os fornecedores>", [](TelaParametros* f) { f->combo(1)->setCurrentIndex(1); }, "RelHist_ComprasD.fr3", {"HISTÓRICO DE COMPRAS - DETALHADO", "ATACADO SEM MARCA"}},
+        {"MnListadeOramento", "Parâmetros - Orçamento", "<todas as empresas>", {}, "RelHistOrcamento.fr3", {"HISTÓRICO DE ORÇAMENTOS", "ANA PAULA"}},
+        {"MNProdutosmaislucrativos", "Produtos - Mais Lucrativo", "", [](TelaParametros* f) { f->campoTexto(0)->setText(QStringLiteral("3")); }, "RelVendasLucro.fr3", {"3 PRODUTOS MAIS LUCRATIVOS", "202,00"}},
+        {"MNDiriodeCaixa", "Parâmetros - Diário de Caixa", "", [](TelaParametros* f) { f->campoTexto(0)->setText(QStringLiteral("10/03/2026")); }, "RelDiario.fr3", {"DATA:10/03/2026", "MARIA"}},
+        {"MNMapadeAnliseFinanceira", "Parâmetros - Vendas por Forma de Pgto", "<todas as empresas>", {}, "RelVendasFpg.fr3", {"VENDAS POR FORMA DE PAGAMENTO", "1.040,00"}},
+        {"MNRelatriodeCartao", "Parâmetros - Financeiro Cartão", "<todas as empresas>", {}, "RelFinanceiroCartao.fr3", {"FINANCEIRO - CARTÃO", "Empresa:<todas as empresas> | Periodo de :01/01/1900 até 01/12/9999"}},
+        {"RelatrioporPlanodeContas1", "Parâmetros - Financeiro Plano Conta", "<todas as empresas>", [](TelaParametros* f) { f->combo(3)->setCurrentIndex(1); }, "RelFinanceiroPlanoD.fr3", {"DESPESAS", "DEP"}},
+        {"MnRelProdPrecoAlterados1", "Produto Preço Alterado", "", marcarMarco, "RelProdutoPreco.fr3", {"PRODUTOS COM PREÇO ALTERADO", "FEIJAO CARIOCA 1KG", "PERÍODO DE 01/03/2026 ATÉ 31/03/2026"}},
+        {"MNFluxodeCaixa", "Parâmetros - Resumo Financeiro", "", [](TelaParametros* f) { f->campoTexto(0)->setText(QStringLiteral("10/03/2026")); }, "RelFinanceiro.fr3", {"RESUMO FINANCEIRO POR CONTA", "960,00", "CONTAS A RECEBER", "DATA:10/03/2026 | EMPRESA:<todas as empresas>"}},
+        {"MNBalanoFinanceiro", "Parâmetros - Balanço Financeiro", "", marcarMarco, "RelBalancoFi.fr3", {"BALANÇO FINANCEIRO", "PARCELA-ZE", "PERÍODO DE :01/03/2026ATÉ: 31/03/2026 | EMPRESA:<todas as empresas>"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
@@ -110,7 +96,8 @@ TEST_F(TelasRelatoriosFamilia, CadaTelaPeloSeuItemAtePdf)
         EXPECT_EQ(pedidos.first().modelo, QString::fromLatin1(c.modelo));
         const QString texto = pdf(pedidos.first());
         for (const auto& t : c.noPdf)
-            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n"
+                                           << texto.toStdString();
         tecla(f.get(), Qt::Key_Escape);
         EXPECT_FALSE(f->isVisible());
     }
@@ -134,9 +121,10 @@ TEST_F(TelasRelatoriosFamilia, MargemDeContribuicaoNoSeuLayout)
     const auto doc = relatorio::prepararRelatorio(pedidos.first().modelo, pedidos.first().dados, pedidos.first().respostas());
     EXPECT_EQ(relatorio::carregarModelo(pedidos.first().modelo, pedidos.first().dados).origem, relatorio::ModeloCarregado::Origem::Programa);
     const QString texto = textoDoPdf(doc);
-    for (const char* t : { "RELATÓRIO DE VENDAS POR PRODUTO - MARGEM DE CONTRIBUIÇÃO", "FATURAMENTO", "MARGEM DE CONTRIBUIÇÃO", "VARIÁVEL",
-                           "QUANTIDADE", "PR. VENDA", "PR. CUSTO", "MCT", "MC%", "COB%", "MERCEARIA BOA VISTA" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    for (const char* t : {"RELATÓRIO DE VENDAS POR PRODUTO - MARGEM DE CONTRIBUIÇÃO", "FATURAMENTO", "MARGEM DE CONTRIBUIÇÃO", "VARIÁVEL",
+                          "QUANTIDADE", "PR. VENDA", "PR. CUSTO", "MCT", "MC%", "COB%", "MERCEARIA BOA VISTA"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n"
+                                                          << texto.toStdString();
     // FEIJAO: 4 net units, 150,00 sold, 28,00 at cost, 12,00 margin at 30 %; the totals of QTD,
     // TOTAL and CUT_TOTAL.
     const auto linha = [&](const QString& comeco) {
@@ -238,14 +226,14 @@ TEST_F(TelasRelatoriosFamilia, ResumoCaixaAbreOFechamentoParaVer)
     int tag = 0, lote = 0, usuario = 0, linhas = 0;
     quandoAparecer([] { return qobject_cast<pos::TfrmResumoCaixa*>(QApplication::activeModalWidget()); },
                    [&](pos::TfrmResumoCaixa* r) {
-                       titulo = r->windowTitle();
-                       tag = r->logica().tag();
-                       lote = r->logica().lote();
-                       usuario = r->logica().usuario();
-                       linhas = int(r->logica().linhas().size());
-                       capturar(r, QStringLiteral("relatorio-ResumoCaixa1-fechamento"));
-                       r->reject();
-                   });
+        titulo = r->windowTitle();
+        tag = r->logica().tag();
+        lote = r->logica().lote();
+        usuario = r->logica().usuario();
+        linhas = int(r->logica().linhas().size());
+        capturar(r, QStringLiteral("relatorio-ResumoCaixa1-fechamento"));
+        r->reject();
+    });
     tecla(f.get(), Qt::Key_F4);
     EXPECT_EQ(titulo, QStringLiteral("Fechamento de Caixa - Usuário:GERENTE"));
     EXPECT_EQ(tag, 2);
@@ -266,11 +254,11 @@ TEST_F(TelasRelatoriosFamilia, ResumoCaixaAbreOFechamentoParaVer)
 TEST_F(TelasRelatoriosFamilia, DashboardNaJanelaPrincipalSoParaQuemTem)
 {
     registrarTelas();
-    for (const char* flag : { "S", "N" }) {
+    for (const char* flag : {"S", "N"}) {
         SCOPED_TRACE(flag);
         sql("UPDATE OR INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR, DASHBOARD) VALUES (1, 'ADMIN', ?, 'C', 'S', 'S', ?) "
             "MATCHING (CODIGO)",
-            { TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")), QString::fromLatin1(flag) });
+            {TDados::Crypt(QStringLiteral("C"), QStringLiteral("123")), QString::fromLatin1(flag)});
         PrincipalLogica::Servicos servicos;
         servicos.login = [](TDados& d, Dialogos& g, QWidget*) {
             LoginLogica l(d, g);

@@ -66,7 +66,7 @@ TEST_F(TelasVendas, PedidoDeVendasCancelaPeloTeclado)
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Pedido de Venda já está CANCELADO!"));
     // Sale 100, confirmed: cancelled and the stock back.
     tecla(f->pesquisa(), Qt::Key_Down);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(f->pesquisa(), Qt::Key_F4);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Pedido de Venda Cancelado Com Sucesso!"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100"), QStringLiteral("C"));
@@ -126,7 +126,7 @@ TEST_F(TelasVendas, DevolucaoPeloTeclado)
         auto* tipo = editor.findChild<QComboBox*>();
         ASSERT_NE(tipo, nullptr);
         tipo->setCurrentText(vendas::kTrocaMercadoria);
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(editor.campoVenda(), Qt::Key_F3);
         EXPECT_FALSE(editor.isVisible());
     };

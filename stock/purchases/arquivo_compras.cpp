@@ -87,14 +87,14 @@ bool ArquivoXmlCompra::gerar(const QDate& inicio, const QDate& fim)
         QSqlQuery q = m_dados.Conexao.executar(
             QStringLiteral("SELECT CO.CHAVE, CO.XML FROM COMPRA CO WHERE CO.STATUS = 'F' AND CO.DTENTRADA BETWEEN ? AND ? "
                            "AND CO.EMPRESA = ? AND CO.XML IS NOT NULL AND CO.CHAVE IS NOT NULL ORDER BY CO.DTENTRADA, CO.NR_NOTA"),
-            { inicio, fim, m_dados.idEmpresa });
+            {inicio, fim, m_dados.idEmpresa});
         while (q.next()) {
             const QString chave = q.value(0).toString().trimmed();
             const QString xml = q.value(1).toString();
             // The key names the file: only a real 44-digit key, never a path.
             static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
             if (digitos.match(chave).hasMatch() && !xml.trimmed().isEmpty())
-                docs << Doc { chave, xml };
+                docs << Doc {chave, xml};
         }
         q.finish();
         if (docs.isEmpty()) {

@@ -53,7 +53,7 @@ private:
     TDados& m_dados;
     Dialogos& m_dialogos;
     QDate m_inicio;
-    std::atomic<bool> m_abandonar { false };
+    std::atomic<bool> m_abandonar {false};
 };
 
 } // namespace quorel::compras

@@ -21,8 +21,8 @@ namespace {
 
 const QStringList& colunasTotais()
 {
-    static const QStringList c = { "SUBTOTAL", "FRETE", "SEGURO", "DESPESAS", "DESCONTO", "BASE_ICM", "TOTAL_ICM", "BASE_ST",
-                                   "TOTAL_ST", "BASE_IPI", "TOTAL_IPI", "BASE_PIS", "TOTAL_PIS", "BASE_COF", "TOTAL_COF", "TOTAL" };
+    static const QStringList c = {"SUBTOTAL", "FRETE", "SEGURO", "DESPESAS", "DESCONTO", "BASE_ICM", "TOTAL_ICM", "BASE_ST",
+                                  "TOTAL_ST", "BASE_IPI", "TOTAL_IPI", "BASE_PIS", "TOTAL_PIS", "BASE_COF", "TOTAL_COF", "TOTAL"};
     return c;
 }
 
@@ -60,35 +60,35 @@ const QList<std::pair<QString, int>>& colunasNumericasLinha()
 {
     // Quantities keep three places, unit costs and the suggested prices four, money two.
     static const QList<std::pair<QString, int>> c = {
-        { "QTD", 3 },
-        { "VL_UNITARIO", 4 },
-        { "VL_ITEM", 2 },
-        { "PR_ANTERIOR", 4 },
-        { "PR_MARGEM", 4 },
-        { "PR_SUGESTAO", 4 },
-        { "PR_VENDA_ANTERIOR", 4 },
-        { "PR_VENDA", 2 },
-        { "BASE_ICMS", 2 },
-        { "ALIQ_ICMS", 2 },
-        { "VL_ICMS", 4 },
-        { "BASE_ST", 2 },
-        { "ALIQ_ST", 2 },
-        { "VL_ST", 2 },
-        { "BASE_IPI", 2 },
-        { "ALIQ_IPI", 2 },
-        { "VL_IPI", 2 },
-        { "BASE_PIS", 2 },
-        { "ALIQ_PIS", 2 },
-        { "VL_PIS", 2 },
-        { "BASE_COF", 2 },
-        { "ALIQ_COF", 2 },
-        { "VL_COF", 2 },
-        { "VFCP", 2 },
-        { "FRETE1", 2 },
-        { "DESPESA", 2 },
-        { "SEGURO", 2 },
-        { "DESCONTO", 2 },
-        { "QTD_DEVOLVIDA", 3 },
+        {"QTD", 3},
+        {"VL_UNITARIO", 4},
+        {"VL_ITEM", 2},
+        {"PR_ANTERIOR", 4},
+        {"PR_MARGEM", 4},
+        {"PR_SUGESTAO", 4},
+        {"PR_VENDA_ANTERIOR", 4},
+        {"PR_VENDA", 2},
+        {"BASE_ICMS", 2},
+        {"ALIQ_ICMS", 2},
+        {"VL_ICMS", 4},
+        {"BASE_ST", 2},
+        {"ALIQ_ST", 2},
+        {"VL_ST", 2},
+        {"BASE_IPI", 2},
+        {"ALIQ_IPI", 2},
+        {"VL_IPI", 2},
+        {"BASE_PIS", 2},
+        {"ALIQ_PIS", 2},
+        {"VL_PIS", 2},
+        {"BASE_COF", 2},
+        {"ALIQ_COF", 2},
+        {"VL_COF", 2},
+        {"VFCP", 2},
+        {"FRETE1", 2},
+        {"DESPESA", 2},
+        {"SEGURO", 2},
+        {"DESCONTO", 2},
+        {"QTD_DEVOLVIDA", 3},
     };
     return c;
 }
@@ -96,27 +96,27 @@ const QList<std::pair<QString, int>>& colunasNumericasLinha()
 const QList<ColunaItens>& colunasItens()
 {
     static const QList<ColunaItens> c = {
-        { "FK_PRODUTO", "Cód.", 0, true },
-        { "DESCRICAO", "Pesquisar por Código ou Descrição", -1, true },
-        { "CFOP", "CFOP", -1, true },
-        { "CST_ICM", "CST", -1, true },
-        { "QTD", "Qtd.Compra", 3, true },
-        { "VL_UNITARIO", "Preço", 4, true },
-        { "VL_ITEM", "Total", 2, true },
-        { "PR_ANTERIOR", "Pr.Anterior", 2, true },
-        { "PR_MARGEM", "Margem", 2, true },
-        { "PR_SUGESTAO", "Pr.Sugerido", 2, true },
-        { "PR_VENDA_ANTERIOR", "Pr.Vd.Ant", 2, true },
-        { "PR_VENDA", "Pr.Venda", 2, true },
-        { "BASE_ICMS", "Base ICMS", 2, false },
-        { "ALIQ_ICMS", "Aliq.ICMS%", 2, false },
-        { "VL_ICMS", "VL.ICMS", 2, false },
-        { "BASE_ST", "Base ST.", 2, true },
-        { "VL_ST", "VL.ST", 2, true },
-        { "ALIQ_IPI", "IPI%", 2, false },
-        { "VFCP", "FCP", 2, true },
-        { "CSOSN", "CSOSN", -1, true },
-        { "ITEM", "Item", 0, true },
+        {"FK_PRODUTO", "Cód.", 0, true},
+        {"DESCRICAO", "Pesquisar por Código ou Descrição", -1, true},
+        {"CFOP", "CFOP", -1, true},
+        {"CST_ICM", "CST", -1, true},
+        {"QTD", "Qtd.Compra", 3, true},
+        {"VL_UNITARIO", "Preço", 4, true},
+        {"VL_ITEM", "Total", 2, true},
+        {"PR_ANTERIOR", "Pr.Anterior", 2, true},
+        {"PR_MARGEM", "Margem", 2, true},
+        {"PR_SUGESTAO", "Pr.Sugerido", 2, true},
+        {"PR_VENDA_ANTERIOR", "Pr.Vd.Ant", 2, true},
+        {"PR_VENDA", "Pr.Venda", 2, true},
+        {"BASE_ICMS", "Base ICMS", 2, false},
+        {"ALIQ_ICMS", "Aliq.ICMS%", 2, false},
+        {"VL_ICMS", "VL.ICMS", 2, false},
+        {"BASE_ST", "Base ST.", 2, true},
+        {"VL_ST", "VL.ST", 2, true},
+        {"ALIQ_IPI", "IPI%", 2, false},
+        {"VFCP", "FCP", 2, true},
+        {"CSOSN", "CSOSN", -1, true},
+        {"ITEM", "Item", 0, true},
     };
     return c;
 }
@@ -180,7 +180,7 @@ void CadCompraLogica::abrir(ModoCompra modo, int id, const QString& vpessoa)
     m_fornecedores.clear();
     {
         QSqlQuery q = m_dados.Conexao.executar(
-            QStringLiteral("SELECT PESQUISA_POR_PARTE, UF, LUCRO_PADRAO FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+            QStringLiteral("SELECT PESQUISA_POR_PARTE, UF, LUCRO_PADRAO FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
         if (q.next()) {
             m_porParte = q.value(0).toString().trimmed() == QLatin1String("S");
             m_ufEmpresa = q.value(1).toString().trimmed();
@@ -223,7 +223,7 @@ void CadCompraLogica::carregarCabecalho(int id)
                        "C.STATUS, C.BASE_FCP, P.RAZAO, C.SUBTOTAL, C.FRETE, C.SEGURO, C.DESPESAS, C.DESCONTO, C.BASE_ICM, "
                        "C.TOTAL_ICM, C.BASE_ST, C.TOTAL_ST, C.BASE_IPI, C.TOTAL_IPI, C.BASE_PIS, C.TOTAL_PIS, C.BASE_COF, "
                        "C.TOTAL_COF, C.TOTAL FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR WHERE C.ID = ?"),
-        { id });
+        {id});
     if (!q.next() || q.value(1).toInt() != m_dados.idEmpresa)
         throw Erro(QStringLiteral("Compra %1 não encontrada nesta empresa.").arg(id));
     CabecalhoCompra c;
@@ -270,7 +270,7 @@ void CadCompraLogica::carregarLinhas()
         QStringLiteral("SELECT ID, ITEM, FK_PRODUTO, DESCRICAO, CFOP, CST_ICM, CSOSN, CST_PIS, CST_COF, CST_IPI, GERA_CP, GERA_ES, "
                        "SITUACAO, EH_FISCAL, %1 FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ITEM, ID")
             .arg(nums.join(QStringLiteral(", "))),
-        { m_compra.id });
+        {m_compra.id});
     m_linhas.clear();
     while (q.next()) {
         LinhaCompra l;
@@ -307,11 +307,11 @@ bool CadCompraLogica::pesquisarFornecedor(const QString& texto)
         QStringLiteral("SELECT FIRST 200 CODIGO, RAZAO, UF, CNPJ FROM PESSOA WHERE FORN = 'S' AND (UPPER(RAZAO) LIKE ? OR "
                        "(? = 'S' AND REPLACE(REPLACE(REPLACE(COALESCE(CNPJ, ''), '.', ''), '/', ''), '-', '') LIKE ?)) "
                        "ORDER BY RAZAO"),
-        { razao, digitos.isEmpty() ? QStringLiteral("N") : QStringLiteral("S"), QString(digitos + u'%') });
+        {razao, digitos.isEmpty() ? QStringLiteral("N") : QStringLiteral("S"), QString(digitos + u'%')});
     m_fornecedores.clear();
     while (q.next())
-        m_fornecedores.append({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed(),
-                                q.value(3).toString().trimmed() });
+        m_fornecedores.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString().trimmed(),
+                               q.value(3).toString().trimmed()});
     return cabecalhoEditavel() && texto != m_vpessoa;
 }
 
@@ -420,7 +420,7 @@ void CadCompraLogica::definirTotalCabecalho(const QString& coluna, Currency valo
     m_compra.totais.insert(c, SimpleRoundTo(valor, c == QLatin1String("BASE_FCP") ? 4 : 2));
     if (c == QLatin1String("BASE_FCP"))
         m_compra.fcpNulo = false;
-    static const QStringList mexemNoTotal = { "TOTAL_IPI", "TOTAL_ST", "FRETE", "SEGURO", "DESPESAS", "DESCONTO", "BASE_FCP" };
+    static const QStringList mexemNoTotal = {"TOTAL_IPI", "TOTAL_ST", "FRETE", "SEGURO", "DESPESAS", "DESCONTO", "BASE_FCP"};
     if (mexemNoTotal.contains(c))
         totalCompra();
 }
@@ -445,12 +445,12 @@ QString CadCompraLogica::cfopDoFornecedor() const
 void CadCompraLogica::escreverCabecalho(bool inserir)
 {
     const CabecalhoCompra& c = m_compra;
-    QStringList colunas = { "EMPRESA", "DTENTRADA", "DTEMISSAO", "FORNECEDOR", "NOME", "NR_NOTA", "MODELO", "SERIE", "CHAVE",
-                            "GERA_CP", "GERA_ES", "AJUSTA_PV", "AJUSTA_PC", "EHFISCAL", "LEUXML" };
+    QStringList colunas = {"EMPRESA", "DTENTRADA", "DTEMISSAO", "FORNECEDOR", "NOME", "NR_NOTA", "MODELO", "SERIE", "CHAVE",
+                           "GERA_CP", "GERA_ES", "AJUSTA_PV", "AJUSTA_PC", "EHFISCAL", "LEUXML"};
     QStringList marcas(colunas.size(), QStringLiteral("?"));
-    QVariantList valores = { c.empresa, c.entrada, c.emissao, inteiroOuNulo(c.fornecedor), textoOuNulo(c.nome.left(100)),
-                             textoOuNulo(c.nota), textoOuNulo(c.modelo), textoOuNulo(c.serie), textoOuNulo(c.chave), c.geraCp,
-                             c.geraEs, c.ajustaPv, c.ajustaPc, c.ehFiscal, c.leuXml };
+    QVariantList valores = {c.empresa, c.entrada, c.emissao, inteiroOuNulo(c.fornecedor), textoOuNulo(c.nome.left(100)),
+                            textoOuNulo(c.nota), textoOuNulo(c.modelo), textoOuNulo(c.serie), textoOuNulo(c.chave), c.geraCp,
+                            c.geraEs, c.ajustaPv, c.ajustaPc, c.ehFiscal, c.leuXml};
     // A purchase read from XML keeps the totals the import wrote (with all their places).
     if (!deXml()) {
         for (const QString& t : colunasTotais()) {
@@ -491,7 +491,7 @@ void CadCompraLogica::travarCompra()
         escreverCabecalho(true);
         return;
     }
-    if (!m_dados.Conexao.valorTravado(QStringLiteral("SELECT ID FROM COMPRA WHERE ID = ? WITH LOCK"), { m_compra.id }).isValid())
+    if (!m_dados.Conexao.valorTravado(QStringLiteral("SELECT ID FROM COMPRA WHERE ID = ? WITH LOCK"), {m_compra.id}).isValid())
         throw Erro(QStringLiteral("A compra %1 foi excluída por outro terminal.").arg(m_compra.id));
 }
 
@@ -515,10 +515,10 @@ void CadCompraLogica::escreverTotais()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT SUM(VL_ITEM), SUM(BASE_IPI), SUM(BASE_ICMS), SUM(BASE_ST), SUM(BASE_PIS), SUM(BASE_COF), SUM(VL_IPI), "
                        "SUM(VL_ICMS), SUM(VL_ST), SUM(VL_PIS), SUM(VL_COF) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"),
-        { m_compra.id });
+        {m_compra.id});
     q.next();
-    static const char* const destino[] = { "SUBTOTAL", "BASE_IPI", "BASE_ICM", "BASE_ST", "BASE_PIS", "BASE_COF",
-                                           "TOTAL_IPI", "TOTAL_ICM", "TOTAL_ST", "TOTAL_PIS", "TOTAL_COF" };
+    static const char* const destino[] = {"SUBTOTAL", "BASE_IPI", "BASE_ICM", "BASE_ST", "BASE_PIS", "BASE_COF",
+                                          "TOTAL_IPI", "TOTAL_ICM", "TOTAL_ST", "TOTAL_PIS", "TOTAL_COF"};
     for (int i = 0; i < 11; ++i)
         m_compra.totais.insert(QString::fromLatin1(destino[i]), SimpleRoundTo(dinheiroDe(q.value(i)), 4));
     q.finish();
@@ -609,7 +609,7 @@ std::optional<CadCompraLogica::Produto> CadCompraLogica::lerProduto(int codigo) 
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, PR_CUSTO, PR_VENDA, MARGEM, ALIQ_PIS, ALIQ_COF, CSTE, CSTIPI, CSOSN FROM PRODUTO "
                        "WHERE CODIGO = ? AND EMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next())
         return std::nullopt;
     Produto p;
@@ -631,10 +631,10 @@ QList<ProdutoLista> CadCompraLogica::produtos() const
 {
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, QTD_ATUAL, PR_CUSTO FROM PRODUTO WHERE EMPRESA = ? ORDER BY DESCRICAO"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     QList<ProdutoLista> r;
     while (q.next())
-        r.append({ q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3)) });
+        r.append({q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)), dinheiroDe(q.value(3))});
     return r;
 }
 
@@ -697,7 +697,7 @@ void CadCompraLogica::letraBusca(QChar c)
     QSqlQuery q = m_dados.Conexao.executar(
         codigo ? QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE EMPRESA = ? AND CODIGO = ? ORDER BY DESCRICAO")
                : QStringLiteral("SELECT FIRST 1 CODIGO FROM PRODUTO WHERE EMPRESA = ? AND UPPER(DESCRICAO) LIKE ? ORDER BY DESCRICAO"),
-        { m_dados.idEmpresa, codigo ? QVariant(m_letras.toInt()) : QVariant(u'%' + m_letras + u'%') });
+        {m_dados.idEmpresa, codigo ? QVariant(m_letras.toInt()) : QVariant(u'%' + m_letras + u'%')});
     if (q.next() && q.value(0).toInt() > 0)
         definirProduto(q.value(0).toInt());
 }
@@ -746,8 +746,7 @@ void CadCompraLogica::definirCelula(int coluna, const QString& texto)
                 l.d("VL_ICMS", Currency());
             } else if (l.v("BASE_ICMS").isZero()) {
                 l.d("BASE_ICMS", l.v("VL_ITEM"));
-                l.d("VL_ICMS", dividir(multiplicar(l.v("BASE_ICMS"), l.v("ALIQ_ICMS"), Arredondamento::MeioParaCima, 4), qint64(100),
-                                       Arredondamento::MeioParaCima, 4));
+                l.d("VL_ICMS", dividir(multiplicar(l.v("BASE_ICMS"), l.v("ALIQ_ICMS"), Arredondamento::MeioParaCima, 4), qint64(100), Arredondamento::MeioParaCima, 4));
             }
         } else if (col.campo == QLatin1String("CSOSN")) {
             l.csosn = t.left(3);
@@ -810,8 +809,8 @@ namespace {
 
 QString sqlGravarLinha(bool nova)
 {
-    QStringList colunas = { "FK_COMPRA", "EMPRESA", "ITEM", "FK_PRODUTO", "DESCRICAO", "CFOP", "CST_ICM", "CSOSN", "CST_PIS",
-                            "CST_COF", "CST_IPI", "GERA_CP", "GERA_ES", "SITUACAO", "EH_FISCAL", "FK_USUARIO" };
+    QStringList colunas = {"FK_COMPRA", "EMPRESA", "ITEM", "FK_PRODUTO", "DESCRICAO", "CFOP", "CST_ICM", "CSOSN", "CST_PIS",
+                           "CST_COF", "CST_IPI", "GERA_CP", "GERA_ES", "SITUACAO", "EH_FISCAL", "FK_USUARIO"};
     QStringList marcas(colunas.size(), QStringLiteral("?"));
     for (const auto& [c, casas] : colunasNumericasLinha()) {
         colunas << c;
@@ -828,22 +827,22 @@ QString sqlGravarLinha(bool nova)
 
 QVariantList valoresLinha(const LinhaCompra& l, int compra, int empresa, int usuario)
 {
-    QVariantList v = { compra,
-                       empresa,
-                       l.item,
-                       inteiroOuNulo(l.produto),
-                       textoOuNulo(l.descricao),
-                       textoOuNulo(l.cfop),
-                       textoOuNulo(l.cst),
-                       textoOuNulo(l.csosn),
-                       textoOuNulo(l.cstPis),
-                       textoOuNulo(l.cstCof),
-                       textoOuNulo(l.cstIpi),
-                       textoOuNulo(l.geraCp),
-                       textoOuNulo(l.geraEs),
-                       textoOuNulo(l.situacao),
-                       textoOuNulo(l.ehFiscal),
-                       inteiroOuNulo(usuario) };
+    QVariantList v = {compra,
+                      empresa,
+                      l.item,
+                      inteiroOuNulo(l.produto),
+                      textoOuNulo(l.descricao),
+                      textoOuNulo(l.cfop),
+                      textoOuNulo(l.cst),
+                      textoOuNulo(l.csosn),
+                      textoOuNulo(l.cstPis),
+                      textoOuNulo(l.cstCof),
+                      textoOuNulo(l.cstIpi),
+                      textoOuNulo(l.geraCp),
+                      textoOuNulo(l.geraEs),
+                      textoOuNulo(l.situacao),
+                      textoOuNulo(l.ehFiscal),
+                      inteiroOuNulo(usuario)};
     for (const auto& [c, casas] : colunasNumericasLinha())
         v << SimpleRoundTo(l.n.value(c), casas).toString(casas);
     return v;
@@ -870,7 +869,7 @@ bool CadCompraLogica::gravarLinha()
     }
     // The taxes of a typed line follow its total, each rounded to two places.
     const Currency total = l.v("VL_ITEM");
-    for (const char* base : { "BASE_PIS", "BASE_COF", "BASE_IPI" })
+    for (const char* base : {"BASE_PIS", "BASE_COF", "BASE_IPI"})
         l.d(base, total);
     const auto imposto = [&](const char* aliq) {
         return dividir(multiplicar(l.v(aliq), total, Arredondamento::MeioParaCima, 4), qint64(100), Arredondamento::MeioParaCima, 2);
@@ -935,9 +934,9 @@ bool CadCompraLogica::excluirLinha(qsizetype i)
             m_compra = antes;
             travarCompra();
             // The line's variant rows go with it: left behind they would still enter stock.
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ?"), { id });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ?"), {id});
             const QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("DELETE FROM COMPRA_ITENS WHERE ID = ? AND FK_COMPRA = ?"),
-                                                         { id, m_compra.id });
+                                                         {id, m_compra.id});
             if (q.numRowsAffected() == 0)
                 throw Erro(QStringLiteral("A linha foi excluída por outro terminal."));
             escreverTotais();
@@ -992,7 +991,7 @@ bool CadCompraLogica::inserirItem(const QString& texto)
     QSqlQuery p = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO, PR_CUSTO, PR_VENDA FROM PRODUTO WHERE CODBARRA = ? AND EMPRESA = ? "
                        "ORDER BY CODIGO"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (codigo.isEmpty() || !p.next()) {
         m_dialogos.mensagem(QStringLiteral("Produto não encontrado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -1029,9 +1028,9 @@ bool CadCompraLogica::inserirItem(const QString& texto)
                                "GERA_CP, GERA_ES, SITUACAO, FK_USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,3)), "
                                "CAST(? AS NUMERIC(18,4)), CAST(? AS NUMERIC(18,2)), CAST(? AS NUMERIC(18,2)), "
                                "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?)"),
-                { id, item, m_compra.id, m_compra.empresa, l.produto, textoOuNulo(l.descricao), l.cfop, l.cst, q.toString(3),
-                  custo.toString(4), l.v("VL_ITEM").toString(2), l.v("PR_VENDA").toString(2), textoOuNulo(l.geraCp),
-                  textoOuNulo(l.geraEs), textoOuNulo(l.situacao), inteiroOuNulo(m_dados.idUsuario) });
+                {id, item, m_compra.id, m_compra.empresa, l.produto, textoOuNulo(l.descricao), l.cfop, l.cst, q.toString(3),
+                 custo.toString(4), l.v("VL_ITEM").toString(2), l.v("PR_VENDA").toString(2), textoOuNulo(l.geraCp),
+                 textoOuNulo(l.geraEs), textoOuNulo(l.situacao), inteiroOuNulo(m_dados.idUsuario)});
             escreverTotais();
         },
                                     TentativasLinha);

@@ -66,7 +66,7 @@ void DevolucaoCompraLogica::carregar(int codigo)
         QStringLiteral("SELECT DM.CODIGO, DM.DATA, DM.FK_FORNECEDOR, PES.RAZAO, DM.NUMERO_COMPRA, DM.FK_EMPRESA, DM.SITUACAO, "
                        "DM.OBSERVACAO, CAST(DM.TOTAL AS VARCHAR(30)) FROM DEVOLUCA_COMPRA_M DM "
                        "LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_FORNECEDOR WHERE DM.CODIGO = ? AND DM.FK_EMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("Devolução %1 não encontrada.").arg(codigo));
     m_cab.codigo = q.value(0).toInt();
@@ -84,7 +84,7 @@ void DevolucaoCompraLogica::carregar(int codigo)
         QStringLiteral("SELECT D.CODIGO, D.ID_PRODUTO, P.DESCRICAO, CAST(D.QTD_COMPRADA AS VARCHAR(30)), CAST(D.QTD_DEVOLVIDA AS VARCHAR(30)), "
                        "CAST(D.PRECO AS VARCHAR(30)), CAST(D.TOTAL AS VARCHAR(30)), D.FK_COMPRA_ITEM, P.GRADE FROM DEVOLUCAO_COMPRA_D D "
                        "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO WHERE D.FK_DEVOLUCAO_COMPRA_M = ? ORDER BY D.CODIGO"),
-        { codigo });
+        {codigo});
     while (i.next()) {
         ItemDevolucao it;
         it.codigo = i.value(0).toInt();
@@ -128,11 +128,11 @@ void DevolucaoCompraLogica::escreverCabecalho()
         m_cab.codigo = m_dados.Numerador(QStringLiteral("DEVOLUCA_COMPRA_M"));
         m_dados.Conexao.executar(QStringLiteral("INSERT INTO DEVOLUCA_COMPRA_M (CODIGO, DATA, FK_FORNECEDOR, TOTAL, NUMERO_COMPRA, "
                                                 "FK_EMPRESA, SITUACAO, FK_USUARIO, OBSERVACAO) VALUES (?, ?, ?, 0, ?, ?, 'A', ?, ?)"),
-                                 { m_cab.codigo, m_cab.data, m_cab.fornecedor, m_cab.compra, m_cab.empresa,
-                                   m_dados.idUsuario > 0 ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()), obs });
+                                 {m_cab.codigo, m_cab.data, m_cab.fornecedor, m_cab.compra, m_cab.empresa,
+                                  m_dados.idUsuario > 0 ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()), obs});
     } else {
         m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCA_COMPRA_M SET DATA = ?, OBSERVACAO = ? WHERE CODIGO = ?"),
-                                 { m_cab.data, obs, m_cab.codigo });
+                                 {m_cab.data, obs, m_cab.codigo});
     }
 }
 
@@ -162,14 +162,14 @@ bool DevolucaoCompraLogica::importar(const QString& numeroCompra)
             m_cab = antes;
             QSqlQuery c = m_dados.Conexao.executar(
                 QStringLiteral("SELECT ID, FORNECEDOR, EMPRESA FROM COMPRA WHERE ID = ? AND STATUS = 'F' AND EMPRESA = ?"),
-                { id, m_dados.idEmpresa });
+                {id, m_dados.idEmpresa});
             if (!c.next())
                 throw Recusa(naoAchou);
             const int fornecedor = c.value(1).toInt(), empresa = c.value(2).toInt();
             c.finish();
             const Currency saldo = dinheiroDe(m_dados.Conexao.valor(
                 QStringLiteral("SELECT CAST(SUM(COALESCE(QTD, 0) - COALESCE(QTD_DEVOLVIDA, 0)) AS VARCHAR(30)) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"),
-                { id }));
+                {id}));
             if (saldo <= Currency())
                 throw Recusa(QStringLiteral("Compra já foi devolvida integralmente!"));
             m_cab.compra = id;
@@ -180,28 +180,28 @@ bool DevolucaoCompraLogica::importar(const QString& numeroCompra)
             if (!nova)
                 m_dados.Conexao.executar(
                     QStringLiteral("UPDATE DEVOLUCA_COMPRA_M SET NUMERO_COMPRA = ?, FK_FORNECEDOR = ?, FK_EMPRESA = ? WHERE CODIGO = ?"),
-                    { id, fornecedor, empresa, m_cab.codigo });
+                    {id, fornecedor, empresa, m_cab.codigo});
             // Lines already on this return are not listed again.
             QSqlQuery l = m_dados.Conexao.executar(
                 QStringLiteral("SELECT CI.ID, CI.FK_PRODUTO, CAST(COALESCE(CI.QTD, 0) - COALESCE(CI.QTD_DEVOLVIDA, 0) AS VARCHAR(30)), "
                                "CAST(CI.VL_UNITARIO AS VARCHAR(30)) FROM COMPRA_ITENS CI WHERE CI.FK_COMPRA = ? "
                                "AND COALESCE(CI.QTD, 0) - COALESCE(CI.QTD_DEVOLVIDA, 0) > 0 AND NOT EXISTS (SELECT 1 FROM DEVOLUCAO_COMPRA_D D "
                                "WHERE D.FK_DEVOLUCAO_COMPRA_M = ? AND D.FK_COMPRA_ITEM = CI.ID) ORDER BY CI.ITEM, CI.ID"),
-                { id, m_cab.codigo });
+                {id, m_cab.codigo});
             struct Linha {
                 int id, produto;
                 QString resto, preco;
             };
             QList<Linha> linhas;
             while (l.next())
-                linhas << Linha { l.value(0).toInt(), l.value(1).toInt(), l.value(2).toString(),
-                                  SimpleRoundTo(dinheiroDe(l.value(3)), -2).toString(2) };
+                linhas << Linha {l.value(0).toInt(), l.value(1).toInt(), l.value(2).toString(),
+                                 SimpleRoundTo(dinheiroDe(l.value(3)), -2).toString(2)};
             l.finish();
             for (const Linha& x : linhas)
                 m_dados.Conexao.executar(
                     QStringLiteral("INSERT INTO DEVOLUCAO_COMPRA_D (CODIGO, FK_DEVOLUCAO_COMPRA_M, ID_PRODUTO, QTD_COMPRADA, QTD_DEVOLVIDA, "
                                    "PRECO, TOTAL, FK_COMPRA_ITEM) VALUES (?, ?, ?, CAST(? AS NUMERIC(15,3)), 0, CAST(? AS NUMERIC(15,2)), 0, ?)"),
-                    { m_dados.Numerador(QStringLiteral("DEVOLUCAO_COMPRA_D")), m_cab.codigo, x.produto, x.resto, x.preco, x.id });
+                    {m_dados.Numerador(QStringLiteral("DEVOLUCAO_COMPRA_D")), m_cab.codigo, x.produto, x.resto, x.preco, x.id});
         });
     } catch (const Recusa& r) {
         m_cab = antes;
@@ -223,10 +223,10 @@ void DevolucaoCompraLogica::recalcular(int itemCompra)
     if (itemCompra > 0)
         m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET QTD_DEVOLVIDA = (SELECT COALESCE(SUM(D.QTD_DEVOLVIDA), 0) "
                                                 "FROM DEVOLUCAO_COMPRA_D D WHERE D.FK_COMPRA_ITEM = ?) WHERE ID = ?"),
-                                 { itemCompra, itemCompra });
+                                 {itemCompra, itemCompra});
     m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCA_COMPRA_M SET TOTAL = (SELECT COALESCE(SUM(D.TOTAL), 0) FROM DEVOLUCAO_COMPRA_D D "
                                             "WHERE D.FK_DEVOLUCAO_COMPRA_M = ?) WHERE CODIGO = ?"),
-                             { m_cab.codigo, m_cab.codigo });
+                             {m_cab.codigo, m_cab.codigo});
 }
 
 bool DevolucaoCompraLogica::definirQuantidade(qsizetype i, const QString& texto)
@@ -247,20 +247,20 @@ bool DevolucaoCompraLogica::definirQuantidade(qsizetype i, const QString& texto)
         m_dados.Conexao.emTransacao([&] {
             // The purchase line's row is the lock: two returns of one line are checked one after
             // the other.
-            m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET QTD_DEVOLVIDA = QTD_DEVOLVIDA WHERE ID = ?"), { it.itemCompra });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET QTD_DEVOLVIDA = QTD_DEVOLVIDA WHERE ID = ?"), {it.itemCompra});
             const Quantidade linha = dinheiroDe(m_dados.Conexao.valor(
-                QStringLiteral("SELECT CAST(COALESCE(QTD, 0) AS VARCHAR(30)) FROM COMPRA_ITENS WHERE ID = ?"), { it.itemCompra }));
+                QStringLiteral("SELECT CAST(COALESCE(QTD, 0) AS VARCHAR(30)) FROM COMPRA_ITENS WHERE ID = ?"), {it.itemCompra}));
             const Quantidade outros = dinheiroDe(m_dados.Conexao.valor(
                 QStringLiteral("SELECT CAST(COALESCE(SUM(QTD_DEVOLVIDA), 0) AS VARCHAR(30)) FROM DEVOLUCAO_COMPRA_D "
                                "WHERE FK_COMPRA_ITEM = ? AND CODIGO <> ?"),
-                { it.itemCompra, it.codigo }));
+                {it.itemCompra, it.codigo}));
             if (*q > linha - outros)
                 throw Recusa(kMaior);
             const Currency total = multiplicar(it.preco, *q, Arredondamento::MeioParaCima, 2);
             escreverCabecalho();
             m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCAO_COMPRA_D SET QTD_DEVOLVIDA = CAST(? AS NUMERIC(18,3)), "
                                                     "TOTAL = CAST(? AS NUMERIC(15,2)) WHERE CODIGO = ?"),
-                                     { q->toString(3), total.toString(2), it.codigo });
+                                     {q->toString(3), total.toString(2), it.codigo});
             recalcular(it.itemCompra);
             if (it.grade) {
                 GradeDevolucaoLogica g(m_dados, m_dialogos);
@@ -291,9 +291,9 @@ bool DevolucaoCompraLogica::excluirItem(qsizetype i)
     const ItemDevolucao it = m_itens[i];
     try {
         m_dados.Conexao.emTransacao([&] {
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_D WHERE CODIGO = ?"), { it.codigo });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_D WHERE CODIGO = ?"), {it.codigo});
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND FK_DEVOLUCAO = ?"),
-                                     { it.itemCompra, m_cab.codigo });
+                                     {it.itemCompra, m_cab.codigo});
             recalcular(it.itemCompra);
         });
     } catch (const std::exception& e) {
@@ -338,35 +338,35 @@ bool DevolucaoCompraLogica::finalizar()
     try {
         m_dados.Conexao.emTransacao(
             [&] {
-                const QVariant s = m_dados.Conexao.valorTravado(
-                    QStringLiteral("SELECT SITUACAO FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ? WITH LOCK"), { m_cab.codigo });
-                if (s.toString().trimmed() != QLatin1String("A"))
-                    throw Recusa(QStringLiteral("Devolução FINALIZADA não pode ser alterada!"));
-                escreverCabecalho();
-                m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCA_COMPRA_M SET SITUACAO = 'F' WHERE CODIGO = ?"), { m_cab.codigo });
-                QSqlQuery q = m_dados.Conexao.executar(
-                    QStringLiteral("SELECT ID_PRODUTO, CAST(QTD_DEVOLVIDA AS VARCHAR(30)) FROM DEVOLUCAO_COMPRA_D "
-                                   "WHERE FK_DEVOLUCAO_COMPRA_M = ? AND QTD_DEVOLVIDA > 0 ORDER BY CODIGO"),
-                    { m_cab.codigo });
-                QList<std::pair<int, Quantidade>> saidas;
-                while (q.next())
-                    saidas << std::pair { q.value(0).toInt(), dinheiroDe(q.value(1)) };
-                q.finish();
-                comEstoque(m_dados, [&](TDMEstoque& e) {
-                    // The goods go back to the supplier: a kit leaves with its components, as a
-                    // sale takes them; nothing is booked in.
-                    for (const auto& [produto, qtd] : saidas) {
-                        e.AtualizaEstoque(produto, u'S', u'R', {}, qtd);
-                        e.AtualizaComposicao(produto, u'S', u'R', {}, qtd);
-                    }
-                    e.EstoqueGRadeDevCompra(m_cab.codigo);
-                    e.ApagaDevolucao_GRade(m_cab.codigo);
-                });
-                m_dados.Conexao.executar(
-                    QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ? AND QTD_DEVOLVIDA IS NULL"), { m_cab.codigo });
-                m_dados.Conexao.executar(
-                    QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_D WHERE (QTD_DEVOLVIDA = 0 OR QTD_DEVOLVIDA IS NULL) AND FK_DEVOLUCAO_COMPRA_M = ?"),
-                    { m_cab.codigo });
+            const QVariant s = m_dados.Conexao.valorTravado(
+                QStringLiteral("SELECT SITUACAO FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ? WITH LOCK"), {m_cab.codigo});
+            if (s.toString().trimmed() != QLatin1String("A"))
+                throw Recusa(QStringLiteral("Devolução FINALIZADA não pode ser alterada!"));
+            escreverCabecalho();
+            m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCA_COMPRA_M SET SITUACAO = 'F' WHERE CODIGO = ?"), {m_cab.codigo});
+            QSqlQuery q = m_dados.Conexao.executar(
+                QStringLiteral("SELECT ID_PRODUTO, CAST(QTD_DEVOLVIDA AS VARCHAR(30)) FROM DEVOLUCAO_COMPRA_D "
+                               "WHERE FK_DEVOLUCAO_COMPRA_M = ? AND QTD_DEVOLVIDA > 0 ORDER BY CODIGO"),
+                {m_cab.codigo});
+            QList<std::pair<int, Quantidade>> saidas;
+            while (q.next())
+                saidas << std::pair {q.value(0).toInt(), dinheiroDe(q.value(1))};
+            q.finish();
+            comEstoque(m_dados, [&](TDMEstoque& e) {
+                // The goods go back to the supplier: a kit leaves with its components, as a
+                // sale takes them; nothing is booked in.
+                for (const auto& [produto, qtd] : saidas) {
+                    e.AtualizaEstoque(produto, u'S', u'R', {}, qtd);
+                    e.AtualizaComposicao(produto, u'S', u'R', {}, qtd);
+                }
+                e.EstoqueGRadeDevCompra(m_cab.codigo);
+                e.ApagaDevolucao_GRade(m_cab.codigo);
+            });
+            m_dados.Conexao.executar(
+                QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ? AND QTD_DEVOLVIDA IS NULL"), {m_cab.codigo});
+            m_dados.Conexao.executar(
+                QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_D WHERE (QTD_DEVOLVIDA = 0 OR QTD_DEVOLVIDA IS NULL) AND FK_DEVOLUCAO_COMPRA_M = ?"),
+                {m_cab.codigo});
             },
             5, ModoTransacao::Preparadas);
     } catch (const Recusa& r) {
@@ -398,21 +398,21 @@ void GradeDevolucaoLogica::GeraGrade(int itemCompra, int devolucao, Quantidade q
 {
     m_dados.Conexao.emTransacao([&] {
         m_dados.Conexao.executar(QStringLiteral("DELETE FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND FK_DEVOLUCAO = ?"),
-                                 { itemCompra, devolucao });
+                                 {itemCompra, devolucao});
         if (quantidade <= Quantidade())
             return;
         QSqlQuery g = m_dados.Conexao.executar(
             QStringLiteral("SELECT FK_COMPRA, FK_PRODUTO, FK_GRADE, DESCRICAO FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND QTD > 0 ORDER BY CODIGO"),
-            { itemCompra });
+            {itemCompra});
         QList<QVariantList> linhas;
         while (g.next())
-            linhas << QVariantList { g.value(0), g.value(1), g.value(2), g.value(3).toString().left(30) };
+            linhas << QVariantList {g.value(0), g.value(1), g.value(2), g.value(3).toString().left(30)};
         g.finish();
         for (const QVariantList& l : linhas)
             m_dados.Conexao.executar(QStringLiteral("INSERT INTO DEVOLUCAO_COMPRA_GRADE (CODIGO, FK_COMPRA, FK_ITENS_COMPRA, FK_PRODUTO, "
                                                     "FK_GRADE, DESCRICAO, FK_DEVOLUCAO, QTD) VALUES (?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(15,3)))"),
-                                     { m_dados.Numerador(QStringLiteral("DEVOLUCAO_COMPRA_GRADE")), l[0], itemCompra, l[1], l[2], l[3],
-                                       devolucao, quantidade.toString(3) });
+                                     {m_dados.Numerador(QStringLiteral("DEVOLUCAO_COMPRA_GRADE")), l[0], itemCompra, l[1], l[2], l[3],
+                                      devolucao, quantidade.toString(3)});
     });
 }
 
@@ -425,9 +425,9 @@ void GradeDevolucaoLogica::AbreGrade(int itemCompra, int devolucao, Quantidade q
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, CAST(QTD_DEVOLVIDA AS VARCHAR(30)) FROM DEVOLUCAO_COMPRA_GRADE "
                        "WHERE FK_ITENS_COMPRA = ? AND FK_DEVOLUCAO = ? AND QTD > 0 ORDER BY CODIGO"),
-        { itemCompra, devolucao });
+        {itemCompra, devolucao});
     while (q.next())
-        m_linhas << LinhaGradeDevolucao { q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2)) };
+        m_linhas << LinhaGradeDevolucao {q.value(0).toInt(), q.value(1).toString(), dinheiroDe(q.value(2))};
 }
 
 Quantidade GradeDevolucaoLogica::somaDevolvida() const
@@ -450,7 +450,7 @@ bool GradeDevolucaoLogica::definirQuantidade(qsizetype i, const QString& texto)
     try {
         m_dados.Conexao.emTransacao([&] {
             m_dados.Conexao.executar(QStringLiteral("UPDATE DEVOLUCAO_COMPRA_GRADE SET QTD_DEVOLVIDA = CAST(? AS NUMERIC(18,3)) WHERE CODIGO = ?"),
-                                     { q->toString(3), m_linhas[i].codigo });
+                                     {q->toString(3), m_linhas[i].codigo});
         });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
@@ -478,11 +478,11 @@ ListaDevolucaoLogica::ListaDevolucaoLogica(TDados& dados, Dialogos& dialogos)
     setSqlPadrao(QStringLiteral("SELECT DM.CODIGO, DM.NUMERO_COMPRA, DM.DATA, PES.RAZAO, DM.TOTAL FROM DEVOLUCA_COMPRA_M DM "
                                 "LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_FORNECEDOR /*where*/"));
     setColunas({
-        { QStringLiteral("Código"), QStringLiteral("CODIGO"), QStringLiteral("DM.CODIGO"), TipoColuna::Inteiro, 6 },
-        { QStringLiteral("NºCompra"), QStringLiteral("NUMERO_COMPRA"), QStringLiteral("DM.NUMERO_COMPRA"), TipoColuna::Inteiro, 8 },
-        { QStringLiteral("Data"), QStringLiteral("DATA"), QStringLiteral("DM.DATA"), TipoColuna::Data, 8 },
-        { QStringLiteral("Fornecedor"), QStringLiteral("RAZAO"), QStringLiteral("PES.RAZAO"), TipoColuna::Texto, 50 },
-        { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("DM.TOTAL"), TipoColuna::Valor, 10 },
+        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QStringLiteral("DM.CODIGO"), TipoColuna::Inteiro, 6},
+        {QStringLiteral("NºCompra"), QStringLiteral("NUMERO_COMPRA"), QStringLiteral("DM.NUMERO_COMPRA"), TipoColuna::Inteiro, 8},
+        {QStringLiteral("Data"), QStringLiteral("DATA"), QStringLiteral("DM.DATA"), TipoColuna::Data, 8},
+        {QStringLiteral("Fornecedor"), QStringLiteral("RAZAO"), QStringLiteral("PES.RAZAO"), TipoColuna::Texto, 50},
+        {QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("DM.TOTAL"), TipoColuna::Valor, 10},
     });
     setChave(QStringLiteral("CODIGO"));
     setCampoEmpresa(QStringLiteral("DM.FK_EMPRESA"));
@@ -537,7 +537,7 @@ QString ListaDevolucaoLogica::situacaoAtual() const
     const int c = codigoAtual();
     if (c <= 0)
         return {};
-    return m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ?"), { c }).toString().trimmed();
+    return m_dados.Conexao.valor(QStringLiteral("SELECT SITUACAO FROM DEVOLUCA_COMPRA_M WHERE CODIGO = ?"), {c}).toString().trimmed();
 }
 
 bool ListaDevolucaoLogica::abrirEm(ModoDevolucao modo, int codigo)
@@ -591,12 +591,12 @@ estoque::PedidoRelatorio ListaDevolucaoLogica::relatorio() const
     QSqlQuery m = m_dados.Conexao.executar(
         QStringLiteral("SELECT DM.*, PES.RAZAO FROM DEVOLUCA_COMPRA_M DM LEFT JOIN PESSOA PES ON PES.CODIGO = DM.FK_FORNECEDOR "
                        "WHERE DM.CODIGO = ? AND DM.FK_EMPRESA = ?"),
-        { c, m_dados.idEmpresa });
+        {c, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPV"), m));
     QSqlQuery i = m_dados.Conexao.executar(
         QStringLiteral("SELECT D.*, P.DESCRICAO, P.UNIDADE FROM DEVOLUCAO_COMPRA_D D LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
                        "WHERE D.FK_DEVOLUCAO_COMPRA_M = ? ORDER BY D.CODIGO"),
-        { c });
+        {c});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), i));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     return r;

@@ -32,9 +32,11 @@ class TDados;
 
 namespace quorel::compras {
 
-enum class ModoDevolucao { Novo,
-                           Editar,
-                           Visualizar };
+enum class ModoDevolucao {
+    Novo,
+    Editar,
+    Visualizar
+};
 
 struct CabecalhoDevolucao {
     int codigo = 0; // 0: not written yet

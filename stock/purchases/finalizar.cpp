@@ -33,7 +33,7 @@ QList<StDoXml> stDoXml(const QString& xml)
                 continue;
             for (const TDetCollectionItem& d : nfe.Det) {
                 const TICMS& icms = d.Imposto.ICMS;
-                r.append({ d.Prod.nItem, icms.vBCST, icms.pICMSST, icms.vICMSST });
+                r.append({d.Prod.nItem, icms.vBCST, icms.pICMSST, icms.vICMSST});
             }
         }
     } catch (const std::exception&) {
@@ -58,9 +58,9 @@ int aplicarST(TDados& dados, int compra, const QList<StDoXml>& itens)
     QList<Linha> linhas;
     {
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ID, ITEM, BASE_ST FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ID"),
-                                             { compra });
+                                             {compra});
         while (q.next())
-            linhas.append({ q.value(0).toInt(), q.value(1).toInt(), SimpleRoundTo(dinheiroDe(q.value(2)), 2) });
+            linhas.append({q.value(0).toInt(), q.value(1).toInt(), SimpleRoundTo(dinheiroDe(q.value(2)), 2)});
     }
     QHash<int, std::pair<Currency, Currency>> novo; // line -> (VL_ST, ALIQ_ST)
     QList<int> ordem;
@@ -71,7 +71,7 @@ int aplicarST(TDados& dados, int compra, const QList<StDoXml>& itens)
             if (l.base != base)
                 continue;
             if (l.item == s.nItem && s.nItem > 0) {
-                alvo = { l.id };
+                alvo = {l.id};
                 break;
             }
             alvo << l.id;
@@ -79,21 +79,21 @@ int aplicarST(TDados& dados, int compra, const QList<StDoXml>& itens)
         for (int id : std::as_const(alvo)) {
             if (!novo.contains(id))
                 ordem << id;
-            novo.insert(id, { s.vICMSST, s.pICMSST });
+            novo.insert(id, {s.vICMSST, s.pICMSST});
         }
     }
     for (int id : std::as_const(ordem)) {
         const auto& [vl, aliq] = novo.value(id);
         dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET VL_ST = CAST(? AS NUMERIC(18,4)), "
                                               "ALIQ_ST = CAST(? AS NUMERIC(18,2)) WHERE ID = ?"),
-                               { vl.toString(4), SimpleRoundTo(aliq, 2).toString(2), id });
+                               {vl.toString(4), SimpleRoundTo(aliq, 2).toString(2), id});
     }
     return int(ordem.size());
 }
 
 QString xmlDaCompra(TDados& dados, int compra)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT XML FROM COMPRA WHERE ID = ?"), { compra }).toString();
+    return dados.Conexao.valor(QStringLiteral("SELECT XML FROM COMPRA WHERE ID = ?"), {compra}).toString();
 }
 
 } // namespace
@@ -111,10 +111,10 @@ int AtualizaST(TDados& dados, int compra)
 int AjustaPreco_Estoque(TDados& dados, int compra)
 {
     QSqlQuery q = dados.Conexao.executar(
-        QStringLiteral("SELECT FK_PRODUTO, PR_VENDA, VL_UNITARIO FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ITEM, ID"), { compra });
+        QStringLiteral("SELECT FK_PRODUTO, PR_VENDA, VL_UNITARIO FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ITEM, ID"), {compra});
     QList<std::tuple<int, Currency, Currency>> linhas;
     while (q.next())
-        linhas.append({ q.value(0).toInt(), dinheiroDe(q.value(1)), dinheiroDe(q.value(2)) });
+        linhas.append({q.value(0).toInt(), dinheiroDe(q.value(1)), dinheiroDe(q.value(2))});
     q.finish();
     int n = 0;
     for (const auto& [produto, venda, custo] : linhas)
@@ -125,7 +125,7 @@ int AjustaPreco_Estoque(TDados& dados, int compra)
 
 bool EncontrouDuplicata(TDados& dados, int compra)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ?"), { compra }).isValid();
+    return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ?"), {compra}).isValid();
 }
 
 bool CadCompraLogica::finalizar()
@@ -157,9 +157,11 @@ bool CadCompraLogica::finalizar()
     // The payables: kept when the XML import wrote them from the invoice's duplicates, replaced
     // by what the instalment dialog concludes, or none for a purchase of no value. Nothing is
     // written before the dialog is accepted.
-    enum class Pagar { Intocado,
-                       Manter,
-                       Substituir } pagar
+    enum class Pagar {
+        Intocado,
+        Manter,
+        Substituir
+    } pagar
         = Pagar::Intocado;
     CPParcelaLogica parcelas(m_dados, m_dialogos);
     if (m_compra.geraCp == QLatin1String("S")) {
@@ -187,7 +189,7 @@ bool CadCompraLogica::finalizar()
             m_compra = antes;
             // Under the lock of the purchase's row: another terminal cannot finish it too.
             const QVariant status = m_dados.Conexao.valorTravado(
-                QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ? WITH LOCK"), { m_compra.id });
+                QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ? WITH LOCK"), {m_compra.id});
             if (!status.isValid())
                 throw Erro(QStringLiteral("A compra %1 foi excluída por outro terminal.").arg(m_compra.id));
             if (status.toString().trimmed() != QLatin1String("A"))
@@ -199,16 +201,16 @@ bool CadCompraLogica::finalizar()
             if (pagar == Pagar::Substituir) {
                 // A payable already paid (partly) is money on the books: it is not replaced.
                 if (m_dados.Conexao
-                        .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0"), { m_compra.id })
+                        .valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0"), {m_compra.id})
                         .isValid())
                     throw Erro(QStringLiteral("Alteração não pode ser realizado!\n"
                                               "Existem contas baixadas no contas a pagar, para esta compra!"));
-                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ?"), { m_compra.id });
-                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { m_compra.id });
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ?"), {m_compra.id});
+                m_dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), {m_compra.id});
                 gravarTitulosPagar(m_dados, titulos);
                 if (entrada > Currency()) {
                     QSqlQuery e = m_dados.Conexao.executar(
-                        QStringLiteral("SELECT ID_CAIXA_GERAL, ID_PLANO_COMPRA FROM EMPRESA WHERE CODIGO = ?"), { m_compra.empresa });
+                        QStringLiteral("SELECT ID_CAIXA_GERAL, ID_PLANO_COMPRA FROM EMPRESA WHERE CODIGO = ?"), {m_compra.empresa});
                     e.next();
                     const QVariant conta = e.value(0), plano = e.value(1);
                     e.finish();
@@ -217,13 +219,13 @@ bool CadCompraLogica::finalizar()
                         QStringLiteral("INSERT INTO CAIXA (CODIGO, EMISSAO, HORA_EMISSAO, DT_CADASTRO, DOC, TIPO_MOVIMENTO, FKCONTA, "
                                        "FKPLANO, HISTORICO, ENTRADA, SAIDA, EMPRESA, FKCOMPRA, ID_USUARIO) "
                                        "VALUES (?, ?, ?, ?, ?, 'CO', ?, ?, ?, 0, CAST(? AS NUMERIC(18,2)), ?, ?, ?)"),
-                        { m_dados.Numerador(QStringLiteral("CAIXA")), hoje, QTime::currentTime(), hoje,
-                          QString(QStringLiteral("CO.") + QString::number(m_compra.id)), conta, plano, m_compra.nome.left(50),
-                          entrada.toString(2), m_compra.empresa, m_compra.id,
-                          m_dados.idUsuario > 0 ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>()) });
+                        {m_dados.Numerador(QStringLiteral("CAIXA")), hoje, QTime::currentTime(), hoje,
+                         QString(QStringLiteral("CO.") + QString::number(m_compra.id)), conta, plano, m_compra.nome.left(50),
+                         entrada.toString(2), m_compra.empresa, m_compra.id,
+                         m_dados.idUsuario > 0 ? QVariant(m_dados.idUsuario) : QVariant(QMetaType::fromType<int>())});
                 }
             }
-            m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { m_compra.id });
+            m_dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), {m_compra.id});
             // Stock always enters on finishing, whatever GERA_ES holds.
             TDMEstoque& estoque = motor();
             estoque.AddEstoqueCompra(m_compra.id, m_compra.ehFiscal);

@@ -24,8 +24,13 @@ struct ColunaDef {
     const char* expressao;
 };
 const ColunaDef kColunas[] = {
-    { "Número", "CO.ID" },        { "Dt.Emissão", "CO.DTEMISSAO" }, { "Dt.Entrada", "CO.DTENTRADA" }, { "NºNota", "CO.NR_NOTA" },
-    { "Fornecedor", "PES.RAZAO" }, { "Chave", "CO.CHAVE" },          { "Total", "CO.TOTAL" },
+    {"Número", "CO.ID"},
+    {"Dt.Emissão", "CO.DTEMISSAO"},
+    {"Dt.Entrada", "CO.DTENTRADA"},
+    {"NºNota", "CO.NR_NOTA"},
+    {"Fornecedor", "PES.RAZAO"},
+    {"Chave", "CO.CHAVE"},
+    {"Total", "CO.TOTAL"},
 };
 constexpr int kNumColunas = int(sizeof(kColunas) / sizeof(kColunas[0]));
 
@@ -33,20 +38,20 @@ constexpr int kNumColunas = int(sizeof(kColunas) / sizeof(kColunas[0]));
 // company's.
 std::pair<QString, QString> travarCompraDaLista(TDados& dados, int id)
 {
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT STATUS, EHFISCAL, EMPRESA FROM COMPRA WHERE ID = ?"), { id });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT STATUS, EHFISCAL, EMPRESA FROM COMPRA WHERE ID = ?"), {id});
     if (!q.next() || q.value(2).toInt() != dados.idEmpresa)
         throw Erro(QStringLiteral("Compra %1 não encontrada.").arg(id));
     q.finish();
     // The update takes the row: a second terminal reopening or cancelling it waits or conflicts.
-    dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = STATUS WHERE ID = ?"), { id });
-    QSqlQuery s = dados.Conexao.executar(QStringLiteral("SELECT STATUS, EHFISCAL FROM COMPRA WHERE ID = ?"), { id });
+    dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = STATUS WHERE ID = ?"), {id});
+    QSqlQuery s = dados.Conexao.executar(QStringLiteral("SELECT STATUS, EHFISCAL FROM COMPRA WHERE ID = ?"), {id});
     s.next();
-    return { s.value(0).toString().trimmed(), s.value(1).toString().trimmed() };
+    return {s.value(0).toString().trimmed(), s.value(1).toString().trimmed()};
 }
 
 bool pagamentoFeito(TDados& dados, int id)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0"), { id }).isValid();
+    return dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 CODIGO FROM CPAGAR WHERE FK_COMPRA = ? AND VLPAGO > 0"), {id}).isValid();
 }
 
 Currency devolvidoDaCompra(TDados& dados, int id)
@@ -54,7 +59,7 @@ Currency devolvidoDaCompra(TDados& dados, int id)
     return dinheiroDe(dados.Conexao.valor(QStringLiteral("SELECT CAST(SUM(DCD.QTD_DEVOLVIDA) AS VARCHAR(30)) FROM DEVOLUCAO_COMPRA_D DCD "
                                                          "JOIN DEVOLUCA_COMPRA_M DCM ON DCM.CODIGO = DCD.FK_DEVOLUCAO_COMPRA_M "
                                                          "WHERE DCM.NUMERO_COMPRA = ?"),
-                                          { id }));
+                                          {id}));
 }
 
 const QString kNaoAlterar = QStringLiteral("Alteração não pode ser realizado!\n");
@@ -79,7 +84,7 @@ std::optional<std::pair<QDate, QDate>> lerPeriodo(Dialogos& dialogos, const QStr
         dialogos.mensagem(QStringLiteral("'%1' não é uma data válida").arg((i.isValid() ? fim : inicio).trimmed()), Dialogos::Tipo::Aviso);
         return std::nullopt;
     }
-    return std::pair { i, f };
+    return std::pair {i, f};
 }
 
 const QStringList& titulosCompra()
@@ -147,7 +152,7 @@ ConsultaCompra montarConsultaCompra(const FiltroCompra& f)
             break;
         }
     }
-    static const char* const situacoes[] = { nullptr, "A", "F", "C" };
+    static const char* const situacoes[] = {nullptr, "A", "F", "C"};
     if (f.aba > 0 && f.aba < 4)
         w += QStringLiteral(" AND CO.STATUS = '%1'").arg(QLatin1String(situacoes[f.aba]));
     const QString de = QStringLiteral(" FROM COMPRA CO LEFT JOIN PESSOA PES ON PES.CODIGO = CO.FORNECEDOR WHERE CO.ID > 0");
@@ -462,9 +467,9 @@ estoque::PedidoRelatorio ComprasLogica::relatorioCompra() const
     const int id = c ? c->id : 0;
     QSqlQuery compra = m_dados.Conexao.executar(
         QStringLiteral("SELECT CO.*, PES.RAZAO FROM COMPRA CO LEFT JOIN PESSOA PES ON PES.CODIGO = CO.FORNECEDOR WHERE CO.ID = ? AND CO.EMPRESA = ?"),
-        { id, m_dados.idEmpresa });
+        {id, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBCompra"), compra));
-    QSqlQuery itens = m_dados.Conexao.executar(QStringLiteral("SELECT COI.* FROM COMPRA_ITENS COI WHERE COI.FK_COMPRA = ? ORDER BY COI.ITEM"), { id });
+    QSqlQuery itens = m_dados.Conexao.executar(QStringLiteral("SELECT COI.* FROM COMPRA_ITENS COI WHERE COI.FK_COMPRA = ? ORDER BY COI.ITEM"), {id});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), itens));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     return r;
@@ -476,7 +481,7 @@ bool ComprasLogica::imprimir()
     if (!c)
         return false;
     try {
-        const QString xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM COMPRA WHERE ID = ?"), { c->id }).toString();
+        const QString xml = m_dados.Conexao.valor(QStringLiteral("SELECT XML FROM COMPRA WHERE ID = ?"), {c->id}).toString();
         if (!xml.trimmed().isEmpty() && imprimirDanfe) {
             imprimirDanfe(xml);
             return true;
@@ -511,18 +516,18 @@ void reabrirCompra(TDados& dados, int id)
 {
     dados.Conexao.emTransacao(
         [&] {
-            const auto [status, fiscal] = travarCompraDaLista(dados, id);
-            if (status != QLatin1String("F"))
-                throw Erro(QStringLiteral("A compra %1 não está finalizada: foi alterada por outro terminal.").arg(id));
-            if (pagamentoFeito(dados, id))
-                throw Erro(kNaoAlterar + QStringLiteral("Existem contas baixadas no contas a pagar, para esta compra!"));
-            if (devolvidoDaCompra(dados, id) > Currency())
-                throw Erro(kNaoAlterar + QStringLiteral("Existe devolução de mercadoria para esta compra!"));
-            comEstoque(dados, [&](TDMEstoque& e) {
-                e.RemoveEstoqueCompra(id, fiscal);
-                e.RemoveEstoqueGRadeCompra(id);
-            });
-            dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'A' WHERE ID = ?"), { id });
+        const auto [status, fiscal] = travarCompraDaLista(dados, id);
+        if (status != QLatin1String("F"))
+            throw Erro(QStringLiteral("A compra %1 não está finalizada: foi alterada por outro terminal.").arg(id));
+        if (pagamentoFeito(dados, id))
+            throw Erro(kNaoAlterar + QStringLiteral("Existem contas baixadas no contas a pagar, para esta compra!"));
+        if (devolvidoDaCompra(dados, id) > Currency())
+            throw Erro(kNaoAlterar + QStringLiteral("Existe devolução de mercadoria para esta compra!"));
+        comEstoque(dados, [&](TDMEstoque& e) {
+            e.RemoveEstoqueCompra(id, fiscal);
+            e.RemoveEstoqueGRadeCompra(id);
+        });
+        dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'A' WHERE ID = ?"), {id});
         },
         5, ModoTransacao::Preparadas);
 }
@@ -532,26 +537,26 @@ Currency cancelarCompra(TDados& dados, int id)
     Currency estornado;
     dados.Conexao.emTransacao(
         [&] {
-            const auto [status, fiscal] = travarCompraDaLista(dados, id);
-            if (status == QLatin1String("C"))
-                throw Erro(QStringLiteral("Compra já está Cancelada!"));
-            if (pagamentoFeito(dados, id))
-                throw Erro(QStringLiteral("Compra não pode ser cancelada!\nExistem contas baixadas no contas a pagar, para esta compra!"));
-            if (devolvidoDaCompra(dados, id) > Currency())
-                throw Erro(QStringLiteral("Compra não pode ser cancelada!\nExiste devolução de mercadoria realizada para esta compra!"));
-            dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { id });
-            estornado = dinheiroDe(dados.Conexao.valor(
-                QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM CAIXA "
-                               "WHERE FKCOMPRA = ? AND TIPO_MOVIMENTO = 'CO'"),
-                { id }));
-            dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ? AND TIPO_MOVIMENTO = 'CO'"), { id });
-            dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET NR_NOTA = NULL, STATUS = 'C' WHERE ID = ?"), { id });
-            dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET SITUACAO = 'C' WHERE FK_COMPRA = ?"), { id });
-            if (status == QLatin1String("F"))
-                comEstoque(dados, [&](TDMEstoque& e) {
-                    e.RemoveEstoqueCompra(id, fiscal);
-                    e.RemoveEstoqueGRadeCompra(id);
-                });
+        const auto [status, fiscal] = travarCompraDaLista(dados, id);
+        if (status == QLatin1String("C"))
+            throw Erro(QStringLiteral("Compra já está Cancelada!"));
+        if (pagamentoFeito(dados, id))
+            throw Erro(QStringLiteral("Compra não pode ser cancelada!\nExistem contas baixadas no contas a pagar, para esta compra!"));
+        if (devolvidoDaCompra(dados, id) > Currency())
+            throw Erro(QStringLiteral("Compra não pode ser cancelada!\nExiste devolução de mercadoria realizada para esta compra!"));
+        dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), {id});
+        estornado = dinheiroDe(dados.Conexao.valor(
+            QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM CAIXA "
+                           "WHERE FKCOMPRA = ? AND TIPO_MOVIMENTO = 'CO'"),
+            {id}));
+        dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ? AND TIPO_MOVIMENTO = 'CO'"), {id});
+        dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET NR_NOTA = NULL, STATUS = 'C' WHERE ID = ?"), {id});
+        dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET SITUACAO = 'C' WHERE FK_COMPRA = ?"), {id});
+        if (status == QLatin1String("F"))
+            comEstoque(dados, [&](TDMEstoque& e) {
+                e.RemoveEstoqueCompra(id, fiscal);
+                e.RemoveEstoqueGRadeCompra(id);
+            });
         },
         5, ModoTransacao::Preparadas);
     return estornado;

@@ -37,10 +37,12 @@ class ArquivoXmlCompra;
 
 // What a search reads from the screen.
 struct FiltroCompra {
-    enum Aba { Todas = 0,
-               Aberta,
-               Fechada,
-               Cancelada };
+    enum Aba {
+        Todas = 0,
+        Aberta,
+        Fechada,
+        Cancelada
+    };
     int empresa = 0;
     bool porParte = false; // EMPRESA.PESQUISA_POR_PARTE
     int idx = 0; // the search column
@@ -51,13 +53,15 @@ struct FiltroCompra {
 };
 
 // Search columns, in grid order.
-enum ColunaCompra { CcNumero = 0,
-                    CcEmissao,
-                    CcEntrada,
-                    CcNota,
-                    CcFornecedor,
-                    CcChave,
-                    CcTotal };
+enum ColunaCompra {
+    CcNumero = 0,
+    CcEmissao,
+    CcEntrada,
+    CcNota,
+    CcFornecedor,
+    CcChave,
+    CcTotal
+};
 
 struct ConsultaCompra {
     QString sql; // the rows, ordered

@@ -75,7 +75,7 @@ bool CPParcelaLogica::gerar(const QDate& hoje)
     const Currency parcela = dividir(m_total, qint64(n), Arredondamento::MeioParaCima, 2);
     Currency soma;
     for (int i = 1; i <= n; ++i) {
-        m_linhas.append({ QStringLiteral("%1/%2").arg(m_compra).arg(i), hoje.addDays(qint64(dias) * i), parcela });
+        m_linhas.append({QStringLiteral("%1/%2").arg(m_compra).arg(i), hoje.addDays(qint64(dias) * i), parcela});
         soma += parcela;
     }
     // The first instalment absorbs the rounding, so they add up to the total.
@@ -117,7 +117,7 @@ bool CPParcelaLogica::concluir()
         return false;
     }
     if (e > Currency()
-        && m_dados.Conexao.valor(QStringLiteral("SELECT ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), { m_empresa }).toInt() <= 0) {
+        && m_dados.Conexao.valor(QStringLiteral("SELECT ID_CAIXA_GERAL FROM EMPRESA WHERE CODIGO = ?"), {m_empresa}).toInt() <= 0) {
         // A cash payment must land in an account the cash book shows.
         m_dialogos.mensagem(QStringLiteral("Informe o caixa geral da empresa para lançar a entrada!"), Dialogos::Tipo::Aviso);
         return false;
@@ -153,8 +153,8 @@ QList<TituloPagar> CPParcelaLogica::titulos(const QDate& hoje) const
     if (!vPodeFecharCompra || m_total <= Currency())
         return r;
     for (const ParcelaCompra& p : m_linhas)
-        r.append({ hoje, m_fornecedor, p.doc, p.vencimento, QStringLiteral("REF.COMPRA Nº") + QString::number(m_compra), p.valor,
-                   m_empresa, m_compra });
+        r.append({hoje, m_fornecedor, p.doc, p.vencimento, QStringLiteral("REF.COMPRA Nº") + QString::number(m_compra), p.valor,
+                  m_empresa, m_compra});
     return r;
 }
 

@@ -50,10 +50,10 @@ void mudarEstado(TDados& dados, const PedidoCompra& p, const QString& de, const 
 {
     dados.Conexao.emTransacao([&] {
         const QVariant s = dados.Conexao.valorTravado(
-            QStringLiteral("SELECT SITUACAO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ? WITH LOCK"), { p.codigo });
+            QStringLiteral("SELECT SITUACAO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ? WITH LOCK"), {p.codigo});
         const QString atual = s.toString().trimmed();
         if (!s.isValid() || atual.isEmpty() || !de.contains(atual)) {
-            static const QHash<QString, QString> nomes = { { "A", "ABERTO" }, { "F", "FECHADO" }, { "C", "CANCELADO" } };
+            static const QHash<QString, QString> nomes = {{"A", "ABERTO"}, {"F", "FECHADO"}, {"C", "CANCELADO"}};
             throw Erro(QStringLiteral("Pedido de compra está \"%1\"!").arg(nomes.value(atual, QStringLiteral("EXCLUÍDO"))));
         }
         params << p.codigo;
@@ -92,21 +92,21 @@ bool TControllerPedidoCompra::Post(TDados& dados, PedidoCompra& p)
 {
     if (!DataIsValid(p))
         return false;
-    const QVariantList v { p.empresa,
-                           chavePedido(p.fornecedor),
-                           textoPedido(p.nome.left(150)),
-                           dataOuNula(p.data),
-                           dataOuNula(p.previsao),
-                           p.subtotal.toString(2),
-                           p.frete.toString(2),
-                           p.desconto.toString(2),
-                           p.total.toString(3),
-                           textoPedido(p.vendedorNome.left(100)),
-                           textoPedido(p.vendedorFone.left(15)),
-                           textoPedido(p.vendedorEmail.left(100)),
-                           textoPedido(p.condicoes.left(150)),
-                           textoPedido(p.observacoes.left(250)),
-                           p.codigo };
+    const QVariantList v {p.empresa,
+                          chavePedido(p.fornecedor),
+                          textoPedido(p.nome.left(150)),
+                          dataOuNula(p.data),
+                          dataOuNula(p.previsao),
+                          p.subtotal.toString(2),
+                          p.frete.toString(2),
+                          p.desconto.toString(2),
+                          p.total.toString(3),
+                          textoPedido(p.vendedorNome.left(100)),
+                          textoPedido(p.vendedorFone.left(15)),
+                          textoPedido(p.vendedorEmail.left(100)),
+                          textoPedido(p.condicoes.left(150)),
+                          textoPedido(p.observacoes.left(250)),
+                          p.codigo};
     dados.Conexao.emTransacao([&] {
         if (!p.gravado) {
             QVariantList i = v;
@@ -142,7 +142,7 @@ bool TControllerPedidoCompra::CalculaTotais(TDados& dados, PedidoCompra& p)
     dados.Conexao.emTransacao([&] {
         p.subtotal = dinheiroDe(dados.Conexao.valor(
             QStringLiteral("SELECT CAST(SUM(PCD.TOTAL) AS VARCHAR(30)) FROM PEDIDO_COMPRA_DETALHE PCD WHERE PCD.FK_PEDIDO_COMPRA_MASTER = ?"),
-            { p.codigo }));
+            {p.codigo}));
         p.total = p.subtotal + p.frete - p.desconto;
         Post(dados, p);
     });
@@ -157,7 +157,7 @@ bool TControllerPedidoCompra::FechaPedido(TDados& dados, PedidoCompra& p)
     mudarEstado(dados, p, QStringLiteral("A"),
                 QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET SITUACAO = 'F', DATA_FECHAMENTO = ?, HORA_FECHAMENTO = ?, "
                                "FK_USUARIO_FECHAMENTO = ? WHERE CODIGO = ?"),
-                { hoje, agora, chavePedido(dados.idUsuario) });
+                {hoje, agora, chavePedido(dados.idUsuario)});
     p.situacao = QStringLiteral("F");
     p.dataFechamento = hoje;
     p.horaFechamento = agora;
@@ -172,7 +172,7 @@ bool TControllerPedidoCompra::CancelaPedido(TDados& dados, PedidoCompra& p)
     mudarEstado(dados, p, QStringLiteral("AF"),
                 QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET SITUACAO = 'C', DATA_CANCELAMENTO = ?, HORA_CANCELAMENTO = ?, "
                                "FK_USUARIO_CANCELAMENTO = ? WHERE CODIGO = ?"),
-                { hoje, agora, chavePedido(dados.idUsuario) });
+                {hoje, agora, chavePedido(dados.idUsuario)});
     p.situacao = QStringLiteral("C");
     p.dataCancelamento = hoje;
     p.horaCancelamento = agora;
@@ -201,7 +201,7 @@ PedidoCompra TControllerPedidoCompra::Ler(TDados& dados, int codigo)
                        "DATA_FECHAMENTO, HORA_FECHAMENTO, FK_USUARIO_FECHAMENTO, DATA_CANCELAMENTO, HORA_CANCELAMENTO, "
                        "FK_USUARIO_CANCELAMENTO, VEDENDOR_NOME, VEDENDOR_FONE, VEDENDOR_EMAIL, CONDICOES_PAGAMENTO, OBSERVACOES "
                        "FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ? AND EMPRESA = ?"),
-        { codigo, dados.idEmpresa });
+        {codigo, dados.idEmpresa});
     if (!q.next())
         throw Erro(QStringLiteral("Pedido de compra %1 não encontrado.").arg(codigo));
     PedidoCompra p;
@@ -253,7 +253,7 @@ void PedidoCompraFichaLogica::abrir(ModoPedido modo, int codigo)
     m_uf.clear();
     m_cnpj.clear();
     if (m_p.fornecedor > 0) {
-        QSqlQuery f = m_dados.Conexao.executar(QStringLiteral("SELECT UF, CNPJ FROM PESSOA WHERE CODIGO = ?"), { m_p.fornecedor });
+        QSqlQuery f = m_dados.Conexao.executar(QStringLiteral("SELECT UF, CNPJ FROM PESSOA WHERE CODIGO = ?"), {m_p.fornecedor});
         if (f.next()) {
             m_uf = f.value(0).toString();
             m_cnpj = f.value(1).toString();
@@ -268,7 +268,7 @@ void PedidoCompraFichaLogica::carregarLinhas()
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, ITEM, FK_PRODUTO, DESCRICAO, UNIDADE_COMPRA, CAST(QUANTIDADE AS VARCHAR(30)), CAST(PRECO AS VARCHAR(30)), "
                        "CAST(TOTAL AS VARCHAR(30)) FROM PEDIDO_COMPRA_DETALHE WHERE FK_PEDIDO_COMPRA_MASTER = ? ORDER BY ITEM, CODIGO"),
-        { m_p.codigo });
+        {m_p.codigo});
     while (q.next()) {
         LinhaPedido l;
         l.codigo = q.value(0).toInt();
@@ -289,9 +289,9 @@ bool PedidoCompraFichaLogica::pesquisarFornecedor(const QString& texto)
     m_fornecedores.clear();
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT FIRST 200 CODIGO, RAZAO, UF, CNPJ FROM PESSOA WHERE FORN = 'S' AND (RAZAO LIKE ? OR CNPJ LIKE ?) ORDER BY RAZAO"),
-        { QString((m_porParte ? QStringLiteral("%") : QString()) + t + u'%'), QString(t.left(14) + u'%') });
+        {QString((m_porParte ? QStringLiteral("%") : QString()) + t + u'%'), QString(t.left(14) + u'%')});
     while (q.next())
-        m_fornecedores << FornecedorPedido { q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() };
+        m_fornecedores << FornecedorPedido {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     return t != m_nomeInicial;
 }
 
@@ -366,9 +366,9 @@ QList<ProdutoPedido> PedidoCompraFichaLogica::produtos() const
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT CODIGO, DESCRICAO, UNIDADE_COMPRA, CAST(QTD_ATUAL AS VARCHAR(30)), CAST(PR_CUSTO AS VARCHAR(30)) "
                        "FROM PRODUTO PRO WHERE EMPRESA = ? ORDER BY DESCRICAO"),
-        { m_dados.idEmpresa });
+        {m_dados.idEmpresa});
     while (q.next())
-        r << ProdutoPedido { q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), dinheiroDe(q.value(3)), dinheiroDe(q.value(4)) };
+        r << ProdutoPedido {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), dinheiroDe(q.value(3)), dinheiroDe(q.value(4))};
     return r;
 }
 
@@ -396,7 +396,7 @@ bool PedidoCompraFichaLogica::definirProduto(int codigo)
         return false;
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT DESCRICAO, UNIDADE_COMPRA, CAST(PR_CUSTO AS VARCHAR(30)) FROM PRODUTO WHERE CODIGO = ? AND EMPRESA = ?"),
-        { codigo, m_dados.idEmpresa });
+        {codigo, m_dados.idEmpresa});
     if (!q.next()) {
         m_dialogos.mensagem(QStringLiteral("Produto não encontrado!"), Dialogos::Tipo::Aviso);
         return false;
@@ -474,14 +474,14 @@ bool PedidoCompraFichaLogica::gravarLinha()
             m_p = antes;
             TControllerPedidoCompra::Post(m_dados, m_p);
             // The order's row is the lock under which its next line number is taken.
-            m_dados.Conexao.executar(QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), { m_p.codigo });
-            const QVariantList v { chavePedido(l.produto), l.descricao, l.quantidade.toString(3), textoPedido(l.unidade), l.preco.toString(2),
-                                   l.total.toString(2) };
+            m_dados.Conexao.executar(QStringLiteral("UPDATE PEDIDO_COMPRA_MASTER SET CODIGO = CODIGO WHERE CODIGO = ?"), {m_p.codigo});
+            const QVariantList v {chavePedido(l.produto), l.descricao, l.quantidade.toString(3), textoPedido(l.unidade), l.preco.toString(2),
+                                  l.total.toString(2)};
             if (l.codigo == 0) {
                 l.codigo = m_dados.Numerador(QStringLiteral("PEDIDO_COMPRA_DETALHE"));
                 l.item = m_dados.Conexao
                              .valor(QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM PEDIDO_COMPRA_DETALHE WHERE FK_PEDIDO_COMPRA_MASTER = ?"),
-                                    { m_p.codigo })
+                                    {m_p.codigo})
                              .toInt();
                 QVariantList i = v;
                 i << l.codigo << m_p.codigo << l.item;
@@ -518,7 +518,7 @@ bool PedidoCompraFichaLogica::excluirLinha(qsizetype i)
     const int codigo = m_linhas[i].codigo;
     try {
         m_dados.Conexao.emTransacao([&] {
-            m_dados.Conexao.executar(QStringLiteral("DELETE FROM PEDIDO_COMPRA_DETALHE WHERE CODIGO = ?"), { codigo });
+            m_dados.Conexao.executar(QStringLiteral("DELETE FROM PEDIDO_COMPRA_DETALHE WHERE CODIGO = ?"), {codigo});
             TControllerPedidoCompra::CalculaTotais(m_dados, m_p);
         });
     } catch (const std::exception& e) {
@@ -597,14 +597,14 @@ ListaPedidoCompraLogica::ListaPedidoCompraLogica(TDados& dados, Dialogos& dialog
                                 "PC.DESCONTO, PC.TOTAL FROM PEDIDO_COMPRA_MASTER PC LEFT JOIN PESSOA PES ON PES.CODIGO = PC.FK_FORNECEDOR "
                                 "/*where*/"));
     setColunas({
-        { QStringLiteral("Número"), QStringLiteral("CODIGO"), QStringLiteral("PC.CODIGO"), TipoColuna::Inteiro, 6 },
-        { QStringLiteral("Dt.Emissão"), QStringLiteral("DATA"), QStringLiteral("PC.DATA"), TipoColuna::Data, 8 },
-        { QStringLiteral("Dt.Entrega"), QStringLiteral("PREVISAO_ENTREGA"), QStringLiteral("PC.PREVISAO_ENTREGA"), TipoColuna::Data, 8 },
-        { QStringLiteral("Fornecedor"), QStringLiteral("RAZAO"), QStringLiteral("PC.NOME"), TipoColuna::Texto, 40 },
-        { QStringLiteral("Subtotal"), QStringLiteral("SUBTOTAL"), QStringLiteral("PC.SUBTOTAL"), TipoColuna::Valor, 7 },
-        { QStringLiteral("Frete"), QStringLiteral("FRETE"), QStringLiteral("PC.FRETE"), TipoColuna::Valor, 7 },
-        { QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("PC.DESCONTO"), TipoColuna::Valor, 7 },
-        { QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("PC.TOTAL"), TipoColuna::Valor, 7 },
+        {QStringLiteral("Número"), QStringLiteral("CODIGO"), QStringLiteral("PC.CODIGO"), TipoColuna::Inteiro, 6},
+        {QStringLiteral("Dt.Emissão"), QStringLiteral("DATA"), QStringLiteral("PC.DATA"), TipoColuna::Data, 8},
+        {QStringLiteral("Dt.Entrega"), QStringLiteral("PREVISAO_ENTREGA"), QStringLiteral("PC.PREVISAO_ENTREGA"), TipoColuna::Data, 8},
+        {QStringLiteral("Fornecedor"), QStringLiteral("RAZAO"), QStringLiteral("PC.NOME"), TipoColuna::Texto, 40},
+        {QStringLiteral("Subtotal"), QStringLiteral("SUBTOTAL"), QStringLiteral("PC.SUBTOTAL"), TipoColuna::Valor, 7},
+        {QStringLiteral("Frete"), QStringLiteral("FRETE"), QStringLiteral("PC.FRETE"), TipoColuna::Valor, 7},
+        {QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("PC.DESCONTO"), TipoColuna::Valor, 7},
+        {QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("PC.TOTAL"), TipoColuna::Valor, 7},
     });
     setChave(QStringLiteral("CODIGO"));
     setCampoEmpresa(QStringLiteral("PC.EMPRESA"));
@@ -629,7 +629,7 @@ void ListaPedidoCompraLogica::setAba(int aba)
 {
     m_aba = std::clamp(aba, 0, 3);
     FParamSelecao.Clear();
-    static const char* const s[] = { nullptr, "A", "F", "C" };
+    static const char* const s[] = {nullptr, "A", "F", "C"};
     if (m_aba > 0)
         FParamSelecao.Add(QStringLiteral("PC.SITUACAO = '%1'").arg(QLatin1String(s[m_aba])));
     AbrirConsulta();
@@ -777,10 +777,10 @@ estoque::PedidoRelatorio ListaPedidoCompraLogica::relatorio() const
     QSqlQuery m = m_dados.Conexao.executar(
         QStringLiteral("SELECT PC.*, PES.RAZAO FROM PEDIDO_COMPRA_MASTER PC LEFT JOIN PESSOA PES ON PES.CODIGO = PC.FK_FORNECEDOR "
                        "WHERE PC.CODIGO = ? AND PC.EMPRESA = ?"),
-        { c, m_dados.idEmpresa });
+        {c, m_dados.idEmpresa});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBCompra"), m));
     QSqlQuery i = m_dados.Conexao.executar(
-        QStringLiteral("SELECT PCD.* FROM PEDIDO_COMPRA_DETALHE PCD WHERE PCD.FK_PEDIDO_COMPRA_MASTER = ? ORDER BY PCD.ITEM"), { c });
+        QStringLiteral("SELECT PCD.* FROM PEDIDO_COMPRA_DETALHE PCD WHERE PCD.FK_PEDIDO_COMPRA_MASTER = ? ORDER BY PCD.ITEM"), {c});
     r.dados.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBItens"), i));
     r.dados.adicionar(estoque::conjuntoEmpresa(m_dados));
     return r;
@@ -844,7 +844,7 @@ bool ListaPedidoCompraLogica::enviarEmail()
         m_dialogos.mensagem(QStringLiteral("Não foi possível gerar o anexo."), Dialogos::Tipo::Erro);
         return false;
     }
-    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, EMAIL FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa });
+    QSqlQuery e = m_dados.Conexao.executar(QStringLiteral("SELECT FANTASIA, EMAIL FROM EMPRESA WHERE CODIGO = ?"), {m_dados.idEmpresa});
     e.next();
     const QString fantasia = e.value(0).toString().trimmed(), endereco = e.value(1).toString().trimmed().toLower();
     e.finish();
@@ -856,7 +856,7 @@ bool ListaPedidoCompraLogica::enviarEmail()
             m.vTituloAnexo = QStringLiteral("PEDIDO COMPRA N.%1").arg(c);
             m.eNotaFiscal = false;
             m.AnexaArquivo = true;
-            m.anexos = { pdf };
+            m.anexos = {pdf};
             m.email = endereco;
             m.assunto = assunto;
             m.mensagem = QStringLiteral("SEGUE EM ANEXO ") + assunto;

@@ -80,9 +80,11 @@ struct FornecedorPedido {
     QString razao, uf, cnpj;
 };
 
-enum class ModoPedido { Novo,
-                        Editar,
-                        Visualizar };
+enum class ModoPedido {
+    Novo,
+    Editar,
+    Visualizar
+};
 
 class PedidoCompraFichaLogica {
 public:

@@ -185,7 +185,7 @@ struct CampoTotal {
 // The "Totais" box, in the order of the screen.
 const QList<CampoTotal>& camposTotais()
 {
-    static const QList<CampoTotal> c = { { "SUBTOTAL", "SubTotal" }, { "BASE_ICM", "Base de ICMS" }, { "TOTAL_ICM", "Valor de ICMS" }, { "BASE_IPI", "Base de IPI" }, { "TOTAL_IPI", "Valor de IPI" }, { "BASE_COF", "Base Cofins" }, { "TOTAL_COF", "Valor Cofins" }, { "BASE_PIS", "Base PIS" }, { "TOTAL_PIS", "Valor PIS" }, { "BASE_ST", "Base ST" }, { "TOTAL_ST", "Valor ST" }, { "BASE_FCP", "FCP" }, { "DESCONTO", "Desconto" }, { "FRETE", "Frete" }, { "SEGURO", "Seguro" }, { "DESPESAS", "Outras" }, { "TOTAL", "Total" } };
+    static const QList<CampoTotal> c = {{"SUBTOTAL", "SubTotal"}, {"BASE_ICM", "Base de ICMS"}, {"TOTAL_ICM", "Valor de ICMS"}, {"BASE_IPI", "Base de IPI"}, {"TOTAL_IPI", "Valor de IPI"}, {"BASE_COF", "Base Cofins"}, {"TOTAL_COF", "Valor Cofins"}, {"BASE_PIS", "Base PIS"}, {"TOTAL_PIS", "Valor PIS"}, {"BASE_ST", "Base ST"}, {"TOTAL_ST", "Valor ST"}, {"BASE_FCP", "FCP"}, {"DESCONTO", "Desconto"}, {"FRETE", "Frete"}, {"SEGURO", "Seguro"}, {"DESPESAS", "Outras"}, {"TOTAL", "Total"}};
     return c;
 }
 
@@ -270,7 +270,7 @@ void TfrmCadCompra::montar()
     auto* serie = edit("SERIE", 3);
     auto* emissao = edit("DTEMISSAO");
     auto* entrada = edit("DTENTRADA");
-    for (QLineEdit* d : { emissao, entrada }) {
+    for (QLineEdit* d : {emissao, entrada}) {
         d->setInputMask(QStringLiteral("99/99/9999;_"));
         // However the field is entered (Enter, Tab, a click past the text), the date is selected:
         // the digits typed replace it from the first one. A masked field whose cursor stands at
@@ -286,9 +286,9 @@ void TfrmCadCompra::montar()
     uf->setFixedWidth(digito * 5);
     cnpj->setFixedWidth(digito * 21);
     chave->setMinimumWidth(digito * 47);
-    for (QLineEdit* e : { modelo, serie })
+    for (QLineEdit* e : {modelo, serie})
         e->setFixedWidth(digito * 7);
-    for (QLineEdit* e : { emissao, entrada })
+    for (QLineEdit* e : {emissao, entrada})
         e->setFixedWidth(digito * 13);
     auto* linha1 = new QHBoxLayout;
     linha1->addWidget(rotuloSobre(QStringLiteral("Número"), numero));
@@ -299,7 +299,7 @@ void TfrmCadCompra::montar()
     g->addLayout(linha1);
     m_listaFornecedores = new QTableWidget(0, 2);
     m_listaFornecedores->setObjectName(QStringLiteral("DBGridPessooa"));
-    m_listaFornecedores->setHorizontalHeaderLabels({ QStringLiteral("Razão Social"), QStringLiteral("CNPJ") });
+    m_listaFornecedores->setHorizontalHeaderLabels({QStringLiteral("Razão Social"), QStringLiteral("CNPJ")});
     m_listaFornecedores->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_listaFornecedores->verticalHeader()->setVisible(false);
     m_listaFornecedores->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -346,7 +346,7 @@ void TfrmCadCompra::montar()
     m_itens->setSelectionMode(QAbstractItemView::SingleSelection);
     m_itens->verticalHeader()->setVisible(false);
     m_itens->verticalHeader()->setDefaultSectionSize(22);
-    const QList<int> larguras = { 50, 260, 45, 40, 75, 80, 80, 75, 60, 75, 75, 75, 70, 60, 60, 70, 60, 50, 55, 50, 40 };
+    const QList<int> larguras = {50, 260, 45, 40, 75, 80, 80, 75, 60, 75, 75, 75, 70, 60, 60, 70, 60, 50, 55, 50, 40};
     for (int c = 0; c < larguras.size(); ++c) {
         m_itens->setColumnWidth(c, larguras[c]);
         m_itens->setColumnHidden(c, !colunasItens()[c].visivel);
@@ -572,9 +572,9 @@ void TfrmCadCompra::atualizarCabecalho()
     mostrar("SERIE", c.serie);
     mostrar("DTEMISSAO", c.emissao.toString(QStringLiteral("dd/MM/yyyy")));
     mostrar("DTENTRADA", c.entrada.toString(QStringLiteral("dd/MM/yyyy")));
-    for (const char* n : { "NR_NOTA", "MODELO", "SERIE" })
+    for (const char* n : {"NR_NOTA", "MODELO", "SERIE"})
         qobject_cast<QLineEdit*>(m_campos.value(QString::fromLatin1(n)))->setReadOnly(m_logica.documentoTravado());
-    for (const auto& [nome, valor] : { std::pair { "AJUSTA_PV", c.ajustaPv }, { "GERA_CP", c.geraCp }, { "GERA_ES", c.geraEs } })
+    for (const auto& [nome, valor] : {std::pair {"AJUSTA_PV", c.ajustaPv}, {"GERA_CP", c.geraCp}, {"GERA_ES", c.geraEs}})
         qobject_cast<QCheckBox*>(m_campos.value(QString::fromLatin1(nome)))->setChecked(valor == QLatin1String("S"));
     for (const CampoTotal& t : camposTotais()) {
         const bool fcp = QLatin1String(t.coluna) == QLatin1String("BASE_FCP");

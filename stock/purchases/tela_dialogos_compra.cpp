@@ -40,7 +40,7 @@ TFrmGradeCo::TFrmGradeCo(TDados& dados, Dialogos& dialogos, int linha, QWidget* 
     auto* raiz = new QVBoxLayout(this);
     m_grade = new QTableWidget(0, 3);
     m_grade->setObjectName(QStringLiteral("gradeVariantes"));
-    m_grade->setHorizontalHeaderLabels({ QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Preço") });
+    m_grade->setHorizontalHeaderLabels({QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Preço")});
     m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grade->verticalHeader()->setVisible(false);
     m_grade->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
@@ -48,7 +48,7 @@ TFrmGradeCo::TFrmGradeCo(TDados& dados, Dialogos& dialogos, int linha, QWidget* 
     auto* baixo = new QHBoxLayout;
     m_qtdItem = new QLineEdit;
     m_qtdGrade = new QLineEdit;
-    for (QLineEdit* e : { m_qtdItem, m_qtdGrade }) {
+    for (QLineEdit* e : {m_qtdItem, m_qtdGrade}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -171,7 +171,7 @@ TfrmCPParcela::TfrmCPParcela(CPParcelaLogica& logica, Dialogos& dialogos, QWidge
     raiz->addLayout(g);
     m_parcelas = new QTableWidget(0, 3);
     m_parcelas->setObjectName(QStringLiteral("gradeParcelas"));
-    m_parcelas->setHorizontalHeaderLabels({ QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor") });
+    m_parcelas->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
     m_parcelas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_parcelas->verticalHeader()->setVisible(false);
     raiz->addWidget(m_parcelas, 1);
@@ -184,12 +184,12 @@ TfrmCPParcela::TfrmCPParcela(CPParcelaLogica& logica, Dialogos& dialogos, QWidge
     auto* excluir = estoque::novoBotao(QStringLiteral("F3|Excluir"));
     auto* cancelar = estoque::novoBotao(QStringLiteral("F4|Cancelar"));
     auto* concluir = estoque::novoBotao(QStringLiteral("F5|Concluir"));
-    for (QPushButton* b : { m_gerar, excluir, cancelar, concluir })
+    for (QPushButton* b : {m_gerar, excluir, cancelar, concluir})
         botoes->addWidget(b);
     raiz->addLayout(botoes);
 
     auto* enter = new pessoas::EnterComoTab(this);
-    for (QLineEdit* e : { parcelas, intervalo, entrada }) {
+    for (QLineEdit* e : {parcelas, intervalo, entrada}) {
         e->installEventFilter(enter);
         e->installEventFilter(this);
     }

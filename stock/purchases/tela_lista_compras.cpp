@@ -190,8 +190,8 @@ QuadroLista::QuadroLista(Dialogos& dialogos, QWidget* pai)
         if (aoDuploClique)
             aoDuploClique();
     });
-    for (QWidget* w : { static_cast<QWidget*>(m_inicio), static_cast<QWidget*>(m_fim), static_cast<QWidget*>(m_pesquisa),
-                        static_cast<QWidget*>(m_grade), static_cast<QWidget*>(m_filtrar) })
+    for (QWidget* w : {static_cast<QWidget*>(m_inicio), static_cast<QWidget*>(m_fim), static_cast<QWidget*>(m_pesquisa),
+                       static_cast<QWidget*>(m_grade), static_cast<QWidget*>(m_filtrar)})
         w->installEventFilter(this);
 }
 
@@ -341,7 +341,7 @@ TfrmCompra::TfrmCompra(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("TfrmCompra"));
     setWindowTitle(QStringLiteral("Compras"));
-    setAbas({ QStringLiteral("Todas"), QStringLiteral("Aberta"), QStringLiteral("Fechada"), QStringLiteral("Cancelada") });
+    setAbas({QStringLiteral("Todas"), QStringLiteral("Aberta"), QStringLiteral("Fechada"), QStringLiteral("Cancelada")});
     pesquisa()->setMaxLength(44);
     rodape()->setText(QStringLiteral("TOTAL DE COMPRAS |"));
 
@@ -469,9 +469,9 @@ void TfrmCompra::atualizarTela()
     QList<QStringList> linhas;
     for (qsizetype i = 0; i < m_logica.linhas(); ++i) {
         const LinhaListaCompra& l = m_logica.linha(i);
-        linhas << QStringList { QString::number(l.id), dataBR(l.emissao), dataBR(l.entrada), l.nota, l.razao, l.chave, l.total.toStringBR(2) };
+        linhas << QStringList {QString::number(l.id), dataBR(l.emissao), dataBR(l.entrada), l.nota, l.razao, l.chave, l.total.toStringBR(2)};
     }
-    preencher(m_logica.titulos(), linhas, { 0, 6 }, int(m_logica.atual), { 7, 9, 9, 6, 26, 34, 8 });
+    preencher(m_logica.titulos(), linhas, {0, 6}, int(m_logica.atual), {7, 9, 9, 6, 26, 34, 8});
     rodape()->setText(QStringLiteral("TOTAL DE COMPRAS | ") + m_logica.totalCompras().toStringBR(2));
     setDicaPeriodo(m_logica.filtro.idx == CcEmissao ? QStringLiteral("(data de emissão)") : QStringLiteral("(data de entrada)"));
 }
@@ -496,7 +496,7 @@ TFrmGradeDevCO::TFrmGradeDevCO(GradeDevolucaoLogica& logica, QWidget* pai)
 {
     setWindowTitle(QStringLiteral("Devolução de Compra | Grade de Produto"));
     auto* v = new QVBoxLayout(this);
-    m_grade = novaTabela(this, { QStringLiteral("Descrição"), QStringLiteral("Qtd.Devolvida") });
+    m_grade = novaTabela(this, {QStringLiteral("Descrição"), QStringLiteral("Qtd.Devolvida")});
     m_grade->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grade->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -520,8 +520,8 @@ TFrmGradeDevCO::TFrmGradeDevCO(GradeDevolucaoLogica& logica, QWidget* pai)
         QMetaObject::invokeMethod(
             this,
             [this, r, texto] {
-                m_logica.definirQuantidade(r, texto);
-                preencher();
+            m_logica.definirQuantidade(r, texto);
+            preencher();
             },
             Qt::QueuedConnection);
     });
@@ -600,8 +600,7 @@ TfrmCadDevolucaoCompra::TfrmCadDevolucaoCompra(DevolucaoCompraLogica& logica, Di
     g->setColumnStretch(2, 1);
     v->addWidget(cab);
     v->addWidget(new QLabel(QStringLiteral("     Clique nas teclas CTRL + Delete para excluir ITEM"), this));
-    m_itens = novaTabela(this, { QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
-                                 QStringLiteral("Qtd.Devolvida"), QStringLiteral("Preço"), QStringLiteral("Total") });
+    m_itens = novaTabela(this, {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Qtd.Devolvida"), QStringLiteral("Preço"), QStringLiteral("Total")});
     m_itens->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_itens->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_itens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -617,7 +616,7 @@ TfrmCadDevolucaoCompra::TfrmCadDevolucaoCompra(DevolucaoCompraLogica& logica, Di
     m_gravar = new QPushButton(QStringLiteral("F2 | Gravar"), this);
     m_finalizar = new QPushButton(QStringLiteral("F3 - Finalizar"), this);
     m_sair = new QPushButton(QStringLiteral("F12 | Sair"), this);
-    for (QPushButton* b : { m_gravar, m_finalizar, m_sair }) {
+    for (QPushButton* b : {m_gravar, m_finalizar, m_sair}) {
         b->setMinimumHeight(36);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
@@ -663,9 +662,9 @@ TfrmCadDevolucaoCompra::TfrmCadDevolucaoCompra(DevolucaoCompraLogica& logica, Di
         QMetaObject::invokeMethod(
             this,
             [this, r, texto] {
-                m_logica.definirQuantidade(r, texto);
-                carregar();
-                m_itens->setCurrentCell(r + 1 < m_itens->rowCount() ? r + 1 : r, 3);
+            m_logica.definirQuantidade(r, texto);
+            carregar();
+            m_itens->setCurrentCell(r + 1 < m_itens->rowCount() ? r + 1 : r, 3);
             },
             Qt::QueuedConnection);
     });
@@ -676,8 +675,8 @@ TfrmCadDevolucaoCompra::TfrmCadDevolucaoCompra(DevolucaoCompraLogica& logica, Di
         else
             w.exec();
     };
-    for (QWidget* w : { static_cast<QWidget*>(m_compra), static_cast<QWidget*>(m_itens), static_cast<QWidget*>(m_data),
-                        static_cast<QWidget*>(m_obs) })
+    for (QWidget* w : {static_cast<QWidget*>(m_compra), static_cast<QWidget*>(m_itens), static_cast<QWidget*>(m_data),
+                       static_cast<QWidget*>(m_obs)})
         w->installEventFilter(this);
 }
 
@@ -714,8 +713,8 @@ void TfrmCadDevolucaoCompra::carregar()
     if (atual >= 0 && atual < m_itens->rowCount())
         m_itens->setCurrentCell(atual, 3);
     m_total->setText(QStringLiteral("TOTAL  | ") + c.total.toStringBR(2));
-    for (QWidget* w : { static_cast<QWidget*>(m_compra), static_cast<QWidget*>(m_importar), static_cast<QWidget*>(m_data),
-                        static_cast<QWidget*>(m_obs), static_cast<QWidget*>(m_gravar), static_cast<QWidget*>(m_finalizar) })
+    for (QWidget* w : {static_cast<QWidget*>(m_compra), static_cast<QWidget*>(m_importar), static_cast<QWidget*>(m_data),
+                       static_cast<QWidget*>(m_obs), static_cast<QWidget*>(m_gravar), static_cast<QWidget*>(m_finalizar)})
         w->setEnabled(ed);
     m_itens->setEditTriggers(ed ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     m_preenchendo = false;
@@ -792,7 +791,7 @@ TfrmDevolucaoCompra::TfrmDevolucaoCompra(TDados& dados, Dialogos& dialogos, QWid
 {
     setObjectName(QStringLiteral("TfrmDevolucaoCompra"));
     setWindowTitle(QStringLiteral("Devolução de Compra"));
-    setAbas({ QStringLiteral("Todas"), QStringLiteral("Aberta"), QStringLiteral("Fechada") });
+    setAbas({QStringLiteral("Todas"), QStringLiteral("Aberta"), QStringLiteral("Fechada")});
     pesquisa()->setMaxLength(35);
     QPushButton* novo = botao(Qt::Key_F2, QStringLiteral("Novo"), [this] { m_logica.novoDevolucao(); });
     QPushButton* alterar = botao(Qt::Key_F3, QStringLiteral("Alterar"), [this] { m_logica.alterarDevolucao(); });
@@ -838,9 +837,9 @@ void TfrmDevolucaoCompra::atualizarTela()
 {
     QList<QStringList> linhas;
     for (qsizetype i = 0; i < m_logica.linhas(); ++i)
-        linhas << QStringList { m_logica.valor(i, 0).toString(), m_logica.valor(i, 1).toString(), dataBR(m_logica.valor(i, 2).toDate()),
-                                m_logica.valor(i, 3).toString(), dinheiroTexto(m_logica.valor(i, 4)) };
-    preencher(m_logica.titulos(), linhas, { 0, 1, 4 }, int(m_logica.linhaAtual()), { 9, 10, 10, 59, 11 });
+        linhas << QStringList {m_logica.valor(i, 0).toString(), m_logica.valor(i, 1).toString(), dataBR(m_logica.valor(i, 2).toDate()),
+                               m_logica.valor(i, 3).toString(), dinheiroTexto(m_logica.valor(i, 4))};
+    preencher(m_logica.titulos(), linhas, {0, 1, 4}, int(m_logica.linhaAtual()), {9, 10, 10, 59, 11});
     rodape()->setText(QStringLiteral("TOTAL DE DEVOLUÇÕES | ") + m_logica.totalDevolucoes().toStringBR(2));
 }
 
@@ -874,7 +873,7 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
     campo(QStringLiteral("VEDENDOR_NOME"), QStringLiteral("Nome do Vendedor"), 3, 0, 3, false);
     campo(QStringLiteral("VEDENDOR_FONE"), QStringLiteral("Fone"), 3, 3, 1, false);
     campo(QStringLiteral("VEDENDOR_EMAIL"), QStringLiteral("Email"), 3, 4, 4, false);
-    m_forn = novaTabela(cab, { QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("UF"), QStringLiteral("CNPJ") });
+    m_forn = novaTabela(cab, {QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("UF"), QStringLiteral("CNPJ")});
     m_forn->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_forn->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_forn->setFixedHeight(120);
@@ -886,8 +885,7 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
     auto* pItens = new QWidget(paginas);
     auto* vi = new QVBoxLayout(pItens);
     vi->addWidget(new QLabel(QStringLiteral("     Clique na tecla [CTRL + DELETE] para excluir ITEM"), pItens));
-    m_itens = novaTabela(pItens, { QStringLiteral("Cód."), QStringLiteral("Pesquisar por Código ou Descrição"), QStringLiteral("Quantidade"),
-                                   QStringLiteral("Und. Compra"), QStringLiteral("Preço"), QStringLiteral("Total") });
+    m_itens = novaTabela(pItens, {QStringLiteral("Cód."), QStringLiteral("Pesquisar por Código ou Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Und. Compra"), QStringLiteral("Preço"), QStringLiteral("Total")});
     m_itens->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_itens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_itens->installEventFilter(this);
@@ -924,7 +922,7 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
     m_sair = new QPushButton(QStringLiteral("Esc | Sair"), this);
     m_produtos = new QPushButton(QStringLiteral("F3 | Produtos"), this);
     m_pessoas = new QPushButton(QStringLiteral("F4 | Pessoas"), this);
-    for (QPushButton* b : { m_produtos, m_pessoas, m_gravar, m_finalizar, m_sair }) {
+    for (QPushButton* b : {m_produtos, m_pessoas, m_gravar, m_finalizar, m_sair}) {
         b->setMinimumHeight(36);
         b->setAutoDefault(false);
         barra->addWidget(b);
@@ -996,13 +994,14 @@ TFPedidoCompraFicha::TFPedidoCompraFicha(PedidoCompraFichaLogica& logica, Dialog
         QMetaObject::invokeMethod(
             this,
             [this, r, c, texto] {
-                gravarCelula(r, c, texto);
-                carregar();
-                const int proxima = c == 0 || c == 1 ? 2 : c == 2 ? 4 : -1;
-                if (proxima > 0)
-                    m_itens->setCurrentCell(r, proxima);
-                else
-                    m_itens->setCurrentCell(std::min(r + 1, m_itens->rowCount() - 1), 0);
+            gravarCelula(r, c, texto);
+            carregar();
+            const int proxima = c == 0 || c == 1 ? 2 : c == 2 ? 4
+                                                              : -1;
+            if (proxima > 0)
+                m_itens->setCurrentCell(r, proxima);
+            else
+                m_itens->setCurrentCell(std::min(r + 1, m_itens->rowCount() - 1), 0);
             },
             Qt::QueuedConnection);
     });
@@ -1158,8 +1157,8 @@ void TFPedidoCompraFicha::carregar()
         porNaCelula(m_itens, r, 4, vazia ? QString() : l.preco.toStringBR(2), true, ed);
         porNaCelula(m_itens, r, 5, vazia ? QString() : l.total.toStringBR(2), true, false);
     }
-    for (const char* n : { "DATA", "PREVISAO_ENTREGA", "NOME", "VEDENDOR_NOME", "VEDENDOR_FONE", "VEDENDOR_EMAIL", "FRETE", "DESCONTO",
-                           "CONDICOES_PAGAMENTO" })
+    for (const char* n : {"DATA", "PREVISAO_ENTREGA", "NOME", "VEDENDOR_NOME", "VEDENDOR_FONE", "VEDENDOR_EMAIL", "FRETE", "DESCONTO",
+                          "CONDICOES_PAGAMENTO"})
         m_campos.value(QString::fromLatin1(n))->setReadOnly(!ed);
     m_obs->setReadOnly(!ed);
     m_gravar->setEnabled(ed);
@@ -1252,7 +1251,7 @@ TFPedidoCompra::TFPedidoCompra(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("TFPedidoCompra"));
     setWindowTitle(QStringLiteral("Pedido de Compra"));
-    setAbas({ QStringLiteral("Todos"), QStringLiteral("Aberto"), QStringLiteral("Fechado"), QStringLiteral("Cencelado") });
+    setAbas({QStringLiteral("Todos"), QStringLiteral("Aberto"), QStringLiteral("Fechado"), QStringLiteral("Cencelado")});
     pesquisa()->setMaxLength(35);
     QPushButton* novo = botao(Qt::Key_F2, QStringLiteral("Novo"), [this] { m_logica.novoPedido(); });
     QPushButton* alterar = botao(Qt::Key_F3, QStringLiteral("Alterar"), [this] {
@@ -1329,10 +1328,10 @@ void TFPedidoCompra::atualizarTela()
 {
     QList<QStringList> linhas;
     for (qsizetype i = 0; i < m_logica.linhas(); ++i)
-        linhas << QStringList { m_logica.valor(i, 0).toString(),      dataBR(m_logica.valor(i, 1).toDate()), dataBR(m_logica.valor(i, 2).toDate()),
-                                m_logica.valor(i, 3).toString(),      dinheiroTexto(m_logica.valor(i, 4)),   dinheiroTexto(m_logica.valor(i, 5)),
-                                dinheiroTexto(m_logica.valor(i, 6)), dinheiroTexto(m_logica.valor(i, 7)) };
-    preencher(m_logica.titulos(), linhas, { 0, 4, 5, 6, 7 }, int(m_logica.linhaAtual()), { 8, 10, 10, 36, 9, 8, 9, 9 });
+        linhas << QStringList {m_logica.valor(i, 0).toString(), dataBR(m_logica.valor(i, 1).toDate()), dataBR(m_logica.valor(i, 2).toDate()),
+                               m_logica.valor(i, 3).toString(), dinheiroTexto(m_logica.valor(i, 4)), dinheiroTexto(m_logica.valor(i, 5)),
+                               dinheiroTexto(m_logica.valor(i, 6)), dinheiroTexto(m_logica.valor(i, 7))};
+    preencher(m_logica.titulos(), linhas, {0, 4, 5, 6, 7}, int(m_logica.linhaAtual()), {8, 10, 10, 36, 9, 8, 9, 9});
     rodape()->setText(QStringLiteral("TOTAL  | ") + m_logica.totalPedidos().toStringBR(2));
 }
 

@@ -26,12 +26,12 @@ public:
     // The user may open the product and people registers (their menu items' view rights).
     void podeAbrirCadastros()
     {
-        for (const auto& [codigo, tela] : { std::pair { 901, "MNProdutos" }, { 902, "MnPessoas" } }) {
+        for (const auto& [codigo, tela] : {std::pair {901, "MNProdutos"}, {902, "MnPessoas"}}) {
             sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (?, ?, ?, 1) MATCHING (CODIGO)",
-                { codigo, QString::fromLatin1(tela), QString::fromLatin1(tela) });
+                {codigo, QString::fromLatin1(tela), QString::fromLatin1(tela)});
             sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (?, 1, 'S', 'S', 'S', 'S') "
                 "MATCHING (FKTELA, FKUSUARIO)",
-                { codigo });
+                {codigo});
         }
     }
 
@@ -57,9 +57,9 @@ public:
             "CSTE = '50', CSTIPI = '49' WHERE CODIGO = 3");
         sql("UPDATE PRODUTO SET CODBARRA = '7891000000042', PR_CUSTO = 4, PR_VENDA = 7 WHERE CODIGO = 4");
         sql("UPDATE PRODUTO SET CODBARRA = '7891000000099' WHERE CODIGO = 9");
-        for (const auto& [codigo, descricao] : { std::pair { 21, "P" }, { 22, "M" }, { 23, "G" } })
+        for (const auto& [codigo, descricao] : {std::pair {21, "P"}, {22, "M"}, {23, "G"}})
             sql("INSERT INTO PRODUTO_GRADE (CODIGO, FK_PRODUTO, DESCRICAO, QTD, PRECO) VALUES (?, 2, ?, 1, 9.90)",
-                { codigo, QString::fromLatin1(descricao) });
+                {codigo, QString::fromLatin1(descricao)});
     }
 
     // A valid access key of the supplier's CNPJ (model 55, series 1).
@@ -129,11 +129,11 @@ public:
             "BASE_COF, TOTAL_COF, TOTAL, GERA_CP, GERA_ES, AJUSTA_PV, AJUSTA_PC, EHFISCAL, LEUXML, LEU_DUPLICATA, STATUS) "
             "VALUES (?, 1, CURRENT_DATE, CURRENT_DATE, ?, (SELECT RAZAO FROM PESSOA WHERE CODIGO = ?), ?, '55', ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?, ?, 0, ?, 0, ?, 0, ?, ?, 'S', 'S', 'N', 'N', 'S', 'S', ?, 'A')",
-            { id, fornecedor, fornecedor, QString::number(nfe.Ide.nNF), QString::number(nfe.Ide.serie), nfe.infNFe.ID.mid(3), xml,
-              t.vProd.toString(2), t.vFrete.toString(2), t.vSeg.toString(2), t.vOutro.toString(2), t.vDesc.toString(2),
-              t.vBC.toString(2), t.vICMS.toString(2), t.vBCST.toString(2), t.vST.toString(2), t.vIPI.toString(2),
-              t.vPIS.toString(2), t.vCOFINS.toString(2), t.vNF.toString(2),
-              duplicatas ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>()) });
+            {id, fornecedor, fornecedor, QString::number(nfe.Ide.nNF), QString::number(nfe.Ide.serie), nfe.infNFe.ID.mid(3), xml,
+             t.vProd.toString(2), t.vFrete.toString(2), t.vSeg.toString(2), t.vOutro.toString(2), t.vDesc.toString(2),
+             t.vBC.toString(2), t.vICMS.toString(2), t.vBCST.toString(2), t.vST.toString(2), t.vIPI.toString(2),
+             t.vPIS.toString(2), t.vCOFINS.toString(2), t.vNF.toString(2),
+             duplicatas ? QVariant(QStringLiteral("S")) : QVariant(QMetaType::fromType<QString>())});
         int i = 0;
         for (const TDetCollectionItem& d : nfe.Det) {
             const TProd& p = d.Prod;
@@ -142,10 +142,10 @@ public:
                 "VL_ST, BASE_IPI, ALIQ_IPI, VL_IPI, BASE_PIS, ALIQ_PIS, VL_PIS, BASE_COF, ALIQ_COF, VL_COF, PR_VENDA, QTD_DEVOLVIDA, "
                 "GERA_ES, SITUACAO, EH_FISCAL) VALUES (?, ?, 1, ?, ?, ?, ?, '1102', '000', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, "
                 "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'S', 'A', 'S')",
-                { id * 100 + p.nItem, id, p.nItem, produtos.value(i), p.xProd.left(100), p.cProd, p.qCom.toString(4),
-                  p.qCom.toString(3), QString::number(p.vUnCom, 'f', 6), p.vProd.toString(2), p.vFrete.toString(2),
-                  p.vOutro.toString(2), p.vSeg.toString(2), p.vDesc.toString(2), d.Imposto.ICMS.vBC.toString(2),
-                  d.Imposto.ICMS.pICMS.toString(2), d.Imposto.ICMS.vICMS.toString(2), d.Imposto.ICMS.vBCST.toString(2) });
+                {id * 100 + p.nItem, id, p.nItem, produtos.value(i), p.xProd.left(100), p.cProd, p.qCom.toString(4),
+                 p.qCom.toString(3), QString::number(p.vUnCom, 'f', 6), p.vProd.toString(2), p.vFrete.toString(2),
+                 p.vOutro.toString(2), p.vSeg.toString(2), p.vDesc.toString(2), d.Imposto.ICMS.vBC.toString(2),
+                 d.Imposto.ICMS.pICMS.toString(2), d.Imposto.ICMS.vICMS.toString(2), d.Imposto.ICMS.vBCST.toString(2)});
             ++i;
         }
         if (duplicatas) {
@@ -153,8 +153,8 @@ public:
             for (const TDupCollectionItem& dup : nfe.Cobr.Dup)
                 sql("INSERT INTO CPAGAR (CODIGO, DATA, FKFORNECE, DOC, DTVENCIMENTO, HISTORICO, VALOR, DESCONTO, JUROS, VLPAGO, "
                     "VL_RESTANTE, SITUACAO, FKEMPRESA, FK_COMPRA) VALUES (?, CURRENT_DATE, ?, ?, ?, 'NF ' || ?, ?, 0, 0, 0, ?, 'A', 1, ?)",
-                    { 900 + id * 10 + ++n, fornecedor, dup.nDup.left(15), dup.dVenc.date(), QString::number(nfe.Ide.nNF),
-                      dup.vDup.toString(2), dup.vDup.toString(2), id });
+                    {900 + id * 10 + ++n, fornecedor, dup.nDup.left(15), dup.dVenc.date(), QString::number(nfe.Ide.nNF),
+                     dup.vDup.toString(2), dup.vDup.toString(2), id});
         }
         return id;
     }
@@ -170,7 +170,7 @@ public:
     {
         return lerArquivo(caminhoFonte(u"/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     }
-    Currency grade(int codigo) { return decimal("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", { codigo }); }
+    Currency grade(int codigo) { return decimal("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", {codigo}); }
 };
 
 } // namespace quorel::teste

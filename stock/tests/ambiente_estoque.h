@@ -25,13 +25,13 @@ public:
             "BLOQUEAR_ESTOQUE_NEGATIVO, LUCRO_PADRAO) VALUES (2, 'LOJA DOIS LTDA', 'LOJA DOIS', 'SC', 'BLUMENAU', 'S', 'N', 'N', 30)");
         // The presets the company settings write, in their order.
         int codigo = 0;
-        for (const char* linha : { "T|5102|6102|000|000|102|102|0|12", "F|5405|6405|060|060|500|500|0|0",
-                                   "I|5102|6102|040|040|103|103|0|0", "N|5102||041|041|400|400|0|0" }) {
+        for (const char* linha : {"T|5102|6102|000|000|102|102|0|12", "F|5405|6405|060|060|500|500|0|0",
+                                  "I|5102|6102|040|040|103|103|0|0", "N|5102||041|041|400|400|0|0"}) {
             const QStringList c = QString::fromLatin1(linha).split(u'|');
             sql("INSERT INTO PRODUTO_IMPOSTOS_PADRAO (EMPRESA, CODIGO, SIGLA, DESCRICAO, CFOP_DENTRO, CFOP_FORA, CST_DENTRO, "
                 "CST_FORA, CSOSN_DENTRO, CSOSN_FORA, ALIQ_ICMS_P_DENTRO, ALIQ_ICMS_P_FORA, CSTIPI) "
                 "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '53')",
-                { ++codigo, c[0], c[0], c[1], c[2].isEmpty() ? QVariant() : QVariant(c[2]), c[3], c[4], c[5], c[6], c[7], c[8] });
+                {++codigo, c[0], c[0], c[1], c[2].isEmpty() ? QVariant() : QVariant(c[2]), c[3], c[4], c[5], c[6], c[7], c[8]});
         }
         dados.idEmpresa = 1;
         dados.idUsuario = 1;
@@ -43,18 +43,18 @@ public:
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, QTD_ATUAL, QTD_FISCAL, EMPRESA, ATIVO, PR_CUSTO, PR_VENDA, CFOP, NCM, "
             "CSTICMS, UNIDADE, UNIDADE_COMPRA, GRADE, COMPOSICAO, FABRICADO, SERVICO, MARGEM, REFERENCIA, CODBARRA) "
             "VALUES (?, ?, ?, 0, ?, 'S', 2, 3, '5102', '12345678', '000', 'UN', 'UN', 'N', 'N', 'N', 'N', 50, ?, ?)",
-            { codigo, QString::fromUtf8(descricao), QString::fromLatin1(atual), empresa, QString::number(codigo),
-              QStringLiteral("SEM GTIN") });
+            {codigo, QString::fromUtf8(descricao), QString::fromLatin1(atual), empresa, QString::number(codigo),
+             QStringLiteral("SEM GTIN")});
     }
 
     // The logged-in user's rights on a screen.
     void direitos(const char* tela, const char* incluir, const char* editar, const char* excluir = "N")
     {
         sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, ?, ?, 1) MATCHING (CODIGO)",
-            { QString::fromLatin1(tela), QString::fromLatin1(tela) });
+            {QString::fromLatin1(tela), QString::fromLatin1(tela)});
         sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) "
             "VALUES (900, 1, 'S', ?, ?, ?) MATCHING (FKTELA, FKUSUARIO)",
-            { QString::fromLatin1(incluir), QString::fromLatin1(editar), QString::fromLatin1(excluir) });
+            {QString::fromLatin1(incluir), QString::fromLatin1(editar), QString::fromLatin1(excluir)});
         dados.aMenu = QString::fromLatin1(tela);
     }
 
@@ -66,8 +66,8 @@ public:
                                                p);
         return v.isNull() ? Currency::fromRaw(-999999999) : *Currency::parse(v.toString());
     }
-    Currency saldo(int produto) { return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { produto }); }
-    Currency fiscal(int produto) { return decimal("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", { produto }); }
+    Currency saldo(int produto) { return decimal("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {produto}); }
+    Currency fiscal(int produto) { return decimal("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", {produto}); }
     qint64 contar(const char* texto, const QVariantList& p = {}) { return valor(texto, p).toLongLong(); }
 
     static Currency d(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }

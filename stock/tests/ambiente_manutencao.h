@@ -34,20 +34,20 @@ public:
     void compra(int id, const char* status, const char* fiscal, const char* data, int produto, const char* qtd)
     {
         sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, ?, ?, ?, 1)",
-            { id, QString::fromLatin1(status), QString::fromLatin1(fiscal), QDate::fromString(QString::fromLatin1(data), Qt::ISODate) });
+            {id, QString::fromLatin1(status), QString::fromLatin1(fiscal), QDate::fromString(QString::fromLatin1(data), Qt::ISODate)});
         sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (?, ?, 1, ?, ?, ?)",
-            { id * 10, id, produto, QString::fromLatin1(qtd), QString::fromLatin1(qtd) });
+            {id * 10, id, produto, QString::fromLatin1(qtd), QString::fromLatin1(qtd)});
     }
     // Purchase returns: finished (-3), open (not yet), cancelled (nets to zero).
     void devolucoesCompra()
     {
         int n = 0;
-        for (const auto& [situacao, qtd] : { std::pair { "F", "3" }, { "A", "4" }, { "C", "2" } }) {
+        for (const auto& [situacao, qtd] : {std::pair {"F", "3"}, {"A", "4"}, {"C", "2"}}) {
             ++n;
             sql("INSERT INTO DEVOLUCA_COMPRA_M (CODIGO, DATA, FK_EMPRESA, SITUACAO) VALUES (?, '2026-03-04', 1, ?)",
-                { n, QString::fromLatin1(situacao) });
+                {n, QString::fromLatin1(situacao)});
             sql("INSERT INTO DEVOLUCAO_COMPRA_D (CODIGO, FK_DEVOLUCAO_COMPRA_M, ID_PRODUTO, QTD_DEVOLVIDA) VALUES (?, ?, 10, ?)",
-                { n, n, QString::fromLatin1(qtd) });
+                {n, n, QString::fromLatin1(qtd)});
         }
     }
     // Sales: finished (-2), cancelled (nets to zero), a line brought from a service order (OS
@@ -66,12 +66,12 @@ public:
     void devolucoesVenda()
     {
         int n = 0;
-        for (const auto& [situacao, qtd] : { std::pair { "F", "1" }, { "A", "5" }, { "C", "2" } }) {
+        for (const auto& [situacao, qtd] : {std::pair {"F", "1"}, {"A", "5"}, {"C", "2"}}) {
             ++n;
             sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, DATA, FKEMPRESA, SITUACAO) VALUES (?, '2026-03-06', 1, ?)",
-                { n, QString::fromLatin1(situacao) });
+                {n, QString::fromLatin1(situacao)});
             sql("INSERT INTO DEVOLUCAO_DETALHE (CODIGO, FK_DEVOLUCAO, FK_PRODUTO, QTD) VALUES (?, ?, 10, ?)",
-                { n, n, QString::fromLatin1(qtd) });
+                {n, n, QString::fromLatin1(qtd)});
         }
     }
     // NF-e: authorised out (-4 real and fiscal), authorised in (+6 both), cancelled out (nothing),
@@ -89,12 +89,12 @@ public:
              const char* cfop, const char* geraEs, const char* data, int empresa = 1)
     {
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, FKVENDA, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            { codigo, numero, QString::fromLatin1(situacao), QString::fromLatin1(movimento), venda > 0 ? QVariant(venda) : QVariant(),
-              QDate::fromString(QString::fromLatin1(data), Qt::ISODate), empresa });
+            {codigo, numero, QString::fromLatin1(situacao), QString::fromLatin1(movimento), venda > 0 ? QVariant(venda) : QVariant(),
+             QDate::fromString(QString::fromLatin1(data), Qt::ISODate), empresa});
         const QString s = QString::fromLatin1(situacao);
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) VALUES (?, ?, 1, ?, ?, ?, ?, ?)",
-            { codigo, codigo, produto, QString::fromLatin1(qtd), QString::fromLatin1(cfop), QString::fromLatin1(geraEs),
-              s == u"2" || s == u"3" ? QVariant(s) : QVariant(QStringLiteral("1")) });
+            {codigo, codigo, produto, QString::fromLatin1(qtd), QString::fromLatin1(cfop), QString::fromLatin1(geraEs),
+             s == u"2" || s == u"3" ? QVariant(s) : QVariant(QStringLiteral("1"))});
     }
     // NFC-e: transmitted (fiscal -2), cancelled (nothing).
     void nfces()
@@ -139,30 +139,30 @@ public:
     void moverComoAsTelas(TDMEstoque& m)
     {
         const Quantidade z;
-        m.AtualizaEstoque(10, u'E', u'R', z, d("20"));      // purchase 1 finished
-        m.AtualizaEstoque(10, u'E', u'R', z, d("5"));       // purchase 2 finished ...
-        m.AtualizaEstoque(10, u'S', u'R', z, d("5"));       // ... and cancelled
-        m.AtualizaEstoque(10, u'S', u'R', z, d("3"));       // purchase return finished
-        m.AtualizaEstoque(10, u'S', u'R', z, d("2"));       // purchase return 3 finished ...
-        m.AtualizaEstoque(10, u'E', u'R', z, d("2"));       // ... and cancelled
-        m.AtualizaEstoque(10, u'S', u'R', z, d("2"));       // sale 1
-        m.AtualizaEstoque(12, u'S', u'R', z, d("1"));       // the kit line
-        m.AtualizaEstoque(11, u'S', u'R', z, d("3"));       // its component
-        m.AtualizaEstoque(10, u'S', u'R', z, d("1"));       // sale 2 ...
-        m.AtualizaEstoque(10, u'E', u'R', z, d("1"));       // ... cancelled
-        m.AtualizaEstoque(10, u'E', u'R', z, d("1"));       // customer return finished
-        m.AtualizaEstoque(10, u'E', u'R', z, d("2"));       // customer return 3 finished ...
-        m.AtualizaEstoque(10, u'S', u'R', z, d("2"));       // ... and cancelled
+        m.AtualizaEstoque(10, u'E', u'R', z, d("20")); // purchase 1 finished
+        m.AtualizaEstoque(10, u'E', u'R', z, d("5")); // purchase 2 finished ...
+        m.AtualizaEstoque(10, u'S', u'R', z, d("5")); // ... and cancelled
+        m.AtualizaEstoque(10, u'S', u'R', z, d("3")); // purchase return finished
+        m.AtualizaEstoque(10, u'S', u'R', z, d("2")); // purchase return 3 finished ...
+        m.AtualizaEstoque(10, u'E', u'R', z, d("2")); // ... and cancelled
+        m.AtualizaEstoque(10, u'S', u'R', z, d("2")); // sale 1
+        m.AtualizaEstoque(12, u'S', u'R', z, d("1")); // the kit line
+        m.AtualizaEstoque(11, u'S', u'R', z, d("3")); // its component
+        m.AtualizaEstoque(10, u'S', u'R', z, d("1")); // sale 2 ...
+        m.AtualizaEstoque(10, u'E', u'R', z, d("1")); // ... cancelled
+        m.AtualizaEstoque(10, u'E', u'R', z, d("1")); // customer return finished
+        m.AtualizaEstoque(10, u'E', u'R', z, d("2")); // customer return 3 finished ...
+        m.AtualizaEstoque(10, u'S', u'R', z, d("2")); // ... and cancelled
         m.AtualizaEstoqueReal(QStringLiteral("NFE"), 1, 0, u'S');
         m.AtualizaEstoqueReal(QStringLiteral("NFE"), 2, 0, u'E');
         m.AtualizaEstoqueReal(QStringLiteral("NFE"), 3, 0, u'S'); // NF-e 103 authorised ...
         m.AtualizaEstoqueReal(QStringLiteral("NFE"), 3, 0, u'E'); // ... and cancelled
         m.AtualizaEstoqueReal(QStringLiteral("NFE"), 4, 1, u'S'); // from a sale: the sale moved it
         m.AtualizaEstoqueReal(QStringLiteral("NFE"), 5, 0, u'S'); // GERA_ES 'N'
-        m.AtualizaEstoque(10, u'S', u'R', z, d("1"));       // service order concluded
-        m.AtualizaEstoque(10, u'S', u'R', z, d("3"));       // order 2 concluded ...
-        m.AtualizaEstoque(10, u'E', u'R', z, d("3"));       // ... and cancelled
-        m.AtualizaEstoque(10, u'E', u'R', z, d("0.5"));     // adjustments
+        m.AtualizaEstoque(10, u'S', u'R', z, d("1")); // service order concluded
+        m.AtualizaEstoque(10, u'S', u'R', z, d("3")); // order 2 concluded ...
+        m.AtualizaEstoque(10, u'E', u'R', z, d("3")); // ... and cancelled
+        m.AtualizaEstoque(10, u'E', u'R', z, d("0.5")); // adjustments
         m.AtualizaEstoque(10, u'S', u'R', z, d("0.25"));
     }
 };

@@ -49,7 +49,7 @@ public:
         return l.gravar();
     }
     QString ultima() { return dialogos.mensagens().value(dialogos.mensagens().size() - 1); }
-    TDMEstoque motor { dados };
+    TDMEstoque motor {dados};
 };
 
 } // namespace
@@ -117,15 +117,15 @@ TEST_F(Acerta, VerificacoesEmOrdem)
         const char *tipo, *es, *qtd, *obs, *mensagem, *foco;
     };
     const Caso casos[] = {
-        { 0, "A", "E", "1", "", "Informe o produto!", "FKPRODUTO" },
+        {0, "A", "E", "1", "", "Informe o produto!", "FKPRODUTO"},
         // A code that names no product, or another company's product, moves nothing: refused.
-        { 99, "A", "E", "1", "", "Informe o produto!", "FKPRODUTO" },
-        { 3, "A", "E", "1", "", "Informe o produto!", "FKPRODUTO" },
-        { 1, "A", "", "1", "", "Informe tipo de movimentação!", "E_S" },
-        { 1, "P", "E", "1", "", "Em caso de Perda\\Extravio é necessário que seja informada a observação!", "OBERVACAO" },
-        { 1, "A", "E", "0", "", "Informe a quantidade!", "QTD" },
-        { 1, "A", "E", "abc", "", "Informe a quantidade!", "QTD" },
-        { 1, "A", "S", "10,001", "", "Quantidade de saída não pode ser maior que estoque atual!", "QTD" },
+        {99, "A", "E", "1", "", "Informe o produto!", "FKPRODUTO"},
+        {3, "A", "E", "1", "", "Informe o produto!", "FKPRODUTO"},
+        {1, "A", "", "1", "", "Informe tipo de movimentação!", "E_S"},
+        {1, "P", "E", "1", "", "Em caso de Perda\\Extravio é necessário que seja informada a observação!", "OBERVACAO"},
+        {1, "A", "E", "0", "", "Informe a quantidade!", "QTD"},
+        {1, "A", "E", "abc", "", "Informe a quantidade!", "QTD"},
+        {1, "A", "S", "10,001", "", "Quantidade de saída não pode ser maior que estoque atual!", "QTD"},
     };
     for (const Caso& c : casos) {
         EXPECT_FALSE(lancar(*l, c.produto, c.tipo, c.es, c.qtd, c.obs)) << c.mensagem;
@@ -222,10 +222,10 @@ TEST_F(Acerta, ExcluirDesfazOMovimento)
     EXPECT_EQ(saldo(1), d("16"));
     // The entry of 10 deleted: the balance loses 10.
     ASSERT_TRUE(l->lista().localizar(QStringLiteral("E_S"), QStringLiteral("E")));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l->excluir());
     EXPECT_EQ(saldo(1), d("16"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l->excluir());
     EXPECT_EQ(saldo(1), d("6"));
     // The exit of 4 deleted: the balance gains 4 back.
@@ -234,7 +234,7 @@ TEST_F(Acerta, ExcluirDesfazOMovimento)
     const QVariant codigo = l->lista().valor(QStringLiteral("CODIGO"));
     {
         DialogosRoteiro d2;
-        d2.confirmacoes = { true };
+        d2.confirmacoes = {true};
         TDados outro(d2);
         outro.conectar(banco.config());
         outro.idEmpresa = 1;
@@ -246,7 +246,7 @@ TEST_F(Acerta, ExcluirDesfazOMovimento)
         ASSERT_TRUE(o.excluir());
     }
     EXPECT_EQ(saldo(1), d("10"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_THROW(l->excluir(), Erro);
     EXPECT_EQ(saldo(1), d("10"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE"), 0);
@@ -276,7 +276,7 @@ TEST_F(Acerta, ListaVinculadaAoPeriodoEAEmpresa)
     EXPECT_FALSE(l->aceitaCaractere(u'x'));
     l->setTexto(QStringLiteral("2,5"));
     EXPECT_EQ(l->lista().registros(), 1);
-    for (const char* t : { ",", "ab", "1,2,3" }) {
+    for (const char* t : {",", "ab", "1,2,3"}) {
         EXPECT_NO_THROW(l->setTexto(QString::fromLatin1(t)));
         EXPECT_EQ(l->lista().registros(), 0) << t;
     }
@@ -302,8 +302,8 @@ TEST_F(Acerta, DoisTerminaisNaoLevamOSaldoANegativo)
 {
     sql("UPDATE PRODUTO SET QTD_ATUAL = 5 WHERE CODIGO = 1");
     const ConfigBanco config = banco.config();
-    std::atomic<int> gravados { 0 }, recusados { 0 };
-    std::atomic<bool> largada { false };
+    std::atomic<int> gravados {0}, recusados {0};
+    std::atomic<bool> largada {false};
     auto terminal = [&] {
         DialogosRoteiro d2;
         TDados outro(d2);
@@ -325,7 +325,7 @@ TEST_F(Acerta, DoisTerminaisNaoLevamOSaldoANegativo)
             ++gravados;
         } else {
             ++recusados;
-            EXPECT_EQ(d2.mensagens(), QStringList { "Quantidade de saída não pode ser maior que estoque atual!" });
+            EXPECT_EQ(d2.mensagens(), QStringList {"Quantidade de saída não pode ser maior que estoque atual!"});
         }
     };
     std::thread a(terminal), b(terminal);

@@ -42,19 +42,19 @@ public:
         produto(17, "PROMOÇÃO SEM PREÇO");
         sql("UPDATE PRODUTO SET PREFIXO_BALANCA = '2' WHERE CODIGO <> 14");
         sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 2.5, INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 11",
-            { kHojeBalanca.addDays(-1), kHojeBalanca.addDays(1) });
+            {kHojeBalanca.addDays(-1), kHojeBalanca.addDays(1)});
         sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 2.5, INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 12",
-            { kHojeBalanca.addDays(1), kHojeBalanca.addDays(5) });
+            {kHojeBalanca.addDays(1), kHojeBalanca.addDays(5)});
         sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 2.5, INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 13",
-            { kHojeBalanca.addDays(-5), kHojeBalanca.addDays(-1) });
-        sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 2.5, INICIO_PROMOCAO = ? WHERE CODIGO = 16", { kHojeBalanca.addDays(-1) });
+            {kHojeBalanca.addDays(-5), kHojeBalanca.addDays(-1)});
+        sql("UPDATE PRODUTO SET PRECO_PROMO_VAREJO = 2.5, INICIO_PROMOCAO = ? WHERE CODIGO = 16", {kHojeBalanca.addDays(-1)});
         // Starts and ends today, but no price was typed.
-        sql("UPDATE PRODUTO SET INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 17", { kHojeBalanca, kHojeBalanca });
+        sql("UPDATE PRODUTO SET INICIO_PROMOCAO = ?, FIM_PROMOCAO = ? WHERE CODIGO = 17", {kHojeBalanca, kHojeBalanca});
     }
 
     void tipoBalanca(int tipo)
     {
-        sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, TIPO_BALANCA) VALUES (1, ?) MATCHING (EMPRESA)", { tipo });
+        sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, TIPO_BALANCA) VALUES (1, ?) MATCHING (EMPRESA)", {tipo});
     }
 
     QList<QByteArray> linhas(const char* arquivo)
@@ -87,9 +87,7 @@ TEST_F(BalancaCarga, GeraOsProdutosComPrefixoDeTodasAsEmpresas)
         const char* codigo;
         const char* preco;
     };
-    const Esperado esperados[] = { { "000010", "000300" }, { "000011", "000250" }, { "000012", "000300" },
-                                   { "000013", "000300" }, { "000015", "000300" }, { "000016", "000300" },
-                                   { "000017", "000300" } };
+    const Esperado esperados[] = {{"000010", "000300"}, {"000011", "000250"}, {"000012", "000300"}, {"000013", "000300"}, {"000015", "000300"}, {"000016", "000300"}, {"000017", "000300"}};
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(esperados[i].codigo);
         EXPECT_EQ(itens[i].mid(0, 2), "01") << "sector 1";
@@ -100,7 +98,7 @@ TEST_F(BalancaCarga, GeraOsProdutosComPrefixoDeTodasAsEmpresas)
     }
     EXPECT_EQ(itens[1].mid(18, 50).trimmed(), QStringLiteral("PROMOÇÃO EM CURSO").toLatin1()) << "Windows-1252";
     // One sector line: code 01 and a blank name.
-    EXPECT_EQ(linhas("DEPTO.TXT"), QList<QByteArray>({ "01" + QByteArray(40, ' ') }));
+    EXPECT_EQ(linhas("DEPTO.TXT"), QList<QByteArray>({"01" + QByteArray(40, ' ')}));
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("TARA.TXT"))));
 
     // Filizola writes no sector file: the sector has no name and no key.
@@ -121,8 +119,8 @@ TEST_F(BalancaCarga, ErrosDoGeradorAparecemComOPrefixo)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { QString(), "Informe o diretório onde serão gerados os arquivos de carga!" },
-        { pasta.filePath(QStringLiteral("nao-existe")), "Diretorio informado não existe!" },
+        {QString(), "Informe o diretório onde serão gerados os arquivos de carga!"},
+        {pasta.filePath(QStringLiteral("nao-existe")), "Diretorio informado não existe!"},
     };
     for (const Caso& c : casos) {
         logica.setDiretorio(c.pasta);
@@ -163,7 +161,7 @@ TEST_F(BalancaCarga, JanelaPeloTeclado)
     EXPECT_EQ(tela.cbxModelo()->currentText(), QStringLiteral("Toledo MGV6"));
     tecla(tela.cbxModelo(), Qt::Key_Return);
     // F2: the folder chooser, answered.
-    dialogos.respostas = { pasta.path() };
+    dialogos.respostas = {pasta.path()};
     tecla(&tela, Qt::Key_F2);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Selecione o diretório onde serão gerados os arquivos:"));
     EXPECT_EQ(tela.edtDiretorio()->text(), pasta.path());

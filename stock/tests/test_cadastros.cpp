@@ -74,49 +74,49 @@ TEST_F(Cadastros, PesquisasVinculadas)
 {
     auto g = abrir(TipoAuxiliar::Grupo);
     EXPECT_EQ(g->vOrdem(), QStringLiteral(" ASC")) << "the show's title click turns asc into ASC";
-    EXPECT_EQ(g->titulos(), (QStringList { ">>Código", "Descrição" }));
+    EXPECT_EQ(g->titulos(), (QStringList {">>Código", "Descrição"}));
     EXPECT_EQ(g->legendaPesquisa(), QStringLiteral("F6 | Localizar <<Código>>"));
-    EXPECT_EQ(codigos(*g), (QStringList { "1", "12", "21" })) << "groups of every company";
+    EXPECT_EQ(codigos(*g), (QStringList {"1", "12", "21"})) << "groups of every company";
     g->setTexto(QStringLiteral("1"));
-    EXPECT_EQ(codigos(*g), QStringList { "1" }) << "the code is a whole number, not a prefix";
+    EXPECT_EQ(codigos(*g), QStringList {"1"}) << "the code is a whole number, not a prefix";
     EXPECT_FALSE(g->aceitaCaractere(u'A'));
     // Text that is no number (pasted) lists nothing, without a database error.
-    for (const char* t : { "A", ",", "1'; DROP TABLE GRUPO; --" }) {
+    for (const char* t : {"A", ",", "1'; DROP TABLE GRUPO; --"}) {
         g->setTexto(QString::fromLatin1(t));
         EXPECT_TRUE(codigos(*g).isEmpty()) << t;
     }
     g->cliqueTitulo(1);
-    EXPECT_EQ(g->titulos(), (QStringList { "Código", ">>Descrição" }));
+    EXPECT_EQ(g->titulos(), (QStringList {"Código", ">>Descrição"}));
     g->setTexto(QStringLiteral("QUENTES"));
     EXPECT_TRUE(codigos(*g).isEmpty()) << "PESQUISA_POR_PARTE 'N': from the start only";
     g->setTexto(QStringLiteral("BEB"));
-    EXPECT_EQ(codigos(*g), (QStringList { "1", "21" }));
+    EXPECT_EQ(codigos(*g), (QStringList {"1", "21"}));
     g->setTexto(QStringLiteral("O'BRIEN"));
     EXPECT_TRUE(codigos(*g).isEmpty());
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     g->setTexto(QStringLiteral("QUENTES"));
-    EXPECT_EQ(codigos(*g), QStringList { "21" }) << "by any part";
+    EXPECT_EQ(codigos(*g), QStringList {"21"}) << "by any part";
     g->cliqueTitulo(1);
     EXPECT_EQ(g->vOrdem(), QStringLiteral(" DESC"));
     EXPECT_TRUE(g->texto().isEmpty()) << "a title click clears the text";
-    EXPECT_EQ(codigos(*g), (QStringList { "12", "21", "1" }));
+    EXPECT_EQ(codigos(*g), (QStringList {"12", "21", "1"}));
     g->cliqueTitulo(1);
     EXPECT_EQ(g->vOrdem(), QStringLiteral(" ASC"));
 
     auto m = abrir(TipoAuxiliar::Marca);
     m->cliqueTitulo(1);
     m->setTexto(QStringLiteral("COLA"));
-    EXPECT_EQ(codigos(*m), (QStringList { "1", "2" })) << "brands by any part too";
+    EXPECT_EQ(codigos(*m), (QStringList {"1", "2"})) << "brands by any part too";
 
     // Units: the symbol from its start, the description always from its start.
     auto u = abrir(TipoAuxiliar::Unidade);
-    EXPECT_EQ(u->titulos(), (QStringList { ">>Sigla", "Descrição" }));
+    EXPECT_EQ(u->titulos(), (QStringList {">>Sigla", "Descrição"}));
     EXPECT_TRUE(u->aceitaCaractere(u'U'));
     u->setTexto(QStringLiteral("U"));
-    EXPECT_EQ(codigos(*u), (QStringList { "UN", "UND" }));
+    EXPECT_EQ(codigos(*u), (QStringList {"UN", "UND"}));
     u->cliqueTitulo(1);
     u->setTexto(QStringLiteral("UNIDADE"));
-    EXPECT_EQ(codigos(*u), (QStringList { "UN", "UND" })) << "not KG, whose name only contains it";
+    EXPECT_EQ(codigos(*u), (QStringList {"UN", "UND"})) << "not KG, whose name only contains it";
 }
 
 TEST_F(Cadastros, CfopSituacaoNaProximaPesquisa)
@@ -133,15 +133,15 @@ TEST_F(Cadastros, CfopSituacaoNaProximaPesquisa)
     EXPECT_TRUE(tem(5405));
     c->setSituacao(2);
     c->setTexto(QStringLiteral("5102"));
-    EXPECT_EQ(codigos(*c), QStringList { "5102" });
+    EXPECT_EQ(codigos(*c), QStringList {"5102"});
     // Edit: the type list stores the letter other screens select by.
     const CampoAuxiliar* tipo = nullptr;
     for (const CampoAuxiliar& f : c->definicao().campos)
         if (f.campo == QLatin1String("TIPO"))
             tipo = &f;
     ASSERT_NE(tipo, nullptr);
-    EXPECT_EQ(tipo->legendas, (QStringList { "ENTRADA", "SAÍDA" }));
-    EXPECT_EQ(tipo->valores, (QStringList { "E", "S" }));
+    EXPECT_EQ(tipo->legendas, (QStringList {"ENTRADA", "SAÍDA"}));
+    EXPECT_EQ(tipo->valores, (QStringList {"E", "S"}));
     ASSERT_TRUE(c->alterar());
     c->lista().definir(QStringLiteral("TIPO"), tipo->valores[1]);
     c->lista().definir(QStringLiteral("ATIVO"), QStringLiteral("S"));
@@ -149,11 +149,11 @@ TEST_F(Cadastros, CfopSituacaoNaProximaPesquisa)
     EXPECT_EQ(valor("SELECT TIPO || ATIVO FROM CFOP WHERE CODIGO = 5102").toString(), QStringLiteral("SS"));
     // Esc on the edit page asks; No keeps the row in edit.
     ASSERT_TRUE(c->alterar());
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(c->sair());
     EXPECT_TRUE(c->editando());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da tela?"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(c->sair());
     EXPECT_FALSE(c->editando());
 }
@@ -173,7 +173,7 @@ TEST_F(Cadastros, GravarComSeusAvisos)
     EXPECT_EQ(l.estado(), Dataset::Estado::Inserindo);
     l.definir(QStringLiteral("DESCRICAO"), QStringLiteral("  frios "));
     EXPECT_TRUE(g->gravar());
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { codigo }).toString(), QStringLiteral("FRIOS"));
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {codigo}).toString(), QStringLiteral("FRIOS"));
     // The shared list's current row is the group just saved: the product screen takes it.
     EXPECT_EQ(dados.qry(QStringLiteral("qryGrupo")).inteiro(QStringLiteral("CODIGO")), codigo);
 
@@ -210,10 +210,10 @@ TEST_F(Cadastros, ExclusaoSoOndeORegistroPermite)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM GRUPO"), 3);
     auto u = abrir(TipoAuxiliar::Unidade);
     u->lista().localizar(QStringLiteral("CODIGO"), QStringLiteral("UND"));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(u->excluir());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM UNIDADE WHERE CODIGO = 'UND'"), 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(u->excluir());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM UNIDADE WHERE CODIGO = 'UND'"), 0);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Excluir registro?"));

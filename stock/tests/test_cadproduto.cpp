@@ -60,7 +60,7 @@ TEST_F(CadProduto, NovoProdutoComEanInternoEUmaConsulta)
     EXPECT_TRUE(l->saidaCodigoBarras(QString())) << "a new product not looked up yet";
     EXPECT_EQ(t("CODBARRA"), QStringLiteral("7770000000012"));
     EXPECT_TRUE(l->consultarOnline() == false);
-    EXPECT_EQ(consultas, QStringList { "7770000000012" });
+    EXPECT_EQ(consultas, QStringList {"7770000000012"});
     EXPECT_TRUE(l->bConsultouGtin);
     // Later exits of the barcode field do not ask again.
     EXPECT_FALSE(l->saidaCodigoBarras(QStringLiteral("7770000000012")));
@@ -81,13 +81,13 @@ TEST_F(CadProduto, CodigoDeBarrasEDescricaoRepetidos)
     EXPECT_EQ(ultima(), QStringLiteral("Já existe produto cadastrado com este CÓDIGO DE BARRAS!\n50-FEIJAO PRETO"));
     EXPECT_EQ(l->focoErro(), QStringLiteral("CODBARRA"));
     // "SEM GTIN" is no barcode; another company's barcode is that company's business.
-    for (const char* barra : { "SEM GTIN", "7891000000020" }) {
+    for (const char* barra : {"SEM GTIN", "7891000000020"}) {
         def("CODBARRA", QString::fromLatin1(barra));
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         EXPECT_EQ(l->gravar(), R::Parado) << barra;
         EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Já existe produto cadastrado com esta DESCRIÇÃO!\nDeseja Continuar?"));
     }
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(l->gravar(), R::Salvo) << "the same description only asks";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE DESCRICAO = 'FEIJAO PRETO'"), 2);
 }
@@ -101,23 +101,23 @@ TEST_F(CadProduto, PassosDoGravarEmOrdem)
         const char* foco;
     };
     const QList<Caso> casos = {
-        { "CST 000 passa", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("000")); }, "", "" },
-        { "CST em branco vira 041", [](CadProduto& f) { f.def("CSTICMS", QString()); }, "", "" },
-        { "origem 8", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("800")); }, "", "" },
-        { "CST 45", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("045")); }, "CST ICMS inválido", "CSTICMS" },
-        { "CST com letra", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("0A0")); }, "CST ICMS inválido", "CSTICMS" },
-        { "origem 9", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("900")); }, "CST ICMS inválido", "CSTICMS" },
-        { "060 sem CEST", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("060")); }, "Informe o CEST!", "CEST" },
-        { "060 com CEST",
-          [](CadProduto& f) {
-              f.def("CSTICMS", QStringLiteral("060"));
-              f.def("CEST", QStringLiteral("0300700"));
-          },
-          "", "" },
-        { "sem descrição", [](CadProduto& f) { f.def("DESCRICAO", QStringLiteral("  ")); }, "Digite DESCRIÇÃO!", "DESCRICAO" },
-        { "preço zero", [](CadProduto& f) { f.def("PR_VENDA", QStringLiteral("0")); }, "Digite o PREÇO DE VENDA!", "PR_VENDA" },
-        { "preço negativo", [](CadProduto& f) { f.def("PR_VENDA", QStringLiteral("-1")); }, "", "" },
-        { "sem unidade", [](CadProduto& f) { f.def("UNIDADE", QString()); }, "Digite a UNIDADE!", "UNIDADE" },
+        {"CST 000 passa", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("000")); }, "", ""},
+        {"CST em branco vira 041", [](CadProduto& f) { f.def("CSTICMS", QString()); }, "", ""},
+        {"origem 8", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("800")); }, "", ""},
+        {"CST 45", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("045")); }, "CST ICMS inválido", "CSTICMS"},
+        {"CST com letra", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("0A0")); }, "CST ICMS inválido", "CSTICMS"},
+        {"origem 9", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("900")); }, "CST ICMS inválido", "CSTICMS"},
+        {"060 sem CEST", [](CadProduto& f) { f.def("CSTICMS", QStringLiteral("060")); }, "Informe o CEST!", "CEST"},
+        {"060 com CEST",
+         [](CadProduto& f) {
+        f.def("CSTICMS", QStringLiteral("060"));
+        f.def("CEST", QStringLiteral("0300700"));
+         },
+         "", ""},
+        {"sem descrição", [](CadProduto& f) { f.def("DESCRICAO", QStringLiteral("  ")); }, "Digite DESCRIÇÃO!", "DESCRICAO"},
+        {"preço zero", [](CadProduto& f) { f.def("PR_VENDA", QStringLiteral("0")); }, "Digite o PREÇO DE VENDA!", "PR_VENDA"},
+        {"preço negativo", [](CadProduto& f) { f.def("PR_VENDA", QStringLiteral("-1")); }, "", ""},
+        {"sem unidade", [](CadProduto& f) { f.def("UNIDADE", QString()); }, "Digite a UNIDADE!", "UNIDADE"},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -198,11 +198,11 @@ TEST_F(CadProduto, UmCodigoDoComecoAoFim)
     def("GRADE", QStringLiteral("S"));
     ASSERT_EQ(l->gravar(), R::Salvo);
     EXPECT_EQ(dados.vCodProduto, codigo);
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODBARRA, REFERENCIA FROM PRODUTO WHERE CODIGO = ?"), { codigo });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODBARRA, REFERENCIA FROM PRODUTO WHERE CODIGO = ?"), {codigo});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), eanInterno(codigo));
     EXPECT_EQ(q.value(1).toString(), QString::number(codigo));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?", { codigo }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?", {codigo}), 1);
 }
 
 // Two terminals saving new products at once: every product keeps the code its screen showed.
@@ -225,7 +225,7 @@ TEST_F(CadProduto, DoisTerminaisCriandoProdutos)
             p.definir(QStringLiteral("NCM"), QStringLiteral("12345678"));
             tela.saidaCodigoBarras(QString());
             if (tela.gravar() == R::Salvo)
-                feitos[t] << std::pair { outro.vCodProduto, p.texto(QStringLiteral("CODBARRA")) };
+                feitos[t] << std::pair {outro.vCodProduto, p.texto(QStringLiteral("CODBARRA"))};
         }
     };
     std::thread a(terminal, 0), b(terminal, 1);
@@ -249,33 +249,33 @@ TEST_F(CadProduto, EstoqueSoQuandoMudadoEFiscalNunca)
     def("QTD_ATUAL", QStringLiteral("5"));
     ASSERT_EQ(l->gravar(), R::Salvo);
     const int codigo = dados.vCodProduto;
-    EXPECT_EQ(decimal("SELECT ESTOQUE_INICIAL FROM PRODUTO WHERE CODIGO = ?", { codigo }), d("5"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'E' AND QTD_A = 5", { codigo }), 1);
+    EXPECT_EQ(decimal("SELECT ESTOQUE_INICIAL FROM PRODUTO WHERE CODIGO = ?", {codigo}), d("5"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'E' AND QTD_A = 5", {codigo}), 1);
 
     // Edited to 3: an exit of 2.
     l->alterar(codigo);
     def("QTD_ATUAL", QStringLiteral("3"));
     ASSERT_EQ(l->gravar(), R::Salvo);
     EXPECT_EQ(saldo(codigo), d("3"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'S' AND QTD_A = 2", { codigo }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'S' AND QTD_A = 2", {codigo}), 1);
 
     // Opened for editing, then a sale elsewhere moves both balances; saving another change
     // keeps what the sale wrote and records no stock entry.
     l->alterar(codigo);
-    sql("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - 1, QTD_FISCAL = QTD_FISCAL - 1 WHERE CODIGO = ?", { codigo });
+    sql("UPDATE PRODUTO SET QTD_ATUAL = QTD_ATUAL - 1, QTD_FISCAL = QTD_FISCAL - 1 WHERE CODIGO = ?", {codigo});
     def("DESCRICAO", QStringLiteral("ARROZ TIPO 1 5KG"));
     def("QTD_ATUAL", QStringLiteral("3")); // the field rewritten with the value it showed
     ASSERT_EQ(l->gravar(), R::Salvo);
     EXPECT_EQ(saldo(codigo), d("2"));
     EXPECT_EQ(fiscal(codigo), d("-1"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ?", { codigo }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ?", {codigo}), 2);
 
     // The price date follows a changed sale price.
-    sql("UPDATE PRODUTO SET DATA_PRECO = '2020-01-01' WHERE CODIGO = ?", { codigo });
+    sql("UPDATE PRODUTO SET DATA_PRECO = '2020-01-01' WHERE CODIGO = ?", {codigo});
     l->alterar(codigo);
     def("PR_VENDA", QStringLiteral("11.00"));
     ASSERT_EQ(l->gravar(), R::Salvo);
-    EXPECT_EQ(valor("SELECT DATA_PRECO FROM PRODUTO WHERE CODIGO = ?", { codigo }).toDate(), QDate::currentDate());
+    EXPECT_EQ(valor("SELECT DATA_PRECO FROM PRODUTO WHERE CODIGO = ?", {codigo}).toDate(), QDate::currentDate());
 }
 
 TEST_F(CadProduto, ReferenciaIntactaAoEditar)
@@ -373,10 +373,10 @@ TEST_F(CadProduto, GradeExcluidaSemGradeECancelada)
     const int codigo = static_cast<int>(p().inteiro(QStringLiteral("CODIGO")));
     def("GRADE", QStringLiteral("S"));
     l->incluirGrade(QStringLiteral("G"), d("1"), d("10"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?", { codigo }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?", {codigo}), 1);
     l->fechar();
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?", { codigo }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", { codigo }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_GRADE WHERE FK_PRODUTO = ?", {codigo}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", {codigo}), 0);
     EXPECT_EQ(dados.vCodProduto, 0);
 }
 
@@ -423,7 +423,7 @@ TEST_F(CadProduto, ComposicaoRecalculaEGravaOProduto)
     EXPECT_EQ(decimal("SELECT TOTAL FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = 91 AND ID_PRODUTO = 90"), d("7.00"));
     EXPECT_EQ(l->qryComposicao().texto(QStringLiteral("VIRTUAL_PRODUTO")), QStringLiteral("PARAFUSO"));
     EXPECT_FALSE(l->incluirComponente(90, d("1"))) << "already there";
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l->excluirComponente());
     EXPECT_EQ(decimal("SELECT PR_CUSTO FROM PRODUTO WHERE CODIGO = 91"), d("0"));
     EXPECT_EQ(decimal("SELECT PR_VENDA FROM PRODUTO WHERE CODIGO = 91"), d("0"));
@@ -447,13 +447,13 @@ TEST_F(CadProduto, PrimeiroComponenteOuSerialPassaPelasVerificacoes)
     const int codigo = static_cast<int>(p().inteiro(QStringLiteral("CODIGO")));
     EXPECT_FALSE(l->incluirComponente(90, d("1")));
     EXPECT_EQ(ultima(), QStringLiteral("Digite o PREÇO DE VENDA!"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", { codigo }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ?", { codigo }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", {codigo}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_COMPOSICAO WHERE FK_PRODUTO = ?", {codigo}), 0);
     // Valid: the product is written with its component, in one go.
     def("PR_VENDA", QStringLiteral("9"));
     ASSERT_TRUE(l->incluirComponente(90, d("1")));
     // The component's 3.00 is the cost; the company's default margin of 40% gives 4.20.
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND PR_CUSTO = 3 AND PR_VENDA = 4.2", { codigo }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND PR_CUSTO = 3 AND PR_VENDA = 4.2", {codigo}), 1);
     EXPECT_EQ(dados.vCodProduto, codigo);
 
     // Serial numbers alike.
@@ -467,8 +467,8 @@ TEST_F(CadProduto, PrimeiroComponenteOuSerialPassaPelasVerificacoes)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_SERIAL"), 0);
     def("DESCRICAO", QStringLiteral("CELULAR"));
     ASSERT_TRUE(l->incluirSerial(QStringLiteral("abc-1")));
-    EXPECT_EQ(valor("SELECT NUMERO_SERIE FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ?", { comSerial }).toString(), QStringLiteral("ABC-1"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", { comSerial }), 1);
+    EXPECT_EQ(valor("SELECT NUMERO_SERIE FROM PRODUTO_SERIAL WHERE ID_PRODUTO = ?", {comSerial}).toString(), QStringLiteral("ABC-1"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", {comSerial}), 1);
     EXPECT_EQ(l->qryProdutos().estado(), Dataset::Estado::Editando) << "back in edit mode";
     EXPECT_FALSE(l->incluirSerial(QStringLiteral("ABC-1")));
     EXPECT_EQ(ultima(), QStringLiteral("Número de série já cadastrado para este produto!"));
@@ -477,7 +477,7 @@ TEST_F(CadProduto, PrimeiroComponenteOuSerialPassaPelasVerificacoes)
     // Closing now keeps the product this window wrote.
     l->fechar();
     EXPECT_EQ(dados.vCodProduto, comSerial);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", { comSerial }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ?", {comSerial}), 1);
 }
 
 TEST_F(CadProduto, FotoJpegGuardadaComoBitmap)
@@ -500,5 +500,5 @@ TEST_F(CadProduto, FotoJpegGuardadaComoBitmap)
     EXPECT_THROW(l->carregarFoto(texto), Erro);
     EXPECT_EQ(p().valor(QStringLiteral("FOTO")).toByteArray(), foto) << "unchanged";
     ASSERT_EQ(l->gravar(), R::Salvo);
-    EXPECT_EQ(valor("SELECT FOTO FROM PRODUTO WHERE CODIGO = ?", { dados.vCodProduto }).toByteArray(), foto);
+    EXPECT_EQ(valor("SELECT FOTO FROM PRODUTO WHERE CODIGO = ?", {dados.vCodProduto}).toByteArray(), foto);
 }

@@ -43,13 +43,13 @@ TEST_F(Compra, FornecedorPorNomeOuPorCnpjEmQualquerFormato)
         QList<int> esperados;
     };
     const QList<Caso> casos = {
-        { "ali", { 10 } }, // by name, customers left out
-        { "DIST", { 11 } },
-        { "34128745", { 10 } }, // digits against a CNPJ stored with punctuation
-        { "34.128.745/0001", { 10 } },
-        { "7527", { 11 } },
-        { "", { 10, 11 } },
-        { "CATARINENSE", {} }, // the trade name is not searched; PESQUISA_POR_PARTE is 'N'
+        {"ali", {10}}, // by name, customers left out
+        {"DIST", {11}},
+        {"34128745", {10}}, // digits against a CNPJ stored with punctuation
+        {"34.128.745/0001", {10}},
+        {"7527", {11}},
+        {"", {10, 11}},
+        {"CATARINENSE", {}}, // the trade name is not searched; PESQUISA_POR_PARTE is 'N'
     };
     for (const Caso& k : casos) {
         c.pesquisarFornecedor(QString::fromLatin1(k.texto));
@@ -84,10 +84,10 @@ TEST_F(Compra, ChaveDeAcessoConferidaComOFornecedor)
         const char* mensagem;
     };
     const QList<Caso> ruins = {
-        { boa.left(43), "Chave da NFe é Inválida" },
-        { digitoErrado, "Chave da NFe é Inválida" },
-        { QStringLiteral("ABC"), "Chave da NFe é Inválida" },
-        { chaveDe(CnpjSC, 7), "O CNPJ desta chave não pertence ao fornecedor selecionado. Verifique!" },
+        {boa.left(43), "Chave da NFe é Inválida"},
+        {digitoErrado, "Chave da NFe é Inválida"},
+        {QStringLiteral("ABC"), "Chave da NFe é Inválida"},
+        {chaveDe(CnpjSC, 7), "O CNPJ desta chave não pertence ao fornecedor selecionado. Verifique!"},
     };
     for (const Caso& k : ruins) {
         dialogos.registros.clear();
@@ -164,10 +164,10 @@ TEST_F(Compra, LinhaDigitadaCalculaPrecosTotaisEImpostos)
     EXPECT_EQ(l.v("VL_IPI"), d("0"));
     EXPECT_EQ(l.ehFiscal, QStringLiteral("N"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA WHERE ID = ? AND STATUS = 'A' AND FORNECEDOR = 10 AND NR_NOTA = '1234'",
-                     { c.compra().id }),
+                     {c.compra().id}),
               1);
-    EXPECT_EQ(decimal("SELECT VL_PIS FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { c.compra().id }), d("1.65"));
-    EXPECT_EQ(decimal("SELECT FK_USUARIO FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { c.compra().id }), d("1"));
+    EXPECT_EQ(decimal("SELECT VL_PIS FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {c.compra().id}), d("1.65"));
+    EXPECT_EQ(decimal("SELECT FK_USUARIO FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {c.compra().id}), d("1"));
 
     // A tax of half a cent rounds away from zero: 2.5 % of 1.00.
     ASSERT_TRUE(c.editarLinha(0));
@@ -191,14 +191,14 @@ TEST_F(Compra, ValoresRecusadosNaLinha)
         const char* mensagem;
     };
     const QList<Caso> casos = {
-        { ColQtd, "-1", "Quantidade Inválida!" },
-        { ColQtd, "abc", "Quantidade Inválida!" },
-        { ColQtd, "10000", "Quantidade maior que o permitido!" },
-        { ColPreco, "-0,01", "Valor Inválido!" },
-        { ColPreco, "200000", "Valor maior que o permitido!" }, // 1 x 200,000 > 999,999? no: see below
-        { ColTotal, "-5", "Valor Inválido!" },
-        { ColCodigo, "9", "Produto não encontrado!" }, // another company's product
-        { ColCodigo, "777", "Produto não encontrado!" },
+        {ColQtd, "-1", "Quantidade Inválida!"},
+        {ColQtd, "abc", "Quantidade Inválida!"},
+        {ColQtd, "10000", "Quantidade maior que o permitido!"},
+        {ColPreco, "-0,01", "Valor Inválido!"},
+        {ColPreco, "200000", "Valor maior que o permitido!"}, // 1 x 200,000 > 999,999? no: see below
+        {ColTotal, "-5", "Valor Inválido!"},
+        {ColCodigo, "9", "Produto não encontrado!"}, // another company's product
+        {ColCodigo, "777", "Produto não encontrado!"},
     };
     // A line total above 999,999.00 is refused: 5 x 200,000.00.
     c.definirCelula(ColQtd, QStringLiteral("5"));
@@ -237,10 +237,10 @@ TEST_F(Compra, CodigoDeBarrasComQuantidadeECfopPeloEstadoDoFornecedor)
         const char* texto;
         const char* mensagem;
     };
-    for (const Caso& k : QList<Caso> { { "-3*7891000000035", "Quantidade Inválida!" },
-                                       { "7899999999999", "Produto não encontrado!" },
-                                       { "7891000000099", "Produto não encontrado!" }, // another company's
-                                       { "10001*7891000000011", "Quantidade maior que o permitido!" } }) {
+    for (const Caso& k : QList<Caso> {{"-3*7891000000035", "Quantidade Inválida!"},
+                                      {"7899999999999", "Produto não encontrado!"},
+                                      {"7891000000099", "Produto não encontrado!"}, // another company's
+                                      {"10001*7891000000011", "Quantidade maior que o permitido!"}}) {
         EXPECT_FALSE(c.inserirItem(QString::fromLatin1(k.texto))) << k.texto;
         EXPECT_EQ(dialogos.mensagens().last(), QString::fromUtf8(k.mensagem)) << k.texto;
     }
@@ -249,11 +249,11 @@ TEST_F(Compra, CodigoDeBarrasComQuantidadeECfopPeloEstadoDoFornecedor)
         QStringLiteral("SELECT ITEM, FK_PRODUTO, CAST(QTD AS VARCHAR(20)), CAST(VL_UNITARIO AS VARCHAR(20)), "
                        "CAST(VL_ITEM AS VARCHAR(20)), CAST(PR_VENDA AS VARCHAR(20)), CFOP, CST_ICM, PR_ANTERIOR, EH_FISCAL "
                        "FROM COMPRA_ITENS WHERE FK_COMPRA = ? ORDER BY ITEM"),
-        { c.compra().id });
+        {c.compra().id});
     const QList<QStringList> esperado = {
-        { "1", "3", "3", "6.5", "19.5", "8.99", "1102", "041" },
-        { "2", "1", "1", "10", "10", "15.9", "1102", "041" },
-        { "3", "4", "2.5", "4", "10", "7", "1102", "041" },
+        {"1", "3", "3", "6.5", "19.5", "8.99", "1102", "041"},
+        {"2", "1", "1", "10", "10", "15.9", "1102", "041"},
+        {"3", "4", "2.5", "4", "10", "7", "1102", "041"},
     };
     for (const QStringList& e : esperado) {
         ASSERT_TRUE(q.next());
@@ -307,12 +307,12 @@ TEST_F(Compra, TotalDaCompraSomaOSTQueOFornecedorCobra)
     // Posting a line writes what was typed in the header and the total again.
     ASSERT_TRUE(c.editarLinha(0));
     ASSERT_TRUE(c.gravarLinha());
-    EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA WHERE ID = ?", { c.compra().id }), d("135"));
-    EXPECT_EQ(decimal("SELECT BASE_FCP FROM COMPRA WHERE ID = ?", { c.compra().id }), d("4"));
+    EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA WHERE ID = ?", {c.compra().id}), d("135"));
+    EXPECT_EQ(decimal("SELECT BASE_FCP FROM COMPRA WHERE ID = ?", {c.compra().id}), d("4"));
     // Deleting the line takes its values out.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.excluirLinha(0));
-    EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA WHERE ID = ?", { c.compra().id }), d("5"));
+    EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA WHERE ID = ?", {c.compra().id}), d("5"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS"), 0);
 }
 
@@ -327,7 +327,7 @@ TEST_F(Compra, LinhaComGradeRefazAsVariantesACadaGravacao)
     ASSERT_TRUE(linhaDigitada(c, 2, "10", "5"));
     ASSERT_EQ(abertas.size(), 1);
     const int linha = abertas[0];
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND QTD = 0 AND PRECO = 0", { linha }), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND QTD = 0 AND PRECO = 0", {linha}), 3);
     {
         GradeCompraLogica g(dados, dialogos, linha);
         EXPECT_EQ(g.quantidadeItem(), QStringLiteral("10,000"));
@@ -343,7 +343,7 @@ TEST_F(Compra, LinhaComGradeRefazAsVariantesACadaGravacao)
         EXPECT_EQ(g.quantidadeGrade(), d("10"));
         EXPECT_TRUE(g.fechar());
     }
-    EXPECT_EQ(decimal("SELECT SUM(QTD) FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ?", { linha }), d("10"));
+    EXPECT_EQ(decimal("SELECT SUM(QTD) FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ?", {linha}), d("10"));
     // Nothing typed (0) closes too.
     {
         GradeCompraLogica g(dados, dialogos, linha);
@@ -356,10 +356,10 @@ TEST_F(Compra, LinhaComGradeRefazAsVariantesACadaGravacao)
     c.definirCelula(ColPreco, QStringLiteral("5,5"));
     ASSERT_TRUE(c.gravarLinha());
     ASSERT_EQ(abertas.size(), 2);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND QTD = 0", { linha }), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_ITENS_COMPRA = ? AND QTD = 0", {linha}), 3);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE"), 3);
     // Deleting the line takes its variant rows with it.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.excluirLinha(1));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE"), 0);
 }
@@ -368,7 +368,7 @@ TEST_F(Compra, CompraLidaDoXmlFicaComoFoiEscrita)
 {
     const QString xml = fixture("35180834128745000152550010000474281920007498-nfe.xml");
     ASSERT_FALSE(xml.isEmpty());
-    const int id = compraDoXml(500, xml, 10, { 1, 3, 4, 1, 3, 4 }, true);
+    const int id = compraDoXml(500, xml, 10, {1, 3, 4, 1, 3, 4}, true);
     CadCompraLogica c(dados, dialogos);
     c.abrir(ModoCompra::DepoisDoXml, id, QStringLiteral("ALIMENTOS LTDA"));
     EXPECT_TRUE(c.deXml());
@@ -379,7 +379,7 @@ TEST_F(Compra, CompraLidaDoXmlFicaComoFoiEscrita)
     EXPECT_EQ(c.linhas()[0].descricao, QStringLiteral("QUINOA 100G (2X50G)"));
     EXPECT_EQ(c.compra().total("TOTAL"), d("347.28"));
     // The screen neither adds, edits, deletes nor recomputes.
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     EXPECT_FALSE(c.inserirItem(QStringLiteral("7891000000011")));
     EXPECT_FALSE(c.novaLinha());
     EXPECT_FALSE(c.editarLinha(0));
@@ -390,8 +390,8 @@ TEST_F(Compra, CompraLidaDoXmlFicaComoFoiEscrita)
     EXPECT_EQ(c.compra().total("FRETE"), d("52.64"));
     // The key of an XML purchase is not checked against the supplier.
     EXPECT_TRUE(c.definirChave(chaveDe(CnpjSC, 1)));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { id }), 6);
-    EXPECT_EQ(decimal("SELECT VL_UNITARIO FROM COMPRA_ITENS WHERE ID = ?", { id * 100 + 1 }), d("7.155"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {id}), 6);
+    EXPECT_EQ(decimal("SELECT VL_UNITARIO FROM COMPRA_ITENS WHERE ID = ?", {id * 100 + 1}), d("7.155"));
     // Viewing is read only throughout.
     c.abrir(ModoCompra::Visualizar, id);
     EXPECT_FALSE(c.podeFinalizar());
@@ -409,7 +409,7 @@ TEST_F(Compra, DoisTerminaisNaoRepetemONumeroDaLinha)
     ASSERT_TRUE(c.inserirItem(QStringLiteral("7891000000011")));
     const int compra = c.compra().id;
     constexpr int Vezes = 25;
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     QStringList erros;
     std::mutex trava;
     auto terminal = [&](const char* barra) {
@@ -434,15 +434,15 @@ TEST_F(Compra, DoisTerminaisNaoRepetemONumeroDaLinha)
     a.join();
     b.join();
     EXPECT_EQ(falhas.load(), 0) << erros.join(u'\n').toStdString();
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), 1 + 2 * Vezes);
-    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), 1 + 2 * Vezes);
-    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), 1 + 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}), 1 + 2 * Vezes);
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}), 1 + 2 * Vezes);
+    EXPECT_EQ(contar("SELECT MAX(ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}), 1 + 2 * Vezes);
     // The header's totals are those of every line, whoever wrote last.
-    EXPECT_EQ(decimal("SELECT SUBTOTAL FROM COMPRA WHERE ID = ?", { compra }),
-              decimal("SELECT SUM(VL_ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }));
+    EXPECT_EQ(decimal("SELECT SUBTOTAL FROM COMPRA WHERE ID = ?", {compra}),
+              decimal("SELECT SUM(VL_ITEM) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}));
     // The index refuses a repeated number whatever wrote it; a line written without a number
     // gets the next one.
-    EXPECT_THROW(sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM) VALUES (99999, ?, 1)", { compra }), std::exception);
-    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA) VALUES (99998, ?)", { compra });
+    EXPECT_THROW(sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM) VALUES (99999, ?, 1)", {compra}), std::exception);
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA) VALUES (99998, ?)", {compra});
     EXPECT_EQ(contar("SELECT ITEM FROM COMPRA_ITENS WHERE ID = 99998"), 2 + 2 * Vezes);
 }

@@ -28,7 +28,7 @@ public:
         EXPECT_TRUE(c.gravarLinha());
         EXPECT_TRUE(linhaDigitada(c, 2, "10", "5"));
         EXPECT_GT(linhaGrade, 0);
-        responderGrade(linhaGrade, { { "4", "0" }, { "6", "12,90" }, { "0", "0" } });
+        responderGrade(linhaGrade, {{"4", "0"}, {"6", "12,90"}, {"0", "0"}});
         EXPECT_TRUE(c.inserirItem(QStringLiteral("3*7891000000035")));
         return c.compra().id;
     }
@@ -45,15 +45,15 @@ public:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT DOC, DTVENCIMENTO, CAST(VALOR AS VARCHAR(20)), CAST(VL_RESTANTE AS VARCHAR(20)), SITUACAO, "
                            "HISTORICO, FKFORNECE FROM CPAGAR WHERE FK_COMPRA = ? ORDER BY DOC"),
-            { compra });
+            {compra});
         QList<Pagar> r;
         while (q.next())
-            r.append({ q.value(0).toString(), q.value(1).toDate(), *Currency::parse(q.value(2).toString()),
-                       *Currency::parse(q.value(3).toString()), q.value(4).toString().trimmed(), q.value(5).toString(),
-                       q.value(6).toInt() });
+            r.append({q.value(0).toString(), q.value(1).toDate(), *Currency::parse(q.value(2).toString()),
+                      *Currency::parse(q.value(3).toString()), q.value(4).toString().trimmed(), q.value(5).toString(),
+                      q.value(6).toInt()});
         return r;
     }
-    QString status(int compra) { return valor("SELECT STATUS FROM COMPRA WHERE ID = ?", { compra }).toString().trimmed(); }
+    QString status(int compra) { return valor("SELECT STATUS FROM COMPRA WHERE ID = ?", {compra}).toString().trimmed(); }
 };
 
 TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcelas)
@@ -71,7 +71,7 @@ TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcel
         EXPECT_EQ(p.parcelas, QStringLiteral("1"));
         return parcelas("3", "30")(p);
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.finalizar());
     EXPECT_EQ(mostrado, 1);
     EXPECT_EQ(status(id), QStringLiteral("F"));
@@ -87,7 +87,7 @@ TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcel
     EXPECT_EQ(grade(23), d("1"));
     EXPECT_EQ(decimal("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = 21"), d("9.9"));
     EXPECT_EQ(decimal("SELECT PRECO FROM PRODUTO_GRADE WHERE CODIGO = 22"), d("12.9"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_COMPRA = ?", { id }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_COMPRA = ?", {id}), 2);
     // Prices: cost 10.00, expenses 10 % -> 11.00, sale 16.50, margin 50 %.
     EXPECT_EQ(decimal("SELECT PR_CUSTO FROM PRODUTO WHERE CODIGO = 1"), d("10"));
     EXPECT_EQ(decimal("SELECT PR_CUSTO2 FROM PRODUTO WHERE CODIGO = 1"), d("11"));
@@ -102,7 +102,7 @@ TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcel
     const QList<Pagar> p = pagar(id);
     ASSERT_EQ(p.size(), 3);
     const QDate hoje = QDate::currentDate();
-    const QList<std::pair<const char*, int>> esperado = { { "29.84", 30 }, { "29.83", 60 }, { "29.83", 90 } };
+    const QList<std::pair<const char*, int>> esperado = {{"29.84", 30}, {"29.83", 60}, {"29.83", 90}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(p[i].doc, QStringLiteral("%1/%2").arg(id).arg(i + 1));
         EXPECT_EQ(p[i].valor, d(esperado[i].first));
@@ -121,11 +121,11 @@ TEST_F(FinalizarCompra, CompraDigitadaDeTresLinhasEntraNoEstoqueComPrecosEParcel
     EXPECT_FALSE(fechada.inserirItem(QStringLiteral("7891000000011")));
     // Finished is finished: a second finishing (another terminal's screen) moves nothing.
     CadCompraLogica outra(dados, dialogos);
-    sql("UPDATE COMPRA SET STATUS = 'A' WHERE ID = ?", { id }); // as the screen read it
+    sql("UPDATE COMPRA SET STATUS = 'A' WHERE ID = ?", {id}); // as the screen read it
     outra.abrir(ModoCompra::Reabrir, id);
-    sql("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?", { id });
+    sql("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?", {id});
     outra.abrirParcelas = parcelas("1", "30");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_THROW(outra.finalizar(), Erro);
     EXPECT_EQ(saldo(1), d("12"));
     EXPECT_EQ(pagar(id).size(), 3);
@@ -147,14 +147,14 @@ TEST_F(FinalizarCompra, ChecagensNaOrdemENadaEscrito)
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Informe o Número da Nota!"));
     c.definirNota(QStringLiteral("55"));
     // The confirmation answered No.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(c.finalizar());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem certeza que FINALIZAR COMPRA?"));
     EXPECT_EQ(status(c.compra().id), QStringLiteral("A"));
     EXPECT_EQ(saldo(1), d("10"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR"), 0);
     // A purchase of lines written without a supplier (another path): the supplier check.
-    sql("UPDATE COMPRA SET FORNECEDOR = NULL, NR_NOTA = '55' WHERE ID = ?", { c.compra().id });
+    sql("UPDATE COMPRA SET FORNECEDOR = NULL, NR_NOTA = '55' WHERE ID = ?", {c.compra().id});
     CadCompraLogica semFornecedor(dados, dialogos);
     semFornecedor.abrir(ModoCompra::Reabrir, c.compra().id);
     EXPECT_FALSE(semFornecedor.finalizar());
@@ -168,8 +168,8 @@ TEST_F(FinalizarCompra, ParcelasCanceladasDeixamTudoComoEstava)
     // The payables and down payment of an earlier finishing (the purchase was reopened since).
     sql("INSERT INTO CPAGAR (CODIGO, FK_COMPRA, FKFORNECE, DOC, VALOR, VL_RESTANTE, VLPAGO, SITUACAO, DTVENCIMENTO) "
         "VALUES (1, ?, 10, 'ANTIGA/1', 89.5, 89.5, 0, 'A', CURRENT_DATE)",
-        { id });
-    sql("INSERT INTO CAIXA (CODIGO, FKCOMPRA, DOC, SAIDA, ENTRADA, TIPO_MOVIMENTO) VALUES (1, ?, 'CO.OLD', 10, 0, 'CO')", { id });
+        {id});
+    sql("INSERT INTO CAIXA (CODIGO, FKCOMPRA, DOC, SAIDA, ENTRADA, TIPO_MOVIMENTO) VALUES (1, ?, 'CO.OLD', 10, 0, 'CO')", {id});
     bool mostrado = false;
     c.abrirParcelas = [&](CPParcelaLogica& p) {
         mostrado = true;
@@ -178,7 +178,7 @@ TEST_F(FinalizarCompra, ParcelasCanceladasDeixamTudoComoEstava)
         p.cancelar();
         return false;
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(c.finalizar());
     EXPECT_TRUE(mostrado);
     EXPECT_EQ(status(id), QStringLiteral("A"));
@@ -189,12 +189,12 @@ TEST_F(FinalizarCompra, ParcelasCanceladasDeixamTudoComoEstava)
     EXPECT_EQ(valor("SELECT ULT_COMPRA FROM PRODUTO WHERE CODIGO = 1").toInt(), 0);
     ASSERT_EQ(pagar(id).size(), 1);
     EXPECT_EQ(pagar(id)[0].doc, QStringLiteral("ANTIGA/1"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKCOMPRA = ?", { id }), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_COMPRA = ?", { id }), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKCOMPRA = ?", {id}), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_GRADE WHERE FK_COMPRA = ?", {id}), 3);
 
     // Accepted this time: the old payables and down payment are replaced.
     c.abrirParcelas = parcelas("2", "15", "9,50");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.finalizar());
     const QList<Pagar> p = pagar(id);
     ASSERT_EQ(p.size(), 2);
@@ -204,7 +204,7 @@ TEST_F(FinalizarCompra, ParcelasCanceladasDeixamTudoComoEstava)
     QSqlQuery q = dados.Conexao.executar(
         QStringLiteral("SELECT DOC, TIPO_MOVIMENTO, CAST(SAIDA AS VARCHAR(20)), CAST(ENTRADA AS VARCHAR(20)), FKCONTA, FKPLANO, "
                        "HISTORICO, EMPRESA, EMISSAO FROM CAIXA WHERE FKCOMPRA = ?"),
-        { id });
+        {id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("CO.%1").arg(id));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("CO"));
@@ -233,9 +233,9 @@ TEST_F(FinalizarCompra, SemFinanceiroOuSemValorNaoAbreParcelas)
         c.definirGeraCP(false);
         sql("INSERT INTO CPAGAR (CODIGO, FK_COMPRA, FKFORNECE, DOC, VALOR, VL_RESTANTE, VLPAGO, SITUACAO) "
             "VALUES (1, ?, 10, 'A MAO', 10, 10, 0, 'A')",
-            { c.compra().id });
+            {c.compra().id});
         c.abrirParcelas = contarDialogo;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(c.finalizar());
         EXPECT_EQ(status(c.compra().id), QStringLiteral("F"));
         EXPECT_EQ(pagar(c.compra().id).size(), 1);
@@ -253,9 +253,9 @@ TEST_F(FinalizarCompra, SemFinanceiroOuSemValorNaoAbreParcelas)
         ASSERT_EQ(c.compra().total("TOTAL"), d("0"));
         sql("INSERT INTO CPAGAR (CODIGO, FK_COMPRA, FKFORNECE, DOC, VALOR, VL_RESTANTE, VLPAGO, SITUACAO) "
             "VALUES (2, ?, 10, 'VELHA', 10, 10, 0, 'A')",
-            { c.compra().id });
+            {c.compra().id});
         c.abrirParcelas = contarDialogo;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(c.finalizar());
         EXPECT_EQ(status(c.compra().id), QStringLiteral("F"));
         EXPECT_TRUE(pagar(c.compra().id).isEmpty());
@@ -271,9 +271,9 @@ TEST_F(FinalizarCompra, ParcelaJaPagaNaoESubstituida)
     ASSERT_TRUE(c.inserirItem(QStringLiteral("7891000000011")));
     sql("INSERT INTO CPAGAR (CODIGO, FK_COMPRA, FKFORNECE, DOC, VALOR, VL_RESTANTE, VLPAGO, SITUACAO) "
         "VALUES (1, ?, 10, 'PAGA', 10, 5, 5, 'P')",
-        { c.compra().id });
+        {c.compra().id});
     c.abrirParcelas = parcelas("1", "30");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     try {
         c.finalizar();
         ADD_FAILURE() << "finished over a paid payable";
@@ -297,20 +297,20 @@ TEST_F(FinalizarCompra, CompraDoXmlComDuplicatasDaNota)
         bool dialogo;
     };
     const QList<Caso> casos = {
-        { "duplicatas da nota", true, false, nullptr, false },
-        { "duplicatas apagadas", true, true, nullptr, true },
-        { "LEU_DUPLICATA N", true, false, "N", true },
-        { "sem duplicatas", false, false, nullptr, true },
+        {"duplicatas da nota", true, false, nullptr, false},
+        {"duplicatas apagadas", true, true, nullptr, true},
+        {"LEU_DUPLICATA N", true, false, "N", true},
+        {"sem duplicatas", false, false, nullptr, true},
     };
     int id = 600;
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
         sql("UPDATE PRODUTO SET QTD_ATUAL = 0, QTD_FISCAL = 0");
-        compraDoXml(++id, xml, 10, { 1, 3, 4, 1, 3, 4 }, k.duplicatas);
+        compraDoXml(++id, xml, 10, {1, 3, 4, 1, 3, 4}, k.duplicatas);
         if (k.apagarPagar)
-            sql("DELETE FROM CPAGAR WHERE FK_COMPRA = ?", { id });
+            sql("DELETE FROM CPAGAR WHERE FK_COMPRA = ?", {id});
         if (k.leuDuplicata)
-            sql("UPDATE COMPRA SET LEU_DUPLICATA = ? WHERE ID = ?", { QString::fromLatin1(k.leuDuplicata), id });
+            sql("UPDATE COMPRA SET LEU_DUPLICATA = ? WHERE ID = ?", {QString::fromLatin1(k.leuDuplicata), id});
         CadCompraLogica c(dados, dialogos);
         c.abrir(ModoCompra::DepoisDoXml, id, QStringLiteral("ALIMENTOS LTDA"));
         bool mostrado = false;
@@ -319,7 +319,7 @@ TEST_F(FinalizarCompra, CompraDoXmlComDuplicatasDaNota)
             EXPECT_EQ(p.valorTotal(), d("347.28")) << "the invoice's total, as the import wrote it";
             return parcelas("2", "30")(p);
         };
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(c.finalizar());
         EXPECT_EQ(mostrado, k.dialogo);
         EXPECT_EQ(status(id), QStringLiteral("F"));
@@ -334,30 +334,30 @@ TEST_F(FinalizarCompra, CompraDoXmlComDuplicatasDaNota)
         }
         // A fiscal purchase and a company that keeps fiscal stock: both move. 6 + 1.5 ... of
         // the invoice: items 1 and 4 on product 1.
-        const Currency q1 = decimal("SELECT SUM(QTD) FROM COMPRA_ITENS WHERE FK_COMPRA = ? AND FK_PRODUTO = 1", { id });
+        const Currency q1 = decimal("SELECT SUM(QTD) FROM COMPRA_ITENS WHERE FK_COMPRA = ? AND FK_PRODUTO = 1", {id});
         EXPECT_GT(q1, d("0"));
         EXPECT_EQ(saldo(1), q1);
         EXPECT_EQ(fiscal(1), q1);
         // The lines keep what the import wrote.
-        EXPECT_EQ(decimal("SELECT VL_UNITARIO FROM COMPRA_ITENS WHERE ID = ?", { id * 100 + 1 }), d("7.155"));
-        EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA WHERE ID = ?", { id }), d("347.28"));
+        EXPECT_EQ(decimal("SELECT VL_UNITARIO FROM COMPRA_ITENS WHERE ID = ?", {id * 100 + 1}), d("7.155"));
+        EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA WHERE ID = ?", {id}), d("347.28"));
     }
 }
 
 TEST_F(FinalizarCompra, EstoqueFiscalSoComEmpresaQueOMantem)
 {
-    for (const char* exibe : { "N", "S" }) {
+    for (const char* exibe : {"N", "S"}) {
         SCOPED_TRACE(exibe);
-        sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ? WHERE CODIGO = 1", { QString::fromLatin1(exibe) });
+        sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = ? WHERE CODIGO = 1", {QString::fromLatin1(exibe)});
         sql("UPDATE PRODUTO SET QTD_ATUAL = 0, QTD_FISCAL = 0 WHERE CODIGO = 1");
         CadCompraLogica c(dados, dialogos);
         novaCompra(c, 10, QString());
         ASSERT_TRUE(c.definirChave(chaveDe(CnpjSP, exibe[0] == 'N' ? 100 : 101)));
         ASSERT_TRUE(c.inserirItem(QStringLiteral("5*7891000000011")));
         c.definirGeraCP(false);
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(c.finalizar());
-        EXPECT_EQ(valor("SELECT EHFISCAL FROM COMPRA WHERE ID = ?", { c.compra().id }).toString().trimmed(), QStringLiteral("S"));
+        EXPECT_EQ(valor("SELECT EHFISCAL FROM COMPRA WHERE ID = ?", {c.compra().id}).toString().trimmed(), QStringLiteral("S"));
         EXPECT_EQ(saldo(1), d("5"));
         EXPECT_EQ(fiscal(1), exibe[0] == 'S' ? d("5") : d("0"));
     }
@@ -374,13 +374,13 @@ TEST_F(FinalizarCompra, CompraFiscalDigitadaEntraNoLivroDeInventario)
     ASSERT_TRUE(c.definirChave(chaveDe(CnpjSP, 102)));
     ASSERT_TRUE(c.inserirItem(QStringLiteral("5*7891000000011")));
     c.definirGeraCP(false);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.finalizar());
-    ASSERT_TRUE(valor("SELECT E_MEDIO FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { c.compra().id }).isNull());
+    ASSERT_TRUE(valor("SELECT E_MEDIO FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {c.compra().id}).isNull());
 
     estoque::InventarioLogica livro(dados, dialogos);
     livro.setData(QDate::currentDate().addDays(1));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(livro.gerar());
     EXPECT_EQ(decimal("SELECT QTD FROM INVENTARIO WHERE FK_PRODUTO = 1"), d("5"));
     EXPECT_EQ(decimal("SELECT TOTAL FROM INVENTARIO WHERE FK_PRODUTO = 1"), d("5") * qint64(10)) << "at the product's cost";
@@ -440,29 +440,29 @@ QString notaComST(const QList<std::tuple<int, const char*, const char*, const ch
 TEST_F(FinalizarCompra, STDoXmlEscritoPeloNossoEmissor)
 {
     // Items 1 and 2 share one ST base with different values; item 3 has a base of its own.
-    const QString xml = notaComST({ { 1, "140.00", "18.00", "7.20" }, { 2, "140.00", "12.00", "2.80" }, { 3, "55.50", "18.00", "4.75" } });
+    const QString xml = notaComST({{1, "140.00", "18.00", "7.20"}, {2, "140.00", "12.00", "2.80"}, {3, "55.50", "18.00", "4.75"}});
     ASSERT_TRUE(xml.contains(QStringLiteral("<vICMSST>4.75</vICMSST>"))) << xml.toStdString();
     const QList<StDoXml> lido = stDoXml(xml);
     ASSERT_EQ(lido.size(), 3);
     EXPECT_EQ(lido[2].vBCST, d("55.5"));
     EXPECT_TRUE(stDoXml(QStringLiteral("<nfe>quebrado")).isEmpty());
 
-    const int id = compraDoXml(700, xml, 10, { 1, 3, 4 }, false);
+    const int id = compraDoXml(700, xml, 10, {1, 3, 4}, false);
     // What the import wrote: the bases; the ST values come from the XML at finishing.
     EXPECT_EQ(decimal("SELECT BASE_ST FROM COMPRA_ITENS WHERE ID = 70003"), d("55.5"));
     EXPECT_EQ(decimal("SELECT VL_ST FROM COMPRA_ITENS WHERE ID = 70003"), d("0"));
     CadCompraLogica c(dados, dialogos);
     c.abrir(ModoCompra::DepoisDoXml, id);
     c.definirGeraCP(false);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(c.finalizar());
-    const QList<std::tuple<int, const char*, const char*>> esperado = { { 70001, "7.2", "18" }, { 70002, "2.8", "12" }, { 70003, "4.75", "18" } };
+    const QList<std::tuple<int, const char*, const char*>> esperado = {{70001, "7.2", "18"}, {70002, "2.8", "12"}, {70003, "4.75", "18"}};
     for (const auto& [linha, vl, aliq] : esperado) {
-        EXPECT_EQ(decimal("SELECT VL_ST FROM COMPRA_ITENS WHERE ID = ?", { linha }), d(vl)) << linha;
-        EXPECT_EQ(decimal("SELECT ALIQ_ST FROM COMPRA_ITENS WHERE ID = ?", { linha }), d(aliq)) << linha;
+        EXPECT_EQ(decimal("SELECT VL_ST FROM COMPRA_ITENS WHERE ID = ?", {linha}), d(vl)) << linha;
+        EXPECT_EQ(decimal("SELECT ALIQ_ST FROM COMPRA_ITENS WHERE ID = ?", {linha}), d(aliq)) << linha;
     }
     // A line numbered apart from the XML's items takes the last item of its base.
-    sql("UPDATE COMPRA_ITENS SET ITEM = ITEM + 10, VL_ST = 0 WHERE FK_COMPRA = ?", { id });
+    sql("UPDATE COMPRA_ITENS SET ITEM = ITEM + 10, VL_ST = 0 WHERE FK_COMPRA = ?", {id});
     EXPECT_EQ(AtualizaST(dados, id), 3);
     EXPECT_EQ(decimal("SELECT VL_ST FROM COMPRA_ITENS WHERE ID = 70001"), d("2.8"));
     EXPECT_EQ(decimal("SELECT VL_ST FROM COMPRA_ITENS WHERE ID = 70003"), d("4.75"));

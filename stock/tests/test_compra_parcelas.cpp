@@ -12,7 +12,7 @@ public:
     {
         QList<std::pair<QDate, Currency>> r;
         for (const ParcelaCompra& l : p.linhas())
-            r.append({ l.vencimento, l.valor });
+            r.append({l.vencimento, l.valor});
         return r;
     }
 };
@@ -31,7 +31,7 @@ TEST_F(ParcelasCompra, CemEmTresACadaTrintaDias)
     p.intervalo = QStringLiteral("30");
     ASSERT_TRUE(p.gerar(hoje));
     ASSERT_EQ(p.linhas().size(), 3);
-    EXPECT_EQ(linhas(p), (QList<std::pair<QDate, Currency>> { { hoje.addDays(30), d("33.34") }, { hoje.addDays(60), d("33.33") }, { hoje.addDays(90), d("33.33") } }));
+    EXPECT_EQ(linhas(p), (QList<std::pair<QDate, Currency>> {{hoje.addDays(30), d("33.34")}, {hoje.addDays(60), d("33.33")}, {hoje.addDays(90), d("33.33")}}));
     EXPECT_EQ(p.linhas()[0].doc, QStringLiteral("42/1"));
     EXPECT_EQ(p.linhas()[2].doc, QStringLiteral("42/3"));
     EXPECT_EQ(p.totalParcelas(), d("100"));
@@ -58,7 +58,7 @@ TEST_F(ParcelasCompra, CemEmTresACadaTrintaDias)
     p.parcelas = QStringLiteral("1");
     p.intervalo = QStringLiteral("15");
     ASSERT_TRUE(p.gerar(hoje));
-    EXPECT_EQ(linhas(p), (QList<std::pair<QDate, Currency>> { { hoje.addDays(15), d("100") } }));
+    EXPECT_EQ(linhas(p), (QList<std::pair<QDate, Currency>> {{hoje.addDays(15), d("100")}}));
 }
 
 TEST_F(ParcelasCompra, EntradaEmDinheiro)
@@ -112,10 +112,10 @@ TEST_F(ParcelasCompra, ChecagensDeGerarEConcluir)
         const char* mensagem;
     };
     // Empty fields get their message, not a conversion error.
-    for (const Caso& k : QList<Caso> { { "", "30", "Digite o numero de parcelas " },
-                                       { "0", "30", "Digite o numero de parcelas " },
-                                       { "3", "", "Digite o intervalo entre parcelas " },
-                                       { "3", "0", "Digite o intervalo entre parcelas " } }) {
+    for (const Caso& k : QList<Caso> {{"", "30", "Digite o numero de parcelas "},
+                                      {"0", "30", "Digite o numero de parcelas "},
+                                      {"3", "", "Digite o intervalo entre parcelas "},
+                                      {"3", "0", "Digite o intervalo entre parcelas "}}) {
         p.parcelas = QString::fromLatin1(k.parcelas);
         p.intervalo = QString::fromLatin1(k.intervalo);
         EXPECT_FALSE(p.gerar()) << k.parcelas << "/" << k.intervalo;

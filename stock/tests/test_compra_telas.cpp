@@ -179,7 +179,7 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
         tecla(p.parcelas(), Qt::Key_F5);
         EXPECT_FALSE(p.isVisible());
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(itens, Qt::Key_F3);
     EXPECT_TRUE(mostrou);
     EXPECT_EQ(valor("SELECT STATUS FROM COMPRA").toString().trimmed(), QStringLiteral("F"));
@@ -247,11 +247,11 @@ TEST_F(TelasCompra, EscCancelaALinhaEDepoisPerguntaParaSair)
     EXPECT_EQ(itens->model()->rowCount(), 0);
     EXPECT_TRUE(tela.isVisible());
     // Then Esc asks; No stays.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     tecla(itens, Qt::Key_Escape);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Deseja Sair da Tela?"));
     EXPECT_TRUE(tela.isVisible());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(itens, Qt::Key_Escape);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS"), 0);
@@ -259,7 +259,7 @@ TEST_F(TelasCompra, EscCancelaALinhaEDepoisPerguntaParaSair)
 
 TEST_F(TelasCompra, CompraDoXmlSoLeitura)
 {
-    const int id = compraDoXml(800, fixture("35180834128745000152550010000474281920007498-nfe.xml"), 10, { 1, 3, 4, 1, 3, 4 }, true);
+    const int id = compraDoXml(800, fixture("35180834128745000152550010000474281920007498-nfe.xml"), 10, {1, 3, 4, 1, 3, 4}, true);
     TfrmCadCompra tela(dados, dialogos);
     tela.logica().abrir(ModoCompra::DepoisDoXml, id, QStringLiteral("ALIMENTOS LTDA"));
     tela.carregar();
@@ -274,9 +274,9 @@ TEST_F(TelasCompra, CompraDoXmlSoLeitura)
     EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("347,28"));
     // Delete does nothing on an XML purchase.
     itens->setCurrentIndex(itens->model()->index(0, 0));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(itens, Qt::Key_Delete);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { id }), 6);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {id}), 6);
     // View mode: F3 does nothing.
     TfrmCadCompra ver(dados, dialogos);
     ver.logica().abrir(ModoCompra::Visualizar, id);
@@ -284,7 +284,7 @@ TEST_F(TelasCompra, CompraDoXmlSoLeitura)
     ASSERT_TRUE(exibir(&ver));
     EXPECT_FALSE(ver.btnFinalizar()->isEnabled());
     tecla(ver.itens(), Qt::Key_F3);
-    EXPECT_EQ(valor("SELECT STATUS FROM COMPRA WHERE ID = ?", { id }).toString().trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(valor("SELECT STATUS FROM COMPRA WHERE ID = ?", {id}).toString().trimmed(), QStringLiteral("A"));
 }
 
 // The owner's walk: a quantity edited in a line keeps the focus in the lines (it used to jump to

@@ -53,7 +53,7 @@ void duploClique(QTableWidget* t, int linha, int coluna)
     QWidget* v = t->viewport();
     const QPointF p = t->visualItemRect(t->item(linha, coluna)).center();
     const QPointF g = v->mapToGlobal(p);
-    for (const QEvent::Type tipo : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease }) {
+    for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
         const Qt::MouseButtons botoes = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(tipo, p, g, Qt::LeftButton, botoes, Qt::NoModifier);
         QCoreApplication::sendEvent(v, &e);
@@ -71,7 +71,7 @@ public:
         sql("UPDATE PRODUTO SET QTD_ATUAL = 20 WHERE CODIGO = 1");
         sql("INSERT INTO COMPRA (ID, EMPRESA, DTEMISSAO, DTENTRADA, FORNECEDOR, NOME, NR_NOTA, CHAVE, TOTAL, STATUS, EHFISCAL) "
             "VALUES (700, 1, CURRENT_DATE, CURRENT_DATE, 10, 'ALIMENTOS LTDA', '55', ?, 100, 'F', 'N')",
-            { chaveDe(CnpjSP, 55) });
+            {chaveDe(CnpjSP, 55)});
         sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, EMPRESA, ITEM, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM, QTD_DEVOLVIDA, SITUACAO) "
             "VALUES (7001, 700, 1, 1, 1, 10, 10, 100, 0, 'F')");
     }
@@ -110,9 +110,9 @@ TEST_F(TelasComprasLista, ListaDeComprasPeloTecladoComPainelDoMes)
         return true;
     };
     dados.eSupervisor = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela.pesquisa(), Qt::Key_F3);
-    EXPECT_EQ(modos, QList<ModoCompra> { ModoCompra::Reabrir });
+    EXPECT_EQ(modos, QList<ModoCompra> {ModoCompra::Reabrir});
     EXPECT_EQ(status(), QStringLiteral("A"));
     EXPECT_EQ(saldo(1), d("10"));
     // F6: "Em construção" until the supplier XML import exists.
@@ -127,7 +127,7 @@ TEST_F(TelasComprasLista, BotaoEscondidoNaoAtendeSuaTecla)
     ASSERT_TRUE(exibir(&tela));
     EXPECT_FALSE(tela.botaoDaTecla(Qt::Key_F4)->isVisible());
     EXPECT_FALSE(tela.botaoDaTecla(Qt::Key_F3)->isVisible());
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     dados.eSupervisor = true;
     tecla(tela.pesquisa(), Qt::Key_F4);
     tecla(tela.grade(), Qt::Key_F3);
@@ -161,7 +161,7 @@ TEST_F(TelasComprasLista, DevolucaoDaListaAteFinalizarPeloTeclado)
         capturar(&f, QStringLiteral("devolucao-itens"));
         tecla(f.itens(), Qt::Key_F2);
         EXPECT_EQ(ultima(), QStringLiteral("Devolução salva com sucesso!"));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(f.itens(), Qt::Key_F3);
         EXPECT_EQ(f.result(), int(QDialog::Accepted));
     };
@@ -288,7 +288,7 @@ TEST_F(TelasComprasLista, PedidoAbreCadastrosDeProdutoEPessoa)
         ++pessoas;
         desabilitados = desabilitados && !f.btnProdutos()->isEnabled() && !f.btnPessoas()->isEnabled();
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, FORN, CLI, UF, CNPJ, EMPRESA, ATIVO) VALUES (?, ?, 'S', 'N', 'MG', '11.222.333/0001-81', 1, 'S')",
-            { 76 + pessoas, QStringLiteral("ZEBU ATACADO %1").arg(pessoas) });
+            {76 + pessoas, QStringLiteral("ZEBU ATACADO %1").arg(pessoas)});
     };
     f.carregar();
     f.resize(1000, 700);
@@ -302,7 +302,7 @@ TEST_F(TelasComprasLista, PedidoAbreCadastrosDeProdutoEPessoa)
     // F3 from the grid: a new product, then offered on the lines.
     f.itens()->setFocus();
     tecla(f.itens(), Qt::Key_F3);
-    EXPECT_EQ(produtos, QList<int> { 0 });
+    EXPECT_EQ(produtos, QList<int> {0});
     const QList<ProdutoPedido> oferecidos = logica.produtos();
     EXPECT_TRUE(std::any_of(oferecidos.begin(), oferecidos.end(), [](const ProdutoPedido& p) { return p.codigo == 77; }));
     // F4 (the caption's key) and F5 from a header field: a new supplier, in the refreshed list.
@@ -318,7 +318,7 @@ TEST_F(TelasComprasLista, PedidoAbreCadastrosDeProdutoEPessoa)
 
     // A double click on a line opens its product, and does not open the cell's editor.
     duploClique(f.itens(), 0, 2);
-    EXPECT_EQ(produtos, (QList<int> { 0, 1 }));
+    EXPECT_EQ(produtos, (QList<int> {0, 1}));
     EXPECT_FALSE(editandoCelula(f.itens()));
     // The empty line for a new one has no product to open.
     duploClique(f.itens(), 1, 2);
@@ -356,8 +356,7 @@ TEST_F(TelasComprasLista, ItensDoMenuAbremAsTelasDeCompras)
 {
     direitos("MnCompra", "S", "S");
     estoque::registrarTelas();
-    for (const auto& [item, classe] : { std::pair { "MnCompra", "TfrmCompra" }, { "DevoluodeCompra1", "TfrmDevolucaoCompra" },
-                                        { "MnPedidoCompra", "TFPedidoCompra" } }) {
+    for (const auto& [item, classe] : {std::pair {"MnCompra", "TfrmCompra"}, {"DevoluodeCompra1", "TfrmDevolucaoCompra"}, {"MnPedidoCompra", "TFPedidoCompra"}}) {
         const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
         ASSERT_NE(t, nullptr) << item;
         EXPECT_EQ(t->classe, QString::fromLatin1(classe));

@@ -52,15 +52,28 @@ TEST_F(Controller, NovoProdutoComOsPadroesDaEmpresa)
         const char* campo;
         const char* esperado;
     } casos[] = {
-        { "QTD_MIN", "1" },          { "FATOR_CONVERSAO", "1" }, { "MOTIVO_DESONERACAO", "9" },
-        { "NCM", "00000000" },       { "TIPO", "00-MERCADORIA PARA REVENDA" },
-        { "SITUACAO_TRIBUTARIA", "T" }, { "EFISCAL", "S" },     { "ATIVO", "S" },
-        { "UNIDADE", "UN" },         { "UNIDADE_COMPRA", "UN" }, { "IMPRIME_TICKET", "N" },
-        { "APLICACAO", "" },         { "EMPRESA", "1" },
+        {"QTD_MIN", "1"},
+        {"FATOR_CONVERSAO", "1"},
+        {"MOTIVO_DESONERACAO", "9"},
+        {"NCM", "00000000"},
+        {"TIPO", "00-MERCADORIA PARA REVENDA"},
+        {"SITUACAO_TRIBUTARIA", "T"},
+        {"EFISCAL", "S"},
+        {"ATIVO", "S"},
+        {"UNIDADE", "UN"},
+        {"UNIDADE_COMPRA", "UN"},
+        {"IMPRIME_TICKET", "N"},
+        {"APLICACAO", ""},
+        {"EMPRESA", "1"},
         // The company's columns.
-        { "CFOP", "5102" },          { "CSTICMS", "000" },      { "CSOSN", "102" },
-        { "CST_EXTERNO", "000" },    { "CSOSN_EXTERNO", "102" }, { "CSTE", "50" },
-        { "CSTS", "01" },            { "CSTIPI", "53" },
+        {"CFOP", "5102"},
+        {"CSTICMS", "000"},
+        {"CSOSN", "102"},
+        {"CST_EXTERNO", "000"},
+        {"CSOSN_EXTERNO", "102"},
+        {"CSTE", "50"},
+        {"CSTS", "01"},
+        {"CSTIPI", "53"},
     };
     for (const auto& k : casos)
         EXPECT_EQ(t(k.campo), QString::fromUtf8(k.esperado)) << k.campo;
@@ -72,9 +85,9 @@ TEST_F(Controller, NovoProdutoComOsPadroesDaEmpresa)
     EXPECT_EQ(q->valor(QStringLiteral("DATA_PRECO")).toDate(), hoje);
     EXPECT_TRUE(q->nulo(QStringLiteral("CFOP_EXTERNO")));
     // Group and brand "DIVERSOS" and unit "UN" were created for it.
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { q->valor(QStringLiteral("GRUPO")) }).toString(),
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {q->valor(QStringLiteral("GRUPO"))}).toString(),
               QStringLiteral("DIVERSOS"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = ?", { q->valor(QStringLiteral("FK_MARCA")) }).toString(),
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = ?", {q->valor(QStringLiteral("FK_MARCA"))}).toString(),
               QStringLiteral("DIVERSOS"));
     EXPECT_EQ(valor("SELECT DESCRICAO FROM UNIDADE WHERE CODIGO = 'UN'").toString(), QStringLiteral("UNIDADE"));
 
@@ -91,7 +104,7 @@ TEST_F(Controller, NovoProdutoComOsPadroesDaEmpresa)
     q->definir(QStringLiteral("DESCRICAO"), QStringLiteral("ARROZ"));
     TControllerProduto::Post(dados, *q);
     EXPECT_EQ(dados.vCodProduto, codigo.toInt());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND QTD_MIN = 1 AND EMPRESA = 1", { codigo }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND QTD_MIN = 1 AND EMPRESA = 1", {codigo}), 1);
     TControllerProduto::Cancel(dados, *q);
     EXPECT_EQ(dados.vCodProduto, codigo.toInt()) << "browse mode: nothing to cancel";
     TControllerProduto::New(dados, *q);
@@ -103,15 +116,15 @@ TEST_F(Controller, NovoProdutoComOsPadroesDaEmpresa)
 TEST_F(Controller, GruposMarcasEUnidadesAchadosOuCriados)
 {
     const int diversos = TControllerProduto::VerificaGrupo(dados, QString());
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { diversos }).toString(), QStringLiteral("DIVERSOS"));
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {diversos}).toString(), QStringLiteral("DIVERSOS"));
     EXPECT_EQ(TControllerProduto::VerificaGrupo(dados, QStringLiteral("  diversos ")), diversos);
     const int bebidas = TControllerProduto::VerificaGrupo(dados, QStringLiteral("Bebidas"));
     EXPECT_EQ(TControllerProduto::VerificaGrupo(dados, QStringLiteral("BEBIDAS")), bebidas);
     EXPECT_NE(bebidas, diversos);
     // Normalised: accents off, " / " as "-".
     const int acucar = TControllerProduto::VerificaGrupo(dados, QStringLiteral("Açúcar / Doces"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { acucar }).toString(), QStringLiteral("ACUCAR-DOCES"));
-    EXPECT_EQ(valor("SELECT EMPRESA FROM GRUPO WHERE CODIGO = ?", { acucar }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {acucar}).toString(), QStringLiteral("ACUCAR-DOCES"));
+    EXPECT_EQ(valor("SELECT EMPRESA FROM GRUPO WHERE CODIGO = ?", {acucar}).toInt(), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM GRUPO"), 3);
     // A group of another company is found too: groups are shared.
     sql("INSERT INTO GRUPO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (50, 2, 'LIMPEZA', 'S')");
@@ -119,8 +132,8 @@ TEST_F(Controller, GruposMarcasEUnidadesAchadosOuCriados)
 
     const int marca = TControllerProduto::VerificaMarca(dados, QStringLiteral("Nestlé"));
     EXPECT_EQ(TControllerProduto::VerificaMarca(dados, QStringLiteral("NESTLE")), marca);
-    EXPECT_EQ(valor("SELECT ATIVO FROM MARCA WHERE CODIGO = ?", { marca }).toString().trimmed(), QStringLiteral("S"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = ?", { TControllerProduto::VerificaMarca(dados, QString()) })
+    EXPECT_EQ(valor("SELECT ATIVO FROM MARCA WHERE CODIGO = ?", {marca}).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = ?", {TControllerProduto::VerificaMarca(dados, QString())})
                   .toString(),
               QStringLiteral("DIVERSOS"));
 
@@ -212,9 +225,9 @@ TEST_F(Controller, ConsultaGtin)
     EXPECT_EQ(t("DESCRICAO"), QStringLiteral("REFRIGERANTE COLA-LATA 350ML"));
     EXPECT_EQ(t("NCM"), QStringLiteral("22021000"));
     EXPECT_EQ(t("CEST"), QStringLiteral("0300700"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = ?", { q->valor(QStringLiteral("FK_MARCA")) }).toString(),
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM MARCA WHERE CODIGO = ?", {q->valor(QStringLiteral("FK_MARCA"))}).toString(),
               QStringLiteral("DIVERSOS"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { q->valor(QStringLiteral("GRUPO")) }).toString(),
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {q->valor(QStringLiteral("GRUPO"))}).toString(),
               QStringLiteral("REFRIGERANTES"));
     EXPECT_NE(t("GRUPO"), grupoAntes);
     EXPECT_EQ(q->dinheiro(QStringLiteral("PESO")), d("0.35"));
@@ -227,7 +240,7 @@ TEST_F(Controller, ConsultaGtin)
     EXPECT_EQ(t("DESCRICAO"), QStringLiteral("REFRIGERANTE COLA-LATA 350ML"));
     EXPECT_TRUE(q->nulo(QStringLiteral("PESO")));
     EXPECT_EQ(q->valor(QStringLiteral("FOTO")).toByteArray(), QByteArray("BM-foto"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", { q->valor(QStringLiteral("GRUPO")) }).toString(),
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM GRUPO WHERE CODIGO = ?", {q->valor(QStringLiteral("GRUPO"))}).toString(),
               QStringLiteral("DIVERSOS"))
         << "an empty category gives DIVERSOS";
 }
@@ -242,31 +255,33 @@ TEST_F(Controller, RegistroDeEntradaDeEstoque)
         const char* es; // "" = no row
         const char* qtd;
     } casos[] = {
-        { "NOVO", "0", "0", "0", "", "" },     { "NOVO", "5", "5", "0", "E", "5" },
-        { "ALTERAR", "0", "7", "10", "S", "3" }, { "ALTERAR", "0", "7", "7", "", "" },
-        { "ALTERAR", "0", "9.5", "7", "E", "2.5" }, { "ALTERAR", "0", "-2", "1", "S", "3" },
+        {"NOVO", "0", "0", "0", "", ""},
+        {"NOVO", "5", "5", "0", "E", "5"},
+        {"ALTERAR", "0", "7", "10", "S", "3"},
+        {"ALTERAR", "0", "7", "7", "", ""},
+        {"ALTERAR", "0", "9.5", "7", "E", "2.5"},
+        {"ALTERAR", "0", "-2", "1", "S", "3"},
     };
     int codigo = 100;
     for (const auto& k : casos) {
         produto(++codigo, "P");
         sql("UPDATE PRODUTO SET ESTOQUE_INICIAL = ?, QTD_ATUAL = ? WHERE CODIGO = ?",
-            { QString::fromLatin1(k.inicial), QString::fromLatin1(k.atual), codigo });
+            {QString::fromLatin1(k.inicial), QString::fromLatin1(k.atual), codigo});
         q->fechar();
         q->setParametro(QStringLiteral("id"), codigo);
         q->abrir();
         TControllerProduto::AcertaEstoque(dados, *q, QString::fromLatin1(k.operacao), d(k.anterior));
-        const QString descricao = QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(k.operacao), QString::fromLatin1(k.anterior),
-                                                                   QString::fromLatin1(k.atual));
+        const QString descricao = QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(k.operacao), QString::fromLatin1(k.anterior), QString::fromLatin1(k.atual));
         if (!*k.es) {
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ?", { codigo }), 0) << descricao.toStdString();
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ?", {codigo}), 0) << descricao.toStdString();
             continue;
         }
         EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = ? AND QTD_F = 0 AND DATA = CURRENT_DATE "
                          "AND TIPO IS NULL",
-                         { codigo, QString::fromLatin1(k.es) }),
+                         {codigo, QString::fromLatin1(k.es)}),
                   1)
             << descricao.toStdString();
-        EXPECT_EQ(decimal("SELECT QTD_A FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ?", { codigo }), d(k.qtd)) << descricao.toStdString();
+        EXPECT_EQ(decimal("SELECT QTD_A FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ?", {codigo}), d(k.qtd)) << descricao.toStdString();
         EXPECT_EQ(saldo(codigo), d(k.atual)) << "the record only documents the balance";
     }
 }

@@ -47,15 +47,15 @@ public:
     {
         sql("INSERT INTO COMPRA (ID, EMPRESA, DTEMISSAO, DTENTRADA, FORNECEDOR, NOME, NR_NOTA, TOTAL, STATUS) "
             "VALUES (?, ?, CURRENT_DATE, CURRENT_DATE, 10, 'ALIMENTOS LTDA', '55', 210, ?)",
-            { id, empresa, QString::fromLatin1(status) });
+            {id, empresa, QString::fromLatin1(status)});
     }
     void linha(int id, int compra, int item, int produto, const char* qtd, const char* unitario)
     {
         sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, EMPRESA, ITEM, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM, QTD_DEVOLVIDA, SITUACAO) "
             "VALUES (?, ?, 1, ?, ?, ?, ?, 0, 0, 'F')",
-            { id, compra, item, produto, QString::fromLatin1(qtd), QString::fromLatin1(unitario) });
+            {id, compra, item, produto, QString::fromLatin1(qtd), QString::fromLatin1(unitario)});
     }
-    Currency devolvido(int linha) { return decimal("SELECT QTD_DEVOLVIDA FROM COMPRA_ITENS WHERE ID = ?", { linha }); }
+    Currency devolvido(int linha) { return decimal("SELECT QTD_DEVOLVIDA FROM COMPRA_ITENS WHERE ID = ?", {linha}); }
     QString ultima() const { return dialogos.registros.isEmpty() ? QString() : dialogos.registros.last().texto; }
     qsizetype item(const DevolucaoCompraLogica& d, int linhaCompra)
     {
@@ -84,11 +84,11 @@ TEST_F(DevolucaoCompra, ImportacaoRecusadaSemNadaEscrito)
     struct Caso {
         const char *numero, *mensagem;
     };
-    for (const Caso& c : { Caso { "  ", "Digite o número da Compra" }, Caso { "ABC", "Compra não encontrada ou não está  Finalizada!" },
-                           Caso { "1,5", "Compra não encontrada ou não está  Finalizada!" },
-                           Caso { "701", "Compra não encontrada ou não está  Finalizada!" },
-                           Caso { "702", "Compra não encontrada ou não está  Finalizada!" },
-                           Caso { "999", "Compra não encontrada ou não está  Finalizada!" } }) {
+    for (const Caso& c : {Caso {"  ", "Digite o número da Compra"}, Caso {"ABC", "Compra não encontrada ou não está  Finalizada!"},
+                          Caso {"1,5", "Compra não encontrada ou não está  Finalizada!"},
+                          Caso {"701", "Compra não encontrada ou não está  Finalizada!"},
+                          Caso {"702", "Compra não encontrada ou não está  Finalizada!"},
+                          Caso {"999", "Compra não encontrada ou não está  Finalizada!"}}) {
         DevolucaoCompraLogica d(dados, dialogos);
         d.abrir(ModoDevolucao::Novo);
         EXPECT_FALSE(d.importar(QString::fromLatin1(c.numero))) << c.numero;
@@ -147,13 +147,13 @@ TEST_F(DevolucaoCompra, DuasDevolucoesDaMesmaLinhaAoMesmoTempoNuncaPassamDoCompr
     a.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(a.importar(QStringLiteral("700")));
     DialogosRoteiro outros;
-    TDados segundo { outros };
+    TDados segundo {outros};
     segundo.conectar(banco.config());
     segundo.idEmpresa = 1;
     DevolucaoCompraLogica b(segundo, outros);
     b.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(b.importar(QStringLiteral("700")));
-    std::atomic<int> certos { 0 };
+    std::atomic<int> certos {0};
     std::thread ta([&] { certos += a.definirQuantidade(item(a, 7001), QStringLiteral("7")) ? 1 : 0; });
     std::thread tb([&] { certos += b.definirQuantidade(item(b, 7001), QStringLiteral("7")) ? 1 : 0; });
     ta.join();
@@ -175,7 +175,7 @@ TEST_F(DevolucaoCompra, GradeDaDevolucaoConfereESoApagaASuaPropria)
         // The purchase's variants with a quantity: P and M.
         ASSERT_EQ(g.linhas().size(), 2);
         EXPECT_EQ(g.quantidadeItem(), d("5"));
-        respostaGrade({ QStringLiteral("2"), QStringLiteral("2") }, &fechou)(g);
+        respostaGrade({QStringLiteral("2"), QStringLiteral("2")}, &fechou)(g);
         EXPECT_FALSE(fechou);
         EXPECT_EQ(ultima(), QStringLiteral(" Quantidade do Item diferente da quantidade da Grade!"));
         EXPECT_TRUE(g.definirQuantidade(1, QStringLiteral("3")));
@@ -183,21 +183,21 @@ TEST_F(DevolucaoCompra, GradeDaDevolucaoConfereESoApagaASuaPropria)
     };
     ASSERT_TRUE(a.definirQuantidade(i, QStringLiteral("5")));
     EXPECT_EQ(abertas, 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { a.cabecalho().codigo }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", {a.cabecalho().codigo}), 2);
     // A second return of the same line makes its own split and leaves the first one's alone.
     DevolucaoCompraLogica b(dados, dialogos);
     b.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(b.importar(QStringLiteral("700")));
-    b.abrirGrade = respostaGrade({ QStringLiteral("0"), QStringLiteral("0") }, &fechou);
+    b.abrirGrade = respostaGrade({QStringLiteral("0"), QStringLiteral("0")}, &fechou);
     ASSERT_TRUE(b.definirQuantidade(item(b, 7002), QStringLiteral("1")));
     EXPECT_TRUE(fechou); // every variant at 0 closes
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { a.cabecalho().codigo }), 2);
-    EXPECT_EQ(decimal("SELECT SUM(QTD_DEVOLVIDA) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { a.cabecalho().codigo }), d("5"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", {a.cabecalho().codigo}), 2);
+    EXPECT_EQ(decimal("SELECT SUM(QTD_DEVOLVIDA) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", {a.cabecalho().codigo}), d("5"));
     EXPECT_EQ(devolvido(7002), d("6"));
     // Deleting b's line takes b's split with it.
     ASSERT_TRUE(b.excluirItem(item(b, 7002)));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { b.cabecalho().codigo }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { a.cabecalho().codigo }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", {b.cabecalho().codigo}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", {a.cabecalho().codigo}), 2);
     EXPECT_EQ(devolvido(7002), d("5"));
 }
 
@@ -206,16 +206,16 @@ TEST_F(DevolucaoCompra, FinalizarTiraEstoqueGradeEKitComComponentesUmaVez)
     DevolucaoCompraLogica a(dados, dialogos);
     a.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(a.importar(QStringLiteral("700")));
-    a.abrirGrade = respostaGrade({ QStringLiteral("1"), QStringLiteral("2") });
+    a.abrirGrade = respostaGrade({QStringLiteral("1"), QStringLiteral("2")});
     ASSERT_TRUE(a.definirQuantidade(item(a, 7002), QStringLiteral("3")));
     ASSERT_TRUE(a.definirQuantidade(item(a, 7003), QStringLiteral("1")));
     a.definirObservacao(QStringLiteral("avariado"));
     // No at the question: nothing happens.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(a.finalizar());
     EXPECT_EQ(ultima(), QStringLiteral("Tem certeza que FINALIZAR DEVOLUÇÃO?"));
     EXPECT_EQ(saldo(2), d("10"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(a.finalizar());
     EXPECT_EQ(a.cabecalho().situacao, QStringLiteral("F"));
     EXPECT_EQ(a.cabecalho().observacao, QStringLiteral("AVARIADO"));
@@ -228,9 +228,9 @@ TEST_F(DevolucaoCompra, FinalizarTiraEstoqueGradeEKitComComponentesUmaVez)
     EXPECT_EQ(saldo(5), d("1"));
     EXPECT_EQ(saldo(6), d("7"));
     EXPECT_EQ(a.itens().size(), 2);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", { a.cabecalho().codigo }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM DEVOLUCAO_COMPRA_GRADE WHERE FK_DEVOLUCAO = ?", {a.cabecalho().codigo}), 2);
     // Once only.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(a.finalizar());
     DevolucaoCompraLogica outra(dados, dialogos);
     outra.abrir(ModoDevolucao::Editar, a.cabecalho().codigo);
@@ -244,9 +244,10 @@ TEST_F(DevolucaoCompra, CompraTodaDevolvidaEListaComImpressao)
     DevolucaoCompraLogica a(dados, dialogos);
     a.abrir(ModoDevolucao::Novo);
     ASSERT_TRUE(a.importar(QStringLiteral("700")));
-    a.abrirGrade = respostaGrade({ QStringLiteral("4"), QStringLiteral("6") });
-    for (int linha : { 7001, 7002, 7003 })
-        ASSERT_TRUE(a.definirQuantidade(item(a, linha), linha == 7001 ? QStringLiteral("10") : linha == 7002 ? QStringLiteral("10") : QStringLiteral("2")));
+    a.abrirGrade = respostaGrade({QStringLiteral("4"), QStringLiteral("6")});
+    for (int linha : {7001, 7002, 7003})
+        ASSERT_TRUE(a.definirQuantidade(item(a, linha), linha == 7001 ? QStringLiteral("10") : linha == 7002 ? QStringLiteral("10")
+                                                                                                             : QStringLiteral("2")));
     EXPECT_EQ(a.cabecalho().total, d("210"));
     DevolucaoCompraLogica b(dados, dialogos);
     b.abrir(ModoDevolucao::Novo);
@@ -277,7 +278,7 @@ TEST_F(DevolucaoCompra, CompraTodaDevolvidaEListaComImpressao)
     ASSERT_EQ(l.linhas(), 1);
     EXPECT_TRUE(l.alterarDevolucao());
     EXPECT_EQ(formularios, 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(a.finalizar());
     l.setAba(2);
     ASSERT_EQ(l.linhas(), 1);
@@ -288,6 +289,7 @@ TEST_F(DevolucaoCompra, CompraTodaDevolvidaEListaComImpressao)
     ASSERT_TRUE(l.imprimir());
     ASSERT_EQ(pedido.modelo, QStringLiteral("RelDevolucaoCompra"));
     const QString texto = textoDoPdf(relatorio::prepararRelatorio(pedido.modelo, pedido.dados, pedido.respostas()));
-    for (const char* t : { "DEVOLUÇÃO DE COMPRA", "ALIMENTOS LTDA", "ARROZ TIPO 1 5KG", "CESTA BASICA", "210,00" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    for (const char* t : {"DEVOLUÇÃO DE COMPRA", "ALIMENTOS LTDA", "ARROZ TIPO 1 5KG", "CESTA BASICA", "210,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n"
+                                                          << texto.toStdString();
 }

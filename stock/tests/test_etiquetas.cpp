@@ -39,16 +39,16 @@ public:
     {
         sql("INSERT INTO ETIQUETAS (CODIGO, DESCRICAO, COLUNAS, LARGURA, BARRA_ALTURA, BARRA_LARGURA, BARRA_FINA, PORTA, MODELO) "
             "VALUES (?, ?, ?, 50, 10, 3, 2, ?, 'etqZPLII')",
-            { codigo, QStringLiteral("GONDOLA %1").arg(codigo), colunas, porta });
+            {codigo, QStringLiteral("GONDOLA %1").arg(codigo), colunas, porta});
         sql("INSERT INTO ETIQUETA_CAMPOS (CODIGO, FK_ETIQUETAS, DESCRICAO, CAMPO, COLUNA, LINHA, FONTES, CARACTERES, MULT_VERTICAL, "
             "MULT_HORIZONTAL) VALUES (?, ?, 'DESCRIÇÃO', 'DESCRICAO', 3, 2, '0', 12, 1, 2)",
-            { codigo * 10 + 1, codigo });
+            {codigo * 10 + 1, codigo});
         sql("INSERT INTO ETIQUETA_CAMPOS (CODIGO, FK_ETIQUETAS, DESCRICAO, CAMPO, COLUNA, LINHA, FONTES, CARACTERES, MULT_VERTICAL, "
             "MULT_HORIZONTAL) VALUES (?, ?, 'PREÇO', 'PR_VENDA', 3, 8, '0', 20, 0, 0)",
-            { codigo * 10 + 2, codigo });
+            {codigo * 10 + 2, codigo});
         sql("INSERT INTO ETIQUETA_CAMPOS (CODIGO, FK_ETIQUETAS, DESCRICAO, CAMPO, COLUNA, LINHA, FONTES, CARACTERES, MULT_VERTICAL, "
             "MULT_HORIZONTAL) VALUES (?, ?, 'CÓDIGO DE BARRA', 'CODBARRA', 3, 14, '0', 13, 1, 1)",
-            { codigo * 10 + 3, codigo });
+            {codigo * 10 + 3, codigo});
     }
 };
 
@@ -90,10 +90,10 @@ TEST_F(Etiquetas, SelecaoEFilaDaEmpresa)
     EXPECT_EQ(l.produtos().registros(), 1);
 
     // Clearing: No keeps it; Yes empties this company's queue only.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.limpar());
     EXPECT_EQ(fila(), 9);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l.limpar());
     EXPECT_EQ(fila(), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = 2"), 1);
@@ -106,7 +106,7 @@ TEST_F(Etiquetas, ColunasForaDeUmATresRecusadas)
     EXPECT_EQ(dialogos.mensagens().back(), QStringLiteral("Configure etiqueta!"));
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("saida.prn"));
-    for (const QVariant& colunas : { QVariant(0), QVariant(4), QVariant() }) {
+    for (const QVariant& colunas : {QVariant(0), QVariant(4), QVariant()}) {
         sql("DELETE FROM ETIQUETA_CAMPOS");
         sql("DELETE FROM ETIQUETAS");
         layout(1, colunas, QStringLiteral("FILE:") + arquivo);
@@ -124,7 +124,7 @@ TEST_F(Etiquetas, TresEtiquetasEmDuasColunasIguaisAoArquivoDeReferencia)
     const QString arquivo = dir.filePath(QStringLiteral("etiquetas.prn"));
     layout(1, 2, QStringLiteral("FILE:") + arquivo);
     EtiquetasLogica l(dados, dialogos);
-    for (int p : { 1, 2, 3 })
+    for (int p : {1, 2, 3})
         l.alternar(p);
     ASSERT_EQ(l.adicionar(QStringLiteral("1")), 3);
     ASSERT_TRUE(l.abrirEscolha());
@@ -158,12 +158,12 @@ TEST(EtiquetaValor, PrecosEmReais)
         bool preco;
         const char* esperado;
     } casos[] = {
-        { QStringLiteral("1234.5"), true, "R$ 1.234,50" },
-        { 0.5, false, "R$ 0,50" },
-        { QStringLiteral("1234567.891"), true, "R$ 1.234.567,89" },
-        { 42, false, "42" },
-        { QStringLiteral(" ARROZ "), false, "ARROZ" },
-        { QVariant(), true, "" },
+        {QStringLiteral("1234.5"), true, "R$ 1.234,50"},
+        {0.5, false, "R$ 0,50"},
+        {QStringLiteral("1234567.891"), true, "R$ 1.234.567,89"},
+        {42, false, "42"},
+        {QStringLiteral(" ARROZ "), false, "ARROZ"},
+        {QVariant(), true, ""},
     };
     for (const auto& c : casos)
         EXPECT_EQ(EtiquetasLogica::valorCampo(c.valor, c.preco), QString::fromUtf8(c.esperado)) << c.esperado;

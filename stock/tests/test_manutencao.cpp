@@ -31,8 +31,7 @@ public:
         QSqlQuery q = dados.Conexao.executar(QStringLiteral(
             "SELECT FK_PRODUTO, CODIGO, TRIBUTACAO, CAST(QTD AS VARCHAR(30)), CAST(TOTAL AS VARCHAR(30)) FROM INVENTARIO ORDER BY FK_PRODUTO"));
         while (q.next())
-            r << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                      q.value(3).toString(), q.value(4).toString());
+            r << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
         return r;
     }
 };
@@ -57,13 +56,13 @@ TEST_F(Inventario, GeraPorDocumentosAntesDaDataUmaLinhaPorProduto)
     l.aoMostrar(QDate(2026, 5, 4));
     EXPECT_EQ(l.data(), QDate(2026, 12, 31));
     l.setData(QDate(2026, 3, 31));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     // The book is written in steps (old book out, new book in): the bar ends full.
     QList<QPair<int, int>> passos;
-    l.progresso = [&](int feito, int total) { passos.append({ feito, total }); };
+    l.progresso = [&](int feito, int total) { passos.append({feito, total}); };
     ASSERT_TRUE(l.gerar());
     // 20 (fiscal purchase) - 2 (NFC-e) - 4 - 1 (NF-e out) + 6 (in) - 8 - 5 (authorised out) + 7 (fiscal adjustment)
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|13.0000|32.5000") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|13.0000|32.5000")});
     ASSERT_FALSE(passos.isEmpty());
     EXPECT_GT(passos.back().second, 0);
     EXPECT_EQ(passos.back().first, passos.back().second);
@@ -74,7 +73,7 @@ TEST_F(Inventario, GeraPorDocumentosAntesDaDataUmaLinhaPorProduto)
     sql("INSERT INTO CST_ICMS (CODIGO, DESCRICAO) SELECT '00', 'TRIBUTADA INTEGRALMENTE' FROM RDB$DATABASE "
         "WHERE NOT EXISTS (SELECT 1 FROM CST_ICMS WHERE CODIGO = '00')");
     sql("UPDATE EMPRESA SET CRT = 3 WHERE CODIGO = 1");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.gerar());
     ASSERT_EQ(linhas().size(), 1);
     EXPECT_TRUE(linhas()[0].startsWith(QStringLiteral("10|0|"))) << linhas()[0].toStdString();
@@ -88,22 +87,22 @@ TEST_F(Inventario, EstoqueAtualEdicaoERecusa)
     InventarioLogica l(dados, dialogos);
     l.aoMostrar();
     l.setEstoqueAtual(true);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.gerar());
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.0000|10.0000") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.0000|10.0000")});
 
     // Editing the quantity to 3 on cost 2.5 stores 7.5.
     ASSERT_TRUE(l.grade().localizar(QStringLiteral("FK_PRODUTO"), 10));
     l.setQuantidade(QStringLiteral("3"));
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|3.0000|7.5000") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|3.0000|7.5000")});
 
     // No leaves the book as it is; so does a bad date.
     sql("UPDATE PRODUTO SET QTD_ATUAL = 50 WHERE CODIGO = 10");
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.gerar());
     l.setData(QDate());
     EXPECT_FALSE(l.gerar());
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|3.0000|7.5000") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|3.0000|7.5000")});
 
     // The report: its data sets and variables.
     l.setData(QDate(2026, 12, 31));
@@ -113,19 +112,19 @@ TEST_F(Inventario, EstoqueAtualEdicaoERecusa)
     EXPECT_EQ(r.variaveis.value(QStringLiteral("PARAMETRO")), QStringLiteral(" Inventário Ref. 2026"));
     EXPECT_EQ(r.variaveis.value(QStringLiteral("LIVRO")), QStringLiteral("12"));
     EXPECT_EQ(r.variaveis.value(QStringLiteral("DATA")), QStringLiteral("31/12/2026"));
-    for (const char* c : { "frxDBEmpresa", "frxDBInventario", "frxDBTotal" })
+    for (const char* c : {"frxDBEmpresa", "frxDBInventario", "frxDBTotal"})
         EXPECT_NE(r.dados.conjunto(QString::fromLatin1(c)), nullptr) << c;
 
     // TOTAL rounds half away from zero at four decimals, the same when generated as when edited:
     // 4.123 x 2.35 = 9.68905.
     sql("UPDATE PRODUTO SET QTD_ATUAL = 4.123, PR_CUSTO = 2.35 WHERE CODIGO = 10");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.gerar());
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.1230|9.6891") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.1230|9.6891")});
     ASSERT_TRUE(l.grade().localizar(QStringLiteral("FK_PRODUTO"), 10));
     l.setQuantidade(QStringLiteral("1"));
     l.setQuantidade(QStringLiteral("4,123"));
-    EXPECT_EQ(linhas(), QStringList { QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.1230|9.6891") });
+    EXPECT_EQ(linhas(), QStringList {QStringLiteral("10|102|TRIBUTADA SEM PERMISSÃO DE CRÉDITO|4.1230|9.6891")});
 }
 
 TEST_F(Inventario, FalhaNoMeioMantemOLivroAnterior)
@@ -134,14 +133,14 @@ TEST_F(Inventario, FalhaNoMeioMantemOLivroAnterior)
     InventarioLogica l(dados, dialogos);
     l.aoMostrar();
     l.setEstoqueAtual(true);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.gerar());
     const QStringList antes = linhas();
     ASSERT_EQ(antes.size(), 2);
     sql("UPDATE PRODUTO SET QTD_ATUAL = 8 WHERE CODIGO IN (10, 11)");
     sql("CREATE EXCEPTION TESTE_FALHA 'falha injetada'");
     sql("CREATE TRIGGER TESTE_FALHA_INV FOR INVENTARIO BEFORE INSERT AS BEGIN IF (NEW.FK_PRODUTO = 11) THEN EXCEPTION TESTE_FALHA; END");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_ANY_THROW(l.gerar());
     EXPECT_EQ(linhas(), antes) << "the old book is not deleted by a generation that failed";
 }
@@ -157,20 +156,20 @@ TEST_F(Inventario, NumeroDoCodigoComBrancosELetras)
         const char* esperado; // CODIGO of the book row (nullptr: no row)
     };
     const Caso simples[] = {
-        { 10, "900  ", "900", "900" }, // trailing blanks match the row
-        { 11, " 201", "201", "201" }, // the book trims the product's code before matching
-        { 12, "A1", "A1", "0" }, // not a number
-        { 13, "1 2", "1 2", "0" },
-        { 14, "", nullptr, nullptr }, // no code
-        { 15, "77", nullptr, nullptr }, // a code without its row
+        {10, "900  ", "900", "900"}, // trailing blanks match the row
+        {11, " 201", "201", "201"}, // the book trims the product's code before matching
+        {12, "A1", "A1", "0"}, // not a number
+        {13, "1 2", "1 2", "0"},
+        {14, "", nullptr, nullptr}, // no code
+        {15, "77", nullptr, nullptr}, // a code without its row
     };
     const Caso normal[] = {
-        { 10, "040", "40", "40" },
-        { 11, "0 1", " 1", "1" }, // characters 2-3 are " 1": the row " 1" trims to 1
-        { 12, "0X0", "X0", "0" },
-        { 13, "05 ", "5", "5" }, // "5 " matches "5"
-        { 14, "0", nullptr, nullptr }, // no characters 2-3
-        { 15, "099", nullptr, nullptr },
+        {10, "040", "40", "40"},
+        {11, "0 1", " 1", "1"}, // characters 2-3 are " 1": the row " 1" trims to 1
+        {12, "0X0", "X0", "0"},
+        {13, "05 ", "5", "5"}, // "5 " matches "5"
+        {14, "0", nullptr, nullptr}, // no characters 2-3
+        {15, "099", nullptr, nullptr},
     };
     produto(14, "CODIGO VAZIO", "4");
     produto(15, "CODIGO SEM LINHA", "4");
@@ -178,7 +177,7 @@ TEST_F(Inventario, NumeroDoCodigoComBrancosELetras)
     InventarioLogica l(dados, dialogos);
     l.aoMostrar();
     l.setEstoqueAtual(true);
-    for (const bool porCsosn : { true, false }) {
+    for (const bool porCsosn : {true, false}) {
         const auto& casos = porCsosn ? simples : normal;
         const char* tabela = porCsosn ? "CSOSN" : "CST_ICMS";
         sql(QStringLiteral("UPDATE EMPRESA SET CRT = %1 WHERE CODIGO = 1").arg(porCsosn ? 1 : 3).toUtf8().constData());
@@ -186,14 +185,14 @@ TEST_F(Inventario, NumeroDoCodigoComBrancosELetras)
         QStringList esperado;
         for (const Caso& c : casos) {
             sql(porCsosn ? "UPDATE PRODUTO SET CSOSN = ? WHERE CODIGO = ?" : "UPDATE PRODUTO SET CSTICMS = ? WHERE CODIGO = ?",
-                { QString::fromLatin1(c.codigoProduto), c.produto });
+                {QString::fromLatin1(c.codigoProduto), c.produto});
             if (c.codigoTabela)
                 sql(QStringLiteral("INSERT INTO %1 (CODIGO, DESCRICAO) VALUES (?, ?)").arg(QLatin1String(tabela)).toUtf8().constData(),
-                    { QString::fromLatin1(c.codigoTabela), QStringLiteral("TRIBUTAÇÃO %1").arg(c.produto) });
+                    {QString::fromLatin1(c.codigoTabela), QStringLiteral("TRIBUTAÇÃO %1").arg(c.produto)});
             if (c.esperado)
                 esperado << QStringLiteral("%1|%2|TRIBUTAÇÃO %1|4.0000|4.0000").arg(c.produto).arg(QLatin1String(c.esperado));
         }
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(l.gerar());
         EXPECT_EQ(linhas(), esperado) << tabela;
     }
@@ -218,7 +217,7 @@ public:
         sql("UPDATE PRODUTO SET QTD_ATUAL = 0 WHERE CODIGO = 13");
         direitos("FabricarProduto1", "S", "S", "S");
     }
-    TDMEstoque motor { dados };
+    TDMEstoque motor {dados};
 };
 
 } // namespace
@@ -229,42 +228,42 @@ TEST_F(Fabricar, ConsumoEEntradaComSuasLinhasDeAcerto)
     l.carregarDireitos();
     l.aoMostrar();
     int codigo = 0;
-    ASSERT_TRUE(l.gravar({ 30, QStringLiteral("10"), 0 }, &codigo));
+    ASSERT_TRUE(l.gravar({30, QStringLiteral("10"), 0}, &codigo));
     EXPECT_EQ(saldo(30), d("10"));
     EXPECT_EQ(saldo(31), d("95"));
     EXPECT_EQ(saldo(32), d("80"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ? AND TRANSACAO = 'PRODUTO FABRICADO' AND QTD_F = 0",
-                     { codigo }),
+                     {codigo}),
               3);
-    EXPECT_EQ(decimal("SELECT QTD_A FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ? AND FKPRODUTO = 31 AND E_S = 'S'", { codigo }), d("5"));
+    EXPECT_EQ(decimal("SELECT QTD_A FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ? AND FKPRODUTO = 31 AND E_S = 'S'", {codigo}), d("5"));
     EXPECT_EQ(l.lista().registros(), 1);
     // The rebuild agrees with the production's moves.
     EXPECT_EQ(AcertaSaldoLogica(dados, dialogos).executar(), 0);
 
     // An exact quantity moves by itself, not rounded.
     int meio = 0;
-    ASSERT_TRUE(l.gravar({ 30, QStringLiteral("2,5"), 0 }, &meio));
+    ASSERT_TRUE(l.gravar({30, QStringLiteral("2,5"), 0}, &meio));
     EXPECT_EQ(saldo(30), d("12.5"));
     EXPECT_EQ(saldo(31), d("93.75"));
 
     // The composition changes; deleting the first production takes back what it moved.
     sql("UPDATE PRODUTO_COMPOSICAO SET QUANTIDADE = 9 WHERE ID_PRODUTO = 31");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.excluir(codigo));
     EXPECT_EQ(saldo(30), d("2.5"));
     EXPECT_EQ(saldo(31), d("98.75"));
     EXPECT_EQ(saldo(32), d("95"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ?", { codigo }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_FABRICADOS WHERE CODIGO = ?", { codigo }), 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ?", { meio }), 3);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ?", {codigo}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_FABRICADOS WHERE CODIGO = ?", {codigo}), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FK_FABRICA = ?", {meio}), 3);
     EXPECT_EQ(AcertaSaldoLogica(dados, dialogos).executar(), 0);
 }
 
 TEST_F(Fabricar, ChecagensNaOrdemENadaEscrito)
 {
-    nfe(1, 500, "1", "S", 0, 30, "10", "5102", "S", "2026-03-07");     // not transmitted
-    nfe(2, 501, "2", "S", 0, 31, "10", "5102", "S", "2026-03-07");     // without the product
-    nfe(3, 502, "2", "S", 0, 30, "10", "5102", "S", "2026-03-07", 2);  // another company's
+    nfe(1, 500, "1", "S", 0, 30, "10", "5102", "S", "2026-03-07"); // not transmitted
+    nfe(2, 501, "2", "S", 0, 31, "10", "5102", "S", "2026-03-07"); // without the product
+    nfe(3, 502, "2", "S", 0, 30, "10", "5102", "S", "2026-03-07", 2); // another company's
     nfe(4, 503, "2", "S", 0, 30, "10", "5102", "S", "2026-03-07");
     FabricarLogica l(dados, dialogos, &motor);
     l.aoMostrar();
@@ -272,15 +271,15 @@ TEST_F(Fabricar, ChecagensNaOrdemENadaEscrito)
         FabricarLogica::Producao p;
         const char* mensagem;
     } casos[] = {
-        { { 0, QStringLiteral("1"), 0 }, "Informe o Produto!" },
-        { { 20, QStringLiteral("1"), 0 }, "Informe o Produto!" }, // another company's product
-        { { 30, QStringLiteral("0,4"), 0 }, "Informe a quantidade do produto!" },
-        { { 30, QStringLiteral("abc"), 0 }, "Informe a quantidade do produto!" },
-        { { 30, QStringLiteral("-3"), 0 }, "Informe a quantidade do produto!" },
-        { { 30, QStringLiteral("1"), 999 }, "Nota não foi localizada!" },
-        { { 30, QStringLiteral("1"), 502 }, "Nota não foi localizada!" },
-        { { 30, QStringLiteral("1"), 501 }, "Produto não foi localizado na nota!" },
-        { { 30, QStringLiteral("1"), 500 }, "Nota não foi transmitida!" },
+        {{0, QStringLiteral("1"), 0}, "Informe o Produto!"},
+        {{20, QStringLiteral("1"), 0}, "Informe o Produto!"}, // another company's product
+        {{30, QStringLiteral("0,4"), 0}, "Informe a quantidade do produto!"},
+        {{30, QStringLiteral("abc"), 0}, "Informe a quantidade do produto!"},
+        {{30, QStringLiteral("-3"), 0}, "Informe a quantidade do produto!"},
+        {{30, QStringLiteral("1"), 999}, "Nota não foi localizada!"},
+        {{30, QStringLiteral("1"), 502}, "Nota não foi localizada!"},
+        {{30, QStringLiteral("1"), 501}, "Produto não foi localizado na nota!"},
+        {{30, QStringLiteral("1"), 500}, "Nota não foi transmitida!"},
     };
     for (const auto& c : casos) {
         EXPECT_FALSE(l.gravar(c.p)) << c.mensagem;
@@ -289,14 +288,14 @@ TEST_F(Fabricar, ChecagensNaOrdemENadaEscrito)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_FABRICADOS"), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FK_FABRICA IS NOT NULL"), 0);
     EXPECT_EQ(saldo(31), d("100"));
-    EXPECT_TRUE(l.gravar({ 30, QStringLiteral("1"), 503 }));
+    EXPECT_TRUE(l.gravar({30, QStringLiteral("1"), 503}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_FABRICADOS WHERE NUMERO_NFE = 503"), 1);
 
     // An input that cannot go out undoes the whole production.
     sql("UPDATE PRODUTO SET QTD_ATUAL = 1 WHERE CODIGO = 32");
     sql("CREATE EXCEPTION TESTE_FALHA 'falha injetada'");
     sql("CREATE TRIGGER TESTE_FALHA_OVOS FOR PRODUTO BEFORE UPDATE AS BEGIN IF (NEW.CODIGO = 32) THEN EXCEPTION TESTE_FALHA; END");
-    EXPECT_ANY_THROW(l.gravar({ 30, QStringLiteral("5"), 0 }));
+    EXPECT_ANY_THROW(l.gravar({30, QStringLiteral("5"), 0}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO_FABRICADOS"), 1);
     EXPECT_EQ(saldo(31), d("99.5"));
 }
@@ -332,7 +331,7 @@ public:
         sql("UPDATE PRODUTO SET ATIVO = 'N' WHERE CODIGO = 13");
         direitos("MNAjustaPreco", "N", "S");
     }
-    QDate dataPreco(int p) { return valor("SELECT DATA_PRECO FROM PRODUTO WHERE CODIGO = ?", { p }).toDate(); }
+    QDate dataPreco(int p) { return valor("SELECT DATA_PRECO FROM PRODUTO WHERE CODIGO = ?", {p}).toDate(); }
 };
 
 } // namespace
@@ -424,8 +423,8 @@ TEST_F(AjustaPreco, CustoAcimaDoPrecoRecusadoEBusca)
 TEST_F(Fabricar, DoisTerminaisProduzemAoMesmoTempo)
 {
     const ConfigBanco config = banco.config();
-    std::atomic<bool> largada { false };
-    std::atomic<int> gravadas { 0 };
+    std::atomic<bool> largada {false};
+    std::atomic<int> gravadas {0};
     auto terminal = [&] {
         DialogosRoteiro d2;
         TDados outro(d2);
@@ -438,7 +437,7 @@ TEST_F(Fabricar, DoisTerminaisProduzemAoMesmoTempo)
         while (!largada)
             std::this_thread::yield();
         for (int i = 0; i < 5; ++i)
-            if (l.gravar({ 30, QStringLiteral("2"), 0 }))
+            if (l.gravar({30, QStringLiteral("2"), 0}))
                 ++gravadas;
     };
     std::thread a(terminal), b(terminal);

@@ -41,7 +41,7 @@ public:
         EXPECT_TRUE(f.gravar());
         return f.pedido().codigo;
     }
-    QString situacao(int c) { return valor("SELECT SITUACAO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ?", { c }).toString().trimmed(); }
+    QString situacao(int c) { return valor("SELECT SITUACAO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ?", {c}).toString().trimmed(); }
 };
 
 TEST_F(PedidoCompraTeste, NovoGravadoAoSairComPadroesELinhasComTotais)
@@ -72,7 +72,7 @@ TEST_F(PedidoCompraTeste, NovoGravadoAoSairComPadroesELinhasComTotais)
     EXPECT_EQ(ultima(), QStringLiteral("Quantidade maior que o permitido!"));
     EXPECT_FALSE(f.gravarLinha());
     EXPECT_TRUE(f.definirQuantidade(QStringLiteral("10")));
-    for (const auto& [preco, msg] : { std::pair { "-1", "Valor Inválido!" }, { "1000000", "Valor maior que o permitido!" }, { "abc", "Valor Inválido!" } }) {
+    for (const auto& [preco, msg] : {std::pair {"-1", "Valor Inválido!"}, {"1000000", "Valor maior que o permitido!"}, {"abc", "Valor Inválido!"}}) {
         EXPECT_FALSE(f.definirPreco(QString::fromLatin1(preco)));
         EXPECT_EQ(ultima(), QString::fromUtf8(msg));
     }
@@ -97,7 +97,7 @@ TEST_F(PedidoCompraTeste, NovoGravadoAoSairComPadroesELinhasComTotais)
     EXPECT_EQ(f.pedido().total, d("0.01"));
     ASSERT_TRUE(f.gravar());
     // Deleting the last line: subtotal 0, total freight - discount.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.excluirLinha(0));
     EXPECT_EQ(ultima(), QStringLiteral("Deseja Excluir Produto?"));
     const PedidoCompra q = TControllerPedidoCompra::Ler(dados, f.pedido().codigo);
@@ -126,7 +126,7 @@ TEST_F(PedidoCompraTeste, FechaUmaVezReabreLimpandoCarimbosECancelaComDuasPergun
     // A non-supervisor refused by the supervisor: still closed, no form.
     dados.eSupervisor = false;
     l.supervisor = [&] { return false; };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(l.alterarPedido());
     EXPECT_TRUE(ultima().startsWith(QStringLiteral("Pedido de compra está \"FECHADO\"!\n\nData do Fechamento: ")));
     EXPECT_TRUE(ultima().contains(QStringLiteral("\nUsuário: MARIA\n")));
@@ -135,13 +135,13 @@ TEST_F(PedidoCompraTeste, FechaUmaVezReabreLimpandoCarimbosECancelaComDuasPergun
     EXPECT_TRUE(fichas.isEmpty());
     // A supervisor reopens at once: stamps emptied, lines kept, the form in edit mode.
     dados.eSupervisor = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.alterarPedido());
-    EXPECT_EQ(fichas, QList<ModoPedido> { ModoPedido::Editar });
+    EXPECT_EQ(fichas, QList<ModoPedido> {ModoPedido::Editar});
     EXPECT_EQ(situacao(c), QStringLiteral("A"));
-    EXPECT_TRUE(valor("SELECT DATA_FECHAMENTO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ?", { c }).isNull());
-    EXPECT_TRUE(valor("SELECT FK_USUARIO_FECHAMENTO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ?", { c }).isNull());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM PEDIDO_COMPRA_DETALHE WHERE FK_PEDIDO_COMPRA_MASTER = ?", { c }), 1);
+    EXPECT_TRUE(valor("SELECT DATA_FECHAMENTO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ?", {c}).isNull());
+    EXPECT_TRUE(valor("SELECT FK_USUARIO_FECHAMENTO FROM PEDIDO_COMPRA_MASTER WHERE CODIGO = ?", {c}).isNull());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM PEDIDO_COMPRA_DETALHE WHERE FK_PEDIDO_COMPRA_MASTER = ?", {c}), 1);
     // Cancelling an open order: one question, no supervisor.
     int supervisores = 0;
     dados.eSupervisor = false;
@@ -150,14 +150,14 @@ TEST_F(PedidoCompraTeste, FechaUmaVezReabreLimpandoCarimbosECancelaComDuasPergun
         dados.vAutorizar = true;
         return true;
     };
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l.cancelarPedido());
     EXPECT_EQ(ultima(), QStringLiteral("Tem certeza que deseja CANCELAR o pedido de compra?"));
     EXPECT_EQ(situacao(c), QStringLiteral("A"));
     // Closed again, then cancelled: two questions and the supervisor.
     f.abrir(ModoPedido::Editar, c);
     ASSERT_TRUE(f.finalizar());
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     ASSERT_TRUE(l.cancelarPedido());
     EXPECT_EQ(supervisores, 1);
     EXPECT_EQ(situacao(c), QStringLiteral("C"));
@@ -176,7 +176,7 @@ TEST_F(PedidoCompraTeste, FechaUmaVezReabreLimpandoCarimbosECancelaComDuasPergun
 TEST_F(PedidoCompraTeste, NumerosDeGeradorComDoisTerminais)
 {
     DialogosRoteiro outros;
-    TDados segundo { outros };
+    TDados segundo {outros};
     segundo.conectar(banco.config());
     segundo.idEmpresa = 1;
     segundo.idUsuario = 1;
@@ -203,7 +203,7 @@ TEST_F(PedidoCompraTeste, PesquisaDaLista)
 {
     const int x = pedidoComLinha("1", "10,5");
     const int y = pedidoComLinha("2", "3");
-    sql("UPDATE PEDIDO_COMPRA_MASTER SET NOME = 'BETA LTDA', PREVISAO_ENTREGA = ? WHERE CODIGO = ?", { QDate::currentDate().addDays(40), y });
+    sql("UPDATE PEDIDO_COMPRA_MASTER SET NOME = 'BETA LTDA', PREVISAO_ENTREGA = ? WHERE CODIGO = ?", {QDate::currentDate().addDays(40), y});
     ListaPedidoCompraLogica l(dados, dialogos);
     l.abrir();
     EXPECT_EQ(l.linhas(), 2);
@@ -231,13 +231,13 @@ TEST_F(PedidoCompraTeste, PesquisaDaLista)
 
 class PedidoCompraEmail : public PedidoCompraTeste {
 protected:
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
     void SetUp() override
     {
         PedidoCompraTeste::SetUp();
         sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, EMAILHOST, EMAILPORTA, EMAILUSER, EMAILSENHA, EMAILSSL, EMAILTLS) "
             "VALUES (1, '127.0.0.1', ?, 'Loja@Mercearia.test', ?, 'N', 'N') MATCHING (EMPRESA)",
-            { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+            {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
         sql("UPDATE EMPRESA SET EMAIL = 'Compras@Loja.Test' WHERE CODIGO = 1");
     }
 };
@@ -253,14 +253,15 @@ TEST_F(PedidoCompraEmail, PdfNaPastaTempEEmailQueApagaOPdf)
     ASSERT_TRUE(QFileInfo::exists(l.ultimoPdf));
     // The file the list wrote, read as a reader sees it.
     QProcess leitor;
-    leitor.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), l.ultimoPdf, QStringLiteral("-") });
+    leitor.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), l.ultimoPdf, QStringLiteral("-")});
     ASSERT_TRUE(leitor.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
     if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
         QFile::copy(l.ultimoPdf, captura + QStringLiteral("/PedCompra.pdf"));
-    for (const QString& t : { QStringLiteral("PEDIDO DE COMPRA"), QString::number(c), QStringLiteral("ALIMENTOS LTDA"), QStringLiteral("ARROZ TIPO 1 5KG"),
-                              QStringLiteral("Quatidade"), QStringLiteral("37,50"), QStringLiteral("CX") })
-        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    for (const QString& t : {QStringLiteral("PEDIDO DE COMPRA"), QString::number(c), QStringLiteral("ALIMENTOS LTDA"), QStringLiteral("ARROZ TIPO 1 5KG"),
+                             QStringLiteral("Quatidade"), QStringLiteral("37,50"), QStringLiteral("CX")})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n"
+                                       << texto.toStdString();
 
     bool enviado = false;
     l.abrirEmail = [&](const std::function<void(EmailLogica&)>& preparar) {
@@ -276,7 +277,7 @@ TEST_F(PedidoCompraEmail, PdfNaPastaTempEEmailQueApagaOPdf)
     EXPECT_FALSE(QFileInfo::exists(l.arquivoPdf(c)));
     const QList<MensagemSmtp> recebidas = servidor.mensagens();
     ASSERT_EQ(recebidas.size(), 1);
-    EXPECT_EQ(recebidas[0].para, QList<QByteArray> { "compras@loja.test" });
+    EXPECT_EQ(recebidas[0].para, QList<QByteArray> {"compras@loja.test"});
     const MimeDecodificado m = decodificarMime(recebidas[0].dados);
     EXPECT_EQ(m.cabecalho(QStringLiteral("Subject")), QStringLiteral("PEDIDO DE COMPRA N.%1").arg(c));
     EXPECT_TRUE(m.texto.contains(QStringLiteral("SEGUE EM ANEXO PEDIDO DE COMPRA N.%1").arg(c)));

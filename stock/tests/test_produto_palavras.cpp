@@ -19,9 +19,32 @@ using namespace quorel::teste;
 namespace {
 
 const char* const kPalavras[] = {
-    "CAFÉ", "cafe", "Café", "CAFE", "AÇÚCAR", "ACUCAR", "PÃO", "pão", "LEITE", "LEITE-UHT", "50%", "A_B", "X\\Y",
-    "TIPO", "1", "997G", "LOTE", "ÁGUA", "agua", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "MAÇÃ", "Ç", "É",
-    "R$€", "NOTA𝄞", "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ",
+    "CAFÉ",
+    "cafe",
+    "Café",
+    "CAFE",
+    "AÇÚCAR",
+    "ACUCAR",
+    "PÃO",
+    "pão",
+    "LEITE",
+    "LEITE-UHT",
+    "50%",
+    "A_B",
+    "X\\Y",
+    "TIPO",
+    "1",
+    "997G",
+    "LOTE",
+    "ÁGUA",
+    "agua",
+    "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH",
+    "MAÇÃ",
+    "Ç",
+    "É",
+    "R$€",
+    "NOTA𝄞",
+    "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ",
 };
 
 class PalavrasProduto : public AmbienteEstoque {
@@ -69,7 +92,7 @@ public:
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT FIRST 200 CODIGO FROM PRODUTO WHERE EMPRESA = ? AND DESCRICAO LIKE ? ESCAPE '\\' "
                            "AND ATIVO = 'S' ORDER BY DESCRICAO, CODIGO"),
-            { dados.idEmpresa, QString(u'%' + literalLike(t) + u'%') });
+            {dados.idEmpresa, QString(u'%' + literalLike(t) + u'%')});
         while (q.next())
             r << q.value(0).toInt();
         return r;
@@ -84,15 +107,15 @@ public:
         QList<std::pair<QString, int>> linhas;
         Dataset& p = l->produtos();
         for (p.primeiro(); !p.eof(); p.proximo())
-            linhas.append({ p.texto(QStringLiteral("DESCRICAO")), int(p.inteiro(QStringLiteral("CODIGO"))) });
+            linhas.append({p.texto(QStringLiteral("DESCRICAO")), int(p.inteiro(QStringLiteral("CODIGO")))});
         const QString t = digitado.toUpper().left(35).trimmed();
         QList<std::pair<QString, int>> esperadas;
         QSqlQuery q = dados.Conexao.executar(
             QStringLiteral("SELECT FIRST 200 DESCRICAO, CODIGO FROM PRODUTO WHERE EMPRESA = ? AND DESCRICAO LIKE ? ESCAPE '\\' "
                            "AND ATIVO = 'S' ORDER BY DESCRICAO, CODIGO"),
-            { dados.idEmpresa, QString(u'%' + literalLike(t) + u'%') });
+            {dados.idEmpresa, QString(u'%' + literalLike(t) + u'%')});
         while (q.next())
-            esperadas.append({ q.value(0).toString(), q.value(1).toInt() });
+            esperadas.append({q.value(0).toString(), q.value(1).toInt()});
         ASSERT_EQ(linhas.size(), esperadas.size()) << quando;
         const auto descricoes = [](const QList<std::pair<QString, int>>& v) {
             QStringList r;
@@ -118,12 +141,43 @@ public:
         // Typed texts: one letter, accents, the case the list upper-cases, wildcards taken as
         // characters, words across a space, a long word past the index's width, nothing found.
         const char* const pesquisas[] = {
-            "c", "É", "AFÉ", "afé", "ÇÚ", "ÃO", "pão", "50%", "%", "_", "A_B", "\\", "X\\Y", "-UHT", "E-U",
-            "CAFÉ CAFE", "FÉ  AÇ", "É C", "1 997", "TIPO 1 LOTE", "  LEITE  ", "LOTE 9", "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABC",
-            "CALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH", "CIOUSABCDEFGHX", "ZZZ", "Ç", "ÁGUA AGUA", "AGUA ÁGUA",
+            "c",
+            "É",
+            "AFÉ",
+            "afé",
+            "ÇÚ",
+            "ÃO",
+            "pão",
+            "50%",
+            "%",
+            "_",
+            "A_B",
+            "\\",
+            "X\\Y",
+            "-UHT",
+            "E-U",
+            "CAFÉ CAFE",
+            "FÉ  AÇ",
+            "É C",
+            "1 997",
+            "TIPO 1 LOTE",
+            "  LEITE  ",
+            "LOTE 9",
+            "SUPERCALIFRAGILISTICEXPIALIDOCIOUSABC",
+            "CALIFRAGILISTICEXPIALIDOCIOUSABCDEFGH",
+            "CIOUSABCDEFGHX",
+            "ZZZ",
+            "Ç",
+            "ÁGUA AGUA",
+            "AGUA ÁGUA",
             // Characters of three and four bytes, and a typed text of the most characters the
             // list keeps, each of two bytes (the text is compared as its bytes).
-            "€", "$€", "A𝄞", "𝄞", "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ", "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ Ç",
+            "€",
+            "$€",
+            "A𝄞",
+            "𝄞",
+            "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ",
+            "ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ Ç",
         };
         int peloIndice = 0;
         for (const char* p : pesquisas) {
@@ -152,7 +206,7 @@ public:
     }
 
     static constexpr int kProdutos = 400;
-    std::mt19937 m_gerador { 2026 };
+    std::mt19937 m_gerador {2026};
     std::unique_ptr<ProdutosLogica> l;
 };
 
@@ -172,9 +226,9 @@ TEST_F(PalavrasProduto, PesquisaPeloIndiceIgualAVarreduraAntesEDepoisDasAlteraco
     // renumbered: the trigger keeps the words with every write.
     std::uniform_int_distribution<int> qual(1, kProdutos);
     for (int i = 0; i < 120; ++i)
-        sql("UPDATE PRODUTO SET DESCRICAO = ? WHERE CODIGO = ?", { descricaoAleatoria(), qual(m_gerador) });
-    sql("UPDATE PRODUTO SET DESCRICAO = NULL WHERE CODIGO = ?", { qual(m_gerador) });
-    sql("UPDATE PRODUTO SET DESCRICAO = '' WHERE CODIGO = ?", { qual(m_gerador) });
+        sql("UPDATE PRODUTO SET DESCRICAO = ? WHERE CODIGO = ?", {descricaoAleatoria(), qual(m_gerador)});
+    sql("UPDATE PRODUTO SET DESCRICAO = NULL WHERE CODIGO = ?", {qual(m_gerador)});
+    sql("UPDATE PRODUTO SET DESCRICAO = '' WHERE CODIGO = ?", {qual(m_gerador)});
     sql("UPDATE PRODUTO SET EMPRESA = 3 - EMPRESA WHERE MOD(CODIGO, 7) = 0");
     sql("DELETE FROM PRODUTO WHERE MOD(CODIGO, 13) = 0");
     sql("UPDATE PRODUTO SET CODIGO = CODIGO + 1000 WHERE MOD(CODIGO, 17) = 0");
@@ -191,8 +245,8 @@ TEST_F(PalavrasProduto, PalavraGuiaEAMaisRara)
     sql("DELETE FROM PRODUTO");
     for (int i = 1; i <= 30; ++i)
         produto(i, i == 7 ? "LEITE INTEGRAL RARO" : "LEITE INTEGRAL");
-    EXPECT_EQ(palavrasIndexadas(QStringLiteral("  LEITE   RARO ")), (QStringList { QStringLiteral("LEITE"), QStringLiteral("RARO") }));
-    EXPECT_EQ(palavrasIndexadas(QString(40, u'A')), QStringList { QString(30, u'A') }) << "cut to the index's width";
+    EXPECT_EQ(palavrasIndexadas(QStringLiteral("  LEITE   RARO ")), (QStringList {QStringLiteral("LEITE"), QStringLiteral("RARO")}));
+    EXPECT_EQ(palavrasIndexadas(QString(40, u'A')), QStringList {QString(30, u'A')}) << "cut to the index's width";
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE RARO")), QStringLiteral("RARO"));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("EITE NADA")), QStringLiteral("NADA")) << "nothing holds it";
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE")), QStringLiteral("LEITE"));
@@ -226,7 +280,7 @@ TEST_F(PalavrasProduto, PalavrasRarasPeloIndiceNasDuasOrdens)
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("COMUM LEITE")), QStringLiteral("COMUM"));
     EXPECT_EQ(palavraGuia(dados.Conexao, 1, QStringLiteral("LEITE MINERAL")), QStringLiteral("MINERAL"))
         << "the rarer word guides, typed first or last";
-    for (const char* texto : { "COMUM", "EITE", "LEITE 1", "MINERAL", "OMUM 5" }) {
+    for (const char* texto : {"COMUM", "EITE", "LEITE 1", "MINERAL", "OMUM 5"}) {
         l->setTexto(QString::fromLatin1(texto));
         EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA"))) << texto;
         EXPECT_EQ(lista(), varredura(QString::fromLatin1(texto))) << texto;
@@ -270,13 +324,13 @@ TEST_F(PalavrasProduto, PalavraComumLidaEmOrdemPeloSufixo)
 
     auto conferirOrdem = [&](const char* quando) {
         // Common words that reach one suffix, then words the other paths take.
-        for (const char* texto : { "LEITE", "EITE", "LEITE COMUM", "LEITE LEITE" }) {
+        for (const char* texto : {"LEITE", "EITE", "LEITE COMUM", "LEITE LEITE"}) {
             const QString t = QString::fromLatin1(texto);
             l->setTexto(t);
             EXPECT_EQ(lista(), varredura(t)) << quando << ": " << texto;
             EXPECT_TRUE(l->ultimoSql().contains(QLatin1String("PAL.SUFIXO ="))) << quando << ": " << texto;
         }
-        for (const char* texto : { "E", "COMUM 15", "MUM 150", "B LEITE", "1" }) {
+        for (const char* texto : {"E", "COMUM 15", "MUM 150", "B LEITE", "1"}) {
             const QString t = QString::fromLatin1(texto);
             l->setTexto(t);
             if (l->ultimoSql().contains(QLatin1String("PRODUTO_PALAVRA")))
@@ -350,7 +404,7 @@ TEST_F(PalavrasProduto, DescricaoDasPalavrasDeclaradaComoADoProduto)
                            "COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID) FROM RDB$RELATION_FIELDS R "
                            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
                            "WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = 'DESCRICAO'"),
-            { QString::fromLatin1(tabela) });
+            {QString::fromLatin1(tabela)});
         QVariantList v;
         if (q.next())
             for (int i = 0; i < 5; ++i)
@@ -374,8 +428,7 @@ TEST_F(PalavrasProduto, MigracaoPreencheComoOGatilho)
         QStringList linhas;
         QSqlQuery q = dados.Conexao.executar(QString::fromLatin1(conteudo));
         while (q.next())
-            linhas << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                         q.value(3).toString());
+            linhas << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
         return linhas;
     };
     const QStringList doGatilho = ler();

@@ -18,11 +18,11 @@ public:
     {
         AmbienteEstoque::SetUp();
         sql("INSERT INTO GRUPO (CODIGO, EMPRESA, DESCRICAO, ATIVO) VALUES (1, 1, 'BEBIDAS', 'S')");
-        const char* nomes[] = { "CAFE TORRADO", "ACUCAR CRISTAL", "CAFE SOLUVEL", "LEITE INTEGRAL", "AGUA COM GAS" };
+        const char* nomes[] = {"CAFE TORRADO", "ACUCAR CRISTAL", "CAFE SOLUVEL", "LEITE INTEGRAL", "AGUA COM GAS"};
         for (int i = 0; i < 5; ++i) {
             produto(i + 1, nomes[i], "3");
             sql("UPDATE PRODUTO SET PR_VENDA = ?, GRUPO = 1, CODBARRA = ?, LOCALIZACAO = 'A1' WHERE CODIGO = ?",
-                { QString::number(5 + 2.5 * i, 'f', 2), QStringLiteral("78900000000%1").arg(i), i + 1 });
+                {QString::number(5 + 2.5 * i, 'f', 2), QStringLiteral("78900000000%1").arg(i), i + 1});
         }
         sql("UPDATE PRODUTO SET ATIVO = 'N' WHERE CODIGO = 4");
         produto(6, "CAFE DA OUTRA LOJA", "1", 2);
@@ -52,13 +52,13 @@ public:
 
 TEST_F(Produtos, PrimeiraListaEPesquisas)
 {
-    EXPECT_EQ(codigos(), (QList<int> { 1, 2, 3, 5 })) << "the company's active products by code";
+    EXPECT_EQ(codigos(), (QList<int> {1, 2, 3, 5})) << "the company's active products by code";
     EXPECT_EQ(l->titulos().first(), QStringLiteral(">>Código"));
     EXPECT_EQ(l->legendaPesquisa(), QStringLiteral("F6 | Localizar <<Código>>"));
     EXPECT_TRUE(l->mostraEstoqueFiscal());
     EXPECT_FALSE(l->aceitaCaractere(u'A'));
     l->setTexto(QStringLiteral("3"));
-    EXPECT_EQ(codigos(), QList<int> { 3 });
+    EXPECT_EQ(codigos(), QList<int> {3});
     l->setTexto(QStringLiteral("6"));
     EXPECT_TRUE(codigos().isEmpty()) << "another company's product";
 
@@ -66,12 +66,12 @@ TEST_F(Produtos, PrimeiraListaEPesquisas)
     l->cliqueTitulo(3);
     EXPECT_TRUE(l->aceitaCaractere(u'A'));
     l->setTexto(QStringLiteral("CAFE"));
-    EXPECT_EQ(codigos(), (QList<int> { 3, 1 })) << "ordered by description";
+    EXPECT_EQ(codigos(), (QList<int> {3, 1})) << "ordered by description";
     l->setTexto(QStringLiteral("SOLUVEL"));
     EXPECT_TRUE(codigos().isEmpty());
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     l->setTexto(QStringLiteral("SOLUVEL"));
-    EXPECT_EQ(codigos(), QList<int> { 3 }) << l->ultimoSql().toStdString();
+    EXPECT_EQ(codigos(), QList<int> {3}) << l->ultimoSql().toStdString();
     l->setTexto(QStringLiteral("%"));
     EXPECT_TRUE(codigos().isEmpty()) << "a typed wildcard is a character";
     // Barcode and group never take the leading wildcard.
@@ -79,7 +79,7 @@ TEST_F(Produtos, PrimeiraListaEPesquisas)
     l->setTexto(QStringLiteral("00000002"));
     EXPECT_TRUE(codigos().isEmpty());
     l->setTexto(QStringLiteral("789000000002"));
-    EXPECT_EQ(codigos(), QList<int> { 3 });
+    EXPECT_EQ(codigos(), QList<int> {3});
     l->cliqueTitulo(4);
     l->setTexto(QStringLiteral("EBIDAS"));
     EXPECT_TRUE(codigos().isEmpty());
@@ -92,9 +92,9 @@ TEST_F(Produtos, PrimeiraListaEPesquisas)
     EXPECT_TRUE(l->aceitaCaractere(u','));
     EXPECT_FALSE(l->aceitaCaractere(u'x'));
     l->setTexto(QStringLiteral("10,5"));
-    EXPECT_EQ(codigos(), (QList<int> { 5 })) << "10.00 and below stay out; 15.00 (code 5) in";
+    EXPECT_EQ(codigos(), (QList<int> {5})) << "10.00 and below stay out; 15.00 (code 5) in";
     l->setTexto(QStringLiteral("10"));
-    EXPECT_EQ(codigos(), (QList<int> { 3, 5 }));
+    EXPECT_EQ(codigos(), (QList<int> {3, 5}));
 }
 
 TEST_F(Produtos, EntradaRuimNaoListaNadaNemDaErro)
@@ -103,9 +103,17 @@ TEST_F(Produtos, EntradaRuimNaoListaNadaNemDaErro)
         int coluna;
         const char* texto;
     } casos[] = {
-        { 0, "," }, { 0, "ABC" }, { 0, "1;DROP TABLE PRODUTO" }, { 0, "99999999999999999999" },
-        { 6, "," }, { 7, "ab" }, { 8, "1,2,3" }, { 7, "-" },
-        { 3, "' OR 1=1 --" }, { 1, "'" }, { 5, "\\" },
+        {0, ","},
+        {0, "ABC"},
+        {0, "1;DROP TABLE PRODUTO"},
+        {0, "99999999999999999999"},
+        {6, ","},
+        {7, "ab"},
+        {8, "1,2,3"},
+        {7, "-"},
+        {3, "' OR 1=1 --"},
+        {1, "'"},
+        {5, "\\"},
     };
     for (const auto& c : casos) {
         l->cliqueTitulo(c.coluna);
@@ -119,12 +127,12 @@ TEST_F(Produtos, EntradaRuimNaoListaNadaNemDaErro)
 TEST_F(Produtos, SituacaoOrdemELimite)
 {
     l->setSituacao(1);
-    EXPECT_EQ(codigos(), QList<int> { 4 });
+    EXPECT_EQ(codigos(), QList<int> {4});
     l->setSituacao(2);
-    EXPECT_EQ(codigos(), (QList<int> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(codigos(), (QList<int> {1, 2, 3, 4, 5}));
     l->cliqueTitulo(0);
     EXPECT_EQ(l->vOrdem(), QStringLiteral(" DESC"));
-    EXPECT_EQ(codigos(), (QList<int> { 5, 4, 3, 2, 1 }));
+    EXPECT_EQ(codigos(), (QList<int> {5, 4, 3, 2, 1}));
     l->cliqueTitulo(0);
     EXPECT_EQ(l->vOrdem(), QStringLiteral(" ASC"));
     // More than 200 matches: 200 shown, the report prints them all.
@@ -179,21 +187,21 @@ TEST_F(Produtos, ExcluirSempreComSupervisorESoSemUso)
     sql("INSERT INTO PRODUTO_SERIAL (CODIGO, ID_PRODUTO, NUMERO_SERIE) VALUES (1, 5, 'X1')");
     sql("INSERT INTO PRODUTO_COMPOSICAO (FK_PRODUTO, ID_PRODUTO, QUANTIDADE) VALUES (5, 1, 1)");
     ASSERT_TRUE(l->localizarProduto(5));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l->excluir());
     EXPECT_EQ(supervisor, 0);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     liberar = false;
     EXPECT_FALSE(l->excluir());
     EXPECT_EQ(supervisor, 1) << "always, supervisors included";
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = 5"), 1);
     liberar = true;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l->excluir());
-    for (const char* t : { "SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = 5", "SELECT COUNT(*) FROM PRODUTO_GRADE",
-                           "SELECT COUNT(*) FROM PRODUTO_SERIAL", "SELECT COUNT(*) FROM PRODUTO_COMPOSICAO" })
+    for (const char* t : {"SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = 5", "SELECT COUNT(*) FROM PRODUTO_GRADE",
+                          "SELECT COUNT(*) FROM PRODUTO_SERIAL", "SELECT COUNT(*) FROM PRODUTO_COMPOSICAO"})
         EXPECT_EQ(contar(t), 0) << t;
-    EXPECT_EQ(codigos(), (QList<int> { 1, 2, 3 }));
+    EXPECT_EQ(codigos(), (QList<int> {1, 2, 3}));
 
     // Product 1 (a component of 5 until now) named by each table in turn is kept.
     ASSERT_TRUE(l->localizarProduto(1));
@@ -212,7 +220,7 @@ TEST_F(Produtos, ExcluirSempreComSupervisorESoSemUso)
                 QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
                                "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = ? "
                                "AND (RF.RDB$NULL_FLAG = 1 OR TRIM(RF.RDB$FIELD_NAME) = ?)"),
-                { r.tabela, r.coluna });
+                {r.tabela, r.coluna});
             QStringList nomes, marcas;
             QVariantList valores;
             while (cols.next()) {
@@ -221,17 +229,17 @@ TEST_F(Produtos, ExcluirSempreComSupervisorESoSemUso)
                 nomes << c;
                 marcas << QStringLiteral("?");
                 // 37 varchar, 14 char, 12 date, 35 timestamp; numbers otherwise.
-                valores << (c == r.coluna ? QVariant(1)
-                                          : tipo == 37 || tipo == 14 ? QVariant(QStringLiteral("1"))
-                                          : tipo == 12               ? QVariant(QDate::currentDate())
-                                          : tipo == 35               ? QVariant(QDateTime::currentDateTime())
-                                                                     : QVariant(777));
+                valores << (c == r.coluna                  ? QVariant(1)
+                                : tipo == 37 || tipo == 14 ? QVariant(QStringLiteral("1"))
+                                : tipo == 12               ? QVariant(QDate::currentDate())
+                                : tipo == 35               ? QVariant(QDateTime::currentDateTime())
+                                                           : QVariant(777));
             }
             dados.Conexao.executar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(r.tabela, nomes.join(u','), marcas.join(u',')),
                                    valores);
         }
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         EXPECT_FALSE(l->excluir()) << r.tabela.toStdString() << "." << r.coluna.toStdString();
         EXPECT_EQ(dialogos.mensagens().last(),
                   QStringLiteral("Produto não pode ser excluído!\nO produto é usado em: ") + r.descricao + u'.')
@@ -280,5 +288,5 @@ TEST_F(Produtos, SeriaisDaEmpresa)
     EXPECT_EQ(l->idx(), 5);
     l->setPagina(0);
     l->cliqueTitulo(0);
-    EXPECT_EQ(codigos(), (QList<int> { 1, 2, 3, 5 }));
+    EXPECT_EQ(codigos(), (QList<int> {1, 2, 3, 5}));
 }

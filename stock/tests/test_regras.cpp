@@ -28,9 +28,13 @@ TEST(RegrasProduto, EanInternoDoCodigo)
         qint64 codigo;
         const char* ean;
     } casos[] = {
-        { 1, "7770000000012" },        { 0, "7770000000005" },         { 10, "7770000000104" },
-        { 123456, "7770001234560" },  { 999999999, "7779999999994" }, { 1000000000, "" },
-        { -1, "" },
+        {1, "7770000000012"},
+        {0, "7770000000005"},
+        {10, "7770000000104"},
+        {123456, "7770001234560"},
+        {999999999, "7779999999994"},
+        {1000000000, ""},
+        {-1, ""},
     };
     for (const auto& k : casos) {
         const QString ean = eanInterno(k.codigo);
@@ -48,7 +52,7 @@ TEST(RegrasProduto, EanInternoDesenhadoPeloZintELidoPeloZbar)
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         QUOREL_JUIZ_AUSENTE() << "zbarimg not installed";
     QTemporaryDir dir;
-    for (const qint64 codigo : { qint64(1), qint64(4242), qint64(98765432) }) {
+    for (const qint64 codigo : {qint64(1), qint64(4242), qint64(98765432)}) {
         const QString ean = eanInterno(codigo);
         // libzint checks the 13th digit itself: a wrong one is refused.
         const QList<QRectF> barras = relatorio::barrasCodigo(QStringLiteral("EAN13"), ean, QRectF(10, 10, 380, 120));
@@ -62,7 +66,7 @@ TEST(RegrasProduto, EanInternoDesenhadoPeloZintELidoPeloZbar)
         const QString png = dir.filePath(QStringLiteral("%1.png").arg(codigo));
         ASSERT_TRUE(img.save(png));
         QProcess z;
-        z.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), png });
+        z.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
         ASSERT_TRUE(z.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         EXPECT_EQ(QString::fromLatin1(z.readAllStandardOutput()).trimmed(), QStringLiteral("EAN-13:") + ean);
     }
@@ -76,18 +80,39 @@ TEST(RegrasProduto, CstIcms)
         const char* cst;
         bool valido;
     } casos[] = {
-        { "000", true },  { "010", true },  { "020", true },  { "030", true },  { "040", true },  { "041", true },
-        { "050", true },  { "051", true },  { "060", true },  { "070", true },  { "090", true },  { "100", true },
-        { "760", true },  { "800", true },  { "890", true },  // origin 8 is an origin of the NF-e
-        { "900", false }, { "045", false }, { "001", false }, { "00", false },  { "0000", false }, { "", false },
-        { "0A0", false }, { "A00", false }, { "06O", false }, { " 00", false }, { "٠٠٠", false },
+        {"000", true},
+        {"010", true},
+        {"020", true},
+        {"030", true},
+        {"040", true},
+        {"041", true},
+        {"050", true},
+        {"051", true},
+        {"060", true},
+        {"070", true},
+        {"090", true},
+        {"100", true},
+        {"760", true},
+        {"800", true},
+        {"890", true}, // origin 8 is an origin of the NF-e
+        {"900", false},
+        {"045", false},
+        {"001", false},
+        {"00", false},
+        {"0000", false},
+        {"", false},
+        {"0A0", false},
+        {"A00", false},
+        {"06O", false},
+        {" 00", false},
+        {"٠٠٠", false},
     };
     for (const auto& k : casos)
         EXPECT_EQ(erroCstIcms(QString::fromUtf8(k.cst)).isEmpty(), k.valido) << k.cst;
     EXPECT_EQ(erroCstIcms(QStringLiteral("0X0")), QStringLiteral("CST ICMS inválido"));
-    for (const char* s : { "010", "030", "060", "070", "160" })
+    for (const char* s : {"010", "030", "060", "070", "160"})
         EXPECT_TRUE(cstExigeCest(QString::fromLatin1(s))) << s;
-    for (const char* s : { "000", "020", "040", "041", "090" })
+    for (const char* s : {"000", "020", "040", "041", "090"})
         EXPECT_FALSE(cstExigeCest(QString::fromLatin1(s))) << s;
 }
 
@@ -96,11 +121,11 @@ TEST(RegrasProduto, CamposDePreco)
     // Cost with expenses: two places, halves away from zero.
     EXPECT_EQ(custoComDespesas(c("10.00"), c("25")), c("12.50"));
     EXPECT_EQ(custoComDespesas(c("25.50"), c("25")), c("31.88")); // 31.875
-    EXPECT_EQ(custoComDespesas(c("0.10"), c("5")), c("0.11"));   // 0.105
+    EXPECT_EQ(custoComDespesas(c("0.10"), c("5")), c("0.11")); // 0.105
     EXPECT_EQ(custoComDespesas(c("10.00"), c("0")), c("10.00"));
     // Sale price by the margin (floating-point margin read as the decimal it stands for).
     EXPECT_EQ(precoPelaMargem(c("7.00"), 50), c("10.50"));
-    EXPECT_EQ(precoPelaMargem(c("1.00"), 0.5), c("1.01"));       // 1.005
+    EXPECT_EQ(precoPelaMargem(c("1.00"), 0.5), c("1.01")); // 1.005
     EXPECT_EQ(precoPelaMargem(c("31.88"), 45), c("46.23"));
     EXPECT_EQ(precoPelaMargem(c("0"), 45), c("0"));
     // Expenses percentage back from the cost price, never negative.

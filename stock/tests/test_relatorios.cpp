@@ -39,7 +39,8 @@ public:
         qsizetype desde = 0;
         for (const QString& p : pedacos) {
             const qsizetype i = texto.indexOf(p, desde);
-            EXPECT_GE(i, 0) << "missing or out of order: " << p.toStdString() << "\n" << texto.toStdString();
+            EXPECT_GE(i, 0) << "missing or out of order: " << p.toStdString() << "\n"
+                            << texto.toStdString();
             if (i >= 0)
                 desde = i + p.size();
         }
@@ -59,10 +60,9 @@ TEST_F(Relatorios, GruposMarcasEUnidades)
         TipoAuxiliar tipo;
         QStringList pedacos;
     } casos[] = {
-        { TipoAuxiliar::Grupo, { "LOJA UM", "GRUPOS DE PRODUTOS", "CÓDIGO", "DESCRIÇÃO", "7", "BEBIDAS", "S", "8",
-                                 "FRIOS E LATICÍNIOS", "N", "TOTAL>>>", "2 grupo(s)", "Pág.1 de 1" } },
-        { TipoAuxiliar::Marca, { "LOJA UM", "MARCAS", "3", "NESTLÉ", "1 marca(s)" } },
-        { TipoAuxiliar::Unidade, { "UNIDADES", "SIGLA", "CX", "CAIXA COM 12", "KG", "QUILOGRAMA", "2 unidade(s)" } },
+        {TipoAuxiliar::Grupo, {"LOJA UM", "GRUPOS DE PRODUTOS", "CÓDIGO", "DESCRIÇÃO", "7", "BEBIDAS", "S", "8", "FRIOS E LATICÍNIOS", "N", "TOTAL>>>", "2 grupo(s)", "Pág.1 de 1"}},
+        {TipoAuxiliar::Marca, {"LOJA UM", "MARCAS", "3", "NESTLÉ", "1 marca(s)"}},
+        {TipoAuxiliar::Unidade, {"UNIDADES", "SIGLA", "CX", "CAIXA COM 12", "KG", "QUILOGRAMA", "2 unidade(s)"}},
     };
     for (const auto& c : casos) {
         CadastroAuxiliarLogica l(dados, dialogos, c.tipo);
@@ -86,9 +86,7 @@ TEST_F(Relatorios, Estoque)
     l.aoMostrar();
     const QString t = pdf(l.pedidoRelatorio());
     // 12 x 10.50 = 126.00 and 3.5 x 6 = 21.00; 12 x 15.90 = 190.80 and 3.5 x 8.99 = 31.47 (31.465).
-    contem(t, { "LOJA UM", "RELATÓRIO DE ESTOQUE", "| SITUAÇÃO:Ativos | ORDENADO: Código", "CÓDIGO", "TOTAL VENDA", "1",
-                "7896006711117", "ARROZ AGULHINHA 5KG", "MERCEARIA", "12,000", "10,50", "15,90", "126,00", "190,80", "2",
-                "FEIJÃO CARIOCA 1KG", "3,500", "21,00", "31,47", "TOTAL>>>", "2 produto(s)", "15,500", "147,00", "222,27" });
+    contem(t, {"LOJA UM", "RELATÓRIO DE ESTOQUE", "| SITUAÇÃO:Ativos | ORDENADO: Código", "CÓDIGO", "TOTAL VENDA", "1", "7896006711117", "ARROZ AGULHINHA 5KG", "MERCEARIA", "12,000", "10,50", "15,90", "126,00", "190,80", "2", "FEIJÃO CARIOCA 1KG", "3,500", "21,00", "31,47", "TOTAL>>>", "2 produto(s)", "15,500", "147,00", "222,27"});
     EXPECT_FALSE(t.contains(QStringLiteral("INATIVO")));
 }
 
@@ -117,14 +115,12 @@ TEST_F(Relatorios, AcertosEPerdas)
     const QString inicio = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(QStringLiteral("dd/MM/yyyy"));
     const PedidoRelatorio todos = l.pedidoRelatorio();
     EXPECT_EQ(todos.modelo, QStringLiteral("RelAcerta.fr3"));
-    contem(pdf(todos), { "ACERTO DE ESTOQUE", QStringLiteral("PERÍODO DE %1 ATÉ %2").arg(inicio, hoje), hoje, "ARROZ AGULHINHA 5KG",
-                         "E", "A", "4,000", "42,00", "S", "P", "1,500", "15,75", "2 ajuste(s)", "5,500", "57,75" });
+    contem(pdf(todos), {"ACERTO DE ESTOQUE", QStringLiteral("PERÍODO DE %1 ATÉ %2").arg(inicio, hoje), hoje, "ARROZ AGULHINHA 5KG", "E", "A", "4,000", "42,00", "S", "P", "1,500", "15,75", "2 ajuste(s)", "5,500", "57,75"});
     l.setFiltroTipo(2);
     const PedidoRelatorio perdas = l.pedidoRelatorio();
     EXPECT_EQ(perdas.modelo, QStringLiteral("RelAcerta-Perdas.fr3"));
     const QString tp = pdf(perdas);
-    contem(tp, { "ACERTO DE ESTOQUE - PERDAS / EXTRAVIOS", "OBSERVAÇÃO", "1,500", "15,75", "embalagem rasgada no depósito",
-                 "1 perda(s)" });
+    contem(tp, {"ACERTO DE ESTOQUE - PERDAS / EXTRAVIOS", "OBSERVAÇÃO", "1,500", "15,75", "embalagem rasgada no depósito", "1 perda(s)"});
     EXPECT_FALSE(tp.contains(QStringLiteral("4,000")));
 }
 
@@ -144,10 +140,7 @@ TEST_F(Relatorios, HistoricoEInventario)
     h.mostrarRelatorio = [&](const PedidoRelatorio& p) { visto = p; };
     ASSERT_TRUE(h.imprimir());
     EXPECT_EQ(visto.modelo, QStringLiteral("RelHistoricoProduto.fr3"));
-    contem(pdf(visto), { "RELATÓRIO - HISTÓRICO PRODUTOS", "PRODUTO: 10-ARROZ TIPO 1", "DATA", "TIPO DE MOVIMENTO", "NÚMERO",
-                         "ENTRADA", "SAÍDA", "02/03/2026", "COMPRA", "20,00", "05/03/2026", "VENDA", "7", "2,50", "TOTAIS",
-                         "20,00", "2,50", "SALDO", "17,50", "PRODUTO: 11-FEIJAO", "ACERTO ESTOQUE - ENTRADA", "3,00", "SALDO",
-                         "3,00" });
+    contem(pdf(visto), {"RELATÓRIO - HISTÓRICO PRODUTOS", "PRODUTO: 10-ARROZ TIPO 1", "DATA", "TIPO DE MOVIMENTO", "NÚMERO", "ENTRADA", "SAÍDA", "02/03/2026", "COMPRA", "20,00", "05/03/2026", "VENDA", "7", "2,50", "TOTAIS", "20,00", "2,50", "SALDO", "17,50", "PRODUTO: 11-FEIJAO", "ACERTO ESTOQUE - ENTRADA", "3,00", "SALDO", "3,00"});
 
     sql("UPDATE OR INSERT INTO CSOSN (CODIGO, DESCRICAO) VALUES ('102', 'TRIBUTADA SEM PERMISSÃO DE CRÉDITO') MATCHING (CODIGO)");
     sql("UPDATE PRODUTO SET CSOSN = '102', TIPO = '00-MERCADORIA PARA REVENDA', PR_CUSTO = 2.5, QTD_ATUAL = 4");
@@ -157,9 +150,7 @@ TEST_F(Relatorios, HistoricoEInventario)
     inv.setEstoqueAtual(true);
     inv.setData(QDate(2026, 12, 31));
     inv.setLivro(QStringLiteral("3"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(inv.gerar());
-    contem(pdf(inv.pedidoRelatorio()), { "LIVRO DE REGISTRO DE INVENTÁRIO", "Inventário Ref. 2026", "Livro: 3", "31/12/2026",
-                                          "102 - TRIBUTADA SEM PERMISSÃO DE CRÉDITO", "ARROZ TIPO 1", "4,000", "2,50", "10,00",
-                                          "FEIJAO", "Total da tributação", "20,00", "RESUMO POR TRIBUTAÇÃO", "TOTAL GERAL", "20,00" });
+    contem(pdf(inv.pedidoRelatorio()), {"LIVRO DE REGISTRO DE INVENTÁRIO", "Inventário Ref. 2026", "Livro: 3", "31/12/2026", "102 - TRIBUTADA SEM PERMISSÃO DE CRÉDITO", "ARROZ TIPO 1", "4,000", "2,50", "10,00", "FEIJAO", "Total da tributação", "20,00", "RESUMO POR TRIBUTAÇÃO", "TOTAL GERAL", "20,00"});
 }

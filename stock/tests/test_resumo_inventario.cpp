@@ -29,7 +29,7 @@ QVariant nulo(QMetaType::Type t = QMetaType::QString)
 
 class ResumoInventario : public AmbienteManutencao {
 protected:
-    QRandomGenerator aleatorio { 74 };
+    QRandomGenerator aleatorio {74};
     int proximaCompra = 100, proximaNfce = 100, proximaNfe = 100, proximoAcerto = 100, proximaLinha = 1000;
 
     void SetUp() override
@@ -57,11 +57,11 @@ protected:
             return nulo();
         return QString::number(aleatorio.bounded(1, 40000) / 1000.0, 'f', 3);
     }
-    QVariant produto() { return sorteio({ 10, 10, 11, 12, 13, 20, 99, nulo(QMetaType::Int) }); }
-    QVariant empresa() { return sorteio({ 1, 1, 1, 2, nulo(QMetaType::Int) }); }
+    QVariant produto() { return sorteio({10, 10, 11, 12, 13, 20, 99, nulo(QMetaType::Int)}); }
+    QVariant empresa() { return sorteio({1, 1, 1, 2, nulo(QMetaType::Int)}); }
 
     // Now and then a line the batch XML import brought in.
-    QVariant bloqueado() { return sorteio({ nulo(), nulo(), nulo(), "S" }); }
+    QVariant bloqueado() { return sorteio({nulo(), nulo(), nulo(), "S"}); }
 
     // A few lines of a document: its table's statement takes (key, document, item, product,
     // quantity, blocked); an NF-e's items also the mark the authorisation or cancellation left.
@@ -72,10 +72,10 @@ protected:
             if (nfe)
                 sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO, BLOQUEADO) "
                     "VALUES (?, ?, ?, ?, ?, ?, 'S', ?, ?)",
-                    { ++proximaLinha, codigo, i + 1, sorteio({ 10, 10, 11, 12, 20 }), quantidade(),
-                      sorteio({ "5102", "6102", "1102", "5949", "X1", nulo() }), sorteio({ "2", "2", "2", "1", "3", nulo() }), bloqueado() });
+                    {++proximaLinha, codigo, i + 1, sorteio({10, 10, 11, 12, 20}), quantidade(),
+                     sorteio({"5102", "6102", "1102", "5949", "X1", nulo()}), sorteio({"2", "2", "2", "1", "3", nulo()}), bloqueado()});
             else
-                sql(inserir, { ++proximaLinha, codigo, i + 1, produto(), quantidade(), bloqueado() });
+                sql(inserir, {++proximaLinha, codigo, i + 1, produto(), quantidade(), bloqueado()});
         }
     }
 
@@ -86,7 +86,7 @@ protected:
         case 0: {
             const int id = ++proximaCompra;
             sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, ?, ?, ?, ?)",
-                { id, sorteio({ "F", "F", "F", "A", "C", nulo() }), sorteio({ "S", "S", "N", nulo() }), data(), empresa() });
+                {id, sorteio({"F", "F", "F", "A", "C", nulo()}), sorteio({"S", "S", "N", nulo()}), data(), empresa()});
             // E_MEDIO is the quantity only when the supplier XML import wrote the line: never read.
             linhas("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, BLOQUEADO, E_MEDIO) VALUES (?, ?, ?, ?, ?, ?, 99)", id,
                    false);
@@ -95,21 +95,21 @@ protected:
         case 1: {
             const int id = ++proximaNfce;
             sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?)",
-                { id, id, sorteio({ "T", "T", "C", "G", "D", "O" }), data(), empresa() });
+                {id, id, sorteio({"T", "T", "C", "G", "D", "O"}), data(), empresa()});
             linhas("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, BLOQUEADO) VALUES (?, ?, ?, ?, ?, ?)", id, false);
             break;
         }
         case 2: {
             const int id = ++proximaNfe;
             sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?, ?)",
-                { id, id, sorteio({ "2", "2", "1", "3", "4", "7" }), sorteio({ "S", "S", "E", "X", nulo() }), data(), empresa() });
+                {id, id, sorteio({"2", "2", "1", "3", "4", "7"}), sorteio({"S", "S", "E", "X", nulo()}), data(), empresa()});
             linhas(nullptr, id, true);
             break;
         }
         case 3:
             sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, ?, ?, 0, ?, ?)",
-                { ++proximoAcerto, produto(), sorteio({ "E", "E", "S", "X", nulo() }),
-                  sorteio({ quantidade(), quantidade(), "0", "-2", nulo() }), data() });
+                {++proximoAcerto, produto(), sorteio({"E", "E", "S", "X", nulo()}),
+                 sorteio({quantidade(), quantidade(), "0", "-2", nulo()}), data()});
             break;
         }
     }
@@ -124,45 +124,48 @@ protected:
         const int linha = 1001 + aleatorio.bounded(proximaLinha - 1000);
         const int dias = aleatorio.bounded(-60, 60);
         switch (aleatorio.bounded(26)) {
-        case 0: sql("UPDATE COMPRA SET STATUS = ? WHERE ID = ?", { sorteio({ "F", "C", "A" }), compra }); break; // finished, cancelled, reopened
-        case 1: sql("UPDATE COMPRA SET EHFISCAL = ? WHERE ID = ?", { sorteio({ "S", "N" }), compra }); break;
-        case 2: sql("UPDATE COMPRA SET DTENTRADA = DATEADD(CAST(? AS INTEGER) DAY TO DTENTRADA) WHERE ID = ?", { dias, compra }); break;
-        case 3: sql("UPDATE COMPRA SET EMPRESA = ? WHERE ID = ?", { empresa(), compra }); break;
-        case 4: sql("UPDATE COMPRA_ITENS SET QTD = ?, FK_PRODUTO = ? WHERE ID = ?", { quantidade(), produto(), linha }); break;
-        case 5: sql("UPDATE COMPRA_ITENS SET FK_COMPRA = ?, ITEM = ID WHERE ID = ?", { compra, linha }); break;
-        case 6: sql("DELETE FROM COMPRA_ITENS WHERE ID = ?", { linha }); break;
-        case 7: sql("DELETE FROM COMPRA WHERE ID = ?", { compra }); break; // lines left behind
-        case 8: sql("UPDATE NFCE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { sorteio({ "T", "C", "D" }), nfce }); break;
-        case 9: sql("UPDATE NFCE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
-                    { dias, empresa(), nfce });
+        case 0: sql("UPDATE COMPRA SET STATUS = ? WHERE ID = ?", {sorteio({"F", "C", "A"}), compra}); break; // finished, cancelled, reopened
+        case 1: sql("UPDATE COMPRA SET EHFISCAL = ? WHERE ID = ?", {sorteio({"S", "N"}), compra}); break;
+        case 2: sql("UPDATE COMPRA SET DTENTRADA = DATEADD(CAST(? AS INTEGER) DAY TO DTENTRADA) WHERE ID = ?", {dias, compra}); break;
+        case 3: sql("UPDATE COMPRA SET EMPRESA = ? WHERE ID = ?", {empresa(), compra}); break;
+        case 4: sql("UPDATE COMPRA_ITENS SET QTD = ?, FK_PRODUTO = ? WHERE ID = ?", {quantidade(), produto(), linha}); break;
+        case 5: sql("UPDATE COMPRA_ITENS SET FK_COMPRA = ?, ITEM = ID WHERE ID = ?", {compra, linha}); break;
+        case 6: sql("DELETE FROM COMPRA_ITENS WHERE ID = ?", {linha}); break;
+        case 7: sql("DELETE FROM COMPRA WHERE ID = ?", {compra}); break; // lines left behind
+        case 8: sql("UPDATE NFCE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", {sorteio({"T", "C", "D"}), nfce}); break;
+        case 9:
+            sql("UPDATE NFCE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
+                {dias, empresa(), nfce});
             break;
-        case 10: sql("UPDATE NFCE_DETALHE SET QTD = ?, ID_PRODUTO = ?, FKVENDA = ? WHERE CODIGO = ?", { quantidade(), produto(), nfce, linha }); break;
-        case 11: sql("DELETE FROM NFCE_DETALHE WHERE CODIGO = ?", { linha }); break;
-        case 12: sql("DELETE FROM NFCE_MASTER WHERE CODIGO = ?", { nfce }); break;
-        case 13: sql("UPDATE NFE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { sorteio({ "2", "3", "1" }), nfe }); break; // authorised, cancelled
-        case 14: sql("UPDATE NFE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
-                     { dias, empresa(), nfe });
+        case 10: sql("UPDATE NFCE_DETALHE SET QTD = ?, ID_PRODUTO = ?, FKVENDA = ? WHERE CODIGO = ?", {quantidade(), produto(), nfce, linha}); break;
+        case 11: sql("DELETE FROM NFCE_DETALHE WHERE CODIGO = ?", {linha}); break;
+        case 12: sql("DELETE FROM NFCE_MASTER WHERE CODIGO = ?", {nfce}); break;
+        case 13: sql("UPDATE NFE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", {sorteio({"2", "3", "1"}), nfe}); break; // authorised, cancelled
+        case 14:
+            sql("UPDATE NFE_MASTER SET DATA_EMISSAO = DATEADD(CAST(? AS INTEGER) DAY TO DATA_EMISSAO), FKEMPRESA = ? WHERE CODIGO = ?",
+                {dias, empresa(), nfe});
             break;
-        case 15: sql("UPDATE NFE_DETALHE SET QTD = ?, CFOP = ? WHERE CODIGO = ?", { quantidade(), sorteio({ "5102", "1102", "5949", "Z" }), linha }); break;
+        case 15: sql("UPDATE NFE_DETALHE SET QTD = ?, CFOP = ? WHERE CODIGO = ?", {quantidade(), sorteio({"5102", "1102", "5949", "Z"}), linha}); break;
         // An NF-e's items marked by its authorisation or cancellation; its direction changed.
-        case 22: sql("UPDATE NFE_DETALHE SET SITUACAO = ? WHERE FKNFE = ?", { sorteio({ "2", "3", "1" }), nfe }); break;
-        case 23: sql("UPDATE NFE_MASTER SET MOVIMENTO = ? WHERE CODIGO = ?", { sorteio({ "S", "E", "X" }), nfe }); break;
+        case 22: sql("UPDATE NFE_DETALHE SET SITUACAO = ? WHERE FKNFE = ?", {sorteio({"2", "3", "1"}), nfe}); break;
+        case 23: sql("UPDATE NFE_MASTER SET MOVIMENTO = ? WHERE CODIGO = ?", {sorteio({"S", "E", "X"}), nfe}); break;
         // A line blocked or freed (the batch import's mark), whatever its table.
-        case 24: sql("UPDATE COMPRA_ITENS SET BLOQUEADO = ? WHERE ID = ?", { bloqueado(), linha }); break;
+        case 24: sql("UPDATE COMPRA_ITENS SET BLOQUEADO = ? WHERE ID = ?", {bloqueado(), linha}); break;
         case 25:
-            sql("UPDATE NFCE_DETALHE SET BLOQUEADO = ? WHERE CODIGO = ?", { bloqueado(), linha });
-            sql("UPDATE NFE_DETALHE SET BLOQUEADO = ? WHERE CODIGO = ?", { bloqueado(), linha });
+            sql("UPDATE NFCE_DETALHE SET BLOQUEADO = ? WHERE CODIGO = ?", {bloqueado(), linha});
+            sql("UPDATE NFE_DETALHE SET BLOQUEADO = ? WHERE CODIGO = ?", {bloqueado(), linha});
             break;
-        case 16: sql("UPDATE NFE_DETALHE SET ID_PRODUTO = ?, FKNFE = ? WHERE CODIGO = ?", { sorteio({ 10, 11, 20 }), nfe, linha }); break;
-        case 17: sql("DELETE FROM NFE_DETALHE WHERE CODIGO = ?", { linha }); break;
-        case 18: sql("UPDATE ACERTA_ESTOQUE SET E_S = ?, QTD_F = ?, DATA = DATEADD(CAST(? AS INTEGER) DAY TO DATA) WHERE CODIGO = ?",
-                     { sorteio({ "E", "S" }), quantidade(), dias, acerto });
+        case 16: sql("UPDATE NFE_DETALHE SET ID_PRODUTO = ?, FKNFE = ? WHERE CODIGO = ?", {sorteio({10, 11, 20}), nfe, linha}); break;
+        case 17: sql("DELETE FROM NFE_DETALHE WHERE CODIGO = ?", {linha}); break;
+        case 18:
+            sql("UPDATE ACERTA_ESTOQUE SET E_S = ?, QTD_F = ?, DATA = DATEADD(CAST(? AS INTEGER) DAY TO DATA) WHERE CODIGO = ?",
+                {sorteio({"E", "S"}), quantidade(), dias, acerto});
             break;
-        case 19: sql("UPDATE ACERTA_ESTOQUE SET FKPRODUTO = ? WHERE CODIGO = ?", { produto(), acerto }); break;
-        case 20: sql("DELETE FROM ACERTA_ESTOQUE WHERE CODIGO = ?", { acerto }); break;
+        case 19: sql("UPDATE ACERTA_ESTOQUE SET FKPRODUTO = ? WHERE CODIGO = ?", {produto(), acerto}); break;
+        case 20: sql("DELETE FROM ACERTA_ESTOQUE WHERE CODIGO = ?", {acerto}); break;
         // The CFOP table itself: a kind of operation turned around, or made to move stock or not.
         case 21:
-            sql("UPDATE CFOP SET TIPO = ?, MOV_ES = ? WHERE CODIGO = ?", { sorteio({ "E", "S" }), sorteio({ "S", "S", "N" }), sorteio({ 1949, 5949 }) });
+            sql("UPDATE CFOP SET TIPO = ?, MOV_ES = ? WHERE CODIGO = ?", {sorteio({"E", "S"}), sorteio({"S", "S", "N"}), sorteio({1949, 5949})});
             break;
         }
     }
@@ -185,9 +188,9 @@ protected:
                                                  .arg(sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} < :DATA"),
                                                                        QStringLiteral("{E} = :EMPRESA"))),
                                              [&](QSqlQuery& c) {
-                                                 c.bindValue(QStringLiteral(":DATA"), data);
-                                                 c.bindValue(QStringLiteral(":EMPRESA"), empresa);
-                                             });
+            c.bindValue(QStringLiteral(":DATA"), data);
+            c.bindValue(QStringLiteral(":EMPRESA"), empresa);
+        });
         return saldos(std::move(q));
     }
 
@@ -221,11 +224,11 @@ protected:
     void conferirFormas(const char* momento)
     {
         SCOPED_TRACE(momento);
-        const QDate datas[] = { QDate(2025, 12, 31), QDate(2025, 12, 1), QDate(2025, 11, 30), QDate(2026, 1, 1), QDate(2026, 2, 28),
-                                QDate(2026, 3, 1),   QDate(2025, 8, 1),  QDate(2025, 7, 31),  QDate(2024, 12, 31), QDate(2026, 12, 31) };
+        const QDate datas[] = {QDate(2025, 12, 31), QDate(2025, 12, 1), QDate(2025, 11, 30), QDate(2026, 1, 1), QDate(2026, 2, 28),
+                               QDate(2026, 3, 1), QDate(2025, 8, 1), QDate(2025, 7, 31), QDate(2024, 12, 31), QDate(2026, 12, 31)};
         int naoVazios = 0;
         for (const QDate& d : datas)
-            for (int empresa : { 1, 2 }) {
+            for (int empresa : {1, 2}) {
                 SCOPED_TRACE(d.toString(Qt::ISODate).toStdString() + " empresa " + std::to_string(empresa));
                 const auto esperado = pelasLinhas(d, empresa);
                 naoVazios += !esperado.isEmpty();
@@ -238,11 +241,11 @@ protected:
     void conferir(const char* momento)
     {
         SCOPED_TRACE(momento);
-        const QDate datas[] = { QDate(2026, 3, 15), QDate(2026, 3, 1), QDate(2026, 1, 1), QDate(2025, 12, 31), QDate(2025, 7, 16),
-                                QDate(2024, 12, 1), QDate(2024, 11, 25), QDate(2026, 12, 31), QDate(2030, 1, 1) };
+        const QDate datas[] = {QDate(2026, 3, 15), QDate(2026, 3, 1), QDate(2026, 1, 1), QDate(2025, 12, 31), QDate(2025, 7, 16),
+                               QDate(2024, 12, 1), QDate(2024, 11, 25), QDate(2026, 12, 31), QDate(2030, 1, 1)};
         int naoVazios = 0;
         for (const QDate& d : datas)
-            for (int empresa : { 1, 2 }) {
+            for (int empresa : {1, 2}) {
                 SCOPED_TRACE(d.toString(Qt::ISODate).toStdString() + " empresa " + std::to_string(empresa));
                 const auto esperado = pelasLinhas(d, empresa);
                 naoVazios += !esperado.isEmpty();
@@ -252,7 +255,7 @@ protected:
         // The book itself, of the company in use: a row for each of its products above zero.
         InventarioLogica l(dados, dialogos);
         l.setData(QDate(2026, 3, 15));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(l.gerar());
         QMap<int, QString> livro, esperado;
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM INVENTARIO"));
@@ -260,7 +263,7 @@ protected:
             livro.insert(q.value(0).toInt(), dinheiroDe(q.value(1)).toString());
         const auto linhas = pelasLinhas(QDate(2026, 3, 15), 1);
         for (auto it = linhas.begin(); it != linhas.end(); ++it)
-            if (QList<int> { 10, 11, 12, 13 }.contains(it.key()) && !Currency::parse(it.value())->isNegative())
+            if (QList<int> {10, 11, 12, 13}.contains(it.key()) && !Currency::parse(it.value())->isNegative())
                 esperado.insert(it.key(), it.value());
         EXPECT_EQ(livro, esperado);
     }
@@ -339,7 +342,7 @@ TEST_F(ResumoInventario, NfeDeCfopQueNaoMovimentaNaoMudaOLivro)
     const auto livro = [&] {
         InventarioLogica l(dados, dialogos);
         l.setData(QDate(2026, 3, 20));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         EXPECT_TRUE(l.gerar());
         return dinheiroDe(valor("SELECT CAST(QTD AS VARCHAR(30)) FROM INVENTARIO WHERE FK_PRODUTO = 10"));
     };
@@ -347,9 +350,9 @@ TEST_F(ResumoInventario, NfeDeCfopQueNaoMovimentaNaoMudaOLivro)
     int nfe = 60;
     const auto emitir = [&](const char* data, const char* cfop, const char* qtd) {
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, FKEMPRESA, DATA_EMISSAO, SITUACAO, MOVIMENTO) VALUES (?, ?, 1, ?, '2', 'S')",
-            { nfe, nfe, QString::fromLatin1(data) });
+            {nfe, nfe, QString::fromLatin1(data)});
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, SITUACAO) VALUES (?, ?, 1, 10, ?, ?, '2')",
-            { nfe * 10, nfe, QString::fromLatin1(qtd), QString::fromLatin1(cfop) });
+            {nfe * 10, nfe, QString::fromLatin1(qtd), QString::fromLatin1(cfop)});
         ++nfe;
     };
     emitir("2026-02-10", "5949", "4"); // February: read from the summaries
@@ -379,27 +382,27 @@ TEST_F(ResumoInventario, TerminaisGravamOMesmoProdutoNoMesmoDiaEnquantoOutroDobr
             // One try: an update conflict here would be the fault this design avoids.
             c.emTransacao(
                 [&] {
-                c.executar(QStringLiteral("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'A', 'S', '2026-03-10', 1)"), { n });
+                c.executar(QStringLiteral("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'A', 'S', '2026-03-10', 1)"), {n});
                 c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, E_MEDIO) VALUES (?, ?, 1, 10, 5, 5)"),
-                           { n, n });
-                c.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), { n });
+                           {n, n});
+                c.executar(QStringLiteral("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?"), {n});
                 c.executar(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) "
                                           "VALUES (?, ?, 'G', '2026-03-10', 1)"),
-                           { n, n });
-                c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, 1, 10, 1)"), { n, n });
-                c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'T' WHERE CODIGO = ?"), { n });
+                           {n, n});
+                c.executar(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, 1, 10, 1)"), {n, n});
+                c.executar(QStringLiteral("UPDATE NFCE_MASTER SET SITUACAO = 'T' WHERE CODIGO = ?"), {n});
                 c.executar(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) "
                                           "VALUES (?, ?, '1', 'S', '2026-03-10', 1)"),
-                           { n, n });
+                           {n, n});
                 c.executar(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) "
                                           "VALUES (?, ?, 1, 10, 2, '5102', 'S', '1')"),
-                           { n, n });
+                           {n, n});
                 // Authorised: the NF-e, then its items as the stock moves.
-                c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '2' WHERE CODIGO = ?"), { n });
-                c.executar(QStringLiteral("UPDATE NFE_DETALHE SET SITUACAO = '2' WHERE FKNFE = ?"), { n });
+                c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '2' WHERE CODIGO = ?"), {n});
+                c.executar(QStringLiteral("UPDATE NFE_DETALHE SET SITUACAO = '2' WHERE FKNFE = ?"), {n});
                 c.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) "
                                           "VALUES (?, 10, 'E', 0, 0.5, '2026-03-10')"),
-                           { n });
+                           {n});
                 },
                 1);
         }
@@ -428,16 +431,16 @@ TEST_F(ResumoInventario, AnoMenosMesesIgualAosMesesNasViradasDeMes)
     for (int i = 0; i < 150; ++i)
         documentoSorteado();
     // Documents on both sides of month and year edges, of the products the book lists.
-    const QDate bordas[] = { QDate(2025, 11, 30), QDate(2025, 12, 1), QDate(2025, 12, 31), QDate(2026, 1, 1), QDate(2025, 7, 31), QDate(2025, 8, 1) };
+    const QDate bordas[] = {QDate(2025, 11, 30), QDate(2025, 12, 1), QDate(2025, 12, 31), QDate(2026, 1, 1), QDate(2025, 7, 31), QDate(2025, 8, 1)};
     for (const QDate& b : bordas) {
         const int id = ++proximaCompra;
-        sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'F', 'S', ?, 1)", { id, b });
-        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD) VALUES (?, ?, 1, 11, 7.125)", { ++proximaLinha, id });
+        sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'F', 'S', ?, 1)", {id, b});
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD) VALUES (?, ?, 1, 11, 7.125)", {++proximaLinha, id});
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, '2', 'S', ?, 1)",
-            { ++proximaNfe, proximaNfe, b });
+            {++proximaNfe, proximaNfe, b});
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) VALUES (?, ?, 1, 12, 1.5, '5102', 'S', '2')",
-            { ++proximaLinha, proximaNfe });
-        sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, 13, 'E', 0, 2, ?)", { ++proximoAcerto, b });
+            {++proximaLinha, proximaNfe});
+        sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, 13, 'E', 0, 2, ?)", {++proximoAcerto, b});
     }
     conferirFormas("por dobrar");
     EXPECT_GT(dobrarResumoInventario(dados.Conexao, 1), 0);
@@ -457,7 +460,7 @@ TEST_F(ResumoInventario, AnoMenosMesesIgualAosMesesNasViradasDeMes)
 
     InventarioLogica l(dados, dialogos);
     l.setData(QDate(2025, 12, 31));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.gerar());
     QMap<int, QString> livro, esperado;
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, QTD FROM INVENTARIO"));
@@ -465,7 +468,7 @@ TEST_F(ResumoInventario, AnoMenosMesesIgualAosMesesNasViradasDeMes)
         livro.insert(q.value(0).toInt(), dinheiroDe(q.value(1)).toString());
     const auto linhas = pelasLinhas(QDate(2025, 12, 31), 1);
     for (auto it = linhas.begin(); it != linhas.end(); ++it)
-        if (QList<int> { 10, 11, 12, 13 }.contains(it.key()) && !Currency::parse(it.value())->isNegative())
+        if (QList<int> {10, 11, 12, 13}.contains(it.key()) && !Currency::parse(it.value())->isNegative())
             esperado.insert(it.key(), it.value());
     EXPECT_FALSE(esperado.isEmpty());
     EXPECT_EQ(livro, esperado);

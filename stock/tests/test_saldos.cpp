@@ -20,7 +20,7 @@ public:
     {
         AcertaSaldoLogica l(dados, dialogos, modo);
         passos.clear();
-        l.progresso = [this](int feito, int total) { passos.append({ feito, total }); };
+        l.progresso = [this](int feito, int total) { passos.append({feito, total}); };
         return l.executar();
     }
     QList<QPair<int, int>> passos;
@@ -42,7 +42,7 @@ TEST_F(Saldos, ReconstroiRealEFiscalDeCadaTipoDeDocumento)
     EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Atualização concluída com sucesso!"));
     // Progress runs over the company's products, in order, to the end.
     ASSERT_FALSE(passos.isEmpty());
-    EXPECT_EQ(passos.back(), (QPair<int, int> { 4, 4 }));
+    EXPECT_EQ(passos.back(), (QPair<int, int> {4, 4}));
 
     reconstruir(AcertaSaldoLogica::Fiscal);
     EXPECT_EQ(fiscal(10), fiscalEsperado10());
@@ -113,7 +113,7 @@ TEST_F(Saldos, FalhaNoMeioNaoDeixaMetadeReconstruida)
     sql("CREATE TRIGGER TESTE_FALHA_PRODUTO FOR PRODUTO BEFORE UPDATE AS BEGIN "
         "IF (NEW.CODIGO = 13 AND NEW.QTD_ATUAL = 0) THEN EXCEPTION TESTE_FALHA; END");
     EXPECT_ANY_THROW(reconstruir(AcertaSaldoLogica::Real));
-    for (int p : { 10, 11, 12, 13 })
+    for (int p : {10, 11, 12, 13})
         EXPECT_EQ(saldo(p), d("999")) << p;
 }
 
@@ -126,13 +126,13 @@ TEST_F(Saldos, ReconstrucaoDeMuitosProdutosEscreveCadaSaldo)
         const QString certo = QStringLiteral("%1.125").arg(i % 9);
         produto(1000 + i, "EM BLOCO", i % 5 == 0 ? certo.toLatin1().constData() : "-1");
         sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, ?, 'E', ?, 0, DATE '2026-03-01')",
-            { 5000 + i, 1000 + i, certo });
+            {5000 + i, 1000 + i, certo});
     }
     EXPECT_EQ(reconstruir(AcertaSaldoLogica::Real), n - n / 5 + 1) << "product 13 had 5 with no document";
     for (int i = 0; i < n; ++i)
         ASSERT_EQ(saldo(1000 + i), d(QStringLiteral("%1.125").arg(i % 9).toLatin1().constData())) << 1000 + i;
     EXPECT_EQ(saldo(13), d("0"));
-    EXPECT_EQ(passos.back(), (QPair<int, int> { n + 4, n + 4 }));
+    EXPECT_EQ(passos.back(), (QPair<int, int> {n + 4, n + 4}));
 }
 
 TEST_F(Saldos, ZeraNegativoUmaVez)
@@ -150,7 +150,7 @@ TEST_F(Saldos, ZeraNegativoUmaVez)
                      "AND DATA = CURRENT_DATE AND TIPO IS NULL"),
               1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE"), 1);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Atualização concluída com sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Atualização concluída com sucesso!")});
     // A second run finds nothing and says nothing.
     EXPECT_EQ(z.executar(), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE"), 1);

@@ -108,10 +108,10 @@ TEST_F(Telas, CfopEUnidades)
         ASSERT_NE(tipo, nullptr);
         EXPECT_EQ(tipo->itemText(1), QStringLiteral("SAÍDA"));
         capturar(&cfop, QStringLiteral("cfop-cadastro"));
-        dialogos.confirmacoes = { false };
+        dialogos.confirmacoes = {false};
         tecla(cfop.campo(QStringLiteral("DESCRICAO")), Qt::Key_Escape);
         EXPECT_EQ(cfop.paginas()->currentIndex(), 1) << "No keeps the edit page";
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(cfop.campo(QStringLiteral("DESCRICAO")), Qt::Key_Escape);
         EXPECT_EQ(cfop.paginas()->currentIndex(), 0);
     }
@@ -122,7 +122,7 @@ TEST_F(Telas, CfopEUnidades)
     EXPECT_EQ(un.grade()->model()->rowCount(), 2);
     un.grade()->setFocus();
     un.grade()->selectRow(0); // KG
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ctrlDel(un.grade());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM UNIDADE"), 1);
     EXPECT_EQ(un.grade()->model()->rowCount(), 1);
@@ -193,13 +193,13 @@ TEST_F(Telas, CadastroDeProdutoNovoPeloTeclado)
     EXPECT_TRUE(visivel(QStringLiteral("Itens Produto")));
     qobject_cast<QCheckBox*>(tela.campo(QStringLiteral("FABRICADO")))->click();
     if (qEnvironmentVariableIsSet("QUOREL_CAPTURA")) {
-        for (const char* c : { "GRADE", "COMPOSICAO", "SERIAL", "RESTAUTANTE" })
+        for (const char* c : {"GRADE", "COMPOSICAO", "SERIAL", "RESTAUTANTE"})
             qobject_cast<QCheckBox*>(tela.campo(QString::fromLatin1(c)))->click();
         for (int i = 1; i < tela.abas()->count(); ++i) {
             tela.abas()->setCurrentIndex(i);
             capturar(&tela, QStringLiteral("cadproduto-%1").arg(i));
         }
-        for (const char* c : { "GRADE", "COMPOSICAO", "SERIAL", "RESTAUTANTE" })
+        for (const char* c : {"GRADE", "COMPOSICAO", "SERIAL", "RESTAUTANTE"})
             qobject_cast<QCheckBox*>(tela.campo(QString::fromLatin1(c)))->click();
         tela.abas()->setCurrentIndex(0);
     }
@@ -236,9 +236,9 @@ TEST_F(Telas, CadastroDeProdutoNovoPeloTeclado)
     EXPECT_EQ(dados.vCodProduto, codigo);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND DESCRICAO = 'BISCOITO RECHEADO' AND PR_VENDA = 7 "
                      "AND QTD_ATUAL = 12.5 AND ESTOQUE_INICIAL = 12.5 AND CSTICMS = '060' AND CFOP = '5405'",
-                     { codigo }),
+                     {codigo}),
               1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'E' AND QTD_A = 12.5", { codigo }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM ACERTA_ESTOQUE WHERE FKPRODUTO = ? AND E_S = 'E' AND QTD_A = 12.5", {codigo}), 1);
 }
 
 // Every money field of the product register reads what was typed through the one check of typed
@@ -259,14 +259,14 @@ TEST_F(Telas, CamposDeDinheiroDoProdutoRecusamValorForaDoIntervalo)
     preencher(tela.campo(QStringLiteral("PR_CUSTO")), QStringLiteral("4,00"));
     preencher(tela.campo(QStringLiteral("PERC_CUSTO")), QStringLiteral("25"));
     preencher(tela.campo(QStringLiteral("PRECO_ATACADO")), QStringLiteral("6,50"));
-    const QStringList campos { QStringLiteral("PR_CUSTO"), QStringLiteral("PR_CUSTO2"), QStringLiteral("PR_VENDA"),
-                               QStringLiteral("PRECO_ATACADO"), QStringLiteral("PRECO_PROMO_VAREJO"), QStringLiteral("PRECO_PROMO_ATACADO") };
+    const QStringList campos {QStringLiteral("PR_CUSTO"), QStringLiteral("PR_CUSTO2"), QStringLiteral("PR_VENDA"),
+                              QStringLiteral("PRECO_ATACADO"), QStringLiteral("PRECO_PROMO_VAREJO"), QStringLiteral("PRECO_PROMO_ATACADO")};
     QStringList antes;
     for (const QString& c : campos)
         antes << qobject_cast<QLineEdit*>(tela.campo(c))->text();
-    EXPECT_EQ(antes.mid(0, 4), (QStringList { QStringLiteral("4,00"), QStringLiteral("5,00"), QStringLiteral("7,00"), QStringLiteral("6,50") }));
-    const QStringList ruins { QStringLiteral("1e300"), QStringLiteral("99999999999999999999"), QStringLiteral("12,34,5"),
-                              QStringLiteral("abc"), QStringLiteral("1000000000000000") };
+    EXPECT_EQ(antes.mid(0, 4), (QStringList {QStringLiteral("4,00"), QStringLiteral("5,00"), QStringLiteral("7,00"), QStringLiteral("6,50")}));
+    const QStringList ruins {QStringLiteral("1e300"), QStringLiteral("99999999999999999999"), QStringLiteral("12,34,5"),
+                             QStringLiteral("abc"), QStringLiteral("1000000000000000")};
     for (qsizetype i = 0; i < campos.size(); ++i) {
         for (const QString& r : ruins) {
             SCOPED_TRACE(QString(campos[i] + u' ' + r).toStdString());
@@ -286,7 +286,7 @@ TEST_F(Telas, CamposDeDinheiroDoProdutoRecusamValorForaDoIntervalo)
     EXPECT_FALSE(tela.isVisible()) << dialogos.mensagens().mid(n).join(u'|').toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = ? AND PR_CUSTO = 4 AND PR_CUSTO2 = 5 AND PR_VENDA = 7 "
                      "AND PRECO_ATACADO = 6.5 AND COALESCE(PRECO_PROMO_VAREJO, 0) = 0 AND COALESCE(PRECO_PROMO_ATACADO, 0) = 0",
-                     { codigo }),
+                     {codigo}),
               1);
 }
 
@@ -315,7 +315,7 @@ TEST_F(Telas, CadastroDeProdutoAbreOsRegistrosComF2)
     EXPECT_EQ(tela.logica().qryProdutos().inteiro(QStringLiteral("GRUPO")), novo);
     EXPECT_EQ(qobject_cast<QComboBox*>(grupo)->currentText(), QStringLiteral("MERCEARIA"));
     // Esc asks; Yes leaves without saving.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela.campo(QStringLiteral("DESCRICAO")), Qt::Key_Escape);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_EQ(valor("SELECT GRUPO FROM PRODUTO WHERE CODIGO = 5").toInt(), 0);
@@ -351,7 +351,7 @@ TEST_F(Telas, AjusteDeEstoquePeloTeclado)
     // Ctrl+Del takes the exit back.
     tela.grade()->setFocus();
     tela.grade()->selectRow(0);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ctrlDel(tela.grade());
     EXPECT_EQ(saldo(1), d("10"));
     EXPECT_EQ(tela.grade()->model()->rowCount(), 0);
@@ -395,7 +395,7 @@ TEST_F(Telas, ListaDeProdutos)
     // Del: confirmation and a supervisor's password, then the product is gone.
     tela.pesquisa()->clear();
     tela.logica().setTexto(QStringLiteral("30"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tela.logica().mostrarSupervisor = [this] { dados.vAutorizar = true; };
     tecla(tela.grade(), Qt::Key_Delete);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = 30"), 0);
@@ -418,9 +418,14 @@ TEST(RegistroTelas, ItensDoMenu)
         const char* item;
         const char* classe;
     } casos[] = {
-        { "MNProdutos", "TfrmProdutos" }, { "MNGrupo", "TfrmGrupo" },     { "MnMarca", "TfrmMarca" },
-        { "MNUnidades", "TfrmUnidade" },  { "MNCFOP", "TfrmCFOP" },       { "MNCFOP1", "TfrmCFOP" },
-        { "MNAcerta", "TfrmAcerta" },     { "AjustaEstoqueFiscal1", "TfrmAcerta" },
+        {"MNProdutos", "TfrmProdutos"},
+        {"MNGrupo", "TfrmGrupo"},
+        {"MnMarca", "TfrmMarca"},
+        {"MNUnidades", "TfrmUnidade"},
+        {"MNCFOP", "TfrmCFOP"},
+        {"MNCFOP1", "TfrmCFOP"},
+        {"MNAcerta", "TfrmAcerta"},
+        {"AjustaEstoqueFiscal1", "TfrmAcerta"},
     };
     for (const auto& c : casos) {
         const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(c.item));

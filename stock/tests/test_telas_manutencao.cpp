@@ -50,9 +50,8 @@ TEST_F(TelasManutencao, AjustaSaldoEZeraNegativo)
     ASSERT_TRUE(c->isVisible());
     QStringList linhas;
     for (int i = 0; i < c->rowCount(); ++i)
-        linhas << QStringList { c->item(i, 0)->text(), c->item(i, 2)->text(), c->item(i, 3)->text() }.join(u'|');
-    EXPECT_EQ(linhas, (QStringList { QStringLiteral("10|0,000|17,250"), QStringLiteral("11|0,000|-3,000"), QStringLiteral("12|0,000|-1,000"),
-                                     QStringLiteral("13|5,000|0,000") }));
+        linhas << QStringList {c->item(i, 0)->text(), c->item(i, 2)->text(), c->item(i, 3)->text()}.join(u'|');
+    EXPECT_EQ(linhas, (QStringList {QStringLiteral("10|0,000|17,250"), QStringLiteral("11|0,000|-3,000"), QStringLiteral("12|0,000|-1,000"), QStringLiteral("13|5,000|0,000")}));
     capturar(&tela, QStringLiteral("ajusta-saldo"));
     // Run again: nothing left to put right, and the screen says so.
     tela.executar()->click();
@@ -150,7 +149,7 @@ TEST_F(TelasManutencao, InventarioEHistorico)
     sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
     TFrmInventario inv(dados, dialogos);
     ASSERT_TRUE(exibir(&inv));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(&inv, Qt::Key_F3);
     EXPECT_EQ(inv.grade()->model()->rowCount(), 1);
     capturar(&inv, QStringLiteral("inventario"));

@@ -19,9 +19,9 @@
 
 using namespace quorel;
 using namespace quorel::email;
+using quorel::teste::decodificarMime;
 using quorel::teste::MimeDecodificado;
 using quorel::teste::ServidorSmtpTeste;
-using quorel::teste::decodificarMime;
 
 namespace {
 
@@ -96,7 +96,8 @@ TEST(MimeEmail, CabecalhosCorposEAnexosLidosPorOutroLeitor)
     m.confirmarLeitura = true;
     m.prioridadeAlta = true;
     QByteArray binario;
-    for (int i = 0; i < 256 * 3; ++i) binario += static_cast<char>(i % 256);
+    for (int i = 0; i < 256 * 3; ++i)
+        binario += static_cast<char>(i % 256);
     m.anexar(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe>ç</NFe>"), QStringLiteral("3524-nfe.xml"));
     m.anexar(binario, QStringLiteral("relatório de vendas – março.pdf"));
     QTemporaryDir dir;
@@ -112,7 +113,8 @@ TEST(MimeEmail, CabecalhosCorposEAnexosLidosPorOutroLeitor)
     // Every line within 78 columns; nothing but 7-bit text.
     for (const QByteArray& l : texto.split('\n')) {
         EXPECT_LE(l.size() - 1, 78) << l.constData();
-        for (char c : l) EXPECT_LT(static_cast<unsigned char>(c), 128);
+        for (char c : l)
+            EXPECT_LT(static_cast<unsigned char>(c), 128);
     }
     EXPECT_FALSE(texto.contains("arquivo@quorel.test")) << "a cópia oculta não vai nos cabeçalhos";
 
@@ -170,16 +172,16 @@ TEST(MimeEmail, MensagemQueNaoPodeSerEnviada)
         QString mensagem;
     };
     const QList<Caso> casos = {
-        { "sem destinatário", [](Mensagem& m) { m.para = { QStringLiteral("  ") }; },
-          QStringLiteral("Informe ao menos um destinatário do e-mail.") },
-        { "sem remetente", [](Mensagem& m) { m.remetente.clear(); },
-          QStringLiteral("Informe o endereço do remetente do e-mail.") },
-        { "destinatário inválido", [](Mensagem& m) { m.cc << QStringLiteral("joao da silva@x.test"); },
-          QStringLiteral("Endereço de e-mail inválido: \"joao da silva@x.test\".") },
-        { "sem domínio", [](Mensagem& m) { m.para = { QStringLiteral("joao@") }; },
-          QStringLiteral("Endereço de e-mail inválido: \"joao@\".") },
-        { "anexo que não existe", [](Mensagem& m) { m.anexarArquivo(QStringLiteral("/nao/existe.pdf")); },
-          QStringLiteral("Arquivo anexo não encontrado: /nao/existe.pdf") },
+        {"sem destinatário", [](Mensagem& m) { m.para = {QStringLiteral("  ")}; },
+         QStringLiteral("Informe ao menos um destinatário do e-mail.")},
+        {"sem remetente", [](Mensagem& m) { m.remetente.clear(); },
+         QStringLiteral("Informe o endereço do remetente do e-mail.")},
+        {"destinatário inválido", [](Mensagem& m) { m.cc << QStringLiteral("joao da silva@x.test"); },
+         QStringLiteral("Endereço de e-mail inválido: \"joao da silva@x.test\".")},
+        {"sem domínio", [](Mensagem& m) { m.para = {QStringLiteral("joao@")}; },
+         QStringLiteral("Endereço de e-mail inválido: \"joao@\".")},
+        {"anexo que não existe", [](Mensagem& m) { m.anexarArquivo(QStringLiteral("/nao/existe.pdf")); },
+         QStringLiteral("Arquivo anexo não encontrado: /nao/existe.pdf")},
     };
     for (const Caso& c : casos) {
         Mensagem m = mensagemSimples();
@@ -197,7 +199,7 @@ TEST(MimeEmail, MensagemQueNaoPodeSerEnviada)
 
 TEST(EnvioEmail, LoginComCopiasEEtapas)
 {
-    ServidorSmtpTeste s({ .usuario = "loja@quorel.test", .senha = "s3nh@ção" });
+    ServidorSmtpTeste s({.usuario = "loja@quorel.test", .senha = "s3nh@ção"});
     Mensagem m = mensagemSimples();
     m.cc << QStringLiteral("gerente@exemplo.test");
     m.cco << QStringLiteral("arquivo@quorel.test") << QStringLiteral("CLIENTE@exemplo.test");
@@ -213,24 +215,24 @@ TEST(EnvioEmail, LoginComCopiasEEtapas)
     EXPECT_FALSE(r.tls);
     EXPECT_EQ(r.de, "loja@quorel.test");
     // Each address once in the envelope, the blind copy included.
-    EXPECT_EQ(r.para, (QList<QByteArray>{ "cliente@exemplo.test", "gerente@exemplo.test", "arquivo@quorel.test" }));
+    EXPECT_EQ(r.para, (QList<QByteArray> {"cliente@exemplo.test", "gerente@exemplo.test", "arquivo@quorel.test"}));
     const MimeDecodificado d = decodificarMime(r.dados);
     EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), m.assunto);
     EXPECT_EQ(d.texto.trimmed(), m.texto);
     ASSERT_EQ(d.anexos.size(), 1);
     EXPECT_EQ(d.anexos[0].conteudo, QByteArrayLiteral("%PDF-1.4 teste"));
     EXPECT_EQ(etapas.lista,
-              (QList<EtapaEmail>{ EtapaEmail::Inicio, EtapaEmail::Cabecalho, EtapaEmail::PartesMime, EtapaEmail::Login,
+              (QList<EtapaEmail> {EtapaEmail::Inicio, EtapaEmail::Cabecalho, EtapaEmail::PartesMime, EtapaEmail::Login,
                                   EtapaEmail::InicioEnvios, EtapaEmail::Destinatarios, EtapaEmail::CC, EtapaEmail::BCC,
                                   EtapaEmail::ResponderPara, EtapaEmail::EnviandoDados, EtapaEmail::Logout,
-                                  EtapaEmail::Concluido }));
+                                  EtapaEmail::Concluido}));
     EXPECT_EQ(textoEtapa(EtapaEmail::Login), QStringLiteral("Enviar Email: Logando no servidor de e-mail."));
 }
 
 TEST(EnvioEmail, StartTlsEConexaoSeguraDesdeOInicio)
 {
-    for (Seg seg : { Seg::StartTls, Seg::TlsImplicito }) {
-        ServidorSmtpTeste s({ .seguranca = seg, .pki = pki().get(), .usuario = "u@quorel.test", .senha = "p" });
+    for (Seg seg : {Seg::StartTls, Seg::TlsImplicito}) {
+        ServidorSmtpTeste s({.seguranca = seg, .pki = pki().get(), .usuario = "u@quorel.test", .senha = "p"});
         ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
         c.tls = seg == Seg::StartTls;
         c.ssl = seg == Seg::TlsImplicito;
@@ -254,7 +256,7 @@ TEST(EnvioEmail, StartTlsEConexaoSeguraDesdeOInicio)
 TEST(EnvioEmail, SemSslNemTlsUsaStartTlsQuandoOServidorOferece)
 {
     {
-        ServidorSmtpTeste s({ .seguranca = Seg::StartTls, .pki = pki().get(), .usuario = "u@quorel.test", .senha = "p" });
+        ServidorSmtpTeste s({.seguranca = Seg::StartTls, .pki = pki().get(), .usuario = "u@quorel.test", .senha = "p"});
         ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
         ASSERT_FALSE(c.tls || c.ssl);
         c.arquivoCertificadosCA = pki()->caPem();
@@ -264,7 +266,7 @@ TEST(EnvioEmail, SemSslNemTlsUsaStartTlsQuandoOServidorOferece)
         EXPECT_EQ(s.mensagens()[0].usuario, "u@quorel.test");
     }
     {
-        ServidorSmtpTeste s({ .usuario = "u@quorel.test", .senha = "p" });
+        ServidorSmtpTeste s({.usuario = "u@quorel.test", .senha = "p"});
         ContaSmtp c = contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p"));
         enviarEmail(c, mensagemSimples());
         ASSERT_EQ(s.mensagens().size(), 1);
@@ -279,8 +281,7 @@ TEST(EnvioEmail, TlsExigidoEServidorSemStartTls)
     c.tls = true;
     const ErroEmail e = erroDe([&] { enviarEmail(c, mensagemSimples()); });
     EXPECT_EQ(e.tipo(), ErroEmail::Tipo::Seguranca);
-    EXPECT_EQ(e.mensagem(), QStringLiteral("O servidor de e-mail 127.0.0.1:%1 não oferece conexão segura (STARTTLS).")
-                                .arg(s.porta()));
+    EXPECT_EQ(e.mensagem(), QStringLiteral("O servidor de e-mail 127.0.0.1:%1 não oferece conexão segura (STARTTLS).").arg(s.porta()));
     EXPECT_TRUE(s.mensagens().isEmpty());
 }
 
@@ -294,12 +295,9 @@ TEST(EnvioEmail, RecusasNaoSaoRepetidas)
         QString inicio;
     };
     const QList<Caso> casos = {
-        { "senha errada", { .usuario = "u@quorel.test", .senha = "certa" }, QStringLiteral("errada"),
-          ErroEmail::Tipo::Login, QStringLiteral("O servidor de e-mail recusou o usuário ou a senha.") },
-        { "destinatário", { .recusarDestinatarios = { "cliente@exemplo.test" } }, {}, ErroEmail::Tipo::Recusa,
-          QStringLiteral("O servidor de e-mail recusou o destinatário cliente@exemplo.test.") },
-        { "mensagem", { .recusarMensagem = true }, {}, ErroEmail::Tipo::Recusa,
-          QStringLiteral("O servidor de e-mail recusou a mensagem.") },
+        {"senha errada", {.usuario = "u@quorel.test", .senha = "certa"}, QStringLiteral("errada"), ErroEmail::Tipo::Login, QStringLiteral("O servidor de e-mail recusou o usuário ou a senha.")},
+        {"destinatário", {.recusarDestinatarios = {"cliente@exemplo.test"}}, {}, ErroEmail::Tipo::Recusa, QStringLiteral("O servidor de e-mail recusou o destinatário cliente@exemplo.test.")},
+        {"mensagem", {.recusarMensagem = true}, {}, ErroEmail::Tipo::Recusa, QStringLiteral("O servidor de e-mail recusou a mensagem.")},
     };
     for (const Caso& c : casos) {
         ServidorSmtpTeste s(c.opcoes);
@@ -324,10 +322,10 @@ TEST(EnvioEmail, ConexaoDerrubadaOuOcupadaETentadaDeNovo)
         bool entregue;
     };
     const QList<Caso> casos = {
-        { "derrubada nos dados duas vezes", { .derrubarConexoes = 2, .faseDerrubar = Fase::DuranteDados }, 3, true },
-        { "derrubada na saudação", { .derrubarConexoes = 1, .faseDerrubar = Fase::Saudacao }, 2, true },
-        { "ocupado uma vez", { .ocupadoConexoes = 1 }, 2, true },
-        { "derrubada nas três tentativas", { .derrubarConexoes = 3, .faseDerrubar = Fase::AposMail }, 3, false },
+        {"derrubada nos dados duas vezes", {.derrubarConexoes = 2, .faseDerrubar = Fase::DuranteDados}, 3, true},
+        {"derrubada na saudação", {.derrubarConexoes = 1, .faseDerrubar = Fase::Saudacao}, 2, true},
+        {"ocupado uma vez", {.ocupadoConexoes = 1}, 2, true},
+        {"derrubada nas três tentativas", {.derrubarConexoes = 3, .faseDerrubar = Fase::AposMail}, 3, false},
     };
     for (const Caso& c : casos) {
         ServidorSmtpTeste s(c.opcoes);
@@ -352,8 +350,8 @@ TEST(EnvioEmail, ConexaoDerrubadaOuOcupadaETentadaDeNovo)
 
 TEST(EnvioEmail, ServidorQueNaoRespondeEsgotaOTempo)
 {
-    for (Fase f : { Fase::Saudacao, Fase::AposDados }) {
-        ServidorSmtpTeste s({ .faseSilencio = f });
+    for (Fase f : {Fase::Saudacao, Fase::AposDados}) {
+        ServidorSmtpTeste s({.faseSilencio = f});
         ContaSmtp c = contaPara(s);
         c.tempoLimiteMs = 1000;
         c.tentativas = 2;
@@ -385,10 +383,10 @@ TEST(EnvioEmail, SemServidorNaPorta)
 
 TEST(EnvioEmail, AbandonadoDeOutraLinha)
 {
-    ServidorSmtpTeste s({ .faseSilencio = Fase::Saudacao });
+    ServidorSmtpTeste s({.faseSilencio = Fase::Saudacao});
     ContaSmtp c = contaPara(s);
     c.tempoLimiteMs = 60000;
-    std::atomic<bool> abandonar{ false };
+    std::atomic<bool> abandonar {false};
     // Abandoned once the server holds the connection, whatever time that takes.
     std::thread t([&] {
         teste::esperarAte([&] { return s.conexoes() >= 1; });
@@ -435,7 +433,7 @@ TEST(EnvioEmail, PortaPadraoPorSeguranca)
 TEST(EnvioEmailSemBloquear, EtapasChegamNaLinhaDoDonoEnquantoEleSegueVivo)
 {
     // Busy at first: the send takes the pause before its second connection.
-    ServidorSmtpTeste s({ .usuario = "u@quorel.test", .senha = "p", .ocupadoConexoes = 1 });
+    ServidorSmtpTeste s({.usuario = "u@quorel.test", .senha = "p", .ocupadoConexoes = 1});
     const QThread* principal = QThread::currentThread();
     QList<EtapaEmail> etapas;
     bool foraDaLinha = false;
@@ -445,9 +443,9 @@ TEST(EnvioEmailSemBloquear, EtapasChegamNaLinhaDoDonoEnquantoEleSegueVivo)
     relogio.start(5);
     enviarAguardando(contaPara(s, QStringLiteral("u@quorel.test"), QStringLiteral("p")), mensagemSimples(),
                      [&](EtapaEmail e) {
-                         etapas << e;
-                         foraDaLinha |= QThread::currentThread() != principal;
-                     });
+        etapas << e;
+        foraDaLinha |= QThread::currentThread() != principal;
+    });
     EXPECT_EQ(s.mensagens().size(), 1);
     EXPECT_FALSE(foraDaLinha);
     EXPECT_EQ(etapas.first(), EtapaEmail::Inicio);
@@ -456,14 +454,14 @@ TEST(EnvioEmailSemBloquear, EtapasChegamNaLinhaDoDonoEnquantoEleSegueVivo)
     EXPECT_GT(batidas, 0);
 
     // A failure comes back to the caller as the same exception.
-    ServidorSmtpTeste recusa({ .recusarMensagem = true });
+    ServidorSmtpTeste recusa({.recusarMensagem = true});
     const ErroEmail e = erroDe([&] { enviarAguardando(contaPara(recusa), mensagemSimples()); });
     EXPECT_EQ(e.tipo(), ErroEmail::Tipo::Recusa);
 }
 
 TEST(EnvioEmailSemBloquear, TarefaAvisaOFimEPodeSerAbandonada)
 {
-    ServidorSmtpTeste s({ .faseSilencio = Fase::Saudacao });
+    ServidorSmtpTeste s({.faseSilencio = Fase::Saudacao});
     TarefaEmail tarefa;
     QStringList textos;
     QEventLoop laco;

@@ -59,7 +59,7 @@ protected:
         itemNfe(1, 1, 1, "UN", "2", "100", "000", "5102", "18", "18");
         itemNfe(2, 1, 2, "KG", "1", "50", "000", "5102", "18", "9");
         itemNfe(3, 1, 1, "UN", "1", "90", "000", "5102", "12", "10.80");
-        sql("UPDATE NFE_MASTER SET DESCONTO = 10 WHERE CODIGO = 1");   // SUBTOTAL holds the goods net of it
+        sql("UPDATE NFE_MASTER SET DESCONTO = 10 WHERE CODIGO = 1"); // SUBTOTAL holds the goods net of it
         nfe(2, 124, "1", "3", "30", 5102, "10", "10", "0", "0", "0");
         itemNfe(4, 2, 1, "UN", "1", "10", "000", "5102", "0", "0");
         nfe(3, 125, "1", "5", "NULL", 5102, "0", "0", "0", "0", "0");
@@ -81,15 +81,15 @@ protected:
 
         // February was generated here and left nothing to carry: March starts from zero balances.
         sql("INSERT INTO SPED (CODIGO, FK_EMPRESA, DATA_INI, DATA_FIM, REMESSA, SEMMOVIMENTO) VALUES (90, 1, '2023-02-01', '2023-02-28', 'O', 'F')");
-        for (const char* t : { "ICMS", "PIS", "COFINS" })
-            sql("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO) VALUES (90, ?, '2023-02-01')", { QString::fromLatin1(t) });
+        for (const char* t : {"ICMS", "PIS", "COFINS"})
+            sql("INSERT INTO SPED_SALDOS (FK_SPED, TRIBUTO, PERIODO) VALUES (90, ?, '2023-02-01')", {QString::fromLatin1(t)});
     }
 
     void produto(int codigo, const char* descricao, const char* unidade, const char* ncm, const char* barra)
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, UNIDADE, NCM, CODBARRA, TIPO, EMPRESA) VALUES (?, ?, ?, ?, ?, "
             "'00-MERCADORIA PARA REVENDA', 1)",
-            { codigo, QString::fromUtf8(descricao), QString::fromUtf8(unidade), QString::fromUtf8(ncm), QString::fromUtf8(barra) });
+            {codigo, QString::fromUtf8(descricao), QString::fromUtf8(unidade), QString::fromUtf8(ncm), QString::fromUtf8(barra)});
     }
     void compra(int id, int empresa, const char* nota, const char* modelo, const char* status, const char* total, const char* subtotal,
                 const char* st, const char* baseSt, const char* baseIcm, const char* icm)
@@ -97,10 +97,10 @@ protected:
         sql("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, NOME, STATUS, MODELO, SERIE, NR_NOTA, CHAVE, DTEMISSAO, DTENTRADA, TOTAL, SUBTOTAL, "
             "TOTAL_ST, BASE_ST, BASE_ICM, TOTAL_ICM, DESCONTO, DESPESAS, FRETE, SEGURO, TOTAL_IPI, TOTAL_PIS, TOTAL_COF) "
             "VALUES (?, ?, 25, 'DISTRIBUIDORA ÁGUA LTDA', ?, ?, '1', ?, ?, '2023-03-02', '2023-03-03', ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)",
-            { id, empresa, QString::fromLatin1(status), QString::fromLatin1(modelo), QString::fromLatin1(nota),
-              QStringLiteral("4123037667643600016755001000000%1100000001").arg(id, 3, 10, QChar(u'0')), QString::fromLatin1(total),
-              QString::fromLatin1(subtotal), QString::fromLatin1(st), QString::fromLatin1(baseSt), QString::fromLatin1(baseIcm),
-              QString::fromLatin1(icm) });
+            {id, empresa, QString::fromLatin1(status), QString::fromLatin1(modelo), QString::fromLatin1(nota),
+             QStringLiteral("4123037667643600016755001000000%1100000001").arg(id, 3, 10, QChar(u'0')), QString::fromLatin1(total),
+             QString::fromLatin1(subtotal), QString::fromLatin1(st), QString::fromLatin1(baseSt), QString::fromLatin1(baseIcm),
+             QString::fromLatin1(icm)});
     }
     void itemCompra(int id, int compra, int produto, const char* qtd, const char* valor, const char* cst, const char* cfop, const char* base,
                     const char* aliq, const char* icms, const char* baseSt, const char* st, const char* cstPis, const char* basePis,
@@ -110,11 +110,11 @@ protected:
             "BASE_ST, ALIQ_ST, VL_ST, CST_IPI, BASE_IPI, ALIQ_IPI, VL_IPI, CST_PIS, BASE_PIS, ALIQ_PIS, VL_PIS, CST_COF, BASE_COF, ALIQ_COF, "
             "VL_COF, SEGURO, DESPESA, FRETE1, QTD_DEVOLVIDA) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 10, ?, '', 0, 0, 0, ?, ?, ?, ?, ?, "
             "?, ?, ?, 0, 0, 0, 0)",
-            { id, compra, produto, id, QString::fromLatin1(qtd), QString::fromLatin1(valor), QString::fromLatin1(cst), QString::fromLatin1(cfop),
-              QString::fromLatin1(base), QString::fromLatin1(aliq), QString::fromLatin1(icms), QString::fromLatin1(baseSt),
-              QString::fromLatin1(st), QString::fromLatin1(cstPis), QString::fromLatin1(basePis), QString::fromLatin1(aliqPis),
-              QString::fromLatin1(pis), QString::fromLatin1(cstPis), QString::fromLatin1(basePis), QString::fromLatin1(aliqCof),
-              QString::fromLatin1(cof) });
+            {id, compra, produto, id, QString::fromLatin1(qtd), QString::fromLatin1(valor), QString::fromLatin1(cst), QString::fromLatin1(cfop),
+             QString::fromLatin1(base), QString::fromLatin1(aliq), QString::fromLatin1(icms), QString::fromLatin1(baseSt),
+             QString::fromLatin1(st), QString::fromLatin1(cstPis), QString::fromLatin1(basePis), QString::fromLatin1(aliqPis),
+             QString::fromLatin1(pis), QString::fromLatin1(cstPis), QString::fromLatin1(basePis), QString::fromLatin1(aliqCof),
+             QString::fromLatin1(cof)});
     }
     void nfe(int codigo, int numero, const char* serie, const char* situacao, const char* cliente, int cfop, const char* total,
              const char* base, const char* icms, const char* pis, const char* cofins)
@@ -126,10 +126,10 @@ protected:
                 .arg(QString::fromLatin1(cliente))
                 .toUtf8()
                 .constData(),
-            { codigo, numero, QString::fromLatin1(serie), QString::fromLatin1(situacao), cfop,
-              QStringLiteral("412303112223330001815592000000%1100000000").arg(numero, 4, 10, QChar(u'0')), QString::fromLatin1(total),
-              QString::fromLatin1(total), QString::fromLatin1(base), QString::fromLatin1(icms), QString::fromLatin1(pis),
-              QString::fromLatin1(cofins) });
+            {codigo, numero, QString::fromLatin1(serie), QString::fromLatin1(situacao), cfop,
+             QStringLiteral("412303112223330001815592000000%1100000000").arg(numero, 4, 10, QChar(u'0')), QString::fromLatin1(total),
+             QString::fromLatin1(total), QString::fromLatin1(base), QString::fromLatin1(icms), QString::fromLatin1(pis),
+             QString::fromLatin1(cofins)});
     }
     void itemNfe(int codigo, int nfe, int produto, const char* unidade, const char* qtd, const char* total, const char* cst, const char* cfop,
                  const char* aliq, const char* icms)
@@ -138,10 +138,10 @@ protected:
             "VALOR_ICMS, BASE_ICMS_ST, ALIQ_ICMS_ST, VALOR_ICMS_ST, CST_IPI, BASE_IPI, ALIQ_IPI, VALOR_IPI, CST_PIS, BASE_PIS_ICMS, "
             "ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS, SEGURO, DESPESAS, FRETE, "
             "OUTROS) VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, ?, 0, 0, 0, '99', 0, 0, 0, '01', ?, 1.65, ?, '01', ?, 7.6, ?, 0, 0, 0, 0)",
-            { codigo, nfe, produto, codigo, QString::fromLatin1(unidade), QString::fromLatin1(qtd), QString::fromLatin1(total),
-              QString::fromLatin1(cst), QString::fromLatin1(cfop), QString::fromLatin1(total), QString::fromLatin1(aliq),
-              QString::fromLatin1(icms), QString::fromLatin1(total), pisDe(total, "0.0165"), QString::fromLatin1(total),
-              pisDe(total, "0.076") });
+            {codigo, nfe, produto, codigo, QString::fromLatin1(unidade), QString::fromLatin1(qtd), QString::fromLatin1(total),
+             QString::fromLatin1(cst), QString::fromLatin1(cfop), QString::fromLatin1(total), QString::fromLatin1(aliq),
+             QString::fromLatin1(icms), QString::fromLatin1(total), pisDe(total, "0.0165"), QString::fromLatin1(total),
+             pisDe(total, "0.076")});
     }
     // A coupon; its ICMS base is that of its taxed lines (`base`).
     void nfce(int codigo, int numero, const char* situacao, const char* total, const char* icms, const char* base)
@@ -149,8 +149,8 @@ protected:
         sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, "
             "SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (?, ?, '1', '65', ?, 1, 1, ?, '2023-03-15', ?, ?, "
             "0, ?, ?, 0, 0)",
-            { codigo, numero, QString::fromLatin1(situacao), QStringLiteral("41230311222333000181650010000%1101234567").arg(numero, 5, 10, QChar(u'0')),
-              QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(base), QString::fromLatin1(icms) });
+            {codigo, numero, QString::fromLatin1(situacao), QStringLiteral("41230311222333000181650010000%1101234567").arg(numero, 5, 10, QChar(u'0')),
+             QString::fromLatin1(total), QString::fromLatin1(total), QString::fromLatin1(base), QString::fromLatin1(icms)});
     }
     // A coupon line as the sale leaves it: a taxed PIS/COFINS code (01) carries the non-cumulative
     // rates on the line's value.
@@ -161,13 +161,13 @@ protected:
         sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, CST, CFOP, "
             "BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, "
             "ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            { codigo, nfce, produto, codigo, QString::fromLatin1(unidade), QString::fromLatin1(qtd), QString::fromLatin1(valor),
-              QString::fromLatin1(valor), QString::fromLatin1(cst), QString::fromLatin1(cfop),
-              QString::fromLatin1(std::string_view(aliq) == "0" ? "0" : valor), QString::fromLatin1(aliq), QString::fromLatin1(icms),
-              QString::fromLatin1(cstPis), tributado ? QString::fromLatin1(valor) : QStringLiteral("0"), tributado ? QStringLiteral("1.65") : QStringLiteral("0"),
-              tributado ? pisDe(valor, "0.0165") : QStringLiteral("0"), QString::fromLatin1(cstPis),
-              tributado ? QString::fromLatin1(valor) : QStringLiteral("0"), tributado ? QStringLiteral("7.6") : QStringLiteral("0"),
-              tributado ? pisDe(valor, "0.076") : QStringLiteral("0") });
+            {codigo, nfce, produto, codigo, QString::fromLatin1(unidade), QString::fromLatin1(qtd), QString::fromLatin1(valor),
+             QString::fromLatin1(valor), QString::fromLatin1(cst), QString::fromLatin1(cfop),
+             QString::fromLatin1(std::string_view(aliq) == "0" ? "0" : valor), QString::fromLatin1(aliq), QString::fromLatin1(icms),
+             QString::fromLatin1(cstPis), tributado ? QString::fromLatin1(valor) : QStringLiteral("0"), tributado ? QStringLiteral("1.65") : QStringLiteral("0"),
+             tributado ? pisDe(valor, "0.0165") : QStringLiteral("0"), QString::fromLatin1(cstPis),
+             tributado ? QString::fromLatin1(valor) : QStringLiteral("0"), tributado ? QStringLiteral("7.6") : QStringLiteral("0"),
+             tributado ? pisDe(valor, "0.076") : QStringLiteral("0")});
     }
     // PIS and COFINS of an NF-e line as the screen rounds them (half away from zero).
     static QString pisDe(const char* total, const char* taxa)

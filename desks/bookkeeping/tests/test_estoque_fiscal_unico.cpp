@@ -33,7 +33,7 @@ protected:
         const QDate d(2023, 12, 5);
         // Farinha: the typed purchase of 5 (no E_MEDIO), 2 out on an authorised NFC-e: 3.
         compra(1, 1, d, "1", "100");
-        itemCompra(1, 1, 1, { .produto = 1, .qtd = "5", .valor = "50" });
+        itemCompra(1, 1, 1, {.produto = 1, .qtd = "5", .valor = "50"});
         sql("UPDATE COMPRA_ITENS SET E_MEDIO = NULL WHERE ID = 1");
         nfce(1, 1, 501, d);
         itemNfce(1, 1, 1, "2", "20.00");
@@ -41,7 +41,7 @@ protected:
         // 3 on a refused NF-e, 6 on a contingency NFC-e and 2 sent for repair (CFOP 5915, which
         // moves no goods) that moved nothing: 9.
         compra(2, 1, d, "1", "101");
-        itemCompra(2, 2, 1, { .produto = 2, .qtd = "12", .valor = "42" });
+        itemCompra(2, 2, 1, {.produto = 2, .qtd = "12", .valor = "42"});
         nfe(3, 1, 77, "1", QDate(2023, 12, 6));
         itemNfeFiscal(3, 3, 1, 2, "5102", "4", "14.00");
         nfe(4, 1, 78, "1", QDate(2023, 12, 7), "E");
@@ -56,18 +56,18 @@ protected:
         itemNfce(2, 2, 2, "6", "21.00");
         // Cerveja: 8 in, 100 more the batch import brought (no move), 1 out by a fiscal adjustment: 7.
         compra(3, 1, d, "1", "102");
-        itemCompra(3, 3, 1, { .produto = 3, .qtd = "8", .valor = "17.60" });
-        itemCompra(4, 3, 2, { .produto = 3, .qtd = "100", .valor = "220", .bloqueado = "S" });
+        itemCompra(3, 3, 1, {.produto = 3, .qtd = "8", .valor = "17.60"});
+        itemCompra(4, 3, 2, {.produto = 3, .qtd = "100", .valor = "220", .bloqueado = "S"});
         sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_F, QTD_A, DATA) VALUES (1, 3, 'S', 1, 0, '2023-12-09')");
         // Óleo: a purchase not fiscal, of no fiscal stock: no figure anywhere.
         compra(4, 1, d, "1", "103", "0", "N");
-        itemCompra(5, 4, 1, { .produto = 4, .qtd = "50", .valor = "300" });
+        itemCompra(5, 4, 1, {.produto = 4, .qtd = "50", .valor = "300"});
     }
 };
 
 TEST_F(EstoqueFiscalUnico, RecalculoLivroRegistro74ERelatorioDaoUmaSoQuantidade)
 {
-    const QMap<int, QString> esperado { { 1, QStringLiteral("3") }, { 2, QStringLiteral("9") }, { 3, QStringLiteral("7") } };
+    const QMap<int, QString> esperado {{1, QStringLiteral("3")}, {2, QStringLiteral("9")}, {3, QStringLiteral("7")}};
     const auto numero = [](const QVariant& v) { return QString::number(v.toString().toDouble(), 'g', 10); };
 
     // The rebuild.
@@ -81,7 +81,7 @@ TEST_F(EstoqueFiscalUnico, RecalculoLivroRegistro74ERelatorioDaoUmaSoQuantidade)
     // The inventory book of 1 January, which block H carries as it stands.
     estoque::InventarioLogica livro(dados, dialogos);
     livro.setData(QDate(2024, 1, 1));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(livro.gerar()) << dialogos.mensagens().join(u'|').toStdString();
     QMap<int, QString> blocoH;
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM INVENTARIO"));
@@ -93,7 +93,7 @@ TEST_F(EstoqueFiscalUnico, RecalculoLivroRegistro74ERelatorioDaoUmaSoQuantidade)
     SintegraLogica sintegra(dados, dialogos);
     sintegra.aoMostrar(QDate(2024, 1, 10));
     sintegra.gerarInventario = true;
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     ASSERT_TRUE(sintegra.gerar(QDate(2024, 1, 15))) << dialogos.mensagens().join(u'|').toStdString();
     QMap<int, QString> r74;
     for (const QString& l : sintegra.linhas())

@@ -57,11 +57,7 @@ TEST_F(ImportaIBPT, SubstituiATabelaComDiversosEUmaLinhaPorNCM)
 {
     sql("INSERT INTO IBPT (CODIGO, DESCRICAO) VALUES ('99999999', 'ANTIGA')");
     IBPTLogica l(dados, dialogos);
-    l.arquivo = arquivo("ibpt.csv", { linha("10063021", "", "0", "Arroz", "4.20"), linha("22030000", "01", "0", "Cerveja ex 01", "1,5"),
-                                      linha("22030000", "02", "0", "Cerveja ex 02", "9"), linha("00000000", "", "0", "Do arquivo", "7"),
-                                      linha("0101", "", "1", "Serviço NBS", "3"), linha("01.01", "", "2", "Serviço LC", "3"),
-                                      QStringLiteral("10063029;;X;Arroz ruim;1;2;3;4;01/07/2026;31/12/2026;A1B2C3;26.1.B;IBPT"),
-                                      linha("10063030", "", "0", "Arroz nan", "nan") });
+    l.arquivo = arquivo("ibpt.csv", {linha("10063021", "", "0", "Arroz", "4.20"), linha("22030000", "01", "0", "Cerveja ex 01", "1,5"), linha("22030000", "02", "0", "Cerveja ex 02", "9"), linha("00000000", "", "0", "Do arquivo", "7"), linha("0101", "", "1", "Serviço NBS", "3"), linha("01.01", "", "2", "Serviço LC", "3"), QStringLiteral("10063029;;X;Arroz ruim;1;2;3;4;01/07/2026;31/12/2026;A1B2C3;26.1.B;IBPT"), linha("10063030", "", "0", "Arroz nan", "nan")});
     QList<int> passos;
     l.progresso = [&passos](int feitos, int) { passos << feitos; };
     ASSERT_TRUE(l.atualizar()) << dialogos.mensagens().join(u'|').toStdString();
@@ -101,7 +97,7 @@ TEST_F(ImportaIBPT, SemLinhaLegivelOuComFalhaATabelaFicaComoEstava)
     EXPECT_FALSE(l.atualizar());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Arquivo não existe!"));
 
-    l.arquivo = arquivo("ruim.csv", { QStringLiteral("10063021;;0;Arroz;1;2;3"), QStringLiteral("22030000;;;Cerveja;1;2;3;4;;;;;") });
+    l.arquivo = arquivo("ruim.csv", {QStringLiteral("10063021;;0;Arroz;1;2;3"), QStringLiteral("22030000;;;Cerveja;1;2;3;4;;;;;")});
     EXPECT_FALSE(l.atualizar());
     EXPECT_EQ(tabela(), antes);
     EXPECT_EQ(l.versao(), QStringLiteral("Versão:")) << "the labels stay";
@@ -112,8 +108,7 @@ TEST_F(ImportaIBPT, SemLinhaLegivelOuComFalhaATabelaFicaComoEstava)
     sql("CREATE EXCEPTION E_IBPT_TESTE 'recusado pelo teste'");
     sql("CREATE TRIGGER T_IBPT_TESTE FOR IBPT BEFORE INSERT AS BEGIN IF (NEW.CODIGO = '22030000') THEN EXCEPTION E_IBPT_TESTE; END");
     const int mensagens = dialogos.mensagens().size();
-    l.arquivo = arquivo("falha.csv", { linha("11111111", "", "0", "Antes", "1"), linha("22030000", "", "0", "Recusada", "1"),
-                                       linha("33333333", "", "0", "Depois", "1") });
+    l.arquivo = arquivo("falha.csv", {linha("11111111", "", "0", "Antes", "1"), linha("22030000", "", "0", "Recusada", "1"), linha("33333333", "", "0", "Depois", "1")});
     EXPECT_FALSE(l.atualizar());
     ASSERT_EQ(dialogos.mensagens().size(), mensagens + 1);
     EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("recusado pelo teste"))) << dialogos.mensagens().last().toStdString();
@@ -124,8 +119,7 @@ TEST_F(ImportaIBPT, SemLinhaLegivelOuComFalhaATabelaFicaComoEstava)
 TEST_F(ImportaIBPT, JanelaPeloMenuComTeclas)
 {
     registrarTelasEscrituracao();
-    const QString csv = arquivo("janela.csv", { linha("10063021", "", "0", "Arroz", "4,2"), QStringLiteral("ruim;;0"),
-                                                linha("22030000", "", "0", "Cerveja", "1,5") });
+    const QString csv = arquivo("janela.csv", {linha("10063021", "", "0", "Arroz", "4,2"), QStringLiteral("ruim;;0"), linha("22030000", "", "0", "Cerveja", "1,5")});
     const TelaRegistrada* registrada = telaRegistrada(QStringLiteral("MNIBPT"));
     ASSERT_NE(registrada, nullptr);
     EXPECT_EQ(registrada->classe, QStringLiteral("TfrmIBPT"));
@@ -149,7 +143,7 @@ TEST_F(ImportaIBPT, JanelaPeloMenuComTeclas)
     capturar(f, QStringLiteral("ibpt"));
 
     // F2 picks the file; a cancelled pick says so and keeps the name typed.
-    dialogos.respostas = { std::nullopt };
+    dialogos.respostas = {std::nullopt};
     tecla(campo, Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Arquivo Inválido!"));
     EXPECT_EQ(campo->text(), csv);

@@ -32,12 +32,12 @@ TEST(IBPTWeb, ConsultasNoServidorDaInstalacao)
     ServidorCNPJ servidor;
     servidor.responder = [](const QString& caminho) -> std::pair<int, QByteArray> {
         if (caminho.startsWith(QStringLiteral("/api/v1/produtos")))
-            return { 200, "{\"Codigo\":\"10063021\",\"UF\":\"MG\",\"EX\":0,\"Descricao\":\"Arroz\",\"Nacional\":4.2,\"Estadual\":18.0,"
-                          "\"Importado\":13.45,\"Municipal\":0.0,\"VigenciaInicio\":\"01/07/2026\",\"VigenciaFim\":\"31/12/2026\","
-                          "\"Chave\":\"A1B2C3\",\"Versao\":\"26.1.B\",\"Fonte\":\"IBPT\",\"Valor\":10.5,\"ValorTributoNacional\":0.44,"
-                          "\"ValorTributoEstadual\":1.89,\"ValorTributoImportado\":1.41,\"ValorTributoMunicipal\":0.0}" };
-        return { 200, "{\"Codigo\":\"0101\",\"UF\":\"SP\",\"Tipo\":\"2\",\"Descricao\":\"Análise de sistemas\",\"Nacional\":13.45,"
-                      "\"Municipal\":2.0,\"Valor\":100,\"ValorTributoMunicipal\":2.0}" };
+            return {200, "{\"Codigo\":\"10063021\",\"UF\":\"MG\",\"EX\":0,\"Descricao\":\"Arroz\",\"Nacional\":4.2,\"Estadual\":18.0,"
+                         "\"Importado\":13.45,\"Municipal\":0.0,\"VigenciaInicio\":\"01/07/2026\",\"VigenciaFim\":\"31/12/2026\","
+                         "\"Chave\":\"A1B2C3\",\"Versao\":\"26.1.B\",\"Fonte\":\"IBPT\",\"Valor\":10.5,\"ValorTributoNacional\":0.44,"
+                         "\"ValorTributoEstadual\":1.89,\"ValorTributoImportado\":1.41,\"ValorTributoMunicipal\":0.0}"};
+        return {200, "{\"Codigo\":\"0101\",\"UF\":\"SP\",\"Tipo\":\"2\",\"Descricao\":\"Análise de sistemas\",\"Nacional\":13.45,"
+                     "\"Municipal\":2.0,\"Valor\":100,\"ValorTributoMunicipal\":2.0}"};
     };
     TVORaIBPTax t;
     t.Token = QStringLiteral("tok");

@@ -11,7 +11,7 @@ namespace {
 
 class RelatoriosFiscais : public AmbienteFiscal {
 protected:
-    const QDate hojeRel { 2024, 3, 20 };
+    const QDate hojeRel {2024, 3, 20};
     void SetUp() override
     {
         AmbienteFiscal::SetUp();
@@ -20,12 +20,12 @@ protected:
         // Farinha: 10 in, 12 out on NFC-e: -2. Açúcar: 5 in, 5 out on NF-e: 0. Cerveja: 8 in (a
         // blocked item of 100 left out), 1 out by adjustment: 7. Óleo: 3 in on a returned NF-e.
         compra(1, 1, d, "1", "100");
-        itemCompra(1, 1, 1, { .produto = 1, .qtd = "10", .valor = "100" });
-        itemCompra(2, 1, 2, { .produto = 2, .qtd = "5", .valor = "17.50", .cst = "060" });
-        itemCompra(3, 1, 3, { .produto = 3, .qtd = "8", .valor = "17.60" });
-        itemCompra(4, 1, 4, { .produto = 3, .qtd = "100", .valor = "220", .bloqueado = "S" });
+        itemCompra(1, 1, 1, {.produto = 1, .qtd = "10", .valor = "100"});
+        itemCompra(2, 1, 2, {.produto = 2, .qtd = "5", .valor = "17.50", .cst = "060"});
+        itemCompra(3, 1, 3, {.produto = 3, .qtd = "8", .valor = "17.60"});
+        itemCompra(4, 1, 4, {.produto = 3, .qtd = "100", .valor = "220", .bloqueado = "S"});
         compra(2, 2, d, "1", "200"); // the other company's
-        itemCompra(5, 2, 1, { .produto = 1, .qtd = "50", .valor = "500" });
+        itemCompra(5, 2, 1, {.produto = 1, .qtd = "50", .valor = "500"});
         sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_F, DATA) VALUES (1, 3, 'S', 1, '2024-03-06')");
         nfce(1, 1, 501, d);
         itemNfce(1, 1, 1, "12", "120.00", "18", "000", "102");
@@ -43,7 +43,7 @@ protected:
         QStringList r;
         const relatorio::ConjuntoDados* c = p.dados.conjunto(QString::fromLatin1(conjunto));
         if (!c)
-            return { QStringLiteral("<sem conjunto>") };
+            return {QStringLiteral("<sem conjunto>")};
         for (qsizetype i = 0; i < c->registros(); ++i)
             r << c->valor(i, QString::fromLatin1(campo)).toString().trimmed();
         return r;
@@ -62,9 +62,9 @@ TEST_F(RelatoriosFiscais, EstoqueFiscalResumidoPorSinalEDetalhado)
     RelatorioFiscalLogica::Pedido p = l.preparar();
     EXPECT_EQ(p.modelo, QStringLiteral("RelEstoqueFiscalR.fr3"));
     EXPECT_EQ(coluna(p, "frxDBInventarioR", "DESCRICAO"),
-              (QStringList { QStringLiteral("ACUCAR CRISTAL 1KG"), QStringLiteral("CERVEJA LATA"), QStringLiteral("FARINHA DE TRIGO 5KG"),
-                             QStringLiteral("OLEO DE SOJA") }));
-    EXPECT_EQ(coluna(p, "frxDBInventarioR", "SALDO"), (QStringList { "0", "5", "-2", "3" }))
+              (QStringList {QStringLiteral("ACUCAR CRISTAL 1KG"), QStringLiteral("CERVEJA LATA"), QStringLiteral("FARINHA DE TRIGO 5KG"),
+                            QStringLiteral("OLEO DE SOJA")}));
+    EXPECT_EQ(coluna(p, "frxDBInventarioR", "SALDO"), (QStringList {"0", "5", "-2", "3"}))
         << "cerveja: 8 in (the blocked 100 left out), 1 adjusted out, 2 on an NF-e";
     const QString texto = pdf(p);
     EXPECT_TRUE(texto.contains(QStringLiteral("ESTOQUE FISCAL - RESUMIDO"))) << texto.toStdString();
@@ -74,9 +74,9 @@ TEST_F(RelatoriosFiscais, EstoqueFiscalResumidoPorSinalEDetalhado)
     const struct {
         int opcao;
         QStringList produtos;
-    } filtros[] = { { 1, { QStringLiteral("FARINHA DE TRIGO 5KG") } },
-                    { 2, { QStringLiteral("ACUCAR CRISTAL 1KG") } },
-                    { 3, { QStringLiteral("CERVEJA LATA"), QStringLiteral("OLEO DE SOJA") } } };
+    } filtros[] = {{1, {QStringLiteral("FARINHA DE TRIGO 5KG")}},
+                   {2, {QStringLiteral("ACUCAR CRISTAL 1KG")}},
+                   {3, {QStringLiteral("CERVEJA LATA"), QStringLiteral("OLEO DE SOJA")}}};
     for (const auto& f : filtros) {
         l.opcao = f.opcao;
         EXPECT_EQ(coluna(l.preparar(), "frxDBInventarioR", "DESCRICAO"), f.produtos) << l.opcoes().value(f.opcao).toStdString();
@@ -88,7 +88,7 @@ TEST_F(RelatoriosFiscais, EstoqueFiscalResumidoPorSinalEDetalhado)
     l.produto = 3;
     p = l.preparar();
     EXPECT_EQ(p.modelo, QStringLiteral("RelEstoqueFiscalD.fr3"));
-    EXPECT_EQ(coluna(p, "frxDBInventarioD", "TIPO"), (QStringList { "COMPRA", "AJUSTE SAIDA", "NFE SAIDA" }))
+    EXPECT_EQ(coluna(p, "frxDBInventarioD", "TIPO"), (QStringList {"COMPRA", "AJUSTE SAIDA", "NFE SAIDA"}))
         << "the balance filter does not apply to the detailed report";
     l.produto = 0;
     p = l.preparar();
@@ -132,8 +132,7 @@ TEST_F(RelatoriosFiscais, VendasPorCfopTodosOuPeriodo)
                       totais = coluna(p, "frxDBVendas", "TOTAL");
     for (qsizetype i = 0; i < tipos.size(); ++i)
         chaves << tipos[i] + u' ' + codigos[i] + u'=' + totais[i];
-    EXPECT_EQ(chaves, (QStringList { "CFOP 1202=18", "CFOP 5102=137.5", "CFOP 5405=4.4", "CSOSN 102=120", "CST 000=137.5", "CST 040=18",
-                                     "CST 060=4.4" }));
+    EXPECT_EQ(chaves, (QStringList {"CFOP 1202=18", "CFOP 5102=137.5", "CFOP 5405=4.4", "CSOSN 102=120", "CST 000=137.5", "CST 040=18", "CST 060=4.4"}));
     EXPECT_TRUE(pdf(p).contains(QStringLiteral("TODOS")));
 
     l.informarPeriodo = true;
@@ -155,17 +154,17 @@ TEST_F(RelatoriosFiscais, ProdutosMonofasicosResumidoEDetalhado)
     EXPECT_EQ(l.produtos().first().referencia, QStringLiteral(" Todos"));
     RelatorioFiscalLogica::Pedido p = l.preparar();
     EXPECT_EQ(p.modelo, QStringLiteral("RelProdutoMonoR.fr3"));
-    EXPECT_EQ(coluna(p, "frxDBVendasR", "DESCRICAO"), (QStringList { QStringLiteral("FARINHA DE TRIGO 5KG"), QStringLiteral("CERVEJA LATA") }))
+    EXPECT_EQ(coluna(p, "frxDBVendasR", "DESCRICAO"), (QStringList {QStringLiteral("FARINHA DE TRIGO 5KG"), QStringLiteral("CERVEJA LATA")}))
         << "single-phase products only; the other company's sale left out";
-    EXPECT_EQ(coluna(p, "frxDBVendasR", "TOTAL"), (QStringList { "120", "4.4" }));
+    EXPECT_EQ(coluna(p, "frxDBVendasR", "TOTAL"), (QStringList {"120", "4.4"}));
 
     l.tipoRelatorio = 1;
     p = l.preparar();
     EXPECT_EQ(p.modelo, QStringLiteral("RelProdutoMonoD.fr3"));
-    EXPECT_EQ(coluna(p, "frxDBVendasD", "TIPO"), (QStringList { "NF-e", "NFC-e" })) << "all single-phase products";
+    EXPECT_EQ(coluna(p, "frxDBVendasD", "TIPO"), (QStringList {"NF-e", "NFC-e"})) << "all single-phase products";
     l.produto = 3;
     p = l.preparar();
-    EXPECT_EQ(coluna(p, "frxDBVendasD", "DESCRICAO"), QStringList { QStringLiteral("CERVEJA LATA") });
+    EXPECT_EQ(coluna(p, "frxDBVendasD", "DESCRICAO"), QStringList {QStringLiteral("CERVEJA LATA")});
     const QString texto = pdf(p);
     EXPECT_TRUE(texto.contains(QStringLiteral("VENDAS DE PRODUTOS MONOFÁSICOS - DETALHADO"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("CERVEJA LATA")));

@@ -25,7 +25,7 @@ namespace {
 
 class GeraSintegra : public AmbienteFiscal {
 protected:
-    const QDate hojeSintegra { 2024, 4, 15 };
+    const QDate hojeSintegra {2024, 4, 15};
     QStringList doTipo(const SintegraLogica& l, const char* tipo)
     {
         QStringList r;
@@ -74,16 +74,16 @@ TEST_F(GeraSintegra, DocumentosDaEmpresaEmTodosOsRegistros)
     const QDate d5(2024, 3, 5), d6(2024, 3, 6);
     // Three items of 1102 at 18 % and one of 1403 at 0 %: two record-50 lines, four record-54 lines.
     compra(1, 1, d5, "1", "1234567");
-    itemCompra(1, 1, 1, { .produto = 1, .valor = "100" });
-    itemCompra(2, 1, 2, { .produto = 2, .valor = "50" });
-    itemCompra(3, 1, 3, { .produto = 1, .valor = "20.50" });
-    itemCompra(4, 1, 4, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
+    itemCompra(1, 1, 1, {.produto = 1, .valor = "100"});
+    itemCompra(2, 1, 2, {.produto = 2, .valor = "50"});
+    itemCompra(3, 1, 3, {.produto = 1, .valor = "20.50"});
+    itemCompra(4, 1, 4, {.produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18"});
     // A purchase of series 920 with ST: only in record 53.
     compra(2, 1, d6, "920", "55", "3.60");
-    itemCompra(5, 2, 1, { .produto = 4, .cfop = "1403", .aliq = "0", .baseSt = "20", .st = "3.60", .aliqSt = "18" });
+    itemCompra(5, 2, 1, {.produto = 4, .cfop = "1403", .aliq = "0", .baseSt = "20", .st = "3.60", .aliqSt = "18"});
     // The other company's purchase with ST, NF-e and NFC-e: never read.
     compra(3, 2, d5, "1", "999", "9.00");
-    itemCompra(6, 3, 1, { .produto = 1, .baseSt = "50", .st = "9", .aliqSt = "18" });
+    itemCompra(6, 3, 1, {.produto = 1, .baseSt = "50", .st = "9", .aliqSt = "18"});
     nfe(30, 2, 300, "1", d5);
     itemNfeFiscal(300, 30, 1, 1, "5102", "1", "10");
     nfce(40, 2, 400, d5);
@@ -167,15 +167,15 @@ TEST_F(GeraSintegra, Registro50SomaDocumentosDeMesmasChavesEmOrdem)
     // then the CFOP, then the rate as a number (7 before 18).
     const QDate d5(2024, 3, 5);
     compra(1, 1, d5, "1", "1234567", "5.94");
-    itemCompra(1, 1, 1, { .produto = 1, .valor = "100" });
-    itemCompra(2, 1, 2, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
-    itemCompra(3, 1, 3, { .produto = 2, .valor = "50" });
+    itemCompra(1, 1, 1, {.produto = 1, .valor = "100"});
+    itemCompra(2, 1, 2, {.produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18"});
+    itemCompra(3, 1, 3, {.produto = 2, .valor = "50"});
     compra(2, 1, d5, "1", "88");
-    itemCompra(4, 2, 1, { .produto = 1, .aliq = "12", .valor = "2.22" });
+    itemCompra(4, 2, 1, {.produto = 1, .aliq = "12", .valor = "2.22"});
     compra(3, 1, d5, "1", "1234567", "1.00");
-    itemCompra(5, 3, 1, { .produto = 2, .valor = "0.01" });
-    itemCompra(6, 3, 2, { .produto = 2, .aliq = "7", .valor = "3.33" });
-    itemCompra(7, 3, 3, { .produto = 4, .cfop = "1403", .aliq = "0", .valor = "1.11", .baseSt = "1.5", .st = "1", .aliqSt = "18" });
+    itemCompra(5, 3, 1, {.produto = 2, .valor = "0.01"});
+    itemCompra(6, 3, 2, {.produto = 2, .aliq = "7", .valor = "3.33"});
+    itemCompra(7, 3, 3, {.produto = 4, .cfop = "1403", .aliq = "0", .valor = "1.11", .baseSt = "1.5", .st = "1", .aliqSt = "18"});
 
     SintegraLogica l(dados, dialogos);
     l.aoMostrar(QDate(2024, 4, 2));
@@ -194,8 +194,7 @@ TEST_F(GeraSintegra, Registro50SomaDocumentosDeMesmasChavesEmOrdem)
     // Record 53 adds up the same way, at the ST rate: both purchases with ST, one line per CFOP.
     const QStringList r53 = doTipo(l, "53");
     ASSERT_EQ(r53.size(), 2) << r53.join(u'\n').toStdString();
-    EXPECT_EQ(r53[1], QStringLiteral("5312345678000195") + QString(14, u' ') + "20240305MG551  234567" + "1403T" + "0000000003450" + "0000000000694"
-                          + zero + "N " + QString(29, u' '));
+    EXPECT_EQ(r53[1], QStringLiteral("5312345678000195") + QString(14, u' ') + "20240305MG551  234567" + "1403T" + "0000000003450" + "0000000000694" + zero + "N " + QString(29, u' '));
 }
 
 // Record 50 of the purchases is added up from the item pass; the engine's own sums are the
@@ -209,12 +208,12 @@ TEST_F(GeraSintegra, Registro50DaPassagemDosItensIgualAoDoBanco)
     sql("INSERT INTO PESSOA (CODIGO, RAZAO, CNPJ, IE, UF, EMPRESA) VALUES (13, 'OUTRO MOINHO', '12.345.678/0001-95', '  ', 'MG', 1)");
     std::mt19937 gerador(5050);
     const auto um = [&](const auto& opcoes) { return opcoes[std::uniform_int_distribution<int>(0, int(std::size(opcoes)) - 1)(gerador)]; };
-    const int fornecedores[] = { 10, 11, 12, 13, 99 };
-    const char* const series[] = { "1", "2" };
-    const char* const numeros[] = { "10", "88", "1234567" };
-    const QVariant cfops[] = { QStringLiteral("1102"), QStringLiteral("1403"), QStringLiteral("1102"), QStringLiteral("110"),
-                               QStringLiteral("110 "), QString(""), QVariant() };
-    const QVariant aliquotas[] = { QStringLiteral("18"), QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("12.5"), QVariant() };
+    const int fornecedores[] = {10, 11, 12, 13, 99};
+    const char* const series[] = {"1", "2"};
+    const char* const numeros[] = {"10", "88", "1234567"};
+    const QVariant cfops[] = {QStringLiteral("1102"), QStringLiteral("1403"), QStringLiteral("1102"), QStringLiteral("110"),
+                              QStringLiteral("110 "), QString(""), QVariant()};
+    const QVariant aliquotas[] = {QStringLiteral("18"), QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("12.5"), QVariant()};
     const auto valor = [&]() -> QVariant {
         switch (std::uniform_int_distribution<int>(0, 4)(gerador)) {
         case 0:
@@ -222,8 +221,7 @@ TEST_F(GeraSintegra, Registro50DaPassagemDosItensIgualAoDoBanco)
         case 1: // on the half cent, the rounding the double may tip either way
             return QString(QString::number(std::uniform_int_distribution<int>(0, 999999)(gerador)) + QStringLiteral(".005"));
         case 2:
-            return QStringLiteral("%1.%2").arg(std::uniform_int_distribution<int>(0, 99999)(gerador))
-                .arg(std::uniform_int_distribution<int>(0, 999999)(gerador), 6, 10, QChar(u'0'));
+            return QStringLiteral("%1.%2").arg(std::uniform_int_distribution<int>(0, 99999)(gerador)).arg(std::uniform_int_distribution<int>(0, 999999)(gerador), 6, 10, QChar(u'0'));
         default:
             return QString::number(std::uniform_int_distribution<int>(0, 10000)(gerador) / 100.0, 'f', 2);
         }
@@ -232,13 +230,13 @@ TEST_F(GeraSintegra, Registro50DaPassagemDosItensIgualAoDoBanco)
     for (int doc = 1; doc <= 60; ++doc) {
         sql("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, DTENTRADA, DTEMISSAO, MODELO, SERIE, NR_NOTA, STATUS, EHFISCAL, TOTAL_ST) "
             "VALUES (?, 1, ?, ?, ?, '55', ?, ?, 'F', 'S', 0)",
-            { doc, um(fornecedores), QDate(2024, 3, 1 + doc % 3), QDate(2024, 3, 1), QString::fromLatin1(um(series)),
-              QString::fromLatin1(um(numeros)) });
+            {doc, um(fornecedores), QDate(2024, 3, 1 + doc % 3), QDate(2024, 3, 1), QString::fromLatin1(um(series)),
+             QString::fromLatin1(um(numeros))});
         const int itens = std::uniform_int_distribution<int>(0, 6)(gerador);
         for (int i = 1; i <= itens; ++i)
             sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, VL_ITEM, VL_OPERACAO, BASE_ICMS, VL_ICMS, "
                 "VL_ST, CST_ICM, QTD_DEVOLVIDA) VALUES (?, ?, ?, 1, ?, ?, 1, 1, ?, ?, ?, ?, '000', 0)",
-                { ++item, doc, i, um(cfops), um(aliquotas), valor(), valor(), valor(), valor() });
+                {++item, doc, i, um(cfops), um(aliquotas), valor(), valor(), valor(), valor()});
     }
     const auto gerar = [&](bool doBanco, bool dosItens) {
         SintegraLogica l(dados, dialogos);
@@ -277,12 +275,12 @@ TEST_F(GeraSintegra, InventarioSaldoPositivoNaData)
     const QDate dez(2023, 12, 10);
     // Farinha: 10 in, 10 out (NFC-e) up to 31/12: no record 74. Açúcar: 12 in, 10 out: 2.
     compra(1, 1, dez, "1", "10");
-    itemCompra(1, 1, 1, { .produto = 1, .qtd = "10" });
-    itemCompra(2, 1, 2, { .produto = 2, .qtd = "12" });
+    itemCompra(1, 1, 1, {.produto = 1, .qtd = "10"});
+    itemCompra(2, 1, 2, {.produto = 2, .qtd = "12"});
     compra(2, 1, dez, "1", "11", "0", "N"); // not fiscal: no stock of its own
-    itemCompra(3, 2, 1, { .produto = 4, .qtd = "50" });
+    itemCompra(3, 2, 1, {.produto = 4, .qtd = "50"});
     compra(3, 1, QDate(2024, 1, 2), "1", "12"); // after the inventory date
-    itemCompra(4, 3, 1, { .produto = 4, .qtd = "5" });
+    itemCompra(4, 3, 1, {.produto = 4, .qtd = "5"});
     nfce(1, 1, 1, dez);
     itemNfce(1, 1, 1, "10", "100");
     nfe(2, 1, 5, "1", QDate(2023, 12, 31));
@@ -294,8 +292,7 @@ TEST_F(GeraSintegra, InventarioSaldoPositivoNaData)
     ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
     const QStringList r74 = doTipo(l, "74");
     ASSERT_EQ(r74.size(), 1) << r74.join(u'\n').toStdString();
-    EXPECT_EQ(r74[0], QStringLiteral("74202312312") + QString(13, u' ') + "0000000002000" + "0000000000350" + "1" + QString(14, u'0')
-                          + QString(14, u' ') + "SP" + QString(45, u' '));
+    EXPECT_EQ(r74[0], QStringLiteral("74202312312") + QString(13, u' ') + "0000000002000" + "0000000000350" + "1" + QString(14, u'0') + QString(14, u' ') + "SP" + QString(45, u' '));
     EXPECT_TRUE(conferirLinhasSintegra(l.linhas()).isEmpty());
     EXPECT_EQ(l.contagem().r74, 1);
 
@@ -313,10 +310,10 @@ TEST_F(GeraSintegra, DatasRecusadasEValorQueNaoCabeNaoGravam)
         const char *inicial, *final_, *mensagem;
         SintegraLogica::Foco foco;
     } casos[] = {
-        { "31/02/2024", "31/03/2024", "Intervalo de datas inválido.", SintegraLogica::Foco::Inicial },
-        { "  /  /    ", "31/03/2024", "Intervalo de datas inválido.", SintegraLogica::Foco::Inicial },
-        { "01/04/2024", "31/03/2024", "Data Final não pode ser menor que a inicial", SintegraLogica::Foco::Final },
-        { "01/04/2024", "16/04/2024", "Data Final não pode ser maior que a data atual", SintegraLogica::Foco::Final },
+        {"31/02/2024", "31/03/2024", "Intervalo de datas inválido.", SintegraLogica::Foco::Inicial},
+        {"  /  /    ", "31/03/2024", "Intervalo de datas inválido.", SintegraLogica::Foco::Inicial},
+        {"01/04/2024", "31/03/2024", "Data Final não pode ser menor que a inicial", SintegraLogica::Foco::Final},
+        {"01/04/2024", "16/04/2024", "Data Final não pode ser maior que a data atual", SintegraLogica::Foco::Final},
     };
     for (const Caso& c : casos) {
         l.inicial = QString::fromLatin1(c.inicial);
@@ -330,7 +327,7 @@ TEST_F(GeraSintegra, DatasRecusadasEValorQueNaoCabeNaoGravam)
     // A negative quantity (a return typed as a purchase): the message names record and field, the
     // lines built so far stay in the memo, no file.
     compra(1, 1, QDate(2024, 3, 5), "1", "10");
-    itemCompra(1, 1, 1, { .produto = 1, .qtd = "-2", .valor = "10" });
+    itemCompra(1, 1, 1, {.produto = 1, .qtd = "-2", .valor = "10"});
     l.inicial = QStringLiteral("01/03/2024");
     l.final_ = QStringLiteral("31/03/2024");
     EXPECT_FALSE(l.gerar(hojeSintegra));
@@ -349,9 +346,9 @@ TEST_F(GeraSintegra, Registro50TotalDasComprasComoGravadas)
 {
     const QDate d5(2024, 3, 5);
     compra(1, 1, d5, "1", "4321", "5.94");
-    itemCompra(1, 1, 1, { .produto = 1, .valor = "100", .ipi = "5", .frete = "3", .seguro = "1", .despesa = "2", .desconto = "10" });
-    itemCompra(2, 1, 2, { .produto = 2, .valor = "50" });
-    itemCompra(3, 1, 3, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
+    itemCompra(1, 1, 1, {.produto = 1, .valor = "100", .ipi = "5", .frete = "3", .seguro = "1", .despesa = "2", .desconto = "10"});
+    itemCompra(2, 1, 2, {.produto = 2, .valor = "50"});
+    itemCompra(3, 1, 3, {.produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18"});
     const QString chave = QStringLiteral("5012345678000195ISENTO        20240305MG551  0043211");
     const QString zero = QStringLiteral("0000000000000");
     // 1102: 101,00 (100 + IPI 5 + 3 + 1 + 2 - 10) + 50,00 = 151,00 on a base of 150,00: the 1,00
@@ -360,7 +357,7 @@ TEST_F(GeraSintegra, Registro50TotalDasComprasComoGravadas)
         chave + "102T" + "0000000015100" + "0000000015000" + "0000000002700" + zero + "0000000000100" + "1800N",
         chave + "403T" + "0000000003594" + zero + zero + zero + "0000000003594" + "0000N",
     };
-    for (const bool doBanco : { false, true }) {
+    for (const bool doBanco : {false, true}) {
         SintegraLogica l(dados, dialogos);
         l.aoMostrar(QDate(2024, 4, 2));
         l.somasDoBanco = doBanco;
@@ -437,12 +434,12 @@ TEST_F(GeraSintegra, ValorContabilRepartidoPelaSituacao)
     compra(1, 1, d5, "1", "500", "4.00");
     // CST 041 typed at 18 %: the fixture stores a base of 80,00 and an ICMS of 14,40, as an older
     // purchase screen did.
-    itemCompra(1, 1, 1, { .produto = 1, .valor = "80", .cst = "041" });
-    itemCompra(2, 1, 2, { .produto = 2, .valor = "50", .ipi = "5" });
-    itemCompra(3, 1, 3, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "20", .st = "4", .aliqSt = "18" });
-    itemCompra(4, 1, 4, { .produto = 4, .aliq = "12", .valor = "100", .cst = "020", .ipi = "10" });
+    itemCompra(1, 1, 1, {.produto = 1, .valor = "80", .cst = "041"});
+    itemCompra(2, 1, 2, {.produto = 2, .valor = "50", .ipi = "5"});
+    itemCompra(3, 1, 3, {.produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "20", .st = "4", .aliqSt = "18"});
+    itemCompra(4, 1, 4, {.produto = 4, .aliq = "12", .valor = "100", .cst = "020", .ipi = "10"});
     sql("UPDATE COMPRA_ITENS SET BASE_ICMS = 60, VL_ICMS = 7.2 WHERE ID = 4");
-    itemCompra(5, 1, 5, { .produto = 1, .valor = "20", .cst = "050" });
+    itemCompra(5, 1, 5, {.produto = 1, .valor = "20", .cst = "050"});
     // The shop's NF-e: an exempt item (CST 040) and a taxed one.
     nfe(10, 1, 77, "1", d5);
     itemNfeFiscal(100, 10, 1, 2, "5102", "1", "12", "0", "040");
@@ -472,7 +469,7 @@ TEST_F(GeraSintegra, ValorContabilRepartidoPelaSituacao)
         QStringLiteral("5098765432000198123456789     20240305SP551  0000775102P") + "0000000001000" + "0000000001000" + "0000000000180" + zero
             + zero + "1800N",
     };
-    for (const bool doBanco : { false, true }) {
+    for (const bool doBanco : {false, true}) {
         SCOPED_TRACE(doBanco ? "somas do banco" : "somas dos itens");
         SintegraLogica l(dados, dialogos);
         l.aoMostrar(QDate(2024, 4, 2));
@@ -502,8 +499,7 @@ TEST_F(GeraSintegra, ValorContabilRepartidoPelaSituacao)
     // Record 61 at 0 %: 7,50 other (060) and 2,50 exempt (040); at 18 % all base.
     const QStringList r61 = doTipo(l, "61");
     const QString dia61 = QStringLiteral("61") + QString(28, u' ') + "2024030665D  1 ";
-    EXPECT_EQ(r61, (QStringList { dia61 + "000501000501" + "0000000001000" + zero + "000000000000" + "0000000000250" + "0000000000750" + "0000 ",
-                                  dia61 + "000502000502" + "0000000001000" + "0000000001000" + "000000000180" + zero + zero + "1800 " }))
+    EXPECT_EQ(r61, (QStringList {dia61 + "000501000501" + "0000000001000" + zero + "000000000000" + "0000000000250" + "0000000000750" + "0000 ", dia61 + "000502000502" + "0000000001000" + "0000000001000" + "000000000180" + zero + zero + "1800 "}))
         << r61.join(u'\n').toStdString();
 
     // The judge catches each way of losing or misplacing an amount, the writer's old figures among them.
@@ -529,16 +525,16 @@ TEST_F(GeraSintegra, ValorContabilRepartidoPelaSituacao)
     };
     const Caso casos[] = {
         // The old record 50 of an ST purchase: only the ST in "outras".
-        { "outras só com o ST", campo(chave + "1403T", 109, QStringLiteral("0000000000400")), "valor contábil 34,00 não é a base 0,00" },
+        {"outras só com o ST", campo(chave + "1403T", 109, QStringLiteral("0000000000400")), "valor contábil 34,00 não é a base 0,00"},
         // The old record 61 at 0 %: nothing classified.
-        { "registro 61 sem isentas nem outras", campo(dia61 + "000501000501", 96, QString(26, u'0')), "valor contábil 10,00" },
-        { "base de ICMS de uma compra não tributada", campo(chave + "1102T" + "0000000010000", 70, QStringLiteral("0000000008000")),
-          "não é a soma das bases dos seus registros 54" },
-        { "item de CST 041 com base", campo(QStringLiteral("5412345678000195551  0005001102041"), 87, QStringLiteral("000000008000")),
-          "CST 041 com base de ICMS 80,00" },
-        { "contagem do registro 90", campo(QStringLiteral("90"), 33, QStringLiteral("00000099")), "registro(s) 50 declarados" },
-        { "linha curta", [](QStringList& ls) { ls[2].chop(1); }, "largura 125" },
-        { "registro 54 antes do 50", [&](QStringList& ls) { ls.move(linhaQueComeca(ls, QStringLiteral("54")), 2); }, "fora da ordem dos registros" },
+        {"registro 61 sem isentas nem outras", campo(dia61 + "000501000501", 96, QString(26, u'0')), "valor contábil 10,00"},
+        {"base de ICMS de uma compra não tributada", campo(chave + "1102T" + "0000000010000", 70, QStringLiteral("0000000008000")),
+         "não é a soma das bases dos seus registros 54"},
+        {"item de CST 041 com base", campo(QStringLiteral("5412345678000195551  0005001102041"), 87, QStringLiteral("000000008000")),
+         "CST 041 com base de ICMS 80,00"},
+        {"contagem do registro 90", campo(QStringLiteral("90"), 33, QStringLiteral("00000099")), "registro(s) 50 declarados"},
+        {"linha curta", [](QStringList& ls) { ls[2].chop(1); }, "largura 125"},
+        {"registro 54 antes do 50", [&](QStringList& ls) { ls.move(linhaQueComeca(ls, QStringLiteral("54")), 2); }, "fora da ordem dos registros"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -556,11 +552,24 @@ TEST_F(GeraSintegra, RegraDaSituacaoNoBancoComoNoPrograma)
 {
     const QVariant nulo;
     const std::pair<QVariant, QVariant> codigos[] = {
-        { QStringLiteral("041"), nulo }, { QStringLiteral("41"), nulo }, { QStringLiteral(" 040 "), QString() }, { QStringLiteral("941"), nulo },
-        { QStringLiteral("0410"), nulo }, { QStringLiteral("4"), nulo }, { QStringLiteral("000"), nulo }, { QStringLiteral("020"), nulo },
-        { QStringLiteral("170"), nulo }, { QStringLiteral("060"), nulo }, { QStringLiteral("850"), nulo }, { QStringLiteral("030"), nulo },
-        { nulo, nulo }, { QString(), QStringLiteral("300") }, { QStringLiteral("041"), QStringLiteral("102") },
-        { QStringLiteral("000"), QStringLiteral("400") }, { QStringLiteral("040"), QStringLiteral("  ") }, { nulo, QStringLiteral("103") },
+        {QStringLiteral("041"), nulo},
+        {QStringLiteral("41"), nulo},
+        {QStringLiteral(" 040 "), QString()},
+        {QStringLiteral("941"), nulo},
+        {QStringLiteral("0410"), nulo},
+        {QStringLiteral("4"), nulo},
+        {QStringLiteral("000"), nulo},
+        {QStringLiteral("020"), nulo},
+        {QStringLiteral("170"), nulo},
+        {QStringLiteral("060"), nulo},
+        {QStringLiteral("850"), nulo},
+        {QStringLiteral("030"), nulo},
+        {nulo, nulo},
+        {QString(), QStringLiteral("300")},
+        {QStringLiteral("041"), QStringLiteral("102")},
+        {QStringLiteral("000"), QStringLiteral("400")},
+        {QStringLiteral("040"), QStringLiteral("  ")},
+        {nulo, QStringLiteral("103")},
     };
     const QString x = QStringLiteral("X.CST"), y = QStringLiteral("X.CSOSN");
     for (const auto& [cst, csosn] : codigos) {
@@ -568,21 +577,21 @@ TEST_F(GeraSintegra, RegraDaSituacaoNoBancoComoNoPrograma)
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT IIF(%1, 1, 0), IIF(%2, 1, 0) FROM (SELECT CAST(? AS VARCHAR(5)) AS CST, "
                                                             "CAST(? AS VARCHAR(3)) AS CSOSN FROM RDB$DATABASE) X")
                                                  .arg(SqlSemBaseIcmsPropria(x), SqlForaDaBaseIsentaOuNaoTributada(x, y)),
-                                             { cst, csosn });
+                                             {cst, csosn});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt() == 1, SemBaseIcmsPropria(cst.toString()));
         EXPECT_EQ(q.value(1).toInt() == 1, ForaDaBaseIsentaOuNaoTributada(cst.toString(), csosn.toString()));
     }
     // The split in cents: a reduced base with IPI, an exempt line with ST, a base above the value.
-    const std::array<qint64, 3> valores[] = { { 11000, 6000, 1000 }, { 3400, 0, 400 }, { 1000, 1200, 0 }, { 1000, 0, 1500 }, { 0, 0, 0 } };
-    for (const bool isenta : { true, false })
+    const std::array<qint64, 3> valores[] = {{11000, 6000, 1000}, {3400, 0, 400}, {1000, 1200, 0}, {1000, 0, 1500}, {0, 0, 0}};
+    for (const bool isenta : {true, false})
         for (const auto& [total, base, acrescimos] : valores) {
             SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(int(isenta)).arg(total).arg(base).arg(acrescimos).toStdString());
             const QString t = QStringLiteral("X.T"), b = QStringLiteral("X.B"), a = QStringLiteral("X.A"), i = isenta ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
             QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT %1, %2 FROM (SELECT CAST(? AS NUMERIC(18, 6)) AS T, CAST(? AS NUMERIC(18, 6)) AS B, "
                                                                 "CAST(? AS NUMERIC(18, 6)) AS A FROM RDB$DATABASE) X")
                                                      .arg(SqlIsentasForaDaBase(i, t, b, a), SqlOutrasForaDaBase(i, t, b, a)),
-                                                 { total / 100.0, base / 100.0, acrescimos / 100.0 });
+                                                 {total / 100.0, base / 100.0, acrescimos / 100.0});
             ASSERT_TRUE(q.next());
             const ValorForaDaBase<qint64> r = RepartirForaDaBase<qint64>(isenta, total, base, acrescimos);
             EXPECT_EQ(std::llround(q.value(0).toDouble() * 100), r.isentas);
@@ -620,9 +629,10 @@ TEST_F(GeraSintegra, ArquivoDeOutraEmpresaSoSubstituidoQuandoODonoDiz)
         QByteArray antes;
         QString pergunta;
     } casos[] = {
-        { daOutra, QStringLiteral("O arquivo %1 já existe e é o Sintegra de outra empresa (CNPJ 11222333000181).\rSubstituí-lo pelo desta "
-                                  "empresa? O da outra empresa se perde: para guardar os dois, mova-o antes de gerar.").arg(nome) },
-        { QByteArray("anotacoes do contador\r\n"), QStringLiteral("O arquivo %1 já existe e não é um Sintegra desta empresa.\rSubstituí-lo?").arg(nome) },
+        {daOutra, QStringLiteral("O arquivo %1 já existe e é o Sintegra de outra empresa (CNPJ 11222333000181).\rSubstituí-lo pelo desta "
+                                 "empresa? O da outra empresa se perde: para guardar os dois, mova-o antes de gerar.")
+                      .arg(nome)},
+        {QByteArray("anotacoes do contador\r\n"), QStringLiteral("O arquivo %1 já existe e não é um Sintegra desta empresa.\rSubstituí-lo?").arg(nome)},
     };
     for (const Caso& c : casos) {
         QFile f(Home::caminho(QStringLiteral("Fiscal/Sped/032024.txt")));
@@ -631,11 +641,11 @@ TEST_F(GeraSintegra, ArquivoDeOutraEmpresaSoSubstituidoQuandoODonoDiz)
         f.close();
         // Não: the file stays as it was, and the owner is told nothing was written.
         EXPECT_FALSE(gerar(1));
-        EXPECT_EQ(perguntas(), QStringList { c.pergunta });
+        EXPECT_EQ(perguntas(), QStringList {c.pergunta});
         EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Nenhum arquivo foi gravado."));
         EXPECT_EQ(arquivoSintegra("032024.txt"), c.antes);
         // Sim: this company's file takes its place.
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         EXPECT_TRUE(gerar(1)) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_TRUE(arquivoSintegra("032024.txt").startsWith("1006157250000116"));
         // This company's own file: generated again without a question.

@@ -41,7 +41,7 @@ protected:
     // A run of a file answering every question yes (regeneration, saving with what is left).
     GeracaoSped::Resultado rodar(GeracaoSped& g, QDate ini = QDate(2023, 3, 1), QDate fim = QDate(2023, 3, 31))
     {
-        dialogos.confirmacoes = { true, true, true };
+        dialogos.confirmacoes = {true, true, true};
         return gerar(g, ini, fim);
     }
     static QString linhaDe(const QStringList& l, const QString& inicio)
@@ -143,52 +143,51 @@ TEST_F(MesApurado, VerificadorAcusaCadaFalta)
     const QString c170 = QStringLiteral("|C170|9|1|X|1,00000|UN|10,00|0,00|0|000|5102||0,00|0,00|0,00|0,00|0,00|0,00||||||||49|0,00|0,0000|||0,00|49|0,00|0,0000|||0,00|01|");
     const std::string c170Texto = c170.toStdString();
     const Caso casos[] = {
-        { "C190 que não soma os seus C170", ArquivoSped::Fiscal, trocar("|C190|010|1403|18,00|1000,00|900,00|162,00|",
-                                                                         "|C190|010|1403|18,00|1000,00|900,00|163,00|"),
-          "não soma os seus C170" },
-        { "C100 que não soma os seus C190", ArquivoSped::Fiscal, trocar("|C190|000|5102|18,00|150,00|150,00|27,00|", "|C190|000|5102|18,00|150,00|150,00|27,50|"),
-          "VL_ICMS 37,80 não é a soma dos seus C190" },
-        { "E110 que não soma os C190", ArquivoSped::Fiscal, trocar("|E110|41,40|", "|E110|41,41|"), "VL_TOT_DEBITOS" },
-        { "C170 depois do seu C190", ArquivoSped::Fiscal,
-          [](QStringList& l) {
-              const qsizetype i = l.indexOf(QStringLiteral("|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||"));
-              ASSERT_GT(i, 0);
-              l.swapItemsAt(i - 1, i);
-          },
-          "fora da ordem do leiaute" },
-        { "contagem do 9900", ArquivoSped::Fiscal, trocar("|9900|C100|8|", "|9900|C100|9|"), "conta 9 registros C100" },
-        { "bloco vazio que se diz com dados", ArquivoSped::Fiscal, trocar("|D001|1|", "|D001|0|"), "indica bloco com dados" },
-        { "campo a menos", ArquivoSped::Fiscal, trocar("|0190|KG|KG-QUILOGRAMA|", "|0190|KG|"), "1 campos depois de REG, o leiaute tem 2" },
-        { "item fora do bloco 0", ArquivoSped::Fiscal, trocar("|C170|1|2|", "|C170|1|99|"), "item \"99\" não está no bloco 0" },
-        { "base do M210 que não é a das linhas", ArquivoSped::Contribuicoes, trocar("|M210|01|260,00|260,00|", "|M210|01|260,00|261,00|"),
-          "base tributada à alíquota de 1,6500 %" },
-        { "M200 que não soma os M210", ArquivoSped::Contribuicoes, trocar("|M200|4,29|", "|M200|4,30|"), "VL_TOT_CONT_NC_PER" },
-        { "crédito que não é o das entradas", ArquivoSped::Contribuicoes, trocar("|M105|12|50|45,00|", "|M105|12|50|46,00|"),
-          "base de crédito do CST 50" },
-        { "PIS da linha que não é a base vezes a alíquota", ArquivoSped::Contribuicoes,
-          trocar("|C175|5102|20,00|0,00|01|20,00|1,65|||0,33|", "|C175|5102|20,00|0,00|01|20,00|1,65|||0,40|"), "não é a base" },
-        { "NFC-e com C170", ArquivoSped::Contribuicoes, inserirDepois("|C100|1|0||65|00|", c170Texto.c_str()), "o leiaute a quer consolidada no C175" },
-        { "documento cancelado com item", ArquivoSped::Contribuicoes, inserirDepois("|C100|1|0||55|02|", c170Texto.c_str()),
-          "documento cancelado, denegado ou inutilizado com registros filhos" },
-        { "leiaute que não é o do fim do período", ArquivoSped::Fiscal, trocar("|0000|017|", "|0000|016|"), "o leiaute em vigor é o 017" },
-        { "E116 sem vencimento", ArquivoSped::Fiscal, inserirDepois("|E110|", "|E116|000|10,00||1015|||||032023|"),
-          "o vencimento é obrigatório" },
-        { "E116 sem código de receita", ArquivoSped::Fiscal, inserirDepois("|E110|", "|E116|000|10,00|12042023||||||032023|"),
-          "o código de receita da UF é obrigatório" },
-        { "EFD-Contribuições sem o bloco I", ArquivoSped::Contribuicoes, semBloco("I"), "o bloco I falta" },
-        { "NFC-e com PIS no C100", ArquivoSped::Fiscal, campo("C100", 5, "65", 26, "0,50"), "NFC-e (modelo 65) com VL_PIS" },
-        { "NFC-e com participante", ArquivoSped::Fiscal, campo("C100", 5, "65", 4, "130"), "NFC-e (modelo 65) com COD_PART" },
-        { "VL_MERC da NFC-e com o desconto somado", ArquivoSped::Contribuicoes, campo("C100", 5, "65", 16, "32,00"), "não é VL_MERC" },
-        { "código do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 20, "49"),
-          "CST_IPI \"49\" numa empresa fora do IPI" },
-        { "base de ICMS num item não tributado", ArquivoSped::Fiscal, campo("C190", 1, "C190", 2, "041"), "não tem base de ICMS própria" },
-        { "base do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 22, "600,00"),
-          "VL_BC_IPI \"600,00\" numa empresa fora do IPI" },
-        { "item que nenhum registro usa", ArquivoSped::Fiscal, inserirDepois("|0200|", "|0200|999|ITEM SEM USO|||UN|00|||||||"),
-          "item \"999\" que nenhum registro do arquivo usa" },
-        { "participante que nenhum registro usa", ArquivoSped::Contribuicoes,
-          inserirDepois("|0150|", "|0150|999|FORNECEDOR SEM USO|01058|12345678000195|||4106902||RUA XV|1||CENTRO|"),
-          "participante \"999\" que nenhum registro do arquivo usa" },
+        {"C190 que não soma os seus C170", ArquivoSped::Fiscal, trocar("|C190|010|1403|18,00|1000,00|900,00|162,00|", "|C190|010|1403|18,00|1000,00|900,00|163,00|"),
+         "não soma os seus C170"},
+        {"C100 que não soma os seus C190", ArquivoSped::Fiscal, trocar("|C190|000|5102|18,00|150,00|150,00|27,00|", "|C190|000|5102|18,00|150,00|150,00|27,50|"),
+         "VL_ICMS 37,80 não é a soma dos seus C190"},
+        {"E110 que não soma os C190", ArquivoSped::Fiscal, trocar("|E110|41,40|", "|E110|41,41|"), "VL_TOT_DEBITOS"},
+        {"C170 depois do seu C190", ArquivoSped::Fiscal,
+         [](QStringList& l) {
+        const qsizetype i = l.indexOf(QStringLiteral("|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||"));
+        ASSERT_GT(i, 0);
+        l.swapItemsAt(i - 1, i);
+         },
+         "fora da ordem do leiaute"},
+        {"contagem do 9900", ArquivoSped::Fiscal, trocar("|9900|C100|8|", "|9900|C100|9|"), "conta 9 registros C100"},
+        {"bloco vazio que se diz com dados", ArquivoSped::Fiscal, trocar("|D001|1|", "|D001|0|"), "indica bloco com dados"},
+        {"campo a menos", ArquivoSped::Fiscal, trocar("|0190|KG|KG-QUILOGRAMA|", "|0190|KG|"), "1 campos depois de REG, o leiaute tem 2"},
+        {"item fora do bloco 0", ArquivoSped::Fiscal, trocar("|C170|1|2|", "|C170|1|99|"), "item \"99\" não está no bloco 0"},
+        {"base do M210 que não é a das linhas", ArquivoSped::Contribuicoes, trocar("|M210|01|260,00|260,00|", "|M210|01|260,00|261,00|"),
+         "base tributada à alíquota de 1,6500 %"},
+        {"M200 que não soma os M210", ArquivoSped::Contribuicoes, trocar("|M200|4,29|", "|M200|4,30|"), "VL_TOT_CONT_NC_PER"},
+        {"crédito que não é o das entradas", ArquivoSped::Contribuicoes, trocar("|M105|12|50|45,00|", "|M105|12|50|46,00|"),
+         "base de crédito do CST 50"},
+        {"PIS da linha que não é a base vezes a alíquota", ArquivoSped::Contribuicoes,
+         trocar("|C175|5102|20,00|0,00|01|20,00|1,65|||0,33|", "|C175|5102|20,00|0,00|01|20,00|1,65|||0,40|"), "não é a base"},
+        {"NFC-e com C170", ArquivoSped::Contribuicoes, inserirDepois("|C100|1|0||65|00|", c170Texto.c_str()), "o leiaute a quer consolidada no C175"},
+        {"documento cancelado com item", ArquivoSped::Contribuicoes, inserirDepois("|C100|1|0||55|02|", c170Texto.c_str()),
+         "documento cancelado, denegado ou inutilizado com registros filhos"},
+        {"leiaute que não é o do fim do período", ArquivoSped::Fiscal, trocar("|0000|017|", "|0000|016|"), "o leiaute em vigor é o 017"},
+        {"E116 sem vencimento", ArquivoSped::Fiscal, inserirDepois("|E110|", "|E116|000|10,00||1015|||||032023|"),
+         "o vencimento é obrigatório"},
+        {"E116 sem código de receita", ArquivoSped::Fiscal, inserirDepois("|E110|", "|E116|000|10,00|12042023||||||032023|"),
+         "o código de receita da UF é obrigatório"},
+        {"EFD-Contribuições sem o bloco I", ArquivoSped::Contribuicoes, semBloco("I"), "o bloco I falta"},
+        {"NFC-e com PIS no C100", ArquivoSped::Fiscal, campo("C100", 5, "65", 26, "0,50"), "NFC-e (modelo 65) com VL_PIS"},
+        {"NFC-e com participante", ArquivoSped::Fiscal, campo("C100", 5, "65", 4, "130"), "NFC-e (modelo 65) com COD_PART"},
+        {"VL_MERC da NFC-e com o desconto somado", ArquivoSped::Contribuicoes, campo("C100", 5, "65", 16, "32,00"), "não é VL_MERC"},
+        {"código do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 20, "49"),
+         "CST_IPI \"49\" numa empresa fora do IPI"},
+        {"base de ICMS num item não tributado", ArquivoSped::Fiscal, campo("C190", 1, "C190", 2, "041"), "não tem base de ICMS própria"},
+        {"base do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 22, "600,00"),
+         "VL_BC_IPI \"600,00\" numa empresa fora do IPI"},
+        {"item que nenhum registro usa", ArquivoSped::Fiscal, inserirDepois("|0200|", "|0200|999|ITEM SEM USO|||UN|00|||||||"),
+         "item \"999\" que nenhum registro do arquivo usa"},
+        {"participante que nenhum registro usa", ArquivoSped::Contribuicoes,
+         inserirDepois("|0150|", "|0150|999|FORNECEDOR SEM USO|01058|12345678000195|||4106902||RUA XV|1||CENTRO|"),
+         "participante \"999\" que nenhum registro do arquivo usa"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -299,7 +298,7 @@ TEST_F(MesApurado, SimplesNacionalCsosnNoC190)
     ASSERT_EQ(rodar(c), GeracaoSped::Resultado::Gerado) << juntar(c.erros).toStdString();
     EXPECT_EQ(validarArquivoSped(c.arquivoGerado, ArquivoSped::Contribuicoes), QStringList());
     const QStringList pc = linhasDoArquivo(c.arquivoGerado);
-    for (const QStringList& arquivo : { l, pc }) {
+    for (const QStringList& arquivo : {l, pc}) {
         int entradas = 0;
         for (const QString& x : doRegistro(arquivo, QStringLiteral("C170"))) {
             if (!QStringLiteral("123").contains(x.section(u'|', 11, 11).left(1)))
@@ -307,7 +306,7 @@ TEST_F(MesApurado, SimplesNacionalCsosnNoC190)
             ++entradas;
             EXPECT_TRUE(x.section(u'|', 13, 15) == QStringLiteral("0,00|0,00|0,00") || x.section(u'|', 13, 15) == QStringLiteral("||"))
                 << "ICMS de entrada creditado: " << x.toStdString();
-            for (const int campo : { 25, 31 }) {
+            for (const int campo : {25, 31}) {
                 const QString cst = x.section(u'|', campo, campo);
                 EXPECT_FALSE(cst.size() == 2 && (cst[0] == u'5' || cst[0] == u'6')) << "código de crédito: " << x.toStdString();
             }
@@ -328,7 +327,7 @@ TEST_F(MesApurado, SimplesNacionalCsosnNoC190)
     EXPECT_TRUE(c.apuracao.creditos.empty());
 
     // The screens say which files the company delivers; a company of another regime sees nothing.
-    for (const bool fiscal : { true, false }) {
+    for (const bool fiscal : {true, false}) {
         std::unique_ptr<TelaSped> tela(fiscal ? static_cast<TelaSped*>(new TFrmSpedSf(dados, dialogos))
                                               : static_cast<TelaSped*>(new TFrmSpedSP(dados, dialogos)));
         ASSERT_TRUE(exibir(tela.get()));
@@ -358,7 +357,7 @@ TEST_F(MesApurado, EntradaRuimNomeadaEGravadaSoQuandoPedido)
     sql("UPDATE NFCE_DETALHE SET CST_PIS = NULL, CST_COFINS = '' WHERE CODIGO = 1");
     sql("UPDATE NFE_DETALHE SET CFOP = '1102' WHERE CODIGO = 3");
     sql("UPDATE NFE_MASTER SET TOTAL = 250 WHERE CODIGO = 1");
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_EQ(gerar(c), GeracaoSped::Resultado::Recusado);
     const QStringList esperados {
         QStringLiteral("NF-e 123 (série 920), item CAFÉ TORRADO 500G (código 1), CFOP: 1102 é de entrada num documento de saída"),
@@ -375,7 +374,7 @@ TEST_F(MesApurado, EntradaRuimNomeadaEGravadaSoQuandoPedido)
     EXPECT_FALSE(QFile::exists(GeracaoSped::nomeComErros(bom)));
 
     // Told to go on: the file with errors, the good one gone (it no longer says what the database does).
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(gerar(c), GeracaoSped::Resultado::ComErros);
     EXPECT_EQ(c.arquivoGerado, GeracaoSped::nomeComErros(bom));
     EXPECT_TRUE(c.arquivoGerado.endsWith(QStringLiteral("/Fiscal/Sped/11222333000181_SPC_32023_COM_ERROS.txt")));
@@ -383,10 +382,10 @@ TEST_F(MesApurado, EntradaRuimNomeadaEGravadaSoQuandoPedido)
     EXPECT_FALSE(QFile::exists(bom));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Sped Contribuições gravado COM ERROS em %1.\rNão o entregue: corrija os erros "
                                                           "listados na tela e gere de novo.")
-                                              .arg(c.arquivoGerado));
+                                               .arg(c.arquivoGerado));
     // Nothing made up: the line without a code is written without one.
     EXPECT_TRUE(linhaDe(linhasDoArquivo(c.arquivoGerado), QStringLiteral("|C175|5102|")).startsWith(QStringLiteral("|C175|5102|20,00|0,00||")));
-    EXPECT_EQ(QDir(pastaArquivosFiscais()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(c.arquivoGerado).fileName() });
+    EXPECT_EQ(QDir(pastaArquivosFiscais()).entryList(QDir::Files | QDir::Hidden), QStringList {QFileInfo(c.arquivoGerado).fileName()});
 }
 
 // No accountant: the owner is told where to register one and offered to open it; nothing is
@@ -400,7 +399,7 @@ TEST_F(MesApurado, ContadorQueFaltaLevaAoCadastro)
         ++aberturas;
         sql("INSERT INTO CONTADOR (CODIGO, NOME, CPF, CRC, COD_MUN) VALUES (1, 'MARIA', '12345678909', 'PR-1', 0)");
     };
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_EQ(gerar(f), GeracaoSped::Resultado::Recusado);
     EXPECT_EQ(dialogos.registros.last().texto,
               QStringLiteral("O Sped Fiscal precisa do contador da empresa, e nenhum contador está cadastrado.\rCadastre-o em Administrativo > "
@@ -408,7 +407,7 @@ TEST_F(MesApurado, ContadorQueFaltaLevaAoCadastro)
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED WHERE DATA_INI = '2023-03-01'").toInt(), 0);
     // Registered without its municipality: named, and the register offered again (declined here).
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_EQ(gerar(f), GeracaoSped::Resultado::Recusado);
     EXPECT_TRUE(dialogos.registros.last().texto.startsWith(
         QStringLiteral("O cadastro do contador está incompleto: falta município.\rComplete-o em Administrativo > Contador.")));
@@ -502,7 +501,7 @@ TEST_F(MesApurado, SaldosDeUmMesParaOutro)
 TEST_F(MesApurado, BarraEQuebraDeLinhaNoTextoDigitado)
 {
     sql("UPDATE PRODUTO SET DESCRICAO = 'CABO USB | 1M' WHERE CODIGO = 1");
-    sql("UPDATE PESSOA SET RAZAO = ? WHERE CODIGO = 25", { QString::fromUtf8("DISTRIBUIDORA\r\n\xc3\x81GUA | LTDA") });
+    sql("UPDATE PESSOA SET RAZAO = ? WHERE CODIGO = 25", {QString::fromUtf8("DISTRIBUIDORA\r\n\xc3\x81GUA | LTDA")});
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
     ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
     EXPECT_EQ(validarArquivoSped(f.arquivoGerado, ArquivoSped::Fiscal), QStringList());
@@ -511,11 +510,12 @@ TEST_F(MesApurado, BarraEQuebraDeLinhaNoTextoDigitado)
     EXPECT_TRUE(std::any_of(itens.cbegin(), itens.cend(), [](const QString& x) { return x.contains(QStringLiteral("|CABO USB 1M|")); }))
         << juntar(itens).toStdString();
     const QStringList participantes = doRegistro(l, QStringLiteral("0150"));
-    static const QRegularExpression nome(QString::fromUtf8("\\|DISTRIBUIDORA [\xc3\x81" "A]GUA LTDA\\|"));
+    static const QRegularExpression nome(QString::fromUtf8("\\|DISTRIBUIDORA [\xc3\x81"
+                                                           "A]GUA LTDA\\|"));
     EXPECT_TRUE(std::any_of(participantes.cbegin(), participantes.cend(), [](const QString& x) { return nome.match(x).hasMatch(); }))
         << juntar(participantes).toStdString();
 
-    for (const char* recibo : { "12345|6789", "12345\r\n6789", "12345\n|9999|488|" }) {
+    for (const char* recibo : {"12345|6789", "12345\r\n6789", "12345\n|9999|488|"}) {
         SCOPED_TRACE(recibo);
         GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
         c.campos.Tipo = QStringLiteral("SUBSTITUTO");
@@ -524,7 +524,7 @@ TEST_F(MesApurado, BarraEQuebraDeLinhaNoTextoDigitado)
         EXPECT_EQ(validarArquivoSped(c.arquivoGerado, ArquivoSped::Contribuicoes), QStringList());
         const QStringList pc = linhasDoArquivo(c.arquivoGerado);
         ASSERT_FALSE(pc.isEmpty());
-        EXPECT_EQ(pc.first().count(u'|'), 15) << pc.first().toStdString();   // REG and the 13 fields of 0000
+        EXPECT_EQ(pc.first().count(u'|'), 15) << pc.first().toStdString(); // REG and the 13 fields of 0000
         EXPECT_TRUE(pc.first().section(u'|', 5, 5).startsWith(QStringLiteral("12345 "))) << pc.first().toStdString();
         EXPECT_EQ(std::count_if(pc.cbegin(), pc.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|9999|")); }), 1);
     }
@@ -538,7 +538,7 @@ TEST_F(MesApurado, ParadaEmCadaPontoNaoPerdeOsSaldos)
     nfe(10, 200, "1", "2", "25", 5102, "100", "100", "18", "1.65", "7.60");
     itemNfe(20, 10, 1, "UN", "1", "100", "000", "5102", "18", "18");
     sql("UPDATE NFE_MASTER SET DATA_EMISSAO = '2023-04-12', DATA_SAIDA = '2023-04-12' WHERE CODIGO = 10");
-    QStringList pontos;   // the points of a whole run, in order
+    QStringList pontos; // the points of a whole run, in order
     {
         GeracaoSped g(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
         g.aoPonto = [&pontos](const char* p) { pontos << QString::fromUtf8(p); };
@@ -582,13 +582,13 @@ TEST_F(MesApurado, ParadaEmCadaPontoNaoPerdeOsSaldos)
 // month's documents counted from none to all.
 TEST_F(MesApurado, ArquivoIgualQualquerQueSejaAPagina)
 {
-    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+    for (const auto tipo : {GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes}) {
         QByteArray referencia;
-        for (const int pagina : { 1500, 1, 2, 3 }) {
+        for (const int pagina : {1500, 1, 2, 3}) {
             GeracaoSped g(dados, dialogos, tipo, QDate(2023, 4, 10));
             g.campos.documentosPorPagina = pagina;
             QList<std::pair<int, int>> andamento;
-            g.aoDocumentos = [&andamento](int feitos, int total) { andamento.push_back({ feitos, total }); };
+            g.aoDocumentos = [&andamento](int feitos, int total) { andamento.push_back({feitos, total}); };
             ASSERT_EQ(rodar(g), GeracaoSped::Resultado::Gerado) << juntar(g.erros).toStdString();
             QFile f(g.arquivoGerado);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -668,11 +668,11 @@ TEST_F(MesApurado, DevolucaoAoFornecedorSemNotaParaOContador)
     const QString texto = QStringLiteral("Devolução ao fornecedor sem NF-e de devolução em 20/03/2023: 1,000 de CAFÉ TORRADO 500G (código 1) da "
                                          "compra nota 000123; o arquivo mantém a compra inteira, com %1 dessas unidades.");
     EXPECT_EQ(f.pendencias.filter(QStringLiteral("Devolução ao fornecedor")),
-              QStringList { texto.arg(QStringLiteral("o crédito de ICMS de R$ 10,80")) });
+              QStringList {texto.arg(QStringLiteral("o crédito de ICMS de R$ 10,80"))});
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
     ASSERT_EQ(rodar(c), GeracaoSped::Resultado::Gerado) << juntar(c.erros).toStdString();
     EXPECT_EQ(c.pendencias.filter(QStringLiteral("Devolução ao fornecedor")),
-              QStringList { texto.arg(QStringLiteral("os créditos de PIS de R$ 0,99 e de COFINS de R$ 4,56")) });
+              QStringList {texto.arg(QStringLiteral("os créditos de PIS de R$ 0,99 e de COFINS de R$ 4,56"))});
 }
 
 // The ICMS the month leaves to pay goes to E116 with the due day and revenue code of the

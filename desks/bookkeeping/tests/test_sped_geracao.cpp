@@ -51,7 +51,8 @@ QVector<TDadosSped::Documento> documentosLidos(TDados& dados, const QDate& ini =
 {
     QVector<TDadosSped::Documento> r;
     Transacao t(dados.Conexao);
-    TDadosSped::global(dados).LerDocumentos(ini, fim, 1, [&r](const TDadosSped::Documento& d) { r.push_back(d); }, somaBasta);
+    TDadosSped::global(dados).LerDocumentos(
+        ini, fim, 1, [&r](const TDadosSped::Documento& d) { r.push_back(d); }, somaBasta);
     return r;
 }
 
@@ -89,8 +90,8 @@ const LeiauteSped& leiauteFiscal()
 {
     static const LeiauteSped l = [] {
         LeiauteSped x = testes::leiaute017();
-        for (const auto& [r, n, p] : { std::tuple { "H005", 3, "H001" }, std::tuple { "H010", 10, "H005" }, std::tuple { "E500", 3, "E001" },
-                                       std::tuple { "E520", 7, "E500" } }) {
+        for (const auto& [r, n, p] : {std::tuple {"H005", 3, "H001"}, std::tuple {"H010", 10, "H005"}, std::tuple {"E500", 3, "E001"},
+                                      std::tuple {"E520", 7, "E500"}}) {
             x.campos[QString::fromLatin1(r)] = n;
             x.pai[QString::fromLatin1(r)] = QString::fromLatin1(p);
         }
@@ -116,57 +117,57 @@ QStringList esperado(std::initializer_list<const char*> linhas)
 // 41,40 against the entries' 162,00 + 8,10 = 170,10 leaves a credit of 128,70 to carry; the
 // purchase's substitution (an entry) makes no E200. The supplier's PIS code 49 is the entry 98.
 const QStringList kFiscal = esperado({
-        "|0000|017|0|01032023|31032023|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
-        "|0001|0|",
-        "|0005|MERCADO TESTE|80010000|RUA XV|100||CENTRO|4133334444||loja@x.com|",
-        "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
-        "|0150|125|DISTRIBUIDORA AGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
-        "|0150|130|JOSE CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
-        "|0150|225|DISTRIBUIDORA AGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
-        "|0190|KG|KG-QUILOGRAMA|",
-        "|0190|UN|UN-UNIDADE|",
-        "|0200|1|CAFE TORRADO 500G|7891234567895||UN|00|09012100||||||",
-        "|0200|2|ACUCAR 1KG|7890000000017||KG|00|17019900||||||",
-        "|0990|12|",
-        "|B001|1|",
-        "|B990|2|",
-        "|C001|0|",
-        "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|2|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|||||",
-        "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|||",
-        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||98||||||98||||||||",
-        "|C190|010|1403|18,00|1000,00|900,00|162,00|500,00|50,00|0,00|0,00||",
-        "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
-        "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|0|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|||",
-        "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00|||||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|||",
-        "|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||",
-        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|0|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|||",
-        "|C190|000|5102|12,00|90,00|90,00|10,80|0,00|0,00|0,00|0,00||",
-        "|C190|000|5102|18,00|150,00|150,00|27,00|0,00|0,00|0,00|0,00||",
-        "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
-        "|C100|1|0||55|05|1|00000125|412303112223330001815592000000012500000000|||||||||||||||||||||",
-        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|0|0,00|0,00|0,00|20,00|3,60||||||||",
-        "|C190|000|5102|18,00|20,00|20,00|3,60|0,00|0,00|0,00|0,00||",
-        "|C190|060|5405|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||",
-        "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
-        "|C990|19|",
-        "|D001|1|",
-        "|D990|2|",
-        "|E001|0|",
-        "|E100|01032023|31032023|",
-        "|E110|41,40|0,00|0,00|0,00|170,10|0,00|0,00|0,00|0,00|0,00|0,00|0,00|128,70|0,00|",
-        "|E990|4|",
-        "|G001|1|",
-        "|G990|2|",
-        "|H001|0|",
-        "|H005|31122022|28,14|01|",
-        "|H010|1|UN|10,000|2,350000|23,45|0|||01|0,00|",
-        "|H010|2|KG|2,000|2,340000|4,69|0|||01|0,00|",
-        "|H990|5|",
-        "|K001|1|",
-        "|K990|2|",
-        "|1001|0|",
-        "|1010|N|S|N|N|N|N|N|N|N|N|N|N|N|",
-        "|1990|3|",
+    "|0000|017|0|01032023|31032023|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
+    "|0001|0|",
+    "|0005|MERCADO TESTE|80010000|RUA XV|100||CENTRO|4133334444||loja@x.com|",
+    "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
+    "|0150|125|DISTRIBUIDORA AGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+    "|0150|130|JOSE CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
+    "|0150|225|DISTRIBUIDORA AGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+    "|0190|KG|KG-QUILOGRAMA|",
+    "|0190|UN|UN-UNIDADE|",
+    "|0200|1|CAFE TORRADO 500G|7891234567895||UN|00|09012100||||||",
+    "|0200|2|ACUCAR 1KG|7890000000017||KG|00|17019900||||||",
+    "|0990|12|",
+    "|B001|1|",
+    "|B990|2|",
+    "|C001|0|",
+    "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|2|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|||||",
+    "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|||",
+    "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||98||||||98||||||||",
+    "|C190|010|1403|18,00|1000,00|900,00|162,00|500,00|50,00|0,00|0,00||",
+    "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
+    "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|0|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|||",
+    "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00|||||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|||",
+    "|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||",
+    "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|0|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|||",
+    "|C190|000|5102|12,00|90,00|90,00|10,80|0,00|0,00|0,00|0,00||",
+    "|C190|000|5102|18,00|150,00|150,00|27,00|0,00|0,00|0,00|0,00||",
+    "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
+    "|C100|1|0||55|05|1|00000125|412303112223330001815592000000012500000000|||||||||||||||||||||",
+    "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|0|0,00|0,00|0,00|20,00|3,60||||||||",
+    "|C190|000|5102|18,00|20,00|20,00|3,60|0,00|0,00|0,00|0,00||",
+    "|C190|060|5405|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||",
+    "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
+    "|C990|19|",
+    "|D001|1|",
+    "|D990|2|",
+    "|E001|0|",
+    "|E100|01032023|31032023|",
+    "|E110|41,40|0,00|0,00|0,00|170,10|0,00|0,00|0,00|0,00|0,00|0,00|0,00|128,70|0,00|",
+    "|E990|4|",
+    "|G001|1|",
+    "|G990|2|",
+    "|H001|0|",
+    "|H005|31122022|28,14|01|",
+    "|H010|1|UN|10,000|2,350000|23,45|0|||01|0,00|",
+    "|H010|2|KG|2,000|2,340000|4,69|0|||01|0,00|",
+    "|H990|5|",
+    "|K001|1|",
+    "|K990|2|",
+    "|1001|0|",
+    "|1010|N|S|N|N|N|N|N|N|N|N|N|N|N|",
+    "|1990|3|",
 });
 
 // The same month for PIS and COFINS: names as stored, every product of the month with the unit it
@@ -179,63 +180,63 @@ const QStringList kFiscal = esperado({
 // code 101), of which the contribution takes 4,29 and 19,76, leaving 6,35 and 29,26: nothing to
 // pay, no M205/M605.
 const QStringList kContribuicoes = esperado({
-        "|0000|006|0|0||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|",
-        "|0001|0|",
-        "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
-        "|0110|1|1|1||",
-        "|0140|1|MERCADO TESTE LTDA|11222333000181|PR|1015495185|4106902|||",
-        "|0150|125|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
-        "|0150|130|JOSÉ CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
-        "|0150|225|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
-        "|0190|KG|KG-QUILOGRAMA|",
-        "|0190|UN|UN-UNIDADE|",
-        "|0200|1|CAFÉ TORRADO 500G|7891234567895||UN|00|09012100|||||",
-        "|0200|2|AÇÚCAR 1KG|7890000000017||KG|00|17019900|||||",
-        "|0500|01032023|01|S|0|01|MERCADO TESTE LTDA|0|11222333000181|",
-        "|0990|14|",
-        "|A001|1|",
-        "|A990|2|",
-        "|C001|0|",
-        "|C010|11222333000181|2|",
-        "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|9|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|0,00|0,00|0,00|0,00|",
-        "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|01|",
-        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||98|0,00|0,0000|||0,00|98|0,00|0,0000|||0,00|01|",
-        "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
-        "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|9|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|0,00|0,00|",
-        "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||99|||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|01|",
-        "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|9|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|0,00|0,00|",
-        "|C170|1|1|CAFÉ TORRADO 500G|2,00000|UN|100,00|0,00|1|000|5102||100,00|18,00|18,00|0,00|0,00|0,00||99|||||01|100,00|1,6500|||1,65|01|100,00|7,6000|||7,60|01|",
-        "|C170|2|1|CAFÉ TORRADO 500G|1,00000|UN|90,00|0,00|1|000|5102||90,00|12,00|10,80|0,00|0,00|0,00||99|||||01|90,00|1,6500|||1,49|01|90,00|7,6000|||6,84|01|",
-        "|C170|3|2|AÇÚCAR 1KG|1,00000|KG|50,00|0,00|1|000|5102||50,00|18,00|9,00|0,00|0,00|0,00||99|||||01|50,00|1,6500|||0,83|01|50,00|7,6000|||3,80|01|",
-        "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
-        "|C100|1|0||55|05|1|00000125||||||||||||||||||||||",
-        "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|9|0,00|0,00|0,00|20,00|3,60|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|C175|5102|20,00|0,00|01|20,00|1,65|||0,33|01|20,00|7,60|||1,52|01||",
-        "|C175|5405|10,00|0,00|99|0,00|0,00|||0,00|99|0,00|0,00|||0,00|01||",
-        "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
-        "|C990|19|",
-        "|D001|1|",
-        "|D990|2|",
-        "|F001|1|",
-        "|F990|2|",
-        "|I001|1|",
-        "|I990|2|",
-        "|M001|0|",
-        "|M100|101|0|645,00|1,6500|||10,64|0,00|0,00|0,00|10,64|1|4,29|6,35|",
-        "|M105|01|50|600,00||600,00|600,00||||",
-        "|M105|12|50|45,00||45,00|45,00||||",
-        "|M200|4,29|4,29|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|M210|01|260,00|260,00|0,00|0,00|260,00|1,6500|||4,29|0,00|0,00|||4,29|",
-        "|M500|101|0|645,00|7,6000|||49,02|0,00|0,00|0,00|49,02|1|19,76|29,26|",
-        "|M505|01|50|600,00||600,00|600,00||||",
-        "|M505|12|50|45,00||45,00|45,00||||",
-        "|M600|19,76|19,76|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
-        "|M610|01|260,00|260,00|0,00|0,00|260,00|7,6000|||19,76|0,00|0,00|||19,76|",
-        "|M990|12|",
-        "|P001|1|",
-        "|P990|2|",
-        "|1001|1|",
-        "|1990|2|",
+    "|0000|006|0|0||01032023|31032023|MERCADO TESTE LTDA|11222333000181|PR|4106902||00|2|",
+    "|0001|0|",
+    "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
+    "|0110|1|1|1||",
+    "|0140|1|MERCADO TESTE LTDA|11222333000181|PR|1015495185|4106902|||",
+    "|0150|125|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+    "|0150|130|JOSÉ CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
+    "|0150|225|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
+    "|0190|KG|KG-QUILOGRAMA|",
+    "|0190|UN|UN-UNIDADE|",
+    "|0200|1|CAFÉ TORRADO 500G|7891234567895||UN|00|09012100|||||",
+    "|0200|2|AÇÚCAR 1KG|7890000000017||KG|00|17019900|||||",
+    "|0500|01032023|01|S|0|01|MERCADO TESTE LTDA|0|11222333000181|",
+    "|0990|14|",
+    "|A001|1|",
+    "|A990|2|",
+    "|C001|0|",
+    "|C010|11222333000181|2|",
+    "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|9|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|0,00|0,00|0,00|0,00|",
+    "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|01|",
+    "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||98|0,00|0,0000|||0,00|98|0,00|0,0000|||0,00|01|",
+    "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
+    "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|9|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|0,00|0,00|",
+    "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||99|||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|01|",
+    "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|9|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|0,00|0,00|",
+    "|C170|1|1|CAFÉ TORRADO 500G|2,00000|UN|100,00|0,00|1|000|5102||100,00|18,00|18,00|0,00|0,00|0,00||99|||||01|100,00|1,6500|||1,65|01|100,00|7,6000|||7,60|01|",
+    "|C170|2|1|CAFÉ TORRADO 500G|1,00000|UN|90,00|0,00|1|000|5102||90,00|12,00|10,80|0,00|0,00|0,00||99|||||01|90,00|1,6500|||1,49|01|90,00|7,6000|||6,84|01|",
+    "|C170|3|2|AÇÚCAR 1KG|1,00000|KG|50,00|0,00|1|000|5102||50,00|18,00|9,00|0,00|0,00|0,00||99|||||01|50,00|1,6500|||0,83|01|50,00|7,6000|||3,80|01|",
+    "|C100|1|0||55|02|1|00000124|412303112223330001815592000000012400000000|||||||||||||||||||||",
+    "|C100|1|0||55|05|1|00000125||||||||||||||||||||||",
+    "|C100|1|0||65|00|1|00000501|412303112223330001816500100000050101234567|15032023|15032023|30,00|2|0,00|0,00|30,00|9|0,00|0,00|0,00|20,00|3,60|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+    "|C175|5102|20,00|0,00|01|20,00|1,65|||0,33|01|20,00|7,60|||1,52|01||",
+    "|C175|5405|10,00|0,00|99|0,00|0,00|||0,00|99|0,00|0,00|||0,00|01||",
+    "|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||",
+    "|C990|19|",
+    "|D001|1|",
+    "|D990|2|",
+    "|F001|1|",
+    "|F990|2|",
+    "|I001|1|",
+    "|I990|2|",
+    "|M001|0|",
+    "|M100|101|0|645,00|1,6500|||10,64|0,00|0,00|0,00|10,64|1|4,29|6,35|",
+    "|M105|01|50|600,00||600,00|600,00||||",
+    "|M105|12|50|45,00||45,00|45,00||||",
+    "|M200|4,29|4,29|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+    "|M210|01|260,00|260,00|0,00|0,00|260,00|1,6500|||4,29|0,00|0,00|||4,29|",
+    "|M500|101|0|645,00|7,6000|||49,02|0,00|0,00|0,00|49,02|1|19,76|29,26|",
+    "|M505|01|50|600,00||600,00|600,00||||",
+    "|M505|12|50|45,00||45,00|45,00||||",
+    "|M600|19,76|19,76|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|",
+    "|M610|01|260,00|260,00|0,00|0,00|260,00|7,6000|||19,76|0,00|0,00|||19,76|",
+    "|M990|12|",
+    "|P001|1|",
+    "|P990|2|",
+    "|1001|1|",
+    "|1990|2|",
 });
 
 TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
@@ -243,7 +244,7 @@ TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
     const QChar separador = SeparadorDecimalProcesso();
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
     f.campos.Inventario = true;
-    dialogos.confirmacoes = { true };   // saved with what is left for the accountant
+    dialogos.confirmacoes = {true}; // saved with what is left for the accountant
     ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << (f.erros + f.pendencias).join(u'|').toStdString();
     EXPECT_EQ(f.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/11222333000181_SPF_32023.txt")));
     EXPECT_EQ(semBloco9(f.arquivoGerado), kFiscal);
@@ -251,13 +252,13 @@ TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
     EXPECT_EQ(testes::validarArquivoSped(f.arquivoGerado, testes::ArquivoSped::Fiscal), QStringList());
     EXPECT_TRUE(f.erros.isEmpty()) << f.erros.join(u'|').toStdString();
     // Only the inventory is left for the accountant to confirm.
-    EXPECT_EQ(f.pendencias, QStringList { QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); "
-                                                         "confira que ele é o de 31/12/2022.") });
+    EXPECT_EQ(f.pendencias, QStringList {QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); "
+                                                        "confira que ele é o de 31/12/2022.")});
     EXPECT_EQ(dialogos.mensagens().last(),
               QStringLiteral("Sped Fiscal gravado em %1.\rAs informações que ficam para o contador estão listadas na tela.").arg(f.arquivoGerado));
 
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
     EXPECT_EQ(c.arquivoGerado, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/11222333000181_SPC_32023.txt")));
     EXPECT_EQ(semBloco9(c.arquivoGerado), kContribuicoes);
@@ -268,7 +269,7 @@ TEST_F(MesSped, OsDoisArquivosDoMesComoCalculadosAMao)
     EXPECT_EQ(SeparadorDecimalProcesso(), separador);
     // Nothing is left beside the files.
     EXPECT_EQ(QDir(home.path() + QStringLiteral("/Fiscal/Sped")).entryList(QDir::Files | QDir::Hidden),
-              (QStringList { QStringLiteral("11222333000181_SPC_32023.txt"), QStringLiteral("11222333000181_SPF_32023.txt") }));
+              (QStringList {QStringLiteral("11222333000181_SPC_32023.txt"), QStringLiteral("11222333000181_SPF_32023.txt")}));
 }
 
 TEST_F(MesSped, EncenacaoDaExecucao)
@@ -279,14 +280,14 @@ TEST_F(MesSped, EncenacaoDaExecucao)
     sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
     sql("UPDATE NFCE_DETALHE SET CST = '', CSOSN = '500' WHERE CODIGO = 2");
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_EQ(gerar(f), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_TRUE(f.erros.contains(QStringLiteral("NF-e 123 (série 920) e mais 1 item, item CAFÉ TORRADO 500G (código 1), CSOSN do ICMS: "
                                                 "\"000\" não é um CSOSN: a empresa é do Simples Nacional e os seus documentos levam o CSOSN")))
         << f.erros.join(u'\n').toStdString();
     EXPECT_TRUE(f.arquivoGerado.endsWith(QStringLiteral("_SPF_32023_COM_ERROS.txt"))) << f.arquivoGerado.toStdString();
     const int run = f.campos.CodSped;
-    EXPECT_EQ(valor("SELECT LIST(COD_PART, ' ') FROM (SELECT COD_PART FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY COD_PART)", { run })
+    EXPECT_EQ(valor("SELECT LIST(COD_PART, ' ') FROM (SELECT COD_PART FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY COD_PART)", {run})
                   .toString(),
               QStringLiteral("125 130 225"));
     QVector<TDadosSped::Documento> docs = documentosLidos(dados);
@@ -306,7 +307,7 @@ TEST_F(MesSped, EncenacaoDaExecucao)
     for (const auto& i : cupom->itens)
         if (i.produto == 1)
             csts << i.cstIcms;
-    EXPECT_EQ(csts, QStringList { QStringLiteral("500") });
+    EXPECT_EQ(csts, QStringList {QStringLiteral("500")});
     // The cancelled NFC-e declares neither items nor totals; the second company's purchase is not
     // there, nor the purchase of model 01, which the files do not declare.
     const auto* cancelado = documentoLido(docs, "1", 502);
@@ -341,25 +342,25 @@ TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
     ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado);
     const int run = f.campos.CodSped;
-    EXPECT_EQ(valor("SELECT TRIM(REMESSA) || TRIM(SEMMOVIMENTO) || FK_USUARIO || FK_CONTADOR FROM SPED WHERE CODIGO = ?", { run }).toString(), QStringLiteral("OF11"));
+    EXPECT_EQ(valor("SELECT TRIM(REMESSA) || TRIM(SEMMOVIMENTO) || FK_USUARIO || FK_CONTADOR FROM SPED WHERE CODIGO = ?", {run}).toString(), QStringLiteral("OF11"));
     const int c100 = contar("SPED_C100"), c170 = contar("SPED_C170"), partes = contar("SPED_PARTICIPANTES");
     QFile::remove(f.arquivoGerado);
 
     // Declined: no change, no file, no further message.
     const int mensagens = static_cast<int>(dialogos.mensagens().size());
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_EQ(gerar(f), GeracaoSped::Resultado::Recusado);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("O SPED Fiscal deste mês já foi gerado!\rDeseja gerar o SPED Fiscal novamante?"));
     EXPECT_EQ(static_cast<int>(dialogos.mensagens().size()), mensagens);
     EXPECT_FALSE(QFile::exists(f.arquivoGerado));
 
     // Confirmed as a substitute: the same row, its work rows replaced, the other run untouched.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     f.campos.Tipo = QStringLiteral("SUBSTITUTO");
     ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado);
     EXPECT_EQ(f.campos.CodSped, run);
-    EXPECT_EQ(valor("SELECT TRIM(REMESSA) FROM SPED WHERE CODIGO = ?", { run }).toString(), QStringLiteral("S"));
-    EXPECT_EQ(contar("SPED"), 3);   // February's, the other company's and March's
+    EXPECT_EQ(valor("SELECT TRIM(REMESSA) FROM SPED WHERE CODIGO = ?", {run}).toString(), QStringLiteral("S"));
+    EXPECT_EQ(contar("SPED"), 3); // February's, the other company's and March's
     EXPECT_EQ(contar("SPED_C100"), c100);
     EXPECT_EQ(contar("SPED_C170"), c170);
     EXPECT_EQ(contar("SPED_PARTICIPANTES"), partes);
@@ -376,14 +377,14 @@ TEST_F(MesSped, ChavesDasCopiasPassamAsLinhasDeOutraExecucao)
 {
     sql("INSERT INTO SPED (CODIGO, FK_EMPRESA, DATA_INI, DATA_FIM, REMESSA) VALUES (500, 2, '2023-03-01', '2023-03-31', 'O')");
     for (int k = 1; k <= 40; ++k) {
-        sql("INSERT INTO SPED_C100 (CODIGO, FK_SPED, NUM_DOC, COD_MOD) VALUES (?, 500, ?, '65')", { k, k });
-        sql("INSERT INTO SPED_C170 (CODIGO, FK_C100, FK_PRODUTO) VALUES (?, ?, 4)", { k, k });
-        sql("INSERT INTO SPED_C190 (CODIGO, FK_C100, CFOP) VALUES (?, ?, '5102')", { k, k });
+        sql("INSERT INTO SPED_C100 (CODIGO, FK_SPED, NUM_DOC, COD_MOD) VALUES (?, 500, ?, '65')", {k, k});
+        sql("INSERT INTO SPED_C170 (CODIGO, FK_C100, FK_PRODUTO) VALUES (?, ?, 4)", {k, k});
+        sql("INSERT INTO SPED_C190 (CODIGO, FK_C100, CFOP) VALUES (?, ?, '5102')", {k, k});
     }
-    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+    for (const auto tipo : {GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes}) {
         GeracaoSped g(dados, dialogos, tipo);
         g.campos.Inventario = true;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_EQ(gerar(g), GeracaoSped::Resultado::Gerado) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(semBloco9(g.arquivoGerado), tipo == GeracaoSped::Arquivo::Fiscal ? kFiscal : kContribuicoes);
     }
@@ -404,8 +405,7 @@ TEST_F(MesSped, MesSemComprasEncenaAsUnidadesDoQueVendeu)
         const QVector<TDadosSped::Documento> docs = documentosLidos(dados);
         for (const auto* d : porModelo(docs))
             for (const auto& i : d->itens)
-                l << QStringLiteral("%1:%2:%3:%4").arg(d->numDoc).arg(i.produto).arg(i.unidade.isEmpty() ? QStringLiteral("~") : i.unidade,
-                                                                                     i.vlOpr.toString(2));
+                l << QStringLiteral("%1:%2:%3:%4").arg(d->numDoc).arg(i.produto).arg(i.unidade.isEmpty() ? QStringLiteral("~") : i.unidade, i.vlOpr.toString(2));
         return l.join(u' ');
     };
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
@@ -415,10 +415,11 @@ TEST_F(MesSped, MesSemComprasEncenaAsUnidadesDoQueVendeu)
     // lists, and the coupon line of a unit not listed reads as the run's first one.
     EXPECT_EQ(lidas, QStringLiteral("126:2:KG:45.00 123:1:UN:100.00 123:2:KG:50.00 123:1:UN:90.00 501:3:KG:20.00 501:1:UN:10.00"));
     EXPECT_EQ(valor("SELECT LIST(UNIDADE, ' ') FROM (SELECT UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE)",
-                    { c.campos.CodSped }).toString(),
+                    {c.campos.CodSped})
+                  .toString(),
               QStringLiteral("KG UN"));
     // The same month with a description that begins with a tab.
-    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
+    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", {QStringLiteral("\t")});
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
     EXPECT_EQ(linhas(), lidas);
 }
@@ -434,11 +435,10 @@ TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado);
     EXPECT_EQ(static_cast<int>(dialogos.registros.size()), perguntas + 1) << "only the success message, no question";
     EXPECT_EQ(c.campos.CodSped, f.campos.CodSped) << "the period's run row is reused";
-    EXPECT_EQ(valor("SELECT TRIM(REMESSA) || RECIBO FROM SPED WHERE CODIGO = ?", { c.campos.CodSped }).toString(), QStringLiteral("S123"));
+    EXPECT_EQ(valor("SELECT TRIM(REMESSA) || RECIBO FROM SPED WHERE CODIGO = ?", {c.campos.CodSped}).toString(), QStringLiteral("S123"));
     EXPECT_TRUE(linhasDoArquivo(c.arquivoGerado).first().startsWith(QStringLiteral("|0000|006|1|0|123|01032023|")));
     // A run of another month adds its row; the earlier ones stay, with their registers.
-    const char* const participantesDeMarco =
-        "SELECT COUNT(*) FROM SPED_PARTICIPANTES P JOIN SPED S ON S.CODIGO = P.FK_SPED WHERE S.DATA_INI = '2023-03-01'";
+    const char* const participantesDeMarco = "SELECT COUNT(*) FROM SPED_PARTICIPANTES P JOIN SPED S ON S.CODIGO = P.FK_SPED WHERE S.DATA_INI = '2023-03-01'";
     const int participantes = valor(participantesDeMarco).toInt();
     EXPECT_GT(participantes, 0);
     const QString marco = c.arquivoGerado;
@@ -453,12 +453,12 @@ TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
 
 TEST_F(MesSped, SemMovimentoNadaEncenado)
 {
-    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+    for (const auto tipo : {GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes}) {
         GeracaoSped g(dados, dialogos, tipo);
         g.campos.SemMovimento = true;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_EQ(gerar(g), GeracaoSped::Resultado::Gerado);
-        EXPECT_EQ(valor("SELECT TRIM(SEMMOVIMENTO) FROM SPED WHERE CODIGO = ?", { g.campos.CodSped }).toString(), QStringLiteral("T"));
+        EXPECT_EQ(valor("SELECT TRIM(SEMMOVIMENTO) FROM SPED WHERE CODIGO = ?", {g.campos.CodSped}).toString(), QStringLiteral("T"));
         EXPECT_EQ(contar("SPED_C100") + contar("SPED_PARTICIPANTES") + contar("SPED_PRODUTOS"), 0);
         const QStringList l = linhasDoArquivo(g.arquivoGerado);
         if (tipo == GeracaoSped::Arquivo::Fiscal) {
@@ -466,7 +466,7 @@ TEST_F(MesSped, SemMovimentoNadaEncenado)
             EXPECT_TRUE(l.contains(QStringLiteral("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|")));
             conferirContagens(l, &leiauteFiscal());
         } else {
-            EXPECT_EQ(l.mid(1, 1), QStringList { QStringLiteral("|0001|1|") });
+            EXPECT_EQ(l.mid(1, 1), QStringList {QStringLiteral("|0001|1|")});
             EXPECT_TRUE(l.contains(QStringLiteral("|C001|1|")));
             testes::conferir(l, spedpiscofins::TVORaCodVer::vlVersao320);
         }
@@ -493,11 +493,11 @@ TEST_F(MesSped, LinhasLidasDasFontes)
         for (const auto* d : porModelo(docs))
             for (const auto& i : d->itens)
                 l << d->indOper + d->codMod + QString::number(d->numDoc) + u':'
-                         + QStringList { i.descricao, v(Currency::fromDouble(i.qtd), 4), v(i.vlItem), v(i.vlDesc), QStringLiteral("0"), i.cfop,
-                                         i.cstIcms, v(i.bcIcms), v(i.aliqIcms), v(i.icms), v(i.bcSt), v(i.aliqSt), v(i.st), i.cstIpi,
-                                         v(i.bcIpi), v(i.aliqIpi), v(i.ipi), i.cstPis, v(i.bcPis), v(i.aliqPis, 4), v(i.pis), i.cstCofins,
-                                         v(i.bcCofins), v(i.aliqCofins, 4), v(i.cofins), v(i.vlOpr), QString::number(i.produto), i.unidade }
-                               .join(u'|');
+                        + QStringList {i.descricao, v(Currency::fromDouble(i.qtd), 4), v(i.vlItem), v(i.vlDesc), QStringLiteral("0"), i.cfop,
+                                       i.cstIcms, v(i.bcIcms), v(i.aliqIcms), v(i.icms), v(i.bcSt), v(i.aliqSt), v(i.st), i.cstIpi,
+                                       v(i.bcIpi), v(i.aliqIpi), v(i.ipi), i.cstPis, v(i.bcPis), v(i.aliqPis, 4), v(i.pis), i.cstCofins,
+                                       v(i.bcCofins), v(i.aliqCofins, 4), v(i.cofins), v(i.vlOpr), QString::number(i.produto), i.unidade}
+                              .join(u'|');
         return l.join(u'/');
     };
     // The documents, the coupons' among them (a customer on one).
@@ -506,16 +506,16 @@ TEST_F(MesSped, LinhasLidasDasFontes)
         QStringList l;
         for (const auto& d : documentosLidos(dados))
             l << d.indOper + d.indEmit + d.codMod + d.codSit + u'|'
-                     + QStringList { d.ser, QString::number(d.numDoc), d.chave, d.dtDoc.toString(Qt::ISODate), d.dtES.toString(Qt::ISODate),
-                                     v(d.vlDoc), QStringLiteral("9"), v(d.vlDesc), v(d.vlMerc), v(Currency::fromInt(d.indFrt)), v(d.vlSeg),
-                                     v(d.vlOutDa), v(d.bcIcms), v(d.icms), v(d.bcSt), v(d.st), v(d.ipi), v(d.pis), v(d.cofins), v(d.vlFrete),
-                                     d.participante.isNull() ? QStringLiteral("~") : QString::number(d.participante.toLongLong()), d.marca }
-                           .join(u'|');
+                    + QStringList {d.ser, QString::number(d.numDoc), d.chave, d.dtDoc.toString(Qt::ISODate), d.dtES.toString(Qt::ISODate),
+                                   v(d.vlDoc), QStringLiteral("9"), v(d.vlDesc), v(d.vlMerc), v(Currency::fromInt(d.indFrt)), v(d.vlSeg),
+                                   v(d.vlOutDa), v(d.bcIcms), v(d.icms), v(d.bcSt), v(d.st), v(d.ipi), v(d.pis), v(d.cofins), v(d.vlFrete),
+                                   d.participante.isNull() ? QStringLiteral("~") : QString::number(d.participante.toLongLong()), d.marca}
+                          .join(u'|');
         return l.join(u'/');
     };
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
     // The simplified company's NF-e lines with a CST only: saved as a file with errors.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     const QString lidas = linhas();
     const QString cabecalhos = documentos();
@@ -532,10 +532,10 @@ TEST_F(MesSped, LinhasLidasDasFontes)
 
     // The same month again with descriptions ending or beginning with other white space: the
     // same lines and the same file.
-    sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 1", { QString(QChar(0x00A0)) });
-    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
-    sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 3", { QStringLiteral("\n") });
-    dialogos.confirmacoes = { true };
+    sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 1", {QString(QChar(0x00A0))});
+    sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", {QStringLiteral("\t")});
+    sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 3", {QStringLiteral("\n")});
+    dialogos.confirmacoes = {true};
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(linhas(), lidas);
     EXPECT_EQ(documentos(), cabecalhos);
@@ -560,7 +560,7 @@ TEST_F(MesSped, DocumentosNaOrdemDoArquivo)
     sql("UPDATE NFCE_MASTER SET NUMERO = 123 WHERE CODIGO = 1");
     sql("UPDATE COMPRA SET NR_NOTA = '126' WHERE ID = 1");
     GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
-    dialogos.confirmacoes = { true, true };
+    dialogos.confirmacoes = {true, true};
     const GeracaoSped::Resultado r = gerar(f);
     ASSERT_TRUE(r == GeracaoSped::Resultado::Gerado || r == GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     QStringList ordem;
@@ -579,7 +579,7 @@ TEST_F(MesSped, DocumentosNaOrdemDoArquivo)
 // its lines' (no fault named).
 TEST_F(MesSped, DocumentosDeVariasPaginasComAsSuasLinhas)
 {
-    for (const char* numero : { "3000 - :I", "2400 + MOD(:I * 7, 600)" }) {
+    for (const char* numero : {"3000 - :I", "2400 + MOD(:I * 7, 600)"}) {
         SCOPED_TRACE(numero);
         sql("DELETE FROM NFCE_DETALHE WHERE FKVENDA > 1000");
         sql("DELETE FROM NFCE_MASTER WHERE CODIGO > 1000");
@@ -597,7 +597,7 @@ TEST_F(MesSped, DocumentosDeVariasPaginasComAsSuasLinhas)
                 .toUtf8()
                 .constData());
         GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
-        dialogos.confirmacoes = { true };   // regenerating the period
+        dialogos.confirmacoes = {true}; // regenerating the period
         ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << (f.erros + dialogos.mensagens()).join(u'|').toStdString();
         qint64 anterior = 0;
         int vistos = 0;
@@ -714,8 +714,7 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
         }
         QStringList r;
         for (auto it = g.cbegin(); it != g.cend(); ++it)
-            r << it.key() + u'=' + it.value()[0].toString(2) + u'/' + it.value()[1].toString(2) + u'/' + it.value()[2].toString(2) + u'/' +
-                     it.value()[3].toString(2);
+            r << it.key() + u'=' + it.value()[0].toString(2) + u'/' + it.value()[1].toString(2) + u'/' + it.value()[2].toString(2) + u'/' + it.value()[3].toString(2);
         return r;
     };
     const auto linhas = [](const TDadosSped::Documento& d) {
@@ -746,7 +745,7 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
             EXPECT_EQ(doArquivo(s), doArquivo(l));
             const bool falta = std::any_of(l.itens.cbegin(), l.itens.cend(), [](const auto& i) { return i.cfop == u"5405" && i.cstIcms == u"020"; });
             QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ? AND TRIM(CST_PIS) = ''"),
-                                                 { l.chaveOrigem });
+                                                 {l.chaveOrigem});
             const bool semCodigoProprio = q.next() && q.value(0).toInt() > 0;
             semCodigo += semCodigoProprio;
             comFalta += falta;
@@ -769,7 +768,7 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
     // whose lines carry only a CSOSN (the company is not of the simplified regime) are read by
     // their lines.
     GeracaoSped g(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
-    dialogos.confirmacoes = { true, true };   // regenerating the period; saving with the faults listed
+    dialogos.confirmacoes = {true, true}; // regenerating the period; saving with the faults listed
     ASSERT_EQ(gerar(g), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     static const QRegularExpression falta(QStringLiteral("^NFC-e 5\\d{3} \\(série 3\\)(?: e mais (\\d+) ite(?:m|ns))?, item .+ \\(código (\\d+)\\), "
                                                          "CST do ICMS: \"102\" não é um CST"));
@@ -787,14 +786,15 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
     // EFD-Contribuições' products (0200) of the coupons: of those of the period that count (one in
     // offline contingency with its key among them), not of a cancelled one, one of another month
     // or of another company, whose keys lie among the period's.
-    for (const auto& [codigo, nome] : { std::pair { 7, "SO CANCELADO" }, { 8, "SO EM ABRIL" }, { 9, "SO DA OUTRA LOJA" }, { 10, "SO EM CONTINGENCIA" } }) {
+    for (const auto& [codigo, nome] : {std::pair {7, "SO CANCELADO"}, {8, "SO EM ABRIL"}, {9, "SO DA OUTRA LOJA"}, {10, "SO EM CONTINGENCIA"}}) {
         produto(codigo, nome, "UN", "09012100", "");
         sql(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, "
                            "SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (%1, %2, '4', '65', '%3', %4, 1, "
                            "LPAD(%2, 44, '8'), '%5', 5, 5, 0, 0, 0, 0, 0)")
                 .arg(2144 + codigo)
                 .arg(5144 + codigo)
-                .arg(codigo == 7 ? "C" : codigo == 10 ? "O" : "T")
+                .arg(codigo == 7 ? "C" : codigo == 10 ? "O"
+                                                      : "T")
                 .arg(codigo == 9 ? 2 : 1)
                 .arg(codigo == 8 ? "2023-04-02" : "2023-03-22")
                 .toUtf8()
@@ -810,9 +810,9 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
                 .constData());
     }
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, DATA_EMISSAO, TOTAL) "
-        "VALUES (2200, 5200, '4', '65', 'T', 1, 1, '2023-03-23', 0)");   // the last key of the period, with no lines
+        "VALUES (2200, 5200, '4', '65', 'T', 1, 1, '2023-03-23', 0)"); // the last key of the period, with no lines
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
-    dialogos.confirmacoes = { true, true, true };
+    dialogos.confirmacoes = {true, true, true};
     const GeracaoSped::Resultado rc = gerar(c);
     ASSERT_TRUE(rc == GeracaoSped::Resultado::Gerado || rc == GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
     QStringList itens;
@@ -820,7 +820,7 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
         if (l.startsWith(QStringLiteral("|0200|")))
             itens << l.section(u'|', 2, 2);
     // The coupons are consolidated without items: none of their products is listed.
-    for (const char* fora : { "7", "8", "9", "10" })
+    for (const char* fora : {"7", "8", "9", "10"})
         EXPECT_FALSE(itens.contains(QString::fromLatin1(fora))) << fora;
 
     // The summary of a database that had lines before it: what the migration fills.
@@ -855,16 +855,16 @@ TEST_F(MesSped, EntradaRuimNaoEncenaNemGrava)
         const char* mensagem;
     };
     const Caso casos[] = {
-        { "período entre meses", GeracaoSped::Arquivo::Fiscal, nullptr, QDate(2023, 4, 10), false,
-          "O período de 01/03/2023 a 10/04/2023 não está dentro de um mesmo mês" },
-        { "substituto sem recibo", GeracaoSped::Arquivo::Contribuicoes, nullptr, QDate(2023, 3, 31), true,
-          "Digite o número do recibo do sped declarado anteriomente!" },
-        { "fornecedor sem pessoa", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET FORNECEDOR = 99 WHERE ID = 1", QDate(2023, 3, 31), false,
-          "A compra 000123 tem uma pessoa (código 99) sem cadastro" },
-        { "destinatário sem pessoa", GeracaoSped::Arquivo::Contribuicoes, "UPDATE NFE_MASTER SET ID_CLIENTE = 77 WHERE CODIGO = 1",
-          QDate(2023, 3, 31), false, "A NF-e 123 tem uma pessoa (código 77) sem cadastro" },
-        { "nota com letras", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET NR_NOTA = 'A123' WHERE ID = 3", QDate(2023, 3, 31), false,
-          "A compra 3 (nota \"A123\") tem um número de nota que não é um número inteiro" },
+        {"período entre meses", GeracaoSped::Arquivo::Fiscal, nullptr, QDate(2023, 4, 10), false,
+         "O período de 01/03/2023 a 10/04/2023 não está dentro de um mesmo mês"},
+        {"substituto sem recibo", GeracaoSped::Arquivo::Contribuicoes, nullptr, QDate(2023, 3, 31), true,
+         "Digite o número do recibo do sped declarado anteriomente!"},
+        {"fornecedor sem pessoa", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET FORNECEDOR = 99 WHERE ID = 1", QDate(2023, 3, 31), false,
+         "A compra 000123 tem uma pessoa (código 99) sem cadastro"},
+        {"destinatário sem pessoa", GeracaoSped::Arquivo::Contribuicoes, "UPDATE NFE_MASTER SET ID_CLIENTE = 77 WHERE CODIGO = 1",
+         QDate(2023, 3, 31), false, "A NF-e 123 tem uma pessoa (código 77) sem cadastro"},
+        {"nota com letras", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET NR_NOTA = 'A123' WHERE ID = 3", QDate(2023, 3, 31), false,
+         "A compra 3 (nota \"A123\") tem um número de nota que não é um número inteiro"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -913,7 +913,7 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     f->findChild<QCheckBox*>(QStringLiteral("ckInventario"))->setChecked(true);
     fim->setDate(QDate(2023, 3, 31));
     capturar(f, QStringLiteral("sped_fiscal"));
-    dialogos.confirmacoes = { true };   // the inventory is left for the accountant to confirm
+    dialogos.confirmacoes = {true}; // the inventory is left for the accountant to confirm
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_F2);
     ASSERT_FALSE(dialogos.mensagens().isEmpty());
     EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Sped Fiscal gravado em ") + arq->text()))
@@ -926,8 +926,7 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     auto* andamento = f->findChild<QProgressBar*>(QStringLiteral("pbDocumentos"));
     ASSERT_NE(andamento, nullptr);
     const QStringList gerado = linhasDoArquivo(arq->text());
-    const int documentos =
-        static_cast<int>(std::count_if(gerado.cbegin(), gerado.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|C100|")); }));
+    const int documentos = static_cast<int>(std::count_if(gerado.cbegin(), gerado.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|C100|")); }));
     ASSERT_GT(documentos, 0);
     EXPECT_TRUE(andamento->isVisible());
     EXPECT_EQ(andamento->maximum(), documentos);
@@ -975,8 +974,7 @@ TEST(SpedMapeamento, VersoesECodigos)
         QDate fim;
         const char* versao;
         bool alem;
-    } leiautes[] = { { QDate(2023, 3, 31), "017", false }, { QDate(2024, 1, 31), "018", false }, { QDate(2025, 12, 31), "019", false },
-                     { QDate(2026, 11, 30), "020", false }, { QDate(2027, 1, 31), "020", true }, { QDate(2022, 12, 31), "015", false } };
+    } leiautes[] = {{QDate(2023, 3, 31), "017", false}, {QDate(2024, 1, 31), "018", false}, {QDate(2025, 12, 31), "019", false}, {QDate(2026, 11, 30), "020", false}, {QDate(2027, 1, 31), "020", true}, {QDate(2022, 12, 31), "015", false}};
     for (const auto& l : leiautes) {
         SCOPED_TRACE(l.fim.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(spedfiscal::CodVerToStr(LeiauteDoPeriodo(l.fim).versao), QString::fromLatin1(l.versao));
@@ -1013,11 +1011,20 @@ TEST(SpedMapeamento, VersoesECodigos)
         const char* esperado;
     };
     const Caso casos[] = {
-        { true, "01", "", false, "01" },  { true, "", "04", false, "04" },  { true, "50", "", false, "" },
-        { true, "99", "01", false, "99" }, { true, "70", "06", false, "06" }, { false, "50", "70", false, "50" },
-        { false, "01", "73", false, "73" }, { false, "01", "", false, "50" }, { false, "01", "", true, "70" },
-        { false, "04", "", false, "70" },  { false, "06", "", false, "73" },  { false, "49", "", false, "98" },
-        { false, "", "", false, "" },      { false, "98", "", true, "98" },
+        {true, "01", "", false, "01"},
+        {true, "", "04", false, "04"},
+        {true, "50", "", false, ""},
+        {true, "99", "01", false, "99"},
+        {true, "70", "06", false, "06"},
+        {false, "50", "70", false, "50"},
+        {false, "01", "73", false, "73"},
+        {false, "01", "", false, "50"},
+        {false, "01", "", true, "70"},
+        {false, "04", "", false, "70"},
+        {false, "06", "", false, "73"},
+        {false, "49", "", false, "98"},
+        {false, "", "", false, ""},
+        {false, "98", "", true, "98"},
     };
     for (const Caso& k : casos)
         EXPECT_EQ(TDadosSped::CstContribuicao(k.saida, QString::fromLatin1(k.linha), QString::fromLatin1(k.produto), k.cumulativo),

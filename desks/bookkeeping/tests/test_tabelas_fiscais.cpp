@@ -35,9 +35,19 @@ TEST_F(TabelasFiscais, BancoNovoTrazAsAliquotasInterestaduais)
         const char *origem, *destino;
         double aliquota;
     } casos[] = {
-        { "SP", "MG", 12 }, { "SP", "BA", 7 },  { "SP", "ES", 7 },   { "SP", "P_I", 7 }, { "SP", "SP", 18 },
-        { "MG", "SP", 12 }, { "RS", "T_O", 7 }, { "ES", "SP", 12 },  { "BA", "SP", 12 }, { "PI", "P_I", 21 },
-        { "TO", "T_O", 20 }, { "MG", "RJ", 12 }, { "PR", "DF", 7 },
+        {"SP", "MG", 12},
+        {"SP", "BA", 7},
+        {"SP", "ES", 7},
+        {"SP", "P_I", 7},
+        {"SP", "SP", 18},
+        {"MG", "SP", 12},
+        {"RS", "T_O", 7},
+        {"ES", "SP", 12},
+        {"BA", "SP", 12},
+        {"PI", "P_I", 21},
+        {"TO", "T_O", 20},
+        {"MG", "RJ", 12},
+        {"PR", "DF", 7},
     };
     for (const Caso& c : casos)
         EXPECT_DOUBLE_EQ(aliquotaIcms(l, c.origem, c.destino).toDouble(), c.aliquota) << c.origem << " -> " << c.destino;
@@ -50,7 +60,7 @@ TEST_F(TabelasFiscais, BancoNovoTrazAsAliquotasInterestaduais)
     QStringList origens;
     for (const IcmsLogica::Linha& x : l.linhas())
         origens << x.origem;
-    EXPECT_EQ(origens, (QStringList { QStringLiteral("SC"), QStringLiteral("SE"), QStringLiteral("SP") }));
+    EXPECT_EQ(origens, (QStringList {QStringLiteral("SC"), QStringLiteral("SE"), QStringLiteral("SP")}));
     l.pesquisar(QStringLiteral("_"));
     EXPECT_TRUE(l.linhas().isEmpty()) << "the typed text is a literal, not a pattern";
 
@@ -60,7 +70,7 @@ TEST_F(TabelasFiscais, BancoNovoTrazAsAliquotasInterestaduais)
     EXPECT_DOUBLE_EQ(valor("SELECT MG FROM TABELA_ICMS WHERE ORIGEM = 'SP'").toDouble(), 4);
     EXPECT_EQ(dados.BuscaIcms(QStringLiteral("ICMS"), QStringLiteral("SP"), QStringLiteral("MG")).toString(2), QStringLiteral("4.00"));
     // A rate that is not one (not a number, below 0, above 100) is refused; the row keeps its value.
-    for (const char* ruim : { "12345678901234567890", "abc", "-1", "100.01" })
+    for (const char* ruim : {"12345678901234567890", "abc", "-1", "100.01"})
         EXPECT_THROW(l.gravar(0, 0, QString::fromLatin1(ruim)), Erro) << ruim;
     EXPECT_DOUBLE_EQ(aliquotaIcms(l, "SP", "AC").toDouble(), 7);
     EXPECT_DOUBLE_EQ(valor("SELECT AC FROM TABELA_ICMS WHERE ORIGEM = 'SP'").toDouble(), 7);
@@ -86,14 +96,14 @@ TEST_F(TabelasFiscais, ListaDeServicosPesquisaOrdemENovoCodigo)
     sql("INSERT INTO NFSE_LCP (CODIGO, DESCRICAO, ATIVO) VALUES ('0702', 'LIMPADORES 50% DE TUDO', 'N')");
     LcpLogica l(dados, dialogos);
     l.pesquisar(QString());
-    EXPECT_EQ(codigosLcp(l), (QStringList { QStringLiteral("0701"), QStringLiteral("0702"), QStringLiteral("14"), QStringLiteral("1401") }));
+    EXPECT_EQ(codigosLcp(l), (QStringList {QStringLiteral("0701"), QStringLiteral("0702"), QStringLiteral("14"), QStringLiteral("1401")}));
     EXPECT_EQ(l.tituloColuna(LcpLogica::Codigo), QStringLiteral(">>Código"));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("F6 | Localizar <<Código>>"));
     EXPECT_FALSE(l.aceitaCaractere(u'A'));
     EXPECT_TRUE(l.aceitaCaractere(u'1'));
 
     l.pesquisar(QStringLiteral("14"));
-    EXPECT_EQ(codigosLcp(l), QStringList { QStringLiteral("14") });
+    EXPECT_EQ(codigosLcp(l), QStringList {QStringLiteral("14")});
     l.pesquisar(QStringLiteral("14' OR '1'='1"));
     EXPECT_TRUE(l.linhas().isEmpty()) << "the typed code is bound, never spliced";
 
@@ -103,12 +113,12 @@ TEST_F(TabelasFiscais, ListaDeServicosPesquisaOrdemENovoCodigo)
     EXPECT_EQ(l.tituloColuna(LcpLogica::Codigo), QStringLiteral("Código"));
     EXPECT_TRUE(l.aceitaCaractere(u'A'));
     l.pesquisar(QStringLiteral("limp"));
-    EXPECT_EQ(codigosLcp(l), (QStringList { QStringLiteral("0702"), QStringLiteral("14") }));
+    EXPECT_EQ(codigosLcp(l), (QStringList {QStringLiteral("0702"), QStringLiteral("14")}));
     l.pesquisar(QStringLiteral("LIMPADORES 50%"));
-    EXPECT_EQ(codigosLcp(l), QStringList { QStringLiteral("0702") }) << "a typed % is itself";
+    EXPECT_EQ(codigosLcp(l), QStringList {QStringLiteral("0702")}) << "a typed % is itself";
     l.clicarTitulo(LcpLogica::Descricao);
     EXPECT_EQ(l.direcao(), QStringLiteral(" DESC"));
-    EXPECT_EQ(codigosLcp(l), (QStringList { QStringLiteral("1401"), QStringLiteral("14"), QStringLiteral("0702"), QStringLiteral("0701") }));
+    EXPECT_EQ(codigosLcp(l), (QStringList {QStringLiteral("1401"), QStringLiteral("14"), QStringLiteral("0702"), QStringLiteral("0701")}));
     l.clicarTitulo(LcpLogica::Codigo);
     EXPECT_EQ(l.direcao(), QStringLiteral(" ASC"));
     EXPECT_EQ(codigosLcp(l).first(), QStringLiteral("0701"));

@@ -61,7 +61,7 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     // total, the NF-e with the situation "S" and nothing else.
     const QDate dia = primeiro.addMonths(-1).addDays(4);
     compra(1, 1, dia, "1", "321");
-    itemCompra(1, 1, 1, { .produto = 1, .valor = "100", .frete = "4.50" });
+    itemCompra(1, 1, 1, {.produto = 1, .valor = "100", .frete = "4.50"});
     nfe(2, 1, 78, "1", dia, "S", "3");
     itemNfeFiscal(20, 2, 1, 1, "5102", "1", "15");
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : f.get(), Qt::Key_F2);
@@ -72,14 +72,13 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     EXPECT_TRUE(memo.contains(QStringLiteral("0000785102P") + QString(69, u'0') + u'S')) << memo.toStdString();
     // Where the file went, on the window and in the message; F8 opens that folder.
     const QString arquivo = f->findChild<QLineEdit*>(QStringLiteral("edArquivo"))->text();
-    EXPECT_EQ(arquivo, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/") + primeiro.addMonths(-1).toString(QStringLiteral("MMyyyy"))
-                                                  + QStringLiteral(".txt")));
+    EXPECT_EQ(arquivo, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/") + primeiro.addMonths(-1).toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt")));
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Geração concluída\rArquivo gravado em ") + arquivo);
     QStringList abertas;
     definirAbridorPasta([&](const QString& p) { abertas << p; });
     tecla(f.get(), Qt::Key_F8);
-    EXPECT_EQ(abertas, QStringList { QFileInfo(arquivo).path() });
+    EXPECT_EQ(abertas, QStringList {QFileInfo(arquivo).path()});
     definirAbridorPasta(nullptr);
     capturar(f.get(), QStringLiteral("sintegra"));
 
@@ -182,13 +181,13 @@ TEST_F(TelasFiscais, ListaDeServicosNovoGravarEImprimir)
     EXPECT_EQ(grade->rowCount(), 1);
     capturar(&f, QStringLiteral("lista_servicos"));
     tecla(busca, Qt::Key_F4);
-    ASSERT_EQ(modelos, QStringList { QStringLiteral("RelLCP.fr3") });
+    ASSERT_EQ(modelos, QStringList {QStringLiteral("RelLCP.fr3")});
     EXPECT_TRUE(texto.contains(QStringLiteral("LISTA DE SERVIÇOS"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("LIMPEZA DE PISCINAS")));
     // On the register page Esc asks before cancelling.
     tecla(busca, Qt::Key_F3);
     EXPECT_EQ(paginas->currentIndex(), 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(nome, Qt::Key_Escape);
     EXPECT_EQ(paginas->currentIndex(), 0);
     tecla(busca, Qt::Key_Escape);
@@ -200,10 +199,10 @@ TEST_F(TelasFiscais, RelatoriosF4EEsc)
     const struct {
         const char *menu, *classe, *legenda, *modelo, *imagem;
     } telas[] = {
-        { "MnRelEstoqueFiscal", "TfrmParEstoqueFI", "Parâmetros - Estoque Fiscal", "RelEstoqueFiscalR.fr3", "rel_estoque_fiscal" },
-        { "InventrioporCSOSNCST1", "TfrmParCSOSNCST", "Parâmetros - Inventário CSOSN/CST", "RelCsosn_Cst.fr3", "rel_csosn_cst" },
-        { "MNRelVendasCFOPCSOSN1", "TfrmParCSOSN_CFOP", "Parâmentros CFOP", "RelCFOP_CST_CSOSN.fr3", "rel_cfop" },
-        { "RelaVdProdMono", "TfrmParProdutoMono", "Parâmentros Produto Monofásico", "RelProdutoMonoR.fr3", "rel_monofasico" },
+        {"MnRelEstoqueFiscal", "TfrmParEstoqueFI", "Parâmetros - Estoque Fiscal", "RelEstoqueFiscalR.fr3", "rel_estoque_fiscal"},
+        {"InventrioporCSOSNCST1", "TfrmParCSOSNCST", "Parâmetros - Inventário CSOSN/CST", "RelCsosn_Cst.fr3", "rel_csosn_cst"},
+        {"MNRelVendasCFOPCSOSN1", "TfrmParCSOSN_CFOP", "Parâmentros CFOP", "RelCFOP_CST_CSOSN.fr3", "rel_cfop"},
+        {"RelaVdProdMono", "TfrmParProdutoMono", "Parâmentros Produto Monofásico", "RelProdutoMonoR.fr3", "rel_monofasico"},
     };
     for (const auto& t : telas) {
         SCOPED_TRACE(t.menu);
@@ -216,7 +215,7 @@ TEST_F(TelasFiscais, RelatoriosF4EEsc)
         capturar(f.get(), QString::fromLatin1(t.imagem));
         QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : f.get();
         tecla(foco, Qt::Key_F4);
-        EXPECT_EQ(modelos, QStringList { QString::fromLatin1(t.modelo) });
+        EXPECT_EQ(modelos, QStringList {QString::fromLatin1(t.modelo)});
         if (auto* tipo = f->findChild<QComboBox*>(QStringLiteral("cbTipo"))) {
             tipo->setCurrentIndex(1);
             tecla(foco, Qt::Key_F4);

@@ -37,7 +37,7 @@ public:
         sql("INSERT INTO PRODUTO (CODIGO, EMPRESA, ATIVO, DESCRICAO, UNIDADE, PR_VENDA, QTD_ATUAL, CSTICMS, CST_EXTERNO, CSOSN, "
             "CSOSN_EXTERNO, ALIQ_ICM, ALIQ_ICMS_EXTERNO, ALIQ_IPI, CSTIPI, CSTS, ALIQ_PIS, ALIQ_COF, NCM, CODBARRA, CFOP, CFOP_EXTERNO, PESO_L, PESO_B) "
             "VALUES (?, 1, 'S', ?, 'UN', ?, 100, '000', '000', '102', '102', 18, 12, 0, '99', '01', 1.65, 7.6, ?, ?, '5102', 6102, 0.5, 0.6)",
-            { codigo, QString::fromUtf8(descricao), QString::fromLatin1(preco), QString::fromLatin1(ncm), QString::fromLatin1(barra) });
+            {codigo, QString::fromUtf8(descricao), QString::fromLatin1(preco), QString::fromLatin1(ncm), QString::fromLatin1(barra)});
     }
 
     Currency dinheiro(const char* texto, const QVariantList& p = {})

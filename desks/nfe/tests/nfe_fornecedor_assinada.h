@@ -14,8 +14,7 @@ namespace quorel::teste {
 inline QString assinarNFeDeTeste(const QString& xml)
 {
     static PkiTeste pki;
-    static const PkiTeste::Cliente fornecedor =
-        pki.emitirCliente(QStringLiteral("fornecedor"), QStringLiteral("DISTRIBUIDORA TESTE LTDA"), "1234", QStringLiteral("12345678000195"));
+    static const PkiTeste::Cliente fornecedor = pki.emitirCliente(QStringLiteral("fornecedor"), QStringLiteral("DISTRIBUIDORA TESTE LTDA"), "1234", QStringLiteral("12345678000195"));
     const qsizetype inicio = xml.indexOf(QLatin1String("<NFe"));
     const qsizetype fim = xml.indexOf(QLatin1String("</NFe>"));
     if (inicio < 0 || fim < 0)

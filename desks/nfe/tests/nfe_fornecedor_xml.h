@@ -8,9 +8,9 @@ namespace quorel::teste {
 
 struct ItemXml {
     QString cProd, xProd, cEAN = QStringLiteral("SEM GTIN"), uCom = QStringLiteral("CX"), qCom = QStringLiteral("1.0000"),
-                  vUnCom = QStringLiteral("1.00"), vProd = QStringLiteral("1.00"), cst = QStringLiteral("00"),
-                  vICMS = QStringLiteral("0.00"), cfop = QStringLiteral("5102"), csosn = QStringLiteral("102"),
-                  vBCPis = QStringLiteral("0.00");
+                          vUnCom = QStringLiteral("1.00"), vProd = QStringLiteral("1.00"), cst = QStringLiteral("00"),
+                          vICMS = QStringLiteral("0.00"), cfop = QStringLiteral("5102"), csosn = QStringLiteral("102"),
+                          vBCPis = QStringLiteral("0.00");
 };
 
 struct DupXml {

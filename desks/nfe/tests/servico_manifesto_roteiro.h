@@ -57,7 +57,7 @@ private:
     {
         if (falhar)
             throw Erro(QStringLiteral("Falha de conexão"));
-        return respostas.isEmpty() ? RespostaDistribuicao { 137, QStringLiteral("Nenhum documento localizado"), {}, {} }
+        return respostas.isEmpty() ? RespostaDistribuicao {137, QStringLiteral("Nenhum documento localizado"), {}, {}}
                                    : respostas.takeFirst();
     }
 };

@@ -59,8 +59,8 @@ TEST(CalculoNFe, IcmsProprioComEsemIpiDoConsumidorFinal)
         const char* base;
         const char* valor;
     } casos[] = {
-        { "contribuinte", false, "10", "100", "18" },
-        { "consumidor final soma o IPI do salvamento anterior", true, "10", "110", "19.8" },
+        {"contribuinte", false, "10", "100", "18"},
+        {"consumidor final soma o IPI do salvamento anterior", true, "10", "110", "19.8"},
     };
     for (const Caso& k : casos) {
         ContextoImpostoNFe c = contexto();
@@ -90,15 +90,15 @@ TEST(CalculoNFe, PassosPorCodigoEFinalidade)
         const char* valorSt;
     } casos[] = {
         // Origin 1, code 00: own ICMS and no ST; origin 1, code 10: both.
-        { "CST 100", "100", u'0', 3, "100", "18", "0", "0" },
-        { "CST 110", "110", u'0', 3, "100", "18", "140", "25.2" },
+        {"CST 100", "100", u'0', 3, "100", "18", "0", "0"},
+        {"CST 110", "110", u'0', 3, "100", "18", "140", "25.2"},
         // Simples Nacional issuing a NORMAL NF-e: ICMS 0 whatever the CST; COMPLEMENTAR keeps it.
-        { "Simples NORMAL", "000", u'0', 1, "0", "0", "0", "0" },
-        { "Simples COMPLEMENTAR", "000", u'1', 1, "100", "18", "0", "0" },
+        {"Simples NORMAL", "000", u'0', 1, "0", "0", "0", "0"},
+        {"Simples COMPLEMENTAR", "000", u'1', 1, "100", "18", "0", "0"},
         // A devolution keeps what was typed (the item starts with base 55 and value 9.90).
-        { "devolução", "000", u'3', 3, "55", "9.9", "0", "0" },
+        {"devolução", "000", u'3', 3, "55", "9.9", "0", "0"},
         // 40 and 60 compute no own ICMS.
-        { "CST 040", "040", u'0', 3, "0", "0", "0", "0" },
+        {"CST 040", "040", u'0', 3, "0", "0", "0", "0"},
     };
     for (const Caso& k : casos) {
         ContextoImpostoNFe c = contexto();
@@ -166,12 +166,12 @@ TEST(CalculoNFe, SubstituicaoMargemRegimeECreditoSimples)
         const char* aliqSt;
         const char* valorSt;
     } casos[] = {
-        { "regime NORMAL usa MVA_NORMAL", "NORMAL", "40", "50", false, "SP", "150", "18", "27" },
-        { "regime NORMAL sem MVA_NORMAL usa MVA", "NORMAL", "40", "0", false, "SP", "140", "18", "25.2" },
-        { "SIMPLES usa MVA", "SIMPLES", "40", "50", false, "SP", "140", "18", "25.2" },
-        { "crédito do Simples deduz a própria", "SIMPLES", "40", "0", true, "SP", "140", "18", "7.2" },
-        { "interestadual usa a alíquota entre estados", "SIMPLES", "40", "0", false, "RJ", "140", "12", "16.8" },
-        { "sem margem não há ST", "SIMPLES", "0", "0", false, "SP", "0", "0", "0" },
+        {"regime NORMAL usa MVA_NORMAL", "NORMAL", "40", "50", false, "SP", "150", "18", "27"},
+        {"regime NORMAL sem MVA_NORMAL usa MVA", "NORMAL", "40", "0", false, "SP", "140", "18", "25.2"},
+        {"SIMPLES usa MVA", "SIMPLES", "40", "50", false, "SP", "140", "18", "25.2"},
+        {"crédito do Simples deduz a própria", "SIMPLES", "40", "0", true, "SP", "140", "18", "7.2"},
+        {"interestadual usa a alíquota entre estados", "SIMPLES", "40", "0", false, "RJ", "140", "12", "16.8"},
+        {"sem margem não há ST", "SIMPLES", "0", "0", false, "SP", "0", "0", "0"},
     };
     for (const Caso& k : casos) {
         ContextoImpostoNFe c = contexto();
@@ -202,10 +202,10 @@ TEST(CalculoNFe, FcpEDifalSoParaNaoContribuinteDeOutroEstado)
         const char* remet;
     } casos[] = {
         // base 100: fund 2% = 2.00; (20 - 12)% of 100 = 8.00 split 80/20.
-        { "não contribuinte", "2", "000", "2", "6.4", "1.6" },
-        { "contribuinte não paga", "0", "000", "0", "0", "0" },
+        {"não contribuinte", "2", "000", "2", "6.4", "1.6"},
+        {"contribuinte não paga", "0", "000", "0", "0", "0"},
         // Retained earlier: only the fund, the difference comes out 0.
-        { "CST 60 só o fundo", "2", "060", "2", "0", "0" },
+        {"CST 60 só o fundo", "2", "060", "2", "0", "0"},
     };
     for (const Caso& k : casos) {
         ContextoImpostoNFe c = contexto();
@@ -305,10 +305,10 @@ TEST(RateioNFe, SobrasVaoAoMaiorItemENumeracaoRecomeca)
         const char* desconto;
         std::vector<const char*> esperados;
     } casos[] = {
-        { "3.33 + 3.33 + 3.34", { "33.33", "33.33", "33.34" }, "100", "10", { "3.33", "3.33", "3.34" } },
-        { "iguais: o primeiro leva a sobra", { "10", "10", "10" }, "30", "1", { "0.34", "0.33", "0.33" } },
-        { "subtotal 0: tudo ao maior", { "0", "0" }, "0", "5", { "5", "0" } },
-        { "desconto 0 zera o que havia", { "50", "50" }, "100", "0", { "0", "0" } },
+        {"3.33 + 3.33 + 3.34", {"33.33", "33.33", "33.34"}, "100", "10", {"3.33", "3.33", "3.34"}},
+        {"iguais: o primeiro leva a sobra", {"10", "10", "10"}, "30", "1", {"0.34", "0.33", "0.33"}},
+        {"subtotal 0: tudo ao maior", {"0", "0"}, "0", "5", {"5", "0"}},
+        {"desconto 0 zera o que havia", {"50", "50"}, "100", "0", {"0", "0"}},
     };
     for (const Caso& k : casos) {
         std::vector<ItemRateio> itens;
@@ -356,8 +356,11 @@ TEST(RegrasNFe, SituacoesCodigoDeBarrasECfop)
         QChar s;
         bool gravar, transmitir, imprimir, editar;
     } casos[] = {
-        { u'1', true, false, false, true }, { u'2', false, false, true, false }, { u'3', false, false, false, false },
-        { u'4', false, false, false, false }, { u'7', false, true, true, false },
+        {u'1', true, false, false, true},
+        {u'2', false, false, true, false},
+        {u'3', false, false, false, false},
+        {u'4', false, false, false, false},
+        {u'7', false, true, true, false},
     };
     for (const Caso& k : casos) {
         const PermissoesSituacao p = permissoesSituacao(k.s, 0);
@@ -373,11 +376,11 @@ TEST(RegrasNFe, SituacoesCodigoDeBarrasECfop)
         const char* qtd;
         const char* codigo;
     } barras[] = {
-        { "2,5*7891234567895", "2.5", "7891234567895" },
-        { "7891234567895", "1", "7891234567895" },
-        { "AB*789", "1", "789" },
-        { "2.5*789", "1", "789" },
-        { " 3 * 789 ", "3", "789" },
+        {"2,5*7891234567895", "2.5", "7891234567895"},
+        {"7891234567895", "1", "7891234567895"},
+        {"AB*789", "1", "789"},
+        {"2.5*789", "1", "789"},
+        {" 3 * 789 ", "3", "789"},
     };
     for (const Barra& b : barras) {
         const TextoCodigoBarras t = lerCodigoBarras(QString::fromLatin1(b.texto));
@@ -390,12 +393,12 @@ TEST(RegrasNFe, SituacoesCodigoDeBarrasECfop)
         const char* teclas;
         const char* texto;
     } letras[] = {
-        { "caf", "CAF" },
-        { "ca\bb", "CB" },
-        { "\b\ba", "A" },
-        { "x\"',<>\\^_`|~y", "XY" },
-        { "12 3", "12 3" },
-        { "é", "É" },
+        {"caf", "CAF"},
+        {"ca\bb", "CB"},
+        {"\b\ba", "A"},
+        {"x\"',<>\\^_`|~y", "XY"},
+        {"12 3", "12 3"},
+        {"é", "É"},
     };
     for (const Letras& l : letras) {
         LetrasPesquisa p;

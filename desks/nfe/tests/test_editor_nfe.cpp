@@ -51,7 +51,7 @@ TEST_F(EditorNFeBanco, NumeracaoInicialUmaVezDepoisSequenciaENumeroDigitadoRepet
 TEST_F(EditorNFeBanco, DoisTerminaisNuncaTomamOMesmoNumero)
 {
     const ConfigBanco cfg = banco.config();
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     const auto terminal = [&] {
         try {
             DialogosRoteiro d;
@@ -88,14 +88,14 @@ TEST_F(EditorNFeBanco, ItemPorCodigoDeBarrasComImpostosSemMoverEstoque)
     EXPECT_EQ(i.qtd, V("2.5"));
     EXPECT_EQ(i.imp.total, V("25"));
     EXPECT_EQ(i.codBarra, QStringLiteral("7891000000011"));
-    EXPECT_EQ(dinheiro("SELECT BASE_ICMS FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }), V("25"));
-    EXPECT_EQ(dinheiro("SELECT VALOR_ICMS FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }), V("4.5"));
-    EXPECT_EQ(dinheiro("SELECT VALOR_PIS_ICMS FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }), V("0.41")); // 0.4125
-    EXPECT_EQ(dinheiro("SELECT TRIB_FED FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }), V("3.36")); // 3.3625
-    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), V("25"));
-    EXPECT_EQ(dinheiro("SELECT TOTALICMS FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), V("4.5"));
+    EXPECT_EQ(dinheiro("SELECT BASE_ICMS FROM NFE_DETALHE WHERE CODIGO = ?", {i.codigo}), V("25"));
+    EXPECT_EQ(dinheiro("SELECT VALOR_ICMS FROM NFE_DETALHE WHERE CODIGO = ?", {i.codigo}), V("4.5"));
+    EXPECT_EQ(dinheiro("SELECT VALOR_PIS_ICMS FROM NFE_DETALHE WHERE CODIGO = ?", {i.codigo}), V("0.41")); // 0.4125
+    EXPECT_EQ(dinheiro("SELECT TRIB_FED FROM NFE_DETALHE WHERE CODIGO = ?", {i.codigo}), V("3.36")); // 3.3625
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()}), V("25"));
+    EXPECT_EQ(dinheiro("SELECT TOTALICMS FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()}), V("4.5"));
     EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1"), V("100"));
-    EXPECT_EQ(valor("SELECT GERA_ES FROM NFE_DETALHE WHERE CODIGO = ?", { i.codigo }).toString().trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(valor("SELECT GERA_ES FROM NFE_DETALHE WHERE CODIGO = ?", {i.codigo}).toString().trimmed(), QStringLiteral("S"));
 
     // A bar code of no product: "Erro:" with the message, no empty item left behind.
     try {
@@ -111,15 +111,16 @@ TEST_F(EditorNFeBanco, EntradaRuimNaoGravaOItemNemMudaANota)
 {
     auto e = nfeDaMaria();
     e->inserirPorCodigoBarras(QStringLiteral("7891000000011"));
-    const Currency total = dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() });
+    const Currency total = dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()});
     // A stored IBPT rate that is not a rate does not stop the item: it goes without its estimate.
     sql("UPDATE IBPT SET ESTADUAL = '1,8x' WHERE CODIGO = '84713012'");
     e->inserirPorCodigoBarras(QStringLiteral("7891000000028"));
     EXPECT_EQ(dinheiro("SELECT COALESCE(TRIB_FED, 0) + COALESCE(TRIB_IMP, 0) + COALESCE(TRIB_EST, 0) + COALESCE(TRIB_MUN, 0) "
-                       "FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 2", { e->codigo() }),
+                       "FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 2",
+                       {e->codigo()}),
               Currency());
-    dialogos.confirmacoes = { true };
-    ASSERT_TRUE(e->excluirItem(valor("SELECT CODIGO FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 2", { e->codigo() }).toInt()));
+    dialogos.confirmacoes = {true};
+    ASSERT_TRUE(e->excluirItem(valor("SELECT CODIGO FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 2", {e->codigo()}).toInt()));
     sql("UPDATE IBPT SET ESTADUAL = '18' WHERE CODIGO = '84713012'");
     // Rio's company row holds no column for the recipient's state "ZZ".
     sql("UPDATE PESSOA SET UF = 'ZZ' WHERE CODIGO = 2");
@@ -134,7 +135,7 @@ TEST_F(EditorNFeBanco, EntradaRuimNaoGravaOItemNemMudaANota)
         EXPECT_TRUE(x.mensagem().contains(QStringLiteral("ZZ"))) << x.mensagem().toStdString();
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE"), 1);
-    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), total);
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()}), total);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER"), 1); // the NF-e of the failed first item was not stored
 }
 
@@ -145,24 +146,24 @@ TEST_F(EditorNFeBanco, GravarRateiaRenumeraETotaliza)
     e->inserirPorCodigoBarras(QStringLiteral("7891000000028"));
     e->inserirPorCodigoBarras(QStringLiteral("7891000000028"));
     e->inserirPorCodigoBarras(QStringLiteral("7891000000035"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(e->excluirItem(e->itens().first().codigo)); // items now numbered 2, 3, 4
     e->definir(QStringLiteral("DESCONTO"), V("10"));
     e->definir(QStringLiteral("FRETE"), V("0"));
     ASSERT_TRUE(e->gravarNFe());
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ITEM, DESCONTO, TOTAL FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY ITEM"), { e->codigo() });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ITEM, DESCONTO, TOTAL FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY ITEM"), {e->codigo()});
     QList<int> itens;
     QList<Currency> descontos;
     while (q.next()) {
         itens << q.value(0).toInt();
         descontos << Currency::fromDouble(q.value(1).toDouble());
     }
-    EXPECT_EQ(itens, (QList<int> { 1, 2, 3 }));
-    EXPECT_EQ(descontos, (QList<Currency> { V("3.33"), V("3.33"), V("3.34") }));
-    EXPECT_EQ(dinheiro("SELECT SUBTOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), V("100"));
-    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), V("90"));
+    EXPECT_EQ(itens, (QList<int> {1, 2, 3}));
+    EXPECT_EQ(descontos, (QList<Currency> {V("3.33"), V("3.33"), V("3.34")}));
+    EXPECT_EQ(dinheiro("SELECT SUBTOTAL FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()}), V("100"));
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()}), V("90"));
     // ICMS base of the 33.34 item: 33.34 - 3.34 = 30.00 -> 5.40.
-    EXPECT_EQ(dinheiro("SELECT VALOR_ICMS FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 3", { e->codigo() }), V("5.4"));
+    EXPECT_EQ(dinheiro("SELECT VALOR_ICMS FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 3", {e->codigo()}), V("5.4"));
     // Saved twice without changes: the stock never moved; authorisation moves it once.
     ASSERT_TRUE(e->gravarNFe());
     EXPECT_EQ(dinheiro("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 2"), V("100"));
@@ -184,8 +185,8 @@ TEST_F(EditorNFeBanco, GravarComErroDeixaANotaComoEstava)
     sql("CREATE TRIGGER T_TESTE_ITEM FOR NFE_DETALHE BEFORE UPDATE AS BEGIN IF (NEW.ITEM = 2 AND NEW.DESCONTO <> 0) THEN "
         "EXCEPTION E_TESTE_ITEM; END");
     EXPECT_ANY_THROW(e->gravarNFe());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND DESCONTO <> 0", { e->codigo() }), 0);
-    EXPECT_EQ(dinheiro("SELECT DESCONTO FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), Currency());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND DESCONTO <> 0", {e->codigo()}), 0);
+    EXPECT_EQ(dinheiro("SELECT DESCONTO FROM NFE_MASTER WHERE CODIGO = ?", {e->codigo()}), Currency());
 }
 
 TEST_F(EditorNFeBanco, QuatroRecusasDoGravar)
@@ -200,7 +201,7 @@ TEST_F(EditorNFeBanco, QuatroRecusasDoGravar)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Informe os itens da NF-e"));
 
     e->inserirPorCodigoBarras(QStringLiteral("7891000000011"));
-    sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, VALOR) VALUES (1, ?, 10)", { e->codigo() });
+    sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, VALOR) VALUES (1, ?, 10)", {e->codigo()});
     EXPECT_FALSE(e->gravarNFe());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Atenção! você informou forma de Pagamento a Vista e Gerou Parcelas À prazo!É necessário corrijir os lançamentos!"));
     sql("DELETE FROM CRECEBER");
@@ -260,7 +261,7 @@ TEST_F(EditorNFeBanco, SairSemItensNaoDeixaNada)
 {
     EditorNFe e(dados, dialogos);
     e.novaNFe();
-    dialogos.confirmacoes = { false, true };
+    dialogos.confirmacoes = {false, true};
     EXPECT_FALSE(e.sair());
     EXPECT_TRUE(e.sair());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER"), 0);

@@ -40,7 +40,7 @@ protected:
     {
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, FKEMPRESA, ID_CLIENTE, SITUACAO, SUBTOTAL, TOTAL, INDPAG, FKVENDA, DINHEIRO) "
             "VALUES (?, ?, '1', 1, 1, '1', ?, ?, ?, ?, 0)",
-            { codigo, numero, QString::fromLatin1(total), QString::fromLatin1(total), indPag, fkVenda });
+            {codigo, numero, QString::fromLatin1(total), QString::fromLatin1(total), indPag, fkVenda});
     }
 
     QString texto(const char* consulta) { return valor(consulta).toString(); }
@@ -50,7 +50,7 @@ protected:
         QStringList r;
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DOC, DTVENCIMENTO, VALOR, VL_RESTANTE, HISTORICO, FPG_VENDA, SITUACAO, TIPO, "
                                                             "REMESSA, FKCLIENTE FROM CRECEBER WHERE FK_NFE = ? ORDER BY CODIGO"),
-                                             { nfe });
+                                             {nfe});
         while (q.next())
             r << QStringLiteral("%1|%2|%3|%4|%5|%6|%7%8%9|%10")
                      .arg(q.value(0).toString(), q.value(1).toDate().toString(Qt::ISODate),
@@ -62,30 +62,29 @@ protected:
     }
 };
 
-
 TEST_F(FinanceiroNFeBanco, CemEmTresParcelasComResto)
 {
     FinanceiroNFe f(dados, dialogos);
     const QDate hoje(2026, 12, 13);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("3"), hoje));
     EXPECT_EQ(dialogos.registros.first().texto, QStringLiteral("Deseja Gerar Parcelas?"));
-    EXPECT_EQ(linhasReceber(50), (QStringList { QStringLiteral("123/001|2027-01-12|33.34|33.34|REF. NFe Nº123|4|ATN|1"), QStringLiteral("123/002|2027-02-11|33.33|33.33|REF. NFe Nº123|4|ATN|1"), QStringLiteral("123/003|2027-03-13|33.33|33.33|REF. NFe Nº123|4|ATN|1") }));
+    EXPECT_EQ(linhasReceber(50), (QStringList {QStringLiteral("123/001|2027-01-12|33.34|33.34|REF. NFe Nº123|4|ATN|1"), QStringLiteral("123/002|2027-02-11|33.33|33.33|REF. NFe Nº123|4|ATN|1"), QStringLiteral("123/003|2027-03-13|33.33|33.33|REF. NFe Nº123|4|ATN|1")}));
     EXPECT_EQ(dinheiro("SELECT DINHEIRO FROM NFE_MASTER WHERE CODIGO = 50"), Currency());
     EXPECT_TRUE(f.ChecaParcela(50));
 
     // One instalment of a small NF-e keeps its own value as what remains.
     nfe(51, 124, "10.00", 2);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.gerarParcelas(51, QString(), hoje));
-    EXPECT_EQ(linhasReceber(51), QStringList { QStringLiteral("124/001|2027-01-12|10.00|10.00|REF. NFe Nº124|4|ATN|1") });
+    EXPECT_EQ(linhasReceber(51), QStringList {QStringLiteral("124/001|2027-01-12|10.00|10.00|REF. NFe Nº124|4|ATN|1")});
 
     // A grid change that leaves the sum 0.01 away from the total stops the slips.
     const int primeira = f.parcelas(50).first().codigo;
     f.alterarParcela(primeira, QDate(2027, 1, 12), V("33.33"));
     dialogos.registros.clear();
     EXPECT_FALSE(f.ChecaParcela(50));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Atenção!Não é possivel avançar. Total das parcelas difere do Valor total da venda!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Atenção!Não é possivel avançar. Total das parcelas difere do Valor total da venda!")});
     EXPECT_EQ(f.boletos(50), 0);
 }
 
@@ -94,7 +93,7 @@ TEST_F(FinanceiroNFeBanco, RecusasNaOrdemSemTocarEmNada)
     FinanceiroNFe f(dados, dialogos);
     const auto tentar = [&](const char* quantidade = "2") {
         dialogos.registros.clear();
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         const bool r = f.gerarParcelas(50, QString::fromLatin1(quantidade));
         return std::make_pair(r, dialogos.mensagens().value(0));
     };
@@ -115,7 +114,7 @@ TEST_F(FinanceiroNFeBanco, RecusasNaOrdemSemTocarEmNada)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER"), 0);
 
     // An instalment paid in part is never replaced.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("2")));
     sql("UPDATE CRECEBER SET VRECEBIDO = 10, VL_RESTANTE = 40 WHERE DOC = '123/002'");
     const auto [gerou, mensagem] = tentar("4");
@@ -124,7 +123,7 @@ TEST_F(FinanceiroNFeBanco, RecusasNaOrdemSemTocarEmNada)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = 50"), 2);
     // "No" to the question changes nothing either.
     sql("UPDATE CRECEBER SET VRECEBIDO = 0");
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(f.gerarParcelas(50, QStringLiteral("4")));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = 50"), 2);
 }
@@ -132,11 +131,11 @@ TEST_F(FinanceiroNFeBanco, RecusasNaOrdemSemTocarEmNada)
 TEST_F(FinanceiroNFeBanco, GerarDeNovoCancelaARemessaDeCadaParcelaSubstituida)
 {
     FinanceiroNFe f(dados, dialogos);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("2")));
     QTemporaryDir pasta;
     const QString a1 = pasta.filePath(QStringLiteral("r1.rem")), a2 = pasta.filePath(QStringLiteral("r2.rem"));
-    for (const QString& a : { a1, a2 }) {
+    for (const QString& a : {a1, a2}) {
         QFile arq(a);
         ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
         arq.write("remessa");
@@ -144,9 +143,9 @@ TEST_F(FinanceiroNFeBanco, GerarDeNovoCancelaARemessaDeCadaParcelaSubstituida)
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (1, 1, 'R1', 'N')");
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (2, 1, 'R2', 'N')");
     sql("INSERT INTO CBR_REMESSA (ID_CBR_REMESSA, ID_EMPRESA, ID_CBR_REMESSA_UUID, CANCELADA) VALUES (3, 1, 'R3', 'N')");
-    sql("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = 'R1', REMESSA_ARQUIVO = ? WHERE DOC = '123/001'", { a1 });
-    sql("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = 'R2', REMESSA_ARQUIVO = ? WHERE DOC = '123/002'", { a2 });
-    dialogos.confirmacoes = { true };
+    sql("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = 'R1', REMESSA_ARQUIVO = ? WHERE DOC = '123/001'", {a1});
+    sql("UPDATE CRECEBER SET ID_CBR_REMESSA_UUID = 'R2', REMESSA_ARQUIVO = ? WHERE DOC = '123/002'", {a2});
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("4")));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = 50"), 4);
     EXPECT_EQ(texto("SELECT LIST(ID_CBR_REMESSA_UUID || CANCELADA, ',') FROM (SELECT * FROM CBR_REMESSA ORDER BY 1)"),
@@ -179,7 +178,7 @@ TEST_F(FinanceiroNFeBanco, CaixaDaNotaAutorizadaUmaVezSo)
     EXPECT_EQ(q.value(13).toDate(), QDate::currentDate());
     // Once it exists, instalments are refused.
     FinanceiroNFe f(dados, dialogos);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_FALSE(f.gerarParcelas(50, QStringLiteral("2")));
 }
 
@@ -191,9 +190,9 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
     FinanceiroNFe f(dados, dialogos);
     dialogos.registros.clear();
     EXPECT_EQ(f.boletos(50), 0);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não existem parcelas desta nota para gerar boleto!\r\n"
-                                                                 "Escolha À PRAZO em \"Forma de Pgto\", informe as Parcelas e clique em Gerar.") });
-    dialogos.confirmacoes = { true };
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Não existem parcelas desta nota para gerar boleto!\r\n"
+                                                                "Escolha À PRAZO em \"Forma de Pgto\", informe as Parcelas e clique em Gerar.")});
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(f.gerarParcelas(50, QStringLiteral("3")));
 
     QTemporaryDir pasta;
@@ -205,12 +204,12 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
         return QString();
     };
     dialogos.registros.clear();
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QStringLiteral("maria@exemplo.test") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QStringLiteral("maria@exemplo.test")};
     EXPECT_EQ(f.boletos(50), 3);
     EXPECT_EQ(texto("SELECT LIST(TIPO || NBOLETO, ',') FROM (SELECT * FROM CRECEBER WHERE FK_NFE = 50 ORDER BY CODIGO)"),
               QStringLiteral("B200,B201,B202"));
-    EXPECT_EQ(enviados, QStringList { QStringLiteral("maria@exemplo.test|MARIA DA SILVA|1") });
+    EXPECT_EQ(enviados, QStringList {QStringLiteral("maria@exemplo.test|MARIA DA SILVA|1")});
     const QString textoPdf = textoDoPdf(pdf);
     EXPECT_TRUE(textoPdf.contains(QStringLiteral("33,34"))) << textoPdf.toStdString();
     EXPECT_TRUE(textoPdf.contains(QStringLiteral("MARIA DA SILVA"))) << textoPdf.toStdString();
@@ -221,7 +220,7 @@ TEST_F(FinanceiroNFeBanco, BoletosDasParcelasComNumeroDaNota)
         EXPECT_TRUE(c.startsWith(QStringLiteral("I2/5:0019"))) << c.toStdString(); // bank 001, currency 9
 
     // A second print keeps the numbers.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_EQ(f.boletos(50), 3);
     EXPECT_EQ(texto("SELECT LIST(NBOLETO, ',') FROM (SELECT * FROM CRECEBER WHERE FK_NFE = 50 ORDER BY CODIGO)"), QStringLiteral("200,201,202"));
 }
@@ -243,7 +242,7 @@ TEST_F(AmbienteNFe, GerarDaTelaUsaAFormaDePagamentoEscolhida)
     tecla(tela.codigoBarras(), Qt::Key_Return);
     tecla(&tela, Qt::Key_F2);
     const int nfe = tela.logica().codigo();
-    ASSERT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE CODIGO = ? AND INDPAG = 0", { nfe }), 1)
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE CODIGO = ? AND INDPAG = 0", {nfe}), 1)
         << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
     // À PRAZO chosen on the header after the save, then the page's "Gerar" for 2 instalments.
     auto* forma = qobject_cast<QComboBox*>(tela.campo(QStringLiteral("INDPAG")));
@@ -259,10 +258,10 @@ TEST_F(AmbienteNFe, GerarDaTelaUsaAFormaDePagamentoEscolhida)
         if (b->text() == QStringLiteral("&Gerar"))
             gerar = b;
     ASSERT_NE(gerar, nullptr);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     gerar->click();
-    EXPECT_EQ(contar("SELECT INDPAG FROM NFE_MASTER WHERE CODIGO = ?", { nfe }), 1) << "the form chosen was stored";
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = ?", { nfe }), 2)
+    EXPECT_EQ(contar("SELECT INDPAG FROM NFE_MASTER WHERE CODIGO = ?", {nfe}), 1) << "the form chosen was stored";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = ?", {nfe}), 2)
         << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
     EXPECT_EQ(tela.gradeParcelas()->rowCount(), 2);
     capturar(&tela, QStringLiteral("nfe-pagamento-gerado"));

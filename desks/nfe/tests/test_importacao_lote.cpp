@@ -125,8 +125,8 @@ protected:
     // Chooses the folder through "Importar Todos" (the file picker answers one of its files).
     void escolherPasta(ImportacaoXml& imp, const QString& arquivo)
     {
-        dialogos.confirmacoes = { true };
-        dialogos.respostas = { pasta.filePath(arquivo) };
+        dialogos.confirmacoes = {true};
+        dialogos.respostas = {pasta.filePath(arquivo)};
         ASSERT_TRUE(imp.importarTodos());
     }
     QString ultimaMensagem() const
@@ -163,9 +163,9 @@ TEST(RegrasImportacaoXml, AcentosEDocumentos)
         const char* numero;
         const char* tipo;
     } casos[] = {
-        { "52998224725", "529.982.247-25", "FÍSICA" },
-        { "11222333000181", "11.222.333/0001-81", "JURÍDICA" },
-        { "1234", "1234", "JURÍDICA" },
+        {"52998224725", "529.982.247-25", "FÍSICA"},
+        {"11222333000181", "11.222.333/0001-81", "JURÍDICA"},
+        {"1234", "1234", "JURÍDICA"},
     };
     for (const Caso& c : casos) {
         const DocumentoParte d = documentoComPontuacao(QString::fromLatin1(c.digitos));
@@ -177,10 +177,10 @@ TEST(RegrasImportacaoXml, AcentosEDocumentos)
 TEST(RegrasImportacaoXml, ListaSoOsXmlDaPasta)
 {
     QTemporaryDir d;
-    for (const char* n : { "b.xml", "a.XML", "c.procxml", "nota.txt", "x.xml.bak" })
+    for (const char* n : {"b.xml", "a.XML", "c.procxml", "nota.txt", "x.xml.bak"})
         gravarTexto(d.filePath(QString::fromLatin1(n)), QStringLiteral("<a/>"));
     QDir(d.path()).mkdir(QStringLiteral("sub.xml"));
-    EXPECT_EQ(ListarArquivos(d.path()), (QStringList { QStringLiteral("a.XML"), QStringLiteral("b.xml"), QStringLiteral("c.procxml") }));
+    EXPECT_EQ(ListarArquivos(d.path()), (QStringList {QStringLiteral("a.XML"), QStringLiteral("b.xml"), QStringLiteral("c.procxml")}));
 }
 
 // --- choosing the files ------------------------------------------------------------------------
@@ -192,26 +192,26 @@ TEST_F(ImportacaoLote, EscolhaDosArquivos)
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::NFCe);
     escolherPasta(imp, QStringLiteral("2.xml"));
     EXPECT_EQ(imp.caminho, QDir(pasta.path()).absolutePath());
-    EXPECT_EQ(imp.notas, (QStringList { QStringLiteral("1.xml"), QStringLiteral("2.xml") }));
+    EXPECT_EQ(imp.notas, (QStringList {QStringLiteral("1.xml"), QStringLiteral("2.xml")}));
     imp.removerNota(0);
-    EXPECT_EQ(imp.notas, QStringList { QStringLiteral("2.xml") });
+    EXPECT_EQ(imp.notas, QStringList {QStringLiteral("2.xml")});
 
     // "Importar Individual" empties the list first; without a file, "Arquivo inválido!".
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     dialogos.respostas = {};
     EXPECT_FALSE(imp.importarIndividual());
     EXPECT_TRUE(imp.notas.isEmpty());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Arquivo inválido!"));
     EXPECT_EQ(dialogos.registros.at(dialogos.registros.size() - 3).texto, QStringLiteral("Tem certeza que Deseja Importar XML?"));
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { pasta.filePath(QStringLiteral("1.xml")) };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {pasta.filePath(QStringLiteral("1.xml"))};
     EXPECT_TRUE(imp.importarIndividual());
-    EXPECT_EQ(imp.notas, QStringList { QStringLiteral("1.xml") });
+    EXPECT_EQ(imp.notas, QStringList {QStringLiteral("1.xml")});
 
     // Answering No changes nothing; an empty list shows only the final message.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(imp.importarTodos());
-    EXPECT_EQ(imp.notas, QStringList { QStringLiteral("1.xml") });
+    EXPECT_EQ(imp.notas, QStringList {QStringLiteral("1.xml")});
     imp.notas.clear();
     const auto r = imp.processar();
     EXPECT_EQ(r.importados + r.ignorados + r.falhas, 0);
@@ -224,9 +224,9 @@ TEST_F(ImportacaoLote, EscolhaDosArquivos)
 // registered once with its punctuated CNPJ; a second run writes nothing.
 TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
 {
-    const char* arquivos[] = { "2017protocoled.xml", "35180834128745000152550010000474281920007498-nfe.xml",
-                               "42210775277525000178550030000266631762885493-procNFe.xml",
-                               "NFe35200159594315000157550010000000012062777161.xml" };
+    const char* arquivos[] = {"2017protocoled.xml", "35180834128745000152550010000474281920007498-nfe.xml",
+                              "42210775277525000178550030000266631762885493-procNFe.xml",
+                              "NFe35200159594315000157550010000000012062777161.xml"};
     // The first carries its issuer's signature (pretty-printed after signing); the published
     // 35180834... sample was changed after it was signed (xmlsec1 refuses it too): as published it
     // is refused, and without its signature it comes in when the owner says so, as do the two
@@ -240,7 +240,7 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
     escolherPasta(imp, QString::fromLatin1(arquivos[0]));
     ASSERT_EQ(imp.notas.size(), 5);
-    dialogos.confirmacoes = { true, true, true };
+    dialogos.confirmacoes = {true, true, true};
     const auto r = imp.processar();
     ASSERT_EQ(r.falhas, 1) << imp.erros.join(u'\n').toStdString();
     EXPECT_TRUE(imp.erros[0].startsWith(QStringLiteral("zz-alterada.xml|A assinatura digital desta NF-e não confere"))) << imp.erros[0].toStdString();
@@ -254,8 +254,9 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
         QStringList l;
         for (int i = 0; i < q.record().count(); ++i) {
             const QVariant v = q.value(i);
-            l << (mascara[i] == 'n' ? dinheiroDe(v).toString(4)
-                                    : mascara[i] == 'd' ? v.toDate().toString(Qt::ISODate) : v.toString().trimmed());
+            l << (mascara[i] == 'n'       ? dinheiroDe(v).toString(4)
+                      : mascara[i] == 'd' ? v.toDate().toString(Qt::ISODate)
+                                          : v.toString().trimmed());
         }
         return l.join(u'|');
     };
@@ -268,7 +269,7 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
             QStringLiteral("SELECT c.ID, c.STATUS, c.NR_NOTA, c.SERIE, c.TOTAL, c.SUBTOTAL, c.TOTAL_ICM, c.BASE_PIS, c.TOTAL_PIS, p.CNPJ, "
                            "p.FORN, p.CLI, p.CEP, c.XML, c.GERA_CP, c.GERA_ES, p.UF FROM COMPRA c JOIN PESSOA p ON p.CODIGO = c.FORNECEDOR "
                            "WHERE c.CHAVE = ?"),
-            { chave });
+            {chave});
         ASSERT_TRUE(c.next());
         EXPECT_EQ(c.value(1).toString().trimmed(), QStringLiteral("F"));
         EXPECT_EQ(c.value(2).toString().trimmed(), QString::number(n.Ide.nNF));
@@ -303,17 +304,17 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
                            "c.TOTAL_ST, c.BASE_IPI, c.TOTAL_IPI, c.BASE_COF, c.TOTAL_COF, c.AJUSTA_PC, c.AJUSTA_PV, c.EHFISCAL, c.LEUXML, "
                            "p.RAZAO, p.FANTASIA, p.ENDERECO, p.NUMERO, p.BAIRRO, p.MUNICIPIO, p.CODMUN, p.IE, p.ISENTO, p.ATIVO, p.TIPO "
                            "FROM COMPRA c JOIN PESSOA p ON p.CODIGO = c.FORNECEDOR WHERE c.ID = ?"),
-            { id });
+            {id});
         ASSERT_TRUE(h.next());
         const TenderEmit& e = n.Emit.EnderEmit;
         EXPECT_EQ(ler(h, "ddtnnnnnnnnnnnttttttttttttttt"),
-                  QStringList({ n.Ide.dEmi.date().toString(Qt::ISODate), imp.dataEntrada.toString(Qt::ISODate), QStringLiteral("55"),
-                                d4(t.vFrete), d4(t.vSeg), d4(t.vOutro), d4(t.vDesc), d4(t.vBC), d4(t.vBCST), d4(t.vST), dois(baseIpi),
-                                d4(t.vIPI), dois(baseCofins), d4(t.vCOFINS), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("S"),
-                                QStringLiteral("S"), RemoveAcentos(n.Emit.xNome).toUpper(), RemoveAcentos(n.Emit.xFant).toUpper(),
-                                RemoveAcentos(e.xLgr).toUpper(), e.nro, RemoveAcentos(e.xBairro).toUpper(), e.xMun.toUpper(),
-                                QString::number(e.cMun), n.Emit.IE, QStringLiteral("2"), QStringLiteral("S"),
-                                documentoComPontuacao(d).tipo })
+                  QStringList({n.Ide.dEmi.date().toString(Qt::ISODate), imp.dataEntrada.toString(Qt::ISODate), QStringLiteral("55"),
+                               d4(t.vFrete), d4(t.vSeg), d4(t.vOutro), d4(t.vDesc), d4(t.vBC), d4(t.vBCST), d4(t.vST), dois(baseIpi),
+                               d4(t.vIPI), dois(baseCofins), d4(t.vCOFINS), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("S"),
+                               QStringLiteral("S"), RemoveAcentos(n.Emit.xNome).toUpper(), RemoveAcentos(n.Emit.xFant).toUpper(),
+                               RemoveAcentos(e.xLgr).toUpper(), e.nro, RemoveAcentos(e.xBairro).toUpper(), e.xMun.toUpper(),
+                               QString::number(e.cMun), n.Emit.IE, QStringLiteral("2"), QStringLiteral("S"),
+                               documentoComPontuacao(d).tipo})
                       .join(u'|'));
 
         // Each item beside the file's: amounts, every tax and the ICMS situation.
@@ -323,7 +324,7 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
                            "BASE_ICMS, ALIQ_ICMS, VL_ICMS, BASE_ST, ALIQ_ST, VL_ST, CST_IPI, BASE_IPI, ALIQ_IPI, VL_IPI, CST_PIS, "
                            "BASE_PIS, ALIQ_PIS, VL_PIS, CST_COF, BASE_COF, ALIQ_COF, VL_COF, FK_PRODUTO_FORN FROM COMPRA_ITENS "
                            "WHERE FK_COMPRA = ? AND FK_PRODUTO > 0 ORDER BY ITEM"),
-            { id });
+            {id});
         int k = 0;
         while (i.next()) {
             ASSERT_LT(k, n.Det.Count());
@@ -333,13 +334,13 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
             const bool sem = simples || (cst == QLatin1String("00") && im.ICMS.vICMS.isZero());
             const QString csosn = im.ICMS.CSOSN == TpcnCSOSNIcms::csosnVazio ? QString() : CSOSNIcmsToStr(im.ICMS.CSOSN);
             EXPECT_EQ(ler(i, "tnnnnnnnttttnnnnnntnnntnnntnnnt"),
-                      QStringList({ QString::number(pr.nItem), d4(pr.qCom), d4(Currency::fromDouble(pr.vUnCom)), d4(pr.vProd), d4(pr.vFrete),
-                                    d4(pr.vSeg), d4(pr.vOutro), d4(pr.vDesc), cfop, QStringLiteral("S"),
-                                    sem ? QStringLiteral("041") : OrigToStr(im.ICMS.orig) + cst, csosn, d4(im.ICMS.vBC),
-                                    dois(im.ICMS.pICMS), d4(im.ICMS.vICMS), d4(im.ICMS.vBCST), dois(im.ICMS.pICMSST), d4(im.ICMS.vICMSST),
-                                    CSTIPIToStr(im.IPI.CST), d4(im.IPI.vBC), dois(im.IPI.pIPI), d4(im.IPI.vIPI), CSTPISToStr(im.PIS.CST),
-                                    d4(im.PIS.vBC), dois(im.PIS.pPIS), d4(im.PIS.vPIS), CSTCOFINSToStr(im.COFINS.CST), d4(im.COFINS.vBC),
-                                    dois(im.COFINS.pCOFINS), d4(im.COFINS.vCOFINS), pr.cProd })
+                      QStringList({QString::number(pr.nItem), d4(pr.qCom), d4(Currency::fromDouble(pr.vUnCom)), d4(pr.vProd), d4(pr.vFrete),
+                                   d4(pr.vSeg), d4(pr.vOutro), d4(pr.vDesc), cfop, QStringLiteral("S"),
+                                   sem ? QStringLiteral("041") : OrigToStr(im.ICMS.orig) + cst, csosn, d4(im.ICMS.vBC),
+                                   dois(im.ICMS.pICMS), d4(im.ICMS.vICMS), d4(im.ICMS.vBCST), dois(im.ICMS.pICMSST), d4(im.ICMS.vICMSST),
+                                   CSTIPIToStr(im.IPI.CST), d4(im.IPI.vBC), dois(im.IPI.pIPI), d4(im.IPI.vIPI), CSTPISToStr(im.PIS.CST),
+                                   d4(im.PIS.vBC), dois(im.PIS.pPIS), d4(im.PIS.vPIS), CSTCOFINSToStr(im.COFINS.CST), d4(im.COFINS.vBC),
+                                   dois(im.COFINS.pCOFINS), d4(im.COFINS.vCOFINS), pr.cProd})
                           .join(u'|'))
                 << "item " << pr.nItem;
             ++k;
@@ -349,7 +350,7 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
     const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
     const qint64 produtos = contar("SELECT COUNT(*) FROM PRODUTO");
     const qint64 itens = contar("SELECT COUNT(*) FROM COMPRA_ITENS");
-    dialogos.confirmacoes = { true, true, true };
+    dialogos.confirmacoes = {true, true, true};
     const auto r2 = imp.processar();
     EXPECT_EQ(r2.importados, 0);
     EXPECT_EQ(r2.ignorados, 4);
@@ -374,7 +375,7 @@ TEST_F(ImportacaoLote, EntradaNoDiaEscolhidoDestinatarioAlheioRecusadoEEstoqueDi
     NFeXml nossa;
     nossa.chave = chaveNumero(11);
     nossa.nNF = QStringLiteral("11");
-    nossa.itens = { itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN") };
+    nossa.itens = {itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN")};
     arquivo(QStringLiteral("a.xml"), nfeFornecedorAssinada(nossa));
     NFeXml alheia = nossa;
     alheia.chave = chaveNumero(12);
@@ -398,7 +399,7 @@ TEST_F(ImportacaoLote, EntradaNoDiaEscolhidoDestinatarioAlheioRecusadoEEstoqueDi
     ASSERT_EQ(imp.estoqueMovido().size(), 1);
     const MovimentoEstoque& m = imp.estoqueMovido()[0];
     EXPECT_EQ(m.descricao, QStringLiteral("PARAFUSO"));
-    EXPECT_EQ(dinheiroDe(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { m.produto })), m.depois);
+    EXPECT_EQ(dinheiroDe(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", {m.produto})), m.depois);
     EXPECT_EQ(resumoEstoque(imp.estoqueMovido()).join(u'|'),
               m.depois == m.antes ? QStringLiteral("Nenhuma quantidade entrou no estoque.")
                                   : QStringLiteral("%1 - PARAFUSO: +%2 (%3 → %4)")
@@ -416,7 +417,7 @@ TEST_F(ImportacaoLote, AssinaturaConferidaArquivoAArquivo)
 {
     sql("UPDATE EMPRESA SET CNPJ = '11444777000161' WHERE CODIGO = 1");
     NFeXml base;
-    base.itens = { itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN") };
+    base.itens = {itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN")};
     const auto nota = [&](int n) {
         NFeXml x = base;
         x.chave = chaveNumero(20 + n);
@@ -432,7 +433,7 @@ TEST_F(ImportacaoLote, AssinaturaConferidaArquivoAArquivo)
 
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
     escolherPasta(imp, QStringLiteral("a-editada.xml"));
-    dialogos.confirmacoes = { true, false };
+    dialogos.confirmacoes = {true, false};
     const auto r = imp.processar();
     EXPECT_EQ(r.importados, 2);
     ASSERT_EQ(imp.erros.size(), 2) << imp.erros.join(u'\n').toStdString();
@@ -463,7 +464,7 @@ TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
     b.cnpj = QStringLiteral("11444777000161");
     b.uf = QStringLiteral("RJ");
     b.crt = 1;
-    b.itens = { itemXml(QStringLiteral("X"), QStringLiteral("Pão de açúcar"), "2", "3.00", "6.00") };
+    b.itens = {itemXml(QStringLiteral("X"), QStringLiteral("Pão de açúcar"), "2", "3.00", "6.00")};
     arquivo(QStringLiteral("b.xml"), nfeFornecedorAssinada(b));
 
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
@@ -477,14 +478,12 @@ TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
     QStringList linhas;
     QList<int> produtos;
     while (q.next()) {
-        linhas << QStringList { q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(3).toString().trimmed(), q.value(4).toString().trimmed(),
-                                q.value(5).toString().trimmed(), q.value(6).toString().trimmed() }
+        linhas << QStringList {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(3).toString().trimmed(), q.value(4).toString().trimmed(),
+                               q.value(5).toString().trimmed(), q.value(6).toString().trimmed()}
                       .join(u'|');
         produtos << q.value(2).toInt();
     }
-    EXPECT_EQ(linhas, (QStringList { QStringLiteral("1|1|041|1102|PARAFUSO|7890000000010"), QStringLiteral("1|2|041|1102|PAO DE AÇUCAR|SEM GTIN"),
-                                     QStringLiteral("1|3|020|1102|CANETA AZUL|7899999999999"),
-                                     QStringLiteral("2|1|041|2102|PAO DE AÇUCAR|SEM GTIN") }));
+    EXPECT_EQ(linhas, (QStringList {QStringLiteral("1|1|041|1102|PARAFUSO|7890000000010"), QStringLiteral("1|2|041|1102|PAO DE AÇUCAR|SEM GTIN"), QStringLiteral("1|3|020|1102|CANETA AZUL|7899999999999"), QStringLiteral("2|1|041|2102|PAO DE AÇUCAR|SEM GTIN")}));
     ASSERT_EQ(produtos.size(), 4);
     EXPECT_EQ(produtos[0], 10);
     EXPECT_NE(produtos[2], 1);
@@ -492,7 +491,7 @@ TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
     EXPECT_NE(produtos[1], produtos[3]);
     QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT TIPO, ATIVO, EFISCAL, CFOP, CSTICMS, GRUPO, QTD_MIN, PR_VENDA, PR_CUSTO, UNIDADE "
                                                         "FROM PRODUTO WHERE CODIGO = ?"),
-                                         { produtos[1] });
+                                         {produtos[1]});
     ASSERT_TRUE(p.next());
     EXPECT_EQ(p.value(0).toString().trimmed(), QStringLiteral("00-MERCADORIA PARA REVENDA"));
     EXPECT_EQ(p.value(1).toString().trimmed() + p.value(2).toString().trimmed(), QStringLiteral("SS"));
@@ -516,13 +515,13 @@ TEST_F(ImportacaoLote, ArquivoComFalhaNaoDeixaNadaEVoltaInteiro)
     NFeXml a;
     a.chave = chaveNumero(5);
     a.cnpj = QStringLiteral("11444777000161");
-    a.itens = { itemXml(QStringLiteral("A"), QStringLiteral("PRIMEIRO NOVO"), "1", "1.00", "1.00"), itemXml(QStringLiteral("B"), QStringLiteral("SEGUNDO NOVO"), "1", "1.00", "1.00") };
+    a.itens = {itemXml(QStringLiteral("A"), QStringLiteral("PRIMEIRO NOVO"), "1", "1.00", "1.00"), itemXml(QStringLiteral("B"), QStringLiteral("SEGUNDO NOVO"), "1", "1.00", "1.00")};
     arquivo(QStringLiteral("falha.xml"), nfeFornecedorAssinada(a));
     arquivo(QStringLiteral("quebrado.xml"), QStringLiteral("<nfeProc><NFe>"));
     NFeXml b;
     b.chave = chaveNumero(6);
     b.nNF = QStringLiteral("6");
-    b.itens = { itemXml(QStringLiteral("C"), QStringLiteral("TERCEIRO NOVO"), "1", "1.00", "1.00") };
+    b.itens = {itemXml(QStringLiteral("C"), QStringLiteral("TERCEIRO NOVO"), "1", "1.00", "1.00")};
     arquivo(QStringLiteral("ok.xml"), nfeFornecedorAssinada(b));
     const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
     const qint64 produtos = contar("SELECT COUNT(*) FROM PRODUTO");
@@ -548,7 +547,7 @@ TEST_F(ImportacaoLote, ArquivoComFalhaNaoDeixaNadaEVoltaInteiro)
     EXPECT_EQ(r2.importados, 1);
     EXPECT_EQ(r2.ignorados, 1);
     EXPECT_EQ(r2.falhas, 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", { chaveNumero(5) }), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", {chaveNumero(5)}), 2);
 }
 
 // The person each kind registers for its party (the issuer of a purchase, the recipient of the
@@ -564,9 +563,9 @@ TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
         const char* regime;
         const char* cliFornecedor;
     } casos[] = {
-        { TipoImportacaoXml::Compra, 55, "JARDIM TRES IRMAOS", "2", "", "NS" },
-        { TipoImportacaoXml::NFCe, 65, "JARDIM TRÊS IRMÃOS", "0", "SIMPLES", "SN" },
-        { TipoImportacaoXml::NFe, 55, "JARDIM TRES IRMAOS", "0", "SIMPLES", "SN" },
+        {TipoImportacaoXml::Compra, 55, "JARDIM TRES IRMAOS", "2", "", "NS"},
+        {TipoImportacaoXml::NFCe, 65, "JARDIM TRÊS IRMÃOS", "0", "SIMPLES", "SN"},
+        {TipoImportacaoXml::NFe, 55, "JARDIM TRES IRMAOS", "0", "SIMPLES", "SN"},
     };
     int numero = 400;
     for (const Caso& caso : casos) {
@@ -574,32 +573,32 @@ TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
         const bool compra = caso.tipo == TipoImportacaoXml::Compra;
         const QString documento = QStringLiteral("11444777000161");
         QString xml = documentoEmitido("42210775277525000178550030000266631762885493-procNFe.xml", caso.modelo,
-                                             compra ? QStringLiteral("11222333000181") : documento, ++numero, [&](TNFe& n) {
-                                                 TenderEmit& e = compra ? n.Emit.EnderEmit : n.Dest.EnderDest;
-                                                 if (compra) {
-                                                     n.Emit.CNPJCPF = documento;
-                                                     n.Emit.xNome = QStringLiteral("Comércio São João Ltda");
-                                                     n.Emit.xFant = QStringLiteral("Pão Doce");
-                                                 } else {
-                                                     n.Dest.xNome = QStringLiteral("Comércio São João Ltda");
-                                                 }
-                                                 e.xLgr = QStringLiteral("Rua Júlio Conceição");
-                                                 e.nro = QStringLiteral("12-A");
-                                                 e.xBairro = QStringLiteral("Jardim Três Irmãos");
-                                                 e.xMun = QStringLiteral("São José");
-                                                 e.cMun = 4216602;
-                                                 e.UF = QStringLiteral("SC");
-                                                 e.CEP = 1310100;
-                                                 e.fone = QStringLiteral("4833334444");
-                                             });
+                                       compra ? QStringLiteral("11222333000181") : documento, ++numero, [&](TNFe& n) {
+                                           TenderEmit& e = compra ? n.Emit.EnderEmit : n.Dest.EnderDest;
+                                           if (compra) {
+                                               n.Emit.CNPJCPF = documento;
+                                               n.Emit.xNome = QStringLiteral("Comércio São João Ltda");
+                                               n.Emit.xFant = QStringLiteral("Pão Doce");
+                                           } else {
+                                               n.Dest.xNome = QStringLiteral("Comércio São João Ltda");
+                                           }
+                                           e.xLgr = QStringLiteral("Rua Júlio Conceição");
+                                           e.nro = QStringLiteral("12-A");
+                                           e.xBairro = QStringLiteral("Jardim Três Irmãos");
+                                           e.xMun = QStringLiteral("São José");
+                                           e.cMun = 4216602;
+                                           e.UF = QStringLiteral("SC");
+                                           e.CEP = 1310100;
+                                           e.fone = QStringLiteral("4833334444");
+                                       });
         // The component writes plain letters; another system's file keeps its accents.
         const struct {
             const char *semAcento, *comAcento;
-        } acentos[] = { { "<xNome>Comercio Sao Joao Ltda</xNome>", "<xNome>Comércio São João Ltda</xNome>" },
-                        { "<xFant>Pao Doce</xFant>", "<xFant>Pão Doce</xFant>" },
-                        { "<xLgr>Rua Julio Conceicao</xLgr>", "<xLgr>Rua Júlio Conceição</xLgr>" },
-                        { "<xBairro>Jardim Tres Irmaos</xBairro>", "<xBairro>Jardim Três Irmãos</xBairro>" },
-                        { "<xMun>Sao Jose</xMun>", "<xMun>São José</xMun>" } };
+        } acentos[] = {{"<xNome>Comercio Sao Joao Ltda</xNome>", "<xNome>Comércio São João Ltda</xNome>"},
+                       {"<xFant>Pao Doce</xFant>", "<xFant>Pão Doce</xFant>"},
+                       {"<xLgr>Rua Julio Conceicao</xLgr>", "<xLgr>Rua Júlio Conceição</xLgr>"},
+                       {"<xBairro>Jardim Tres Irmaos</xBairro>", "<xBairro>Jardim Três Irmãos</xBairro>"},
+                       {"<xMun>Sao Jose</xMun>", "<xMun>São José</xMun>"}};
         for (const auto& a : acentos)
             xml.replace(QString::fromUtf8(a.semAcento), QString::fromUtf8(a.comAcento));
         ASSERT_TRUE(xml.contains(QStringLiteral("<xLgr>Rua Júlio Conceição</xLgr>"))) << xml.toStdString();
@@ -609,24 +608,24 @@ TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
         gravarTexto(d.filePath(QStringLiteral("parte.xml")), xml);
         ImportacaoXml imp(dados, dialogos, caso.tipo);
         imp.caminho = d.path();
-        imp.notas = { QStringLiteral("parte.xml") };
+        imp.notas = {QStringLiteral("parte.xml")};
         const auto r = imp.processar();
         ASSERT_EQ(r.importados, 1) << imp.erros.join(u'\n').toStdString();
         QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT RAZAO, FANTASIA, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, UF, CODMUN, CEP, FONE1, "
                                                             "TIPO, ISENTO, REGIME_TRIBUTARIO, CLI || FORN, ATIVO, FATURA || CHEQUE || CCF || SPC "
                                                             "|| ADM || TRAN || FAB || FUN, LIMITE, EMPRESA, DT_CADASTRO FROM PESSOA WHERE CNPJ = ?"),
-                                             { QStringLiteral("11.444.777/0001-61") });
+                                             {QStringLiteral("11.444.777/0001-61")});
         ASSERT_TRUE(p.next());
         QStringList lido;
-        for (int i : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17 })
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17})
             lido << p.value(i).toString().trimmed();
         EXPECT_EQ(lido.join(u'|'),
-                  QStringList({ QStringLiteral("COMERCIO SAO JOAO LTDA"), compra ? QStringLiteral("PAO DOCE") : QStringLiteral("COMERCIO SAO JOAO LTDA"),
-                                QStringLiteral("RUA JULIO CONCEIÇAO"), QStringLiteral("12-A"), QString::fromUtf8(caso.bairro),
-                                QStringLiteral("SÃO JOSÉ"), QStringLiteral("SC"), QStringLiteral("4216602"), QStringLiteral("01310100"),
-                                QStringLiteral("4833334444"), QStringLiteral("JURÍDICA"), QString::fromLatin1(caso.isento),
-                                QString::fromLatin1(caso.regime), QString::fromLatin1(caso.cliFornecedor), QStringLiteral("S"),
-                                QStringLiteral("NNNNNNNN"), QStringLiteral("1") })
+                  QStringList({QStringLiteral("COMERCIO SAO JOAO LTDA"), compra ? QStringLiteral("PAO DOCE") : QStringLiteral("COMERCIO SAO JOAO LTDA"),
+                               QStringLiteral("RUA JULIO CONCEIÇAO"), QStringLiteral("12-A"), QString::fromUtf8(caso.bairro),
+                               QStringLiteral("SÃO JOSÉ"), QStringLiteral("SC"), QStringLiteral("4216602"), QStringLiteral("01310100"),
+                               QStringLiteral("4833334444"), QStringLiteral("JURÍDICA"), QString::fromLatin1(caso.isento),
+                               QString::fromLatin1(caso.regime), QString::fromLatin1(caso.cliFornecedor), QStringLiteral("S"),
+                               QStringLiteral("NNNNNNNN"), QStringLiteral("1")})
                       .join(u'|'));
         EXPECT_TRUE(dinheiroDe(p.value(16)).isZero());
         EXPECT_EQ(p.value(18).toDate(), QDate::currentDate());
@@ -690,10 +689,10 @@ TEST_F(ImportacaoLote, NFCeEmitidaEmOutroSistema)
         QStringList l;
         QSqlQuery i = dados.Conexao.executar(QStringLiteral("SELECT ITEM, QTD, VALOR_ITEM, TOTAL, CFOP, CST, BLOQUEADO FROM NFCE_DETALHE "
                                                             "WHERE FKVENDA = ? ORDER BY ITEM"),
-                                             { codigo });
+                                             {codigo});
         while (i.next())
-            l << QStringList { i.value(0).toString().trimmed(), dinheiroDe(i.value(1)).toString(3), dinheiroDe(i.value(2)).toString(2),
-                               dinheiroDe(i.value(3)).toString(2), i.value(4).toString().trimmed(), i.value(5).toString().trimmed(), i.value(6).toString().trimmed() }
+            l << QStringList {i.value(0).toString().trimmed(), dinheiroDe(i.value(1)).toString(3), dinheiroDe(i.value(2)).toString(2),
+                              dinheiroDe(i.value(3)).toString(2), i.value(4).toString().trimmed(), i.value(5).toString().trimmed(), i.value(6).toString().trimmed()}
                      .join(u'|');
         return l;
     };
@@ -701,21 +700,21 @@ TEST_F(ImportacaoLote, NFCeEmitidaEmOutroSistema)
     for (int k = 0; k < modelo.Det.Count(); ++k) {
         const TProd& pr = modelo.Det[k].Prod;
         const QString cst = OrigToStr(modelo.Det[k].Imposto.ICMS.orig) + CSTICMSToStr(modelo.Det[k].Imposto.ICMS.CST);
-        esperado << QStringList { QString::number(k + 1), pr.qCom.toString(3), pr.vProd.toString(2), (pr.vProd - pr.vDesc).toString(2),
-                                  pr.CFOP, cst, QStringLiteral("S") }
+        esperado << QStringList {QString::number(k + 1), pr.qCom.toString(3), pr.vProd.toString(2), (pr.vProd - pr.vDesc).toString(2),
+                                 pr.CFOP, cst, QStringLiteral("S")}
                         .join(u'|');
     }
     EXPECT_EQ(itens(), esperado);
     const qint64 codigosItens = valor("SELECT MAX(CODIGO) FROM NFCE_DETALHE").toLongLong();
 
     // The same file again: the same master, its items written again.
-    imp.notas = { QStringLiteral("identificada.xml") };
+    imp.notas = {QStringLiteral("identificada.xml")};
     r = imp.processar();
     EXPECT_EQ(r.importados, 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 2);
     EXPECT_EQ(valor("SELECT CODIGO FROM NFCE_MASTER WHERE NUMERO = 71").toInt(), codigo);
     EXPECT_EQ(itens(), esperado);
-    EXPECT_GT(valor("SELECT MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", { codigo }).toLongLong(), codigosItens);
+    EXPECT_GT(valor("SELECT MIN(CODIGO) FROM NFCE_DETALHE WHERE FKVENDA = ?", {codigo}).toLongLong(), codigosItens);
 }
 
 TEST_F(ImportacaoLote, NFeEmitidaEmOutroSistema)
@@ -760,8 +759,8 @@ TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChavesNemCadastros)
             n.chave = chaveNumero(100 + t * Vezes + i);
             n.nNF = QString::number(100 + t * Vezes + i);
             n.cnpj = t == 0 ? QStringLiteral("12345678000195") : QStringLiteral("11444777000161");
-            n.itens = { itemXml(QStringLiteral("A"), QStringLiteral("PRODUTO %1 %2").arg(t).arg(i), "1", "1.00", "1.00"),
-                        itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
+            n.itens = {itemXml(QStringLiteral("A"), QStringLiteral("PRODUTO %1 %2").arg(t).arg(i), "1", "1.00", "1.00"),
+                       itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00")};
             gravarTexto(pastas[t].filePath(QStringLiteral("%1.xml").arg(i)), nfeFornecedorAssinada(n));
         }
         for (int i = 0; i < Comuns; ++i) {
@@ -769,8 +768,8 @@ TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChavesNemCadastros)
             n.chave = chaveNumero(200 + i);
             n.nNF = QString::number(200 + i);
             n.cnpj = QStringLiteral("99888777000166");
-            n.itens = { itemXml(QStringLiteral("C"), QStringLiteral("COMUM %1").arg(i), "1", "1.00", "1.00"),
-                        itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
+            n.itens = {itemXml(QStringLiteral("C"), QStringLiteral("COMUM %1").arg(i), "1", "1.00", "1.00"),
+                       itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00")};
             gravarTexto(pastas[t].filePath(QStringLiteral("comum%1.xml").arg(i)), nfeFornecedorAssinada(n));
         }
     }

@@ -19,35 +19,32 @@ protected:
         m.aba = ManifestoLogica::Todas;
     }
     ServicoRoteiro servico;
-    ManifestoLogica m { dados, dialogos, servico };
+    ManifestoLogica m {dados, dialogos, servico};
     QString ultimoNSU() { return valor("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = 1").toString(); }
 };
 
 TEST_F(ManifestoBanco, ConsultaPorNSUInsereEAvancaSoParaFrente)
 {
-    servico.respostas = { { 138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000012"),
-                            { resumoManifesto("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00"),
-                              resumoManifesto("000000000000012", 1235, "ATACADO CENTRAL", "80.50") } } };
+    servico.respostas = {{138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000012"), {resumoManifesto("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00"), resumoManifesto("000000000000012", 1235, "ATACADO CENTRAL", "80.50")}}};
     ASSERT_TRUE(m.consultaLote());
     EXPECT_EQ(servico.pedidos.first(), QStringLiteral("nsu:000000000000000")); // empty: from zero
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000012"));
     EXPECT_EQ(m.aba, ManifestoLogica::Pendentes);
     ASSERT_EQ(m.linhas().size(), 2);
     EXPECT_EQ(m.total(), valorManifesto("230.50"));
-    EXPECT_EQ(valor("SELECT SERIE || '/' || NUMERO || '/' || TRIM(SITUACAO) FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1234) }).toString(),
+    EXPECT_EQ(valor("SELECT SERIE || '/' || NUMERO || '/' || TRIM(SITUACAO) FROM NFE_MANIFESTO WHERE CHAVE = ?", {chaveManifesto(1234)}).toString(),
               QStringLiteral("001/000001234/P"));
 
     // The same summary again, with an answer whose ultNSU is behind: nothing doubled, the NSU
     // stays where it was.
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000011"),
-                            { resumoManifesto("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00") } } };
+    servico.respostas = {{138, QStringLiteral("ok"), QStringLiteral("000000000000011"), {resumoManifesto("000000000000010", 1234, "SUPERMERCADO BOM PRECO", "150.00")}}};
     m.consultaLote();
     EXPECT_EQ(servico.pedidos.last(), QStringLiteral("nsu:000000000000012"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO"), 2);
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000012"));
 
     // Nothing new (137): the reason shown, the list unchanged; the answer's ultNSU still kept.
-    servico.respostas = { { 137, QStringLiteral("Nenhum documento localizado"), QStringLiteral("000000000000020"), {} } };
+    servico.respostas = {{137, QStringLiteral("Nenhum documento localizado"), QStringLiteral("000000000000020"), {}}};
     EXPECT_FALSE(m.consultaLote());
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Nenhum documento localizado"));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000020"));
@@ -71,10 +68,10 @@ TEST_F(ManifestoBanco, ConsultaPorChave)
     EXPECT_TRUE(servico.pedidos.isEmpty());
 
     // A document that is not authorised inserts nothing.
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000099"), { resumoManifesto("000000000000099", 1300, "X", "1.00", false) } } };
+    servico.respostas = {{138, QStringLiteral("ok"), QStringLiteral("000000000000099"), {resumoManifesto("000000000000099", 1300, "X", "1.00", false)}}};
     EXPECT_FALSE(m.consultaChave(chaveManifesto(1300)));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO"), 0);
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000099"), { resumoManifesto("000000000000099", 1300, "X", "1.00") } } };
+    servico.respostas = {{138, QStringLiteral("ok"), QStringLiteral("000000000000099"), {resumoManifesto("000000000000099", 1300, "X", "1.00")}}};
     EXPECT_TRUE(m.consultaChave(chaveManifesto(1300)));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO"), 1);
     // A key query leaves the company's NSU sequence alone.
@@ -83,9 +80,7 @@ TEST_F(ManifestoBanco, ConsultaPorChave)
 
 TEST_F(ManifestoBanco, EventosMudamASituacao)
 {
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000003"),
-                            { resumoManifesto("000000000000001", 1, "A", "1.00"), resumoManifesto("000000000000002", 2, "B", "2.00"),
-                              resumoManifesto("000000000000003", 3, "C", "3.00") } } };
+    servico.respostas = {{138, QStringLiteral("ok"), QStringLiteral("000000000000003"), {resumoManifesto("000000000000001", 1, "A", "1.00"), resumoManifesto("000000000000002", 2, "B", "2.00"), resumoManifesto("000000000000003", 3, "C", "3.00")}}};
     ASSERT_TRUE(m.consultaLote());
     m.clicarTitulo(6); // by NSU, descending
     ASSERT_EQ(m.linhas().size(), 3);
@@ -98,7 +93,7 @@ TEST_F(ManifestoBanco, EventosMudamASituacao)
     EXPECT_FALSE(m.podeLerXml());
     ASSERT_TRUE(m.confirmar());
     EXPECT_EQ(servico.pedidos.last(), QStringLiteral("evento:3:") + chaveManifesto(1));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chaveManifesto(1) }).toString().trimmed(), QStringLiteral("M"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", {chaveManifesto(1)}).toString().trimmed(), QStringLiteral("M"));
     // Confirming an older row never moves the last NSU back.
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003"));
 
@@ -106,9 +101,9 @@ TEST_F(ManifestoBanco, EventosMudamASituacao)
     m.localiza();
     ASSERT_EQ(m.linhas().size(), 2);
     m.atual = 0;
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(m.desconhecer());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(m.desconhecer());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO WHERE SITUACAO = 'D'"), 1);
 
@@ -120,15 +115,14 @@ TEST_F(ManifestoBanco, EventosMudamASituacao)
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Rejeição: Duplicidade de evento"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO WHERE SITUACAO = 'P'"), 1);
     servico.falhar = false;
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(m.confirmarTodos());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO WHERE SITUACAO = 'M'"), 2);
 }
 
 TEST_F(ManifestoBanco, FiltrosDaLista)
 {
-    servico.respostas = { { 138, QStringLiteral("ok"), QStringLiteral("000000000000002"),
-                            { resumoManifesto("000000000000001", 1, "SUPERMERCADO BOM PRECO", "10.00"), resumoManifesto("000000000000002", 2, "MERCADO O'BRIEN", "20.00") } } };
+    servico.respostas = {{138, QStringLiteral("ok"), QStringLiteral("000000000000002"), {resumoManifesto("000000000000001", 1, "SUPERMERCADO BOM PRECO", "10.00"), resumoManifesto("000000000000002", 2, "MERCADO O'BRIEN", "20.00")}}};
     ASSERT_TRUE(m.consultaLote());
     m.aba = ManifestoLogica::Todas;
     m.idx = 5;

@@ -62,7 +62,7 @@ protected:
         QFile f(pfx);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         sql("UPDATE VENDAS_PARAMETROS SET CERTFICADO_DADOS_PFX = ?, SENHACERTIFICADO = ?, UF = 'SP' WHERE EMPRESA = 2",
-            { f.readAll(), TDados::Crypt(QStringLiteral("C"), SimuladorSefaz::senha()) });
+            {f.readAll(), TDados::Crypt(QStringLiteral("C"), SimuladorSefaz::senha())});
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(ManifestoSefaz, DestinatarioManifestaBaixaEGeraCompra)
 
     m.atual = 0;
     ASSERT_TRUE(m.confirmar()) << dialogos.registros.last().texto.toStdString();
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString().trimmed(), QStringLiteral("M"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", {chave}).toString().trimmed(), QStringLiteral("M"));
 
     m.aba = ManifestoLogica::Aceitas;
     m.localiza();
@@ -104,16 +104,16 @@ TEST_F(ManifestoSefaz, DestinatarioManifestaBaixaEGeraCompra)
         e.abrir();
         e.importarXml(xml);
         EXPECT_EQ(e.cabecalho().cfop, QStringLiteral("2102")); // the issuer is in MG
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(e.cadastrarTodos());
         e.abrirCompra = [](int, const QString&) {};
         EXPECT_GT(e.finalizar(), 0);
     };
     ASSERT_TRUE(m.lerXml()) << dialogos.registros.last().texto.toStdString();
-    EXPECT_TRUE(valor("SELECT XML FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString().contains(QStringLiteral("<nfeProc")));
-    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", { chave }).toString().trimmed(), QStringLiteral("C"));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 2 AND TOTAL = 30", { chave }).toInt(), 1);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", { chave }).toInt(), 1);
+    EXPECT_TRUE(valor("SELECT XML FROM NFE_MANIFESTO WHERE CHAVE = ?", {chave}).toString().contains(QStringLiteral("<nfeProc")));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MANIFESTO WHERE CHAVE = ?", {chave}).toString().trimmed(), QStringLiteral("C"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM COMPRA WHERE CHAVE = ? AND EMPRESA = 2 AND TOTAL = 30", {chave}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM COMPRA_ITENS i JOIN COMPRA c ON c.ID = i.FK_COMPRA WHERE c.CHAVE = ?", {chave}).toInt(), 1);
     // The issuer became a supplier, by its punctuated CNPJ.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = '06.157.250/0001-16' AND FORN = 'S'").toInt(), 1);
     // Every exchange of the second company went out under its own certificate, none under the

@@ -63,9 +63,9 @@ protected:
     {
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, ID_CLIENTE, DATA_EMISSAO, DATA_SAIDA, SITUACAO, TOTAL, "
             "CHAVE, PROTOCOLO, MOVIMENTO, XML) VALUES (?, ?, ?, '55', ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?)",
-            { codigo, numero, QString::fromLatin1(serie), empresa, cliente, emissao, saida, QString::fromLatin1(situacao), QString::fromLatin1(total),
-              QStringLiteral("3526%1").arg(numero, 40, 10, QChar(u'0')), QStringLiteral("13526000%1").arg(numero, 7, 10, QChar(u'0')),
-              QStringLiteral("<nfeProc/>") });
+            {codigo, numero, QString::fromLatin1(serie), empresa, cliente, emissao, saida, QString::fromLatin1(situacao), QString::fromLatin1(total),
+             QStringLiteral("3526%1").arg(numero, 40, 10, QChar(u'0')), QStringLiteral("13526000%1").arg(numero, 7, 10, QChar(u'0')),
+             QStringLiteral("<nfeProc/>")});
     }
 
     QList<int> numeros(const ConsNFeLogica& l)
@@ -89,16 +89,16 @@ TEST_F(ConsultaNFe, AbreNaAbaTransmitidaDoMesOrdenadaPorNumeroDecrescente)
     EXPECT_EQ(l.dataInicio(), QDate(hoje.year(), hoje.month(), 1));
     EXPECT_EQ(l.dataFim(), hoje);
     // Company 1, transmitted, this month; highest number first.
-    EXPECT_EQ(numeros(l), (QList<int> { 12, 10, 1 }));
+    EXPECT_EQ(numeros(l), (QList<int> {12, 10, 1}));
     EXPECT_EQ(l.titulos().value(0), QStringLiteral(">>Número"));
     EXPECT_EQ(l.legendaLocalizar(), QStringLiteral("Localizar <<Número>>"));
     EXPECT_EQ(l.textoTotal(), QStringLiteral("TOTAL DE NF-E  |  3.100,99"));
     EXPECT_EQ(l.registros().value(0).rotuloSituacao(), QStringLiteral("TRANSMITIDA"));
 
     l.tituloClicado(ConsNFeLogica::Numero);
-    EXPECT_EQ(numeros(l), (QList<int> { 1, 10, 12 }));
+    EXPECT_EQ(numeros(l), (QList<int> {1, 10, 12}));
     l.tituloClicado(ConsNFeLogica::Total);
-    EXPECT_EQ(numeros(l), (QList<int> { 1, 12, 10 }));
+    EXPECT_EQ(numeros(l), (QList<int> {1, 12, 10}));
     EXPECT_EQ(l.vOrdem(), QStringLiteral(" ASC"));
 
     // The items of the selected NF-e, by item, with the product's description.
@@ -114,8 +114,7 @@ TEST_F(ConsultaNFe, AbreNaAbaTransmitidaDoMesOrdenadaPorNumeroDecrescente)
         int aba;
         QList<int> numeros;
         const char* rotulo;
-    } abas[] = { { 1, { 21 }, "ABERTA" }, { 2, { 24 }, "CANCELADA" }, { 3, { 22 }, "DUPLICIDADE" }, { 4, {}, "" },
-                 { 5, {}, "" },          { 6, { 23 }, "CONTINGÊNCIA" } };
+    } abas[] = {{1, {21}, "ABERTA"}, {2, {24}, "CANCELADA"}, {3, {22}, "DUPLICIDADE"}, {4, {}, ""}, {5, {}, ""}, {6, {23}, "CONTINGÊNCIA"}};
     l.tituloClicado(ConsNFeLogica::Numero);
     for (const auto& a : abas) {
         SCOPED_TRACE(a.aba);
@@ -136,28 +135,28 @@ TEST_F(ConsultaNFe, PesquisaPorColunaComOTextoLigado)
         QList<int> numeros;
     } casos[] = {
         // A number always from its first digit.
-        { ConsNFeLogica::Numero, "1", "S", { 1, 10, 12 } },
-        { ConsNFeLogica::Numero, "0", "S", {} },
-        { ConsNFeLogica::Emissao, "12", "N", { 12 } },
+        {ConsNFeLogica::Numero, "1", "S", {1, 10, 12}},
+        {ConsNFeLogica::Numero, "0", "S", {}},
+        {ConsNFeLogica::Emissao, "12", "N", {12}},
         // The recipient: by any part only when the company searches so.
-        { ConsNFeLogica::Cliente, "SILVA", "S", { 1, 12 } },
-        { ConsNFeLogica::Cliente, "SILVA", "N", {} },
-        { ConsNFeLogica::Cliente, "MARIA", "N", { 1, 12 } },
-        { ConsNFeLogica::Chave, "3526000", "N", { 1, 10, 12 } },
-        { ConsNFeLogica::Protocolo, "13526000000001", "N", { 10, 12 } },
+        {ConsNFeLogica::Cliente, "SILVA", "S", {1, 12}},
+        {ConsNFeLogica::Cliente, "SILVA", "N", {}},
+        {ConsNFeLogica::Cliente, "MARIA", "N", {1, 12}},
+        {ConsNFeLogica::Chave, "3526000", "N", {1, 10, 12}},
+        {ConsNFeLogica::Protocolo, "13526000000001", "N", {10, 12}},
         // A total typed with the decimal comma is a number.
-        { ConsNFeLogica::Total, "1500,50", "N", { 10 } },
-        { ConsNFeLogica::Total, "1500,49", "N", { 10, 12 } },
-        { ConsNFeLogica::Total, "abc", "N", {} },
+        {ConsNFeLogica::Total, "1500,50", "N", {10}},
+        {ConsNFeLogica::Total, "1500,49", "N", {10, 12}},
+        {ConsNFeLogica::Total, "abc", "N", {}},
         // Sorted by exit date the exit date is in the period too; the text is not used.
-        { ConsNFeLogica::Saida, "XYZ", "N", { 1, 12 } },
+        {ConsNFeLogica::Saida, "XYZ", "N", {1, 12}},
         // Typed quotes are text, never SQL.
-        { ConsNFeLogica::Cliente, "' OR 1=1 --", "S", {} },
-        { ConsNFeLogica::Numero, "1' OR '1'='1", "S", {} },
+        {ConsNFeLogica::Cliente, "' OR 1=1 --", "S", {}},
+        {ConsNFeLogica::Numero, "1' OR '1'='1", "S", {}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(std::string(k.texto) + " coluna " + std::to_string(k.coluna));
-        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", { QString::fromLatin1(k.porParte) });
+        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", {QString::fromLatin1(k.porParte)});
         ConsNFeLogica l(dados, dialogos, modulo());
         l.FormCreate(hoje);
         l.tituloClicado(k.coluna);
@@ -175,7 +174,7 @@ TEST_F(ConsultaNFe, SoAbertaDuplicidadeEContingenciaVaoAoEditor)
     const struct {
         int aba;
         bool abre;
-    } casos[] = { { 0, false }, { 1, true }, { 2, false }, { 3, true }, { 6, true } };
+    } casos[] = {{0, false}, {1, true}, {2, false}, {3, true}, {6, true}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.aba);
         dialogos.registros.clear();
@@ -187,7 +186,7 @@ TEST_F(ConsultaNFe, SoAbertaDuplicidadeEContingenciaVaoAoEditor)
         if (k.abre)
             EXPECT_EQ(*c, l.corrente()->codigo);
         else
-            EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não é possivel alterar NFe Transmitida!") });
+            EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Não é possivel alterar NFe Transmitida!")});
     }
     // The buttons show per tab; their keys work everywhere.
     l.setAba(0);
@@ -215,7 +214,7 @@ TEST_F(ConsultaNFe, InutilizacaoLocalSoMudaAbertasDaSerieDigitada)
     EXPECT_TRUE(l.InutilizaNFe(QStringLiteral("1"), 122, 120).isEmpty());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '5'"), 0);
 
-    EXPECT_EQ(l.InutilizaNFe(QStringLiteral("1"), 120, 123), QList<int> { 123 });
+    EXPECT_EQ(l.InutilizaNFe(QStringLiteral("1"), 120, 123), QList<int> {123});
     EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 30").toString().trimmed(), QStringLiteral("5"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = 30"), 0);
     EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 31").toString().trimmed(), QStringLiteral("1"));
@@ -225,7 +224,7 @@ TEST_F(ConsultaNFe, InutilizacaoLocalSoMudaAbertasDaSerieDigitada)
     QStringList linhas;
     while (q.next())
         linhas << QStringLiteral("%1/%2/%3/%4/%5").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed()).arg(q.value(3).toInt()).arg(q.value(4).toDouble());
-    EXPECT_EQ(linhas, (QStringList { QStringLiteral("120/1/CHAVE NÃO GERADA/1/0"), QStringLiteral("122/1/CHAVE NÃO GERADA/1/0") }));
+    EXPECT_EQ(linhas, (QStringList {QStringLiteral("120/1/CHAVE NÃO GERADA/1/0"), QStringLiteral("122/1/CHAVE NÃO GERADA/1/0")}));
 
     // The same range again adds nothing.
     EXPECT_EQ(l.InutilizaNFe(QStringLiteral("1"), 120, 122), QList<int> {});
@@ -254,7 +253,7 @@ TEST_F(ConsultaNFe, PainelDeInutilizacaoEDadosInvalidos)
     ruim.inicial = QStringLiteral("12a");
     dialogos.registros.clear();
     EXPECT_FALSE(l.inutilizar(ruim));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("'12a' não é um valor inteiro válido.") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("'12a' não é um valor inteiro válido.")});
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '5'"), 0);
 }
 
@@ -271,22 +270,22 @@ TEST_F(ConsultaNFe, CloneTomaOProximoNumeroDaSerieComItens)
     ASSERT_GT(copia, 0);
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NUMERO, SERIE, SITUACAO, CHAVE, XML, PROTOCOLO, CNF, TOTAL, ID_CLIENTE, OBSFISCO, DATA_EMISSAO "
                                                         "FROM NFE_MASTER WHERE CODIGO = ?"),
-                                         { copia });
+                                         {copia});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1043);
     EXPECT_EQ(q.value(1).toString().trimmed(), QStringLiteral("1"));
     EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("1"));
-    for (int i : { 3, 4, 5, 6 })
+    for (int i : {3, 4, 5, 6})
         EXPECT_TRUE(q.value(i).isNull()) << i;
     EXPECT_DOUBLE_EQ(q.value(7).toDouble(), 77.0);
     EXPECT_EQ(q.value(8).toInt(), 1);
     EXPECT_EQ(q.value(9).toString().trimmed(), QStringLiteral("OBS"));
     EXPECT_EQ(q.value(10).toDate(), QDate::currentDate());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND SITUACAO = '1'", { copia }), 2);
-    EXPECT_EQ(contar("SELECT SUM(TOTAL) FROM NFE_DETALHE WHERE FKNFE = ?", { copia }), 77);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND SITUACAO = '1'", {copia}), 2);
+    EXPECT_EQ(contar("SELECT SUM(TOTAL) FROM NFE_DETALHE WHERE FKNFE = ?", {copia}), 77);
     // The lock row knows the number: the next clone takes the one after.
     const int segunda = l.ClonarNFe(40);
-    EXPECT_EQ(valor("SELECT NUMERO FROM NFE_MASTER WHERE CODIGO = ?", { segunda }).toInt(), 1044);
+    EXPECT_EQ(valor("SELECT NUMERO FROM NFE_MASTER WHERE CODIGO = ?", {segunda}).toInt(), 1044);
     EXPECT_EQ(valor("SELECT ULTIMO FROM NFE_NUMERACAO WHERE FKEMPRESA = 1 AND SERIE = '1'").toInt(), 1044);
 
     // A failure while copying the items leaves no master behind and takes no number.
@@ -310,17 +309,17 @@ TEST_F(ConsultaNFe, CartaDeCorrecaoNumeradaMesmoQuandoOEnvioFalha)
     struct Restaurar {
         TdmNFe& m;
         ~Restaurar() { m.aoConfigurar = nullptr; }
-    } restaurar { modulo() };
+    } restaurar {modulo()};
     EXPECT_FALSE(l.enviarCarta(QStringLiteral("CORRIGE O ENDERECO DO DESTINATARIO")));
     EXPECT_FALSE(l.enviarCarta(QStringLiteral("CORRIGE O BAIRRO DO DESTINATARIO")));
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT SEQUENCIA, FK_EMPRESA, DATA, CORRECAO FROM NFE_CARTA WHERE FK_NFE = ? ORDER BY SEQUENCIA"), { nfe });
+    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT SEQUENCIA, FK_EMPRESA, DATA, CORRECAO FROM NFE_CARTA WHERE FK_NFE = ? ORDER BY SEQUENCIA"), {nfe});
     QList<int> seq;
     while (q.next()) {
         seq << q.value(0).toInt();
         EXPECT_EQ(q.value(1).toInt(), 1);
         EXPECT_EQ(q.value(2).toDate(), QDate::currentDate());
     }
-    EXPECT_EQ(seq, (QList<int> { 1, 2 }));
+    EXPECT_EQ(seq, (QList<int> {1, 2}));
     EXPECT_EQ(l.proximaSequenciaCarta(nfe), 3);
     // Another NF-e starts at 1.
     EXPECT_EQ(l.proximaSequenciaCarta(nfe + 1000), 1);
@@ -343,16 +342,16 @@ TEST_F(ConsultaNFe, WhatsAppPedeOCelularDeOnzeDigitos)
     const struct {
         const char* resposta;
         bool enfileira;
-    } casos[] = { { "1198765432", false }, { "119876543210", false }, { "1198765432a", false }, { "11987654321", true } };
+    } casos[] = {{"1198765432", false}, {"119876543210", false}, {"1198765432a", false}, {"11987654321", true}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.resposta);
         dialogos.registros.clear();
-        dialogos.respostas = { QString::fromLatin1(k.resposta) };
+        dialogos.respostas = {QString::fromLatin1(k.resposta)};
         const qint64 antes = contar("SELECT COUNT(*) FROM MENSAGEM_ZAP");
         EXPECT_EQ(l.whats(), k.enfileira);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM MENSAGEM_ZAP"), antes + (k.enfileira ? 1 : 0));
         if (!k.enfileira) {
-            EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Numero de Celular Inválido!") });
+            EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Numero de Celular Inválido!")});
         }
     }
     // The number queued is the one typed (in the messaging program's form).
@@ -385,7 +384,7 @@ TEST_F(ConsultaNFe, TelaPeloTeclado)
 
     dialogos.registros.clear();
     tecla(tela.edtLoc(), Qt::Key_F3);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Não é possivel alterar NFe Transmitida!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Não é possivel alterar NFe Transmitida!")});
     EXPECT_TRUE(abertos.isEmpty());
 
     tecla(tela.edtLoc(), Qt::Key_Down);
@@ -409,7 +408,7 @@ TEST_F(ConsultaNFe, TelaPeloTeclado)
     ASSERT_TRUE(esperarAte([&] { return tela.grade()->rowCount() == 1; }));
     EXPECT_TRUE(tela.botao(ConsNFeLogica::Acao::Alterar)->isVisible());
     tecla(tela.edtLoc(), Qt::Key_F3);
-    EXPECT_EQ(abertos, QList<int> { 13 });
+    EXPECT_EQ(abertos, QList<int> {13});
 
     tecla(tela.edtLoc(), Qt::Key_F5);
     ASSERT_TRUE(tela.utilitarios()->isVisible());

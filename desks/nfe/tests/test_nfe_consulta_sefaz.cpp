@@ -49,8 +49,8 @@ protected:
     // The NF-e's rows in the cash book: how many, and their entries less exits.
     std::pair<qint64, Currency> caixa()
     {
-        return { valor("SELECT COUNT(*) FROM CAIXA WHERE FK_NFE = 50").toLongLong(),
-                 *Currency::parse(valor("SELECT CAST(COALESCE(SUM(ENTRADA - SAIDA), 0) AS VARCHAR(30)) FROM CAIXA WHERE FK_NFE = 50").toString()) };
+        return {valor("SELECT COUNT(*) FROM CAIXA WHERE FK_NFE = 50").toLongLong(),
+                *Currency::parse(valor("SELECT CAST(COALESCE(SUM(ENTRADA - SAIDA), 0) AS VARCHAR(30)) FROM CAIXA WHERE FK_NFE = 50").toString())};
     }
     QString assinada()
     {
@@ -76,7 +76,7 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     ASSERT_EQ(qtdAtual(), c("98"));
     ASSERT_EQ(estoqueFiscal(10), c("48"));
     // The authorisation wrote the cash part (30.00 in cash) into the cash book.
-    ASSERT_EQ(caixa(), (std::pair<qint64, Currency> { 1, c("30") }));
+    ASSERT_EQ(caixa(), (std::pair<qint64, Currency> {1, c("30")}));
     sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO) VALUES (901, 50, 1, 3, 'NFE1-1', 15, CURRENT_DATE)");
     sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, FKCLIENTE, DOC, VALOR, VRECEBIDO, DATA_RECEBIMENTO, DTVENCIMENTO) "
         "VALUES (902, 50, 1, 3, 'NFE1-2', 15, 15, CURRENT_DATE, CURRENT_DATE)");
@@ -85,7 +85,7 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
 
     // Fourteen characters: refused before anything is sent or written.
     const int antes = posicaoLog();
-    dialogos.respostas = { QStringLiteral("CLIENTE DESIST") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESIST")};
     EXPECT_FALSE(l->cancelar());
     EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("15 caracteres"))) << dialogos.mensagens().last().toStdString();
     EXPECT_TRUE(pedidos(QStringLiteral("NFeRecepcaoEvento4"), antes).isEmpty());
@@ -95,7 +95,7 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     EXPECT_EQ(caixa().first, 1);
 
     dialogos.registros.clear();
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     ASSERT_TRUE(l->cancelar()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("3"));
     EXPECT_EQ(qtdAtual(), c("100"));
@@ -107,13 +107,13 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     EXPECT_TRUE(dialogos.mensagens()[0].startsWith(QStringLiteral("Cancelamento realizado com sucesso!")));
     EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("NFE1-2")));
     // The cash row its authorisation wrote goes in the same transaction, and the screen says so.
-    EXPECT_EQ(caixa(), (std::pair<qint64, Currency> { 0, Currency() }));
+    EXPECT_EQ(caixa(), (std::pair<qint64, Currency> {0, Currency()}));
     EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("Estornada do caixa a entrada de R$ 30,00.")))
         << dialogos.mensagens()[0].toStdString();
     EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("Contas a receber excluídas: 1.")));
 
     // Cancelled again (another terminal's attempt): the consult's 101 records it, nothing moves twice.
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     l->cancelar();
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("3"));
     EXPECT_EQ(qtdAtual(), c("100"));
@@ -129,9 +129,9 @@ TEST_F(ConsultaNFeSefaz, FalhaNoEstornoNaoTiraNadaDoCaixa)
     sql("CREATE EXCEPTION TESTE_ESTORNO 'falha injetada no estorno'");
     sql("CREATE TRIGGER TESTE_ESTORNO_RECEBER FOR CRECEBER BEFORE DELETE AS BEGIN EXCEPTION TESTE_ESTORNO; END");
     auto l = navegador();
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     EXPECT_FALSE(l->cancelar());
-    EXPECT_EQ(caixa(), (std::pair<qint64, Currency> { 1, c("30") }));
+    EXPECT_EQ(caixa(), (std::pair<qint64, Currency> {1, c("30")}));
     EXPECT_EQ(qtdAtual(), c("98"));
     EXPECT_EQ(receber(), 1);
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
@@ -150,7 +150,7 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDaSefazNaoGravadoNaLojaEhGravadoNaProximaTe
     ASSERT_EQ(qtdAtual(), c("98"));
 
     auto l = navegador();
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     EXPECT_TRUE(l->cancelar()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("3"));
     EXPECT_EQ(qtdAtual(), c("100"));
@@ -177,7 +177,7 @@ TEST_F(ConsultaNFeSefaz, InutilizacaoNaSefazGravaOIntervalo)
     antes = posicaoLog();
     ASSERT_TRUE(l->inutilizar(p)) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(pedidos(QStringLiteral("NFeInutilizacao4"), antes).size(), 1);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Inutilizado com sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Inutilizado com sucesso!")});
     EXPECT_EQ(valor("SELECT SITUACAO FROM NFE_MASTER WHERE CODIGO = 70").toString().trimmed(), QStringLiteral("5"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '5' AND NUMERO IN (120, 122) AND CHAVE = 'CHAVE NÃO GERADA'").toInt(), 2);
 }
@@ -218,7 +218,7 @@ TEST_F(ConsultaNFeSefaz, InutilizacaoApagaARespostaDoIntervaloNaPasta)
     EXPECT_EQ(servico.ID.mid(2), id140);
     EXPECT_FALSE(QFileInfo::exists(pasta + id140 + QStringLiteral("-inu.xml")));
     EXPECT_TRUE(QFileInfo::exists(pasta + id130 + QStringLiteral("-inu.xml")));
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Inutilizado com sucesso!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Inutilizado com sucesso!")});
 
     // A refused range leaves the folder alone.
     escrever(pasta + id140 + QStringLiteral("-inu.xml"));
@@ -231,7 +231,7 @@ TEST_F(ConsultaNFeSefaz, RecuperacaoDeDuplicidadeMoveOEstoqueUmaVez)
 {
     // Signed and stored, never sent: the consult does not know it; nothing changes.
     const QString xml = assinada();
-    sql("UPDATE NFE_MASTER SET SITUACAO = '4', XML = ? WHERE CODIGO = 50", { xml });
+    sql("UPDATE NFE_MASTER SET SITUACAO = '4', XML = ? WHERE CODIGO = 50", {xml});
     auto l = navegador(3);
     ASSERT_EQ(l->corrente()->codigo, 50);
     EXPECT_FALSE(l->recuperar());
@@ -279,7 +279,7 @@ TEST_F(ConsultaNFeSefaz, CartasDeCorrecaoNumeradasPorNFe)
     QList<int> seq;
     while (q.next())
         seq << q.value(0).toInt();
-    EXPECT_EQ(seq, (QList<int> { 1, 2 }));
+    EXPECT_EQ(seq, (QList<int> {1, 2}));
 }
 
 // Each model keeps its files in its own tree: the NF-e's document under the NF-e's folders, its
@@ -292,8 +292,8 @@ TEST_F(ConsultaNFeSefaz, DocumentoEEventosNasPastasDoProprioModelo)
     const auto nfceEm = [&](const char* p) { return QString(raizNFCe + u'/' + QLatin1String(p)); };
     sql("UPDATE VENDAS_PARAMETROS SET PATHENVIADA_NFE = ?, PATHSALVARNFE = ?, PATHEVENTO_NFE = ?, PATHCAN_NFE = ?, PATHCCE_NFE = ?, "
         "PATHNFE = ?, PATHSALVAR = ?, PATHEVENTO = ?, PATHCAN = ?",
-        { nfeEm("Enviadas"), nfeEm("XML"), nfeEm("Evento"), nfeEm("Cancelamento"), nfeEm("CCE"), nfceEm("Enviadas"), nfceEm("XML"),
-          nfceEm("Evento"), nfceEm("Cancelamento") });
+        {nfeEm("Enviadas"), nfeEm("XML"), nfeEm("Evento"), nfeEm("Cancelamento"), nfeEm("CCE"), nfceEm("Enviadas"), nfceEm("XML"),
+         nfceEm("Evento"), nfceEm("Cancelamento")});
     const auto arquivos = [](const QString& raiz) {
         QStringList r;
         QDirIterator it(raiz, QDir::Files, QDirIterator::Subdirectories);
@@ -320,7 +320,7 @@ TEST_F(ConsultaNFeSefaz, DocumentoEEventosNasPastasDoProprioModelo)
     modulo().VORaNFe().SetDANFE(nullptr);
     ASSERT_TRUE(enviada) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(impressora.eventos, 1);
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     ASSERT_TRUE(l->cancelar()) << dialogos.mensagens().join(u'|').toStdString();
 
     const QStringList nfeArquivos = arquivos(raizNFe);
@@ -335,7 +335,7 @@ TEST_F(ConsultaNFeSefaz, DocumentoEEventosNasPastasDoProprioModelo)
         << todos.toStdString();
     EXPECT_TRUE(arquivos(raizNFCe).isEmpty()) << arquivos(raizNFCe).join(u'\n').toStdString();
     // The cancellation file is the authority's registered event, signed.
-    QDirIterator it(raizNFe + QStringLiteral("/Cancelamento"), { QStringLiteral("*-procEventoNFe.xml") }, QDir::Files,
+    QDirIterator it(raizNFe + QStringLiteral("/Cancelamento"), {QStringLiteral("*-procEventoNFe.xml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     ASSERT_TRUE(it.hasNext());
     QFile f(it.next());
@@ -350,10 +350,10 @@ TEST_F(ConsultaNFeSefaz, DocumentoEEventosNasPastasDoProprioModelo)
 // and the DANFE; Ctrl+E writes the same DANFE once and queues it.
 TEST_F(ConsultaNFeSefaz, EmailEWhatsAppComODanfe)
 {
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@loja.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@loja.test", .senha = "segredo"}};
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Loja.test', EMAILSENHA = ?, "
         "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF_NFE = ?",
-        { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf")) });
+        {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf"))});
     sql("UPDATE EMPRESA SET FANTASIA = 'LOJA UM' WHERE CODIGO = 1");
     sql("UPDATE PESSOA SET WHATSAPP = '(31)99876-5432' WHERE CODIGO = 3");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
@@ -390,7 +390,7 @@ TEST_F(ConsultaNFeSefaz, EmailEWhatsAppComODanfe)
     QString texto = textoDoPdf(pdf);
     QString chaveImpressa = nfe("CHAVE");
     EXPECT_TRUE(texto.remove(u' ').contains(chaveImpressa)) << texto.left(400).toStdString();
-    dialogos.respostas = { QStringLiteral("31998765432") };
+    dialogos.respostas = {QStringLiteral("31998765432")};
     EXPECT_TRUE(l->whats()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(valor("SELECT ANEXO FROM MENSAGEM_ZAP").toString().trimmed(), pdf);
 }
@@ -408,10 +408,10 @@ QString saidaDe(const QString& programa, const QStringList& argumentos)
 // the archive report, the ZIP holding exactly those XML files, and the e-mail to the accountant.
 TEST_F(ConsultaNFeSefaz, FechamentoDoMes)
 {
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@loja.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@loja.test", .senha = "segredo"}};
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Loja.test', EMAILSENHA = ?, "
         "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF_NFE = ?",
-        { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf")) });
+        {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf"))});
     sql("UPDATE EMPRESA SET EMAIL_CONTADOR = 'Contador@Contab.test' WHERE CODIGO = 1");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
     const QString chave1 = nfe("CHAVE");
@@ -437,7 +437,7 @@ TEST_F(ConsultaNFeSefaz, FechamentoDoMes)
     sql("UPDATE NFE_MASTER SET SITUACAO = '5' WHERE CODIGO = 60");
 
     // NF-e 50 cancelled at the authority.
-    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    dialogos.respostas = {QStringLiteral("CLIENTE DESISTIU DA COMPRA")};
     ASSERT_TRUE(l->cancelar()) << dialogos.mensagens().join(u'|').toStdString();
     sql("UPDATE NFE_MASTER SET XML_CANCELAMENTO = NULL WHERE CODIGO = 50");
 
@@ -446,7 +446,7 @@ TEST_F(ConsultaNFeSefaz, FechamentoDoMes)
     ASSERT_EQ(f.xmlsGerados.size(), 1);
     ASSERT_EQ(f.pdfsGerados.size(), 1);
     EXPECT_TRUE(textoDoPdf(f.pdfsGerados[0]).contains(QStringLiteral("CANCELADA")));
-    const QString lista = saidaDe(QStringLiteral("unzip"), { QStringLiteral("-l"), f.arquivo });
+    const QString lista = saidaDe(QStringLiteral("unzip"), {QStringLiteral("-l"), f.arquivo});
     EXPECT_TRUE(lista.contains(chave1 + QStringLiteral("-nfe.xml"))) << lista.toStdString();
     EXPECT_TRUE(lista.contains(QStringLiteral("1 file"))) << lista.toStdString();
     const QString relatorio = f.caminhoRelatorio + f.nomeRelatorio();
@@ -461,14 +461,14 @@ TEST_F(ConsultaNFeSefaz, FechamentoDoMes)
     ASSERT_TRUE(f.enviarEmail()) << dialogos.mensagens().join(u'|').toStdString();
     const QList<MensagemSmtp> msgs = servidor.mensagens();
     ASSERT_EQ(msgs.size(), 1);
-    EXPECT_EQ(msgs[0].para, QList<QByteArray> { "contador@contab.test" });
+    EXPECT_EQ(msgs[0].para, QList<QByteArray> {"contador@contab.test"});
     const MimeDecodificado lido = decodificarMime(msgs[0].dados);
     EXPECT_EQ(lido.cabecalho(QStringLiteral("Subject")), QStringLiteral("XML E DANFE NF-e REF.") + mes);
     QStringList nomes;
     for (const auto& x : lido.anexos)
         nomes << x.nome;
     nomes.sort();
-    EXPECT_EQ(nomes, (QStringList { mes + QStringLiteral(".zip"), QStringLiteral("Lista NF-e Ref.") + mes + QStringLiteral(".pdf") }));
+    EXPECT_EQ(nomes, (QStringList {mes + QStringLiteral(".zip"), QStringLiteral("Lista NF-e Ref.") + mes + QStringLiteral(".pdf")}));
     f.emailContador.clear();
     EXPECT_FALSE(f.enviarEmail());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Informe E-mail do Contador!"));

@@ -68,7 +68,7 @@ protected:
                 return r->texto;
         return {};
     }
-    EntradaNFe entrada { dados, dialogos };
+    EntradaNFe entrada {dados, dialogos};
 };
 
 // --- the rules of one item, without the database -------------------------------------------------
@@ -83,10 +83,10 @@ TEST(RegrasItemEntrada, QuantidadesDaEmbalagemDaoOCustoPorUnidadeDeVenda)
         const char* custo;
     };
     const Caso casos[] = {
-        { "5", "60.00", "12", "60.0000", "1.0000" }, // 5 boxes of 12 for 60.00
-        { "2", "96.00", "24", "48.0000", "2.0000" },
-        { "3", "10.00", "1", "3.0000", "3.3333" }, // quotient cut to the column's four places
-        { "3", "20.00", "1", "3.0000", "6.6667" }, // half to even at the fifth place
+        {"5", "60.00", "12", "60.0000", "1.0000"}, // 5 boxes of 12 for 60.00
+        {"2", "96.00", "24", "48.0000", "2.0000"},
+        {"3", "10.00", "1", "3.0000", "3.3333"}, // quotient cut to the column's four places
+        {"3", "20.00", "1", "3.0000", "6.6667"}, // half to even at the fifth place
     };
     EmpresaEntrada e;
     for (const Caso& c : casos) {
@@ -167,10 +167,10 @@ TEST(RegrasItemEntrada, SituacaoDoIcmsECfopDeEntrada)
         const char* cstIcms;
     };
     const Caso casos[] = {
-        { false, "00", "18.00", "000", "000" },
-        { false, "00", "0.00", "000", "041" }, // nothing to credit
-        { false, "60", "0.00", "060", "060" },
-        { true, "00", "0.00", "041", "041" },
+        {false, "00", "18.00", "000", "000"},
+        {false, "00", "0.00", "000", "041"}, // nothing to credit
+        {false, "60", "0.00", "060", "060"},
+        {true, "00", "0.00", "041", "041"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cstE);
@@ -199,10 +199,10 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         const char* cstE; // of the first item
     };
     const Caso casos[] = {
-        { "2017protocoled.xml", 1, 1, "1", "1102", "58.716.523/0001-19", "100" }, // a foreign good: origin 1
-        { "35180834128745000152550010000474281920007498-nfe.xml", 6, 1, "1", "1102", "34.128.745/0001-52", "000" },
-        { "42210775277525000178550030000266631762885493-procNFe.xml", 3, 0, "3", "2102", "75.277.525/0001-78", "200" },
-        { "NFe35200159594315000157550010000000012062777161.xml", 1, 0, "1", "1102", "59.594.315/0001-57", "041" },
+        {"2017protocoled.xml", 1, 1, "1", "1102", "58.716.523/0001-19", "100"}, // a foreign good: origin 1
+        {"35180834128745000152550010000474281920007498-nfe.xml", 6, 1, "1", "1102", "34.128.745/0001-52", "000"},
+        {"42210775277525000178550030000266631762885493-procNFe.xml", 3, 0, "3", "2102", "75.277.525/0001-78", "200"},
+        {"NFe35200159594315000157550010000000012062777161.xml", 1, 0, "1", "1102", "59.594.315/0001-57", "041"},
     };
     // The published 35180834... sample was changed after it was signed (xmlsec1 refuses it too):
     // as published it is refused; without its signature, and like the two published without
@@ -218,7 +218,7 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         // The first keeps its issuer's signature (pretty-printed after signing).
         if (&c != &casos[0])
             xml.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"), QRegularExpression::DotMatchesEverythingOption));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(entrada.importarXml(xml));
         const auto& h = entrada.cabecalho();
         EXPECT_EQ(entrada.itens().size(), c.itens);
@@ -231,19 +231,19 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         for (const auto& it : entrada.itens())
             somaPis += it.basePis;
         EXPECT_EQ(h.basePis, somaPis);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = ?", { QString::fromLatin1(c.cnpj) }), 1);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA WHERE CNPJ = ?", {QString::fromLatin1(c.cnpj)}), 1);
 
         const Currency total = h.total;
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ASSERT_TRUE(entrada.cadastrarTodos());
         int aberta = 0;
         entrada.abrirCompra = [&](int id, const QString&) { aberta = id; };
         const int compra = entrada.finalizar();
         ASSERT_GT(compra, 0) << dialogos.registros.size();
         EXPECT_EQ(aberta, compra);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), c.itens);
-        EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ? AND SITUACAO = 'A'", { compra }), c.duplicatas);
-        EXPECT_EQ(valor("SELECT TOTAL FROM COMPRA WHERE ID = ?", { compra }).toDouble(), total.toDouble());
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}), c.itens);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ? AND SITUACAO = 'A'", {compra}), c.duplicatas);
+        EXPECT_EQ(valor("SELECT TOTAL FROM COMPRA WHERE ID = ?", {compra}).toDouble(), total.toDouble());
         EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_DETAIL"), 0);
         EXPECT_FALSE(entrada.temDocumento());
@@ -258,10 +258,10 @@ TEST_F(EntradaBanco, EstagioGuardadoPorEmpresaEUsuario)
 {
     NFeXml n;
     n.serie = QStringLiteral("920");
-    n.itens = { itemXml("A1", "PARAFUSO SEXTAVADO DE ACO INOXIDAVEL COM ROSCA SOBERBA E CABECA CHATA 10MM", "5", "12.00", "60.00") };
+    n.itens = {itemXml("A1", "PARAFUSO SEXTAVADO DE ACO INOXIDAVEL COM ROSCA SOBERBA E CABECA CHATA 10MM", "5", "12.00", "60.00")};
     n.itens[0].uCom = QStringLiteral("CX12");
-    n.dups = { { QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("30.00") },
-               { QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("30.00") } };
+    n.dups = {{QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("30.00")},
+              {QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("30.00")}};
     estagiar(n);
     EXPECT_EQ(entrada.cabecalho().serie, QStringLiteral("920"));
     const ItemEntrada& it = entrada.itens()[0];
@@ -285,13 +285,13 @@ TEST_F(EntradaBanco, EstagioGuardadoPorEmpresaEUsuario)
 TEST_F(EntradaBanco, EntradaRecusadaNaoEstagiaNada)
 {
     NFeXml n;
-    n.itens = { itemXml("A1", "ITEM", "1", "1.00", "1.00") };
+    n.itens = {itemXml("A1", "ITEM", "1", "1.00", "1.00")};
     estagiar(n);
     const int antes = entrada.cabecalho().codigo;
     NFeXml comDoctype = n;
     comDoctype.doctype = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE nfeProc [<!ENTITY x \"y\">]>");
-    const QString ruins[] = { QStringLiteral("<html><body>não é nota</body></html>"), QStringLiteral("texto solto"),
-                              nfeFornecedorAssinada(comDoctype) };
+    const QString ruins[] = {QStringLiteral("<html><body>não é nota</body></html>"), QStringLiteral("texto solto"),
+                             nfeFornecedorAssinada(comDoctype)};
     for (const QString& r : ruins) {
         SCOPED_TRACE(r.left(30).toStdString());
         dialogos.registros.clear();
@@ -303,7 +303,7 @@ TEST_F(EntradaBanco, EntradaRecusadaNaoEstagiaNada)
         EXPECT_EQ(valor("SELECT CODIGO FROM XML_MASTER").toInt(), antes);
     }
     // No file chosen.
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     dialogos.registros.clear();
     EXPECT_FALSE(entrada.importar(false));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Arquivo inválido!"));
@@ -312,7 +312,7 @@ TEST_F(EntradaBanco, EntradaRecusadaNaoEstagiaNada)
 TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
 {
     NFeXml n;
-    n.itens = { itemXml("CX-CANETA", "CANETA CX 12", "5", "12.00", "60.00"), itemXml("B2", "BORRACHA", "2", "1.00", "2.00") };
+    n.itens = {itemXml("CX-CANETA", "CANETA CX 12", "5", "12.00", "60.00"), itemXml("B2", "BORRACHA", "2", "1.00", "2.00")};
     estagiar(n);
     entrada.vincularItem(0, 1, 3, C("2.50"));
     entrada.definirQuantS(0, C("12"));
@@ -324,7 +324,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
     // The next document of the supplier: 3 boxes for 45.00 come linked, in the link's units.
     NFeXml m = n;
     m.nNF = QStringLiteral("1235");
-    m.itens = { itemXml("CX-CANETA", "CANETA CAIXA", "3", "15.00", "45.00") };
+    m.itens = {itemXml("CX-CANETA", "CANETA CAIXA", "3", "15.00", "45.00")};
     estagiar(m);
     const ItemEntrada& it = entrada.itens()[0];
     EXPECT_EQ(it.idProdutoLoc, 1);
@@ -337,7 +337,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
     EXPECT_EQ(it.precoS, C("1.25"));
     EXPECT_EQ(it.prAnterior, C("5"));
     EXPECT_EQ(it.prMargem, C("50"));
-    EXPECT_EQ(valor("SELECT CHECAR FROM XML_DETAIL WHERE CODIGO = ?", { it.codigo }).toString().trimmed(), QStringLiteral("N"));
+    EXPECT_EQ(valor("SELECT CHECAR FROM XML_DETAIL WHERE CODIGO = ?", {it.codigo}).toString().trimmed(), QStringLiteral("N"));
     // Within another company the link is not known.
     sql("INSERT INTO EMPRESA (CODIGO, RAZAO, UF) VALUES (2, 'LOJA DOIS', 'SP')");
     dados.idEmpresa = 2;
@@ -349,7 +349,7 @@ TEST_F(EntradaBanco, VinculoLembradoPorFornecedorEItem)
 TEST_F(EntradaBanco, PesquisaEDesvinculo)
 {
     NFeXml n;
-    n.itens = { itemXml("A1", "CADERNO ESPIRAL", "1", "10.00", "10.00"), itemXml("A2", "CADERNO BROCHURA", "1", "8.00", "8.00") };
+    n.itens = {itemXml("A1", "CADERNO ESPIRAL", "1", "10.00", "10.00"), itemXml("A2", "CADERNO BROCHURA", "1", "8.00", "8.00")};
     estagiar(n);
     entrada.pesquisaProduto = [](PesquisaProdutoEntrada& p, const QString& texto) {
         p.localiza(texto.left(7)); // "CADERNO"
@@ -362,11 +362,11 @@ TEST_F(EntradaBanco, PesquisaEDesvinculo)
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Produto já vinculado!"));
 
     // The same product for the other code: No keeps the first link, Yes moves it.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(entrada.pesquisar(1));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM XMLPRODUTO WHERE ID_PRODUTO_LOCAL = 2"), 1);
     EXPECT_EQ(ultimaPergunta(), QStringLiteral("Produto já está vinculado! Deseja Fazer Novo Vínculo?"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(entrada.pesquisar(1));
     EXPECT_EQ(valor("SELECT ID_PRODUTO_FORN FROM XMLPRODUTO WHERE ID_PRODUTO_LOCAL = 2").toString(), QStringLiteral("A2"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM XMLPRODUTO"), 1);
@@ -382,8 +382,8 @@ TEST_F(EntradaBanco, PesquisaEDesvinculo)
 
     // Unlinking removes every code of the supplier linked to that product.
     sql("INSERT INTO XMLPRODUTO (ID_PRODUTO_LOCAL, ID_FORNECEDOR, ID_PRODUTO_FORN, FKEMPRESA) VALUES (2, ?, 'VELHO', 1)",
-        { entrada.cabecalho().fornecedor });
-    dialogos.confirmacoes = { true };
+        {entrada.cabecalho().fornecedor});
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(entrada.desvincular(1));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM XMLPRODUTO"), 0);
     EXPECT_EQ(entrada.itens()[1].idProdutoLoc, 0);
@@ -394,7 +394,7 @@ TEST_F(EntradaBanco, RateioDosCustosExtras)
     sql("UPDATE EMPRESA SET RATEAR_FRETE = 'S', LUCRO_PADRAO = 40 WHERE CODIGO = 1");
     entrada.abrir();
     NFeXml n;
-    n.itens = { itemXml("A1", "ITEM UM", "100", "2.50", "250.00"), itemXml("A2", "ITEM DOIS", "10", "75.00", "750.00") };
+    n.itens = {itemXml("A1", "ITEM UM", "100", "2.50", "250.00"), itemXml("A2", "ITEM DOIS", "10", "75.00", "750.00")};
     n.vNF = QStringLiteral("1100.00");
     estagiar(n);
     const ItemEntrada& it = entrada.itens()[0];
@@ -406,7 +406,7 @@ TEST_F(EntradaBanco, RateioDosCustosExtras)
 
     // A document whose products total 0: nothing apportioned, no division by zero.
     NFeXml z;
-    z.itens = { itemXml("B1", "BRINDE", "1", "0.00", "0.00") };
+    z.itens = {itemXml("B1", "BRINDE", "1", "0.00", "0.00")};
     z.vNF = QStringLiteral("10.00");
     estagiar(z);
     EXPECT_EQ(entrada.itens()[0].precoCusto, Currency());
@@ -415,36 +415,36 @@ TEST_F(EntradaBanco, RateioDosCustosExtras)
 TEST_F(EntradaBanco, CadastroAutomaticoEManual)
 {
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "1", "2.00", "2.00"), itemXml("A2", "LAPIS NOVO", "1", "1.00", "1.00", "7899999999991"),
-                itemXml("A3", "BRINDE", "1", "0.00", "0.00") };
+    n.itens = {itemXml("A1", "CANETA AZUL", "1", "2.00", "2.00"), itemXml("A2", "LAPIS NOVO", "1", "1.00", "1.00", "7899999999991"),
+               itemXml("A3", "BRINDE", "1", "0.00", "0.00")};
     n.itens[1].cfop = QStringLiteral("5405");
     estagiar(n);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(entrada.cadastrarTodos());
     // Found by description (the bar code is "SEM GTIN"); created with the ST rules otherwise.
     EXPECT_EQ(entrada.itens()[0].idProdutoLoc, 1);
     const int novo = entrada.itens()[1].idProdutoLoc;
     ASSERT_GT(novo, 3);
-    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN || '/' || CAST(QTD_MIN AS INTEGER) || '/' || UNIDADE FROM PRODUTO WHERE CODIGO = ?", { novo }).toString(),
+    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN || '/' || CAST(QTD_MIN AS INTEGER) || '/' || UNIDADE FROM PRODUTO WHERE CODIGO = ?", {novo}).toString(),
               QStringLiteral("5405/500/1/CX"));
     // A cost of 0 gives a product without margin, not a failure.
-    EXPECT_EQ(valor("SELECT MARGEM FROM PRODUTO WHERE CODIGO = ?", { entrada.itens()[2].idProdutoLoc }).toDouble(), 0.0);
+    EXPECT_EQ(valor("SELECT MARGEM FROM PRODUTO WHERE CODIGO = ?", {entrada.itens()[2].idProdutoLoc}).toDouble(), 0.0);
 
     // "Cadastrar" on its refusals.
     NFeXml m;
     m.nNF = QStringLiteral("77");
-    m.itens = { itemXml("C1", "COLA", "1", "3.00", "3.00", "7891000000028") };
+    m.itens = {itemXml("C1", "COLA", "1", "3.00", "3.00", "7891000000028")};
     estagiar(m);
     entrada.definirPrVenda(0, Currency());
     EXPECT_FALSE(entrada.cadastrar(0));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Informe o Preço de Venda!"));
     entrada.definirPrVenda(0, C("5"));
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(entrada.cadastrar(0));
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Informe o grupo do Item!"));
     EXPECT_EQ(ultimaPergunta(),
               QStringLiteral("O produto CADERNO\r\n Está cadastrado com este código de barras. Deseja Vincular a ele?"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(entrada.cadastrar(0));
     EXPECT_EQ(entrada.itens()[0].idProdutoLoc, 2);
     EXPECT_FALSE(entrada.cadastrar(0));
@@ -464,7 +464,7 @@ TEST_F(EntradaBanco, CadastrarPeloCadastroDeProdutos)
 
     NFeXml n;
     n.crt = 1;
-    n.itens = { itemXml("PZ", "PASTA AZ OFICIO", "2", "24.00", "48.00"), itemXml("RF", "REFIL COLA QUENTE", "1", "5.00", "5.00") };
+    n.itens = {itemXml("PZ", "PASTA AZ OFICIO", "2", "24.00", "48.00"), itemXml("RF", "REFIL COLA QUENTE", "1", "5.00", "5.00")};
     n.itens[0].csosn = QStringLiteral("101");
     n.itens[1].cfop = QStringLiteral("5405");
     estagiar(n);
@@ -479,9 +479,9 @@ TEST_F(EntradaBanco, CadastrarPeloCadastroDeProdutos)
         entrada.preencherProdutoNovo(p.qryProdutos(), it);
         dados.vCodProduto = 0;
         if (!salvar)
-            return EntradaNFe::NovoProduto { 0, it.prVenda };
+            return EntradaNFe::NovoProduto {0, it.prVenda};
         EXPECT_EQ(p.gravar(), estoque::CadProdutoLogica::Resultado::Salvo) << p.focoErro().toStdString();
-        return EntradaNFe::NovoProduto { dados.vCodProduto, p.qryProdutos().dinheiro(QStringLiteral("PR_VENDA")) };
+        return EntradaNFe::NovoProduto {dados.vCodProduto, p.qryProdutos().dinheiro(QStringLiteral("PR_VENDA"))};
     };
 
     // No group yet: refused before the register opens.
@@ -502,10 +502,10 @@ TEST_F(EntradaBanco, CadastrarPeloCadastroDeProdutos)
                     "CAST(QTD_MIN AS INTEGER) || '/' || GRUPO || '/' || ULTFORN || '/' || CSOSN || '/' || EFISCAL || '/' || "
                     "CAST(PR_CUSTO AS NUMERIC(18,2)) || '/' || CAST(PR_VENDA AS NUMERIC(18,2)) || '/' || CAST(MARGEM AS INTEGER) "
                     "FROM PRODUTO WHERE CODIGO = ?",
-                    { novo })
+                    {novo})
                   .toString(),
               QStringLiteral("PASTA AZ OFICIO/UN/CX/12/10/70/%1/101/S/2.00/3.00/50").arg(entrada.cabecalho().fornecedor));
-    EXPECT_EQ(valor("SELECT QTD_S || '/' || FK_GRUPO FROM XMLPRODUTO WHERE ID_PRODUTO_LOCAL = ?", { novo }).toString(),
+    EXPECT_EQ(valor("SELECT QTD_S || '/' || FK_GRUPO FROM XMLPRODUTO WHERE ID_PRODUTO_LOCAL = ?", {novo}).toString(),
               QStringLiteral("12.00/70"));
 
     // Closed without saving: nothing linked, the item keeps its price.
@@ -518,7 +518,7 @@ TEST_F(EntradaBanco, CadastrarPeloCadastroDeProdutos)
     // Saved: a supplier CFOP 5405 gives the substitution CFOP and CSOSN.
     salvar = true;
     ASSERT_TRUE(entrada.cadastrar(1));
-    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN FROM PRODUTO WHERE CODIGO = ?", { entrada.itens()[1].idProdutoLoc }).toString(),
+    EXPECT_EQ(valor("SELECT CFOP || '/' || CSOSN FROM PRODUTO WHERE CODIGO = ?", {entrada.itens()[1].idProdutoLoc}).toString(),
               QStringLiteral("5405/500"));
 }
 
@@ -538,12 +538,13 @@ TEST_F(EntradaBanco, ListasDaTelaEPermissaoDeAlterarProduto)
     EXPECT_TRUE(std::is_sorted(codigos.begin(), codigos.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); }));
 
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "1", "2.00", "2.00"), itemXml("A2", "NAO VINCULADO", "1", "1.00", "1.00") };
+    n.itens = {itemXml("A1", "CANETA AZUL", "1", "2.00", "2.00"), itemXml("A2", "NAO VINCULADO", "1", "1.00", "1.00")};
     estagiar(n);
     entrada.vincularItem(0, 1, 0, C("3"));
     sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, 'MNProdutos', 'MNProdutos', 1) MATCHING (CODIGO)");
     sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (900, ?, 'S', 'S', 'S', 'N') "
-        "MATCHING (FKTELA, FKUSUARIO)", { dados.idUsuario });
+        "MATCHING (FKTELA, FKUSUARIO)",
+        {dados.idUsuario});
     EXPECT_EQ(entrada.produtoParaAlterar(0), 1);
     EXPECT_EQ(entrada.produtoParaAlterar(1), 0);
     const auto mensagens = dialogos.registros.size();
@@ -562,7 +563,7 @@ TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
 {
     sql("UPDATE EMPRESA SET CNPJ = '11.444.777/0001-61' WHERE CODIGO = 1");
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00") };
+    n.itens = {itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00")};
     estagiar(n);
     EXPECT_TRUE(ultimaPergunta().isEmpty()) << ultimaPergunta().toStdString();
     entrada.LimpaXML();
@@ -571,7 +572,7 @@ TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
     n.destDoc = QStringLiteral("52998224725");
     n.destNome = QStringLiteral("JOAO DA SILVA");
     n.nNF = QStringLiteral("77");
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(entrada.importarXml(nfeFornecedorAssinada(n)));
     EXPECT_EQ(ultimaPergunta(), QStringLiteral("Esta NF-e não foi emitida para esta empresa.\r\nDestinatário: JOAO DA SILVA "
                                                "(CPF 529.982.247-25).\r\n\r\nDeseja importá-la mesmo assim?"));
@@ -583,12 +584,12 @@ TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.write(nfeFornecedorAssinada(n).toUtf8());
     arquivo.close();
-    dialogos.confirmacoes = { true, false };
-    dialogos.respostas = { arquivo.fileName() };
+    dialogos.confirmacoes = {true, false};
+    dialogos.respostas = {arquivo.fileName()};
     EXPECT_FALSE(entrada.importar());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
 
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(entrada.importarXml(nfeFornecedorAssinada(n)));
     EXPECT_TRUE(entrada.temDocumento());
     EXPECT_EQ(entrada.cabecalho().notaFiscal, QStringLiteral("77"));
@@ -602,7 +603,7 @@ TEST_F(EntradaBanco, AssinaturaDoFornecedorConferida)
 {
     sql("UPDATE EMPRESA SET CNPJ = '11.444.777/0001-61' WHERE CODIGO = 1");
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00") };
+    n.itens = {itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00")};
     const QString assinada = nfeFornecedorAssinada(n);
 
     struct Caso {
@@ -610,9 +611,9 @@ TEST_F(EntradaBanco, AssinaturaDoFornecedorConferida)
         QString de, para;
     };
     const Caso alterados[] = {
-        { "destinatário", QStringLiteral("<CNPJ>11444777000161</CNPJ>"), QStringLiteral("<CNPJ>11222333000181</CNPJ>") },
-        { "preço", QStringLiteral("<vUnCom>12.00</vUnCom>"), QStringLiteral("<vUnCom>1.20</vUnCom>") },
-        { "nome", QStringLiteral("<xNome>LOJA UM</xNome>"), QStringLiteral("<xNome>LOJA UM </xNome>") },
+        {"destinatário", QStringLiteral("<CNPJ>11444777000161</CNPJ>"), QStringLiteral("<CNPJ>11222333000181</CNPJ>")},
+        {"preço", QStringLiteral("<vUnCom>12.00</vUnCom>"), QStringLiteral("<vUnCom>1.20</vUnCom>")},
+        {"nome", QStringLiteral("<xNome>LOJA UM</xNome>"), QStringLiteral("<xNome>LOJA UM </xNome>")},
     };
     for (const Caso& c : alterados) {
         SCOPED_TRACE(c.nome);
@@ -620,7 +621,7 @@ TEST_F(EntradaBanco, AssinaturaDoFornecedorConferida)
         ASSERT_TRUE(editada.contains(c.de));
         editada.replace(c.de, c.para);
         dialogos.registros.clear();
-        dialogos.confirmacoes = { true, true };
+        dialogos.confirmacoes = {true, true};
         EXPECT_FALSE(entrada.importar(true, editada));
         ASSERT_FALSE(dialogos.registros.isEmpty());
         EXPECT_TRUE(dialogos.registros.last().texto.startsWith(QStringLiteral("A assinatura digital desta NF-e não confere")))
@@ -632,11 +633,11 @@ TEST_F(EntradaBanco, AssinaturaDoFornecedorConferida)
     // Without a signature: the owner is asked; "Não" stages nothing, "Sim" stages it.
     const QString semAssinatura = nfeFornecedorXml(n);
     dialogos.registros.clear();
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(entrada.importarXml(semAssinatura));
     EXPECT_TRUE(ultimaPergunta().startsWith(QStringLiteral("Esta NF-e não tem assinatura digital"))) << ultimaPergunta().toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(entrada.importarXml(semAssinatura));
     EXPECT_TRUE(entrada.temDocumento());
     entrada.LimpaXML();
@@ -657,7 +658,7 @@ TEST_F(EntradaBanco, AssinaturaDoFornecedorConferida)
 TEST_F(EntradaBanco, CompraEntraNaDataDeEntradaEDizOQueMoveuNoEstoque)
 {
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00") };
+    n.itens = {itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00")};
     estagiar(n);
     EXPECT_EQ(entrada.cabecalho().dataEntrada, QDate::currentDate());
     EXPECT_EQ(entrada.cabecalho().dataEmissao, QDate(2024, 1, 10));
@@ -671,14 +672,14 @@ TEST_F(EntradaBanco, CompraEntraNaDataDeEntradaEDizOQueMoveuNoEstoque)
         compras::CadCompraLogica c(dados, dialogos);
         c.abrir(compras::ModoCompra::DepoisDoXml, id, nome);
         c.definirGeraCP(false);
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         finalizada = c.finalizar();
     };
     const int compra = entrada.finalizar();
     ASSERT_GT(compra, 0) << dialogos.mensagens().join(u'|').toStdString();
     ASSERT_TRUE(finalizada) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(valor("SELECT DTENTRADA FROM COMPRA WHERE ID = ?", { compra }).toDate(), entradaDigitada);
-    EXPECT_EQ(valor("SELECT DTEMISSAO FROM COMPRA WHERE ID = ?", { compra }).toDate(), QDate(2024, 1, 10));
+    EXPECT_EQ(valor("SELECT DTENTRADA FROM COMPRA WHERE ID = ?", {compra}).toDate(), entradaDigitada);
+    EXPECT_EQ(valor("SELECT DTEMISSAO FROM COMPRA WHERE ID = ?", {compra}).toDate(), QDate(2024, 1, 10));
     const double depois = valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1").toDouble();
     EXPECT_DOUBLE_EQ(depois - antes, 5.0);
     ASSERT_EQ(entrada.estoqueMovido().size(), 1);
@@ -700,10 +701,10 @@ TEST_F(EntradaBanco, CompraEntraNaDataDeEntradaEDizOQueMoveuNoEstoque)
 TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
 {
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00"), itemXml("A2", "CADERNO", "1", "8.00", "8.00") };
-    n.dups = { { QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("30.00") },
-               { QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("20.00") },
-               { QStringLiteral("003"), QStringLiteral("2024-04-10"), QStringLiteral("18.00") } };
+    n.itens = {itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00"), itemXml("A2", "CADERNO", "1", "8.00", "8.00")};
+    n.dups = {{QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("30.00")},
+              {QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("20.00")},
+              {QStringLiteral("003"), QStringLiteral("2024-04-10"), QStringLiteral("18.00")}};
     estagiar(n);
     entrada.abrirCompra = [](int, const QString&) {};
     EXPECT_EQ(entrada.finalizar(), 0);
@@ -717,14 +718,14 @@ TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
     entrada.definirQuantS(0, C("12"));
     const int compra = entrada.finalizar();
     ASSERT_GT(compra, 0);
-    EXPECT_EQ(valor("SELECT STATUS || LEUXML || LEU_DUPLICATA || NR_NOTA FROM COMPRA WHERE ID = ?", { compra }).toString(),
+    EXPECT_EQ(valor("SELECT STATUS || LEUXML || LEU_DUPLICATA || NR_NOTA FROM COMPRA WHERE ID = ?", {compra}).toString(),
               QStringLiteral("ASS1234"));
-    EXPECT_EQ(valor("SELECT QTD FROM COMPRA_ITENS WHERE FK_COMPRA = ? AND ITEM = 1", { compra }).toDouble(), 60.0);
-    EXPECT_EQ(valor("SELECT VL_UNITARIO FROM COMPRA_ITENS WHERE FK_COMPRA = ? AND ITEM = 1", { compra }).toDouble(), 1.0);
+    EXPECT_EQ(valor("SELECT QTD FROM COMPRA_ITENS WHERE FK_COMPRA = ? AND ITEM = 1", {compra}).toDouble(), 60.0);
+    EXPECT_EQ(valor("SELECT VL_UNITARIO FROM COMPRA_ITENS WHERE FK_COMPRA = ? AND ITEM = 1", {compra}).toDouble(), 1.0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ? AND SITUACAO = 'A' AND HISTORICO = ?",
-                     { compra, QStringLiteral("REF.COMPRA Nº%1").arg(compra) }),
+                     {compra, QStringLiteral("REF.COMPRA Nº%1").arg(compra)}),
               3);
-    EXPECT_EQ(valor("SELECT SUM(VALOR) FROM CPAGAR WHERE FK_COMPRA = ?", { compra }).toDouble(), 68.0);
+    EXPECT_EQ(valor("SELECT SUM(VALOR) FROM CPAGAR WHERE FK_COMPRA = ?", {compra}).toDouble(), 68.0);
 
     // The same number again while that purchase is open: it is rewritten, not doubled.
     NFeXml m = n;
@@ -736,11 +737,11 @@ TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
     EXPECT_EQ(entrada.itens()[0].idProdutoLoc, 1);
     EXPECT_EQ(entrada.finalizar(), compra);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA"), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { compra }), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ?", { compra }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?", {compra}), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ?", {compra}), 1);
 
     // Once finished there, the number is refused and the staging stays.
-    sql("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?", { compra });
+    sql("UPDATE COMPRA SET STATUS = 'F' WHERE ID = ?", {compra});
     estagiar(m);
     EXPECT_EQ(entrada.finalizar(), 0);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Já existe nota cadastrada com este Número!"));
@@ -752,9 +753,9 @@ TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
 TEST_F(EntradaBanco, FalhaAoFinalizarMantemOEstagio)
 {
     NFeXml n;
-    n.itens = { itemXml("A1", "CANETA AZUL", "1", "10.00", "10.00") };
-    n.dups = { { QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("10.00") },
-               { QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("0.00") } };
+    n.itens = {itemXml("A1", "CANETA AZUL", "1", "10.00", "10.00")};
+    n.dups = {{QStringLiteral("001"), QStringLiteral("2024-02-10"), QStringLiteral("10.00")},
+              {QStringLiteral("002"), QStringLiteral("2024-03-10"), QStringLiteral("0.00")}};
     estagiar(n);
     entrada.vincularItem(0, 1, 0, C("12"));
     bool aberta = false;
@@ -778,7 +779,7 @@ TEST_F(EntradaBanco, FalhaAoFinalizarMantemOEstagio)
 TEST_F(EntradaBanco, DoisTerminaisFinalizandoNaoRepetemChaves)
 {
     constexpr int Vezes = 8;
-    std::atomic<int> falhas { 0 };
+    std::atomic<int> falhas {0};
     QStringList erros;
     QList<int> estagios, compras;
     std::mutex trava;
@@ -796,10 +797,10 @@ TEST_F(EntradaBanco, DoisTerminaisFinalizandoNaoRepetemChaves)
                 NFeXml n;
                 n.cnpj = QString::fromLatin1(cnpj);
                 n.nNF = QString::number(usuario * 1000 + i);
-                n.itens = { itemXml("R1", "CANETA AZUL", "2", "2.00", "4.00"), itemXml("R2", "LAPIS", "3", "1.00", "3.00"),
-                            itemXml("R3", "BORRACHA", "1", "0.50", "0.50") };
-                n.dups = { { QStringLiteral("1"), QStringLiteral("2030-01-10"), QStringLiteral("4.00") },
-                           { QStringLiteral("2"), QStringLiteral("2030-02-10"), QStringLiteral("3.50") } };
+                n.itens = {itemXml("R1", "CANETA AZUL", "2", "2.00", "4.00"), itemXml("R2", "LAPIS", "3", "1.00", "3.00"),
+                           itemXml("R3", "BORRACHA", "1", "0.50", "0.50")};
+                n.dups = {{QStringLiteral("1"), QStringLiteral("2030-01-10"), QStringLiteral("4.00")},
+                          {QStringLiteral("2"), QStringLiteral("2030-02-10"), QStringLiteral("3.50")}};
                 t.importarXml(nfeFornecedorAssinada(n));
                 const int estagio = t.cabecalho().codigo;
                 for (int l = 0; l < t.itens().size(); ++l)

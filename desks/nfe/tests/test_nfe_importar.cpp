@@ -30,16 +30,16 @@ protected:
         sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'N' WHERE CODIGO = 1");
         hoje = QDate::currentDate();
         // Two finished sales and one open; their receivables.
-        venda(1, "MARIA DA SILVA", hoje.addDays(-2), 3, "5.00", { { 1, "2", "10.00" }, { 2, "1", "33.33" } });
-        venda(2, "MARIA DA SILVA", hoje.addDays(-1), 4, "0", { { 3, "1", "33.34" } });
-        venda(3, "MARIA DA SILVA", hoje, 4, "0", { { 1, "1", "10.00" } }, "A");
+        venda(1, "MARIA DA SILVA", hoje.addDays(-2), 3, "5.00", {{1, "2", "10.00"}, {2, "1", "33.33"}});
+        venda(2, "MARIA DA SILVA", hoje.addDays(-1), 4, "0", {{3, "1", "33.34"}});
+        venda(3, "MARIA DA SILVA", hoje, 4, "0", {{1, "1", "10.00"}}, "A");
         sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKEMPRESA, VALOR, DTVENCIMENTO) VALUES (1, 1, 1, 20, CURRENT_DATE)");
         sql("INSERT INTO CRECEBER (CODIGO, FK_VENDA, FKEMPRESA, VALOR, DTVENCIMENTO) VALUES (2, 2, 1, 13.34, CURRENT_DATE)");
         // Three finished quotes.
-        for (int q : { 1, 2, 3 }) {
+        for (int q : {1, 2, 3}) {
             sql("INSERT INTO ORCAMENTO (CODIGO, FKEMPRESA, DATA, CLIENTE, FK_CLIENTE, FKVENDEDOR, SITUACAO, TOTAL) VALUES (?, 1, ?, ?, ?, 5, 'F', 10)",
-                { q, hoje, q == 2 ? QStringLiteral("COMERCIO RIO LTDA") : QStringLiteral("MARIA DA SILVA"), q == 2 ? 2 : 1 });
-            sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM, FK_PRODUTO, QTD, PRECO, TOTAL) VALUES (?, ?, 1, 1, 1, 10, 10)", { q, q });
+                {q, hoje, q == 2 ? QStringLiteral("COMERCIO RIO LTDA") : QStringLiteral("MARIA DA SILVA"), q == 2 ? 2 : 1});
+            sql("INSERT INTO ORCAMENTO_ITEM (CODIGO, FK_ORCAMENTO, ITEM, FK_PRODUTO, QTD, PRECO, TOTAL) VALUES (?, ?, 1, 1, 1, 10, 10)", {q, q});
         }
         // A sale return and a purchase return.
         sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, FKEMPRESA, DATA, FK_CLIENTE, SITUACAO, TOTAL) VALUES (1, 1, CURRENT_DATE, 1, 'F', 20)");
@@ -62,20 +62,20 @@ protected:
     {
         sql("INSERT INTO VENDAS_MASTER (CODIGO, FKEMPRESA, DATA_EMISSAO, NOME, ID_CLIENTE, FK_VENDEDOR, DESCONTO, SITUACAO, TOTAL) "
             "VALUES (?, 1, ?, ?, 1, ?, ?, ?, 0)",
-            { codigo, data, QString::fromUtf8(nome), vendedor, QString::fromLatin1(desconto), QString::fromLatin1(situacao) });
+            {codigo, data, QString::fromUtf8(nome), vendedor, QString::fromLatin1(desconto), QString::fromLatin1(situacao)});
         int i = 0;
         for (const Item& it : itens) {
             ++i;
             sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL) VALUES (?, ?, ?, ?, ?, ?, 0)",
-                { codigo * 10 + i, codigo, i, it.produto, QString::fromLatin1(it.qtd), QString::fromLatin1(it.preco) });
+                {codigo * 10 + i, codigo, i, it.produto, QString::fromLatin1(it.qtd), QString::fromLatin1(it.preco)});
         }
     }
-    QVariant nfe(const char* coluna) { return valor(QStringLiteral("SELECT %1 FROM NFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(coluna)).toUtf8().constData(), { editor->codigo() }); }
+    QVariant nfe(const char* coluna) { return valor(QStringLiteral("SELECT %1 FROM NFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(coluna)).toUtf8().constData(), {editor->codigo()}); }
     QStringList itensGravados()
     {
         QStringList r;
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ITEM, ID_PRODUTO, QTD, PRECO, TOTAL, EVENDA FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY ITEM"),
-                                             { editor->codigo() });
+                                             {editor->codigo()});
         while (q.next())
             r << QStringLiteral("%1:%2:%3x%4=%5:%6").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble()).arg(q.value(3).toDouble()).arg(q.value(4).toDouble()).arg(q.value(5).toString().trimmed());
         return r;
@@ -106,19 +106,19 @@ TEST_F(ImportarNFe, ListasPorPeriodoENome)
         QList<int> codigos;
     } casos[] = {
         // Finished only, newest first.
-        { OrigemImportacao::Pedido, "", "N", { 2, 1 } },
-        { OrigemImportacao::Pedido, "MARIA", "N", { 2, 1 } },
-        { OrigemImportacao::Pedido, "SILVA", "N", {} },
-        { OrigemImportacao::Pedido, "SILVA", "S", { 2, 1 } },
-        { OrigemImportacao::Orcamento, "COMERCIO", "N", { 2 } },
-        { OrigemImportacao::Orcamento, "%", "N", {} },
-        { OrigemImportacao::Orcamento, "' OR 1=1 --", "S", {} },
-        { OrigemImportacao::DevolucaoVenda, "MARIA", "N", { 1 } },
-        { OrigemImportacao::DevolucaoCompra, "RIO", "S", { 1 } },
+        {OrigemImportacao::Pedido, "", "N", {2, 1}},
+        {OrigemImportacao::Pedido, "MARIA", "N", {2, 1}},
+        {OrigemImportacao::Pedido, "SILVA", "N", {}},
+        {OrigemImportacao::Pedido, "SILVA", "S", {2, 1}},
+        {OrigemImportacao::Orcamento, "COMERCIO", "N", {2}},
+        {OrigemImportacao::Orcamento, "%", "N", {}},
+        {OrigemImportacao::Orcamento, "' OR 1=1 --", "S", {}},
+        {OrigemImportacao::DevolucaoVenda, "MARIA", "N", {1}},
+        {OrigemImportacao::DevolucaoCompra, "RIO", "S", {1}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nome);
-        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", { QString::fromLatin1(k.porParte) });
+        sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = ? WHERE CODIGO = 1", {QString::fromLatin1(k.porParte)});
         l.setOrigem(k.origem);
         l.Filtra(hoje.addDays(-5), hoje, QString::fromUtf8(k.nome));
         QList<int> codigos;
@@ -147,12 +147,12 @@ TEST_F(ImportarNFe, DoisPedidosLigamOsReceberEOUltimoDaOVenda)
     EXPECT_EQ(nfe("FKVENDA").toInt(), 1);
     EXPECT_EQ(nfe("FK_VENDEDOR").toInt(), 3);
     EXPECT_EQ(nfe("IMPORTOU").toString().trimmed(), QStringLiteral("S"));
-    EXPECT_EQ(itensGravados(), (QStringList { QStringLiteral("1:3:1x33.34=33.34:S"), QStringLiteral("2:1:2x10=20:S"), QStringLiteral("3:2:1x33.33=33.33:S") }));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = ?", { editor->codigo() }), 2);
+    EXPECT_EQ(itensGravados(), (QStringList {QStringLiteral("1:3:1x33.34=33.34:S"), QStringLiteral("2:1:2x10=20:S"), QStringLiteral("3:2:1x33.33=33.33:S")}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = ?", {editor->codigo()}), 2);
     // The items went through the editor's tax steps.
-    EXPECT_GT(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND CST IS NOT NULL AND NCM = '84713012'", { editor->codigo() }), 0);
-    const Currency total = dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { editor->codigo() });
-    EXPECT_EQ(dinheiro("SELECT DINHEIRO FROM NFE_MASTER WHERE CODIGO = ?", { editor->codigo() }), total - V("33.34"));
+    EXPECT_GT(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND CST IS NOT NULL AND NCM = '84713012'", {editor->codigo()}), 0);
+    const Currency total = dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {editor->codigo()});
+    EXPECT_EQ(dinheiro("SELECT DINHEIRO FROM NFE_MASTER WHERE CODIGO = ?", {editor->codigo()}), total - V("33.34"));
     // The sales stay finished and listed.
     l.Filtra(hoje.addDays(-5), hoje, QString());
     EXPECT_EQ(l.documentos().size(), 2);
@@ -179,8 +179,8 @@ TEST_F(ImportarNFe, OrcamentoComDescontoNaLinhaDescontaDoTotalDoItem)
     itens.sort();
     // Quote 1: 3 x 33.33 = 99.99 - 4.99, its second line undiscounted; quote 3: 10 - 0.01. The
     // editor's item save then makes the price the net unit price (total / quantity, 3 places).
-    EXPECT_EQ(itens, (QStringList { QStringLiteral("1:1x9.99=9.99:S"), QStringLiteral("1:3x31.667=95:S"), QStringLiteral("2:2x10=20:S") }));
-    EXPECT_EQ(dinheiro("SELECT SUM(TOTAL) FROM NFE_DETALHE WHERE FKNFE = ?", { editor->codigo() }), V("124.99"));
+    EXPECT_EQ(itens, (QStringList {QStringLiteral("1:1x9.99=9.99:S"), QStringLiteral("1:3x31.667=95:S"), QStringLiteral("2:2x10=20:S")}));
+    EXPECT_EQ(dinheiro("SELECT SUM(TOTAL) FROM NFE_DETALHE WHERE FKNFE = ?", {editor->codigo()}), V("124.99"));
 }
 
 TEST_F(ImportarNFe, UmOrcamentoEntreTresFicaImportado)
@@ -210,7 +210,7 @@ TEST_F(ImportarNFe, DevolucoesViramNFeDeDevolucao)
         OrigemImportacao origem;
         const char* movimento;
         const char* item;
-    } casos[] = { { OrigemImportacao::DevolucaoVenda, "E", "1:1:2x10=20:S" }, { OrigemImportacao::DevolucaoCompra, "S", "1:2:2x33.33=66.66:S" } };
+    } casos[] = {{OrigemImportacao::DevolucaoVenda, "E", "1:1:2x10=20:S"}, {OrigemImportacao::DevolucaoCompra, "S", "1:2:2x33.33=66.66:S"}};
     for (const auto& k : casos) {
         SCOPED_TRACE(k.movimento);
         editor = std::make_unique<EditorNFe>(dados, dialogos);
@@ -223,7 +223,7 @@ TEST_F(ImportarNFe, DevolucoesViramNFeDeDevolucao)
         ASSERT_TRUE(l.importar()) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(nfe("FINALIDADE").toString().trimmed(), QStringLiteral("3"));
         EXPECT_EQ(nfe("MOVIMENTO").toString().trimmed(), QString::fromLatin1(k.movimento));
-        EXPECT_EQ(itensGravados(), QStringList { QString::fromLatin1(k.item) });
+        EXPECT_EQ(itensGravados(), QStringList {QString::fromLatin1(k.item)});
     }
     // An empty return list imports nothing.
     ImportarNFeLogica l(dados, dialogos, *editor);
@@ -231,7 +231,7 @@ TEST_F(ImportarNFe, DevolucoesViramNFeDeDevolucao)
     l.Filtra(hoje.addDays(-9), hoje.addDays(-8), QString());
     dialogos.registros.clear();
     EXPECT_FALSE(l.importar());
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Devolução de Venda não está Fechada ou não existe!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Devolução de Venda não está Fechada ou não existe!")});
 }
 
 TEST_F(ImportarNFe, PerguntaAntesDeApagarOsItens)
@@ -248,18 +248,18 @@ TEST_F(ImportarNFe, PerguntaAntesDeApagarOsItens)
     l.Filtra(hoje, hoje, QString());
     l.alternarSelecao(1);
     dialogos.registros.clear();
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     ASSERT_TRUE(l.importar());
     EXPECT_EQ(dialogos.registros.value(0).texto, QStringLiteral("Deseja Excluir os Itens?"));
-    EXPECT_EQ(itensGravados(), (QStringList { QStringLiteral("1:1:1x10=10:S"), QStringLiteral("2:1:1x10=10:S") }));
+    EXPECT_EQ(itensGravados(), (QStringList {QStringLiteral("1:1:1x10=10:S"), QStringLiteral("2:1:1x10=10:S")}));
 
     // Yes: only the copied ones remain.
     sql("UPDATE ORCAMENTO SET SITUACAO = 'F'");
     l.Filtra(hoje, hoje, QString());
     l.alternarSelecao(2);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ASSERT_TRUE(l.importar());
-    EXPECT_EQ(itensGravados(), QStringList { QStringLiteral("1:1:1x10=10:S") });
+    EXPECT_EQ(itensGravados(), QStringList {QStringLiteral("1:1:1x10=10:S")});
 }
 
 TEST_F(ImportarNFe, FalhaNoMeioNaoDeixaNada)
@@ -273,7 +273,7 @@ TEST_F(ImportarNFe, FalhaNoMeioNaoDeixaNada)
     l.selecionarTodos(true);
     EXPECT_FALSE(l.importar());
     EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("item recusado"))) << dialogos.mensagens().last().toStdString();
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", { editor->codigo() }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", {editor->codigo()}), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE IS NOT NULL"), 0);
     EXPECT_TRUE(nfe("FKVENDA").isNull() || nfe("FKVENDA").toInt() == 0);
     EXPECT_TRUE(editor->itens().isEmpty());

@@ -33,7 +33,7 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
         ItemXml it;
         it.cProd = QStringLiteral("A");
         it.xProd = QStringLiteral("CADERNO");
-        n.itens = { it };
+        n.itens = {it};
         gravar(QStringLiteral("nota%1.xml").arg(i), nfeFornecedorAssinada(n));
     }
     gravar(QStringLiteral("quebrada.xml"), QStringLiteral("<nfeProc>"));
@@ -47,14 +47,14 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
     EXPECT_EQ(tela.dataEntrada()->date(), QDate::currentDate());
     tela.dataEntrada()->setDate(QDate::currentDate().addDays(-1));
     // F3 runs "Importar Todos" here: the folder of the chosen file.
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { pasta.filePath(QStringLiteral("nota1.xml")) };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {pasta.filePath(QStringLiteral("nota1.xml"))};
     tecla(&tela, Qt::Key_F3);
     ASSERT_EQ(tela.notas()->count(), 4);
     tela.notas()->setCurrentRow(2); // nota3.xml
     tecla(tela.notas(), Qt::Key_Delete);
     ASSERT_EQ(tela.notas()->count(), 3);
-    EXPECT_EQ(tela.logica().notas, (QStringList { QStringLiteral("nota1.xml"), QStringLiteral("nota2.xml"), QStringLiteral("quebrada.xml") }));
+    EXPECT_EQ(tela.logica().notas, (QStringList {QStringLiteral("nota1.xml"), QStringLiteral("nota2.xml"), QStringLiteral("quebrada.xml")}));
     capturar(&tela, QStringLiteral("importar-compra-lote-notas"));
 
     tecla(&tela, Qt::Key_F10);
@@ -77,10 +77,10 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
     nfce.resize(1024, 740);
     ASSERT_TRUE(exibir(&nfce));
     EXPECT_EQ(nfce.dataEntrada(), nullptr) << "the company's own documents have no entry date";
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { pasta.filePath(QStringLiteral("nota2.xml")) };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {pasta.filePath(QStringLiteral("nota2.xml"))};
     tecla(&nfce, Qt::Key_F3);
-    EXPECT_EQ(nfce.logica().notas, QStringList { QStringLiteral("nota2.xml") });
+    EXPECT_EQ(nfce.logica().notas, QStringList {QStringLiteral("nota2.xml")});
     tecla(&nfce, Qt::Key_F10);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("NFC-e Importado com sucesso!"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER"), 0); // a model-55 file is skipped
@@ -93,10 +93,10 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
     nfe.resize(1024, 740);
     ASSERT_TRUE(exibir(&nfe));
     EXPECT_EQ(nfe.windowTitle(), QStringLiteral("Importar XML de NFe"));
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { pasta.filePath(QStringLiteral("nota2.xml")) };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {pasta.filePath(QStringLiteral("nota2.xml"))};
     tecla(&nfe, Qt::Key_F3);
-    EXPECT_EQ(nfe.logica().notas, QStringList { QStringLiteral("nota2.xml") });
+    EXPECT_EQ(nfe.logica().notas, QStringList {QStringLiteral("nota2.xml")});
     tecla(&nfe, Qt::Key_F10);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("NF-e Importado com sucesso!"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MASTER WHERE NUMERO = 2 AND SITUACAO = '2'"), 1);

@@ -63,18 +63,18 @@ TEST_F(AmbienteNFe, TelaNFePeloTecladoGravaComF2)
 
     tecla(&tela, Qt::Key_F2);
     EXPECT_FALSE(tela.botao(QStringLiteral("F2"))->isEnabled()) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 1", { tela.logica().codigo() }), 1);
-    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { tela.logica().codigo() }), V("25"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 1", {tela.logica().codigo()}), 1);
+    EXPECT_EQ(dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", {tela.logica().codigo()}), V("25"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")))->text(), QStringLiteral("25,00"));
     EXPECT_LE(tela.minimumSizeHint().width(), 1024);
     tela.paginas()->setCurrentIndex(tela.paginas()->count() - 1);
     capturarNFe(&tela, "nfe-totais");
 
     // Esc asks; No keeps the screen open, Yes closes it.
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     tecla(&tela, Qt::Key_Escape);
     EXPECT_TRUE(tela.isVisible());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(&tela, Qt::Key_Escape);
     EXPECT_FALSE(tela.isVisible());
 }
@@ -106,7 +106,7 @@ TEST_F(AmbienteNFe, GradeDeItensPesquisaLetraALetra)
     tecla(g, Qt::Key_Return);
     ASSERT_EQ(tela.logica().itens().size(), 1);
     EXPECT_EQ(tela.logica().itens().at(0).produto, 2);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ID_PRODUTO = 2", { tela.logica().codigo() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND ID_PRODUTO = 2", {tela.logica().codigo()}), 1);
     EXPECT_EQ(g->horizontalHeaderItem(1)->text(), QStringLiteral("Pesquisar por Código ou Descrição"));
 
     // The quote is refused; "M" finds the backpack; Backspace to nothing leaves the new row empty.
@@ -123,7 +123,7 @@ TEST_F(AmbienteNFe, GradeDeItensPesquisaLetraALetra)
     g->setCurrentCell(1, 5);
     EXPECT_TRUE(g->item(1, 1)->text().isEmpty());
     EXPECT_EQ(tela.logica().itens().size(), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", { tela.logica().codigo() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", {tela.logica().codigo()}), 1);
 }
 
 // A mouse click, as the offscreen platform delivers none of its own: press and release (and a
@@ -197,14 +197,14 @@ TEST_F(AmbienteNFe, TelaNFePeloMouse)
     tecla(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the cell hands its value over from the event loop
     EXPECT_EQ(tela.logica().itens().at(0).qtd, V("3"));
-    EXPECT_EQ(valor("SELECT CODBARRA FROM PRODUTO WHERE CODIGO = ?", { tela.logica().itens().at(0).produto }).toString(),
+    EXPECT_EQ(valor("SELECT CODBARRA FROM PRODUTO WHERE CODIGO = ?", {tela.logica().itens().at(0).produto}).toString(),
               QStringLiteral("7891000000011"));
 
     QPushButton* f2 = tela.botao(QStringLiteral("F2"));
     ASSERT_TRUE(f2->isEnabled());
     cliqueNFe(f2, f2->rect().center());
     EXPECT_FALSE(f2->isEnabled()) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND QTD = 3", { tela.logica().codigo() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND QTD = 3", {tela.logica().codigo()}), 1);
     EXPECT_TRUE(tela.botao(QStringLiteral("F4"))->isEnabled());
 }
 

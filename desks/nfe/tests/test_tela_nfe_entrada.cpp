@@ -39,8 +39,8 @@ NFeXml documentoDeTela()
     b.qCom = QStringLiteral("10.0000");
     b.vUnCom = QStringLiteral("8.00");
     b.vProd = QStringLiteral("80.00");
-    n.itens = { a, b };
-    n.dups = { { QStringLiteral("001"), QStringLiteral("2030-02-10"), QStringLiteral("140.00") } };
+    n.itens = {a, b};
+    n.dups = {{QStringLiteral("001"), QStringLiteral("2030-02-10"), QStringLiteral("140.00")}};
     return n;
 }
 
@@ -104,13 +104,13 @@ TEST_F(AmbienteNFe, TelaImportarXmlPeloTeclado)
     // F9 with an unlinked item refuses; F7 registers the rest, F9 then makes the purchase.
     tecla(&tela, Qt::Key_F9);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Existem produtos sem vincular!"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(&tela, Qt::Key_F7);
     int compra = 0;
     tela.logica().abrirCompra = [&](int id, const QString&) { compra = id; };
     tecla(&tela, Qt::Key_F9);
     EXPECT_GT(compra, 0);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ?", { compra }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FK_COMPRA = ?", {compra}), 1);
     EXPECT_FALSE(tela.isVisible());
 }
 
@@ -123,7 +123,8 @@ TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
     sql("UPDATE OR INSERT INTO GRUPO (CODIGO, DESCRICAO, EMPRESA, ATIVO) VALUES (70, 'PAPELARIA', 1, 'S') MATCHING (CODIGO)");
     sql("UPDATE OR INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL) VALUES (900, 'MNProdutos', 'MNProdutos', 1) MATCHING (CODIGO)");
     sql("UPDATE OR INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (900, ?, 'S', 'S', 'S', 'N') "
-        "MATCHING (FKTELA, FKUSUARIO)", { dados.idUsuario });
+        "MATCHING (FKTELA, FKUSUARIO)",
+        {dados.idUsuario});
     TFrmXml tela(dados, dialogos);
     tela.resize(1024, 740);
     ASSERT_TRUE(exibir(&tela));
@@ -141,7 +142,7 @@ TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
     cfop->setFocus();
     tecla(cfop, Qt::Key_Down);
     EXPECT_EQ(tela.logica().cabecalho().cfop, QStringLiteral("2102"));
-    EXPECT_EQ(valor("SELECT CFOP FROM XML_MASTER WHERE CODIGO = ?", { tela.logica().cabecalho().codigo }).toString(),
+    EXPECT_EQ(valor("SELECT CFOP FROM XML_MASTER WHERE CODIGO = ?", {tela.logica().cabecalho().codigo}).toString(),
               QStringLiteral("2102"));
 
     // The group typed in the grid: a letter opens the list on the group, Enter keeps it.
@@ -180,7 +181,7 @@ TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
     tecla(&tela, Qt::Key_F6);
     const int novo = tela.logica().itens()[1].idProdutoLoc;
     ASSERT_GT(novo, 3) << (dialogos.registros.isEmpty() ? std::string() : dialogos.registros.last().texto.toStdString());
-    EXPECT_EQ(valor("SELECT GRUPO FROM PRODUTO WHERE CODIGO = ?", { novo }).toInt(), 70);
+    EXPECT_EQ(valor("SELECT GRUPO FROM PRODUTO WHERE CODIGO = ?", {novo}).toInt(), 70);
     EXPECT_EQ(tela.itens()->item(1, 0)->text(), QString::number(novo));
     capturar(&tela, QStringLiteral("importar-xml-grupo"));
 
@@ -191,7 +192,7 @@ TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
         ASSERT_NE(r, nullptr);
         aberto = static_cast<int>(r->logica().qryProdutos().inteiro(QStringLiteral("CODIGO")));
         EXPECT_TRUE(r->logica().editando());
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(r, Qt::Key_Escape);
     });
     emit tela.itens()->cellDoubleClicked(1, 1);
@@ -203,9 +204,7 @@ TEST_F(AmbienteNFe, TelaNotasDeFornecedorPeloTeclado)
     sql("UPDATE EMPRESA SET CNPJ = '11.444.777/0001-61', ID_UF = 35 WHERE CODIGO = 1");
     auto servico = std::make_unique<ServicoRoteiro>();
     ServicoRoteiro& s = *servico;
-    s.respostas = { { 138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000002"),
-                      { resumoManifesto("000000000000001", 1234, "PAPELARIA ATACADISTA LTDA", "140.00"),
-                        resumoManifesto("000000000000002", 1235, "SUPERMERCADO BOM PRECO", "99.90") } } };
+    s.respostas = {{138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000002"), {resumoManifesto("000000000000001", 1234, "PAPELARIA ATACADISTA LTDA", "140.00"), resumoManifesto("000000000000002", 1235, "SUPERMERCADO BOM PRECO", "99.90")}}};
     TFrmManifesto tela(dados, dialogos, std::move(servico));
     tela.resize(1024, 700);
     ASSERT_TRUE(exibir(&tela));
@@ -228,7 +227,7 @@ TEST_F(AmbienteNFe, TelaNotasDeFornecedorPeloTeclado)
     completo.chave = chaveConfirmada;
     completo.completo = true;
     completo.xml = nfeFornecedorAssinada(n);
-    s.respostas = { { 138, QStringLiteral("ok"), QString(), { completo } } };
+    s.respostas = {{138, QStringLiteral("ok"), QString(), {completo}}};
     tela.logica().aba = ManifestoLogica::Aceitas;
     tela.logica().localiza();
     tela.atualizar();
@@ -240,11 +239,11 @@ TEST_F(AmbienteNFe, TelaNotasDeFornecedorPeloTeclado)
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->itens()->rowCount(), 2);
         capturar(x, QStringLiteral("notas-fornecedor-importar"));
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         tecla(x, Qt::Key_Escape);
     });
     tecla(&tela, Qt::Key_F7);
     EXPECT_EQ(s.pedidos.last(), QStringLiteral("chave:") + chaveConfirmada);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER WHERE CHAVE = ?", { chaveConfirmada }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER WHERE CHAVE = ?", {chaveConfirmada}), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_MANIFESTO WHERE XML IS NOT NULL"), 1);
 }

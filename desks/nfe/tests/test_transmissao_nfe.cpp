@@ -52,7 +52,7 @@ protected:
         f.write(xml.toUtf8());
         f.close();
         QProcess p;
-        p.start(QStringLiteral("xmlsec1"), { QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), arquivo });
+        p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), arquivo});
         if (!p.waitForFinished(60000))
             return QStringLiteral("xmlsec1 não terminou");
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
@@ -63,43 +63,43 @@ TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty());
     const QList<std::pair<const char*, std::function<void()>>> casos {
-        { "venda sem frete", [] {} },
-        { "transportador, volumes, responsável técnico e texto do contribuinte", [this] {
+        {"venda sem frete", [] {}},
+        {"transportador, volumes, responsável técnico e texto do contribuinte", [this] {
              sql("UPDATE NFE_MASTER SET TIPO_FRETE = '1', ID_TRANSPORTADOR = 7, PLACA = 'ABC1234', UFPLACA = 'MG', "
                  "OBSCONTRIBUINTE = 'Entrega no balcão' WHERE CODIGO = 50");
-         } },
-        { "a prazo em três parcelas com duplicatas", [this] {
+         }},
+        {"a prazo em três parcelas com duplicatas", [this] {
              sql("UPDATE NFE_MASTER SET INDPAG = 1, TPPAG = 9, DINHEIRO = 0 WHERE CODIGO = 50");
              for (int i = 1; i <= 3; ++i)
                  sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, DOC, DTVENCIMENTO, VALOR) VALUES (?, 50, 1, ?, ?, 10)",
-                     { i, QStringLiteral("1/%1").arg(i, 3, 10, QLatin1Char('0')), QDate::currentDate().addDays(30 * i) });
-         } },
-        { "cartão de crédito", [this] {
+                     {i, QStringLiteral("1/%1").arg(i, 3, 10, QLatin1Char('0')), QDate::currentDate().addDays(30 * i)});
+         }},
+        {"cartão de crédito", [this] {
              sql("UPDATE NFE_MASTER SET TPPAG = 2, TPINTEGRA = 1, TPBANDEIRA = 1, CNPJ_CARTAO = '01027058000191', "
                  "NUMERO_AUTORIZACAO = '998877' WHERE CODIGO = 50");
-         } },
-        { "ST com alíquota interna do destino", [this] {
+         }},
+        {"ST com alíquota interna do destino", [this] {
              sql("UPDATE NFE_DETALHE SET CST = '010', BASE_ICMS_ST = 42.00, VALOR_ICMS_ST = 2.16 WHERE CODIGO = 1");
              sql("UPDATE NFE_MASTER SET BASE_ICMS_ST = 42.00, VALOR_ICMS_ST = 2.16, TOTAL = 32.16 WHERE CODIGO = 50");
-         } },
-        { "DIFAL ao consumidor final de São Paulo", [this] {
+         }},
+        {"DIFAL ao consumidor final de São Paulo", [this] {
              sql("UPDATE PESSOA SET UF = 'SP', CODMUN = 3550308, MUNICIPIO = 'SAO PAULO', CEP = '01001000' WHERE CODIGO = 3");
              sql("UPDATE NFE_MASTER SET CFOP = 6102, CONSUMIDOR_FINAL = 'S', VFCPUFDEST = 0.60, VICMSUFDEST = 1.80, VICMSUFREMET = 0, "
                  "BASEICMS = 30, TOTALICMS = 3.60 WHERE CODIGO = 50");
              sql("UPDATE NFE_DETALHE SET CFOP = '6102', ALIQ_ICMS = 12, VALOR_ICMS = 3.60, VBCUFDEST = 30, VFCP = 2, PICMSUFDEST = 18, "
                  "PICMSINTER = 12, PICMSINTERPART = 100, VFCPUFDEST = 0.60, VICMSUFDEST = 1.80, VICMSUFREMET = 0 WHERE CODIGO = 1");
-         } },
-        { "devolução referenciada de empresa do Simples", [this] {
+         }},
+        {"devolução referenciada de empresa do Simples", [this] {
              sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
              sql("UPDATE NFE_MASTER SET FINALIDADE = '3', CFOP = 5202, BASEICMS = 0, TOTALICMS = 0 WHERE CODIGO = 50");
              sql("UPDATE NFE_DETALHE SET CFOP = '5202', ALIQ_ICMS = 0, BASE_ICMS = 0, VALOR_ICMS = 0, CSOSN = '900' WHERE CODIGO = 1");
              sql("INSERT INTO NFE_REFERENCIA (CODIGO, FK_NFE, REFERENCIA) VALUES (1, 50, '31261206157250000116550010000000091582039170')");
-         } },
-        { "Bahia autoriza a leitura do XML", [this] { sql("UPDATE VENDAS_PARAMETROS SET UF = 'BA'"); } },
-        { "contingência SVC", [this] {
+         }},
+        {"Bahia autoriza a leitura do XML", [this] { sql("UPDATE VENDAS_PARAMETROS SET UF = 'BA'"); }},
+        {"contingência SVC", [this] {
              sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 6");
              sql("UPDATE NFE_MASTER SET MOTIVO_CONTIGENCIA = 'SEFAZ DE MINAS FORA DO AR DESDE AS OITO' WHERE CODIGO = 50");
-         } },
+         }},
     };
     int n = 0;
     for (const auto& [nome, preparar] : casos) {
@@ -108,7 +108,7 @@ TEST_F(TransmissaoNFeSefaz, DocumentosDaTabelaValidosEAssinados)
         sql("DELETE FROM NFE_REFERENCIA");
         sql("DELETE FROM CRECEBER");
         preparar();
-        sql("UPDATE NFE_MASTER SET NUMERO = ?, CHAVE = NULL, XML = NULL WHERE CODIGO = 50", { ++n });
+        sql("UPDATE NFE_MASTER SET NUMERO = ?, CHAVE = NULL, XML = NULL WHERE CODIGO = 50", {++n});
         modulo().configurar(QStringLiteral("NFe"));
         NotaFiscal* nota = nullptr;
         try {
@@ -154,7 +154,7 @@ TEST_F(TransmissaoNFeSefaz, AutorizadaGravaTudoUmaVez)
     EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Nota Transmitida com sucesso!!"));
     // The XML file of the authorised document where the settings keep them.
     bool achou = false;
-    QDirIterator it(saida.caminho(QString()), { QStringLiteral("*%1*.xml").arg(nfe("CHAVE")) }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(saida.caminho(QString()), {QStringLiteral("*%1*.xml").arg(nfe("CHAVE"))}, QDir::Files, QDirIterator::Subdirectories);
     achou = it.hasNext();
     EXPECT_TRUE(achou);
 
@@ -177,13 +177,13 @@ TEST_F(TransmissaoNFeSefaz, RespostasDaSefaz)
         ResultadoTransmissaoNFe resultado;
         const char* situacao;
     } casos[] = {
-        { "cstat,once,code=110,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Denegada, "6" },
-        { "cstat,once,code=302,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Denegada, "6" },
-        { "cstat,once,code=563,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Inutilizada, "5" },
-        { "cstat,once,code=101,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Cancelada, "3" },
-        { "cstat,once,code=225,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Rejeitada, "1" },
-        { "cstat,once,code=656,service=NFeAutorizacao4", ResultadoTransmissaoNFe::SemResposta, "1" },
-        { "http500,once,service=NFeAutorizacao4", ResultadoTransmissaoNFe::SemResposta, "1" },
+        {"cstat,once,code=110,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Denegada, "6"},
+        {"cstat,once,code=302,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Denegada, "6"},
+        {"cstat,once,code=563,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Inutilizada, "5"},
+        {"cstat,once,code=101,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Cancelada, "3"},
+        {"cstat,once,code=225,service=NFeAutorizacao4", ResultadoTransmissaoNFe::Rejeitada, "1"},
+        {"cstat,once,code=656,service=NFeAutorizacao4", ResultadoTransmissaoNFe::SemResposta, "1"},
+        {"http500,once,service=NFeAutorizacao4", ResultadoTransmissaoNFe::SemResposta, "1"},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.falha);
@@ -231,7 +231,7 @@ TEST_F(TransmissaoNFeSefaz, RespostaPerdidaConsultaAntesDeMontarDeNovo)
 // the authority). The desk keeps the signed document and its key whatever the point; the next F4
 // asks the authority first and, when the request had arrived, records the authorisation without
 // sending the document again; one document of the number reaches the authority under one key.
-class TransmissaoNFeCortada : public TransmissaoNFeSefaz, public ::testing::WithParamInterface<ProxyCorte::Ponto> {};
+class TransmissaoNFeCortada : public TransmissaoNFeSefaz, public ::testing::WithParamInterface<ProxyCorte::Ponto> { };
 
 TEST_P(TransmissaoNFeCortada, SegundoF4ConsultaEGuardaAMesmaChave)
 {
@@ -267,15 +267,15 @@ INSTANTIATE_TEST_SUITE_P(PontosDaTroca, TransmissaoNFeCortada,
                          ::testing::Values(ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
                                            ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta),
                          [](const ::testing::TestParamInfo<ProxyCorte::Ponto>& i) {
-                             switch (i.param) {
-                             case ProxyCorte::Ponto::AntesDoEnvio: return std::string("AntesDoEnvio");
-                             case ProxyCorte::Ponto::DepoisDoEnvio: return std::string("DepoisDoEnvio");
-                             case ProxyCorte::Ponto::InicioDaResposta: return std::string("InicioDaResposta");
-                             case ProxyCorte::Ponto::MeioDaResposta: return std::string("MeioDaResposta");
-                             case ProxyCorte::Ponto::Nenhum: break;
-                             }
-                             return std::string("Nenhum");
-                         });
+    switch (i.param) {
+    case ProxyCorte::Ponto::AntesDoEnvio: return std::string("AntesDoEnvio");
+    case ProxyCorte::Ponto::DepoisDoEnvio: return std::string("DepoisDoEnvio");
+    case ProxyCorte::Ponto::InicioDaResposta: return std::string("InicioDaResposta");
+    case ProxyCorte::Ponto::MeioDaResposta: return std::string("MeioDaResposta");
+    case ProxyCorte::Ponto::Nenhum: break;
+    }
+    return std::string("Nenhum");
+});
 
 TEST_F(TransmissaoNFeSefaz, DuplicidadeConsultada)
 {
@@ -320,7 +320,7 @@ TEST_F(TransmissaoNFeSefaz, ContingenciaAssinaGuardaEDepoisEnviaOMesmo)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Signature")));
     dialogos.registros.clear();
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::Recusada);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Nota já foi transmitida em modo de CONTINGÊNCIA!!!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Nota já foi transmitida em modo de CONTINGÊNCIA!!!")});
 
     // Back to normal emission: the document printed goes as it is, under its key.
     sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 0");
@@ -339,7 +339,7 @@ TEST_F(TransmissaoNFeSefaz, EntradaRuimNaoGuardaNada)
 {
     sql("UPDATE PESSOA SET ISENTO = NULL WHERE CODIGO = 3");
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::ErroMontagem);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Erro no cadastro de destinatário!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Erro no cadastro de destinatário!")});
     EXPECT_FALSE(dialogos.detalhes.value(0).isEmpty());
     EXPECT_TRUE(nfe("CHAVE").isEmpty());
     EXPECT_EQ(posicaoLog(), 0);
@@ -347,41 +347,41 @@ TEST_F(TransmissaoNFeSefaz, EntradaRuimNaoGuardaNada)
     sql("UPDATE PESSOA SET ISENTO = '2', CEP = '3013O000' WHERE CODIGO = 3");
     dialogos.registros.clear();
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::ErroMontagem);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Erro no cadastro de destinatário!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Erro no cadastro de destinatário!")});
 
     sql("UPDATE PESSOA SET CEP = '30130000' WHERE CODIGO = 3");
     sql("UPDATE NFE_MASTER SET ID_TRANSPORTADOR = 99, TIPO_FRETE = '1' WHERE CODIGO = 50");
     dialogos.registros.clear();
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::ErroMontagem);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Erro no cadastro de transportador") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Erro no cadastro de transportador")});
     EXPECT_TRUE(nfe("CHAVE").isEmpty());
 
     sql("DELETE FROM VENDAS_PARAMETROS");
     dialogos.registros.clear();
     EXPECT_EQ(f4(), ResultadoTransmissaoNFe::Recusada);
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Configure os parametros para emissão do NF-e!") });
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Configure os parametros para emissão do NF-e!")});
 }
 
 TEST_F(TransmissaoNFeSefaz, EmailAoDestinatarioQuandoAEmpresaPede)
 {
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@mercearia.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'loja@mercearia.test', "
         "EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
-        { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+        {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
     sql("UPDATE EMPRESA SET EMAIL = 'contato@mercearia.test', ENVIAR_EMAIL_NFE = 'S' WHERE CODIGO = 1");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
     const QList<MensagemSmtp> msgs = servidor.mensagens();
     ASSERT_EQ(msgs.size(), 1) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(msgs[0].para, QList<QByteArray> { "compras@supermercado.test" });
-    EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Nota Transmitida com sucesso!!") });
+    EXPECT_EQ(msgs[0].para, QList<QByteArray> {"compras@supermercado.test"});
+    EXPECT_EQ(dialogos.mensagens(), QStringList {QStringLiteral("Nota Transmitida com sucesso!!")});
 }
 
 TEST_F(TransmissaoNFeSefaz, EmailRecusadoEhSoUmAviso)
 {
-    ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .recusarMensagem = true } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.recusarMensagem = true}};
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'loja@mercearia.test', "
         "EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
-        { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });
+        {QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
     sql("UPDATE EMPRESA SET EMAIL = 'contato@mercearia.test', ENVIAR_EMAIL_NFE = 'S', EXIBE_ESTOQUE_FISCAL = 'S' WHERE CODIGO = 1");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
@@ -444,7 +444,7 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     tela.quantidadeParcelas()->setFocus();
     tela.quantidadeParcelas()->selectAll();
     digitar(tela.quantidadeParcelas(), QStringLiteral("3"));
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela.quantidadeParcelas(), Qt::Key_Return);
     ASSERT_EQ(tela.gradeParcelas()->rowCount(), 3) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(tela.gradeParcelas()->item(0, 0)->text(), QStringLiteral("1/001"));
@@ -480,7 +480,7 @@ TEST_F(TransmissaoNFeSefaz, EditorPeloTecladoParcelasF4EF5)
     EXPECT_TRUE(fecharModalDe(
         &tela, [&] { tecla(&tela, Qt::Key_F5); }, "nfe-danfe"));
     EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
-    QDirIterator pdfs(saida.caminho(QString()), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator pdfs(saida.caminho(QString()), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(pdfs.hasNext());
     const QString pdf = pdfs.next();
     EXPECT_TRUE(textoDoPdf(pdf).contains(QStringLiteral("DANFE"))) << textoDoPdf(pdf).left(400).toStdString();
@@ -542,7 +542,7 @@ TEST_F(TransmissaoNFeSefaz, DoisTerminaisTransmitemAMesmaNota)
     EXPECT_EQ(respostas.count(QStringLiteral("100")), 1) << respostas.join(u',').toStdString();
     EXPECT_EQ(respostas.count(QStringLiteral("204")), respostas.size() - 1) << respostas.join(u',').toStdString();
     EXPECT_LE(respostas.size(), 2);
-    EXPECT_EQ(resultados, (QList<ResultadoTransmissaoNFe> { ResultadoTransmissaoNFe::Autorizada, ResultadoTransmissaoNFe::Autorizada }));
+    EXPECT_EQ(resultados, (QList<ResultadoTransmissaoNFe> {ResultadoTransmissaoNFe::Autorizada, ResultadoTransmissaoNFe::Autorizada}));
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
     EXPECT_EQ(nfe("CHAVE"), chave);
     EXPECT_EQ(qtdAtual(), c("98"));

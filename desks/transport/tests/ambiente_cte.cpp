@@ -42,7 +42,7 @@ QString xmllint(const QString& arq, const QString& esquema)
 {
     int codigo = -1;
     const QString saida = rodar(QStringLiteral("xmllint"),
-                                { QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), esquema, arq }, &codigo);
+                                {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), esquema, arq}, &codigo);
     return codigo == 0 ? QString() : saida;
 }
 
@@ -143,8 +143,8 @@ QString verificarAssinaturaDe(const QString& xml, const QString& elemento)
     QTemporaryDir dir;
     int codigo = -1;
     const QString saida = rodar(QStringLiteral("xmlsec1"),
-                                { QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), elemento,
-                                  gravar(dir, QStringLiteral("doc.xml"), xml) },
+                                {QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), elemento,
+                                 gravar(dir, QStringLiteral("doc.xml"), xml)},
                                 &codigo);
     return codigo == 0 ? QString() : saida;
 }
@@ -189,8 +189,7 @@ void AutoridadeFalsa::enviarEvento(cte::TVORaCTe& c, cte::TEventoCTe& evento)
     c.EventoCTe().Evento.Clear();
     for (int i = 0; i < evento.Evento.Count(); ++i)
         c.EventoCTe().Evento.New().InfEvento = evento.Evento.Items(i).InfEvento;
-    for (int i = 0; i < evento.Evento.Count(); ++i)
-    {
+    for (int i = 0; i < evento.Evento.Count(); ++i) {
         const cte::TInfEvento& e = evento.Evento.Items(i).InfEvento;
         QStringList correcoes;
         for (int k = 0; k < e.detEvento.infCorrecao.Count(); ++k) {
@@ -198,8 +197,8 @@ void AutoridadeFalsa::enviarEvento(cte::TVORaCTe& c, cte::TEventoCTe& evento)
             correcoes << correcao.grupoAlterado + u'/' + correcao.campoAlterado + u'=' + correcao.valorAlterado + u'#'
                     + QString::number(correcao.nroItemAlterado);
         }
-        eventos << QStringList { e.TipoEvento(), e.chCTe, e.CNPJ, QString::number(e.nSeqEvento), e.detEvento.xJust, e.detEvento.nProt,
-                                 correcoes.join(u',') }
+        eventos << QStringList {e.TipoEvento(), e.chCTe, e.CNPJ, QString::number(e.nSeqEvento), e.detEvento.xJust, e.detEvento.nProt,
+                                correcoes.join(u',')}
                        .join(u'|');
     }
     if (!erroEvento.isEmpty())
@@ -223,10 +222,10 @@ void AmbienteCTe::SetUp()
     sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, CTE_SERIE, CTE_NUMERO, AMBIENTE, UF, PATH_SCHEMA_CTE, "
         "CAMINHO_CERTIFICADO, SENHACERTIFICADO, PATH_ENVIADAS_CTE, PATH_PDF_CTE, PATH_EVENTO_CTE, PATH_INU_CTE, CTE_PIS, CTE_COFINS, "
         "TIPO_CONTRIBUINTE_CTE) VALUES (1, '1', 100, 1, 'SP', ?, ?, ?, ?, ?, ?, ?, 0.65, 3, 0) MATCHING (EMPRESA)",
-        { QString(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/cte")),
-          QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")),
-          TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha")), pastas.filePath(QStringLiteral("enviadas")),
-          pastas.filePath(QStringLiteral("pdf")), pastas.filePath(QStringLiteral("eventos")), pastas.filePath(QStringLiteral("inu")) });
+        {QString(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/cte")),
+         QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")),
+         TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha")), pastas.filePath(QStringLiteral("enviadas")),
+         pastas.filePath(QStringLiteral("pdf")), pastas.filePath(QStringLiteral("eventos")), pastas.filePath(QStringLiteral("inu"))});
     sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, ATIVO, TIPO) VALUES (5353, 'PRESTACAO DE SERVICO DE TRANSPORTE A ESTABELECIMENTO "
         "COMERCIAL DENTRO DO ESTADO', 'S', 'S') MATCHING (CODIGO)");
     sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, UF, RENAVAM, RNTC, TARA, PESO, TIPO, CARROCERIA, ATIVO) "
@@ -251,9 +250,9 @@ void AmbienteCTe::direitosCTe(const char* incluir, const char* editar, bool pess
         "MATCHING (FKTELA, FKUSUARIO)");
     // Every row the user has for either screen says the same.
     sql("UPDATE PEMISSOES SET INCLUIR = ?, EDITAR = ? WHERE FKUSUARIO = 1 AND FKTELA IN (SELECT CODIGO FROM TELAS WHERE TELA = 'MNCTe')",
-        { QString::fromLatin1(incluir), QString::fromLatin1(editar) });
+        {QString::fromLatin1(incluir), QString::fromLatin1(editar)});
     sql("UPDATE PEMISSOES SET VISUALIZAR = ? WHERE FKUSUARIO = 1 AND FKTELA IN (SELECT CODIGO FROM TELAS WHERE TELA = 'MnPessoas')",
-        { QString::fromLatin1(pessoas ? "S" : "N") });
+        {QString::fromLatin1(pessoas ? "S" : "N")});
 }
 
 void AmbienteCTe::preencher(cte::EditorCTe& e)
@@ -278,11 +277,11 @@ void AmbienteCTe::preencher(cte::EditorCTe& e)
     e.definir(QStringLiteral("QTD"), QStringLiteral("1200.000"));
     e.definir(QStringLiteral("METRAGEM"), QStringLiteral("1"));
     e.definir(QStringLiteral("OBS_FISCO"), QStringLiteral("   "));
-    e.novoDocumento({ { QStringLiteral("NUMERO"), 4471 },
-                      { QStringLiteral("DESCRICAO"), QStringLiteral("PECAS AUTOMOTIVAS") },
-                      { QStringLiteral("CHAVE"), QStringLiteral("35180834128745000152550010000474281920007498") },
-                      { QStringLiteral("QTD"), 2 },
-                      { QStringLiteral("PRECO"), QStringLiteral("12500.00") } });
+    e.novoDocumento({{QStringLiteral("NUMERO"), 4471},
+                     {QStringLiteral("DESCRICAO"), QStringLiteral("PECAS AUTOMOTIVAS")},
+                     {QStringLiteral("CHAVE"), QStringLiteral("35180834128745000152550010000474281920007498")},
+                     {QStringLiteral("QTD"), 2},
+                     {QStringLiteral("PRECO"), QStringLiteral("12500.00")}});
 }
 
 } // namespace quorel::teste

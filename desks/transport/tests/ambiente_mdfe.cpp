@@ -8,7 +8,6 @@
 
 #include <QDate>
 
-
 namespace quorel::teste {
 
 QString validarMDFe(const QString& xml)
@@ -67,11 +66,11 @@ void AmbienteMDFe::preencher(mdfe::EditorMDFe& e, const QString& tipo)
     e.definir(QStringLiteral("QTD_CARGA"), QStringLiteral("1200.000"));
     e.definir(QStringLiteral("PRODUTO_PREDOMINANTE"), QStringLiteral("PECAS AUTOMOTIVAS"));
     e.definir(QStringLiteral("NCM"), QStringLiteral("87089990"));
-    e.novoItem({ { QStringLiteral("NUMERO"), 4471 },
-                 { QStringLiteral("CHAVE"), chaveDocumento(tipo == QLatin1String("CTE") ? 57 : 55, 4471) },
-                 { QStringLiteral("FK_DESTINATARIO"), 1 },
-                 { QStringLiteral("VALOR"), QStringLiteral("25000.00") },
-                 { QStringLiteral("PESO"), QStringLiteral("1200.000") } });
+    e.novoItem({{QStringLiteral("NUMERO"), 4471},
+                {QStringLiteral("CHAVE"), chaveDocumento(tipo == QLatin1String("CTE") ? 57 : 55, 4471)},
+                {QStringLiteral("FK_DESTINATARIO"), 1},
+                {QStringLiteral("VALOR"), QStringLiteral("25000.00")},
+                {QStringLiteral("PESO"), QStringLiteral("1200.000")}});
     e.novoPercurso(QStringLiteral("pr"));
 }
 
@@ -80,9 +79,9 @@ void AmbienteMDFe::SetUp()
     AmbienteCTe::SetUp();
     sql("UPDATE VENDAS_PARAMETROS SET MDFE_SERIE = 1, MDFE_VERSAO = 1, AMBIENTE = 1, UF = 'SP', VISUALIZAR = 'N', "
         "MDFE_PATH_SCHEMA = ?, MDFE_PATH_MDFE = ?, MDFE_PATH_EVENTO = ?, MDFE_PATH_SALVAR = ?, MDFE_PATH_PDF = ? WHERE EMPRESA = 1",
-        { QString(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe")), pastas.filePath(QStringLiteral("mdfe")),
-          pastas.filePath(QStringLiteral("mdfe-eventos")), pastas.filePath(QStringLiteral("mdfe-salvar")),
-          pastas.filePath(QStringLiteral("mdfe-pdf")) });
+        {QString(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe")), pastas.filePath(QStringLiteral("mdfe")),
+         pastas.filePath(QStringLiteral("mdfe-eventos")), pastas.filePath(QStringLiteral("mdfe-salvar")),
+         pastas.filePath(QStringLiteral("mdfe-pdf"))});
     sql("UPDATE EMPRESA SET RAZAO = 'TRANSPORTES QUOREL LTDA', FANTASIA = 'QUOREL', ID_CIDADE = 3550308, CIDADE = 'SAO PAULO', "
         "UF = 'SP', SITE = 'www.quorel.com.br' WHERE CODIGO = 1");
     sql("UPDATE TRANSPORTADORA SET IE = '110.042.490.114', UF = 'SP' WHERE CODIGO = 1");

@@ -22,7 +22,7 @@ void MesaMDFe::SetUp()
     servicos = pastas.filePath(QStringLiteral("VORaMDFeServicos.ini"));
     QFile f(servicos);
     f.open(QIODevice::WriteOnly);
-    for (const char* uf : { "SP", "PR" })
+    for (const char* uf : {"SP", "PR"})
         f.write((QStringLiteral("[MDFe_%1_H]\nRecepcaoEvento_3.00=%2\nMDFeConsNaoEnc_3.00=%2\nMDFeRecepcao_3.00=%2\nMDFeRecepcaoSinc_3.00=%2\n"
                                 "MDFeRetRecepcao_3.00=%2\nMDFeConsultaProtocolo_3.00=%2\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n\n")
                      .arg(QString::fromLatin1(uf), sim->url()))
@@ -55,18 +55,18 @@ MesaMDFe::Autorizado MesaMDFe::autorizar(int nMDF, int cMDF)
     man.MDFe().Ide.nMDF = nMDF;
     man.MDFe().Ide.cMDF = cMDF;
     c.Enviar(qint64(nMDF), false, true);
-    return { man.NumID(), man.MDFe().procMDFe.nProt, man.XMLOriginal() };
+    return {man.NumID(), man.MDFe().procMDFe.nProt, man.XMLOriginal()};
 }
 
 void MesaMDFe::manifesto(int codigo, int numero, const char* situacao, const Autorizado& a, QDate data, int empresa, const char* valor,
-                             int destino)
+                         int destino)
 {
     sql("INSERT INTO MDFE_MASTER (CODIGO, FK_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO, CHAVE, PROTOCOLO, XML, DATA, DATA_EMISSAO, VALOR_CARGA, "
         "ID_DESTINO, UF_FIM) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        { codigo, empresa, numero, QString::fromLatin1(situacao), a.chave.isEmpty() ? QVariant() : QVariant(a.chave),
-          a.protocolo.isEmpty() ? QVariant() : QVariant(a.protocolo), a.xml.isEmpty() ? QVariant() : QVariant(a.xml),
-          data.isValid() ? data : QDate::currentDate(), data.isValid() ? data : QDate::currentDate(), QString::fromLatin1(valor),
-          destino ? QVariant(destino) : QVariant(), destino ? QVariant(QStringLiteral("PR")) : QVariant() });
+        {codigo, empresa, numero, QString::fromLatin1(situacao), a.chave.isEmpty() ? QVariant() : QVariant(a.chave),
+         a.protocolo.isEmpty() ? QVariant() : QVariant(a.protocolo), a.xml.isEmpty() ? QVariant() : QVariant(a.xml),
+         data.isValid() ? data : QDate::currentDate(), data.isValid() ? data : QDate::currentDate(), QString::fromLatin1(valor),
+         destino ? QVariant(destino) : QVariant(), destino ? QVariant(QStringLiteral("PR")) : QVariant()});
 }
 
 QString elementoMDFe(const QString& xml, const QString& nome)

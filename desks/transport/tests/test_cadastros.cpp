@@ -35,7 +35,7 @@ public:
         sql("UPDATE OR INSERT INTO CIDADE (CODIGO, DESCRICAO, UF) VALUES (4213609, 'PORTO UNIAO', 'SC') MATCHING (CODIGO)");
         sql("UPDATE OR INSERT INTO CIDADE (CODIGO, DESCRICAO, UF) VALUES (3550308, 'SAO PAULO', 'SP') MATCHING (CODIGO)");
         sql("UPDATE EMPRESA SET CEP = '01001000' WHERE CODIGO = 1");
-        for (const char* m : { "MnRemetente", "MnDestinatario", "MnTomador" })
+        for (const char* m : {"MnRemetente", "MnDestinatario", "MnTomador"})
             direitos(m, "S", "S");
     }
     std::unique_ptr<ParteLogica> logica(Parte p)
@@ -80,22 +80,22 @@ TEST_F(Partes, ChecagensDaGravacaoEmOrdem)
         const char* mensagem; // nullptr: stored; "!..." an exception with that text
         const char* foco;
     };
-    const QList<Caso> casos{
-        { "válido com IE 0", Parte::Remetente, [](Dataset&) {}, nullptr, "" },
-        { "sem tipo", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("PESSOA"), QVariant()); }, "Digite o Tipo de Pessoa!", "PESSOA" },
-        { "sem documento", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("CNPJ"), QStringLiteral("  ")); }, "Digite CNPJ!", "CNPJ" },
-        { "sem nome", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("NOME"), QString()); }, "Digite NOME!", "NOME" },
-        { "CNPJ inválido", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-82")); }, "!", "" },
-        { "CPF zerado de pessoa física", Parte::Remetente,
-          [](Dataset& d) { d.definir(QStringLiteral("PESSOA"), QStringLiteral("FÍSICA")); d.definir(QStringLiteral("CNPJ"), QStringLiteral("000.000.000-00")); },
-          nullptr, "" },
-        { "IE vazia do remetente", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("IE"), QString()); },
-          "!Inscrição Estadual não pode ser vazio.", "" },
-        { "IE vazia do destinatário", Parte::Destinatario, [](Dataset& d) { d.definir(QStringLiteral("IE"), QString()); }, nullptr, "" },
-        { "sem endereço", Parte::Destinatario, [](Dataset& d) { d.definir(QStringLiteral("ENDERECO"), QString()); }, "Digite ENDEREÇO!", "ENDERECO" },
-        { "sem bairro", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("BAIRRO"), QString()); }, "Digite BAIRRO!", "BAIRRO" },
-        { "sem cidade", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("CIDADE"), QString()); }, "Digite MUNICIPIO!", "ID_CIDADE" },
-        { "sem UF", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("UF"), QString()); }, "Digite UF!", "UF" },
+    const QList<Caso> casos {
+        {"válido com IE 0", Parte::Remetente, [](Dataset&) {}, nullptr, ""},
+        {"sem tipo", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("PESSOA"), QVariant()); }, "Digite o Tipo de Pessoa!", "PESSOA"},
+        {"sem documento", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("CNPJ"), QStringLiteral("  ")); }, "Digite CNPJ!", "CNPJ"},
+        {"sem nome", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("NOME"), QString()); }, "Digite NOME!", "NOME"},
+        {"CNPJ inválido", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-82")); }, "!", ""},
+        {"CPF zerado de pessoa física", Parte::Remetente,
+         [](Dataset& d) { d.definir(QStringLiteral("PESSOA"), QStringLiteral("FÍSICA")); d.definir(QStringLiteral("CNPJ"), QStringLiteral("000.000.000-00")); },
+         nullptr, ""},
+        {"IE vazia do remetente", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("IE"), QString()); },
+         "!Inscrição Estadual não pode ser vazio.", ""},
+        {"IE vazia do destinatário", Parte::Destinatario, [](Dataset& d) { d.definir(QStringLiteral("IE"), QString()); }, nullptr, ""},
+        {"sem endereço", Parte::Destinatario, [](Dataset& d) { d.definir(QStringLiteral("ENDERECO"), QString()); }, "Digite ENDEREÇO!", "ENDERECO"},
+        {"sem bairro", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("BAIRRO"), QString()); }, "Digite BAIRRO!", "BAIRRO"},
+        {"sem cidade", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("CIDADE"), QString()); }, "Digite MUNICIPIO!", "ID_CIDADE"},
+        {"sem UF", Parte::Remetente, [](Dataset& d) { d.definir(QStringLiteral("UF"), QString()); }, "Digite UF!", "UF"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -152,7 +152,7 @@ TEST_F(Partes, TomadorComPadroesDaEmpresaESoRazaoEFantasia)
     sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FKEMPRESA) VALUES (901, 'BETA', 2)");
     l->cliqueTitulo(1);
     l->setTexto(QStringLiteral("alf"));
-    EXPECT_EQ(nomes(*l), (QStringList{ QStringLiteral("ALFA LTDA"), QStringLiteral("ALFAIATARIA") }));
+    EXPECT_EQ(nomes(*l), (QStringList {QStringLiteral("ALFA LTDA"), QStringLiteral("ALFAIATARIA")}));
     // A quote typed is searched for, not run.
     l->setTexto(QStringLiteral("X' OR '1'='1"));
     EXPECT_TRUE(nomes(*l).isEmpty());
@@ -164,15 +164,15 @@ TEST_F(Partes, OrdenacaoEBuscaDoRemetente)
     sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (2, 'ALFA', 1)");
     sql("INSERT INTO CTE_REMETENTE (CODIGO, NOME, FK_EMPRESA) VALUES (3, 'CHARLIE', 2)");
     auto l = logica(Parte::Remetente);
-    EXPECT_EQ(nomes(*l), (QStringList{ QStringLiteral("BRAVO"), QStringLiteral("ALFA") }));
+    EXPECT_EQ(nomes(*l), (QStringList {QStringLiteral("BRAVO"), QStringLiteral("ALFA")}));
     l->cliqueTitulo(1);
-    EXPECT_EQ(nomes(*l), (QStringList{ QStringLiteral("ALFA"), QStringLiteral("BRAVO") }));
+    EXPECT_EQ(nomes(*l), (QStringList {QStringLiteral("ALFA"), QStringLiteral("BRAVO")}));
     EXPECT_EQ(l->legendaPesquisa(), u"F6 | Localizar <<Nome>>");
     l->cliqueTitulo(1);
-    EXPECT_EQ(nomes(*l), (QStringList{ QStringLiteral("BRAVO"), QStringLiteral("ALFA") }));
+    EXPECT_EQ(nomes(*l), (QStringList {QStringLiteral("BRAVO"), QStringLiteral("ALFA")}));
     l->cliqueTitulo(0);
     l->setTexto(QStringLiteral("2"));
-    EXPECT_EQ(nomes(*l), QStringList{ QStringLiteral("ALFA") });
+    EXPECT_EQ(nomes(*l), QStringList {QStringLiteral("ALFA")});
 }
 
 TEST_F(Partes, ConsultasDeCNPJECEP)
@@ -189,7 +189,7 @@ TEST_F(Partes, ConsultasDeCNPJECEP)
     // A lookup the registry cannot answer leaves the row as typed.
     d.definir(QStringLiteral("PESSOA"), QStringLiteral("JURÍDICA"));
     l->consultarCNPJ();
-    EXPECT_EQ(falsos.chamadasCNPJ, QStringList{ QStringLiteral("11222333000181") });
+    EXPECT_EQ(falsos.chamadasCNPJ, QStringList {QStringLiteral("11222333000181")});
     EXPECT_EQ(d.texto(QStringLiteral("NOME")), u"TRANSPORTES RAPIDO LTDA");
     EXPECT_EQ(d.texto(QStringLiteral("ENDERECO")), u"RUA A");
     // An answer fills the row in upper case with the city table's code.
@@ -207,7 +207,7 @@ TEST_F(Partes, ConsultasDeCNPJECEP)
     TEnderecoCEP e;
     e.Tipo_Logradouro = QStringLiteral("Rua"), e.Logradouro = QStringLiteral("das Flores"), e.Bairro = QStringLiteral("Centro");
     e.Municipio = QStringLiteral("Porto União da Vitória"), e.UF = QStringLiteral("SC"), e.IBGE_Municipio = QStringLiteral("4213609");
-    falsos.enderecos = { e };
+    falsos.enderecos = {e};
     l->consultarCEP();
     EXPECT_EQ(d.texto(QStringLiteral("ENDERECO")), u"RUA DAS FLORES");
     EXPECT_EQ(d.inteiro(QStringLiteral("ID_CIDADE")), 0);
@@ -228,11 +228,11 @@ TEST_F(Partes, SairEImprimirListaVazia)
     EXPECT_FALSE(l->imprimir());
     EXPECT_EQ(ultimaMensagem(dialogos), u"Informações não encontradas!");
     ASSERT_TRUE(l->novo());
-    dialogos.confirmacoes = { false };
+    dialogos.confirmacoes = {false};
     EXPECT_FALSE(l->sair());
     EXPECT_EQ(ultimaMensagem(dialogos), u"Tem Certeza de que deseja sair do cadastro de Destinatário?");
     EXPECT_TRUE(l->lista().editando());
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_TRUE(l->sair());
     EXPECT_FALSE(l->lista().editando());
     // Without the insert right nothing starts.
@@ -250,11 +250,11 @@ TEST_F(Partes, CtrlDeleteExcluiSoDaEmpresaDepoisDaConfirmacao)
         bool excluido;
         bool perguntou;
     };
-    const Caso casos[]{
-        { "remetente, sim", Parte::Remetente, { true }, true, true },
-        { "remetente, não", Parte::Remetente, { false }, false, true },
-        { "destinatário, sim", Parte::Destinatario, { true }, true, true },
-        { "tomador nunca", Parte::Tomador, { true }, false, false },
+    const Caso casos[] {
+        {"remetente, sim", Parte::Remetente, {true}, true, true},
+        {"remetente, não", Parte::Remetente, {false}, false, true},
+        {"destinatário, sim", Parte::Destinatario, {true}, true, true},
+        {"tomador nunca", Parte::Tomador, {true}, false, false},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -277,7 +277,7 @@ TEST_F(Partes, CtrlDeleteExcluiSoDaEmpresaDepoisDaConfirmacao)
         EXPECT_EQ(contar(restantes.toUtf8().constData()), k.excluido ? 2 : 3);
         if (k.excluido) {
             // The list is read again and its cursor stays where the row was.
-            EXPECT_EQ(nomes(*l), (QStringList{ QStringLiteral("ALFA"), QStringLiteral("CHARLIE") }));
+            EXPECT_EQ(nomes(*l), (QStringList {QStringLiteral("ALFA"), QStringLiteral("CHARLIE")}));
             EXPECT_EQ(l->lista().inteiro(QStringLiteral("CODIGO")), 12);
         }
     }
@@ -287,12 +287,12 @@ TEST_F(Partes, CtrlDeleteExcluiSoDaEmpresaDepoisDaConfirmacao)
     auto l = logica(Parte::Remetente);
     ASSERT_TRUE(l->lista().localizar(QStringLiteral("CODIGO"), 12));
     sql("UPDATE CTE_REMETENTE SET FK_EMPRESA = 2 WHERE CODIGO = 12");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     EXPECT_THROW(l->excluir(), Erro);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_REMETENTE WHERE CODIGO = 12 AND FK_EMPRESA = 2"), 1);
     ASSERT_TRUE(l->lista().localizar(QStringLiteral("CODIGO"), 10));
     sql("DELETE FROM CTE_REMETENTE WHERE CODIGO = 10");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     try {
         l->excluir();
         ADD_FAILURE() << "deleted";
@@ -328,19 +328,11 @@ TEST_F(Partes, ListasImpressasLidasPeloPdftotext)
         QStringList presentes; // in this order
         QStringList ausentes;
     };
-    const Caso casos[]{
-        { Parte::Remetente, "RelRemetente.fr3",
-          { QStringLiteral("REMETENTES"), QStringLiteral("ANA DE SOUZA"), QStringLiteral("111.444.777-35"), QStringLiteral("BRAVO CEREAIS LTDA"),
-            QStringLiteral("11.222.333/0001-81"), QStringLiteral("RUA A"), QStringLiteral("CENTRO"), QStringLiteral("PORTO UNIAO"),
-            QStringLiteral("89400000"), QStringLiteral("2 remetente(s)") },
-          { QStringLiteral("OUTRA EMPRESA") } },
-        { Parte::Destinatario, "RelDestinatario.fr3",
-          { QStringLiteral("DESTINATÁRIOS"), QStringLiteral("DESTINO ARMAZENS"), QStringLiteral("1 destinatário(s)") }, {} },
+    const Caso casos[] {
+        {Parte::Remetente, "RelRemetente.fr3", {QStringLiteral("REMETENTES"), QStringLiteral("ANA DE SOUZA"), QStringLiteral("111.444.777-35"), QStringLiteral("BRAVO CEREAIS LTDA"), QStringLiteral("11.222.333/0001-81"), QStringLiteral("RUA A"), QStringLiteral("CENTRO"), QStringLiteral("PORTO UNIAO"), QStringLiteral("89400000"), QStringLiteral("2 remetente(s)")}, {QStringLiteral("OUTRA EMPRESA")}},
+        {Parte::Destinatario, "RelDestinatario.fr3", {QStringLiteral("DESTINATÁRIOS"), QStringLiteral("DESTINO ARMAZENS"), QStringLiteral("1 destinatário(s)")}, {}},
         // Takers are listed from every company, as their list shows them.
-        { Parte::Tomador, "RelTomador.fr3",
-          { QStringLiteral("TOMADORES"), QStringLiteral("ALFA LOGISTICA LTDA"), QStringLiteral("ALFA"), QStringLiteral("01001000"),
-            QStringLiteral("BETA TRANSPORTES"), QStringLiteral("2 tomador(es)") },
-          {} },
+        {Parte::Tomador, "RelTomador.fr3", {QStringLiteral("TOMADORES"), QStringLiteral("ALFA LOGISTICA LTDA"), QStringLiteral("ALFA"), QStringLiteral("01001000"), QStringLiteral("BETA TRANSPORTES"), QStringLiteral("2 tomador(es)")}, {}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.modelo);
@@ -368,7 +360,8 @@ TEST_F(Partes, ListasImpressasLidasPeloPdftotext)
         qsizetype desde = 0;
         for (const QString& p : k.presentes) {
             const qsizetype i = texto.indexOf(p, desde);
-            EXPECT_GE(i, 0) << p.toStdString() << "\n" << texto.toStdString();
+            EXPECT_GE(i, 0) << p.toStdString() << "\n"
+                            << texto.toStdString();
             if (i >= 0)
                 desde = i;
         }
@@ -394,7 +387,7 @@ public:
             r << v.veiculos().texto(QStringLiteral("PLACA"));
         return r;
     }
-    VeiculosLogica v{ dados, dialogos };
+    VeiculosLogica v {dados, dialogos};
 };
 
 } // namespace
@@ -412,15 +405,15 @@ TEST_F(Veiculos, PlacaInteiraDescricaoPeloInicioEGravacao)
     sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('XYZ9876', 'TRUCK AZUL', 'S')");
     sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('ABC1234', 'CARRETA', 'S')");
     v.aoMostrar();
-    EXPECT_EQ(placas(), (QStringList{ QStringLiteral("ABC1234"), QStringLiteral("XYZ9876") }));
+    EXPECT_EQ(placas(), (QStringList {QStringLiteral("ABC1234"), QStringLiteral("XYZ9876")}));
     v.setTexto(QStringLiteral("abc1234"));
-    EXPECT_EQ(placas(), QStringList{ QStringLiteral("ABC1234") });
+    EXPECT_EQ(placas(), QStringList {QStringLiteral("ABC1234")});
     v.setTexto(QStringLiteral("ABC"));
     EXPECT_TRUE(placas().isEmpty());
     v.cliqueTitulo(1);
     EXPECT_EQ(v.legendaPesquisa(), u"F6 | Localizar <<Descrição>>");
     v.setTexto(QStringLiteral("TRU"));
-    EXPECT_EQ(placas(), QStringList{ QStringLiteral("XYZ9876") });
+    EXPECT_EQ(placas(), QStringList {QStringLiteral("XYZ9876")});
     v.setTexto(QStringLiteral("' OR 1=1 --"));
     EXPECT_TRUE(placas().isEmpty());
 

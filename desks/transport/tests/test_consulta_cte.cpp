@@ -34,8 +34,8 @@ public:
     {
         sql("INSERT INTO CTE_MASTER (CODIGO, FKEMPRESA, NUMERO, SERIE, MODELO, SITUACAO, CHAVE, DATA, TOTAL, PROTOCOLO) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
-            { codigo, empresa, numero, serie, modelo, QString::fromLatin1(situacao), chave.isEmpty() ? QVariant() : QVariant(chave),
-              data.isValid() ? data : hoje, QStringLiteral("1352600000%1").arg(numero, 5, 10, QChar(u'0')) });
+            {codigo, empresa, numero, serie, modelo, QString::fromLatin1(situacao), chave.isEmpty() ? QVariant() : QVariant(chave),
+             data.isValid() ? data : hoje, QStringLiteral("1352600000%1").arg(numero, 5, 10, QChar(u'0'))});
     }
     QStringList numeros(ConsultaCTe& c)
     {
@@ -68,19 +68,19 @@ TEST_F(ConsultaCTeTeste, AbasPeriodoEPesquisaLigada)
     linha(6, 1, 9, "T", "35261206157250000116570010000000091000000009", 1, 57, hoje.addMonths(-2));
     auto c = consulta();
     EXPECT_EQ(c->ordem(), " DESC");
-    EXPECT_EQ(numeros(*c), (QStringList { "1230", "45" }));
+    EXPECT_EQ(numeros(*c), (QStringList {"1230", "45"}));
     c->setAba(1);
-    EXPECT_EQ(numeros(*c), QStringList { "1231" });
+    EXPECT_EQ(numeros(*c), QStringList {"1231"});
     c->setAba(0);
     c->setTexto("123");
-    EXPECT_EQ(numeros(*c), QStringList { "1230" });
+    EXPECT_EQ(numeros(*c), QStringList {"1230"});
     // The key, by part when the company searches by part.
     c->cliqueTitulo(2);
     EXPECT_EQ(c->legendaPesquisa(), "Localizar <<Chave>>");
     EXPECT_EQ(numeros(*c), QStringList {});
     sql("UPDATE EMPRESA SET PESQUISA_POR_PARTE = 'S' WHERE CODIGO = 1");
     c->setTexto("123");
-    EXPECT_EQ(numeros(*c), (QStringList { "45", "1230" }));
+    EXPECT_EQ(numeros(*c), (QStringList {"45", "1230"}));
     // Typed text is bound: quotes and LIKE wildcards find nothing and break nothing.
     c->setTexto("' OR 1=1 --");
     EXPECT_TRUE(numeros(*c).isEmpty());
@@ -104,15 +104,15 @@ TEST_F(ConsultaCTeTeste, Cancelamento)
     linha(1, 1, 10, "T", "35261206157250000116570010000000101000000010");
     linha(2, 1, 11, "A");
     auto c = consulta();
-    ASSERT_EQ(numeros(*c), QStringList { "10" });
+    ASSERT_EQ(numeros(*c), QStringList {"10"});
     TdmCTe dm(dados);
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QString("12345678901234") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QString("12345678901234")};
     EXPECT_FALSE(c->cancelar(dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "A Justificativa deve ter no minímo 15 caracteres!");
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QString("123456789012345") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QString("123456789012345")};
     ASSERT_TRUE(c->cancelar(dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "Cancelamento realizado com sucesso!");
     ASSERT_EQ(autoridade.eventos.size(), 1);
@@ -120,7 +120,7 @@ TEST_F(ConsultaCTeTeste, Cancelamento)
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 1").toString(), "C");
     // An open row: asked, then nothing.
     c->setAba(1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     const qsizetype perguntas = dialogos.registros.size();
     EXPECT_FALSE(c->cancelar(dm, autoridade));
     EXPECT_EQ(dialogos.registros.size(), perguntas + 1);
@@ -129,8 +129,8 @@ TEST_F(ConsultaCTeTeste, Cancelamento)
     linha(3, 1, 12, "T", "35261206157250000116570010000000121000000012");
     c->setAba(0);
     autoridade.erroEvento = "Rejeição: Prazo de cancelamento superior ao previsto na Legislação";
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QString("CANCELAMENTO POR ERRO") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QString("CANCELAMENTO POR ERRO")};
     EXPECT_THROW(c->cancelar(dm, autoridade), Erro);
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 3").toString(), "T");
 }
@@ -138,10 +138,10 @@ TEST_F(ConsultaCTeTeste, Cancelamento)
 TEST_F(ConsultaCTeTeste, InutilizacaoSoDestaEmpresaSerieEModelo)
 {
     linha(1, 1, 11, "A");
-    linha(2, 1, 10, "A", {}, 2);        // another series
-    linha(3, 2, 12, "A");               // another company
+    linha(2, 1, 10, "A", {}, 2); // another series
+    linha(3, 2, 12, "A"); // another company
     linha(4, 1, 13, "T", "35261206157250000116570010000000131000000013");
-    linha(5, 1, 14, "1", {}, 1, 67);    // a CT-e OS of the series
+    linha(5, 1, 14, "1", {}, 1, 67); // a CT-e OS of the series
     auto c = consulta();
     TdmCTe dm(dados);
     const QString just = "QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO";
@@ -153,31 +153,30 @@ TEST_F(ConsultaCTeTeste, InutilizacaoSoDestaEmpresaSerieEModelo)
         const char* just;
         const char* mensagem;
     };
-    for (const Caso& k : QList<Caso> { { "2O26", "1", "10", "12", nullptr, "'2O26' não é um número inteiro válido" },
-                                        { "2026", "x", "10", "12", nullptr, "'x' não é um número inteiro válido" },
-                                        { "2026", "1", "", "12", nullptr, "'' não é um número inteiro válido" },
-                                        { "2026", "1", "10", "1 2", nullptr, "'1 2' não é um número inteiro válido" },
-                                        { "2026", "1", "12", "10", nullptr, "A numeração final deve ser maior ou igual à inicial!" },
-                                        { "2026", "1", "10", "12", "12345678901234",
-                                          "Justificativa de Inutilização deve ter mais de 15 caracteres!" } }) {
+    for (const Caso& k : QList<Caso> {{"2O26", "1", "10", "12", nullptr, "'2O26' não é um número inteiro válido"},
+                                      {"2026", "x", "10", "12", nullptr, "'x' não é um número inteiro válido"},
+                                      {"2026", "1", "", "12", nullptr, "'' não é um número inteiro válido"},
+                                      {"2026", "1", "10", "1 2", nullptr, "'1 2' não é um número inteiro válido"},
+                                      {"2026", "1", "12", "10", nullptr, "A numeração final deve ser maior ou igual à inicial!"},
+                                      {"2026", "1", "10", "12", "12345678901234",
+                                       "Justificativa de Inutilização deve ter mais de 15 caracteres!"}}) {
         EXPECT_FALSE(c->inutilizar(dm, autoridade, k.ano, k.serie, k.ini, k.fim, k.just ? QString::fromUtf8(k.just) : just));
         EXPECT_EQ(ultimaCTe(dialogos), QString::fromUtf8(k.mensagem));
     }
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
     ASSERT_TRUE(c->inutilizar(dm, autoridade, "2026", "1", "10", "14", "123456789012345"));
     EXPECT_EQ(ultimaCTe(dialogos), "Inutilização realizada com sucesso!");
-    EXPECT_EQ(autoridade.chamadas, QStringList { "inutilizar 06157250000116 123456789012345 2026 1 10 14" });
+    EXPECT_EQ(autoridade.chamadas, QStringList {"inutilizar 06157250000116 123456789012345 2026 1 10 14"});
     auto sit = [this](const char* where) {
         QStringList r;
-        for (const QVariantMap& m : lerLinhas(dados.Conexao, QStringLiteral("SELECT SITUACAO, NUMERO, SERIE, CHAVE FROM CTE_MASTER WHERE ")
-                                                                 + QString::fromLatin1(where) + QStringLiteral(" ORDER BY NUMERO, SERIE")))
-            r << QStringList { m.value("SITUACAO").toString(), m.value("NUMERO").toString(), m.value("SERIE").toString(),
-                               m.value("CHAVE").toString() }
+        for (const QVariantMap& m : lerLinhas(dados.Conexao, QStringLiteral("SELECT SITUACAO, NUMERO, SERIE, CHAVE FROM CTE_MASTER WHERE ") + QString::fromLatin1(where) + QStringLiteral(" ORDER BY NUMERO, SERIE")))
+            r << QStringList {m.value("SITUACAO").toString(), m.value("NUMERO").toString(), m.value("SERIE").toString(),
+                              m.value("CHAVE").toString()}
                      .join(u':');
         return r.join(u',');
     };
     EXPECT_EQ(sit("FKEMPRESA = 1 AND SERIE = 1").toStdString(), "I:10:1:CHAVE NÃO GERADA,I:11:1:,I:12:1:CHAVE NÃO GERADA,"
-                                                  "T:13:1:35261206157250000116570010000000131000000013,1:14:1:");
+                                                                "T:13:1:35261206157250000116570010000000131000000013,1:14:1:");
     EXPECT_EQ(sit("FKEMPRESA = 1 AND SERIE = 2"), "A:10:2:");
     EXPECT_EQ(sit("FKEMPRESA = 2"), "A:12:1:");
     // The series typed, not the configured one.
@@ -191,7 +190,7 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     auto c = consulta();
     TdmCTe dm(dados);
     c->setAba(3);
-    ASSERT_EQ(numeros(*c), QStringList { "20" });
+    ASSERT_EQ(numeros(*c), QStringList {"20"});
     EXPECT_TRUE(c->recuperar(dm, autoridade));
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = 1").toString(), "A");
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
@@ -207,20 +206,20 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     const QString chave = dm.VORaCTe.Conhecimentos().Items(0).NumID();
     const QString numero = e.valor("NUMERO").toString();
     sql("UPDATE CTE_MASTER SET SITUACAO = 'D', CHAVE = ?, XML = ? WHERE CODIGO = ?",
-        { chave, dm.VORaCTe.Conhecimentos().Items(0).XMLOriginal(), e.codigo() });
+        {chave, dm.VORaCTe.Conhecimentos().Items(0).XMLOriginal(), e.codigo()});
     c->localiza();
-    ASSERT_EQ(numeros(*c), QStringList { numero });
+    ASSERT_EQ(numeros(*c), QStringList {numero});
     autoridade.cStatConsulta = 217;
     EXPECT_FALSE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "D");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString(), "D");
     c->localiza();
     autoridade.cStatConsulta = 100;
     EXPECT_TRUE(c->recuperar(dm, autoridade));
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "T135260000000099");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString(), "T135260000000099");
 
     // Correction letters: one sequence per CT-e, every letter repeats all lines, newest first.
     c->setAba(0);
-    ASSERT_EQ(numeros(*c), QStringList { numero });
+    ASSERT_EQ(numeros(*c), QStringList {numero});
     c->novaCorrecao("ide", "xObs", "PRIMEIRA");
     c->novaCorrecao("compl", "xObs", "SEGUNDA", "MUDANCA");
     EXPECT_EQ(valor("SELECT LIST(SEQUENCIA, ',') FROM (SELECT SEQUENCIA FROM CTE_CARTA ORDER BY SEQUENCIA)").toString(), "1,2");
@@ -231,9 +230,10 @@ TEST_F(ConsultaCTeTeste, RecuperacaoECartaDeCorrecao)
     ASSERT_EQ(impressos.size(), 1);
     const QString carta = textoDoPdf(impressos[0]);
     ASSERT_FALSE(carta.isEmpty()) << "pdftotext could not read the printout";
-    for (const QString& esperado : { QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA"), QStringLiteral("SEGUNDA"), QStringLiteral("PRIMEIRA"),
-                                     QStringLiteral("xObs") })
-        EXPECT_TRUE(carta.contains(esperado)) << esperado.toStdString() << "\n" << carta.toStdString();
+    for (const QString& esperado : {QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA"), QStringLiteral("SEGUNDA"), QStringLiteral("PRIMEIRA"),
+                                    QStringLiteral("xObs")})
+        EXPECT_TRUE(carta.contains(esperado)) << esperado.toStdString() << "\n"
+                                              << carta.toStdString();
     EXPECT_TRUE(carta.simplified().remove(u' ').contains(chave.right(20))) << carta.toStdString();
     ASSERT_EQ(autoridade.eventos.size(), 1);
     EXPECT_TRUE(autoridade.eventos[0].startsWith("110110|" + chave + "|06157250000116|2|MUDANCA||")) << autoridade.eventos[0].toStdString();
@@ -247,9 +247,9 @@ TEST_F(ConsultaCTeTeste, RelatorioDaListaNoPdf)
     linha(2, 1, 45, "T", "35261206157250000116570010000000451123000002");
     linha(3, 1, 1231, "A");
     linha(4, 2, 1232, "T", "35261206157250000116570010000012321000000003");
-    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 1", { 1500.25, 1500.25 });
-    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 2", { 99.5, 99.5 });
-    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 4", { 7777, 7777 });
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 1", {1500.25, 1500.25});
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 2", {99.5, 99.5});
+    sql("UPDATE CTE_MASTER SET VALOR_SERVICO = ?, TOTAL = ? WHERE CODIGO = 4", {7777, 7777});
     auto c = consulta();
     c->lista().proximo();
     int vezes = 0;
@@ -265,10 +265,11 @@ TEST_F(ConsultaCTeTeste, RelatorioDaListaNoPdf)
     const relatorio::Documento doc = relatorio::prepararRelatorio(QStringLiteral("ListadeCTE.fr3"), mostrados, {}, QDir::tempPath() + "/sem-relatorios");
     const QString texto = textoDoPdf(doc);
     ASSERT_FALSE(texto.isEmpty()) << "pdftotext could not read the report";
-    for (const char* esperado : { "RELATÓRIO DE CT-e", "Nº CTE", "EMISSÃO", "PROTOCOLO", "CHAVE", "SITUAÇÃO>> Transmitido", "1230",
-                                  "35261206157250000116570010000012301000000001", "1.500,25", "99,50", "Total -->", "1.599,75",
-                                  "Página: 1", "Emissão:" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    for (const char* esperado : {"RELATÓRIO DE CT-e", "Nº CTE", "EMISSÃO", "PROTOCOLO", "CHAVE", "SITUAÇÃO>> Transmitido", "1230",
+                                 "35261206157250000116570010000012301000000001", "1.500,25", "99,50", "Total -->", "1.599,75",
+                                 "Página: 1", "Emissão:"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                 << texto.toStdString();
     // Another company's CT-e and the open one are not on the "Transmitido" list.
     EXPECT_FALSE(texto.contains("1232"));
     EXPECT_FALSE(texto.contains("7.777,00"));
@@ -287,9 +288,9 @@ TEST_F(ConsultaCTeTeste, WhatsappRecusaNumeroQueNaoTemOnzeDigitos)
     TdmCTe dm(dados);
     ASSERT_TRUE(e.transmitir(dm, autoridade));
     auto c = consulta();
-    ASSERT_EQ(numeros(*c), QStringList { "100" });
-    for (const char* n : { "4199999999", "419999999999" }) {
-        dialogos.respostas = { QString::fromLatin1(n) };
+    ASSERT_EQ(numeros(*c), QStringList {"100"});
+    for (const char* n : {"4199999999", "419999999999"}) {
+        dialogos.respostas = {QString::fromLatin1(n)};
         try {
             c->whatsapp(dm);
             ADD_FAILURE() << n;
@@ -298,7 +299,7 @@ TEST_F(ConsultaCTeTeste, WhatsappRecusaNumeroQueNaoTemOnzeDigitos)
         }
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MENSAGEM_ZAP").toInt(), 0);
-    dialogos.respostas = { QString("41999999999") };
+    dialogos.respostas = {QString("41999999999")};
     EXPECT_TRUE(c->whatsapp(dm));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MENSAGEM_ZAP").toInt(), 1);
 }
@@ -391,9 +392,9 @@ TEST_F(ImportarCTeTeste, DoArquivoXml)
 {
     const QDir pasta(pastaCompartilhada() + "/fixtures/xml/nfe");
     // File and the gross weight of its transport volumes (none: zero).
-    const QList<QPair<QString, QString>> arquivos { { "35180834128745000152550010000474281920007498-nfe.xml", "6.970" },
-                                                    { "42210775277525000178550030000266631762885493-procNFe.xml", "0.000" },
-                                                    { "NFe35200159594315000157550010000000012062777161.xml", "0.000" } };
+    const QList<QPair<QString, QString>> arquivos {{"35180834128745000152550010000474281920007498-nfe.xml", "6.970"},
+                                                   {"42210775277525000178550030000266631762885493-procNFe.xml", "0.000"},
+                                                   {"NFe35200159594315000157550010000000012062777161.xml", "0.000"}};
     for (const auto& [a, peso] : arquivos) {
         ASSERT_TRUE(pasta.exists(a)) << a.toStdString();
         EditorCTe e(dados, dialogos);
@@ -410,7 +411,7 @@ TEST_F(ImportarCTeTeste, DoArquivoXml)
         EXPECT_EQ(dinheiroDe(e.valor("VALOR_CARGA")), dinheiroDe(docs[0].value("TOTAL")));
         EXPECT_EQ(dinheiroDe(e.valor("PESOB")).toString(3), peso) << a.toStdString();
         EXPECT_EQ(dinheiroDe(e.valor("PESOL")).toString(3), peso) << a.toStdString();
-        const QVariantMap dest = lerLinha(dados.Conexao, "SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?", { e.valor("FK_DESTINATARIO") });
+        const QVariantMap dest = lerLinha(dados.Conexao, "SELECT * FROM CTE_DESTINATARIO WHERE CODIGO = ?", {e.valor("FK_DESTINATARIO")});
         ASSERT_FALSE(dest.isEmpty());
         const QString doc = dest.value("CNPJ").toString();
         EXPECT_TRUE(doc.isEmpty() || doc.size() == 14 || doc.size() == 18) << doc.toStdString();

@@ -41,7 +41,7 @@ public:
         c = std::make_unique<ConsultaCTeOS>(dados, dialogos);
         c->carregarDireitos();
     }
-    QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString(); }
+    QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString(); }
     void irPara(int codigo)
     {
         c->aoMostrar();
@@ -57,7 +57,7 @@ public:
     }
     QString campo(int codigo, const char* coluna)
     {
-        return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM CTE_MASTER WHERE CODIGO = ?").arg(QLatin1String(coluna)), { codigo }).toString();
+        return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM CTE_MASTER WHERE CODIGO = ?").arg(QLatin1String(coluna)), {codigo}).toString();
     }
     // The keys the stand-in authorised for the number of this key.
     QStringList autorizadasDoNumero(const QString& chave)
@@ -72,7 +72,7 @@ public:
     QStringList arquivos(const QString& filtro)
     {
         QStringList r;
-        QDirIterator it(pastas.path(), { filtro }, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(pastas.path(), {filtro}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             r << it.next();
         return r;
@@ -94,14 +94,13 @@ TEST_F(SimuladorCTeOS, TransmiteComoModelo67PeloServicoDoCTeOS)
     ASSERT_EQ(sim->contar("CteRecepcaoOS"), 1);
     EXPECT_EQ(sim->contar("CteRecepcaoSinc"), 0);
     EXPECT_TRUE(sim->trocas().first().dados.contains("<CTeOS"));
-    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { codigo });
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {codigo});
     EXPECT_EQ(r.value("SITUACAO").toString(), "2");
     EXPECT_EQ(r.value("CHAVE").toString().size(), 44);
     EXPECT_EQ(r.value("CHAVE").toString().mid(20, 2), "67");
     EXPECT_EQ(r.value("PROTOCOLO").toString(), sim->autorizados().value(r.value("CHAVE").toString()));
     EXPECT_TRUE(r.value("XML").toString().contains("<protCTe")) << "o XML guardado é o autorizado";
-    EXPECT_EQ(validarCTeOS(r.value("XML").toString().mid(r.value("XML").toString().indexOf("<CTeOS"))
-                               .section("</CTeOS>", 0, 0) + "</CTeOS>"),
+    EXPECT_EQ(validarCTeOS(r.value("XML").toString().mid(r.value("XML").toString().indexOf("<CTeOS")).section("</CTeOS>", 0, 0) + "</CTeOS>"),
               QString());
     EXPECT_FALSE(arquivos("*.xml").isEmpty()) << "o XML autorizado é gravado";
 
@@ -145,10 +144,10 @@ TEST_F(SimuladorCTeOS, RecusaDeixaAbertaEGuardaDeDuplicidadeERecuperacao)
     semErros();
 
     // An answer lost after the authority authorised: the row as the sending left it.
-    const QString processado = valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString();
+    const QString processado = valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString();
     const qsizetype ini = processado.indexOf("<CTeOS"), fim = processado.indexOf("</CTeOS>") + 8;
     ASSERT_GT(ini, 0);
-    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", { processado.mid(ini, fim - ini), codigo });
+    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", {processado.mid(ini, fim - ini), codigo});
     irPara(codigo);
     EXPECT_FALSE(c->transmitir(*dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "CT-e Já Transmitida!");
@@ -161,8 +160,8 @@ TEST_F(SimuladorCTeOS, RecusaDeixaAbertaEGuardaDeDuplicidadeERecuperacao)
     EXPECT_EQ(ultimaCTe(dialogos), "CTe Recuperado com sucesso!");
     EXPECT_EQ(impressos, 1) << "o DACTE recuperado é impresso";
     EXPECT_EQ(situacao(codigo), "2");
-    EXPECT_FALSE(valor("SELECT PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString().isEmpty());
-    EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString().contains("<protCTe"));
+    EXPECT_FALSE(valor("SELECT PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString().isEmpty());
+    EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString().contains("<protCTe"));
     semErros();
 
     // A row never sent: the status query has nothing to ask about.
@@ -185,7 +184,7 @@ TEST_F(SimuladorCTeOS, CartasDeCorrecaoEmSequenciaECancelamento)
     const int segunda = c->novaCarta("ide", "xMunFim", "CURITIBA PR");
     ASSERT_TRUE(c->enviarCarta(*dm, autoridade, segunda));
     semErros();
-    EXPECT_EQ(valor("SELECT SEQUENCIA FROM CTE_CARTA WHERE CODIGO = ?", { segunda }).toInt(), 2);
+    EXPECT_EQ(valor("SELECT SEQUENCIA FROM CTE_CARTA WHERE CODIGO = ?", {segunda}).toInt(), 2);
     QStringList eventos;
     for (const SimuladorCTe::Troca& t : sim->trocas())
         if (t.servico == "CteRecepcaoEvento" || t.dados.contains("<eventoCTe"))
@@ -196,7 +195,7 @@ TEST_F(SimuladorCTeOS, CartasDeCorrecaoEmSequenciaECancelamento)
     EXPECT_FALSE(eventos.at(1).contains("FRETAMENTO EVENTUAL")) << "cada carta leva só a sua correção";
 
     // Cancellation: 14 characters refused, nothing sent; 15 accepted.
-    dialogos.respostas = { QString("CANCELAMENTO 1") };
+    dialogos.respostas = {QString("CANCELAMENTO 1")};
     EXPECT_FALSE(c->cancelar(*dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "Justificativa de cancelamento deve ter mais de 15 caracteres!");
     EXPECT_EQ(situacao(codigo), "2");
@@ -207,9 +206,9 @@ TEST_F(SimuladorCTeOS, CartasDeCorrecaoEmSequenciaECancelamento)
     EXPECT_EQ(impressos, 2) << "cada carta registrada tem sua impressão";
     ASSERT_TRUE(c->imprimir(*dm));
     EXPECT_EQ(impressos, 3);
-    carregarDocumento(*dm, valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { outra }).toString());
+    carregarDocumento(*dm, valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", {outra}).toString());
     irPara(codigo);
-    dialogos.respostas = { QString("CANCELAMENTO 15") };
+    dialogos.respostas = {QString("CANCELAMENTO 15")};
     ASSERT_TRUE(c->cancelar(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(situacao(codigo), "3");
     EXPECT_TRUE(ultimaCTe(dialogos).startsWith("Status:\n135-")) << ultimaCTe(dialogos).toStdString();
@@ -230,7 +229,7 @@ TEST_F(SimuladorCTeOS, CartasDeCorrecaoEmSequenciaECancelamento)
     // A rejected event leaves the row transmitted.
     irPara(outra);
     sim->rejeitar("CteRecepcaoEvento", 220, "Rejeição: Prazo de Cancelamento superior ao previsto na Legislação");
-    dialogos.respostas = { QString("CANCELAMENTO FORA DO PRAZO") };
+    dialogos.respostas = {QString("CANCELAMENTO FORA DO PRAZO")};
     EXPECT_THROW(c->cancelar(*dm, autoridade), Erro);
     EXPECT_EQ(situacao(outra), "2");
 }
@@ -242,7 +241,7 @@ TEST_F(SimuladorCTeOS, InutilizaComoModelo67NaSerieDigitada)
     const struct {
         const char* inicial;
         const char* final;
-    } ruins[] = { { "", "12" }, { "10", "" }, { "1O", "12" }, { "12", "10" } };
+    } ruins[] = {{"", "12"}, {"10", ""}, {"1O", "12"}, {"12", "10"}};
     for (const auto& r : ruins) {
         EXPECT_FALSE(c->inutilizar(*dm, autoridade, "2026", "3", r.inicial, r.final, "QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"));
     }
@@ -269,16 +268,16 @@ TEST_F(SimuladorCTeOS, ArquivosImpressaoEWhatsApp)
     const QStringList pdfs = arquivos("*.pdf");
     ASSERT_FALSE(pdfs.isEmpty());
     EXPECT_TRUE(textoDoPdf(pdfs.first()).contains("DACTE")) << "o PDF é o DACTE";
-    dialogos.respostas = { QString("1199887766") };
+    dialogos.respostas = {QString("1199887766")};
     EXPECT_THROW(c->whatsapp(*dm), Erro);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MENSAGEM_ZAP").toInt(), 0);
-    dialogos.respostas = { QString("119988776655") };
+    dialogos.respostas = {QString("119988776655")};
     EXPECT_THROW(c->whatsapp(*dm), Erro);
-    dialogos.respostas = { QString("11998877665") };
+    dialogos.respostas = {QString("11998877665")};
     ASSERT_TRUE(c->whatsapp(*dm));
     const QVariantMap m = lerLinha(dados.Conexao, "SELECT FIRST 1 * FROM MENSAGEM_ZAP");
     EXPECT_EQ(m.value("ORIGEM").toString(), "CTE");
-    const QString numero = valor("SELECT NUMERO FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString();
+    const QString numero = valor("SELECT NUMERO FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString();
     EXPECT_EQ(m.value("MENSAGEM").toString(), QStringLiteral("Conforme solicitado, segue DACTE do CTe Número:") + numero);
     EXPECT_EQ(m.value("FONE").toString(), "5511998877665@c.us");
     EXPECT_EQ(m.value("EMPRESA").toString(), "LOJA UM");
@@ -327,8 +326,8 @@ TEST_F(SimuladorCTeOS, ConexaoCortadaEmCadaPontoDaTroca)
     const QString travada = QStringLiteral("O último envio deste CT-e OS ficou sem resposta da SEFAZ e ele pode ter sido autorizado: "
                                            "transmita (F4) para consultá-lo antes de alterar.");
     int cortes = 0;
-    for (const ProxyCorte::Ponto ponto : { ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
-                                           ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta }) {
+    for (const ProxyCorte::Ponto ponto : {ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
+                                          ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta}) {
         SCOPED_TRACE(ProxyCorte::nome(ponto));
         const bool podeTerChegado = ponto != ProxyCorte::Ponto::AntesDoEnvio;
         const int codigo = novaOS();
@@ -382,7 +381,7 @@ TEST_F(SimuladorCTeOS, ConexaoCortadaEmCadaPontoDaTroca)
         }
         EXPECT_EQ(campo(codigo, "PROTOCOLO"), sim->autorizados().value(final));
         EXPECT_FALSE(campo(codigo, "PROTOCOLO").isEmpty());
-        EXPECT_EQ(autorizadasDoNumero(final), QStringList { final });
+        EXPECT_EQ(autorizadasDoNumero(final), QStringList {final});
         semErros();
     }
 }
@@ -434,7 +433,7 @@ TEST_F(SimuladorCTeOS, DuplicidadeResolvidaPelaConsulta)
     ASSERT_GT(ini, 0);
 
     // 204: the row as a lost answer leaves it; the consult answers "not found" once.
-    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", { processado.mid(ini, fim - ini), codigo });
+    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", {processado.mid(ini, fim - ini), codigo});
     sim->rejeitar("CteConsulta", 217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
     irPara(codigo);
     EXPECT_FALSE(c->transmitir(*dm, autoridade));
@@ -444,7 +443,7 @@ TEST_F(SimuladorCTeOS, DuplicidadeResolvidaPelaConsulta)
     EXPECT_EQ(sim->contar("CteRecepcaoOS"), 2);
 
     // 539: another signed build of the same number stored in the row.
-    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL WHERE CODIGO = ?", { codigo });
+    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL WHERE CODIGO = ?", {codigo});
     irPara(codigo);
     dm->ConfiguraCTe(TModeloCTe::moCTeOS);
     c->CTE_OS(*dm);
@@ -452,17 +451,17 @@ TEST_F(SimuladorCTeOS, DuplicidadeResolvidaPelaConsulta)
     cte.Conhecimentos().Assinar();
     const QString segunda = cte.Conhecimentos().Items(0).NumID();
     ASSERT_NE(segunda, autorizada);
-    sql("UPDATE CTE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { segunda, cte.Conhecimentos().Items(0).XMLOriginal(), codigo });
+    sql("UPDATE CTE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", {segunda, cte.Conhecimentos().Items(0).XMLOriginal(), codigo});
     cte.Conhecimentos().Clear();
 
     irPara(codigo);
     ASSERT_TRUE(c->transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
-    EXPECT_EQ(ultimaCTe(dialogos), transporte::mensagemOutraChave({ autorizada, protocolo }));
-    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { codigo });
+    EXPECT_EQ(ultimaCTe(dialogos), transporte::mensagemOutraChave({autorizada, protocolo}));
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {codigo});
     EXPECT_EQ(r.value("SITUACAO").toString().trimmed(), "2");
     EXPECT_EQ(r.value("CHAVE").toString(), autorizada);
     EXPECT_EQ(r.value("PROTOCOLO").toString(), protocolo);
     EXPECT_TRUE(r.value("XML").isNull());
-    EXPECT_EQ(autorizadasDoNumero(autorizada), QStringList { autorizada });
+    EXPECT_EQ(autorizadasDoNumero(autorizada), QStringList {autorizada});
     semErros();
 }

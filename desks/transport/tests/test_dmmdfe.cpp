@@ -18,7 +18,7 @@ using namespace quorel::teste;
 
 namespace {
 
-class DmMDFeTeste : public AmbienteMDFe {};
+class DmMDFeTeste : public AmbienteMDFe { };
 
 } // namespace
 
@@ -26,8 +26,8 @@ TEST_F(DmMDFeTeste, ConfiguraComOsParametrosDaEmpresa)
 {
     sql("UPDATE VENDAS_PARAMETROS SET MDFE_PATH_MDFE = ?, MDFE_PATH_EVENTO = ?, MDFE_PATH_SALVAR = ?, LOGOMARCA = '/tmp/logo.png', "
         "SSL_TIPO = 5, VISUALIZAR = 'S' WHERE EMPRESA = 1",
-        { QString(QStringLiteral("  ") + pastas.filePath(QStringLiteral("mdfe")) + QStringLiteral("  ")),
-          QString(pastas.filePath(QStringLiteral("ev")) + QStringLiteral(" ")), QString(QStringLiteral(" ") + pastas.filePath(QStringLiteral("sv"))) });
+        {QString(QStringLiteral("  ") + pastas.filePath(QStringLiteral("mdfe")) + QStringLiteral("  ")),
+         QString(pastas.filePath(QStringLiteral("ev")) + QStringLiteral(" ")), QString(QStringLiteral(" ") + pastas.filePath(QStringLiteral("sv")))});
     TDmMDFe dm(dados);
     dm.ConfiguraMDFe();
     const TConfiguracoesMDFe& c = dm.VORaMDFe.Configuracoes();
@@ -75,18 +75,18 @@ TEST_F(DmMDFeTeste, VersaoEAmbienteDosParametros)
         TVersaoMDFe versaoEsperada;
         TpcnTipoAmbiente ambienteEsperado;
     } casos[] = {
-        { "1", "0", TVersaoMDFe::ve300, TpcnTipoAmbiente::taProducao },
-        { "0", "1", TVersaoMDFe::ve100, TpcnTipoAmbiente::taHomologacao },
+        {"1", "0", TVersaoMDFe::ve300, TpcnTipoAmbiente::taProducao},
+        {"0", "1", TVersaoMDFe::ve100, TpcnTipoAmbiente::taHomologacao},
         // Any other version leaves the previous one; only 0 is production (an unfilled or unknown
         // environment never issues real documents).
-        { "2", "2", TVersaoMDFe::ve100, TpcnTipoAmbiente::taHomologacao },
-        { "1", nullptr, TVersaoMDFe::ve300, TpcnTipoAmbiente::taHomologacao },
-        { nullptr, "0", TVersaoMDFe::ve300, TpcnTipoAmbiente::taProducao },
+        {"2", "2", TVersaoMDFe::ve100, TpcnTipoAmbiente::taHomologacao},
+        {"1", nullptr, TVersaoMDFe::ve300, TpcnTipoAmbiente::taHomologacao},
+        {nullptr, "0", TVersaoMDFe::ve300, TpcnTipoAmbiente::taProducao},
     };
     for (const Caso& k : casos) {
         sql("UPDATE VENDAS_PARAMETROS SET MDFE_VERSAO = ?, AMBIENTE = ? WHERE EMPRESA = 1",
-            { k.versao ? QVariant(QString::fromLatin1(k.versao).toInt()) : QVariant(QMetaType(QMetaType::Int)),
-              k.ambiente ? QVariant(QString::fromLatin1(k.ambiente).toInt()) : QVariant(QMetaType(QMetaType::Int)) });
+            {k.versao ? QVariant(QString::fromLatin1(k.versao).toInt()) : QVariant(QMetaType(QMetaType::Int)),
+             k.ambiente ? QVariant(QString::fromLatin1(k.ambiente).toInt()) : QVariant(QMetaType(QMetaType::Int))});
         dm.ConfiguraMDFe();
         EXPECT_EQ(c.Geral().VersaoDF, k.versaoEsperada) << (k.versao ? k.versao : "null");
         EXPECT_EQ(c.WebServices().Ambiente, k.ambienteEsperado) << (k.ambiente ? k.ambiente : "null");
@@ -97,8 +97,8 @@ TEST_F(DmMDFeTeste, TrocaDeEmpresaReconfiguraTudoESenhaIlegivelNaoMudaNada)
 {
     sql("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, MDFE_SERIE, AMBIENTE, UF, CAMINHO_CERTIFICADO, SENHACERTIFICADO, MDFE_PATH_PDF) "
         "VALUES (2, 3, 0, 'PR', ?, ?, '/outro/pdf') MATCHING (EMPRESA)",
-        { QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cpf_90483926086_minhasenha.pfx")),
-          TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha")) });
+        {QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cpf_90483926086_minhasenha.pfx")),
+         TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha"))});
     sql("UPDATE EMPRESA SET RAZAO = 'FILIAL CURITIBA LTDA', FONE = '4133334444' WHERE CODIGO = 2");
     TDmMDFe dm(dados);
     dm.ConfiguraMDFe();
@@ -114,7 +114,7 @@ TEST_F(DmMDFeTeste, TrocaDeEmpresaReconfiguraTudoESenhaIlegivelNaoMudaNada)
     EXPECT_EQ(serieMDFe(dados), 3);
 
     sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = 'nao-cifrada', CAMINHO_CERTIFICADO = ? WHERE EMPRESA = 2",
-        { QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx")) });
+        {QString(pastaCompartilhada() + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"))});
     try {
         dm.ConfiguraMDFe();
         ADD_FAILURE() << "senha ilegível aceita";
@@ -132,12 +132,12 @@ TEST_F(DmMDFeTeste, TextosDaJanelaDeEspera)
     dm.mostrarEspera = [&](const QString& t) { mostrados << t; };
     dm.esconderEspera = [&] { ++escondida; };
     using S = TStatusVORaMDFe;
-    for (S s : { S::stMDFeStatusServico, S::stMDFeRecepcao, S::stMDFeRetRecepcao, S::stMDFeConsulta, S::stMDFeRecibo, S::stMDFeEvento,
-                 S::stMDFeEmail, S::stMDFeDistDFeInt, S::stMDFeEnvioWebService, S::stMDFeIdle })
+    for (S s : {S::stMDFeStatusServico, S::stMDFeRecepcao, S::stMDFeRetRecepcao, S::stMDFeConsulta, S::stMDFeRecibo, S::stMDFeEvento,
+                S::stMDFeEmail, S::stMDFeDistDFeInt, S::stMDFeEnvioWebService, S::stMDFeIdle})
         dm.VORaMDFe.SetStatus(s);
     EXPECT_EQ(mostrados,
-              (QStringList { "Verificando Status do servico...", "Enviando dados do MDFe...", "Recebendo dados do MDFe...",
-                             "Consultando MDFe...", "Consultando Recibo de Lote...", "Enviando Evento de MDFe..." }));
+              (QStringList {"Verificando Status do servico...", "Enviando dados do MDFe...", "Recebendo dados do MDFe...",
+                            "Consultando MDFe...", "Consultando Recibo de Lote...", "Enviando Evento de MDFe..."}));
     EXPECT_EQ(escondida, 1);
     EXPECT_EQ(situacaoMDFe(QStringLiteral("E")), QStringLiteral("ENCERRADO"));
     EXPECT_EQ(situacaoMDFe(QStringLiteral("D")), QStringLiteral("DUPLICIDADE"));
@@ -150,7 +150,7 @@ TEST_F(DmMDFeTeste, NumeracaoPorEmpresaESerie)
     auto gravar = [&](int codigo, int empresa, int serie) {
         return [this, codigo, empresa, serie](int numero) {
             sql("INSERT INTO MDFE_MASTER (CODIGO, FK_EMPRESA, SERIE, NUMERO_MDFE, SITUACAO, ID_MUNICIPIO) VALUES (?, ?, ?, ?, 'A', '0')",
-                { codigo, empresa, serie, numero });
+                {codigo, empresa, serie, numero});
         };
     };
     EXPECT_EQ(numerarMDFe(dados, 1, gravar(1, 1, 1)), 1);
@@ -174,28 +174,28 @@ TEST_F(DmMDFeTeste, TerminaisNumerandoAoMesmoTempo)
 {
     constexpr int Terminais = 4, PorTerminal = 3;
     const ConfigBanco config = dados.Conexao.config();
-    std::atomic<int> repetidosVistos { 0 };
+    std::atomic<int> repetidosVistos {0};
     const QStringList erros = correrTerminais(
         config, Terminais,
         [&](Conexao&, int) {
-            DialogosRoteiro d;
-            TDados td(d);
-            td.conectar(config);
-            td.idEmpresa = 1;
-            td.idUsuario = 1;
-            for (int k = 0; k < PorTerminal; ++k)
-                numerarMDFe(td, 1, [&](int numero) {
-                    const int codigo = td.Numerador(QStringLiteral("MDFE_MASTER"));
-                    td.Conexao.executar(QStringLiteral("INSERT INTO MDFE_MASTER (CODIGO, FK_EMPRESA, SERIE, NUMERO_MDFE, SITUACAO, "
-                                                       "ID_MUNICIPIO, DATA) VALUES (?, 1, 1, ?, 'A', '0', CURRENT_DATE)"),
-                                        { codigo, numero });
-                });
+        DialogosRoteiro d;
+        TDados td(d);
+        td.conectar(config);
+        td.idEmpresa = 1;
+        td.idUsuario = 1;
+        for (int k = 0; k < PorTerminal; ++k)
+            numerarMDFe(td, 1, [&](int numero) {
+                const int codigo = td.Numerador(QStringLiteral("MDFE_MASTER"));
+                td.Conexao.executar(QStringLiteral("INSERT INTO MDFE_MASTER (CODIGO, FK_EMPRESA, SERIE, NUMERO_MDFE, SITUACAO, "
+                                                   "ID_MUNICIPIO, DATA) VALUES (?, 1, 1, ?, 'A', '0', CURRENT_DATE)"),
+                                    {codigo, numero});
+            });
         },
         // Another terminal reading meanwhile never sees a number twice.
         [&](Conexao& c) {
-            if (c.valor(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NUMERO_MDFE) FROM MDFE_MASTER")).toInt() != 0)
-                ++repetidosVistos;
-        });
+        if (c.valor(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NUMERO_MDFE) FROM MDFE_MASTER")).toInt() != 0)
+            ++repetidosVistos;
+    });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(repetidosVistos, 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_MASTER").toInt(), Terminais * PorTerminal);

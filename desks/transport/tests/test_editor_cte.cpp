@@ -26,7 +26,7 @@ using namespace quorel::teste;
 
 namespace {
 
-class EditorCTeTeste : public AmbienteCTe {};
+class EditorCTeTeste : public AmbienteCTe { };
 
 } // namespace
 
@@ -135,9 +135,9 @@ TEST_F(EditorCTeTeste, ChecagensDaGravacaoEmOrdem)
         const char* mensagem;
     };
     const QList<Caso> casos {
-        { "FK_VEICULO", QString(), "Informe a Placa" },
-        { "CST_ICMS", QVariant(), "Informe o CST" },
-        { "METRAGEM", QVariant(), "Informe a Metragem" },
+        {"FK_VEICULO", QString(), "Informe a Placa"},
+        {"CST_ICMS", QVariant(), "Informe o CST"},
+        {"METRAGEM", QVariant(), "Informe a Metragem"},
     };
     for (const Caso& c : casos) {
         EditorCTe e(dados, dialogos);
@@ -166,12 +166,12 @@ TEST_F(EditorCTeTeste, DocumentosESeguradoras)
     EXPECT_EQ(dinheiroDe(d.value("TOTAL")).toString(2), "25000.00");
     EXPECT_FALSE(e.podeTransmitir());
     // Quantity x unit value, half away from zero to cents.
-    e.alterarDocumento(d.value("CODIGO").toInt(), { { "QTD", "3" }, { "PRECO", "0.335" } });
+    e.alterarDocumento(d.value("CODIGO").toInt(), {{"QTD", "3"}, {"PRECO", "0.335"}});
     EXPECT_EQ(dinheiroDe(e.documentos().first().value("TOTAL")).toString(2), "1.01");
-    e.novaSeguradora({ { "NOME", "SEGURADORA BOA" } });
+    e.novaSeguradora({{"NOME", "SEGURADORA BOA"}});
     e.definir("VALOR_CARGA", "30000.00");
     ASSERT_TRUE(e.postar());
-    e.novaSeguradora({ { "NOME", "OUTRA" }, { "RESPONSAVEL", "Tomador de Serviço" } });
+    e.novaSeguradora({{"NOME", "OUTRA"}, {"RESPONSAVEL", "Tomador de Serviço"}});
     const QList<QVariantMap> s = e.seguradoras();
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0].value("RESPONSAVEL").toString(), "Emitente do CT-e");
@@ -180,7 +180,7 @@ TEST_F(EditorCTeTeste, DocumentosESeguradoras)
     // A CFOP that is not an active outgoing one stops a new row.
     sql("UPDATE CFOP SET ATIVO = 'N'");
     try {
-        e.novoDocumento({ { "NUMERO", 1 } });
+        e.novoDocumento({{"NUMERO", 1}});
         ADD_FAILURE() << "CFOP inativo aceito";
     } catch (const Erro& x) {
         EXPECT_EQ(x.mensagem(), "CFOP não encontrado!");
@@ -194,7 +194,7 @@ TEST_F(EditorCTeTeste, ConstroiCTeValidoEAssinado)
         QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
     EditorCTe e(dados, dialogos);
     preencher(e);
-    e.novaSeguradora({ { "NOME", "SEGURADORA BOA" }, { "APOLICE", "123" }, { "AVERBACAO", "9" } });
+    e.novaSeguradora({{"NOME", "SEGURADORA BOA"}, {"APOLICE", "123"}, {"AVERBACAO", "9"}});
     ASSERT_TRUE(e.gravar());
     TdmCTe dm(dados);
     dm.ConfiguraCTe();
@@ -230,8 +230,8 @@ TEST_F(EditorCTeTeste, TomadorEDocumentosAvulsos)
     e.definir("DOCUMENTO", "S");
     e.definir("CST_ICMS", "10");
     e.definir("OBS_FISCO", "  CONFERIDO  ");
-    e.novoDocumento({ { "NUMERO", 2 }, { "DESCRICAO", "DECLARACAO DOIS" }, { "PRECO", "10.005" } });
-    e.novoDocumento({ { "NUMERO", 3 }, { "DESCRICAO", "DECLARACAO TRES" }, { "PRECO", "7.50" } });
+    e.novoDocumento({{"NUMERO", 2}, {"DESCRICAO", "DECLARACAO DOIS"}, {"PRECO", "10.005"}});
+    e.novoDocumento({{"NUMERO", 3}, {"DESCRICAO", "DECLARACAO TRES"}, {"PRECO", "7.50"}});
     ASSERT_TRUE(e.postar());
     TdmCTe dm(dados);
     dm.ConfiguraCTe();
@@ -258,7 +258,7 @@ TEST_F(EditorCTeTeste, TomadorEDocumentosAvulsos)
 TEST_F(EditorCTeTeste, AmbienteSoProducaoComZero)
 {
     for (const auto& [v, producao] : QList<std::pair<QVariant, bool>> {
-             { QVariant(), false }, { QString(), false }, { 0, true }, { 1, false }, { 2, false } }) {
+             {QVariant(), false}, {QString(), false}, {0, true}, {1, false}, {2, false}}) {
         EXPECT_EQ(ambienteDoParametro(v) == TpcnTipoAmbiente::taProducao, producao) << v.toString().toStdString();
     }
     sql("UPDATE VENDAS_PARAMETROS SET AMBIENTE = NULL, VISUALIZAR = 's'");
@@ -273,7 +273,7 @@ TEST_F(EditorCTeTeste, AmbienteSoProducaoComZero)
     } catch (const Erro& x) {
         EXPECT_TRUE(x.mensagem().startsWith("A senha do certificado")) << x.mensagem().toStdString();
     }
-    sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = ?", { TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha")) });
+    sql("UPDATE VENDAS_PARAMETROS SET SENHACERTIFICADO = ?", {TDados::Crypt(QStringLiteral("C"), QStringLiteral("minhasenha"))});
     dm.ConfiguraCTe();
     EXPECT_EQ(dm.VORaCTe.Configuracoes().WebServices().Ambiente, TpcnTipoAmbiente::taProducao);
     EXPECT_TRUE(dm.VORaCTe.Configuracoes().WebServices().Visualizar);
@@ -290,7 +290,7 @@ TEST_F(EditorCTeTeste, TextosDeEspera)
     dm.VORaCTe.SetStatus(TStatusVORaCTe::stCTeEvento);
     dm.VORaCTe.SetStatus(TStatusVORaCTe::stCTeInutilizacao);
     dm.VORaCTe.SetStatus(TStatusVORaCTe::stCTeIdle);
-    EXPECT_EQ(vistos, (QStringList { "Enviando dados do CTe...", "Enviando pedido de Inutilização..." }));
+    EXPECT_EQ(vistos, (QStringList {"Enviando dados do CTe...", "Enviando pedido de Inutilização..."}));
     EXPECT_EQ(escondido, 1);
 }
 
@@ -302,8 +302,8 @@ TEST_F(EditorCTeTeste, TransmissaoAutorizada)
     ASSERT_TRUE(e.gravar());
     TdmCTe dm(dados);
     ASSERT_TRUE(e.transmitir(dm, autoridade));
-    EXPECT_EQ(autoridade.chamadas, QStringList { "enviar" });
-    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    EXPECT_EQ(autoridade.chamadas, QStringList {"enviar"});
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");
     EXPECT_EQ(r.value("PROTOCOLO").toString(), "135260000000001");
     EXPECT_EQ(r.value("CHAVE").toString().size(), 44);
@@ -325,7 +325,7 @@ TEST_F(EditorCTeTeste, TransmissaoAutorizada)
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         QUOREL_JUIZ_AUSENTE() << "pdftotext ausente";
     QProcess p;
-    p.start("pdftotext", { "-layout", pdf, "-" });
+    p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains("DACTE")) << texto.toStdString();
@@ -334,7 +334,7 @@ TEST_F(EditorCTeTeste, TransmissaoAutorizada)
     // A second F3 on the transmitted CT-e does nothing; nor do edits or new rows.
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     e.definir("VALOR_SERVICO", "1.00");
-    EXPECT_EQ(e.novoDocumento({ { "NUMERO", 9 } }), 0);
+    EXPECT_EQ(e.novoDocumento({{"NUMERO", 9}}), 0);
     EXPECT_FALSE(e.gravar());
     EXPECT_EQ(autoridade.chamadas.size(), 1);
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) || VALOR_SERVICO FROM CTE_MASTER").toString(), "T1500.00");
@@ -344,7 +344,7 @@ TEST_F(EditorCTeTeste, ChecagensDaTransmissao)
 {
     AutoridadeFalsa autoridade;
     TdmCTe dm(dados);
-    for (const auto& [campo, mensagem] : QList<std::pair<QString, QString>> { { "CFOP", "Digite a CFOP!" }, { "CST_ICMS", "Digite o CST!" } }) {
+    for (const auto& [campo, mensagem] : QList<std::pair<QString, QString>> {{"CFOP", "Digite a CFOP!"}, {"CST_ICMS", "Digite o CST!"}}) {
         EditorCTe e(dados, dialogos);
         preencher(e);
         e.definir(campo, campo == "CST_ICMS" ? QVariant("  ") : QVariant());
@@ -366,7 +366,7 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     ASSERT_TRUE(e.gravar());
     autoridade.aoEnviar = [](TVORaCTe&) { throw ERejeicaoDFe(205, QStringLiteral("Rejeição: CFOP inválido")); };
     EXPECT_THROW(e.transmitir(dm, autoridade), Erro);
-    QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     EXPECT_EQ(r.value("SITUACAO").toString(), "A");
     const QString primeiraChave = r.value("CHAVE").toString();
     EXPECT_EQ(primeiraChave.size(), 44);
@@ -376,8 +376,8 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     autoridade.aoEnviar = [](TVORaCTe&) { throw EFalhaServicoDFe(TTipoFalhaDFe::TempoEsgotado, QStringLiteral("Tempo de espera esgotado")); };
     autoridade.cStatConsulta = 217;
     EXPECT_THROW(e.transmitir(dm, autoridade), Erro);
-    EXPECT_EQ(autoridade.chamadas, (QStringList { "enviar", "enviar" }));
-    r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    EXPECT_EQ(autoridade.chamadas, (QStringList {"enviar", "enviar"}));
+    r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     const QString segundaChave = r.value("CHAVE").toString();
     EXPECT_NE(segundaChave, primeiraChave);
     // The answer never came: nothing of the CT-e changes until the authority is asked.
@@ -394,7 +394,7 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     EXPECT_TRUE(e.transmitir(dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "Conhecimento de frete já transmitido!");
     EXPECT_EQ(autoridade.chamadas.last(), "consultar");
-    r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");
     EXPECT_EQ(r.value("PROTOCOLO").toString(), "135260000000099");
     EXPECT_EQ(r.value("CHAVE").toString(), segundaChave);
@@ -415,7 +415,7 @@ TEST_F(EditorCTeTeste, DireitosDoEditorEDaImportacao)
         bool novo;
         bool escreve;
     };
-    const QList<Caso> casos { { "S", "N", true, true }, { "S", "N", false, false }, { "N", "S", true, false }, { "N", "S", false, true } };
+    const QList<Caso> casos {{"S", "N", true, true}, {"S", "N", false, false}, {"N", "S", true, false}, {"N", "S", false, true}};
     for (const Caso& c : casos) {
         direitosCTe(c.incluir, c.editar, false);
         const QString nome = QStringLiteral("%1%2 %3").arg(c.incluir, c.editar, c.novo ? "novo" : "guardado");
@@ -430,7 +430,7 @@ TEST_F(EditorCTeTeste, DireitosDoEditorEDaImportacao)
         e.definir("CFOP", 5353);
         e.definir("CST_ICMS", "90");
         EXPECT_EQ(e.valor("CST_ICMS").toString() == "90", c.escreve) << nome.toStdString();
-        const int linha = e.gravarDocumento(0, { "4472", "AREIA", "35180834128745000152550010000474281920007498", "10,00", "1", "" });
+        const int linha = e.gravarDocumento(0, {"4472", "AREIA", "35180834128745000152550010000474281920007498", "10,00", "1", ""});
         EXPECT_EQ(linha > 0, c.escreve) << nome.toStdString();
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_DETALHE"), documentos + (c.escreve ? 1 : 0)) << nome.toStdString();
         EXPECT_EQ(e.prepararTransportadora(), c.escreve) << nome.toStdString();
@@ -463,13 +463,13 @@ TEST_F(EditorCTeTeste, DocumentosDigitadosNaGrade)
         const char* mensagem;
     };
     const QList<Recusa> recusas {
-        { { "12A", "X", chave, "1", "1", "" }, "'12A' não é um número inteiro válido" },
-        { { "-3", "X", chave, "1", "1", "" }, "'-3' não é um número inteiro válido" },
-        { { "1", "X", "35180834128745000152550010000474281920007499", "1", "1", "" }, "Chave de NFe inválida" },
-        { { "1", "X", "3518083412874500015255001000047428192000749", "1", "1", "" }, "Chave de NFe inválida" },
-        { { "1", "X", chave, "abc", "1", "" }, "Valor fora do intervalo da moeda (Preço)." },
-        { { "1", "X", chave, "1", "1.000.000.000.000.000,00", "" }, "Valor fora do intervalo da moeda (Qtd.)." },
-        { { "1", "X", "", "1", "1", "" }, "Informe a Chave do Documento" },
+        {{"12A", "X", chave, "1", "1", ""}, "'12A' não é um número inteiro válido"},
+        {{"-3", "X", chave, "1", "1", ""}, "'-3' não é um número inteiro válido"},
+        {{"1", "X", "35180834128745000152550010000474281920007499", "1", "1", ""}, "Chave de NFe inválida"},
+        {{"1", "X", "3518083412874500015255001000047428192000749", "1", "1", ""}, "Chave de NFe inválida"},
+        {{"1", "X", chave, "abc", "1", ""}, "Valor fora do intervalo da moeda (Preço)."},
+        {{"1", "X", chave, "1", "1.000.000.000.000.000,00", ""}, "Valor fora do intervalo da moeda (Qtd.)."},
+        {{"1", "X", "", "1", "1", ""}, "Informe a Chave do Documento"},
     };
     EditorCTe e(dados, dialogos);
     e.novo();
@@ -485,7 +485,7 @@ TEST_F(EditorCTeTeste, DocumentosDigitadosNaGrade)
     // Another terminal takes the shown number: neither header nor row is stored; the next try
     // stores both under the next number.
     sql("INSERT INTO CTE_MASTER (CODIGO, FKEMPRESA, NUMERO, SERIE, MODELO, SITUACAO) VALUES (500, 1, 100, 1, 57, 'A')");
-    const QStringList linha { "4471", "pecas automotivas", chave, "12.500,00", "2", "" };
+    const QStringList linha {"4471", "pecas automotivas", chave, "12.500,00", "2", ""};
     EXPECT_EQ(e.gravarDocumento(0, linha), 0);
     EXPECT_EQ(ultimaCTe(dialogos), "Já existe CTe com esta numeração!");
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_DETALHE"), 0);
@@ -493,7 +493,7 @@ TEST_F(EditorCTeTeste, DocumentosDigitadosNaGrade)
     const int doc = e.gravarDocumento(0, linha);
     ASSERT_GT(doc, 0);
     EXPECT_TRUE(e.gravado());
-    EXPECT_EQ(valor("SELECT NUMERO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toInt(), 101);
+    EXPECT_EQ(valor("SELECT NUMERO FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toInt(), 101);
     QVariantMap d = e.documentos().first();
     EXPECT_EQ(d.value("CHAVE").toString(), "35180834128745000152550010000474281920007498");
     EXPECT_EQ(d.value("DESCRICAO").toString(), "PECAS AUTOMOTIVAS");
@@ -502,9 +502,9 @@ TEST_F(EditorCTeTeste, DocumentosDigitadosNaGrade)
 
     // A stored row: only what was typed over changes. A total that was set stays when the
     // description changes, follows quantity x price when they change, and is taken when typed.
-    sql("UPDATE CTE_DETALHE SET TOTAL = 24000 WHERE CODIGO = ?", { doc });
+    sql("UPDATE CTE_DETALHE SET TOTAL = 24000 WHERE CODIGO = ?", {doc});
     QStringList textos = textosDaLinha(colunasDocumentos(), e.documentos().first());
-    EXPECT_EQ(textos, (QStringList { "4471", "PECAS AUTOMOTIVAS", "35180834128745000152550010000474281920007498", "12.500,00", "2,000", "24.000,00" }));
+    EXPECT_EQ(textos, (QStringList {"4471", "PECAS AUTOMOTIVAS", "35180834128745000152550010000474281920007498", "12.500,00", "2,000", "24.000,00"}));
     textos[1] = "PECAS";
     EXPECT_EQ(e.gravarDocumento(doc, textos), doc);
     EXPECT_EQ(dinheiroDe(e.documentos().first().value("TOTAL")).toString(2), "24000.00");
@@ -520,23 +520,23 @@ TEST_F(EditorCTeTeste, DocumentosDigitadosNaGrade)
     EXPECT_EQ(e.documentos().first().value("CHAVE").toString().size(), 44);
     // Typed documents need no key.
     e.definir("DOCUMENTO", "S");
-    EXPECT_GT(e.gravarDocumento(0, { "12", "DECLARACAO", "", "5", "", "" }), 0);
+    EXPECT_GT(e.gravarDocumento(0, {"12", "DECLARACAO", "", "5", "", ""}), 0);
     EXPECT_EQ(e.documentos().size(), 2);
     EXPECT_EQ(dinheiroDe(e.documentos().last().value("TOTAL")).toString(2), "5.00");
 
     // Insurers: the blank responsible and value take their defaults; an option is picked by its
     // first letters.
     e.definir("VALOR_CARGA", "30000.00");
-    const int s1 = e.gravarSeguradora(0, { "", "seguradora boa", "", "123", "9" });
+    const int s1 = e.gravarSeguradora(0, {"", "seguradora boa", "", "123", "9"});
     ASSERT_GT(s1, 0);
-    const int s2 = e.gravarSeguradora(0, { "toma", "OUTRA", "1.000,00", "", "" });
+    const int s2 = e.gravarSeguradora(0, {"toma", "OUTRA", "1.000,00", "", ""});
     ASSERT_GT(s2, 0);
-    EXPECT_EQ(e.gravarSeguradora(0, { "ninguem", "X", "", "", "" }), 0);
+    EXPECT_EQ(e.gravarSeguradora(0, {"ninguem", "X", "", "", ""}), 0);
     EXPECT_TRUE(ultimaCTe(dialogos).startsWith("'ninguem' não é Responsável válido"));
     const QList<QVariantMap> s = e.seguradoras();
     ASSERT_EQ(s.size(), 2);
-    EXPECT_EQ(textosDaLinha(colunasSeguradoras(), s[0]), (QStringList { "Emitente do CT-e", "SEGURADORA BOA", "30.000,00", "123", "9" }));
-    EXPECT_EQ(textosDaLinha(colunasSeguradoras(), s[1]), (QStringList { "Tomador de Serviço", "OUTRA", "1.000,00", "", "" }));
+    EXPECT_EQ(textosDaLinha(colunasSeguradoras(), s[0]), (QStringList {"Emitente do CT-e", "SEGURADORA BOA", "30.000,00", "123", "9"}));
+    EXPECT_EQ(textosDaLinha(colunasSeguradoras(), s[1]), (QStringList {"Tomador de Serviço", "OUTRA", "1.000,00", "", ""}));
     QStringList seg = textosDaLinha(colunasSeguradoras(), s[1]);
     seg[2] = "2.000,00";
     EXPECT_EQ(e.gravarSeguradora(s2, seg), s2);

@@ -23,7 +23,7 @@ public:
     QString ultima() const { return ultimaCTe(dialogos); }
     QVariant coluna(const char* col, int codigo)
     {
-        return valor(QStringLiteral("SELECT %1 FROM MDFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(col)).toUtf8().constData(), { codigo });
+        return valor(QStringLiteral("SELECT %1 FROM MDFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(col)).toUtf8().constData(), {codigo});
     }
     // The built manifest's XML, signed, as the engine would send it.
     QString construir(EditorMDFe& e, TDmMDFe& dm)
@@ -103,12 +103,12 @@ TEST_F(EditorMDFeTeste, ChecagensDaGravacaoEmOrdem)
         QVariant valor;
         const char* mensagem;
     } casos[] = {
-        { "PLACA", QString(), "Informe a Placa" },
-        { "UNIDADE_CARGA", QStringLiteral(" "), "Informe a Unidade de Carga" },
-        { "UF_INICIO", QString(), "Informe a UF de Origem!" },
-        { "UF_FIM", QString(), "Informe a UF de Destino!" },
-        { "PRODUTO_PREDOMINANTE", QString(), "Informe o Produto Predominante" },
-        { "FK_MOTORISTA", QVariant(), "Informe o Motorista" },
+        {"PLACA", QString(), "Informe a Placa"},
+        {"UNIDADE_CARGA", QStringLiteral(" "), "Informe a Unidade de Carga"},
+        {"UF_INICIO", QString(), "Informe a UF de Origem!"},
+        {"UF_FIM", QString(), "Informe a UF de Destino!"},
+        {"PRODUTO_PREDOMINANTE", QString(), "Informe o Produto Predominante"},
+        {"FK_MOTORISTA", QVariant(), "Informe o Motorista"},
     };
     EditorMDFe e(dados, dialogos);
     e.novo();
@@ -135,7 +135,7 @@ TEST_F(EditorMDFeTeste, ChecagensDaGravacaoEmOrdem)
     EXPECT_TRUE(g.podeTransmitir());
     EXPECT_FALSE(g.podeGravar());
     // Editing an item of a saved manifest disables the transmission until the next save.
-    g.alterarItem(g.itens().first().value("CODIGO").toInt(), { { "PESO", QStringLiteral("1300.000") } });
+    g.alterarItem(g.itens().first().value("CODIGO").toInt(), {{"PESO", QStringLiteral("1300.000")}});
     EXPECT_FALSE(g.podeTransmitir());
     EXPECT_TRUE(g.podeGravar());
     EXPECT_EQ(g.itens().first().value("VIRTUAL_DESTINATARIO").toString(), "COMERCIO DESTINO LTDA");
@@ -150,17 +150,16 @@ TEST_F(EditorMDFeTeste, PercursoSeguradorasEAverbacoes)
     QStringList ufs;
     for (const auto& p : e.percursos())
         ufs << p.value("UF").toString();
-    EXPECT_EQ(ufs, (QStringList { "PR", "SC" }));
+    EXPECT_EQ(ufs, (QStringList {"PR", "SC"}));
     ASSERT_TRUE(e.gravar("   "));
     EXPECT_EQ(e.percursos().size(), 2);
 
-    const int s1 = e.novaSeguradora({ { "NOME", "SEGURADORA UM SA" }, { "CNPJ", "33.164.021/0001-00" }, { "APOLICE", "AP-1" } });
-    const int s2 = e.novaSeguradora({ { "RESPONSAVEL", "Tomador" }, { "NOME", "SEGURADORA DOIS SA" }, { "CNPJ", "61.198.164/0001-60" },
-                                      { "APOLICE", "AP-2" } });
+    const int s1 = e.novaSeguradora({{"NOME", "SEGURADORA UM SA"}, {"CNPJ", "33.164.021/0001-00"}, {"APOLICE", "AP-1"}});
+    const int s2 = e.novaSeguradora({{"RESPONSAVEL", "Tomador"}, {"NOME", "SEGURADORA DOIS SA"}, {"CNPJ", "61.198.164/0001-60"}, {"APOLICE", "AP-2"}});
     ASSERT_GT(s1, 0);
     EXPECT_EQ(e.seguradoras().first().value("RESPONSAVEL").toString(), "Emitente");
     EXPECT_EQ(e.seguradoras().first().value("VALOR_SEGURADO").toDouble(), 25000.0);
-    for (const char* a : { "AV-001", "AV-002", "AV-003" })
+    for (const char* a : {"AV-001", "AV-002", "AV-003"})
         EXPECT_GT(e.novaAverbacao(s2, QString::fromLatin1(a)), 0);
     EXPECT_EQ(e.averbacoes(s2).size(), 3);
     EXPECT_EQ(e.averbacoes(s1).size(), 0);
@@ -186,13 +185,13 @@ TEST_F(EditorMDFeTeste, CadaGravacaoUmaTransacao)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_MASTER").toInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_NUMERACAO").toInt(), 0);
     // An item too long for its column: neither the header nor the item is stored.
-    EXPECT_ANY_THROW(e.novoItem({ { "CHAVE", QString(60, u'1') } }));
+    EXPECT_ANY_THROW(e.novoItem({{"CHAVE", QString(60, u'1')}}));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_MASTER").toInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_DETALHE").toInt(), 0);
     // Then a good item stores both, numbered 1.
-    EXPECT_GT(e.novoItem({ { "CHAVE", chaveDocumento(55, 1) }, { "FK_DESTINATARIO", 1 } }), 0);
+    EXPECT_GT(e.novoItem({{"CHAVE", chaveDocumento(55, 1)}, {"FK_DESTINATARIO", 1}}), 0);
     EXPECT_EQ(valor("SELECT NUMERO_MDFE FROM MDFE_MASTER").toInt(), 1);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_DETALHE WHERE FK_MDFE_MASTER = ?", { e.codigo() }).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_DETALHE WHERE FK_MDFE_MASTER = ?", {e.codigo()}).toInt(), 1);
     // A header edit and a wrong route state: the edit is not stored either.
     e.definir("PRODUTO_PREDOMINANTE", QStringLiteral("SOJA"));
     EXPECT_ANY_THROW(e.gravar("XYZ"));
@@ -207,12 +206,12 @@ TEST_F(EditorMDFeTeste, NadaMudaUmManifestoQueNaoEstaAberto)
     preencher(e);
     ASSERT_TRUE(e.gravar());
     const int itens = e.itens().size();
-    sql("UPDATE MDFE_MASTER SET SITUACAO = 'T', CHAVE = ?, XML = '<x/>' WHERE CODIGO = ?", { QString(44, u'3'), e.codigo() });
+    sql("UPDATE MDFE_MASTER SET SITUACAO = 'T', CHAVE = ?, XML = '<x/>' WHERE CODIGO = ?", {QString(44, u'3'), e.codigo()});
     // This editor still thinks it open: the database decides.
     e.definir("PRODUTO_PREDOMINANTE", QStringLiteral("OUTRO"));
     EXPECT_THROW(e.gravar(), Erro);
     EXPECT_EQ(coluna("PRODUTO_PREDOMINANTE", e.codigo()).toString(), "PECAS AUTOMOTIVAS");
-    EXPECT_THROW(e.novoItem({ { "CHAVE", chaveDocumento(55, 2) } }), Erro);
+    EXPECT_THROW(e.novoItem({{"CHAVE", chaveDocumento(55, 2)}}), Erro);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM MDFE_DETALHE").toInt(), itens);
     TDmMDFe dm(dados);
     AutoridadeMDFeFalsa autoridade;
@@ -231,13 +230,13 @@ TEST_F(EditorMDFeTeste, NadaMudaUmManifestoQueNaoEstaAberto)
     t.definir("PLACA", QStringLiteral("XXX0000"));
     EXPECT_EQ(t.valor("PLACA").toString(), "ABC1D23");
     EXPECT_FALSE(t.gravar());
-    EXPECT_EQ(t.novoItem({ { "CHAVE", chaveDocumento(55, 3) } }), 0);
+    EXPECT_EQ(t.novoItem({{"CHAVE", chaveDocumento(55, 3)}}), 0);
     EXPECT_EQ(t.novoPercurso("RS"), 0);
-    EXPECT_EQ(t.novaSeguradora({ { "NOME", "X" } }), 0);
+    EXPECT_EQ(t.novaSeguradora({{"NOME", "X"}}), 0);
     EXPECT_FALSE(t.transmitir(dm, autoridade));
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
-    for (const char* s : { "C", "E", "D" }) {
-        sql("UPDATE MDFE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", { QString::fromLatin1(s), e.codigo() });
+    for (const char* s : {"C", "E", "D"}) {
+        sql("UPDATE MDFE_MASTER SET SITUACAO = ? WHERE CODIGO = ?", {QString::fromLatin1(s), e.codigo()});
         t.abrir(e.codigo());
         EXPECT_FALSE(t.transmitir(dm, autoridade)) << s;
         EXPECT_FALSE(t.imprimir(dm)) << s;
@@ -272,12 +271,12 @@ TEST_F(EditorMDFeTeste, ManifestoDeCTeValidoAssinadoComGruposPorMunicipio)
     e.definir("COD_BARRA", QStringLiteral("7891234567895"));
     e.definir("INFCPL", QStringLiteral("CARGA PALETIZADA"));
     int n = 5000;
-    for (int dest : { 2, 3, 4 })
-        e.novoItem({ { "NUMERO", ++n }, { "CHAVE", chaveDocumento(57, n) }, { "FK_DESTINATARIO", dest } });
-    e.novaSeguradora({ { "RESPONSAVEL", "Emitente" }, { "NOME", "SEGURADORA UM SA" }, { "CNPJ", "33.164.021/0001-00" }, { "APOLICE", "AP-1" } });
+    for (int dest : {2, 3, 4})
+        e.novoItem({{"NUMERO", ++n}, {"CHAVE", chaveDocumento(57, n)}, {"FK_DESTINATARIO", dest}});
+    e.novaSeguradora({{"RESPONSAVEL", "Emitente"}, {"NOME", "SEGURADORA UM SA"}, {"CNPJ", "33.164.021/0001-00"}, {"APOLICE", "AP-1"}});
     const int s2 = e.novaSeguradora(
-        { { "RESPONSAVEL", "Tomador" }, { "NOME", "SEGURADORA DOIS SA" }, { "CNPJ", "61.198.164/0001-60" }, { "APOLICE", "AP-2" } });
-    for (const char* a : { "AV-001", "AV-002", "AV-003" })
+        {{"RESPONSAVEL", "Tomador"}, {"NOME", "SEGURADORA DOIS SA"}, {"CNPJ", "61.198.164/0001-60"}, {"APOLICE", "AP-2"}});
+    for (const char* a : {"AV-001", "AV-002", "AV-003"})
         e.novaAverbacao(s2, QString::fromLatin1(a));
     ASSERT_TRUE(e.gravar());
     TDmMDFe dm(dados);
@@ -326,7 +325,7 @@ TEST_F(EditorMDFeTeste, ManifestoDeNFeSemSeguroComProprietario)
         QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
     EditorMDFe e(dados, dialogos);
     preencher(e, "NFE");
-    e.novaSeguradora({ { "NOME", "SEGURADORA UM SA" }, { "CNPJ", "33.164.021/0001-00" }, { "APOLICE", "AP-1" } });
+    e.novaSeguradora({{"NOME", "SEGURADORA UM SA"}, {"CNPJ", "33.164.021/0001-00"}, {"APOLICE", "AP-1"}});
     e.definir("CNPJ_RESPONSAVEL", QStringLiteral("11.222.333/0001-81"));
     ASSERT_TRUE(e.gravar());
     sql("UPDATE VENDAS_PARAMETROS SET AMBIENTE = 0 WHERE EMPRESA = 1");
@@ -355,14 +354,14 @@ TEST_F(EditorMDFeTeste, EntradaRuimNomeadaAntesDeGravarOuEnviar)
         const char* trecho;
         const char* consertar;
     } casos[] = {
-        { [](EditorMDFe& e) { e.definir("PLACA", QStringLiteral("ZZZ9Z99")); }, "Veículo não foi encontrado!", nullptr },
-        { [](EditorMDFe& e) { e.definir("FK_MOTORISTA", 77); }, "Motorista não foi encontrado!", nullptr },
-        { [this](EditorMDFe&) { sql("UPDATE VEICULOS_REBOQUE SET RNTC = NULL WHERE CODIGO = 1"); }, "O reboque REB1A22 não tem RNTRC",
-          "UPDATE VEICULOS_REBOQUE SET RNTC = '12345670' WHERE CODIGO = 1" },
-        { [this](EditorMDFe&) { sql("UPDATE CTE_DESTINATARIO SET ID_CIDADE = NULL WHERE CODIGO = 1"); }, "O item Nº 4471",
-          "UPDATE CTE_DESTINATARIO SET ID_CIDADE = 4106902 WHERE CODIGO = 1" },
-        { [this](EditorMDFe&) { sql("UPDATE EMPRESA SET CEP = '01A01000' WHERE CODIGO = 1"); }, "O CEP da empresa (\"01A01000\")",
-          "UPDATE EMPRESA SET CEP = '01001000' WHERE CODIGO = 1" },
+        {[](EditorMDFe& e) { e.definir("PLACA", QStringLiteral("ZZZ9Z99")); }, "Veículo não foi encontrado!", nullptr},
+        {[](EditorMDFe& e) { e.definir("FK_MOTORISTA", 77); }, "Motorista não foi encontrado!", nullptr},
+        {[this](EditorMDFe&) { sql("UPDATE VEICULOS_REBOQUE SET RNTC = NULL WHERE CODIGO = 1"); }, "O reboque REB1A22 não tem RNTRC",
+         "UPDATE VEICULOS_REBOQUE SET RNTC = '12345670' WHERE CODIGO = 1"},
+        {[this](EditorMDFe&) { sql("UPDATE CTE_DESTINATARIO SET ID_CIDADE = NULL WHERE CODIGO = 1"); }, "O item Nº 4471",
+         "UPDATE CTE_DESTINATARIO SET ID_CIDADE = 4106902 WHERE CODIGO = 1"},
+        {[this](EditorMDFe&) { sql("UPDATE EMPRESA SET CEP = '01A01000' WHERE CODIGO = 1"); }, "O CEP da empresa (\"01A01000\")",
+         "UPDATE EMPRESA SET CEP = '01001000' WHERE CODIGO = 1"},
     };
     TDmMDFe dm(dados);
     for (const Caso& k : casos) {
@@ -407,7 +406,7 @@ TEST_F(EditorMDFeTeste, TransmissaoComAutoridadeFalsa)
     autoridade.cStatRetorno = 611;
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     EXPECT_EQ(ultima(), "ERRO:Rejeição: 611");
-    EXPECT_EQ(autoridade.chamadas, (QStringList { "enviar", "enviar" }));
+    EXPECT_EQ(autoridade.chamadas, (QStringList {"enviar", "enviar"}));
     // Authorised: 'T' with protocol, XML and date; a second F3 does nothing.
     autoridade.cStatRetorno = 100;
     autoridade.chamadas.clear();
@@ -421,7 +420,7 @@ TEST_F(EditorMDFeTeste, TransmissaoComAutoridadeFalsa)
     autoridade.cStatConsulta = 100;
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     EXPECT_EQ(coluna("SITUACAO", e.codigo()).toString().trimmed(), "T");
-    EXPECT_EQ(autoridade.chamadas, QStringList { "enviar" });
+    EXPECT_EQ(autoridade.chamadas, QStringList {"enviar"});
 }
 
 // A stored key the consult answers authorised is recorded 'T' with its protocol, nothing sent.
@@ -441,7 +440,7 @@ TEST_F(EditorMDFeTeste, ChaveGuardadaJaAutorizadaViraTransmitida)
     outra.abrir(e.codigo());
     ASSERT_TRUE(outra.transmitir(dm, autoridade));
     EXPECT_EQ(ultima(), "MDFe já transmitido!");
-    EXPECT_EQ(autoridade.chamadas, QStringList { "consultar" });
+    EXPECT_EQ(autoridade.chamadas, QStringList {"consultar"});
     EXPECT_EQ(coluna("SITUACAO", e.codigo()).toString().trimmed(), "T");
     EXPECT_EQ(coluna("PROTOCOLO", e.codigo()).toString(), "935260000000099");
     EXPECT_EQ(coluna("CHAVE", e.codigo()).toString(), chave);

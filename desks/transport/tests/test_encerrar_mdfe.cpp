@@ -49,7 +49,7 @@ public:
 QString fixtureEncerramento()
 {
     const QDir d(pastaCompartilhada() + "/fixtures/xml/mdfe");
-    QFile f(d.filePath(d.entryList({ "encerramento*" }).value(0)));
+    QFile f(d.filePath(d.entryList({"encerramento*"}).value(0)));
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
 }
@@ -62,7 +62,7 @@ TEST_F(EncerrarMDFeTeste, ConsultaSubstituiSoAsLinhasDaEmpresaDepoisDaResposta)
     sql("INSERT INTO MDFE_ENCERRAR (CHAVE, PROTOCOLO, FK_EMPRESA) VALUES ('42161211222333000181580010000000011000000001', '1', 2)");
     sql("INSERT INTO MDFE_ENCERRAR (CHAVE, PROTOCOLO, FK_EMPRESA) VALUES ('35161206157250000116580010000000991000000099', '2', 1)");
     enc->abrir();
-    EXPECT_EQ(chaves(), QStringList { "35161206157250000116580010000000991000000099" });
+    EXPECT_EQ(chaves(), QStringList {"35161206157250000116580010000000991000000099"});
     // The column's default is what makes it open, whatever query reads it.
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_ENCERRAR WHERE FK_EMPRESA = 1").toString(), "A");
     EXPECT_EQ(enc->fantasia(), "TRANSPORTES UM");
@@ -80,10 +80,10 @@ TEST_F(EncerrarMDFeTeste, ConsultaSubstituiSoAsLinhasDaEmpresaDepoisDaResposta)
     const Autorizado b = autorizar(42, 40718242);
     ASSERT_TRUE(enc->pesquisar(*m));
     EXPECT_EQ(m->componente().ConsMDFeNaoEnc().cStat, 111);
-    QStringList esperado { a.chave, b.chave };
+    QStringList esperado {a.chave, b.chave};
     esperado.sort();
     EXPECT_EQ(chaves(), esperado);
-    EXPECT_EQ(valor("SELECT PROTOCOLO FROM MDFE_ENCERRAR WHERE CHAVE = ?", { a.chave }).toString(), a.protocolo);
+    EXPECT_EQ(valor("SELECT PROTOCOLO FROM MDFE_ENCERRAR WHERE CHAVE = ?", {a.chave}).toString(), a.protocolo);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM MDFE_ENCERRAR WHERE FK_EMPRESA = 2"), 1);
     EXPECT_EQ(mdfe_teste::validar(m->componente().ConsMDFeNaoEnc().DadosMsg(), "consMDFeNaoEnc_v3.00.xsd"), QString());
 
@@ -114,8 +114,8 @@ TEST_F(EncerrarMDFeTeste, EncerramentoNoFimDaViagemComoOEventoDeReferencia)
     EXPECT_TRUE(enviado.contains("<dtEnc>" + QDate::currentDate().toString("yyyy-MM-dd") + "</dtEnc>"));
     EXPECT_TRUE(enviado.contains("<nProt>" + a.protocolo + "</nProt>"));
     EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = 1").toString(), "E");
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_ENCERRAR WHERE CHAVE = ?", { a.chave }).toString(), "E");
-    EXPECT_EQ(chaves(), QStringList { b.chave });
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_ENCERRAR WHERE CHAVE = ?", {a.chave}).toString(), "E");
+    EXPECT_EQ(chaves(), QStringList {b.chave});
 
     // The browser: on "Encerrado", no longer on "Transmitido".
     direitos("MnMDFe", "S", "S");
@@ -138,9 +138,9 @@ TEST_F(EncerrarMDFeTeste, EncerramentoNoFimDaViagemComoOEventoDeReferencia)
     EXPECT_EQ(m->componente().ConsMDFeNaoEnc().cStat, 112);
 
     // Closing again what the authority already closed: its refusal, nothing changed.
-    sql("INSERT INTO MDFE_ENCERRAR (CHAVE, PROTOCOLO, FK_EMPRESA) VALUES (?, ?, 1)", { b.chave, b.protocolo });
+    sql("INSERT INTO MDFE_ENCERRAR (CHAVE, PROTOCOLO, FK_EMPRESA) VALUES (?, ?, 1)", {b.chave, b.protocolo});
     enc->abrir();
-    ASSERT_EQ(chaves(), QStringList { b.chave });
+    ASSERT_EQ(chaves(), QStringList {b.chave});
     EXPECT_THROW(enc->encerrar(*m), Erro);
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_ENCERRAR WHERE CHAVE = ?", { b.chave }).toString(), "A");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_ENCERRAR WHERE CHAVE = ?", {b.chave}).toString(), "A");
 }

@@ -31,20 +31,20 @@ public:
     {
         sql("INSERT INTO PESSOA (CODIGO, RAZAO, FANTASIA, CNPJ, EMPRESA, CLI, ATIVO, TIPO, ENDERECO, NUMERO, BAIRRO, CODMUN, MUNICIPIO, CEP, UF) "
             "VALUES (?, ?, ?, ?, 1, 'S', 'S', 'JURÍDICA', 'RUA C', '5', 'CENTRO', ?, 'CIDADE', '80000000', ?)",
-            { codigo, QString::fromLatin1(razao), QString::fromLatin1(razao), QString::fromLatin1(cnpj), codmun, QString::fromLatin1(uf) });
+            {codigo, QString::fromLatin1(razao), QString::fromLatin1(razao), QString::fromLatin1(cnpj), codmun, QString::fromLatin1(uf)});
     }
     void nota(int codigo, int numero, int cliente, const char* total, const char* peso, int empresa = 1)
     {
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, FKEMPRESA, CHAVE, ID_CLIENTE, ID_TRANSPORTADOR, TOTAL, PESOL) VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
-            { codigo, numero, empresa, QStringLiteral("3526120615725000011655001%1").arg(numero, 19, 10, QChar(u'0')), cliente,
-              QString::fromLatin1(total), QString::fromLatin1(peso) });
+            {codigo, numero, empresa, QStringLiteral("3526120615725000011655001%1").arg(numero, 19, 10, QChar(u'0')), cliente,
+             QString::fromLatin1(total), QString::fromLatin1(peso)});
     }
     void cte(int codigo, int numero, const char* situacao)
     {
         sql("INSERT INTO CTE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, SITUACAO, CHAVE, FKTRANSPORTADOR, UFINI, CODMUNINI, UFFIM, "
             "CODMUNFIM, FK_DESTINATARIO, VALOR_CARGA, QTD, DATA, TOTAL) VALUES (?, ?, 1, 57, 1, ?, ?, 1, 'SP', 3550308, 'PR', 4106902, 1, "
             "'25000.00', '1200.000', CURRENT_DATE, 0)",
-            { codigo, numero, QString::fromLatin1(situacao), QStringLiteral("3526120615725000011657001%1").arg(numero, 19, 10, QChar(u'0')) });
+            {codigo, numero, QString::fromLatin1(situacao), QStringLiteral("3526120615725000011657001%1").arg(numero, 19, 10, QChar(u'0'))});
     }
     QVariantMap cabecalho() { return linha("SELECT * FROM MDFE_MASTER WHERE CODIGO = 50"); }
     QVariantMap linha(const char* s, const QVariantList& p = {})
@@ -66,7 +66,7 @@ TEST_F(ImportarMDFeTeste, NotasDoBancoSomamEOUltimoDestinoVale)
     cliente(11, "ATACADO CATARINA SA", "83.261.420/0001-82", 4202404, "SC");
     nota(100, 10, 10, "1500.50", "120.250");
     nota(101, 11, 11, "999.99", "30.005");
-    nota(102, 12, 11, "5.00", "1.000", 2);   // another company's number 12
+    nota(102, 12, 11, "5.00", "1.000", 2); // another company's number 12
 
     ASSERT_TRUE(imp->importarDoBanco("NFE", 1, "10"));
     ASSERT_TRUE(imp->importarDoBanco("NFE", 1, "11"));
@@ -98,7 +98,7 @@ TEST_F(ImportarMDFeTeste, NotasDoBancoSomamEOUltimoDestinoVale)
     EXPECT_EQ(cabecalho().value("UF_FIM").toString(), "PR");
 
     // Not found: the Part's message, nothing written; the company chosen decides.
-    for (const char* n : { "12", "999", "", "12a" }) {
+    for (const char* n : {"12", "999", "", "12a"}) {
         dialogos.registros.clear();
         EXPECT_FALSE(imp->importarDoBanco("NFE", 1, QString::fromLatin1(n))) << n;
         EXPECT_EQ(ultimaCTe(dialogos), "Nota não foi encontrada!") << n;
@@ -199,15 +199,15 @@ TEST_F(ImportarMDFeTeste, ArquivoAusenteOuQueNaoEDocumentoNaoGravaNada)
     struct Caso {
         const char* tipo;
         QString caminho;
-        const char* mensagem;   // null: the engine raises
+        const char* mensagem; // null: the engine raises
     };
-    const QList<Caso> casos { { "CTE", pastas.filePath("falta.xml"), "Arquivo não encontrado!" },
-                              { "NFE", pastas.filePath("falta.xml"), "Arquivo Inválido!" },
-                              { "NFE", QString(), "Arquivo Inválido!" },
-                              { "NFE", naoXml, nullptr },
-                              { "CTE", naoXml, nullptr },
-                              { "NFE", fixture(kCTe), nullptr },
-                              { "CTE", fixture(kNFeCpf), nullptr } };
+    const QList<Caso> casos {{"CTE", pastas.filePath("falta.xml"), "Arquivo não encontrado!"},
+                             {"NFE", pastas.filePath("falta.xml"), "Arquivo Inválido!"},
+                             {"NFE", QString(), "Arquivo Inválido!"},
+                             {"NFE", naoXml, nullptr},
+                             {"CTE", naoXml, nullptr},
+                             {"NFE", fixture(kCTe), nullptr},
+                             {"CTE", fixture(kNFeCpf), nullptr}};
     for (const Caso& c : casos) {
         dialogos.registros.clear();
         QString erro;

@@ -49,7 +49,7 @@ public:
         if (!f.open(QIODevice::WriteOnly))
             return false;
         QString servicos = QStringLiteral("[MDFe_SP_H]\n");
-        for (const char* s : { "RecepcaoEvento", "MDFeConsNaoEnc", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsultaProtocolo" })
+        for (const char* s : {"RecepcaoEvento", "MDFeConsNaoEnc", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsultaProtocolo"})
             servicos += QString::fromLatin1(s) + QStringLiteral("_3.00=") + url + u'\n';
         servicos += QStringLiteral("URL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n");
         f.write(servicos.toUtf8());
@@ -60,7 +60,7 @@ public:
         };
         return true;
     }
-    QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { codigo }).toString(); }
+    QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", {codigo}).toString(); }
     // The consult envelope of a key, as the stand-in is asked directly.
     static QString consultaDe(const QString& chave)
     {
@@ -73,7 +73,7 @@ public:
     }
     QString coluna(const char* col, int codigo)
     {
-        return valor(QStringLiteral("SELECT %1 FROM MDFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(col)).toUtf8().constData(), { codigo })
+        return valor(QStringLiteral("SELECT %1 FROM MDFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(col)).toUtf8().constData(), {codigo})
             .toString();
     }
 
@@ -94,7 +94,7 @@ TEST_F(TransmissaoMDFe, AutorizadoComProtocoloEXmlProcessado)
 {
     EditorMDFe e(dados, dialogos);
     preencher(e, "CTE");
-    e.novaSeguradora({ { "NOME", "SEGURADORA UM SA" }, { "CNPJ", "33.164.021/0001-00" }, { "APOLICE", "AP-1" } });
+    e.novaSeguradora({{"NOME", "SEGURADORA UM SA"}, {"CNPJ", "33.164.021/0001-00"}, {"APOLICE", "AP-1"}});
     ASSERT_TRUE(e.gravar());
     ASSERT_TRUE(e.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(ultimaCTe(dialogos), " MDFe transmitido com sucesso!");
@@ -121,13 +121,13 @@ TEST_F(TransmissaoMDFe, AutorizadoComProtocoloEXmlProcessado)
     EXPECT_TRUE(pdf.startsWith(pastas.filePath(QStringLiteral("mdfe")))) << pdf.toStdString();
     EXPECT_TRUE(pdf.endsWith(coluna("CHAVE", e.codigo()) + QStringLiteral("-mdfe.pdf"))) << pdf.toStdString();
     QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(texto.waitForFinished(60000));
     const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
     EXPECT_TRUE(lido.contains(QStringLiteral("DAMDFE"))) << lido.left(400).toStdString();
     EXPECT_TRUE(lido.contains(QStringLiteral("ABC1D23")) || lido.contains(QStringLiteral("ABC-1D23"))) << lido.left(2000).toStdString();
     QStringList xmls;
-    for (QDirIterator it(pastas.filePath(QStringLiteral("mdfe")), { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(pastas.filePath(QStringLiteral("mdfe")), {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         xmls << it.next();
     EXPECT_TRUE(xmls.join(u' ').contains(coluna("CHAVE", e.codigo()))) << xmls.join(u' ').toStdString();
 
@@ -197,7 +197,7 @@ TEST_F(TransmissaoMDFe, ConexaoCortadaDepoisDoEnvio)
     ASSERT_TRUE(apontarServicos(proxy.url() + QStringLiteral("/ws/mdfe")));
     int cortes = 0;
     for (const ProxyCorte::Ponto ponto :
-         { ProxyCorte::Ponto::DepoisDoEnvio, ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta }) {
+         {ProxyCorte::Ponto::DepoisDoEnvio, ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta}) {
         SCOPED_TRACE(ProxyCorte::nome(ponto));
         EditorMDFe e(dados, dialogos);
         preencher(e);
@@ -243,7 +243,7 @@ TEST_F(TransmissaoMDFe, DuplicidadeComOutraChaveGuardaAChaveDaAutoridade)
     const QString autorizada = coluna("CHAVE", e.codigo());
     const QString protocolo = coluna("PROTOCOLO", e.codigo());
 
-    sql("UPDATE MDFE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", { e.codigo() });
+    sql("UPDATE MDFE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", {e.codigo()});
     EditorMDFe outra(dados, dialogos);
     outra.abrir(e.codigo());
     dm->ConfiguraMDFe();
@@ -254,7 +254,7 @@ TEST_F(TransmissaoMDFe, DuplicidadeComOutraChaveGuardaAChaveDaAutoridade)
     m.Manifestos().Assinar();
     const QString segunda = m.Manifestos().Items(0).NumID();
     ASSERT_NE(segunda, autorizada);
-    sql("UPDATE MDFE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { segunda, m.Manifestos().Items(0).XMLOriginal(), e.codigo() });
+    sql("UPDATE MDFE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", {segunda, m.Manifestos().Items(0).XMLOriginal(), e.codigo()});
     m.Manifestos().Clear();
 
     EditorMDFe f3(dados, dialogos);

@@ -34,7 +34,7 @@ public:
         dm = std::make_unique<TdmCTe>(dados);
         ligarAoSimulador(*dm, *sim);
     }
-    QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString(); }
+    QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString(); }
 
     std::unique_ptr<SimuladorCTe> sim;
     std::unique_ptr<TdmCTe> dm;
@@ -50,7 +50,7 @@ TEST_F(SimuladorCTeDesk, TransmiteCancelaEInutiliza)
     ASSERT_TRUE(e.gravar());
     ASSERT_TRUE(e.transmitir(*dm, autoridade));
     EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
-    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");
     EXPECT_FALSE(r.value("PROTOCOLO").toString().isEmpty());
     EXPECT_TRUE(r.value("XML").toString().contains("<protCTe")) << "o XML guardado é o autorizado";
@@ -59,8 +59,8 @@ TEST_F(SimuladorCTeDesk, TransmiteCancelaEInutiliza)
     c.carregarDireitos();
     c.aoMostrar();
     ASSERT_EQ(c.codigoAtual(), e.codigo());
-    dialogos.confirmacoes = { true };
-    dialogos.respostas = { QString("CANCELAMENTO POR DIGITACAO ERRADA") };
+    dialogos.confirmacoes = {true};
+    dialogos.respostas = {QString("CANCELAMENTO POR DIGITACAO ERRADA")};
     ASSERT_TRUE(c.cancelar(*dm, autoridade));
     EXPECT_EQ(situacao(e.codigo()), "C");
     EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
@@ -82,27 +82,27 @@ TEST_F(SimuladorCTeDesk, RecusaTempoEsgotadoERespostaPerdida)
     sim->injetar(SimuladorCTe::Falha::Atraso, "CteRecepcaoSinc", 1, 6000);
     EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
     EXPECT_EQ(situacao(e.codigo()), "A");
-    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().size(), 44);
+    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString().size(), 44);
     // Not known at the authority: sent again and authorised.
     ASSERT_TRUE(e.transmitir(*dm, autoridade));
     EXPECT_EQ(situacao(e.codigo()), "T");
 
     // An answer lost after the authority authorised: the row as the sending left it ('A', the key
     // and the signed document). The next F3 asks first and records the authorisation.
-    const QString chave = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
-    const QString processado = valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+    const QString chave = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString();
+    const QString processado = valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString();
     const qsizetype ini = processado.indexOf("<CTe"), fim = processado.indexOf("</CTe>") + 6;
     ASSERT_GT(ini, 0);
-    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", { processado.mid(ini, fim - ini), e.codigo() });
+    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", {processado.mid(ini, fim - ini), e.codigo()});
     const qsizetype envios = sim->errosDeValidacao().size();
     EditorCTe denovo(dados, dialogos);
     denovo.abrir(e.codigo());
     ASSERT_TRUE(denovo.transmitir(*dm, autoridade));
     EXPECT_EQ(ultimaCTe(dialogos), "Conhecimento de frete já transmitido!");
     EXPECT_EQ(situacao(e.codigo()), "T");
-    EXPECT_FALSE(valor("SELECT PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().isEmpty());
-    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), chave);
-    EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().contains("<protCTe"));
+    EXPECT_FALSE(valor("SELECT PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString().isEmpty());
+    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString(), chave);
+    EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString().contains("<protCTe"));
     EXPECT_EQ(sim->errosDeValidacao().size(), envios);
 }
 
@@ -124,8 +124,8 @@ TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
         c.Configuracoes().WebServices().setSSLType(LT_TLSv1_2);
     };
     int cortes = 0;
-    for (const ProxyCorte::Ponto ponto : { ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
-                                           ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta }) {
+    for (const ProxyCorte::Ponto ponto : {ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
+                                          ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta}) {
         SCOPED_TRACE(ProxyCorte::nome(ponto));
         const bool podeTerChegado = ponto != ProxyCorte::Ponto::AntesDoEnvio;
         EditorCTe e(dados, dialogos);
@@ -135,7 +135,7 @@ TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
         EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
         ASSERT_TRUE(proxy.esperarCorte(++cortes));
         EXPECT_EQ(situacao(e.codigo()), "A");
-        const QString chave = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+        const QString chave = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString();
         ASSERT_EQ(chave.size(), 44);
         EXPECT_EQ(sim->autorizados().contains(chave), podeTerChegado);
         const int envios = sim->contar(QStringLiteral("CteRecepcaoSinc"));
@@ -146,7 +146,7 @@ TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
         EXPECT_EQ(denovo.podeTransmitir(), podeTerChegado);
         ASSERT_TRUE(denovo.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
         EXPECT_EQ(situacao(e.codigo()), "T");
-        const QString final = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+        const QString final = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString();
         EXPECT_TRUE(sim->autorizados().contains(final));
         if (podeTerChegado) {
             EXPECT_EQ(final, chave);
@@ -158,7 +158,7 @@ TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
         for (const QString& k : sim->autorizados().keys())
             if (k.mid(25, 9) == final.mid(25, 9))
                 doNumero << k;
-        EXPECT_EQ(doNumero, QStringList { final });
+        EXPECT_EQ(doNumero, QStringList {final});
         EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
     }
 }
@@ -174,7 +174,7 @@ TEST_F(SimuladorCTeDesk, SemRespostaReenviaOMesmoDocumentoAssinado)
     ASSERT_TRUE(e.gravar());
     sim->injetar(SimuladorCTe::Falha::SemResposta, QStringLiteral("CteRecepcaoSinc"));
     EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
-    const QVariantMap antes = lerLinha(dados.Conexao, "SELECT CHAVE, XML, SITUACAO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    const QVariantMap antes = lerLinha(dados.Conexao, "SELECT CHAVE, XML, SITUACAO FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     EXPECT_EQ(antes.value("SITUACAO").toString().trimmed(), "A");
     const QString chave = antes.value("CHAVE").toString(), assinado = antes.value("XML").toString();
     ASSERT_TRUE(assinado.contains("<Signature"));
@@ -185,7 +185,7 @@ TEST_F(SimuladorCTeDesk, SemRespostaReenviaOMesmoDocumentoAssinado)
     denovo.abrir(e.codigo());
     ASSERT_TRUE(denovo.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
     EXPECT_EQ(situacao(e.codigo()), "T");
-    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), chave);
+    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString(), chave);
     EXPECT_TRUE(sim->autorizados().contains(chave));
     // What went the second time is the document stored before the first.
     QStringList enviados;
@@ -207,12 +207,12 @@ TEST_F(SimuladorCTeDesk, DuplicidadeComOutraChaveGuardaAChaveDaAutoridade)
     preencher(e);
     ASSERT_TRUE(e.gravar());
     ASSERT_TRUE(e.transmitir(*dm, autoridade));
-    const QString autorizada = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+    const QString autorizada = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString();
     const QString protocolo = sim->autorizados().value(autorizada);
     ASSERT_FALSE(protocolo.isEmpty());
 
     // The row as an earlier program left it: open, another signed build of the same number.
-    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", { e.codigo() });
+    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", {e.codigo()});
     EditorCTe outra(dados, dialogos);
     outra.abrir(e.codigo());
     TVORaCTe& c = dm->VORaCTe;
@@ -221,14 +221,14 @@ TEST_F(SimuladorCTeDesk, DuplicidadeComOutraChaveGuardaAChaveDaAutoridade)
     c.Conhecimentos().Assinar();
     const QString segunda = c.Conhecimentos().Items(0).NumID();
     ASSERT_NE(segunda, autorizada);
-    sql("UPDATE CTE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { segunda, c.Conhecimentos().Items(0).XMLOriginal(), e.codigo() });
+    sql("UPDATE CTE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", {segunda, c.Conhecimentos().Items(0).XMLOriginal(), e.codigo()});
     c.Conhecimentos().Clear();
 
     EditorCTe f3(dados, dialogos);
     f3.abrir(e.codigo());
     ASSERT_TRUE(f3.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
     EXPECT_TRUE(ultimaCTe(dialogos).contains(autorizada)) << ultimaCTe(dialogos).toStdString();
-    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", {e.codigo()});
     EXPECT_EQ(r.value("SITUACAO").toString().trimmed(), "T");
     EXPECT_EQ(r.value("CHAVE").toString(), autorizada);
     EXPECT_EQ(r.value("PROTOCOLO").toString(), protocolo);

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(TelasCTe, MenuAbreCadaCadastro)
 {
-    for (const char* item : { "MnRemetente", "MnDestinatario", "MnTomador", "MnVeiculos" }) {
+    for (const char* item : {"MnRemetente", "MnDestinatario", "MnTomador", "MnVeiculos"}) {
         const TelaRegistrada* t = telaRegistrada(QString::fromLatin1(item));
         ASSERT_NE(t, nullptr) << item;
         std::unique_ptr<QWidget> w(t->fabrica(dados, dialogos, nullptr));
@@ -63,7 +63,7 @@ TEST_F(TelasCTe, RemetentePeloTeclado)
     digitar(focado(), QStringLiteral("11222333000181"));
     tecla(focado(), Qt::Key_F5);
     EXPECT_EQ(dialogos.registros.last().texto, u"Digite NOME!");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(focado(), Qt::Key_Escape);
     EXPECT_EQ(dialogos.registros.last().texto, u"Tem Certeza de que deseja sair do cadastro de Remetente?");
     EXPECT_EQ(tela.paginas()->currentIndex(), 0);
@@ -102,7 +102,7 @@ TEST_F(TelasCTe, CtrlDeleteNaListaDoRemetenteMasNaoNaDoTomador)
         ASSERT_TRUE(exibir(&tela));
         ASSERT_EQ(focado(), tela.pesquisa());
         tecla(focado(), Qt::Key_Down); // the search line moves the list to BRAVO
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         ctrlDelete();
         EXPECT_EQ(dialogos.registros.last().texto, u"Excluir registro?");
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CTE_REMETENTE"), 1);
@@ -121,7 +121,7 @@ TEST_F(TelasCTe, CtrlDeleteNaListaDoRemetenteMasNaoNaDoTomador)
     TfrmParte tela(dados, dialogos, Parte::Tomador, nullptr, falsos.servicos());
     ASSERT_TRUE(exibir(&tela));
     const qsizetype antes = dialogos.registros.size();
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     ctrlDelete();
     EXPECT_EQ(dialogos.registros.size(), antes);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM TOMADOR"), 1);
@@ -134,14 +134,14 @@ TEST_F(TelasCTe, F4ImprimeAListaDeCadaParte)
     sql("INSERT INTO TOMADOR (CODIGO, RAZAO, FKEMPRESA) VALUES (1, 'ALFA', 1)");
     QStringList abertos;
     definirAbridorRelatorio([&abertos](TDados&, Dialogos&, const RelatorioMenu& r, QWidget*) { abertos << r.arquivo; });
-    for (Parte p : { Parte::Remetente, Parte::Destinatario, Parte::Tomador }) {
+    for (Parte p : {Parte::Remetente, Parte::Destinatario, Parte::Tomador}) {
         direitos(tipoParte(p).menu.toLatin1().constData(), "S", "S");
         TfrmParte tela(dados, dialogos, p, nullptr, falsos.servicos());
         ASSERT_TRUE(exibir(&tela));
         tecla(focado(), Qt::Key_F4);
     }
     definirAbridorRelatorio({});
-    EXPECT_EQ(abertos, (QStringList{ QStringLiteral("RelRemetente"), QStringLiteral("RelDestinatario"), QStringLiteral("RelTomador") }));
+    EXPECT_EQ(abertos, (QStringList {QStringLiteral("RelRemetente"), QStringLiteral("RelDestinatario"), QStringLiteral("RelTomador")}));
     // An empty list says so instead.
     sql("DELETE FROM CTE_REMETENTE");
     direitos("MnRemetente", "S", "S");

@@ -239,7 +239,7 @@ TEST_F(TelasCTeRodo, ReboquesAoLadoDaPlacaEListasRecarregadas)
     };
     EXPECT_TRUE(placas().isEmpty());
     veiculo->setCurrentIndex(veiculo->findData("ABC1D23"));
-    EXPECT_EQ(placas(), (QStringList { "REB1A22", "REB2B33" }));
+    EXPECT_EQ(placas(), (QStringList {"REB1A22", "REB2B33"}));
     EXPECT_EQ(ed.logica().reboques(), placas());
     capturarJanela(&ed, "cte-rodo-editor-reboques");
     veiculo->setCurrentIndex(veiculo->findData("SOZ1N00"));
@@ -255,8 +255,7 @@ TEST_F(TelasCTeRodo, ReboquesAoLadoDaPlacaEListasRecarregadas)
         if (tecla == Qt::Key_F8)
             sql("INSERT INTO VEICULOS_CAVALO (PLACA, DESCRICAO, ATIVO) VALUES ('NOV0A11', 'NOVO', 'S')");
     };
-    for (const auto& [tecla, texto] : QList<QPair<int, QString>> { { Qt::Key_F6, "NOVO DESTINO" }, { Qt::Key_F9, "NOVO REMETENTE" },
-                                                                    { Qt::Key_F8, "NOV0A11 - NOVO" } }) {
+    for (const auto& [tecla, texto] : QList<QPair<int, QString>> {{Qt::Key_F6, "NOVO DESTINO"}, {Qt::Key_F9, "NOVO REMETENTE"}, {Qt::Key_F8, "NOV0A11 - NOVO"}}) {
         bool achou = false;
         for (QComboBox* cb : ed.findChildren<QComboBox*>())
             achou = achou || cb->findText(texto) >= 0;
@@ -302,7 +301,7 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
         }
     };
     // A key that is not one: refused, the row stays as typed and nothing is stored.
-    for (const char* t : { "4471", "pecas", "123", "12500", "2", "" })
+    for (const char* t : {"4471", "pecas", "123", "12500", "2", ""})
         celula(t);
     EXPECT_EQ(ultimaCTe(dialogos), "Chave de NFe inválida");
     EXPECT_EQ(g->item(0, 1)->text(), "pecas");
@@ -324,7 +323,7 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
     tecla(g, Qt::Key_Delete);
     EXPECT_EQ(dialogos.registros.last().texto, "Tem certeza que Excluir Item?");
     EXPECT_EQ(ed.logica().documentos().size(), 1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(g, Qt::Key_Delete);
     EXPECT_TRUE(ed.logica().documentos().isEmpty());
     EXPECT_EQ(g->rowCount(), 1);
@@ -360,7 +359,7 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
     tecla(&ed, Qt::Key_F6);
     EXPECT_TRUE(abertos.isEmpty());
     tecla(&ed, Qt::Key_F7);
-    EXPECT_EQ(abertos, QList<int> { Qt::Key_F7 });
+    EXPECT_EQ(abertos, QList<int> {Qt::Key_F7});
     EXPECT_TRUE(ed.botao(Qt::Key_F7)->isEnabled());
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TRANSPORTADORA WHERE NOME = 'NOVO TRANSPORTADOR' AND EMPRESA = 1").toInt(), 1);
     bool achou = false;
@@ -378,7 +377,7 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
     abertos.clear();
     outro.abrirCadastro = [&](int t) { abertos << t; };
     tecla(&outro, Qt::Key_F6);
-    EXPECT_EQ(abertos, QList<int> { Qt::Key_F6 });
+    EXPECT_EQ(abertos, QList<int> {Qt::Key_F6});
 }
 
 // F7 for real: the people desk's carrier register opens on the new carrier of the company; left
@@ -404,7 +403,7 @@ TEST_F(TelasCTeRodo, F7AbreOCadastroDeTransportadora)
         capturarJanela(janela, "cte-rodo-editor-transportadora");
         vigia.stop();
         // Leaving the register asks first; Yes.
-        dialogos.confirmacoes = { true };
+        dialogos.confirmacoes = {true};
         janela->reject();
     });
     vigia.start(20);

@@ -168,7 +168,7 @@ TEST_F(TelasCTeOS, F3RecusadoEnquantoOEnvioNaoTemResposta)
     };
     tecla(tela, Qt::Key_F4);
     EXPECT_EQ(ultimaCTe(dialogos), "A conexão foi encerrada antes da resposta.");
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString(), "1");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", {codigo}).toString(), "1");
     EXPECT_TRUE(tela->botao(Qt::Key_F4)->isEnabled());
     bool abriu = false;
     tela->aoAbrirEditor = [&](TfrmCadCTeOS&) { abriu = true; };

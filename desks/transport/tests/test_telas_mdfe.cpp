@@ -123,8 +123,8 @@ TEST_F(TelasMDFe, EditorPeloTeclado)
     capturarJanela(&ed, "mdfe-editor-produto");
     tecla(&ed, Qt::Key_F3);
     EXPECT_EQ(ultimaCTe(dialogos), " MDFe transmitido com sucesso!");
-    EXPECT_EQ(autoridade->chamadas, QStringList { "enviar" });
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { ed.logica().codigo() }).toString(), "T");
+    EXPECT_EQ(autoridade->chamadas, QStringList {"enviar"});
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", {ed.logica().codigo()}).toString(), "T");
     paginas->setCurrentIndex(0);
     capturarJanela(&ed, "mdfe-editor-transmitido");
     EXPECT_EQ(filho<QLabel>(&ed, "situacao")->text(), "TRANSMITIDO");
@@ -144,7 +144,7 @@ TEST_F(TelasMDFe, EditorPeloTeclado)
         EXPECT_EQ(paginas->widget(i)->isEnabled(), lista) << t.toStdString();
     }
     tecla(&ed, Qt::Key_F3);
-    EXPECT_EQ(autoridade->chamadas, QStringList { "enviar" });
+    EXPECT_EQ(autoridade->chamadas, QStringList {"enviar"});
     // F12 closes without asking.
     tecla(&ed, Qt::Key_F12);
     EXPECT_FALSE(ed.isVisible());
@@ -202,7 +202,7 @@ TEST_F(TelasMDFe, PercursoSeguradoraEAverbacaoPeloTeclado)
     QWidget* av = aba("Averbação");
     EXPECT_EQ(av->findChild<QLabel*>("tituloAverbacao")->text(), "SEGURADORA UM SA");
     auto* nova = av->findChild<QLineEdit*>();
-    for (const char* a : { "AV-001", "AV-002" }) {
+    for (const char* a : {"AV-001", "AV-002"}) {
         escrever(nova, QString::fromLatin1(a));
         tecla(nova, Qt::Key_Return);
     }
@@ -258,7 +258,7 @@ TEST_F(TelasMDFe, JanelaDeEsperaEscAbandonaOEnvio)
     vigia.stop();
     EXPECT_EQ(visto, "Enviando dados do MDFe...");
     EXPECT_TRUE(ultimaCTe(dialogos).startsWith("ERRO:")) << ultimaCTe(dialogos).toStdString();
-    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), "A");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", {e.codigo()}).toString(), "A");
     EXPECT_TRUE(e.podeTransmitir());
     EXPECT_FALSE(dm.VORaMDFe.Abandonado());
 }

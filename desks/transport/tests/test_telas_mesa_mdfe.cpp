@@ -46,7 +46,7 @@ protected:
         mdfe::definirAjusteEncerramento({});
         MesaMDFe::TearDown();
     }
-    QString situacao(int codigo) { return valor("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ?", { codigo }).toString().trimmed(); }
+    QString situacao(int codigo) { return valor("SELECT SITUACAO FROM MDFE_MASTER WHERE CODIGO = ?", {codigo}).toString().trimmed(); }
 };
 
 } // namespace
@@ -90,7 +90,7 @@ TEST_F(TelasMesaMDFe, NavegadorEEncerramentoPeloTeclado)
     tela->findChild<QTabBar*>()->setCurrentIndex(1);
     EXPECT_FALSE(tela->botao(Qt::Key_F8)->isVisible());
     capturarJanela(tela, "mdfe-lista-aberto");
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(tela, Qt::Key_F4);
     EXPECT_EQ(situacao(1), "C");
     tela->findChild<QTabBar*>()->setCurrentIndex(0);
@@ -121,10 +121,10 @@ TEST_F(TelasMesaMDFe, NavegadorEEncerramentoPeloTeclado)
     manifesto(3, 62, "A");
     mdfe::TfrmConsMDFe semDireito(dados, dialogos);
     ASSERT_TRUE(exibir(&semDireito));
-    for (int k : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 })
+    for (int k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7})
         EXPECT_FALSE(semDireito.botao(k)->isVisible()) << k;
     semDireito.findChild<QTabBar*>()->setCurrentIndex(1);
-    dialogos.confirmacoes = { true };
+    dialogos.confirmacoes = {true};
     tecla(&semDireito, Qt::Key_F4);
     EXPECT_EQ(situacao(3), "A");
 }

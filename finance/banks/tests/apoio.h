@@ -152,28 +152,14 @@ inline QByteArray retorno240DaRemessa(const QStringList& remessa, const LayoutRe
 {
     const QString banco = cabecalho.left(3);
     const auto seq = [](int k) { return QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')); };
-    QStringList r{cabecalho, linhaCom(240, {{1, banco + QStringLiteral("00011R")}})};
+    QStringList r {cabecalho, linhaCom(240, {{1, banco + QStringLiteral("00011R")}})};
     int n = 0;
     for (const QString& l : remessa) {
         if (l.mid(13, 1) != u"P")
             continue;
         ++n;
-        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n - 1) + QStringLiteral("T ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {38, p.ler(l, "NossoNumero").toString()},
-                                {58, QStringLiteral("1")},
-                                {59, documento.isNull() ? p.ler(l, "NumeroDocumento").toString() : documento},
-                                {74, p.ler(l, "Vencimento").toString()},
-                                {82, p.ler(l, "Valor").toString()},
-                                {106, p.ler(l, "SeuNumero").toString()},
-                                {199, QStringLiteral("000000000000350")},
-                                {214, QLatin1StringView(motivos).toString()}}));
-        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n) + QStringLiteral("U ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {18, QStringLiteral("000000000000150")},
-                                {78, p.ler(l, "Valor").toString()},
-                                {108, QStringLiteral("000000000000020")},
-                                {138, QStringLiteral("2505202427052024")}}));
+        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n - 1) + QStringLiteral("T ")}, {16, QLatin1StringView(ocorrencia).toString()}, {38, p.ler(l, "NossoNumero").toString()}, {58, QStringLiteral("1")}, {59, documento.isNull() ? p.ler(l, "NumeroDocumento").toString() : documento}, {74, p.ler(l, "Vencimento").toString()}, {82, p.ler(l, "Valor").toString()}, {106, p.ler(l, "SeuNumero").toString()}, {199, QStringLiteral("000000000000350")}, {214, QLatin1StringView(motivos).toString()}}));
+        r.append(linhaCom(240, {{1, banco + QStringLiteral("00013") + seq(2 * n) + QStringLiteral("U ")}, {16, QLatin1StringView(ocorrencia).toString()}, {18, QStringLiteral("000000000000150")}, {78, p.ler(l, "Valor").toString()}, {108, QStringLiteral("000000000000020")}, {138, QStringLiteral("2505202427052024")}}));
     }
     r.append(linhaCom(240, {{1, banco + QStringLiteral("00015")}}));
     r.append(linhaCom(240, {{1, banco + QStringLiteral("99999")}}));
@@ -190,7 +176,7 @@ inline void gravarEm(QString& linha, int inicio, const QString& v) { linha.repla
 // A CNAB 400 return answering each detail of a remittance in the Bradesco family of records
 // (wallet, agency and account at 022-037, our number at 071) with `ocorrencia`.
 inline QStringList retorno400De(const QStringList& remessa, const QString& banco, const QString& codigoEmpresa,
-                         const QString& ocorrencia, const QString& motivos = QStringLiteral("00"))
+                                const QString& ocorrencia, const QString& motivos = QStringLiteral("00"))
 {
     QString h = QString(400, u' ');
     gravarEm(h, 1, QStringLiteral("02RETORNO01COBRANCA"));
@@ -198,7 +184,7 @@ inline QStringList retorno400De(const QStringList& remessa, const QString& banco
     gravarEm(h, 77, banco);
     gravarEm(h, 95, QStringLiteral("150624"));
     gravarEm(h, 109, QStringLiteral("00042"));
-    QStringList r{h};
+    QStringList r {h};
     for (const QString& l : remessa) {
         if (!l.startsWith(u'1'))
             continue;
@@ -431,23 +417,21 @@ inline std::vector<QJsonObject> camposPelasTabelas(const QStringList& linhas,
 }
 
 inline std::vector<QJsonObject> campos(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
-                                        const QStringList& alfa = {})
+                                       const QStringList& alfa = {})
 {
     return camposPelasTabelas(linhas, tabela, alfa);
 }
 
 inline QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
 
-
 // Each bar code or digitable line through the independent slip validator: one JSON object a line.
 inline std::vector<QJsonObject> validarBoletos(const QStringList& codigos)
 {
-    const QStringList saidas =
-        rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
-                                 "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
-                                 "  console.log(JSON.stringify(u.validarBoleto(l)))"),
-                  codigos.join(u'\n').toUtf8())
-            .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList saidas = rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                                                        "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                                                        "  console.log(JSON.stringify(u.validarBoleto(l)))"),
+                                         codigos.join(u'\n').toUtf8())
+                                   .split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(saidas.size(), codigos.size()) << saidas.join(u'\n').toStdString();
     std::vector<QJsonObject> r;
     for (const QString& s : saidas)

@@ -28,7 +28,7 @@ inline QStringList retornoDaFamilia(const QStringList& remessa, const char* banc
     gravarEm(h, 95, QStringLiteral("150624"));
     gravarEm(h, 109, QStringLiteral("00042"));
     gravarEm(h, 392, QStringLiteral("042"));
-    QStringList r{h};
+    QStringList r {h};
     for (const QString& l : remessa) {
         if (!l.startsWith(u'1'))
             continue;

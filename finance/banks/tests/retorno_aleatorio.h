@@ -25,7 +25,7 @@ struct BancoAleatorio {
     TVORaTipoCobranca tipo;
     TVORaLayoutRemessa layout;
     const char* numero; // the bank number written in the header
-    char detalhe;       // first character of a CNAB 400 detail
+    char detalhe; // first character of a CNAB 400 detail
     // A field a reader must find right to read the file at all (the payee's CNPJ in the header,
     // a known modality in each detail), written over the random bytes at its 1-based position.
     int posCabecalhoFixo = 0;
@@ -35,42 +35,74 @@ struct BancoAleatorio {
 };
 
 inline const BancoAleatorio kBancos[] = {
-    {"bb240", cobBancoDoBrasil, c240, "001", '1'},   {"bb400", cobBancoDoBrasil, c400, "001", '7'},
-    {"bradesco240", cobBradesco, c240, "237", '1'},  {"bradesco400", cobBradesco, c400, "237", '1'},
-    {"sicoob240", cobBancoob, c240, "756", '1'},     {"caixa240", cobCaixaEconomica, c240, "104", '1'},
-    {"itau400", cobItau, c400, "341", '1'},          {"santander240", cobSantander, c240, "033", '1'},
-    {"cresol240", cobBancoCresol, c240, "133", '1'}, {"amazonia240", cobBancoDaAmazonia, c240, "003", '1'},
-    {"cecred400", cobBancoCECRED, c400, "085", '7'}, {"banrisul240", cobBanrisul, c240, "041", '1'},
-    {"hsbc240", cobHSBC, c240, "399", '1'},          {"safra240", cobBancoSafra, c240, "422", '1'},
-    {"sicredi240", cobSicred, c240, "748", '1'},     {"unicredes240", cobUnicredES, c240, "136", '1'},
-    {"btg240", cobBTGPactual, c240, "208", '1'},     {"banese400", cobBanese, c400, "047", '1'},
-    {"daycoval400", cobDaycoval, c400, "707", '1'},  {"inter400", cobBancoInter, c400, "077", '1'},
-    {"credisis240", cobCrediSIS, c240, "097", '1'},  {"citibank240", cobCitiBank, c240, "745", '1'},
+    {"bb240", cobBancoDoBrasil, c240, "001", '1'},
+    {"bb400", cobBancoDoBrasil, c400, "001", '7'},
+    {"bradesco240", cobBradesco, c240, "237", '1'},
+    {"bradesco400", cobBradesco, c400, "237", '1'},
+    {"sicoob240", cobBancoob, c240, "756", '1'},
+    {"caixa240", cobCaixaEconomica, c240, "104", '1'},
+    {"itau400", cobItau, c400, "341", '1'},
+    {"santander240", cobSantander, c240, "033", '1'},
+    {"cresol240", cobBancoCresol, c240, "133", '1'},
+    {"amazonia240", cobBancoDaAmazonia, c240, "003", '1'},
+    {"cecred400", cobBancoCECRED, c400, "085", '7'},
+    {"banrisul240", cobBanrisul, c240, "041", '1'},
+    {"hsbc240", cobHSBC, c240, "399", '1'},
+    {"safra240", cobBancoSafra, c240, "422", '1'},
+    {"sicredi240", cobSicred, c240, "748", '1'},
+    {"unicredes240", cobUnicredES, c240, "136", '1'},
+    {"btg240", cobBTGPactual, c240, "208", '1'},
+    {"banese400", cobBanese, c400, "047", '1'},
+    {"daycoval400", cobDaycoval, c400, "707", '1'},
+    {"inter400", cobBancoInter, c400, "077", '1'},
+    {"credisis240", cobCrediSIS, c240, "097", '1'},
+    {"citibank240", cobCitiBank, c240, "745", '1'},
     // Every other CNAB 400 reader.
-    {"moneyplus400", cobMoneyPlus, c400, "274", '1'},          {"nordeste400", cobBancoDoNordeste, c400, "004", '1'},
-    {"hsbc400", cobHSBC, c400, "399", '1'},                    {"sicredi400", cobSicred, c400, "748", '1', 32, "06157250000116"},
-    {"sicoob400", cobBancoob, c400, "756", '1'},               {"sicoobbradesco400", cobBradescoSICOOB, c400, "756", '1'},
-    {"caixa400", cobCaixaEconomica, c400, "104", '1', 0, nullptr, 57, "14"},         {"caixasicob400", cobCaixaSicob, c400, "104", '1'},
-    {"mercantil400", cobBancoMercantil, c400, "389", '1'},     {"amazonia400", cobBancoDaAmazonia, c400, "003", '1'},
-    {"banrisul400", cobBanrisul, c400, "041", '1'},            {"banestes400", cobBanestes, c400, "021", '1'},
-    {"santander400", cobSantander, c400, "033", '1'},          {"sofisa400", cobBancoSofisaSantander, c400, "033", '1'},
-    {"brb400", cobBRB, c400, "070", '1'},                      {"credisis400", cobCrediSIS, c400, "097", '1'},
-    {"unicredrs400", cobUnicredRS, c400, "091", '1'},          {"unicredes400", cobUnicredES, c400, "136", '1'},
-    {"unicredsc400", cobUnicredSC, c400, "237", '1'},          {"cresolscrs400", cobBancoCresolSCRS, c400, "237", '1'},
-    {"cresol400", cobBancoCresol, c400, "133", '1'},           {"uniprime400", cobUniprime, c400, "099", '1'},
-    {"uniprimenortepr400", cobUniprimeNortePR, c400, "084", '1'}, {"alfa400", cobBancoAlfa, c400, "025", '1'},
-    {"pine400", cobBancoPine, c400, "643", '1'},               {"pinebradesco400", cobBancoPineBradesco, c400, "643", '1'},
-    {"votorantim400", cobBancoVotorantim, c400, "655", '1'},   {"original400", cobBancoOriginal, c400, "212", '1'},
-    {"bs2400", cobBS2, c400, "218", '1'},                      {"c6400", cobBancoC6, c400, "336", '1'},
-    {"pefisa400", cobBancoPefisa, c400, "174", '1'},           {"fibra400", cobBancoFibra, c400, "224", '1'},
-    {"safra400", cobBancoSafra, c400, "422", '1'},             {"safrabradesco400", cobSafraBradesco, c400, "422", '1'},
-    {"bic400", cobBicBanco, c400, "237", '1'},                 {"rendimento400", cobBancoRendimento, c400, "633", '1', 0, nullptr, 378, "00000000"},
+    {"moneyplus400", cobMoneyPlus, c400, "274", '1'},
+    {"nordeste400", cobBancoDoNordeste, c400, "004", '1'},
+    {"hsbc400", cobHSBC, c400, "399", '1'},
+    {"sicredi400", cobSicred, c400, "748", '1', 32, "06157250000116"},
+    {"sicoob400", cobBancoob, c400, "756", '1'},
+    {"sicoobbradesco400", cobBradescoSICOOB, c400, "756", '1'},
+    {"caixa400", cobCaixaEconomica, c400, "104", '1', 0, nullptr, 57, "14"},
+    {"caixasicob400", cobCaixaSicob, c400, "104", '1'},
+    {"mercantil400", cobBancoMercantil, c400, "389", '1'},
+    {"amazonia400", cobBancoDaAmazonia, c400, "003", '1'},
+    {"banrisul400", cobBanrisul, c400, "041", '1'},
+    {"banestes400", cobBanestes, c400, "021", '1'},
+    {"santander400", cobSantander, c400, "033", '1'},
+    {"sofisa400", cobBancoSofisaSantander, c400, "033", '1'},
+    {"brb400", cobBRB, c400, "070", '1'},
+    {"credisis400", cobCrediSIS, c400, "097", '1'},
+    {"unicredrs400", cobUnicredRS, c400, "091", '1'},
+    {"unicredes400", cobUnicredES, c400, "136", '1'},
+    {"unicredsc400", cobUnicredSC, c400, "237", '1'},
+    {"cresolscrs400", cobBancoCresolSCRS, c400, "237", '1'},
+    {"cresol400", cobBancoCresol, c400, "133", '1'},
+    {"uniprime400", cobUniprime, c400, "099", '1'},
+    {"uniprimenortepr400", cobUniprimeNortePR, c400, "084", '1'},
+    {"alfa400", cobBancoAlfa, c400, "025", '1'},
+    {"pine400", cobBancoPine, c400, "643", '1'},
+    {"pinebradesco400", cobBancoPineBradesco, c400, "643", '1'},
+    {"votorantim400", cobBancoVotorantim, c400, "655", '1'},
+    {"original400", cobBancoOriginal, c400, "212", '1'},
+    {"bs2400", cobBS2, c400, "218", '1'},
+    {"c6400", cobBancoC6, c400, "336", '1'},
+    {"pefisa400", cobBancoPefisa, c400, "174", '1'},
+    {"fibra400", cobBancoFibra, c400, "224", '1'},
+    {"safra400", cobBancoSafra, c400, "422", '1'},
+    {"safrabradesco400", cobSafraBradesco, c400, "422", '1'},
+    {"bic400", cobBicBanco, c400, "237", '1'},
+    {"rendimento400", cobBancoRendimento, c400, "633", '1', 0, nullptr, 378, "00000000"},
 };
 
 // A small generator of its own: the same numbers on every platform and library.
 class Sorteio {
 public:
-    explicit Sorteio(std::uint64_t semente) : m_s(semente * 0x9E3779B97F4A7C15ULL + 1) {}
+    explicit Sorteio(std::uint64_t semente)
+        : m_s(semente * 0x9E3779B97F4A7C15ULL + 1)
+    {
+    }
     std::uint32_t proximo()
     {
         m_s ^= m_s << 13;
@@ -186,9 +218,9 @@ inline QString leitura(TVORaBoleto& b)
     const TVORaCedente& c = b.Cedente;
     r << QStringLiteral("arquivo %1 %2 %3").arg(data(b.DataArquivo)).arg(b.NumeroArquivo).arg(data(b.DataCreditoLanc));
     r << QStringLiteral("cedente [%1] [%2] [%3] [%4] [%5] [%6] [%7] [%8] [%9]")
-             .arg(c.Nome, c.CNPJCPF(), c.Convenio, c.CodigoCedente, c.Agencia(), c.AgenciaDigito, c.Conta(),
-                  c.ContaDigito, c.Modalidade)
-      + QStringLiteral(" %1").arg(static_cast<int>(c.TipoInscricao));
+                .arg(c.Nome, c.CNPJCPF(), c.Convenio, c.CodigoCedente, c.Agencia(), c.AgenciaDigito, c.Conta(),
+                     c.ContaDigito, c.Modalidade)
+            + QStringLiteral(" %1").arg(static_cast<int>(c.TipoInscricao));
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         r << QStringLiteral("titulo %1 [%2] [%3] [%4] [%5] [%6] [%7] oc=%8")
@@ -199,9 +231,9 @@ inline QString leitura(TVORaBoleto& b)
         r << QStringLiteral("  datas %1 %2 %3 %4 %5")
                  .arg(data(t.Vencimento()), data(t.DataOcorrencia), data(t.DataCredito), data(t.DataBaixa),
                       data(t.DataDocumento));
-        const Currency valores[] = {t.ValorDocumento(),   t.ValorDespesaCobranca, t.ValorAbatimento, t.ValorDesconto,
-                                    t.ValorMoraJuros,     t.ValorIOF,             t.ValorOutrasDespesas,
-                                    t.ValorOutrosCreditos, t.ValorPago,           t.ValorRecebido};
+        const Currency valores[] = {t.ValorDocumento(), t.ValorDespesaCobranca, t.ValorAbatimento, t.ValorDesconto,
+                                    t.ValorMoraJuros, t.ValorIOF, t.ValorOutrasDespesas,
+                                    t.ValorOutrosCreditos, t.ValorPago, t.ValorRecebido};
         QStringList vs;
         for (const Currency& v : valores)
             vs << QString::number(v.raw());

@@ -19,8 +19,8 @@ struct Layout {
     TVORaTipoCobranca tipo;
     TVORaLayoutRemessa layout;
     const char* carteira;
-    bool remessa;        // the bank writes this format
-    int posNossoNumero;  // where its return reader takes the our number (0: no return)
+    bool remessa; // the bank writes this format
+    int posNossoNumero; // where its return reader takes the our number (0: no return)
     int tamNossoNumero;
     int posCarteira;
     // Where the remittance's detail (segment P in CNAB 240) carries what the return gives back at
@@ -225,7 +225,8 @@ inline QByteArray retornoDoLayout(TVORaBoleto& b, const Layout& l, const QString
         const QString nn = i < detalhes.size() ? detalhes[i].mid(posRemessa - 1, l.tamNossoNumero)
                                                : padEsquerda(t.NossoNumero().right(l.tamNossoNumero), l.tamNossoNumero);
         const QString valor = padEsquerda(centavos(t.ValorDocumento()), 15);
-        const int tamVencimento = l.tamVencimento ? l.tamVencimento : l.layout == c400 ? 6 : 8;
+        const int tamVencimento = l.tamVencimento ? l.tamVencimento : l.layout == c400 ? 6
+                                                                                       : 8;
         const QString vencimento = tamVencimento == 6 ? data6(t.Vencimento()) : data8(t.Vencimento());
         // The due date and amount where the reader takes them, over what the usual places hold.
         const auto vencimentoEValor = [&](QString& linha) {

@@ -61,21 +61,22 @@ TEST(BancoABCBrasil, NossoNumeroCodigoDeBarrasETabelas)
     b.Cedente.Operacao = QStringLiteral("1234567");
 
     teste::conferirOcorrencias(b, {
-        {c400, 25, toRetornoRecebimentoInstrucaoProtestar, "25", "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
-        {c240, 25, toRetornoBaixaPorProtesto, "25", "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
-        {c240, 19, toRetornoRecebimentoInstrucaoProtestar, "19", "19-Confirmação Recebimento Instrução de Protesto"},
-        {c400, 17, toRetornoLiquidadoEmCartorio, "17", "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-        {c240, 17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17", "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-        {c240, 35, toRetornoTituloDDAReconhecidoPagador, "35", "35-Título DDA Reconhecido pelo Pagador"},
-        {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Pagador"},
-        // Kinds its own reader gives are described, never refused.
-        {c400, 15, toRetornoProtestado, "15", "15-Protestado"},
-        {c240, 16, toRetornoTituloJaBaixado, "16", "16-Título Já Baixado"},
-        {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 25, toRetornoRecebimentoInstrucaoProtestar, "25", "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
+                                      {c240, 25, toRetornoBaixaPorProtesto, "25", "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
+                                      {c240, 19, toRetornoRecebimentoInstrucaoProtestar, "19", "19-Confirmação Recebimento Instrução de Protesto"},
+                                      {c400, 17, toRetornoLiquidadoEmCartorio, "17", "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
+                                      {c240, 17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17", "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
+                                      {c240, 35, toRetornoTituloDDAReconhecidoPagador, "35", "35-Título DDA Reconhecido pelo Pagador"},
+                                      {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Pagador"},
+                                      // Kinds its own reader gives are described, never refused.
+                                      {c400, 15, toRetornoProtestado, "15", "15-Protestado"},
+                                      {c240, 16, toRetornoTituloJaBaixado, "16", "16-Título Já Baixado"},
+                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     b.LayoutRemessa = c240;
     EXPECT_EQ(mensagemDe([&] { b.Banco().TipoOCorrenciaToCod(toRetornoCustasCartorio); }),
-              u"Tipo de Ocorrência de Retorno não suportada!") << "a kind that is not this bank's";
+              u"Tipo de Ocorrência de Retorno não suportada!")
+        << "a kind that is not this bank's";
     TVORaBancoClass& k = b.Banco().BancoClass();
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoLiquidado, QStringLiteral("16")), u"");
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoLiquidado, QStringLiteral("04")), u"Compensação Eletrônica");
@@ -148,8 +149,8 @@ TEST(BancoABCBrasil, Retorno400EhRecusado)
 {
     TVORaBoleto b;
     configurarABC(b);
-    QStringList ret{teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("246")}}),
-                    teste::linhaCom(400, {{1, QStringLiteral("1")}})};
+    QStringList ret {teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("246")}}),
+                     teste::linhaCom(400, {{1, QStringLiteral("1")}})};
     teste::fecharRetorno400(ret);
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"Retorno CNAB 400 não implementado para o banco ABC Brasil (246).");
 }
@@ -205,8 +206,8 @@ TEST(BancoABCBrasil, Remessa240)
             if (x.at(7) == u'3' && x.at(13) != u'P' && x.at(13) != u'Q')
                 return QString();
             return teste::tabelaGenerica240(x, "remessa");
-        }, {QStringLiteral("codigo_convenio"), QStringLiteral("codigo_cedente"), QStringLiteral("codigo_cedente_dv"),
-            QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
+        },
+                                     {QStringLiteral("codigo_convenio"), QStringLiteral("codigo_cedente"), QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
         EXPECT_EQ(teste::campo(c[2], "codigo_banco"), u"246");
         EXPECT_EQ(teste::campo(c[3], "codigo_banco"), u"246");
     }
@@ -228,32 +229,17 @@ TEST(BancoABCBrasil, Retorno240)
     configurarABC(b, c240);
     b.Cedente.CodigoCedente = QStringLiteral("CODIGO");
     const auto t = [](int seq, const char* ocorrencia, const char* nn, const char* motivos) {
-        return teste::linhaCom(240, {{1, QStringLiteral("24600013%1T ").arg(seq, 5, 10, QLatin1Char('0'))},
-                                     {16, QLatin1StringView(ocorrencia).toString()},
-                                     {47, QLatin1StringView(nn).toString()},
-                                     {58, QStringLiteral("1REC1")},
-                                     {74, QStringLiteral("10062024000000000012345")},
-                                     {133, QStringLiteral("1000090483926086JOSE DA SILVA")},
-                                     {199, QStringLiteral("000000000000350")},
-                                     {214, QLatin1StringView(motivos).toString()}});
+        return teste::linhaCom(240, {{1, QStringLiteral("24600013%1T ").arg(seq, 5, 10, QLatin1Char('0'))}, {16, QLatin1StringView(ocorrencia).toString()}, {47, QLatin1StringView(nn).toString()}, {58, QStringLiteral("1REC1")}, {74, QStringLiteral("10062024000000000012345")}, {133, QStringLiteral("1000090483926086JOSE DA SILVA")}, {199, QStringLiteral("000000000000350")}, {214, QLatin1StringView(motivos).toString()}});
     };
     const auto u = [](int seq) {
-        return teste::linhaCom(240, {{1, QStringLiteral("24600013%1U ").arg(seq, 5, 10, QLatin1Char('0'))},
-                                     {18, QStringLiteral("000000000000150")},
-                                     {78, QStringLiteral("000000000012345")},
-                                     {138, QStringLiteral("2505202427052024")}});
+        return teste::linhaCom(240, {{1, QStringLiteral("24600013%1U ").arg(seq, 5, 10, QLatin1Char('0'))}, {18, QStringLiteral("000000000000150")}, {78, QStringLiteral("000000000012345")}, {138, QStringLiteral("2505202427052024")}});
     };
-    QStringList r{teste::linhaCom(240, {{1, QStringLiteral("24600000")},
-                                        {18, QStringLiteral("206157250000116")},
-                                        {33, QStringLiteral("0123121")},
-                                        {73, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                                        {143, QStringLiteral("215062024")},
-                                        {158, QStringLiteral("000042")}}),
-                  teste::linhaCom(240, {{1, QStringLiteral("24600011R01")}}),
-                  u(0), // a U before any T belongs to no title
-                  t(1, "03", "0000000001", "00  0800AA"), u(2), t(3, "06", "0000000002", "0000000000"), u(4),
-                  teste::linhaCom(240, {{1, QStringLiteral("24600015")}}),
-                  teste::linhaCom(240, {{1, QStringLiteral("24699999")}})};
+    QStringList r {teste::linhaCom(240, {{1, QStringLiteral("24600000")}, {18, QStringLiteral("206157250000116")}, {33, QStringLiteral("0123121")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")}, {143, QStringLiteral("215062024")}, {158, QStringLiteral("000042")}}),
+                   teste::linhaCom(240, {{1, QStringLiteral("24600011R01")}}),
+                   u(0), // a U before any T belongs to no title
+                   t(1, "03", "0000000001", "00  0800AA"), u(2), t(3, "06", "0000000002", "0000000000"), u(4),
+                   teste::linhaCom(240, {{1, QStringLiteral("24600015")}}),
+                   teste::linhaCom(240, {{1, QStringLiteral("24699999")}})};
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(r)), u"<sem erro>");
     EXPECT_EQ(b.Cedente.CodigoCedente, u"CODIGO") << "the payee's code is never blanked";
     EXPECT_EQ(b.NumeroArquivo, 42);
@@ -262,7 +248,7 @@ TEST(BancoABCBrasil, Retorno240)
     const TVORaTitulo& a = b.ListadeBoletos[0];
     EXPECT_EQ(a.NossoNumero(), u"0000000001");
     EXPECT_EQ(a.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(a.MotivoRejeicaoComando, (QStringList{QStringLiteral("08"), QStringLiteral("AA")}));
+    EXPECT_EQ(a.MotivoRejeicaoComando, (QStringList {QStringLiteral("08"), QStringLiteral("AA")}));
     EXPECT_EQ(a.DescricaoMotivoRejeicaoComando.value(0), u"NOSSO NÚMERO INVÁLIDO/DV INVÁLIDO");
     EXPECT_EQ(a.Sacado().NomeSacado, u"JOSE DA SILVA");
     EXPECT_EQ(a.ValorMoraJuros, Currency::fromRaw(15000));

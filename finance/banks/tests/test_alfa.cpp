@@ -66,27 +66,26 @@ TEST(BancoAlfa, NossoNumeroCampoLivreECodigos)
               QStringLiteral("BANCO ALFA S.A.: Agência \"12345\" não cabe nas 4 posições do campo."));
 
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c400, 11, toRetornoTituloEmSer, "11", "11-Em Ser – Arquivo de títulos pendentes"},
-        {c400, 35, toRetornoDesagendamentoDebitoAutomatico, "35", "35-Desagendamento do débito automático"},
-        {c400, 69, toRetornoCancelamentoDadosRateio, "69", "69-Cancelamento dos dados do rateio"},
-        // An unknown code is never passed off as an entry confirmed.
-        {c400, 5, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 11, toRetornoTituloEmSer, "11", "11-Em Ser – Arquivo de títulos pendentes"},
+                                      {c400, 35, toRetornoDesagendamentoDebitoAutomatico, "35", "35-Desagendamento do débito automático"},
+                                      {c400, 69, toRetornoCancelamentoDadosRateio, "69", "69-Cancelamento dos dados do rateio"},
+                                      // An unknown code is never passed off as an entry confirmed.
+                                      {c400, 5, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     teste::conferirMotivos(b, {
-        {c400, toRetornoLiquidado, 15, "15- Titulo pago com cheque"},
-        {c400, toRetornoLiquidado, 16, "16 - Outros Motivos"},
-        {c400, toRetornoRegistroRecusado, 7, "07– Agência/conta/Digito - |Inválido"},
-        {c400, toRetornoRegistroConfirmado, 0, "00-Ocorrencia aceita"},
-        {c400, toRetornoRegistroConfirmado, 48, "48-CEP invalido"},
-        {c400, toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no "
-                                                "arquivo retorno para as empresas cadastradas nessa condição"},
-        {c400, toRetornoBaixaRejeitada, 7, "07- Agencia\\Conta\\Digito invalidos"},
-        {c400, toRetornoTituloEmSer, 1, "01 - Outros Motivos"},
-    });
-    for (const auto& [tipo, codigo] : std::initializer_list<std::pair<TVORaTipoOcorrencia, int>>{
-             {toRemessaBaixar, 2}, {toRemessaAlterarExclusivoCliente, 7}, {toRemessaAlterarNumeroTituloBeneficiario, 8},
-             {toRemessaNaoProtestar, 10}, {toRemessaSustarProtestoManterCarteira, 19}, {toRemessaAlterarOutrosDados, 31}}) {
+                                  {c400, toRetornoLiquidado, 15, "15- Titulo pago com cheque"},
+                                  {c400, toRetornoLiquidado, 16, "16 - Outros Motivos"},
+                                  {c400, toRetornoRegistroRecusado, 7, "07– Agência/conta/Digito - |Inválido"},
+                                  {c400, toRetornoRegistroConfirmado, 0, "00-Ocorrencia aceita"},
+                                  {c400, toRetornoRegistroConfirmado, 48, "48-CEP invalido"},
+                                  {c400, toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no "
+                                                                          "arquivo retorno para as empresas cadastradas nessa condição"},
+                                  {c400, toRetornoBaixaRejeitada, 7, "07- Agencia\\Conta\\Digito invalidos"},
+                                  {c400, toRetornoTituloEmSer, 1, "01 - Outros Motivos"},
+                              });
+    for (const auto& [tipo, codigo] : std::initializer_list<std::pair<TVORaTipoOcorrencia, int>> {
+             {toRemessaBaixar, 2}, {toRemessaAlterarExclusivoCliente, 7}, {toRemessaAlterarNumeroTituloBeneficiario, 8}, {toRemessaNaoProtestar, 10}, {toRemessaSustarProtestoManterCarteira, 19}, {toRemessaAlterarOutrosDados, 31}}) {
         EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(tipo), QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(codigo), tipo);
     }
@@ -137,7 +136,7 @@ TEST(BancoAlfa, Remessa400)
     if (teste::nodeCom("@banco-br/cnab_yaml")) {
         const auto c = teste::campos(l, [](const QString& x) {
             return x.startsWith(u'0') ? QStringLiteral("cnab400/generic/remessa/header_arquivo")
-                 : x.startsWith(u'9') ? QStringLiteral("cnab400/generic/remessa/trailer_arquivo")
+                : x.startsWith(u'9')  ? QStringLiteral("cnab400/generic/remessa/trailer_arquivo")
                                       : QString();
         });
         EXPECT_EQ(teste::campo(c.front(), "codigo_banco"), u"025");

@@ -44,11 +44,7 @@ QByteArray retorno240De(TVORaBoleto& b, const QStringList& rem, const char* ocor
                         const char* cnpj = "06157250000116")
 {
     QStringList r;
-    r.append(linhaCom(240, {{1, QStringLiteral("00300000")}, {18, QStringLiteral("2")},
-                            {19, QLatin1StringView(cnpj).toString()}, {33, QStringLiteral("00000000000000001234")},
-                            {53, QStringLiteral("00123")}, {58, QStringLiteral("4")}, {59, QStringLiteral("000000012345")},
-                            {71, QStringLiteral("6")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                            {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}));
+    r.append(linhaCom(240, {{1, QStringLiteral("00300000")}, {18, QStringLiteral("2")}, {19, QLatin1StringView(cnpj).toString()}, {33, QStringLiteral("00000000000000001234")}, {53, QStringLiteral("00123")}, {58, QStringLiteral("4")}, {59, QStringLiteral("000000012345")}, {71, QStringLiteral("6")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")}, {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}));
     r.append(linhaCom(240, {{1, QStringLiteral("00300011T")}}));
     const LayoutRegistro& p = TVORaBancoAmazonia::LayoutSegmentoP();
     int n = 0;
@@ -57,22 +53,8 @@ QByteArray retorno240De(TVORaBoleto& b, const QStringList& rem, const char* ocor
             continue;
         const TVORaTitulo& t = b.ListadeBoletos[n];
         const QString seq = QStringLiteral("%1").arg(2 * n + 1, 5, 10, QLatin1Char('0'));
-        r.append(linhaCom(240, {{1, QStringLiteral("00300013") + seq + QStringLiteral("T ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {posNosso, t.NossoNumero()},
-                                {58, p.ler(l, "Carteira").toString()},
-                                {59, p.ler(l, "NumeroDocumento").toString()},
-                                {74, p.ler(l, "Vencimento").toString()},
-                                {82, p.ler(l, "Valor").toString()},
-                                {106, p.ler(l, "SeuNumero").toString()},
-                                {199, QStringLiteral("000000000000350")},
-                                {214, QStringLiteral("0233          ")}}));
-        r.append(linhaCom(240, {{1, QStringLiteral("00300013") + QStringLiteral("%1").arg(2 * n + 2, 5, 10, QLatin1Char('0'))
-                                        + QStringLiteral("U ")},
-                                {16, QLatin1StringView(ocorrencia).toString()},
-                                {18, QStringLiteral("000000000000150")},
-                                {78, p.ler(l, "Valor").toString()},
-                                {138, QStringLiteral("2505202427052024")}}));
+        r.append(linhaCom(240, {{1, QStringLiteral("00300013") + seq + QStringLiteral("T ")}, {16, QLatin1StringView(ocorrencia).toString()}, {posNosso, t.NossoNumero()}, {58, p.ler(l, "Carteira").toString()}, {59, p.ler(l, "NumeroDocumento").toString()}, {74, p.ler(l, "Vencimento").toString()}, {82, p.ler(l, "Valor").toString()}, {106, p.ler(l, "SeuNumero").toString()}, {199, QStringLiteral("000000000000350")}, {214, QStringLiteral("0233          ")}}));
+        r.append(linhaCom(240, {{1, QStringLiteral("00300013") + QStringLiteral("%1").arg(2 * n + 2, 5, 10, QLatin1Char('0')) + QStringLiteral("U ")}, {16, QLatin1StringView(ocorrencia).toString()}, {18, QStringLiteral("000000000000150")}, {78, p.ler(l, "Valor").toString()}, {138, QStringLiteral("2505202427052024")}}));
         ++n;
     }
     r.append(linhaCom(240, {{1, QStringLiteral("00300015")}}));
@@ -90,28 +72,12 @@ struct Detalhe400 {
 QByteArray retorno400(bool pos7, const std::vector<Detalhe400>& detalhes, const char* carteira = "01")
 {
     QStringList r;
-    r.append(linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("0123")}, {31, QStringLiteral("4")},
-                            {32, QStringLiteral("0012345")}, {40, QStringLiteral("6")},
-                            {41, pos7 ? QString() : QStringLiteral("123456")}, {47, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                            {77, QStringLiteral("003")}, {95, QStringLiteral("250524")}, {101, QStringLiteral("0000031")},
-                            {150, pos7 ? QStringLiteral("1234567") : QString()}}));
+    r.append(linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("0123")}, {31, QStringLiteral("4")}, {32, QStringLiteral("0012345")}, {40, QStringLiteral("6")}, {41, pos7 ? QString() : QStringLiteral("123456")}, {47, QStringLiteral("PADARIA SAO JOAO LTDA")}, {77, QStringLiteral("003")}, {95, QStringLiteral("250524")}, {101, QStringLiteral("0000031")}, {150, pos7 ? QStringLiteral("1234567") : QString()}}));
     int n = 0;
     for (const Detalhe400& d : detalhes) {
         ++n;
         const QString nn = QStringLiteral("%1").arg(n, pos7 ? 10 : 11, 10, QLatin1Char('0'));
-        r.append(linhaCom(400, {{1, QLatin1StringView(d.tipo).toString()},
-                                {pos7 ? 39 : 38, QStringLiteral("REC%1").arg(n)},
-                                {pos7 ? 71 : 63, nn},
-                                {pos7 ? 87 : 81, QLatin1StringView(d.motivo).toString()},
-                                {107, QLatin1StringView(carteira).toString()},
-                                {109, QLatin1StringView(d.ocorrencia).toString()},
-                                {111, QStringLiteral("250524")},
-                                {117, QStringLiteral("NF%1").arg(n)},
-                                {147, QStringLiteral("100624")},
-                                {153, QStringLiteral("0000000012345")},
-                                {176, QStringLiteral("270524")},
-                                {182, QStringLiteral("0000250")},
-                                {254, QStringLiteral("0000000012345")}}));
+        r.append(linhaCom(400, {{1, QLatin1StringView(d.tipo).toString()}, {pos7 ? 39 : 38, QStringLiteral("REC%1").arg(n)}, {pos7 ? 71 : 63, nn}, {pos7 ? 87 : 81, QLatin1StringView(d.motivo).toString()}, {107, QLatin1StringView(carteira).toString()}, {109, QLatin1StringView(d.ocorrencia).toString()}, {111, QStringLiteral("250524")}, {117, QStringLiteral("NF%1").arg(n)}, {147, QStringLiteral("100624")}, {153, QStringLiteral("0000000012345")}, {176, QStringLiteral("270524")}, {182, QStringLiteral("0000250")}, {254, QStringLiteral("0000000012345")}}));
     }
     teste::fecharRetorno400(r);
     return teste::arquivoDe(r);
@@ -135,8 +101,8 @@ TEST(BancoDaAmazonia, FabricaLarguraDigitoECaixas)
         const char* carteira;
         int largura;
     };
-    for (const Largura& c : {Largura{"1234", "002", 16}, Largura{"  1234  ", "002", 16}, Largura{"123456", "002", 10},
-                             Largura{"123456", "001", 20}, Largura{"1", "1", 20}}) {
+    for (const Largura& c : {Largura {"1234", "002", 16}, Largura {"  1234  ", "002", 16}, Largura {"123456", "002", 10},
+                             Largura {"123456", "001", 20}, Largura {"1", "1", 20}}) {
         b.Cedente.Convenio = QLatin1StringView(c.convenio).toString();
         TVORaTitulo& t = titulo(b, 1, c.carteira);
         EXPECT_EQ(t.NossoNumero().size(), c.largura) << c.convenio << " " << c.carteira;
@@ -164,9 +130,9 @@ TEST(BancoDaAmazonia, FabricaLarguraDigitoECaixas)
         const char* nn;
         const char* digito;
     };
-    for (const Digito& d : {Digito{"002", "1000000000000000", "4"}, Digito{"002", "8000000000000000", "X"},
-                            Digito{"002", "2000000000000000", "8"}, Digito{"002", "0000000000099999", "0"},
-                            Digito{"001", "12345678901234567890", "1"}}) {
+    for (const Digito& d : {Digito {"002", "1000000000000000", "4"}, Digito {"002", "8000000000000000", "X"},
+                            Digito {"002", "2000000000000000", "8"}, Digito {"002", "0000000000099999", "0"},
+                            Digito {"001", "12345678901234567890", "1"}}) {
         TVORaTitulo& x = titulo(b, 1, d.carteira);
         x.setNossoNumero(QLatin1StringView(d.nn).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(x), QLatin1StringView(d.digito)) << d.nn;
@@ -323,7 +289,7 @@ TEST(BancoDaAmazonia, Retorno240)
     configurarAmazonia(b);
     for (int n = 1; n <= 2; ++n)
         titulo(b, n * 7);
-    std::vector<QString> nossos{b.ListadeBoletos[0].NossoNumero(), b.ListadeBoletos[1].NossoNumero()};
+    std::vector<QString> nossos {b.ListadeBoletos[0].NossoNumero(), b.ListadeBoletos[1].NossoNumero()};
     const QStringList rem = remessa(b);
     b.NomeArqRetorno = QStringLiteral("ret.txt");
 
@@ -423,31 +389,31 @@ TEST(BancoDaAmazonia, TabelasDeOcorrenciasEMotivos)
     configurarAmazonia(b);
     TVORaBanco& k = b.Banco();
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
-        {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
-        {c400, 8, toRetornoLiquidadoSaldoRestante, "08", "08-Liquidação por Saldo"},
-        {c400, 97, toRetornoProtestoSustado, "24", "24-Sustar Protesto"},
-        {c400, 46, toRetornoChequePendenteCompensacao, "46", "46-Título pago com cheque, aguardando compensação"},
-        {c240, 46, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
-        {c240, 26, toRetornoInstrucaoRejeitada, "26", "26 – Instrução Rejeitada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
+                                      {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
+                                      {c400, 8, toRetornoLiquidadoSaldoRestante, "08", "08-Liquidação por Saldo"},
+                                      {c400, 97, toRetornoProtestoSustado, "24", "24-Sustar Protesto"},
+                                      {c400, 46, toRetornoChequePendenteCompensacao, "46", "46-Título pago com cheque, aguardando compensação"},
+                                      {c240, 46, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
+                                      {c240, 26, toRetornoInstrucaoRejeitada, "26", "26 – Instrução Rejeitada"},
+                                  });
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoLiquidadoPorConta), u"Ocorrência não identificada")
         << "an occurrence the layout does not report is never an entry confirmed";
 
     teste::conferirMotivos(b, {
-        {c400, toRetornoBaixado, 15, "15-Protestado"},
-        {c240, toRetornoBaixado, 15, "15-Título Excluído"},
-        {c240, toRetornoDebitoEmConta, 19, "19-Débito automático"},
-        {c400, toRetornoLiquidado, 0, ""},
-        {c400, toRetornoTituloPagoEmCheque, 4, "04-Liquidação com cheque a compensar"},
-        {c240, toRetornoComandoRecusado, 67, "66-Título/carne rejeitado"},
-        {c240, toRetornoComandoRecusado, 73, "73–Numero do controle do participante inválido"},
-        {c400, toRetornoTipoCobrancaAlterado, 52, "52-Reembolso de título vendor ou descontado"},
-        {c400, toRetornoRegistroRecusado, 1, ""},
-    });
+                                  {c400, toRetornoBaixado, 15, "15-Protestado"},
+                                  {c240, toRetornoBaixado, 15, "15-Título Excluído"},
+                                  {c240, toRetornoDebitoEmConta, 19, "19-Débito automático"},
+                                  {c400, toRetornoLiquidado, 0, ""},
+                                  {c400, toRetornoTituloPagoEmCheque, 4, "04-Liquidação com cheque a compensar"},
+                                  {c240, toRetornoComandoRecusado, 67, "66-Título/carne rejeitado"},
+                                  {c240, toRetornoComandoRecusado, 73, "73–Numero do controle do participante inválido"},
+                                  {c400, toRetornoTipoCobrancaAlterado, 52, "52-Reembolso de título vendor ou descontado"},
+                                  {c400, toRetornoRegistroRecusado, 1, ""},
+                              });
 }
 
 // ---------------------------------------------------------------- independent judges

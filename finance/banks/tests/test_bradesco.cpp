@@ -59,32 +59,64 @@ TVORaTitulo& tituloCompleto(TVORaBoleto& b, int n)
 const LayoutRegistro& retornoHeader400()
 {
     static const LayoutRegistro l("teste - header de retorno CNAB 400", 400, {
-        {1, 11, F::Literal, "02RETORNO01"}, {12, 15, F::A, "Servico"},   {27, 20, F::N, "CodigoEmpresa"},
-        {47, 30, F::T, "NomeEmpresa"},      {77, 3, F::N, "Banco"},       {80, 15, F::A, "NomeBanco"},
-        {95, 6, F::N, "Data"},              {101, 8, F::Brancos, ""},     {109, 5, F::N, "NumeroArquivo"},
-        {114, 266, F::Brancos, ""},         {380, 6, F::N, "DataCredito"}, {386, 9, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                 {1, 11, F::Literal, "02RETORNO01"},
+                                                                                 {12, 15, F::A, "Servico"},
+                                                                                 {27, 20, F::N, "CodigoEmpresa"},
+                                                                                 {47, 30, F::T, "NomeEmpresa"},
+                                                                                 {77, 3, F::N, "Banco"},
+                                                                                 {80, 15, F::A, "NomeBanco"},
+                                                                                 {95, 6, F::N, "Data"},
+                                                                                 {101, 8, F::Brancos, ""},
+                                                                                 {109, 5, F::N, "NumeroArquivo"},
+                                                                                 {114, 266, F::Brancos, ""},
+                                                                                 {380, 6, F::N, "DataCredito"},
+                                                                                 {386, 9, F::Brancos, ""},
+                                                                                 {395, 6, F::N, "Sequencia"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& retornoDetalhe400()
 {
     static const LayoutRegistro l("teste - detalhe de retorno CNAB 400", 400, {
-        {1, 1, F::Literal, "1"},       {2, 2, F::N, "TipoInscricao"},   {4, 14, F::N, "CNPJ"},
-        {18, 4, F::Zeros, ""},         {22, 3, F::N, "Carteira"},       {25, 5, F::N, "Agencia"},
-        {30, 7, F::N, "Conta"},        {37, 1, F::A, "DigitoConta"},    {38, 25, F::A, "SeuNumero"},
-        {63, 8, F::Zeros, ""},         {71, 11, F::N, "NossoNumero"},   {82, 1, F::A, "Digito"},
-        {83, 26, F::Brancos, ""},      {109, 2, F::A, "Ocorrencia"},    {111, 6, F::N, "DataOcorrencia"},
-        {117, 10, F::A, "NumeroDocumento"}, {127, 20, F::Brancos, ""}, {147, 6, F::N, "Vencimento"},
-        {153, 13, F::N, "Valor"},      {166, 3, F::N, "BancoCobrador"}, {169, 5, F::N, "AgenciaCobradora"},
-        {174, 2, F::Brancos, ""},      {176, 13, F::N, "Tarifa"},       {189, 13, F::N, "OutrasDespesas"},
-        {202, 13, F::Zeros, ""},       {215, 13, F::N, "IOF"},          {228, 13, F::N, "Abatimento"},
-        {241, 13, F::N, "Desconto"},   {254, 13, F::N, "ValorPago"},    {267, 13, F::N, "Juros"},
-        {280, 13, F::N, "OutrosCreditos"}, {293, 3, F::Brancos, ""},    {296, 6, F::N, "DataCredito"},
-        {302, 17, F::Brancos, ""},     {319, 10, F::A, "Motivos"},      {329, 66, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                  {1, 1, F::Literal, "1"},
+                                                                                  {2, 2, F::N, "TipoInscricao"},
+                                                                                  {4, 14, F::N, "CNPJ"},
+                                                                                  {18, 4, F::Zeros, ""},
+                                                                                  {22, 3, F::N, "Carteira"},
+                                                                                  {25, 5, F::N, "Agencia"},
+                                                                                  {30, 7, F::N, "Conta"},
+                                                                                  {37, 1, F::A, "DigitoConta"},
+                                                                                  {38, 25, F::A, "SeuNumero"},
+                                                                                  {63, 8, F::Zeros, ""},
+                                                                                  {71, 11, F::N, "NossoNumero"},
+                                                                                  {82, 1, F::A, "Digito"},
+                                                                                  {83, 26, F::Brancos, ""},
+                                                                                  {109, 2, F::A, "Ocorrencia"},
+                                                                                  {111, 6, F::N, "DataOcorrencia"},
+                                                                                  {117, 10, F::A, "NumeroDocumento"},
+                                                                                  {127, 20, F::Brancos, ""},
+                                                                                  {147, 6, F::N, "Vencimento"},
+                                                                                  {153, 13, F::N, "Valor"},
+                                                                                  {166, 3, F::N, "BancoCobrador"},
+                                                                                  {169, 5, F::N, "AgenciaCobradora"},
+                                                                                  {174, 2, F::Brancos, ""},
+                                                                                  {176, 13, F::N, "Tarifa"},
+                                                                                  {189, 13, F::N, "OutrasDespesas"},
+                                                                                  {202, 13, F::Zeros, ""},
+                                                                                  {215, 13, F::N, "IOF"},
+                                                                                  {228, 13, F::N, "Abatimento"},
+                                                                                  {241, 13, F::N, "Desconto"},
+                                                                                  {254, 13, F::N, "ValorPago"},
+                                                                                  {267, 13, F::N, "Juros"},
+                                                                                  {280, 13, F::N, "OutrosCreditos"},
+                                                                                  {293, 3, F::Brancos, ""},
+                                                                                  {296, 6, F::N, "DataCredito"},
+                                                                                  {302, 17, F::Brancos, ""},
+                                                                                  {319, 10, F::A, "Motivos"},
+                                                                                  {329, 66, F::Brancos, ""},
+                                                                                  {395, 6, F::N, "Sequencia"},
+                                                                              });
     return l;
 }
 
@@ -95,9 +127,7 @@ QByteArray retorno400De(TVORaBoleto& b, const char* ocorrencia, const char* moti
     const QStringList rem = remessa(b, 400);
     QStringList r;
     Registro h(retornoHeader400());
-    h.set("Servico", "COBRANCA").set("CodigoEmpresa", b.Cedente.CodigoCedente).set("NomeEmpresa", b.Cedente.Nome)
-        .set("Banco", b.Banco().Numero()).set("NomeBanco", b.Banco().Nome()).set("Data", "250524")
-        .set("NumeroArquivo", 12).set("DataCredito", "270524").set("Sequencia", 1);
+    h.set("Servico", "COBRANCA").set("CodigoEmpresa", b.Cedente.CodigoCedente).set("NomeEmpresa", b.Cedente.Nome).set("Banco", b.Banco().Numero()).set("NomeBanco", b.Banco().Nome()).set("Data", "250524").set("NumeroArquivo", 12).set("DataCredito", "270524").set("Sequencia", 1);
     r.append(h.montar());
     for (const QString& l : rem) {
         if (!l.startsWith(u'1'))
@@ -277,9 +307,12 @@ TEST(Bradesco, TabelasDeOcorrencias)
         const char* c400;
     };
     const Remessa remessas[] = {
-        {toRemessaRegistrar, "01", "01"},           {toRemessaConcederDesconto, "07", "01"},
-        {toRemessaCancelarInstrucaoProtesto, "11", "19"}, {toRemessaCancelarInstrucaoProtestoBaixa, "10", "18"},
-        {toRemessaAlterarValorTitulo, "01", "20"},  {toRemessaNegativacaoSemProtesto, "45", "01"},
+        {toRemessaRegistrar, "01", "01"},
+        {toRemessaConcederDesconto, "07", "01"},
+        {toRemessaCancelarInstrucaoProtesto, "11", "19"},
+        {toRemessaCancelarInstrucaoProtestoBaixa, "10", "18"},
+        {toRemessaAlterarValorTitulo, "01", "20"},
+        {toRemessaNegativacaoSemProtesto, "45", "01"},
         {toRemessaOutrasOcorrencias, "01", "31"},
     };
     for (const Remessa& r : remessas) {
@@ -539,9 +572,12 @@ TEST(Bradesco, RetornoRealDoBanco)
         int ocorrencia;
     };
     const Esperado e[] = {
-        {"0030", "00000000030", "3", 145000, 2}, {"1146", "51350000004", "P", 18000, 2},
-        {"1142", "51350000007", "4", 72000, 2},  {"1145", "51350000009", "0", 20000, 2},
-        {"1144", "51350000011", "2", 18000, 2},  {"1053", "50980000002", "8", 20000, 10},
+        {"0030", "00000000030", "3", 145000, 2},
+        {"1146", "51350000004", "P", 18000, 2},
+        {"1142", "51350000007", "4", 72000, 2},
+        {"1145", "51350000009", "0", 20000, 2},
+        {"1144", "51350000011", "2", 18000, 2},
+        {"1053", "50980000002", "8", 20000, 10},
     };
     const QStringList linhas = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
     for (int i = 0; i < 6; ++i) {
@@ -715,7 +751,8 @@ TEST(Bradesco, CodigoDeBarrasConfereComImplementacaoIndependente)
                      {QDate(2031, 12, 31), 4567890, "7", "1", "1", "26"}},
                     QStringLiteral("par_boleto.js"), [](const CasoCodigo& c) {
                         return QStringLiteral("bradesco;%1;%2;%3;%4;%5;%6")
-                            .arg(c.vencimento.toString(Qt::ISODate)).arg(c.centavos)
+                            .arg(c.vencimento.toString(Qt::ISODate))
+                            .arg(c.centavos)
                             .arg(QLatin1StringView(c.nossoNumero), QLatin1StringView(c.agencia),
                                  QLatin1StringView(c.conta), QLatin1StringView(c.carteira));
                     });
@@ -733,7 +770,8 @@ TEST(Bradesco, CodigoDeBarrasConfereComSegundaImplementacao)
                      {QDate(2010, 1, 5), 1, "51350000004", "1467", "19669", "26"}},
                     QStringLiteral("gerar_boleto.js"), [](const CasoCodigo& c) {
                         return QStringLiteral("%1;%2;%3;%4;%5;%6")
-                            .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy"))).arg(c.centavos)
+                            .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy")))
+                            .arg(c.centavos)
                             .arg(preenchido(c.nossoNumero, 11), preenchido(c.agencia, 4), preenchido(c.conta, 7),
                                  QLatin1StringView(c.carteira));
                     });
@@ -833,14 +871,15 @@ TEST(Bradesco, Remessa400ConfereComTabelasIndependentes)
             case u'9': return QStringLiteral("cnab400/237/remessa/trailer_arquivo");
             default: return QString();
             }
-        }, {QStringLiteral("digito_nosso_numero")});
+        },
+                                               {QStringLiteral("digito_nosso_numero")});
 
         const QJsonObject& h = campos.front();
         EXPECT_EQ(numero(h, "codigo_banco"), b.Banco().Numero());
         EXPECT_EQ(campo(h, "literal_remessa"), u"REMESSA");
         EXPECT_EQ(texto(h, "literal_servico"), u"COBRANCA");
         EXPECT_EQ(numero(h, "codigo_cedente"), 4540691);
-        EXPECT_EQ(texto(h, "razao_social"), texto(QJsonObject{{"n", b.Cedente.Nome}}, "n"));
+        EXPECT_EQ(texto(h, "razao_social"), texto(QJsonObject {{"n", b.Cedente.Nome}}, "n"));
         EXPECT_EQ(campo(h, "data_geracao"), u"240524");
         EXPECT_EQ(campo(h, "numero_aviso_bancario"), u"MX");
         EXPECT_EQ(numero(h, "sequencial_remessa"), 7);
@@ -902,9 +941,9 @@ TEST(Bradesco, Remessa240ConfereComTabelasGenericas)
         return s == u'P' || s == u'Q' || s == u'R' ? QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + s.toLower()
                                                    : QString();
     },
-    // The bank's own-number digit may be "P"; it leaves blank the agency-and-account digit, and the
-    // entry form, which a collection batch does not have.
-    {QStringLiteral("nosso_numero"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
+                                           // The bank's own-number digit may be "P"; it leaves blank the agency-and-account digit, and the
+                                           // entry form, which a collection batch does not have.
+                                           {QStringLiteral("nosso_numero"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
 
     const QJsonObject& ha = campos.front();
     EXPECT_EQ(campo(ha, "codigo_inscricao") + campo(ha, "numero_inscricao"), u"206157250000116");

@@ -45,7 +45,7 @@ TEST(BRB, ChaveAsbaceDigitosECaixas)
         const char* digitos;
     };
     // 6: the second digit's remainder is 1, the first goes from 1 to 2; 263: from 9 to 0.
-    for (const Caso& c : {Caso{123, "97"}, Caso{6, "28"}, Caso{263, "06"}}) {
+    for (const Caso& c : {Caso {123, "97"}, Caso {6, "28"}, Caso {263, "06"}}) {
         t.setNossoNumero(QString::number(c.nossoNumero));
         const QString corpo = QStringLiteral("00000101234561") + QStringLiteral("%1").arg(c.nossoNumero, 6, 10, QLatin1Char('0')) + u"070";
         EXPECT_EQ(TVORaBancoBRB::CalculaDigitosChaveASBACE(corpo), QLatin1StringView(c.digitos)) << c.nossoNumero;
@@ -137,22 +137,26 @@ TEST(BRB, RemessaDCB)
     EXPECT_EQ(d1.mid(209, 12), b.Banco().MontarCampoNossoNumero(b.ListadeBoletos[0]));
     EXPECT_EQ(d1.mid(221, 2), u"50");
     // Interest 01 moved over the fine by the protest, 5 calendar days after the due date.
-    EXPECT_EQ(d1.mid(275, 13), u"0905" u"0100" u"00200");
+    EXPECT_EQ(d1.mid(275, 13), u"0905"
+                               u"0100"
+                               u"00200");
     EXPECT_EQ(t1.Instrucao1, u"09");
     EXPECT_EQ(t1.Instrucao2, u"01");
     const QString d2 = l[2];
     EXPECT_EQ(d2.mid(121, 1), u"2");
     EXPECT_EQ(d2.mid(144, 2), u"39");
     EXPECT_EQ(d2.mid(251, 10), u"53" + t2.DataDesconto.toString(QStringLiteral("ddMMyyyy")));
-    EXPECT_EQ(d2.mid(275, 8), u"1300" u"0000");
+    EXPECT_EQ(d2.mid(275, 8), u"1300"
+                              u"0000");
     const QString d3 = l[3];
-    EXPECT_EQ(d3.mid(275, 8), u"0100" u"9415");
+    EXPECT_EQ(d3.mid(275, 8), u"0100"
+                              u"9415");
 
     struct Caso {
         const char* modalidade;
         bool chave;
     };
-    for (const Caso& c : {Caso{"2", true}, Caso{"3", false}}) {
+    for (const Caso& c : {Caso {"2", true}, Caso {"3", false}}) {
         b.Cedente.Modalidade = QLatin1StringView(c.modalidade).toString();
         QBuffer o;
         o.open(QIODevice::WriteOnly);
@@ -192,7 +196,7 @@ QByteArray retornoBRB(const TListadeBoletos& titulos, const QStringList& codigos
     por(h, 1, cabecalho);
     por(h, 77, QStringLiteral("070BRB"));
     por(h, 95, QStringLiteral("24052024"));
-    QStringList l{h};
+    QStringList l {h};
     for (int i = 0; i < codigos.size(); ++i) {
         const TVORaTitulo& t = titulos[i];
         QString d(400, u' ');
@@ -204,8 +208,7 @@ QByteArray retornoBRB(const TListadeBoletos& titulos, const QStringList& codigos
         por(d, 149, i == 0 ? QStringLiteral("00000000") : t.Vencimento().toString(QStringLiteral("ddMMyyyy")));
         por(d, 157, padEsquerda(centavos(t.ValorDocumento()), 13));
         por(d, 180, QStringLiteral("0000000000350"));
-        por(d, 206, QStringLiteral("0000000000150") + QStringLiteral("0000000000010") + QString(26, u'0')
-                       + QStringLiteral("0000000012495"));
+        por(d, 206, QStringLiteral("0000000000150") + QStringLiteral("0000000000010") + QString(26, u'0') + QStringLiteral("0000000012495"));
         por(d, 300, QStringLiteral("26062024"));
         l.append(d);
     }
@@ -223,8 +226,7 @@ TEST(BRB, RetornoIdaEVolta)
         titulo(origem, n);
     TVORaBoleto b;
     configurarBRB(b);
-    ASSERT_EQ(teste::lerRetorno(b, retornoBRB(origem.ListadeBoletos, {QStringLiteral("02"), QStringLiteral("06"), QStringLiteral("00"),
-                                                                       QStringLiteral("47")})),
+    ASSERT_EQ(teste::lerRetorno(b, retornoBRB(origem.ListadeBoletos, {QStringLiteral("02"), QStringLiteral("06"), QStringLiteral("00"), QStringLiteral("47")})),
               u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 4);
     EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 24));
@@ -257,14 +259,14 @@ TEST(BRB, RetornoIdaEVolta)
     // Each occurrence of the DCB return shows its code and text; 09 is a settlement shown as 06.
     // The layout gives no credit date: none is made up.
     teste::conferirOcorrencias(b, {
-        {c400, 0, toRetornoBaixadoPorDevolucao, "00", "00-Baixado por devolução"},
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada confirmada"},
-        {c400, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
-        {c400, 6, toRetornoLiquidado, "06", "06-Liquidado"},
-        {c400, 9, toRetornoLiquidado, "06", "06-Liquidado"},
-        {c240, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
-        {c400, 47, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 0, toRetornoBaixadoPorDevolucao, "00", "00-Baixado por devolução"},
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada confirmada"},
+                                      {c400, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
+                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidado"},
+                                      {c400, 9, toRetornoLiquidado, "06", "06-Liquidado"},
+                                      {c240, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
+                                      {c400, 47, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     ASSERT_EQ(teste::lerRetorno(b, retornoBRB(origem.ListadeBoletos, {QStringLiteral("05")})), u"<sem erro>");
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.CodigoBanco(), u"05");
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Descricao(), u"05-Liquidado sem registro");

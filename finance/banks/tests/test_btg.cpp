@@ -28,7 +28,8 @@ QString digitoP(const QString& texto)
     for (qsizetype i = 0; i < texto.size(); ++i)
         soma += texto.at(texto.size() - 1 - i).digitValue() * (2 + i % 6);
     const int r = soma % 11;
-    return r == 1 ? QStringLiteral("P") : r == 0 ? QStringLiteral("0") : QString::number(11 - r);
+    return r == 1 ? QStringLiteral("P") : r == 0 ? QStringLiteral("0")
+                                                 : QString::number(11 - r);
 }
 
 QString erroDaRemessa(TVORaBoleto& b, QByteArray& escrito)
@@ -69,7 +70,11 @@ TEST(BTGPactual, FabricaDigitoCamposECodigoDeBarras)
     t.setNossoNumero(QStringLiteral("1"));
     EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"01/00000000001-" + digitoP(QStringLiteral("0100000000001")));
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"0050/778899");
-    EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), u"0050" u"01" u"00000000001" u"1234567" u"0");
+    EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), u"0050"
+                                                       u"01"
+                                                       u"00000000001"
+                                                       u"1234567"
+                                                       u"0");
     // The agency and account digits are not required.
     EXPECT_EQ(mensagemDe([&] { b.ChecarDadosObrigatorios(); }), u"<sem erro>");
 
@@ -107,7 +112,8 @@ TEST(BTGPactual, Remessa240SegmentosETotais)
     EXPECT_EQ(em(l[4], 221, 3), u"130");
     EXPECT_EQ(em(l[2], 221, 3), u"300");
     EXPECT_EQ(em(l[0], 158, 6), u"000007");
-    EXPECT_EQ(em(l[0], 164, 8), u"103" u"01600");
+    EXPECT_EQ(em(l[0], 164, 8), u"103"
+                                u"01600");
     EXPECT_EQ(em(l[1], 14, 3), u"060");
 
     // Fine, message lines and the segments they bring.
@@ -131,18 +137,28 @@ TEST(BTGPactual, Remessa240SegmentosETotais)
     EXPECT_EQ(segmentos(r), u"01PQRPQRSPQ59");
     for (int i = 2; i <= 10; ++i)
         EXPECT_EQ(em(r[i], 9, 5).toInt(), i - 1) << "segments numbered from 1 in the lot";
-    EXPECT_EQ(em(r[4], 66, 24), u"2" u"01072024" u"000000000000200");
+    EXPECT_EQ(em(r[4], 66, 24), u"2"
+                                u"01072024"
+                                u"000000000000200");
     EXPECT_EQ(em(r[4], 100, 80), QString(80, u' ')) << "a fine alone: no message";
-    EXPECT_EQ(em(r[7], 66, 24), u"1" u"00000000" u"000000000001000");
+    EXPECT_EQ(em(r[7], 66, 24), u"1"
+                                u"00000000"
+                                u"000000000001000");
     EXPECT_EQ(em(r[7], 100, 80), teste::brancos(0) + u"Linha 1" + QString(33, u' ') + u"Linha 2" + QString(33, u' '));
-    EXPECT_EQ(em(r[8], 18, 41), u"2" u"Linha 3" + QString(33, u' '));
+    EXPECT_EQ(em(r[8], 18, 41), u"2"
+                                u"Linha 3"
+                  + QString(33, u' '));
     EXPECT_EQ(em(r[8], 59, 160).trimmed(), u"");
     EXPECT_EQ(em(r[5], 16, 2), u"02");
-    EXPECT_EQ(em(r[6], 154, 16), u"2" u"123000000000000");
-    EXPECT_EQ(em(r[3], 154, 16), u"0" u"000000000000000");
+    EXPECT_EQ(em(r[6], 154, 16), u"2"
+                                 u"123000000000000");
+    EXPECT_EQ(em(r[3], 154, 16), u"0"
+                                 u"000000000000000");
     EXPECT_EQ(em(r[9], 107, 2), u"99");
-    EXPECT_EQ(em(r[9], 224, 4), u"1" u"015");
-    EXPECT_EQ(em(r[9], 142, 9), u"3" u"00000000");
+    EXPECT_EQ(em(r[9], 224, 4), u"1"
+                                u"015");
+    EXPECT_EQ(em(r[9], 142, 9), u"3"
+                                u"00000000");
     EXPECT_EQ(em(r[11], 18, 6), u"000011");
     EXPECT_EQ(em(r[12], 24, 6), u"000013");
 }
@@ -212,19 +228,37 @@ TEST(BTGPactual, Remessa240ConfereComTabelasGenericas)
     titulo(b, 2).PercentualMulta = 2;
     const QStringList l = teste::linhasDaRemessa(b, 240, 5);
     const QStringList brancosDoLeiaute = {
-        QStringLiteral("codigo_convenio"), QStringLiteral("forma_lancamento"), QStringLiteral("agencia_dv"), QStringLiteral("conta_dv"),
-        QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("nosso_numero"),
-        QStringLiteral("prazo_baixa"), QStringLiteral("agencia_cobradora"), QStringLiteral("agencia_cobradora_dv"),
-        QStringLiteral("uso_exclusivo_febraban"), QStringLiteral("identificacao_titulo"),
-        QStringLiteral("codigo_desconto3"), QStringLiteral("data_desconto3"), QStringLiteral("valor_desconto3"),
-        QStringLiteral("codigo_ocorrencia_sacado"), QStringLiteral("banco_debito"), QStringLiteral("agencia_debito"),
-        QStringLiteral("agencia_debito_dv"), QStringLiteral("conta_debito"), QStringLiteral("conta_debito_dv"),
-        QStringLiteral("ag_conta_debito_dv"), QStringLiteral("aviso_debito_automatico"), QStringLiteral("tipo_impressao"),
+        QStringLiteral("codigo_convenio"),
+        QStringLiteral("forma_lancamento"),
+        QStringLiteral("agencia_dv"),
+        QStringLiteral("conta_dv"),
+        QStringLiteral("codigo_cedente_dv"),
+        QStringLiteral("agencia_mais_cedente_dv"),
+        QStringLiteral("nosso_numero"),
+        QStringLiteral("prazo_baixa"),
+        QStringLiteral("agencia_cobradora"),
+        QStringLiteral("agencia_cobradora_dv"),
+        QStringLiteral("uso_exclusivo_febraban"),
+        QStringLiteral("identificacao_titulo"),
+        QStringLiteral("codigo_desconto3"),
+        QStringLiteral("data_desconto3"),
+        QStringLiteral("valor_desconto3"),
+        QStringLiteral("codigo_ocorrencia_sacado"),
+        QStringLiteral("banco_debito"),
+        QStringLiteral("agencia_debito"),
+        QStringLiteral("agencia_debito_dv"),
+        QStringLiteral("conta_debito"),
+        QStringLiteral("conta_debito_dv"),
+        QStringLiteral("ag_conta_debito_dv"),
+        QStringLiteral("aviso_debito_automatico"),
+        QStringLiteral("tipo_impressao"),
     };
     // The independent collection has no segment S: its lines go unjudged.
-    const auto c = teste::campos(l, [](const QString& x) {
-        return x.at(13) == u'S' ? QString() : teste::tabelaGenerica240(x, "remessa");
-    }, brancosDoLeiaute);
+    const auto c = teste::campos(
+        l, [](const QString& x) {
+            return x.at(13) == u'S' ? QString() : teste::tabelaGenerica240(x, "remessa");
+        },
+        brancosDoLeiaute);
     using teste::campo;
     EXPECT_EQ(campo(c[0], "codigo_banco"), u"208");
     EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 5);
@@ -250,26 +284,15 @@ TEST(BTGPactual, RetornoIdaEVolta)
         titulo(b, n);
     const QStringList rem = teste::linhasDaRemessa(b, 240);
     const LayoutRegistro& p = TVORaBancoBTGPactual::LayoutSegmentoP();
-    QStringList r{teste::linhaCom(240, {{1, QStringLiteral("20800000")}, {18, QStringLiteral("206157250000116")},
-                                        {143, QStringLiteral("215062024000042")}}),
-                  teste::linhaCom(240, {{1, QStringLiteral("20800011T01")}})};
+    QStringList r {teste::linhaCom(240, {{1, QStringLiteral("20800000")}, {18, QStringLiteral("206157250000116")}, {143, QStringLiteral("215062024000042")}}),
+                   teste::linhaCom(240, {{1, QStringLiteral("20800011T01")}})};
     int seq = 0;
     for (const QString& l : rem) {
         if (l.mid(7, 1) != u"3" || l.at(13) != u'P')
             continue;
         const QString nn = p.ler(l, "NossoNumero").trimmed().toString();
-        r << teste::linhaCom(240, {{1, QStringLiteral("20800013%1T 06").arg(++seq, 5, 10, QLatin1Char('0'))},
-                                   {39, QStringLiteral("01")},
-                                   {46, nn},
-                                   {58, QStringLiteral("1")},
-                                   {59, p.ler(l, "NumeroDocumento").toString()},
-                                   {74, p.ler(l, "Vencimento").toString() + p.ler(l, "Valor").toString()},
-                                   {214, QStringLiteral("0100")}});
-        r << teste::linhaCom(240, {{1, QStringLiteral("20800013%1U 06").arg(++seq, 5, 10, QLatin1Char('0'))},
-                                   {78, p.ler(l, "Valor").toString()},
-                                   {138, QStringLiteral("00000000")},
-                                   {146, QStringLiteral("17062024")},
-                                   {158, QStringLiteral("14062024")}});
+        r << teste::linhaCom(240, {{1, QStringLiteral("20800013%1T 06").arg(++seq, 5, 10, QLatin1Char('0'))}, {39, QStringLiteral("01")}, {46, nn}, {58, QStringLiteral("1")}, {59, p.ler(l, "NumeroDocumento").toString()}, {74, p.ler(l, "Vencimento").toString() + p.ler(l, "Valor").toString()}, {214, QStringLiteral("0100")}});
+        r << teste::linhaCom(240, {{1, QStringLiteral("20800013%1U 06").arg(++seq, 5, 10, QLatin1Char('0'))}, {78, p.ler(l, "Valor").toString()}, {138, QStringLiteral("00000000")}, {146, QStringLiteral("17062024")}, {158, QStringLiteral("14062024")}});
     }
     r << teste::linhaCom(240, {{1, QStringLiteral("20800015")}}) << teste::linhaCom(240, {{1, QStringLiteral("20899999")}});
     TVORaBoleto x;
@@ -289,7 +312,7 @@ TEST(BTGPactual, RetornoIdaEVolta)
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
         EXPECT_EQ(t.DataOcorrencia, QDate(2024, 6, 14)) << "the bank's occurrence date at 158";
         EXPECT_EQ(t.DataCredito, QDate(2024, 6, 17));
-        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("01-Por Saldo")});
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("01-Por Saldo")});
     }
 }
 
@@ -303,31 +326,31 @@ TEST(BTGPactual, TabelasDeOcorrenciasEMotivos)
         TVORaTipoOcorrencia tipo;
         const char* volta;
     };
-    for (const Caso& c : {Caso{2, toRetornoRegistroConfirmado, "02"}, Caso{9, toRetornoBaixaAutomatica, "09"},
-                          Caso{62, toRetornoTituloSustadoJudicialmente, "63"},
-                          Caso{63, toRetornoTituloSustadoJudicialmente, "63"},
-                          Caso{65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, "65"},
-                          Caso{0, toTipoOcorrenciaNenhum, ""}, Caso{-3, toTipoOcorrenciaNenhum, ""},
-                          Caso{10, toRetornoOutrasOcorrencias, ""}, Caso{99, toRetornoOutrasOcorrencias, ""}}) {
+    for (const Caso& c : {Caso {2, toRetornoRegistroConfirmado, "02"}, Caso {9, toRetornoBaixaAutomatica, "09"},
+                          Caso {62, toRetornoTituloSustadoJudicialmente, "63"},
+                          Caso {63, toRetornoTituloSustadoJudicialmente, "63"},
+                          Caso {65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, "65"},
+                          Caso {0, toTipoOcorrenciaNenhum, ""}, Caso {-3, toTipoOcorrenciaNenhum, ""},
+                          Caso {10, toRetornoOutrasOcorrencias, ""}, Caso {99, toRetornoOutrasOcorrencias, ""}}) {
         EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo) << c.codigo;
         EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.volta)) << c.codigo;
         EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), u"") << c.codigo;
     }
     teste::conferirMotivos(b, {
-        {c240, toRetornoRegistroRecusado, 1, "01-Código do Banco Inválido"},
-        {c240, toRetornoInstrucaoRejeitada, 8, "08-Nosso Número Inválido"},
-        // The standard's list in the bank's current words.
-        {c240, toRetornoRegistroRecusado, 6, "06-Tipo/Número de Inscrição do Beneficiário Inválidos"},
-        {c240, toRetornoRegistroRecusado, 45, "45-Nome do Pagador Não Informado"},
-        {c240, toRetornoRegistroRecusado, 10, "10-Carteira Inválida"},
-        {c240, toRetornoAlteracaoDadosRejeitados, 99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
-        {c240, toRetornoRegistroConfirmado, 0, "XX-Outros motivos"},
-        {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
-        {c240, toRetornoLiquidadoSemRegistro, 20, ""},
-        {c240, toRetornoDebitoTarifas, 20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
-        {c240, toRetornoDebitoTarifas, 21, ""},
-        {c240, toRetornoBaixaSimples, 1, ""},
-    });
+                                  {c240, toRetornoRegistroRecusado, 1, "01-Código do Banco Inválido"},
+                                  {c240, toRetornoInstrucaoRejeitada, 8, "08-Nosso Número Inválido"},
+                                  // The standard's list in the bank's current words.
+                                  {c240, toRetornoRegistroRecusado, 6, "06-Tipo/Número de Inscrição do Beneficiário Inválidos"},
+                                  {c240, toRetornoRegistroRecusado, 45, "45-Nome do Pagador Não Informado"},
+                                  {c240, toRetornoRegistroRecusado, 10, "10-Carteira Inválida"},
+                                  {c240, toRetornoAlteracaoDadosRejeitados, 99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
+                                  {c240, toRetornoRegistroConfirmado, 0, "XX-Outros motivos"},
+                                  {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
+                                  {c240, toRetornoLiquidadoSemRegistro, 20, ""},
+                                  {c240, toRetornoDebitoTarifas, 20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
+                                  {c240, toRetornoDebitoTarifas, 21, ""},
+                                  {c240, toRetornoBaixaSimples, 1, ""},
+                              });
 }
 
 TEST(BTGPactual, SementeDoFuzzDoLeitorELida)

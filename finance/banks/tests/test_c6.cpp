@@ -40,7 +40,8 @@ QString digitoP(const QString& texto)
         soma += (c.isDigit() ? c.digitValue() : 0) * (2 + i % 6);
     }
     const int r = soma % 11;
-    return r == 1 ? QStringLiteral("P") : r == 0 ? QStringLiteral("0") : QString::number(11 - r);
+    return r == 1 ? QStringLiteral("P") : r == 0 ? QStringLiteral("0")
+                                                 : QString::number(11 - r);
 }
 
 QString erroDaRemessa(TVORaBoleto& b, QByteArray* escrito = nullptr)
@@ -56,17 +57,11 @@ QString erroDaRemessa(TVORaBoleto& b, QByteArray* escrito = nullptr)
 // A return in the engine's CNAB 400 form answering each title with `ocorrencia` and `motivo`.
 QStringList retorno400(const TVORaBoleto& b, const QString& banco, const QString& ocorrencia, const QString& motivo)
 {
-    QStringList r{teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                        {27, padEsquerda(b.Cedente.CodigoCedente, 20)},
-                                        {47, QStringLiteral("PADARIA")},
-                                        {77, banco},
-                                        {95, QStringLiteral("150624")}})};
+    QStringList r {teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, padEsquerda(b.Cedente.CodigoCedente, 20)}, {47, QStringLiteral("PADARIA")}, {77, banco}, {95, QStringLiteral("150624")}})};
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         const QString valor = padEsquerda(centavos(t.ValorDocumento()), 13);
-        r << teste::linhaCom(400, {{1, QStringLiteral("10206157250000116")},
-                                   {22, padEsquerda(t.Carteira(), 3) + QStringLiteral("0") + QStringLiteral("0001")},
-                                   {38, t.SeuNumero},
+        r << teste::linhaCom(400, {{1, QStringLiteral("10206157250000116")}, {22, padEsquerda(t.Carteira(), 3) + QStringLiteral("0") + QStringLiteral("0001")}, {38, t.SeuNumero},
                                    // The account in the bank's width (Pefisa's twelve run into 038-041).
                                    {30, b.Cedente.Conta()},
                                    {71, t.NossoNumero()},
@@ -91,8 +86,8 @@ TEST(C6PefisaFibra, FabricaDigitoCamposECodigoDeBarras)
         int numero;
         const char* nome;
     };
-    for (const Banco& k : {Banco{cobBancoC6, "TVORaBancoC6", 336, "C6BANK"}, Banco{cobBancoPefisa, "TVORaBancoPefisa", 174, "PEFISA"},
-                           Banco{cobBancoFibra, "TVORaBancoFibra", 224, "FIBRA"}}) {
+    for (const Banco& k : {Banco {cobBancoC6, "TVORaBancoC6", 336, "C6BANK"}, Banco {cobBancoPefisa, "TVORaBancoPefisa", 174, "PEFISA"},
+                           Banco {cobBancoFibra, "TVORaBancoFibra", 224, "FIBRA"}}) {
         SCOPED_TRACE(k.classe);
         TVORaBoleto b;
         configurar(b, k.tipo);
@@ -115,20 +110,36 @@ TEST(C6PefisaFibra, FabricaDigitoCamposECodigoDeBarras)
         ASSERT_EQ(cb.size(), 44);
         switch (k.tipo) {
         case cobBancoC6:
-            EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"0" u"10" u"0000000123" + d);
-            EXPECT_EQ(cb.mid(19), u"000001234567" u"0000000123" u"10" u"4");
+            EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"0"
+                                                           u"10"
+                                                           u"0000000123"
+                          + d);
+            EXPECT_EQ(cb.mid(19), u"000001234567"
+                                  u"0000000123"
+                                  u"10"
+                                  u"4");
             b.Cedente.ResponEmissao = tbBancoEmite;
             EXPECT_EQ(b.Banco().MontarCodigoBarras(t).right(1), u"3");
             break;
         case cobBancoPefisa:
-            EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"0" u"10" u"0000000123 " + d);
+            EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"0"
+                                                           u"10"
+                                                           u"0000000123 "
+                          + d);
             EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"1234567");
-            EXPECT_EQ(cb.mid(19), u"000001234567" u"0000000123" u"10" u"4");
+            EXPECT_EQ(cb.mid(19), u"000001234567"
+                                  u"0000000123"
+                                  u"10"
+                                  u"4");
             break;
         default:
             EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"0001/110/0000000123-" + d);
             // Agency, wallet, operation, our number and its digit: 25 positions.
-            EXPECT_EQ(cb.mid(19), u"0001" u"110" u"0004321" u"0000000123" + d);
+            EXPECT_EQ(cb.mid(19), u"0001"
+                                  u"110"
+                                  u"0004321"
+                                  u"0000000123"
+                          + d);
             t.setCarteira(QStringLiteral("D"));
             EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t).mid(5, 3), u"110");
             EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(23, 3), u"110");
@@ -215,11 +226,8 @@ TEST(C6, Remessa400ConfereComTabelasGenericas)
             case u'9': return QStringLiteral("cnab400/generic/remessa/trailer_arquivo");
             default: return {};
             }
-        }, {QStringLiteral("agencia"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("zeros01"),
-            QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"),
-            QStringLiteral("numero_carteira"), QStringLiteral("codigo_carteira"), QStringLiteral("codigo_banco"),
-            QStringLiteral("agencia_cobradora"), QStringLiteral("data_mora"), QStringLiteral("prazo"),
-            QStringLiteral("valor_iof")});
+        },
+                                     {QStringLiteral("agencia"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("zeros01"), QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("codigo_carteira"), QStringLiteral("codigo_banco"), QStringLiteral("agencia_cobradora"), QStringLiteral("data_mora"), QStringLiteral("prazo"), QStringLiteral("valor_iof")});
         using teste::campo;
         SCOPED_TRACE(b.Banco().Nome().toStdString());
         EXPECT_EQ(campo(c[0], "codigo_banco").toInt(), b.Banco().Numero());
@@ -286,11 +294,15 @@ TEST(Pefisa, Detalhe710ReferenciaEPagamentoParcial)
     EXPECT_EQ(em(l[1], 457, 40).trimmed(), u"AV. BRASIL 10");
     EXPECT_EQ(em(l[1], 514, 8), u"80020000");
     EXPECT_EQ(em(l[1], 522, 120).trimmed(), u"JOSE@EXEMPLO.COM.BR");
-    EXPECT_EQ(em(l[1], 642, 19), u"020624" u"0000000000300");
+    EXPECT_EQ(em(l[1], 642, 19), u"020624"
+                                 u"0000000000300");
     EXPECT_EQ(em(l[1], 680, 2), u"3V");
-    EXPECT_EQ(em(l[1], 682, 26), u"00000000150,5" u"0000000000200");
+    EXPECT_EQ(em(l[1], 682, 26), u"00000000150,5"
+                                 u"0000000000200");
     EXPECT_EQ(em(l[1], 708, 3), u" 03");
-    EXPECT_EQ(em(l[2], 680, 28), u"1P" u"00000000012,5" u"0000000000000");
+    EXPECT_EQ(em(l[2], 680, 28), u"1P"
+                                 u"00000000012,5"
+                                 u"0000000000000");
 }
 
 TEST(Pefisa, ValoresDecimaisSemDependerDoLocal)
@@ -299,8 +311,8 @@ TEST(Pefisa, ValoresDecimaisSemDependerDoLocal)
         qint64 bruto;
         const char* texto;
     };
-    for (const Caso& c : {Caso{1505000, "150,5"}, Caso{0, "0"}, Caso{10000, "1"}, Caso{12345, "1,2345"},
-                          Caso{99999990000, "9999999"}})
+    for (const Caso& c : {Caso {1505000, "150,5"}, Caso {0, "0"}, Caso {10000, "1"}, Caso {12345, "1,2345"},
+                          Caso {99999990000, "9999999"}})
         EXPECT_EQ(TVORaBancoPefisa::valorDecimal(Currency::fromRaw(c.bruto)), QLatin1StringView(c.texto));
 }
 
@@ -313,7 +325,7 @@ TEST(Fibra, RemessaNotasAvalistaEMensagem)
     t1.DataMulta = t1.Vencimento().addDays(5);
     for (int i = 1; i <= 4; ++i)
         t1.ListaDadosNFe().push_back({QStringLiteral("%1").arg(i, 44, 10, QLatin1Char('3')), QDate(2024, 5, i),
-                                    QStringLiteral("NF%1").arg(i), Currency::fromInt(100 * i)});
+                                      QStringLiteral("NF%1").arg(i), Currency::fromInt(100 * i)});
     TVORaTitulo& t2 = teste::novoTitulo(b, 2, QStringLiteral("D"));
     t2.Sacado().Email = QStringLiteral("cliente@exemplo.com");
     t2.PercentualMulta = 2;
@@ -337,8 +349,12 @@ TEST(Fibra, RemessaNotasAvalistaEMensagem)
         EXPECT_EQ(em(l[i], 395, 6).toInt(), i + 1);
     EXPECT_EQ(em(l[1], 108, 1), u"D");
     EXPECT_EQ(em(l[4], 108, 1), u"D");
-    EXPECT_EQ(em(l[1], 90, 16), u"1" u"0000000000200" u"05");
-    EXPECT_EQ(em(l[4], 90, 16), u"2" u"0000000000200" u"00");
+    EXPECT_EQ(em(l[1], 90, 16), u"1"
+                                u"0000000000200"
+                                u"05");
+    EXPECT_EQ(em(l[4], 90, 16), u"2"
+                                u"0000000000200"
+                                u"00");
     EXPECT_EQ(em(l[2], 2, 15).trimmed(), u"NF1");
     EXPECT_EQ(em(l[2], 17, 13), u"0000000010000");
     EXPECT_EQ(em(l[2], 30, 8), u"01052024");
@@ -348,7 +364,8 @@ TEST(Fibra, RemessaNotasAvalistaEMensagem)
     EXPECT_EQ(em(l[5], 3, 69).trimmed(), u"NãO RECEBER APóS 30 DIAS");
     EXPECT_EQ(em(l[6], 2, 120).trimmed(), u"");
     EXPECT_EQ(em(l[6], 122, 16), u"00" + QString(14, u'0'));
-    EXPECT_EQ(em(l[8], 122, 16), u"01" u"00090483926086");
+    EXPECT_EQ(em(l[8], 122, 16), u"01"
+                                 u"00090483926086");
     EXPECT_EQ(em(l[8], 190, 8), u"80010000");
     EXPECT_EQ(em(l[7], 352, 30).trimmed(), u"MARIA");
 }
@@ -397,33 +414,33 @@ TEST(C6PefisaFibra, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurar(b, cobBancoC6);
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c400, 7, toRetornoLiquidadoAposBaixaOuNaoRegistro, "07", "07-Liquidação após Baixa"},
-        {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirma instruão de sustação de protesto"},
-        {c400, 99, toRetornoCustasProtesto, "99", "99-Custas de protesto"},
-        // An unknown code is never read back as an entry confirmed.
-        {c400, 44, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 7, toRetornoLiquidadoAposBaixaOuNaoRegistro, "07", "07-Liquidação após Baixa"},
+                                      {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirma instruão de sustação de protesto"},
+                                      {c400, 99, toRetornoCustasProtesto, "99", "99-Custas de protesto"},
+                                      // An unknown code is never read back as an entry confirmed.
+                                      {c400, 44, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(toRemessaNaoProtestar), u"10");
     EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(toRemessaOutrasAlteracoes), u"90");
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(34), toRemessaBaixaporPagtoDiretoCedente);
     teste::conferirMotivos(b, {
-        {c400, toRetornoRegistroRecusado, 9021, "9021-Digito do nosso numero inválido"},
-        {c400, toRetornoRegistroRecusado, 9052, "9052-Data de desconto 2 inválida"},
-        {c400, toRetornoLiquidado, 9052, "9052-Data de desconto inválida"},
-        {c400, toRetornoLiquidadoParcialmente, 9036, "9036-Agência inválida"},
-        {c400, toRetornoBaixadoViaArquivo, 0, "0000-Baixa comandada cliente arquivo"},
-        {c400, toRetornoRegistroRecusado, 5, "0005 - Outros Motivos"},
-    });
+                                  {c400, toRetornoRegistroRecusado, 9021, "9021-Digito do nosso numero inválido"},
+                                  {c400, toRetornoRegistroRecusado, 9052, "9052-Data de desconto 2 inválida"},
+                                  {c400, toRetornoLiquidado, 9052, "9052-Data de desconto inválida"},
+                                  {c400, toRetornoLiquidadoParcialmente, 9036, "9036-Agência inválida"},
+                                  {c400, toRetornoBaixadoViaArquivo, 0, "0000-Baixa comandada cliente arquivo"},
+                                  {c400, toRetornoRegistroRecusado, 5, "0005 - Outros Motivos"},
+                              });
 
     TVORaBoleto p;
     configurar(p, cobBancoPefisa);
     teste::conferirOcorrencias(p, {
-        {c400, 21, toRetornoConfInstrucaoNaoProtestar, "21", ""},
-        {c400, 72, toRetornoBaixaAutomatica, "72", ""},
-        {c400, 98, toRetornoTarifaInstrucao, "98", ""},
-        {c400, 11, toRetornoOutrasOcorrencias, "", ""},
-    });
+                                      {c400, 21, toRetornoConfInstrucaoNaoProtestar, "21", ""},
+                                      {c400, 72, toRetornoBaixaAutomatica, "72", ""},
+                                      {c400, 98, toRetornoTarifaInstrucao, "98", ""},
+                                      {c400, 11, toRetornoOutrasOcorrencias, "", ""},
+                                  });
     EXPECT_EQ(p.Banco().TipoOcorrenciaToCodRemessa(toRemessaOutrasAlteracoes), u"31");
     EXPECT_EQ(p.Banco().TipoOcorrenciaToCodRemessa(toRemessaNaoProtestar), u"01");
 
@@ -460,7 +477,7 @@ TEST(C6PefisaFibra, RetornoIdaEVolta)
             EXPECT_EQ(t.ValorDocumento(), a.ValorDocumento());
             EXPECT_EQ(t.ValorRecebido, a.ValorDocumento());
             EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-            EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("05")});
+            EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("05")});
         }
         EXPECT_EQ(r.ListadeBoletos[0].DescricaoMotivoRejeicaoComando.value(0),
                   tipo == cobBancoFibra ? u"" : u"0005 - Outros Motivos");

@@ -53,7 +53,7 @@ QStringList retorno240(const QStringList& detalhes, const QString& banco = QStri
     h = h.leftJustified(142, u' ') + QStringLiteral("224052024101112000042050");
     QString lote = banco + QStringLiteral("00011T01  030 2") + QStringLiteral("06157250000116").rightJustified(15, u'0');
     lote = lote.leftJustified(191, u' ') + QStringLiteral("2405202427052024");
-    QStringList l{h.leftJustified(240), lote.leftJustified(240)};
+    QStringList l {h.leftJustified(240), lote.leftJustified(240)};
     l << detalhes;
     l << QString(banco + QStringLiteral("00015")).leftJustified(240) << QString(banco + QStringLiteral("99999")).leftJustified(240);
     return l;
@@ -242,7 +242,12 @@ TEST(Caixa, CodigoDeBarras)
     EXPECT_EQ(cb.left(4), u"1049");
     EXPECT_EQ(cb.mid(9, 10), u"0000010050");
     const QString livre = cb.mid(19, 24);
-    EXPECT_EQ(livre, u"1234560" u"000" u"1" u"000" u"4" u"000000123");
+    EXPECT_EQ(livre, u"1234560"
+                     u"000"
+                     u"1"
+                     u"000"
+                     u"4"
+                     u"000000123");
     EXPECT_EQ(cb.right(1), QString::number(restoCaixa(livre) == 10 ? 0 : restoCaixa(livre)));
 
     b.Banco().setLayoutVersaoArquivo(7);
@@ -307,7 +312,9 @@ for (const l of require('fs').readFileSync(0, 'utf8').split('\n').filter(x => x.
               datas: { vencimento: venc, processamento: venc, documentos: venc } } })
   b.gerarBoleto()
   console.log(banco.geraCodigoDeBarrasPara(b.boletoInfo))
-})"), entrada.toUtf8()).split(u'\n', Qt::SkipEmptyParts);
+})"),
+                                                 entrada.toUtf8())
+                                    .split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(gerados, nossos);
 
     const std::vector<QJsonObject> validados = teste::validarBoletos(validar.split(u'\n', Qt::SkipEmptyParts));
@@ -464,8 +471,7 @@ TEST(Caixa, SemCodigoNoLeiauteRecusaARemessa)
                 EXPECT_EQ(m, u"<sem erro>");
                 continue;
             }
-            EXPECT_EQ(m, u"Caixa Economica Federal: o layout do banco não tem código para o " + QString::fromUtf8(c.mensagem)
-                             + u"; a remessa não foi gerada.");
+            EXPECT_EQ(m, u"Caixa Economica Federal: o layout do banco não tem código para o " + QString::fromUtf8(c.mensagem) + u"; a remessa não foi gerada.");
             EXPECT_TRUE(buf.data().isEmpty());
         }
     }
@@ -513,9 +519,9 @@ TEST(Caixa, Retorno240)
     const TVORaTitulo& recusado = b.ListadeBoletos[1];
     EXPECT_EQ(recusado.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
     EXPECT_EQ(recusado.Carteira(), u"SR");
-    EXPECT_EQ(recusado.MotivoRejeicaoComando, (QStringList{QStringLiteral("9"), QStringLiteral("63")}));
+    EXPECT_EQ(recusado.MotivoRejeicaoComando, (QStringList {QStringLiteral("9"), QStringLiteral("63")}));
     EXPECT_EQ(recusado.DescricaoMotivoRejeicaoComando,
-              (QStringList{QStringLiteral("09-Nosso Número Duplicado"), QStringLiteral("63-Entrada para Título já Cadastrado")}));
+              (QStringList {QStringLiteral("09-Nosso Número Duplicado"), QStringLiteral("63-Entrada para Título já Cadastrado")}));
     EXPECT_TRUE(b.ListadeBoletos[2].MotivoRejeicaoComando.isEmpty()); // reason 00
     EXPECT_EQ(b.ListadeBoletos[2].Carteira(), QString());
 }
@@ -581,8 +587,8 @@ TEST(Caixa, Retorno240DevolveOsTitulosDaRemessa)
             .set("SeuNumero", p.mid(195, 25));
         detalhes << t.montar();
     }
-    const QList<QDate> vencimentos{b.ListadeBoletos[0].Vencimento(), b.ListadeBoletos[1].Vencimento(), b.ListadeBoletos[2].Vencimento()};
-    const QStringList documentos{b.ListadeBoletos[0].NumeroDocumento, b.ListadeBoletos[1].NumeroDocumento, b.ListadeBoletos[2].NumeroDocumento};
+    const QList<QDate> vencimentos {b.ListadeBoletos[0].Vencimento(), b.ListadeBoletos[1].Vencimento(), b.ListadeBoletos[2].Vencimento()};
+    const QStringList documentos {b.ListadeBoletos[0].NumeroDocumento, b.ListadeBoletos[1].NumeroDocumento, b.ListadeBoletos[2].NumeroDocumento};
     std::vector<Currency> valores;
     QStringList nossos, carteiras, seus;
     for (int i = 0; i < 3; ++i) {
@@ -666,7 +672,7 @@ QStringList retorno400(const QStringList& detalhes)
     h = h.leftJustified(46) + QStringLiteral("PADARIA SAO JOAO LTDA").leftJustified(30) + QStringLiteral("104C ECON FEDERAL ")
         + QStringLiteral("240524");
     h = h.leftJustified(389) + QStringLiteral("00042000001");
-    QStringList l{h};
+    QStringList l {h};
     l << detalhes;
     teste::fecharRetorno400(l);
     return l;
@@ -723,9 +729,9 @@ TEST(Caixa, Retorno400)
     EXPECT_EQ(t.DataOcorrencia, QDate(2024, 6, 12));
     // A "7" line is a title too; a rejection takes its reason without leading zeros.
     EXPECT_EQ(b.ListadeBoletos[1].OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("17")});
+    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("17")});
     EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando,
-              QStringList{QStringLiteral("Identificação na CAIXA inválida (Nosso Número)")});
+              QStringList {QStringLiteral("Identificação na CAIXA inválida (Nosso Número)")});
     EXPECT_TRUE(b.ListadeBoletos[2].MotivoRejeicaoComando.isEmpty()); // reasons only for rejections
     EXPECT_EQ(caixa(b).TamanhoMaximoNossoNum, 15);
 
@@ -980,11 +986,19 @@ TEST(Caixa, Cnab240ConfereComTabelasIndependentes)
     const QStringList r = retorno240({segmentoT(1, "06", "14", "000000000000123", "03", "02"), segmentoU(2)});
     // The test file leaves blank what the reader does not take.
     const QStringList naoLidos = {
-        QStringLiteral("agencia_mantenedora"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente"),
-        QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_dv_mais_cedente_dv"), QStringLiteral("codigo_carteira"),
-        QStringLiteral("agencia_cobradora_dac"), QStringLiteral("codigo_moeda"), QStringLiteral("ocorrencia_sacado_valor"),
-        QStringLiteral("codigo_banco_correspondente"), QStringLiteral("nosso_numero_banco_correspondente"),
-        QStringLiteral("uso_exclusivo_febraban_02"), QStringLiteral("data_debito_tarifa"),
+        QStringLiteral("agencia_mantenedora"),
+        QStringLiteral("agencia_dv"),
+        QStringLiteral("codigo_cedente"),
+        QStringLiteral("codigo_cedente_dv"),
+        QStringLiteral("agencia_dv_mais_cedente_dv"),
+        QStringLiteral("codigo_carteira"),
+        QStringLiteral("agencia_cobradora_dac"),
+        QStringLiteral("codigo_moeda"),
+        QStringLiteral("ocorrencia_sacado_valor"),
+        QStringLiteral("codigo_banco_correspondente"),
+        QStringLiteral("nosso_numero_banco_correspondente"),
+        QStringLiteral("uso_exclusivo_febraban_02"),
+        QStringLiteral("data_debito_tarifa"),
     };
     const auto cr = teste::campos(r.mid(2, 2), tabelaCaixa240, naoLidos);
     EXPECT_EQ(campo(cr[0], "nosso_numero").right(15), u"000000000000123");
@@ -1041,14 +1055,23 @@ TEST(Caixa, Retorno400ConfereComTabelasIndependentes)
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(l)), u"<sem erro>");
     // The test file leaves blank what the reader does not take.
     const QStringList naoLidos = {
-        QStringLiteral("codigo_do_banco"), QStringLiteral("agencia_cobradora"), QStringLiteral("agencia_cobradora_dac"),
-        QStringLiteral("especie"), QStringLiteral("codigo_rejeicao"), QStringLiteral("carteira"),
-        QStringLiteral("tipo_de_liquidacao"), QStringLiteral("forma_de_pagamento"), QStringLiteral("float"),
-        QStringLiteral("data_debito_tarifa"), QStringLiteral("valor_multa"), QStringLiteral("moeda"),
+        QStringLiteral("codigo_do_banco"),
+        QStringLiteral("agencia_cobradora"),
+        QStringLiteral("agencia_cobradora_dac"),
+        QStringLiteral("especie"),
+        QStringLiteral("codigo_rejeicao"),
+        QStringLiteral("carteira"),
+        QStringLiteral("tipo_de_liquidacao"),
+        QStringLiteral("forma_de_pagamento"),
+        QStringLiteral("float"),
+        QStringLiteral("data_debito_tarifa"),
+        QStringLiteral("valor_multa"),
+        QStringLiteral("moeda"),
     };
-    const auto c = teste::campos(l.mid(1, 1),
-                                 [](const QString&) { return QStringLiteral("cnab400/generic/retorno/detalhe+cnab400/104/retorno/detalhe"); },
-                                 naoLidos);
+    const auto c = teste::campos(
+        l.mid(1, 1),
+        [](const QString&) { return QStringLiteral("cnab400/generic/retorno/detalhe+cnab400/104/retorno/detalhe"); },
+        naoLidos);
     using teste::campo;
     const TVORaTitulo& t = b.ListadeBoletos[0];
     EXPECT_EQ(campo(c[0], "nosso_numero"), t.NossoNumero().right(11));

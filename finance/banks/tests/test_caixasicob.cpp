@@ -41,9 +41,9 @@ TEST(CaixaSicob, NossoNumeroPorCarteiraEDigitos)
         int tamanho;
     };
     const Caso casos[] = {
-        {"CS", "123456", tctSimples, "0000001234", "3", 10},  // sum 80, remainder 3
-        {"SR", "123456", tctSimples, "8200001234", "8", 10},  // sum 162
-        {"CR", "123456", tctSimples, "9000001234", "9", 10},  // sum 152
+        {"CS", "123456", tctSimples, "0000001234", "3", 10}, // sum 80, remainder 3
+        {"SR", "123456", tctSimples, "8200001234", "8", 10}, // sum 162
+        {"CR", "123456", tctSimples, "9000001234", "9", 10}, // sum 152
         {"DE", "123456", tctSimples, "9000001234", "9", 10},
         {"SR", "870123", tctEletronica, "800000000001234", nullptr, 15},
         {"SR", "870123", tctSimples, "8200001234", "8", 15}, // 15 digits kept, written as the short form
@@ -96,12 +96,17 @@ TEST(CaixaSicob, CodigoDeBarras)
     curto.setVencimento(QDate(2024, 6, 10));
     const QString cb = b.Banco().MontarCodigoBarras(curto);
     ASSERT_EQ(cb.size(), 44);
-    EXPECT_EQ(cb.mid(19), u"0000001234" u"1234" u"87000000123");
+    EXPECT_EQ(cb.mid(19), u"0000001234"
+                          u"1234"
+                          u"87000000123");
 
     c.TipoCarteira = tctEletronica;
     TVORaTitulo& longo = titulo(b, 2, QStringLiteral("SR"));
     const QString cb15 = b.Banco().MontarCodigoBarras(longo);
-    EXPECT_EQ(cb15.mid(19), u"00123" u"1234" u"87" u"00000000001235");
+    EXPECT_EQ(cb15.mid(19), u"00123"
+                            u"1234"
+                            u"87"
+                            u"00000000001235");
 
     if (!teste::nodeCom("@mrmgomes/boleto-utils"))
         QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
@@ -139,10 +144,14 @@ TEST(CaixaSicob, Remessa240)
     EXPECT_EQ(l[8].mid(17, 6), u"000008");
     EXPECT_EQ(l[9].mid(23, 6), u"000010");
     // Interest without its date starts the day after the due date.
-    EXPECT_EQ(l[2].mid(117, 24), u"1" u"11052024" u"000000000000150");
+    EXPECT_EQ(l[2].mid(117, 24), u"1"
+                                 u"11052024"
+                                 u"000000000000150");
     EXPECT_EQ(l[2].mid(106, 2), u"99");
     EXPECT_EQ(l[2].mid(195, 25).trimmed(), t1.NumeroDocumento);
-    EXPECT_EQ(l[7].mid(65, 24), u"2" u"20052024" u"000000000000200");
+    EXPECT_EQ(l[7].mid(65, 24), u"2"
+                                u"20052024"
+                                u"000000000000200");
     EXPECT_EQ(l[5].mid(106, 2), u"99");
     EXPECT_EQ(l[6].mid(153, 16), u" 000000000000000");
     // Our number and its digit: "82" and eight digits for the short SR number.
@@ -208,7 +217,7 @@ QStringList retorno240Sicob(const QStringList& detalhes, QChar tipoArquivo = u'2
     h = h.leftJustified(142) + tipoArquivo + QStringLiteral("24052024101112000042");
     QString lote = QStringLiteral("10400011T01  030 2") + QStringLiteral("06157250000116").rightJustified(15, u'0');
     lote = lote.leftJustified(199) + QStringLiteral("27052024");
-    QStringList l{h.leftJustified(240), lote.leftJustified(240)};
+    QStringList l {h.leftJustified(240), lote.leftJustified(240)};
     l << detalhes << QStringLiteral("10400015").leftJustified(240) << QStringLiteral("10499999").leftJustified(240);
     return l;
 }
@@ -238,23 +247,22 @@ TEST(CaixaSicob, Retorno240)
 {
     TVORaBoleto b;
     configurarSicob(b, c240);
-    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retorno240Sicob({segmentoT("06", "02"), segmentoU(),
-                                                                      segmentoT("03", "  "), segmentoT("02", "00")}))),
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retorno240Sicob({segmentoT("06", "02"), segmentoU(), segmentoT("03", "  "), segmentoT("02", "00")}))),
               u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 3);
     const TVORaTitulo& t = b.ListadeBoletos[0];
     EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
     EXPECT_EQ(t.NossoNumero(), u"8200001234");
-    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("02")});
-    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("02-Casas Lotéricas.")});
+    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("02")});
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("02-Casas Lotéricas.")});
     EXPECT_EQ(t.ValorRecebido, Currency::fromRaw(1219500));
     EXPECT_EQ(t.DataCredito, QDate(2024, 6, 13));
     EXPECT_EQ(t.Vencimento(), QDate(2024, 6, 10));
     EXPECT_EQ(b.NumeroArquivo, 42);
     EXPECT_EQ(b.DataCreditoLanc, QDate(2024, 5, 27));
     // Two blanks are a code of their own, with the empty text of code 0; "00" is none.
-    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("  ")});
-    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QString()});
+    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("  ")});
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList {QString()});
     EXPECT_TRUE(b.ListadeBoletos[2].MotivoRejeicaoComando.isEmpty());
 
     // A header that says remittance is refused by the class too, with the file named.
@@ -281,7 +289,7 @@ QStringList retorno400Sicob(const QStringList& detalhes)
     QString h = QStringLiteral("02RETORNO01COBRANCA       1234 000001234").leftJustified(46) + QStringLiteral("PADARIA").leftJustified(30)
         + QStringLiteral("104C ECON FEDERAL 240524") + QStringLiteral("0000042");
     h = h.leftJustified(149) + QStringLiteral("8700012");
-    QStringList l{h.leftJustified(400)};
+    QStringList l {h.leftJustified(400)};
     l << detalhes;
     teste::fecharRetorno400(l);
     return l;
@@ -293,8 +301,7 @@ TEST(CaixaSicob, Retorno400)
 {
     TVORaBoleto b;
     configurarSicob(b, c400);
-    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retorno400Sicob({detalhe400('1', "06", "  "), detalhe400('7', "02", "09"),
-                                                                      detalhe400('1', "21", "XX")}))),
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retorno400Sicob({detalhe400('1', "06", "  "), detalhe400('7', "02", "09"), detalhe400('1', "21", "XX")}))),
               u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 3);
     EXPECT_EQ(b.NumeroArquivo, 42);
@@ -305,8 +312,8 @@ TEST(CaixaSicob, Retorno400)
     EXPECT_EQ(t.NossoNumero(), u"8200001234");
     EXPECT_EQ(t.ValorDocumento(), Currency::fromInt(12345));
     EXPECT_EQ(t.ValorRecebido, Currency::fromInt(12195));
-    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("09")});
-    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("09-Comandada Banco.")});
+    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("09")});
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("09-Comandada Banco.")});
     EXPECT_TRUE(b.ListadeBoletos[2].MotivoRejeicaoComando.isEmpty()); // 21 never reads a reason
     EXPECT_EQ(sicob(b).TamanhoMaximoNossoNum, 10);
 
@@ -405,22 +412,10 @@ TEST(CaixaSicob, RetornoDaRemessaVoltaAosMesmosTitulos)
             if (layout == c240 && l.mid(13, 1) == u"P") {
                 const LayoutRegistro& p = TVORaCaixaEconomicaSICOB::LayoutSegmentoP();
                 const QString seq = QStringLiteral("%1").arg(detalhes.size() + 1, 5, 10, QLatin1Char('0'));
-                detalhes << teste::linhaCom(240, {{1, QStringLiteral("10400013") + seq + QStringLiteral("T 06")},
-                                                  {47, p.ler(l, "NossoNumero").toString()},
-                                                  {59, p.ler(l, "NumeroDocumento").toString()},
-                                                  {74, p.ler(l, "Vencimento").toString()},
-                                                  {82, p.ler(l, "Valor").toString()},
-                                                  {106, p.ler(l, "SeuNumero").toString()},
-                                                  {199, QStringLiteral("000000000000250")},
-                                                  {214, QStringLiteral("00")}});
+                detalhes << teste::linhaCom(240, {{1, QStringLiteral("10400013") + seq + QStringLiteral("T 06")}, {47, p.ler(l, "NossoNumero").toString()}, {59, p.ler(l, "NumeroDocumento").toString()}, {74, p.ler(l, "Vencimento").toString()}, {82, p.ler(l, "Valor").toString()}, {106, p.ler(l, "SeuNumero").toString()}, {199, QStringLiteral("000000000000250")}, {214, QStringLiteral("00")}});
             } else if (layout == c400 && l.startsWith(u'1')) {
                 const LayoutRegistro& d = TVORaCaixaEconomicaSICOB::LayoutDetalhe400();
-                detalhes << teste::linhaCom(400, {{1, QStringLiteral("1")},
-                                                  {39, d.ler(l, "SeuNumero").toString()},
-                                                  {63, d.ler(l, "NossoNumero").toString() + d.ler(l, "DigitoNossoNumero")},
-                                                  {107, d.ler(l, "Carteira").toString() + QStringLiteral("21120624")},
-                                                  {117, d.ler(l, "NumeroDocumento").toString()},
-                                                  {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor")}});
+                detalhes << teste::linhaCom(400, {{1, QStringLiteral("1")}, {39, d.ler(l, "SeuNumero").toString()}, {63, d.ler(l, "NossoNumero").toString() + d.ler(l, "DigitoNossoNumero")}, {107, d.ler(l, "Carteira").toString() + QStringLiteral("21120624")}, {117, d.ler(l, "NumeroDocumento").toString()}, {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor")}});
             }
         }
         ASSERT_EQ(detalhes.size(), 3);
@@ -458,11 +453,14 @@ TEST(CaixaSicob, Remessa240ConfereComTabelasGenericas)
     // Blanks the bank's layout writes where the generic tables expect digits: the stretch before the
     // our number, the guarantor's kind when there is none, the lot trailer's discounted-collection totals.
     const QStringList brancosDoLeiaute = {
-        QStringLiteral("uso_exclusivo_banco_03"), QStringLiteral("sacador_codigo_inscricao"),
-        QStringLiteral("uso_exclusivo_febraban_03"), QStringLiteral("qtde_titulo_cobranca_descontada"),
+        QStringLiteral("uso_exclusivo_banco_03"),
+        QStringLiteral("sacador_codigo_inscricao"),
+        QStringLiteral("uso_exclusivo_febraban_03"),
+        QStringLiteral("qtde_titulo_cobranca_descontada"),
         QStringLiteral("valor_total_titulo_descontada"),
     };
-    const auto c = teste::campos(l, [](const QString& x) { return teste::tabelaGenerica240(x, "remessa"); }, brancosDoLeiaute);
+    const auto c = teste::campos(
+        l, [](const QString& x) { return teste::tabelaGenerica240(x, "remessa"); }, brancosDoLeiaute);
     using teste::campo;
     EXPECT_EQ(campo(c[0], "codigo_banco"), u"104");
     EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 3);

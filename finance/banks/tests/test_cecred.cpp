@@ -41,26 +41,12 @@ QString falhaDaRemessa(TVORaBoleto& b)
 QByteArray retorno400De(const QStringList& rem, const char* ocorrencia, const char* motivo = "00")
 {
     QStringList r;
-    r.append(linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("0101")}, {31, QStringLiteral("5")},
-                            {32, QStringLiteral("01234567")}, {40, QStringLiteral("8")}, {41, QStringLiteral("000042")},
-                            {47, QStringLiteral("PADARIA SAO JOAO LTDA")}, {77, QStringLiteral("085")},
-                            {95, QStringLiteral("250524")}}));
+    r.append(linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("0101")}, {31, QStringLiteral("5")}, {32, QStringLiteral("01234567")}, {40, QStringLiteral("8")}, {41, QStringLiteral("000042")}, {47, QStringLiteral("PADARIA SAO JOAO LTDA")}, {77, QStringLiteral("085")}, {95, QStringLiteral("250524")}}));
     const LayoutRegistro& d = TVORaBancoCecred::LayoutDetalhe400();
     for (const QString& l : rem) {
         if (!l.startsWith(u'7'))
             continue;
-        r.append(linhaCom(400, {{1, QStringLiteral("7")},
-                                {39, d.ler(l, "SeuNumero").toString()},
-                                {64, d.ler(l, "NossoNumero").toString()},
-                                {87, QLatin1StringView(motivo).toString()},
-                                {107, d.ler(l, "Carteira").toString()},
-                                {109, QLatin1StringView(ocorrencia).toString()},
-                                {111, QStringLiteral("250524")},
-                                {117, d.ler(l, "NumeroDocumento").toString()},
-                                {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor").toString()},
-                                {176, QStringLiteral("270524")},
-                                {182, QStringLiteral("0000250")},
-                                {306, d.ler(l, "Valor").toString()}}));
+        r.append(linhaCom(400, {{1, QStringLiteral("7")}, {39, d.ler(l, "SeuNumero").toString()}, {64, d.ler(l, "NossoNumero").toString()}, {87, QLatin1StringView(motivo).toString()}, {107, d.ler(l, "Carteira").toString()}, {109, QLatin1StringView(ocorrencia).toString()}, {111, QStringLiteral("250524")}, {117, d.ler(l, "NumeroDocumento").toString()}, {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor").toString()}, {176, QStringLiteral("270524")}, {182, QStringLiteral("0000250")}, {306, d.ler(l, "Valor").toString()}}));
         // The bank's message lines between details are no titles.
         r.append(linhaCom(400, {{1, QStringLiteral("5")}, {109, QStringLiteral("06")}}));
     }
@@ -72,10 +58,7 @@ QByteArray retorno400De(const QStringList& rem, const char* ocorrencia, const ch
 QByteArray retorno240De(const QStringList& rem, const char* ocorrencia, const char* motivos = "")
 {
     return teste::retorno240DaRemessa(rem, TVORaBancoCecred::LayoutSegmentoP(),
-                                      linhaCom(240, {{1, QStringLiteral("08500000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")},
-                            {53, QStringLiteral("00101")}, {58, QStringLiteral("5")}, {59, QStringLiteral("000001234567")},
-                            {71, QStringLiteral("8")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                            {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}),
+                                      linhaCom(240, {{1, QStringLiteral("08500000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")}, {53, QStringLiteral("00101")}, {58, QStringLiteral("5")}, {59, QStringLiteral("000001234567")}, {71, QStringLiteral("8")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")}, {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}),
                                       ocorrencia, motivos);
 }
 
@@ -102,8 +85,8 @@ TEST(BancoCecred, FabricaNossoNumeroEDigito)
         const char* nossoNumero;
         const char* digito;
     };
-    for (const Caso& c : {Caso{1, "12345678000000001", "1"}, Caso{2, "12345678000000002", "1"},
-                          Caso{7, "12345678000000007", "0"}, Caso{123456789, "12345678123456789", nullptr}}) {
+    for (const Caso& c : {Caso {1, "12345678000000001", "1"}, Caso {2, "12345678000000002", "1"},
+                          Caso {7, "12345678000000007", "0"}, Caso {123456789, "12345678123456789", nullptr}}) {
         TVORaTitulo& t = titulo(b, c.sequencia);
         EXPECT_EQ(t.NossoNumero().size(), 17);
         EXPECT_EQ(cecred(b).FormataNossoNumero(t), QLatin1StringView(c.nossoNumero));
@@ -141,18 +124,17 @@ TEST(BancoCecred, NumerosQueNaoCabemSaoRecusados)
          "Banco Cecred: a sequência do Nosso Número do título NF1 \"00000001234567890\" passa de 9 dígitos e não cabe no "
          "Nosso Número."},
         {[](TVORaBoleto& b, TVORaTitulo&) {
-             b.Cedente.setConta(QStringLiteral("12345678"));
-             b.Cedente.ContaDigito = QStringLiteral("9");
+        b.Cedente.setConta(QStringLiteral("12345678"));
+        b.Cedente.ContaDigito = QStringLiteral("9");
          },
          "Banco Cecred: a conta com dígito do cedente \"123456789\" passa de 8 dígitos e não cabe no Nosso Número."},
         {[](TVORaBoleto& b, TVORaTitulo&) {
-             b.Cedente.setConta(QStringLiteral("ABC"));
-             b.Cedente.ContaDigito = QStringLiteral("X");
+        b.Cedente.setConta(QStringLiteral("ABC"));
+        b.Cedente.ContaDigito = QStringLiteral("X");
          },
          "Banco Cecred: a conta com dígito do cedente \"ABCX\" não tem dígitos."},
-        {[](TVORaBoleto& b, TVORaTitulo&) { b.Cedente.Convenio = QStringLiteral("1234567"); },
-         "Banco Cecred: o convênio do cedente \"1234567\" passa de 6 dígitos e não cabe no código de barras."},
-    };
+               {[](TVORaBoleto& b, TVORaTitulo&) { b.Cedente.Convenio = QStringLiteral("1234567"); }, "Banco Cecred: o convênio do cedente \"1234567\" passa de 6 dígitos e não cabe no código de barras."},
+               };
     for (const Caso& c : casos) {
         for (TVORaLayoutRemessa layout : {c400, c240}) {
             TVORaBoleto b;
@@ -432,7 +414,8 @@ TEST(BancoCecred, Cnab240Referencia)
     titulo(b, 5).setValorDocumento(Currency::fromInt(10));
     const QStringList segunda = teste::linhasDaRemessa(b, 240, 4);
     ASSERT_EQ(segunda.size(), 6);
-    EXPECT_EQ(segunda[4].mid(17, 29), u"000004000001" u"00000000000001000");
+    EXPECT_EQ(segunda[4].mid(17, 29), u"000004000001"
+                                      u"00000000000001000");
     EXPECT_EQ(segunda[5].mid(23, 6), u"000006");
 
     // Titles without a fine before one with it: the segments follow one another with no number
@@ -476,8 +459,7 @@ TEST(BancoCecred, Cnab240CamposPorCaso)
          },
          2, 75, "000000000000300"},
         {"multa sem data de juros", [](TVORaTitulo& t) { t.PercentualMulta = 2; }, 2, 67, "30121899"},
-        {"juros sem data", [](TVORaTitulo& t) { t.ValorMoraJuros = Currency::fromInt(1); },
-         0, 118, "300000000000000000000100"},
+        {"juros sem data", [](TVORaTitulo& t) { t.ValorMoraJuros = Currency::fromInt(1); }, 0, 118, "300000000000000000000100"},
         {"juros com data e taxa mensal", [](TVORaTitulo& t) {
              t.ValorMoraJuros = Currency::fromInt(1);
              t.DataMoraJuros = QDate(2024, 7, 1);
@@ -497,8 +479,7 @@ TEST(BancoCecred, Cnab240CamposPorCaso)
          0, 142, "101062024000000000000200"},
         {"espécie que não é DM", [](TVORaTitulo& t) { t.EspecieDoc = QStringLiteral("NP"); }, 0, 107, "04"},
         {"baixa", [](TVORaTitulo& t) { t.OcorrenciaOriginal.Tipo = toRemessaBaixar; }, 0, 16, "02"},
-        {"exclusão da negativação", [](TVORaTitulo& t) { t.OcorrenciaOriginal.Tipo = toRemessaExcluirNegativacaoSerasa; },
-         0, 16, "94"},
+        {"exclusão da negativação", [](TVORaTitulo& t) { t.OcorrenciaOriginal.Tipo = toRemessaExcluirNegativacaoSerasa; }, 0, 16, "94"},
         {"título descontado", [](TVORaTitulo& t) { t.CaracTitulo = tcDescontada; }, 0, 58, "4"},
     };
     for (const Caso& c : casos) {
@@ -581,15 +562,15 @@ TEST(BancoCecred, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarCecred(b);
     teste::conferirOcorrencias(b, {
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c240, 3, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-        {c240, 94, toRetornoExclusaoNegativacao, "94", "94-Exclusão Negativação Serasa"},
-        {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c400, 3, toRetornoComandoRecusado, "03", "03-Comando recusado (Motivo indicado na posição 087/088)"},
-        {c400, 28, toRetornoDebitoTarifas, "28", "28–Débito de tarifas/custas"},
-        {c400, 25, toRetornoProtestado, "25", "25-Protestado e baixado"},
-        {c400, 50, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c240, 3, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
+                                      {c240, 94, toRetornoExclusaoNegativacao, "94", "94-Exclusão Negativação Serasa"},
+                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c400, 3, toRetornoComandoRecusado, "03", "03-Comando recusado (Motivo indicado na posição 087/088)"},
+                                      {c400, 28, toRetornoDebitoTarifas, "28", "28–Débito de tarifas/custas"},
+                                      {c400, 25, toRetornoProtestado, "25", "25-Protestado e baixado"},
+                                      {c400, 50, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     TVORaBanco& k = b.Banco();
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoComandoRecusado), u"");
@@ -599,23 +580,23 @@ TEST(BancoCecred, TabelasDeOcorrenciasEMotivos)
         EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(codigo) == toRemessaRegistrar, codigo == 4 ? false : codigo == 17) << codigo;
 
     teste::conferirMotivos(b, {
-        {c240, toRetornoRegistroRecusado, 19, "19-Título a Cargo de Bancos Correspondentes com Vencimento Inferior a XX Dias"},
-        {c240, toRetornoInstrucaoRejeitada, 94, "94-Código da Carteira inválido para envio e-mail."},
-        {c240, toRetornoRegistroConfirmado, 0, "Ocorrencia(02,03,26)- retorno não mapeado"},
-        {c240, toRetornoDebitoTarifas, 21, "Tarifas, retorno não mapeado"},
-        {c240, toRetornoDebitoTarifas, 20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
-        {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
-        {c240, toRetornoBaixado, 20, "Liquidado, retorno não mapeado"},
-        {c400, toRetornoDebitoTarifas, 1, ""},
-        {c400, toRetornoBaixado, 90, "90-Baixa automática"},
-        {c400, toRetornoBaixado, 1, "Baixado, Motivo não mapeado"},
-        {c400, toRetornoLiquidadoEmCartorio, 9, "09-Liquidação em cartório"},
-        {c400, toRetornoRegistroConfirmado, 50, "50-Sacado DDA"},
-        {c400, toRetornoComandoRecusado, 84, "84-Título não localizado na existencia"},
-        {c400, toRetornoComandoRecusado, 2, "Recusado, Motivo não mapeado"},
-        {c240, toRetornoRecebimentoInstrucaoConcederDesconto, 1, ""},
-        {c400, toRetornoRecebimentoInstrucaoConcederDesconto, 1, ""},
-    });
+                                  {c240, toRetornoRegistroRecusado, 19, "19-Título a Cargo de Bancos Correspondentes com Vencimento Inferior a XX Dias"},
+                                  {c240, toRetornoInstrucaoRejeitada, 94, "94-Código da Carteira inválido para envio e-mail."},
+                                  {c240, toRetornoRegistroConfirmado, 0, "Ocorrencia(02,03,26)- retorno não mapeado"},
+                                  {c240, toRetornoDebitoTarifas, 21, "Tarifas, retorno não mapeado"},
+                                  {c240, toRetornoDebitoTarifas, 20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
+                                  {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
+                                  {c240, toRetornoBaixado, 20, "Liquidado, retorno não mapeado"},
+                                  {c400, toRetornoDebitoTarifas, 1, ""},
+                                  {c400, toRetornoBaixado, 90, "90-Baixa automática"},
+                                  {c400, toRetornoBaixado, 1, "Baixado, Motivo não mapeado"},
+                                  {c400, toRetornoLiquidadoEmCartorio, 9, "09-Liquidação em cartório"},
+                                  {c400, toRetornoRegistroConfirmado, 50, "50-Sacado DDA"},
+                                  {c400, toRetornoComandoRecusado, 84, "84-Título não localizado na existencia"},
+                                  {c400, toRetornoComandoRecusado, 2, "Recusado, Motivo não mapeado"},
+                                  {c240, toRetornoRecebimentoInstrucaoConcederDesconto, 1, ""},
+                                  {c400, toRetornoRecebimentoInstrucaoConcederDesconto, 1, ""},
+                              });
 }
 
 // ---------------------------------------------------------------- independent tables
@@ -667,8 +648,8 @@ TEST(BancoCecred, ArquivosConferemComTabelasGenericas)
         case u'9': return QStringLiteral("cnab400/generic/remessa/trailer_arquivo");
         default: return {};
         }
-    }, {QStringLiteral("nosso_numero"), QStringLiteral("numero_carteira"), QStringLiteral("agencia_cobradora"), QStringLiteral("data_mora"),
-        QStringLiteral("prazo"), QStringLiteral("valor_multa")});
+    },
+                                             {QStringLiteral("nosso_numero"), QStringLiteral("numero_carteira"), QStringLiteral("agencia_cobradora"), QStringLiteral("data_mora"), QStringLiteral("prazo"), QStringLiteral("valor_multa")});
     ASSERT_EQ(q.size(), 5u);
     EXPECT_EQ(teste::campo(q[0], "codigo_banco"), u"085");
     EXPECT_EQ(teste::campo(q[0], "numero_sequencial").toInt(), 1);

@@ -51,11 +51,15 @@ TEST(Citibank, NossoNumeroCamposECodigoDeBarras)
     ASSERT_EQ(cb.size(), 44);
     EXPECT_EQ(cb.left(4), u"7459");
     // "3", wallet, the last nine of the account with its digit as ten digits, our number and its digit.
-    EXPECT_EQ(cb.mid(19), u"3" u"100" u"234567893" u"00000001234" + d);
+    EXPECT_EQ(cb.mid(19), u"3"
+                          u"100"
+                          u"234567893"
+                          u"00000001234"
+                  + d);
     // An account typed shorter, zero-filled by the payee's twelve places or not, is the same
     // number: the bank's ten digits 0305080446 give 305080446.
-    for (const auto& [conta, digito] : {std::pair{"30508044", "6"}, std::pair{"305080446", ""},
-                                        std::pair{"0305080446", ""}, std::pair{"000030508044", "6"}}) {
+    for (const auto& [conta, digito] : {std::pair {"30508044", "6"}, std::pair {"305080446", ""},
+                                        std::pair {"0305080446", ""}, std::pair {"000030508044", "6"}}) {
         b.Cedente.setConta(QLatin1StringView(conta).toString());
         b.Cedente.ContaDigito = QLatin1StringView(digito).toString();
         EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(23, 9), u"305080446") << conta;
@@ -117,8 +121,10 @@ TEST(Citibank, Remessa240)
     EXPECT_EQ(l[2].mid(37, 12), t1.NossoNumero() + b.Banco().CalcularDigitoVerificador(t1));
     EXPECT_EQ(l[2].mid(106, 2), u"03");
     EXPECT_EQ(l[2].mid(142, 8), u"00000000");
-    EXPECT_EQ(l[3].mid(153, 16), u"1" u"904839260860000");
-    EXPECT_EQ(l[5].mid(153, 16), u"0" u"000000000000000");
+    EXPECT_EQ(l[3].mid(153, 16), u"1"
+                                 u"904839260860000");
+    EXPECT_EQ(l[5].mid(153, 16), u"0"
+                                 u"000000000000000");
     EXPECT_EQ(l[4].mid(106, 2), u"99");
     // Any discount is dated with the due date; the protest counts the days after it.
     EXPECT_EQ(l[4].mid(142, 8), t2.Vencimento().toString(QStringLiteral("ddMMyyyy")));
@@ -186,20 +192,28 @@ TEST(Citibank, Remessa240ConfereComTabelasGenericas)
     const QStringList l = teste::linhasDaRemessa(b, 240, 5);
     // Blanks the layout writes where the generic tables expect digits.
     const QStringList brancosDoLeiaute = {
-        QStringLiteral("codigo_convenio"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente_dv"),
-        QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento"), QStringLiteral("nosso_numero"),
-        QStringLiteral("identificacao_distribuicao"), QStringLiteral("agencia_cobradora_dv"), QStringLiteral("prazo_baixa"),
+        QStringLiteral("codigo_convenio"),
+        QStringLiteral("agencia_dv"),
+        QStringLiteral("codigo_cedente_dv"),
+        QStringLiteral("agencia_mais_cedente_dv"),
+        QStringLiteral("forma_lancamento"),
+        QStringLiteral("nosso_numero"),
+        QStringLiteral("identificacao_distribuicao"),
+        QStringLiteral("agencia_cobradora_dv"),
+        QStringLiteral("prazo_baixa"),
     };
-    const auto c = teste::campos(l, [](const QString& linha) -> QString {
-        switch (linha.at(7).unicode()) {
-        case u'0': return QStringLiteral("cnab240/generic/header_arquivo");
-        case u'1': return QStringLiteral("cnab240/generic/header_lote");
-        case u'5': return QStringLiteral("cnab240/generic/trailer_lote");
-        case u'9': return QStringLiteral("cnab240/generic/trailer_arquivo");
-        default: break;
-        }
-        return QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + linha.at(13).toLower();
-    }, brancosDoLeiaute);
+    const auto c = teste::campos(
+        l, [](const QString& linha) -> QString {
+            switch (linha.at(7).unicode()) {
+            case u'0': return QStringLiteral("cnab240/generic/header_arquivo");
+            case u'1': return QStringLiteral("cnab240/generic/header_lote");
+            case u'5': return QStringLiteral("cnab240/generic/trailer_lote");
+            case u'9': return QStringLiteral("cnab240/generic/trailer_arquivo");
+            default: break;
+            }
+            return QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + linha.at(13).toLower();
+        },
+        brancosDoLeiaute);
     using teste::campo;
     EXPECT_EQ(campo(c[0], "codigo_banco"), u"745");
     EXPECT_EQ(campo(c[0], "numero_sequencial_arquivo").toInt(), 5);
@@ -227,27 +241,15 @@ TEST(Citibank, Retorno240DaRemessaVoltaAosMesmosTitulos)
         titulo(b, n * 11);
     const QStringList rem = teste::linhasDaRemessa(b, 240, 5);
     const LayoutRegistro& p = TVORaBancoCitiBank::LayoutSegmentoP();
-    QStringList ret{rem[0], rem[1]};
+    QStringList ret {rem[0], rem[1]};
     ret[0].replace(142, 1, QStringLiteral("2")); // the bank's header says return
     int seq = 0;
     const auto numero = [&seq] { return QStringLiteral("%1").arg(++seq, 5, 10, QLatin1Char('0')); };
     for (const QString& l : rem) {
         if (l.mid(7, 1) != u"3" || l.mid(13, 1) != u"P")
             continue;
-        ret << teste::linhaCom(240, {{1, QStringLiteral("74500013") + numero() + QStringLiteral("T ")},
-                                     {16, QStringLiteral("02")},
-                                     {39, QStringLiteral("100")},
-                                     {46, p.ler(l, "NossoNumero").toString().left(11)},
-                                     {58, QStringLiteral("1")},
-                                     {59, p.ler(l, "NumeroDocumento").toString()},
-                                     {74, p.ler(l, "Vencimento").toString()},
-                                     {82, p.ler(l, "Valor").toString()},
-                                     {106, p.ler(l, "NumeroDocumento2").toString()},
-                                     {199, QStringLiteral("000000000000350")}});
-        ret << teste::linhaCom(240, {{1, QStringLiteral("74500013") + numero() + QStringLiteral("U ")},
-                                     {16, QStringLiteral("02")},
-                                     {78, p.ler(l, "Valor").toString()},
-                                     {138, QStringLiteral("2505202427052024")}});
+        ret << teste::linhaCom(240, {{1, QStringLiteral("74500013") + numero() + QStringLiteral("T ")}, {16, QStringLiteral("02")}, {39, QStringLiteral("100")}, {46, p.ler(l, "NossoNumero").toString().left(11)}, {58, QStringLiteral("1")}, {59, p.ler(l, "NumeroDocumento").toString()}, {74, p.ler(l, "Vencimento").toString()}, {82, p.ler(l, "Valor").toString()}, {106, p.ler(l, "NumeroDocumento2").toString()}, {199, QStringLiteral("000000000000350")}});
+        ret << teste::linhaCom(240, {{1, QStringLiteral("74500013") + numero() + QStringLiteral("U ")}, {16, QStringLiteral("02")}, {78, p.ler(l, "Valor").toString()}, {138, QStringLiteral("2505202427052024")}});
     }
     ret << rem[rem.size() - 2] << rem.last();
     const std::vector<teste::Enviado> enviados = teste::enviadosDe(b);

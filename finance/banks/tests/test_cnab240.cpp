@@ -209,25 +209,15 @@ QByteArray retornoDe(const QStringList& rem, const QString& ocorrencia, const QS
     const LayoutRegistro& lu = TVORaBancoBrasil::LayoutRetornoSegmentoU();
     QString header = rem.first();
     header[142] = u'2';
-    QStringList saida{header, rem.at(1)};
+    QStringList saida {header, rem.at(1)};
     int seq = 0;
     for (const QString& l : rem) {
         if (l.size() < 14 || l.at(13) != u'P' || l.at(7) != u'3')
             continue;
         Registro t(lt);
-        t.set("Banco", 1).set("Lote", 1).set("Sequencia", ++seq).set("Ocorrencia", ocorrencia)
-            .set("NossoNumero", p.ler(l, "NossoNumero").toString())
-            .set("Carteira", "7")
-            .set("NumeroDocumento", p.ler(l, "NumeroDocumento").toString())
-            .set("Vencimento", p.ler(l, "Vencimento").toString())
-            .set("Valor", p.ler(l, "Valor").toString())
-            .set("SeuNumero", p.ler(l, "SeuNumero").toString())
-            .set("Tarifa", "350")
-            .set("Motivos", motivos);
+        t.set("Banco", 1).set("Lote", 1).set("Sequencia", ++seq).set("Ocorrencia", ocorrencia).set("NossoNumero", p.ler(l, "NossoNumero").toString()).set("Carteira", "7").set("NumeroDocumento", p.ler(l, "NumeroDocumento").toString()).set("Vencimento", p.ler(l, "Vencimento").toString()).set("Valor", p.ler(l, "Valor").toString()).set("SeuNumero", p.ler(l, "SeuNumero").toString()).set("Tarifa", "350").set("Motivos", motivos);
         Registro u(lu);
-        u.set("Banco", 1).set("Lote", 1).set("Sequencia", ++seq).set("CodigoLiquidacao", "04")
-            .set("Juros", "100").set("ValorPago", centavos(pago)).set("ValorRecebido", centavos(pago))
-            .set("DataOcorrencia", "12062024").set("DataCredito", "13062024");
+        u.set("Banco", 1).set("Lote", 1).set("Sequencia", ++seq).set("CodigoLiquidacao", "04").set("Juros", "100").set("ValorPago", centavos(pago)).set("ValorRecebido", centavos(pago)).set("DataOcorrencia", "12062024").set("DataCredito", "13062024");
         saida << t.montar() << u.montar();
     }
     saida << rem.at(rem.size() - 2) << rem.last();
@@ -516,10 +506,10 @@ TEST(Cnab240BancoDoBrasil, CentavosEDatasCurtos)
     };
     const Caso casos[] = {
         {0, 2, u"0"},
-        {1234567, 2, u"12346"},         // 123.4567 -> 123.46
-        {1234550, 2, u"12346"},         // half to even: 123.455 -> 123.46
-        {1234450, 2, u"12344"},         // 123.445 -> 123.44
-        {-1234567, 2, u"12346"},        // the sign is the field's business, not the digits'
+        {1234567, 2, u"12346"}, // 123.4567 -> 123.46
+        {1234550, 2, u"12346"}, // half to even: 123.455 -> 123.46
+        {1234450, 2, u"12344"}, // 123.445 -> 123.44
+        {-1234567, 2, u"12346"}, // the sign is the field's business, not the digits'
         {1234567, 0, u"123"},
         {1234567, 4, u"1234567"},
         {Q_INT64_C(922337203685477), 2, u"9223372036855"},

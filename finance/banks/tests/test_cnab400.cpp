@@ -139,24 +139,14 @@ QByteArray retorno400(const TVORaBoleto& b, const QStringList& rem, const char* 
                                     : TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6();
     const LayoutRegistro& h = TVORaBancoBrasil::LayoutHeader400();
     Registro rh(TVORaBancoBrasil::LayoutRetornoHeader400());
-    rh.set("Agencia", h.ler(rem[0], "Agencia").toString()).set("DigitoAgencia", h.ler(rem[0], "DigitoAgencia").toString())
-        .set("Conta", h.ler(rem[0], "Conta").toString()).set("DigitoConta", h.ler(rem[0], "DigitoConta").toString())
-        .set("Convenio6", h.ler(rem[0], "Convenio6").toString()).set("Convenio7", h.ler(rem[0], "Convenio7").toString())
-        .set("NomeCedente", h.ler(rem[0], "NomeCedente").toString()).set("Banco", 1).set("NomeBanco", "BANCO DO BRASIL")
-        .set("Data", "240524").set("NumeroArquivo", 15).set("Sequencia", 1);
-    QStringList saida{rh.montar()};
+    rh.set("Agencia", h.ler(rem[0], "Agencia").toString()).set("DigitoAgencia", h.ler(rem[0], "DigitoAgencia").toString()).set("Conta", h.ler(rem[0], "Conta").toString()).set("DigitoConta", h.ler(rem[0], "DigitoConta").toString()).set("Convenio6", h.ler(rem[0], "Convenio6").toString()).set("Convenio7", h.ler(rem[0], "Convenio7").toString()).set("NomeCedente", h.ler(rem[0], "NomeCedente").toString()).set("Banco", 1).set("NomeBanco", "BANCO DO BRASIL").set("Data", "240524").set("NumeroArquivo", 15).set("Sequencia", 1);
+    QStringList saida {rh.montar()};
     for (const QString& l : rem) {
         if (!(l.startsWith(u'1') || l.startsWith(u'7')))
             continue;
         Registro r(rd);
         const QString nn = d.ler(l, "NossoNumero").toString();
-        r.set("TipoRegistro", l.left(1)).set("SeuNumero", d.ler(l, "SeuNumero").toString())
-            .set("NossoNumero", sete ? nn.right(10) : nn).set("Motivo", motivo)
-            .set("Carteira", d.ler(l, "Carteira").toString()).set("Ocorrencia", ocorrencia)
-            .set("DataOcorrencia", "120624").set("NumeroDocumento", d.ler(l, "NumeroDocumento").toString())
-            .set("Vencimento", d.ler(l, "Vencimento").toString()).set("Valor", d.ler(l, "Valor").toString())
-            .set("DataCredito", "130624").set("Tarifa", "250").set("ValorRecebido", d.ler(l, "Valor").toString())
-            .set("Sequencia", static_cast<int>(saida.size()) + 1);
+        r.set("TipoRegistro", l.left(1)).set("SeuNumero", d.ler(l, "SeuNumero").toString()).set("NossoNumero", sete ? nn.right(10) : nn).set("Motivo", motivo).set("Carteira", d.ler(l, "Carteira").toString()).set("Ocorrencia", ocorrencia).set("DataOcorrencia", "120624").set("NumeroDocumento", d.ler(l, "NumeroDocumento").toString()).set("Vencimento", d.ler(l, "Vencimento").toString()).set("Valor", d.ler(l, "Valor").toString()).set("DataCredito", "130624").set("Tarifa", "250").set("ValorRecebido", d.ler(l, "Valor").toString()).set("Sequencia", static_cast<int>(saida.size()) + 1);
         if (sete)
             r.set("ConvenioNossoNumero", nn.left(7));
         saida << r.montar();
@@ -217,7 +207,7 @@ TEST(Cnab400BancoDoBrasil, RetornoRecusadoComMotivo)
     b.LerRetorno(&arquivo);
     ASSERT_EQ(b.ListadeBoletos.Count(), 1);
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Tipo, toRetornoComandoRecusado);
-    EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("21-Carteira inválida")});
+    EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("21-Carteira inválida")});
 
     b.Cedente.setAgencia(QStringLiteral("4321"));
     QBuffer outra;
@@ -226,7 +216,6 @@ TEST(Cnab400BancoDoBrasil, RetornoRecusadoComMotivo)
     EXPECT_EQ(mensagemDe([&] { b.LerRetorno(&outra); }),
               QStringLiteral("Agencia: 1234 \\ Conta: 00098765 do arquivo não correspondem aos dados do Cedente!"));
 }
-
 
 TEST(Cnab400BancoDoBrasil, ArquivosQueNaoSaoDoLayoutDizemLinhaECampo)
 {

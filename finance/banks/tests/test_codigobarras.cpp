@@ -16,7 +16,9 @@ namespace {
 // A bank that only supplies its free field, to judge the generic bar code.
 class BancoCampoLivre : public TVORaBancoClass {
 public:
-    BancoCampoLivre(TVORaBanco* owner, int numero, QString livre) : TVORaBancoClass(owner), m_livre(std::move(livre))
+    BancoCampoLivre(TVORaBanco* owner, int numero, QString livre)
+        : TVORaBancoClass(owner)
+        , m_livre(std::move(livre))
     {
         Numero = numero;
     }

@@ -45,8 +45,6 @@ TVORaCedente& configurarRendimento(TVORaBoleto& b)
     return c;
 }
 
-
-
 bool juizDeTabelas()
 {
     return teste::nodeCom("@banco-br/cnab_yaml") && teste::nodeCom("js-yaml");
@@ -109,7 +107,7 @@ TEST(Bic, SlipDigitosERemessa)
     // A wallet the bank has no code for, or a transmission code of another length, would shift the
     // detail: refused by name. CNAB 240 is not the bank's.
     for (const auto& [mudar, trecho] :
-         {std::pair<std::function<void(TVORaBoleto&)>, const char*>{
+         {std::pair<std::function<void(TVORaBoleto&)>, const char*> {
               [](TVORaBoleto& x) { x.ListadeBoletos[0].setCarteira(QStringLiteral("17")); }, "carteira (posição 108) \"17\""},
           {[](TVORaBoleto& x) { x.Cedente.CodigoTransmissao = QStringLiteral("12345"); }, "\"12345\" tem 5 caracteres"},
           {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco Bradesco (237)."}}) {
@@ -127,34 +125,27 @@ TEST(Bic, TabelasERetornoPeloLeitorGenerico)
     TVORaBoleto b;
     configurarBic(b);
     teste::conferirOcorrencias(b, {
-        {c400, 99, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-        {c400, 35, toRetornoDesagendamentoDebitoAutomatico, "35", "35-Desagendamento do débito automático"},
-        {c400, 40, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 99, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
+                                      {c400, 35, toRetornoDesagendamentoDebitoAutomatico, "35", "35-Desagendamento do débito automático"},
+                                      {c400, 40, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     teste::conferirMotivos(b, {
-        {c400, toRetornoEntradaRejeitaCEPIrregular, 48, "48-CEP invalido"},
-        {c400, toRetornoTituloEmSer, 48, "48 - Outros Motivos"},
-        {c400, toRetornoComandoRecusado, 94, "94-Título Penhorado – Instrução Não Liberada pela Agência"},
-        {c400, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
-    });
+                                  {c400, toRetornoEntradaRejeitaCEPIrregular, 48, "48-CEP invalido"},
+                                  {c400, toRetornoTituloEmSer, 48, "48 - Outros Motivos"},
+                                  {c400, toRetornoComandoRecusado, 94, "94-Título Penhorado – Instrução Não Liberada pela Agência"},
+                                  {c400, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
+                              });
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(19), toRemessaCancelarInstrucaoProtesto);
 
     b.Cedente.CodigoCedente = QStringLiteral("4455");
-    QStringList ret{teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                          {27, padEsquerda(QStringLiteral("4455"), 20)},
-                                          {77, QStringLiteral("237")},
-                                          {95, QStringLiteral("150624")}})};
-    ret << teste::linhaCom(400, {{1, QStringLiteral("10206157250000116")},
-                                 {26, QStringLiteral("12341234567")},
-                                 {71, QStringLiteral("000001")},
-                                 {109, QStringLiteral("03140624")},
-                                 {319, QStringLiteral("48")}});
+    QStringList ret {teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, padEsquerda(QStringLiteral("4455"), 20)}, {77, QStringLiteral("237")}, {95, QStringLiteral("150624")}})};
+    ret << teste::linhaCom(400, {{1, QStringLiteral("10206157250000116")}, {26, QStringLiteral("12341234567")}, {71, QStringLiteral("000001")}, {109, QStringLiteral("03140624")}, {319, QStringLiteral("48")}});
     teste::fecharRetorno400(ret);
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 1);
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
     EXPECT_EQ(b.ListadeBoletos[0].NossoNumero(), u"000001");
-    EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("CEP invalido")});
+    EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("CEP invalido")});
 }
 
 TEST(Daycoval, DigitoNomeDoArquivoENotasFiscais)
@@ -227,9 +218,8 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
     if (juizDeTabelas()) {
         const auto campos = teste::campos(l, [](const QString& linha) {
             return linha.startsWith(u'1') ? QStringLiteral("cnab400/generic/remessa/detalhe") : QString();
-        }, {QStringLiteral("agencia"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"),
-            QStringLiteral("codigo_instrucao"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"),
-            QStringLiteral("especie"), QStringLiteral("data_mora")});
+        },
+                                          {QStringLiteral("agencia"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("codigo_instrucao"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("especie"), QStringLiteral("data_mora")});
         EXPECT_EQ(teste::campo(campos[1], "vencimento"), data6(t1.Vencimento()));
         EXPECT_EQ(teste::campo(campos[1], "valor_titulo").toLongLong(), t1.ValorDocumento().raw() / 100);
         EXPECT_EQ(teste::campo(campos[1], "codigo_banco"), u"707");
@@ -247,13 +237,13 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
     EXPECT_EQ(b.ListadeBoletos[0].NossoNumero(), u"0012345678");
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Tipo, toRetornoLiquidado);
     EXPECT_TRUE(b.ListadeBoletos[0].MotivoRejeicaoComando.isEmpty()) << "a blank reason is none";
-    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("14")});
+    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("14")});
     EXPECT_EQ(b.NumeroArquivo, 42);
     teste::conferirOcorrencias(b, {
-        {c400, 22, toRetornoAlteracaoSeuNumero, "05", "05 Campo Livre Alterado"},
-        {c400, 97, toRetornoDebitoTarifas, "28", "28 Débito de tarifas/custas – Correspondentes"},
-        {c400, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 22, toRetornoAlteracaoSeuNumero, "05", "05 Campo Livre Alterado"},
+                                      {c400, 97, toRetornoDebitoTarifas, "28", "28 Débito de tarifas/custas – Correspondentes"},
+                                      {c400, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
 
     b.NomeArqRetorno = QStringLiteral("D.RET");
     QStringList outro = ret;
@@ -319,9 +309,8 @@ TEST(Rendimento, SlipRemessaERetorno)
     if (juizDeTabelas()) {
         const auto campos = teste::campos(l, [](const QString& linha) {
             return linha.startsWith(u'1') ? QStringLiteral("cnab400/generic/remessa/detalhe") : QString();
-        }, {QStringLiteral("agencia"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"),
-            QStringLiteral("codigo_instrucao"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"),
-            QStringLiteral("brancos04"), QStringLiteral("data_mora")});
+        },
+                                          {QStringLiteral("agencia"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("codigo_instrucao"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("brancos04"), QStringLiteral("data_mora")});
         EXPECT_EQ(teste::campo(campos[1], "vencimento"), data6(t1.Vencimento()));
         EXPECT_EQ(teste::campo(campos[1], "valor_titulo").toLongLong(), 20000);
         EXPECT_EQ(teste::campo(campos[1], "codigo_banco"), u"633");
@@ -335,21 +324,20 @@ TEST(Rendimento, SlipRemessaERetorno)
     gravarEm(ret[2], 296, QStringLiteral("000000"));
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 8);
-    EXPECT_EQ(b.ListadeBoletos[0].MotivoRejeicaoComando, QStringList{QStringLiteral("00000029")});
-    EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("29-Nosso número inválido")});
+    EXPECT_EQ(b.ListadeBoletos[0].MotivoRejeicaoComando, QStringList {QStringLiteral("00000029")});
+    EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("29-Nosso número inválido")});
     EXPECT_TRUE(b.ListadeBoletos[1].MotivoRejeicaoComando.isEmpty());
     EXPECT_FALSE(b.ListadeBoletos[1].DataCredito.isValid());
     teste::conferirOcorrencias(b, {
-        {c400, 40, toRetornoBaixaPorProtesto, "40", "40-Tarifa de Entrada (debitada na Liquidação) "},
-        {c400, 7, toRetornoLiquidadoParcialmente, "07", ""},
-        {c400, 8, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 40, toRetornoBaixaPorProtesto, "40", "40-Tarifa de Entrada (debitada na Liquidação) "},
+                                      {c400, 7, toRetornoLiquidadoParcialmente, "07", ""},
+                                      {c400, 8, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     teste::conferirMotivos(b, {
-        {c400, toRetornoBaixadoFrancoPagamento, 38,
-         "Valor do abatimento não numérico ou maior que a soma do valor do título + permanência + multa"},
-        {c400, toRetornoLiquidadoEmCartorio, 7, "007 - Outros Motivos"},
-        {c400, toRetornoLiquidado, 7, ""},
-    });
+                                  {c400, toRetornoBaixadoFrancoPagamento, 38, "Valor do abatimento não numérico ou maior que a soma do valor do título + permanência + multa"},
+                                  {c400, toRetornoLiquidadoEmCartorio, 7, "007 - Outros Motivos"},
+                                  {c400, toRetornoLiquidado, 7, ""},
+                              });
 
     b.NomeArqRetorno = QStringLiteral("R.RET");
     QStringList outro = ret;
@@ -361,7 +349,7 @@ TEST(Rendimento, SlipRemessaERetorno)
 
     // No code at 108 for a pledged title; CNAB 240 is not the bank's: nothing is written.
     for (const auto& [mudar, trecho] :
-         {std::pair<std::function<void(TVORaBoleto&)>, const char*>{
+         {std::pair<std::function<void(TVORaBoleto&)>, const char*> {
               [](TVORaBoleto& x) { x.ListadeBoletos[0].CaracTitulo = tcCaucionada; }, "característica do título (posição 108)"},
           {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco RENDIMENTO (633)."}}) {
         TVORaBoleto x;

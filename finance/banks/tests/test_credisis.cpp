@@ -46,28 +46,13 @@ QByteArray retorno400De(const QStringList& rem, const char* ocorrencia, const ch
 {
     const bool tipo7 = rem.at(1).startsWith(u'7');
     QStringList r;
-    r.append(linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("1234")}, {31, QStringLiteral("5")},
-                            {32, QStringLiteral("00098765")}, {40, QStringLiteral("0")},
-                            {41, tipo7 ? QString() : QStringLiteral("123456")}, {47, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                            {77, QStringLiteral("097")}, {95, QStringLiteral("250524")}, {101, QStringLiteral("0000031")},
-                            {150, tipo7 ? QStringLiteral("1234567") : QString()}}));
+    r.append(linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("1234")}, {31, QStringLiteral("5")}, {32, QStringLiteral("00098765")}, {40, QStringLiteral("0")}, {41, tipo7 ? QString() : QStringLiteral("123456")}, {47, QStringLiteral("PADARIA SAO JOAO LTDA")}, {77, QStringLiteral("097")}, {95, QStringLiteral("250524")}, {101, QStringLiteral("0000031")}, {150, tipo7 ? QStringLiteral("1234567") : QString()}}));
     for (const QString& l : rem) {
         if (!l.startsWith(u'1') && !l.startsWith(u'7'))
             continue;
         const LayoutRegistro& d = detalhe(l);
         const QString nn = d.ler(l, "NossoNumero").trimmed().toString();
-        r.append(linhaCom(400, {{1, l.left(1)},
-                                {tipo7 ? 39 : 38, d.ler(l, "SeuNumero").toString()},
-                                {tipo7 ? 71 : 63, tipo7 ? nn.right(10) : nn},
-                                {tipo7 ? 87 : 81, QLatin1StringView(motivo).toString()},
-                                {107, d.ler(l, "Carteira").toString()},
-                                {109, QLatin1StringView(ocorrencia).toString()},
-                                {111, QStringLiteral("250524")},
-                                {117, d.ler(l, "NumeroDocumento").toString()},
-                                {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor").toString()},
-                                {176, QStringLiteral("270524")},
-                                {182, QStringLiteral("0000250")},
-                                {254, d.ler(l, "Valor").toString()}}));
+        r.append(linhaCom(400, {{1, l.left(1)}, {tipo7 ? 39 : 38, d.ler(l, "SeuNumero").toString()}, {tipo7 ? 71 : 63, tipo7 ? nn.right(10) : nn}, {tipo7 ? 87 : 81, QLatin1StringView(motivo).toString()}, {107, d.ler(l, "Carteira").toString()}, {109, QLatin1StringView(ocorrencia).toString()}, {111, QStringLiteral("250524")}, {117, d.ler(l, "NumeroDocumento").toString()}, {147, d.ler(l, "Vencimento").toString() + d.ler(l, "Valor").toString()}, {176, QStringLiteral("270524")}, {182, QStringLiteral("0000250")}, {254, d.ler(l, "Valor").toString()}}));
         r.append(linhaCom(400, {{1, QStringLiteral("5")}, {109, QStringLiteral("06")}}));
     }
     teste::fecharRetorno400(r);
@@ -79,11 +64,7 @@ QByteArray retorno240De(const QStringList& rem, const char* ocorrencia, const ch
                         const QString& documento = QString())
 {
     return teste::retorno240DaRemessa(rem, TVORaBancoCredisis::LayoutSegmentoP(),
-                                      linhaCom(240, {{1, QStringLiteral("09700000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")},
-                            {33, QStringLiteral("00012345600000000000")}, {53, QStringLiteral("01234")},
-                            {59, QStringLiteral("000000098765")}, {71, QStringLiteral("0")},
-                            {73, QStringLiteral("PADARIA SAO JOAO LTDA")}, {143, QStringLiteral("225052024")},
-                            {158, QStringLiteral("000077")}}),
+                                      linhaCom(240, {{1, QStringLiteral("09700000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("06157250000116")}, {33, QStringLiteral("00012345600000000000")}, {53, QStringLiteral("01234")}, {59, QStringLiteral("000000098765")}, {71, QStringLiteral("0")}, {73, QStringLiteral("PADARIA SAO JOAO LTDA")}, {143, QStringLiteral("225052024")}, {158, QStringLiteral("000077")}}),
                                       ocorrencia, motivos, documento);
 }
 
@@ -107,7 +88,7 @@ TEST(CrediSIS, FabricaNossoNumeroEDigito)
         const char* nossoNumero;
         const char* digito;
     };
-    for (const Digito& d : {Digito{"0", "1"}, Digito{"6", "0"}, Digito{"1", "9"}, Digito{"123", "6"}}) {
+    for (const Digito& d : {Digito {"0", "1"}, Digito {"6", "0"}, Digito {"1", "9"}, Digito {"123", "6"}}) {
         TVORaTitulo& t = titulo(b, 1);
         t.setNossoNumero(QLatin1StringView(d.nossoNumero).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(d.digito)) << d.nossoNumero;
@@ -529,17 +510,17 @@ TEST(CrediSIS, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarCredisis(b);
     teste::conferirOcorrencias(b, {
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
-        {c240, 9, toRetornoBaixaAutomatica, "09", "09 – Baixa"},
-        {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
-        {c240, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
-        {c400, 3, toRetornoComandoRecusado, "03", "03-Comando recusado"},
-        {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
-        {c400, 9, toRetornoBaixaAutomatica, "09", "09-Baixa automática"},
-        {c400, 97, toRetornoProtestoSustado, "24", "24-Sustar Protesto"},
-        {c400, 50, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
+                                      {c240, 9, toRetornoBaixaAutomatica, "09", "09 – Baixa"},
+                                      {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
+                                      {c240, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
+                                      {c400, 3, toRetornoComandoRecusado, "03", "03-Comando recusado"},
+                                      {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
+                                      {c400, 9, toRetornoBaixaAutomatica, "09", "09-Baixa automática"},
+                                      {c400, 97, toRetornoProtestoSustado, "24", "24-Sustar Protesto"},
+                                      {c400, 50, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     b.LayoutRemessa = c400;
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoDespesasSustacaoProtesto), u"97");
     b.LayoutRemessa = c240;
@@ -547,22 +528,22 @@ TEST(CrediSIS, TabelasDeOcorrenciasEMotivos)
         << "a kind of the other layout is never an entry confirmed";
 
     teste::conferirMotivos(b, {
-        {c240, toRetornoBaixaAutomatica, 15, "15-Título Excluído"},
-        {c400, toRetornoBaixaAutomatica, 15, "15-Protestado"},
-        {c240, toRetornoBaixaAutomatica, 1, "Por saldo"},
-        {c400, toRetornoBaixaAutomatica, 1, ""},
-        {c240, toRetornoLiquidado, 30, "Liquidação no Guichê de Caixa em cheque"},
-        {c240, toRetornoRegistroRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
-        {c240, toRetornoRegistroRecusado, 88, "Arquivo em duplicidade"},
-        {c240, toRetornoRegistroRecusado, 68, ""},
-        {c400, toRetornoComandoRecusado, 67, "66-Título/carne rejeitado"},
-        {c400, toRetornoComandoRecusado, 77, "77–Titulo vencido transferido para a conta 1 – Carteira vinculada"},
-        {c400, toRetornoLiquidadoSaldoRestante, 5, "05-Liquidação de título sem registro (carteira 7 tipo 4)"},
-        {c400, toRetornoTituloPagoEmCheque, 52, "52-Reembolso de título vendor ou descontado"},
-        {c240, toRetornoRegistroConfirmado, 17, "17-Por alteração da variação"},
-        {c400, toRetornoDebitoEmConta, 19, "19-Débito automático"},
-        {c400, toRetornoDebitoTarifas, 1, ""},
-    });
+                                  {c240, toRetornoBaixaAutomatica, 15, "15-Título Excluído"},
+                                  {c400, toRetornoBaixaAutomatica, 15, "15-Protestado"},
+                                  {c240, toRetornoBaixaAutomatica, 1, "Por saldo"},
+                                  {c400, toRetornoBaixaAutomatica, 1, ""},
+                                  {c240, toRetornoLiquidado, 30, "Liquidação no Guichê de Caixa em cheque"},
+                                  {c240, toRetornoRegistroRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
+                                  {c240, toRetornoRegistroRecusado, 88, "Arquivo em duplicidade"},
+                                  {c240, toRetornoRegistroRecusado, 68, ""},
+                                  {c400, toRetornoComandoRecusado, 67, "66-Título/carne rejeitado"},
+                                  {c400, toRetornoComandoRecusado, 77, "77–Titulo vencido transferido para a conta 1 – Carteira vinculada"},
+                                  {c400, toRetornoLiquidadoSaldoRestante, 5, "05-Liquidação de título sem registro (carteira 7 tipo 4)"},
+                                  {c400, toRetornoTituloPagoEmCheque, 52, "52-Reembolso de título vendor ou descontado"},
+                                  {c240, toRetornoRegistroConfirmado, 17, "17-Por alteração da variação"},
+                                  {c400, toRetornoDebitoEmConta, 19, "19-Débito automático"},
+                                  {c400, toRetornoDebitoTarifas, 1, ""},
+                              });
 }
 
 // ---------------------------------------------------------------- independent tables
@@ -651,10 +632,8 @@ TEST(CrediSIS, Cnab400ConfereComTabelasGenericas)
             case u'9': return QStringLiteral("cnab400/generic/remessa/trailer_arquivo");
             default: return {};
             }
-        }, {QStringLiteral("tipo_registro"), QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"),
-            QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("agencia_cobradora"),
-            QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("data_mora"), QStringLiteral("prazo"),
-            QStringLiteral("especie")});
+        },
+                                                 {QStringLiteral("tipo_registro"), QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("agencia_cobradora"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("data_mora"), QStringLiteral("prazo"), QStringLiteral("especie")});
         ASSERT_EQ(r.size(), 4u);
         EXPECT_EQ(teste::campo(r[0], "codigo_banco"), u"097");
         EXPECT_EQ(teste::campo(r[0], "numero_sequencial").toInt(), 1);

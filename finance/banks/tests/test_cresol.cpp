@@ -30,8 +30,8 @@ QString lerArquivo(TVORaBoleto& b, const QStringList& linhas) { return teste::le
 
 TEST(Cresol, FabricaDigitoCodigoDeBarrasECampos)
 {
-    for (const auto& [tipo, nome, numero] : {std::tuple{cobBancoCresolSCRS, "TVORaBancoCresolSCRS", 237},
-                                            std::tuple{cobBancoCresol, "TVORaBancoCresol", 133}}) {
+    for (const auto& [tipo, nome, numero] : {std::tuple {cobBancoCresolSCRS, "TVORaBancoCresolSCRS", 237},
+                                             std::tuple {cobBancoCresol, "TVORaBancoCresol", 133}}) {
         TVORaBoleto b;
         configurarCresol(b, tipo);
         EXPECT_EQ(NomeClasseBanco(tipo), QLatin1StringView(nome));
@@ -41,7 +41,7 @@ TEST(Cresol, FabricaDigitoCodigoDeBarrasECampos)
             const char* nosso;
             const char* digito;
         };
-        for (const Caso& c : {Caso{"1", "1"}, Caso{"2", "P"}, Caso{"7", "0"}, Caso{"3", "8"}}) {
+        for (const Caso& c : {Caso {"1", "1"}, Caso {"2", "P"}, Caso {"7", "0"}, Caso {"3", "8"}}) {
             t.setNossoNumero(QLatin1StringView(c.nosso).toString());
             EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(c.digito)) << c.nosso;
         }
@@ -53,11 +53,19 @@ TEST(Cresol, FabricaDigitoCodigoDeBarrasECampos)
         EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"1234-5/123456789-8");
         const QString cb = b.Banco().MontarCodigoBarras(t);
         EXPECT_EQ(cb.left(4), QStringLiteral("%1").arg(numero) + u'9');
-        EXPECT_EQ(cb.mid(19), u"1234" u"09" u"00000000002" u"3456789" u"0");
+        EXPECT_EQ(cb.mid(19), u"1234"
+                              u"09"
+                              u"00000000002"
+                              u"3456789"
+                              u"0");
         b.Cedente.setAgencia(QStringLiteral("0123-4"));
         b.Cedente.setConta(QStringLiteral("123"));
         EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t).left(4), u"0000");
-        EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), u"0000" u"09" u"00000000002" u"0000123" u"0");
+        EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(19), u"0000"
+                                                           u"09"
+                                                           u"00000000002"
+                                                           u"0000123"
+                                                           u"0");
         EXPECT_EQ(mensagemDe([&] { t.setNossoNumero(QStringLiteral("123456789012")); }),
                   QStringLiteral("Tamanho Máximo do Nosso Número é: 11"));
     }
@@ -75,12 +83,12 @@ TEST(Cresol, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarCresol(b, cobBancoCresolSCRS);
     teste::conferirOcorrencias(b, {
-        {c240, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "46", "46-Instrução para Cancelar Protesto Confirmada"},
-        {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirmação Recebimento Instrução Sustação de Protesto"},
-        {c240, 15, toRetornoBaixadoFrancoPagamento, "15", "15-Franco de Pagamento"},
-        {c400, 15, toRetornoLiquidadoEmCartorio, "15", "15-Liquidação em Cartório"},
-        {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
-    });
+                                      {c240, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "46", "46-Instrução para Cancelar Protesto Confirmada"},
+                                      {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirmação Recebimento Instrução Sustação de Protesto"},
+                                      {c240, 15, toRetornoBaixadoFrancoPagamento, "15", "15-Franco de Pagamento"},
+                                      {c400, 15, toRetornoLiquidadoEmCartorio, "15", "15-Liquidação em Cartório"},
+                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
+                                  });
     // An unknown code is never shown as an entry confirmed.
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(99), toRetornoOutrasOcorrencias);
     EXPECT_NE(b.Banco().TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), u"02-Entrada Confirmada");
@@ -95,16 +103,16 @@ TEST(Cresol, TabelasDeOcorrenciasEMotivos)
         const char* texto;
     };
     TVORaBancoClass& k = b.Banco().BancoClass();
-    for (const Motivo& m : {Motivo{toRetornoRegistroRecusado, "A5", "A5-Registro Rejeitado - Título já Liquidado"},
-                            Motivo{toRetornoRegistroRecusado, "7", "07-Agência/Conta/DV Inválido"},
-                            Motivo{toRetornoRegistroRecusado, "07", "07-Agência/Conta/DV Inválido"},
-                            Motivo{toRetornoRegistroRecusado, "XY", "XY - Outros Motivos"},
-                            Motivo{toRetornoTituloEmSer, "3", "03 - Motivos não identificados"},
-                            Motivo{toRetornoLiquidado, "08", "08-Em Cartório"},
-                            Motivo{toRetornoRecebimentoInstrucaoProtestar, "A", "A-Aceito"},
-                            Motivo{toRetornoEntradaNegativacaoRejeitada, "S1",
-                                   "S1 – Rejeitado pela empresa de negativação parceira."},
-                            Motivo{toRetornoEntradaNegativacaoRejeitada, "S2", "S2 - Motivos não identificados"}})
+    for (const Motivo& m : {Motivo {toRetornoRegistroRecusado, "A5", "A5-Registro Rejeitado - Título já Liquidado"},
+                            Motivo {toRetornoRegistroRecusado, "7", "07-Agência/Conta/DV Inválido"},
+                            Motivo {toRetornoRegistroRecusado, "07", "07-Agência/Conta/DV Inválido"},
+                            Motivo {toRetornoRegistroRecusado, "XY", "XY - Outros Motivos"},
+                            Motivo {toRetornoTituloEmSer, "3", "03 - Motivos não identificados"},
+                            Motivo {toRetornoLiquidado, "08", "08-Em Cartório"},
+                            Motivo {toRetornoRecebimentoInstrucaoProtestar, "A", "A-Aceito"},
+                            Motivo {toRetornoEntradaNegativacaoRejeitada, "S1",
+                                    "S1 – Rejeitado pela empresa de negativação parceira."},
+                            Motivo {toRetornoEntradaNegativacaoRejeitada, "S2", "S2 - Motivos não identificados"}})
         EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(m.tipo, QLatin1StringView(m.codigo).toString()), QString::fromUtf8(m.texto))
             << m.codigo;
 }
@@ -145,7 +153,7 @@ TEST(CresolSCRS, Remessa400ConfereComAsTabelasDoBanco237)
         const char* especie;
         const char* codigo;
     };
-    for (const Especie& e : {Especie{"BDP", "BD"}, Especie{"OU", "99"}, Especie{" DM", "02"}, Especie{"DAM", "28"}})
+    for (const Especie& e : {Especie {"BDP", "BD"}, Especie {"OU", "99"}, Especie {" DM", "02"}, Especie {"DAM", "28"}})
         EXPECT_EQ(TVORaBancoCresolSCRS::EspecieCnab400(QLatin1StringView(e.especie).toString()), QLatin1StringView(e.codigo));
 
     // Emitted by the bank without a number: eleven zeros and the digit 0.
@@ -178,9 +186,8 @@ TEST(CresolSCRS, Remessa400ConfereComAsTabelasDoBanco237)
         case u'9': return QStringLiteral("cnab400/237/remessa/trailer_arquivo");
         default: return QString();
         }
-    }, {QStringLiteral("dados_conta_pagador"), QStringLiteral("zeros02"), QStringLiteral("digito_nosso_numero"),
-        QStringLiteral("desconto_por_dia"), QStringLiteral("emissao_para_debito"), QStringLiteral("codigo_banco"),
-        QStringLiteral("agencia_cobradora"), QStringLiteral("instrucao1"), QStringLiteral("instrucao2")});
+    },
+                                      {QStringLiteral("dados_conta_pagador"), QStringLiteral("zeros02"), QStringLiteral("digito_nosso_numero"), QStringLiteral("desconto_por_dia"), QStringLiteral("emissao_para_debito"), QStringLiteral("codigo_banco"), QStringLiteral("agencia_cobradora"), QStringLiteral("instrucao1"), QStringLiteral("instrucao2")});
     EXPECT_EQ(teste::campo(campos[0], "codigo_banco"), u"237");
     EXPECT_EQ(teste::campo(campos[0], "sequencial_remessa"), u"0000007");
     for (const int i : {1, 3}) {
@@ -225,11 +232,11 @@ TEST(CresolSCRS, Retorno400IdaEVolta)
         EXPECT_EQ(t.Carteira(), u"09");
         EXPECT_EQ(t.DataCredito, QDate(2024, 6, 17));
     }
-    EXPECT_EQ(b.ListadeBoletos[0].MotivoRejeicaoComando, (QStringList{QStringLiteral("00"), QStringLiteral("08")}));
+    EXPECT_EQ(b.ListadeBoletos[0].MotivoRejeicaoComando, (QStringList {QStringLiteral("00"), QStringLiteral("08")}));
     EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando,
-              (QStringList{QStringLiteral("00-Ocorrência aceita, liquidação normal"), QStringLiteral("08-Em Cartório")}));
-    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("D")});
-    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("D - Desprezado")});
+              (QStringList {QStringLiteral("00-Ocorrência aceita, liquidação normal"), QStringLiteral("08-Em Cartório")}));
+    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("D")});
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("D - Desprezado")});
     EXPECT_EQ(b.ListadeBoletos[2].MotivoRejeicaoComando.first(), u"00");
     EXPECT_EQ(b.ListadeBoletos[2].DescricaoMotivoRejeicaoComando.first(), u"Sem Motivo");
     EXPECT_EQ(b.NumeroArquivo, 42);
@@ -296,9 +303,9 @@ TEST(Cresol, Remessa240NumeraSegmentosEConfereComTabelas)
         std::function<void()> estragar;
         const char* mensagem;
     };
-    for (const Recusa& rc : {Recusa{[&] { t3.setCodigoMora(QString()); t3.CodigoMoraJuros = cjTaxaDiaria; },
-                                    "Informar CodigoMoraJuros (cjValordia/cjTaxaMensal) !"},
-                             Recusa{[&] { b.Cedente.ResponEmissao = tbBancoPreEmite; }, "tbBancoPreEmite"}}) {
+    for (const Recusa& rc : {Recusa {[&] { t3.setCodigoMora(QString()); t3.CodigoMoraJuros = cjTaxaDiaria; },
+                                     "Informar CodigoMoraJuros (cjValordia/cjTaxaMensal) !"},
+                             Recusa {[&] { b.Cedente.ResponEmissao = tbBancoPreEmite; }, "tbBancoPreEmite"}}) {
         rc.estragar();
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
@@ -312,9 +319,8 @@ TEST(Cresol, Remessa240NumeraSegmentosEConfereComTabelas)
         if (linha.at(7) != u'3')
             return QString();
         return QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + linha.at(13).toLower();
-    }, {QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_mais_cedente_dv"),
-        QStringLiteral("nosso_numero"), QStringLiteral("agencia_cobradora_dv"), QStringLiteral("codigo_juros_mora"),
-        QStringLiteral("codigo_baixa"), QStringLiteral("prazo_baixa"), QStringLiteral("sacador_numero_inscricao")});
+    },
+                                      {QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("nosso_numero"), QStringLiteral("agencia_cobradora_dv"), QStringLiteral("codigo_juros_mora"), QStringLiteral("codigo_baixa"), QStringLiteral("prazo_baixa"), QStringLiteral("sacador_numero_inscricao")});
     for (int i = 2; i < 9; ++i) {
         const QJsonObject& c = campos[static_cast<std::size_t>(i)];
         EXPECT_EQ(teste::campo(c, "codigo_banco"), u"133");
@@ -334,12 +340,12 @@ TEST(Cresol, Retorno240IdaEVolta)
     for (int n = 1; n <= 2; ++n)
         titulo(b, n);
     const QStringList rem = teste::linhasDaRemessa(b, 240, 1);
-    const QStringList nossos{b.ListadeBoletos[0].NossoNumero(), b.ListadeBoletos[1].NossoNumero()};
+    const QStringList nossos {b.ListadeBoletos[0].NossoNumero(), b.ListadeBoletos[1].NossoNumero()};
     QString h = brancos(240);
     gravar(h, 1, QStringLiteral("13300000"));
     gravar(h, 18, QStringLiteral("206157250000116"));
     gravar(h, 143, QStringLiteral("215062024000042"));
-    QStringList ret{h, em(rem[1], 1, 240)};
+    QStringList ret {h, em(rem[1], 1, 240)};
     QString solto = brancos(240);
     gravar(solto, 1, QStringLiteral("1330001300000U 06"));
     ret << solto; // a U segment before any T fills nothing
@@ -367,8 +373,8 @@ TEST(Cresol, Retorno240IdaEVolta)
         EXPECT_EQ(t.NossoNumero(), nossos[i]);
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
         // Reasons of a CNAB 240 return are named, from the same table as CNAB 400's.
-        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("08")});
-        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("08-Nosso Número Inválido")});
+        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("08")});
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("08-Nosso Número Inválido")});
         EXPECT_EQ(t.DataCredito, QDate(2024, 6, 17));
         EXPECT_EQ(t.Carteira(), u"00") << "039-040, inside the our number, as the bank's layout has it";
     }

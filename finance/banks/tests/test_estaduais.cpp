@@ -95,7 +95,7 @@ TEST(BancosEstaduais, FabricaCriaCadaBancoComSuaIdentidade)
     TVORaBoleto b;
     b.Banco().setTipoCobranca(cobBanrisul);
     EXPECT_EQ(b.Banco().OrientacoesBanco(),
-              QStringList{QStringLiteral("SAC       BANRISUL - 0800 646 1515\r\nOUVIDORIA BANRISUL - 0800 644 2200")});
+              QStringList {QStringLiteral("SAC       BANRISUL - 0800 646 1515\r\nOUVIDORIA BANRISUL - 0800 644 2200")});
 }
 
 // The control digits and keys of the banks' own examples, the raise of the first digit on a
@@ -103,9 +103,16 @@ TEST(BancosEstaduais, FabricaCriaCadaBancoComSuaIdentidade)
 TEST(BancosEstaduais, DigitosEChavesDosExemplos)
 {
     const std::pair<const char*, const char*> digitos[] = {
-        {"00000001", "83"}, {"00009194", "38"}, {"00000016", "78"}, {"00000265", "06"}, {"00000000", "00"},
-        {"01012345678000012341047", "55"}, {"01012345678000000017047", "48"},
-        {"00012345000001234564021", "75"}, {"00000003000001234564021", "68"}, {"00000009000001234564021", "06"},
+        {"00000001", "83"},
+        {"00009194", "38"},
+        {"00000016", "78"},
+        {"00000265", "06"},
+        {"00000000", "00"},
+        {"01012345678000012341047", "55"},
+        {"01012345678000000017047", "48"},
+        {"00012345000001234564021", "75"},
+        {"00000003000001234564021", "68"},
+        {"00000009000001234564021", "06"},
     };
     for (const auto& [chave, esperado] : digitos)
         EXPECT_EQ(digitosASBACE(QString::fromLatin1(chave)), QLatin1StringView(esperado)) << chave;
@@ -145,7 +152,7 @@ TEST(BancosEstaduais, DigitosEChavesDosExemplos)
     auto& be = static_cast<TVORaBancoBanestes&>(e.Banco().BancoClass());
     // The second digit weighs the nine digits of number and first digit with weights 2 to 10:
     // 96656701 gives 31 (weights 2 to 9 starting again would give 37).
-    for (const auto& [nn, dv] : {std::pair{"00012345", "52"}, {"12345678", "90"}, {"00000001", "91"}, {"96656701", "31"}}) {
+    for (const auto& [nn, dv] : {std::pair {"00012345", "52"}, {"12345678", "90"}, {"00000001", "91"}, {"96656701", "31"}}) {
         te.setNossoNumero(QLatin1StringView(nn).toString());
         EXPECT_EQ(e.Banco().CalcularDigitoVerificador(te), QLatin1StringView(dv)) << nn;
     }
@@ -168,7 +175,8 @@ TEST(BancosEstaduais, CodigosDeBarrasELinhasPeloValidador)
     const std::pair<TVORaTipoCobranca, const char*> bancos[] = {{cobBanrisul, "1"}, {cobBanese, "01"}, {cobBanestes, "11"}};
     for (const auto& [tipo, carteira] : bancos) {
         TVORaBoleto b;
-        tipo == cobBanrisul ? banrisul(b) : tipo == cobBanese ? banese(b) : banestes(b);
+        tipo == cobBanrisul ? banrisul(b) : tipo == cobBanese ? banese(b)
+                                                              : banestes(b);
         for (int n : {1, 265, 9194, 4567890}) {
             TVORaTitulo& t = teste::novoTitulo(b, n, QLatin1StringView(carteira).toString());
             t.setValorDocumento(n == 4567890 ? Currency::fromRaw(999999999900) : Currency::fromRaw(n * 100));
@@ -203,7 +211,8 @@ TEST(BancosEstaduais, ChaveComDadoInaptoRecusadaPeloNome)
     };
     for (const Caso& c : casos) {
         TVORaBoleto b;
-        c.tipo == cobBanrisul ? banrisul(b) : c.tipo == cobBanese ? banese(b) : banestes(b);
+        c.tipo == cobBanrisul ? banrisul(b) : c.tipo == cobBanese ? banese(b)
+                                                                  : banestes(b);
         TVORaTitulo& t = teste::novoTitulo(b, 7, c.tipo == cobBanestes ? QStringLiteral("11") : QStringLiteral("1"));
         c.estragar(b.Cedente);
         EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }), QString::fromUtf8(c.mensagem));
@@ -264,7 +273,7 @@ TEST(Banrisul, Remessa240NumeraOsSegmentosNoTrailer)
     EXPECT_EQ(static_cast<TVORaBanrisul&>(b.Banco().BancoClass()).FiQtdSegmentoR, 0);
     EXPECT_EQ(l[2].mid(85, 15), u"000000000123450");
     EXPECT_EQ(l[2].mid(37, 10), u"0000000183"); // our number and its control digits
-    EXPECT_EQ(l[2].mid(220, 7), u"000    ");   // no protest, no write-off: blank code and days
+    EXPECT_EQ(l[2].mid(220, 7), u"000    "); // no protest, no write-off: blank code and days
     EXPECT_EQ(t1.Instrucao2, u" ");
     EXPECT_EQ(l[4].mid(220, 7), u"1051010");
     EXPECT_EQ(t2.Instrucao2, u"1");
@@ -325,13 +334,14 @@ TEST(Banrisul, Remessa240CasosDeBorda)
         {"juros", [](TVORaBoleto&, TVORaTitulo& t) {
              t.DataMoraJuros = t.Vencimento().addDays(1);
              t.ValorMoraJuros = Currency::fromRaw(12345);
-         }, 118, 24, "1"},
+         },
+         118, 24, "1"},
         {"layout novo: não protestar e contrato", [](TVORaBoleto& b, TVORaTitulo& t) {
              b.Banco().setLayoutVersaoArquivo(103);
              t.CodigoNegativacao = cnNaoProtestar;
-         }, 221, 3, "300"},
-        {"layout novo: contrato da carteira simples", [](TVORaBoleto& b, TVORaTitulo&) { b.Banco().setLayoutVersaoArquivo(103); },
-         230, 11, "00008050761"},
+         },
+         221, 3, "300"},
+        {"layout novo: contrato da carteira simples", [](TVORaBoleto& b, TVORaTitulo&) { b.Banco().setLayoutVersaoArquivo(103); }, 230, 11, "00008050761"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -398,7 +408,7 @@ TEST(Banrisul, Remessa400ComSomaNoTrailer)
         QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
     const auto c = teste::campos(l, [](const QString& linha) {
         return linha.startsWith(u'0') ? QStringLiteral("cnab400/041/remessa/header_arquivo")
-             : linha.startsWith(u'1') ? QStringLiteral("cnab400/041/remessa/detalhe")
+            : linha.startsWith(u'1')  ? QStringLiteral("cnab400/041/remessa/detalhe")
                                       : QStringLiteral("cnab400/041/remessa/trailer_arquivo");
     });
     EXPECT_EQ(campo(c[0], "codigo_convenio"), u"1102900015046");
@@ -422,7 +432,7 @@ QStringList retornoBanrisul400(const TVORaBoleto& b, const QString& codigo = QSt
     em(h, 77, QStringLiteral("041BANRISUL"));
     em(h, 95, QStringLiteral("250524"));
     em(h, 386, QStringLiteral("000000017000001"));
-    QStringList r{h};
+    QStringList r {h};
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         QString x = brancos(400);
@@ -495,10 +505,10 @@ TEST(Banrisul, Retorno400DevolveOsTitulosEMantemOCedente)
         QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
     const auto v = teste::campos(ret, [](const QString& linha) {
         return linha.startsWith(u'0') ? QStringLiteral("cnab400/041/retorno/header_arquivo")
-             : linha.startsWith(u'1') ? QStringLiteral("cnab400/generic/retorno/detalhe+cnab400/041/retorno/detalhe")
+            : linha.startsWith(u'1')  ? QStringLiteral("cnab400/generic/retorno/detalhe+cnab400/041/retorno/detalhe")
                                       : QString();
-    }, {QStringLiteral("especie_cobranca"), QStringLiteral("numero_contrato_blu"), QStringLiteral("nosso_numero_dup"),
-        QStringLiteral("agencia_cobradora"), QStringLiteral("zeros01")});
+    },
+                                 {QStringLiteral("especie_cobranca"), QStringLiteral("numero_contrato_blu"), QStringLiteral("nosso_numero_dup"), QStringLiteral("agencia_cobradora"), QStringLiteral("zeros01")});
     EXPECT_EQ(campo(v[0], "codigo_cedente"), u"1102900015046");
     for (int i = 0; i < 2; ++i) {
         const QJsonObject& d = v[static_cast<std::size_t>(1 + i)];
@@ -533,7 +543,7 @@ TEST(Banrisul, Retorno400RecusasEMotivos)
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     const TVORaTitulo& t = b.ListadeBoletos[0];
     EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("01"), QStringLiteral("45")}));
+    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList {QStringLiteral("01"), QStringLiteral("45")}));
     EXPECT_EQ(t.DescricaoMotivoRejeicaoComando.first(), u"01-Código do Banco inválido");
 
     b.Cedente.setAgencia(QStringLiteral("2000"));
@@ -562,15 +572,14 @@ QStringList retornoBanrisul240(const TVORaBoleto& b, const QString& codigo = QSt
     em(lote, 34, QStringLiteral("1102900015046"));
     em(lote, 54, QStringLiteral("01102 0000123456789"));
     em(lote, 200, QStringLiteral("27052024"));
-    QStringList r{h, lote};
+    QStringList r {h, lote};
     int seq = 0;
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         QString x = brancos(240);
         em(x, 1, QStringLiteral("04100013%1T %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
         em(x, 38, t.NossoNumero() + digitosASBACE(t.NossoNumero()));
-        em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento())
-                      + padEsquerda(centavos(t.ValorDocumento()), 15));
+        em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + padEsquerda(centavos(t.ValorDocumento()), 15));
         em(x, 106, t.SeuNumero);
         em(x, 133, QStringLiteral("1000090483926086") + t.Sacado().NomeSacado);
         em(x, 214, motivos);
@@ -620,9 +629,9 @@ TEST(Banrisul, Retorno240DevolveOsTitulos)
     teste::novoTitulo(a, 1, QStringLiteral("1"));
     ASSERT_EQ(teste::lerRetorno(a, teste::arquivoDe(retornoBanrisul240(a, QStringLiteral("03"), QStringLiteral("08  99")))),
               u"<sem erro>");
-    EXPECT_EQ(a.ListadeBoletos[0].MotivoRejeicaoComando, (QStringList{QStringLiteral("08"), QStringLiteral("99")}));
+    EXPECT_EQ(a.ListadeBoletos[0].MotivoRejeicaoComando, (QStringList {QStringLiteral("08"), QStringLiteral("99")}));
     EXPECT_EQ(a.ListadeBoletos[0].DescricaoMotivoRejeicaoComando,
-              (QStringList{QStringLiteral("08-Nosso Número inválido"), QStringLiteral("99 - Outros Motivos")}));
+              (QStringList {QStringLiteral("08-Nosso Número inválido"), QStringLiteral("99 - Outros Motivos")}));
 }
 
 // The single reading error names the file and keeps what the failing step said.
@@ -652,19 +661,19 @@ TEST(Banrisul, OcorrenciasEMotivosPorLayout)
     banrisul(b);
     const char* naoIdentificada = "Ocorrência não identificada";
     teste::conferirOcorrencias(b, {
-        {c240, 25, toRetornoBaixaPorProtesto, "25", "25–Protestado e Baixado"},
-        {c400, 25, toRetornoBaixadoPorDevolucao, "25", "25-Devolução, Liquidado Anteriormente"},
-        {c400, 40, toRetornoBaixaPorProtesto, "40", "40-Baixa de Títulos Protestados"},
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02–Entrada Confirmada"},
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02–Confirmação de entrada"},
-        {c240, 999, toRetornoEmTransito, "999", "AB – Cobrança a Creditar (em trânsito)*"},
-        {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial"},
-        // Codes the bank does not list are never shown as an entry confirmed.
-        {c240, 1, toRetornoOutrasOcorrencias, "", naoIdentificada},
-        {c400, 1, toRetornoOutrasOcorrencias, "", naoIdentificada},
-        {c240, 7, toRetornoLiquidadoParcialmente, "", naoIdentificada},
-        {c400, 999, toRetornoEmTransito, "", naoIdentificada},
-    });
+                                      {c240, 25, toRetornoBaixaPorProtesto, "25", "25–Protestado e Baixado"},
+                                      {c400, 25, toRetornoBaixadoPorDevolucao, "25", "25-Devolução, Liquidado Anteriormente"},
+                                      {c400, 40, toRetornoBaixaPorProtesto, "40", "40-Baixa de Títulos Protestados"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02–Entrada Confirmada"},
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02–Confirmação de entrada"},
+                                      {c240, 999, toRetornoEmTransito, "999", "AB – Cobrança a Creditar (em trânsito)*"},
+                                      {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial"},
+                                      // Codes the bank does not list are never shown as an entry confirmed.
+                                      {c240, 1, toRetornoOutrasOcorrencias, "", naoIdentificada},
+                                      {c400, 1, toRetornoOutrasOcorrencias, "", naoIdentificada},
+                                      {c240, 7, toRetornoLiquidadoParcialmente, "", naoIdentificada},
+                                      {c400, 999, toRetornoEmTransito, "", naoIdentificada},
+                                  });
     TVORaBancoClass& k = b.Banco().BancoClass();
     const std::tuple<TVORaTipoOcorrencia, const char*, const char*> motivos[] = {
         {toRetornoRegistroRecusado, "08", "08-Nosso Número inválido"},
@@ -731,7 +740,7 @@ TEST(Banese, Remessa240ComPQRPorTitulo)
     EXPECT_EQ(l[5].mid(37, 20), u"00000000000003456789");
     EXPECT_EQ(l[2].mid(220, 7), u"1052060"); // protest of 5 days, no write-off: code 2, 60 days
     EXPECT_EQ(l[5].mid(220, 7), u"3001060");
-    EXPECT_EQ(l[5].mid(106, 2), u"12");      // "np" read without regard to case
+    EXPECT_EQ(l[5].mid(106, 2), u"12"); // "np" read without regard to case
     EXPECT_EQ(l[3].mid(153, 16), u"2006157250000116");
     EXPECT_EQ(l[7].mid(65, 24), u"2" + data8(t2.Vencimento().addDays(1)) + u"000000000000200");
     EXPECT_EQ(l[8].mid(17, 12), u"000008000002");
@@ -839,15 +848,14 @@ QStringList retornoBanese240(const TVORaBoleto& b, const QString& codigo, const 
     QString lote = brancos(240);
     em(lote, 1, QStringLiteral("04700011T01  060 2006157250000116"));
     em(lote, 192, QStringLiteral("2505202427052024"));
-    QStringList r{h, lote};
+    QStringList r {h, lote};
     int seq = 0;
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         QString x = brancos(240);
         em(x, 1, QStringLiteral("04700013%1T %2").arg(++seq, 5, 10, QLatin1Char('0')).arg(codigo));
         em(x, 40, QStringLiteral("01") + t.NossoNumero()); // left-aligned, blanks after it
-        em(x, 59, padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + padEsquerda(centavos(t.ValorDocumento()), 15)
-                      + QStringLiteral("00001234"));
+        em(x, 59, padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + padEsquerda(centavos(t.ValorDocumento()), 15) + QStringLiteral("00001234"));
         em(x, 106, t.SeuNumero);
         em(x, 133, QStringLiteral("1000090483926086") + t.Sacado().NomeSacado);
         em(x, 199, QStringLiteral("000000000000250") + complemento);
@@ -900,9 +908,9 @@ TEST(Banese, Retorno240ComCanaisDeLiquidacaoESegmentoW)
     EXPECT_EQ(b.DataCreditoLanc, QDate(2024, 5, 27));
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(recusados)), u"<sem erro>");
     const TVORaTitulo& r = b.ListadeBoletos[0];
-    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("8"), QStringLiteral("09")}));
+    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList {QStringLiteral("8"), QStringLiteral("09")}));
     EXPECT_EQ(r.DescricaoMotivoRejeicaoComando,
-              (QStringList{QStringLiteral("NOSSO NUMERO INVALIDO"), QStringLiteral("NOSSO NUMERO DUPLICADO")}));
+              (QStringList {QStringLiteral("NOSSO NUMERO INVALIDO"), QStringLiteral("NOSSO NUMERO DUPLICADO")}));
     EXPECT_TRUE(r.CodigoLiquidacao.isEmpty());
 
     b.Cedente.CodigoCedente = QStringLiteral("999");
@@ -925,7 +933,7 @@ QStringList retornoEstadual400(const TVORaBoleto& b, const char* banco, const QS
     em(h, 47, QStringLiteral("PADARIA SAO JOAO LTDA"));
     em(h, 77, QLatin1StringView(banco).toString());
     em(h, 95, QStringLiteral("250524"));
-    QStringList r{h};
+    QStringList r {h};
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         QString x = brancos(400);
@@ -990,26 +998,26 @@ TEST(Banese, OcorrenciasMotivosECanais)
     banese(b);
     const char* naoIdentificada = "Ocorrência não identificada";
     teste::conferirOcorrencias(b, {
-        {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
-        {c400, 29, toRetornoOutrasOcorrencias, "", naoIdentificada},
-        {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Sacado"},
-        {c240, 52, toRetornoTituloDDANaoReconhecidoPagador, "52", "52-Título DDA Não Reconhecido pelo Sacado"},
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c400, 99, toRetornoRemessaRejeitada, "99", "99-Remessa Rejeitada"},
-        {c400, 10, toRetornoOutrasOcorrencias, "", naoIdentificada},
-    });
+                                      {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
+                                      {c400, 29, toRetornoOutrasOcorrencias, "", naoIdentificada},
+                                      {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Sacado"},
+                                      {c240, 52, toRetornoTituloDDANaoReconhecidoPagador, "52", "52-Título DDA Não Reconhecido pelo Sacado"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 99, toRetornoRemessaRejeitada, "99", "99-Remessa Rejeitada"},
+                                      {c400, 10, toRetornoOutrasOcorrencias, "", naoIdentificada},
+                                  });
     b.LayoutRemessa = c400;
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoDesagendamentoDebitoAutomatico), u"");
     teste::conferirMotivos(b, {
-        {c400, toRetornoRegistroRecusado, 8, "NOSSO NUMERO INVALIDO"},
-        {c400, toRetornoEntradaRejeitadaCarne, 68, "DEBITO AUTOMATICO AGENDADO"},
-        {c400, toRetornoRegistroRecusado, 70, "70 - Outros Motivos"},
-        {c400, toRetornoInstrucaoRejeitada, 8, ""},
-        {c400, toRetornoBaixado, 14, "PROTESTADO"},
-        {c400, toRetornoBaixado, 1, "01 - Outros Motivos"},
-        {c400, toRetornoLiquidado, 4, "COMPENSAÇÃO ELETRONICA"},
-        {c400, toRetornoTarifaOcorrencias, 20, "TARIFA EMISSÃO BOLETO EMITIDO PELO BANCO"},
-    });
+                                  {c400, toRetornoRegistroRecusado, 8, "NOSSO NUMERO INVALIDO"},
+                                  {c400, toRetornoEntradaRejeitadaCarne, 68, "DEBITO AUTOMATICO AGENDADO"},
+                                  {c400, toRetornoRegistroRecusado, 70, "70 - Outros Motivos"},
+                                  {c400, toRetornoInstrucaoRejeitada, 8, ""},
+                                  {c400, toRetornoBaixado, 14, "PROTESTADO"},
+                                  {c400, toRetornoBaixado, 1, "01 - Outros Motivos"},
+                                  {c400, toRetornoLiquidado, 4, "COMPENSAÇÃO ELETRONICA"},
+                                  {c400, toRetornoTarifaOcorrencias, 20, "TARIFA EMISSÃO BOLETO EMITIDO PELO BANCO"},
+                              });
     EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(4), u"Compensação Eletrônica");
     EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(9), u"");
 }
@@ -1045,12 +1053,12 @@ TEST(Banestes, Remessa240QuatroSegmentosETotaisPorCarteira)
     EXPECT_EQ(l[2].mid(57, 1), u"1");
     EXPECT_EQ(l[6].mid(57, 1), u"3");
     EXPECT_EQ(l[14].mid(57, 1), u"1");
-    EXPECT_EQ(l[2].mid(117, 9), u"300000000");     // interest code 3: no interest date
+    EXPECT_EQ(l[2].mid(117, 9), u"300000000"); // interest code 3: no interest date
     EXPECT_EQ(l[10].mid(117, 9), u"1" + data8(t3.Vencimento().addDays(1)));
-    EXPECT_EQ(l[2].mid(223, 4), u"2000");          // write-off on the due date: none
+    EXPECT_EQ(l[2].mid(223, 4), u"2000"); // write-off on the due date: none
     EXPECT_EQ(l[6].mid(223, 4), u"1010");
-    EXPECT_EQ(l[6].mid(106, 2), u"99");            // "dm" is not the table's "DM"
-    EXPECT_EQ(l[14].mid(15, 2), u"07");            // discount instruction in CNAB 240
+    EXPECT_EQ(l[6].mid(106, 2), u"99"); // "dm" is not the table's "DM"
+    EXPECT_EQ(l[14].mid(15, 2), u"07"); // discount instruction in CNAB 240
     EXPECT_EQ(l[4].mid(99, 40).trimmed(), u"Não receber após o vencimento");
     EXPECT_EQ(l[5].mid(18, 40).trimmed(), u"Não receber após o vencimento");
     EXPECT_EQ(l[5].mid(58, 160).trimmed(), u"");
@@ -1146,14 +1154,13 @@ QStringList retornoBanestes240(const TVORaBoleto& b, const QString& pessoa = QSt
     em(h, 143, QStringLiteral("225052024"));
     QString lote = brancos(240);
     em(lote, 1, QStringLiteral("02100011T01"));
-    QStringList r{h, lote};
+    QStringList r {h, lote};
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
         QString x = brancos(240);
         em(x, 1, QStringLiteral("0210001300001T 06"));
         em(x, 38, t.NossoNumero());
-        em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento())
-                      + padEsquerda(centavos(t.ValorDocumento()), 15));
+        em(x, 58, QStringLiteral("1") + padDireita(t.NumeroDocumento, 15) + data8(t.Vencimento()) + padEsquerda(centavos(t.ValorDocumento()), 15));
         em(x, 106, t.SeuNumero);
         em(x, 133, pessoa + QStringLiteral("  0090483926086") + t.Sacado().NomeSacado);
         em(x, 199, QStringLiteral("000000000000250") + QStringLiteral("03      02"));
@@ -1187,8 +1194,8 @@ TEST(Banestes, Retorno240)
         EXPECT_EQ(t.Sacado().Pessoa, pFisica);
         EXPECT_EQ(t.Sacado().CNPJCPF, u"90483926086");
         EXPECT_EQ(t.EspecieDoc, u"DM");
-        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("03")});
-        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("NO PROPRIO BANCO")});
+        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("03")});
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("NO PROPRIO BANCO")});
         EXPECT_EQ(t.ValorPago, t.ValorDocumento());
         EXPECT_EQ(t.DataOcorrencia, QDate(2024, 5, 25));
     }
@@ -1243,14 +1250,12 @@ TEST(Banestes, Retorno400)
         EXPECT_EQ(t.NossoNumero(), nossos[i]);
         EXPECT_EQ(t.ValorPago, t.ValorDocumento());
         EXPECT_EQ(t.ValorRecebido, t.ValorDocumento() - Currency::fromRaw(25000)); // less the collection expense
-        EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("03"), QStringLiteral("00"), QStringLiteral("00"),
-                                                        QStringLiteral("00"), QStringLiteral("00")}));
-        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("NO PROPRIO BANCO")});
+        EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList {QStringLiteral("03"), QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("00")}));
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("NO PROPRIO BANCO")});
         EXPECT_EQ(t.DataCredito, QDate(2024, 5, 25));
     }
     // An occurrence date of zeros leaves the dates alone.
-    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retornoEstadual400(b, "021", QStringLiteral("00000123456"), 319,
-                                                                          QString(), QStringLiteral("000000")))),
+    ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retornoEstadual400(b, "021", QStringLiteral("00000123456"), 319, QString(), QStringLiteral("000000")))),
               u"<sem erro>");
     EXPECT_FALSE(b.ListadeBoletos[0].DataOcorrencia.isValid());
     EXPECT_FALSE(b.ListadeBoletos[0].DataBaixa.isValid());
@@ -1281,23 +1286,23 @@ TEST(Banestes, CodigosDeRemessaOcorrenciasEMotivos)
         EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(tipo), QLatin1StringView(c400));
     }
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
-        {c400, 98, toRetornoProtestado, "98", "98-Instrução de Protesto Processada"},
-        {c400, 10, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
+                                      {c400, 98, toRetornoProtestado, "98", "98-Instrução de Protesto Processada"},
+                                      {c400, 10, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     teste::conferirMotivos(b, {
-        {c400, toRetornoRegistroRecusado, 87, "87 - Outros Motivos"},
-        {c400, toRetornoRegistroConfirmado, 8, "NOSSO NUMERO INVALIDO"},
-        {c400, toRetornoInstrucaoRejeitada, 69, "DÉBITO NÃO AGENDADO - ERRO NOS DADOS DA REMESSA"},
-        {c400, toRetornoLiquidado, 5, "COMPENSAÇÃO CONVENCIONAL"},
-        {c400, toRetornoLiquidadoAposBaixaOuNaoRegistro, 12, "DECURSO PRAZO CLIENTE"},
-        {c400, toRetornoBaixado, 45, "45 - Outros Motivos"},
-        {c400, toRetornoDebitoTarifas, 4, "TARIFA DE PROTESTO"},
-        {c400, toRetornoOutrasOcorrencias, 3, "CÓDIGO DO BANCO INVÁLIDO"},
-        {c400, toRetornoOutrasOcorrencias, 20, ""},
-        {c400, toRetornoProtestado, 8, ""},
-    });
+                                  {c400, toRetornoRegistroRecusado, 87, "87 - Outros Motivos"},
+                                  {c400, toRetornoRegistroConfirmado, 8, "NOSSO NUMERO INVALIDO"},
+                                  {c400, toRetornoInstrucaoRejeitada, 69, "DÉBITO NÃO AGENDADO - ERRO NOS DADOS DA REMESSA"},
+                                  {c400, toRetornoLiquidado, 5, "COMPENSAÇÃO CONVENCIONAL"},
+                                  {c400, toRetornoLiquidadoAposBaixaOuNaoRegistro, 12, "DECURSO PRAZO CLIENTE"},
+                                  {c400, toRetornoBaixado, 45, "45 - Outros Motivos"},
+                                  {c400, toRetornoDebitoTarifas, 4, "TARIFA DE PROTESTO"},
+                                  {c400, toRetornoOutrasOcorrencias, 3, "CÓDIGO DO BANCO INVÁLIDO"},
+                                  {c400, toRetornoOutrasOcorrencias, 20, ""},
+                                  {c400, toRetornoProtestado, 8, ""},
+                              });
 }
 
 // ---------------------------------------------------------------- fuzzing seeds
@@ -1324,7 +1329,8 @@ TEST(BancosEstaduais, SementesDoFuzzSaoLidas)
         const QString caminho = caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo);
         if (qEnvironmentVariableIsSet("QUOREL_REGRAVAR_REFERENCIAS")) {
             TVORaBoleto b;
-            s.banco == cobBanrisul ? banrisul(b) : s.banco == cobBanese ? banese(b) : banestes(b);
+            s.banco == cobBanrisul ? banrisul(b) : s.banco == cobBanese ? banese(b)
+                                                                        : banestes(b);
             for (int n : {1, 2, 3})
                 teste::novoTitulo(b, n, s.banco == cobBanrisul ? QStringLiteral("1") : QStringLiteral("01"));
             QFile f(caminho);

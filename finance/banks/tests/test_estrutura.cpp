@@ -167,8 +167,7 @@ TEST(EstruturaCnab, RemessaDeCadaBancoEmCadaLayout)
             EXPECT_FALSE(x.contains(u'\r') || x.contains(u'\n')) << "a line break inside a record";
             const qsizetype largura = x.size();
             const bool aceita = t.layout == c240 ? largura == 240
-                : largura == 400 || (t.tipo == cobBRB && x.startsWith(QLatin1StringView("DCB"))
-                                     && largura == 39)
+                                                 : largura == 400 || (t.tipo == cobBRB && x.startsWith(QLatin1StringView("DCB")) && largura == 39)
                     || (t.tipo == cobBancoPefisa && x.startsWith(u'1') && largura == 710);
             EXPECT_TRUE(aceita) << largura << ": " << x.left(20).toStdString();
         }

@@ -20,7 +20,8 @@ namespace {
 // A bank of the hook style that writes one CNAB 400 detail line and no CNAB 240 detail.
 class BancoGancho : public TVORaBancoClass {
 public:
-    explicit BancoGancho(TVORaBanco* owner) : TVORaBancoClass(owner)
+    explicit BancoGancho(TVORaBanco* owner)
+        : TVORaBancoClass(owner)
     {
         Numero = 237;
         Nome = QStringLiteral("BANCO TESTE");
@@ -39,7 +40,7 @@ TEST(CnabGenerico, Frame240SemDetalheEContagens)
     teste::configurarBB(b);
     b.Cedente.ContaDigito = QStringLiteral("12");
     BancoGancho banco(&b.Banco());
-    QStringList itens{banco.GerarRegistroHeader240(5)};
+    QStringList itens {banco.GerarRegistroHeader240(5)};
     EXPECT_EQ(b.Cedente.DigitoVerificadorAgenciaConta, QStringLiteral("2"));
     const QStringList cabecalhos = itens.first().split(u'\n');
     ASSERT_EQ(cabecalhos.size(), 2);
@@ -131,8 +132,7 @@ TEST(CodigoDeBarras, Itf25PintadoDecodificaIgual)
     const QString arquivo = dir.filePath(QStringLiteral("cb.png"));
     ASSERT_TRUE(img.save(arquivo));
     QProcess p;
-    p.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-                   QStringLiteral("-Si25.enable"), arquivo});
+    p.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable"), arquivo});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), cb);
 }
@@ -185,28 +185,27 @@ TEST(CnabGenerico, RemessaEscritaItemAItemIgualAosTextos)
         {"BB/400", [](TVORaBoleto& b) { teste::configurarBB(b); }, c400, "17"},
         {"Banrisul/240",
          [](TVORaBoleto& b) {
-             TVORaCedente& c = teste::configurarCedente(b, cobBanrisul, "1102", "", "12345678", "9");
-             c.CodigoCedente = QStringLiteral("900015046");
-             c.Convenio = QStringLiteral("1102900015046");
+        TVORaCedente& c = teste::configurarCedente(b, cobBanrisul, "1102", "", "12345678", "9");
+        c.CodigoCedente = QStringLiteral("900015046");
+        c.Convenio = QStringLiteral("1102900015046");
          },
          c240, "1"},
         {"Amazonia/240",
          [](TVORaBoleto& b) {
-             TVORaCedente& c = teste::configurarCedente(b, cobBancoDaAmazonia, "123", "4", "0012345", "6");
-             c.Convenio = QStringLiteral("1234");
-             c.CodigoCedente = QStringLiteral("123");
+        TVORaCedente& c = teste::configurarCedente(b, cobBancoDaAmazonia, "123", "4", "0012345", "6");
+        c.Convenio = QStringLiteral("1234");
+        c.CodigoCedente = QStringLiteral("123");
          },
          c240, "002"},
-        {"ABC/400",
-         [](TVORaBoleto& b) {
-             TVORaCedente& c = teste::configurarCedente(b, cobBancoABCBrasil, "0123", "4", "12345678", "9");
-             c.Modalidade = QStringLiteral("121");
-             c.Operacao = QStringLiteral("1234567");
-             c.Convenio = QStringLiteral("0123121");
-             c.CodigoTransmissao = QStringLiteral("33330000123");
-         },
-         c400, "101"},
-    };
+               {"ABC/400", [](TVORaBoleto& b) {
+                    TVORaCedente& c = teste::configurarCedente(b, cobBancoABCBrasil, "0123", "4", "12345678", "9");
+                    c.Modalidade = QStringLiteral("121");
+                    c.Operacao = QStringLiteral("1234567");
+                    c.Convenio = QStringLiteral("0123121");
+                    c.CodigoTransmissao = QStringLiteral("33330000123");
+                },
+                c400, "101"},
+               };
     for (const Caso& caso : casos) {
         const auto preparar = [&](TVORaBoleto& b) {
             caso.configurar(b);

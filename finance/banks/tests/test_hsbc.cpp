@@ -33,30 +33,60 @@ QStringList remessaHSBC(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 400);
 const LayoutRegistro& hsbcRetornoHeader()
 {
     static const LayoutRegistro l("teste - HSBC, header de retorno", 400, {
-        {1, 11, F::Literal, "02RETORNO01"}, {12, 15, F::A, "Servico"}, {27, 1, F::Brancos, ""},
-        {28, 4, F::N, "Agencia"},     {32, 6, F::Brancos, ""},      {38, 5, F::N, "Conta"},
-        {43, 2, F::A, "DigitoConta"}, {45, 2, F::Brancos, ""},      {47, 30, F::T, "Nome"},
-        {77, 3, F::N, "Banco"},       {80, 15, F::A, "NomeBanco"},  {95, 6, F::N, "Data"},
-        {101, 8, F::Brancos, ""},     {109, 11, F::N, "Cedente"},   {120, 6, F::N, "DataCredito"},
-        {126, 263, F::Brancos, ""},   {389, 5, F::N, "NumeroArquivo"}, {394, 1, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                              {1, 11, F::Literal, "02RETORNO01"},
+                                                                              {12, 15, F::A, "Servico"},
+                                                                              {27, 1, F::Brancos, ""},
+                                                                              {28, 4, F::N, "Agencia"},
+                                                                              {32, 6, F::Brancos, ""},
+                                                                              {38, 5, F::N, "Conta"},
+                                                                              {43, 2, F::A, "DigitoConta"},
+                                                                              {45, 2, F::Brancos, ""},
+                                                                              {47, 30, F::T, "Nome"},
+                                                                              {77, 3, F::N, "Banco"},
+                                                                              {80, 15, F::A, "NomeBanco"},
+                                                                              {95, 6, F::N, "Data"},
+                                                                              {101, 8, F::Brancos, ""},
+                                                                              {109, 11, F::N, "Cedente"},
+                                                                              {120, 6, F::N, "DataCredito"},
+                                                                              {126, 263, F::Brancos, ""},
+                                                                              {389, 5, F::N, "NumeroArquivo"},
+                                                                              {394, 1, F::Brancos, ""},
+                                                                              {395, 6, F::N, "Sequencia"},
+                                                                          });
     return l;
 }
 
 const LayoutRegistro& hsbcRetornoDetalhe()
 {
     static const LayoutRegistro l("teste - HSBC, detalhe de retorno", 400, {
-        {1, 1, F::Literal, "1"},      {2, 2, F::N, "Inscricao"},    {4, 14, F::N, "CNPJ"},
-        {18, 20, F::Brancos, ""},     {38, 25, F::A, "SeuNumero"},  {63, 13, F::A, "NossoNumeroCNR"},
-        {76, 7, F::Brancos, ""},      {83, 6, F::A, "DataCreditoCNR"}, {89, 19, F::Brancos, ""},
-        {108, 1, F::A, "Carteira"},   {109, 2, F::A, "Ocorrencia"}, {111, 6, F::N, "DataOcorrencia"},
-        {117, 10, F::A, "NumeroDocumento"}, {127, 11, F::A, "NossoNumeroCSB"}, {138, 9, F::Brancos, ""},
-        {147, 6, F::N, "Vencimento"}, {153, 13, F::N, "Valor"},     {166, 10, F::Brancos, ""},
-        {176, 13, F::N, "Tarifa"},    {189, 65, F::Zeros, ""},      {254, 13, F::N, "Recebido"},
-        {267, 28, F::Zeros, ""},      {295, 1, F::A, "Aceite19"},   {296, 23, F::Brancos, ""},
-        {319, 10, F::A, "Motivos"},   {329, 66, F::Brancos, ""},    {395, 6, F::N, "Sequencia"},
-    });
+                                                                               {1, 1, F::Literal, "1"},
+                                                                               {2, 2, F::N, "Inscricao"},
+                                                                               {4, 14, F::N, "CNPJ"},
+                                                                               {18, 20, F::Brancos, ""},
+                                                                               {38, 25, F::A, "SeuNumero"},
+                                                                               {63, 13, F::A, "NossoNumeroCNR"},
+                                                                               {76, 7, F::Brancos, ""},
+                                                                               {83, 6, F::A, "DataCreditoCNR"},
+                                                                               {89, 19, F::Brancos, ""},
+                                                                               {108, 1, F::A, "Carteira"},
+                                                                               {109, 2, F::A, "Ocorrencia"},
+                                                                               {111, 6, F::N, "DataOcorrencia"},
+                                                                               {117, 10, F::A, "NumeroDocumento"},
+                                                                               {127, 11, F::A, "NossoNumeroCSB"},
+                                                                               {138, 9, F::Brancos, ""},
+                                                                               {147, 6, F::N, "Vencimento"},
+                                                                               {153, 13, F::N, "Valor"},
+                                                                               {166, 10, F::Brancos, ""},
+                                                                               {176, 13, F::N, "Tarifa"},
+                                                                               {189, 65, F::Zeros, ""},
+                                                                               {254, 13, F::N, "Recebido"},
+                                                                               {267, 28, F::Zeros, ""},
+                                                                               {295, 1, F::A, "Aceite19"},
+                                                                               {296, 23, F::Brancos, ""},
+                                                                               {319, 10, F::A, "Motivos"},
+                                                                               {329, 66, F::Brancos, ""},
+                                                                               {395, 6, F::N, "Sequencia"},
+                                                                           });
     return l;
 }
 
@@ -71,20 +101,12 @@ QByteArray retornoHSBC(const char* servico, const std::vector<LinhaHSBC>& linhas
 {
     QStringList r;
     Registro h(hsbcRetornoHeader());
-    h.set("Servico", servico).set("Agencia", "0123").set("Conta", "45678").set("DigitoConta", "90")
-        .set("Nome", "PADARIA SAO JOAO").set("Banco", 399).set("NomeBanco", "HSBC").set("Data", "250524")
-        .set("Cedente", cedente).set("DataCredito", "270524").set("NumeroArquivo", 42).set("Sequencia", 1);
+    h.set("Servico", servico).set("Agencia", "0123").set("Conta", "45678").set("DigitoConta", "90").set("Nome", "PADARIA SAO JOAO").set("Banco", 399).set("NomeBanco", "HSBC").set("Data", "250524").set("Cedente", cedente).set("DataCredito", "270524").set("NumeroArquivo", 42).set("Sequencia", 1);
     r.append(h.montar());
     const bool cnr = QLatin1StringView(servico) == u"COBRANCA CNR";
     for (const LinhaHSBC& x : linhas) {
         Registro d(hsbcRetornoDetalhe());
-        d.set("Inscricao", "14").set("CNPJ", "06157250000116").set("SeuNumero", "REC1")
-            .set(cnr ? "NossoNumeroCNR" : "NossoNumeroCSB", x.nossoNumero)
-            .set("DataCreditoCNR", cnr ? "280524" : "")
-            .set("Carteira", cnr ? "2" : "1")
-            .set("Ocorrencia", x.ocorrencia).set("DataOcorrencia", "250524").set("NumeroDocumento", "NF1")
-            .set("Vencimento", "100624").set("Valor", 12345).set("Tarifa", 150).set("Recebido", 12345)
-            .set("Aceite19", x.aceite).set("Motivos", x.motivos).set("Sequencia", static_cast<int>(r.size()) + 1);
+        d.set("Inscricao", "14").set("CNPJ", "06157250000116").set("SeuNumero", "REC1").set(cnr ? "NossoNumeroCNR" : "NossoNumeroCSB", x.nossoNumero).set("DataCreditoCNR", cnr ? "280524" : "").set("Carteira", cnr ? "2" : "1").set("Ocorrencia", x.ocorrencia).set("DataOcorrencia", "250524").set("NumeroDocumento", "NF1").set("Vencimento", "100624").set("Valor", 12345).set("Tarifa", 150).set("Recebido", 12345).set("Aceite19", x.aceite).set("Motivos", x.motivos).set("Sequencia", static_cast<int>(r.size()) + 1);
         r.append(d.montar());
     }
     teste::fecharRetorno400(r);
@@ -155,7 +177,7 @@ TEST(HSBC, NossoNumeroCodigoDeBarrasEDataJuliana)
         QDate data;
         const char* texto;
     };
-    for (const Juliana& j : {Juliana{QDate(2024, 12, 31), "3664"}, Juliana{QDate(2025, 1, 1), "0015"}, Juliana{QDate(), "0000"}})
+    for (const Juliana& j : {Juliana {QDate(2024, 12, 31), "3664"}, Juliana {QDate(2025, 1, 1), "0015"}, Juliana {QDate(), "0000"}})
         EXPECT_EQ(TVORaBancoHSBC::DataToJuliano(j.data), QLatin1StringView(j.texto));
 
     // "1" through the setter is held as "001": neither wallet.
@@ -259,10 +281,7 @@ TEST(HSBC, Cnab400Retorno)
 {
     TVORaBoleto b;
     configurarHSBC(b);
-    const QByteArray csb = retornoHSBC("COBRANCA", {{"06", "00        ", " ", "00123000420"},
-                                                    {"  ", "          ", " ", "00123000431"},
-                                                    {"19", "          ", "A", "00123000442"},
-                                                    {"03", "0848      ", " ", "00123000453"}});
+    const QByteArray csb = retornoHSBC("COBRANCA", {{"06", "00        ", " ", "00123000420"}, {"  ", "          ", " ", "00123000431"}, {"19", "          ", "A", "00123000442"}, {"03", "0848      ", " ", "00123000453"}});
     ASSERT_EQ(teste::lerRetorno(b, csb), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 4);
     const TVORaTitulo& pago = b.ListadeBoletos[0];
@@ -304,17 +323,12 @@ TEST(HSBC, Cnab240Retorno)
     b.Cedente.CodigoCedente = QStringLiteral("456789"); // the account and its digit
     const auto linha = [](const QString& inicio) { return inicio + QString(240 - inicio.size(), u' '); };
     QString header = linha(QStringLiteral("39900000"));
-    header.replace(52, 5, QStringLiteral("00123")).replace(58, 12, QStringLiteral("000000045678"))
-        .replace(70, 1, QStringLiteral("9")).replace(72, 30, QStringLiteral("PADARIA SAO JOAO              "))
-        .replace(142, 9, QStringLiteral("225052024")).replace(157, 6, QStringLiteral("000077"));
+    header.replace(52, 5, QStringLiteral("00123")).replace(58, 12, QStringLiteral("000000045678")).replace(70, 1, QStringLiteral("9")).replace(72, 30, QStringLiteral("PADARIA SAO JOAO              ")).replace(142, 9, QStringLiteral("225052024")).replace(157, 6, QStringLiteral("000077"));
     QString lote = linha(QStringLiteral("39900011R01  030 2006157250000116"));
     lote.replace(199, 8, QStringLiteral("27052024"));
     const auto segT = [&](const char* oc, const char* nn, const char* banco, const char* motivos) {
         QString t = linha(QStringLiteral("3990001300001T ") + QLatin1StringView(oc));
-        t.replace(37, 13, QLatin1StringView(nn)).replace(57, 1, QStringLiteral("2"))
-            .replace(58, 15, QStringLiteral("NF1            ")).replace(73, 8, QStringLiteral("10062024"))
-            .replace(81, 15, QStringLiteral("000000000012345")).replace(96, 3, QLatin1StringView(banco))
-            .replace(213, 10, QLatin1StringView(motivos));
+        t.replace(37, 13, QLatin1StringView(nn)).replace(57, 1, QStringLiteral("2")).replace(58, 15, QStringLiteral("NF1            ")).replace(73, 8, QStringLiteral("10062024")).replace(81, 15, QStringLiteral("000000000012345")).replace(96, 3, QLatin1StringView(banco)).replace(213, 10, QLatin1StringView(motivos));
         return t;
     };
     const auto segU = [&](const char* recebido) {

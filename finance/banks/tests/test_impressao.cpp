@@ -39,7 +39,7 @@ struct Conjunto {
             TVORaTitulo& t = teste::novoTitulo(b, i);
             t.NumeroDocumento = QStringLiteral("NF-12%1/1").arg(i);
             t.LocalPagamento = QStringLiteral("PAGAVEL EM QUALQUER BANCO");
-            t.Mensagem = { QStringLiteral("NAO RECEBER APOS 30 DIAS") };
+            t.Mensagem = {QStringLiteral("NAO RECEBER APOS 30 DIAS")};
         }
     }
 };
@@ -71,7 +71,7 @@ TEST(ImpressaoBoleto, NomesDosArquivosDeCadaSaida)
     QDir().mkpath(dir.filePath(QStringLiteral("fotos")));
     dois.fc.GerarJPG();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("fotos"))).entryList(QDir::Files),
-              (QStringList { QStringLiteral("boleto001.jpeg"), QStringLiteral("boleto002.jpeg") }));
+              (QStringList {QStringLiteral("boleto001.jpeg"), QStringLiteral("boleto002.jpeg")}));
     QImage pagina(dir.filePath(QStringLiteral("fotos/boleto001.jpeg")));
     EXPECT_GT(pagina.height(), pagina.width()) << "an A4 portrait page";
 
@@ -121,8 +121,7 @@ TEST(ImpressaoBoleto, UmaPaginaPorTituloEIndiceIndividual)
         textos << op.texto();
     EXPECT_TRUE(textos.contains(QStringLiteral("Comprovante de Entrega")));
     EXPECT_TRUE(textos.join(u' ').simplified().contains(QStringLiteral("Não existe nº. indicado")));
-    EXPECT_EQ(c.fc.TituloRelatorio(), QStringLiteral("Boleto - Banco do Brasil Ag:") + c.b.Cedente.Agencia() + QStringLiteral("-5 Conta:")
-                                          + c.b.Cedente.Conta() + QStringLiteral("-0"));
+    EXPECT_EQ(c.fc.TituloRelatorio(), QStringLiteral("Boleto - Banco do Brasil Ag:") + c.b.Cedente.Agencia() + QStringLiteral("-5 Conta:") + c.b.Cedente.Conta() + QStringLiteral("-0"));
 }
 
 // "Espécie" holds the currency as a payer reads it: the bank's code of the real ("9"), often typed
@@ -140,7 +139,7 @@ TEST(ImpressaoBoleto, EspecieDaMoedaImpressaComoReal)
     };
     const QStringList vazio = textos(QString());
     ASSERT_GT(vazio.count(QStringLiteral("R$")), 0);
-    for (const QString& codigo : { QStringLiteral("9"), QStringLiteral(" 9 "), QStringLiteral("09") }) {
+    for (const QString& codigo : {QStringLiteral("9"), QStringLiteral(" 9 "), QStringLiteral("09")}) {
         const QStringList t = textos(codigo);
         EXPECT_EQ(t.count(QStringLiteral("R$")), vazio.count(QStringLiteral("R$"))) << codigo.toStdString();
         EXPECT_FALSE(t.contains(codigo.trimmed())) << codigo.toStdString();
@@ -164,15 +163,13 @@ TEST(ImpressaoBoleto, PdfLidoPorFerramentasDeFora)
     const QString pdf = dir.filePath(QStringLiteral("pix.pdf"));
     if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
         QFile::copy(pdf, captura + QStringLiteral("/i66-boleto-pix.pdf"));
-    const QString texto = rodar(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }).simplified();
+    const QString texto = rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).simplified();
     EXPECT_TRUE(texto.contains(linha)) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Ficha de Compensação")));
     EXPECT_TRUE(texto.contains(QStringLiteral("NAO RECEBER APOS 30 DIAS")));
     EXPECT_EQ(texto.count(QStringLiteral("Pague esta cobrança com PIX")), 1) << "only the title with a PIX payload";
-    rodar(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"),
-                                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                        dir.filePath(QStringLiteral("p1")) });
-    const QString lidos = rodar(QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(QStringLiteral("p1.png")) });
+    rodar(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("p1"))});
+    const QString lidos = rodar(QStringLiteral("zbarimg"), {QStringLiteral("-q"), dir.filePath(QStringLiteral("p1.png"))});
     EXPECT_TRUE(lidos.contains(QStringLiteral("I2/5:") + barras)) << lidos.toStdString();
     EXPECT_TRUE(lidos.contains(QStringLiteral("QR-Code:") + t.QrCode().emv)) << lidos.toStdString();
 }

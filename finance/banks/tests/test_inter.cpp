@@ -48,26 +48,13 @@ QString remessaComNome(TVORaBoleto& b, int numero, QStringList& linhas)
 QStringList retornoInter(const TVORaBoleto& b, const QStringList& remessa, const QString& ocorrencia,
                          const QString& banco = QStringLiteral("077"))
 {
-    QStringList r{teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                        {47, QStringLiteral("PADARIA SAO JOAO LTDA")},
-                                        {77, banco},
-                                        {95, QStringLiteral("150624")}})};
+    QStringList r {teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {47, QStringLiteral("PADARIA SAO JOAO LTDA")}, {77, banco}, {95, QStringLiteral("150624")}})};
     int i = 0;
     for (const QString& l : remessa) {
         if (!l.startsWith(u'1'))
             continue;
         const TVORaTitulo& t = b.ListadeBoletos[i++];
-        r << teste::linhaCom(400, {{1, QStringLiteral("1")},
-                                   {24, QStringLiteral("0001") + em(l, 28, 10)},
-                                   {38, em(l, 38, 25)},
-                                   {71, t.NossoNumero()},
-                                   {87, QStringLiteral("112") + ocorrencia + QStringLiteral("140624")},
-                                   {98, em(l, 111, 10)},
-                                   {119, em(l, 121, 6) + em(l, 127, 13)},
-                                   {160, em(l, 127, 13) + QStringLiteral("170624")},
-                                   {182, em(l, 237, 40)},
-                                   {227, em(l, 223, 14)},
-                                   {241, QStringLiteral("CEP DO PAGADOR INVALIDO")}});
+        r << teste::linhaCom(400, {{1, QStringLiteral("1")}, {24, QStringLiteral("0001") + em(l, 28, 10)}, {38, em(l, 38, 25)}, {71, t.NossoNumero()}, {87, QStringLiteral("112") + ocorrencia + QStringLiteral("140624")}, {98, em(l, 111, 10)}, {119, em(l, 121, 6) + em(l, 127, 13)}, {160, em(l, 127, 13) + QStringLiteral("170624")}, {182, em(l, 237, 40)}, {227, em(l, 223, 14)}, {241, QStringLiteral("CEP DO PAGADOR INVALIDO")}});
     }
     teste::fecharRetorno400(r);
     return r;
@@ -87,7 +74,10 @@ TEST(Inter, FabricaCamposECodigoDeBarras)
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"00019/123456789");
     const QString cb = b.Banco().MontarCodigoBarras(t);
     EXPECT_EQ(cb.left(4), u"0779");
-    EXPECT_EQ(cb.mid(19), u"0001" u"112" u"1234567" u"00000123456");
+    EXPECT_EQ(cb.mid(19), u"0001"
+                          u"112"
+                          u"1234567"
+                          u"00000123456");
 
     // No our number, no bar code: the slip could not be told from any other.
     for (const char* n : {"", "0", "00000000000"}) {
@@ -130,7 +120,10 @@ TEST(BS2, DigitoPelaVersaoCamposECodigoDeBarras)
     EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"2345678901" + d);
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"0001/987654");
     const QString cb = b.Banco().MontarCodigoBarras(t);
-    EXPECT_EQ(cb.mid(19), u"001" u"0000987654" u"2345678901" + d + u"8");
+    EXPECT_EQ(cb.mid(19), u"001"
+                          u"0000987654"
+                          u"2345678901"
+                  + d + u"8");
     // A payee code of more than ten characters keeps its first ten.
     b.Cedente.CodigoCedente = QStringLiteral("12345678901234");
     EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(22, 10), u"1234567890");
@@ -165,24 +158,37 @@ TEST(Inter, DetalheCasoACaso)
         {"limite de 31 dias", [](TVORaTitulo& t) { t.DataLimitePagto = t.Vencimento().addDays(31); }, 140, "00"},
         {"limite de 286 dias", [](TVORaTitulo& t) { t.DataLimitePagto = t.Vencimento().addDays(286); }, 140, "00"},
         {"sem limite", [](TVORaTitulo&) {}, 140, "00"},
-        {"multa de 2,5%", [](TVORaTitulo& t) { t.PercentualMulta = 2.5; }, 66, "2" "0000000000000" "0250"},
+        {"multa de 2,5%", [](TVORaTitulo& t) { t.PercentualMulta = 2.5; }, 66, "2"
+                                                                               "0000000000000"
+                                                                               "0250"},
         {"multa fixa de 10,00", [](TVORaTitulo& t) { t.PercentualMulta = 10; t.MultaValorFixo = true; }, 66,
-         "1" "0000000001000" "0000"},
+         "1"
+         "0000000001000"
+         "0000"},
         {"data da multa", [](TVORaTitulo& t) { t.PercentualMulta = 2; t.DataMulta = QDate(2024, 7, 1); }, 84, "010724"},
-        {"sem multa", [](TVORaTitulo& t) { t.DataMulta = QDate(2024, 7, 1); }, 66, "0" "0000000000000" "0000" "000000"},
+        {"sem multa", [](TVORaTitulo& t) { t.DataMulta = QDate(2024, 7, 1); }, 66, "0"
+                                                                                   "0000000000000"
+                                                                                   "0000"
+                                                                                   "000000"},
         {"juros de 1,5% ao mês", [](TVORaTitulo& t) { t.ValorMoraJuros = Currency::fromRaw(15000); t.CodigoMoraJuros = cjTaxaMensal; },
-         160, "2" "0000000000000" "0150"},
+         160, "2"
+              "0000000000000"
+              "0150"},
         {"juros de 0,33 ao dia", [](TVORaTitulo& t) { t.ValorMoraJuros = Currency::fromRaw(3300); t.CodigoMoraJuros = cjValorDia; },
-         160, "1" "0000000000033" "0000"},
+         160, "1"
+              "0000000000033"
+              "0000"},
         {"desconto percentual", [](TVORaTitulo& t) {
-             t.TipoDesconto = tdPercentualAteDataInformada; t.ValorDesconto = Currency::fromInt(5); t.DataDesconto = QDate(2024, 6, 5);
-         }, 184, "4" "0000000000500" "0000" "050624"},
-        {"mensagem de várias linhas",
-         [](TVORaTitulo& t) { t.Mensagem = {QStringLiteral("Linha um"), QStringLiteral("Linha dois")}; }, 325,
-         "LINHA UM LINHA DOIS"},
-        {"mensagem cortada em 70",
-         [](TVORaTitulo& t) { t.Mensagem = {QString(50, u'a'), QString(50, u'b')}; }, 325,
-         "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA BBBBBBBBBBBBBBBBBBB"},
+             t.TipoDesconto = tdPercentualAteDataInformada;
+             t.ValorDesconto = Currency::fromInt(5);
+             t.DataDesconto = QDate(2024, 6, 5);
+         },
+         184, "4"
+              "0000000000500"
+              "0000"
+              "050624"},
+        {"mensagem de várias linhas", [](TVORaTitulo& t) { t.Mensagem = {QStringLiteral("Linha um"), QStringLiteral("Linha dois")}; }, 325, "LINHA UM LINHA DOIS"},
+        {"mensagem cortada em 70", [](TVORaTitulo& t) { t.Mensagem = {QString(50, u'a'), QString(50, u'b')}; }, 325, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA BBBBBBBBBBBBBBBBBBB"},
         {"pessoa de outro tipo", [](TVORaTitulo& t) { t.Sacado().Pessoa = pOutras; }, 221, "99"},
     };
     for (const Caso& c : casos) {
@@ -235,14 +241,8 @@ TEST(Inter, RemessaNomeReferenciaETabelasGenericas)
         case u'9': return QStringLiteral("cnab400/generic/remessa/trailer_arquivo");
         default: return {};
         }
-    }, {QStringLiteral("agencia"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("zeros01"),
-        QStringLiteral("codigo_inscricao"), QStringLiteral("numero_inscricao"), QStringLiteral("codigo_instrucao"),
-        QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"),
-        QStringLiteral("codigo_carteira"), QStringLiteral("codigo_banco"), QStringLiteral("agencia_cobradora"),
-        QStringLiteral("especie"), QStringLiteral("aceite"), QStringLiteral("data_emissao"), QStringLiteral("instrucao1"),
-        QStringLiteral("instrucao2"), QStringLiteral("sacado_codigo_inscricao"), QStringLiteral("sacado_numero_inscricao"),
-        QStringLiteral("valor_iof"), QStringLiteral("data_mora"), QStringLiteral("prazo"), QStringLiteral("desconto_ate"),
-        QStringLiteral("cep")});
+    },
+                                 {QStringLiteral("agencia"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("zeros01"), QStringLiteral("codigo_inscricao"), QStringLiteral("numero_inscricao"), QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("codigo_carteira"), QStringLiteral("codigo_banco"), QStringLiteral("agencia_cobradora"), QStringLiteral("especie"), QStringLiteral("aceite"), QStringLiteral("data_emissao"), QStringLiteral("instrucao1"), QStringLiteral("instrucao2"), QStringLiteral("sacado_codigo_inscricao"), QStringLiteral("sacado_numero_inscricao"), QStringLiteral("valor_iof"), QStringLiteral("data_mora"), QStringLiteral("prazo"), QStringLiteral("desconto_ate"), QStringLiteral("cep")});
     using teste::campo;
     EXPECT_EQ(campo(c[0], "codigo_banco"), u"077");
     EXPECT_EQ(campo(c[0], "data_geracao"), u"240524");
@@ -358,14 +358,14 @@ TEST(Inter, RetornoIdaEVolta)
     // A refused entry carries the bank's reason text from 241-380.
     ASSERT_EQ(teste::lerRetorno(r, teste::arquivoDe(retornoInter(b, rem, QStringLiteral("03")))), u"<sem erro>");
     EXPECT_EQ(r.ListadeBoletos[0].OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(r.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("CEP DO PAGADOR INVALIDO")});
+    EXPECT_EQ(r.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("CEP DO PAGADOR INVALIDO")});
     // The payee from the file, when asked.
     r.LeCedenteRetorno = true;
     ASSERT_EQ(teste::lerRetorno(r, teste::arquivoDe(retornoInter(b, rem, QStringLiteral("02")))), u"<sem erro>");
     EXPECT_EQ(r.Cedente.Nome, u"PADARIA SAO JOAO LTDA");
 
     // Header and trailer alone: no titles; another bank's file: the list is left as it was.
-    QStringList vazio{ret.first()};
+    QStringList vazio {ret.first()};
     teste::fecharRetorno400(vazio);
     ASSERT_EQ(teste::lerRetorno(r, teste::arquivoDe(vazio)), u"<sem erro>");
     EXPECT_EQ(r.ListadeBoletos.Count(), 0);
@@ -396,21 +396,13 @@ TEST(BS2, RetornoIdaEVolta)
     for (int n : {5, 66, 777})
         teste::novoTitulo(b, n, QStringLiteral("1"));
     const QStringList rem = teste::linhasDaRemessa(b, 400);
-    QStringList ret{teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("218")},
-                                          {95, QStringLiteral("15062024")}})};
+    QStringList ret {teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("218")}, {95, QStringLiteral("15062024")}})};
     const char* codigos[] = {"02", "09", "10"};
     for (int i = 0; i < 3; ++i) {
         const QString& l = rem[i + 1];
-        ret << teste::linhaCom(400, {{1, QStringLiteral("1")},
-                                     {60, em(l, 60, 11)},
-                                     {81, QStringLiteral("17062024")},
-                                     {108, QStringLiteral("21") + QLatin1StringView(codigos[i]) + QStringLiteral("14062024")},
-                                     {120, em(l, 112, 10)},
-                                     {146, em(l, 122, 8) + em(l, 130, 13)},
-                                     {253, em(l, 130, 13)}});
+        ret << teste::linhaCom(400, {{1, QStringLiteral("1")}, {60, em(l, 60, 11)}, {81, QStringLiteral("17062024")}, {108, QStringLiteral("21") + QLatin1StringView(codigos[i]) + QStringLiteral("14062024")}, {120, em(l, 112, 10)}, {146, em(l, 122, 8) + em(l, 130, 13)}, {253, em(l, 130, 13)}});
     }
-    ret << teste::linhaCom(400, {{1, QStringLiteral("1")}, {60, QStringLiteral("00000000019")}, {110, QStringLiteral("77")},
-                                 {146, QStringLiteral("00000000")}});
+    ret << teste::linhaCom(400, {{1, QStringLiteral("1")}, {60, QStringLiteral("00000000019")}, {110, QStringLiteral("77")}, {146, QStringLiteral("00000000")}});
     teste::fecharRetorno400(ret);
     TVORaBoleto r;
     configurarBS2(r);
@@ -441,13 +433,13 @@ TEST(InterBS2, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarInter(b);
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c400, 3, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-        {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
-        {c400, 7, toRetornoBaixaSimples, "07", "07-Baixa Simples"},
-        // An unknown code is no occurrence, and is never read as an entry confirmed.
-        {c400, 55, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 3, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
+                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
+                                      {c400, 7, toRetornoBaixaSimples, "07", "07-Baixa Simples"},
+                                      // An unknown code is no occurrence, and is never read as an entry confirmed.
+                                      {c400, 55, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
+                                  });
     TVORaBanco& k = b.Banco();
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoChequeDevolvido), u"69");
     EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoChequeDevolvido), u"");
@@ -456,23 +448,23 @@ TEST(InterBS2, TabelasDeOcorrenciasEMotivos)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(3), toRemessaRegistrar);
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaBaixar), u"01");
     teste::conferirMotivos(b, {
-        {c400, toRetornoRegistroRecusado, 15, "NOSSO NÚMERO -NOSSO NÚMERO EM DUPLICIDADE NO MESMO MOVIMENTO"},
-        {c400, toRetornoEntradaRejeitadaCarne, 7, "VALOR DO TÍTULO -VALOR DO TÍTULO MAIOR QUE 10.000.000,00"},
-        {c400, toRetornoInstrucaoRejeitada, 26, "INSTRUÇÃO NÃO ACEITA POR TER SIDO EMITIDO ÚLTIMO AVISO AO SACADO"},
-        {c400, toRetornoAlegacaoDoSacado, 1826, "ENDEREÇO DE E-MAIL INVÁLIDO. BLOQUETO ENVIADO PELO CORREIO"},
-        {c400, toRetornoLiquidado, 5, "05 - Outros Motivos"},
-        {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
-    });
+                                  {c400, toRetornoRegistroRecusado, 15, "NOSSO NÚMERO -NOSSO NÚMERO EM DUPLICIDADE NO MESMO MOVIMENTO"},
+                                  {c400, toRetornoEntradaRejeitadaCarne, 7, "VALOR DO TÍTULO -VALOR DO TÍTULO MAIOR QUE 10.000.000,00"},
+                                  {c400, toRetornoInstrucaoRejeitada, 26, "INSTRUÇÃO NÃO ACEITA POR TER SIDO EMITIDO ÚLTIMO AVISO AO SACADO"},
+                                  {c400, toRetornoAlegacaoDoSacado, 1826, "ENDEREÇO DE E-MAIL INVÁLIDO. BLOQUETO ENVIADO PELO CORREIO"},
+                                  {c400, toRetornoLiquidado, 5, "05 - Outros Motivos"},
+                                  {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
+                              });
 
     TVORaBoleto s;
     configurarBS2(s);
     teste::conferirOcorrencias(s, {
-        {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
-        {c400, 9, toRetornoBaixaManualConfirmada, "09", ""},
-        {c400, 10, toRetornoBaixaAutomatica, "10", ""},
-        {c400, 99, toRetornoInstrucaoRejeitada, "16", ""},
-        {c400, 7, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
+                                      {c400, 9, toRetornoBaixaManualConfirmada, "09", ""},
+                                      {c400, 10, toRetornoBaixaAutomatica, "10", ""},
+                                      {c400, 99, toRetornoInstrucaoRejeitada, "16", ""},
+                                      {c400, 7, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
+                                  });
     EXPECT_EQ(s.Banco().TipoOCorrenciaToCod(toRetornoBaixaSimples), u"09");
     EXPECT_EQ(s.Banco().TipoOcorrenciaToDescricao(toRetornoLiquidadoParcialmente), u"07-Baixa Simples");
 }

@@ -46,9 +46,7 @@ QByteArray retorno400De(TVORaBoleto& b, const std::vector<const char*>& ocorrenc
     const LayoutRegistro& rd = TVORaBancoItau::LayoutRetornoDetalhe400();
     QStringList r;
     Registro h(rh);
-    h.set("Inicio", "02RETORNO01COBRANCA").set("Agencia", "0057").set("Conta", "12345").set("DigitoConta", "6")
-        .set("NomeCedente", "PADARIA SAO JOAO LTDA").set("Banco", banco).set("NomeBanco", "BANCO ITAU SA")
-        .set("Data", "250524").set("Densidade", 1600).set("UnidadeDensidade", "BPI").set("NumeroArquivo", 812).set("DataCredito", "270524").set("Sequencia", 1);
+    h.set("Inicio", "02RETORNO01COBRANCA").set("Agencia", "0057").set("Conta", "12345").set("DigitoConta", "6").set("NomeCedente", "PADARIA SAO JOAO LTDA").set("Banco", banco).set("NomeBanco", "BANCO ITAU SA").set("Data", "250524").set("Densidade", 1600).set("UnidadeDensidade", "BPI").set("NumeroArquivo", 812).set("DataCredito", "270524").set("Sequencia", 1);
     r.append(h.montar());
     QStringList registros1;
     for (const QString& l : rem)
@@ -58,26 +56,7 @@ QByteArray retorno400De(TVORaBoleto& b, const std::vector<const char*>& ocorrenc
         const QString& l = registros1.at(static_cast<qsizetype>(i));
         Registro x(rd);
         const QString nosso = d.ler(l, "NossoNumero").toString();
-        x.set("TipoInscricao", "02").set("CNPJCPF", "06157250000116")
-            .set("Agencia", "0057").set("Conta", "12345").set("DigitoConta", "6")
-            .set("SeuNumero", d.ler(l, "SeuNumero").toString())
-            .set("NossoNumero", nosso)
-            .set("Carteira", d.ler(l, "Carteira").toString())
-            .set("NossoNumero2", nosso).set("DigitoNossoNumero", 0).set("CodigoCarteira", "I")
-            .set("Ocorrencia", ocorrencias[i])
-            .set("DataOcorrencia", "250524")
-            .set("NumeroDocumento", d.ler(l, "NumeroDocumento").toString())
-            .set("NossoNumero3", nosso)
-            .set("Vencimento", d.ler(l, "Vencimento").toString())
-            .set("Valor", d.ler(l, "Valor").toString())
-            .set("BancoCobrador", 237).set("AgenciaCobradora", "1467")
-            .set("Especie", d.ler(l, "Especie").toString())
-            .set("Tarifa", 250).set("ValorIOF", 0).set("ValorAbatimento", 0).set("ValorDesconto", 0)
-            .set("ValorRecebido", d.ler(l, "Valor").toString()).set("ValorMora", 0).set("OutrosCreditos", 0)
-            .set("DataCredito", "270524").set("MotivoAlegacao", "0000")
-            .set("NomeSacado", d.ler(l, "NomeSacado").toString())
-            .set("Motivos", "00000000").set("CodigoLiquidacao", "B1")
-            .set("Sequencia", static_cast<int>(r.size()) + 1);
+        x.set("TipoInscricao", "02").set("CNPJCPF", "06157250000116").set("Agencia", "0057").set("Conta", "12345").set("DigitoConta", "6").set("SeuNumero", d.ler(l, "SeuNumero").toString()).set("NossoNumero", nosso).set("Carteira", d.ler(l, "Carteira").toString()).set("NossoNumero2", nosso).set("DigitoNossoNumero", 0).set("CodigoCarteira", "I").set("Ocorrencia", ocorrencias[i]).set("DataOcorrencia", "250524").set("NumeroDocumento", d.ler(l, "NumeroDocumento").toString()).set("NossoNumero3", nosso).set("Vencimento", d.ler(l, "Vencimento").toString()).set("Valor", d.ler(l, "Valor").toString()).set("BancoCobrador", 237).set("AgenciaCobradora", "1467").set("Especie", d.ler(l, "Especie").toString()).set("Tarifa", 250).set("ValorIOF", 0).set("ValorAbatimento", 0).set("ValorDesconto", 0).set("ValorRecebido", d.ler(l, "Valor").toString()).set("ValorMora", 0).set("OutrosCreditos", 0).set("DataCredito", "270524").set("MotivoAlegacao", "0000").set("NomeSacado", d.ler(l, "NomeSacado").toString()).set("Motivos", "00000000").set("CodigoLiquidacao", "B1").set("Sequencia", static_cast<int>(r.size()) + 1);
         r.append(x.montar());
         if (extras.contains(static_cast<int>(i)))
             r.append(extras.at(static_cast<int>(i)));
@@ -203,8 +182,8 @@ TEST(Itau, CarteirasComSeuNumeroECodigoDoCliente)
     // free field as above with our number 1 and payee's number 1007; the general digit, modulus 11
     // of the other 43 digits (weights 2 to 9 from the right), is 9 and 2.
     b.Cedente.CodigoCedente = QStringLiteral("12345");
-    for (const auto& [carteira, codigo] : {std::pair{"106", "34191974400000123461060000000100010071234590"},
-                                           std::pair{"195", "34193974400000123461950000000100010071234520"}}) {
+    for (const auto& [carteira, codigo] : {std::pair {"106", "34191974400000123461060000000100010071234590"},
+                                           std::pair {"195", "34193974400000123461950000000100010071234520"}}) {
         b.ListadeBoletos.Clear();
         TVORaTitulo& x = titulo(b, 1, carteira);
         x.SeuNumero = QStringLiteral("1007");
@@ -232,15 +211,23 @@ TEST(Itau, EspecieTipoDePagadorEProtesto)
         const char* codigo;
     };
     const Especie especies[] = {
-        {c240, "csg", "07"}, {c240, "CS", "99"}, {c240, "BDP", "18"}, {c240, "cps", "17"}, {c240, " DM", "99"},
-        {c400, "CS", "07"},  {c400, "cs", "99"}, {c400, "CSG", "99"}, {c400, " PS ", "17"}, {c400, "BDP", "99"},
+        {c240, "csg", "07"},
+        {c240, "CS", "99"},
+        {c240, "BDP", "18"},
+        {c240, "cps", "17"},
+        {c240, " DM", "99"},
+        {c400, "CS", "07"},
+        {c400, "cs", "99"},
+        {c400, "CSG", "99"},
+        {c400, " PS ", "17"},
+        {c400, "BDP", "99"},
     };
     for (const Especie& e : especies) {
         b.LayoutRemessa = e.layout;
         t.EspecieDoc = QLatin1StringView(e.especie).toString();
         EXPECT_EQ(itau(b).DefineEspecieDoc(t), QLatin1StringView(e.codigo)) << e.especie;
     }
-    for (const auto& [pessoa, codigo] : {std::pair{pFisica, "1"}, {pJuridica, "2"}, {pOutras, "9"}}) {
+    for (const auto& [pessoa, codigo] : {std::pair {pFisica, "1"}, {pJuridica, "2"}, {pOutras, "9"}}) {
         t.Sacado().Pessoa = pessoa;
         EXPECT_EQ(itau(b).DefineTipoSacado(t), QLatin1StringView(codigo));
     }
@@ -445,13 +432,13 @@ TEST(Itau, TabelasDeOcorrencias)
     configurarItau(b);
     TVORaBanco& k = b.Banco();
     teste::conferirOcorrencias(b, {
-        {c400, 94, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c240, 94, toRetornoConfirmaRecebimentoInstrucaoNaoNegativar, "94", "94-Confirma Recebimento de Instrução de não Negativar"},
-        {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial – Cobrança Inteligente"},
-        {c240, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c240, 25, toRetornoAlegacaoDoSacado, "25", "25-Alegações do Pagador"},
-    });
+                                      {c400, 94, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c240, 94, toRetornoConfirmaRecebimentoInstrucaoNaoNegativar, "94", "94-Confirma Recebimento de Instrução de não Negativar"},
+                                      {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial – Cobrança Inteligente"},
+                                      {c240, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c240, 25, toRetornoAlegacaoDoSacado, "25", "25-Alegações do Pagador"},
+                                  });
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoLiquidadoParcialmente), u"") << "never passed off as 02";
     for (TVORaLayoutRemessa layout : {c240, c400})
@@ -474,20 +461,20 @@ TEST(Itau, TabelasDeOcorrencias)
 
     // The same texts in both layouts.
     teste::conferirMotivos(b, {
-        {c400, toRetornoLiquidado, 3, "03 - Outros Motivos"},
-        {c240, toRetornoAlegacaoDoSacado, 1313, "SOLICITA A PRORROGAÇÃO DO VENCIMENTO PARA"},
-        {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
-        {c400, toRetornoRegistroRecusado, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
-        {c400, toRetornoEntradaRejeitadaCarne, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
-        {c240, toRetornoNegativacaoExpressaInformacional, 6049, "INFORMAÇÃO DOS CORREIOS – MUDOU-SE"},
-        {c400, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, 3988, "VEDADA INTIMACAO POR EDITAL PARA PROTESTO FALIMENTAR"},
-        {c400, toRetornoBaixaRejeitada, 5, "SOLICITAÇÃO DE BAIXA PARA TÍTULO JÁ BAIXADO OU LIQUIDADO"},
-        {c400, toRetornoBaixaRejeitada, 6199, "61 - Outros Motivos"},
-    });
+                                  {c400, toRetornoLiquidado, 3, "03 - Outros Motivos"},
+                                  {c240, toRetornoAlegacaoDoSacado, 1313, "SOLICITA A PRORROGAÇÃO DO VENCIMENTO PARA"},
+                                  {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
+                                  {c400, toRetornoRegistroRecusado, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
+                                  {c400, toRetornoEntradaRejeitadaCarne, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
+                                  {c240, toRetornoNegativacaoExpressaInformacional, 6049, "INFORMAÇÃO DOS CORREIOS – MUDOU-SE"},
+                                  {c400, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, 3988, "VEDADA INTIMACAO POR EDITAL PARA PROTESTO FALIMENTAR"},
+                                  {c400, toRetornoBaixaRejeitada, 5, "SOLICITAÇÃO DE BAIXA PARA TÍTULO JÁ BAIXADO OU LIQUIDADO"},
+                                  {c400, toRetornoBaixaRejeitada, 6199, "61 - Outros Motivos"},
+                              });
     EXPECT_TRUE(k.CodMotivoRejeicaoToDescricao(toRetornoChequeDevolvido, 35).contains(QStringLiteral("(\"CHEQUE UNIVERSAL\")")));
     EXPECT_EQ(TVORaBancoItau::CodigoLiquidacao_Descricao(QStringLiteral(" b1")), u"OUTROS BANCOS – PELO CÓDIGO DE BARRAS");
     EXPECT_EQ(TVORaBancoItau::CodigoLiquidacao_Descricao(QStringLiteral("ZZ")), u"");
-    for (const auto& [codigo, especie] : {std::pair{17, "PS"}, {0, "99"}, {99, "DV"}, {13, "ND"}})
+    for (const auto& [codigo, especie] : {std::pair {17, "PS"}, {0, "99"}, {99, "DV"}, {13, "ND"}})
         EXPECT_EQ(TVORaBancoItau::ConverteEspecieDoc(codigo), QLatin1StringView(especie));
 }
 
@@ -516,7 +503,7 @@ TEST(Itau, Retorno400)
     configurarItau(b);
     for (int n = 1; n <= 2; ++n)
         titulo(b, n);
-    std::vector<QString> nossos{b.ListadeBoletos[0].NossoNumero(), b.ListadeBoletos[1].NossoNumero()};
+    std::vector<QString> nossos {b.ListadeBoletos[0].NossoNumero(), b.ListadeBoletos[1].NossoNumero()};
 
     // Another bank's file stops before the list is touched.
     b.NomeArqRetorno = QStringLiteral("retorno.ret");
@@ -594,11 +581,12 @@ TEST(Itau, Retorno400MotivosDatasEErros)
     EXPECT_TRUE(b.ListadeBoletos[0].MotivoRejeicaoComando.isEmpty());
 
     ASSERT_EQ(ler("06", [&](QString& l) {
-        em(l, "DataCredito", "000000");
-        em(l, "DataOcorrencia", "311399");
-        em(l, "Especie", "17");
-        em(l, "CodigoLiquidacao", "XX");
-    }), u"<sem erro>");
+                  em(l, "DataCredito", "000000");
+                  em(l, "DataOcorrencia", "311399");
+                  em(l, "Especie", "17");
+                  em(l, "CodigoLiquidacao", "XX");
+              }),
+              u"<sem erro>");
     EXPECT_FALSE(b.ListadeBoletos[0].DataCredito.isValid());
     EXPECT_FALSE(b.ListadeBoletos[0].DataOcorrencia.isValid());
     EXPECT_FALSE(b.ListadeBoletos[0].DataBaixa.isValid());
@@ -641,7 +629,8 @@ TEST(Itau, CodigoDeBarrasConfereComImplementacaoIndependente)
     QStringList entradas;
     for (const Caso& c : casos)
         entradas << QStringLiteral("Itau;%1;%2;%3;%4;%5;%6")
-                        .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy"))).arg(c.centavos)
+                        .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy")))
+                        .arg(c.centavos)
                         .arg(QLatin1StringView(c.nossoNumero), QLatin1StringView(c.agencia),
                              QLatin1StringView(c.conta), QLatin1StringView(c.carteira));
     const QStringList saidas = teste::rodarNode(QStringLiteral("gerar_boleto.js"), entradas.join(u'\n').toUtf8())
@@ -697,7 +686,8 @@ TEST(Itau, Cnab400ConfereComTabelasIndependentes)
         case u'9': return QStringLiteral("cnab400/341/remessa/trailer_arquivo");
         default: return QString();
         }
-    }, {QStringLiteral("codigo_convenio"), QStringLiteral("brancos02"), QStringLiteral("brancos03")});
+    },
+                                             {QStringLiteral("codigo_convenio"), QStringLiteral("brancos02"), QStringLiteral("brancos03")});
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(campo(r[0], "codigo_convenio").left(12), u"005700123456");
     EXPECT_EQ(campo(r[0], "data_geracao"), u"240524");
@@ -775,11 +765,9 @@ TEST(Itau, Cnab240ConfereComTabelasGenericas)
         case u'9': return g + QStringLiteral("trailer_arquivo");
         default: return QString();
         }
-    }, {QStringLiteral("agencia_dv"), QStringLiteral("codigo_convenio"), QStringLiteral("codigo_cedente_dv"),
-        QStringLiteral("uso_exclusivo_banco_01"), QStringLiteral("uso_reservado_banco"),
-        QStringLiteral("forma_lancamento"), QStringLiteral("nosso_numero")});
-    EXPECT_EQ(campo(r[2], "nosso_numero").left(3), b.ListadeBoletos[0].NossoNumero().right(2)
-                                                        + b.Banco().CalcularDigitoVerificador(b.ListadeBoletos[0]));
+    },
+                                             {QStringLiteral("agencia_dv"), QStringLiteral("codigo_convenio"), QStringLiteral("codigo_cedente_dv"), QStringLiteral("uso_exclusivo_banco_01"), QStringLiteral("uso_reservado_banco"), QStringLiteral("forma_lancamento"), QStringLiteral("nosso_numero")});
+    EXPECT_EQ(campo(r[2], "nosso_numero").left(3), b.ListadeBoletos[0].NossoNumero().right(2) + b.Banco().CalcularDigitoVerificador(b.ListadeBoletos[0]));
     ASSERT_EQ(r.size(), 9u);
     EXPECT_EQ(campo(r[0], "codigo_banco"), u"341");
     EXPECT_EQ(campo(r[0], "agencia"), u"00057");
@@ -813,7 +801,7 @@ TEST(Itau, Retorno240DaRemessaVoltaAosMesmosTitulos)
     const QStringList rem = remessa(b, 240);
     const LayoutRegistro& p = TVORaBancoItau::LayoutSegmentoP();
     const auto em = [](QString& l, int pos, const QString& v) { l.replace(pos - 1, v.size(), v); };
-    QStringList ret{rem[0], rem[1]};
+    QStringList ret {rem[0], rem[1]};
     int seq = 0;
     for (const QString& l : rem) {
         if (l.mid(7, 1) != u"3" || l.mid(13, 1) != u"P")
@@ -823,8 +811,7 @@ TEST(Itau, Retorno240DaRemessaVoltaAosMesmosTitulos)
         em(t, 1, QStringLiteral("34100013%1T ").arg(++seq, 5, 10, QLatin1Char('0')));
         em(t, 16, primeiro ? QStringLiteral("06") : QStringLiteral("03"));
         em(t, 38, p.ler(l, "Carteira").toString() + p.ler(l, "NossoNumero") + p.ler(l, "DigitoNossoNumero"));
-        em(t, 58, QStringLiteral("1") + p.ler(l, "NumeroDocumento") + QStringLiteral("     ") + p.ler(l, "Vencimento")
-                      + p.ler(l, "Valor"));
+        em(t, 58, QStringLiteral("1") + p.ler(l, "NumeroDocumento") + QStringLiteral("     ") + p.ler(l, "Vencimento") + p.ler(l, "Valor"));
         em(t, 106, p.ler(l, "SeuNumero").toString());
         em(t, 199, QStringLiteral("000000000000350") + (primeiro ? QStringLiteral("00") : QStringLiteral("0810")));
         QString u(240, u' ');

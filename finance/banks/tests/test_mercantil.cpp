@@ -39,8 +39,8 @@ TEST(BancoMercantil, FabricaNossoNumeroECodigoDeBarras)
         const char* bloco;
     };
     // A modality that is not two characters long is 22.
-    for (const Caso& c : {Caso{"", "123422011234569"}, Caso{"123", "123422011234569"}, Caso{"1", "123422011234569"},
-                          Caso{" 22 ", "123422011234569"}}) {
+    for (const Caso& c : {Caso {"", "123422011234569"}, Caso {"123", "123422011234569"}, Caso {"1", "123422011234569"},
+                          Caso {" 22 ", "123422011234569"}}) {
         b.Cedente.Modalidade = QLatin1StringView(c.modalidade).toString();
         EXPECT_EQ(mercantil(b).FormataNossoNumero(t), QLatin1StringView(c.bloco)) << c.modalidade;
     }

@@ -268,10 +268,14 @@ TEST(ModeloBoleto, DadosObrigatoriosNaOrdem)
     struct FC : TVORaBoletoFCClass {
         int chamadas = 0;
         int indiceVisto = -2;
-        void Imprimir() override { ++chamadas; indiceVisto = IndiceImprimirIndividual; }
-        void Imprimir(QIODevice&) override {}
+        void Imprimir() override
+        {
+            ++chamadas;
+            indiceVisto = IndiceImprimirIndividual;
+        }
+        void Imprimir(QIODevice&) override { }
         void GerarPDF() override { throw Erro(QStringLiteral("falha do PDF")); }
-        void GerarPDF(QIODevice&) override {}
+        void GerarPDF(QIODevice&) override { }
         int html = 0, jpg = 0;
         void GerarHTML() override { ++html; }
         void GerarJPG() override { ++jpg; }
@@ -347,10 +351,14 @@ TEST(FabricaDeBancos, CadaTipoTemSuaClasse)
         int numero;
     };
     const Caso casos[] = {
-        {cobNenhum, "TVORaBancoClass", 0},           {cobBancoDoBrasil, "TVORaBancoBrasil", 1},
-        {cobBancoDoBrasilAPI, "TVORaBancoBrasil", 1}, {cobBancoDoBrasilWS, "TVORaBancoBrasil", 1},
-        {cobBradesco, "TVORaBancoBradesco", 237},    {cobBancoob, "TVORaBancoob", 756},
-        {cobSantander, "TVORaBancoSantander", 33},   {cobPenseBankAPI, "TVORaBancoPenseBank", 1},
+        {cobNenhum, "TVORaBancoClass", 0},
+        {cobBancoDoBrasil, "TVORaBancoBrasil", 1},
+        {cobBancoDoBrasilAPI, "TVORaBancoBrasil", 1},
+        {cobBancoDoBrasilWS, "TVORaBancoBrasil", 1},
+        {cobBradesco, "TVORaBancoBradesco", 237},
+        {cobBancoob, "TVORaBancoob", 756},
+        {cobSantander, "TVORaBancoSantander", 33},
+        {cobPenseBankAPI, "TVORaBancoPenseBank", 1},
         {cobBancoFibra, "TVORaBancoFibra", 224},
     };
     for (const Caso& c : casos) {
@@ -409,8 +417,14 @@ TEST(FabricaDeBancos, TrocaDeBancoMantemOuRenovaOsValores)
 TEST(FabricaDeBancos, TipoDeCobrancaPeloNumeroDoBanco)
 {
     const std::pair<int, TVORaTipoCobranca> casos[] = {
-        {1, cobBancoDoBrasil}, {8, cobSantander}, {33, cobSantander}, {353, cobSantander},
-        {237, cobBradesco},    {756, cobBancoob}, {748, cobSicred},   {104, cobCaixaEconomica},
+        {1, cobBancoDoBrasil},
+        {8, cobSantander},
+        {33, cobSantander},
+        {353, cobSantander},
+        {237, cobBradesco},
+        {756, cobBancoob},
+        {748, cobSicred},
+        {104, cobCaixaEconomica},
     };
     for (const auto& [numero, tipo] : casos)
         EXPECT_EQ(TVORaBoleto::GetTipoCobranca(numero), tipo) << numero;

@@ -30,28 +30,53 @@ QStringList remessaNordeste(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 4
 const LayoutRegistro& nordesteRetornoHeader()
 {
     static const LayoutRegistro l("teste - Banco do Nordeste, header de retorno", 400, {
-        {1, 26, F::Literal, "02RETORNO01COBRANCA       "}, {27, 4, F::N, "Agencia"}, {31, 2, F::Literal, "00"},
-        {33, 7, F::N, "Conta"},      {40, 1, F::A, "DigitoConta"}, {41, 6, F::Brancos, ""},
-        {47, 30, F::T, "Nome"},      {77, 3, F::N, "Banco"},       {80, 15, F::A, "NomeBanco"},
-        {95, 6, F::N, "Data"},       {101, 8, F::Brancos, ""},     {109, 5, F::N, "NumeroArquivo"},
-        {114, 6, F::Brancos, ""},    {120, 6, F::N, "DataCredito"}, {126, 269, F::Brancos, ""},
-        {395, 6, F::N, "Sequencia"},
-    });
+                                                                                           {1, 26, F::Literal, "02RETORNO01COBRANCA       "},
+                                                                                           {27, 4, F::N, "Agencia"},
+                                                                                           {31, 2, F::Literal, "00"},
+                                                                                           {33, 7, F::N, "Conta"},
+                                                                                           {40, 1, F::A, "DigitoConta"},
+                                                                                           {41, 6, F::Brancos, ""},
+                                                                                           {47, 30, F::T, "Nome"},
+                                                                                           {77, 3, F::N, "Banco"},
+                                                                                           {80, 15, F::A, "NomeBanco"},
+                                                                                           {95, 6, F::N, "Data"},
+                                                                                           {101, 8, F::Brancos, ""},
+                                                                                           {109, 5, F::N, "NumeroArquivo"},
+                                                                                           {114, 6, F::Brancos, ""},
+                                                                                           {120, 6, F::N, "DataCredito"},
+                                                                                           {126, 269, F::Brancos, ""},
+                                                                                           {395, 6, F::N, "Sequencia"},
+                                                                                       });
     return l;
 }
 
 const LayoutRegistro& nordesteRetornoDetalhe()
 {
     static const LayoutRegistro l("teste - Banco do Nordeste, detalhe de retorno", 400, {
-        {1, 1, F::A, "Tipo"},        {2, 2, F::N, "Inscricao"},    {4, 14, F::N, "CNPJ"},
-        {18, 20, F::Brancos, ""},    {38, 25, F::A, "SeuNumero"},  {63, 7, F::N, "NossoNumero"},
-        {70, 38, F::Brancos, ""},    {108, 1, F::A, "Carteira"},   {109, 2, F::A, "Ocorrencia"},
-        {111, 6, F::N, "DataOcorrencia"}, {117, 10, F::A, "NumeroDocumento"}, {127, 20, F::Brancos, ""},
-        {147, 6, F::N, "Vencimento"}, {153, 13, F::N, "Valor"},    {166, 10, F::Brancos, ""},
-        {176, 13, F::N, "Tarifa"},   {189, 26, F::Zeros, ""},      {215, 39, F::Zeros, ""},
-        {254, 13, F::N, "Recebido"}, {267, 13, F::N, "Juros"},     {280, 77, F::A, "Colunas"},
-        {357, 38, F::Brancos, ""},   {395, 6, F::N, "Sequencia"},
-    });
+                                                                                            {1, 1, F::A, "Tipo"},
+                                                                                            {2, 2, F::N, "Inscricao"},
+                                                                                            {4, 14, F::N, "CNPJ"},
+                                                                                            {18, 20, F::Brancos, ""},
+                                                                                            {38, 25, F::A, "SeuNumero"},
+                                                                                            {63, 7, F::N, "NossoNumero"},
+                                                                                            {70, 38, F::Brancos, ""},
+                                                                                            {108, 1, F::A, "Carteira"},
+                                                                                            {109, 2, F::A, "Ocorrencia"},
+                                                                                            {111, 6, F::N, "DataOcorrencia"},
+                                                                                            {117, 10, F::A, "NumeroDocumento"},
+                                                                                            {127, 20, F::Brancos, ""},
+                                                                                            {147, 6, F::N, "Vencimento"},
+                                                                                            {153, 13, F::N, "Valor"},
+                                                                                            {166, 10, F::Brancos, ""},
+                                                                                            {176, 13, F::N, "Tarifa"},
+                                                                                            {189, 26, F::Zeros, ""},
+                                                                                            {215, 39, F::Zeros, ""},
+                                                                                            {254, 13, F::N, "Recebido"},
+                                                                                            {267, 13, F::N, "Juros"},
+                                                                                            {280, 77, F::A, "Colunas"},
+                                                                                            {357, 38, F::Brancos, ""},
+                                                                                            {395, 6, F::N, "Sequencia"},
+                                                                                        });
     return l;
 }
 
@@ -67,26 +92,12 @@ QByteArray retornoNordeste(TVORaBoleto& b, const std::vector<DetalheRetorno>& de
     const QStringList rem = remessaNordeste(b);
     QStringList r;
     Registro h(nordesteRetornoHeader());
-    h.set("Agencia", "1234").set("Conta", "0012345").set("DigitoConta", "6").set("Nome", "PADARIA SAO JOAO LTDA")
-        .set("Banco", 4).set("NomeBanco", "B. DO NORDESTE").set("Data", data).set("NumeroArquivo", 55)
-        .set("DataCredito", "270524").set("Sequencia", 1);
+    h.set("Agencia", "1234").set("Conta", "0012345").set("DigitoConta", "6").set("Nome", "PADARIA SAO JOAO LTDA").set("Banco", 4).set("NomeBanco", "B. DO NORDESTE").set("Data", data).set("NumeroArquivo", 55).set("DataCredito", "270524").set("Sequencia", 1);
     r.append(h.montar());
     for (std::size_t i = 0; i < detalhes.size(); ++i) {
         const QString& l = rem.at(static_cast<int>(i) + 1);
         Registro x(nordesteRetornoDetalhe());
-        x.set("Tipo", detalhes[i].tipo).set("Inscricao", "02").set("CNPJ", "06157250000116")
-            .set("SeuNumero", d.ler(l, "SeuNumero").toString())
-            .set("NossoNumero", d.ler(l, "NossoNumero").toString())
-            .set("Carteira", "4")
-            .set("Ocorrencia", detalhes[i].ocorrencia)
-            .set("DataOcorrencia", "250524")
-            .set("NumeroDocumento", d.lerTrim(l, "NumeroDocumento"))
-            .set("Vencimento", d.ler(l, "Vencimento").toString())
-            .set("Valor", d.ler(l, "Valor").toString())
-            .set("Tarifa", 250)
-            .set("Recebido", d.ler(l, "Valor").toString())
-            .set("Colunas", detalhes[i].colunas)
-            .set("Sequencia", static_cast<int>(r.size()) + 1);
+        x.set("Tipo", detalhes[i].tipo).set("Inscricao", "02").set("CNPJ", "06157250000116").set("SeuNumero", d.ler(l, "SeuNumero").toString()).set("NossoNumero", d.ler(l, "NossoNumero").toString()).set("Carteira", "4").set("Ocorrencia", detalhes[i].ocorrencia).set("DataOcorrencia", "250524").set("NumeroDocumento", d.lerTrim(l, "NumeroDocumento")).set("Vencimento", d.ler(l, "Vencimento").toString()).set("Valor", d.ler(l, "Valor").toString()).set("Tarifa", 250).set("Recebido", d.ler(l, "Valor").toString()).set("Colunas", detalhes[i].colunas).set("Sequencia", static_cast<int>(r.size()) + 1);
         r.append(x.montar());
     }
     teste::fecharRetorno400(r);
@@ -121,7 +132,7 @@ TEST(BancoDoNordeste, FabricaDigitoCodigoDeBarrasECaixas)
         const char* nn;
         const char* digito;
     };
-    for (const Caso& c : {Caso{"1", "9"}, Caso{"5", "1"}, Caso{"6", "0"}, Caso{"14", "0"}, Caso{"1234567", "9"}}) {
+    for (const Caso& c : {Caso {"1", "9"}, Caso {"5", "1"}, Caso {"6", "0"}, Caso {"14", "0"}, Caso {"1234567", "9"}}) {
         TVORaTitulo& t = tituloNordeste(b, 1);
         t.setNossoNumero(QLatin1StringView(c.nn).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(c.digito)) << c.nn;
@@ -145,7 +156,7 @@ TEST(BancoDoNordeste, FabricaDigitoCodigoDeBarrasECaixas)
         const char* carteira;
         const char* operacao;
     };
-    for (const Carteira& c : {Carteira{"02", "41"}, Carteira{"06", "31"}, Carteira{"I", "51"}, Carteira{"03", "03"}}) {
+    for (const Carteira& c : {Carteira {"02", "41"}, Carteira {"06", "31"}, Carteira {"I", "51"}, Carteira {"03", "03"}}) {
         t.setCarteira(QLatin1StringView(c.carteira).toString());
         EXPECT_EQ(b.Banco().MontarCampoCarteira(t), QLatin1StringView(c.operacao));
         EXPECT_EQ(b.Banco().MontarCodigoBarras(t).size(), 44) << c.carteira;
@@ -275,8 +286,7 @@ TEST(BancoDoNordeste, RemessaDeReferenciaERetorno)
     for (int i = 0; i < 3; ++i)
         nossos.push_back(b.ListadeBoletos[i].NossoNumero());
     b.LeCedenteRetorno = false;
-    const QByteArray ret = retornoNordeste(b, {{"1", "06", flags({280, 300})}, {"7", "02", flags({})},
-                                                {"1", "51", flags({285, 320})}});
+    const QByteArray ret = retornoNordeste(b, {{"1", "06", flags({280, 300})}, {"7", "02", flags({})}, {"1", "51", flags({285, 320})}});
     ASSERT_EQ(teste::lerRetorno(b, ret), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 2) << "the line of type 7 is passed over";
     const TVORaTitulo& pago = b.ListadeBoletos[0];

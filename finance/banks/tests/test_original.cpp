@@ -23,18 +23,7 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n) { return teste::novoTitulo(b, n, QStr
 // A return detail of the bank's layout for a title of the remittance.
 QString detalheRetorno(const QString& detalheRemessa, const char* ocorrencia, const char* motivos = "000000")
 {
-    QString d = teste::linhaCom(400, {{1, detalheRemessa.left(37)},
-                                      {38, detalheRemessa.mid(37, 25)},
-                                      {63, detalheRemessa.mid(62, 10)},
-                                      {83, QStringLiteral("109")},
-                                      {108, QStringLiteral("1")},
-                                      {109, QLatin1StringView(ocorrencia) + QStringLiteral("140624")},
-                                      {117, detalheRemessa.mid(110, 10)},
-                                      {147, detalheRemessa.mid(120, 6) + detalheRemessa.mid(126, 13)},
-                                      {174, QStringLiteral("01")},
-                                      {254, detalheRemessa.mid(126, 13)},
-                                      {378, QLatin1StringView(motivos).toString()},
-                                      {386, QStringLiteral("170624")}});
+    QString d = teste::linhaCom(400, {{1, detalheRemessa.left(37)}, {38, detalheRemessa.mid(37, 25)}, {63, detalheRemessa.mid(62, 10)}, {83, QStringLiteral("109")}, {108, QStringLiteral("1")}, {109, QLatin1StringView(ocorrencia) + QStringLiteral("140624")}, {117, detalheRemessa.mid(110, 10)}, {147, detalheRemessa.mid(120, 6) + detalheRemessa.mid(126, 13)}, {174, QStringLiteral("01")}, {254, detalheRemessa.mid(126, 13)}, {378, QLatin1StringView(motivos).toString()}, {386, QStringLiteral("170624")}});
     return d;
 }
 
@@ -64,12 +53,12 @@ TEST(BancoOriginal, NossoNumeroCodigoDeBarrasECodigos)
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }), u"ORIGINAL: Operação \"12345\" deve ter 7 caracteres.");
 
     teste::conferirOcorrencias(b, {
-        {c400, 1, toRetornoEntradaConfirmadaNaCip, "", "01-Confirma Entrada Título na CIP"},
-        {c400, 2, toRetornoRegistroConfirmado, "", "02–Entrada Confirmada"},
-        {c400, 20, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "", "19-Confirma Recebimento de Ordem de Protesto"},
-        {c400, 98, toRetornoDebitoMensalTarifasOutrasInstrucoes, "", "96, 97 e 98-Tarifas - Mês Anterior"},
-        {c400, 7, toTipoOcorrenciaNenhum, "", "Outras ocorrências"},
-    });
+                                      {c400, 1, toRetornoEntradaConfirmadaNaCip, "", "01-Confirma Entrada Título na CIP"},
+                                      {c400, 2, toRetornoRegistroConfirmado, "", "02–Entrada Confirmada"},
+                                      {c400, 20, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "", "19-Confirma Recebimento de Ordem de Protesto"},
+                                      {c400, 98, toRetornoDebitoMensalTarifasOutrasInstrucoes, "", "96, 97 e 98-Tarifas - Mês Anterior"},
+                                      {c400, 7, toTipoOcorrenciaNenhum, "", "Outras ocorrências"},
+                                  });
     TVORaBanco& banco = b.Banco();
     EXPECT_EQ(banco.BancoClass().CodMotivoRejeicaoToDescricao(toRetornoBaixaRejeitada, QStringLiteral("AA")), u"AA - Outros motivos");
     EXPECT_EQ(banco.BancoClass().CodMotivoRejeicaoToDescricao(toRetornoInstrucaoRejeitada, QStringLiteral("AA")),
@@ -89,7 +78,7 @@ TEST(BancoOriginal, Remessa400)
     TVORaTitulo& t1 = titulo(b, 4567);
     t1.PercentualMulta = 2.5;
     t1.Informativo() = {QStringLiteral("Linha 1"), QStringLiteral("Linha 2"), QStringLiteral("3"), QStringLiteral("4"),
-                      QStringLiteral("Linha cinco"), QStringLiteral("seis"), QStringLiteral("sete")};
+                        QStringLiteral("Linha cinco"), QStringLiteral("seis"), QStringLiteral("sete")};
     TVORaTitulo& t2 = titulo(b, 2);
     t2.setDiasDeProtesto(5);
     t2.EspecieDoc = QStringLiteral("dm");
@@ -153,11 +142,8 @@ TEST(BancoOriginal, Retorno400)
     titulo(b, 4567);
     titulo(b, 2);
     const QStringList rem = teste::linhasDaRemessa(b, 400);
-    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                      {47, QStringLiteral("PADARIA SAO JOAO")},
-                                      {77, QStringLiteral("212")},
-                                      {95, QStringLiteral("150624")}});
-    QStringList ret{h, detalheRetorno(rem[1], "06"), detalheRetorno(rem[2], "03", "00AB  ")};
+    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {47, QStringLiteral("PADARIA SAO JOAO")}, {77, QStringLiteral("212")}, {95, QStringLiteral("150624")}});
+    QStringList ret {h, detalheRetorno(rem[1], "06"), detalheRetorno(rem[2], "03", "00AB  ")};
     teste::fecharRetorno400(ret);
     b.Cedente.Operacao.clear();
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
@@ -174,7 +160,7 @@ TEST(BancoOriginal, Retorno400)
     EXPECT_EQ(a.EspecieDoc, u"DM");
     const TVORaTitulo& r = b.ListadeBoletos[1];
     EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(r.MotivoRejeicaoComando, QStringList{QStringLiteral("AB")}) << "00 and blanks are no reason";
+    EXPECT_EQ(r.MotivoRejeicaoComando, QStringList {QStringLiteral("AB")}) << "00 and blanks are no reason";
     EXPECT_EQ(r.DescricaoMotivoRejeicaoComando.value(0), u"AB - Serviço de \"0\" ou \"5\" e banco cobrador <> zeros");
 
     // A blank or a letter where the kind of title goes stops the reading naming line and field.
@@ -183,7 +169,8 @@ TEST(BancoOriginal, Retorno400)
         teste::gravarEm(ruim[2], 108, QLatin1StringView(c).toString());
         EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ruim)),
                   QStringLiteral("Linha 3 do arquivo de retorno, campo CaracTitulo (posição 108): \"%1\" não é um número. "
-                                 "O arquivo não segue o layout do ORIGINAL.").arg(QLatin1StringView(c)));
+                                 "O arquivo não segue o layout do ORIGINAL.")
+                      .arg(QLatin1StringView(c)));
     }
     b.NomeArqRetorno = QStringLiteral("r.ret");
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe({h})), u"O Arquivo de Retorno:\r\nr.ret\r\nnão tem registros de títulos.");

@@ -73,8 +73,7 @@ TEST(PenseBank, CamposLivresPeloModuloIndependente)
         const char* nossoNumero;
         const char* carteira;
     };
-    const Caso casos[] = {{"1234567", "12345", "17"}, {"1234567", "9876543210", "18"}, {"1234", "42", "17"},
-                          {"123456", "77", "11"}, {"12345", "5", "12"}};
+    const Caso casos[] = {{"1234567", "12345", "17"}, {"1234567", "9876543210", "18"}, {"1234", "42", "17"}, {"123456", "77", "11"}, {"12345", "5", "12"}};
     QStringList entradas, nossos;
     TVORaBoleto b;
     configurar(b, cobPenseBankAPI, "1234567");
@@ -118,7 +117,7 @@ TEST(PenseBank, ArquivosDoBancoDoBrasilComOutroNome)
     TVORaBoleto b;
     configurar(b, cobPenseBankAPI, "1234567");
     b.NomeArqRetorno = QStringLiteral("outro.ret");
-    QStringList r{teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("237")}})};
+    QStringList r {teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("237")}})};
     teste::fecharRetorno400(r);
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(r)), u"Arquivo de retorno de banco diferente do Cedente");
 }

@@ -24,19 +24,7 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n, const char* carteira = "110")
 // A return detail of Pine's layout for a detail of the remittance.
 QString detalheRetorno(const QString& rem, const char* ocorrencia, const char* motivos = "0000000000")
 {
-    return teste::linhaCom(400, {{1, rem.left(37)},
-                                 {38, rem.mid(37, 25)},
-                                 {63, rem.mid(62, 10)},
-                                 {83, QStringLiteral("110")},
-                                 {95, QStringLiteral("00000012345")},
-                                 {108, QStringLiteral("2")},
-                                 {109, QLatin1StringView(ocorrencia) + QStringLiteral("140624")},
-                                 {117, rem.mid(110, 10)},
-                                 {147, rem.mid(120, 6) + rem.mid(126, 13)},
-                                 {174, QStringLiteral("12")},
-                                 {254, rem.mid(126, 13)},
-                                 {267, QStringLiteral("0000000000150")},
-                                 {378, QLatin1StringView(motivos).toString()}});
+    return teste::linhaCom(400, {{1, rem.left(37)}, {38, rem.mid(37, 25)}, {63, rem.mid(62, 10)}, {83, QStringLiteral("110")}, {95, QStringLiteral("00000012345")}, {108, QStringLiteral("2")}, {109, QLatin1StringView(ocorrencia) + QStringLiteral("140624")}, {117, rem.mid(110, 10)}, {147, rem.mid(120, 6) + rem.mid(126, 13)}, {174, QStringLiteral("12")}, {254, rem.mid(126, 13)}, {267, QStringLiteral("0000000000150")}, {378, QLatin1StringView(motivos).toString()}});
 }
 
 } // namespace
@@ -66,18 +54,18 @@ TEST(BancoPine, NossoNumeroCodigoDeBarrasETabelas)
     EXPECT_EQ(pine.CalcularCarteira(t), u"1");
 
     teste::conferirOcorrencias(b, {
-        {c400, 1, toRetornoRegistroConfirmado, "02", "Entrada Confirmada"},
-        {c400, 2, toRetornoRegistroConfirmado, "02", "Entrada Confirmada"},
-        {c400, 28, toRetornoTarifaMensalLiquidacoesBancosCorrespCarteira, "28", "Débito de Tarifas/Custas – Correspondentes"},
-        {c400, 97, toRetornoTarifaMensalBaixasCarteira, "97", "Tarifa Sobre Baixas – Mês Anterior"},
-        {c400, 5, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 1, toRetornoRegistroConfirmado, "02", "Entrada Confirmada"},
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "Entrada Confirmada"},
+                                      {c400, 28, toRetornoTarifaMensalLiquidacoesBancosCorrespCarteira, "28", "Débito de Tarifas/Custas – Correspondentes"},
+                                      {c400, 97, toRetornoTarifaMensalBaixasCarteira, "97", "Tarifa Sobre Baixas – Mês Anterior"},
+                                      {c400, 5, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
+                                  });
     teste::conferirMotivos(b, {
-        {c400, toRetornoLiquidado, 7, "07 - Outros Motivos"},
-        {c400, toRetornoBaixaRejeitada, 8, "08-Solicitação de baixa para título em float"},
-        {c400, toRetornoInstrucaoRejeitada, 26, "26-Espécie de documento inválida "},
-        {c400, toRetornoRegistroRecusado, 25, "25-CNPJ ou CPF do sacado inválido (aceito com restrições) "},
-    });
+                                  {c400, toRetornoLiquidado, 7, "07 - Outros Motivos"},
+                                  {c400, toRetornoBaixaRejeitada, 8, "08-Solicitação de baixa para título em float"},
+                                  {c400, toRetornoInstrucaoRejeitada, 26, "26-Espécie de documento inválida "},
+                                  {c400, toRetornoRegistroRecusado, 25, "25-CNPJ ou CPF do sacado inválido (aceito com restrições) "},
+                              });
 }
 
 TEST(BancoPine, Remessa400ComMensagensAvalistaENotas)
@@ -161,12 +149,8 @@ TEST(BancoPine, Retorno400)
     titulo(b, 1);
     titulo(b, 2);
     const QStringList rem = teste::linhasDaRemessa(b, 400);
-    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                      {27, QStringLiteral("PINE123")},
-                                      {77, QStringLiteral("643")},
-                                      {95, QStringLiteral("150624")},
-                                      {109, QStringLiteral("00042")}});
-    QStringList ret{h, detalheRetorno(rem[1], "06"), detalheRetorno(rem[2], "03", "05AA00  14")};
+    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("PINE123")}, {77, QStringLiteral("643")}, {95, QStringLiteral("150624")}, {109, QStringLiteral("00042")}});
+    QStringList ret {h, detalheRetorno(rem[1], "06"), detalheRetorno(rem[2], "03", "05AA00  14")};
     teste::fecharRetorno400(ret);
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     EXPECT_EQ(b.NumeroArquivo, 42);
@@ -178,7 +162,7 @@ TEST(BancoPine, Retorno400)
     EXPECT_EQ(a.CaracTitulo, tcVinculada);
     EXPECT_EQ(a.EspecieDoc, u"DS");
     const TVORaTitulo& r = b.ListadeBoletos[1];
-    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("05"), QStringLiteral("14")}));
+    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList {QStringLiteral("05"), QStringLiteral("14")}));
     EXPECT_EQ(r.DescricaoMotivoRejeicaoComando.value(1), u"14-Registro em duplicidade");
 
     b.Cedente.CodigoCedente = QStringLiteral("OUTRO");
@@ -226,10 +210,8 @@ TEST(BancoPineBradesco, OQueMudaDoPine)
     teste::conferirReferencia(l, "pine_bradesco_cnab400.rem");
 
     // Its returns still come as Pine's (643): the correspondent's number is read beside ours.
-    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                      {27, QStringLiteral("PINE123")},
-                                      {77, QStringLiteral("643")}});
-    QStringList ret{h, detalheRetorno(l[1], "02")};
+    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("PINE123")}, {77, QStringLiteral("643")}});
+    QStringList ret {h, detalheRetorno(l[1], "02")};
     teste::gravarEm(ret[1], 63, QStringLiteral("0000012345"));
     teste::fecharRetorno400(ret);
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");

@@ -16,9 +16,13 @@ namespace {
 const LayoutRegistro& exemplo()
 {
     static const LayoutRegistro l("Exemplo", 20, {
-        {1, 2, Formato::Literal, "AB"}, {3, 4, Formato::N, "Numero"}, {7, 5, Formato::A, "Texto"},
-        {12, 3, Formato::R, "Direita"}, {15, 2, Formato::Zeros, ""},  {17, 4, Formato::T, "Nome"},
-    });
+                                                     {1, 2, Formato::Literal, "AB"},
+                                                     {3, 4, Formato::N, "Numero"},
+                                                     {7, 5, Formato::A, "Texto"},
+                                                     {12, 3, Formato::R, "Direita"},
+                                                     {15, 2, Formato::Zeros, ""},
+                                                     {17, 4, Formato::T, "Nome"},
+                                                 });
     return l;
 }
 
@@ -73,14 +77,22 @@ TEST(RegistroFixo, TabelaComLacunaOuSobraERecusada)
 TEST(RegistroFixo, TabelasDoBancoDoBrasilCobremORegistro)
 {
     const LayoutRegistro* tabelas[] = {
-        &TVORaBancoBrasil::LayoutHeaderArquivo240(),      &TVORaBancoBrasil::LayoutHeaderLote240(),
-        &TVORaBancoBrasil::LayoutSegmentoP(),             &TVORaBancoBrasil::LayoutSegmentoQ(),
-        &TVORaBancoBrasil::LayoutSegmentoR(),             &TVORaBancoBrasil::LayoutSegmentoS(),
-        &TVORaBancoBrasil::LayoutTrailerLote240(),        &TVORaBancoBrasil::LayoutTrailerArquivo240(),
-        &TVORaBancoBrasil::LayoutRetornoSegmentoT(),      &TVORaBancoBrasil::LayoutRetornoSegmentoU(),
-        &TVORaBancoBrasil::LayoutHeader400(),             &TVORaBancoBrasil::LayoutDetalhe400Convenio6(),
-        &TVORaBancoBrasil::LayoutDetalhe400Convenio7(),   &TVORaBancoBrasil::LayoutMulta400(),
-        &TVORaBancoBrasil::LayoutRetornoHeader400(),      &TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6(),
+        &TVORaBancoBrasil::LayoutHeaderArquivo240(),
+        &TVORaBancoBrasil::LayoutHeaderLote240(),
+        &TVORaBancoBrasil::LayoutSegmentoP(),
+        &TVORaBancoBrasil::LayoutSegmentoQ(),
+        &TVORaBancoBrasil::LayoutSegmentoR(),
+        &TVORaBancoBrasil::LayoutSegmentoS(),
+        &TVORaBancoBrasil::LayoutTrailerLote240(),
+        &TVORaBancoBrasil::LayoutTrailerArquivo240(),
+        &TVORaBancoBrasil::LayoutRetornoSegmentoT(),
+        &TVORaBancoBrasil::LayoutRetornoSegmentoU(),
+        &TVORaBancoBrasil::LayoutHeader400(),
+        &TVORaBancoBrasil::LayoutDetalhe400Convenio6(),
+        &TVORaBancoBrasil::LayoutDetalhe400Convenio7(),
+        &TVORaBancoBrasil::LayoutMulta400(),
+        &TVORaBancoBrasil::LayoutRetornoHeader400(),
+        &TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio6(),
         &TVORaBancoBrasil::LayoutRetornoDetalhe400Convenio7(),
     };
     for (const LayoutRegistro* l : tabelas)
@@ -110,8 +122,10 @@ TEST(RegistroFixo, CampoRegravadoEValorSubstituido)
 TEST(RegistroFixo, NomeMontadoNoMesmoEnderecoAchaSeuCampo)
 {
     static const LayoutRegistro l("Linhas", 9, {
-        {1, 3, Formato::A, "Linha1"}, {4, 3, Formato::A, "Linha2"}, {7, 3, Formato::A, "Linha3"},
-    });
+                                                   {1, 3, Formato::A, "Linha1"},
+                                                   {4, 3, Formato::A, "Linha2"},
+                                                   {7, 3, Formato::A, "Linha3"},
+                                               });
     char nome[8] = "Linha1";
     for (int volta = 0; volta < 3; ++volta) {
         Registro r(l);
@@ -222,7 +236,7 @@ TEST(RegistroFixo, RegistroReaproveitadoIgualAoPreenchidoCampoACampo)
     QString anteriorEsperado;
     for (int volta = 0; volta < 3000; ++volta) {
         reaproveitado.reiniciar();
-        RegistroDeReferencia ref{l};
+        RegistroDeReferencia ref {l};
         const int quantos = static_cast<int>(sorte() % 8);
         for (int k = 0; k < quantos; ++k) {
             const std::size_t i = ajustaveis[sorte() % ajustaveis.size()];

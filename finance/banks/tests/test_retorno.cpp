@@ -27,7 +27,8 @@ QByteArray linha(QByteArray inicio, int tamanho)
 // A bank that keeps every generic routine, to read a real bank's file with them.
 class BancoGenerico : public TVORaBancoClass {
 public:
-    BancoGenerico(TVORaBanco* owner, int numero, int tamanhoNossoNumero) : TVORaBancoClass(owner)
+    BancoGenerico(TVORaBanco* owner, int numero, int tamanhoNossoNumero)
+        : TVORaBancoClass(owner)
     {
         Numero = numero;
         TamanhoMaximoNossoNum = tamanhoNossoNumero;
@@ -36,7 +37,8 @@ public:
     }
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override
     {
-        return codigo == 6 ? toRetornoLiquidado : codigo == 2 ? toRetornoRegistroConfirmado : toRetornoOutrasOcorrencias;
+        return codigo == 6 ? toRetornoLiquidado : codigo == 2 ? toRetornoRegistroConfirmado
+                                                              : toRetornoOutrasOcorrencias;
     }
     int DefineTamanhoContaRemessa() override { return 7; }
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int codigo) override
@@ -140,11 +142,11 @@ TEST(RetornoGenerico, LeitorGenerico400ComArquivoReal)
     EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(16000));
     EXPECT_EQ(t.NossoNumero(), QStringLiteral("00000000030"));
     // Occurrence 02 always carries its first reason, even "00".
-    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
-    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("motivo 0")});
+    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("00")});
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("motivo 0")});
     EXPECT_EQ(b.ListadeBoletos[5].OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias);
-    EXPECT_EQ(b.ListadeBoletos[5].MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
-    EXPECT_EQ(b.ListadeBoletos[5].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("motivo 0")}) << "code 10 too";
+    EXPECT_EQ(b.ListadeBoletos[5].MotivoRejeicaoComando, QStringList {QStringLiteral("00")});
+    EXPECT_EQ(b.ListadeBoletos[5].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("motivo 0")}) << "code 10 too";
 
     // Checking the payee instead: the company code of the file must be the payee's.
     b.LeCedenteRetorno = false;
@@ -240,9 +242,17 @@ TEST(RetornoGenerico, NumerosEDatasDosCampos)
         qint64 inteiro; // paraInteiro with -1 for "not a number"
     };
     const Caso casos[] = {
-        {"000000000012345", 12345}, {"0", 0},   {" 42 ", 42}, {"+7", 7},         {"-15", -15},
-        {"12a", -1},                {"", -1},   {"   ", -1},  {"999999999999999999", 999999999999999999LL},
-        {"1234567890123456789", 1234567890123456789LL},       {"99999999999999999999", -1},
+        {"000000000012345", 12345},
+        {"0", 0},
+        {" 42 ", 42},
+        {"+7", 7},
+        {"-15", -15},
+        {"12a", -1},
+        {"", -1},
+        {"   ", -1},
+        {"999999999999999999", 999999999999999999LL},
+        {"1234567890123456789", 1234567890123456789LL},
+        {"99999999999999999999", -1},
     };
     for (const Caso& c : casos) {
         const QString s = QString::fromLatin1(c.texto);
@@ -282,7 +292,7 @@ TEST(RetornoGenerico, DatasDeOitoAlgarismosComoOCalendario)
             for (int dia = 0; dia < 100; ++dia)
                 conferir(dia, mes, ano);
     for (int ano = 0; ano <= 9999; ++ano)
-        for (const auto& [dia, mes] : {std::pair{28, 2}, {29, 2}, {30, 2}, {1, 3}, {31, 12}, {1, 1}})
+        for (const auto& [dia, mes] : {std::pair {28, 2}, {29, 2}, {30, 2}, {1, 3}, {31, 12}, {1, 1}})
             conferir(dia, mes, ano);
 }
 
@@ -354,9 +364,21 @@ TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
 TEST(RetornoGenerico, CamposAparadosComoOTexto)
 {
     const char* const casos[] = {
-        "", " ", "        ", "                         ", "a", "  a  ", "         a", "a         ",
-        "                 12345                 ", "\t         x", "x         \t", "          \xa0",
-        "\xa0        y        \xa0", "ab        cd", "        \t        ",
+        "",
+        " ",
+        "        ",
+        "                         ",
+        "a",
+        "  a  ",
+        "         a",
+        "a         ",
+        "                 12345                 ",
+        "\t         x",
+        "x         \t",
+        "          \xa0",
+        "\xa0        y        \xa0",
+        "ab        cd",
+        "        \t        ",
     };
     for (const char* c : casos) {
         const QByteArray b(c);

@@ -33,8 +33,6 @@ TVORaCedente& configurarSafraBradesco(TVORaBoleto& b)
     return c;
 }
 
-
-
 } // namespace
 
 TEST(Safra, FabricaDigitoCodigoDeBarrasETabelas)
@@ -44,9 +42,9 @@ TEST(Safra, FabricaDigitoCodigoDeBarrasETabelas)
         const char* nome;
         int numero;
     };
-    for (const Classe& c : {Classe{cobBancoSafra, "TVORaBancoSafra", 422}, Classe{cobSafraBradesco, "TVORaBancoSafraBradesco", 237},
-                            Classe{cobBicBanco, "TVORaBancoBic", 237}, Classe{cobDaycoval, "TVORaBancoDaycoval", 707},
-                            Classe{cobBancoRendimento, "TVORaBancoRendimento", 633}}) {
+    for (const Classe& c : {Classe {cobBancoSafra, "TVORaBancoSafra", 422}, Classe {cobSafraBradesco, "TVORaBancoSafraBradesco", 237},
+                            Classe {cobBicBanco, "TVORaBancoBic", 237}, Classe {cobDaycoval, "TVORaBancoDaycoval", 707},
+                            Classe {cobBancoRendimento, "TVORaBancoRendimento", 633}}) {
         TVORaBoleto b;
         b.Banco().setTipoCobranca(c.tipo);
         EXPECT_EQ(NomeClasseBanco(c.tipo), QLatin1StringView(c.nome));
@@ -54,14 +52,15 @@ TEST(Safra, FabricaDigitoCodigoDeBarrasETabelas)
         // A built layout, not the placeholder that refuses slips.
         b.Cedente.setAgencia(QStringLiteral("1234"));
         EXPECT_NE(mensagemDe([&] { b.Banco().MontarCodigoBarras(b.CriarTituloNaLista()); }).left(15),
-                  u"Boleto não impl") << c.nome;
+                  u"Boleto não impl")
+            << c.nome;
     }
 
     TVORaBoleto b;
     configurarSafra(b);
     TVORaTitulo& t = teste::novoTitulo(b, 1, QStringLiteral("1"));
     // Weighted sums 11 and 22 (multiples of 11) give "1"; 12 (remainder 1) gives "0"; 2 gives 9.
-    for (const auto& [nn, dv] : {std::pair{"14", "1"}, std::pair{"28", "1"}, std::pair{"6", "0"}, std::pair{"1", "9"}}) {
+    for (const auto& [nn, dv] : {std::pair {"14", "1"}, std::pair {"28", "1"}, std::pair {"6", "0"}, std::pair {"1", "9"}}) {
         t.setNossoNumero(QLatin1StringView(nn).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(dv)) << nn;
     }
@@ -91,40 +90,40 @@ TEST(Safra, FabricaDigitoCodigoDeBarrasETabelas)
     teste::validarCodigosDosTitulos(b, QStringLiteral("422"));
 
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-ENTRADA CONFIRMADA"},
-        {c240, 77, toRetornoRecebimentoInstrucaoAlterarJuros, "77", "77-ALT. INSTR. COBR. - JUROS"},
-        {c400, 43, toRetornoDespesaCartorio, "43", "43-DESPESA DE CARTÓRIO"},
-        // A code the bank's table does not hold is never an entry confirmed.
-        {c400, 8, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-ENTRADA CONFIRMADA"},
+                                      {c240, 77, toRetornoRecebimentoInstrucaoAlterarJuros, "77", "77-ALT. INSTR. COBR. - JUROS"},
+                                      {c400, 43, toRetornoDespesaCartorio, "43", "43-DESPESA DE CARTÓRIO"},
+                                      // A code the bank's table does not hold is never an entry confirmed.
+                                      {c400, 8, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     teste::conferirMotivos(b, {
-        {c400, toRetornoRegistroRecusado, 3, "003-CARTEIRA TRÊS INVÁLIDA PARA TIPO DE MOEDA"},
-        {c400, toRetornoRegistroRecusado, 11, "011-NOSSO NÚMERO FORA DA FAIXA"},
-        {c400, toRetornoRegistroRecusado, 13, "013 - CEP FORA DE FAIXA DA CIDADE"},
-        {c400, toRetornoRegistroRecusado, 29, "029 - NOSSO NÚMERO COM DÍGITO DE CONTROLE ERRADO"},
-        {c400, toRetornoRegistroRecusado, 44, "044 - VALOR DO TÍTULO NÃO NUMÉRICO OU ZERADO"},
-        {c400, toRetornoRegistroRecusado, 71, "071 - CLIENTE NÃO CADASTRADO"},
-        {c400, toRetornoRegistroRecusado, 99, "099 - INCLUSÃO DE TERCEIRA MOEDA INVÁLIDA"},
-        {c400, toRetornoRegistroRecusado, 115, "115 - ESPÉCIE DOC INVÁLIDO PARA MODAL/RAMO DE ATIVIDADE (RESERVADO CTO)"},
-        {c400, toRetornoRegistroRecusado, 250, "250 - Outros Motivos"},
-        {c400, toRetornoLiquidado, 29, ""},
-    });
+                                  {c400, toRetornoRegistroRecusado, 3, "003-CARTEIRA TRÊS INVÁLIDA PARA TIPO DE MOEDA"},
+                                  {c400, toRetornoRegistroRecusado, 11, "011-NOSSO NÚMERO FORA DA FAIXA"},
+                                  {c400, toRetornoRegistroRecusado, 13, "013 - CEP FORA DE FAIXA DA CIDADE"},
+                                  {c400, toRetornoRegistroRecusado, 29, "029 - NOSSO NÚMERO COM DÍGITO DE CONTROLE ERRADO"},
+                                  {c400, toRetornoRegistroRecusado, 44, "044 - VALOR DO TÍTULO NÃO NUMÉRICO OU ZERADO"},
+                                  {c400, toRetornoRegistroRecusado, 71, "071 - CLIENTE NÃO CADASTRADO"},
+                                  {c400, toRetornoRegistroRecusado, 99, "099 - INCLUSÃO DE TERCEIRA MOEDA INVÁLIDA"},
+                                  {c400, toRetornoRegistroRecusado, 115, "115 - ESPÉCIE DOC INVÁLIDO PARA MODAL/RAMO DE ATIVIDADE (RESERVADO CTO)"},
+                                  {c400, toRetornoRegistroRecusado, 250, "250 - Outros Motivos"},
+                                  {c400, toRetornoLiquidado, 29, ""},
+                              });
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(16), toRemessaCobrarJurosMora);
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(3), toRemessaRegistrar);
 
     TVORaBoleto sb;
     configurarSafraBradesco(sb);
     teste::conferirOcorrencias(sb, {
-        {c400, 43, toRetornoDespesasProtesto, "43", "43-Despesa de Cartorio"},
-        {c400, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                       {c400, 43, toRetornoDespesasProtesto, "43", "43-Despesa de Cartorio"},
+                                       {c400, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                   });
     teste::conferirMotivos(sb, {
-        {c400, toRetornoRegistroRecusado, 1, "001-Moeda Invalida"},
-        {c400, toRetornoLiquidado, 29, "029-Nosso Numero Com Digito de Controle Errado"},
-        {c400, toRetornoRegistroRecusado, 80, "080-Titulo Ja Baixado"},
-        {c400, toRetornoRegistroRecusado, 115, "115-Especie Doc Invalido Para Modal/Ramo de Atividade (Reservador Cto)"},
-        {c400, toRetornoRegistroRecusado, 100, "100 - Outros Motivos"},
-    });
+                                   {c400, toRetornoRegistroRecusado, 1, "001-Moeda Invalida"},
+                                   {c400, toRetornoLiquidado, 29, "029-Nosso Numero Com Digito de Controle Errado"},
+                                   {c400, toRetornoRegistroRecusado, 80, "080-Titulo Ja Baixado"},
+                                   {c400, toRetornoRegistroRecusado, 115, "115-Especie Doc Invalido Para Modal/Ramo de Atividade (Reservador Cto)"},
+                                   {c400, toRetornoRegistroRecusado, 100, "100 - Outros Motivos"},
+                               });
     EXPECT_EQ(sb.Banco().CodOcorrenciaToTipoRemessa(16), toRemessaRegistrar) << "16 and 31 read back as entries";
     EXPECT_EQ(sb.Banco().CodOcorrenciaToTipoRemessa(11), toRemessaDispensarJuros);
 }
@@ -172,9 +171,8 @@ TEST(Safra, Remessa400ComTotaisEMulta)
         QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";
     const auto campos = teste::campos(l, [](const QString& linha) {
         return linha.startsWith(u'1') ? QStringLiteral("cnab400/generic/remessa/detalhe") : QString();
-    }, {QStringLiteral("codigo_carteira"), QStringLiteral("especie"), QStringLiteral("instrucao1"),
-        QStringLiteral("instrucao2"), QStringLiteral("codigo_instrucao"), QStringLiteral("brancos01"),
-        QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("data_mora")});
+    },
+                                      {QStringLiteral("codigo_carteira"), QStringLiteral("especie"), QStringLiteral("instrucao1"), QStringLiteral("instrucao2"), QStringLiteral("codigo_instrucao"), QStringLiteral("brancos01"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("data_mora")});
     for (int i = 1; i <= 3; ++i) {
         const QJsonObject& d = campos[static_cast<std::size_t>(i)];
         const TVORaTitulo& t = b.ListadeBoletos[i - 1];
@@ -209,9 +207,9 @@ TEST(Safra, Retorno400)
         EXPECT_EQ(std::tuple(t.NossoNumero(), t.SeuNumero.trimmed(), t.ValorDocumento(), t.Vencimento()),
                   enviados[static_cast<std::size_t>(i)]);
         EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("029")});
+        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("029")});
         EXPECT_EQ(t.DescricaoMotivoRejeicaoComando,
-                  QStringList{QStringLiteral("029 - NOSSO NÚMERO COM DÍGITO DE CONTROLE ERRADO")});
+                  QStringList {QStringLiteral("029 - NOSSO NÚMERO COM DÍGITO DE CONTROLE ERRADO")});
         EXPECT_EQ(t.DataCredito, QDate(2024, 6, 17));
     }
     EXPECT_EQ(b.NumeroArquivo, 42);
@@ -304,15 +302,15 @@ TEST(Safra, Remessa240SegmentosContadoresERecusas)
         const char* trecho;
     };
     for (const Recusa& r : {
-             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[0].EspecieDoc = QStringLiteral("XX"); },
-                    "Espécie de documento informada incorretamente!"},
-             Recusa{[](TVORaBoleto& x) { x.Cedente.CaracTitulo = tcVendor; }, "característica do título"},
-             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[1].TipoDesconto = tdValorAntecipacaoDiaCorrido; },
-                    "tipo de desconto (posição 142)"},
-             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[0].Sacado().Pessoa = pNenhum; },
-                    "tipo de pessoa do sacado (segmento Q, posição 018) \"nenhum\""},
-             Recusa{[](TVORaBoleto& x) { x.ListadeBoletos[1].Sacado().SacadoAvalista.TipoPessoa = pNenhum; },
-                    "sacador avalista (segmento Q, posição 154)"},
+             Recusa {[](TVORaBoleto& x) { x.ListadeBoletos[0].EspecieDoc = QStringLiteral("XX"); },
+                     "Espécie de documento informada incorretamente!"},
+             Recusa {[](TVORaBoleto& x) { x.Cedente.CaracTitulo = tcVendor; }, "característica do título"},
+             Recusa {[](TVORaBoleto& x) { x.ListadeBoletos[1].TipoDesconto = tdValorAntecipacaoDiaCorrido; },
+                     "tipo de desconto (posição 142)"},
+             Recusa {[](TVORaBoleto& x) { x.ListadeBoletos[0].Sacado().Pessoa = pNenhum; },
+                     "tipo de pessoa do sacado (segmento Q, posição 018) \"nenhum\""},
+             Recusa {[](TVORaBoleto& x) { x.ListadeBoletos[1].Sacado().SacadoAvalista.TipoPessoa = pNenhum; },
+                     "sacador avalista (segmento Q, posição 154)"},
          }) {
         TVORaBoleto x;
         configurarSafra(x, c240);
@@ -348,8 +346,8 @@ TEST(Safra, Retorno240)
     const TVORaTitulo& t = b.ListadeBoletos[1];
     EXPECT_EQ(t.NossoNumero(), u"000000002");
     EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
-    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("03")}) << "blank reasons are none";
-    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QString()}) << "reason texts go with a refusal only";
+    EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("03")}) << "blank reasons are none";
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QString()}) << "reason texts go with a refusal only";
     EXPECT_EQ(t.ValorMoraJuros, Currency::fromRaw(15000));
     EXPECT_EQ(t.ValorPago, t.ValorDocumento());
     EXPECT_EQ(t.DataCredito, QDate(2024, 5, 27));
@@ -410,11 +408,8 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
         // The details carry 237 as the collecting bank: Bradesco's table judges them.
         const auto campos = teste::campos(l, [](const QString& linha) {
             return linha.startsWith(u'1') ? QStringLiteral("cnab400/237/remessa/detalhe") : QString();
-        }, {QStringLiteral("digito_nosso_numero"), QStringLiteral("identificacao_empresa"), QStringLiteral("agencia_debito"),
-            QStringLiteral("digito_agencia_debito"), QStringLiteral("razao_conta_corrente"), QStringLiteral("conta_corrente"),
-            QStringLiteral("digito_conta_corrente"), QStringLiteral("codigo_inscricao"), QStringLiteral("conta"),
-            QStringLiteral("conta_dv"), QStringLiteral("nosso_numero"), QStringLiteral("desconto_por_dia"),
-            QStringLiteral("condicao_emissao")});
+        },
+                                          {QStringLiteral("digito_nosso_numero"), QStringLiteral("identificacao_empresa"), QStringLiteral("agencia_debito"), QStringLiteral("digito_agencia_debito"), QStringLiteral("razao_conta_corrente"), QStringLiteral("conta_corrente"), QStringLiteral("digito_conta_corrente"), QStringLiteral("codigo_inscricao"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("nosso_numero"), QStringLiteral("desconto_por_dia"), QStringLiteral("condicao_emissao")});
         for (int i = 1; i <= 2; ++i) {
             const TVORaTitulo& t = b.ListadeBoletos[i - 1];
             const QJsonObject& d = campos[static_cast<std::size_t>(i)];
@@ -433,7 +428,7 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     ASSERT_EQ(b.ListadeBoletos.Count(), 8);
     EXPECT_EQ(b.ListadeBoletos[0].NossoNumero(), u"000012345");
     EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando,
-              QStringList{QStringLiteral("029-Nosso Numero Com Digito de Controle Errado")});
+              QStringList {QStringLiteral("029-Nosso Numero Com Digito de Controle Errado")});
     EXPECT_TRUE(b.ListadeBoletos[1].MotivoRejeicaoComando.isEmpty());
 
     b.NomeArqRetorno = QStringLiteral("S.RET");
@@ -450,7 +445,7 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
     // A rebate above 9.99 does not fit 216-218; a characteristic without code has no place at 108;
     // CNAB 240 is not the bank's. None of them writes anything.
     for (const auto& [mudar, trecho] :
-         {std::pair<std::function<void(TVORaBoleto&)>, const char*>{
+         {std::pair<std::function<void(TVORaBoleto&)>, const char*> {
               [](TVORaBoleto& x) { x.ListadeBoletos[0].ValorAbatimento = Currency::fromInt(10); }, "\"Abatimento\" (posições 216"},
           {[](TVORaBoleto& x) { x.ListadeBoletos[0].CaracTitulo = tcCaucionada; }, "característica do título (posição 108) \"caucionada\""},
           {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco Banco Safra (237)."}}) {
@@ -487,5 +482,5 @@ TEST(Safra, SementesDoFuzzDosLeitores)
     EXPECT_EQ(b.Banco().TipoCobranca(), cobSafraBradesco);
     ASSERT_EQ(b.ListadeBoletos.Count(), 2);
     EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando,
-              QStringList{QStringLiteral("029-Nosso Numero Com Digito de Controle Errado")});
+              QStringList {QStringLiteral("029-Nosso Numero Com Digito de Controle Errado")});
 }

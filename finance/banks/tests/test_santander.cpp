@@ -38,7 +38,7 @@ TVORaTitulo& tituloCompleto(TVORaBoleto& b, int n)
     t.DataMulta = t.Vencimento().addDays(1);
     t.setDataProtesto(t.Vencimento().addDays(10));
     t.setDiasDeProtesto(10);
-    t.Mensagem = QStringList{QStringLiteral("Não receber após 30 dias"), QStringLiteral("Juros de 1,5% ao mês")};
+    t.Mensagem = QStringList {QStringLiteral("Não receber após 30 dias"), QStringLiteral("Juros de 1,5% ao mês")};
     return t;
 }
 
@@ -57,7 +57,7 @@ QByteArray retorno240(const QStringList& codigos, const QString& motivos = QStri
     por(h, 73, QStringLiteral("PADARIA SAO JOAO LTDA"));
     por(h, 143, QStringLiteral("224052024"));
     por(h, 158, QStringLiteral("000012"));
-    QStringList l{h};
+    QStringList l {h};
     int seq = 0;
     for (int i = 0; i < codigos.size(); ++i) {
         QString t(240, u' ');
@@ -72,8 +72,7 @@ QByteArray retorno240(const QStringList& codigos, const QString& motivos = QStri
         l.append(t);
         QString u(240, u' ');
         por(u, 1, QStringLiteral("03300013%1U 06").arg(++seq, 5, 10, QLatin1Char('0')));
-        por(u, 18, QStringLiteral("000000000000150") + QString(45, u'0') + QStringLiteral("000000000012495")
-                       + QStringLiteral("000000000012345") + QString(30, u'0') + QStringLiteral("1106202412062024"));
+        por(u, 18, QStringLiteral("000000000000150") + QString(45, u'0') + QStringLiteral("000000000012495") + QStringLiteral("000000000012345") + QString(30, u'0') + QStringLiteral("1106202412062024"));
         l.append(u);
     }
     l.append(QStringLiteral("03300015") + QString(232, u' '));
@@ -92,7 +91,7 @@ QByteArray retorno400(const QStringList& codigos, const QString& motivos = QStri
     por(h, 95, QStringLiteral("240524"));
     por(h, 109, QStringLiteral("765432100"));
     por(h, 392, QStringLiteral("012000001"));
-    QStringList l{h};
+    QStringList l {h};
     for (int i = 0; i < codigos.size(); ++i) {
         QString d(400, u' ');
         por(d, 1, QStringLiteral("1020615725000011612340123456700000000"));
@@ -138,7 +137,7 @@ TEST(Santander, FabricaDigitoCampoLivreECaixas)
         const char* nossoNumero;
         const char* digito;
     };
-    for (const Caso& c : {Caso{"6", "0"}, Caso{"11", "6"}, Caso{"76", "0"}, Caso{"5", "1"}}) {
+    for (const Caso& c : {Caso {"6", "0"}, Caso {"11", "6"}, Caso {"76", "0"}, Caso {"5", "1"}}) {
         t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(c.digito)) << c.nossoNumero;
     }
@@ -149,7 +148,11 @@ TEST(Santander, FabricaDigitoCampoLivreECaixas)
     const QString cb = b.Banco().MontarCodigoBarras(t);
     ASSERT_EQ(cb.size(), 44);
     EXPECT_EQ(cb.left(4), u"0339");
-    EXPECT_EQ(cb.mid(19), u"9" u"7654321" u"0000012345679" u"0" u"101");
+    EXPECT_EQ(cb.mid(19), u"9"
+                          u"7654321"
+                          u"0000012345679"
+                          u"0"
+                          u"101");
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(t), u"1234-5/7654321");
 
     // A wallet read back from a CNAB 400 return holds the code: the slip shows the wallet.
@@ -157,8 +160,8 @@ TEST(Santander, FabricaDigitoCampoLivreECaixas)
         const char* lida;
         const char* mostrada;
     };
-    for (const CasoCarteira& c : {CasoCarteira{"5", "101"}, CasoCarteira{"4", "102"}, CasoCarteira{"6", "201"},
-                                   CasoCarteira{"17", "017"}}) {
+    for (const CasoCarteira& c : {CasoCarteira {"5", "101"}, CasoCarteira {"4", "102"}, CasoCarteira {"6", "201"},
+                                  CasoCarteira {"17", "017"}}) {
         t.setCarteira(QLatin1StringView(c.lida).toString());
         EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"000001234567 9");
         EXPECT_EQ(t.Carteira(), QLatin1StringView(c.mostrada)) << c.lida;
@@ -199,11 +202,13 @@ TEST(Santander, CodigoDeBarrasConfereComImplementacoesIndependentes)
         codigos << cb << b.Banco().MontarLinhaDigitavel(cb, &t);
         const QString digito = b.Banco().CalcularDigitoVerificador(t);
         entradasNb << QStringLiteral("santander;%1;%2;%3;1234;%4;%5")
-                          .arg(c.vencimento.toString(Qt::ISODate)).arg(c.centavos)
+                          .arg(c.vencimento.toString(Qt::ISODate))
+                          .arg(c.centavos)
                           .arg(QLatin1StringView(c.nossoNumero), padEsquerda(QLatin1StringView(c.codigo).toString(), 7),
                                QLatin1StringView(c.modalidade));
         entradasGb << QStringLiteral("%1;%2;%3;%4;%5;%6")
-                          .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy"))).arg(c.centavos)
+                          .arg(c.vencimento.toString(QStringLiteral("MM-dd-yyyy")))
+                          .arg(c.centavos)
                           .arg(t.NossoNumero(), digito, padEsquerda(QLatin1StringView(c.codigo).toString(), 7),
                                QLatin1StringView(c.modalidade));
     }
@@ -236,9 +241,9 @@ TEST(Santander, EspecieEInstrucoesDeProtestoPorLayout)
         const char* especie;
         const char* codigo; // nullptr: refused
     };
-    for (const CasoEspecie& c : {CasoEspecie{c240, "ND ", "98"}, CasoEspecie{c240, "98", "98"}, CasoEspecie{c240, "DM", "02"},
-                                 CasoEspecie{c240, "AP", "20"}, CasoEspecie{c240, "XX", nullptr}, CasoEspecie{c240, "dm", nullptr},
-                                 CasoEspecie{c400, "LC", "07"}, CasoEspecie{c400, "BCC", "19"}, CasoEspecie{c400, "XX", "XX"}}) {
+    for (const CasoEspecie& c : {CasoEspecie {c240, "ND ", "98"}, CasoEspecie {c240, "98", "98"}, CasoEspecie {c240, "DM", "02"},
+                                 CasoEspecie {c240, "AP", "20"}, CasoEspecie {c240, "XX", nullptr}, CasoEspecie {c240, "dm", nullptr},
+                                 CasoEspecie {c400, "LC", "07"}, CasoEspecie {c400, "BCC", "19"}, CasoEspecie {c400, "XX", "XX"}}) {
         b.LayoutRemessa = c.layout;
         t.EspecieDoc = QLatin1StringView(c.especie).toString();
         const QString r = mensagemDe([&] { EXPECT_EQ(santander(b).DefineEspecieDoc(t), QLatin1StringView(c.codigo)) << c.especie; });
@@ -298,23 +303,23 @@ TEST(Santander, CodigosDeOcorrenciaEMotivos)
     TVORaBoleto b;
     configurarSantander(b);
     teste::conferirOcorrencias(b, {
-        {c240, 17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17", "17-Liq. Após Baixa/Liq.Tít. não Registrado"},
-        {c400, 17, toRetornoLiquidadoEmCartorio, "17", "17-Liquidado em Cartório"},
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Tít.Confirmada"},
-        {c240, 25, toRetornoBaixaPorProtesto, "25", "25-Protestado e Baixado"},
-        {c400, 24, toRetornoCustasCartorio, "24", "24-Custas de Cartório"},
-        {c400, 22, toRetornoRetiradoDeCartorio, "22", "22-Tít. Retirado de Cartório"},
-        {c240, 24, toRetornoRetiradoDeCartorio, "24", "24-Retirada de Cartório/Manutenção em Carteira"},
-        {c400, 38, toRetornoRecebimentoInstrucaoNaoProtestar, "38", "38-Recebimento da Instrução Não Protestar"},
-        // The DDA kinds go by the code each layout gives them, both ways and in their texts.
-        {c240, 35, toRetornoTituloDDAReconhecidoPagador, "35", "35-Título DDA Reconhecido Pelo Sacado"},
-        {c240, 37, toRetornoTituloDDARecusadoCIP, "37", "37-Título DDA Recusado Pela CIP"},
-        {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido Pelo Sacado"},
-        {c400, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA Recusado Pela CIP"},
-        // A code the bank never listed is no entry confirmed.
-        {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c240, 17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17", "17-Liq. Após Baixa/Liq.Tít. não Registrado"},
+                                      {c400, 17, toRetornoLiquidadoEmCartorio, "17", "17-Liquidado em Cartório"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Tít.Confirmada"},
+                                      {c240, 25, toRetornoBaixaPorProtesto, "25", "25-Protestado e Baixado"},
+                                      {c400, 24, toRetornoCustasCartorio, "24", "24-Custas de Cartório"},
+                                      {c400, 22, toRetornoRetiradoDeCartorio, "22", "22-Tít. Retirado de Cartório"},
+                                      {c240, 24, toRetornoRetiradoDeCartorio, "24", "24-Retirada de Cartório/Manutenção em Carteira"},
+                                      {c400, 38, toRetornoRecebimentoInstrucaoNaoProtestar, "38", "38-Recebimento da Instrução Não Protestar"},
+                                      // The DDA kinds go by the code each layout gives them, both ways and in their texts.
+                                      {c240, 35, toRetornoTituloDDAReconhecidoPagador, "35", "35-Título DDA Reconhecido Pelo Sacado"},
+                                      {c240, 37, toRetornoTituloDDARecusadoCIP, "37", "37-Título DDA Recusado Pela CIP"},
+                                      {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido Pelo Sacado"},
+                                      {c400, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA Recusado Pela CIP"},
+                                      // A code the bank never listed is no entry confirmed.
+                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     TVORaBanco& k = b.Banco();
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.CodOcorrenciaToTipo(52), toRetornoTituloDDANaoReconhecidoPagador); // read in CNAB 240 as well
@@ -328,16 +333,16 @@ TEST(Santander, CodigosDeOcorrenciaEMotivos)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(50), toRemessaRegistrar);
 
     teste::conferirMotivos(b, {
-        {c240, toRetornoRegistroRecusado, 8, "Nosso numero invalido"},
-        {c240, toRetornoComandoRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
-        {c240, toRetornoRegistroRecusado, 92, "Data de Desconto Inválida"},
-        {c240, toRetornoLiquidadoPorConta, 4, "04-Compensação eletrônica"},
-        {c240, toRetornoBaixaAutomatica, 8, "08 - Outros Motivos"},
-        {c400, toRetornoRegistroRecusado, 1, "001-NOSSO NUMERO NAO NUMERICO"},
-        {c400, toRetornoLiquidado, 261, "261-VL.OUTROS INV.P.COD.MORA = 1(D3P)"},
-        {c400, toRetornoLiquidado, 999, "999 - Outros Motivos"},
-        {c400, toRetornoLiquidado, 23, "023 - Outros Motivos"},
-    });
+                                  {c240, toRetornoRegistroRecusado, 8, "Nosso numero invalido"},
+                                  {c240, toRetornoComandoRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
+                                  {c240, toRetornoRegistroRecusado, 92, "Data de Desconto Inválida"},
+                                  {c240, toRetornoLiquidadoPorConta, 4, "04-Compensação eletrônica"},
+                                  {c240, toRetornoBaixaAutomatica, 8, "08 - Outros Motivos"},
+                                  {c400, toRetornoRegistroRecusado, 1, "001-NOSSO NUMERO NAO NUMERICO"},
+                                  {c400, toRetornoLiquidado, 261, "261-VL.OUTROS INV.P.COD.MORA = 1(D3P)"},
+                                  {c400, toRetornoLiquidado, 999, "999 - Outros Motivos"},
+                                  {c400, toRetornoLiquidado, 23, "023 - Outros Motivos"},
+                              });
     // A reason missing from a table gets the default, whatever the call before it found.
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoRegistroRecusado, 9), u"Nosso numero duplicado");
@@ -371,12 +376,16 @@ TEST(Santander, Remessa240Segmentos)
         EXPECT_EQ(l[i].mid(8, 5).toInt(), i - 1) << i; // numbered over the whole lot
     }
     // With a PIX key every registration has its Y; the fine R only with a fine; S always closes it.
-    EXPECT_EQ(segmentos, u"PQYS" u"PQYS" u"PQRYS" u"P");
+    EXPECT_EQ(segmentos, u"PQYS"
+                         u"PQYS"
+                         u"PQRYS"
+                         u"P");
     EXPECT_EQ(l.at(l.size() - 2).mid(17, 6), u"000016");
     EXPECT_EQ(l.last().mid(23, 6), u"000018");
     const QString p3 = l.at(10);
     ASSERT_EQ(p3.at(13), u'P');
-    EXPECT_EQ(p3.mid(22, 20), u"6543210129" u"6543210129"); // account and digit, twice
+    EXPECT_EQ(p3.mid(22, 20), u"6543210129"
+                              u"6543210129"); // account and digit, twice
     EXPECT_EQ(p3.mid(225, 2), u"30");
     EXPECT_EQ(p3.mid(220, 4), u"1102");
     EXPECT_EQ(p3.mid(117, 24), u"1" + t3.DataMoraJuros.toString(QStringLiteral("ddMMyyyy")) + u"000000000000150");
@@ -437,7 +446,8 @@ TEST(Santander, Remessa400MensagensETrailer)
     EXPECT_EQ(l[2].left(1) + l[3].left(1), u"22");
     EXPECT_EQ(l[2].mid(49, 50).trimmed(), u"NãO RECEBER APóS 30 DIAS");
     // Count of the file's lines, then the sum of the face values in cents.
-    EXPECT_EQ(l[5].mid(1, 19), u"000006" u"0000000001005");
+    EXPECT_EQ(l[5].mid(1, 19), u"000006"
+                               u"0000000001005");
     const QString d1 = l[1];
     EXPECT_EQ(d1.mid(77, 5), u"40250"); // fine of 2.5 %
     EXPECT_EQ(d1.mid(107, 3), u"501");
@@ -447,7 +457,8 @@ TEST(Santander, Remessa400MensagensETrailer)
     const QString d2 = l[4];
     EXPECT_EQ(d2.mid(70, 6), u"000000");
     EXPECT_EQ(d2.mid(107, 3), u"602");
-    EXPECT_EQ(d2.mid(142, 7), u"00000" u"07");
+    EXPECT_EQ(d2.mid(142, 7), u"00000"
+                              u"07");
 
     struct CasoCarteira {
         const char* carteira;
@@ -455,9 +466,9 @@ TEST(Santander, Remessa400MensagensETrailer)
         const char* codigo;
         const char* agencia;
     };
-    for (const CasoCarteira& c : {CasoCarteira{"101", tbBancoEmite, "1", "00000"}, CasoCarteira{"101", tbCliEmite, "5", "12345"},
-                                   CasoCarteira{"5", tbCliEmite, "5", "12345"}, CasoCarteira{"102", tbCliEmite, "4", "00000"},
-                                   CasoCarteira{"301", tbCliEmite, "3", "00000"}, CasoCarteira{"17", tbCliEmite, "0", "00000"}}) {
+    for (const CasoCarteira& c : {CasoCarteira {"101", tbBancoEmite, "1", "00000"}, CasoCarteira {"101", tbCliEmite, "5", "12345"},
+                                  CasoCarteira {"5", tbCliEmite, "5", "12345"}, CasoCarteira {"102", tbCliEmite, "4", "00000"},
+                                  CasoCarteira {"301", tbCliEmite, "3", "00000"}, CasoCarteira {"17", tbCliEmite, "0", "00000"}}) {
         TVORaBoleto o;
         configurarSantander(o, c400);
         o.Cedente.ResponEmissao = c.emissao;
@@ -471,16 +482,14 @@ TEST(Santander, Retorno240)
 {
     TVORaBoleto b;
     configurarSantander(b, c240);
-    EXPECT_EQ(teste::lerRetorno(b, retorno240({QStringLiteral("03"), QStringLiteral("06"), QStringLiteral("99"),
-                                               QStringLiteral("52")},
-                                              QStringLiteral("0100080000"))),
+    EXPECT_EQ(teste::lerRetorno(b, retorno240({QStringLiteral("03"), QStringLiteral("06"), QStringLiteral("99"), QStringLiteral("52")}, QStringLiteral("0100080000"))),
               u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 4);
     const TVORaTitulo& r = b.ListadeBoletos[0];
     EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("01"), QStringLiteral("08")}));
+    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList {QStringLiteral("01"), QStringLiteral("08")}));
     EXPECT_EQ(r.DescricaoMotivoRejeicaoComando,
-              (QStringList{QStringLiteral("Codigo do banco invalido"), QStringLiteral("Nosso numero invalido")}));
+              (QStringList {QStringLiteral("Codigo do banco invalido"), QStringLiteral("Nosso numero invalido")}));
     EXPECT_EQ(r.NossoNumero(), u"000000001000");
     EXPECT_EQ(r.Carteira(), u"005");
     EXPECT_EQ(r.NumeroDocumento.trimmed(), u"NF1000");
@@ -496,7 +505,7 @@ TEST(Santander, Retorno240)
     EXPECT_EQ(r.DataCredito, QDate(2024, 6, 12));
     const TVORaTitulo& liq = b.ListadeBoletos[1];
     EXPECT_EQ(liq.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
-    EXPECT_EQ(liq.DescricaoMotivoRejeicaoComando, (QStringList{QStringLiteral("01-Por saldo"), QStringLiteral("08-Em cartório")}));
+    EXPECT_EQ(liq.DescricaoMotivoRejeicaoComando, (QStringList {QStringLiteral("01-Por saldo"), QStringLiteral("08-Em cartório")}));
     // An unknown code is an occurrence of its own, never the registration the title was made as.
     EXPECT_EQ(b.ListadeBoletos[2].OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias);
     EXPECT_TRUE(b.ListadeBoletos[2].MotivoRejeicaoComando.isEmpty());
@@ -553,9 +562,8 @@ TEST(Santander, Retorno400Aceita353)
         EXPECT_EQ(t.Sacado().NomeSacado, u"JOSE DA SILVA");
         const TVORaTitulo& r = b.ListadeBoletos[1];
         EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-        EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("001"), QStringLiteral("008")}));
-        EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, (QStringList{QStringLiteral("001-NOSSO NUMERO NAO NUMERICO"),
-                                                                 QStringLiteral("008-UNIDADE DE VALOR NAO NUMERICA")}));
+        EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList {QStringLiteral("001"), QStringLiteral("008")}));
+        EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, (QStringList {QStringLiteral("001-NOSSO NUMERO NAO NUMERICO"), QStringLiteral("008-UNIDADE DE VALOR NAO NUMERICA")}));
         EXPECT_EQ(b.Cedente.AgenciaDigito, u"0");
         EXPECT_EQ(b.NumeroArquivo, 12);
         EXPECT_EQ(b.DataArquivo, QDate(2024, 5, 24));
@@ -582,7 +590,7 @@ TEST(Santander, IdaEVoltaDaRemessa400)
     for (int n = 1; n <= 3; ++n)
         titulo(b, 1000 + n);
     const QStringList rem = remessa(b, 400);
-    QStringList ret{rem.first()};
+    QStringList ret {rem.first()};
     por(ret[0], 1, QStringLiteral("02RETORNO"));
     for (int i = 1; i < rem.size() - 1; ++i) {
         QString d = rem[i];
@@ -625,7 +633,7 @@ TEST(Santander, IdaEVoltaDaRemessa240)
     QString h = rem.first();
     por(h, 33, QStringLiteral("12345012345678900000765432100"));
     por(h, 143, QStringLiteral("2"));
-    QStringList ret{h, rem.at(1)};
+    QStringList ret {h, rem.at(1)};
     int seq = 0;
     for (int i = 2; i < rem.size() - 2; ++i) {
         const QString& p = rem[i];
@@ -681,7 +689,8 @@ TEST(Santander, TabelasIndependentes)
             case u'9': return QStringLiteral("cnab400/033/remessa/trailer_arquivo");
             default: return QString();
             }
-        }, {QStringLiteral("complemento_conta"), QStringLiteral("numero_documento")});
+        },
+                                     {QStringLiteral("complemento_conta"), QStringLiteral("numero_documento")});
         const QJsonObject& d = c[1];
         EXPECT_EQ(teste::campo(d, "codigo_transmissao"), u"12340000765432100000");
         EXPECT_EQ(teste::campo(d, "nosso_numero"), b.ListadeBoletos[0].NossoNumero().right(7) + b.Banco().CalcularDigitoVerificador(b.ListadeBoletos[0]));
@@ -711,13 +720,9 @@ TEST(Santander, TabelasIndependentes)
                 ? QStringLiteral("cnab240/generic/remessa/detalhe_segmento_%1+cnab240/033/remessa/detalhe_segmento_%1").arg(s.toLower())
                 : QString();
         },
-        // The generic fields the bank's headers give to its transmission code or leave blank, and
-        // the blanks of its segment P.
-        {QStringLiteral("nosso_numero"), QStringLiteral("identificacao_emissao"), QStringLiteral("identificacao_distribuicao"),
-         QStringLiteral("uso_exclusivo_banco_03"), QStringLiteral("codigo_convenio"), QStringLiteral("agencia"),
-         QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente"), QStringLiteral("codigo_cedente_dv"),
-         QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("hora_geracao"), QStringLiteral("densidade_gravacao_arquivo"),
-         QStringLiteral("forma_lancamento"), QStringLiteral("data_credito")});
+                                     // The generic fields the bank's headers give to its transmission code or leave blank, and
+                                     // the blanks of its segment P.
+                                     {QStringLiteral("nosso_numero"), QStringLiteral("identificacao_emissao"), QStringLiteral("identificacao_distribuicao"), QStringLiteral("uso_exclusivo_banco_03"), QStringLiteral("codigo_convenio"), QStringLiteral("agencia"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_cedente"), QStringLiteral("codigo_cedente_dv"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("hora_geracao"), QStringLiteral("densidade_gravacao_arquivo"), QStringLiteral("forma_lancamento"), QStringLiteral("data_credito")});
         EXPECT_EQ(teste::campo(c[0], "codigo_transmissao"), u"123400007654321");
         EXPECT_EQ(teste::campo(c[0], "versao_layout_arquivo"), u"040");
         EXPECT_EQ(teste::campo(c[1], "codigo_transmissao"), u"123400007654321");
@@ -734,11 +739,8 @@ TEST(Santander, TabelasIndependentes)
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         const auto c = teste::campos(l, [](const QString& linha) {
             return linha.startsWith(u'1') ? QStringLiteral("cnab400/033/retorno/detalhe") : QString();
-        }, {QStringLiteral("codigo_erro1"), QStringLiteral("codigo_erro2"), QStringLiteral("codigo_erro3"),
-            QStringLiteral("data_vencimento"), QStringLiteral("brancos"), QStringLiteral("identificador_complemento"),
-            QStringLiteral("unidade_moeda"), QStringLiteral("outro_valor"), QStringLiteral("iof_outros"),
-            QStringLiteral("debito_credito"), QStringLiteral("nosso_numero1"), QStringLiteral("complemento"),
-            QStringLiteral("brancos04"), QStringLiteral("numero_versao")});
+        },
+                                     {QStringLiteral("codigo_erro1"), QStringLiteral("codigo_erro2"), QStringLiteral("codigo_erro3"), QStringLiteral("data_vencimento"), QStringLiteral("brancos"), QStringLiteral("identificador_complemento"), QStringLiteral("unidade_moeda"), QStringLiteral("outro_valor"), QStringLiteral("iof_outros"), QStringLiteral("debito_credito"), QStringLiteral("nosso_numero1"), QStringLiteral("complemento"), QStringLiteral("brancos04"), QStringLiteral("numero_versao")});
         EXPECT_EQ(teste::campo(c[1], "codigo_ocorrencia"), u"03");
         EXPECT_EQ(teste::campo(c[1], "nosso_numero"), u"00010003");
         EXPECT_EQ(teste::campo(c[1], "juros_atraso").toInt() + teste::campo(c[1], "juros_mora").toInt(), 400);
@@ -760,11 +762,10 @@ TEST(Santander, Retorno240ConfereComLeitorIndependente)
     TVORaBoleto b;
     configurarSantander(b, c240);
     ASSERT_EQ(teste::lerRetorno(b, arquivo), u"<sem erro>");
-    const QStringList saidas =
-        teste::rodarNode(QStringLiteral("const r = require('node-boleto').EdiParser.parse('santander', require('fs').readFileSync(0, 'latin1'));"
-                                        "for (const [n, t] of Object.entries(r.boletos)) console.log([n, t.valor, t.codigo_ocorrencia, t.valor_pago, t.tarifa].join(';'))"),
-                         arquivo)
-            .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList saidas = teste::rodarNode(QStringLiteral("const r = require('node-boleto').EdiParser.parse('santander', require('fs').readFileSync(0, 'latin1'));"
+                                                               "for (const [n, t] of Object.entries(r.boletos)) console.log([n, t.valor, t.codigo_ocorrencia, t.valor_pago, t.tarifa].join(';'))"),
+                                                arquivo)
+                                   .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(saidas.size(), b.ListadeBoletos.Count()) << saidas.join(u'\n').toStdString();
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
@@ -796,7 +797,7 @@ TEST(SofisaSantander, FabricaCodigoDeBarrasECaixas)
     EXPECT_EQ(cb.left(4), u"0339");
     EXPECT_EQ(cb.mid(19), u"9765432100000123456790101");
     EXPECT_TRUE(b.Banco().LocalPagamento().contains(u"Banco Sofisa"));
-    for (const auto& [lida, mostrada] : {std::pair{"4", "0101"}, std::pair{"5", "0102"}, std::pair{"6", "0201"}}) {
+    for (const auto& [lida, mostrada] : {std::pair {"4", "0101"}, std::pair {"5", "0102"}, std::pair {"6", "0201"}}) {
         t.setCarteira(QLatin1StringView(lida).toString());
         EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), u"000001234567 9");
         EXPECT_EQ(t.Carteira(), QLatin1StringView(mostrada));
@@ -807,7 +808,7 @@ TEST(SofisaSantander, FabricaCodigoDeBarrasECaixas)
 
     if (!teste::nodeCom("@mrmgomes/boleto-utils"))
         QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
-    const QStringList codigos{cb, b.Banco().MontarLinhaDigitavel(cb, &t)};
+    const QStringList codigos {cb, b.Banco().MontarLinhaDigitavel(cb, &t)};
     for (const QJsonObject& r : teste::validarBoletos(codigos))
         EXPECT_TRUE(r.value(QStringLiteral("sucesso")).toBool());
 }
@@ -832,13 +833,17 @@ TEST(SofisaSantander, Remessa400ERecusas)
     ASSERT_EQ(l.size(), 5);
     EXPECT_EQ(l[0].mid(76, 18), u"637BANCO SOFISA SA");
     EXPECT_EQ(l[1].mid(107, 1), u"4");
-    EXPECT_EQ(l[1].mid(89, 16), u"2" u"0000000025000" u"01"); // 2.5 % with four decimals, one day after
+    EXPECT_EQ(l[1].mid(89, 16), u"2"
+                                u"0000000025000"
+                                u"01"); // 2.5 % with four decimals, one day after
     EXPECT_EQ(l[2].left(2), u"20");
     EXPECT_EQ(l[2].mid(2, 69).trimmed(), u"NãO RECEBER APóS 30 DIAS");
     EXPECT_EQ(l[2].mid(209, 69).trimmed(), u"QUATRO");
     EXPECT_EQ(l[2].mid(278, 69).trimmed(), u"CINCO"); // five lines, the sixth left out
     EXPECT_EQ(l[2].right(6), u"000003");
-    EXPECT_EQ(l[3].mid(107, 8), u"5" u"10" u"NF2  ");
+    EXPECT_EQ(l[3].mid(107, 8), u"5"
+                                u"10"
+                                u"NF2  ");
     EXPECT_EQ(l[3].mid(142, 5), u"12345");
     EXPECT_EQ(l[3].mid(90, 13), u"0000000001000");
     EXPECT_EQ(l[3].mid(156, 4), u"0206");
@@ -869,7 +874,7 @@ TEST(SofisaSantander, RetornoETabelas)
         ASSERT_EQ(b.ListadeBoletos.Count(), 2);
         EXPECT_EQ(b.ListadeBoletos[0].NossoNumero(), u"000000001000");
         EXPECT_EQ(b.ListadeBoletos[0].Carteira(), u"0005");
-        EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, (QStringList{QStringLiteral("001"), QStringLiteral("092")}));
+        EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, (QStringList {QStringLiteral("001"), QStringLiteral("092")}));
         EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando.value(1), u"092-NOSSO NUMERO JA CADASTRADO");
     }
     TVORaBoleto b;
@@ -877,13 +882,12 @@ TEST(SofisaSantander, RetornoETabelas)
     EXPECT_EQ(teste::lerRetorno(b, retorno400({QStringLiteral("06")}, QStringLiteral("00"), "353", "95")),
               u"Arquivo de retorno de banco diferente do Cedente");
     teste::conferirOcorrencias(b, {
-        {c240, 25, toRetornoProtestado, "25", "25-Protestado e Baixado"},
-        {c240, 37, toRetornoTituloDDARecusadoCIP, "37", "37-Título DDA Recusado Pela CIP"},
-        {c400, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA Recusado Pela CIP"},
-        {c400, 25, toRetornoRecebimentoInstrucaoProtestar, "25", "25-Protestar Título"},
-    });
-    teste::conferirMotivos(b, {{c240, toRetornoRegistroRecusado, 66, "66 - Outros Motivos"},
-                               {c240, toRetornoInstrucaoRejeitada, 3, "03 - Outros Motivos"}});
+                                      {c240, 25, toRetornoProtestado, "25", "25-Protestado e Baixado"},
+                                      {c240, 37, toRetornoTituloDDARecusadoCIP, "37", "37-Título DDA Recusado Pela CIP"},
+                                      {c400, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA Recusado Pela CIP"},
+                                      {c400, 25, toRetornoRecebimentoInstrucaoProtestar, "25", "25-Protestar Título"},
+                                  });
+    teste::conferirMotivos(b, {{c240, toRetornoRegistroRecusado, 66, "66 - Outros Motivos"}, {c240, toRetornoInstrucaoRejeitada, 3, "03 - Outros Motivos"}});
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(10), toRemessaRegistrar);
 }
 

@@ -60,11 +60,11 @@ TEST(Sicoob, DigitoDoNossoNumero)
         const char* digito;
     };
     const Caso casos[] = {
-        {"1", "2", "3", "4"},          // 1x7 + 2x1 + 3x3 = 18, remainder 7
-        {"1", "0", "1", "1"},          // 7 + 3 = 10: remainder 10, digit 11 - 10 = 1
-        {"0", "0", "0", "0"},          // remainder 0 gives 0
+        {"1", "2", "3", "4"}, // 1x7 + 2x1 + 3x3 = 18, remainder 7
+        {"1", "0", "1", "1"}, // 7 + 3 = 10: remainder 10, digit 11 - 10 = 1
+        {"0", "0", "0", "0"}, // remainder 0 gives 0
         {"3039", "12345678", "8", "0"}, // the whole payee code (8 digits) is weighed
-        {"0", "0", "4", "0"},          // 4x3 = 12, remainder 1 gives 0
+        {"0", "0", "4", "0"}, // 4x3 = 12, remainder 1 gives 0
     };
     for (const Caso& c : casos) {
         TVORaBoleto b;
@@ -74,9 +74,7 @@ TEST(Sicoob, DigitoDoNossoNumero)
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
         // Worked out by hand from the weights.
-        QString texto = QStringLiteral("%1%2%3").arg(QLatin1StringView(c.agencia), 4, QLatin1Char('0'))
-                            .arg(QLatin1StringView(c.cedente), 10, QLatin1Char('0'))
-                            .arg(QLatin1StringView(c.nossoNumero), 7, QLatin1Char('0'));
+        QString texto = QStringLiteral("%1%2%3").arg(QLatin1StringView(c.agencia), 4, QLatin1Char('0')).arg(QLatin1StringView(c.cedente), 10, QLatin1Char('0')).arg(QLatin1StringView(c.nossoNumero), 7, QLatin1Char('0'));
         int soma = 0;
         for (int i = 0; i < 21; ++i)
             soma += texto.at(i).digitValue() * QStringLiteral("319731973197319731973").at(i).digitValue();
@@ -191,8 +189,7 @@ TEST(Sicoob, Remessa240ConfereComAReferencia)
         EXPECT_EQ(l[i].mid(8, 5).toInt(), i - 1) << "registro " << i + 1;
     EXPECT_EQ(l[14].mid(17, 6), u"000014") << "lot: 3 titles of 4 segments and the two lot records";
     EXPECT_EQ(l[14].mid(23, 6), u"000003");
-    EXPECT_EQ(l[14].mid(29, 17).toLongLong(), (t.ValorDocumento() + b.ListadeBoletos[0].ValorDocumento()
-                                                + b.ListadeBoletos[2].ValorDocumento()).raw() / 100);
+    EXPECT_EQ(l[14].mid(29, 17).toLongLong(), (t.ValorDocumento() + b.ListadeBoletos[0].ValorDocumento() + b.ListadeBoletos[2].ValorDocumento()).raw() / 100);
     EXPECT_EQ(l[15].mid(23, 6), u"000016");
     // The interest code stays on the title; the company payer is a company whatever it was.
     EXPECT_EQ(t.CodigoMora(), u"2");
@@ -289,8 +286,8 @@ TEST(Sicoob, Remessa240ConfereComTabelasIndependentes)
         const QChar s = linha.at(13).toLower();
         return s == u's' ? QString() : juntas(QStringLiteral("remessa/detalhe_segmento_") + s);
     },
-    // The write-off days the bank leaves blank.
-    {QStringLiteral("prazo_baixa")});
+                          // The write-off days the bank leaves blank.
+                          {QStringLiteral("prazo_baixa")});
     ASSERT_EQ(c.size(), static_cast<std::size_t>(l.size()));
     EXPECT_EQ(campo(c[0], "codigo_banco"), u"756");
     EXPECT_EQ(campo(c[0], "agencia").toInt(), 3039);
@@ -427,8 +424,8 @@ TEST(Sicoob, RetornoDaPropriaRemessaDevolveOsMesmosTitulos)
         EXPECT_EQ(t.ValorPago, a.ValorDocumento());
         EXPECT_EQ(t.DataCredito, QDate(2015, 8, 11));
         EXPECT_EQ(t.CodigoLiquidacao, u"04");
-        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList{QStringLiteral("04")});
-        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("Compensação Eletrônica")});
+        EXPECT_EQ(t.MotivoRejeicaoComando, QStringList {QStringLiteral("04")});
+        EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("Compensação Eletrônica")});
     }
 }
 
@@ -482,8 +479,8 @@ TEST(Sicoob, Remessa400ConfereComTabelasIndependentes)
         default: return QStringLiteral("cnab400/756/remessa/trailer_arquivo");
         }
     },
-    // The document number is the shop's text.
-    {QStringLiteral("numero_documento")});
+                          // The document number is the shop's text.
+                          {QStringLiteral("numero_documento")});
     ASSERT_EQ(c.size(), 4u);
     for (int i = 0; i < 2; ++i) {
         const TVORaTitulo& t = b.ListadeBoletos[i];
@@ -682,7 +679,7 @@ TEST(SicoobCorrespondentes, BancoDoBrasilCnab240)
     const TVORaTitulo& r = lido.ListadeBoletos[0];
     EXPECT_EQ(r.NossoNumero(), u"00000001234567000001");
     EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
-    EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("01-Liquidação normal")});
+    EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("01-Liquidação normal")});
     EXPECT_EQ(r.ValorRecebido, Currency::fromRaw(1234500));
     EXPECT_EQ(r.DataCredito, QDate(2024, 5, 29));
     EXPECT_EQ(lido.DataArquivo, QDate(2024, 5, 27));
@@ -790,8 +787,7 @@ TEST(SicoobCorrespondentes, BradescoFatorDeVencimento)
     const struct {
         QDate data;
         const char* fator;
-    } casos[] = {{QDate(2000, 7, 3), "1000"}, {QDate(2025, 2, 21), "9999"}, {QDate(2025, 2, 22), "1000"},
-                 {QDate(2025, 2, 23), "1001"}, {QDate(), "0000"}};
+    } casos[] = {{QDate(2000, 7, 3), "1000"}, {QDate(2025, 2, 21), "9999"}, {QDate(2025, 2, 22), "1000"}, {QDate(2025, 2, 23), "1001"}, {QDate(), "0000"}};
     for (const auto& c : casos)
         EXPECT_EQ(b.Banco().BancoClass().CalcularFatorVencimento(c.data), QLatin1StringView(c.fator)) << c.data.toString().toStdString();
 }
@@ -805,7 +801,7 @@ TEST(SicoobCorrespondentes, BradescoRetornoDaPropriaRemessa)
     titulosBradescoSicoob(b);
     const QStringList rem = remessa(b, 400);
 
-    QStringList ret{cabecalhoRetornoBradescoSicoob()};
+    QStringList ret {cabecalhoRetornoBradescoSicoob()};
     for (const QString& d : rem) {
         if (!d.startsWith(u'1'))
             continue;
@@ -845,8 +841,8 @@ TEST(SicoobCorrespondentes, BradescoRetornoDaPropriaRemessa)
         EXPECT_EQ(r.DataCredito, QDate(2024, 5, 29));
         EXPECT_EQ(r.DataOcorrencia, QDate(2024, 5, 28));
         // Settlement with reasons all zero: the first one once, under the settlement kind.
-        EXPECT_EQ(r.MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
-        EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("00 - Outros Motivos")});
+        EXPECT_EQ(r.MotivoRejeicaoComando, QStringList {QStringLiteral("00")});
+        EXPECT_EQ(r.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("00 - Outros Motivos")});
     }
     EXPECT_EQ(lido.Cedente.Nome, u"PADARIA SAO JOAO LTDA");
     EXPECT_EQ(lido.Cedente.Conta(), u"0048981");
@@ -881,8 +877,7 @@ TEST(SicoobCorrespondentes, BradescoRetornoMotivosEErros)
         {"19", "0000000000", "A", toRetornoRecebimentoInstrucaoProtestar, {"A"}, {"A - Aceito"}},
         {"19", "0000000000", "X", toRetornoRecebimentoInstrucaoProtestar, {"X"}, {"D - Desprezado"}},
         {"03", "0000000000", " ", toRetornoRegistroRecusado, {"00"}, {"Sem Motivo"}},
-        {"03", "0913000074", " ", toRetornoRegistroRecusado, {"09", "13", "74"},
-         {"Nosso numero duplicado", "13 - Outros Motivos", "Debito nao agendado - Conforme seu pedido titulo nao registrado"}},
+        {"03", "0913000074", " ", toRetornoRegistroRecusado, {"09", "13", "74"}, {"Nosso numero duplicado", "13 - Outros Motivos", "Debito nao agendado - Conforme seu pedido titulo nao registrado"}},
         {"10", "00", " ", toRetornoBaixadoInstAgencia, {"00"}, {"00-Baixa Comandada"}},
         {"17", "00", " ", toRetornoLiquidadoAposBaixaOuNaoRegistro, {"00"}, {"00 - Outros Motivos"}},
         {"09", "0010", " ", toRetornoBaixadoViaArquivo, {"00", "10"}, {"00 - Outros Motivos", "10=Baixa comandada pelo cliente"}},
@@ -953,8 +948,7 @@ TEST(SicoobCorrespondentes, BradescoTabelasDeOcorrencias)
     const struct {
         int codigo;
         TVORaTipoOcorrencia tipo;
-    } remessa[] = {{2, toRemessaBaixar}, {8, toRemessaAlterarNumeroControle}, {18, toRemessaCancelarInstrucaoProtestoBaixa},
-                   {31, toRemessaOutrasOcorrencias}, {7, toRemessaRegistrar}, {1, toRemessaRegistrar}};
+    } remessa[] = {{2, toRemessaBaixar}, {8, toRemessaAlterarNumeroControle}, {18, toRemessaCancelarInstrucaoProtestoBaixa}, {31, toRemessaOutrasOcorrencias}, {7, toRemessaRegistrar}, {1, toRemessaRegistrar}};
     for (const auto& r : remessa)
         EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(r.codigo), r.tipo) << r.codigo;
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoComandoRecusado, 28), u"28-Código de desconto via Telebradesco inválido");
@@ -975,5 +969,5 @@ TEST(SicoobCorrespondentes, BradescoSementeDoFuzzLida)
     ASSERT_EQ(teste::lerRetorno(b, semente.mid(1)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 2);
     EXPECT_EQ(b.ListadeBoletos[0].ValorRecebido, Currency::fromRaw(1234600));
-    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("A - Aceito")});
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("A - Aceito")});
 }

@@ -129,9 +129,7 @@ TEST(Sicredi, NomesDoArquivoDeRemessa)
     const struct {
         QDate dia;
         const char* nome;
-    } meses[] = {{QDate(2025, 1, 5), "12345105.crm"}, {QDate(2025, 9, 30), "12345930.crm"},
-                 {QDate(2025, 10, 25), "12345O25.crm"}, {QDate(2025, 11, 1), "12345N01.crm"},
-                 {QDate(2025, 12, 31), "12345D31.crm"}};
+    } meses[] = {{QDate(2025, 1, 5), "12345105.crm"}, {QDate(2025, 9, 30), "12345930.crm"}, {QDate(2025, 10, 25), "12345O25.crm"}, {QDate(2025, 11, 1), "12345N01.crm"}, {QDate(2025, 12, 31), "12345D31.crm"}};
     for (const auto& m : meses) {
         b.DataHoraGeracao = QDateTime(m.dia, QTime(9, 0));
         EXPECT_EQ(QFileInfo(b.Banco().BancoClass().CalcularNomeArquivoRemessa()).fileName(), QLatin1StringView(m.nome));
@@ -164,7 +162,7 @@ TEST(Sicredi, Remessa400ComRegistrosComplementares)
     t.setDataProtesto(t.Vencimento().addDays(3));
     t.Mensagem = {QStringLiteral("Não receber após o vencimento")};
     t.Informativo() = {QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três"), QStringLiteral("quatro"),
-                     QStringLiteral("cinco")};
+                       QStringLiteral("cinco")};
     TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
     av.NomeAvalista = QStringLiteral("Maria Souza");
     av.CNPJCPF = QStringLiteral("904.839.260-86");
@@ -224,7 +222,8 @@ TEST(Sicredi, Remessa400CasosDeBorda)
         {"outros dados: complemento", [](TVORaBoleto&, TVORaTitulo& t) {
              t.OcorrenciaOriginal.Tipo = toRemessaOutrasOcorrencias;
              t.OcorrenciaOriginal.ComplementoOutrosDados = TCompDataLimiteDesconto;
-         }, 71, "D"},
+         },
+         71, "D"},
     };
     for (const Caso& c : casos) {
         TVORaBoleto b;
@@ -304,10 +303,10 @@ TEST(Sicredi, Retorno400)
     EXPECT_EQ(t.ValorDespesaCobranca, Currency::fromRaw(17000));
     EXPECT_EQ(t.DataCredito, QDate(2024, 5, 28));
     EXPECT_EQ(t.QrCode().txId, u"TXID01");
-    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("00-Ocorrência aceita, liquidação normal")});
-    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList{QStringLiteral("D")});
-    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("D - Desprezado")});
-    EXPECT_EQ(b.ListadeBoletos[2].MotivoRejeicaoComando, (QStringList{QStringLiteral("A4"), QStringLiteral("C3")}));
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("00-Ocorrência aceita, liquidação normal")});
+    EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("D")});
+    EXPECT_EQ(b.ListadeBoletos[1].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("D - Desprezado")});
+    EXPECT_EQ(b.ListadeBoletos[2].MotivoRejeicaoComando, (QStringList {QStringLiteral("A4"), QStringLiteral("C3")}));
     EXPECT_TRUE(b.ListadeBoletos[2].DescricaoMotivoRejeicaoComando.value(1).startsWith(u"C3-Campo alterado"));
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 5);
 }
@@ -474,7 +473,7 @@ TEST(Sicredi, Retorno240)
     EXPECT_EQ(t.Sacado().NomeSacado, u"JOSE DA SILVA");
     EXPECT_EQ(t.Sacado().CNPJCPF, u"90483926086");
     EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
-    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("00"), QStringLiteral("61")}));
+    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList {QStringLiteral("00"), QStringLiteral("61")}));
     EXPECT_EQ(t.DescricaoMotivoRejeicaoComando.value(1), u"61 - Liquidação PIX ");
     EXPECT_EQ(t.QrCode().txId, u"TXID0001");
     const TVORaTitulo& t2 = b.ListadeBoletos[1];

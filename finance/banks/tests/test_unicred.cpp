@@ -40,9 +40,9 @@ TEST(Unicred, FabricaDigitoNossoNumeroECampoLivre)
         int digito;
         const char* banco;
     };
-    for (const Classe& k : {Classe{cobUnicredRS, "TVORaBancoUnicredRS", 91, 4, "UNICRED"},
-                            Classe{cobUnicredES, "TVORaBancoUnicredES", 136, 8, "UNICRED DO BRASIL"},
-                            Classe{cobUnicredSC, "TVORaBancoUnicredSC", 237, 2, "BRADESCO"}}) {
+    for (const Classe& k : {Classe {cobUnicredRS, "TVORaBancoUnicredRS", 91, 4, "UNICRED"},
+                            Classe {cobUnicredES, "TVORaBancoUnicredES", 136, 8, "UNICRED DO BRASIL"},
+                            Classe {cobUnicredSC, "TVORaBancoUnicredSC", 237, 2, "BRADESCO"}}) {
         TVORaBoleto b;
         configurarUnicred(b, k.tipo);
         EXPECT_EQ(NomeClasseBanco(k.tipo), QLatin1StringView(k.nome));
@@ -55,7 +55,7 @@ TEST(Unicred, FabricaDigitoNossoNumeroECampoLivre)
     TVORaBoleto b;
     configurarUnicred(b, cobUnicredRS);
     TVORaTitulo& t = titulo(b, 1);
-    for (const auto& [carteira, dois] : {std::pair{"1", "01"}, {"001", "01"}, {"21", "21"}, {"", "00"}}) {
+    for (const auto& [carteira, dois] : {std::pair {"1", "01"}, {"001", "01"}, {"21", "21"}, {"", "00"}}) {
         t.setCarteira(QLatin1StringView(carteira).toString());
         EXPECT_EQ(TVORaBancoUnicredRS::Carteira2(t), QLatin1StringView(dois)) << carteira;
     }
@@ -68,7 +68,7 @@ TEST(Unicred, FabricaDigitoNossoNumeroECampoLivre)
         const char* digito;
     };
     t.setCarteira(QStringLiteral("00"));
-    for (const Digito& d : {Digito{"14", "0"}, Digito{"6", "0"}, Digito{"15", "9"}, Digito{"7", "8"}}) {
+    for (const Digito& d : {Digito {"14", "0"}, Digito {"6", "0"}, Digito {"15", "9"}, Digito {"7", "8"}}) {
         t.setNossoNumero(QLatin1StringView(d.nosso).toString());
         EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(d.digito)) << d.nosso;
     }
@@ -76,7 +76,10 @@ TEST(Unicred, FabricaDigitoNossoNumeroECampoLivre)
     t.setNossoNumero(QStringLiteral("123"));
     // Agency, account with its digit (last ten), our number and digit.
     const QString cb = b.Banco().MontarCodigoBarras(t);
-    EXPECT_EQ(cb.mid(19), u"1234" u"0012345678" u"0000000123" u"8");
+    EXPECT_EQ(cb.mid(19), u"1234"
+                          u"0012345678"
+                          u"0000000123"
+                          u"8");
     b.Cedente.setConta(QStringLiteral("123456789012"));
     EXPECT_EQ(b.Banco().MontarCodigoBarras(t).mid(23, 10), u"4567890128");
     EXPECT_EQ(mensagemDe([&] { t.setNossoNumero(QStringLiteral("12345678901")); }),
@@ -96,12 +99,16 @@ TEST(Unicred, FabricaDigitoNossoNumeroECampoLivre)
     ts.setNossoNumero(QStringLiteral("123"));
     EXPECT_EQ(ts.Carteira(), u"009");
     EXPECT_EQ(sc.Banco().MontarCampoNossoNumero(ts), u"09/00000000123-9");
-    EXPECT_EQ(sc.Banco().MontarCodigoBarras(ts).mid(19), u"1234" u"09" u"00000000123" u"1234567" u"0");
+    EXPECT_EQ(sc.Banco().MontarCodigoBarras(ts).mid(19), u"1234"
+                                                         u"09"
+                                                         u"00000000123"
+                                                         u"1234567"
+                                                         u"0");
 }
 
 TEST(Unicred, CodigosDeBarrasConferidosPeloValidador)
 {
-    for (const auto& [tipo, banco] : {std::pair{cobUnicredRS, "091"}, {cobUnicredES, "136"}, {cobUnicredSC, "237"}}) {
+    for (const auto& [tipo, banco] : {std::pair {cobUnicredRS, "091"}, {cobUnicredES, "136"}, {cobUnicredSC, "237"}}) {
         TVORaBoleto b;
         configurarUnicred(b, tipo);
         for (int n = 1; n <= 6; ++n)
@@ -165,11 +172,8 @@ TEST(UnicredRS, Remessa240NumeraOsSegmentosEscritos)
         if (linha.at(7) != u'3')
             return QString();
         return QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + linha.at(13).toLower();
-    }, {QStringLiteral("nosso_numero"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_carteira"), QStringLiteral("forma_cadastramento"),
-        QStringLiteral("identificacao_emissao"), QStringLiteral("identificacao_distribuicao"),
-        QStringLiteral("agencia_cobradora"), QStringLiteral("agencia_cobradora_dv"), QStringLiteral("especie"),
-        QStringLiteral("data_juros_mora"), QStringLiteral("codigo_baixa"), QStringLiteral("prazo_baixa"),
-        QStringLiteral("data_multa"), QStringLiteral("valor_iof")});
+    },
+                                      {QStringLiteral("nosso_numero"), QStringLiteral("agencia_dv"), QStringLiteral("codigo_carteira"), QStringLiteral("forma_cadastramento"), QStringLiteral("identificacao_emissao"), QStringLiteral("identificacao_distribuicao"), QStringLiteral("agencia_cobradora"), QStringLiteral("agencia_cobradora_dv"), QStringLiteral("especie"), QStringLiteral("data_juros_mora"), QStringLiteral("codigo_baixa"), QStringLiteral("prazo_baixa"), QStringLiteral("data_multa"), QStringLiteral("valor_iof")});
     for (int i = 2; i < 10; ++i) {
         const QJsonObject& c = campos[static_cast<std::size_t>(i)];
         EXPECT_EQ(teste::campo(c, "codigo_banco"), u"091");
@@ -223,8 +227,8 @@ TEST(UnicredRS, Remessa400ERecusas)
         const char* campo;
     };
     const QString contaDigito = b.Cedente.ContaDigito;
-    for (const Recusa& r : {Recusa{[&] { b.Cedente.ContaDigito = QStringLiteral("12"); }, "\"DigitoConta\""},
-                            Recusa{[&] { t2.NumeroDocumento = QStringLiteral("NF-1234567890"); }, "\"NumeroDocumento\""}}) {
+    for (const Recusa& r : {Recusa {[&] { b.Cedente.ContaDigito = QStringLiteral("12"); }, "\"DigitoConta\""},
+                            Recusa {[&] { t2.NumeroDocumento = QStringLiteral("NF-1234567890"); }, "\"NumeroDocumento\""}}) {
         const QString numero = t2.NumeroDocumento;
         r.estragar();
         QBuffer buf;
@@ -242,10 +246,10 @@ TEST(UnicredRS, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarUnicred(b, cobUnicredRS);
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c240, 21, toRetornoAcertoControleParticipante, "21", "21-Confirma Recebimento de Instrução de Não Protestar"},
-        {c400, 33, toRetornoRecebimentoInstrucaoAlterarDados, "33", "33-Confirmação Pedido Alteração Outros Dados"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c240, 21, toRetornoAcertoControleParticipante, "21", "21-Confirma Recebimento de Instrução de Não Protestar"},
+                                      {c400, 33, toRetornoRecebimentoInstrucaoAlterarDados, "33", "33-Confirmação Pedido Alteração Outros Dados"},
+                                  });
     // A code the bank does not list is never taken for an entry confirmed.
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(99), toRetornoOutrasOcorrencias);
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoOutrasOcorrencias), QString());
@@ -256,10 +260,10 @@ TEST(UnicredRS, TabelasDeOcorrenciasEMotivos)
         const char* c240;
         const char* c400;
     };
-    for (const Remessa& r : {Remessa{toRemessaCancelarInstrucaoProtestoBaixa, "25", "18"},
-                             Remessa{toRemessaCancelarInstrucaoProtesto, "11", "19"},
-                             Remessa{toRemessaAlterarNumeroControle, "01", "08"},
-                             Remessa{toRemessaPedidoNegativacao, "01", "45"}, Remessa{toRemessaRegistrar, "01", "01"}}) {
+    for (const Remessa& r : {Remessa {toRemessaCancelarInstrucaoProtestoBaixa, "25", "18"},
+                             Remessa {toRemessaCancelarInstrucaoProtesto, "11", "19"},
+                             Remessa {toRemessaAlterarNumeroControle, "01", "08"},
+                             Remessa {toRemessaPedidoNegativacao, "01", "45"}, Remessa {toRemessaRegistrar, "01", "01"}}) {
         b.LayoutRemessa = c240;
         EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(r.tipo), QLatin1StringView(r.c240));
         b.LayoutRemessa = c400;
@@ -269,13 +273,13 @@ TEST(UnicredRS, TabelasDeOcorrenciasEMotivos)
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(50), toRemessaRegistrar);
 
     teste::conferirMotivos(b, {
-        {c240, toRetornoRegistroRecusado, 99, "99 - Outros Motivos"},
-        {c240, toRetornoRegistroRecusado, 27, "27–Valor de juros inválido"},
-        {c240, toRetornoLiquidado, 5, ""},
-        {c400, toRetornoBaixaRejeitada, 70, "70 - Outros Motivos"},
-        {c400, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
-        {c400, toRetornoTituloEmSer, 3, "03 - Outros Motivos"},
-    });
+                                  {c240, toRetornoRegistroRecusado, 99, "99 - Outros Motivos"},
+                                  {c240, toRetornoRegistroRecusado, 27, "27–Valor de juros inválido"},
+                                  {c240, toRetornoLiquidado, 5, ""},
+                                  {c400, toRetornoBaixaRejeitada, 70, "70 - Outros Motivos"},
+                                  {c400, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
+                                  {c400, toRetornoTituloEmSer, 3, "03 - Outros Motivos"},
+                              });
 }
 
 TEST(UnicredES, Remessa240E400)
@@ -353,20 +357,20 @@ TEST(UnicredES, ComplementosDeMovimentoETabelas)
         const char* codigo;
         const char* texto;
     };
-    for (const Caso& c : {Caso{"00", "00 - Sem Complemento a informar"}, Caso{"000", ""}, Caso{"00000000", ""},
-                          Caso{"12", "12 - Tipo de Documento Inválido"}, Caso{"A5", "A5 - Título Liquidado"},
-                          Caso{"A5      ", ""}, Caso{"C2", ""}, Caso{"153", "153 - Título já protestado"},
-                          Caso{"E11", "E11 - Instrução \"26 – Protesto Automático\", usada erroneamente para título vencido"}})
+    for (const Caso& c : {Caso {"00", "00 - Sem Complemento a informar"}, Caso {"000", ""}, Caso {"00000000", ""},
+                          Caso {"12", "12 - Tipo de Documento Inválido"}, Caso {"A5", "A5 - Título Liquidado"},
+                          Caso {"A5      ", ""}, Caso {"C2", ""}, Caso {"153", "153 - Título já protestado"},
+                          Caso {"E11", "E11 - Instrução \"26 – Protesto Automático\", usada erroneamente para título vencido"}})
         EXPECT_EQ(TVORaBancoUnicredES::CodComplementoMovimento(QString::fromUtf8(c.codigo)), QString::fromUtf8(c.texto))
             << c.codigo;
 
     TVORaBoleto b;
     configurarUnicred(b, cobUnicredES);
     teste::conferirOcorrencias(b, {
-        {c400, 1, toRetornoLiquidadoEmCartorio, "01", "01-Título Protestado Pago em Cartório"},
-        {c240, 2, toRetornoRegistroConfirmado, "02", "02-Instrução Confirmada"},
-        {c400, 14, toRetornoTituloDescontavel, "14", "14-Título Com Desistência de Garantia em Operação de Desconto"},
-    });
+                                      {c400, 1, toRetornoLiquidadoEmCartorio, "01", "01-Título Protestado Pago em Cartório"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Instrução Confirmada"},
+                                      {c400, 14, toRetornoTituloDescontavel, "14", "14-Título Com Desistência de Garantia em Operação de Desconto"},
+                                  });
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(5), toRetornoOutrasOcorrencias);
     EXPECT_NE(b.Banco().TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), u"02-Instrução Confirmada");
     EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(toRetornoLiquidado, 26), u"26 – Protesto automático");
@@ -398,7 +402,7 @@ TEST(UnicredES, Retornos)
     gravar(u, 1, QStringLiteral("1360001300002U 06"));
     gravar(u, 78, QStringLiteral("000000000012345"));
     gravar(u, 138, QStringLiteral("1206202412062024"));
-    const QStringList r240{h, t, u, QStringLiteral("13600015") + brancos(232), QStringLiteral("13699999") + brancos(232)};
+    const QStringList r240 {h, t, u, QStringLiteral("13600015") + brancos(232), QStringLiteral("13699999") + brancos(232)};
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(r240)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 1);
     const TVORaTitulo& x = b.ListadeBoletos[0];
@@ -406,8 +410,8 @@ TEST(UnicredES, Retornos)
     EXPECT_EQ(x.Carteira(), u"00");
     EXPECT_EQ(x.SeuNumero, u"MEUNUMERO-1234 ");
     EXPECT_EQ(x.OcorrenciaOriginal.Tipo, toRetornoLiquidado);
-    EXPECT_EQ(x.MotivoRejeicaoComando, QStringList{QStringLiteral("A5")});
-    EXPECT_EQ(x.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("A5 - Título Liquidado")});
+    EXPECT_EQ(x.MotivoRejeicaoComando, QStringList {QStringLiteral("A5")});
+    EXPECT_EQ(x.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("A5 - Título Liquidado")});
     EXPECT_EQ(x.ValorRecebido, Currency::fromRaw(1234500));
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10) << "the layout's size again after the reading";
 
@@ -433,15 +437,15 @@ TEST(UnicredES, Retornos)
     gravar(d, 254, QStringLiteral("0000000012000"));
     gravar(d, 306, QStringLiteral("0000000012345"));
     gravar(d, 319, QStringLiteral("A5      "));
-    QStringList r400{h4, d, QStringLiteral("2") + brancos(399)};
+    QStringList r400 {h4, d, QStringLiteral("2") + brancos(399)};
     teste::fecharRetorno400(r400);
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(r400)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 1) << "a type 2 line is no title";
     const TVORaTitulo& y = b.ListadeBoletos[0];
     EXPECT_EQ(y.NossoNumero(), u"00000000000000077");
     EXPECT_EQ(y.OcorrenciaOriginal.Tipo, toRetornoOutrasOcorrencias);
-    EXPECT_EQ(y.MotivoRejeicaoComando, QStringList{QStringLiteral("A5      ")});
-    EXPECT_EQ(y.DescricaoMotivoRejeicaoComando, QStringList{QString()}) << "untrimmed, as the bank sends it";
+    EXPECT_EQ(y.MotivoRejeicaoComando, QStringList {QStringLiteral("A5      ")});
+    EXPECT_EQ(y.DescricaoMotivoRejeicaoComando, QStringList {QString()}) << "untrimmed, as the bank sends it";
     EXPECT_EQ(y.ValorPago, Currency::fromInt(120));
     EXPECT_EQ(b.NumeroArquivo, 42);
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 10);
@@ -451,8 +455,8 @@ TEST(UnicredES, Retornos)
         const char* valor;
         const char* mensagem;
     };
-    for (const Recusa& rc : {Recusa{108, "00000000011111", "Código da Empresa do arquivo inválido"},
-                             Recusa{77, "091", "não é um arquivo de retorno do UNICRED DO BRASIL"}}) {
+    for (const Recusa& rc : {Recusa {108, "00000000011111", "Código da Empresa do arquivo inválido"},
+                             Recusa {77, "091", "não é um arquivo de retorno do UNICRED DO BRASIL"}}) {
         QStringList ruim = r400;
         gravar(ruim[0], rc.posicao, QLatin1StringView(rc.valor).toString());
         b.NomeArqRetorno = QStringLiteral("RET01.RET");
@@ -494,8 +498,8 @@ TEST(UnicredSC, Remessa400ConfereComAsTabelasDoBanco237)
         case u'9': return QStringLiteral("cnab400/237/remessa/trailer_arquivo");
         default: return QString();
         }
-    }, {QStringLiteral("especie"), QStringLiteral("dados_conta_pagador"), QStringLiteral("emissao_para_debito"),
-        QStringLiteral("codigo_servico"), QStringLiteral("codigo_empresa")});
+    },
+                                      {QStringLiteral("especie"), QStringLiteral("dados_conta_pagador"), QStringLiteral("emissao_para_debito"), QStringLiteral("codigo_servico"), QStringLiteral("codigo_empresa")});
     EXPECT_EQ(teste::campo(campos[0], "codigo_banco"), u"237");
     for (const int i : {1, 3}) {
         const QJsonObject& c = campos[static_cast<std::size_t>(i)];
@@ -543,10 +547,10 @@ TEST(Cooperativas, SementesDeFuzzDosLeitores)
         const char* arquivo;
         TVORaTipoCobranca tipo;
     };
-    for (const Semente& s : {Semente{"unicred_rs400.ret", cobUnicredRS}, Semente{"unicred_es400.ret", cobUnicredES},
-                             Semente{"unicred_es240.ret", cobUnicredES}, Semente{"cresol_scrs400.ret", cobBancoCresolSCRS},
-                             Semente{"cresol240.ret", cobBancoCresol}, Semente{"uniprime400.ret", cobUniprime},
-                             Semente{"uniprime240.ret", cobUniprime}, Semente{"uniprime_nortepr400.ret", cobUniprimeNortePR}}) {
+    for (const Semente& s : {Semente {"unicred_rs400.ret", cobUnicredRS}, Semente {"unicred_es400.ret", cobUnicredES},
+                             Semente {"unicred_es240.ret", cobUnicredES}, Semente {"cresol_scrs400.ret", cobBancoCresolSCRS},
+                             Semente {"cresol240.ret", cobBancoCresol}, Semente {"uniprime400.ret", cobUniprime},
+                             Semente {"uniprime240.ret", cobUniprime}, Semente {"uniprime_nortepr400.ret", cobUniprimeNortePR}}) {
         QFile f(caminhoFonte(u"/fuzz/sementes/cnab/") + QLatin1StringView(s.arquivo));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.arquivo;
         const QByteArray bytes = f.readAll();

@@ -24,13 +24,12 @@ TVORaCedente& configurarUniprime(TVORaBoleto& b, TVORaTipoCobranca tipo, TVORaLa
 
 TVORaTitulo& titulo(TVORaBoleto& b, int n) { return teste::novoTitulo(b, n, QStringLiteral("09")); }
 
-
 } // namespace
 
 TEST(Uniprime, FabricaCodigoDeBarrasETabelas)
 {
-    for (const auto& [tipo, nome, numero, digito] : {std::tuple{cobUniprime, "TVORaUniprime", 99, 10},
-                                                     std::tuple{cobUniprimeNortePR, "TVORaUniprimeNortePR", 84, 1}}) {
+    for (const auto& [tipo, nome, numero, digito] : {std::tuple {cobUniprime, "TVORaUniprime", 99, 10},
+                                                     std::tuple {cobUniprimeNortePR, "TVORaUniprimeNortePR", 84, 1}}) {
         TVORaBoleto b;
         configurarUniprime(b, tipo);
         EXPECT_EQ(NomeClasseBanco(tipo), QLatin1StringView(nome));
@@ -59,18 +58,18 @@ TEST(Uniprime, FabricaCodigoDeBarrasETabelas)
         const char* uniprime;
         const char* nortePR;
     };
-    for (const Motivo& m : {Motivo{toRetornoRegistroRecusado, 8, "Nosso numero invalido", "Nosso numero invalido"},
-                            Motivo{toRetornoLiquidado, 0, "00-Titulo pago com dinheiro", "00-Titulo pago com dinheiro"},
-                            Motivo{toRetornoTituloEmSer, 3, "03 - Outros Motivos", "03 - Outros Motivos"},
-                            Motivo{toRetornoTituloEmSer, 123, "12 - Outros Motivos", "12 - Outros Motivos"},
-                            Motivo{toRetornoRegistroConfirmado, 27, "27 - Outros Motivos", "27-Valor/taxa de juros mora inválido"},
-                            Motivo{toRetornoDebitoTarifas, 13, "13-Tarifa titulo pago no Uniprime",
-                                   "13-Tarifa titulo pago no banco cedente"},
-                            Motivo{toRetornoBaixaRejeitada, 42, "42-Codigo para baixa/devolucao invalido",
-                                   "42-Codigo para baixa/devolucao via Telebradesco invalido"},
-                            Motivo{toRetornoRegistroRecusado, 45, "Nome cedente nao informado", "Nome do pagador nao informado"},
-                            Motivo{toRetornoBaixadoViaArquivo, 10, "10=Baixa comandada pelo cliente",
-                                   "10=Baixa comandada pelo cliente"}}) {
+    for (const Motivo& m : {Motivo {toRetornoRegistroRecusado, 8, "Nosso numero invalido", "Nosso numero invalido"},
+                            Motivo {toRetornoLiquidado, 0, "00-Titulo pago com dinheiro", "00-Titulo pago com dinheiro"},
+                            Motivo {toRetornoTituloEmSer, 3, "03 - Outros Motivos", "03 - Outros Motivos"},
+                            Motivo {toRetornoTituloEmSer, 123, "12 - Outros Motivos", "12 - Outros Motivos"},
+                            Motivo {toRetornoRegistroConfirmado, 27, "27 - Outros Motivos", "27-Valor/taxa de juros mora inválido"},
+                            Motivo {toRetornoDebitoTarifas, 13, "13-Tarifa titulo pago no Uniprime",
+                                    "13-Tarifa titulo pago no banco cedente"},
+                            Motivo {toRetornoBaixaRejeitada, 42, "42-Codigo para baixa/devolucao invalido",
+                                    "42-Codigo para baixa/devolucao via Telebradesco invalido"},
+                            Motivo {toRetornoRegistroRecusado, 45, "Nome cedente nao informado", "Nome do pagador nao informado"},
+                            Motivo {toRetornoBaixadoViaArquivo, 10, "10=Baixa comandada pelo cliente",
+                                    "10=Baixa comandada pelo cliente"}}) {
         EXPECT_EQ(u.Banco().CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.uniprime)) << m.codigo;
         EXPECT_EQ(n.Banco().CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.nortePR)) << m.codigo;
     }
@@ -131,14 +130,12 @@ TEST(Uniprime, Remessa400)
         case u'9': return QStringLiteral("cnab400/generic/remessa/trailer_arquivo");
         default: return QString();
         }
-    }, {QStringLiteral("codigo_inscricao"), QStringLiteral("numero_inscricao"), QStringLiteral("agencia"),
-        QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("codigo_instrucao"),
-        QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"),
-        QStringLiteral("especie"), QStringLiteral("instrucao1"), QStringLiteral("instrucao2"), QStringLiteral("data_mora"),
-        QStringLiteral("prazo")});
+    },
+                                      {QStringLiteral("codigo_inscricao"), QStringLiteral("numero_inscricao"), QStringLiteral("agencia"), QStringLiteral("zeros01"), QStringLiteral("conta"), QStringLiteral("conta_dv"), QStringLiteral("codigo_instrucao"), QStringLiteral("nosso_numero"), QStringLiteral("qtde_moeda"), QStringLiteral("numero_carteira"), QStringLiteral("especie"), QStringLiteral("instrucao1"), QStringLiteral("instrucao2"), QStringLiteral("data_mora"), QStringLiteral("prazo")});
     for (const int i : {1, 2, 4}) {
         const QJsonObject& d = campos[static_cast<std::size_t>(i)];
-        const TVORaTitulo& t = b.ListadeBoletos[i == 1 ? 0 : i == 2 ? 1 : 2];
+        const TVORaTitulo& t = b.ListadeBoletos[i == 1 ? 0 : i == 2 ? 1
+                                                                    : 2];
         EXPECT_EQ(teste::campo(d, "uso_empresa").trimmed(), t.SeuNumero);
         EXPECT_EQ(teste::campo(d, "vencimento"), data6(t.Vencimento()));
         EXPECT_EQ(teste::campo(d, "valor_titulo").toLongLong(), t.ValorDocumento().raw() / 100);
@@ -166,8 +163,8 @@ TEST(Uniprime, Retorno400)
     const TVORaTitulo& t = b.ListadeBoletos[0];
     EXPECT_EQ(t.NossoNumero(), u"00000000001");
     EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroRecusado);
-    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList{QStringLiteral("00"), QStringLiteral("08")}));
-    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, (QStringList{QStringLiteral("Sem Motivo"), QStringLiteral("Nosso numero invalido")}));
+    EXPECT_EQ(t.MotivoRejeicaoComando, (QStringList {QStringLiteral("00"), QStringLiteral("08")}));
+    EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, (QStringList {QStringLiteral("Sem Motivo"), QStringLiteral("Nosso numero invalido")}));
 
     QStringList letras = ret;
     gravarEm(letras[2], 321, QStringLiteral("X8"));
@@ -211,15 +208,15 @@ TEST(Uniprime, Retorno240)
     QString u = brancos(240);
     gravarEm(u, 1, QStringLiteral("0990001300002U 02"));
     gravarEm(u, 138, QStringLiteral("1406202400000000"));
-    const QStringList r{h, t, u, QStringLiteral("09900015") + brancos(232), QStringLiteral("09999999") + brancos(232)};
+    const QStringList r {h, t, u, QStringLiteral("09900015") + brancos(232), QStringLiteral("09999999") + brancos(232)};
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(r)), u"<sem erro>");
     ASSERT_EQ(b.ListadeBoletos.Count(), 1);
     const TVORaTitulo& x = b.ListadeBoletos[0];
     EXPECT_EQ(x.NossoNumero(), u"00000000123");
     EXPECT_EQ(x.Carteira(), u"09");
     EXPECT_EQ(x.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
-    EXPECT_EQ(x.MotivoRejeicaoComando, QStringList{QStringLiteral("00")});
-    EXPECT_EQ(x.DescricaoMotivoRejeicaoComando, QStringList{QStringLiteral("00-Ocorrencia aceita")});
+    EXPECT_EQ(x.MotivoRejeicaoComando, QStringList {QStringLiteral("00")});
+    EXPECT_EQ(x.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("00-Ocorrencia aceita")});
     EXPECT_EQ(x.DataOcorrencia, QDate(2024, 6, 14));
     EXPECT_FALSE(x.DataCredito.isValid());
     EXPECT_EQ(b.NumeroArquivo, 7);
@@ -245,8 +242,8 @@ TEST(UniprimeNortePR, Remessa400)
     TVORaBoleto b;
     configurarUniprime(b, cobUniprimeNortePR);
     TVORaTitulo& t = titulo(b, 1);
-    for (const Instrucao& i : {Instrucao{"2", 15, "0215"}, Instrucao{"3", -1, "0300"}, Instrucao{"99", -1, "9900"},
-                               Instrucao{"", -1, "0000"}, Instrucao{"1", -1, "0100"}, Instrucao{"7", 5, "0705"}}) {
+    for (const Instrucao& i : {Instrucao {"2", 15, "0215"}, Instrucao {"3", -1, "0300"}, Instrucao {"99", -1, "9900"},
+                               Instrucao {"", -1, "0000"}, Instrucao {"1", -1, "0100"}, Instrucao {"7", 5, "0705"}}) {
         t.Instrucao1 = QLatin1StringView(i.instrucao1).toString();
         t.setDataProtesto(i.diasProtesto < 0 ? QDate() : t.Vencimento().addDays(i.diasProtesto));
         EXPECT_EQ(TVORaUniprimeNortePR::Instrucao(t), QLatin1StringView(i.campo)) << i.instrucao1;

@@ -104,12 +104,11 @@ TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
         entradas << cb << linha;
     }
 
-    const QStringList saidas =
-        teste::rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
-                                        "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
-                                        "  console.log(JSON.stringify(u.validarBoleto(l)))"),
-                         entradas.join(u'\n').toUtf8())
-            .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList saidas = teste::rodarNode(QStringLiteral("const u = require('@mrmgomes/boleto-utils');"
+                                                               "for (const l of require('fs').readFileSync(0, 'utf8').split('\\n').filter(x => x))"
+                                                               "  console.log(JSON.stringify(u.validarBoleto(l)))"),
+                                                entradas.join(u'\n').toUtf8())
+                                   .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(saidas.size(), entradas.size()) << saidas.join(u'\n').toStdString();
 
     for (int i = 0; i < saidas.size(); ++i) {

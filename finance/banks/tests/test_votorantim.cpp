@@ -65,19 +65,19 @@ TEST(BancoVotorantim, NossoNumeroCodigoDeBarrasETabelas)
     EXPECT_TRUE(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }).contains(u"Convênio \"12345678901\""));
 
     teste::conferirOcorrencias(b, {
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-ENTRADA CONFIRMADA"},
-        {c400, 18, toRetornoConfAlteracaoDiasBaixaAutomatica, "24", "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
-        {c400, 24, toRetornoConfAlteracaoDiasBaixaAutomatica, "24", "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
-        {c400, 51, toRetornoAlteracaoQuantidadeParcela, "51", "51-ALTERAÇÃO DA QUANTIDADE DE PARCELAS"},
-        {c400, 4, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    });
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-ENTRADA CONFIRMADA"},
+                                      {c400, 18, toRetornoConfAlteracaoDiasBaixaAutomatica, "24", "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
+                                      {c400, 24, toRetornoConfAlteracaoDiasBaixaAutomatica, "24", "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
+                                      {c400, 51, toRetornoAlteracaoQuantidadeParcela, "51", "51-ALTERAÇÃO DA QUANTIDADE DE PARCELAS"},
+                                      {c400, 4, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoConfInstrucaoAlteracaoDiasBaixaAutomatica), u"18");
     teste::conferirMotivos(b, {
-        {c400, toRetornoInstrucaoRejeitada, 36, "036-ABATIMENTO: VALOR DE ABATIMENTO INVÁLIDO"},
-        {c400, toRetornoInstrucaoRejeitada, 37, "037-ALTERAÇÃO DE VALOR: VALOR NOMINAL INVÁLIDO"},
-        {c400, toRetornoInstrucaoRejeitada, 38, ""},
-        {c400, toRetornoRegistroRecusado, 36, ""},
-    });
+                                  {c400, toRetornoInstrucaoRejeitada, 36, "036-ABATIMENTO: VALOR DE ABATIMENTO INVÁLIDO"},
+                                  {c400, toRetornoInstrucaoRejeitada, 37, "037-ALTERAÇÃO DE VALOR: VALOR NOMINAL INVÁLIDO"},
+                                  {c400, toRetornoInstrucaoRejeitada, 38, ""},
+                                  {c400, toRetornoRegistroRecusado, 36, ""},
+                              });
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(9), toRemessaCancelarInstrucaoProtestoBaixa);
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(8), toRemessaAlterarVencimento);
     EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(toRemessaBaixar), u"01") << "the engine's view; the detail has its own";
@@ -139,26 +139,12 @@ TEST(BancoVotorantim, Retorno400)
 {
     TVORaBoleto b;
     configurarVotorantim(b);
-    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")},
-                                      {27, QStringLiteral("0000004455")},
-                                      {77, QStringLiteral("655")},
-                                      {100, QStringLiteral("150624")},
-                                      {395, QStringLiteral("000042")}});
-    QString d1 = teste::linhaCom(400, {{1, QStringLiteral("10206157250000116")},
-                                       {38, QStringLiteral("REC1")},
-                                       {63, QStringLiteral("0000000007")},
-                                       {99, QStringLiteral("01")},
-                                       {101, QStringLiteral("16")},
-                                       {111, QStringLiteral("140624NF1")},
-                                       {147, QStringLiteral("1006240000000012345")},
-                                       {174, QStringLiteral("08")},
-                                       {254, QStringLiteral("0000000012345")},
-                                       {296, QStringLiteral("170624")},
-                                       {367, QStringLiteral("36000037")}});
+    QString h = teste::linhaCom(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {27, QStringLiteral("0000004455")}, {77, QStringLiteral("655")}, {100, QStringLiteral("150624")}, {395, QStringLiteral("000042")}});
+    QString d1 = teste::linhaCom(400, {{1, QStringLiteral("10206157250000116")}, {38, QStringLiteral("REC1")}, {63, QStringLiteral("0000000007")}, {99, QStringLiteral("01")}, {101, QStringLiteral("16")}, {111, QStringLiteral("140624NF1")}, {147, QStringLiteral("1006240000000012345")}, {174, QStringLiteral("08")}, {254, QStringLiteral("0000000012345")}, {296, QStringLiteral("170624")}, {367, QStringLiteral("36000037")}});
     QString d2 = d1;
     teste::gravarEm(d2, 101, QStringLiteral("06"));
     teste::gravarEm(d2, 147, QStringLiteral("00"));
-    QStringList ret{h, d1, d2};
+    QStringList ret {h, d1, d2};
     teste::fecharRetorno400(ret);
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(ret)), u"<sem erro>");
     EXPECT_EQ(b.NumeroArquivo, 42);
@@ -166,7 +152,7 @@ TEST(BancoVotorantim, Retorno400)
     ASSERT_EQ(b.ListadeBoletos.Count(), 2);
     const TVORaTitulo& r = b.ListadeBoletos[0];
     EXPECT_EQ(r.OcorrenciaOriginal.Tipo, toRetornoInstrucaoRejeitada);
-    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList{QStringLiteral("36"), QStringLiteral("37")}));
+    EXPECT_EQ(r.MotivoRejeicaoComando, (QStringList {QStringLiteral("36"), QStringLiteral("37")}));
     EXPECT_EQ(r.DescricaoMotivoRejeicaoComando.value(0), u"036-ABATIMENTO: VALOR DE ABATIMENTO INVÁLIDO");
     EXPECT_EQ(r.EspecieDoc, u"DS");
     EXPECT_EQ(r.Vencimento(), QDate(2024, 6, 10));
@@ -184,7 +170,7 @@ TEST(BancoVotorantim, Retorno400)
     EXPECT_EQ(b.Cedente.CodigoCedente, u"0000004455");
 
     // A CNAB 240 return is refused as the remittance is.
-    QStringList r240{teste::linhaCom(240, {{1, QStringLiteral("65500000")}, {143, QStringLiteral("2")}}),
-                     teste::linhaCom(240, {{1, QStringLiteral("65599999")}})};
+    QStringList r240 {teste::linhaCom(240, {{1, QStringLiteral("65500000")}, {143, QStringLiteral("2")}}),
+                      teste::linhaCom(240, {{1, QStringLiteral("65599999")}})};
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(r240)), u"CNAB 240 não implementado.");
 }

@@ -87,7 +87,7 @@ const xmlChar* valorAtributo(xmlNodePtr no, const xmlChar* nome)
     for (xmlAttr* a = no->properties; a; a = a->next)
         if (!a->ns && xmlStrEqual(a->name, nome))
             return a->children && a->children->type == XML_TEXT_NODE && !a->children->next ? a->children->content
-                                                                                         : X("");
+                                                                                           : X("");
     return nullptr;
 }
 
@@ -219,9 +219,9 @@ qsizetype fimDoElemento(const QByteArray& xml, const QByteArray& nome)
          p = static_cast<const char*>(std::memchr(p + 1, '<', static_cast<size_t>(fim - p - 1)))) {
         if (p + 1 >= fim) return -1;
         const char c = p[1];
-        if (c == '!') return -1;                      // comment, CDATA
+        if (c == '!') return -1; // comment, CDATA
         if (c == '?') {
-            if (p - inicio >= 2) return -1;           // an instruction past the declaration
+            if (p - inicio >= 2) return -1; // an instruction past the declaration
             continue;
         }
         if (c == '/') {
@@ -232,7 +232,7 @@ qsizetype fimDoElemento(const QByteArray& xml, const QByteArray& nome)
         const char* fimTag = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(fim - p)));
         if (!fimTag) return -1;
         if (fimTag[-1] == '/') {
-            if (nivel == 0) return -1;                // <nome/>: nowhere to put a child without rewriting the tag
+            if (nivel == 0) return -1; // <nome/>: nowhere to put a child without rewriting the tag
             continue;
         }
         ++nivel;
@@ -277,7 +277,7 @@ public:
             return nullptr;
         }
         auto compartilhado = std::shared_ptr<xmlSchema>(schema, xmlSchemaFree);
-        m_schemas[caminho] = Entrada{data, compartilhado};
+        m_schemas[caminho] = Entrada {data, compartilhado};
         return compartilhado;
     }
 
@@ -329,7 +329,8 @@ bool soBase64(QByteArrayView s)
 // A digest fed in pieces: the signed part's canonical form as it is written.
 class Resumo {
 public:
-    explicit Resumo(TSSLDgst digest) : m_ctx(EVP_MD_CTX_new())
+    explicit Resumo(TSSLDgst digest)
+        : m_ctx(EVP_MD_CTX_new())
     {
         if (!m_ctx || EVP_DigestInit_ex(m_ctx, digestOpenSSL(digest), nullptr) != 1) {
             EVP_MD_CTX_free(m_ctx);
@@ -392,7 +393,8 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
     if (doc.TemMaiorEmValor()) {
         const char* const nome = xml.constData() + alvo->inicioTag + 1;
         qsizetype tamanhoNome = 0;
-        while (!std::strchr(" \t/>", nome[tamanhoNome])) ++tamanhoNome;
+        while (!std::strchr(" \t/>", nome[tamanhoNome]))
+            ++tamanhoNome;
         if (fimDoElemento(xml, QByteArray(nome, tamanhoNome)) != alvo->inicioFim) return std::nullopt;
     }
 
@@ -424,15 +426,13 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
     }
     if (resumo.bytes() == 0) return std::nullopt;
 
-    QByteArray modelo =
-        SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
-                         FpDFeSSL.SSLDgst)
-            .toUtf8();
+    QByteArray modelo = SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
+                                         FpDFeSSL.SSLDgst)
+                            .toUtf8();
     preencher(modelo, "DigestValue", resumo.base64());
     C14NTexto assinatura;
     if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
-    const QByteArray valorAssinatura =
-        FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true);
+    const QByteArray valorAssinatura = FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true);
     const QByteArray certificado = FpDFeSSL.DadosCertificado().DERBase64.toLatin1();
     // Written as the tree path writes the element: empty elements opened and closed, the
     // namespace first, the one attribute after it; for this template that is its canonical form.
@@ -495,8 +495,10 @@ xmlNodePtr casca(xmlDocPtr doc, xmlNodePtr pai, xmlNodePtr original)
 {
     xmlNodePtr no = xmlNewDocNode(doc, nullptr, original->name, nullptr);
     if (!no) throw std::bad_alloc();
-    if (pai) xmlAddChild(pai, no);
-    else xmlDocSetRootElement(doc, no);
+    if (pai)
+        xmlAddChild(pai, no);
+    else
+        xmlDocSetRootElement(doc, no);
     no->nsDef = xmlCopyNamespaceList(original->nsDef);
     for (xmlAttr* a = original->properties; a; a = a->next)
         if (a->ns && a->ns->prefix && xmlStrEqual(a->ns->prefix, X("xml"))) {
@@ -510,7 +512,6 @@ xmlNodePtr casca(xmlDocPtr doc, xmlNodePtr pai, xmlNodePtr original)
 struct LiberarLeitor {
     void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
 };
-
 
 } // namespace
 
@@ -535,18 +536,19 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
         xmlReaderForMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, "UTF-8",
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
     if (!leitor) return std::nullopt;
-    xmlTextReaderSetErrorHandler(leitor.get(), [](void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr) {},
-                                 nullptr);
+    xmlTextReaderSetErrorHandler(
+        leitor.get(), [](void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr) {},
+        nullptr);
 
     XmlDocPtr assinaturaDoc(xmlNewDoc(X("1.0")));
-    xmlNodePtr alvo = nullptr;          // docElement's shell in assinaturaDoc
+    xmlNodePtr alvo = nullptr; // docElement's shell in assinaturaDoc
     QByteArray nomeQualificadoAlvo;
-    int nivelAlvo = -1;                 // depth of docElement; -2 once its parent is closed
-    QByteArray uri;                     // the identifier, once found
+    int nivelAlvo = -1; // depth of docElement; -2 once its parent is closed
+    QByteArray uri; // the identifier, once found
     bool achouUri = false;
-    xmlNodePtr assinado = nullptr;      // the element it names, while it is being read
+    xmlNodePtr assinado = nullptr; // the element it names, while it is being read
     bool assinadoLido = false;
-    std::vector<QByteArray> outrosIds;  // identifiers seen where the signed one was not looked for
+    std::vector<QByteArray> outrosIds; // identifiers seen where the signed one was not looked for
     Resumo resumo(FpDFeSSL.SSLDgst);
     std::optional<C14NPorNos> canonicoAssinado;
     bool raiz = false;
@@ -570,19 +572,23 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
                 continue;
             }
             if (tipo != XML_READER_TYPE_ELEMENT) {
-                if (assinado) canonicoAssinado->Outro(no);
-                else if (no->type == XML_ENTITY_REF_NODE || no->type == XML_ENTITY_NODE) return std::nullopt;
+                if (assinado)
+                    canonicoAssinado->Outro(no);
+                else if (no->type == XML_ENTITY_REF_NODE || no->type == XML_ENTITY_NODE)
+                    return std::nullopt;
                 continue;
             }
             if (nivel == 0) {
                 if (raiz) return std::nullopt;
                 raiz = true;
             }
-            if (ehSignature(no)) return std::nullopt;  // the tree takes an old signature out
+            if (ehSignature(no)) return std::nullopt; // the tree takes an old signature out
             if (nivelAlvo == -1 && mesmoNome(no, nomeAlvo)) {
                 std::vector<xmlNodePtr> linha;
-                for (xmlNodePtr n = no; n && n->type == XML_ELEMENT_NODE; n = n->parent) linha.push_back(n);
-                for (auto it = linha.rbegin(); it != linha.rend(); ++it) alvo = casca(assinaturaDoc.get(), alvo, *it);
+                for (xmlNodePtr n = no; n && n->type == XML_ELEMENT_NODE; n = n->parent)
+                    linha.push_back(n);
+                for (auto it = linha.rbegin(); it != linha.rend(); ++it)
+                    alvo = casca(assinaturaDoc.get(), alvo, *it);
                 nomeQualificadoAlvo = nomeQualificado(no);
                 nivelAlvo = nivel;
             }
@@ -605,7 +611,7 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
                     }
                     continue;
                 }
-                if (achouUri && id == uri) return std::nullopt;  // not unique
+                if (achouUri && id == uri) return std::nullopt; // not unique
                 if (!achouUri) outrosIds.push_back(id);
             }
             if (assinado) {
@@ -623,8 +629,7 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
 
     canonicoAssinado->Terminar();
     if (resumo.bytes() == 0) return std::nullopt;
-    xmlNodePtr assinatura =
-        adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), resumo.base64(), IdSignature);
+    xmlNodePtr assinatura = adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), resumo.base64(), IdSignature);
     const QByteArray elemento = serializarNo(assinatura);
     QByteArray resultado;
     resultado.reserve(xml.size() + elemento.size());
@@ -634,7 +639,8 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
     return resultado;
 }
 
-TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL)
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL)
+    : TDFeSSLXmlSignClass(ADFeSSL)
 {
     InicializarLibXml2();
 }
@@ -741,7 +747,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QByteArray& ConteudoXML, Q
     struct Descarregar {
         TDFeSSL& ssl;
         ~Descarregar() { ssl.DescarregarCertificado(); }
-    } descarregar{FpDFeSSL};
+    } descarregar {FpDFeSSL};
 
     QString erro;
     XmlDocPtr doc = LerXmlExterno(ConteudoXML, &erro);

@@ -14,11 +14,11 @@ class TSignature {
 public:
     TSignature();
 
-    TGerador Gerador;             // its own writer
-    QString URI;                  // target of the reference: "#" and the signed element's Id
-    QString DigestValue;          // Base64 digest of the signed element
-    QString SignatureValue;       // Base64 RSA signature of the canonical SignedInfo
-    QString X509Certificate;      // Base64 DER of the signing certificate
+    TGerador Gerador; // its own writer
+    QString URI; // target of the reference: "#" and the signed element's Id
+    QString DigestValue; // Base64 digest of the signed element
+    QString SignatureValue; // Base64 RSA signature of the canonical SignedInfo
+    QString X509Certificate; // Base64 DER of the signing certificate
 
     // Empties the four values.
     void Clear();

@@ -25,7 +25,11 @@ bool ehXmlNs(const xmlNs* ns)
 
 class Canonicalizador {
 public:
-    Canonicalizador(xmlNode* excluir, qsizetype previsto) : m_excluir(excluir) { m_saida.resize(previsto); }
+    Canonicalizador(xmlNode* excluir, qsizetype previsto)
+        : m_excluir(excluir)
+    {
+        m_saida.resize(previsto);
+    }
 
     void documento(xmlDoc* doc)
     {
@@ -92,13 +96,15 @@ public:
         if (declarar.size() > 1)
             std::sort(declarar.begin(), declarar.end(),
                       [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
-        for (const auto& d : declarar) m_escopo.push_back(d);
+        for (const auto& d : declarar)
+            m_escopo.push_back(d);
 
         // Attributes sorted by namespace URI, then local name (those without namespace first);
         // the top element also carries the xml:* attributes it inherits.
         auto& atributos = m_atributos;
         atributos.clear();
-        for (xmlAttr* a = no->properties; a; a = a->next) atributos.push_back(a);
+        for (xmlAttr* a = no->properties; a; a = a->next)
+            atributos.push_back(a);
         if (apice) {
             for (xmlNode* n = no->parent; n && n->type == XML_ELEMENT_NODE; n = n->parent)
                 for (xmlAttr* a = n->properties; a; a = a->next)
@@ -282,7 +288,7 @@ private:
     std::vector<std::pair<const char*, const char*>> m_declarar;
     std::vector<xmlAttr*> m_atributos;
     std::vector<std::pair<const char*, const char*>> m_escopo;
-    std::vector<size_t> m_marcas;  // size of m_escopo at each open element
+    std::vector<size_t> m_marcas; // size of m_escopo at each open element
 };
 
 } // namespace c14n_arvore

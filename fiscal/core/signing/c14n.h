@@ -32,8 +32,8 @@ public:
     C14NPorNos& operator=(const C14NPorNos&) = delete;
     void Abrir(xmlNode* elemento, bool apice);
     void Fechar(xmlNode* elemento);
-    void Outro(xmlNode* no);  // throws on a node kind with no canonical form here
-    void Terminar();  // sends what is left
+    void Outro(xmlNode* no); // throws on a node kind with no canonical form here
+    void Terminar(); // sends what is left
 
 private:
     std::unique_ptr<c14n_arvore::Canonicalizador> m_c;

@@ -26,10 +26,12 @@ bool ehEspaco(char c)
 // Names are taken in ASCII only, without prefixes: 1 starts a name, 2 continues one.
 constexpr std::array<unsigned char, 256> caracteresDeNome()
 {
-    std::array<unsigned char, 256> t{};
-    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<size_t>(c)] = t[static_cast<size_t>(c + 32)] = 3;
+    std::array<unsigned char, 256> t {};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<size_t>(c)] = t[static_cast<size_t>(c + 32)] = 3;
     t['_'] = 3;
-    for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = 2;
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<size_t>(c)] = 2;
     t['.'] = t['-'] = 2;
     return t;
 }
@@ -49,9 +51,11 @@ bool ehDeNome(char c)
 // canonical form), control characters and the start of every multibyte character (checked).
 constexpr std::array<bool, 256> especiaisDoTexto()
 {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = c != '\t' && c != '\n';
-    for (int c = 0x80; c < 0x100; ++c) t[static_cast<size_t>(c)] = true;
+    std::array<bool, 256> t {};
+    for (int c = 0; c < 0x20; ++c)
+        t[static_cast<size_t>(c)] = c != '\t' && c != '\n';
+    for (int c = 0x80; c < 0x100; ++c)
+        t[static_cast<size_t>(c)] = true;
     t['<'] = t['&'] = t['>'] = true;
     return t;
 }
@@ -74,14 +78,14 @@ const char* proximoEspecial(const char* q, const char* fim)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         __m128i m = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
                                      _mm_cmplt_epi8(v, espaco));
-        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, menor),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, maior), _mm_cmpeq_epi8(v, e))));
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, menor), _mm_or_si128(_mm_cmpeq_epi8(v, maior), _mm_cmpeq_epi8(v, e))));
         const int bits = _mm_movemask_epi8(m);
         if (bits) return q + __builtin_ctz(static_cast<unsigned>(bits));
         q += 16;
     }
 #endif
-    while (q < fim && !EspeciaisDoTexto[static_cast<unsigned char>(*q)]) ++q;
+    while (q < fim && !EspeciaisDoTexto[static_cast<unsigned char>(*q)])
+        ++q;
     return q;
 }
 
@@ -101,9 +105,9 @@ int caractereUtf8(const char* p, const char* fim)
     if (c >= 0xC2 && c <= 0xDF) return continuacao(1) ? 2 : 0;
     if (c >= 0xE0 && c <= 0xEF) {
         if (!continuacao(1) || !continuacao(2)) return 0;
-        if (c == 0xE0 && b(1) < 0xA0) return 0;                      // overlong
-        if (c == 0xED && b(1) >= 0xA0) return 0;                     // surrogates
-        if (c == 0xEF && b(1) == 0xBF && b(2) >= 0xBE) return 0;     // U+FFFE, U+FFFF
+        if (c == 0xE0 && b(1) < 0xA0) return 0; // overlong
+        if (c == 0xED && b(1) >= 0xA0) return 0; // surrogates
+        if (c == 0xEF && b(1) == 0xBF && b(2) >= 0xBE) return 0; // U+FFFE, U+FFFF
         return 3;
     }
     if (c >= 0xF0 && c <= 0xF4) {
@@ -122,7 +126,12 @@ struct Escrita {
     char* p;
     char* fim;
 
-    explicit Escrita(QByteArray& d) : dados(d), p(d.data()), fim(d.data() + d.size()) {}
+    explicit Escrita(QByteArray& d)
+        : dados(d)
+        , p(d.data())
+        , fim(d.data() + d.size())
+    {
+    }
 
     qsizetype n() const { return p - dados.constData(); }
     void crescer(qsizetype k)
@@ -199,14 +208,16 @@ bool lerTag(const char*& p, const char* fim, std::string_view& nome, std::vector
     canonica = true;
     const char* q = p;
     if (q >= fim || !ehInicioDeNome(*q)) return false;
-    while (q < fim && ehDeNome(*q)) ++q;
+    while (q < fim && ehDeNome(*q))
+        ++q;
     if (q - p > NomeMaximo) return false;
     nome = std::string_view(p, static_cast<size_t>(q - p));
     atributos.clear();
     temNs = false;
     for (;;) {
         const char* antes = q;
-        while (q < fim && ehEspaco(*q)) ++q;
+        while (q < fim && ehEspaco(*q))
+            ++q;
         if (q >= fim) return false;
         if (*q == '>') {
             canonica = canonica && q == antes;
@@ -223,15 +234,18 @@ bool lerTag(const char*& p, const char* fim, std::string_view& nome, std::vector
         if (q == antes || !ehInicioDeNome(*q)) return false;
         canonica = canonica && q == antes + 1 && *antes == ' ';
         const char* inicioNome = q;
-        while (q < fim && ehDeNome(*q)) ++q;
+        while (q < fim && ehDeNome(*q))
+            ++q;
         if (q - inicioNome > NomeMaximo) return false;
         const std::string_view nomeAtributo(inicioNome, static_cast<size_t>(q - inicioNome));
-        while (q < fim && ehEspaco(*q)) ++q;
+        while (q < fim && ehEspaco(*q))
+            ++q;
         if (q >= fim || *q != '=') return false;
         canonica = canonica && q == inicioNome + nomeAtributo.size();
         ++q;
         canonica = canonica && q < fim && *q == '"';
-        while (q < fim && ehEspaco(*q)) ++q;
+        while (q < fim && ehEspaco(*q))
+            ++q;
         if (q >= fim || (*q != '"' && *q != '\'')) return false;
         const char aspas = *q++;
         const char* inicioValor = q;
@@ -300,10 +314,14 @@ bool referencia(const char*& p, const char* fim, Escrita& s)
         if (digitos.empty() || digitos.size() > 8) return false;
         for (char c : digitos) {
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (hexa && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (hexa && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return false;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hexa && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hexa && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return false;
             v = v * (hexa ? 16 : 10) + static_cast<char32_t>(d);
         }
         if (!ehCaractereXml(v)) return false;
@@ -351,12 +369,12 @@ bool texto(const char*& p, const char* fim, Escrita& s, const char*& pendente)
             s.put(pendente, q - pendente);
             if (!referencia(q, fim, s)) return false;
         } else if (c == '>') {
-            if (q - p >= 2 && q[-1] == ']' && q[-2] == ']') return false;  // "]]>" is refused in a text
+            if (q - p >= 2 && q[-1] == ']' && q[-2] == ']') return false; // "]]>" is refused in a text
             s.put(pendente, q - pendente);
             s.put("&gt;");
             ++q;
         } else {
-            return false;  // a control character (a carriage return would be normalised)
+            return false; // a control character (a carriage return would be normalised)
         }
         pendente = q;
     }
@@ -370,13 +388,16 @@ bool pseudoAtributo(const char*& p, const char* fim, std::string_view nome, std:
 {
     const char* q = p;
     if (q >= fim || !ehEspaco(*q)) return false;
-    while (q < fim && ehEspaco(*q)) ++q;
+    while (q < fim && ehEspaco(*q))
+        ++q;
     if (static_cast<size_t>(fim - q) < nome.size() || std::string_view(q, nome.size()) != nome) return false;
     q += nome.size();
-    while (q < fim && ehEspaco(*q)) ++q;
+    while (q < fim && ehEspaco(*q))
+        ++q;
     if (q >= fim || *q != '=') return false;
     ++q;
-    while (q < fim && ehEspaco(*q)) ++q;
+    while (q < fim && ehEspaco(*q))
+        ++q;
     if (q >= fim || (*q != '"' && *q != '\'')) return false;
     const char aspas = *q++;
     const char* fimValor = static_cast<const char*>(std::memchr(q, aspas, static_cast<size_t>(fim - q)));
@@ -395,7 +416,7 @@ bool igualSemCaixa(std::string_view a, std::string_view b)
 // The XML declaration: version 1.0, UTF-8 if an encoding is named, standalone yes or no.
 bool declaracao(const char*& p, const char* fim)
 {
-    p += 5;  // "<?xml"
+    p += 5; // "<?xml"
     std::string_view valor;
     if (!pseudoAtributo(p, fim, "version", valor) || valor != "1.0") return false;
     const char* q = p;
@@ -408,7 +429,8 @@ bool declaracao(const char*& p, const char* fim)
         if (valor != "yes" && valor != "no") return false;
         p = q;
     }
-    while (p < fim && ehEspaco(*p)) ++p;
+    while (p < fim && ehEspaco(*p))
+        ++p;
     if (fim - p < 2 || p[0] != '?' || p[1] != '>') return false;
     p += 2;
     return true;
@@ -432,14 +454,15 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
     const char* const fim = inicio + xml.size();
     const char* p = inicio;
     if (fim - p >= 6 && std::memcmp(p, "<?xml", 5) == 0 && ehEspaco(p[5]) && !declaracao(p, fim)) return false;
-    while (p < fim && ehEspaco(*p)) ++p;
+    while (p < fim && ehEspaco(*p))
+        ++p;
     if (p >= fim || *p != '<') return false;
 
     // The canonical form is mostly the source text itself: runs of it are copied whole, from
     // 'pendente' on, and only what differs is written piece by piece.
     const char* pendente = p;
     const auto saida = [&](const char* q) { return s.n() + (q - pendente); };
-    qsizetype paiDoAlvo = -2;  // index in m_abertos of the target's parent, -1 for none (root)
+    qsizetype paiDoAlvo = -2; // index in m_abertos of the target's parent, -1 for none (root)
     bool raizFechada = false;
     while (!raizFechada) {
         if (p >= fim) return false;
@@ -456,7 +479,8 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
             if (static_cast<size_t>(fim - q) < n || std::memcmp(q, aberto.nome.data(), n) != 0) return false;
             q += n;
             if (q < fim && *q != '>') {
-                while (q < fim && ehEspaco(*q)) ++q;
+                while (q < fim && ehEspaco(*q))
+                    ++q;
                 if (q >= fim || *q != '>') return false;
                 s.put(pendente, p - pendente);
                 s.put("</");
@@ -490,7 +514,8 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
         if (nome == "Signature") m_temSignature = true;
         if (!m_maiorEmValor) {
             m_maiorEmValor = temNs && ns.find('>') != std::string_view::npos;
-            for (const Atributo& a : atributos) m_maiorEmValor = m_maiorEmValor || a.valor.find('>') != std::string_view::npos;
+            for (const Atributo& a : atributos)
+                m_maiorEmValor = m_maiorEmValor || a.valor.find('>') != std::string_view::npos;
         }
         if (m_abertos.size() >= ProfundidadeMaxima) return false;
         const std::string_view nsDoPai = m_abertos.empty() ? std::string_view() : m_abertos.back().ns;
@@ -534,7 +559,8 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
         }
     }
     s.put(pendente, p - pendente);
-    while (p < fim && ehEspaco(*p)) ++p;
+    while (p < fim && ehEspaco(*p))
+        ++p;
     if (p != fim) return false;
     m_saida.truncate(s.n());
     return true;
@@ -546,9 +572,9 @@ QByteArray C14NTexto::TopoDaSubarvore(const Elemento& e) const
     bool temNs = false, vazio = false, canonica = false;
     std::vector<Atributo> atributos;
     const char* p = m_xml.data() + e.inicioTag + 1;
-    lerTag(p, m_xml.data() + e.fimTag, nome, atributos, temNs, ns, vazio, canonica);  // read before, cannot fail
+    lerTag(p, m_xml.data() + e.fimTag, nome, atributos, temNs, ns, vazio, canonica); // read before, cannot fail
     QByteArray r;
-    r.resize(e.fimTag - e.inicioTag + 64 + static_cast<qsizetype>(e.ns.size()));  // grows if escapes need more
+    r.resize(e.fimTag - e.inicioTag + 64 + static_cast<qsizetype>(e.ns.size())); // grows if escapes need more
     Escrita s(r);
     // At the top, the namespace in scope is declared (an empty one is no declaration).
     escreverTag(s, nome, atributos, !e.ns.empty(), e.ns);

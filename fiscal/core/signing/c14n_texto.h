@@ -30,14 +30,14 @@ public:
     // An element the caller asked about: the first one named 'nomeAlvo', or one carrying the
     // attribute 'atributoId'.
     struct Elemento {
-        qsizetype inicioTag = 0;      // '<' of its start tag in the text
-        qsizetype fimTag = 0;         // just past the '>' of its start tag
-        qsizetype inicioFim = -1;     // '<' of its end tag; -1 when it closes itself
-        qsizetype saidaConteudo = 0;  // canonical form: just past its start tag
-        qsizetype saidaFim = 0;       // canonical form: just past its end tag
-        qsizetype fimPai = -1;        // text offset where its parent ends (-1: it is the root)
-        std::string_view ns;          // the default namespace in scope on it
-        std::string_view id;          // value of 'atributoId' (null view when it has none)
+        qsizetype inicioTag = 0; // '<' of its start tag in the text
+        qsizetype fimTag = 0; // just past the '>' of its start tag
+        qsizetype inicioFim = -1; // '<' of its end tag; -1 when it closes itself
+        qsizetype saidaConteudo = 0; // canonical form: just past its start tag
+        qsizetype saidaFim = 0; // canonical form: just past its end tag
+        qsizetype fimPai = -1; // text offset where its parent ends (-1: it is the root)
+        std::string_view ns; // the default namespace in scope on it
+        std::string_view id; // value of 'atributoId' (null view when it has none)
     };
 
     // Reads 'xml' (kept by reference: it must outlive this object). 'nomeAlvo' may be empty.
@@ -66,7 +66,7 @@ private:
     struct Aberto {
         std::string_view nome;
         std::string_view ns;
-        qsizetype elemento;  // index in m_elementos, -1 when not asked about
+        qsizetype elemento; // index in m_elementos, -1 when not asked about
     };
 
     QByteArrayView m_xml;
@@ -75,7 +75,7 @@ private:
     bool m_temSignature = false;
     bool m_maiorEmValor = false;
     std::vector<Elemento> m_elementos;
-    std::vector<c14n_texto::Atributo> m_atributos;  // the current tag's, reused tag after tag
+    std::vector<c14n_texto::Atributo> m_atributos; // the current tag's, reused tag after tag
     std::vector<Aberto> m_abertos;
 };
 

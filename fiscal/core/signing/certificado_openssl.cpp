@@ -33,7 +33,8 @@ bool CarregarProvedoresOpenSSL()
     return legado;
 }
 
-TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL)
+TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL)
+    : TDFeSSLCryptClass(ADFeSSL)
 {
 }
 
@@ -104,8 +105,10 @@ QString outroNome(X509* cert, const QByteArray& padrao)
         const qsizetype zero = valor.indexOf('\0');
         if (zero >= 0) valor.truncate(zero);
         QString texto = QString::fromLatin1(valor);
-        while (!texto.isEmpty() && texto.front() <= QChar(u' ')) texto.remove(0, 1);
-        while (!texto.isEmpty() && texto.back() <= QChar(u' ')) texto.chop(1);
+        while (!texto.isEmpty() && texto.front() <= QChar(u' '))
+            texto.remove(0, 1);
+        while (!texto.isEmpty() && texto.back() <= QChar(u' '))
+            texto.chop(1);
         return texto;
     }
     return {};
@@ -136,7 +139,7 @@ void digerir(EVP_MD_CTX* ctx, const EVP_MD* md, QIODevice& stream)
     if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
         const QByteArray& dados = buffer->data();
         EVP_DigestUpdate(ctx, dados.constData(), static_cast<size_t>(dados.size()));
-        buffer->seek(dados.size());  // left at its end, as reading it leaves it
+        buffer->seek(dados.size()); // left at its end, as reading it leaves it
         return;
     }
     stream.seek(0);
@@ -211,7 +214,7 @@ public:
         QByteArray chave;
         EVP_PKEY* privada = nullptr;
         X509* cert = nullptr;
-        STACK_OF(X509)* cadeia = nullptr;
+        STACK_OF(X509) * cadeia = nullptr;
         TDadosCertificado dados;
     };
 
@@ -244,7 +247,7 @@ public:
     }
 
     // Copies (new references) of a kept entry into the out parameters; false when not kept.
-    bool obter(const QByteArray& chave, EVP_PKEY*& privada, X509*& cert, STACK_OF(X509)*& cadeia,
+    bool obter(const QByteArray& chave, EVP_PKEY*& privada, X509*& cert, STACK_OF(X509) * &cadeia,
                TDadosCertificado& dados)
     {
         if (chave.isEmpty()) return false;
@@ -260,14 +263,14 @@ public:
         return false;
     }
 
-    void guardar(const QByteArray& chave, EVP_PKEY* privada, X509* cert, STACK_OF(X509)* cadeia,
+    void guardar(const QByteArray& chave, EVP_PKEY* privada, X509* cert, STACK_OF(X509) * cadeia,
                  const TDadosCertificado& dados)
     {
         if (chave.isEmpty() || !privada || !cert) return;
         Entrada nova;
         nova.chave = chave;
         nova.dados = dados;
-        if (!referenciar(Entrada{chave, privada, cert, cadeia, {}}, nova.privada, nova.cert, nova.cadeia)) return;
+        if (!referenciar(Entrada {chave, privada, cert, cadeia, {}}, nova.privada, nova.cert, nova.cadeia)) return;
         std::lock_guard g(m_trava);
         for (auto it = m_entradas.begin(); it != m_entradas.end(); ++it)
             if (it->chave == chave) {
@@ -294,9 +297,9 @@ private:
     // A shop has one certificate, a firm of accountants a handful.
     static constexpr size_t kMaximo = 8;
 
-    explicit CacheCertificados(int) {}
+    explicit CacheCertificados(int) { }
 
-    static bool referenciar(const Entrada& origem, EVP_PKEY*& privada, X509*& cert, STACK_OF(X509)*& cadeia)
+    static bool referenciar(const Entrada& origem, EVP_PKEY*& privada, X509*& cert, STACK_OF(X509) * &cadeia)
     {
         STACK_OF(X509)* copia = nullptr;
         if (origem.cadeia) {

@@ -34,14 +34,14 @@ QString soDigitos(const QString& s)
 
 QString NomeTSSLType(TSSLType valor)
 {
-    static const char* const nomes[] = {"LT_all",     "LT_SSLv2",   "LT_SSLv3",   "LT_TLSv1",
+    static const char* const nomes[] = {"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1",
                                         "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
     return QString::fromLatin1(nomes[valor]);
 }
 
 QString NomeTSSLDgst(TSSLDgst valor)
 {
-    static const char* const nomes[] = {"dgstMD2",  "dgstMD4",  "dgstMD5",    "dgstRMD160",
+    static const char* const nomes[] = {"dgstMD2", "dgstMD4", "dgstMD5", "dgstRMD160",
                                         "dgstSHA", "dgstSHA1", "dgstSHA256", "dgstSHA512"};
     return QString::fromLatin1(nomes[valor]);
 }
@@ -155,7 +155,7 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX()
             TDFeSSL& ssl;
             bool valor;
             ~Restaurar() { ssl.UseCertificateHTTP = valor; }
-        } restaurar{FpDFeSSL, usavaCertificado};
+        } restaurar {FpDFeSSL, usavaCertificado};
         baixado = FpDFeSSL.HTTPGet(urlPFX);
         const int codigo = FpDFeSSL.HTTPResultCode();
         if (codigo < 200 || codigo > 202)
@@ -258,14 +258,46 @@ void TDFeSSLCryptClass::carregarSeSemDados()
     if (DadosCertificado.NumeroSerie.isEmpty() && !CertificadoLido) CarregarCertificado();
 }
 
-QString TDFeSSLCryptClass::CertRazaoSocial() { carregarSeSemDados(); return DadosCertificado.RazaoSocial; }
-QString TDFeSSLCryptClass::CertNumeroSerie() { carregarSeSemDados(); return DadosCertificado.NumeroSerie; }
-QDateTime TDFeSSLCryptClass::CertDataVenc() { carregarSeSemDados(); return DadosCertificado.DataVenc; }
-QString TDFeSSLCryptClass::CertSubjectName() { carregarSeSemDados(); return DadosCertificado.SubjectName(); }
-TSSLTipoCertificado TDFeSSLCryptClass::CertTipo() { carregarSeSemDados(); return DadosCertificado.Tipo; }
-QString TDFeSSLCryptClass::CertIssuerName() { carregarSeSemDados(); return DadosCertificado.IssuerName(); }
-QString TDFeSSLCryptClass::CertCertificadora() { carregarSeSemDados(); return DadosCertificado.Certificadora; }
-QString TDFeSSLCryptClass::CertCNPJ() { carregarSeSemDados(); return DadosCertificado.CNPJ; }
+QString TDFeSSLCryptClass::CertRazaoSocial()
+{
+    carregarSeSemDados();
+    return DadosCertificado.RazaoSocial;
+}
+QString TDFeSSLCryptClass::CertNumeroSerie()
+{
+    carregarSeSemDados();
+    return DadosCertificado.NumeroSerie;
+}
+QDateTime TDFeSSLCryptClass::CertDataVenc()
+{
+    carregarSeSemDados();
+    return DadosCertificado.DataVenc;
+}
+QString TDFeSSLCryptClass::CertSubjectName()
+{
+    carregarSeSemDados();
+    return DadosCertificado.SubjectName();
+}
+TSSLTipoCertificado TDFeSSLCryptClass::CertTipo()
+{
+    carregarSeSemDados();
+    return DadosCertificado.Tipo;
+}
+QString TDFeSSLCryptClass::CertIssuerName()
+{
+    carregarSeSemDados();
+    return DadosCertificado.IssuerName();
+}
+QString TDFeSSLCryptClass::CertCertificadora()
+{
+    carregarSeSemDados();
+    return DadosCertificado.Certificadora;
+}
+QString TDFeSSLCryptClass::CertCNPJ()
+{
+    carregarSeSemDados();
+    return DadosCertificado.CNPJ;
+}
 
 // ---- TDFeSSLXmlSignClass ---------------------------------------------------------------------
 
@@ -398,7 +430,7 @@ public:
         QString ExceptMessage;
         TFalhaTransporte falha = TFalhaTransporte::Nenhuma;
         bool terminou = false;
-        std::atomic<bool> abortado{false};
+        std::atomic<bool> abortado {false};
     };
 
     TDFeSendThread(TDFeSSL& ssl, std::unique_ptr<TDFeSSLHttpClass> http, const QByteArray& corpo, const QString& url,
@@ -478,10 +510,10 @@ private:
 // ---- TDFeSSL ---------------------------------------------------------------------------------
 
 TDFeSSL::TDFeSSL()
-    : FSSLCryptClass(std::make_unique<TDFeSSLCryptClass>(*this)),
-      FSSLHttpClass(std::make_unique<TDFeSSLHttpClass>(*this)),
-      FSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignClass>(*this)),
-      FPendentes(std::make_shared<EnviosPendentes>())
+    : FSSLCryptClass(std::make_unique<TDFeSSLCryptClass>(*this))
+    , FSSLHttpClass(std::make_unique<TDFeSSLHttpClass>(*this))
+    , FSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignClass>(*this))
+    , FPendentes(std::make_shared<EnviosPendentes>())
 {
 }
 
@@ -809,7 +841,8 @@ namespace {
 QByteArray textoDaLista(const QStringList& lista)
 {
     QByteArray r;
-    for (const QString& linha : lista) r += linha.toUtf8() + "\r\n";
+    for (const QString& linha : lista)
+        r += linha.toUtf8() + "\r\n";
     return r;
 }
 } // namespace

@@ -38,13 +38,53 @@
 namespace quorel {
 
 // Ordinals are stored in the database: never reorder.
-enum TSSLCryptLib { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
-enum TSSLHttpLib { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
-enum TSSLXmlSignLib { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
-enum TSSLHashOutput { outHexa, outBase64, outBinary };
-enum TSSLTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
-enum TSSLStoreLocation { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
-enum TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+enum TSSLCryptLib {
+    cryNone,
+    cryOpenSSL,
+    cryCapicom,
+    cryWinCrypt
+};
+enum TSSLHttpLib {
+    httpNone,
+    httpWinINet,
+    httpWinHttp,
+    httpOpenSSL,
+    httpIndy
+};
+enum TSSLXmlSignLib {
+    xsNone,
+    xsXmlSec,
+    xsMsXml,
+    xsMsXmlCapicom,
+    xsLibXml2
+};
+enum TSSLHashOutput {
+    outHexa,
+    outBase64,
+    outBinary
+};
+enum TSSLTipoCertificado {
+    tpcDesconhecido,
+    tpcA1,
+    tpcA3
+};
+enum TSSLStoreLocation {
+    slMemory,
+    slLocalMachine,
+    slCurrentUser,
+    slActiveDirectory,
+    slSmartCard
+};
+enum TSSLType {
+    LT_all,
+    LT_SSLv2,
+    LT_SSLv3,
+    LT_TLSv1,
+    LT_TLSv1_1,
+    LT_TLSv1_2,
+    LT_TLSv1_3,
+    LT_SSHv2
+};
 
 // Names of the enumeration values, as messages show them ("LT_TLSv1_3", "dgstSHA1").
 QString NomeTSSLType(TSSLType valor);
@@ -57,9 +97,9 @@ class TDadosCertificado {
 public:
     QString NumeroSerie;
     QString Certificadora;
-    QDateTime DataVenc;        // end of validity, local time; null when unknown
+    QDateTime DataVenc; // end of validity, local time; null when unknown
     QString RazaoSocial;
-    QString CNPJ;              // digits of the holder's CNPJ or CPF
+    QString CNPJ; // digits of the holder's CNPJ or CPF
     TSSLTipoCertificado Tipo = tpcDesconhecido;
     QString DERBase64;
     QString ThumbPrint;
@@ -96,7 +136,10 @@ private:
 
 class TDFeSSLCryptClass {
 public:
-    explicit TDFeSSLCryptClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
+    explicit TDFeSSLCryptClass(TDFeSSL& ADFeSSL)
+        : FpDFeSSL(ADFeSSL)
+    {
+    }
     virtual ~TDFeSSLCryptClass() = default;
     TDFeSSLCryptClass(const TDFeSSLCryptClass&) = delete;
     TDFeSSLCryptClass& operator=(const TDFeSSLCryptClass&) = delete;
@@ -109,7 +152,7 @@ public:
     virtual void CarregarCertificadoDeURLPFX();
     virtual void CarregarCertificadoDeDadosPFX();
     virtual void CarregarCertificadoDeNumeroSerie();
-    virtual void LerInfoCertificadoCarregado() {}
+    virtual void LerInfoCertificadoCarregado() { }
     virtual void Clear();
     virtual QString Versao() { return {}; }
     // Binary digest of the stream from its start, or the RSA signature of that digest with the
@@ -149,7 +192,10 @@ protected:
 
 class TDFeSSLXmlSignClass {
 public:
-    explicit TDFeSSLXmlSignClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
+    explicit TDFeSSLXmlSignClass(TDFeSSL& ADFeSSL)
+        : FpDFeSSL(ADFeSSL)
+    {
+    }
     virtual ~TDFeSSLXmlSignClass() = default;
     TDFeSSLXmlSignClass(const TDFeSSLXmlSignClass&) = delete;
     TDFeSSLXmlSignClass& operator=(const TDFeSSLXmlSignClass&) = delete;
@@ -177,19 +223,22 @@ protected:
 // waiting for the authority and going on without it (contingency) tells an unreachable or
 // silent server from one that answered.
 enum class TFalhaTransporte {
-    Nenhuma,          // the exchange completed (whatever the answer says)
-    SemConexao,       // refused, reset, unreachable, no route, name not found, closed without answering
-    TempoEsgotado,    // no answer within the time-out
-    Abortado,         // abandoned by the caller (Abortar)
-    CertificadoTLS,   // a certificate problem on either side: a setting to mend, not an outage
-    RespostaHttp,     // the server answered with an HTTP status outside 200-202
-    Interrompida,     // the connection broke after the request's bytes left: the server may have it
+    Nenhuma, // the exchange completed (whatever the answer says)
+    SemConexao, // refused, reset, unreachable, no route, name not found, closed without answering
+    TempoEsgotado, // no answer within the time-out
+    Abortado, // abandoned by the caller (Abortar)
+    CertificadoTLS, // a certificate problem on either side: a setting to mend, not an outage
+    RespostaHttp, // the server answered with an HTTP status outside 200-202
+    Interrompida, // the connection broke after the request's bytes left: the server may have it
     Outra
 };
 
 class TDFeSSLHttpClass {
 public:
-    explicit TDFeSSLHttpClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
+    explicit TDFeSSLHttpClass(TDFeSSL& ADFeSSL)
+        : FpDFeSSL(ADFeSSL)
+    {
+    }
     virtual ~TDFeSSLHttpClass() = default;
     TDFeSSLHttpClass(const TDFeSSLHttpClass&) = delete;
     TDFeSSLHttpClass& operator=(const TDFeSSLHttpClass&) = delete;
@@ -202,9 +251,9 @@ public:
     virtual QString GetLastErrorDesc() { return {}; }
     virtual void Execute() { ConfigConnection(); }
     // May be called from another thread while Execute runs.
-    virtual void Abortar() {}
+    virtual void Abortar() { }
     // Forgets an abort asked while no exchange ran.
-    virtual void LimparAbortar() {}
+    virtual void LimparAbortar() { }
 
     QString LastErrorDesc() { return GetLastErrorDesc(); }
     // One exchange: POST of ConteudoXML (GET when empty); the reply body. A transport failure or
@@ -217,7 +266,7 @@ public:
 
     QByteArray DataReq;
     QByteArray DataResp;
-    QStringList HeaderReq;     // "Name: value" lines
+    QStringList HeaderReq; // "Name: value" lines
     QStringList HeaderResp;
     QString URL;
     QString Method;
@@ -237,9 +286,8 @@ protected:
 // ---- The facade ------------------------------------------------------------------------------
 
 // Hook that may sign in place of the back end: a changed ConteudoXML is taken as the result.
-using TDFeSSLAntesDeAssinar =
-    std::function<void(QString& ConteudoXML, const QString& docElement, const QString& infElement,
-                       const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature)>;
+using TDFeSSLAntesDeAssinar = std::function<void(QString& ConteudoXML, const QString& docElement, const QString& infElement,
+                                                 const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature)>;
 
 class TDFeSSL {
 public:
@@ -264,7 +312,7 @@ public:
     TSSLStoreLocation StoreLocation = slCurrentUser;
     QString StoreName = QStringLiteral("My");
     QString ProxyHost, ProxyPort, ProxyUser, ProxyPass;
-    int TimeOut = 5000;            // milliseconds, one HTTPS exchange
+    int TimeOut = 5000; // milliseconds, one HTTPS exchange
     bool TimeOutPorThread = false;
     QString NameSpaceURI;
     bool UseCertificateHTTP = true;
@@ -374,8 +422,8 @@ private:
     QString FCNPJValido; // the last document CNPJ ValidarCNPJCertificado found valid
 
     std::mutex FSecaoCritica;
-    std::atomic<TFalhaTransporte> FUltimaFalha{TFalhaTransporte::Nenhuma};
-    std::atomic<bool> FAbortarEspera{false};
+    std::atomic<TFalhaTransporte> FUltimaFalha {TFalhaTransporte::Nenhuma};
+    std::atomic<bool> FAbortarEspera {false};
     // Send threads still running after a time-out; the facade waits for them before it goes.
     std::shared_ptr<struct EnviosPendentes> FPendentes;
 };

@@ -4,6 +4,15 @@
 
 namespace quorel {
 
-enum TSSLDgst : std::uint8_t { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
+enum TSSLDgst : std::uint8_t {
+    dgstMD2,
+    dgstMD4,
+    dgstMD5,
+    dgstRMD160,
+    dgstSHA,
+    dgstSHA1,
+    dgstSHA256,
+    dgstSHA512
+};
 
 } // namespace quorel

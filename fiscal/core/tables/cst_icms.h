@@ -13,7 +13,7 @@ namespace quorel {
 // The two-digit ICMS situations with no ICMS base of their own: 30 (exempt with substitution), 40
 // (exempt), 41 (not taxed), 50 (suspended) and 60 (charged earlier by substitution). Their amount
 // is exempt or other, never a base.
-inline constexpr std::array<std::u16string_view, 5> kCstSemBaseIcmsPropria { u"30", u"40", u"41", u"50", u"60" };
+inline constexpr std::array<std::u16string_view, 5> kCstSemBaseIcmsPropria {u"30", u"40", u"41", u"50", u"60"};
 
 // The fiscal books' "isentas ou não tributadas" column (the books' rule of the SINIEF agreement,
 // followed by Sintegra's records 50 and 61): the operations exempt or not taxed (CST 30, 40, 41),
@@ -22,12 +22,12 @@ inline constexpr std::array<std::u16string_view, 5> kCstSemBaseIcmsPropria { u"3
 // taxed). Every other part of a value outside its own base (suspended, deferred, charged earlier
 // by substitution, the Simples' other codes, and always the IPI and the ST charged on top) goes to
 // "outras".
-inline constexpr std::array<std::u16string_view, 5> kCstIsentasOuNaoTributadas { u"20", u"30", u"40", u"41", u"70" };
-inline constexpr std::array<std::u16string_view, 4> kCsosnIsentasOuNaoTributadas { u"103", u"203", u"300", u"400" };
+inline constexpr std::array<std::u16string_view, 5> kCstIsentasOuNaoTributadas {u"20", u"30", u"40", u"41", u"70"};
+inline constexpr std::array<std::u16string_view, 4> kCsosnIsentasOuNaoTributadas {u"103", u"203", u"300", u"400"};
 
 namespace cst_icms {
 
-template<std::size_t N>
+template <std::size_t N>
 bool entre(QStringView codigo, const std::array<std::u16string_view, N>& lista)
 {
     for (const std::u16string_view x : lista)
@@ -46,7 +46,7 @@ inline QStringView codigoDoCst(QStringView cst)
     return {};
 }
 
-template<std::size_t N>
+template <std::size_t N>
 QString lista(const std::array<std::u16string_view, N>& codigos)
 {
     QString r;
@@ -57,7 +57,7 @@ QString lista(const std::array<std::u16string_view, N>& codigos)
 }
 
 // The database's condition for codigoDoCst(coluna) being one of `codigos`.
-template<std::size_t N>
+template <std::size_t N>
 QString sqlCstEntre(const QString& coluna, const std::array<std::u16string_view, N>& codigos)
 {
     const QString c = QStringLiteral("TRIM(") + coluna + u')';
@@ -105,11 +105,11 @@ inline QString SqlForaDaBaseIsentaOuNaoTributada(const QString& colunaCst, const
 // `total` is the line's value (the valor contábil), `base` its own ICMS base, `acrescimos` the IPI
 // and ST charged on top of the goods. The exempt part is the value outside the base less what was
 // charged on top; the rest is other. Never negative: a base above the value leaves both at zero.
-template<typename Valor>
+template <typename Valor>
 struct ValorForaDaBase {
     Valor isentas {}, outras {};
 };
-template<typename Valor>
+template <typename Valor>
 ValorForaDaBase<Valor> RepartirForaDaBase(bool isenta, Valor total, Valor base, Valor acrescimos)
 {
     const Valor zero {};
@@ -121,7 +121,7 @@ ValorForaDaBase<Valor> RepartirForaDaBase(bool isenta, Valor total, Valor base, 
         if (isentas < zero)
             isentas = zero;
     }
-    return { isentas, fora - isentas };
+    return {isentas, fora - isentas};
 }
 
 // The same split as the database's expressions over a line's columns: the exempt part and the

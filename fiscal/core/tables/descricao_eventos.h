@@ -13,7 +13,7 @@ namespace quorel {
 struct DescricaoEvento {
     TpcnTpEvento tipo;
     const char16_t* desc;
-    const char16_t* titulo;   // null: the same as desc
+    const char16_t* titulo; // null: the same as desc
 };
 
 // The family's own row first, then the shared one; null when neither knows the type.

@@ -210,7 +210,7 @@ QString FormatarFone(const QString& AValue, const QString& DDDPadrao)
         mascara = QStringLiteral("*****-****");
     else if (n == 10)
         mascara = (comecaComZero && num.mid(1, 2) == u"00") ? QStringLiteral("****-***-****")
-                                                              : QStringLiteral("(**)****-****");
+                                                            : QStringLiteral("(**)****-****");
     else if (n == 11)
         mascara = QStringLiteral("(**)*****-****");
     else if (n == 12)

@@ -8,9 +8,9 @@
 namespace quorel {
 
 struct MunicipioIBGE {
-    int codigo;        // seven-digit IBGE code
-    char uf[3];        // state abbreviation
-    const char* nome;  // official name, UTF-8
+    int codigo; // seven-digit IBGE code
+    char uf[3]; // state abbreviation
+    const char* nome; // official name, UTF-8
 };
 
 // The municipality of a code, if the list has it.
@@ -27,7 +27,7 @@ int ObterCodigoMunicipio(const QString& AxMun, const QString& AxUF, const QStrin
 
 namespace municipios_detalhe {
 extern const int QuantidadeMunicipios;
-extern const MunicipioIBGE TabelaMunicipios[];   // sorted by code
+extern const MunicipioIBGE TabelaMunicipios[]; // sorted by code
 } // namespace municipios_detalhe
 
 } // namespace quorel

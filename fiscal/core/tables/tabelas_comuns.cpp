@@ -15,15 +15,13 @@ struct Indpag {
 struct TpImp {
     using enum TpcnTipoImpressao;
     static constexpr LinhaTabela<TpcnTipoImpressao> linhas[] = {
-        {tiSemGeracao, u"0"}, {tiRetrato, u"1"}, {tiPaisagem, u"2"},
-        {tiSimplificado, u"3"}, {tiNFCe, u"4"}, {tiMsgEletronica, u"5"}};
+        {tiSemGeracao, u"0"}, {tiRetrato, u"1"}, {tiPaisagem, u"2"}, {tiSimplificado, u"3"}, {tiNFCe, u"4"}, {tiMsgEletronica, u"5"}};
 };
 
 struct TpEmis {
     using enum TpcnTipoEmissao;
     static constexpr LinhaTabela<TpcnTipoEmissao> linhas[] = {
-        {teNormal, u"1"}, {teContingencia, u"2"}, {teSCAN, u"3"}, {teDPEC, u"4"}, {teFSDA, u"5"},
-        {teSVCAN, u"6"}, {teSVCRS, u"7"}, {teSVCSP, u"8"}, {teOffLine, u"9"}};
+        {teNormal, u"1"}, {teContingencia, u"2"}, {teSCAN, u"3"}, {teDPEC, u"4"}, {teFSDA, u"5"}, {teSVCAN, u"6"}, {teSVCRS, u"7"}, {teSVCSP, u"8"}, {teOffLine, u"9"}};
 };
 
 struct TpAmb {
@@ -34,8 +32,7 @@ struct TpAmb {
 struct ProcEmi {
     using enum TpcnProcessoEmissao;
     static constexpr LinhaTabela<TpcnProcessoEmissao> linhas[] = {
-        {peAplicativoContribuinte, u"0"}, {peAvulsaFisco, u"1"},
-        {peAvulsaContribuinte, u"2"}, {peContribuinteAplicativoFisco, u"3"}};
+        {peAplicativoContribuinte, u"0"}, {peAvulsaFisco, u"1"}, {peAvulsaContribuinte, u"2"}, {peContribuinteAplicativoFisco, u"3"}};
 };
 
 struct TpNF {
@@ -57,8 +54,7 @@ struct ConsumidorFinal {
 struct PresencaComprador {
     using enum TpcnPresencaComprador;
     static constexpr LinhaTabela<TpcnPresencaComprador> linhas[] = {
-        {pcNao, u"0"}, {pcPresencial, u"1"}, {pcInternet, u"2"}, {pcTeleatendimento, u"3"},
-        {pcEntregaDomicilio, u"4"}, {pcPresencialForaEstabelecimento, u"5"}, {pcOutros, u"9"}};
+        {pcNao, u"0"}, {pcPresencial, u"1"}, {pcInternet, u"2"}, {pcTeleatendimento, u"3"}, {pcEntregaDomicilio, u"4"}, {pcPresencialForaEstabelecimento, u"5"}, {pcOutros, u"9"}};
 };
 
 struct IndIEDest {
@@ -76,8 +72,7 @@ struct ECFModRef {
 struct TipoAutor {
     using enum TpcnTipoAutor;
     static constexpr LinhaTabela<TpcnTipoAutor> linhas[] = {
-        {taEmpresaEmitente, u"1"}, {taEmpresaDestinataria, u"2"}, {taEmpresa, u"3"},
-        {taFisco, u"5"}, {taRFB, u"6"}, {taOutros, u"9"}};
+        {taEmpresaEmitente, u"1"}, {taEmpresaDestinataria, u"2"}, {taEmpresa, u"3"}, {taFisco, u"5"}, {taRFB, u"6"}, {taOutros, u"9"}};
 };
 
 struct IndOperacao {
@@ -94,62 +89,40 @@ struct Indicador {
 struct Orig {
     using enum TpcnOrigemMercadoria;
     static constexpr LinhaTabela<TpcnOrigemMercadoria> linhas[] = {
-        {oeNacional, u"0"}, {oeEstrangeiraImportacaoDireta, u"1"}, {oeEstrangeiraAdquiridaBrasil, u"2"},
-        {oeNacionalConteudoImportacaoSuperior40, u"3"}, {oeNacionalProcessosBasicos, u"4"},
-        {oeNacionalConteudoImportacaoInferiorIgual40, u"5"}, {oeEstrangeiraImportacaoDiretaSemSimilar, u"6"},
-        {oeEstrangeiraAdquiridaBrasilSemSimilar, u"7"}, {oeNacionalConteudoImportacaoSuperior70, u"8"},
-        {oeReservadoParaUsoFuturo, u"9"}, {oeVazio, u""}};
+        {oeNacional, u"0"}, {oeEstrangeiraImportacaoDireta, u"1"}, {oeEstrangeiraAdquiridaBrasil, u"2"}, {oeNacionalConteudoImportacaoSuperior40, u"3"}, {oeNacionalProcessosBasicos, u"4"}, {oeNacionalConteudoImportacaoInferiorIgual40, u"5"}, {oeEstrangeiraImportacaoDiretaSemSimilar, u"6"}, {oeEstrangeiraAdquiridaBrasilSemSimilar, u"7"}, {oeNacionalConteudoImportacaoSuperior70, u"8"}, {oeReservadoParaUsoFuturo, u"9"}, {oeVazio, u""}};
 };
 
 struct CSOSNIcms {
     using enum TpcnCSOSNIcms;
     static constexpr LinhaTabela<TpcnCSOSNIcms> linhas[] = {
-        {csosnVazio, u""}, {csosn101, u"101"}, {csosn102, u"102"}, {csosn103, u"103"},
-        {csosn201, u"201"}, {csosn202, u"202"}, {csosn203, u"203"}, {csosn300, u"300"},
-        {csosn400, u"400"}, {csosn500, u"500"}, {csosn900, u"900"}};
+        {csosnVazio, u""}, {csosn101, u"101"}, {csosn102, u"102"}, {csosn103, u"103"}, {csosn201, u"201"}, {csosn202, u"202"}, {csosn203, u"203"}, {csosn300, u"300"}, {csosn400, u"400"}, {csosn500, u"500"}, {csosn900, u"900"}};
     // Suffix of the ICMSSN group name and identifier of its fields.
     static constexpr LinhaTabela<TpcnCSOSNIcms> grupos[] = {
-        {csosnVazio, u"", u""}, {csosn101, u"101", u"10c"}, {csosn102, u"102", u"10d"},
-        {csosn103, u"102", u"10d"}, {csosn201, u"201", u"10e"}, {csosn202, u"202", u"10f"},
-        {csosn203, u"202", u"10f"}, {csosn300, u"102", u"10d"}, {csosn400, u"102", u"10d"},
-        {csosn500, u"500", u"10g"}, {csosn900, u"900", u"10h"}};
+        {csosnVazio, u"", u""}, {csosn101, u"101", u"10c"}, {csosn102, u"102", u"10d"}, {csosn103, u"102", u"10d"}, {csosn201, u"201", u"10e"}, {csosn202, u"202", u"10f"}, {csosn203, u"202", u"10f"}, {csosn300, u"102", u"10d"}, {csosn400, u"102", u"10d"}, {csosn500, u"500", u"10g"}, {csosn900, u"900", u"10h"}};
 };
 
 struct ModBC {
     using enum TpcnDeterminacaoBaseIcms;
     static constexpr LinhaTabela<TpcnDeterminacaoBaseIcms> linhas[] = {
-        {dbiMargemValorAgregado, u"0"}, {dbiPauta, u"1"}, {dbiPrecoTabelado, u"2"},
-        {dbiValorOperacao, u"3"}, {dbiNenhum, u""}};
+        {dbiMargemValorAgregado, u"0"}, {dbiPauta, u"1"}, {dbiPrecoTabelado, u"2"}, {dbiValorOperacao, u"3"}, {dbiNenhum, u""}};
 };
 
 struct CSTIPI {
     using enum TpcnCstIpi;
     static constexpr LinhaTabela<TpcnCstIpi> linhas[] = {
-        {ipi00, u"00"}, {ipi49, u"49"}, {ipi50, u"50"}, {ipi99, u"99"}, {ipi01, u"01"},
-        {ipi02, u"02"}, {ipi03, u"03"}, {ipi04, u"04"}, {ipi05, u"05"}, {ipi51, u"51"},
-        {ipi52, u"52"}, {ipi53, u"53"}, {ipi54, u"54"}, {ipi55, u"55"}};
+        {ipi00, u"00"}, {ipi49, u"49"}, {ipi50, u"50"}, {ipi99, u"99"}, {ipi01, u"01"}, {ipi02, u"02"}, {ipi03, u"03"}, {ipi04, u"04"}, {ipi05, u"05"}, {ipi51, u"51"}, {ipi52, u"52"}, {ipi53, u"53"}, {ipi54, u"54"}, {ipi55, u"55"}};
 };
 
 struct CSTPIS {
     using enum TpcnCstPis;
     static constexpr LinhaTabela<TpcnCstPis> linhas[] = {
-        {pis01, u"01"}, {pis02, u"02"}, {pis03, u"03"}, {pis04, u"04"}, {pis05, u"05"}, {pis06, u"06"},
-        {pis07, u"07"}, {pis08, u"08"}, {pis09, u"09"}, {pis49, u"49"}, {pis50, u"50"}, {pis51, u"51"},
-        {pis52, u"52"}, {pis53, u"53"}, {pis54, u"54"}, {pis55, u"55"}, {pis56, u"56"}, {pis60, u"60"},
-        {pis61, u"61"}, {pis62, u"62"}, {pis63, u"63"}, {pis64, u"64"}, {pis65, u"65"}, {pis66, u"66"},
-        {pis67, u"67"}, {pis70, u"70"}, {pis71, u"71"}, {pis72, u"72"}, {pis73, u"73"}, {pis74, u"74"},
-        {pis75, u"75"}, {pis98, u"98"}, {pis99, u"99"}};
+        {pis01, u"01"}, {pis02, u"02"}, {pis03, u"03"}, {pis04, u"04"}, {pis05, u"05"}, {pis06, u"06"}, {pis07, u"07"}, {pis08, u"08"}, {pis09, u"09"}, {pis49, u"49"}, {pis50, u"50"}, {pis51, u"51"}, {pis52, u"52"}, {pis53, u"53"}, {pis54, u"54"}, {pis55, u"55"}, {pis56, u"56"}, {pis60, u"60"}, {pis61, u"61"}, {pis62, u"62"}, {pis63, u"63"}, {pis64, u"64"}, {pis65, u"65"}, {pis66, u"66"}, {pis67, u"67"}, {pis70, u"70"}, {pis71, u"71"}, {pis72, u"72"}, {pis73, u"73"}, {pis74, u"74"}, {pis75, u"75"}, {pis98, u"98"}, {pis99, u"99"}};
 };
 
 struct CSTCOFINS {
     using enum TpcnCstCofins;
     static constexpr LinhaTabela<TpcnCstCofins> linhas[] = {
-        {cof01, u"01"}, {cof02, u"02"}, {cof03, u"03"}, {cof04, u"04"}, {cof05, u"05"}, {cof06, u"06"},
-        {cof07, u"07"}, {cof08, u"08"}, {cof09, u"09"}, {cof49, u"49"}, {cof50, u"50"}, {cof51, u"51"},
-        {cof52, u"52"}, {cof53, u"53"}, {cof54, u"54"}, {cof55, u"55"}, {cof56, u"56"}, {cof60, u"60"},
-        {cof61, u"61"}, {cof62, u"62"}, {cof63, u"63"}, {cof64, u"64"}, {cof65, u"65"}, {cof66, u"66"},
-        {cof67, u"67"}, {cof70, u"70"}, {cof71, u"71"}, {cof72, u"72"}, {cof73, u"73"}, {cof74, u"74"},
-        {cof75, u"75"}, {cof98, u"98"}, {cof99, u"99"}};
+        {cof01, u"01"}, {cof02, u"02"}, {cof03, u"03"}, {cof04, u"04"}, {cof05, u"05"}, {cof06, u"06"}, {cof07, u"07"}, {cof08, u"08"}, {cof09, u"09"}, {cof49, u"49"}, {cof50, u"50"}, {cof51, u"51"}, {cof52, u"52"}, {cof53, u"53"}, {cof54, u"54"}, {cof55, u"55"}, {cof56, u"56"}, {cof60, u"60"}, {cof61, u"61"}, {cof62, u"62"}, {cof63, u"63"}, {cof64, u"64"}, {cof65, u"65"}, {cof66, u"66"}, {cof67, u"67"}, {cof70, u"70"}, {cof71, u"71"}, {cof72, u"72"}, {cof73, u"73"}, {cof74, u"74"}, {cof75, u"75"}, {cof98, u"98"}, {cof99, u"99"}};
 };
 
 struct IndSomaPISST {
@@ -167,23 +140,19 @@ struct IndSomaCOFINSST {
 struct IndProc {
     using enum TpcnIndicadorProcesso;
     static constexpr LinhaTabela<TpcnIndicadorProcesso> linhas[] = {
-        {ipSEFAZ, u"0", u"SEFAZ"}, {ipJusticaFederal, u"1", u"JUSTIÇA FEDERAL"},
-        {ipJusticaEstadual, u"2", u"JUSTIÇA ESTADUAL"}, {ipSecexRFB, u"3", u"SECEX / RFB"},
-        {ipOutros, u"9", u"OUTROS"}};
+        {ipSEFAZ, u"0", u"SEFAZ"}, {ipJusticaFederal, u"1", u"JUSTIÇA FEDERAL"}, {ipJusticaEstadual, u"2", u"JUSTIÇA ESTADUAL"}, {ipSecexRFB, u"3", u"SECEX / RFB"}, {ipOutros, u"9", u"OUTROS"}};
 };
 
 struct ISSQNcSitTrib {
     using enum TpcnISSQNcSitTrib;
     static constexpr LinhaTabela<TpcnISSQNcSitTrib> linhas[] = {
-        {ISSQNcSitTribVazio, u""}, {ISSQNcSitTribNORMAL, u"N"}, {ISSQNcSitTribRETIDA, u"R"},
-        {ISSQNcSitTribSUBSTITUTA, u"S"}, {ISSQNcSitTribISENTA, u"I"}};
+        {ISSQNcSitTribVazio, u""}, {ISSQNcSitTribNORMAL, u"N"}, {ISSQNcSitTribRETIDA, u"R"}, {ISSQNcSitTribSUBSTITUTA, u"S"}, {ISSQNcSitTribISENTA, u"I"}};
 };
 
 struct IndISS {
     using enum TpcnindISS;
     static constexpr LinhaTabela<TpcnindISS> linhas[] = {
-        {iiExigivel, u"1"}, {iiNaoIncidencia, u"2"}, {iiIsencao, u"3"}, {iiExportacao, u"4"},
-        {iiImunidade, u"5"}, {iiExigSuspDecisaoJudicial, u"6"}, {iiExigSuspProcessoAdm, u"7"}};
+        {iiExigivel, u"1"}, {iiNaoIncidencia, u"2"}, {iiIsencao, u"3"}, {iiExportacao, u"4"}, {iiImunidade, u"5"}, {iiExigSuspDecisaoJudicial, u"6"}, {iiExigSuspProcessoAdm, u"7"}};
 };
 
 struct IndIncentivo {
@@ -254,9 +223,7 @@ struct CodigoMP {
 struct TipoViaTransp {
     using enum TpcnTipoViaTransp;
     static constexpr LinhaTabela<TpcnTipoViaTransp> linhas[] = {
-        {tvMaritima, u"1"}, {tvFluvial, u"2"}, {tvLacustre, u"3"}, {tvAerea, u"4"}, {tvPostal, u"5"},
-        {tvFerroviaria, u"6"}, {tvRodoviaria, u"7"}, {tvConduto, u"8"}, {tvMeiosProprios, u"9"},
-        {tvEntradaSaidaFicta, u"10"}, {tvCourier, u"11"}, {tvEmMaos, u"12"}, {tvPorReboque, u"13"}};
+        {tvMaritima, u"1"}, {tvFluvial, u"2"}, {tvLacustre, u"3"}, {tvAerea, u"4"}, {tvPostal, u"5"}, {tvFerroviaria, u"6"}, {tvRodoviaria, u"7"}, {tvConduto, u"8"}, {tvMeiosProprios, u"9"}, {tvEntradaSaidaFicta, u"10"}, {tvCourier, u"11"}, {tvEmMaos, u"12"}, {tvPorReboque, u"13"}};
 };
 
 struct TipoIntermedio {
@@ -268,15 +235,13 @@ struct TipoIntermedio {
 struct TpRodado {
     using enum TpcteTipoRodado;
     static constexpr LinhaTabela<TpcteTipoRodado> linhas[] = {
-        {trNaoAplicavel, u"00"}, {trTruck, u"01"}, {trToco, u"02"}, {trCavaloMecanico, u"03"},
-        {trVAN, u"04"}, {trUtilitario, u"05"}, {trOutros, u"06"}};
+        {trNaoAplicavel, u"00"}, {trTruck, u"01"}, {trToco, u"02"}, {trCavaloMecanico, u"03"}, {trVAN, u"04"}, {trUtilitario, u"05"}, {trOutros, u"06"}};
 };
 
 struct TpCarroceria {
     using enum TpcteTipoCarroceria;
     static constexpr LinhaTabela<TpcteTipoCarroceria> linhas[] = {
-        {tcNaoAplicavel, u"00"}, {tcAberta, u"01"}, {tcFechada, u"02"}, {tcGraneleira, u"03"},
-        {tcPortaContainer, u"04"}, {tcSider, u"05"}};
+        {tcNaoAplicavel, u"00"}, {tcAberta, u"01"}, {tcFechada, u"02"}, {tcGraneleira, u"03"}, {tcPortaContainer, u"04"}, {tcSider, u"05"}};
 };
 
 struct ModeloNF {
@@ -287,8 +252,7 @@ struct ModeloNF {
 struct UnidTransp {
     using enum TpcnUnidTransp;
     static constexpr LinhaTabela<TpcnUnidTransp> linhas[] = {
-        {utRodoTracao, u"1"}, {utRodoReboque, u"2"}, {utNavio, u"3"}, {utBalsa, u"4"},
-        {utAeronave, u"5"}, {utVagao, u"6"}, {utOutros, u"7"}};
+        {utRodoTracao, u"1"}, {utRodoReboque, u"2"}, {utNavio, u"3"}, {utBalsa, u"4"}, {utAeronave, u"5"}, {utVagao, u"6"}, {utOutros, u"7"}};
 };
 
 struct UnidCarga {
@@ -306,16 +270,13 @@ struct TpProp {
 struct UnidMed {
     using enum TUnidMed;
     static constexpr LinhaTabela<TUnidMed> linhas[] = {
-        {uM3, u"00", u"M3"}, {uKG, u"01", u"KG"}, {uTON, u"02", u"TON"},
-        {uUNIDADE, u"03", u"UND"}, {uLITROS, u"04", u"LT"}, {uMMBTU, u"05", u"MMBTU"}};
+        {uM3, u"00", u"M3"}, {uKG, u"01", u"KG"}, {uTON, u"02", u"TON"}, {uUNIDADE, u"03", u"UND"}, {uLITROS, u"04", u"LT"}, {uMMBTU, u"05", u"MMBTU"}};
 };
 
 struct TpModal {
     using enum TpcteModal;
     static constexpr LinhaTabela<TpcteModal> linhas[] = {
-        {mdRodoviario, u"01", u"RODOVIÁRIO"}, {mdAereo, u"02", u"AÉREO"},
-        {mdAquaviario, u"03", u"AQUAVIÁRIO"}, {mdFerroviario, u"04", u"FERROVIÁRIO"},
-        {mdDutoviario, u"05", u"DUTOVIÁRIO"}, {mdMultimodal, u"06", u"MULTIMODAL"}};
+        {mdRodoviario, u"01", u"RODOVIÁRIO"}, {mdAereo, u"02", u"AÉREO"}, {mdAquaviario, u"03", u"AQUAVIÁRIO"}, {mdFerroviario, u"04", u"FERROVIÁRIO"}, {mdDutoviario, u"05", u"DUTOVIÁRIO"}, {mdMultimodal, u"06", u"MULTIMODAL"}};
 };
 
 struct TpNavegacao {
@@ -333,8 +294,7 @@ struct CRT {
     using enum TpcnCRT;
     // An empty regime reads as the normal one; the normal regime is always written "3".
     static constexpr LinhaTabela<TpcnCRT> linhas[] = {
-        {crtRegimeNormal, u""}, {crtSimplesNacional, u"1"}, {crtSimplesExcessoReceita, u"2"},
-        {crtRegimeNormal, u"3"}};
+        {crtRegimeNormal, u""}, {crtSimplesNacional, u"1"}, {crtSimplesExcessoReceita, u"2"}, {crtRegimeNormal, u"3"}};
 };
 
 struct RegTrib {
@@ -346,27 +306,19 @@ struct RegTrib {
 struct RegTribISSQN {
     using enum TpcnRegTribISSQN;
     static constexpr LinhaTabela<TpcnRegTribISSQN> linhas[] = {
-        {RTISSNenhum, u"0"}, {RTISSMicroempresaMunicipal, u"1"}, {RTISSEstimativa, u"2"},
-        {RTISSSociedadeProfissionais, u"3"}, {RTISSCooperativa, u"4"}, {RTISSMEI, u"5"},
-        {RTISSMEEPP, u"6"}};
+        {RTISSNenhum, u"0"}, {RTISSMicroempresaMunicipal, u"1"}, {RTISSEstimativa, u"2"}, {RTISSSociedadeProfissionais, u"3"}, {RTISSCooperativa, u"4"}, {RTISSMEI, u"5"}, {RTISSMEEPP, u"6"}};
 };
 
 struct ModBCST {
     using enum TpcnDeterminacaoBaseIcmsST;
     static constexpr LinhaTabela<TpcnDeterminacaoBaseIcmsST> linhas[] = {
-        {dbisPrecoTabelado, u"0"}, {dbisListaNegativa, u"1"}, {dbisListaPositiva, u"2"},
-        {dbisListaNeutra, u"3"}, {dbisMargemValorAgregado, u"4"}, {dbisPauta, u"5"},
-        {dbisValordaOperacao, u"6"}, {dbisNaoInformado, u""}};
+        {dbisPrecoTabelado, u"0"}, {dbisListaNegativa, u"1"}, {dbisListaPositiva, u"2"}, {dbisListaNeutra, u"3"}, {dbisMargemValorAgregado, u"4"}, {dbisPauta, u"5"}, {dbisValordaOperacao, u"6"}, {dbisNaoInformado, u""}};
 };
 
 struct MotDesICMS {
     using enum TpcnMotivoDesoneracaoICMS;
     static constexpr LinhaTabela<TpcnMotivoDesoneracaoICMS> linhas[] = {
-        {mdiTaxi, u"1"}, {mdiDeficienteFisico, u"2"}, {mdiProdutorAgropecuario, u"3"},
-        {mdiFrotistaLocadora, u"4"}, {mdiDiplomaticoConsular, u"5"}, {mdiAmazoniaLivreComercio, u"6"},
-        {mdiSuframa, u"7"}, {mdiVendaOrgaosPublicos, u"8"}, {mdiOutros, u"9"},
-        {mdiDeficienteCondutor, u"10"}, {mdiDeficienteNaoCondutor, u"11"}, {mdiOrgaoFomento, u"12"},
-        {mdiOlimpiadaRio2016, u"16"}, {mdiSolicitadoFisco, u"90"}, {mdiNaoInformado, u""}};
+        {mdiTaxi, u"1"}, {mdiDeficienteFisico, u"2"}, {mdiProdutorAgropecuario, u"3"}, {mdiFrotistaLocadora, u"4"}, {mdiDiplomaticoConsular, u"5"}, {mdiAmazoniaLivreComercio, u"6"}, {mdiSuframa, u"7"}, {mdiVendaOrgaosPublicos, u"8"}, {mdiOutros, u"9"}, {mdiDeficienteCondutor, u"10"}, {mdiDeficienteNaoCondutor, u"11"}, {mdiOrgaoFomento, u"12"}, {mdiOlimpiadaRio2016, u"16"}, {mdiSolicitadoFisco, u"90"}, {mdiNaoInformado, u""}};
 };
 
 struct BandeiraCartao {
@@ -435,21 +387,12 @@ struct CSTICMS {
 
     // Reading direction: the variants that share a written code have codes of their own.
     static constexpr LinhaTabela<TpcnCSTIcms> leitura[] = {
-        {cstVazio, u""}, {cst00, u"00"}, {cst10, u"10"}, {cst20, u"20"}, {cst30, u"30"},
-        {cst40, u"40"}, {cst41, u"41"}, {cst45, u"45"}, {cst50, u"50"}, {cst51, u"51"},
-        {cst60, u"60"}, {cst70, u"70"}, {cst80, u"80"}, {cst81, u"81"}, {cst90, u"90"},
-        {cstICMSOutraUF, u"91"}, {cstICMSSN, u"SN"}, {cstPart10, u"10part"}, {cstPart90, u"90part"},
-        {cstRep41, u"41rep"}, {cstRep60, u"60rep"}, {cst02, u"02"}, {cst15, u"15"}, {cst53, u"53"},
-        {cst61, u"61"}};
+        {cstVazio, u""}, {cst00, u"00"}, {cst10, u"10"}, {cst20, u"20"}, {cst30, u"30"}, {cst40, u"40"}, {cst41, u"41"}, {cst45, u"45"}, {cst50, u"50"}, {cst51, u"51"}, {cst60, u"60"}, {cst70, u"70"}, {cst80, u"80"}, {cst81, u"81"}, {cst90, u"90"}, {cstICMSOutraUF, u"91"}, {cstICMSSN, u"SN"}, {cstPart10, u"10part"}, {cstPart90, u"90part"}, {cstRep41, u"41rep"}, {cstRep60, u"60rep"}, {cst02, u"02"}, {cst15, u"15"}, {cst53, u"53"}, {cst61, u"61"}};
 
     // Position identifier of the ICMS group in the NF-e layout; the situations without a group of
     // their own have no row.
     static constexpr LinhaTabela<TpcnCSTIcms> posicao[] = {
-        {cst00, u"02"}, {cst10, u"03"}, {cst20, u"04"}, {cst30, u"05"}, {cst40, u"06"},
-        {cst41, u"06"}, {cst50, u"06"}, {cst51, u"07"}, {cst60, u"08"}, {cst70, u"09"},
-        {cst80, u"10"}, {cst81, u"11"}, {cst90, u"12"}, {cstPart10, u"10a"}, {cstPart90, u"10a"},
-        {cstRep41, u"10b"}, {cstRep60, u"10b"}, {cst02, u"13"}, {cst15, u"14"}, {cst53, u"15"},
-        {cst61, u"16"}};
+        {cst00, u"02"}, {cst10, u"03"}, {cst20, u"04"}, {cst30, u"05"}, {cst40, u"06"}, {cst41, u"06"}, {cst50, u"06"}, {cst51, u"07"}, {cst60, u"08"}, {cst70, u"09"}, {cst80, u"10"}, {cst81, u"11"}, {cst90, u"12"}, {cstPart10, u"10a"}, {cstPart90, u"10a"}, {cstRep41, u"10b"}, {cstRep60, u"10b"}, {cst02, u"13"}, {cst15, u"14"}, {cst53, u"15"}, {cst61, u"16"}};
 };
 
 static_assert(std::size(CSTICMS::escrita) == 25 && std::size(CSTICMS::leitura) == 25);
@@ -459,74 +402,74 @@ static_assert(std::size(BandeiraCartao::linhas) == 29);
 
 } // namespace
 
-#define QUOREL_CODEC(Enum, ParaTexto, DeTexto, tabEscrita, tabLeitura)                              \
-    QString ParaTexto(Enum t) { return EnumeradoToStr(t, tabEscrita); }                              \
+#define QUOREL_CODEC(Enum, ParaTexto, DeTexto, tabEscrita, tabLeitura)  \
+    QString ParaTexto(Enum t) { return EnumeradoToStr(t, tabEscrita); } \
     Enum DeTexto(bool& ok, const QString& s) { return StrToEnumerado(ok, s, tabLeitura); }
 
 // One list drives both the routines and the catalogue, so no codec can be left out of either.
-#define QUOREL_CODECS(X)                                                                             \
-    X(TpcnIndicadorPagamento, IndpagToStr, StrToIndpag, Indpag::linhas, Indpag::linhas)              \
-    X(TpcnTipoImpressao, TpImpToStr, StrToTpImp, TpImp::linhas, TpImp::linhas)                       \
-    X(TpcnTipoEmissao, TpEmisToStr, StrToTpEmis, TpEmis::linhas, TpEmis::linhas)                     \
-    X(TpcnTipoAmbiente, TpAmbToStr, StrToTpAmb, TpAmb::linhas, TpAmb::linhas)                        \
-    X(TpcnProcessoEmissao, procEmiToStr, StrToprocEmi, ProcEmi::linhas, ProcEmi::linhas)             \
-    X(TpcnTipoNFe, tpNFToStr, StrToTpNF, TpNF::linhas, TpNF::linhas)                                 \
-    X(TpcnDestinoOperacao, DestinoOperacaoToStr, StrToDestinoOperacao, DestinoOperacao::linhas,      \
-      DestinoOperacao::linhas)                                                                       \
-    X(TpcnConsumidorFinal, ConsumidorFinalToStr, StrToConsumidorFinal, ConsumidorFinal::linhas,      \
-      ConsumidorFinal::linhas)                                                                       \
-    X(TpcnPresencaComprador, PresencaCompradorToStr, StrToPresencaComprador,                         \
-      PresencaComprador::linhas, PresencaComprador::linhas)                                          \
-    X(TpcnindIEDest, indIEDestToStr, StrToindIEDest, IndIEDest::linhas, IndIEDest::linhas)           \
-    X(TpcnECFModRef, ECFModRefToStr, StrToECFModRef, ECFModRef::linhas, ECFModRef::linhas)           \
-    X(TpcnTipoAutor, TipoAutorToStr, StrToTipoAutor, TipoAutor::linhas, TipoAutor::linhas)           \
-    X(TpcnIndOperacao, IndOperacaoToStr, StrToIndOperacao, IndOperacao::linhas, IndOperacao::linhas) \
-    X(TIndicador, TIndicadorToStr, StrToTIndicador, Indicador::linhas, Indicador::linhas)            \
-    X(TpcnOrigemMercadoria, OrigToStr, StrToOrig, Orig::linhas, Orig::linhas)                        \
-    X(TpcnCSOSNIcms, CSOSNIcmsToStr, StrToCSOSNIcms, CSOSNIcms::linhas, CSOSNIcms::linhas)           \
-    X(TpcnDeterminacaoBaseIcms, modBCToStr, StrTomodBC, ModBC::linhas, ModBC::linhas)                \
-    X(TpcnCstIpi, CSTIPIToStr, StrToCSTIPI, CSTIPI::linhas, CSTIPI::linhas)                          \
-    X(TpcnCstPis, CSTPISToStr, StrToCSTPIS, CSTPIS::linhas, CSTPIS::linhas)                          \
-    X(TpcnCstCofins, CSTCOFINSToStr, StrToCSTCOFINS, CSTCOFINS::linhas, CSTCOFINS::linhas)           \
+#define QUOREL_CODECS(X)                                                                               \
+    X(TpcnIndicadorPagamento, IndpagToStr, StrToIndpag, Indpag::linhas, Indpag::linhas)                \
+    X(TpcnTipoImpressao, TpImpToStr, StrToTpImp, TpImp::linhas, TpImp::linhas)                         \
+    X(TpcnTipoEmissao, TpEmisToStr, StrToTpEmis, TpEmis::linhas, TpEmis::linhas)                       \
+    X(TpcnTipoAmbiente, TpAmbToStr, StrToTpAmb, TpAmb::linhas, TpAmb::linhas)                          \
+    X(TpcnProcessoEmissao, procEmiToStr, StrToprocEmi, ProcEmi::linhas, ProcEmi::linhas)               \
+    X(TpcnTipoNFe, tpNFToStr, StrToTpNF, TpNF::linhas, TpNF::linhas)                                   \
+    X(TpcnDestinoOperacao, DestinoOperacaoToStr, StrToDestinoOperacao, DestinoOperacao::linhas,        \
+      DestinoOperacao::linhas)                                                                         \
+    X(TpcnConsumidorFinal, ConsumidorFinalToStr, StrToConsumidorFinal, ConsumidorFinal::linhas,        \
+      ConsumidorFinal::linhas)                                                                         \
+    X(TpcnPresencaComprador, PresencaCompradorToStr, StrToPresencaComprador,                           \
+      PresencaComprador::linhas, PresencaComprador::linhas)                                            \
+    X(TpcnindIEDest, indIEDestToStr, StrToindIEDest, IndIEDest::linhas, IndIEDest::linhas)             \
+    X(TpcnECFModRef, ECFModRefToStr, StrToECFModRef, ECFModRef::linhas, ECFModRef::linhas)             \
+    X(TpcnTipoAutor, TipoAutorToStr, StrToTipoAutor, TipoAutor::linhas, TipoAutor::linhas)             \
+    X(TpcnIndOperacao, IndOperacaoToStr, StrToIndOperacao, IndOperacao::linhas, IndOperacao::linhas)   \
+    X(TIndicador, TIndicadorToStr, StrToTIndicador, Indicador::linhas, Indicador::linhas)              \
+    X(TpcnOrigemMercadoria, OrigToStr, StrToOrig, Orig::linhas, Orig::linhas)                          \
+    X(TpcnCSOSNIcms, CSOSNIcmsToStr, StrToCSOSNIcms, CSOSNIcms::linhas, CSOSNIcms::linhas)             \
+    X(TpcnDeterminacaoBaseIcms, modBCToStr, StrTomodBC, ModBC::linhas, ModBC::linhas)                  \
+    X(TpcnCstIpi, CSTIPIToStr, StrToCSTIPI, CSTIPI::linhas, CSTIPI::linhas)                            \
+    X(TpcnCstPis, CSTPISToStr, StrToCSTPIS, CSTPIS::linhas, CSTPIS::linhas)                            \
+    X(TpcnCstCofins, CSTCOFINSToStr, StrToCSTCOFINS, CSTCOFINS::linhas, CSTCOFINS::linhas)             \
     X(TIndSomaPISST, indSomaPISSTToStr, StrToindSomaPISST, IndSomaPISST::linhas, IndSomaPISST::linhas) \
-    X(TIndSomaCOFINSST, indSomaCOFINSSTToStr, StrToindSomaCOFINSST, IndSomaCOFINSST::linhas,         \
-      IndSomaCOFINSST::linhas)                                                                       \
-    X(TpcnIndicadorProcesso, indProcToStr, StrToindProc, IndProc::linhas, IndProc::linhas)           \
-    X(TpcnISSQNcSitTrib, ISSQNcSitTribToStr, StrToISSQNcSitTrib, ISSQNcSitTrib::linhas,              \
-      ISSQNcSitTrib::linhas)                                                                         \
-    X(TpcnindISS, indISSToStr, StrToindISS, IndISS::linhas, IndISS::linhas)                          \
-    X(TpcnindIncentivo, indIncentivoToStr, StrToindIncentivo, IndIncentivo::linhas,                  \
-      IndIncentivo::linhas)                                                                          \
-    X(TpcnindRatISSQN, indRatISSQNToStr, StrToindRatISSQN, IndRatISSQN::linhas, IndRatISSQN::linhas) \
-    X(TpcnindRegra, indRegraToStr, StrToindRegra, IndRegra::linhas, IndRegra::linhas)                \
-    X(TpcnFormaPagamento, FormaPagamentoToStr, StrToFormaPagamento, FormaPagamento::linhas,          \
-      FormaPagamento::linhas)                                                                        \
-    X(TtpIntegra, tpIntegraToStr, StrTotpIntegra, TpIntegra::linhas, TpIntegra::linhas)              \
-    X(TpcnCodigoMP, CodigoMPToStr, StrToCodigoMP, CodigoMP::linhas, CodigoMP::linhas)                \
-    X(TpcnTipoViaTransp, TipoViaTranspToStr, StrToTipoViaTransp, TipoViaTransp::linhas,              \
-      TipoViaTransp::linhas)                                                                         \
-    X(TpcnTipoIntermedio, TipoIntermedioToStr, StrToTipoIntermedio, TipoIntermedio::linhas,          \
-      TipoIntermedio::linhas)                                                                        \
-    X(TpcteTipoRodado, TpRodadoToStr, StrToTpRodado, TpRodado::linhas, TpRodado::linhas)             \
-    X(TpcteTipoCarroceria, TpCarroceriaToStr, StrToTpCarroceria, TpCarroceria::linhas,               \
-      TpCarroceria::linhas)                                                                          \
-    X(TpcteModeloNF, ModeloNFToStr, StrToModeloNF, ModeloNF::linhas, ModeloNF::linhas)               \
-    X(TpcnUnidTransp, UnidTranspToStr, StrToUnidTransp, UnidTransp::linhas, UnidTransp::linhas)      \
-    X(TpcnUnidCarga, UnidCargaToStr, StrToUnidCarga, UnidCarga::linhas, UnidCarga::linhas)           \
-    X(TpcteProp, TpPropToStr, StrToTpProp, TpProp::linhas, TpProp::linhas)                           \
-    X(TUnidMed, UnidMedToStr, StrToUnidMed, UnidMed::linhas, UnidMed::linhas)                        \
-    X(TpcteModal, TpModalToStr, StrToTpModal, TpModal::linhas, TpModal::linhas)                      \
-    X(TTipoNavegacao, TpNavegacaoToStr, StrToTpNavegacao, TpNavegacao::linhas, TpNavegacao::linhas)  \
-    X(TpcnIndicadorTotal, indTotToStr, StrToindTot, IndTot::linhas, IndTot::linhas)                  \
-    X(TpcnCRT, CRTToStr, StrToCRT, CRT::linhas, CRT::linhas)                                         \
-    X(TpcnRegTrib, RegTribToStr, StrToRegTrib, RegTrib::linhas, RegTrib::linhas)                     \
-    X(TpcnRegTribISSQN, RegTribISSQNToStr, StrToRegTribISSQN, RegTribISSQN::linhas,                  \
-      RegTribISSQN::linhas)                                                                          \
-    X(TpcnDeterminacaoBaseIcmsST, modBCSTToStr, StrTomodBCST, ModBCST::linhas, ModBCST::linhas)      \
-    X(TpcnMotivoDesoneracaoICMS, motDesICMSToStr, StrTomotDesICMS, MotDesICMS::linhas,               \
-      MotDesICMS::linhas)                                                                            \
-    X(TpcnBandeiraCartao, BandeiraCartaoToStr, StrToBandeiraCartao, BandeiraCartao::linhas,          \
-      BandeiraCartao::linhas)                                                                        \
+    X(TIndSomaCOFINSST, indSomaCOFINSSTToStr, StrToindSomaCOFINSST, IndSomaCOFINSST::linhas,           \
+      IndSomaCOFINSST::linhas)                                                                         \
+    X(TpcnIndicadorProcesso, indProcToStr, StrToindProc, IndProc::linhas, IndProc::linhas)             \
+    X(TpcnISSQNcSitTrib, ISSQNcSitTribToStr, StrToISSQNcSitTrib, ISSQNcSitTrib::linhas,                \
+      ISSQNcSitTrib::linhas)                                                                           \
+    X(TpcnindISS, indISSToStr, StrToindISS, IndISS::linhas, IndISS::linhas)                            \
+    X(TpcnindIncentivo, indIncentivoToStr, StrToindIncentivo, IndIncentivo::linhas,                    \
+      IndIncentivo::linhas)                                                                            \
+    X(TpcnindRatISSQN, indRatISSQNToStr, StrToindRatISSQN, IndRatISSQN::linhas, IndRatISSQN::linhas)   \
+    X(TpcnindRegra, indRegraToStr, StrToindRegra, IndRegra::linhas, IndRegra::linhas)                  \
+    X(TpcnFormaPagamento, FormaPagamentoToStr, StrToFormaPagamento, FormaPagamento::linhas,            \
+      FormaPagamento::linhas)                                                                          \
+    X(TtpIntegra, tpIntegraToStr, StrTotpIntegra, TpIntegra::linhas, TpIntegra::linhas)                \
+    X(TpcnCodigoMP, CodigoMPToStr, StrToCodigoMP, CodigoMP::linhas, CodigoMP::linhas)                  \
+    X(TpcnTipoViaTransp, TipoViaTranspToStr, StrToTipoViaTransp, TipoViaTransp::linhas,                \
+      TipoViaTransp::linhas)                                                                           \
+    X(TpcnTipoIntermedio, TipoIntermedioToStr, StrToTipoIntermedio, TipoIntermedio::linhas,            \
+      TipoIntermedio::linhas)                                                                          \
+    X(TpcteTipoRodado, TpRodadoToStr, StrToTpRodado, TpRodado::linhas, TpRodado::linhas)               \
+    X(TpcteTipoCarroceria, TpCarroceriaToStr, StrToTpCarroceria, TpCarroceria::linhas,                 \
+      TpCarroceria::linhas)                                                                            \
+    X(TpcteModeloNF, ModeloNFToStr, StrToModeloNF, ModeloNF::linhas, ModeloNF::linhas)                 \
+    X(TpcnUnidTransp, UnidTranspToStr, StrToUnidTransp, UnidTransp::linhas, UnidTransp::linhas)        \
+    X(TpcnUnidCarga, UnidCargaToStr, StrToUnidCarga, UnidCarga::linhas, UnidCarga::linhas)             \
+    X(TpcteProp, TpPropToStr, StrToTpProp, TpProp::linhas, TpProp::linhas)                             \
+    X(TUnidMed, UnidMedToStr, StrToUnidMed, UnidMed::linhas, UnidMed::linhas)                          \
+    X(TpcteModal, TpModalToStr, StrToTpModal, TpModal::linhas, TpModal::linhas)                        \
+    X(TTipoNavegacao, TpNavegacaoToStr, StrToTpNavegacao, TpNavegacao::linhas, TpNavegacao::linhas)    \
+    X(TpcnIndicadorTotal, indTotToStr, StrToindTot, IndTot::linhas, IndTot::linhas)                    \
+    X(TpcnCRT, CRTToStr, StrToCRT, CRT::linhas, CRT::linhas)                                           \
+    X(TpcnRegTrib, RegTribToStr, StrToRegTrib, RegTrib::linhas, RegTrib::linhas)                       \
+    X(TpcnRegTribISSQN, RegTribISSQNToStr, StrToRegTribISSQN, RegTribISSQN::linhas,                    \
+      RegTribISSQN::linhas)                                                                            \
+    X(TpcnDeterminacaoBaseIcmsST, modBCSTToStr, StrTomodBCST, ModBCST::linhas, ModBCST::linhas)        \
+    X(TpcnMotivoDesoneracaoICMS, motDesICMSToStr, StrTomotDesICMS, MotDesICMS::linhas,                 \
+      MotDesICMS::linhas)                                                                              \
+    X(TpcnBandeiraCartao, BandeiraCartaoToStr, StrToBandeiraCartao, BandeiraCartao::linhas,            \
+      BandeiraCartao::linhas)                                                                          \
     X(TpcnCSTIcms, CSTICMSToStr, StrToCSTICMS, CSTICMS::escrita, CSTICMS::leitura)
 
 QUOREL_CODECS(QUOREL_CODEC)
@@ -584,12 +527,12 @@ int deTextoPorOrdinal(bool& ok, const QString& s)
     return static_cast<int>(DeTexto(ok, s));
 }
 
-#define QUOREL_DESCREVER_CODEC(Enum, ParaTexto, DeTexto, tabEscrita, tabLeitura)                     \
-    catalogo.append(DescritorCodec{QStringLiteral(#ParaTexto),                                       \
-                                   linhasPorOrdinal<Enum>(tabEscrita),                               \
-                                   linhasPorOrdinal<Enum>(tabLeitura),                               \
-                                   &paraTextoPorOrdinal<Enum, &ParaTexto>,                           \
-                                   &deTextoPorOrdinal<Enum, &DeTexto>});
+#define QUOREL_DESCREVER_CODEC(Enum, ParaTexto, DeTexto, tabEscrita, tabLeitura) \
+    catalogo.append(DescritorCodec {QStringLiteral(#ParaTexto),                  \
+                                    linhasPorOrdinal<Enum>(tabEscrita),          \
+                                    linhasPorOrdinal<Enum>(tabLeitura),          \
+                                    &paraTextoPorOrdinal<Enum, &ParaTexto>,      \
+                                    &deTextoPorOrdinal<Enum, &DeTexto>});
 
 QList<DescritorCodec> montarCatalogo()
 {

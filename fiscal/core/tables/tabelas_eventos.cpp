@@ -107,12 +107,7 @@ struct SchemaDFe {
     using enum TSchemaDFe;
     // The code column is the value's name: a schema attribute is matched against it.
     static constexpr LinhaTabela<TSchemaDFe> linhas[] = {
-        {schresNFe, u"schresNFe"}, {schresEvento, u"schresEvento"}, {schprocNFe, u"schprocNFe"},
-        {schprocEventoNFe, u"schprocEventoNFe"}, {schresCTe, u"schresCTe"}, {schprocCTe, u"schprocCTe"},
-        {schprocCTeOS, u"schprocCTeOS"}, {schprocEventoCTe, u"schprocEventoCTe"},
-        {schresMDFe, u"schresMDFe"}, {schprocMDFe, u"schprocMDFe"},
-        {schprocEventoMDFe, u"schprocEventoMDFe"}, {schresBPe, u"schresBPe"}, {schprocBPe, u"schprocBPe"},
-        {schprocEventoBPe, u"schprocEventoBPe"}, {schprocGTVe, u"schprocGTVe"}};
+        {schresNFe, u"schresNFe"}, {schresEvento, u"schresEvento"}, {schprocNFe, u"schprocNFe"}, {schprocEventoNFe, u"schprocEventoNFe"}, {schresCTe, u"schresCTe"}, {schprocCTe, u"schprocCTe"}, {schprocCTeOS, u"schprocCTeOS"}, {schprocEventoCTe, u"schprocEventoCTe"}, {schresMDFe, u"schresMDFe"}, {schprocMDFe, u"schprocMDFe"}, {schprocEventoMDFe, u"schprocEventoMDFe"}, {schresBPe, u"schresBPe"}, {schprocBPe, u"schprocBPe"}, {schprocEventoBPe, u"schprocEventoBPe"}, {schprocGTVe, u"schprocGTVe"}};
 };
 
 struct SituacaoDFe {

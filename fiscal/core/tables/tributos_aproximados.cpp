@@ -47,10 +47,10 @@ std::optional<TaxasIbpt> lerTaxasIbpt(const QString& nacional, const QString& im
         const QString& texto;
         Currency TaxasIbpt::*destino;
     };
-    const Campo campos[] = { { "NACIONALFEDERAL", nacional, &TaxasIbpt::nacional },
-                             { "IMPORTADOSFEDERAL", importados, &TaxasIbpt::importados },
-                             { "ESTADUAL", estadual, &TaxasIbpt::estadual },
-                             { "MUNICIPAL", municipal, &TaxasIbpt::municipal } };
+    const Campo campos[] = {{"NACIONALFEDERAL", nacional, &TaxasIbpt::nacional},
+                            {"IMPORTADOSFEDERAL", importados, &TaxasIbpt::importados},
+                            {"ESTADUAL", estadual, &TaxasIbpt::estadual},
+                            {"MUNICIPAL", municipal, &TaxasIbpt::municipal}};
     TaxasIbpt t;
     for (const Campo& c : campos) {
         const std::optional<Currency> v = lerTaxaIbpt(c.texto);

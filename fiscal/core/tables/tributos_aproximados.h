@@ -18,7 +18,7 @@ namespace quorel::fiscal {
 
 // The four rates of one table row, in percent.
 struct TaxasIbpt {
-    Currency nacional;   // federal, goods of national origin
+    Currency nacional; // federal, goods of national origin
     Currency importados; // federal, imported goods
     Currency estadual;
     Currency municipal;

@@ -12,13 +12,14 @@ namespace quorel::teste {
 
 class ComponenteTeste : public RAVOrIVi {
 public:
-    ComponenteTeste() : RAVOrIVi(Adiar{})
+    ComponenteTeste()
+        : RAVOrIVi(Adiar {})
     {
         Inicializar();
         Configuracoes().WebServices().ResourceName = QStringLiteral("VORaNFeServicos");
     }
     QString Modelo = QStringLiteral("NFe");
-    QString NomeSchema;   // what every service maps to, when set
+    QString NomeSchema; // what every service maps to, when set
     QString GetNomeModeloDFe() override { return Modelo; }
     QString GetNameSpaceURI() override { return QStringLiteral("http://www.portalfiscal.inf.br/nfe"); }
     QString NomeServicoToNomeSchema(const QString&) override { return NomeSchema; }

@@ -38,8 +38,7 @@ inline PkiTeste& pki()
 // A certificate of the test authority carrying the ICP-Brasil CNPJ 11222333000181.
 inline const PkiTeste::Cliente& clienteEmpresa()
 {
-    static const PkiTeste::Cliente c =
-        pki().emitirCliente(QStringLiteral("empresa"), QStringLiteral("EMPRESA TESTE LTDA"), "1234", "11222333000181");
+    static const PkiTeste::Cliente c = pki().emitirCliente(QStringLiteral("empresa"), QStringLiteral("EMPRESA TESTE LTDA"), "1234", "11222333000181");
     return c;
 }
 

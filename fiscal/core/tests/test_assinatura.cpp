@@ -33,15 +33,15 @@ QString esqueleto(const QString& uri, const QString& digest, const QString& assi
                           "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
                           "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
                           "<Reference URI=\"")
-         + uri
-         + QStringLiteral("\"><Transforms>"
-                          "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                          "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                          "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-                          "<DigestValue>")
-         + digest + QStringLiteral("</DigestValue></Reference></SignedInfo><SignatureValue>") + assinatura
-         + QStringLiteral("</SignatureValue><KeyInfo><X509Data><X509Certificate>") + certificado
-         + QStringLiteral("</X509Certificate></X509Data></KeyInfo></Signature>");
+        + uri
+        + QStringLiteral("\"><Transforms>"
+                         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+                         "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+                         "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+                         "<DigestValue>")
+        + digest + QStringLiteral("</DigestValue></Reference></SignedInfo><SignatureValue>") + assinatura
+        + QStringLiteral("</SignatureValue><KeyInfo><X509Data><X509Certificate>") + certificado
+        + QStringLiteral("</X509Certificate></X509Data></KeyInfo></Signature>");
 }
 
 QString textoDe(const QString& xml, const QString& tag)
@@ -78,7 +78,7 @@ QString documento(const QString& assinatura)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><doc xmlns=\"urn:teste\">"
                           "<dados Id=\"D1\"><item>Pão de queijo &amp; café</item></dados>")
-         + assinatura + QStringLiteral("</doc>");
+        + assinatura + QStringLiteral("</doc>");
 }
 
 } // namespace
@@ -97,7 +97,8 @@ TEST(Assinatura, EmptyRecordWritesTheWholeSkeletonWithOpeningAndClosingPairs)
 
     // Nor does the writer's state grow from one run to the next (a counter signs all day long).
     const qsizetype nivel = assinatura.Gerador.TagNivel.size();
-    for (int i = 0; i < 50; ++i) ASSERT_TRUE(assinatura.GerarXML());
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(assinatura.GerarXML());
     EXPECT_EQ(assinatura.Gerador.TagNivel.size(), nivel);
 
     // The text is written again in the room it kept: a text taken from one run is not touched by
@@ -169,10 +170,7 @@ TEST(Assinatura, RealSignatureValuesAreWrittenBackUnchangedAndSchemaValid)
     ASSERT_TRUE(pasta.isValid());
     const QString caminho = pasta.filePath(QStringLiteral("assinatura.xml"));
     ASSERT_TRUE(gravar(caminho, assinatura.Gerador.ArquivoFormatoXML));
-    const Resultado validacao =
-        executar(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                           pastaShared() + QStringLiteral("/fixtures/schemas/nfe/xmldsig-core-schema_v1.01.xsd"),
-                           caminho});
+    const Resultado validacao = executar(xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), pastaShared() + QStringLiteral("/fixtures/schemas/nfe/xmldsig-core-schema_v1.01.xsd"), caminho});
     EXPECT_EQ(validacao.codigo, 0) << validacao.saida.toStdString();
 }
 
@@ -213,11 +211,7 @@ TEST(Assinatura, OutsideSignerFillsTheSkeletonAndTheRewrittenSignatureVerifies)
     ASSERT_TRUE(pasta.isValid());
     const QString chave = pasta.filePath(QStringLiteral("chave.pem"));
     const QString certificado = pasta.filePath(QStringLiteral("certificado.pem"));
-    const Resultado gerado = executar(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                                QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                                                chave, QStringLiteral("-out"), certificado, QStringLiteral("-days"),
-                                                QStringLiteral("2"), QStringLiteral("-subj"),
-                                                QStringLiteral("/CN=Loja de Teste")});
+    const Resultado gerado = executar(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado, QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Loja de Teste")});
     ASSERT_EQ(gerado.codigo, 0) << gerado.saida.toStdString();
 
     TSignature modelo;
@@ -226,9 +220,7 @@ TEST(Assinatura, OutsideSignerFillsTheSkeletonAndTheRewrittenSignatureVerifies)
     const QString aAssinar = pasta.filePath(QStringLiteral("modelo.xml"));
     const QString assinado = pasta.filePath(QStringLiteral("assinado.xml"));
     ASSERT_TRUE(gravar(aAssinar, documento(modelo.Gerador.ArquivoFormatoXML)));
-    const Resultado assinatura = executar(xmlsec, {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"),
-                                                   chave + QLatin1Char(',') + certificado, QStringLiteral("--id-attr:Id"),
-                                                   QStringLiteral("dados"), QStringLiteral("--output"), assinado, aAssinar});
+    const Resultado assinatura = executar(xmlsec, {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"), chave + QLatin1Char(',') + certificado, QStringLiteral("--id-attr:Id"), QStringLiteral("dados"), QStringLiteral("--output"), assinado, aAssinar});
     ASSERT_EQ(assinatura.codigo, 0) << assinatura.saida.toStdString();
 
     QFile arquivo(assinado);
@@ -250,8 +242,7 @@ TEST(Assinatura, OutsideSignerFillsTheSkeletonAndTheRewrittenSignatureVerifies)
         EXPECT_TRUE(copia.GerarXML());
         const QString caminho = pasta.filePath(nome);
         EXPECT_TRUE(gravar(caminho, documento(copia.Gerador.ArquivoFormatoXML)));
-        return executar(xmlsec, {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), certificado,
-                                 QStringLiteral("--id-attr:Id"), QStringLiteral("dados"), caminho});
+        return executar(xmlsec, {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), certificado, QStringLiteral("--id-attr:Id"), QStringLiteral("dados"), caminho});
     };
 
     const Resultado valida = verificar(lida, QStringLiteral("reescrito.xml"));

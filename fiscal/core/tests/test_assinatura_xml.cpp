@@ -58,8 +58,7 @@ protected:
     // xmlsec1 checks the signature and that its certificate comes from the test authority.
     int xmlsecVerifica(const QString& xml, QString* saida = nullptr)
     {
-        return executar(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
-                                                    "infNFe", gravar(QStringLiteral("assinado.xml"), xml)},
+        return executar(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id", "infNFe", gravar(QStringLiteral("assinado.xml"), xml)},
                         saida);
     }
 
@@ -76,7 +75,7 @@ TEST_F(AssinaturaXml, NfeReassinadaVerificaComXmlsecEValidaNoSchema)
     EXPECT_TRUE(assinado.contains(
         QLatin1StringView("<Reference URI=\"#NFe35180834128745000152550010000474281920007498\">")));
     EXPECT_FALSE(assinado.contains(u'\n'));
-    EXPECT_FALSE(assinado.startsWith(QLatin1StringView("<?xml")));   // the source had no declaration
+    EXPECT_FALSE(assinado.startsWith(QLatin1StringView("<?xml"))); // the source had no declaration
     EXPECT_TRUE(assinado.endsWith(QLatin1StringView("</Signature></NFe>")));
     ASSERT_FALSE(ssl->DadosCertificado().DERBase64.isEmpty());
     EXPECT_TRUE(assinado.contains(ssl->DadosCertificado().DERBase64));
@@ -91,7 +90,7 @@ TEST_F(AssinaturaXml, NfeReassinadaVerificaComXmlsecEValidaNoSchema)
     QString msg;
     EXPECT_TRUE(ssl->Validar(assinado, schemaNfe(), msg)) << qPrintable(msg);
     EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg, QStringLiteral("infNFe"))) << qPrintable(msg);
-    EXPECT_FALSE(ssl->CertificadoLido());   // verification leaves the facade unloaded
+    EXPECT_FALSE(ssl->CertificadoLido()); // verification leaves the facade unloaded
 }
 
 TEST_F(AssinaturaXml, AssinaturasReaisDeOutrosEmissoresVerificam)
@@ -136,14 +135,14 @@ TEST_F(AssinaturaXml, AssinaturaEntraAntesDoFimCertoDoElemento)
         QString fonte, elemento, informacao, fimEsperado;
     };
     const Caso casos[] = {
-        { QStringLiteral("<a><b Id=\"i1\"><a>t</a><a/></b></a>"), QStringLiteral("a"), QStringLiteral("b"),
-          QStringLiteral("</b><Signature") },
-        { QStringLiteral("<r><e Id=\"i2\">t</e><r>u</r></r>"), QStringLiteral("r"), QStringLiteral("e"),
-          QStringLiteral("<r>u</r><Signature") },
-        { QStringLiteral("<r><!-- c --><e Id=\"i3\">t</e></r>"), QStringLiteral("r"), QStringLiteral("e"),
-          QStringLiteral("</e><Signature") },
-        { QStringLiteral("<r><?p x?><e Id=\"i4\">t</e></r>"), QStringLiteral("r"), QStringLiteral("e"),
-          QStringLiteral("</e><Signature") },
+        {QStringLiteral("<a><b Id=\"i1\"><a>t</a><a/></b></a>"), QStringLiteral("a"), QStringLiteral("b"),
+         QStringLiteral("</b><Signature")},
+        {QStringLiteral("<r><e Id=\"i2\">t</e><r>u</r></r>"), QStringLiteral("r"), QStringLiteral("e"),
+         QStringLiteral("<r>u</r><Signature")},
+        {QStringLiteral("<r><!-- c --><e Id=\"i3\">t</e></r>"), QStringLiteral("r"), QStringLiteral("e"),
+         QStringLiteral("</e><Signature")},
+        {QStringLiteral("<r><?p x?><e Id=\"i4\">t</e></r>"), QStringLiteral("r"), QStringLiteral("e"),
+         QStringLiteral("</e><Signature")},
     };
     for (const Caso& c : casos) {
         const QString assinado = ssl->Assinar(c.fonte, c.elemento, c.informacao);
@@ -172,7 +171,7 @@ TEST_F(AssinaturaXml, DeclaracaoDaFonteDecideADoResultado)
     for (const auto& c : casos) {
         const QString r = ssl->Assinar(c.fonte, QStringLiteral("evento"), {});
         EXPECT_TRUE(r.startsWith(c.inicio)) << qPrintable(r.left(60));
-        EXPECT_TRUE(r.contains(QStringLiteral("<dados>ação</dados>")));   // UTF-8 kept, not char references
+        EXPECT_TRUE(r.contains(QStringLiteral("<dados>ação</dados>"))); // UTF-8 kept, not char references
     }
 }
 
@@ -182,8 +181,7 @@ TEST_F(AssinaturaXml, SemIdentificadorAssinaODocumentoInteiro)
     EXPECT_TRUE(assinado.contains(QLatin1StringView("<Reference URI=\"\">")));
     QString msg;
     EXPECT_TRUE(ssl->VerificarAssinatura(assinado, msg)) << qPrintable(msg);
-    EXPECT_EQ(executar(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", pki().caPem(),
-                                                   gravar(QStringLiteral("doc.xml"), assinado)}),
+    EXPECT_EQ(executar(QStringLiteral("xmlsec1"), {"--verify", "--trusted-pem", pki().caPem(), gravar(QStringLiteral("doc.xml"), assinado)}),
               0);
     QString alterado = assinado;
     alterado.replace(QLatin1StringView("<dados>x<"), QLatin1StringView("<dados>y<"));

@@ -33,7 +33,7 @@ int visivel(void* dados, xmlNode* no, xmlNode* pai)
 // libxml2's canonical form of the same subset.
 QByteArray referencia(xmlDoc* doc, xmlNode* apice, xmlNode* excluir)
 {
-    Subconjunto s{apice, excluir};
+    Subconjunto s {apice, excluir};
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
     const bool inteiro = !apice && !excluir;
     xmlC14NExecute(doc, inteiro ? nullptr : visivel, inteiro ? nullptr : &s, XML_C14N_1_0, nullptr, 0, saida);
@@ -85,18 +85,18 @@ TEST(C14N, IgualAoDaLibxml2EmDocumentosFiscaisReais)
 
 TEST(C14N, IgualAoDaLibxml2NosCasosDificeis)
 {
-    const QByteArray xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<?antes dados?>\n"
-        "<raiz xmlns=\"urn:padrao\" xmlns:b=\"urn:b\" xmlns:a=\"urn:a\" xml:lang=\"pt-BR\" z=\"1\" a:y=\"2\" b:x=\"3\">"
-        "<!-- comentario -->"
-        "<meio xmlns:a=\"urn:a\" xmlns:c=\"urn:c\" xml:space=\"preserve\">"
-        "<alvo Id=\"x\" v=\"a&amp;b &lt; &quot;c&quot; &#9; &#10; &#13; d&gt;\" c:k=\"1\" b:k=\"2\" k=\"3\">"
-        "texto &amp; &lt; &gt; &#13; \"aspas\" 'apos' ação<![CDATA[ <cdata> & ]]>"
-        "<vazio/><sem xmlns=\"\"><dentro xmlns=\"\"/></sem><?instrucao com dados?>"
-        "<a:filho xmlns:a=\"urn:outro\"/><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><x/></Signature>"
-        "</alvo></meio></raiz>\n<?depois?>";
-    for (const char* apice : {"alvo", "meio", "sem", "dentro", "filho"}) EXPECT_TRUE(comparar(xml, apice, nullptr)) << apice;
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<?antes dados?>\n"
+                           "<raiz xmlns=\"urn:padrao\" xmlns:b=\"urn:b\" xmlns:a=\"urn:a\" xml:lang=\"pt-BR\" z=\"1\" a:y=\"2\" b:x=\"3\">"
+                           "<!-- comentario -->"
+                           "<meio xmlns:a=\"urn:a\" xmlns:c=\"urn:c\" xml:space=\"preserve\">"
+                           "<alvo Id=\"x\" v=\"a&amp;b &lt; &quot;c&quot; &#9; &#10; &#13; d&gt;\" c:k=\"1\" b:k=\"2\" k=\"3\">"
+                           "texto &amp; &lt; &gt; &#13; \"aspas\" 'apos' ação<![CDATA[ <cdata> & ]]>"
+                           "<vazio/><sem xmlns=\"\"><dentro xmlns=\"\"/></sem><?instrucao com dados?>"
+                           "<a:filho xmlns:a=\"urn:outro\"/><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><x/></Signature>"
+                           "</alvo></meio></raiz>\n<?depois?>";
+    for (const char* apice : {"alvo", "meio", "sem", "dentro", "filho"})
+        EXPECT_TRUE(comparar(xml, apice, nullptr)) << apice;
     EXPECT_TRUE(comparar(xml, nullptr, nullptr));
     EXPECT_TRUE(comparar(xml, "alvo", "Signature"));
     EXPECT_TRUE(comparar(xml, nullptr, "Signature"));

@@ -97,7 +97,8 @@ TEST(C14NTexto, CasosDificeisIguaisAosDaArvore)
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?><r/>",
         "<r/>",
     };
-    for (const QByteArray& xml : casos) EXPECT_TRUE(comparar(xml)) << xml.constData();
+    for (const QByteArray& xml : casos)
+        EXPECT_TRUE(comparar(xml)) << xml.constData();
 
     // A subtree carries the namespace in scope on it and only its own attributes.
     EXPECT_TRUE(comparar("<NFe xmlns=\"urn:nfe\" z=\"1\"><infNFe versao=\"4.00\" Id=\"NFe1\"><a>x</a><b/></infNFe></NFe>",
@@ -127,19 +128,56 @@ TEST(C14NTexto, ForaDaFormaSimplesFicaComAArvore)
 {
     // Each is refused by the parser or needs something the direct reading leaves to the tree.
     const QByteArray casos[] = {
-        "<r><!-- c --></r>", "<r><![CDATA[x]]></r>", "<r><?p x?></r>", "<!DOCTYPE r><r/>", "<?p?><r/>",
-        "<a:r xmlns:a=\"urn:a\"/>", "<r xmlns:a=\"urn:a\"/>", "<r xml:lang=\"pt\"/>",
-        "<r a=\"x&amp;y\"/>", "<r a=\"x\ty\"/>", "<r a=\"x<y\"/>", "<r a=\"1\" a=\"2\"/>", "<r xmlns=\"a\" xmlns=\"a\"/>",
-        "<r a=\"1\"b=\"2\"/>", "<r a=1/>", "<r a=\"1/>",
-        "<r>\x01</r>", "<r>a\rb</r>", "<r>\xC3\x28</r>", "<r>\xC0\xAF</r>", "<r>\xED\xA0\x80</r>", "<r>\xEF\xBF\xBE</r>",
-        "<r>\xF4\x90\x80\x80</r>", "<r>\xC3</r>",
-        "<r>]]></r>", "<r>&nbsp;</r>", "<r>&#0;</r>", "<r>&#xD800;</r>", "<r>&#x110000;</r>", "<r>&amp</r>", "<r>& </r>",
-        "<r>&#;</r>", "<r>&#xG;</r>",
-        "<r><e></r></e>", "<r><e>", "<r></e>", "<r/><s/>", "<r/>x", "x<r/>", " <?xml version=\"1.0\"?><r/>", "",
-        "<?xml version=\"1.1\"?><r/>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", "<?xml version=\"1.0\"><r/>",
-        "<ação/>", "<1r/>", "<r></r >x",
+        "<r><!-- c --></r>",
+        "<r><![CDATA[x]]></r>",
+        "<r><?p x?></r>",
+        "<!DOCTYPE r><r/>",
+        "<?p?><r/>",
+        "<a:r xmlns:a=\"urn:a\"/>",
+        "<r xmlns:a=\"urn:a\"/>",
+        "<r xml:lang=\"pt\"/>",
+        "<r a=\"x&amp;y\"/>",
+        "<r a=\"x\ty\"/>",
+        "<r a=\"x<y\"/>",
+        "<r a=\"1\" a=\"2\"/>",
+        "<r xmlns=\"a\" xmlns=\"a\"/>",
+        "<r a=\"1\"b=\"2\"/>",
+        "<r a=1/>",
+        "<r a=\"1/>",
+        "<r>\x01</r>",
+        "<r>a\rb</r>",
+        "<r>\xC3\x28</r>",
+        "<r>\xC0\xAF</r>",
+        "<r>\xED\xA0\x80</r>",
+        "<r>\xEF\xBF\xBE</r>",
+        "<r>\xF4\x90\x80\x80</r>",
+        "<r>\xC3</r>",
+        "<r>]]></r>",
+        "<r>&nbsp;</r>",
+        "<r>&#0;</r>",
+        "<r>&#xD800;</r>",
+        "<r>&#x110000;</r>",
+        "<r>&amp</r>",
+        "<r>& </r>",
+        "<r>&#;</r>",
+        "<r>&#xG;</r>",
+        "<r><e></r></e>",
+        "<r><e>",
+        "<r></e>",
+        "<r/><s/>",
+        "<r/>x",
+        "x<r/>",
+        " <?xml version=\"1.0\"?><r/>",
+        "",
+        "<?xml version=\"1.1\"?><r/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>",
+        "<?xml version=\"1.0\"><r/>",
+        "<ação/>",
+        "<1r/>",
+        "<r></r >x",
     };
-    for (const QByteArray& xml : casos) EXPECT_FALSE(comparar(xml)) << xml.constData();
+    for (const QByteArray& xml : casos)
+        EXPECT_FALSE(comparar(xml)) << xml.constData();
 
     // Deeper than the parser goes without its "huge" option.
     EXPECT_FALSE(comparar(QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300)));
@@ -187,16 +225,17 @@ TEST_F(AssinaturaTexto, MesmosBytesQueAArvore)
         QString docElement, IdSignature, IdAttr;
     };
     const Caso casos[] = {
-        {"<evento><dados>x &amp; y</dados></evento>", QStringLiteral("evento"), {}, {}},   // no identifier: the whole
+        {"<evento><dados>x &amp; y</dados></evento>", QStringLiteral("evento"), {}, {}}, // no identifier: the whole
         {"<a><b Id=\"i1\"><a>t</a><a/></b></a>", QStringLiteral("a"), {}, {}},
         {"<r><e Id=\"i2\">t</e><r>u</r></r>", QStringLiteral("r"), {}, {}},
         // the identifier of a later sibling of the element signed into, as the tree finds it
         {"<r><d>x</d><e Id=\"i3\">t</e></r>", QStringLiteral("d"), {}, {}},
         {"<r xmlns=\"urn:r\"><e id=\"i4\" Id=\"nao\">t</e></r>", QStringLiteral("r"), QStringLiteral(" Id=\"ass\""),
          QStringLiteral("id")},
-        {"<ns:r xmlns:ns=\"urn:r\"><e Id=\"i5\">t</e></ns:r>", QStringLiteral("r"), {}, {}},   // tree only
+        {"<ns:r xmlns:ns=\"urn:r\"><e Id=\"i5\">t</e></ns:r>", QStringLiteral("r"), {}, {}}, // tree only
     };
-    for (const Caso& c : casos) iguais(c.xml, c.docElement, c.IdSignature, c.IdAttr);
+    for (const Caso& c : casos)
+        iguais(c.xml, c.docElement, c.IdSignature, c.IdAttr);
     EXPECT_TRUE(iguais(casos[3].xml, casos[3].docElement));
     EXPECT_TRUE(iguais(casos[4].xml, casos[4].docElement, casos[4].IdSignature, casos[4].IdAttr));
     EXPECT_FALSE(iguais(casos[5].xml, casos[5].docElement));
@@ -209,7 +248,7 @@ TEST_F(AssinaturaTexto, CertificadoForaDoBase64EscritoNaFormaCanonica)
     // texts, or left to the tree where the direct reading is not sure of it (a carriage return).
     const struct {
         QByteArray texto;
-        const char* escrito;  // null: left to the tree
+        const char* escrito; // null: left to the tree
     } casos[] = {
         {"MIIBAAA+/9=", "MIIBAAA+/9="},
         {"MIIB\nAAA=", "MIIB\nAAA="},
@@ -304,7 +343,7 @@ TEST_F(AssinaturaEmFluxo, DocumentosReaisComoAArvore)
     const qsizetype a = grande.indexOf("<det ");
     const qsizetype b = grande.indexOf("</det>", a) + 6;
     grande.insert(b, grande.mid(a, b - a).repeated(300));
-    grande.replace("<NFe ", "<NFe xmlns:q=\"urn:q\" ");  // out of the direct reading's simple form
+    grande.replace("<NFe ", "<NFe xmlns:q=\"urn:q\" "); // out of the direct reading's simple form
     ASSERT_GT(grande.size(), 300'000);
     EXPECT_TRUE(iguais(grande, QStringLiteral("NFe")));
 }
@@ -314,7 +353,7 @@ TEST_F(AssinaturaEmFluxo, CasosComoAArvore)
     struct Caso {
         QByteArray xml;
         const char* docElement;
-        bool lido;  // whether the walk takes it (false: left to the tree)
+        bool lido; // whether the walk takes it (false: left to the tree)
         QString IdSignature, IdAttr;
     };
     const QByteArray longo = QByteArray(509, 'a') + "&amp;&#xD;>\xC3\xA9" + QByteArray(1021, 'b') + "\xE2\x82\xAC";
@@ -374,10 +413,23 @@ TEST_F(AssinaturaEmFluxo, TextosRecusadosFicamComAArvore)
 {
     // Whatever the parser refuses, inside the signed element, is never signed by the walk.
     const QByteArray recusados[] = {
-        "\x01", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "&nbsp;", "&#0;", "&#xD800;", "&amp", "]]>", "<f></g>", "<f a=\"1\" a=\"2\"/>",
-        "<f a=1/>", "<f xmlns=\"a\" xmlns=\"a\"/>", "<!DOCTYPE r>",
+        "\x01",
+        "a\xC3",
+        "\xC0\xAF",
+        "\xED\xA0\x80",
+        "&nbsp;",
+        "&#0;",
+        "&#xD800;",
+        "&amp",
+        "]]>",
+        "<f></g>",
+        "<f a=\"1\" a=\"2\"/>",
+        "<f a=1/>",
+        "<f xmlns=\"a\" xmlns=\"a\"/>",
+        "<!DOCTYPE r>",
     };
-    for (const QByteArray& t : recusados) EXPECT_FALSE(iguais("<r><e Id=\"i\">" + t + "</e></r>", QStringLiteral("r"))) << t.constData();
+    for (const QByteArray& t : recusados)
+        EXPECT_FALSE(iguais("<r><e Id=\"i\">" + t + "</e></r>", QStringLiteral("r"))) << t.constData();
     EXPECT_FALSE(iguais("<r><e Id=\"i\">" + QByteArray(10'000'001, 'x') + "</e></r>", QStringLiteral("r")));
 }
 
@@ -400,10 +452,8 @@ TEST_F(AssinaturaEmFluxo, Xmlsec1ConfereAAssinatura)
         f.close();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
-                                            QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                                            QStringLiteral("--trusted-pem"), pki().caPem(), f.fileName()});
-        EXPECT_TRUE(p.waitForFinished(-1));  // a hang is ended by the test runner's time limit
+        p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), QStringLiteral("--trusted-pem"), pki().caPem(), f.fileName()});
+        EXPECT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         return std::pair(p.exitCode(), QString::fromUtf8(p.readAll()));
     };
     const auto [codigo, saida] = verificar(*assinado);

@@ -35,7 +35,7 @@ struct CasoFixture {
     bool vencido;
 };
 
-class CertificadosFixture : public ::testing::TestWithParam<CasoFixture> {};
+class CertificadosFixture : public ::testing::TestWithParam<CasoFixture> { };
 
 std::string nomeDoCaso(const ::testing::TestParamInfo<CasoFixture>& caso)
 {
@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, CertificadosFixture,
     ::testing::Values(
         // The CN is the formatted CNPJ itself.
-        CasoFixture{"cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha", "06.157.250/0001-16",
-                    "06157250000116", "1082E117E4D7811FCA45E4EDA0D757DD498C3F85", QDate(2034, 6, 5), false},
-        CasoFixture{"cert_cpf_90483926086_minhasenha.pfx", "minhasenha", "904.839.260-86", "90483926086",
-                    "1E08CBB1DB8CF169478AF794911A0A8A967593E7", QDate(2034, 6, 3), false},
+        CasoFixture {"cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha", "06.157.250/0001-16",
+                     "06157250000116", "1082E117E4D7811FCA45E4EDA0D757DD498C3F85", QDate(2034, 6, 5), false},
+        CasoFixture {"cert_cpf_90483926086_minhasenha.pfx", "minhasenha", "904.839.260-86", "90483926086",
+                     "1E08CBB1DB8CF169478AF794911A0A8A967593E7", QDate(2034, 6, 3), false},
         // Legacy RC2/3DES enciphering; the CNPJ after the ":" of the common name.
-        CasoFixture{"expired_certificate.pfx", "associacao", "NFe - Associacao NF-e", "99999090910270", "313838",
-                    QDate(2010, 10, 2), true}),
+        CasoFixture {"expired_certificate.pfx", "associacao", "NFe - Associacao NF-e", "99999090910270", "313838",
+                     QDate(2010, 10, 2), true}),
     nomeDoCaso);
 
 TEST(Certificado, AutoridadeDoEmissorEhLidaDoNomeDoEmissor)
@@ -119,7 +119,7 @@ TEST(Certificado, NomeDoTitularETextoDoCnpjNoSujeito)
         // Only the 14 characters after the ":" are read: a formatted number does not fit.
         {"CN=EMPRESA X LTDA:11.222.333/0001-81", "EMPRESA X LTDA", ""},
         {"CN=FULANO:11144477735", "FULANO", "11144477735"},
-        {"CN=EMPRESA X LTDA:11222333000182", "EMPRESA X LTDA", ""},   // bad check digits
+        {"CN=EMPRESA X LTDA:11222333000182", "EMPRESA X LTDA", ""}, // bad check digits
         {"O=X, CN=SEM DOIS PONTOS, OU=Y", "SEM DOIS PONTOS", ""},
         {"O=SEM NOME COMUM", "", ""},
     };
@@ -157,11 +157,16 @@ TEST(Certificado, CnpjJaConferidoNaoDeixaPassarOutro)
     const QString outro = QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
     const struct {
         const char16_t* documento;
-        const QString& esperado;  // the start of the message; empty when it passes
+        const QString& esperado; // the start of the message; empty when it passes
     } sequencia[] = {
-        {u"11222333000262", QString()}, {u"11222333000262", QString()}, {u"11222333000182", invalido},
-        {u"11222333000182", invalido},  {u"11.222.333/0002-62", QString()}, {u"11222333000263", invalido},
-        {u"06157250000116", outro},     {u"11222333000181", QString()},
+        {u"11222333000262", QString()},
+        {u"11222333000262", QString()},
+        {u"11222333000182", invalido},
+        {u"11222333000182", invalido},
+        {u"11.222.333/0002-62", QString()},
+        {u"11222333000263", invalido},
+        {u"06157250000116", outro},
+        {u"11222333000181", QString()},
     };
     for (const auto& passo : sequencia) {
         const QString msg = mensagemDe([&] { ssl->ValidarCNPJCertificado(QString::fromUtf16(passo.documento)); });
@@ -190,7 +195,7 @@ TEST(Certificado, FontesDoCertificadoSeExcluem)
     ssl.setURLPFX(QStringLiteral("https://exemplo/cert.pfx"));
     ssl.setArquivoPFX(QStringLiteral("/nao/existe.pfx"));
     EXPECT_TRUE(ssl.NumeroSerie().isEmpty());
-    EXPECT_EQ(ssl.URLPFX(), QStringLiteral("https://exemplo/cert.pfx"));   // the file is its cache
+    EXPECT_EQ(ssl.URLPFX(), QStringLiteral("https://exemplo/cert.pfx")); // the file is its cache
     ssl.setURLPFX({});
     EXPECT_EQ(mensagemDe([&] { ssl.CarregarCertificado(); }),
               QStringLiteral("Arquivo: /nao/existe.pfx não encontrado"));
@@ -209,7 +214,7 @@ TEST(Certificado, TrocarSenhaOuBackEndDescarrega)
     auto ssl = sslOpenSSL(lerArquivo(certFixture("cert_cpf_90483926086_minhasenha.pfx")), "minhasenha");
     EXPECT_EQ(ssl->Senha(), QByteArray("minhasenha"));
     ssl->CarregarCertificado();
-    ssl->setSenha("minhasenha");   // the same password: nothing changes
+    ssl->setSenha("minhasenha"); // the same password: nothing changes
     EXPECT_TRUE(ssl->CertificadoLido());
     ssl->setSenha("outra");
     EXPECT_FALSE(ssl->CertificadoLido());
@@ -234,7 +239,7 @@ TEST(Certificado, MesmoPfxEMesmaSenhaReaproveitamOCertificadoLido)
         ssl->CarregarCertificado();
         primeiro = certificadoDe(*ssl);
         serie = ssl->CertNumeroSerie();
-    }   // the facade that read it is gone: the kept copy must not go with it
+    } // the facade that read it is gone: the kept copy must not go with it
     auto ssl = sslOpenSSL(pfx, "minhasenha");
     ssl->CarregarCertificado();
     EXPECT_EQ(certificadoDe(*ssl), primeiro);
@@ -310,9 +315,9 @@ TEST(Certificado, CarregarDeVariasThreadsAoMesmoTempo)
 {
     // Terminal threads loading and signing with one certificate and several others at once.
     QList<QByteArray> pfxs;
-    for (int i = 0; i < 10; ++i)   // more than the cache keeps: entries are dropped while others use them
+    for (int i = 0; i < 10; ++i) // more than the cache keeps: entries are dropped while others use them
         pfxs << pki().emitirCliente(QStringLiteral("thread%1").arg(i), QStringLiteral("LOJA %1").arg(i), "1234").pfx;
-    std::atomic<int> falhas{0};
+    std::atomic<int> falhas {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
@@ -354,7 +359,7 @@ TEST(Digest, ValoresPublicadosNasTresSaidas)
     buffer.seek(500);
     EXPECT_EQ(ssl.CalcHash(buffer, dgstSHA256, outBinary), QCryptographicHash::hash(grande, QCryptographicHash::Sha256));
     // The string list hashes as its saved text.
-    EXPECT_EQ(ssl.CalcHash(QStringList{QStringLiteral("a"), QStringLiteral("b")}, dgstSHA1, outBinary),
+    EXPECT_EQ(ssl.CalcHash(QStringList {QStringLiteral("a"), QStringLiteral("b")}, dgstSHA1, outBinary),
               QCryptographicHash::hash("a\r\nb\r\n", QCryptographicHash::Sha1));
 }
 
@@ -409,8 +414,7 @@ TEST(AssinaturaRsa, IgualAoDaFerramentaOpensslEVerificavel)
     entrada.write(dados);
     entrada.close();
     QProcess p;
-    p.start(QStringLiteral("openssl"), {"dgst", "-sha256", "-sign", pki().pasta() + QStringLiteral("/empresa.key"),
-                                        entrada.fileName()});
+    p.start(QStringLiteral("openssl"), {"dgst", "-sha256", "-sign", pki().pasta() + QStringLiteral("/empresa.key"), entrada.fileName()});
     ASSERT_TRUE(p.waitForFinished());
     EXPECT_EQ(p.readAllStandardOutput(), assinatura);
 

@@ -134,8 +134,7 @@ TEST(ChaveAcesso, DrawnCodesAreNeverTheNumberNorARepeatedDigitNorARun)
     for (const int pedido : {-1, 0}) {
         for (int i = 0; i < 300; ++i) {
             const int numero = 10000000 + i;
-            const QString chave =
-                GerarChaveAcesso(35, QDate(2024, 5, 1), QStringLiteral("34128745000152"), 1, numero, 1, pedido, 55);
+            const QString chave = GerarChaveAcesso(35, QDate(2024, 5, 1), QStringLiteral("34128745000152"), 1, numero, 1, pedido, 55);
             const int codigo = chave.mid(35, 8).toInt();
             ASSERT_NE(codigo, numero);
             ASSERT_FALSE(codigoProibido8(codigo)) << codigo;
@@ -154,11 +153,21 @@ TEST(ChaveAcesso, ForbiddenNumericCodes)
         bool valido;
     };
     const Caso casos[] = {
-        {0, 1, 8, false},         {11111111, 1, 8, false}, {99999999, 1, 8, false},
-        {12345678, 1, 8, false},  {90123456, 1, 8, false}, {1234567, 1, 8, false}, // 01234567
-        {123456, 1, 7, false},    {7777777, 1, 7, false},  {9012345, 1, 7, false},
-        {4242, 4242, 8, false},   {4242, 4243, 8, true},   {12345679, 1, 8, true},
-        {1234567, 1, 7, false},   {123456, 1, 8, true},    {11111111, 1, 7, true},
+        {0, 1, 8, false},
+        {11111111, 1, 8, false},
+        {99999999, 1, 8, false},
+        {12345678, 1, 8, false},
+        {90123456, 1, 8, false},
+        {1234567, 1, 8, false}, // 01234567
+        {123456, 1, 7, false},
+        {7777777, 1, 7, false},
+        {9012345, 1, 7, false},
+        {4242, 4242, 8, false},
+        {4242, 4243, 8, true},
+        {12345679, 1, 8, true},
+        {1234567, 1, 7, false},
+        {123456, 1, 8, true},
+        {11111111, 1, 7, true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ValidarCodigoDFe(c.codigo, c.numero, c.digitos), c.valido)
@@ -175,12 +184,12 @@ TEST(ChaveAcesso, CheckDigitIsModulus11WithWeights2To9)
     const QString zeros38 = QString(38, QLatin1Char('0'));
     const Caso casos[] = {
         {ChaveReal.left(43), 8, true},
-        {QString(42, QLatin1Char('0')) + QLatin1String("1"), 9, true},     // sum 2, remainder 2
-        {QString(41, QLatin1Char('0')) + QLatin1String("31"), 0, true},    // 3*3 + 1*2 = 11, remainder 0
-        {zeros38 + QLatin1String("20000"), 0, true},                       // 2*6 = 12, remainder 1
-        {ChaveReal, 8, false},                                              // 44 digits: first 43 still counted
-        {ChaveReal.left(42), 0, false},                                     // too short
-        {FormatarChaveAcesso(ChaveReal.left(43)), 8, true},                 // blanks are ignored
+        {QString(42, QLatin1Char('0')) + QLatin1String("1"), 9, true}, // sum 2, remainder 2
+        {QString(41, QLatin1Char('0')) + QLatin1String("31"), 0, true}, // 3*3 + 1*2 = 11, remainder 0
+        {zeros38 + QLatin1String("20000"), 0, true}, // 2*6 = 12, remainder 1
+        {ChaveReal, 8, false}, // 44 digits: first 43 still counted
+        {ChaveReal.left(42), 0, false}, // too short
+        {FormatarChaveAcesso(ChaveReal.left(43)), 8, true}, // blanks are ignored
     };
     for (const Caso& c : casos) {
         int digito = -1;
@@ -296,7 +305,7 @@ TEST(ChaveAcesso, TakingKeysApartByModel)
     EXPECT_EQ(emitente(65, 969, 1), cpf);
     EXPECT_EQ(emitente(55, 970, 1), QStringLiteral("000") + cpf);
     EXPECT_EQ(emitente(55, 909, 1), QStringLiteral("000") + cpf);
-    EXPECT_EQ(emitente(55, 1, 3, 20000), cpf);   // character 30 is 2
+    EXPECT_EQ(emitente(55, 1, 3, 20000), cpf); // character 30 is 2
     EXPECT_EQ(emitente(55, 920, 3, 10000), QStringLiteral("000") + cpf);
     EXPECT_EQ(emitente(57, 1, 3), cpf);
     EXPECT_EQ(emitente(57, 920, 1), QStringLiteral("000") + cpf);
@@ -380,10 +389,10 @@ TEST(ChaveAcesso, KeysOfRealDocuments)
             ++documentos;
             const QString chave = QString(id).remove(QRegularExpression(QStringLiteral("^[A-Za-z]+")));
             const QString numeroTag = campos.count(QStringLiteral("nNF")) ? QStringLiteral("nNF")
-                                    : campos.count(QStringLiteral("nCT")) ? QStringLiteral("nCT")
+                : campos.count(QStringLiteral("nCT"))                     ? QStringLiteral("nCT")
                                                                           : QStringLiteral("nMDF");
             const QString codigoTag = campos.count(QStringLiteral("cNF")) ? QStringLiteral("cNF")
-                                    : campos.count(QStringLiteral("cCT")) ? QStringLiteral("cCT")
+                : campos.count(QStringLiteral("cCT"))                     ? QStringLiteral("cCT")
                                                                           : QStringLiteral("cMDF");
             EXPECT_EQ(ExtrairUFChaveAcesso(chave), campos[QStringLiteral("cUF")].toInt());
             EXPECT_EQ(ExtrairModeloChaveAcesso(chave), campos[QStringLiteral("mod")]);

@@ -30,10 +30,14 @@ Enderecos lerPublicados(const QString& arquivo)
         x.readNext();
         if (!x.isStartElement()) continue;
         const QString n = x.name().toString();
-        if (n == u"sigla") sigla = x.readElementText().trimmed();
-        else if (n == u"homologacao") amb = QStringLiteral("H");
-        else if (n == u"producao") amb = QStringLiteral("P");
-        else if (n != u"WS" && n != u"UF") r[sigla][amb][n] = x.readElementText().trimmed();
+        if (n == u"sigla")
+            sigla = x.readElementText().trimmed();
+        else if (n == u"homologacao")
+            amb = QStringLiteral("H");
+        else if (n == u"producao")
+            amb = QStringLiteral("P");
+        else if (n != u"WS" && n != u"UF")
+            r[sigla][amb][n] = x.readElementText().trimmed();
     }
     return r;
 }
@@ -62,7 +66,7 @@ TEST_F(Servicos, TabelaEmbutidaLevaAosEnderecosPublicados)
     ASSERT_FALSE(m55.isEmpty());
 
     int conferidos = 0;
-    for (const auto& [modelo, publicados] : {std::pair{QStringLiteral("55"), m55}, std::pair{QStringLiteral("65"), m65}}) {
+    for (const auto& [modelo, publicados] : {std::pair {QStringLiteral("55"), m55}, std::pair {QStringLiteral("65"), m65}}) {
         const QJsonObject porUF = aut.value(modelo).toObject();
         for (auto it = porUF.begin(); it != porUF.end(); ++it) {
             if (it.key().size() != 2 || it.key() == u"AN") continue;
@@ -82,7 +86,7 @@ TEST_F(Servicos, TabelaEmbutidaLevaAosEnderecosPublicados)
             }
         }
     }
-    EXPECT_GT(conferidos, 100);   // every state of both models in both environments
+    EXPECT_GT(conferidos, 100); // every state of both models in both environments
 
     // The national environment answers events and distribution; NFC-e states carry QR-code keys.
     double v = 1.01;
@@ -97,12 +101,11 @@ TEST_F(Servicos, TabelaEmbutidaLevaAosEnderecosPublicados)
 
 TEST_F(Servicos, ChaveDiretaRedirecionamentoEVersoes)
 {
-    escreverTabela(comp, QStringLiteral(
-        "[NFe_SP_P]\nWSDL=WS\nSoapAction=SA\nNFeAutorizacao_4.00=https://sp/aut\n"
-        "[NFe_CE_P]\nUsar=NFe_SVRS_P\n"
-        "[NFe_SVRS_P]\nNFeAutorizacao_4.00=https://svrs/aut\nnfeconsultacadastro_2.0=https://svrs/cad\n"
-        "NfeRecepcao_3.10=https://svrs/rec310\nNfeRecepcao_4.00=https://svrs/rec400\nSemVersao=https://svrs/bare\n"
-        "[WS]\nNFeAutorizacao_4.00=urn:ns\n[SA]\nNFeAutorizacao_4.00=urn:ns/acao\n"));
+    escreverTabela(comp, QStringLiteral("[NFe_SP_P]\nWSDL=WS\nSoapAction=SA\nNFeAutorizacao_4.00=https://sp/aut\n"
+                                        "[NFe_CE_P]\nUsar=NFe_SVRS_P\n"
+                                        "[NFe_SVRS_P]\nNFeAutorizacao_4.00=https://svrs/aut\nnfeconsultacadastro_2.0=https://svrs/cad\n"
+                                        "NfeRecepcao_3.10=https://svrs/rec310\nNfeRecepcao_4.00=https://svrs/rec400\nSemVersao=https://svrs/bare\n"
+                                        "[WS]\nNFeAutorizacao_4.00=urn:ns\n[SA]\nNFeAutorizacao_4.00=urn:ns/acao\n"));
     double v = 4.00;
     QString url, servico, acao;
     comp.LerServicoDeParams(QStringLiteral("NFe"), QStringLiteral("SP"), TpcnTipoAmbiente::taProducao,
@@ -119,10 +122,10 @@ TEST_F(Servicos, ChaveDiretaRedirecionamentoEVersoes)
         const char* url;
         double versao;
     } casos[] = {
-        {"CE", "NFeAutorizacao", 4.00, "https://svrs/aut", 4.00},      // through "Usar"
-        {"CE", "NfeRecepcao", 3.50, "https://svrs/rec310", 3.10},       // the highest not above
-        {"CE", "NfeConsultaCadastro", 2.00, "https://svrs/cad", 2.00},  // "2.0" read as a number, case ignored
-        {"CE", "SemVersao", 1.00, "https://svrs/bare", 1.00},           // bare key, requested version kept
+        {"CE", "NFeAutorizacao", 4.00, "https://svrs/aut", 4.00}, // through "Usar"
+        {"CE", "NfeRecepcao", 3.50, "https://svrs/rec310", 3.10}, // the highest not above
+        {"CE", "NfeConsultaCadastro", 2.00, "https://svrs/cad", 2.00}, // "2.0" read as a number, case ignored
+        {"CE", "SemVersao", 1.00, "https://svrs/bare", 1.00}, // bare key, requested version kept
     };
     for (const auto& k : casos) {
         double versao = k.pedida;
@@ -252,7 +255,7 @@ TEST_F(Servicos, GerarExceptionComGanchoDeLog)
     EXPECT_EQ(mensagemDe([&] { comp.GerarException(QStringLiteral("Falhou")); }), u"Falhou");
     log.tratar = true;
     EXPECT_NO_THROW(comp.GerarException(QStringLiteral("Silenciado")));
-    EXPECT_EQ(log.linhas, (QStringList{QStringLiteral("ERRO: Falhou"), QStringLiteral("ERRO: Silenciado")}));
+    EXPECT_EQ(log.linhas, (QStringList {QStringLiteral("ERRO: Falhou"), QStringLiteral("ERRO: Silenciado")}));
 }
 
 namespace {
@@ -279,14 +282,10 @@ TEST_F(Servicos, EnviarEmail)
     {
         MailFalso mail;
         comp.setMAIL(&mail);
-        const QStringList msg{QStringLiteral("<b>Olá</b>")}, cc{QStringLiteral("c@d")}, anexos{QStringLiteral("/tmp/d.pdf")};
+        const QStringList msg {QStringLiteral("<b>Olá</b>")}, cc {QStringLiteral("c@d")}, anexos {QStringLiteral("/tmp/d.pdf")};
         const QByteArray xml("<nfe/>");
         comp.EnviarEmail(QStringLiteral("a@b"), QStringLiteral("NF-e"), &msg, &cc, &anexos, &xml, QStringLiteral("n.xml"));
-        EXPECT_EQ(mail.eventos, (QStringList{QStringLiteral("clear"), QStringLiteral("para:a@b"), QStringLiteral("assunto:NF-e"),
-                                             QStringLiteral("html:<b>Olá</b>"), QStringLiteral("texto:Olá"),
-                                             QStringLiteral("sem anexos"), QStringLiteral("anexo:n.xml=<nfe/>"),
-                                             QStringLiteral("arquivo:/tmp/d.pdf"), QStringLiteral("cc:c@d"),
-                                             QStringLiteral("enviar")}));
+        EXPECT_EQ(mail.eventos, (QStringList {QStringLiteral("clear"), QStringLiteral("para:a@b"), QStringLiteral("assunto:NF-e"), QStringLiteral("html:<b>Olá</b>"), QStringLiteral("texto:Olá"), QStringLiteral("sem anexos"), QStringLiteral("anexo:n.xml=<nfe/>"), QStringLiteral("arquivo:/tmp/d.pdf"), QStringLiteral("cc:c@d"), QStringLiteral("enviar")}));
     }
     // The mail component went away first: the component no longer points at it.
     EXPECT_EQ(comp.MAIL(), nullptr);
@@ -296,7 +295,7 @@ TEST_F(Servicos, HoraAtualNoFusoConfigurado)
 {
     TTimeZoneConf& tz = comp.Configuracoes().WebServices().TimeZoneConf;
     const QDateTime antes = QDateTime::currentDateTime();
-    EXPECT_LE(qAbs(antes.secsTo(DataHoraTimeZoneModoDeteccao(comp))), 1);   // the computer's own time
+    EXPECT_LE(qAbs(antes.secsTo(DataHoraTimeZoneModoDeteccao(comp))), 1); // the computer's own time
 
     tz.setModoDeteccao(tzManual);
     tz.setTimeZoneStr(QStringLiteral("-05:00"));

@@ -136,7 +136,7 @@ TEST(Configuracao, PastasPadraoDoProgramaComDelimitador)
     TArquivosConf& a = comp.Configuracoes().Arquivos();
     EXPECT_EQ(a.PathSalvar(), home + u"Docs/");
     EXPECT_EQ(a.PathSchemas(), home + u"Schemas/");
-    EXPECT_EQ(a.IniServicos(), home + u"VORaServicos.ini");   // fixed when the component was made
+    EXPECT_EQ(a.IniServicos(), home + u"VORaServicos.ini"); // fixed when the component was made
     a.setPathSalvar(QStringLiteral("/tmp/x"));
     EXPECT_EQ(a.PathSalvar(), u"/tmp/x/");
 
@@ -149,7 +149,7 @@ protected:
     QTemporaryDir dir;
     TConfiguracoes c;
     QString base() const { return dir.path() + u"/Docs/"; }
-    const QDateTime data{QDate(2024, 3, 15), QTime(10, 0)};
+    const QDateTime data {QDate(2024, 3, 15), QTime(10, 0)};
 };
 
 TEST_F(PastasDeDocumentos, OrdemPadraoELiteral)
@@ -305,7 +305,7 @@ TEST(ConfiguracaoIni, SemSessaoSoAsChavesComuns)
     TConfiguracoes c;
     TMemIniFile ini;
     c.GravarIni(ini);
-    EXPECT_EQ(ini.Sections(), (QStringList{QStringLiteral("DFe"), QStringLiteral("Proxy")}));
+    EXPECT_EQ(ini.Sections(), (QStringList {QStringLiteral("DFe"), QStringLiteral("Proxy")}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("DFe"), QStringLiteral("UF"), {}), u"SP");
 }
 
@@ -321,7 +321,7 @@ TEST(Configuracao, LerParamsDeArquivo)
     f.write("[NFe_SP_H]\r\nNFeStatusServico_4.00=https://a\r\n");
     f.close();
     c.LerParams(f.fileName());
-    EXPECT_EQ(c.WebServices().Params, (QStringList{QStringLiteral("[NFe_SP_H]"), QStringLiteral("NFeStatusServico_4.00=https://a")}));
+    EXPECT_EQ(c.WebServices().Params, (QStringList {QStringLiteral("[NFe_SP_H]"), QStringLiteral("NFeStatusServico_4.00=https://a")}));
 }
 
 TEST(Configuracao, AssignCopiaOsGrupos)
@@ -334,14 +334,14 @@ TEST(Configuracao, AssignCopiaOsGrupos)
     a.Certificados().VerificarValidade = false;
     a.Arquivos().SepararPorAno = true;
     a.Arquivos().setSepararPorMes(true);
-    a.Arquivos().OrdenacaoPath.append(TOrdenacaoPathItem{opIE});
+    a.Arquivos().OrdenacaoPath.append(TOrdenacaoPathItem {opIE});
     b.Assign(a);
     EXPECT_EQ(b.Geral().SSLLib(), libOpenSSL);
-    EXPECT_FALSE(b.Geral().IdentarXML);   // not copied
+    EXPECT_FALSE(b.Geral().IdentarXML); // not copied
     EXPECT_EQ(b.WebServices().UF(), u"RS");
     EXPECT_EQ(b.Certificados().Senha(), "x");
-    EXPECT_TRUE(b.Certificados().VerificarValidade);   // not copied
-    EXPECT_FALSE(b.Arquivos().SepararPorAno);           // not copied
+    EXPECT_TRUE(b.Certificados().VerificarValidade); // not copied
+    EXPECT_FALSE(b.Arquivos().SepararPorAno); // not copied
     EXPECT_TRUE(b.Arquivos().SepararPorMes());
     ASSERT_EQ(b.Arquivos().OrdenacaoPath.size(), 1);
     EXPECT_EQ(b.Arquivos().OrdenacaoPath.first().Item, opIE);
@@ -367,5 +367,5 @@ TEST(ConfiguracaoIni, IdaEVoltaDeTodasAsChavesECopia)
     TMemIniFile copiado;
     copia.GravarIni(copiado);
     EXPECT_EQ(diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList { "DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno" }));
+              (QStringList {"DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno"}));
 }

@@ -64,10 +64,10 @@ TEST_F(ModoFuso, SuffixByStateAndDaylightSaving)
         {u"MT", dh(2019, 7, 10), u"-04:00"},
         {u"AC", dh(2019, 1, 10), u"-05:00"},
         {u"EX", dh(2019, 1, 10), u"-03:00"},
-        {u"BA", dh(2019, 1, 10), u"-03:00"},   // on the -03:00 list, but no daylight saving
-        {u"91", dh(2019, 1, 10), u"-02:00"},   // taken as DF
+        {u"BA", dh(2019, 1, 10), u"-03:00"}, // on the -03:00 list, but no daylight saving
+        {u"91", dh(2019, 1, 10), u"-02:00"}, // taken as DF
         {u"", dh(2019, 1, 10), u"-02:00"},
-        {u"RS", dh(2012, 2, 26, 0, 0), u"-02:00"},    // end day at midnight still counts
+        {u"RS", dh(2012, 2, 26, 0, 0), u"-02:00"}, // end day at midnight still counts
         {u"RS", dh(2012, 2, 26, 0, 1), u"-03:00"},
         {u"RS", dh(2018, 11, 4, 0, 0), u"-02:00"},
         {u"RS", dh(2018, 11, 3, 23, 59), u"-03:00"},
@@ -99,11 +99,11 @@ TEST_F(ModoFuso, HoraDaLojaNoFusoDaUFQualquerQueSejaODaMaquina)
     };
     const QDateTime instante = dh(2026, 7, 15, 13, 30); // 13:30 UTC
     const Caso casos[] = {
-        { tzSistema, u"SP", QTime(10, 30), u"-03:00" },
-        { tzPCN, u"SP", QTime(10, 30), u"-03:00" },
-        { tzSistema, u"AM", QTime(9, 30), u"-04:00" },
-        { tzSistema, u"AC", QTime(8, 30), u"-05:00" },
-        { tzManual, u"SP", QTime(11, 30), u"-02:00" },
+        {tzSistema, u"SP", QTime(10, 30), u"-03:00"},
+        {tzPCN, u"SP", QTime(10, 30), u"-03:00"},
+        {tzSistema, u"AM", QTime(9, 30), u"-04:00"},
+        {tzSistema, u"AC", QTime(8, 30), u"-05:00"},
+        {tzManual, u"SP", QTime(11, 30), u"-02:00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QString::fromUtf16(c.uf).toStdString() + ' ' + std::to_string(int(c.modo)));
@@ -122,9 +122,7 @@ TEST(FiscalUtil, SystemOffsetIsWrittenWithSignAndColon)
 {
     const int seg = QDateTime::currentDateTime().offsetFromUtc();
     const int min = std::abs(seg) / 60;
-    const QString esperado = QString(seg < 0 ? u'-' : u'+') + QStringLiteral("%1:%2")
-                                 .arg(min / 60, 2, 10, QLatin1Char('0'))
-                                 .arg(min % 60, 2, 10, QLatin1Char('0'));
+    const QString esperado = QString(seg < 0 ? u'-' : u'+') + QStringLiteral("%1:%2").arg(min / 60, 2, 10, QLatin1Char('0')).arg(min % 60, 2, 10, QLatin1Char('0'));
     EXPECT_EQ(GetUTCSistema(), esperado);
     EXPECT_EQ(GetUTCSistema().size(), 6);
 }
@@ -134,7 +132,7 @@ TEST(FiscalUtil, DaylightSavingCalendar)
     EXPECT_EQ(GetDataDaPascoa(2018), QDate(2018, 4, 1));
     EXPECT_EQ(GetDataDoCarnaval(2018), QDate(2018, 2, 13));
     EXPECT_EQ(GetDataDaPascoa(2024), QDate(2024, 3, 31));
-    EXPECT_EQ(GetFimDoHorarioDeVerao(2012), QDate(2012, 2, 26));   // moved past Carnival
+    EXPECT_EQ(GetFimDoHorarioDeVerao(2012), QDate(2012, 2, 26)); // moved past Carnival
     EXPECT_EQ(GetFimDoHorarioDeVerao(2018), QDate(2018, 2, 18));
     EXPECT_EQ(GetFimDoHorarioDeVerao(2019), QDate(2019, 2, 17));
     EXPECT_TRUE(GetFimDoHorarioDeVerao(2020).isNull());
@@ -151,10 +149,10 @@ TEST(FiscalUtil, DaylightSavingCalendar)
 TEST_F(ModoFuso, ManualOffsetIsChecked)
 {
     TTimeZoneConf conf;
-    conf.setTimeZoneStr(QStringLiteral("-03:00"));   // tzSistema: ignored
+    conf.setTimeZoneStr(QStringLiteral("-03:00")); // tzSistema: ignored
     EXPECT_EQ(conf.TimeZoneStr(), u"");
     conf.setModoDeteccao(tzManual);
-    EXPECT_EQ(conf.TimeZoneStr(), GetUTCSistema());   // filled when entering manual mode
+    EXPECT_EQ(conf.TimeZoneStr(), GetUTCSistema()); // filled when entering manual mode
     conf.setTimeZoneStr(QStringLiteral("-03:00"));
     EXPECT_EQ(conf.TimeZoneStr(), u"-03:00");
 
@@ -215,7 +213,7 @@ TEST(FiscalUtil, ReverterFiltroTextoXMLDecodesInOnePass)
         const char16_t* esperado;
     };
     const Caso casos[] = {
-        {u"&amp;lt;", u"&lt;"},                 // an escaped "&lt;" stays text, never "<"
+        {u"&amp;lt;", u"&lt;"}, // an escaped "&lt;" stays text, never "<"
         {u"&amp;amp;", u"&amp;"},
         {u"&amp;#39;", u"&#39;"},
         {u"&amp;#x41;", u"&#x41;"},
@@ -237,13 +235,13 @@ TEST(FiscalUtil, ReverterFiltroTextoXMLDecodesInOnePass)
 TEST(FiscalUtil, MunicipalityCodeCheck)
 {
     EXPECT_TRUE(ValidarMunicipio(9999999));
-    EXPECT_TRUE(ValidarMunicipio(3550308));    // check digit 8
+    EXPECT_TRUE(ValidarMunicipio(3550308)); // check digit 8
     EXPECT_FALSE(ValidarMunicipio(3550307));
     EXPECT_TRUE(ValidarMunicipio(4202404));
-    EXPECT_FALSE(ValidarMunicipio(3500000));   // digits 3 to 6 are 0000
+    EXPECT_FALSE(ValidarMunicipio(3500000)); // digits 3 to 6 are 0000
     EXPECT_FALSE(ValidarMunicipio(3500001));
-    EXPECT_FALSE(ValidarMunicipio(1000000 + 4004));   // state 10 does not exist
-    EXPECT_FALSE(ValidarMunicipio(355030));           // six digits
+    EXPECT_FALSE(ValidarMunicipio(1000000 + 4004)); // state 10 does not exist
+    EXPECT_FALSE(ValidarMunicipio(355030)); // six digits
     EXPECT_FALSE(ValidarMunicipio(0));
     // Listed exceptions: accepted as they are; another code with the same first six digits is not.
     for (int c : {2201919, 2202251, 2201988, 2611533, 3117836, 3152131, 4305871, 5203939, 5203962})
@@ -277,7 +275,7 @@ TEST(FiscalUtil, FieldChecks)
     EXPECT_TRUE(ValidaRE(QStringLiteral("000000000000")));
     const QString ano = QString::number(QDate::currentDate().year() % 100).rightJustified(2, u'0');
     EXPECT_TRUE(ValidaRE(ano + QStringLiteral("1234567001")));
-    EXPECT_FALSE(ValidaRE(ano + QStringLiteral("1234567000")));   // series 000
+    EXPECT_FALSE(ValidaRE(ano + QStringLiteral("1234567000"))); // series 000
     EXPECT_FALSE(ValidaRE(QStringLiteral("12345")));
     EXPECT_FALSE(ValidaRECOPI(QStringLiteral("123")));
     EXPECT_TRUE(XmlEstaAssinado(QStringLiteral("<NFe><Signature xmlns=\"x\"/></NFe>")));
@@ -320,9 +318,7 @@ TEST(FiscalUtil, SignatureTemplateIsSignedAndVerifiedByXmlsec)
     const QString chave = dir.filePath(QStringLiteral("chave.pem"));
     const QString cert = dir.filePath(QStringLiteral("cert.pem"));
     QProcess p;
-    p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                      QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"), cert,
-                      QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=Teste")});
+    p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=Teste")});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
@@ -336,16 +332,13 @@ TEST(FiscalUtil, SignatureTemplateIsSignedAndVerifiedByXmlsec)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(doc.toUtf8());
         f.close();
-        p.start(xmlsec, {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"), chave + u',' + cert,
-                         QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), QStringLiteral("--output"), assinado,
-                         entrada});
+        p.start(xmlsec, {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"), chave + u',' + cert, QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), QStringLiteral("--output"), assinado, entrada});
         ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QString resultado = lerArquivo(assinado);
         EXPECT_FALSE(resultado.contains(u"<DigestValue></DigestValue>"));
         EXPECT_FALSE(resultado.contains(u"<X509Certificate></X509Certificate>"));
-        p.start(xmlsec, {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), cert,
-                         QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), assinado});
+        p.start(xmlsec, {QStringLiteral("--verify"), QStringLiteral("--pubkey-cert-pem"), cert, QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), assinado});
         ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }

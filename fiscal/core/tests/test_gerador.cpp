@@ -46,11 +46,11 @@ struct CasoCampo {
     TpcnTipoCampo tipo;
     qint16 min, max, occ;
     ValorCampo valor;
-    const char16_t* esperado;   // XML written
+    const char16_t* esperado; // XML written
     int alertas;
 };
 
-class GeradorCampo : public ::testing::TestWithParam<int> {};
+class GeradorCampo : public ::testing::TestWithParam<int> { };
 
 TEST(TGerador, RendersEveryKindUnderItsRule)
 {
@@ -108,26 +108,26 @@ TEST(TGerador, RoundsDecimalsHalfAwayFromZeroFromTheExactDecimal)
         const char16_t* esperado;
     };
     const Caso casos[] = {
-        {tcDe2, 1.005, u"1.01"},            // binary 1.00499999999999989...
+        {tcDe2, 1.005, u"1.01"}, // binary 1.00499999999999989...
         {tcDe2, 2.675, u"2.68"},
         {tcDe2, -2.345, u"-2.35"},
         {tcDe2, 0.125, u"0.13"},
         {tcDe3, 1.0005, u"1.001"},
-        {tcDe2, -0.004, u"0.00"},           // no sign on a value that rounds to zero
-        {tcDe2, 999.995, u"1000.00"},       // carry through the integer part
+        {tcDe2, -0.004, u"0.00"}, // no sign on a value that rounds to zero
+        {tcDe2, 999.995, u"1000.00"}, // carry through the integer part
         {tcDe10, 0.1, u"0.1000000000"},
         {tcDe10, 1e-7, u"0.0000001000"},
         {tcDe10, 0.12345678905, u"0.1234567891"},
         {tcDe2, 1e20, u"100000000000000000000.00"},
-        {tcDe4, 0.1 + 0.2, u"0.3000"},      // 0.30000000000000004
+        {tcDe4, 0.1 + 0.2, u"0.3000"}, // 0.30000000000000004
         {tcDe4, -0.0, u"0.0000"},
         {tcDe2, -1.5, u"-1.50"},
         {tcDe1, -7.0, u"-7.0"},
-        {tcDe10, 28147.4976710655, u"28147.4976710655"},   // just under 2^48 ten-billionths
+        {tcDe10, 28147.4976710655, u"28147.4976710655"}, // just under 2^48 ten-billionths
         {tcDe10, 28147.4976710656, u"28147.4976710656"},
         {tcDe10, -123.45, u"-123.4500000000"},
         {tcDe4, 123456789.1234, u"123456789.1234"},
-        {tcDe2, 0.015, u"0.02"},            // binary 0.01499999999999999944...
+        {tcDe2, 0.015, u"0.02"}, // binary 0.01499999999999999944...
         {tcDe4, Currency::fromRaw(123456), u"12.3456"},
         {tcDe2, Currency::fromRaw(123450), u"12.35"},
         {tcDe2, Currency::fromRaw(-123450), u"-12.35"},
@@ -170,9 +170,9 @@ TEST(TGerador, MoneyRoundsAsTheDecimalTextOfTheSameValue)
 TEST(TGerador, DecimalBoundsCoverTheSeparatorUnlessDecimalsAreSuppressed)
 {
     // 1 to 15 digits: 16 characters with the separator are accepted, 17 are not.
-    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, Currency::fromRaw(123456789012345000LL)).alertas.size(), 1);   // 17 characters
-    EXPECT_TRUE(escrever(tcDe2, 1, 15, 1, 1234567890123.45).alertas.isEmpty());   // 16 characters
-    const Resultado longo = escrever(tcDe2, 1, 15, 1, 12345678901234.5);             // 17 characters
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, Currency::fromRaw(123456789012345000LL)).alertas.size(), 1); // 17 characters
+    EXPECT_TRUE(escrever(tcDe2, 1, 15, 1, 1234567890123.45).alertas.isEmpty()); // 16 characters
+    const Resultado longo = escrever(tcDe2, 1, 15, 1, 12345678901234.5); // 17 characters
     ASSERT_EQ(longo.alertas.size(), 1);
     EXPECT_EQ(longo.alertas[0],
               u"TAG: ID:X01/campo(Campo) - Tamanho maior que o máximo permitido [12345678901234.5].");
@@ -187,7 +187,8 @@ TEST(TGerador, DecimalBoundsCoverTheSeparatorUnlessDecimalsAreSuppressed)
     for (const char* t : {"1234.0", "1234", " 1234.00 ", "-7.0"}) {
         const QString esperado = QString::fromLatin1(t).trimmed().section(u'.', 0, 0);
         EXPECT_EQ(escrever(tcDe2, 1, 15, 1, QString::fromLatin1(t), o).xml,
-                  QString(u"<campo>" + esperado + u"</campo>")) << t;
+                  QString(u"<campo>" + esperado + u"</campo>"))
+            << t;
     }
     // The bounds stay 1 to 15: 16 characters are too many.
     EXPECT_EQ(escrever(tcDe2, 1, 15, 1, 1234567890123.45, o).alertas.size(), 1);
@@ -205,7 +206,7 @@ TEST(TGerador, RequiredEmptyFieldIsWrittenShortAndAlertsWithoutValue)
 {
     Resultado r = escrever(tcStr, 1, 60, 1, u"   ");
     EXPECT_EQ(r.xml, u"<campo/>");
-    EXPECT_EQ(r.alertas, QStringList{kNenhum});
+    EXPECT_EQ(r.alertas, QStringList {kNenhum});
 
     TGeradorOpcoes o;
     o.TagVaziaNoFormatoResumido = false;
@@ -229,13 +230,13 @@ TEST(TGerador, SizeAlertsCarryTheValueAndTheFieldIsStillWritten)
     EXPECT_EQ(r.alertas[0], u"TAG: ID:X01/campo(Campo) - Tamanho maior que o máximo permitido [" + texto + u"].");
 
     r = escrever(tcStr, 3, 60, 0, u"ab");
-    EXPECT_EQ(r.alertas, QStringList{u"TAG: ID:X01/campo(Campo) - Tamanho menor que o mínimo permitido [ab]."_qs});
+    EXPECT_EQ(r.alertas, QStringList {u"TAG: ID:X01/campo(Campo) - Tamanho menor que o mínimo permitido [ab]."_qs});
     // Integers and decimals are never "empty" when required.
     EXPECT_TRUE(escrever(tcInt, 1, 3, 1, 0).alertas.isEmpty());
     EXPECT_TRUE(escrever(tcDe2, 1, 13, 1, 0.0).alertas.isEmpty());
     // tcEsp: the content alert comes first, then the rule alert.
     r = escrever(tcEsp, 14, 14, 1, u"");
-    EXPECT_EQ(r.alertas, (QStringList{u"TAG: ID:X01/campo(Campo) - Conteúdo inválido."_qs, kNenhum}));
+    EXPECT_EQ(r.alertas, (QStringList {u"TAG: ID:X01/campo(Campo) - Conteúdo inválido."_qs, kNenhum}));
 }
 
 TEST(TGerador, AlertLinesFollowTheTemplateAndThePathOfOpenGroups)
@@ -251,7 +252,7 @@ TEST(TGerador, AlertLinesFollowTheTemplateAndThePathOfOpenGroups)
 
     g.Opcoes.FormatoAlerta = QStringLiteral("%MSG% em %TAG% (%ID%): %DESCRICAO% @%TAGNIVEL%");
     g.wAlerta(u"C02", u"CNPJ", u"CNPJ", u"Conteúdo inválido");
-    g.wAlerta(u"C02", u"CNPJ", u"CNPJ", u"   ");   // blank message adds nothing
+    g.wAlerta(u"C02", u"CNPJ", u"CNPJ", u"   "); // blank message adds nothing
     ASSERT_EQ(g.ListaDeAlertas.size(), 2);
     EXPECT_EQ(g.ListaDeAlertas[1],
               u"Conteúdo inválido em CNPJ (C02): CNPJ @<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><emit>");
@@ -292,26 +293,25 @@ TEST(TGerador, CnpjCpfPicksTheElementByLengthAndChecksDigits)
         EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>11222333000181</CNPJ>");
         EXPECT_TRUE(g.ListaDeAlertas.isEmpty());
     }
-    {   // 12 digits, padded to 14: a CNPJ whose digits do not check.
+    { // 12 digits, padded to 14: a CNPJ whose digits do not check.
         TGerador g;
         g.wCampoCNPJCPF(u"C02", u"C02a", u"123456789012");
         EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>00123456789012</CNPJ>");
-        EXPECT_EQ(g.ListaDeAlertas, QStringList{u"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."_qs});
+        EXPECT_EQ(g.ListaDeAlertas, QStringList {u"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."_qs});
     }
-    {   // 12 digits without padding: written as they are, plus the length alert.
+    { // 12 digits without padding: written as they are, plus the length alert.
         TGerador g;
         g.wCampoCNPJCPF(u"C02", u"C02a", u"123456789012", true, false);
         EXPECT_EQ(g.ArquivoFormatoXML, u"<CNPJ>123456789012</CNPJ>");
-        EXPECT_EQ(g.ListaDeAlertas, (QStringList{u"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."_qs,
-                                                 u"TAG: ID:C02-C02a/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."_qs}));
+        EXPECT_EQ(g.ListaDeAlertas, (QStringList {u"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido."_qs, u"TAG: ID:C02-C02a/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."_qs}));
     }
-    {   // A short CPF is padded to 11 and checked.
+    { // A short CPF is padded to 11 and checked.
         TGerador g;
         g.wCampoCNPJCPF(u"C02", u"C02a", u"123");
         EXPECT_EQ(g.ArquivoFormatoXML, u"<CPF>00000000123</CPF>");
-        EXPECT_EQ(g.ListaDeAlertas, QStringList{u"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido."_qs});
+        EXPECT_EQ(g.ListaDeAlertas, QStringList {u"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido."_qs});
     }
-    {   // Empty and optional: nothing written, nothing to say.
+    { // Empty and optional: nothing written, nothing to say.
         TGerador g;
         g.wCampoCNPJCPF(u"C02", u"C02a", u"", false);
         EXPECT_TRUE(g.ArquivoFormatoXML.isEmpty());
@@ -332,16 +332,17 @@ TEST(TGerador, CnpjOfAPartyDependsOnItsCountry)
     EXPECT_EQ(estrangeiro.ArquivoFormatoXML, u"<CNPJ/><CPF/>");
     EXPECT_TRUE(estrangeiro.ListaDeAlertas.isEmpty());
 
-    TGerador vazio;   // Brazil, empty and optional: not written, but the number is invalid.
+    TGerador vazio; // Brazil, empty and optional: not written, but the number is invalid.
     vazio.wCampoCNPJ(u"E02", u"", 1058, false);
     EXPECT_TRUE(vazio.ArquivoFormatoXML.isEmpty());
     ASSERT_FALSE(vazio.ListaDeAlertas.isEmpty());
-    for (const QString& a : vazio.ListaDeAlertas) EXPECT_TRUE(a.contains(u"Conteúdo inválido")) << a.toStdString();
+    for (const QString& a : vazio.ListaDeAlertas)
+        EXPECT_TRUE(a.contains(u"Conteúdo inválido")) << a.toStdString();
 
     TGerador cpf;
     cpf.wCampoCPF(u"E03", u"111.444.777-36", 1058, true);
     EXPECT_EQ(cpf.ArquivoFormatoXML, u"<CPF>11144477736</CPF>");
-    EXPECT_EQ(cpf.ListaDeAlertas, QStringList{u"TAG: ID:E03/CPF(CPF) - Conteúdo inválido."_qs});
+    EXPECT_EQ(cpf.ListaDeAlertas, QStringList {u"TAG: ID:E03/CPF(CPF) - Conteúdo inválido."_qs});
 }
 
 // --- Text filter ------------------------------------------------------------------------------------
@@ -423,7 +424,7 @@ TEST(TGerador, ItemGroupsAreCutFromThePathAndIgnoredTagsStayOut)
     g.IgnorarTagIdentacao = QStringLiteral("|pag|");
     const int antes = g.Opcoes.NivelIdentacao;
     g.wGrupo(u"pag");
-    EXPECT_EQ(g.Opcoes.NivelIdentacao, antes);   // down one for the list, up one for the opening
+    EXPECT_EQ(g.Opcoes.NivelIdentacao, antes); // down one for the list, up one for the opening
 }
 
 TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
@@ -460,7 +461,7 @@ TEST(TGerador, ClosingAGroupFindsItsNameAnywhereInThePath)
     struct Caso {
         std::vector<const char16_t*> abertos;
         const char16_t* fechado;
-        const char16_t* caminho;   // after the group is closed
+        const char16_t* caminho; // after the group is closed
     };
     const Caso casos[] = {
         {{u"ICMS10", u"ICMS20"}, u"/ICMS20", u"<ICMS10>"},
@@ -475,14 +476,14 @@ TEST(TGerador, ClosingAGroupFindsItsNameAnywhereInThePath)
           u"emit", u"enderEmit"},
          u"/enderEmit",
          u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe3520\"><emit>"},
-        {{u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"", u"emit", u"enderEmit"}, u"/emit",
-         u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><enderEmit>"},
+        {{u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"", u"emit", u"enderEmit"}, u"/emit", u"<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><enderEmit>"},
         {{u"total", u"ICMSTot"}, u"/ICMSTo", u"<total><ICMSTot>"},
         {{u"total", u"ICMSTot"}, u"/CMSTot", u"<total><ICMSTot>"},
     };
     for (const Caso& c : casos) {
         TGerador g;
-        for (const char16_t* t : c.abertos) g.wGrupo(t);
+        for (const char16_t* t : c.abertos)
+            g.wGrupo(t);
         g.wGrupo(c.fechado);
         EXPECT_EQ(g.TagNivel, QStringView(c.caminho)) << QString::fromUtf16(c.fechado).toStdString();
     }
@@ -506,7 +507,7 @@ TEST(TGerador, IgnoredTagListsAreReadAgainWhenTheyChange)
     TGerador h;
     h.IgnorarTagNivel = QString::fromLatin1("|qq|");
     h.wGrupo(u"qq");
-    h.IgnorarTagNivel[1] = u'r';   // same buffer size, other text
+    h.IgnorarTagNivel[1] = u'r'; // same buffer size, other text
     h.wGrupo(u"rq");
     h.wGrupo(u"qq");
     EXPECT_EQ(h.TagNivel, u"<qq>");
@@ -536,7 +537,7 @@ TEST(TGerador, CopiesTakenWhileWritingKeepTheirTextAndTheTextStaysTerminated)
     g.wCampo(tcStr, u"X", u"c", 0, 10, 1, u"texto");
     EXPECT_EQ(g.ArquivoFormatoXML.utf16()[g.ArquivoFormatoXML.size()], u'\0');
     EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
-    const QString caminhoAberto = g.TagNivel;   // shared when the group is cut from the path
+    const QString caminhoAberto = g.TagNivel; // shared when the group is cut from the path
     g.wGrupo(u"/a");
     EXPECT_EQ(caminhoAberto, u"<a><b>");
     EXPECT_EQ(g.TagNivel, u"<b>");
@@ -569,7 +570,7 @@ TEST(TGerador, PrefixGoesBeforeEveryTag)
     g.wCampo(tcStr, u"B", u"v", 1, 2, 1, u"");
     g.wGrupo(u"/grupo");
     EXPECT_EQ(g.ArquivoFormatoXML, u"<ns:grupo><ns:n>5</ns:n><ns:v/></ns:grupo>");
-    EXPECT_EQ(g.ListaDeAlertas, QStringList{u"TAG:<ns:grupo> ID:B/ns:v() - Nenhum valor informado."_qs});
+    EXPECT_EQ(g.ListaDeAlertas, QStringList {u"TAG:<ns:grupo> ID:B/ns:v() - Nenhum valor informado."_qs});
 }
 
 TEST(TGerador, TextAndFileOutput)

@@ -32,58 +32,45 @@ struct FormaIE {
     int fatorG = 0;
 };
 
-const Digito semY{};
+const Digito semY {};
 
 std::vector<FormaIE> formas()
 {
     const std::vector<int> p98765432 = {9, 8, 7, 6, 5, 4, 3, 2, 0};
-    const Digito e11_9{"E", 11, p98765432};
+    const Digito e11_9 {"E", 11, p98765432};
     return {
         {"AC", {"0", "1", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"AC", {"0", "1", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"},
-         {"E", 11, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 11, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
+        {"AC", {"0", "1", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"E", 11, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 11, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
         {"AL", {"2", "4", "d", "d", "d", "d", "d", "d", "X"}, {"BD", 11, p98765432}, semY},
         {"AP", {"0", "3", "d", "d", "d", "d", "d", "d", "X"}, {"CE", 11, p98765432}, semY}, // routine by range
         {"AM", {"d", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"BA", {"d", "d", "d", "d", "d", "d", "d", "Y", "X"}, {"E", 0, {8, 7, 6, 5, 4, 3, 2, 0, 0}},
-         {"E", 0, {9, 8, 7, 6, 5, 4, 3, 0, 2}}}, // modulus by the second digit
+        {"BA", {"d", "d", "d", "d", "d", "d", "d", "Y", "X"}, {"E", 0, {8, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 0, {9, 8, 7, 6, 5, 4, 3, 0, 2}}}, // modulus by the second digit
         {"CE", {"0", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"DF", {"0", "7,8", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"},
-         {"E", 11, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 11, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
+        {"DF", {"0", "7,8", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"E", 11, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 11, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
         {"ES", {"d", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
         {"GO", {"1,2", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY}, // prefix and FatorG by range
         {"MA", {"1", "2", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"MT", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}},
-         semY},
+        {"MT", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY},
         {"MS", {"2", "8", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"MG", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"},
-         {"AE", 10, {1, 2, 1, 1, 2, 1, 2, 1, 2, 1, 2, 0, 0}}, {"E", 11, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
+        {"MG", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"AE", 10, {1, 2, 1, 1, 2, 1, 2, 1, 2, 1, 2, 0, 0}}, {"E", 11, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
         {"PA", {"1", "5", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
         {"PB", {"1", "6", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"PR", {"d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"E", 11, {3, 2, 7, 6, 5, 4, 3, 2, 0, 0}},
-         {"E", 11, {4, 3, 2, 7, 6, 5, 4, 3, 2, 0}}},
-        {"PE", {"1", "8", "1-9", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X"},
-         {"E", 11, {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY, 1, 0},
-        {"PE", {"d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"E", 11, {8, 7, 6, 5, 4, 3, 2, 0, 0}},
-         {"E", 11, p98765432}},
+        {"PR", {"d", "d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"E", 11, {3, 2, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 11, {4, 3, 2, 7, 6, 5, 4, 3, 2, 0}}},
+        {"PE", {"1", "8", "1-9", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY, 1, 0},
+        {"PE", {"d", "d", "d", "d", "d", "d", "d", "X", "Y"}, {"E", 11, {8, 7, 6, 5, 4, 3, 2, 0, 0}}, {"E", 11, p98765432}},
         {"PI", {"1", "9", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
         {"RJ", {"1,7,8,9", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {2, 7, 6, 5, 4, 3, 2, 0}}, semY},
         {"RN", {"2", "0", "d", "d", "d", "d", "d", "d", "X"}, {"BD", 11, p98765432}, semY},
-        {"RN", {"2", "0", "d", "d", "d", "d", "d", "d", "d", "X"}, {"BD", 11, {10, 9, 8, 7, 6, 5, 4, 3, 2, 0}},
-         semY},
+        {"RN", {"2", "0", "d", "d", "d", "d", "d", "d", "d", "X"}, {"BD", 11, {10, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY},
         {"RS", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY},
         {"RO", {"1-9", "d", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {0, 0, 0, 6, 5, 4, 3, 2, 0}}, semY, 1, 0},
-        {"RO", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X"},
-         {"E", 11, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY, 1, 0},
+        {"RO", {"d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2, 0}}, semY, 1, 0},
         {"RR", {"2", "4", "d", "d", "d", "d", "d", "d", "X"}, {"D", 9, {1, 2, 3, 4, 5, 6, 7, 8, 0}}, semY},
         {"SC", {"d", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
         {"SE", {"d", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
-        {"SP", {"P", "d", "d", "d", "d", "d", "d", "d", "d", "X", "d", "d", "d"},
-         {"D", 11, {0, 1, 3, 4, 5, 6, 7, 8, 10, 0, 0, 0, 0}}, semY},
-        {"SP", {"d", "d", "d", "d", "d", "d", "d", "d", "X", "d", "d", "Y"},
-         {"D", 11, {1, 3, 4, 5, 6, 7, 8, 10, 0, 0, 0, 0}}, {"D", 11, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
-        {"TO", {"2", "9", "0,9", "1,2,3,9", "d", "d", "d", "d", "d", "d", "X"},
-         {"E", 11, {9, 8, 0, 0, 7, 6, 5, 4, 3, 2, 0}}, semY},
+        {"SP", {"P", "d", "d", "d", "d", "d", "d", "d", "d", "X", "d", "d", "d"}, {"D", 11, {0, 1, 3, 4, 5, 6, 7, 8, 10, 0, 0, 0, 0}}, semY},
+        {"SP", {"d", "d", "d", "d", "d", "d", "d", "d", "X", "d", "d", "Y"}, {"D", 11, {1, 3, 4, 5, 6, 7, 8, 10, 0, 0, 0, 0}}, {"D", 11, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2, 0}}},
+        {"TO", {"2", "9", "0,9", "1,2,3,9", "d", "d", "d", "d", "d", "d", "X"}, {"E", 11, {9, 8, 0, 0, 7, 6, 5, 4, 3, 2, 0}}, semY},
         {"TO", {"d", "d", "d", "d", "d", "d", "d", "d", "X"}, e11_9, semY},
     };
 }
@@ -172,7 +159,7 @@ QString gerar(const FormaIE& f, QRandomGenerator& rng, const QString& inicio = Q
     }
     // The range rules of AP and GO read the whole text, check digit included:
     // take the candidate digit that agrees with itself.
-    for (const auto& [marca, digito] : {std::pair{"X", &f.x}, std::pair{"Y", &f.y}}) {
+    for (const auto& [marca, digito] : {std::pair {"X", &f.x}, std::pair {"Y", &f.y}}) {
         const int pos = posicaoDe(f, marca);
         if (pos < 0)
             continue;
@@ -231,8 +218,7 @@ TEST(InscricaoEstadual, FormasDeTodosOsEstados)
                     v.setComplemento(S(f.uf));
                     v.setDocumento(errado);
                     EXPECT_FALSE(v.Validar());
-                    EXPECT_EQ(v.MsgErro(), prefixo(f) + S("Dígito verificador inválido... Calculado: ")
-                                               + QString::number(calcular(f, f.x, errado)))
+                    EXPECT_EQ(v.MsgErro(), prefixo(f) + S("Dígito verificador inválido... Calculado: ") + QString::number(calcular(f, f.x, errado)))
                         << errado.toStdString();
                     EXPECT_EQ(ValidarIE(errado, S(f.uf)), prefixo(f) + S("Dígito verificador inválido."));
                 }
@@ -259,8 +245,7 @@ TEST(InscricaoEstadual, FormasDeTodosOsEstados)
                             fora += c;
                     QString quebrado = n;
                     quebrado[qsizetype(i)] = fora.at(int(rng.bounded(int(fora.size()))));
-                    EXPECT_EQ(ValidarIE(quebrado, S(f.uf)), prefixo(f) + S("Dígito ") + QString::number(i + 1)
-                                                                + S(" deveria ser ") + S(f.posicoes[i]) + u' ')
+                    EXPECT_EQ(ValidarIE(quebrado, S(f.uf)), prefixo(f) + S("Dígito ") + QString::number(i + 1) + S(" deveria ser ") + S(f.posicoes[i]) + u' ')
                         << quebrado.toStdString();
                 }
             }
@@ -273,15 +258,33 @@ TEST(InscricaoEstadual, FormasDeTodosOsEstados)
 TEST(InscricaoEstadual, ExemplosPublicados)
 {
     const char* validos[][2] = {
-        {"AC", "01.004.823/001-12"}, {"AL", "240000048"},      {"AP", "030123459"},
-        {"BA", "123456-63"},         {"BA", "612345-57"},      {"CE", "06000001-5"},
-        {"DF", "07300001001-09"},    {"GO", "10.987.654-7"},   {"MA", "120000385"},
-        {"MT", "0013000001-9"},      {"MG", "062.307.904/0081"}, {"PA", "15-999999-5"},
-        {"PR", "123.45678-50"},      {"PE", "0321418-40"},     {"PE", "18.1.001.0000004-9"},
-        {"RJ", "99.999.99-3"},       {"RN", "20.040.040-1"},   {"RN", "20.0.040.040-0"},
-        {"RS", "224/3658792"},       {"RO", "101.62521-3"},    {"RO", "0000000062521-3"},
-        {"RR", "24006628-1"},        {"SC", "251.040.852"},    {"SP", "110.042.490.114"},
-        {"SP", "P-01100424.3/002"},  {"SE", "27123456-3"},     {"TO", "29010227836"},
+        {"AC", "01.004.823/001-12"},
+        {"AL", "240000048"},
+        {"AP", "030123459"},
+        {"BA", "123456-63"},
+        {"BA", "612345-57"},
+        {"CE", "06000001-5"},
+        {"DF", "07300001001-09"},
+        {"GO", "10.987.654-7"},
+        {"MA", "120000385"},
+        {"MT", "0013000001-9"},
+        {"MG", "062.307.904/0081"},
+        {"PA", "15-999999-5"},
+        {"PR", "123.45678-50"},
+        {"PE", "0321418-40"},
+        {"PE", "18.1.001.0000004-9"},
+        {"RJ", "99.999.99-3"},
+        {"RN", "20.040.040-1"},
+        {"RN", "20.0.040.040-0"},
+        {"RS", "224/3658792"},
+        {"RO", "101.62521-3"},
+        {"RO", "0000000062521-3"},
+        {"RR", "24006628-1"},
+        {"SC", "251.040.852"},
+        {"SP", "110.042.490.114"},
+        {"SP", "P-01100424.3/002"},
+        {"SE", "27123456-3"},
+        {"TO", "29010227836"},
     };
     for (const auto& v : validos)
         EXPECT_EQ(ValidarIE(S(v[1]), S(v[0])).toStdString(), "") << v[0] << " " << v[1];
@@ -331,7 +334,7 @@ TEST(InscricaoEstadual, TamanhosEFormas)
 {
     auto msgTamanho = [](const char* uf, int esperado, int digitado) -> QString {
         return S("Insc.Estadual inválida para ") + S(uf) + S(" Tamanho inválido: Esperado ") + QString::number(esperado)
-             + S(" caracteres, mas foram digitados somente ") + QString::number(digitado) + S(" caracteres.");
+            + S(" caracteres, mas foram digitados somente ") + QString::number(digitado) + S(" caracteres.");
     };
     EXPECT_EQ(ValidarIE(S("11004249011"), S("SP")), msgTamanho("SP", 12, 11));
     EXPECT_EQ(ValidarIE(S("1100424901140"), S("SP")), msgTamanho("SP", 12, 13));

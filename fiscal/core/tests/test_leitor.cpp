@@ -62,7 +62,7 @@ TEST(TLeitor, ExtractsByClosingTagOccurrenceAndExactCase)
     EXPECT_EQ(l.rExtrai(2, QStringLiteral("dup"), {}, 2), u"<dup><nDup>002</nDup></dup>");
     EXPECT_EQ(l.rCampo(tcStr, QStringLiteral("nDup")).toString(), u"002");
     EXPECT_EQ(l.rExtrai(2, QStringLiteral("dup"), {}, 4), u"");
-    EXPECT_EQ(l.Nivel(2), u"<dup><nDup>002</nDup></dup>");   // a failed extraction keeps its level
+    EXPECT_EQ(l.Nivel(2), u"<dup><nDup>002</nDup></dup>"); // a failed extraction keeps its level
 
     // Tags are exact for extraction, case-insensitive for fields.
     TLeitor m = leitorDe(QStringLiteral("<emit><CNPJ>11222333000181</CNPJ></emit>"));
@@ -94,18 +94,20 @@ TEST(TLeitor, EveryFormOfAnEmptyElementIsAnOccurrence)
         if (e.isEmpty()) break;
         vistos << e;
         const QString valor = l.rCampo(tcStr, QStringLiteral("cEAN")).toString();
-        if (item == 2) EXPECT_EQ(valor, u"789");
-        else if (item == 6) EXPECT_EQ(valor, u"123");
-        else EXPECT_TRUE(valor.isEmpty()) << item;
+        if (item == 2)
+            EXPECT_EQ(valor, u"789");
+        else if (item == 6)
+            EXPECT_EQ(valor, u"123");
+        else
+            EXPECT_TRUE(valor.isEmpty()) << item;
     }
-    EXPECT_EQ(vistos, QStringList({u"<cEAN/>"_s, u"<cEAN>789</cEAN>"_s, u"<cEAN></cEAN>"_s,
-                                   u"<cEAN />"_s, u"<cEAN tipo=\"x\"/>"_s,
-                                   u"<cEAN tipo=\"y\">123</cEAN>"_s}));
+    EXPECT_EQ(vistos, QStringList({u"<cEAN/>"_s, u"<cEAN>789</cEAN>"_s, u"<cEAN></cEAN>"_s, u"<cEAN />"_s, u"<cEAN tipo=\"x\"/>"_s, u"<cEAN tipo=\"y\">123</cEAN>"_s}));
 
     // Only self-closing occurrences.
     TLeitor v = leitorDe(QStringLiteral("<g><d/><d/><d/></g>"));
     int n = 0;
-    while (!v.rExtrai(1, QStringLiteral("d"), {}, n + 1).isEmpty()) ++n;
+    while (!v.rExtrai(1, QStringLiteral("d"), {}, n + 1).isEmpty())
+        ++n;
     EXPECT_EQ(n, 3);
     // A self-closing element nested inside an open one of the same name does not cut it.
     TLeitor w = leitorDe(QStringLiteral("<a x=\"1\"><b/></a>"));
@@ -160,7 +162,7 @@ TEST(TLeitor, ConvertsContentByKind)
         {tcDatHor, u"10/05/2019 14:30:00", relogio(2019, 5, 10, 14, 30)},
         {tcDatHor, u"10/05/201914:30:07", relogio(2019, 5, 10, 14, 30, 7)},
         {tcDatHor, u"2019-05-10T14:30", relogio(2019, 5, 10, 14, 30)},
-        {tcDatHor, u"2018-11-04T00:30:00", relogio(2018, 11, 4, 0, 30)},   // a local clock gap: kept as written
+        {tcDatHor, u"2018-11-04T00:30:00", relogio(2018, 11, 4, 0, 30)}, // a local clock gap: kept as written
         {tcDatHorCFe, u"20240305090703", relogio(2024, 3, 5, 9, 7, 3)},
         {tcHor, u"14:05:09", relogio(1899, 12, 30, 14, 5, 9)},
         {tcHorCFe, u"140509", relogio(1899, 12, 30, 14, 5, 9)},
@@ -189,8 +191,8 @@ TEST(TLeitor, UnreadableKindsAndBadDatesRaise)
         EXPECT_EQ(e.mensagem(), u"Tag <ATIVO> com conteúdo inválido. true");
     }
     EXPECT_THROW(l.rCampo(tcNumStr, QStringLiteral("ausente")), Erro);
-    EXPECT_THROW(l.rCampo(tcDatHor, QStringLiteral("d")), Erro);   // no time
-    EXPECT_THROW(l.rCampo(tcDat, QStringLiteral("x")), Erro);      // no such day
+    EXPECT_THROW(l.rCampo(tcDatHor, QStringLiteral("d")), Erro); // no time
+    EXPECT_THROW(l.rCampo(tcDat, QStringLiteral("x")), Erro); // no such day
 }
 
 TEST(TLeitor, ReadsAttributesInEitherQuoting)
@@ -231,7 +233,7 @@ TEST(TLeitor, CnpjCpfAndGroupStack)
     l.GroupRestore(true);
     EXPECT_EQ(l.Grupo, u"guardado");
     l.Grupo = QStringLiteral("x");
-    l.GroupRestore(true);   // stack now empty
+    l.GroupRestore(true); // stack now empty
     EXPECT_EQ(l.Grupo, l.Arquivo);
 
     EXPECT_EQ(TLeitor::PosLast(u"aa", u"aaaa"), 3);
@@ -308,8 +310,8 @@ namespace {
 
 struct Item {
     QString codigo, descricao, ncm, cfop, unidade, gtin;
-    double quantidade;       // four places
-    double valorUnitario;    // ten places
+    double quantidade; // four places
+    double valorUnitario; // ten places
     Currency valorProduto;
     Currency baseIcms;
     double aliquota;

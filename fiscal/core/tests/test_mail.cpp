@@ -32,9 +32,9 @@ TEST(TVORaMail, EnviarEmailDoComponentePeloServidor)
     f.open(QIODevice::WriteOnly);
     f.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     f.close();
-    const QStringList msg{ QStringLiteral("<p>Olá, <b>João</b>!</p>"), QStringLiteral("Segue a nota.") };
-    const QStringList cc{ QStringLiteral("cc@exemplo.test") }, cco{ QStringLiteral("oculto@exemplo.test") },
-        responder{ QStringLiteral("fiscal@quorel.test") }, anexos{ arquivo };
+    const QStringList msg {QStringLiteral("<p>Olá, <b>João</b>!</p>"), QStringLiteral("Segue a nota.")};
+    const QStringList cc {QStringLiteral("cc@exemplo.test")}, cco {QStringLiteral("oculto@exemplo.test")},
+        responder {QStringLiteral("fiscal@quorel.test")}, anexos {arquivo};
     const QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe>ção</NFe>");
     comp.EnviarEmail(QStringLiteral("cliente@exemplo.test"), QStringLiteral("NF-e nº 1"), &msg, &cc, &anexos, &xml,
                      QStringLiteral("123-nfe.xml"), &responder, &cco);
@@ -42,7 +42,7 @@ TEST(TVORaMail, EnviarEmailDoComponentePeloServidor)
     const auto recebidas = servidor.mensagens();
     ASSERT_EQ(recebidas.size(), 1);
     EXPECT_EQ(recebidas[0].de, "loja@quorel.test");
-    EXPECT_EQ(recebidas[0].para, (QList<QByteArray>{ "cliente@exemplo.test", "cc@exemplo.test", "oculto@exemplo.test" }));
+    EXPECT_EQ(recebidas[0].para, (QList<QByteArray> {"cliente@exemplo.test", "cc@exemplo.test", "oculto@exemplo.test"}));
     const MimeDecodificado d = decodificarMime(recebidas[0].dados);
     EXPECT_TRUE(d.defeitos.isEmpty());
     EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("NF-e nº 1"));
@@ -65,5 +65,5 @@ TEST(TVORaMail, EnviarEmailDoComponentePeloServidor)
     EXPECT_EQ(t.tipo, QStringLiteral("text/plain"));
     EXPECT_EQ(t.texto.trimmed(), msg.join(QStringLiteral("\n")));
     EXPECT_TRUE(t.anexos.isEmpty());
-    EXPECT_EQ(servidor.mensagens().last().para, (QList<QByteArray>{ "cliente@exemplo.test" }));
+    EXPECT_EQ(servidor.mensagens().last().para, (QList<QByteArray> {"cliente@exemplo.test"}));
 }

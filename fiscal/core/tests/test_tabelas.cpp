@@ -30,7 +30,11 @@ namespace {
 
 // ----- the generic lookups ------------------------------------------------------------------
 
-enum class Cor : std::uint8_t { azul, verde, vermelho };
+enum class Cor : std::uint8_t {
+    azul,
+    verde,
+    vermelho
+};
 
 constexpr LinhaTabela<Cor> TabelaCores[] = {
     {Cor::verde, u"v"}, {Cor::azul, u"a"}, {Cor::vermelho, u"V"}, {Cor::azul, u"b"}};
@@ -60,7 +64,7 @@ TEST(ConversaoGenerica, LastMatchWinsAndUnknownGivesTheFirstRow)
 
 // ----- every codec, through one generic check -----------------------------------------------
 
-class TodosOsCodecs : public ::testing::TestWithParam<DescritorCodec> {};
+class TodosOsCodecs : public ::testing::TestWithParam<DescritorCodec> { };
 
 // The value the reading table gives for a code: the last row that matches it.
 std::optional<int> valorLido(const QList<QPair<int, QString>>& leitura, const QString& codigo)
@@ -136,8 +140,8 @@ TEST_P(TodosOsCodecs, RoundTripsAndRejectsUnknownCodes)
 
 INSTANTIATE_TEST_SUITE_P(Tabelas, TodosOsCodecs, ::testing::ValuesIn(CatalogoCodecs()),
                          [](const ::testing::TestParamInfo<DescritorCodec>& parametro) {
-                             return parametro.param.nome.toStdString();
-                         });
+    return parametro.param.nome.toStdString();
+});
 
 // ----- the published codes, value by value in declaration order -------------------------------
 
@@ -304,11 +308,7 @@ TEST(CodigosPublicados, GroupPositionsOfTheIcmsLayout)
 {
     using enum TpcnCSTIcms;
     const std::pair<TpcnCSTIcms, const char*> posicoes[] = {
-        {cstVazio, ""}, {cst00, "02"}, {cst10, "03"}, {cst20, "04"}, {cst30, "05"}, {cst40, "06"},
-        {cst41, "06"}, {cst45, ""}, {cst50, "06"}, {cst51, "07"}, {cst60, "08"}, {cst70, "09"},
-        {cst80, "10"}, {cst81, "11"}, {cst90, "12"}, {cstICMSOutraUF, ""}, {cstICMSSN, ""},
-        {cstPart10, "10a"}, {cstPart90, "10a"}, {cstRep41, "10b"}, {cstRep60, "10b"}, {cst02, "13"},
-        {cst15, "14"}, {cst53, "15"}, {cst61, "16"}};
+        {cstVazio, ""}, {cst00, "02"}, {cst10, "03"}, {cst20, "04"}, {cst30, "05"}, {cst40, "06"}, {cst41, "06"}, {cst45, ""}, {cst50, "06"}, {cst51, "07"}, {cst60, "08"}, {cst70, "09"}, {cst80, "10"}, {cst81, "11"}, {cst90, "12"}, {cstICMSOutraUF, ""}, {cstICMSSN, ""}, {cstPart10, "10a"}, {cstPart90, "10a"}, {cstRep41, "10b"}, {cstRep60, "10b"}, {cst02, "13"}, {cst15, "14"}, {cst53, "15"}, {cst61, "16"}};
     for (const auto& [valor, posicao] : posicoes)
         EXPECT_EQ(CSTICMSToStrTagPos(valor), QLatin1String(posicao)) << static_cast<int>(valor);
 
@@ -320,9 +320,7 @@ TEST(CodigosPublicados, GroupPositionsOfTheIcmsLayout)
 
     using enum TpcnCSOSNIcms;
     const std::tuple<TpcnCSOSNIcms, const char*, const char*> grupos[] = {
-        {csosnVazio, "", ""},       {csosn101, "101", "10c"}, {csosn102, "102", "10d"}, {csosn103, "102", "10d"},
-        {csosn201, "201", "10e"},   {csosn202, "202", "10f"}, {csosn203, "202", "10f"}, {csosn300, "102", "10d"},
-        {csosn400, "102", "10d"},   {csosn500, "500", "10g"}, {csosn900, "900", "10h"}};
+        {csosnVazio, "", ""}, {csosn101, "101", "10c"}, {csosn102, "102", "10d"}, {csosn103, "102", "10d"}, {csosn201, "201", "10e"}, {csosn202, "202", "10f"}, {csosn203, "202", "10f"}, {csosn300, "102", "10d"}, {csosn400, "102", "10d"}, {csosn500, "500", "10g"}, {csosn900, "900", "10h"}};
     for (const auto& [valor, sufixo, id] : grupos) {
         EXPECT_EQ(CSOSNToStrTagPos(valor), QLatin1String(sufixo)) << static_cast<int>(valor);
         EXPECT_EQ(CSOSNToStrID(valor), QLatin1String(id)) << static_cast<int>(valor);
@@ -395,9 +393,7 @@ TEST(Eventos, CodesAndDescriptiveIdentifiers)
             repetidos[codigo] = n;
     }
     const std::map<QString, int> esperados = {
-        {QStringLiteral("110112"), 2}, {QStringLiteral("110115"), 2}, {QStringLiteral("110116"), 2},
-        {QStringLiteral("110117"), 2}, {QStringLiteral("240140"), 2}, {QStringLiteral("240150"), 2},
-        {QStringLiteral("240170"), 2}};
+        {QStringLiteral("110112"), 2}, {QStringLiteral("110115"), 2}, {QStringLiteral("110116"), 2}, {QStringLiteral("110117"), 2}, {QStringLiteral("240140"), 2}, {QStringLiteral("240150"), 2}, {QStringLiteral("240170"), 2}};
     EXPECT_EQ(repetidos, esperados);
     EXPECT_EQ(semDescricao, 9);
     EXPECT_EQ(TpEventoToStr(static_cast<TpcnTpEvento>(QuantidadeTpEvento)), QString());

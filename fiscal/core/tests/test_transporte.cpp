@@ -24,17 +24,16 @@ using namespace quorel::teste;
 
 namespace {
 
-const QByteArray kResposta =
-    "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-    "<retConsStatServ><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo></retConsStatServ>"
-    "</soap:Body></soap:Envelope>";
+const QByteArray kResposta = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                             "<retConsStatServ><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo></retConsStatServ>"
+                             "</soap:Body></soap:Envelope>";
 const QString kPedido = QStringLiteral("<soap12:Envelope><soap12:Body><consStatServ/></soap12:Body></soap12:Envelope>");
 
 // A loopback port with nobody listening.
 quint16 portaFechada()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in end{};
+    sockaddr_in end {};
     end.sin_family = AF_INET;
     end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&end), sizeof end);
@@ -81,7 +80,7 @@ TEST_F(Transporte, PostSoapComCertificadoDoCliente)
     EXPECT_EQ(r.cabecalho("Content-Type"), "application/soap+xml; charset=utf-8");
     EXPECT_EQ(r.cabecalho("User-Agent"), "Synapse OpenSSL VORa/1.0");
     EXPECT_EQ(r.cabecalho("SOAPAction"), "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF\"");
-    EXPECT_EQ(r.cabecalho("Host"), "127.0.0.1");   // no port
+    EXPECT_EQ(r.cabecalho("Host"), "127.0.0.1"); // no port
     EXPECT_FALSE(r.temCabecalho("Expect"));
     EXPECT_TRUE(r.sujeitoCliente.contains(QLatin1StringView("EMPRESA TESTE LTDA"))) << qPrintable(r.sujeitoCliente);
 }
@@ -108,12 +107,12 @@ TEST_F(Transporte, VersoesTlsPedidas)
     const QString msg = mensagemDe([&] { enviar(servidor->url()); });
     EXPECT_TRUE(msg.contains(QStringLiteral("OpenSSL 3"))) << qPrintable(msg);
     EXPECT_TRUE(msg.contains(QStringLiteral(", não suporta LT_SSLv3"))) << qPrintable(msg);
-    EXPECT_EQ(servidor->requisicoes().size(), 3);   // nothing was sent for the refused version
+    EXPECT_EQ(servidor->requisicoes().size(), 3); // nothing was sent for the refused version
 }
 
 TEST_F(Transporte, CertificadoDoServidorVerificadoPorPadrao)
 {
-    ssl->ArquivoCertificadosCA.clear();   // the system's authorities do not know the test one
+    ssl->ArquivoCertificadosCA.clear(); // the system's authorities do not know the test one
     const QString msg = mensagemDe([&] { enviar(servidor->url()); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro Interno: "))) << qPrintable(msg);
     // The host named, and where the authorities' chain goes.
@@ -132,7 +131,7 @@ TEST_F(Transporte, SemCertificadoDoClienteOServidorRecusa)
     const QString msg = mensagemDe([&] { enviar(servidor->url()); });
     EXPECT_TRUE(msg.contains(QStringLiteral("\nErro HTTP: 0\nURL: ") + servidor->url() + u'\n')) << qPrintable(msg);
     EXPECT_TRUE(msg.contains(QStringLiteral("exige o certificado digital do cliente"))) << qPrintable(msg);
-    EXPECT_FALSE(ssl->CertificadoLido());   // not loaded for an exchange that does not present it
+    EXPECT_FALSE(ssl->CertificadoLido()); // not loaded for an exchange that does not present it
     EXPECT_TRUE(servidor->requisicoes().isEmpty());
 
     // A certificate from another authority is refused as well.
@@ -167,7 +166,7 @@ TEST_F(Transporte, TempoEsgotadoEmMilissegundos)
     QElapsedTimer relogio;
     relogio.start();
     const QString msg = mensagemDe([&] { enviar(servidor->url()); });
-    EXPECT_LT(relogio.elapsed(), 2500);   // the 300 ms limit ended it, not the server's answer
+    EXPECT_LT(relogio.elapsed(), 2500); // the 300 ms limit ended it, not the server's answer
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro Interno: 28\nErro HTTP: 0\n"))) << qPrintable(msg);
     EXPECT_TRUE(msg.contains(QStringLiteral("Tempo de espera esgotado: o servidor não respondeu em 300 ms")))
         << qPrintable(msg);
@@ -202,7 +201,7 @@ TEST_F(Transporte, PeloProxyComUsuarioESenha)
     ssl->ProxyUser = QStringLiteral("loja");
     ssl->ProxyPass = QStringLiteral("segredo");
     EXPECT_EQ(enviar(servidor->url()), QString::fromUtf8(kResposta));
-    EXPECT_EQ(proxy.tuneis(), QList<QByteArray>{QStringLiteral("127.0.0.1:%1").arg(servidor->porta()).toLatin1()});
+    EXPECT_EQ(proxy.tuneis(), QList<QByteArray> {QStringLiteral("127.0.0.1:%1").arg(servidor->porta()).toLatin1()});
     EXPECT_EQ(servidor->requisicoes().value(0).cabecalho("Host"), "127.0.0.1");
 
     ssl->ProxyPass = QStringLiteral("errada");
@@ -223,7 +222,7 @@ TEST_F(Transporte, EnvioPorThreadEsperaOTempoEmMilissegundos)
     relogio.start();
     EXPECT_EQ(mensagemDe([&] { enviar(servidor->url(QStringLiteral("/lento"))); }),
               QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
-    EXPECT_GE(relogio.elapsed(), 900);   // waited the 999 ms, not a truncated 0 s
+    EXPECT_GE(relogio.elapsed(), 900); // waited the 999 ms, not a truncated 0 s
 
     // The abandoned send was aborted and let go of the lock: the next one does not wait for the
     // slow answer.
@@ -268,7 +267,7 @@ TEST(TransporteCertificadoPorUrl, BaixaGuardaEmCacheEReusa)
     ssl->CarregarCertificado();
     EXPECT_EQ(ssl->CertCNPJ(), QStringLiteral("11222333000181"));
     EXPECT_EQ(lerArquivo(cache), cliente.pfx);
-    EXPECT_TRUE(ssl->UseCertificateHTTP);   // switched off only for the download
+    EXPECT_TRUE(ssl->UseCertificateHTTP); // switched off only for the download
     EXPECT_EQ(servidor.requisicoes().size(), 1);
 
     // A cache far from its expiry is used without downloading again.

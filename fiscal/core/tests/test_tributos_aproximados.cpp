@@ -13,7 +13,7 @@ Currency valorTrib(const char* t)
 }
 
 // The table row of the owner's walk: 13,45 national federal, 15,45 imported federal, 18 state.
-const TaxasIbpt kLinhaTrib { valorTrib("13.45"), valorTrib("15.45"), valorTrib("18"), Currency() };
+const TaxasIbpt kLinhaTrib {valorTrib("13.45"), valorTrib("15.45"), valorTrib("18"), Currency()};
 
 } // namespace
 
@@ -31,21 +31,21 @@ TEST(TributosAproximados, UmaSoAliquotaFederalPelaOrigem)
     };
     const Caso casos[] = {
         // 9,90 x 13,45% = 1,33155 -> 1,33; x 18% = 1,782 -> 1,78: 3,11 (not 4,64 with both federal rates).
-        { "9.90", 0, "1.33", "0", "1.78", "3.11" },
-        { "9.90", 3, "1.33", "0", "1.78", "3.11" },
-        { "9.90", 4, "1.33", "0", "1.78", "3.11" },
-        { "9.90", 5, "1.33", "0", "1.78", "3.11" },
-        { "9.90", 8, "1.33", "0", "1.78", "3.11" },
+        {"9.90", 0, "1.33", "0", "1.78", "3.11"},
+        {"9.90", 3, "1.33", "0", "1.78", "3.11"},
+        {"9.90", 4, "1.33", "0", "1.78", "3.11"},
+        {"9.90", 5, "1.33", "0", "1.78", "3.11"},
+        {"9.90", 8, "1.33", "0", "1.78", "3.11"},
         // Imported goods: 9,90 x 15,45% = 1,52955 -> 1,53.
-        { "9.90", 1, "0", "1.53", "1.78", "3.31" },
-        { "9.90", 2, "0", "1.53", "1.78", "3.31" },
-        { "9.90", 6, "0", "1.53", "1.78", "3.31" },
-        { "9.90", 7, "0", "1.53", "1.78", "3.31" },
+        {"9.90", 1, "0", "1.53", "1.78", "3.31"},
+        {"9.90", 2, "0", "1.53", "1.78", "3.31"},
+        {"9.90", 6, "0", "1.53", "1.78", "3.31"},
+        {"9.90", 7, "0", "1.53", "1.78", "3.31"},
         // 29,70 (three of the item): 3,99465 -> 3,99 and 5,346 -> 5,35.
-        { "29.70", 0, "3.99", "0", "5.35", "9.34" },
+        {"29.70", 0, "3.99", "0", "5.35", "9.34"},
         // A half rounds away from zero: 0,50 x 13,45% = 0,06725 -> 0,07; x 18% = 0,09.
-        { "0.50", 0, "0.07", "0", "0.09", "0.16" },
-        { "0", 0, "0", "0", "0", "0" },
+        {"0.50", 0, "0.07", "0", "0.09", "0.16"},
+        {"0", 0, "0", "0", "0", "0"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.valor) + " origem " + std::to_string(c.origem));
@@ -66,12 +66,31 @@ TEST(TributosAproximados, TaxaDaTabela)
         const char* valor; // nullptr: refused
     };
     const Caso casos[] = {
-        { "13.45", "13.45" }, { "13,45", "13.45" }, { " 4.2 ", "4.2" }, { "", "0" }, { "  ", "0" }, { "0", "0" },
-        { "100", "100" }, { "18.", "18" }, { ".5", "0.5" },
-        { "nan", nullptr }, { "NaN", nullptr }, { "inf", nullptr }, { "-inf", nullptr }, { "1e+308", nullptr },
-        { "1e2", nullptr }, { "-5", nullptr }, { "+5", nullptr }, { "1234567,89", nullptr }, { "100.01", nullptr },
-        { "1.234,5", nullptr }, { "1.2.3", nullptr }, { "dezoito", nullptr }, { "4,2%", nullptr }, { ".", nullptr },
-        { "0x10", nullptr },
+        {"13.45", "13.45"},
+        {"13,45", "13.45"},
+        {" 4.2 ", "4.2"},
+        {"", "0"},
+        {"  ", "0"},
+        {"0", "0"},
+        {"100", "100"},
+        {"18.", "18"},
+        {".5", "0.5"},
+        {"nan", nullptr},
+        {"NaN", nullptr},
+        {"inf", nullptr},
+        {"-inf", nullptr},
+        {"1e+308", nullptr},
+        {"1e2", nullptr},
+        {"-5", nullptr},
+        {"+5", nullptr},
+        {"1234567,89", nullptr},
+        {"100.01", nullptr},
+        {"1.234,5", nullptr},
+        {"1.2.3", nullptr},
+        {"dezoito", nullptr},
+        {"4,2%", nullptr},
+        {".", nullptr},
+        {"0x10", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);

@@ -19,22 +19,24 @@ using namespace quorel::teste;
 
 namespace {
 
-const QByteArray kResposta107 =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-    "<soap:Body><nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
-    "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-    "<cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo><cUF>35</cUF></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
-const QByteArray kFalhaSoap =
-    "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Code>"
-    "<soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">Erro interno</soap:Text>"
-    "</soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+const QByteArray kResposta107 = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                                "<soap:Body><nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+                                "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                                "<cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo><cUF>35</cUF></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
+const QByteArray kFalhaSoap = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault><soap:Code>"
+                              "<soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">Erro interno</soap:Text>"
+                              "</soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
 const QString kMsg = QStringLiteral("<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
                                     "<tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>");
 
 // The status service as a document family would write it.
 class StatusTeste : public TDFeWebService {
 public:
-    explicit StatusTeste(RAVOrIVi* dono) : TDFeWebService(dono) { Clear(); }
+    explicit StatusTeste(RAVOrIVi* dono)
+        : TDFeWebService(dono)
+    {
+        Clear();
+    }
     void Clear() override
     {
         TDFeWebService::Clear();
@@ -96,8 +98,7 @@ protected:
     }
     void tabela(const QString& url, const QString& extra = {})
     {
-        comp.Configuracoes().WebServices().Params =
-            QStringList{QStringLiteral("[NFe_SP_H]"), u"NFeStatusServico_4.00=" + url} + extra.split(u'\n', Qt::SkipEmptyParts);
+        comp.Configuracoes().WebServices().Params = QStringList {QStringLiteral("[NFe_SP_H]"), u"NFeStatusServico_4.00=" + url} + extra.split(u'\n', Qt::SkipEmptyParts);
         comp.LerParamsIni(false);
     }
     QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
@@ -126,11 +127,12 @@ TEST_F(Troca, StatusEmOperacaoDePontaAPonta)
     const auto reqs = servidor->requisicoes();
     ASSERT_EQ(reqs.size(), 1);
     const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
-    const QString esperado =
-        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        u"<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        u"xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Header><nfeCabecMsg xmlns=\"" + ns + u"\">"
-        u"<cUF>35</cUF><versaoDados>4.00</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg xmlns=\"" + ns
+    const QString esperado = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             u"<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                             u"xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Header><nfeCabecMsg xmlns=\""
+        + ns + u"\">"
+               u"<cUF>35</cUF><versaoDados>4.00</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg xmlns=\""
+        + ns
         + u"\">" + kMsg + u"</nfeDadosMsg></soap12:Body></soap12:Envelope>";
     EXPECT_EQ(QString::fromUtf8(reqs.first().corpo), esperado);
     EXPECT_EQ(reqs.first().alvo, "/ws/NFeStatusServico4.asmx");
@@ -138,10 +140,10 @@ TEST_F(Troca, StatusEmOperacaoDePontaAPonta)
 
     // Request and reply, each as message and as envelope, under a time-stamp prefix.
     QStringList nomes;
-    for (const QString& a : arquivos()) nomes << semPrefixo(a);
+    for (const QString& a : arquivos())
+        nomes << semPrefixo(a);
     nomes.sort();
-    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ped-sta-soap.xml"), QStringLiteral("ped-sta.xml"),
-                                  QStringLiteral("sta-soap.xml"), QStringLiteral("sta.xml")}));
+    EXPECT_EQ(nomes, (QStringList {QStringLiteral("ped-sta-soap.xml"), QStringLiteral("ped-sta.xml"), QStringLiteral("sta-soap.xml"), QStringLiteral("sta.xml")}));
     for (const QString& a : arquivos())
         if (semPrefixo(a) == u"sta.xml") {
             EXPECT_TRUE(lerArquivo(pasta.filePath(a)).contains("<cStat>107</cStat>"));
@@ -156,9 +158,10 @@ TEST_F(Troca, SalvarApenasEnvelopesOuNada)
     StatusTeste s(&comp);
     ASSERT_TRUE(s.Executar());
     QStringList nomes;
-    for (const QString& a : arquivos()) nomes << semPrefixo(a);
+    for (const QString& a : arquivos())
+        nomes << semPrefixo(a);
     nomes.sort();
-    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ped-sta-soap.xml"), QStringLiteral("sta-soap.xml")}));
+    EXPECT_EQ(nomes, (QStringList {QStringLiteral("ped-sta-soap.xml"), QStringLiteral("sta-soap.xml")}));
 
     QTemporaryDir outra;
     comp.Configuracoes().Arquivos().setPathSalvar(outra.path());
@@ -182,7 +185,7 @@ TEST_F(Troca, FalhasDoTransporteEDaResposta)
     struct Caso {
         const char* nome;
         RespostaTeste resposta;
-        const char* trecho;   // expected inside the message
+        const char* trecho; // expected inside the message
         bool salvaResposta;
     };
     const Caso casos[] = {
@@ -231,7 +234,7 @@ TEST_F(Troca, NovasTentativasSaoLimitadas)
     comp.OnTransmitError = [&](int http, int, const QString&, const QString&, const QString&, bool& retentar, bool&) {
         ++chamadas;
         EXPECT_EQ(http, 500);
-        retentar = true;   // a handler that never gives up
+        retentar = true; // a handler that never gives up
     };
     StatusTeste s(&comp);
     s.MaxRetentativas = 2;
@@ -260,7 +263,7 @@ TEST_F(Troca, CertificadoVencido)
     const QString msg = mensagemDe([&] { s.Executar(); });
     EXPECT_TRUE(msg.contains(QStringLiteral("Data de Validade do Certificado já expirou: "))) << qPrintable(msg);
     EXPECT_TRUE(servidor->requisicoes().isEmpty());
-    EXPECT_EQ(arquivos().size(), 2);   // the request files are saved before sending
+    EXPECT_EQ(arquivos().size(), 2); // the request files are saved before sending
 
     // Not checked: the transport is tried (and fails here on that old certificate).
     c.Certificados().VerificarValidade = false;
@@ -366,14 +369,10 @@ public:
         if (!QFileInfo::exists(programa)) return;
         const QString estado = pasta.filePath(QStringLiteral("estado"));
         pfx = pasta.filePath(QStringLiteral("cliente.pfx"));
-        if (QProcess::execute(programa, {QStringLiteral("--state"), estado, QStringLiteral("--issue-cert"),
-                                         QStringLiteral("11222333000181"), QStringLiteral("--out"), pfx,
-                                         QStringLiteral("--password"), QStringLiteral("senha")})
+        if (QProcess::execute(programa, {QStringLiteral("--state"), estado, QStringLiteral("--issue-cert"), QStringLiteral("11222333000181"), QStringLiteral("--out"), pfx, QStringLiteral("--password"), QStringLiteral("senha")})
             != 0)
             return;
-        processo.start(programa, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
-                                             QStringLiteral("-1"), QStringLiteral("--state"), estado}
-                                     + extras);
+        processo.start(programa, QStringList {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("-1"), QStringLiteral("--state"), estado} + extras);
         if (!processo.waitForStarted(10000) || !processo.waitForReadyRead(30000)) return;
         const QByteArray linha = processo.readLine();
         const int i = linha.indexOf("\"https_port\":");

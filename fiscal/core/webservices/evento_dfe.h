@@ -28,20 +28,20 @@ namespace quorel::evento_dfe {
 // its TRetInfEvento.
 template <typename Evento, typename Resposta>
 struct FormaEvento {
-    const char16_t* raiz;              // "eventoCTe"
-    const QString& ns;                 // the family's namespace
-    QString Evento::*chave;            // &TInfEvento::chCTe
-    QString Resposta::*chaveResposta;  // &TRetInfEvento::chCTe
-    const char* tagChave;              // "chCTe"
-    const char16_t* chaveInvalida;     // "Chave de CTe inválida"
-    QString Evento::*autor;            // the author's CNPJ or CPF as typed
+    const char16_t* raiz; // "eventoCTe"
+    const QString& ns; // the family's namespace
+    QString Evento::*chave; // &TInfEvento::chCTe
+    QString Resposta::*chaveResposta; // &TRetInfEvento::chCTe
+    const char* tagChave; // "chCTe"
+    const char16_t* chaveInvalida; // "Chave de CTe inválida"
+    QString Evento::*autor; // the author's CNPJ or CPF as typed
     // The author's digits as written: a family may take them from another shape of number.
     QString (*digitosDoAutor)(const Evento&);
-    qint16 maxDhEvento;                // longest dhEvento
-    QStringView descricaoDhFuso;       // dhEvento's description, when written with the offset
-    TpcnTpEvento (*tipo)(bool&, const QString&);   // the family's code table
-    std::span<const char* const> raizesEvento;     // the event's roots read, in order
-    std::span<const char* const> raizesResposta;   // the answer's roots read, in order
+    qint16 maxDhEvento; // longest dhEvento
+    QStringView descricaoDhFuso; // dhEvento's description, when written with the offset
+    TpcnTpEvento (*tipo)(bool&, const QString&); // the family's code table
+    std::span<const char* const> raizesEvento; // the event's roots read, in order
+    std::span<const char* const> raizesResposta; // the answer's roots read, in order
     // The answer's head also takes the application and body of each item.
     bool respostaComAplicacaoEOrgao;
 };
@@ -135,7 +135,7 @@ template <typename Ret, typename ConversorTipo>
 void LerItemRetornoEvento(TLeitor& Leitor, Ret& r, QString Ret::*chave, const char* tagChave,
                           ConversorTipo StrToTpEvento)
 {
-    const leitura::Campos c{Leitor};
+    const leitura::Campos c {Leitor};
     bool ok = false;
     r.XML = Leitor.Grupo;
     r.Id = Leitor.rAtributo(QStringLiteral("Id="));
@@ -163,7 +163,7 @@ bool LerEvento(Ret& r, const FormaEvento<Evento, Resposta>& f, Detalhe detalhe)
     TLeitor& Leitor = r.Leitor;
     bool resultado = false;
     try {
-        const leitura::Campos c{Leitor};
+        const leitura::Campos c {Leitor};
         bool ok = false;
         leitura::RecusarDeclaracoes(Leitor.Arquivo);
         if (!ExtrairUma(Leitor, 1, f.raizesEvento).isEmpty()) {

@@ -29,7 +29,7 @@ public:
     QString TipoEvento() const { return TpEventoToStr(tpEvento); }
 
 protected:
-    int m_cOrgao = 0;   // the receiving body as stored; 0 lets the family work it out
+    int m_cOrgao = 0; // the receiving body as stored; 0 lets the family work it out
 };
 
 // One item of an event answer, less the key.
@@ -46,8 +46,8 @@ struct TRetInfEventoDFe {
     QString CNPJDest, emailDest;
     QDateTime dhRegEvento;
     QString nProt;
-    QString XML;          // the answer's infEvento element as read
-    QString NomeArquivo;  // where the processed event was stored
+    QString XML; // the answer's infEvento element as read
+    QString NomeArquivo; // where the processed event was stored
 };
 
 template <typename Resposta>

@@ -114,8 +114,8 @@ public:
     bool Sair() { return --FOperacoes == 0; }
 
 private:
-    std::atomic<bool> FAbandonar { false };
-    std::atomic<int> FOperacoes { 0 };
+    std::atomic<bool> FAbandonar {false};
+    std::atomic<int> FOperacoes {0};
     std::mutex FTrava;
     std::condition_variable FEspera;
 };

@@ -25,7 +25,7 @@ public:
     QString Port = QStringLiteral("25");
     QString Username;
     QString Password;
-    QString From;     // sender address; empty: Username
+    QString From; // sender address; empty: Username
     QString FromName; // sender display name
     bool SetSSL = false;
     bool SetTLS = false;
@@ -81,7 +81,7 @@ public:
 
 private:
     email::Mensagem FMensagem;
-    std::atomic<bool> FAbandonar{ false };
+    std::atomic<bool> FAbandonar {false};
 };
 
 } // namespace quorel

@@ -90,8 +90,8 @@ QString MsgLogRecibo(const TRetConsReciDFe& r, const QString& uf)
     return ws_detalhe::formatar(
         QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nRecibo: %s \r\n"
                        "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ncMsg: %s \r\nxMsg: %s \r\n"),
-        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo, uf,
-          QString::number(r.cMsg), r.xMsg });
+        {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo, uf,
+         QString::number(r.cMsg), r.xMsg});
 }
 
 } // namespace quorel

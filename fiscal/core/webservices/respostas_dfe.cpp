@@ -61,8 +61,8 @@ QString TRespostaConsultaDFe::MsgLogConsulta(const QString& chave, const QString
     return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s "
                                    "\r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s \r\n"
                                    "Recebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
-                    { versao, chave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CUFtoUF(cUF), chave,
-                      dataHoraLog(DhRecbto), Protocolo, digVal });
+                    {versao, chave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CUFtoUF(cUF), chave,
+                     dataHoraLog(DhRecbto), Protocolo, digVal});
 }
 
 QString MsgLogEnvioLote(const TRetEnvioLoteDFe& r)
@@ -70,8 +70,8 @@ QString MsgLogEnvioLote(const TRetEnvioLoteDFe& r)
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
                                    "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
                                    "Tempo Médio: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                      r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
+                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
+                     r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed)});
 }
 
 QString MsgLogEnvioSincrono(const QString& versao, TpcnTipoAmbiente tpAmb, const QString& verAplic, int cStat,
@@ -81,8 +81,8 @@ QString MsgLogEnvioSincrono(const QString& versao, TpcnTipoAmbiente tpAmb, const
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
                                    "\r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\n")
                         + tagChave + QStringLiteral(": %s \r\n"),
-                    { versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CUFtoUF(cUF),
-                      dataHoraLog(dhRecbto), chave });
+                    {versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CUFtoUF(cUF),
+                     dataHoraLog(dhRecbto), chave});
 }
 
 } // namespace quorel

@@ -36,7 +36,7 @@ protected:
     bool LerRaiz(const QString& raiz)
     {
         try {
-            const leitura::Campos c{Leitor};
+            const leitura::Campos c {Leitor};
             bool ok = false;
             leitura::RecusarDeclaracoes(Leitor.Arquivo);
             if (Leitor.rExtrai(1, raiz).isEmpty()) return false;

@@ -20,7 +20,12 @@ namespace {
 // when it ends, so the next operation starts clean.
 class Operacao {
 public:
-    Operacao(TAbandonoDFe& abandono, TDFeSSL& ssl) : FAbandono(abandono), FSSL(ssl) { FAbandono.Entrar(); }
+    Operacao(TAbandonoDFe& abandono, TDFeSSL& ssl)
+        : FAbandono(abandono)
+        , FSSL(ssl)
+    {
+        FAbandono.Entrar();
+    }
     ~Operacao()
     {
         if (FAbandono.Sair()) FAbandono.Limpar(&FSSL);
@@ -157,7 +162,7 @@ bool TDFeServicoFamilia::ConsultarRecibo(int& consultas, const std::function<boo
     struct Ocioso {
         TDFeServicoFamilia& s;
         ~Ocioso() { s.MostrarStatus(false); }
-    } ocioso { *this };
+    } ocioso {*this};
     MostrarStatus(true);
     const TWebServicesConf& ws = FPConfiguracoes->WebServices();
     FPAbandono.Aguardar(ws.AguardarConsultaRet);

@@ -17,7 +17,8 @@
 
 namespace quorel {
 
-TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLHttpClass(ADFeSSL)
+TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL)
+    : TDFeSSLHttpClass(ADFeSSL)
 {
 }
 
@@ -119,7 +120,8 @@ void TDFeHttpOpenSSL::ConfigConnection()
     libcurl::easy_setopt(FCurl, CURLOPT_USERAGENT, UserAgent());
     libcurl::easy_setopt(FCurl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     if (!SoapAction.isEmpty()) cabecalhoReq(QStringLiteral("SOAPAction: \"") + SoapAction + u'"');
-    for (const QString& linha : std::as_const(HeaderReq)) cabecalhoReq(linha);
+    for (const QString& linha : std::as_const(HeaderReq))
+        cabecalhoReq(linha);
     // The Host header carries no port number.
     const QUrl url(URL);
     if (!url.host().isEmpty())
@@ -177,10 +179,10 @@ void TDFeHttpOpenSSL::ConfigConnection()
         FLastError = QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION)) + QStringLiteral(", não suporta ")
             + NomeTSSLType(FpDFeSSL.SSLType);
         throw VIROrEZoZevuverev(FLastError);
-    case LT_TLSv1: versao = long{CURL_SSLVERSION_TLSv1_0} | long{CURL_SSLVERSION_MAX_TLSv1_0}; break;
-    case LT_TLSv1_1: versao = long{CURL_SSLVERSION_TLSv1_1} | long{CURL_SSLVERSION_MAX_TLSv1_1}; break;
-    case LT_TLSv1_2: versao = long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_2}; break;
-    case LT_TLSv1_3: versao = long{CURL_SSLVERSION_TLSv1_3} | long{CURL_SSLVERSION_MAX_TLSv1_3}; break;
+    case LT_TLSv1: versao = long {CURL_SSLVERSION_TLSv1_0} | long {CURL_SSLVERSION_MAX_TLSv1_0}; break;
+    case LT_TLSv1_1: versao = long {CURL_SSLVERSION_TLSv1_1} | long {CURL_SSLVERSION_MAX_TLSv1_1}; break;
+    case LT_TLSv1_2: versao = long {CURL_SSLVERSION_TLSv1_2} | long {CURL_SSLVERSION_MAX_TLSv1_2}; break;
+    case LT_TLSv1_3: versao = long {CURL_SSLVERSION_TLSv1_3} | long {CURL_SSLVERSION_MAX_TLSv1_3}; break;
     case LT_all:
     case LT_SSHv2: break;
     }

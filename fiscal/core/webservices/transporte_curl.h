@@ -47,9 +47,9 @@ private:
 
     CURL* FCurl = nullptr;
     curl_slist* FCabecalhos = nullptr;
-    QString FLastError;          // its own last-error text
-    QString FErroTransporte;     // description of the last transport failure
-    std::atomic<bool> FAbortar{false};
+    QString FLastError; // its own last-error text
+    QString FErroTransporte; // description of the last transport failure
+    std::atomic<bool> FAbortar {false};
     char FErroCurl[256] = {};
     // Client certificate for the TLS layer: borrowed from the crypto back end, or parsed from
     // the PFX bytes when the crypto back end has no OpenSSL key.
@@ -57,7 +57,7 @@ private:
     X509* FCert = nullptr;
     stack_st_X509* FCadeia = nullptr;
     bool FMaterialProprio = false;
-    QByteArray FUltimoCertificado;   // DER of the certificate of the kept connection
+    QByteArray FUltimoCertificado; // DER of the certificate of the kept connection
 };
 
 } // namespace quorel

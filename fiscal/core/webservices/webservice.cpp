@@ -23,7 +23,8 @@ bool pareceBase64(const QString& s)
 }
 } // namespace
 
-TDFeWebService::TDFeWebService(RAVOrIVi* AOwner) : FPDFeOwner(AOwner)
+TDFeWebService::TDFeWebService(RAVOrIVi* AOwner)
+    : FPDFeOwner(AOwner)
 {
     if (AOwner) FPConfiguracoes = &AOwner->Configuracoes();
     FPSoapVersion = QStringLiteral("soap12");
@@ -120,7 +121,7 @@ void TDFeWebService::DefinirDadosIntegrador()
 QString TDFeWebService::GerarUFSoap()
 {
     return QStringLiteral("<cUF>") + QString::number(FPConfiguracoes ? FPConfiguracoes->WebServices().UFCodigo() : 0)
-         + QStringLiteral("</cUF>");
+        + QStringLiteral("</cUF>");
 }
 
 QString TDFeWebService::GerarVersaoDadosSoap()
@@ -317,14 +318,15 @@ bool TDFeWebService::Executar()
         ~Finalizar() noexcept(false)
         {
             // Not while an error already propagates: that error is the one the caller gets.
-            if (std::uncaught_exceptions() == 0) s.FinalizarServico();
+            if (std::uncaught_exceptions() == 0)
+                s.FinalizarServico();
             else
                 try {
                     s.FinalizarServico();
                 } catch (...) {
                 }
         }
-    } finalizar{*this};
+    } finalizar {*this};
 
     DefinirDadosMsg();
     if (TemIntegrador()) DefinirDadosIntegrador();

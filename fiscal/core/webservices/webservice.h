@@ -83,7 +83,7 @@ protected:
     virtual void EnviarDados();
     virtual bool TratarResposta();
     virtual void SalvarResposta();
-    virtual void FinalizarServico() {}
+    virtual void FinalizarServico() { }
     virtual void VerificarSemResposta();
     virtual QString GetUrlWsd();
     virtual QString GerarMsgLog() { return {}; }

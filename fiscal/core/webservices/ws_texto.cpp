@@ -106,10 +106,10 @@ bool conteudoElemento(const QString& texto, QStringView nome, QString& conteudo,
     if (achada == feitas.cend()) {
         const QString n = QRegularExpression::escape(chave);
         achada = feitas.insert(chave,
-                               Expressoes { QRegularExpression(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
-                                                               QRegularExpression::CaseInsensitiveOption),
-                                            QRegularExpression(QStringLiteral("</(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("\\s*>"),
-                                                               QRegularExpression::CaseInsensitiveOption) });
+                               Expressoes {QRegularExpression(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
+                                                              QRegularExpression::CaseInsensitiveOption),
+                                           QRegularExpression(QStringLiteral("</(?:[A-Za-z_][\\w.-]*:)?") + n + QStringLiteral("\\s*>"),
+                                                              QRegularExpression::CaseInsensitiveOption)});
     }
     const QRegularExpression& abre = achada->abre;
     const QRegularExpressionMatch m = abre.match(texto, de);

@@ -53,7 +53,7 @@ E StrToEnumerado(bool& ok, QStringView s, TabelaCodigos<E> tabela)
     ok = achada != nullptr;
     if (achada)
         return achada->valor;
-    return tabela.empty() ? E{} : tabela.front().valor;
+    return tabela.empty() ? E {} : tabela.front().valor;
 }
 
 template <typename E, std::size_t N>

@@ -52,7 +52,7 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         case Forma::Codigo:
         case Forma::CodigoInteiro: escrever(f.codigoTexto(g)); break;
         case Forma::Flag:
-        case Forma::CNPJCPF: break;   // written by their groups' own rules
+        case Forma::CNPJCPF: break; // written by their groups' own rules
         }
     }
 }

@@ -34,8 +34,10 @@ inline bool branco(char16_t c) { return c <= 0x20; }
 QStringView apararBrancos(QStringView s)
 {
     qsizetype i = 0, f = s.size();
-    while (i < f && branco(s[i].unicode())) ++i;
-    while (f > i && branco(s[f - 1].unicode())) --f;
+    while (i < f && branco(s[i].unicode()))
+        ++i;
+    while (f > i && branco(s[f - 1].unicode()))
+        --f;
     return s.mid(i, f - i);
 }
 
@@ -51,8 +53,10 @@ template <typename View>
 View apararBytes(View s)
 {
     qsizetype i = 0, f = s.size();
-    while (i < f && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
-    while (f > i && static_cast<unsigned char>(s[f - 1]) <= 0x20) --f;
+    while (i < f && static_cast<unsigned char>(s[i]) <= 0x20)
+        ++i;
+    while (f > i && static_cast<unsigned char>(s[f - 1]) <= 0x20)
+        --f;
     return s.sliced(i, f - i);
 }
 
@@ -209,9 +213,18 @@ void dataHoraDoValor(const ValorCampo& v, QDate& data, QTime& hora)
 {
     using T = ValorCampo::Tipo;
     switch (v.tipo()) {
-    case T::Data: data = v.data(); hora = QTime(0, 0); break;
-    case T::Hora: data = dataZero(); hora = v.hora(); break;
-    case T::DataHora: data = v.data(); hora = v.hora(); break;
+    case T::Data:
+        data = v.data();
+        hora = QTime(0, 0);
+        break;
+    case T::Hora:
+        data = dataZero();
+        hora = v.hora();
+        break;
+    case T::DataHora:
+        data = v.data();
+        hora = v.hora();
+        break;
     case T::Real: {
         // A day count since 30 December 1899 with the time of day as the fraction.
         double d = v.real();
@@ -225,12 +238,23 @@ void dataHoraDoValor(const ValorCampo& v, QDate& data, QTime& hora)
     case T::Texto: {
         QString s = v.textoBruto().toString().trimmed();
         QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-        if (dt.isValid()) { data = dt.date(); hora = dt.time(); break; }
+        if (dt.isValid()) {
+            data = dt.date();
+            hora = dt.time();
+            break;
+        }
         QDate d = QDate::fromString(s, Qt::ISODate);
         if (!d.isValid()) d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-        if (d.isValid()) { data = d; hora = QTime(0, 0); break; }
+        if (d.isValid()) {
+            data = d;
+            hora = QTime(0, 0);
+            break;
+        }
         QTime t = QTime::fromString(s, Qt::ISODate);
-        if (t.isValid()) { data = dataZero(); hora = t; }
+        if (t.isValid()) {
+            data = dataZero();
+            hora = t;
+        }
         break;
     }
     default: break;
@@ -299,17 +323,42 @@ ValorCampo::ValorCampo(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return;
     switch (v.metaType().id()) {
-    case QMetaType::Bool: m_tipo = Tipo::Logico; m_num.i = v.toBool() ? 1 : 0; return;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULong:
-        m_tipo = Tipo::Inteiro; m_num.i = v.toLongLong(); return;
-    case QMetaType::ULongLong: m_tipo = Tipo::Inteiro; m_num.i = static_cast<qint64>(v.toULongLong()); return;
-    case QMetaType::Double: case QMetaType::Float: m_tipo = Tipo::Real; m_num.d = v.toDouble(); return;
-    case QMetaType::QDate: m_tipo = Tipo::Data; m_data = v.toDate(); return;
-    case QMetaType::QTime: m_tipo = Tipo::Hora; m_hora = v.toTime(); return;
+    case QMetaType::Bool:
+        m_tipo = Tipo::Logico;
+        m_num.i = v.toBool() ? 1 : 0;
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+        m_tipo = Tipo::Inteiro;
+        m_num.i = v.toLongLong();
+        return;
+    case QMetaType::ULongLong:
+        m_tipo = Tipo::Inteiro;
+        m_num.i = static_cast<qint64>(v.toULongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_tipo = Tipo::Real;
+        m_num.d = v.toDouble();
+        return;
+    case QMetaType::QDate:
+        m_tipo = Tipo::Data;
+        m_data = v.toDate();
+        return;
+    case QMetaType::QTime:
+        m_tipo = Tipo::Hora;
+        m_hora = v.toTime();
+        return;
     case QMetaType::QDateTime: {
         QDateTime dt = v.toDateTime();
-        m_tipo = Tipo::DataHora; m_data = dt.date(); m_hora = dt.time();
+        m_tipo = Tipo::DataHora;
+        m_data = dt.date();
+        m_hora = dt.time();
         return;
     }
     default: break;
@@ -339,7 +388,8 @@ QString ValorCampo::texto() const
     case Tipo::Moeda: {
         QString s;
         gerador_detalhe::formatarMoeda(s, m_num.i, 4, u'.');
-        while (s.endsWith(u'0')) s.chop(1);
+        while (s.endsWith(u'0'))
+            s.chop(1);
         if (s.endsWith(u'.')) s.chop(1);
         return s;
     }
@@ -366,27 +416,36 @@ void escreverArredondado(QString& destino, bool negativo, const char* inteiro, q
     char buf[400];
     qsizetype n = 0;
     buf[n++] = '0';
-    for (qsizetype i = 0; i < nInt; ++i) buf[n++] = inteiro[i];
-    for (int i = 0; i < casas; ++i) buf[n++] = i < nFrac ? frac[i] : '0';
+    for (qsizetype i = 0; i < nInt; ++i)
+        buf[n++] = inteiro[i];
+    for (int i = 0; i < casas; ++i)
+        buf[n++] = i < nFrac ? frac[i] : '0';
     if (nFrac > casas && frac[casas] >= '5') {
         qsizetype i = n - 1;
-        while (buf[i] == '9') buf[i--] = '0';
+        while (buf[i] == '9')
+            buf[i--] = '0';
         ++buf[i];
     }
     const qsizetype fimInteiro = n - casas;
     qsizetype inicio = 0;
-    while (inicio < fimInteiro - 1 && buf[inicio] == '0') ++inicio;
+    while (inicio < fimInteiro - 1 && buf[inicio] == '0')
+        ++inicio;
     bool zero = true;
     for (qsizetype i = inicio; i < n; ++i)
-        if (buf[i] != '0') { zero = false; break; }
+        if (buf[i] != '0') {
+            zero = false;
+            break;
+        }
     // Written as UTF-16 here and appended once: three appends cost more than the digits.
     char16_t saida[402];
     qsizetype m = 0;
     if (negativo && !zero) saida[m++] = u'-';
-    for (qsizetype i = inicio; i < fimInteiro; ++i) saida[m++] = static_cast<char16_t>(buf[i]);
+    for (qsizetype i = inicio; i < fimInteiro; ++i)
+        saida[m++] = static_cast<char16_t>(buf[i]);
     if (casas > 0) {
         saida[m++] = separador.unicode();
-        for (qsizetype i = fimInteiro; i < n; ++i) saida[m++] = static_cast<char16_t>(buf[i]);
+        for (qsizetype i = fimInteiro; i < n; ++i)
+            saida[m++] = static_cast<char16_t>(buf[i]);
     }
     destino.append(reinterpret_cast<const QChar*>(saida), m);
 }
@@ -435,7 +494,10 @@ bool formatarReal(QString& destino, double valor, int casas, QChar separador)
     const char* p = buf;
     const char* fim = r.ptr;
     bool negativo = false;
-    if (p < fim && *p == '-') { negativo = true; ++p; }
+    if (p < fim && *p == '-') {
+        negativo = true;
+        ++p;
+    }
     const char* ponto = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(fim - p)));
     const char* fimInt = ponto ? ponto : fim;
     const char* frac = ponto ? ponto + 1 : fim;
@@ -473,7 +535,8 @@ char16_t* moedaAte(char16_t* fim, qint64 raw, int casas, QChar separador)
     const bool zero = inteiro == 0 && frac == 0;
     char16_t* p = fim;
     // Places beyond the four are zeros; at most 18 of them fit with 20 integer digits.
-    for (int i = casas; i > 4; --i) *--p = u'0';
+    for (int i = casas; i > 4; --i)
+        *--p = u'0';
     for (int i = std::min(casas, 4); i > 0; --i) {
         *--p = static_cast<char16_t>(u'0' + frac % 10);
         frac /= 10;
@@ -498,7 +561,10 @@ void formatarMoeda(QString& destino, qint64 raw, int casas, QChar separador)
         auto r = std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000);
         char frac[4];
         unsigned f = static_cast<unsigned>(a % 10000);
-        for (int i = 3; i >= 0; --i) { frac[i] = static_cast<char>('0' + f % 10); f /= 10; }
+        for (int i = 3; i >= 0; --i) {
+            frac[i] = static_cast<char>('0' + f % 10);
+            f /= 10;
+        }
         escreverArredondado(destino, negativo, inteiro, r.ptr - inteiro, frac, 4, casas, separador);
         return;
     }
@@ -534,9 +600,11 @@ QString idaEVoltaAnsi(const QString& s)
 namespace {
 // Characters the filter keeps as they are: printable ASCII but the five XML specials.
 constexpr std::array<bool, 128> kSimples = [] {
-    std::array<bool, 128> t{};
-    for (int c = 0x20; c <= 0x7E; ++c) t[c] = true;
-    for (char c : {'&', '<', '>', '"', '\''}) t[static_cast<unsigned char>(c)] = false;
+    std::array<bool, 128> t {};
+    for (int c = 0x20; c <= 0x7E; ++c)
+        t[c] = true;
+    for (char c : {'&', '<', '>', '"', '\''})
+        t[static_cast<unsigned char>(c)] = false;
     return t;
 }();
 } // namespace
@@ -682,12 +750,15 @@ void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&
     const qsizetype n = lista.size();
     for (qsizetype i = 0; i < n;) {
         qsizetype f = i;
-        while (f < n && texto[f] != u'|') ++f;
+        while (f < n && texto[f] != u'|')
+            ++f;
         if (f > i) {
             entradas.append(QString::fromRawData(texto + i, f - i));
             const char16_t c = texto[i].unicode();
-            if (c < 128) iniciais[c >> 6] |= quint64(1) << (c & 63);
-            else inicialAlta = true;
+            if (c < 128)
+                iniciais[c >> 6] |= quint64(1) << (c & 63);
+            else
+                inicialAlta = true;
         }
         i = f + 1;
     }
@@ -758,7 +829,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
                 // First "<name>" of the path, tried at each '<' of it (a path has a handful, and
                 // the groups that open it carry long attributes: the '<' are looked for eight at a time).
                 const char16_t* const c = QStringView(TagNivel).utf16();
-                const qsizetype limite = TagNivel.size() - tamanho - 1;   // the '>' must fit
+                const qsizetype limite = TagNivel.size() - tamanho - 1; // the '>' must fit
                 for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
                     if (c[i + tamanho + 1] == u'>'
                         && std::memcmp(c + i + 1, n, static_cast<size_t>(tamanho) * sizeof(char16_t)) == 0) {
@@ -810,7 +881,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     int TamMin = min;
     int TamMax = max;
 
-    QString buffer;          // text of non-UTF-16 values
+    QString buffer; // text of non-UTF-16 values
     // Rendered content, when it is not a view of the value: numbers in 'numero', the rest in
     // m_conteudo (each kind that uses it empties it first).
     char16_t numero[64];
@@ -877,9 +948,12 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         vazio = dataVazia(data);
         fixarTamanho(m_conteudo, 0);
         if (data.isValid()) {
-            if (Tipo == tcDat) anexarData(m_conteudo, data, '-', false);
-            else if (Tipo == tcDatCFe) anexarData(m_conteudo, data, 0, false);
-            else if (Tipo == tcDatVcto) anexarData(m_conteudo, data, '/', true);
+            if (Tipo == tcDat)
+                anexarData(m_conteudo, data, '-', false);
+            else if (Tipo == tcDatCFe)
+                anexarData(m_conteudo, data, 0, false);
+            else if (Tipo == tcDatVcto)
+                anexarData(m_conteudo, data, '/', true);
             else if (Tipo == tcDatHor) {
                 anexarData(m_conteudo, data, '-', false);
                 m_conteudo.append(u'T');
@@ -918,7 +992,14 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         soNumero = true;
         break;
     }
-    case tcDe1: case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8:
+    case tcDe1:
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe5:
+    case tcDe6:
+    case tcDe7:
+    case tcDe8:
     case tcDe10: {
         static constexpr int kCasas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
         const int casas = Tipo == tcDe1 ? 1 : kCasas[Tipo];
@@ -928,9 +1009,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         }
         bool lido = true;
         bool zero = false;
-        bool inteiro = false;   // no fractional part
-        double lidoReal = 0;    // the value as read, for the whole-number form
-        QStringView pronto;     // money, written in 'numero' (at most ten places here)
+        bool inteiro = false; // no fractional part
+        double lidoReal = 0; // the value as read, for the whole-number form
+        QStringView pronto; // money, written in 'numero' (at most ten places here)
         switch (valor.tipo()) {
         case VT::Moeda: {
             char16_t* const fim = numero + std::size(numero);
@@ -999,9 +1080,12 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             // Text such as "1234.0" is not an integer literal: take the number already read
             // rather than re-parsing the text, or the whole value would be written as 0.
             qint64 n = 0;
-            if (valor.tipo() == VT::Moeda) n = valor.inteiro() / Currency::Escala;
-            else if (valor.tipo() == VT::Inteiro) n = valor.inteiro();
-            else if (lido && std::fabs(lidoReal) < 9.2e18) n = std::llround(lidoReal);
+            if (valor.tipo() == VT::Moeda)
+                n = valor.inteiro() / Currency::Escala;
+            else if (valor.tipo() == VT::Inteiro)
+                n = valor.inteiro();
+            else if (lido && std::fabs(lidoReal) < 9.2e18)
+                n = std::llround(lidoReal);
             fixarTamanho(m_conteudo, 0);
             anexarInteiro(m_conteudo, n);
         }
@@ -1015,8 +1099,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
 
     // Occurrence and size rules.
     const QString* alerta = nullptr;
-    if (ocorrencias == 1 && vazio && TamMin > 0) alerta = &kNenhumValor;
-    else if (!conteudo.isEmpty() && conteudo.size() < TamMin) alerta = &kMenorMinimo;
+    if (ocorrencias == 1 && vazio && TamMin > 0)
+        alerta = &kNenhumValor;
+    else if (!conteudo.isEmpty() && conteudo.size() < TamMin)
+        alerta = &kMenorMinimo;
     if (conteudo.size() > TamMax) alerta = &kMaiorMaximo;
     if (alerta) {
         if (alerta != &kNenhumValor && !vazio)
@@ -1031,7 +1117,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         escreverIdentacao();
         x.append(u'<');
         anexar(x, tag);
-        if (!Atributo.isEmpty()) { x.append(u' '); anexar(x, Atributo); }
+        if (!Atributo.isEmpty()) {
+            x.append(u' ');
+            anexar(x, Atributo);
+        }
         if (Opcoes.TagVaziaNoFormatoResumido) {
             x.append(QLatin1StringView("/>"));
         } else {

@@ -29,11 +29,35 @@ namespace quorel {
 
 // Kinds of field shared by the writer and the tag reader (declaration order matters: tcDe1 is last).
 enum TpcnTipoCampo {
-    tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10,
-    tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr, tcInt64, tcDe1
+    tcStr,
+    tcInt,
+    tcDat,
+    tcDatHor,
+    tcEsp,
+    tcDe2,
+    tcDe3,
+    tcDe4,
+    tcDe5,
+    tcDe6,
+    tcDe7,
+    tcDe8,
+    tcDe10,
+    tcHor,
+    tcDatCFe,
+    tcHorCFe,
+    tcDatVcto,
+    tcDatHorCFe,
+    tcBoolStr,
+    tcStrOrig,
+    tcNumStr,
+    tcInt64,
+    tcDe1
 };
 
-enum TpcnFormatoGravacao { fgXML, fgTXT };
+enum TpcnFormatoGravacao {
+    fgXML,
+    fgTXT
+};
 
 // A tag, layout id, attribute or description handed to the writer. Any string view converts to
 // it; a literal gets its length when the program is compiled (a document passes tens of thousands
@@ -52,11 +76,20 @@ class Rotulo : public QAnyStringView {
 public:
     using QAnyStringView::QAnyStringView;
     constexpr Rotulo() noexcept = default;
-    constexpr Rotulo(QAnyStringView v) noexcept : QAnyStringView(v) {}
+    constexpr Rotulo(QAnyStringView v) noexcept
+        : QAnyStringView(v)
+    {
+    }
     template <std::size_t N>
-    QUOREL_ROTULO_LITERAL Rotulo(const char16_t (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
+    QUOREL_ROTULO_LITERAL Rotulo(const char16_t (&s)[N]) noexcept
+        : QAnyStringView(&s[0], comprimento(s))
+    {
+    }
     template <std::size_t N>
-    QUOREL_ROTULO_LITERAL Rotulo(const char (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
+    QUOREL_ROTULO_LITERAL Rotulo(const char (&s)[N]) noexcept
+        : QAnyStringView(&s[0], comprimento(s))
+    {
+    }
 
 private:
     // Up to the first zero, as any string view reads an array.
@@ -64,7 +97,8 @@ private:
     static QUOREL_ROTULO_LITERAL qsizetype comprimento(const C (&s)[N])
     {
         qsizetype n = 0;
-        while (n < static_cast<qsizetype>(N) && s[n] != C(0)) ++n;
+        while (n < static_cast<qsizetype>(N) && s[n] != C(0))
+            ++n;
         return n;
     }
 };
@@ -75,24 +109,88 @@ private:
 // read as its shortest round-trip decimal text before rounding (never its binary digits).
 class ValorCampo {
 public:
-    enum class Tipo : quint8 { Nulo, Texto, Inteiro, Real, Moeda, Data, Hora, DataHora, Logico };
+    enum class Tipo : quint8 {
+        Nulo,
+        Texto,
+        Inteiro,
+        Real,
+        Moeda,
+        Data,
+        Hora,
+        DataHora,
+        Logico
+    };
 
     ValorCampo() noexcept = default;
-    ValorCampo(const QString& s) noexcept : m_tipo(Tipo::Texto), m_texto(s) {}
-    ValorCampo(QStringView s) noexcept : m_tipo(Tipo::Texto), m_texto(s) {}
-    ValorCampo(QLatin1StringView s) noexcept : m_tipo(Tipo::Texto), m_texto(s) {}
-    ValorCampo(const char* s) noexcept : m_tipo(Tipo::Texto), m_texto(QUtf8StringView(s)) {}
-    ValorCampo(const char16_t* s) noexcept : m_tipo(Tipo::Texto), m_texto(QStringView(s)) {}
-    ValorCampo(bool b) noexcept : m_tipo(Tipo::Logico) { m_num.i = b ? 1 : 0; }
+    ValorCampo(const QString& s) noexcept
+        : m_tipo(Tipo::Texto)
+        , m_texto(s)
+    {
+    }
+    ValorCampo(QStringView s) noexcept
+        : m_tipo(Tipo::Texto)
+        , m_texto(s)
+    {
+    }
+    ValorCampo(QLatin1StringView s) noexcept
+        : m_tipo(Tipo::Texto)
+        , m_texto(s)
+    {
+    }
+    ValorCampo(const char* s) noexcept
+        : m_tipo(Tipo::Texto)
+        , m_texto(QUtf8StringView(s))
+    {
+    }
+    ValorCampo(const char16_t* s) noexcept
+        : m_tipo(Tipo::Texto)
+        , m_texto(QStringView(s))
+    {
+    }
+    ValorCampo(bool b) noexcept
+        : m_tipo(Tipo::Logico)
+    {
+        m_num.i = b ? 1 : 0;
+    }
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    ValorCampo(T v) noexcept : m_tipo(Tipo::Inteiro) { m_num.i = static_cast<qint64>(v); }
-    ValorCampo(double d) noexcept : m_tipo(Tipo::Real) { m_num.d = d; }
-    ValorCampo(float f) noexcept : m_tipo(Tipo::Real) { m_num.d = static_cast<double>(f); }
-    ValorCampo(Currency c) noexcept : m_tipo(Tipo::Moeda) { m_num.i = c.raw(); }
-    ValorCampo(QDate d) noexcept : m_tipo(Tipo::Data), m_data(d) {}
-    ValorCampo(QTime t) noexcept : m_tipo(Tipo::Hora), m_hora(t) {}
-    ValorCampo(const QDateTime& dt) : m_tipo(Tipo::DataHora), m_data(dt.date()), m_hora(dt.time()) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+        ValorCampo(T v)
+    noexcept
+        : m_tipo(Tipo::Inteiro)
+    {
+        m_num.i = static_cast<qint64>(v);
+    }
+    ValorCampo(double d) noexcept
+        : m_tipo(Tipo::Real)
+    {
+        m_num.d = d;
+    }
+    ValorCampo(float f) noexcept
+        : m_tipo(Tipo::Real)
+    {
+        m_num.d = static_cast<double>(f);
+    }
+    ValorCampo(Currency c) noexcept
+        : m_tipo(Tipo::Moeda)
+    {
+        m_num.i = c.raw();
+    }
+    ValorCampo(QDate d) noexcept
+        : m_tipo(Tipo::Data)
+        , m_data(d)
+    {
+    }
+    ValorCampo(QTime t) noexcept
+        : m_tipo(Tipo::Hora)
+        , m_hora(t)
+    {
+    }
+    ValorCampo(const QDateTime& dt)
+        : m_tipo(Tipo::DataHora)
+        , m_data(dt.date())
+        , m_hora(dt.time())
+    {
+    }
     // A variant is read by its type (string, integers, double, bool, date, time, date-time;
     // a Currency stored in a QVariant is kept exact); anything else by its text.
     ValorCampo(const QVariant& v);
@@ -101,8 +199,8 @@ public:
     bool nulo() const { return m_tipo == Tipo::Nulo; }
     // The value as text, as an alert shows it (Brazilian date order, "." decimals).
     QString texto() const;
-    QAnyStringView textoBruto() const { return m_texto; }   // Tipo::Texto only
-    qint64 inteiro() const { return m_num.i; }               // Inteiro, Logico; Moeda raw
+    QAnyStringView textoBruto() const { return m_texto; } // Tipo::Texto only
+    qint64 inteiro() const { return m_num.i; } // Inteiro, Logico; Moeda raw
     double real() const { return m_num.d; }
     QDate data() const { return m_data; }
     QTime hora() const { return m_hora; }
@@ -113,10 +211,10 @@ private:
     union {
         qint64 i;
         double d;
-    } m_num{0};
+    } m_num {0};
     QDate m_data;
     QTime m_hora;
-    QString m_proprio;   // text owned when built from a QVariant
+    QString m_proprio; // text owned when built from a QVariant
 };
 
 class TGeradorOpcoes {
@@ -186,13 +284,13 @@ private:
     struct ListaIgnorada {
         QString fonte;
         QList<QString> entradas;
-        quint64 iniciais[2] = {0, 0};   // ASCII first characters of the entries
-        bool inicialAlta = false;       // an entry starts beyond ASCII
+        quint64 iniciais[2] = {0, 0}; // ASCII first characters of the entries
+        bool inicialAlta = false; // an entry starts beyond ASCII
         bool comeca(QStringView tag, const QString& lista);
     };
-    QString m_tagTemp;   // prefixed tag, reused
+    QString m_tagTemp; // prefixed tag, reused
     ListaIgnorada m_ignorarNivel, m_ignorarIdentacao;
-    QString m_conteudo;  // rendered content, reused
+    QString m_conteudo; // rendered content, reused
     QString m_filtrado, m_tagUtf16, m_atributo, m_idTemp;
 };
 

@@ -8,12 +8,18 @@ namespace quorel {
 // Base of the fiscal library's exceptions.
 class EVORaException : public Erro {
 public:
-    explicit EVORaException(QString mensagem) : Erro(std::move(mensagem)) {}
+    explicit EVORaException(QString mensagem)
+        : Erro(std::move(mensagem))
+    {
+    }
 };
 
 class VIROrEZoZevuverev : public EVORaException {
 public:
-    explicit VIROrEZoZevuverev(QString mensagem) : EVORaException(std::move(mensagem)) {}
+    explicit VIROrEZoZevuverev(QString mensagem)
+        : EVORaException(std::move(mensagem))
+    {
+    }
     // The integer only tells this constructor apart from the other one; the message is kept as is.
     static VIROrEZoZevuverev CreateDef(QString mensagem, int /*dummy*/)
     {
@@ -25,8 +31,13 @@ public:
 class VIROrEZoZevuverevNoPrivateKey : public VIROrEZoZevuverev {
 public:
     VIROrEZoZevuverevNoPrivateKey()
-        : VIROrEZoZevuverev(QStringLiteral("Certificado não permite Exportar Chave Privada.")) {}
-    explicit VIROrEZoZevuverevNoPrivateKey(QString mensagem) : VIROrEZoZevuverev(std::move(mensagem)) {}
+        : VIROrEZoZevuverev(QStringLiteral("Certificado não permite Exportar Chave Privada."))
+    {
+    }
+    explicit VIROrEZoZevuverevNoPrivateKey(QString mensagem)
+        : VIROrEZoZevuverev(std::move(mensagem))
+    {
+    }
 };
 
 } // namespace quorel

@@ -19,15 +19,18 @@ namespace {
 QStringView aparar(QStringView s)
 {
     qsizetype i = 0, f = s.size();
-    while (i < f && s[i].unicode() <= 0x20) ++i;
-    while (f > i && s[f - 1].unicode() <= 0x20) --f;
+    while (i < f && s[i].unicode() <= 0x20)
+        ++i;
+    while (f > i && s[f - 1].unicode() <= 0x20)
+        --f;
     return s.mid(i, f - i);
 }
 
 QStringView apararFim(QStringView s)
 {
     qsizetype f = s.size();
-    while (f > 0 && s[f - 1].unicode() <= 0x20) --f;
+    while (f > 0 && s[f - 1].unicode() <= 0x20)
+        --f;
     return s.left(f);
 }
 
@@ -37,7 +40,8 @@ inline char16_t maiuscula(char16_t c) { return (c >= u'a' && c <= u'z') ? static
 QString maiusculasAscii(QStringView s)
 {
     QString r(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) r[i] = QChar(maiuscula(s[i].unicode()));
+    for (qsizetype i = 0; i < s.size(); ++i)
+        r[i] = QChar(maiuscula(s[i].unicode()));
     return r;
 }
 
@@ -50,7 +54,8 @@ qsizetype posicaoSemCaixa(QStringView texto, QStringView agulha, qsizetype de = 
     for (qsizetype i = de; i + n <= texto.size(); ++i) {
         if (maiuscula(texto[i].unicode()) != primeira) continue;
         qsizetype j = 1;
-        while (j < n && maiuscula(texto[i + j].unicode()) == agulha[j].unicode()) ++j;
+        while (j < n && maiuscula(texto[i + j].unicode()) == agulha[j].unicode())
+            ++j;
         if (j == n) return i;
     }
     return -1;
@@ -158,7 +163,8 @@ int casasDoTipo(TpcnTipoCampo t)
 
 TLeitor::TLeitor()
 {
-    for (int i = 0; i < 11; ++i) FNivel.append(QString());
+    for (int i = 0; i < 11; ++i)
+        FNivel.append(QString());
 }
 
 bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
@@ -185,7 +191,8 @@ bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
     const qsizetype n = texto.size();
     while (i < n) {
         qsizetype j = i;
-        while (j < n && texto[j] != u'\r' && texto[j] != u'\n') ++j;
+        while (j < n && texto[j] != u'\r' && texto[j] != u'\n')
+            ++j;
         r.append(QStringView(texto).mid(i, j - i));
         r.append(QLatin1StringView("\r\n"));
         if (j < n && texto[j] == u'\r' && j + 1 < n && texto[j + 1] == u'\n') ++j;
@@ -220,7 +227,9 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     // "<cEAN a=\"1\"/>") has no closing tag. It is still an occurrence: counting closing tags
     // only would skip it and a loop over repeated elements would stop early. Finds the first
     // self-closing start tag that comes before any start tag left open; gives its span.
-    struct Vazio { qsizetype inicio = -1, fim = -1; };
+    struct Vazio {
+        qsizetype inicio = -1, fim = -1;
+    };
     auto primeiroVazio = [&](QStringView t) -> Vazio {
         qsizetype de = 0;
         while (true) {
@@ -229,15 +238,15 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
             const qsizetype q = p + abreNome.size();
             if (q >= t.size()) return {};
             const QChar c = t.at(q);
-            if (c == u'>') return {};   // an open start tag comes first
+            if (c == u'>') return {}; // an open start tag comes first
             if (c == u'/' || c.isSpace()) {
                 const qsizetype gt = t.indexOf(u'>', q);
                 if (gt < 0) return {};
                 if (t.at(gt - 1) == u'/') return {p, gt + 1};
-                return {};   // a start tag with attributes, left open
+                return {}; // a start tag with attributes, left open
             }
             if (c == u':') return {};
-            de = q;   // a longer name ("<cEANTrib"): not this element
+            de = q; // a longer name ("<cEANTrib"): not this element
         }
     };
     auto fimDoPrimeiroFechamento = [&](QStringView t) -> qsizetype {
@@ -298,13 +307,15 @@ void TLeitor::Indice::construir(const QString& grupo)
     const qsizetype n = g.size();
     // Never more names than '<': at most half the buckets are taken.
     std::size_t nBaldes = 64;
-    while (nBaldes < std::size_t(g.count(u'<')) * 2) nBaldes *= 2;
+    while (nBaldes < std::size_t(g.count(u'<')) * 2)
+        nBaldes *= 2;
     baldes.assign(nBaldes, -1);
     const std::size_t mascara = nBaldes - 1;
     for (qsizetype i = g.indexOf(u'<'); i >= 0;) {
         // A candidate "<NAME>" or "</NAME>": the first '>' after the '<' with no '<' between.
         qsizetype j = i + 1;
-        while (j < n && g[j] != u'>' && g[j] != u'<') ++j;
+        while (j < n && g[j] != u'>' && g[j] != u'<')
+            ++j;
         if (j >= n) break;
         if (g[j] == u'<') {
             i = j;
@@ -391,7 +402,7 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
 
     QString conteudo;
     if (limite >= inicio) {
-        qsizetype comeco;   // 1-based first character of the content
+        qsizetype comeco; // 1-based first character of the content
         if (inicio > 0)
             comeco = inicio + tamanhoAbre;
         else
@@ -425,7 +436,14 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
         const qint64 v = digitos.toLongLong(&ok);
         return ok ? v : qint64(0);
     }
-    case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10: {
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe5:
+    case tcDe6:
+    case tcDe7:
+    case tcDe8:
+    case tcDe10: {
         if (c.isEmpty()) return 0.0;
         if (FloatIsIntString) {
             const int casas = casasDoTipo(Tipo);

@@ -24,8 +24,7 @@ namespace quorel {
 
 // Process-wide hook that may take over the conversion of field values (empty by default):
 // (kind, tag trimmed and upper-cased, element text, result out, handled in/out).
-using TLeitorLerValorCampo =
-    std::function<void(TpcnTipoCampo Tipo, const QString& TAG, const QString& Conteudo, QVariant& Valor, bool& Tratado)>;
+using TLeitorLerValorCampo = std::function<void(TpcnTipoCampo Tipo, const QString& TAG, const QString& Conteudo, QVariant& Valor, bool& Tratado)>;
 extern TLeitorLerValorCampo OnLeitorLerValorCampo;
 
 class TLeitor {
@@ -70,12 +69,12 @@ private:
     struct Indice {
         struct Entrada {
             quint32 hash = 0;
-            qint32 nome = -1, tamanho = 0;   // the name's span in the text
-            qint32 abre = -1, fecha = -1;    // 0-based positions of the tags' '<', -1 when absent
+            qint32 nome = -1, tamanho = 0; // the name's span in the text
+            qint32 abre = -1, fecha = -1; // 0-based positions of the tags' '<', -1 when absent
         };
         QString texto;
         std::vector<Entrada> entradas;
-        std::vector<qint32> baldes;   // open addressing over entradas, -1 empty
+        std::vector<qint32> baldes; // open addressing over entradas, -1 empty
         bool valido = false;
 
         bool vale(const QString& grupo) const

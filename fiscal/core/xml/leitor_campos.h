@@ -132,21 +132,21 @@ private:
 // writes it back through escreverCampos (fiscal/core/xml/escrita_campos.h).
 
 enum class Forma : quint8 {
-    Texto,                // the text, entities undone
-    Bruto,                // the text as written
-    Inteiro,              // the digits of the text; 0 when none
-    InteiroObrigatorio,   // the text must be an integer (Campos::inteiroObrigatorio)
-    Decimal,              // a double with the row's places
-    Moeda,                // Currency with the row's places
-    DataDia,              // a date alone, at midnight; null when absent
-    DataHora,             // a date-time, its offset dropped; null when absent
-    DataHoraFuso,         // a date-time with the offset it was written with
-    Hora,                 // a time of day the layout requires (unless the row is optional)
-    Fuso,                 // the offset at the end of a date-time (Campos::fuso)
-    Flag,                 // "1" or anything else
-    Codigo,               // the text through the code table of the member's type
-    CodigoInteiro,        // the same, from the text read as an integer (an absent element is "0")
-    CNPJCPF,              // whichever of CNPJ and CPF the group holds (no element of its own)
+    Texto, // the text, entities undone
+    Bruto, // the text as written
+    Inteiro, // the digits of the text; 0 when none
+    InteiroObrigatorio, // the text must be an integer (Campos::inteiroObrigatorio)
+    Decimal, // a double with the row's places
+    Moeda, // Currency with the row's places
+    DataDia, // a date alone, at midnight; null when absent
+    DataHora, // a date-time, its offset dropped; null when absent
+    DataHoraFuso, // a date-time with the offset it was written with
+    Hora, // a time of day the layout requires (unless the row is optional)
+    Fuso, // the offset at the end of a date-time (Campos::fuso)
+    Flag, // "1" or anything else
+    Codigo, // the text through the code table of the member's type
+    CodigoInteiro, // the same, from the text read as an integer (an absent element is "0")
+    CNPJCPF, // whichever of CNPJ and CPF the group holds (no element of its own)
 };
 
 template <typename G>
@@ -157,9 +157,9 @@ struct Campo {
     // An optional element whose absence keeps what the member held (a blank text, or an empty
     // code, is absent too).
     bool seHouver = false;
-    double versaoMinima = 0;   // read only from this layout on
-    double versaoLimite = 0;   // and before this one (0: no end)
-    const char* rotulo = nullptr;   // the field's name in a warning when the tag is ambiguous
+    double versaoMinima = 0; // read only from this layout on
+    double versaoLimite = 0; // and before this one (0: no end)
+    const char* rotulo = nullptr; // the field's name in a warning when the tag is ambiguous
     union {
         QString G::*texto;
         int G::*inteiro;
@@ -174,12 +174,32 @@ struct Campo {
     const char16_t* id = nullptr;
     qint16 minimo = 0, maximo = 0, ocorrencias = 0;
     const char16_t* descricao = nullptr;
-    QString (*codigoTexto)(const G&) = nullptr;   // a code's text, for writing
+    QString (*codigoTexto)(const G&) = nullptr; // a code's text, for writing
 
-    constexpr Campo desde(double versao) const { Campo c = *this; c.versaoMinima = versao; return c; }
-    constexpr Campo antes(double versao) const { Campo c = *this; c.versaoLimite = versao; return c; }
-    constexpr Campo opcional() const { Campo c = *this; c.seHouver = true; return c; }
-    constexpr Campo comRotulo(const char* r) const { Campo c = *this; c.rotulo = r; return c; }
+    constexpr Campo desde(double versao) const
+    {
+        Campo c = *this;
+        c.versaoMinima = versao;
+        return c;
+    }
+    constexpr Campo antes(double versao) const
+    {
+        Campo c = *this;
+        c.versaoLimite = versao;
+        return c;
+    }
+    constexpr Campo opcional() const
+    {
+        Campo c = *this;
+        c.seHouver = true;
+        return c;
+    }
+    constexpr Campo comRotulo(const char* r) const
+    {
+        Campo c = *this;
+        c.rotulo = r;
+        return c;
+    }
     constexpr Campo escrita(const char16_t* i, qint16 mn, qint16 mx, qint16 oc, const char16_t* d) const
     {
         Campo c = *this;
@@ -211,20 +231,30 @@ constexpr Campo<G> campo(const char* tag, Forma forma, M G::*membro, TpcnTipoCam
     c.tag = tag;
     c.forma = forma;
     c.casas = casas;
-    if constexpr (std::is_same_v<M, QString>) c.texto = membro;
-    else if constexpr (std::is_same_v<M, int>) c.inteiro = membro;
-    else if constexpr (std::is_same_v<M, double>) c.decimal = membro;
-    else if constexpr (std::is_same_v<M, Currency>) c.moeda = membro;
-    else if constexpr (std::is_same_v<M, QDateTime>) c.data = membro;
-    else c.flag = membro;
+    if constexpr (std::is_same_v<M, QString>)
+        c.texto = membro;
+    else if constexpr (std::is_same_v<M, int>)
+        c.inteiro = membro;
+    else if constexpr (std::is_same_v<M, double>)
+        c.decimal = membro;
+    else if constexpr (std::is_same_v<M, Currency>)
+        c.moeda = membro;
+    else if constexpr (std::is_same_v<M, QDateTime>)
+        c.data = membro;
+    else
+        c.flag = membro;
     return c;
 }
 } // namespace detalhe
 
-template <typename G> constexpr Campo<G> texto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Texto, m); }
-template <typename G> constexpr Campo<G> bruto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Bruto, m); }
-template <typename G> constexpr Campo<G> cnpjcpf(QString G::*m) { return detalhe::campo(nullptr, Forma::CNPJCPF, m); }
-template <typename G> constexpr Campo<G> inteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::Inteiro, m); }
+template <typename G>
+constexpr Campo<G> texto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Texto, m); }
+template <typename G>
+constexpr Campo<G> bruto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Bruto, m); }
+template <typename G>
+constexpr Campo<G> cnpjcpf(QString G::*m) { return detalhe::campo(nullptr, Forma::CNPJCPF, m); }
+template <typename G>
+constexpr Campo<G> inteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::Inteiro, m); }
 template <typename G>
 constexpr Campo<G> obrigatorio(const char* t, int G::*m) { return detalhe::campo(t, Forma::InteiroObrigatorio, m); }
 template <typename G>
@@ -237,13 +267,18 @@ constexpr Campo<G> moeda(const char* t, Currency G::*m, TpcnTipoCampo casas = tc
 {
     return detalhe::campo(t, Forma::Moeda, m, casas);
 }
-template <typename G> constexpr Campo<G> dataDia(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataDia, m); }
-template <typename G> constexpr Campo<G> dataHora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataHora, m); }
+template <typename G>
+constexpr Campo<G> dataDia(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataDia, m); }
+template <typename G>
+constexpr Campo<G> dataHora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataHora, m); }
 template <typename G>
 constexpr Campo<G> dataHoraFuso(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataHoraFuso, m); }
-template <typename G> constexpr Campo<G> hora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::Hora, m); }
-template <typename G> constexpr Campo<G> fuso(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Fuso, m); }
-template <typename G> constexpr Campo<G> flag(const char* t, TIndicador G::*m) { return detalhe::campo(t, Forma::Flag, m); }
+template <typename G>
+constexpr Campo<G> hora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::Hora, m); }
+template <typename G>
+constexpr Campo<G> fuso(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Fuso, m); }
+template <typename G>
+constexpr Campo<G> flag(const char* t, TIndicador G::*m) { return detalhe::campo(t, Forma::Flag, m); }
 // A coded element: Membro's value from its text through Codec (a code outside the table gives
 // the codec's fallback); Texto, when given, writes it back.
 template <auto Membro, typename detalhe::GrupoDe<decltype(Membro)>::membro (*Codec)(bool&, const QString&),
@@ -435,7 +470,7 @@ inline void LerAssinatura(const QString& texto, TSignature& assinatura)
 {
     TLeitor l;
     l.Grupo = texto;
-    const Campos c{l};
+    const Campos c {l};
     assinatura.URI = atributoApos(texto, QStringLiteral("Reference"), QStringLiteral("URI="));
     assinatura.DigestValue = c.texto("DigestValue");
     assinatura.SignatureValue = c.texto("SignatureValue");
@@ -480,7 +515,7 @@ void LerLogradouro(const Campos& c, Endereco& e)
 template <typename ListaCarga>
 void LerUnidadesCarga(TLeitor& leitor, ListaCarga& lista, const QString& texto)
 {
-    const Campos c{leitor};
+    const Campos c {leitor};
     bool ok = false;
     TLeitor unid;
     unid.Arquivo = texto;
@@ -507,7 +542,7 @@ void LerUnidadesCarga(TLeitor& leitor, ListaCarga& lista, const QString& texto)
 template <typename ListaTransp>
 int LerUnidadesTransporte(TLeitor& leitor, ListaTransp& lista, const QString& textoDocumento)
 {
-    const Campos c{leitor};
+    const Campos c {leitor};
     bool ok = false;
     TLeitor doc;
     doc.Arquivo = textoDocumento;

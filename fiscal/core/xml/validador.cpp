@@ -219,7 +219,10 @@ QString NomeTipoDocto(TVORaValTipoDocto tipo)
     return QString();
 }
 
-TVORaValidador::TVORaValidador(QObject* AOwner) : QObject(AOwner) {}
+TVORaValidador::TVORaValidador(QObject* AOwner)
+    : QObject(AOwner)
+{
+}
 
 TVORaValidador::~TVORaValidador() = default;
 
@@ -433,21 +436,36 @@ void TVORaValidador::ValidarCEP()
         const char16_t* uf;
     };
     static const Faixa faixas[] = {
-        {u"01000000", u"19999999", u"SP"}, {u"20000000", u"28999999", u"RJ"},
-        {u"29000000", u"29999999", u"ES"}, {u"30000000", u"39999999", u"MG"},
-        {u"40000000", u"48999999", u"BA"}, {u"49000000", u"49999999", u"SE"},
-        {u"50000000", u"56999999", u"PE"}, {u"57000000", u"57999999", u"AL"},
-        {u"58000000", u"58999999", u"PB"}, {u"59000000", u"59999999", u"RN"},
-        {u"60000000", u"63999999", u"CE"}, {u"64000000", u"64999999", u"PI"},
-        {u"65000000", u"65999999", u"MA"}, {u"66000000", u"68899999", u"PA"},
-        {u"68900000", u"68999999", u"AP"}, {u"69000000", u"69299999", u"AM"},
-        {u"69300000", u"69399999", u"RR"}, {u"69400000", u"69899999", u"AM"},
-        {u"69900000", u"69999999", u"AC"}, {u"70000000", u"72799999", u"DF"},
-        {u"72800000", u"72999999", u"GO"}, {u"73000000", u"73699999", u"DF"},
-        {u"73700000", u"76799999", u"GO"}, {u"76800000", u"76999999", u"RO"},
-        {u"77000000", u"77999999", u"TO"}, {u"78000000", u"78899999", u"MT"},
-        {u"79000000", u"79999999", u"MS"}, {u"80000000", u"87999999", u"PR"},
-        {u"88000000", u"89999999", u"SC"}, {u"90000000", u"99999999", u"RS"},
+        {u"01000000", u"19999999", u"SP"},
+        {u"20000000", u"28999999", u"RJ"},
+        {u"29000000", u"29999999", u"ES"},
+        {u"30000000", u"39999999", u"MG"},
+        {u"40000000", u"48999999", u"BA"},
+        {u"49000000", u"49999999", u"SE"},
+        {u"50000000", u"56999999", u"PE"},
+        {u"57000000", u"57999999", u"AL"},
+        {u"58000000", u"58999999", u"PB"},
+        {u"59000000", u"59999999", u"RN"},
+        {u"60000000", u"63999999", u"CE"},
+        {u"64000000", u"64999999", u"PI"},
+        {u"65000000", u"65999999", u"MA"},
+        {u"66000000", u"68899999", u"PA"},
+        {u"68900000", u"68999999", u"AP"},
+        {u"69000000", u"69299999", u"AM"},
+        {u"69300000", u"69399999", u"RR"},
+        {u"69400000", u"69899999", u"AM"},
+        {u"69900000", u"69999999", u"AC"},
+        {u"70000000", u"72799999", u"DF"},
+        {u"72800000", u"72999999", u"GO"},
+        {u"73000000", u"73699999", u"DF"},
+        {u"73700000", u"76799999", u"GO"},
+        {u"76800000", u"76999999", u"RO"},
+        {u"77000000", u"77999999", u"TO"},
+        {u"78000000", u"78899999", u"MT"},
+        {u"79000000", u"79999999", u"MS"},
+        {u"80000000", u"87999999", u"PR"},
+        {u"88000000", u"89999999", u"SC"},
+        {u"90000000", u"99999999", u"RS"},
     };
     for (const Faixa& f : faixas) {
         if (fsDocto >= QStringView(f.de) && fsDocto <= QStringView(f.ate)
@@ -602,7 +620,7 @@ void TVORaValidador::ValidarPrefixoGTIN()
         if (prefixo >= f.De && prefixo <= f.Ate)
             return;
     fsMsgErro = QStringLiteral("Prefixo \"") + QString::number(prefixo) + QStringLiteral("\" do GTIN \"")
-              + fsDocumento + QStringLiteral("\" informado inválido");
+        + fsDocumento + QStringLiteral("\" informado inválido");
 }
 
 void TVORaValidador::ValidarCAEPF()

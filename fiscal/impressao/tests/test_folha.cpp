@@ -32,12 +32,12 @@ TEST(PaginadorDFe, CabecalhosRodapesQuebrasENumeracao)
     // A page of 297 mm with 10 mm margins: 1043 units of room.
     Paginador p(QSizeF(210, 297), QMarginsF(10, 10, 10, 10));
     p.abertura = [](int pagina) {
-        QList<Banda> r{ bandaDeTexto(QStringLiteral("fl. [PAGE#]/[TOTALPAGES#]"), 40) };
+        QList<Banda> r {bandaDeTexto(QStringLiteral("fl. [PAGE#]/[TOTALPAGES#]"), 40)};
         if (pagina == 1)
             r << bandaDeTexto(QStringLiteral("só na primeira"), 100);
         return r;
     };
-    p.rodape = [](int pagina) { return pagina == 1 ? QList<Banda>{ bandaDeTexto(QStringLiteral("rodapé"), 150) } : QList<Banda>{}; };
+    p.rodape = [](int pagina) { return pagina == 1 ? QList<Banda> {bandaDeTexto(QStringLiteral("rodapé"), 150)} : QList<Banda> {}; };
     for (int i = 1; i <= 40; ++i)
         p.colocar(bandaDeTexto(QStringLiteral("item %1").arg(i), 30));
     const relatorio::Documento d = p.terminar(QStringLiteral("teste"));

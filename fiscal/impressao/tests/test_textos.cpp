@@ -25,16 +25,16 @@ struct CasoTexto {
 TEST(TextosImpressao, QuebraLinhasCortaNoUltimoBrancoOuNoLimite)
 {
     const CasoTexto casos[] = {
-        { "abc def ghi", 7, "abc def \r\nghi" },
+        {"abc def ghi", 7, "abc def \r\nghi"},
         // The blank at position n + 1 stays at the end of its line.
-        { "abcde fgh", 5, "abcde \r\nfgh" },
+        {"abcde fgh", 5, "abcde \r\nfgh"},
         // No blank: cut after exactly n characters.
-        { "abcdefghij", 4, "abcd\r\nefgh\r\nij" },
+        {"abcdefghij", 4, "abcd\r\nefgh\r\nij"},
         // A line break already there ends a line; blanks opening a cut line are dropped.
-        { "um dois\r\ntres   quatro", 6, "um \r\ndois\r\ntres   \r\nquatro" },
-        { "<n>Nome</n> CNPJ", 11, "<n>Nome</n> \r\nCNPJ" },
-        { "sem corte", 0, "sem corte" },
-        { "", 10, "" },
+        {"um dois\r\ntres   quatro", 6, "um \r\ndois\r\ntres   \r\nquatro"},
+        {"<n>Nome</n> CNPJ", 11, "<n>Nome</n> \r\nCNPJ"},
+        {"sem corte", 0, "sem corte"},
+        {"", 10, ""},
     };
     for (const CasoTexto& c : casos)
         EXPECT_EQ(QuebraLinhas(QString::fromUtf8(c.entrada), c.n).toStdString(), std::string(c.esperado)) << c.entrada;
@@ -44,13 +44,13 @@ TEST(TextosImpressao, QuebraEnderecoCortaNaBarraOuNoPonto)
 {
     const CasoTexto casos[] = {
         // The consult address of Minas Gerais on a 42-column line: a cut at the width splits "portalnfce".
-        { "https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/consultaarg.xhtml", 42,
-          "https://portalsped.fazenda.mg.gov.br/\r\nportalnfce/sistema/consultaarg.xhtml" },
-        { "www.fazenda.pr.gov.br/nfce/consulta", 20, "www.fazenda.pr.gov.\r\nbr/nfce/consulta" },
-        { "curto.gov.br", 48, "curto.gov.br" },
+        {"https://portalsped.fazenda.mg.gov.br/portalnfce/sistema/consultaarg.xhtml", 42,
+         "https://portalsped.fazenda.mg.gov.br/\r\nportalnfce/sistema/consultaarg.xhtml"},
+        {"www.fazenda.pr.gov.br/nfce/consulta", 20, "www.fazenda.pr.gov.\r\nbr/nfce/consulta"},
+        {"curto.gov.br", 48, "curto.gov.br"},
         // No separator that fits: cut at the width.
-        { "abcdefghij/k", 4, "abcd\r\nefgh\r\nij/k" },
-        { "", 10, "" },
+        {"abcdefghij/k", 4, "abcd\r\nefgh\r\nij/k"},
+        {"", 10, ""},
     };
     for (const CasoTexto& c : casos)
         EXPECT_EQ(QuebraEndereco(QString::fromUtf8(c.entrada), c.n).toStdString(), std::string(c.esperado)) << c.entrada;
@@ -59,16 +59,16 @@ TEST(TextosImpressao, QuebraEnderecoCortaNaBarraOuNoPonto)
 TEST(TextosImpressao, PadSpaceDistribuiBrancosNosSeparadores)
 {
     const CasoTexto casos[] = {
-        { "Troco R$|5,00", 20, "Troco R$        5,00" },
+        {"Troco R$|5,00", 20, "Troco R$        5,00"},
         // Three separators, 9 blanks to spread: 3 each.
-        { "a|b|c|d", 13, "a   b   c   d" },
+        {"a|b|c|d", 13, "a   b   c   d"},
         // Ten blanks over three separators: the last one gets the remainder.
-        { "a|b|c|d", 14, "a   b   c    d" },
-        { "a|b|c|d", 15, "a   b    c    d" },
+        {"a|b|c|d", 14, "a   b   c    d"},
+        {"a|b|c|d", 15, "a   b    c    d"},
         // No separator: padded on the right; cut to the width first.
-        { "Desconto", 12, "Desconto    " },
-        { "abcdefghij", 4, "abcd" },
-        { "  x|y  ", 6, "x    y" },
+        {"Desconto", 12, "Desconto    "},
+        {"abcdefghij", 4, "abcd"},
+        {"  x|y  ", 6, "x    y"},
     };
     for (const CasoTexto& c : casos) {
         const QString r = PadSpace(QString::fromUtf8(c.entrada), c.n);
@@ -88,23 +88,23 @@ TEST(TextosImpressao, MascarasNumericasAManeiraBrasileira)
         const char* esperado;
     };
     const Caso casos[] = {
-        { ",0.00", 1234.5, "1.234,50" },
-        { ",0.00", 1234567.891, "1.234.567,89" },
-        { ",0.00", 0.005, "0,01" }, // half away from zero on the decimal value
-        { ",0.00", 1.005, "1,01" },
-        { ",0.00", -2.345, "-2,35" },
-        { "-,0.00", 5, "-5,00" },
-        { "+,0.00", 3.5, "+3,50" },
-        { "000,000,000", 1234, "000.001.234" },
-        { ",0", 1234567, "1.234.567" },
-        { "000", 1, "001" },
-        { "0", 1234.4, "1234" },
-        { ",0.000", 2, "2,000" },
-        { ",0.0000", 1.23456, "1,2346" },
-        { "R$ ,0.00;R$ -,0.00", -12.5, "R$ -12,50" },
-        { "R$ ,0.00;R$ -,0.00", 12.5, "R$ 12,50" },
-        { "0.##", 2.5, "2,5" },
-        { ",0.00", 999.995, "1.000,00" },
+        {",0.00", 1234.5, "1.234,50"},
+        {",0.00", 1234567.891, "1.234.567,89"},
+        {",0.00", 0.005, "0,01"}, // half away from zero on the decimal value
+        {",0.00", 1.005, "1,01"},
+        {",0.00", -2.345, "-2,35"},
+        {"-,0.00", 5, "-5,00"},
+        {"+,0.00", 3.5, "+3,50"},
+        {"000,000,000", 1234, "000.001.234"},
+        {",0", 1234567, "1.234.567"},
+        {"000", 1, "001"},
+        {"0", 1234.4, "1234"},
+        {",0.000", 2, "2,000"},
+        {",0.0000", 1.23456, "1,2346"},
+        {"R$ ,0.00;R$ -,0.00", -12.5, "R$ -12,50"},
+        {"R$ ,0.00;R$ -,0.00", 12.5, "R$ 12,50"},
+        {"0.##", 2.5, "2,5"},
+        {",0.00", 999.995, "1.000,00"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(FormatarNumero(QString::fromLatin1(c.mascara), c.valor).toStdString(), std::string(c.esperado))

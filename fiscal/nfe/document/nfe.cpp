@@ -19,8 +19,7 @@ QString TveicProd::CombDescricao() const
         u"09 - ALCOOL/GAS NATURAL COMBUSTIVEL", u"10 - DIESEL/GAS NATURAL COMBUSTIVEL",
         u"11 - VIDE/CAMPO/OBSERVACAO", u"12 - ALCOOL/GAS NATURAL VEICULAR", u"13 - GASOLINA/GAS NATURAL VEICULAR",
         u"14 - DIESEL/GAS NATURAL VEICULAR", u"15 - GAS NATURAL VEICULAR", u"16 - ALCOOL/GASOLINA",
-        u"17 - GASOLINA/ALCOOL/GAS NATURAL", u"18 - GASOLINA/ELETRICO"
-    };
+        u"17 - GASOLINA/ALCOOL/GAS NATURAL", u"18 - GASOLINA/ELETRICO"};
     bool ok = false;
     const int codigo = tpComb.trimmed().toInt(&ok);
     if (ok && codigo >= 1 && codigo <= 18) return kTextos[codigo - 1].toString();

@@ -183,8 +183,11 @@ inline constexpr Campo<TICMSUFDest> kICMSUFDest[] = {
     moeda("vICMSUFRemet", &TICMSUFDest::vICMSUFRemet),
 };
 inline constexpr Campo<TIPI> kIPI[] = {
-    texto("clEnq", &TIPI::clEnq), texto("CNPJProd", &TIPI::CNPJProd), texto("cSelo", &TIPI::cSelo),
-    texto("cEnq", &TIPI::cEnq),   inteiro("qSelo", &TIPI::qSelo),
+    texto("clEnq", &TIPI::clEnq),
+    texto("CNPJProd", &TIPI::CNPJProd),
+    texto("cSelo", &TIPI::cSelo),
+    texto("cEnq", &TIPI::cEnq),
+    inteiro("qSelo", &TIPI::qSelo),
 };
 inline constexpr Campo<TIPI> kIPITrib[] = {
     codigo<&TIPI::CST, StrToCSTIPI>("CST").comRotulo("IPI/CST"),

@@ -60,30 +60,57 @@ constexpr Campo<TNFrefCollectionItem> kNFref[] = {
     bruto("refCTe", &TNFrefCollectionItem::refCTe),
 };
 constexpr Campo<TRefNF> kRefNF[] = {
-    inteiro("cUF", &TRefNF::cUF), inteiro("serie", &TRefNF::serie), inteiro("nNF", &TRefNF::nNF),
-    bruto("AAMM", &TRefNF::AAMM), bruto("CNPJ", &TRefNF::CNPJ),    inteiro("mod", &TRefNF::modelo),
+    inteiro("cUF", &TRefNF::cUF),
+    inteiro("serie", &TRefNF::serie),
+    inteiro("nNF", &TRefNF::nNF),
+    bruto("AAMM", &TRefNF::AAMM),
+    bruto("CNPJ", &TRefNF::CNPJ),
+    inteiro("mod", &TRefNF::modelo),
 };
 constexpr Campo<TRefNFP> kRefNFP[] = {
-    inteiro("cUF", &TRefNFP::cUF), inteiro("serie", &TRefNFP::serie), inteiro("nNF", &TRefNFP::nNF),
-    bruto("AAMM", &TRefNFP::AAMM), bruto("IE", &TRefNFP::IE),          cnpjcpf(&TRefNFP::CNPJCPF),
+    inteiro("cUF", &TRefNFP::cUF),
+    inteiro("serie", &TRefNFP::serie),
+    inteiro("nNF", &TRefNFP::nNF),
+    bruto("AAMM", &TRefNFP::AAMM),
+    bruto("IE", &TRefNFP::IE),
+    cnpjcpf(&TRefNFP::CNPJCPF),
 };
 constexpr Campo<TRefECF> kRefECF[] = {texto("nECF", &TRefECF::nECF), texto("nCOO", &TRefECF::nCOO)};
 constexpr Campo<TEmit> kEmit[] = {
-    cnpjcpf(&TEmit::CNPJCPF), texto("xNome", &TEmit::xNome), texto("xFant", &TEmit::xFant),
-    texto("IE", &TEmit::IE),  texto("IEST", &TEmit::IEST),   texto("IM", &TEmit::IM),
-    texto("CNAE", &TEmit::CNAE), codigo<&TEmit::CRT, StrToCRT>("CRT"),
+    cnpjcpf(&TEmit::CNPJCPF),
+    texto("xNome", &TEmit::xNome),
+    texto("xFant", &TEmit::xFant),
+    texto("IE", &TEmit::IE),
+    texto("IEST", &TEmit::IEST),
+    texto("IM", &TEmit::IM),
+    texto("CNAE", &TEmit::CNAE),
+    codigo<&TEmit::CRT, StrToCRT>("CRT"),
 };
 constexpr Campo<TenderEmit> kEndereco[] = {
-    texto("xLgr", &TenderEmit::xLgr), texto("nro", &TenderEmit::nro),   texto("xCpl", &TenderEmit::xCpl),
-    texto("xBairro", &TenderEmit::xBairro), inteiro("cMun", &TenderEmit::cMun), texto("xMun", &TenderEmit::xMun),
-    texto("UF", &TenderEmit::UF),     inteiro("CEP", &TenderEmit::CEP), inteiro("cPais", &TenderEmit::cPais),
-    texto("xPais", &TenderEmit::xPais), texto("fone", &TenderEmit::fone),
+    texto("xLgr", &TenderEmit::xLgr),
+    texto("nro", &TenderEmit::nro),
+    texto("xCpl", &TenderEmit::xCpl),
+    texto("xBairro", &TenderEmit::xBairro),
+    inteiro("cMun", &TenderEmit::cMun),
+    texto("xMun", &TenderEmit::xMun),
+    texto("UF", &TenderEmit::UF),
+    inteiro("CEP", &TenderEmit::CEP),
+    inteiro("cPais", &TenderEmit::cPais),
+    texto("xPais", &TenderEmit::xPais),
+    texto("fone", &TenderEmit::fone),
 };
 constexpr Campo<TAvulsa> kAvulsa[] = {
-    texto("CNPJ", &TAvulsa::CNPJ), texto("xOrgao", &TAvulsa::xOrgao), texto("matr", &TAvulsa::matr),
-    texto("xAgente", &TAvulsa::xAgente), texto("fone", &TAvulsa::fone), texto("UF", &TAvulsa::UF),
-    texto("nDAR", &TAvulsa::nDAR), dataDia("dEmi", &TAvulsa::dEmi), moeda("vDAR", &TAvulsa::vDAR),
-    texto("repEmi", &TAvulsa::repEmi), dataDia("dPag", &TAvulsa::dPag),
+    texto("CNPJ", &TAvulsa::CNPJ),
+    texto("xOrgao", &TAvulsa::xOrgao),
+    texto("matr", &TAvulsa::matr),
+    texto("xAgente", &TAvulsa::xAgente),
+    texto("fone", &TAvulsa::fone),
+    texto("UF", &TAvulsa::UF),
+    texto("nDAR", &TAvulsa::nDAR),
+    dataDia("dEmi", &TAvulsa::dEmi),
+    moeda("vDAR", &TAvulsa::vDAR),
+    texto("repEmi", &TAvulsa::repEmi),
+    dataDia("dPag", &TAvulsa::dPag),
 };
 constexpr Campo<TDest> kDest[] = {
     cnpjcpf(&TDest::CNPJCPF),
@@ -96,11 +123,21 @@ constexpr Campo<TDest> kDest[] = {
     texto("IM", &TDest::IM).desde(3),
 };
 constexpr Campo<TLocal> kLocal[] = {
-    cnpjcpf(&TLocal::CNPJCPF), texto("xNome", &TLocal::xNome),     texto("xLgr", &TLocal::xLgr),
-    texto("nro", &TLocal::nro),  texto("xCpl", &TLocal::xCpl),       texto("xBairro", &TLocal::xBairro),
-    inteiro("cMun", &TLocal::cMun), texto("xMun", &TLocal::xMun),    texto("UF", &TLocal::UF),
-    inteiro("CEP", &TLocal::CEP), inteiro("cPais", &TLocal::cPais), texto("xPais", &TLocal::xPais),
-    texto("fone", &TLocal::fone), texto("email", &TLocal::Email),    texto("IE", &TLocal::IE),
+    cnpjcpf(&TLocal::CNPJCPF),
+    texto("xNome", &TLocal::xNome),
+    texto("xLgr", &TLocal::xLgr),
+    texto("nro", &TLocal::nro),
+    texto("xCpl", &TLocal::xCpl),
+    texto("xBairro", &TLocal::xBairro),
+    inteiro("cMun", &TLocal::cMun),
+    texto("xMun", &TLocal::xMun),
+    texto("UF", &TLocal::UF),
+    inteiro("CEP", &TLocal::CEP),
+    inteiro("cPais", &TLocal::cPais),
+    texto("xPais", &TLocal::xPais),
+    texto("fone", &TLocal::fone),
+    texto("email", &TLocal::Email),
+    texto("IE", &TLocal::IE),
 };
 constexpr Campo<TautXMLCollectionItem> kAutXML[] = {cnpjcpf(&TautXMLCollectionItem::CNPJCPF)};
 constexpr Campo<TICMSTot> kICMSTot[] = {
@@ -149,35 +186,57 @@ constexpr Campo<TISSQNtot> kISSQNtot[] = {
     codigo<&TISSQNtot::cRegTrib, StrToRegTribISSQN>("cRegTrib").desde(3),
 };
 constexpr Campo<TretTrib> kRetTrib[] = {
-    moeda("vRetPIS", &TretTrib::vRetPIS), moeda("vRetCOFINS", &TretTrib::vRetCOFINS),
-    moeda("vRetCSLL", &TretTrib::vRetCSLL), moeda("vBCIRRF", &TretTrib::vBCIRRF),
-    moeda("vIRRF", &TretTrib::vIRRF), moeda("vBCRetPrev", &TretTrib::vBCRetPrev), moeda("vRetPrev", &TretTrib::vRetPrev),
+    moeda("vRetPIS", &TretTrib::vRetPIS),
+    moeda("vRetCOFINS", &TretTrib::vRetCOFINS),
+    moeda("vRetCSLL", &TretTrib::vRetCSLL),
+    moeda("vBCIRRF", &TretTrib::vBCIRRF),
+    moeda("vIRRF", &TretTrib::vIRRF),
+    moeda("vBCRetPrev", &TretTrib::vBCRetPrev),
+    moeda("vRetPrev", &TretTrib::vRetPrev),
 };
 constexpr Campo<TTransp> kTransp[] = {
-    codigo<&TTransp::modFrete, StrTomodFrete>("modFrete"), texto("vagao", &TTransp::vagao), texto("balsa", &TTransp::balsa),
+    codigo<&TTransp::modFrete, StrTomodFrete>("modFrete"),
+    texto("vagao", &TTransp::vagao),
+    texto("balsa", &TTransp::balsa),
 };
 constexpr Campo<TTransporta> kTransporta[] = {
-    cnpjcpf(&TTransporta::CNPJCPF), texto("xNome", &TTransporta::xNome), texto("IE", &TTransporta::IE),
-    texto("xEnder", &TTransporta::xEnder), texto("xMun", &TTransporta::xMun), texto("UF", &TTransporta::UF),
+    cnpjcpf(&TTransporta::CNPJCPF),
+    texto("xNome", &TTransporta::xNome),
+    texto("IE", &TTransporta::IE),
+    texto("xEnder", &TTransporta::xEnder),
+    texto("xMun", &TTransporta::xMun),
+    texto("UF", &TTransporta::UF),
 };
 constexpr Campo<TretTransp> kRetTransp[] = {
-    moeda("vServ", &TretTransp::vServ), moeda("vBCRet", &TretTransp::vBCRet), moeda("pICMSRet", &TretTransp::pICMSRet),
-    moeda("vICMSRet", &TretTransp::vICMSRet), bruto("CFOP", &TretTransp::CFOP),
+    moeda("vServ", &TretTransp::vServ),
+    moeda("vBCRet", &TretTransp::vBCRet),
+    moeda("pICMSRet", &TretTransp::pICMSRet),
+    moeda("vICMSRet", &TretTransp::vICMSRet),
+    bruto("CFOP", &TretTransp::CFOP),
 };
 constexpr Campo<TveicTransp> kVeiculo[] = {
-    texto("placa", &TveicTransp::placa), texto("UF", &TveicTransp::UF), texto("RNTC", &TveicTransp::RNTC),
+    texto("placa", &TveicTransp::placa),
+    texto("UF", &TveicTransp::UF),
+    texto("RNTC", &TveicTransp::RNTC),
 };
 constexpr Campo<TVolCollectionItem> kVol[] = {
-    inteiro("qVol", &TVolCollectionItem::qVol),     texto("esp", &TVolCollectionItem::esp),
-    texto("marca", &TVolCollectionItem::marca),     texto("nVol", &TVolCollectionItem::nVol),
-    moeda("pesoL", &TVolCollectionItem::pesoL, tcDe3), moeda("pesoB", &TVolCollectionItem::pesoB, tcDe3),
+    inteiro("qVol", &TVolCollectionItem::qVol),
+    texto("esp", &TVolCollectionItem::esp),
+    texto("marca", &TVolCollectionItem::marca),
+    texto("nVol", &TVolCollectionItem::nVol),
+    moeda("pesoL", &TVolCollectionItem::pesoL, tcDe3),
+    moeda("pesoB", &TVolCollectionItem::pesoB, tcDe3),
 };
 constexpr Campo<TLacresCollectionItem> kLacre[] = {texto("nLacre", &TLacresCollectionItem::nLacre)};
 constexpr Campo<TFat> kFat[] = {
-    texto("nFat", &TFat::nFat), moeda("vOrig", &TFat::vOrig), moeda("vDesc", &TFat::vDesc), moeda("vLiq", &TFat::vLiq),
+    texto("nFat", &TFat::nFat),
+    moeda("vOrig", &TFat::vOrig),
+    moeda("vDesc", &TFat::vDesc),
+    moeda("vLiq", &TFat::vLiq),
 };
 constexpr Campo<TDupCollectionItem> kDup[] = {
-    texto("nDup", &TDupCollectionItem::nDup), dataDia("dVenc", &TDupCollectionItem::dVenc),
+    texto("nDup", &TDupCollectionItem::nDup),
+    dataDia("dVenc", &TDupCollectionItem::dVenc),
     moeda("vDup", &TDupCollectionItem::vDup),
 };
 constexpr Campo<TpagCollectionItem> kPag[] = {
@@ -201,8 +260,10 @@ constexpr Campo<TprocRefCollectionItem> kProcRef[] = {
 };
 constexpr Campo<TinfIntermed> kIntermed[] = {texto("CNPJ", &TinfIntermed::CNPJ), texto("idCadIntTran", &TinfIntermed::idCadIntTran)};
 constexpr Campo<TExporta> kExporta[] = {
-    texto("UFEmbarq", &TExporta::UFembarq),       texto("xLocEmbarq", &TExporta::xLocEmbarq),
-    texto("UFSaidaPais", &TExporta::UFSaidaPais), texto("xLocExporta", &TExporta::xLocExporta),
+    texto("UFEmbarq", &TExporta::UFembarq),
+    texto("xLocEmbarq", &TExporta::xLocEmbarq),
+    texto("UFSaidaPais", &TExporta::UFSaidaPais),
+    texto("xLocExporta", &TExporta::xLocExporta),
     texto("xLocDespacho", &TExporta::xLocDespacho),
 };
 constexpr Campo<TCompra> kCompra[] = {texto("xNEmp", &TCompra::xNEmp), texto("xPed", &TCompra::xPed), texto("xCont", &TCompra::xCont)};
@@ -218,12 +279,17 @@ constexpr Campo<TCana> kCana[] = {
 };
 constexpr Campo<TDeducCollectionItem> kDeduc[] = {texto("xDed", &TDeducCollectionItem::xDed), moeda("vDed", &TDeducCollectionItem::vDed)};
 constexpr Campo<TinfRespTec> kRespTec[] = {
-    texto("CNPJ", &TinfRespTec::CNPJ), texto("xContato", &TinfRespTec::xContato), texto("email", &TinfRespTec::email),
-    texto("fone", &TinfRespTec::fone), texto("hashCSRT", &TinfRespTec::hashCSRT), inteiro("idCSRT", &TinfRespTec::idCSRT),
+    texto("CNPJ", &TinfRespTec::CNPJ),
+    texto("xContato", &TinfRespTec::xContato),
+    texto("email", &TinfRespTec::email),
+    texto("fone", &TinfRespTec::fone),
+    texto("hashCSRT", &TinfRespTec::hashCSRT),
+    inteiro("idCSRT", &TinfRespTec::idCSRT),
 };
 constexpr Campo<TinfNFeSupl> kSupl[] = {texto("qrCode", &TinfNFeSupl::qrCode), texto("urlChave", &TinfNFeSupl::urlChave)};
 constexpr Campo<TSignature> kAssinatura[] = {
-    texto("DigestValue", &TSignature::DigestValue), texto("SignatureValue", &TSignature::SignatureValue),
+    texto("DigestValue", &TSignature::DigestValue),
+    texto("SignatureValue", &TSignature::SignatureValue),
     texto("X509Certificate", &TSignature::X509Certificate),
 };
 constexpr Campo<TProcNFe> kProtocolo[] = {
@@ -243,18 +309,65 @@ constexpr Campo<TProcNFe> kProtocolo[] = {
 // The groups this part of the reader enters, and the few elements it reads by hand (the others
 // are its tables' rows).
 constexpr const char* kGrupos[] = {
-    "nfeProc", "NFe", "infNFe", "protNFe", "infProt", "infNFeSupl", "ide", "NFref", "refNF", "refNFP", "refECF", "emit",
-    "enderEmit", "avulsa", "dest", "enderDest", "retirada", "entrega", "autXML", "total", "ICMSTot", "ISSQNtot",
-    "retTrib", "transp", "transporta", "retTransp", "veicTransp", "reboque", "vol", "lacres", "cobr", "fat", "dup",
-    "pag", "detPag", "card", "vTroco", "infIntermed", "infAdic", "obsCont", "obsFisco", "procRef", "exporta", "compra",
-    "cana", "forDia", "qtde", "deduc", "infRespTec", "mod", "cMunFG",
+    "nfeProc",
+    "NFe",
+    "infNFe",
+    "protNFe",
+    "infProt",
+    "infNFeSupl",
+    "ide",
+    "NFref",
+    "refNF",
+    "refNFP",
+    "refECF",
+    "emit",
+    "enderEmit",
+    "avulsa",
+    "dest",
+    "enderDest",
+    "retirada",
+    "entrega",
+    "autXML",
+    "total",
+    "ICMSTot",
+    "ISSQNtot",
+    "retTrib",
+    "transp",
+    "transporta",
+    "retTransp",
+    "veicTransp",
+    "reboque",
+    "vol",
+    "lacres",
+    "cobr",
+    "fat",
+    "dup",
+    "pag",
+    "detPag",
+    "card",
+    "vTroco",
+    "infIntermed",
+    "infAdic",
+    "obsCont",
+    "obsFisco",
+    "procRef",
+    "exporta",
+    "compra",
+    "cana",
+    "forDia",
+    "qtde",
+    "deduc",
+    "infRespTec",
+    "mod",
+    "cMunFG",
 };
 
 } // namespace
 
 void TNFeR::NomesGerais(QSet<QString>& nomes)
 {
-    for (const char* g : kGrupos) nomes.insert(QString::fromLatin1(g));
+    for (const char* g : kGrupos)
+        nomes.insert(QString::fromLatin1(g));
     nomesDaTabela(kIde, nomes);
     nomesDaTabela(kNFref, nomes);
     nomesDaTabela(kRefNF, nomes);
@@ -343,7 +456,7 @@ bool TNFeR::LerXml()
 void TNFeR::LerIde()
 {
     if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty()) return;
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     lerCampos(c, NFe.Ide, kIde, m_versao);
     if (NFe.Ide.cNF == 0) NFe.Ide.cNF = -2;
     LerNFref();
@@ -352,7 +465,7 @@ void TNFeR::LerIde()
 void TNFeR::LerNFref()
 {
     Leitor.rExtrai(1, QStringLiteral("ide"));
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     NFe.Ide.NFref.Clear();
     lerLista(c, 2, "NFref", NFe.Ide.NFref, kNFref, m_versao, [&](TNFrefCollectionItem& r) {
         const bool ehNF = !c.bruto(u"refNF").trimmed().isEmpty();
@@ -377,7 +490,7 @@ void TNFeR::LerNFref()
 
 void TNFeR::LerEndereco(TenderEmit& e)
 {
-    lerCampos(Campos { Leitor }, e, kEndereco);
+    lerCampos(Campos {Leitor}, e, kEndereco);
     if (e.cPais == 0) e.cPais = 1058;
     if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
 }
@@ -385,19 +498,19 @@ void TNFeR::LerEndereco(TenderEmit& e)
 void TNFeR::LerEmit()
 {
     if (Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty()) return;
-    lerCampos(Campos { Leitor, &Avisos, &m_contexto }, NFe.Emit, kEmit);
+    lerCampos(Campos {Leitor, &Avisos, &m_contexto}, NFe.Emit, kEmit);
     Leitor.rExtrai(1, QStringLiteral("emit"));
     if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) LerEndereco(NFe.Emit.EnderEmit);
 }
 
 void TNFeR::LerAvulsa()
 {
-    lerGrupo(Campos { Leitor }, 1, "avulsa", NFe.Avulsa, kAvulsa);
+    lerGrupo(Campos {Leitor}, 1, "avulsa", NFe.Avulsa, kAvulsa);
 }
 
 void TNFeR::LerDest()
 {
-    if (!lerGrupo(Campos { Leitor, &Avisos, &m_contexto }, 1, "dest", NFe.Dest, kDest, m_versao)) {
+    if (!lerGrupo(Campos {Leitor, &Avisos, &m_contexto}, 1, "dest", NFe.Dest, kDest, m_versao)) {
         NFe.Dest.indIEDest = TpcnindIEDest::inNaoContribuinte;
         return;
     }
@@ -407,7 +520,7 @@ void TNFeR::LerDest()
 
 void TNFeR::LerLocais()
 {
-    const Campos c { Leitor };
+    const Campos c {Leitor};
     lerGrupo(c, 1, "retirada", NFe.Retirada, kLocal);
     lerGrupo(c, 1, "entrega", NFe.Entrega, kLocal);
 }
@@ -415,13 +528,13 @@ void TNFeR::LerLocais()
 void TNFeR::LerautXML()
 {
     NFe.autXML.Clear();
-    lerLista(Campos { Leitor }, 1, "autXML", NFe.autXML, kAutXML);
+    lerLista(Campos {Leitor}, 1, "autXML", NFe.autXML, kAutXML);
 }
 
 void TNFeR::LerTotal()
 {
     if (Leitor.rExtrai(1, QStringLiteral("total")).isEmpty()) return;
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     lerGrupo(c, 2, "ICMSTot", NFe.Total.ICMSTot, kICMSTot);
     lerGrupo(c, 2, "ISSQNtot", NFe.Total.ISSQNtot, kISSQNtot, m_versao);
     lerGrupo(c, 2, "retTrib", NFe.Total.retTrib, kRetTrib);
@@ -430,7 +543,7 @@ void TNFeR::LerTotal()
 void TNFeR::LerTransp()
 {
     if (Leitor.rExtrai(1, QStringLiteral("transp")).isEmpty()) return;
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     TTransp& t = NFe.Transp;
     lerCampos(c, t, kTransp);
     lerGrupo(c, 2, "transporta", t.Transporta, kTransporta);
@@ -446,7 +559,7 @@ void TNFeR::LerTransp()
 void TNFeR::LerCobr()
 {
     if (Leitor.rExtrai(1, QStringLiteral("cobr")).isEmpty()) return;
-    const Campos c { Leitor };
+    const Campos c {Leitor};
     lerGrupo(c, 1, "fat", NFe.Cobr.Fat, kFat);
     NFe.Cobr.Dup.Clear();
     lerLista(c, 1, "dup", NFe.Cobr.Dup, kDup);
@@ -455,7 +568,7 @@ void TNFeR::LerCobr()
 void TNFeR::LerPag()
 {
     if (!desde300()) return;
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     NFe.pag.Clear();
     const char* elemento = "pag";
     if (desde400()) {
@@ -467,7 +580,7 @@ void TNFeR::LerPag()
 
 void TNFeR::LerInfAdic()
 {
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     TInfAdic& a = NFe.InfAdic;
     if (!lerGrupo(c, 1, "infAdic", a, kInfAdic)) return;
     const auto campo = [&](TobsContCollectionItem& o) { o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo=")); };
@@ -481,7 +594,7 @@ void TNFeR::LerInfAdic()
 
 void TNFeR::LerOutrosGrupos()
 {
-    const Campos c { Leitor };
+    const Campos c {Leitor};
     lerGrupo(c, 1, "infIntermed", NFe.infIntermed, kIntermed);
     lerGrupo(c, 1, "exporta", NFe.exporta, kExporta);
     lerGrupo(c, 1, "compra", NFe.compra, kCompra);
@@ -490,7 +603,7 @@ void TNFeR::LerOutrosGrupos()
         k.fordia.Clear();
         for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("forDia"), {}, i).isEmpty(); ++i) {
             const int dia = Campos::inteiroEstrito(Leitor.rAtributo(QStringLiteral("dia=")), u"cana/forDia/dia");
-            k.fordia.New() = { dia, c.moeda(u"qtde", tcDe10) };
+            k.fordia.New() = {dia, c.moeda(u"qtde", tcDe10)};
         }
         Leitor.rExtrai(1, QStringLiteral("cana"));
         k.deduc.Clear();
@@ -504,7 +617,7 @@ void TNFeR::LerAssinatura()
     // Only the document's own signature: the protocol that follows in an nfeProc is unsigned,
     // but a reply may carry more signatures after it.
     Leitor.Grupo = Leitor.Arquivo;
-    const Campos c { Leitor };
+    const Campos c {Leitor};
     if (Leitor.rExtrai(1, QStringLiteral("Signature")).isEmpty()) Leitor.Grupo = Leitor.Arquivo;
     NFe.signature.URI = Leitor.rAtributo(QStringLiteral("Reference URI="));
     lerCampos(c, NFe.signature, kAssinatura);
@@ -522,7 +635,7 @@ void TNFeR::LerProtocolo()
         inicio.Grupo = f < 0 ? QString() : Leitor.Grupo.mid(i, f - i + 1);
         p.IdProt = inicio.rAtributo(QStringLiteral("Id="));
     }
-    lerCampos(Campos { Leitor, &Avisos, &m_contexto }, p, kProtocolo);
+    lerCampos(Campos {Leitor, &Avisos, &m_contexto}, p, kProtocolo);
 }
 
 } // namespace quorel

@@ -9,7 +9,6 @@
 
 namespace quorel {
 
-
 // Walks the document and names, by its path, each value inside an element the reader does not
 // know (the element itself when it holds no other). The signature is read apart and skipped.
 void TNFeR::ListarNaoLidos()

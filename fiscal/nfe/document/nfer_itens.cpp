@@ -30,7 +30,7 @@ void TNFeR::LerDet()
     // The tag reader finds an element by its first closing tag, so each item is cut out as a
     // text of its own and read as a small document: searches never scan the other items, and an
     // item is found whatever its nItem and position.
-    RestaurarArquivo restaurar { Leitor, Leitor.Arquivo };
+    RestaurarArquivo restaurar {Leitor, Leitor.Arquivo};
     NFe.Det.Clear();
     const QString& doc = restaurar.documento;
     const qsizetype inicio = doc.indexOf(QLatin1StringView("<det nItem="));
@@ -64,7 +64,7 @@ void TNFeR::LerDet()
 
 void TNFeR::LerItem(TDetCollectionItem& d)
 {
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     d.infAdProd = c.texto(u"infAdProd");
     LerProd(d.Prod);
     LerImposto(d);
@@ -75,15 +75,15 @@ void TNFeR::LerItem(TDetCollectionItem& d)
     }
     if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty()) {
         if (!Leitor.rExtrai(3, QStringLiteral("obsCont")).isEmpty())
-            d.obsCont = { Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto") };
+            d.obsCont = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
         if (!Leitor.rExtrai(3, QStringLiteral("obsFisco")).isEmpty())
-            d.obsFisco = { Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto") };
+            d.obsFisco = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
     }
 }
 
 void TNFeR::LerProd(TProd& p)
 {
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     if (Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) return;
     lerCampos(c, p, kProd, m_versao);
     lerCampos(c, p, kProdTributacao, m_versao);
@@ -115,19 +115,19 @@ void TNFeR::LerProd(TProd& p)
 
 void TNFeR::LerComb(TComb& k)
 {
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     lerCampos(c, k, kComb);
     k.ICMSCons.UFcons = k.UFcons;
     k.origComb.Clear();
     lerLista(c, 4, "origComb", k.origComb, kOrigComb);
-    lerGrupos(c, 4, 0, SubGrupo { "CIDE", k.CIDE, kCIDE }, SubGrupo { "encerrante", k.encerrante, kEncerrante },
-              SubGrupo { "ICMSComb", k.ICMS, kICMSComb }, SubGrupo { "ICMSInter", k.ICMSInter, kICMSInter },
-              SubGrupo { "ICMSCons", k.ICMSCons, kICMSCons });
+    lerGrupos(c, 4, 0, SubGrupo {"CIDE", k.CIDE, kCIDE}, SubGrupo {"encerrante", k.encerrante, kEncerrante},
+              SubGrupo {"ICMSComb", k.ICMS, kICMSComb}, SubGrupo {"ICMSInter", k.ICMSInter, kICMSInter},
+              SubGrupo {"ICMSCons", k.ICMSCons, kICMSCons});
 }
 
 void TNFeR::LerImposto(TDetCollectionItem& d)
 {
-    const Campos c { Leitor, &Avisos, &m_contexto };
+    const Campos c {Leitor, &Avisos, &m_contexto};
     TImposto& im = d.Imposto;
     if (Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty()) return;
     im.vTotTrib = c.moeda(u"vTotTrib");
@@ -140,16 +140,16 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
         lerGrupo(c, 3, "IPITrib", ipi, kIPITrib);
         if (!Leitor.rExtrai(3, QStringLiteral("IPINT")).isEmpty()) ipi.CST = c.codigo(StrToCSTIPI, u"CST", u"IPI/CST");
     }
-    lerGrupos(c, 3, 0, SubGrupo { "II", im.II, kII }, SubGrupo { "PIS", im.PIS, kPIS }, SubGrupo { "PISST", im.PISST, kPISST },
-              SubGrupo { "COFINS", im.COFINS, kCOFINS }, SubGrupo { "COFINSST", im.COFINSST, kCOFINSST },
-              SubGrupo { "ISSQN", im.ISSQN, kISSQN });
+    lerGrupos(c, 3, 0, SubGrupo {"II", im.II, kII}, SubGrupo {"PIS", im.PIS, kPIS}, SubGrupo {"PISST", im.PISST, kPISST},
+              SubGrupo {"COFINS", im.COFINS, kCOFINS}, SubGrupo {"COFINSST", im.COFINSST, kCOFINSST},
+              SubGrupo {"ISSQN", im.ISSQN, kISSQN});
 }
 
 void TNFeR::LerICMS(TICMS& icms)
 {
     // The variant element (one per CST or CSOSN) is not selected by name: each field comes from
     // whichever variant is present.
-    lerCampos(Campos { Leitor, &Avisos, &m_contexto }, icms, kICMS);
+    lerCampos(Campos {Leitor, &Avisos, &m_contexto}, icms, kICMS);
 
     // Two variants share their written CST with an ordinary one and are told apart by element.
     if (!Leitor.rExtrai(4, QStringLiteral("ICMSPart")).isEmpty()) {
@@ -170,16 +170,80 @@ void TNFeR::LerICMS(TICMS& icms)
 void TNFeR::NomesItens(QSet<QString>& nomes)
 {
     static const char* const grupos[] = {
-        "det", "prod", "DI", "adi", "detExport", "exportInd", "rastro", "veicProd", "med", "arma", "comb", "origComb",
-        "CIDE", "encerrante", "ICMSComb", "ICMSInter", "ICMSCons", "infAdProd", "obsItem", "obsCont", "obsFisco",
-        "xCampo", "xTexto", "impostoDevol", "pDevol", "vIPIDevol", "indTot", "imposto", "vTotTrib", "ICMS", "ICMS00",
-        "ICMS02", "ICMS10", "ICMS15", "ICMS20", "ICMS30", "ICMS40", "ICMS51", "ICMS53", "ICMS60", "ICMS61", "ICMS70",
-        "ICMS90", "ICMSPart", "ICMSST", "ICMSSN101", "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900",
+        "det",
+        "prod",
+        "DI",
+        "adi",
+        "detExport",
+        "exportInd",
+        "rastro",
+        "veicProd",
+        "med",
+        "arma",
+        "comb",
+        "origComb",
+        "CIDE",
+        "encerrante",
+        "ICMSComb",
+        "ICMSInter",
+        "ICMSCons",
+        "infAdProd",
+        "obsItem",
+        "obsCont",
+        "obsFisco",
+        "xCampo",
+        "xTexto",
+        "impostoDevol",
+        "pDevol",
+        "vIPIDevol",
+        "indTot",
+        "imposto",
+        "vTotTrib",
+        "ICMS",
+        "ICMS00",
+        "ICMS02",
+        "ICMS10",
+        "ICMS15",
+        "ICMS20",
+        "ICMS30",
+        "ICMS40",
+        "ICMS51",
+        "ICMS53",
+        "ICMS60",
+        "ICMS61",
+        "ICMS70",
+        "ICMS90",
+        "ICMSPart",
+        "ICMSST",
+        "ICMSSN101",
+        "ICMSSN102",
+        "ICMSSN201",
+        "ICMSSN202",
+        "ICMSSN500",
+        "ICMSSN900",
         // written from the operation's own values, never stored
-        "vICMSMonoOp", "ICMSUFDest", "IPI", "IPITrib", "IPINT", "II", "PIS", "PISAliq", "PISQtde", "PISNT", "PISOutr",
-        "PISST", "COFINS", "COFINSAliq", "COFINSQtde", "COFINSNT", "COFINSOutr", "COFINSST", "ISSQN",
+        "vICMSMonoOp",
+        "ICMSUFDest",
+        "IPI",
+        "IPITrib",
+        "IPINT",
+        "II",
+        "PIS",
+        "PISAliq",
+        "PISQtde",
+        "PISNT",
+        "PISOutr",
+        "PISST",
+        "COFINS",
+        "COFINSAliq",
+        "COFINSQtde",
+        "COFINSNT",
+        "COFINSOutr",
+        "COFINSST",
+        "ISSQN",
     };
-    for (const char* g : grupos) nomes.insert(QString::fromLatin1(g));
+    for (const char* g : grupos)
+        nomes.insert(QString::fromLatin1(g));
     nomesDaTabela(kProd, nomes);
     nomesDaTabela(kProdTributacao, nomes);
     nomesDaTabela(kNVE, nomes);

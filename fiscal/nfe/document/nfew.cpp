@@ -86,8 +86,8 @@ bool TNFeW::GerarXml()
                            + NFe.infNFe.ID + u'"'));
     GerarInfNFe();
     Gerador.wGrupo(u"/infNFe");
-    m_fim = { autorizada ? -1 : Gerador.ArquivoFormatoXML.size(), Gerador.Opcoes.NivelIdentacao, Gerador.TagNivel,
-              Gerador.ListaDeAlertas.size() };
+    m_fim = {autorizada ? -1 : Gerador.ArquivoFormatoXML.size(), Gerador.Opcoes.NivelIdentacao, Gerador.TagNivel,
+             Gerador.ListaDeAlertas.size()};
     escreverFim(autorizada);
     return Gerador.ListaDeAlertas.isEmpty();
 }

@@ -81,24 +81,26 @@ struct Contribuicao {
     QStringView fimGrupo, fimAliq, fimQtde, fimNT, fimOutr;
 };
 
-const Contribuicao kPIS { u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
-                          u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
-                          u"Q09", u"Valor do PIS",
-                          u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                          u"Grupo PIS outras operações",
-                          u"/PIS", u"/PISAliq", u"/PISQtde", u"/PISNT", u"/PISOutr" };
-const Contribuicao kCOFINS { u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
-                             u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
-                             u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
-                             u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                             u"Grupo PIS outras operações",
-                             u"/COFINS", u"/COFINSAliq", u"/COFINSQtde", u"/COFINSNT", u"/COFINSOutr" };
+const Contribuicao kPIS {u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
+                         u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
+                         u"Q09", u"Valor do PIS",
+                         u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                         u"Grupo PIS outras operações",
+                         u"/PIS", u"/PISAliq", u"/PISQtde", u"/PISNT", u"/PISOutr"};
+const Contribuicao kCOFINS {u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
+                            u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
+                            u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
+                            u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                            u"Grupo PIS outras operações",
+                            u"/COFINS", u"/COFINSAliq", u"/COFINSQtde", u"/COFINSNT", u"/COFINSOutr"};
 
 // The position of a situation code in the shared order 01..09, 49..99 (PIS and COFINS alike).
-enum class FaixaCST { Aliq,
-                      Qtde,
-                      NT,
-                      Outr };
+enum class FaixaCST {
+    Aliq,
+    Qtde,
+    NT,
+    Outr
+};
 FaixaCST faixa(int ordinal)
 {
     if (ordinal <= 1) return FaixaCST::Aliq;

@@ -100,7 +100,8 @@ QString TProcNFe::MontarProtocolo() const
     if (uf == u"SV") uf = CodigoParaUF(chNFe.left(2).toInt());
     QString dh = dataHoraRecebimento(dhRecbto);
     if (Versao.compare(QStringLiteral("3.10")) >= 0) dh += dhRecbtoFuso.isEmpty() ? GetUTC(uf, dhRecbto) : dhRecbtoFuso;
-    const QString id = !IdProt.isEmpty() ? IdProt : nProt.contains(QStringLiteral("ID")) ? nProt : QStringLiteral("ID") + nProt;
+    const QString id = !IdProt.isEmpty() ? IdProt : nProt.contains(QStringLiteral("ID")) ? nProt
+                                                                                         : QStringLiteral("ID") + nProt;
 
     QString r = QStringLiteral("<protNFe versao=\"") + EscaparTextoXML(Versao) + QStringLiteral("\">")
         + QStringLiteral("<infProt Id=\"") + EscaparTextoXML(id) + QStringLiteral("\">");

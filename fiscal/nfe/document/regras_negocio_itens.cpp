@@ -43,131 +43,130 @@ bool icmsDifereDoProduto(const TICMS& icms)
 }
 
 const RegraDe<Item> kItemTodos[] = {
-    { 777, u"Rejeição: Obrigatória a informação do NCM completo [nItem: ",
-      [](const Contexto&, const Item& d) { return !servico(d) && d.Prod.NCM.trimmed().size() < 8; } },
+    {777, u"Rejeição: Obrigatória a informação do NCM completo [nItem: ",
+     [](const Contexto&, const Item& d) { return !servico(d) && d.Prod.NCM.trimmed().size() < 8; }},
 };
 
 // A substring search, as the authority's own list is kept: a CFOP missing altogether fires too.
 const QString kCFOPsNFCe = QStringLiteral("XXXX,5101,5102,5103,5104,5115,5405,5656,5667,5933");
 
 const RegraDe<Item> kItemNFCe[] = {
-    { 725, u"Rejeição: NFC-e com CFOP inválido [nItem: ",
-      [](const Contexto&, const Item& d) {
+    {725, u"Rejeição: NFC-e com CFOP inválido [nItem: ",
+     [](const Contexto&, const Item& d) {
     const QString cfop = digitos(d.Prod.CFOP);
     return cfop.isEmpty() || !kCFOPsNFCe.contains(cfop);
-     } },
-    { 774, u"Rejeição: NFC-e com indicador de item não participante do total [nItem: ",
-      [](const Contexto&, const Item& d) { return d.Prod.IndTot == TpcnIndicadorTotal::itNaoSomaTotalNFe; } },
-    { 736, u"Rejeição: NFC-e com grupo de Veículos novos [nItem: ",
-      [](const Contexto&, const Item& d) { return preenchido(d.Prod.veicProd.chassi); } },
-    { 737, u"Rejeição: NFC-e com grupo de Medicamentos [nItem: ",
-      [](const Contexto&, const Item& d) { return !d.Prod.med.isEmpty(); } },
-    { 738, u"Rejeição: NFC-e com grupo de Armamentos [nItem: ",
-      [](const Contexto&, const Item& d) { return !d.Prod.arma.isEmpty(); } },
-    { 348, u"Rejeição: NFC-e com grupo RECOPI [nItem: ",
-      [](const Contexto&, const Item& d) { return preenchido(d.Prod.nRECOPI); } },
-    { 766, u"Rejeição: NFC-e com CST 50-Suspensão [nItem: ",
-      [](const Contexto&, const Item& d) { return d.Imposto.ICMS.CST == TpcnCSTIcms::cst50; } },
-    { 740, u"Rejeição: NFC-e com CST 51-Diferimento [nItem: ",
-      [](const Contexto&, const Item& d) { return d.Imposto.ICMS.CST == TpcnCSTIcms::cst51; } },
-    { 741, u"Rejeição: NFC-e com Partilha de ICMS entre UF [nItem: ",
-      [](const Contexto&, const Item& d) { return cstEm(d, { TpcnCSTIcms::cstPart10, TpcnCSTIcms::cstPart90 }); } },
-    { 742, u"Rejeição: NFC-e com grupo do IPI [nItem: ",
-      [](const Contexto&, const Item& d) {
+     }},
+    {774, u"Rejeição: NFC-e com indicador de item não participante do total [nItem: ",
+     [](const Contexto&, const Item& d) { return d.Prod.IndTot == TpcnIndicadorTotal::itNaoSomaTotalNFe; }},
+    {736, u"Rejeição: NFC-e com grupo de Veículos novos [nItem: ",
+     [](const Contexto&, const Item& d) { return preenchido(d.Prod.veicProd.chassi); }},
+    {737, u"Rejeição: NFC-e com grupo de Medicamentos [nItem: ",
+     [](const Contexto&, const Item& d) { return !d.Prod.med.isEmpty(); }},
+    {738, u"Rejeição: NFC-e com grupo de Armamentos [nItem: ",
+     [](const Contexto&, const Item& d) { return !d.Prod.arma.isEmpty(); }},
+    {348, u"Rejeição: NFC-e com grupo RECOPI [nItem: ",
+     [](const Contexto&, const Item& d) { return preenchido(d.Prod.nRECOPI); }},
+    {766, u"Rejeição: NFC-e com CST 50-Suspensão [nItem: ",
+     [](const Contexto&, const Item& d) { return d.Imposto.ICMS.CST == TpcnCSTIcms::cst50; }},
+    {740, u"Rejeição: NFC-e com CST 51-Diferimento [nItem: ",
+     [](const Contexto&, const Item& d) { return d.Imposto.ICMS.CST == TpcnCSTIcms::cst51; }},
+    {741, u"Rejeição: NFC-e com Partilha de ICMS entre UF [nItem: ",
+     [](const Contexto&, const Item& d) { return cstEm(d, {TpcnCSTIcms::cstPart10, TpcnCSTIcms::cstPart90}); }},
+    {742, u"Rejeição: NFC-e com grupo do IPI [nItem: ",
+     [](const Contexto&, const Item& d) {
     const TIPI& i = d.Imposto.IPI;
     return preenchido(i.cEnq) || !i.vBC.isZero() || !i.qUnid.isZero() || !i.vUnid.isZero() || !i.pIPI.isZero()
         || !i.vIPI.isZero();
-     } },
-                    { 743, u"Rejeição: NFC-e com grupo do II [nItem: ", [](const Contexto&, const Item& d) {
+     }},
+                    {743, u"Rejeição: NFC-e com grupo do II [nItem: ", [](const Contexto&, const Item& d) {
                          const TII& i = d.Imposto.II;
                          return positivo(i.vBc) || positivo(i.vDespAdu) || positivo(i.vII) || positivo(i.vIOF)
                              || d.Prod.CFOP.startsWith(u'3');
-                     } },
-                    { 746, u"Rejeição: NFC-e com grupo do PIS-ST [nItem: ", [](const Contexto&, const Item& d) {
+                     }},
+                    {746, u"Rejeição: NFC-e com grupo do PIS-ST [nItem: ", [](const Contexto&, const Item& d) {
                          const TPISST& p = d.Imposto.PISST;
                          return positivo(p.vBc) || positivo(p.pPis) || positivo(p.qBCProd) || positivo(p.vAliqProd)
                              || positivo(p.vPIS);
-                     } },
-                    { 749, u"Rejeição: NFC-e com grupo da COFINS-ST [nItem: ", [](const Contexto&, const Item& d) {
+                     }},
+                    {749, u"Rejeição: NFC-e com grupo da COFINS-ST [nItem: ", [](const Contexto&, const Item& d) {
                          const TCOFINSST& p = d.Imposto.COFINSST;
                          return positivo(p.vBC) || positivo(p.pCOFINS) || positivo(p.qBCProd) || positivo(p.vAliqProd)
                              || positivo(p.vCOFINS);
-                     } },
+                     }},
                     };
 
 const RegraDe<Item> kItemNFe400[] = {
-    { 856, u"Rejeição: Campo valor de partida não preenchido para produto GLP [nItem: ",
-      [](const Contexto&, const Item& d) { return d.Prod.comb.cProdANP == kANPGLP && !positivo(d.Prod.comb.vPart); } },
+    {856, u"Rejeição: Campo valor de partida não preenchido para produto GLP [nItem: ",
+     [](const Contexto&, const Item& d) { return d.Prod.comb.cProdANP == kANPGLP && !positivo(d.Prod.comb.vPart); }},
 };
 
 const RegraDe<Item> kItemImpostos[] = {
-    { 528, u"Rejeição: Valor do ICMS difere do produto BC e Alíquota [nItem: ",
-      [](const Contexto& c, const Item& d) {
-    return cstEm(d, { TpcnCSTIcms::cst00, TpcnCSTIcms::cst10, TpcnCSTIcms::cst20, TpcnCSTIcms::cst70 })
+    {528, u"Rejeição: Valor do ICMS difere do produto BC e Alíquota [nItem: ",
+     [](const Contexto& c, const Item& d) {
+    return cstEm(d, {TpcnCSTIcms::cst00, TpcnCSTIcms::cst10, TpcnCSTIcms::cst20, TpcnCSTIcms::cst70})
         && c.nfe.Ide.finNFe == TF::fnNormal && icmsDifereDoProduto(d.Imposto.ICMS);
-     } },
-    { 625, u"Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM [nItem: ",
-      [](const Contexto& c, const Item& d) {
+     }},
+    {625, u"Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM [nItem: ",
+     [](const Contexto& c, const Item& d) {
     return d.Imposto.ICMS.motDesICMS == TpcnMotivoDesoneracaoICMS::mdiSuframa && c.nfe.Dest.ISUF.isEmpty();
-     } },
-                    { 530, u"Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal [nItem: ", [](const Contexto& c, const Item& d) {
+     }},
+                    {530, u"Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal [nItem: ", [](const Contexto& c, const Item& d) {
                          const TISSQN& i = d.Imposto.ISSQN;
                          return c.nfe.Emit.IM.isEmpty()
                              && (positivo(i.vBC) || positivo(i.vAliq) || positivo(i.vISSQN) || i.cMunFG >= 1
                                  || preenchido(i.cListServ));
-                     } },
-                    { 287, u"Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ", [](const Contexto&, const Item& d) {
+                     }},
+                    {287, u"Rejeição: Código Município do FG - ISSQN: dígito inválido [nItem: ", [](const Contexto&, const Item& d) {
                          return d.Imposto.ISSQN.cMunFG > 0 && !ValidarMunicipio(d.Imposto.ISSQN.cMunFG);
-                     } },
+                     }},
                     };
 
 bool semGTIN(const QString& gtin) { return gtin.trimmed().isEmpty() || gtin.trimmed() == kSemGTIN; }
 
 // Run only when the item carries a GTIN of its own.
 const RegraDe<Item> kGTIN[] = {
-    { 611, u"Rejeição: GTIN (cEAN) inválido [nItem: ",
-      [](const Contexto&, const Item& d) { return !ValidarGTIN(d.Prod.cEAN); } },
-    { 882, u"Rejeição: GTIN (cEAN) com prefixo inválido [nItem: ",
-      [](const Contexto&, const Item& d) { return !ValidarPrefixoGTIN(d.Prod.cEAN); } },
-    { 885, u"Rejeição: GTIN informado, mas não informado o GTIN da unidade tributável [nItem: ",
-      [](const Contexto&, const Item& d) { return semGTIN(d.Prod.cEANTrib); } },
+    {611, u"Rejeição: GTIN (cEAN) inválido [nItem: ",
+     [](const Contexto&, const Item& d) { return !ValidarGTIN(d.Prod.cEAN); }},
+    {882, u"Rejeição: GTIN (cEAN) com prefixo inválido [nItem: ",
+     [](const Contexto&, const Item& d) { return !ValidarPrefixoGTIN(d.Prod.cEAN); }},
+    {885, u"Rejeição: GTIN informado, mas não informado o GTIN da unidade tributável [nItem: ",
+     [](const Contexto&, const Item& d) { return semGTIN(d.Prod.cEANTrib); }},
 };
 
 // Run only when the item carries a GTIN of the taxable unit.
 const RegraDe<Item> kGTINTrib[] = {
-    { 612, u"Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: ",
-      [](const Contexto&, const Item& d) { return !ValidarGTIN(d.Prod.cEANTrib); } },
-    { 884, u"Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem: ",
-      [](const Contexto&, const Item& d) { return !ValidarPrefixoGTIN(d.Prod.cEANTrib); } },
-    { 886, u"Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem: ",
-      [](const Contexto&, const Item& d) { return semGTIN(d.Prod.cEAN); } },
+    {612, u"Rejeição: GTIN da unidade tributável (cEANTrib) inválido [nItem: ",
+     [](const Contexto&, const Item& d) { return !ValidarGTIN(d.Prod.cEANTrib); }},
+    {884, u"Rejeição: GTIN da unidade tributável (cEANTrib) com prefixo inválido [nItem: ",
+     [](const Contexto&, const Item& d) { return !ValidarPrefixoGTIN(d.Prod.cEANTrib); }},
+    {886, u"Rejeição: GTIN da unidade tributável informado, mas não informado o GTIN [nItem: ",
+     [](const Contexto&, const Item& d) { return semGTIN(d.Prod.cEAN); }},
 };
 
 const RegraDe<Item> kItemProduto400[] = {
-    { 889, u"Rejeição: Obrigatória a informação do GTIN para o produto [nItem: ",
-      [](const Contexto&, const Item& d) { return !definido(d.Prod.cEAN); } },
-    { 879, u"Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
-      [](const Contexto&, const Item& d) {
+    {889, u"Rejeição: Obrigatória a informação do GTIN para o produto [nItem: ",
+     [](const Contexto&, const Item& d) { return !definido(d.Prod.cEAN); }},
+    {879, u"Rejeição: Informado item Produzido em Escala NÃO Relevante e não informado CNPJ do Fabricante [nItem: ",
+     [](const Contexto&, const Item& d) {
     return d.Prod.indEscala == TpcnIndEscala::ieNaoRelevante && d.Prod.CNPJFab.isEmpty();
-     } },
-    { 489, u"Rejeição: CNPJFab informado inválido (DV ou zeros) [nItem: ",
-      [](const Contexto&, const Item& d) { return preenchido(d.Prod.CNPJFab) && !ValidarCNPJ(d.Prod.CNPJFab); } },
-    { 854, u"Rejeição: Unidade Tributável (tag:uTrib) incompatível com produto informado [nItem: ",
-      [](const Contexto&, const Item& d) { return d.Prod.comb.cProdANP == kANPGLP && d.Prod.uTrib.toUpper() != u"KG"; } },
+     }},
+    {489, u"Rejeição: CNPJFab informado inválido (DV ou zeros) [nItem: ",
+     [](const Contexto&, const Item& d) { return preenchido(d.Prod.CNPJFab) && !ValidarCNPJ(d.Prod.CNPJFab); }},
+    {854, u"Rejeição: Unidade Tributável (tag:uTrib) incompatível com produto informado [nItem: ",
+     [](const Contexto&, const Item& d) { return d.Prod.comb.cProdANP == kANPGLP && d.Prod.uTrib.toUpper() != u"KG"; }},
 };
 
 const RegraDe<TRastroCollectionItem> kRastro[] = {
-    { 877, u"Rejeição: Data de fabricação maior que a data de processamento [nItem: ",
-      [](const Contexto& c, const TRastroCollectionItem& r) { return relogio(c.nfe.Ide.dEmi) < relogio(r.dFab); } },
-    { 870, u"Rejeição: Data de validade incompatível com data de fabricação [nItem: ",
-      [](const Contexto&, const TRastroCollectionItem& r) { return relogio(r.dVal) < relogio(r.dFab); } },
+    {877, u"Rejeição: Data de fabricação maior que a data de processamento [nItem: ",
+     [](const Contexto& c, const TRastroCollectionItem& r) { return relogio(c.nfe.Ide.dEmi) < relogio(r.dFab); }},
+    {870, u"Rejeição: Data de validade incompatível com data de fabricação [nItem: ",
+     [](const Contexto&, const TRastroCollectionItem& r) { return relogio(r.dVal) < relogio(r.dFab); }},
 };
 
 // Operations with medicines that need no traceability group: returns and the like.
 const QStringList kCFOPsMedicamentoSemRastro = {
     QStringLiteral("5922"), QStringLiteral("6922"), QStringLiteral("5118"), QStringLiteral("6118"),
-    QStringLiteral("5119"), QStringLiteral("6119"), QStringLiteral("5120"), QStringLiteral("6120")
-};
+    QStringLiteral("5119"), QStringLiteral("6119"), QStringLiteral("5120"), QStringLiteral("6120")};
 
 struct Medicamento {
     const Item& item;
@@ -175,28 +174,28 @@ struct Medicamento {
 };
 
 const RegraDe<Medicamento> kMedicamento[] = {
-    { 873, u"Rejeição: Operação com medicamentos e não informado os campos de rastreabilidade [nItem: ",
-      [](const Contexto& c, const Medicamento& m) {
+    {873, u"Rejeição: Operação com medicamentos e não informado os campos de rastreabilidade [nItem: ",
+     [](const Contexto& c, const Medicamento& m) {
     const TIde& ide = c.nfe.Ide;
     return preenchido(m.med.cProdANVISA) && m.item.Prod.rastro.isEmpty() && ide.finNFe == TF::fnNormal
         && ide.indPres != TpcnPresencaComprador::pcInternet
         && ide.indPres != TpcnPresencaComprador::pcTeleatendimento
         && !kCFOPsMedicamentoSemRastro.contains(digitos(m.item.Prod.CFOP)) && ide.tpNF == TpcnTipoNFe::tnSaida;
-     } },
+     }},
 };
 
 const RegraDe<Item> kCombustivel400[] = {
-    { 461, u"Rejeição: Informado campos de percentual de GLP e/ou GLGNn e/ou GLGNi para produto diferente de GLP "
-           u"[nItem: ",
-      [](const Contexto&, const Item& d) {
+    {461, u"Rejeição: Informado campos de percentual de GLP e/ou GLGNn e/ou GLGNi para produto diferente de GLP "
+          u"[nItem: ",
+     [](const Contexto&, const Item& d) {
     const TComb& k = d.Prod.comb;
     return k.cProdANP != kANPGLP && (positivo(k.pGLP) || positivo(k.pGNn) || positivo(k.pGNi));
-     } },
-    { 855, u"Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ",
-      [](const Contexto&, const Item& d) {
+     }},
+    {855, u"Rejeição: Somatório percentuais de GLP derivado do petróleo, GLGNn e GLGNi diferente de 100 [nItem: ",
+     [](const Contexto&, const Item& d) {
     const TComb& k = d.Prod.comb;
     return k.cProdANP == kANPGLP && k.pGLP + k.pGNn + k.pGNi != Currency::fromInt(100);
-     } },
+     }},
                     };
 
 // ---- Sums of the items -------------------------------------------------------------------
@@ -269,7 +268,7 @@ void regrasItem(const Contexto& c, const Item& d)
     for (const TRastroCollectionItem& r : p.rastro)
         avaliar(c, kRastro, r, sufixo);
     for (const TmedCollectionItem& m : p.med)
-        avaliar(c, kMedicamento, Medicamento { d, m }, sufixo);
+        avaliar(c, kMedicamento, Medicamento {d, m}, sufixo);
     avaliar(c, kCombustivel400, d, sufixo);
 }
 
@@ -288,51 +287,51 @@ struct RegraTotal {
 constexpr qint64 k0009 = 90; // 0.009
 
 const RegraTotal kTotais[] = {
-    { 531, u"Rejeição: Total da BC ICMS difere do somatório dos itens", &Somas::vBC,
-      [](const TTotal& t) { return t.ICMSTot.vBC; }, 0, false },
-    { 532, u"Rejeição: Total do ICMS difere do somatório dos itens", &Somas::vICMS,
-      [](const TTotal& t) { return t.ICMSTot.vICMS; }, 0, false },
-    { 795, u"Rejeição: Total do ICMS desonerado difere do somatório dos itens", &Somas::vICMSDeson,
-      [](const TTotal& t) { return t.ICMSTot.vICMSDeson; }, 0, false },
-    { 533, u"Rejeição: Total da BC ICMS-ST difere do somatório dos itens", &Somas::vBCST,
-      [](const TTotal& t) { return t.ICMSTot.vBCST; }, 0, false },
-    { 534, u"Rejeição: Total do ICMS-ST difere do somatório dos itens", &Somas::vST,
-      [](const TTotal& t) { return t.ICMSTot.vST; }, 0, false },
-    { 564, u"Rejeição: Total do Produto / Serviço difere do somatório dos itens", &Somas::vProd,
-      [](const TTotal& t) { return t.ICMSTot.vProd; }, k0009, false },
-    { 535, u"Rejeição: Total do Frete difere do somatório dos itens", &Somas::vFrete,
-      [](const TTotal& t) { return t.ICMSTot.vFrete; }, 0, false },
-    { 536, u"Rejeição: Total do Seguro difere do somatório dos itens", &Somas::vSeg,
-      [](const TTotal& t) { return t.ICMSTot.vSeg; }, 0, false },
-    { 537, u"Rejeição: Total do Desconto difere do somatório dos itens", &Somas::vDesc,
-      [](const TTotal& t) { return t.ICMSTot.vDesc; }, 0, false },
-    { 601, u"Rejeição: Total do II difere do somatório dos itens", &Somas::vII,
-      [](const TTotal& t) { return t.ICMSTot.vII; }, 0, false },
-    { 538, u"Rejeição: Total do IPI difere do somatório dos itens", &Somas::vIPI,
-      [](const TTotal& t) { return t.ICMSTot.vIPI; }, 0, false },
-    { 602, u"Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS", &Somas::vPIS,
-      [](const TTotal& t) { return t.ICMSTot.vPIS; }, 0, false },
-    { 603, u"Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ICMS", &Somas::vCOFINS,
-      [](const TTotal& t) { return t.ICMSTot.vCOFINS; }, 0, false },
-    { 604, u"Rejeição: Total do vOutro difere do somatório dos itens", &Somas::vOutro,
-      [](const TTotal& t) { return t.ICMSTot.vOutro; }, 0, false },
-    { 608, u"Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ISSQN", &Somas::vPISServ,
-      [](const TTotal& t) { return t.ISSQNtot.vPIS; }, 0, false },
-    { 609, u"Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ISSQN", &Somas::vCOFINSServ,
-      [](const TTotal& t) { return t.ISSQNtot.vCOFINS; }, 0, false },
-    { 861, u"Rejeição: Total do FCP difere do somatório dos itens", &Somas::vFCP,
-      [](const TTotal& t) { return t.ICMSTot.vFCP; }, 0, false },
-    { 862, u"Rejeição: Total do FCP ST difere do somatório dos itens", &Somas::vFCPST,
-      [](const TTotal& t) { return t.ICMSTot.vFCPST; }, 0, true },
-    { 859, u"Rejeição: Total do FCP retido anteriormente por Substituição Tributária difere do somatório dos itens",
-      &Somas::vFCPSTRet, [](const TTotal& t) { return t.ICMSTot.vFCPSTRet; }, 0, true },
-    { 863, u"Rejeição: Total do IPI devolvido difere do somatório dos itens", &Somas::vIPIDevol,
-      [](const TTotal& t) { return t.ICMSTot.vIPIDevol; }, 0, true },
+    {531, u"Rejeição: Total da BC ICMS difere do somatório dos itens", &Somas::vBC,
+     [](const TTotal& t) { return t.ICMSTot.vBC; }, 0, false},
+    {532, u"Rejeição: Total do ICMS difere do somatório dos itens", &Somas::vICMS,
+     [](const TTotal& t) { return t.ICMSTot.vICMS; }, 0, false},
+    {795, u"Rejeição: Total do ICMS desonerado difere do somatório dos itens", &Somas::vICMSDeson,
+     [](const TTotal& t) { return t.ICMSTot.vICMSDeson; }, 0, false},
+    {533, u"Rejeição: Total da BC ICMS-ST difere do somatório dos itens", &Somas::vBCST,
+     [](const TTotal& t) { return t.ICMSTot.vBCST; }, 0, false},
+    {534, u"Rejeição: Total do ICMS-ST difere do somatório dos itens", &Somas::vST,
+     [](const TTotal& t) { return t.ICMSTot.vST; }, 0, false},
+    {564, u"Rejeição: Total do Produto / Serviço difere do somatório dos itens", &Somas::vProd,
+     [](const TTotal& t) { return t.ICMSTot.vProd; }, k0009, false},
+    {535, u"Rejeição: Total do Frete difere do somatório dos itens", &Somas::vFrete,
+     [](const TTotal& t) { return t.ICMSTot.vFrete; }, 0, false},
+    {536, u"Rejeição: Total do Seguro difere do somatório dos itens", &Somas::vSeg,
+     [](const TTotal& t) { return t.ICMSTot.vSeg; }, 0, false},
+    {537, u"Rejeição: Total do Desconto difere do somatório dos itens", &Somas::vDesc,
+     [](const TTotal& t) { return t.ICMSTot.vDesc; }, 0, false},
+    {601, u"Rejeição: Total do II difere do somatório dos itens", &Somas::vII,
+     [](const TTotal& t) { return t.ICMSTot.vII; }, 0, false},
+    {538, u"Rejeição: Total do IPI difere do somatório dos itens", &Somas::vIPI,
+     [](const TTotal& t) { return t.ICMSTot.vIPI; }, 0, false},
+    {602, u"Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS", &Somas::vPIS,
+     [](const TTotal& t) { return t.ICMSTot.vPIS; }, 0, false},
+    {603, u"Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ICMS", &Somas::vCOFINS,
+     [](const TTotal& t) { return t.ICMSTot.vCOFINS; }, 0, false},
+    {604, u"Rejeição: Total do vOutro difere do somatório dos itens", &Somas::vOutro,
+     [](const TTotal& t) { return t.ICMSTot.vOutro; }, 0, false},
+    {608, u"Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ISSQN", &Somas::vPISServ,
+     [](const TTotal& t) { return t.ISSQNtot.vPIS; }, 0, false},
+    {609, u"Rejeição: Total da COFINS difere do somatório dos itens sujeitos ao ISSQN", &Somas::vCOFINSServ,
+     [](const TTotal& t) { return t.ISSQNtot.vCOFINS; }, 0, false},
+    {861, u"Rejeição: Total do FCP difere do somatório dos itens", &Somas::vFCP,
+     [](const TTotal& t) { return t.ICMSTot.vFCP; }, 0, false},
+    {862, u"Rejeição: Total do FCP ST difere do somatório dos itens", &Somas::vFCPST,
+     [](const TTotal& t) { return t.ICMSTot.vFCPST; }, 0, true},
+    {859, u"Rejeição: Total do FCP retido anteriormente por Substituição Tributária difere do somatório dos itens",
+     &Somas::vFCPSTRet, [](const TTotal& t) { return t.ICMSTot.vFCPSTRet; }, 0, true},
+    {863, u"Rejeição: Total do IPI devolvido difere do somatório dos itens", &Somas::vIPIDevol,
+     [](const TTotal& t) { return t.ICMSTot.vIPIDevol; }, 0, true},
 };
 
 const RegraTotal kTotalTributos[] = {
-    { 685, u"Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens", &Somas::vTotTrib,
-      [](const TTotal& t) { return t.ICMSTot.vTotTrib; }, 0, false },
+    {685, u"Rejeição: Total do Valor Aproximado dos Tributos difere do somatório dos itens", &Somas::vTotTrib,
+     [](const TTotal& t) { return t.ICMSTot.vTotTrib; }, 0, false},
 };
 
 template <std::size_t N>
@@ -377,37 +376,37 @@ struct Pagamentos {
 };
 
 const RegraDe<Pagamentos> kPagamentoNFCeAntes400[] = {
-    { 767, u"Rejeição: NFC-e com somatório dos pagamentos diferente do total da Nota Fiscal",
-      [](const Contexto&, const Pagamentos& p) { return p.soma != p.vNF; } },
+    {767, u"Rejeição: NFC-e com somatório dos pagamentos diferente do total da Nota Fiscal",
+     [](const Contexto&, const Pagamentos& p) { return p.soma != p.vNF; }},
 };
 
 const RegraDe<Pagamentos> kPagamentoNFCe[] = {
-    { 899, u"Rejeição: Informado incorretamente o campo meio de pagamento",
-      [](const Contexto& c, const Pagamentos&) {
+    {899, u"Rejeição: Informado incorretamente o campo meio de pagamento",
+     [](const Contexto& c, const Pagamentos&) {
     for (const TpagCollectionItem& p : c.nfe.pag)
         if (p.tPag == TpcnFormaPagamento::fpSemPagamento)
             return true;
     return false;
-     } },
-    { 865, u"Rejeição: Total dos pagamentos menor que o total da nota",
-      [](const Contexto&, const Pagamentos& p) { return p.vNF > p.soma; } },
+     }},
+    {865, u"Rejeição: Total dos pagamentos menor que o total da nota",
+     [](const Contexto&, const Pagamentos& p) { return p.vNF > p.soma; }},
 };
 
 const RegraDe<Pagamentos> kTroco[] = {
-    { 866, u"Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota",
-      [](const Contexto&, const Pagamentos& p) { return p.vTroco.isZero() && p.soma > p.vNF; } },
-    { 869, u"Rejeição: Valor do troco incorreto",
-      [](const Contexto&, const Pagamentos& p) { return positivo(p.vTroco) && p.vNF != p.soma - p.vTroco; } },
+    {866, u"Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota",
+     [](const Contexto&, const Pagamentos& p) { return p.vTroco.isZero() && p.soma > p.vNF; }},
+    {869, u"Rejeição: Valor do troco incorreto",
+     [](const Contexto&, const Pagamentos& p) { return positivo(p.vTroco) && p.vNF != p.soma - p.vTroco; }},
 };
 
 const RegraDe<TpagCollectionItem> kPagamentoDevolucao[] = {
-    { 871, u"Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento",
-      [](const Contexto&, const TpagCollectionItem& p) { return p.tPag != TpcnFormaPagamento::fpSemPagamento; } },
+    {871, u"Rejeição: O campo Meio de Pagamento deve ser preenchido com a opção Sem Pagamento",
+     [](const Contexto&, const TpagCollectionItem& p) { return p.tPag != TpcnFormaPagamento::fpSemPagamento; }},
 };
 
 void regrasPagamentos(const Contexto& c)
 {
-    Pagamentos p { {}, c.nfe.Total.ICMSTot.vNF, c.nfe.pag.vTroco };
+    Pagamentos p {{}, c.nfe.Total.ICMSTot.vNF, c.nfe.pag.vTroco};
     for (const TpagCollectionItem& pag : c.nfe.pag)
         p.soma += pag.vPag;
     const TF fin = c.nfe.Ide.finNFe;

@@ -12,10 +12,12 @@
 
 namespace quorel {
 
-enum class TpcnFinalidadeNFe : std::uint8_t { fnNormal,
-                                              fnComplementar,
-                                              fnAjuste,
-                                              fnDevolucao };
+enum class TpcnFinalidadeNFe : std::uint8_t {
+    fnNormal,
+    fnComplementar,
+    fnAjuste,
+    fnDevolucao
+};
 enum class TLayOut : std::uint8_t {
     LayNfeRecepcao,
     LayNfeRetRecepcao,
@@ -68,27 +70,41 @@ enum class TSchemaNFe : std::uint8_t {
     schCancCompEntrega,
     schAtorInteressadoNFe
 };
-enum class TpcnModeloDF : std::uint8_t { moNFe,
-                                         moNFCe };
-enum class TpcnVersaoDF : std::uint8_t { ve200,
-                                         ve300,
-                                         ve310,
-                                         ve400 };
-enum class TpcnVersaoQrCode : std::uint8_t { veqr000,
-                                             veqr100,
-                                             veqr200 };
-enum class TpcnTipoOperacao : std::uint8_t { toVendaConcessionaria,
-                                             toFaturamentoDireto,
-                                             toVendaDireta,
-                                             toOutros };
-enum class TpcnCondicaoVeiculo : std::uint8_t { cvAcabado,
-                                                cvInacabado,
-                                                cvSemiAcabado };
-enum class TpcnTipoArma : std::uint8_t { taUsoPermitido,
-                                         taUsoRestrito };
-enum class TpcnIndEscala : std::uint8_t { ieRelevante,
-                                          ieNaoRelevante,
-                                          ieNenhum };
+enum class TpcnModeloDF : std::uint8_t {
+    moNFe,
+    moNFCe
+};
+enum class TpcnVersaoDF : std::uint8_t {
+    ve200,
+    ve300,
+    ve310,
+    ve400
+};
+enum class TpcnVersaoQrCode : std::uint8_t {
+    veqr000,
+    veqr100,
+    veqr200
+};
+enum class TpcnTipoOperacao : std::uint8_t {
+    toVendaConcessionaria,
+    toFaturamentoDireto,
+    toVendaDireta,
+    toOutros
+};
+enum class TpcnCondicaoVeiculo : std::uint8_t {
+    cvAcabado,
+    cvInacabado,
+    cvSemiAcabado
+};
+enum class TpcnTipoArma : std::uint8_t {
+    taUsoPermitido,
+    taUsoRestrito
+};
+enum class TpcnIndEscala : std::uint8_t {
+    ieRelevante,
+    ieNaoRelevante,
+    ieNenhum
+};
 enum class TpcnModalidadeFrete : std::uint8_t {
     mfContaEmitente,
     mfContaDestinatario,
@@ -97,19 +113,29 @@ enum class TpcnModalidadeFrete : std::uint8_t {
     mfProprioDestinatario,
     mfSemFrete
 };
-enum class TAutorizacao : std::uint8_t { taNaoPermite,
-                                         taPermite };
-enum class TindIntermed : std::uint8_t { iiSemOperacao,
-                                         iiOperacaoSemIntermediador,
-                                         iiOperacaoComIntermediador };
-enum class TtpAto : std::uint8_t { taNenhum,
-                                   taTermoAcordo,
-                                   taRegimeEspecial,
-                                   taAutorizacaoEspecifica };
-enum class TindImport : std::uint8_t { iiNacional,
-                                       iiImportado };
-enum class TmotRedAdRem : std::uint8_t { motTranspColetivo,
-                                         motOutros };
+enum class TAutorizacao : std::uint8_t {
+    taNaoPermite,
+    taPermite
+};
+enum class TindIntermed : std::uint8_t {
+    iiSemOperacao,
+    iiOperacaoSemIntermediador,
+    iiOperacaoComIntermediador
+};
+enum class TtpAto : std::uint8_t {
+    taNenhum,
+    taTermoAcordo,
+    taRegimeEspecial,
+    taAutorizacaoEspecifica
+};
+enum class TindImport : std::uint8_t {
+    iiNacional,
+    iiImportado
+};
+enum class TmotRedAdRem : std::uint8_t {
+    motTranspColetivo,
+    motOutros
+};
 
 // Declared without a code table.
 enum class TStatusVORaNFe : std::uint8_t {
@@ -131,9 +157,11 @@ enum class TStatusVORaNFe : std::uint8_t {
     stDistDFeInt,
     stEnvioWebService
 };
-enum class TpcnInformacoesDePagamento : std::uint8_t { eipNunca,
-                                                       eipAdicionais,
-                                                       eipQuadro };
+enum class TpcnInformacoesDePagamento : std::uint8_t {
+    eipNunca,
+    eipAdicionais,
+    eipQuadro
+};
 
 QUOREL_DECLARAR_CODEC(TpcnFinalidadeNFe, FinNFeToStr, StrToFinNFe)
 QUOREL_DECLARAR_CODEC(TpcnModeloDF, ModeloDFToStr, StrToModeloDF)

@@ -7,7 +7,6 @@
 #include "fiscal/impressao/textos.h"
 #include "fiscal/nfe/componente_nfe.h"
 
-
 namespace quorel {
 
 using namespace impressao;
@@ -123,10 +122,8 @@ relatorio::Documento TVORaNFeDANFCeFortesA4::Gerar(const TNFe& n, bool AResumido
         Banda s(57);
         const Fonte f7 = fonteAltura(QStringLiteral("Arial"), 7);
         s.retangulo(0, 0, Largura, 52);
-        s.texto(4, 3, 596, 9, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
-                                  .arg(n.Emit.xNome), f7);
-        s.texto(4, 13, 596, 10, QStringLiteral("EMISSÃO: ") + DataBR(n.Ide.dEmi) + QStringLiteral("  -  DEST. / REM.: ") + n.Dest.xNome
-                                     + QStringLiteral("  -  VALOR TOTAL: R$ ") + Dinheiro(t.vNF.toDouble()),
+        s.texto(4, 3, 596, 9, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO").arg(n.Emit.xNome), f7);
+        s.texto(4, 13, 596, 10, QStringLiteral("EMISSÃO: ") + DataBR(n.Ide.dEmi) + QStringLiteral("  -  DEST. / REM.: ") + n.Dest.xNome + QStringLiteral("  -  VALOR TOTAL: R$ ") + Dinheiro(t.vNF.toDouble()),
                 f7, Qt::AlignHCenter | Qt::AlignTop);
         s.linha(0, 25, 602, 25);
         s.linha(102, 25, 102, 52);
@@ -175,9 +172,9 @@ relatorio::Documento TVORaNFeDANFCeFortesA4::Gerar(const TNFe& n, bool AResumido
         Qt::Alignment a;
     };
     const bool ajustes = ImprimeDescAcrescItem;
-    const Col cProd{ 0, 70, Qt::AlignLeft }, cDesc{ 72, ajustes ? 270.0 : 396.0, Qt::AlignLeft };
-    const Col cQtd{ ajustes ? 344.0 : 470.0, 75, Qt::AlignRight }, cUnit{ ajustes ? 421.0 : 547.0, 80, Qt::AlignRight };
-    const Col cDes{ 503, 65, Qt::AlignRight }, cAcr{ 570, 70, Qt::AlignRight }, cTot{ 642, Largura - 642, Qt::AlignRight };
+    const Col cProd {0, 70, Qt::AlignLeft}, cDesc {72, ajustes ? 270.0 : 396.0, Qt::AlignLeft};
+    const Col cQtd {ajustes ? 344.0 : 470.0, 75, Qt::AlignRight}, cUnit {ajustes ? 421.0 : 547.0, 80, Qt::AlignRight};
+    const Col cDes {503, 65, Qt::AlignRight}, cAcr {570, 70, Qt::AlignRight}, cTot {642, Largura - 642, Qt::AlignRight};
     Banda colunas(16);
     {
         const Fonte f = arial(8, true);
@@ -372,11 +369,11 @@ relatorio::Documento TVORaNFeDANFCeFortesA4::Gerar(const TNFe& n, bool AResumido
             id = QStringLiteral("CNPJ/CPF/ID Estrangeiro -") + d.idEstrangeiro + QLatin1Char(' ') + d.xNome;
         else
             id = QStringLiteral("CNPJ/CPF/ID Estrangeiro -")
-                 + (d.CNPJCPF.trimmed().size() < 12 ? fiscal::FormatarCPF(SoDigitos(d.CNPJCPF)) : fiscal::FormatarCNPJ(SoDigitos(d.CNPJCPF)))
-                 + QLatin1Char(' ') + d.xNome;
+                + (d.CNPJCPF.trimmed().size() < 12 ? fiscal::FormatarCPF(SoDigitos(d.CNPJCPF)) : fiscal::FormatarCNPJ(SoDigitos(d.CNPJCPF)))
+                + QLatin1Char(' ') + d.xNome;
         const TenderDest& e = d.EnderDest;
         const QString endereco = e.xLgr.trimmed() + QLatin1Char(' ') + e.nro.trimmed() + QLatin1Char(' ') + e.xCpl.trimmed()
-                                 + QLatin1Char(' ') + e.xBairro.trimmed() + QLatin1Char(' ') + e.xMun.trimmed();
+            + QLatin1Char(' ') + e.xBairro.trimmed() + QLatin1Char(' ') + e.xMun.trimmed();
         Banda b;
         double y = 4;
         y += b.texto(4, y, Largura - 8, 0, QStringLiteral("CONSUMIDOR"), arial(9, true), Qt::AlignHCenter | Qt::AlignTop);

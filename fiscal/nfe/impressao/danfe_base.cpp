@@ -289,7 +289,7 @@ QString RAVOrIViDANFeReport::ManterProcreferenciado(const TNFe& ANFe) const
     QStringList partes;
     for (const TprocRefCollectionItem& p : ANFe.InfAdic.procRef)
         partes << QStringLiteral("PROCESSO OU ATO CONCESSÓRIO Nº: ") + p.nProc + QStringLiteral(" - ORIGEM: ")
-                      + indProcToDescrStr(p.indProc);
+                + indProcToDescrStr(p.indProc);
     return partes.join(QLatin1Char(';')) + QStringLiteral("; ");
 }
 
@@ -301,7 +301,7 @@ QString RAVOrIViDANFeReport::ManterVprod(Currency dVProd, Currency dvDesc) const
 QString RAVOrIViDANFeReport::ManterCst(TpcnCRT dCRT, TpcnCSOSNIcms dCSOSN, TpcnCSTIcms dCST) const
 {
     const bool cstProprio = dCST == TpcnCSTIcms::cst02 || dCST == TpcnCSTIcms::cst15 || dCST == TpcnCSTIcms::cst53
-                            || dCST == TpcnCSTIcms::cst61;
+        || dCST == TpcnCSTIcms::cst61;
     if (dCRT != TpcnCRT::crtSimplesNacional || cstProprio)
         return CSTICMSToStr(dCST);
     return CSOSNIcmsToStr(dCSOSN);

@@ -18,8 +18,16 @@ namespace quorel {
 
 class TVORaNFe;
 
-enum class TpcnTributos : std::uint8_t { trbNenhum, trbNormal, trbSeparadamente };
-enum class TinfAdcProd : std::uint8_t { infNenhum, infDescricao, infSeparadamente };
+enum class TpcnTributos : std::uint8_t {
+    trbNenhum,
+    trbNormal,
+    trbSeparadamente
+};
+enum class TinfAdcProd : std::uint8_t {
+    infNenhum,
+    infDescricao,
+    infSeparadamente
+};
 
 class RAVOrIViDANFeReport : public RAVOrIViReport, public TDANFeLigado {
 public:

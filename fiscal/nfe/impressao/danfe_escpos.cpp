@@ -161,7 +161,7 @@ void TVORaNFeDANFeESCPOS::MontarDANFE(const TNFe& NFE, bool AResumido)
         if (FazerImpressaoLateral() && ImprimeQRCodeLateral) {
             Add(QStringLiteral(" "));
             const QString lado = CRLF + GerarInformacoesConsumidor(true) + GerarInformacoesIdentificacaoNFCe(true)
-                                 + GerarMensagemFiscal() + GerarMensagemContingencia(QChar(0));
+                + GerarMensagemFiscal() + GerarMensagemContingencia(QChar(0));
             const QStringList linhas = linhasDe(lado);
             const int q = TVORaPosPrinter::CalcularAlturaQRCodeAlfaNumM(qr);
             const int h = std::max(q, m_pos->CalcularAlturaTexto(int(linhas.size())));
@@ -222,7 +222,7 @@ void TVORaNFeDANFeESCPOS::GerarCabecalho()
         t += QuebraLinhas(QStringLiteral("<n>") + e.xNome + QStringLiteral("</n>") + QStringLiteral(" CNPJ:")
                               + FormatarCNPJ(e.CNPJCPF) + QStringLiteral(" IE:") + FormatarIE(e.IE, end.UF),
                           metade)
-             + CRLF;
+            + CRLF;
         QString a = end.xLgr.trimmed();
         if (!end.nro.trimmed().isEmpty())
             a += QStringLiteral(", ") + end.nro.trimmed();
@@ -283,8 +283,8 @@ QString TVORaNFeDANFeESCPOS::GerarMensagemContingencia(QChar CaracterDestaque)
     QString r;
     if (nota().Ide.tpAmb == TpcnTipoAmbiente::taHomologacao)
         r += QStringLiteral("</ce>") + K + QStringLiteral("<n>")
-             + QuebraLinhas(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"), lateral ? C / 2 : C)
-             + QStringLiteral("</n>") + CRLF;
+            + QuebraLinhas(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"), lateral ? C / 2 : C)
+            + QStringLiteral("</n>") + CRLF;
     if (nota().Ide.tpEmis != TpcnTipoEmissao::teNormal && nota().procNFe.nProt.isEmpty()) {
         const QString texto = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
         const int normal = m_pos->ColunasFonteNormal;
@@ -294,12 +294,12 @@ QString TVORaNFeDANFeESCPOS::GerarMensagemContingencia(QChar CaracterDestaque)
             r += QStringLiteral("</ce></fn><n>") + QuebraLinhas(texto, normal) + QStringLiteral("</n>") + CRLF;
         else
             r += QStringLiteral("</ce></fn><e><n>") + QuebraLinhas(texto, m_pos->ColunasFonteExpandida())
-                 + QStringLiteral("</n></e>") + CRLF;
+                + QStringLiteral("</n></e>") + CRLF;
         if (lateral)
             r += QStringLiteral("</ce>") + K + QStringLiteral("<n>Pendente de autorização</n>") + CRLF;
         else
             r += K + QStringLiteral("<n>") + PadCenter(QStringLiteral(" Pendente de autorização "), C, CaracterDestaque)
-                 + QStringLiteral("</n>") + CRLF;
+                + QStringLiteral("</n>") + CRLF;
     }
     return r;
 }
@@ -325,7 +325,7 @@ void TVORaNFeDANFeESCPOS::GerarDetalhesProdutosServicos()
         if (ImprimeEmUmaLinha()) {
             const QString marca = QStringLiteral("[DesProd]");
             QString l = item + QLatin1Char(' ') + codigo + QLatin1Char(' ') + marca + QLatin1Char(' ') + quantidade
-                        + QLatin1Char(' ') + unidade + QStringLiteral(" X ") + valorUnitario + QLatin1Char(' ') + total;
+                + QLatin1Char(' ') + unidade + QStringLiteral(" X ") + valorUnitario + QLatin1Char(' ') + total;
             QString resto;
             descricao.replace(CRLF, QStringLiteral("\n"));
             const qsizetype quebra = descricao.indexOf(QLatin1Char('\n'));
@@ -398,9 +398,7 @@ void TVORaNFeDANFeESCPOS::GerarInformacoesTotais()
     if (t.vDesc > zero)
         Add(K + PadSpace(QStringLiteral("Desconto") + sufixo + QLatin1Char('|') + FormatarNumero(QStringLiteral("-,0.00"), t.vDesc.toDouble()), C));
     if ((t.vOutro + t.vSeg) > zero)
-        Add(K + PadSpace(QStringLiteral("Acréscimo") + sufixo + QLatin1Char('|')
-                             + FormatarNumero(QStringLiteral("+,0.00"), (t.vOutro + t.vSeg).toDouble()),
-                         C));
+        Add(K + PadSpace(QStringLiteral("Acréscimo") + sufixo + QLatin1Char('|') + FormatarNumero(QStringLiteral("+,0.00"), (t.vOutro + t.vSeg).toDouble()), C));
     if (t.vFrete > zero)
         Add(K + PadSpace(QStringLiteral("Frete") + sufixo + QLatin1Char('|') + FormatarNumero(QStringLiteral("+,0.00"), t.vFrete.toDouble()), C));
     if (ajustes)
@@ -481,7 +479,7 @@ QString TVORaNFeDANFeESCPOS::GerarInformacoesIdentificacaoNFCe(bool Lateral)
     const QString protocolo = nfe.procNFe.nProt.trimmed();
     QString r = QStringLiteral("</ce>") + K + QStringLiteral("<n>");
     QString i = QStringLiteral("NFC-e nº ") + zeros(nfe.Ide.nNF, 9) + QStringLiteral(" Série ") + zeros(nfe.Ide.serie, 3)
-                + QLatin1Char('|') + DataHoraPadrao(nfe.Ide.dEmi) + QStringLiteral("</n>");
+        + QLatin1Char('|') + DataHoraPadrao(nfe.Ide.dEmi) + QStringLiteral("</n>");
     if (protocolo.isEmpty())
         i += ViaConsumidor ? QStringLiteral("|Via Consumidor") : QStringLiteral("|Via Empresa");
     r += QuebraLinhas(suave(i), n) + CRLF;
@@ -489,7 +487,7 @@ QString TVORaNFeDANFeESCPOS::GerarInformacoesIdentificacaoNFCe(bool Lateral)
         r += QuebraLinhas(suave(K + QStringLiteral("<n>Protocolo de Autorização:</n>|") + protocolo), n) + CRLF;
         if (nfe.procNFe.dhRecbto.isValid())
             r += QuebraLinhas(suave(K + QStringLiteral("<n>Data de Autorização</n>|") + DataHoraPadrao(nfe.procNFe.dhRecbto)), n)
-                 + CRLF;
+                + CRLF;
     }
     return r + QStringLiteral("</fn>");
 }
@@ -510,8 +508,8 @@ QString TVORaNFeDANFeESCPOS::GerarMensagemFiscal() const
 QString TVORaNFeDANFeESCPOS::GerarInformacoesQRCode(const QString& DadosQRCode, bool Cancelamento)
 {
     const QString qr = QStringLiteral("<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode_largura>")
-                       + QString::number(m_pos->ConfigQRCode.LarguraModulo()) + QStringLiteral("</qrcode_largura>")
-                       + QStringLiteral("<qrcode>") + DadosQRCode + QStringLiteral("</qrcode>");
+        + QString::number(m_pos->ConfigQRCode.LarguraModulo()) + QStringLiteral("</qrcode_largura>")
+        + QStringLiteral("<qrcode>") + DadosQRCode + QStringLiteral("</qrcode>");
     if (!Cancelamento)
         return qr + CRLF;
     const QString K = TagLigaCondensado();
@@ -521,7 +519,7 @@ QString TVORaNFeDANFeESCPOS::GerarInformacoesQRCode(const QString& DadosQRCode, 
     r += qr + CRLF;
     r += K + QStringLiteral("Protocolo de Autorização") + CRLF;
     r += K + nfe.procNFe.nProt.trimmed() + QLatin1Char(' ')
-         + (nfe.procNFe.dhRecbto.isValid() ? DataHoraPadrao(nfe.procNFe.dhRecbto) : QString()) + QStringLiteral("</fn>") + CRLF;
+        + (nfe.procNFe.dhRecbto.isValid() ? DataHoraPadrao(nfe.procNFe.dhRecbto) : QString()) + QStringLiteral("</fn>") + CRLF;
     r += QStringLiteral("</linha_simples>") + CRLF;
     return r;
 }

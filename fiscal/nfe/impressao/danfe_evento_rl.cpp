@@ -22,13 +22,15 @@ using T = TpcnTpEvento;
 bool comJustificativa(T t)
 {
     return t == T::teCancelamento || t == T::teManifDestConfirmacao || t == T::teManifDestCiencia
-           || t == T::teManifDestDesconhecimento || t == T::teManifDestOperNaoRealizada || t == T::teCancSubst;
+        || t == T::teManifDestDesconhecimento || t == T::teManifDestOperNaoRealizada || t == T::teCancSubst;
 }
 } // namespace
 
 TfrlDANFeEventoRLRetrato::TfrlDANFeEventoRLRetrato(TVORaNFeDANFeRL& danfe, const TInfEventoCollectionItem& evento,
                                                    const TNFe* nfe)
-    : m_danfe(danfe), m_evento(evento), m_nfe(nfe)
+    : m_danfe(danfe)
+    , m_evento(evento)
+    , m_nfe(nfe)
 {
     m_logo = TDFeReportFortes::CarregarLogo(danfe.Logo);
     if (!danfe.MarcadAgua.isEmpty() && QFile::exists(danfe.MarcadAgua))
@@ -76,8 +78,8 @@ QString TfrlDANFeEventoRLRetrato::CondicoesDeUso() const
     const TDetEvento& d = m_evento.InfEvento.detEvento;
     if (m_evento.InfEvento.tpEvento == T::teEPECNFe) {
         return QStringLiteral("Destinatário    : ") + d.dest.CNPJCPF + QuebraDeLinha() + QStringLiteral("Valor da Nota   : ")
-               + Dinheiro(d.vNF.toDouble()) + QuebraDeLinha() + QStringLiteral("Valor do ICMS   : ") + Dinheiro(d.vICMS.toDouble())
-               + QuebraDeLinha() + QStringLiteral("Valor do ICMS ST: ") + Dinheiro(d.vST.toDouble());
+            + Dinheiro(d.vNF.toDouble()) + QuebraDeLinha() + QStringLiteral("Valor do ICMS   : ") + Dinheiro(d.vICMS.toDouble())
+            + QuebraDeLinha() + QStringLiteral("Valor do ICMS ST: ") + Dinheiro(d.vST.toDouble());
     }
     QString r = d.xCondUso();
     r.replace(QLatin1Char(';'), QuebraDeLinha());
@@ -111,7 +113,7 @@ Banda TfrlDANFeEventoRLRetrato::nota() const
     const double t = 13, h = 30;
     b.retangulo(0, t, Largura, 2 * h + 1);
     b.linha(0, t + h, 420, t + h);
-    for (double x : { 80.0, 160.0, 300.0 })
+    for (double x : {80.0, 160.0, 300.0})
         b.linha(x, t, x, t + h);
     b.linha(420, t, 420, t + 2 * h + 1);
     b.campo(0, t, 80, h, QStringLiteral("MODELO"), pos(21, 2), leg, val, Qt::AlignHCenter);
@@ -138,11 +140,11 @@ Banda TfrlDANFeEventoRLRetrato::evento() const
     b.retangulo(0, t, Largura, 3 * h + 1);
     b.linha(0, t + h, Largura, t + h);
     b.linha(0, t + 2 * h, Largura, t + 2 * h);
-    for (double x : { 120.0, 470.0 })
+    for (double x : {120.0, 470.0})
         b.linha(x, t, x, t + h);
-    for (double x : { 120.0, 470.0, 600.0 })
+    for (double x : {120.0, 470.0, 600.0})
         b.linha(x, t + h, x, t + 2 * h);
-    for (double x : { 470.0, 600.0 })
+    for (double x : {470.0, 600.0})
         b.linha(x, t + 2 * h, x, t + 3 * h + 1);
     b.campo(0, t, 120, h, QStringLiteral("ORGAO"), QString::number(inf.cOrgao()), leg, val);
     b.campo(120, t, 350, h, QStringLiteral("AMBIENTE"),
@@ -189,9 +191,9 @@ Banda TfrlDANFeEventoRLRetrato::pessoa(const QString& titulo_, const QString& no
     b.linha(0, t + h, Largura, t + h);
     b.linha(0, t + 2 * h, Largura, t + 2 * h);
     b.linha(560, t, 560, t + h);
-    for (double x : { 400.0, 600.0 })
+    for (double x : {400.0, 600.0})
         b.linha(x, t + h, x, t + 2 * h);
-    for (double x : { 300.0, 470.0, 530.0 })
+    for (double x : {300.0, 470.0, 530.0})
         b.linha(x, t + 2 * h, x, t + 3 * h + 1);
     b.campo(0, t, 560, h, QStringLiteral("NOME / RAZÃO SOCIAL"), nome, leg, val);
     b.campo(560, t, Largura - 560, h, QStringLiteral("CNPJ / CPF"), fiscal::FormatarCNPJouCPF(SoDigitos(documento)), leg, val);
@@ -257,13 +259,13 @@ relatorio::Documento TfrlDANFeEventoRLRetrato::Gerar()
         titulos << c;
     }
     pag.abertura = [&](int pagina) {
-        QList<Banda> r{ cabecalho() };
+        QList<Banda> r {cabecalho()};
         if (pagina == 1)
             r << titulos;
         return r;
     };
     const Banda rodape = usuario();
-    pag.rodape = [&](int) { return QList<Banda>{ rodape }; };
+    pag.rodape = [&](int) { return QList<Banda> {rodape}; };
     if (!m_marcaDagua.isNull()) {
         pag.fundo = [&](int pagina, const QHash<QString, double>& marcas) {
             const double largura = 353, altura = 245;

@@ -62,38 +62,40 @@ struct TfrlDANFeRLRetrato::Colunas {
     {
         comDesconto = mostraDesconto;
         const double dCod = larguraCodProd + 2;
-        codigo = { 0, double(larguraCodProd) };
-        descricao = { dCod, 243 - dCod };
-        ncm = { 243, 39 };
-        cst = { 282, 25 };
-        cfop = { 307, 23 };
-        unidade = { 330, 29 };
-        divisores = { 0, dCod, 243, 282, 307, 330, 359 };
+        codigo = {0, double(larguraCodProd)};
+        descricao = {dCod, 243 - dCod};
+        ncm = {243, 39};
+        cst = {282, 25};
+        cfop = {307, 23};
+        unidade = {330, 29};
+        divisores = {0, dCod, 243, 282, 307, 330, 359};
         if (mostraDesconto) {
-            quantidade = { 359, 45 };
-            unitario = { 404, 51 };
-            total = { 455, 53 };
-            desconto = { 508, 46 };
+            quantidade = {359, 45};
+            unitario = {404, 51};
+            total = {455, 53};
+            desconto = {508, 46};
             divisores << 404 << 455 << 508;
         } else {
             const double w = std::trunc((553.0 - 359.0 - 12.0) / 3.0);
-            quantidade = { 359, w + 2 };
-            unitario = { 359 + w + 2, w + 4 };
-            total = { 359 + 2 * w + 6, 554 - (359 + 2 * w + 6) };
+            quantidade = {359, w + 2};
+            unitario = {359 + w + 2, w + 4};
+            total = {359 + 2 * w + 6, 554 - (359 + 2 * w + 6)};
             divisores << 359 + w + 2 << 359 + 2 * w + 6;
         }
-        bc = { 554, 55 };
-        vicms = { 609, 41 };
-        vipi = { 650, 40 };
-        picms = { 690, 24 };
-        pipi = { 714, Largura - 714 };
+        bc = {554, 55};
+        vicms = {609, 41};
+        vipi = {650, 40};
+        picms = {690, 24};
+        pipi = {714, Largura - 714};
         divisores << 554 << 609 << 650 << 690 << 714 << Largura;
     }
     // The width a heading gets inside its cell.
     static double util(const C& c) { return c.w - 2; }
 };
 
-TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TVORaNFeDANFeRL& danfe, const TNFe& nfe) : m_danfe(danfe), m_nfe(nfe)
+TfrlDANFeRLRetrato::TfrlDANFeRLRetrato(TVORaNFeDANFeRL& danfe, const TNFe& nfe)
+    : m_danfe(danfe)
+    , m_nfe(nfe)
 {
     preparar();
 }
@@ -162,7 +164,7 @@ void TfrlDANFeRLRetrato::preparar()
     m_mostraPagamentos = m_danfe.ExibeCampoDePagamento == TpcnInformacoesDePagamento::eipQuadro && m_nfe.pag.Count() > 0;
     const TISSQNtot& iss = m_nfe.Total.ISSQNtot;
     m_mostraISSQN = m_danfe.ExibeDadosISSQN
-                    || ((iss.vServ + iss.vBC + iss.vISS) > Currency() && !m_nfe.Emit.IM.isEmpty());
+        || ((iss.vServ + iss.vBC + iss.vISS) > Currency() && !m_nfe.Emit.IM.isEmpty());
     dividirDadosAdicionais();
 }
 
@@ -204,8 +206,7 @@ void TfrlDANFeRLRetrato::definirCabecalho()
     m_avisoContingencia = tipo != E::teNormal;
     m_textoAviso = QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos");
     m_portal = false;
-    const QString protocoloRecebido =
-        proc.nProt + QLatin1Char(' ') + (proc.dhRecbto.isValid() ? DataHoraCompleta(proc.dhRecbto) : QString());
+    const QString protocoloRecebido = proc.nProt + QLatin1Char(' ') + (proc.dhRecbto.isValid() ? DataHoraCompleta(proc.dhRecbto) : QString());
     switch (tipo) {
     case E::teContingencia:
     case E::teFSDA:
@@ -239,7 +240,7 @@ void TfrlDANFeRLRetrato::definirCabecalho()
     const TIde& ide = m_nfe.Ide;
     if (ide.dhCont.isValid() && !ide.xJust.isEmpty())
         m_linhaContingencia = QStringLiteral("Data / Hora da entrada em contingência: ") + DataHoraCompleta(ide.dhCont)
-                              + QStringLiteral(" Motivo contingência: ") + ide.xJust;
+            + QStringLiteral(" Motivo contingência: ") + ide.xJust;
     else
         m_linhaContingencia = QStringLiteral("Data / Hora da entrada em contingência: 00/00/0000 00:00:00  Motivo: ");
 }
@@ -293,14 +294,13 @@ Banda TfrlDANFeRLRetrato::canhoto() const
     const double regua = resumo ? 25 : 15;
     if (!continuo) {
         b.retangulo(0, 0, Largura, 52);
-        b.texto(4, 3, 596, 9, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
-                                  .arg(m_nfe.Emit.xNome), f7);
+        b.texto(4, 3, 596, 9, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO").arg(m_nfe.Emit.xNome), f7);
         if (resumo) {
             const QString texto = !m_danfe.TextoResumoCanhoto.isEmpty()
-                                      ? m_danfe.TextoResumoCanhoto
-                                      : QStringLiteral("EMISSÃO: ") + DataBR(m_nfe.Ide.dEmi) + QStringLiteral("  -  ")
-                                            + QStringLiteral("DEST. / REM.: ") + m_nfe.Dest.xNome + QStringLiteral("  -  ")
-                                            + QStringLiteral("VALOR TOTAL: R$ ") + dinheiro(m_nfe.Total.ICMSTot.vNF);
+                ? m_danfe.TextoResumoCanhoto
+                : QStringLiteral("EMISSÃO: ") + DataBR(m_nfe.Ide.dEmi) + QStringLiteral("  -  ")
+                    + QStringLiteral("DEST. / REM.: ") + m_nfe.Dest.xNome + QStringLiteral("  -  ")
+                    + QStringLiteral("VALOR TOTAL: R$ ") + dinheiro(m_nfe.Total.ICMSTot.vNF);
             b.texto(4, 13, 596, 10, texto, f7, Qt::AlignHCenter | Qt::AlignTop);
         }
         b.linha(0, regua, 602, regua);
@@ -325,16 +325,15 @@ Banda TfrlDANFeRLRetrato::canhotoBarra() const
     const double alturaQuadro = b.altura() - 2;
     const Fonte f7 = fonteAltura(familia(), 7);
     b.retangulo(0, 0, Largura, alturaQuadro);
-    b.texto(4, 1, 440, 9, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
-                              .arg(m_nfe.Emit.xNome), f7, Qt::AlignLeft | Qt::AlignTop, true);
+    b.texto(4, 1, 440, 9, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO").arg(m_nfe.Emit.xNome), f7, Qt::AlignLeft | Qt::AlignTop, true);
     double regua = 30;
     double identificacao = 1;
     if (resumo) {
         const QString texto = !m_danfe.TextoResumoCanhoto.isEmpty()
-                                  ? m_danfe.TextoResumoCanhoto
-                                  : QStringLiteral("EMISSÃO: ") + DataBR(m_nfe.Ide.dEmi) + QStringLiteral("  -  DEST. / REM.: ")
-                                        + m_nfe.Dest.xNome + QStringLiteral("  -  VALOR TOTAL: R$ ")
-                                        + dinheiro(m_nfe.Total.ICMSTot.vNF);
+            ? m_danfe.TextoResumoCanhoto
+            : QStringLiteral("EMISSÃO: ") + DataBR(m_nfe.Ide.dEmi) + QStringLiteral("  -  DEST. / REM.: ")
+                + m_nfe.Dest.xNome + QStringLiteral("  -  VALOR TOTAL: R$ ")
+                + dinheiro(m_nfe.Total.ICMSTot.vNF);
         b.texto(4, 16, 440, 10, texto, f7, Qt::AlignLeft | Qt::AlignTop, true);
         regua = 16 + 10 + 20;
         identificacao = std::trunc(regua / 2) - 5;
@@ -380,9 +379,9 @@ Banda TfrlDANFeRLRetrato::emitente() const
     const TenderEmit& end = e.EnderEmit;
     QStringList endereco;
     endereco << end.xLgr.trimmed() + (end.nro != u"0" ? QStringLiteral(", ") + end.nro : QString())
-                    + (end.xCpl.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + end.xCpl.trimmed())
-                    + QStringLiteral(" - ") + end.xBairro.trimmed() + QStringLiteral(" - CEP:") + fiscal::FormatarCEP(end.CEP)
-                    + QStringLiteral(" - ") + end.xMun + QStringLiteral(" - ") + end.UF;
+            + (end.xCpl.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + end.xCpl.trimmed())
+            + QStringLiteral(" - ") + end.xBairro.trimmed() + QStringLiteral(" - CEP:") + fiscal::FormatarCEP(end.CEP)
+            + QStringLiteral(" - ") + end.xMun + QStringLiteral(" - ") + end.UF;
     endereco << QStringLiteral("TEL: ") + fiscal::FormatarFone(end.fone);
     if (!m_danfe.Site.isEmpty())
         endereco << m_danfe.Site;
@@ -505,9 +504,9 @@ Banda TfrlDANFeRLRetrato::destinatario() const
         for (double x : xs)
             b.linha(x, topo, x, fundo);
     };
-    divisores(0, { 522, 647 });
-    divisores(1, { 410, 574, 647 });
-    divisores(2, { 316, 473, 522, 647 });
+    divisores(0, {522, 647});
+    divisores(1, {410, 574, 647});
+    divisores(2, {316, 473, 522, 647});
     const double r0 = t + 1, r1 = t + 1 + h, r2 = t + 1 + 2 * h;
     b.campo(0, r0, 522, h, QStringLiteral("NOME / RAZÃO SOCIAL"), d.xNome, leg, val);
     b.campo(522, r0, 125, h, QStringLiteral("CNPJ / CPF"), !d.idEstrangeiro.isEmpty() ? d.idEstrangeiro : documento(d.CNPJCPF),
@@ -543,11 +542,11 @@ Banda TfrlDANFeRLRetrato::local(const TLocal& l, const QString& titulo_) const
     b.retangulo(0, t, Largura, 3 * h + 1);
     b.linha(0, t + h, Largura, t + h);
     b.linha(0, t + 2 * h, Largura, t + 2 * h);
-    for (double x : { 522.0, 647.0 })
+    for (double x : {522.0, 647.0})
         b.linha(x, t, x, t + h);
-    for (double x : { 410.0, 574.0 })
+    for (double x : {410.0, 574.0})
         b.linha(x, t + h, x, t + 2 * h);
-    for (double x : { 473.0, 522.0 })
+    for (double x : {473.0, 522.0})
         b.linha(x, t + 2 * h, x, t + 3 * h);
     b.campo(0, t, 522, h, QStringLiteral("NOME / RAZÃO SOCIAL"), l.xNome, leg, val);
     b.campo(522, t, 125, h, QStringLiteral("CNPJ / CPF"), documento(l.CNPJCPF), leg, val);
@@ -593,10 +592,10 @@ Banda TfrlDANFeRLRetrato::faturaReal() const
             const char* legenda;
             QString valor;
         } cols[] = {
-            { 264, 170, "NÚMERO", fat.nFat },
-            { 439, 97, "VALOR ORIGINAL", dinheiro(fat.vOrig) },
-            { 541, 106, "VALOR DESCONTO", dinheiro(fat.vDesc) },
-            { 652, 86, "VALOR LÍQUIDO", dinheiro(fat.vLiq) },
+            {264, 170, "NÚMERO", fat.nFat},
+            {439, 97, "VALOR ORIGINAL", dinheiro(fat.vOrig)},
+            {541, 106, "VALOR DESCONTO", dinheiro(fat.vDesc)},
+            {652, 86, "VALOR LÍQUIDO", dinheiro(fat.vLiq)},
         };
         for (const auto& c : cols) {
             b.texto(c.x, t + 1, c.w, faixa - 1, QString::fromUtf8(c.legenda), leg);
@@ -652,21 +651,21 @@ Banda TfrlDANFeRLRetrato::imposto() const
     b.retangulo(0, topo, Largura, 2 * h + 1);
     b.linha(0, topo + h, Largura, topo + h);
     const bool aproximado = t.vTotTrib > Currency() && m_danfe.ImprimeTributos == TpcnTributos::trbNormal;
-    QList<double> l1 = aproximado ? QList<double>{ 0, 112, 228, 344, 460, 573, Largura } : QList<double>{ 0, 141, 285, 429, 573, Largura };
-    QList<std::pair<QString, QString>> c1 = { { QStringLiteral("BASE DE CÁLCULO DO ICMS"), dinheiro(t.vBC) },
-                                              { QStringLiteral("VALOR DO ICMS"), dinheiro(t.vICMS) },
-                                              { QStringLiteral("BASE CÁLC. ICMS SUBST."), dinheiro(t.vBCST) },
-                                              { QStringLiteral("VALOR DO ICMS SUBST."), dinheiro(t.vST) } };
+    QList<double> l1 = aproximado ? QList<double> {0, 112, 228, 344, 460, 573, Largura} : QList<double> {0, 141, 285, 429, 573, Largura};
+    QList<std::pair<QString, QString>> c1 = {{QStringLiteral("BASE DE CÁLCULO DO ICMS"), dinheiro(t.vBC)},
+                                             {QStringLiteral("VALOR DO ICMS"), dinheiro(t.vICMS)},
+                                             {QStringLiteral("BASE CÁLC. ICMS SUBST."), dinheiro(t.vBCST)},
+                                             {QStringLiteral("VALOR DO ICMS SUBST."), dinheiro(t.vST)}};
     if (aproximado)
         c1 << std::make_pair(QStringLiteral("VALOR APROX. DOS TRIBUTOS"), dinheiro(t.vTotTrib));
     c1 << std::make_pair(QStringLiteral("VALOR TOTAL DOS PRODUTOS"), dinheiro(t.vProd));
-    const QList<double> l2 = { 0, 115, 230, 345, 460, 573, Largura };
-    const QList<std::pair<QString, QString>> c2 = { { QStringLiteral("VALOR DO FRETE"), dinheiro(t.vFrete) },
-                                                    { QStringLiteral("VALOR DO SEGURO"), dinheiro(t.vSeg) },
-                                                    { QStringLiteral("DESCONTO"), dinheiro(t.vDesc) },
-                                                    { QStringLiteral("OUTRAS DESP. ACESS."), dinheiro(t.vOutro) },
-                                                    { QStringLiteral("VALOR DO IPI"), dinheiro(t.vIPI) },
-                                                    { QStringLiteral("VALOR TOTAL DA NOTA"), dinheiro(t.vNF) } };
+    const QList<double> l2 = {0, 115, 230, 345, 460, 573, Largura};
+    const QList<std::pair<QString, QString>> c2 = {{QStringLiteral("VALOR DO FRETE"), dinheiro(t.vFrete)},
+                                                   {QStringLiteral("VALOR DO SEGURO"), dinheiro(t.vSeg)},
+                                                   {QStringLiteral("DESCONTO"), dinheiro(t.vDesc)},
+                                                   {QStringLiteral("OUTRAS DESP. ACESS."), dinheiro(t.vOutro)},
+                                                   {QStringLiteral("VALOR DO IPI"), dinheiro(t.vIPI)},
+                                                   {QStringLiteral("VALOR TOTAL DA NOTA"), dinheiro(t.vNF)}};
     // The grey background of the note's total, behind its field.
     b.retangulo(573 + 0.5, topo + h + 0.5, Largura - 573 - 1, h - 1, 0, Cinza);
     auto linha = [&](const QList<double>& xs, const QList<std::pair<QString, QString>>& cs, double y) {
@@ -692,7 +691,7 @@ Banda TfrlDANFeRLRetrato::issqn() const
     b.texto(0, 0, Largura, 10, QStringLiteral("CÁLCULO DO ISSQN"), titulo());
     const double t = 11, h = m_h;
     b.retangulo(0, t, Largura, h + 1);
-    for (double x : { 185.0, 370.0, 555.0 })
+    for (double x : {185.0, 370.0, 555.0})
         b.linha(x, t, x, t + h + 1);
     b.campo(0, t, 185, h, QStringLiteral("INSCRIÇÃO MUNICIPAL"), m_nfe.Emit.IM, leg, val);
     b.campo(185, t, 185, h, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), dinheiro(i.vServ), leg, val, Qt::AlignRight);
@@ -717,18 +716,18 @@ Banda TfrlDANFeRLRetrato::transporte() const
     b.linha(0, t + 2 * h, Largura, t + 2 * h);
     bool okVersao = false;
     const TpcnVersaoDF versao = DblToVersaoDF(okVersao, m_nfe.infNFe.Versao());
-    const QList<double> x1 = { 0, 250, 370, 460, 550, 585, Largura };
-    const QStringList c1 = { QStringLiteral("RAZÃO SOCIAL"), QStringLiteral("FRETE POR CONTA"), QStringLiteral("CÓDIGO ANTT"),
-                             QStringLiteral("PLACA DO VEÍCULO"), QStringLiteral("UF"), QStringLiteral("CNPJ / CPF") };
-    const QStringList v1 = { tr.Transporta.xNome, modFreteToDesStr(tr.modFrete, versao), tr.veicTransp.RNTC,
-                             tr.veicTransp.placa, tr.veicTransp.UF, documento(tr.Transporta.CNPJCPF) };
-    const QList<double> x2 = { 0, 370, 550, 585, Largura };
-    const QStringList c2 = { QStringLiteral("ENDEREÇO"), QStringLiteral("MUNICÍPIO"), QStringLiteral("UF"),
-                             QStringLiteral("INSCRIÇÃO ESTADUAL") };
-    const QStringList v2 = { tr.Transporta.xEnder, tr.Transporta.xMun, tr.Transporta.UF, tr.Transporta.IE };
-    const QList<double> x3 = { 0, 90, 250, 370, 460, 600, Largura };
-    const QStringList c3 = { QStringLiteral("QUANTIDADE"), QStringLiteral("ESPÉCIE"), QStringLiteral("MARCA"),
-                             QStringLiteral("NUMERAÇÃO"), QStringLiteral("PESO BRUTO"), QStringLiteral("PESO LÍQUIDO") };
+    const QList<double> x1 = {0, 250, 370, 460, 550, 585, Largura};
+    const QStringList c1 = {QStringLiteral("RAZÃO SOCIAL"), QStringLiteral("FRETE POR CONTA"), QStringLiteral("CÓDIGO ANTT"),
+                            QStringLiteral("PLACA DO VEÍCULO"), QStringLiteral("UF"), QStringLiteral("CNPJ / CPF")};
+    const QStringList v1 = {tr.Transporta.xNome, modFreteToDesStr(tr.modFrete, versao), tr.veicTransp.RNTC,
+                            tr.veicTransp.placa, tr.veicTransp.UF, documento(tr.Transporta.CNPJCPF)};
+    const QList<double> x2 = {0, 370, 550, 585, Largura};
+    const QStringList c2 = {QStringLiteral("ENDEREÇO"), QStringLiteral("MUNICÍPIO"), QStringLiteral("UF"),
+                            QStringLiteral("INSCRIÇÃO ESTADUAL")};
+    const QStringList v2 = {tr.Transporta.xEnder, tr.Transporta.xMun, tr.Transporta.UF, tr.Transporta.IE};
+    const QList<double> x3 = {0, 90, 250, 370, 460, 600, Largura};
+    const QStringList c3 = {QStringLiteral("QUANTIDADE"), QStringLiteral("ESPÉCIE"), QStringLiteral("MARCA"),
+                            QStringLiteral("NUMERAÇÃO"), QStringLiteral("PESO BRUTO"), QStringLiteral("PESO LÍQUIDO")};
     auto linha = [&](const QList<double>& xs, const QStringList& cs, const QStringList& vs, double y, double altura) {
         for (qsizetype i = 0; i < cs.size(); ++i) {
             if (i > 0)
@@ -744,8 +743,8 @@ Banda TfrlDANFeRLRetrato::transporte() const
         b.texto(x3[i] + 2, t + 2 * h + 1, x3[i + 1] - x3[i] - 4, 8, c3[i], leg);
     for (int k = 0; k < tr.Vol.Count(); ++k) {
         const TVolCollectionItem& v = tr.Vol[k];
-        const QStringList vs = { v.qVol > 0 ? QString::number(v.qVol) : QString(), v.esp, v.marca, v.nVol,
-                                 v.pesoB > Currency() ? peso(v.pesoB) : QString(), v.pesoL > Currency() ? peso(v.pesoL) : QString() };
+        const QStringList vs = {v.qVol > 0 ? QString::number(v.qVol) : QString(), v.esp, v.marca, v.nVol,
+                                v.pesoB > Currency() ? peso(v.pesoB) : QString(), v.pesoL > Currency() ? peso(v.pesoL) : QString()};
         const double y = t + 3 * h - alturaVolume + k * alturaVolume;
         for (qsizetype i = 0; i < vs.size(); ++i) {
             const bool numero = i == 0 || i >= 4;
@@ -864,8 +863,8 @@ Banda TfrlDANFeRLRetrato::item(int indice) const
     }
     // A service item (with ISSQN) has no ICMS situation.
     const QString cst = !imp.ISSQN.cListServ.isEmpty()
-                            ? QString()
-                            : OrigToStr(imp.ICMS.orig) + m_danfe.ManterCst(m_nfe.Emit.CRT, imp.ICMS.CSOSN, imp.ICMS.CST);
+        ? QString()
+        : OrigToStr(imp.ICMS.orig) + m_danfe.ManterCst(m_nfe.Emit.CRT, imp.ICMS.CSOSN, imp.ICMS.CST);
     const Qt::Alignment dir = Qt::AlignRight | Qt::AlignTop;
     const Qt::Alignment esq = Qt::AlignLeft | Qt::AlignTop;
     const Qt::Alignment centro = Qt::AlignHCenter | Qt::AlignTop;
@@ -876,8 +875,7 @@ Banda TfrlDANFeRLRetrato::item(int indice) const
     };
     // The code as wide as its column; the description memo 24 narrower than the room to the NCM rule.
     altura = std::max(altura, b.texto(0, y, m_danfe.LarguraCodProd, 0, m_danfe.ManterCodigo(p.cEAN, p.cProd), f, esq, true));
-    altura = std::max(altura, b.texto(c.descricao.x + 2, y, c.descricao.w - 24, 0,
-                                      m_danfe.ManterXProd(m_nfe, indice), f, esq, true));
+    altura = std::max(altura, b.texto(c.descricao.x + 2, y, c.descricao.w - 24, 0, m_danfe.ManterXProd(m_nfe, indice), f, esq, true));
     cel(c.ncm, p.NCM, centro);
     cel(c.cst, cst, centro);
     cel(c.cfop, p.CFOP, centro);
@@ -1001,18 +999,18 @@ relatorio::Documento TfrlDANFeRLRetrato::Gerar()
         QList<QStringList> celulas;
         for (int i = 0; i < std::min<qsizetype>(60, m_nfe.Cobr.Dup.Count()); ++i) {
             const TDupCollectionItem& d = m_nfe.Cobr.Dup[i];
-            celulas << QStringList{ d.nDup, DataBR(d.dVenc), dinheiro(d.vDup) };
+            celulas << QStringList {d.nDup, DataBR(d.dVenc), dinheiro(d.vDup)};
         }
         titulos << grade(QStringLiteral("DUPLICATAS"), celulas,
-                         { QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR") });
+                         {QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR")});
     }
     if (m_mostraPagamentos) {
         QList<QStringList> celulas;
         for (int i = 0; i < std::min<qsizetype>(16, m_nfe.pag.Count()); ++i) {
             const TpagCollectionItem& p = m_nfe.pag[i];
-            celulas << QStringList{ FormaPagamentoToDescricao(p.tPag, p.xPag).left(22), dinheiro(p.vPag) };
+            celulas << QStringList {FormaPagamentoToDescricao(p.tPag, p.xPag).left(22), dinheiro(p.vPag)};
         }
-        titulos << grade(QStringLiteral("PAGAMENTO"), celulas, { QStringLiteral("DESCRIÇÃO"), QStringLiteral("VALOR") });
+        titulos << grade(QStringLiteral("PAGAMENTO"), celulas, {QStringLiteral("DESCRIÇÃO"), QStringLiteral("VALOR")});
     }
     titulos << imposto() << transporte();
 

@@ -62,7 +62,7 @@ private:
 
     TVORaNFeDANFeRL& m_danfe;
     const TNFe& m_nfe;
-    double m_h = 30;          // row height of the boxed blocks
+    double m_h = 30; // row height of the boxed blocks
     double m_alturaItem = 12; // minimum item row height
     bool m_cancelDenegada = false;
     QString m_textoCancelDenegada;

@@ -6,7 +6,6 @@
 #include "fiscal/nfe/impressao/danfe_evento_rl.h"
 #include "fiscal/nfe/impressao/danfe_retrato.h"
 
-
 namespace quorel {
 
 using namespace impressao;
@@ -52,8 +51,8 @@ relatorio::InformacaoPdf TVORaNFeDANFeRL::InformacaoPDF(const TNFe& ANFe, const 
     const QString numero = FormatarNumero(QStringLiteral("000,000,000"), ANFe.Ide.nNF);
     info.titulo = prefixoTitulo + numero;
     info.assunto = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") + DataBR(ANFe.Ide.dEmi)
-                   + QStringLiteral("; Destinatário: ") + ANFe.Dest.xNome + QStringLiteral("; CNPJ: ") + ANFe.Dest.CNPJCPF
-                   + QStringLiteral("; Valor total: ") + Dinheiro(ANFe.Total.ICMSTot.vNF.toDouble());
+        + QStringLiteral("; Destinatário: ") + ANFe.Dest.xNome + QStringLiteral("; CNPJ: ") + ANFe.Dest.CNPJCPF
+        + QStringLiteral("; Valor total: ") + Dinheiro(ANFe.Total.ICMSTot.vNF.toDouble());
     info.autor = QStringLiteral("Quorel");
     info.criador = QStringLiteral("Quorel");
     return info;
@@ -93,7 +92,7 @@ void TVORaNFeDANFeRL::ImprimirDANFEPDF(const TNFe* ANFe)
     try {
         for (const TNFe* n : NotasParaImprimir(ANFe)) {
             const QString nome = PathPDF()
-                                 + (NomeDocumento().isEmpty() ? SoDigitos(n->infNFe.ID) + QStringLiteral("-nfe.pdf") : NomeDocumento());
+                + (NomeDocumento().isEmpty() ? SoDigitos(n->infNFe.ID) + QStringLiteral("-nfe.pdf") : NomeDocumento());
             const QString arquivo = TDFeReportFortes::AjustarFiltroPDF(*this, nome);
             TDFeReportFortes::SalvarPDF(GerarDANFE(*n), arquivo, InformacaoPDF(*n, QStringLiteral("DANFE - Nota fiscal nº ")));
             arquivos << arquivo;
@@ -157,8 +156,8 @@ void TVORaNFeDANFeRL::ImprimirEVENTOPDF(const TNFe* ANFe)
     try {
         for (const auto& [evento, nota] : eventosComNotas(ANFe)) {
             const QString nome = PathPDF()
-                                 + (NomeDocumento().isEmpty() ? SoDigitos(evento->InfEvento.id) + QStringLiteral("-procEventoNFe.pdf")
-                                                              : NomeDocumento());
+                + (NomeDocumento().isEmpty() ? SoDigitos(evento->InfEvento.id) + QStringLiteral("-procEventoNFe.pdf")
+                                             : NomeDocumento());
             const QString arquivo = TDFeReportFortes::AjustarFiltroPDF(*this, nome);
             relatorio::InformacaoPdf info;
             if (nota)
@@ -187,7 +186,7 @@ void TVORaNFeDANFeRL::ImprimirEVENTOPDF(QIODevice* AStream, const TNFe* ANFe)
                 escolhido = std::make_pair(p.first, ANFe);
                 break;
             }
-        pares = { escolhido };
+        pares = {escolhido};
     }
     for (const auto& [evento, nota] : pares) {
         TDFeReportFortes::EsvaziarStream(*AStream);

@@ -13,9 +13,13 @@ namespace quorel {
 namespace relatorio {
 struct Documento;
 struct InformacaoPdf;
-}
+} // namespace relatorio
 
-enum class TNomeFonte : std::uint8_t { nfTimesNewRoman, nfCourierNew, nfArial };
+enum class TNomeFonte : std::uint8_t {
+    nfTimesNewRoman,
+    nfCourierNew,
+    nfArial
+};
 
 // The family name the A4 layouts draw with.
 QString FamiliaFonte(TNomeFonte nome);
@@ -35,14 +39,14 @@ public:
     TVORaNFeDANFeRL();
     QString NomeClasse() const override { return QStringLiteral("TVORaNFeDANFeRL"); }
 
-    QString MarcadAgua;          // picture file drawn behind the body of every page
-    int LarguraCodProd = 54;     // product-code column of the item table
+    QString MarcadAgua; // picture file drawn behind the body of every page
+    int LarguraCodProd = 54; // product-code column of the item table
     TFonte& Fonte() { return m_fonte; }
     const TFonte& Fonte() const { return m_fonte; }
     // Always false with the portrait layout, which has no EAN column.
     bool ExibeEAN() const { return m_exibeEAN; }
     virtual void SetExibeEAN(bool valor);
-    int AltLinhaComun = 30;      // height of a row of the boxed blocks
+    int AltLinhaComun = 30; // height of a row of the boxed blocks
     int EspacoEntreProdutos = 7; // item row height when 13 or more
     bool AlternaCoresProdutos = false;
     bool LogoemCima = false;

@@ -33,31 +33,31 @@ struct CampoVeiculo {
 const QList<CampoVeiculo>& camposVeiculo()
 {
     static const QList<CampoVeiculo> tabela = {
-        { TDetVeiculo::dv_tpOp, "TIPO DA OPERAÇÃO: ", [](const TveicProd& v) { return VeiculosTipoOperStr(v.tpOP); } },
-        { TDetVeiculo::dv_chassi, "CHASSI: ", [](const TveicProd& v) { return v.chassi; } },
-        { TDetVeiculo::dv_cCor, "CÓDIGO DA COR: ", [](const TveicProd& v) { return v.cCor; } },
-        { TDetVeiculo::dv_xCor, "NOME DA COR: ", [](const TveicProd& v) { return v.xCor; } },
-        { TDetVeiculo::dv_pot, "POTÊNCIA DO MOTOR: ", [](const TveicProd& v) { return v.pot; } },
-        { TDetVeiculo::dv_cilin, "CILINDRADAS: ", [](const TveicProd& v) { return v.Cilin; } },
-        { TDetVeiculo::dv_pesoL, "PESO LÍQUIDO: ", [](const TveicProd& v) { return v.pesoL; } },
-        { TDetVeiculo::dv_pesoB, "PESO BRUTO: ", [](const TveicProd& v) { return v.pesoB; } },
-        { TDetVeiculo::dv_nSerie, "NÚMERO DE SÉRIE: ", [](const TveicProd& v) { return v.nSerie; } },
-        { TDetVeiculo::dv_tpComb, "COMBUSTÍVEL: ", [](const TveicProd& v) { return VeiculosCombustivelStr(v.tpComb); } },
-        { TDetVeiculo::dv_nMotor, "NÚMERO DO MOTOR: ", [](const TveicProd& v) { return v.nMotor; } },
-        { TDetVeiculo::dv_CMT, "CAP. MÁX. TRAÇÃO: ", [](const TveicProd& v) { return v.CMT; } },
-        { TDetVeiculo::dv_dist, "DISTÂNCIA ENTRE EIXOS: ", [](const TveicProd& v) { return v.dist; } },
-        { TDetVeiculo::dv_anoMod, "ANO DO MODELO: ", [](const TveicProd& v) { return QString::number(v.anoMod); } },
-        { TDetVeiculo::dv_anoFab, "ANO DE FABRICAÇÃO: ", [](const TveicProd& v) { return QString::number(v.anoFab); } },
-        { TDetVeiculo::dv_tpPint, "TIPO DE PINTURA: ", [](const TveicProd& v) { return v.tpPint; } },
-        { TDetVeiculo::dv_tpVeic, "TIPO DE VEÍCULO: ", [](const TveicProd& v) { return VeiculosTipoStr(v.tpVeic); } },
-        { TDetVeiculo::dv_espVeic, "ESPÉCIE DO VEÍCULO: ", [](const TveicProd& v) { return VeiculosEspecieStr(v.espVeic); } },
-        { TDetVeiculo::dv_VIN, "VIN (CHASSI): ", [](const TveicProd& v) { return VeiculosVinStr(v.VIN); } },
-        { TDetVeiculo::dv_condVeic, "CONDIÇÃO DO VEÍCULO: ", [](const TveicProd& v) { return VeiculosCondicaoStr(v.condVeic); } },
-        { TDetVeiculo::dv_cMod, "CÓDIGO MARCA MODELO: ", [](const TveicProd& v) { return v.cMod; } },
-        { TDetVeiculo::dv_cCorDENATRAN, "CÓDIGO COR DENATRAN: ",
-          [](const TveicProd& v) { return VeiculosCorDENATRANStr(v.cCorDENATRAN); } },
-        { TDetVeiculo::dv_lota, "CAPACIDADE MÁXIMA DE LOTAÇÃO: ", [](const TveicProd& v) { return QString::number(v.lota); } },
-        { TDetVeiculo::dv_tpRest, "RESTRIÇÃO: ", [](const TveicProd& v) { return VeiculosRestricaoStr(v.tpRest); } },
+        {TDetVeiculo::dv_tpOp, "TIPO DA OPERAÇÃO: ", [](const TveicProd& v) { return VeiculosTipoOperStr(v.tpOP); }},
+        {TDetVeiculo::dv_chassi, "CHASSI: ", [](const TveicProd& v) { return v.chassi; }},
+        {TDetVeiculo::dv_cCor, "CÓDIGO DA COR: ", [](const TveicProd& v) { return v.cCor; }},
+        {TDetVeiculo::dv_xCor, "NOME DA COR: ", [](const TveicProd& v) { return v.xCor; }},
+        {TDetVeiculo::dv_pot, "POTÊNCIA DO MOTOR: ", [](const TveicProd& v) { return v.pot; }},
+        {TDetVeiculo::dv_cilin, "CILINDRADAS: ", [](const TveicProd& v) { return v.Cilin; }},
+        {TDetVeiculo::dv_pesoL, "PESO LÍQUIDO: ", [](const TveicProd& v) { return v.pesoL; }},
+        {TDetVeiculo::dv_pesoB, "PESO BRUTO: ", [](const TveicProd& v) { return v.pesoB; }},
+        {TDetVeiculo::dv_nSerie, "NÚMERO DE SÉRIE: ", [](const TveicProd& v) { return v.nSerie; }},
+        {TDetVeiculo::dv_tpComb, "COMBUSTÍVEL: ", [](const TveicProd& v) { return VeiculosCombustivelStr(v.tpComb); }},
+        {TDetVeiculo::dv_nMotor, "NÚMERO DO MOTOR: ", [](const TveicProd& v) { return v.nMotor; }},
+        {TDetVeiculo::dv_CMT, "CAP. MÁX. TRAÇÃO: ", [](const TveicProd& v) { return v.CMT; }},
+        {TDetVeiculo::dv_dist, "DISTÂNCIA ENTRE EIXOS: ", [](const TveicProd& v) { return v.dist; }},
+        {TDetVeiculo::dv_anoMod, "ANO DO MODELO: ", [](const TveicProd& v) { return QString::number(v.anoMod); }},
+        {TDetVeiculo::dv_anoFab, "ANO DE FABRICAÇÃO: ", [](const TveicProd& v) { return QString::number(v.anoFab); }},
+        {TDetVeiculo::dv_tpPint, "TIPO DE PINTURA: ", [](const TveicProd& v) { return v.tpPint; }},
+        {TDetVeiculo::dv_tpVeic, "TIPO DE VEÍCULO: ", [](const TveicProd& v) { return VeiculosTipoStr(v.tpVeic); }},
+        {TDetVeiculo::dv_espVeic, "ESPÉCIE DO VEÍCULO: ", [](const TveicProd& v) { return VeiculosEspecieStr(v.espVeic); }},
+        {TDetVeiculo::dv_VIN, "VIN (CHASSI): ", [](const TveicProd& v) { return VeiculosVinStr(v.VIN); }},
+        {TDetVeiculo::dv_condVeic, "CONDIÇÃO DO VEÍCULO: ", [](const TveicProd& v) { return VeiculosCondicaoStr(v.condVeic); }},
+        {TDetVeiculo::dv_cMod, "CÓDIGO MARCA MODELO: ", [](const TveicProd& v) { return v.cMod; }},
+        {TDetVeiculo::dv_cCorDENATRAN, "CÓDIGO COR DENATRAN: ",
+         [](const TveicProd& v) { return VeiculosCorDENATRANStr(v.cCorDENATRAN); }},
+        {TDetVeiculo::dv_lota, "CAPACIDADE MÁXIMA DE LOTAÇÃO: ", [](const TveicProd& v) { return QString::number(v.lota); }},
+        {TDetVeiculo::dv_tpRest, "RESTRIÇÃO: ", [](const TveicProd& v) { return VeiculosRestricaoStr(v.tpRest); }},
     };
     return tabela;
 }
@@ -109,7 +109,7 @@ QString TVORaNFeDANFEClass::ManterinfAdProd(const TNFe& aNFE, int inItem)
     QString r = RAVOrIViDANFeReport::ManterinfAdProd(aNFE, inItem) + ManterValAprox(aNFE, inItem);
     if (ImprimeDetalhamentoEspecifico)
         r += ManterVeiculos(aNFE, inItem) + ManterMedicamentos(aNFE, inItem) + ManterRastro(aNFE, inItem)
-             + ManterArma(aNFE, inItem) + ManterCombustivel(aNFE, inItem);
+            + ManterArma(aNFE, inItem) + ManterCombustivel(aNFE, inItem);
     return r;
 }
 
@@ -290,7 +290,7 @@ QString TVORaNFeDANFEClass::ManterDocreferenciados(const TNFe& aNFE) const
         if (!ref.refNFe.isEmpty()) {
             const QString modelo = SoDigitos(ref.refNFe).mid(20, 2);
             const QString prefixo = modelo == u"59" ? QStringLiteral("CFe-SAT Ref.:")
-                                  : modelo == u"65" ? QStringLiteral("NFCe Ref.:")
+                : modelo == u"65"                   ? QStringLiteral("NFCe Ref.:")
                                                     : QStringLiteral("NFe Ref.:");
             r = montaLadoALado(true, r, prefixo, FormatarChaveAcesso(ref.refNFe));
         }
@@ -322,10 +322,10 @@ QString TVORaNFeDANFEClass::ManterContingencia(const TNFe& aNFE) const
     case E::teNormal: return QString();
     case E::teDPEC:
         return QStringLiteral("DANFE IMPRESSO EM CONTINGÊNCIA - DPEC REGULARMENTE RECEBIDA PELA RECEITA FEDERAL DO BRASIL;")
-               + QStringLiteral("DATA/HORA INÍCIO: ")
-               + (aNFE.Ide.dhCont.isValid() ? DataHoraPadrao(aNFE.Ide.dhCont) : QStringLiteral(" ")) + QLatin1Char(';')
-               + QStringLiteral("MOTIVO CONTINGÊNCIA: ") + (aNFE.Ide.xJust.isEmpty() ? QStringLiteral(" ") : aNFE.Ide.xJust)
-               + QLatin1Char(';');
+            + QStringLiteral("DATA/HORA INÍCIO: ")
+            + (aNFE.Ide.dhCont.isValid() ? DataHoraPadrao(aNFE.Ide.dhCont) : QStringLiteral(" ")) + QLatin1Char(';')
+            + QStringLiteral("MOTIVO CONTINGÊNCIA: ") + (aNFE.Ide.xJust.isEmpty() ? QStringLiteral(" ") : aNFE.Ide.xJust)
+            + QLatin1Char(';');
     default:
         return QStringLiteral("DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS;");
     }
@@ -337,7 +337,7 @@ QString TVORaNFeDANFEClass::ManterProtocolo(const TNFe& aNFE) const
     if (!contingencia || aNFE.procNFe.cStat != 100)
         return QString();
     return QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO: ") + aNFE.procNFe.nProt + QLatin1Char(' ')
-           + DataHoraCompleta(aNFE.procNFe.dhRecbto) + QLatin1Char(';');
+        + DataHoraCompleta(aNFE.procNFe.dhRecbto) + QLatin1Char(';');
 }
 
 QString TVORaNFeDANFEClass::ManterSuframa(const TNFe& aNFE) const
@@ -363,8 +363,8 @@ QString TVORaNFeDANFEClass::ManterPagamentos(const TNFe& aNFE) const
 QString TVORaNFeDANFEClass::ManterInformacoesDadosAdicionais(const TNFe& aNFE)
 {
     QString r = ManterProtocolo(aNFE) + ManterSuframa(aNFE) + ManterPagamentos(aNFE) + ManterDocreferenciados(aNFE)
-                + ManterInfAdFisco(aNFE) + ManterObsFisco(aNFE) + ManterProcreferenciado(aNFE) + ManterInfContr(aNFE)
-                + ManterInfCompl(aNFE) + ManterContingencia(aNFE);
+        + ManterInfAdFisco(aNFE) + ManterObsFisco(aNFE) + ManterProcreferenciado(aNFE) + ManterInfContr(aNFE)
+        + ManterInfCompl(aNFE) + ManterContingencia(aNFE);
     r.replace(QLatin1Char(';'), QuebraDeLinha());
     return r;
 }

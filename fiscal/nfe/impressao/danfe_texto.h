@@ -10,17 +10,66 @@
 namespace quorel {
 
 enum class TDetVeiculo : std::uint8_t {
-    dv_tpOp, dv_chassi, dv_cCor, dv_xCor, dv_pot, dv_cilin, dv_pesoL, dv_pesoB, dv_nSerie, dv_tpComb, dv_nMotor,
-    dv_CMT, dv_dist, dv_anoMod, dv_anoFab, dv_tpPint, dv_tpVeic, dv_espVeic, dv_VIN, dv_condVeic, dv_cMod,
-    dv_cCorDENATRAN, dv_lota, dv_tpRest
+    dv_tpOp,
+    dv_chassi,
+    dv_cCor,
+    dv_xCor,
+    dv_pot,
+    dv_cilin,
+    dv_pesoL,
+    dv_pesoB,
+    dv_nSerie,
+    dv_tpComb,
+    dv_nMotor,
+    dv_CMT,
+    dv_dist,
+    dv_anoMod,
+    dv_anoFab,
+    dv_tpPint,
+    dv_tpVeic,
+    dv_espVeic,
+    dv_VIN,
+    dv_condVeic,
+    dv_cMod,
+    dv_cCorDENATRAN,
+    dv_lota,
+    dv_tpRest
 };
-enum class TDetMedicamento : std::uint8_t { dm_nLote, dm_qLote, dm_dFab, dm_dVal, dm_vPMC };
-enum class TDetArmamento : std::uint8_t { da_tpArma, da_nSerie, da_nCano, da_descr };
+enum class TDetMedicamento : std::uint8_t {
+    dm_nLote,
+    dm_qLote,
+    dm_dFab,
+    dm_dVal,
+    dm_vPMC
+};
+enum class TDetArmamento : std::uint8_t {
+    da_tpArma,
+    da_nSerie,
+    da_nCano,
+    da_descr
+};
 enum class TDetCombustivel : std::uint8_t {
-    dc_cProdANP, dc_CODIF, dc_qTemp, dc_UFCons, dc_CIDE, dc_qBCProd, dc_vAliqProd, dc_vCIDE
+    dc_cProdANP,
+    dc_CODIF,
+    dc_qTemp,
+    dc_UFCons,
+    dc_CIDE,
+    dc_qBCProd,
+    dc_vAliqProd,
+    dc_vCIDE
 };
-enum class TDetRastro : std::uint8_t { dr_nLote, dr_qLote, dr_dFab, dr_dVal, dr_cAgreg };
-enum class TDescricaoPagamento : std::uint8_t { icaTipo, icaBandeira, icaAutorizacao };
+enum class TDetRastro : std::uint8_t {
+    dr_nLote,
+    dr_qLote,
+    dr_dFab,
+    dr_dVal,
+    dr_cAgreg
+};
+enum class TDescricaoPagamento : std::uint8_t {
+    icaTipo,
+    icaBandeira,
+    icaAutorizacao
+};
 
 using TDetVeiculos = ConjuntoEnum<TDetVeiculo>;
 using TDetMedicamentos = ConjuntoEnum<TDetMedicamento>;
@@ -45,17 +94,17 @@ public:
     bool ExibeDadosISSQN = false;
     bool ExibeDadosDocReferenciados = true;
     bool ExibeDadosInscricaoSuframa = true;
-    TDetVeiculos DetVeiculos{ TDetVeiculo::dv_chassi, TDetVeiculo::dv_xCor,   TDetVeiculo::dv_nSerie, TDetVeiculo::dv_tpComb,
-                              TDetVeiculo::dv_nMotor, TDetVeiculo::dv_anoMod, TDetVeiculo::dv_anoFab };
-    TDetMedicamentos DetMedicamentos{ TDetMedicamento::dm_nLote, TDetMedicamento::dm_qLote, TDetMedicamento::dm_dFab,
-                                      TDetMedicamento::dm_dVal, TDetMedicamento::dm_vPMC };
-    TDetArmamentos DetArmamentos{ TDetArmamento::da_tpArma, TDetArmamento::da_nSerie, TDetArmamento::da_nCano,
-                                  TDetArmamento::da_descr };
-    TDetCombustiveis DetCombustiveis{ TDetCombustivel::dc_cProdANP, TDetCombustivel::dc_CODIF, TDetCombustivel::dc_qTemp,
-                                      TDetCombustivel::dc_UFCons,   TDetCombustivel::dc_CIDE,  TDetCombustivel::dc_qBCProd,
-                                      TDetCombustivel::dc_vAliqProd, TDetCombustivel::dc_vCIDE };
-    TDetRastros DetRastros{ TDetRastro::dr_nLote, TDetRastro::dr_qLote, TDetRastro::dr_dFab, TDetRastro::dr_dVal,
-                            TDetRastro::dr_cAgreg };
+    TDetVeiculos DetVeiculos {TDetVeiculo::dv_chassi, TDetVeiculo::dv_xCor, TDetVeiculo::dv_nSerie, TDetVeiculo::dv_tpComb,
+                              TDetVeiculo::dv_nMotor, TDetVeiculo::dv_anoMod, TDetVeiculo::dv_anoFab};
+    TDetMedicamentos DetMedicamentos {TDetMedicamento::dm_nLote, TDetMedicamento::dm_qLote, TDetMedicamento::dm_dFab,
+                                      TDetMedicamento::dm_dVal, TDetMedicamento::dm_vPMC};
+    TDetArmamentos DetArmamentos {TDetArmamento::da_tpArma, TDetArmamento::da_nSerie, TDetArmamento::da_nCano,
+                                  TDetArmamento::da_descr};
+    TDetCombustiveis DetCombustiveis {TDetCombustivel::dc_cProdANP, TDetCombustivel::dc_CODIF, TDetCombustivel::dc_qTemp,
+                                      TDetCombustivel::dc_UFCons, TDetCombustivel::dc_CIDE, TDetCombustivel::dc_qBCProd,
+                                      TDetCombustivel::dc_vAliqProd, TDetCombustivel::dc_vCIDE};
+    TDetRastros DetRastros {TDetRastro::dr_nLote, TDetRastro::dr_qLote, TDetRastro::dr_dFab, TDetRastro::dr_dVal,
+                            TDetRastro::dr_cAgreg};
     // Setting anything but ptPersonalizado clears the custom percentage.
     TpcnPercentualTributos TributosPercentual() const { return m_tributosPercentual; }
     void setTributosPercentual(TpcnPercentualTributos valor);
@@ -101,7 +150,7 @@ public:
     bool ImprimeQRCodeLateral = false;
     bool ImprimeLogoLateral = false;
     int EspacoFinal = 38;
-    TDescricaoPagamentos DescricaoPagamentos{ TDescricaoPagamento::icaTipo, TDescricaoPagamento::icaBandeira };
+    TDescricaoPagamentos DescricaoPagamentos {TDescricaoPagamento::icaTipo, TDescricaoPagamento::icaBandeira};
     // One-line and two-line item forms exclude each other.
     bool ImprimeEmUmaLinha() const { return m_umaLinha; }
     void setImprimeEmUmaLinha(bool valor);

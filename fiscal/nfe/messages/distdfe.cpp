@@ -10,7 +10,6 @@
 
 #include <exception>
 
-
 namespace quorel {
 
 using leitura::Campos;
@@ -51,10 +50,12 @@ QString atributoDaTag(QStringView tag, QStringView nome)
     for (qsizetype p = tag.indexOf(nome); p >= 0; p = tag.indexOf(nome, p + 1)) {
         if (p == 0 || !tag[p - 1].isSpace()) continue;
         qsizetype q = p + nome.size();
-        while (q < tag.size() && tag[q].isSpace()) ++q;
+        while (q < tag.size() && tag[q].isSpace())
+            ++q;
         if (q >= tag.size() || tag[q] != u'=') continue;
         ++q;
-        while (q < tag.size() && tag[q].isSpace()) ++q;
+        while (q < tag.size() && tag[q].isSpace())
+            ++q;
         if (q >= tag.size() || (tag[q] != u'"' && tag[q] != u'\'')) continue;
         const QChar aspas = tag[q];
         const qsizetype fim = tag.indexOf(aspas, q + 1);
@@ -77,7 +78,8 @@ QList<TrechoDocZip> trechosDocZip(QStringView texto, int limite)
         // A start tag: "<docZip" or "<prefixo:docZip", then a blank, ">" or "/".
         qsizetype inicio = p - 1;
         if (inicio >= 0 && texto[inicio] == u':') {
-            while (inicio > 0 && (texto[inicio - 1].isLetterOrNumber() || texto[inicio - 1] == u'_')) --inicio;
+            while (inicio > 0 && (texto[inicio - 1].isLetterOrNumber() || texto[inicio - 1] == u'_'))
+                --inicio;
             --inicio;
         }
         const bool abre = inicio >= 0 && texto[inicio] == u'<' && depois < texto.size()
@@ -117,7 +119,8 @@ QString campoLongoDemais(QStringView documento, qsizetype* tamanho)
                 QStringView tag = documento.mid(abre + 1, fimTag - abre - 2);
                 if (tag.startsWith(u'/')) tag = tag.mid(1);
                 qsizetype n = 0;
-                while (n < tag.size() && !tag[n].isSpace() && tag[n] != u'/' && tag[n] != u'>') ++n;
+                while (n < tag.size() && !tag[n].isSpace() && tag[n] != u'/' && tag[n] != u'>')
+                    ++n;
                 *tamanho = i - fimTag;
                 return tag.left(n).toString();
             }
@@ -324,7 +327,7 @@ bool TRetDistDFeInt::LerXml()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retDistDFeInt")).isEmpty()) return false;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -412,7 +415,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
     TLeitor l;
     l.Arquivo = documento;
     l.Grupo = documento;
-    const Campos c { l };
+    const Campos c {l};
     const auto livre = [&](QStringView tag) { return resolverReferencias(c.texto(tag)); };
     const QString ch = QStringLiteral("ch") + tpDFe;
     bool ok = false;
@@ -450,8 +453,8 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
     }
 
     const QString minusculo = tpDFe.toLower();
-    const QString completos[] = { minusculo + QStringLiteral("Proc"), minusculo + QStringLiteral("OSProc"),
-                                  QStringLiteral("GTVeProc") };
+    const QString completos[] = {minusculo + QStringLiteral("Proc"), minusculo + QStringLiteral("OSProc"),
+                                 QStringLiteral("GTVeProc")};
     for (const QString& nome : completos) {
         if (l.rExtrai(1, nome).isEmpty()) continue;
         item.XML = comDeclaracao(l.Grupo);
@@ -517,14 +520,14 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
             d.tpAutor = c.inteiro(u"tpAutor");
             d.verAplic = c.texto(u"verAplic");
             if (!l.rExtrai(3, QStringLiteral("CTe")).isEmpty())
-                d.CTe = { c.texto(u"chCTe"), StrToTpModal(c.texto(u"modal")), c.dataHora(u"dhEmi"), c.texto(u"nProt"),
-                          c.dataHora(u"dhRecbto") };
+                d.CTe = {c.texto(u"chCTe"), StrToTpModal(c.texto(u"modal")), c.dataHora(u"dhEmi"), c.texto(u"nProt"),
+                         c.dataHora(u"dhRecbto")};
             if (!l.rExtrai(3, QStringLiteral("emit")).isEmpty())
-                d.Emit = { c.texto(u"CNPJ"), c.texto(u"IE"), livre(u"xNome") };
+                d.Emit = {c.texto(u"CNPJ"), c.texto(u"IE"), livre(u"xNome")};
             for (int i = 1; !l.rExtrai(3, QStringLiteral("itensAverbados"), {}, i).isEmpty(); ++i)
-                d.itensAverbados.New() = { c.dataHora(u"dhEmbarque"), c.dataHora(u"dhAverbacao"), c.texto(u"nDue"),
-                                           c.inteiro(u"nItem"), c.inteiro(u"nItemDue"), c.inteiro(u"qItem"),
-                                           c.inteiro(u"motAlteracao") };
+                d.itensAverbados.New() = {c.dataHora(u"dhEmbarque"), c.dataHora(u"dhAverbacao"), c.texto(u"nDue"),
+                                          c.inteiro(u"nItem"), c.inteiro(u"nItemDue"), c.inteiro(u"qItem"),
+                                          c.inteiro(u"motAlteracao")};
         }
         l.rExtrai(1, QStringLiteral("procEvento") + tpDFe);
         if (!l.rExtrai(2, QStringLiteral("retEvento")).isEmpty()

@@ -37,44 +37,44 @@ struct DescricaoEvento {
 
 using enum TpcnTpEvento;
 constexpr DescricaoEvento kDescricoes[] = {
-    { teCCe, u"Carta de Correcao", u"CARTA DE CORREÇÃO ELETRÔNICA" },
-    { teCancelamento, u"Cancelamento", u"CANCELAMENTO DE NF-e" },
-    { teManifDestConfirmacao, u"Confirmacao da Operacao", u"CONFIRMAÇÃO DA OPERAÇÃO" },
-    { teManifDestCiencia, u"Ciencia da Operacao", u"CIÊNCIA DA OPERAÇÃO" },
-    { teManifDestDesconhecimento, u"Desconhecimento da Operacao", u"DESCONHECIMENTO DA OPERAÇÃO" },
-    { teManifDestOperNaoRealizada, u"Operacao nao Realizada", u"OPERAÇÃO NÃO REALIZADA" },
-    { teEncerramento, u"Encerramento", u"ENCERRAMENTO" },
-    { teEPEC, u"EPEC", u"EPEC" },
-    { teEPECNFe, u"EPEC", u"EPEC" },
-    { teInclusaoCondutor, u"Inclusao Condutor", u"INCLUSAO CONDUTOR" },
-    { teMultiModal, u"Registro Multimodal", u"REGISTRO MULTIMODAL" },
-    { teRegistroPassagem, u"Registro de Passagem", u"REGISTRO DE PASSAGEM" },
-    { teRegistroPassagemBRId, u"Registro de Passagem BRId", u"REGISTRO DE PASSAGEM BRId" },
-    { teRegistroCTe, u"CT-e Autorizado para NF-e", nullptr },
-    { teRegistroPassagemNFeCancelado, u"Registro de Passagem para NF-e Cancelado", nullptr },
-    { teRegistroPassagemNFeRFID, u"Registro de Passagem para NF-e RFID", nullptr },
-    { teCTeCancelado, u"CT-e Cancelado", nullptr },
-    { teMDFeCancelado, u"MDF-e Cancelado", nullptr },
-    { teMDFeCancelado2, u"MDF-e Cancelado", nullptr },
-    { teVistoriaSuframa, u"Vistoria SUFRAMA", nullptr },
-    { tePedProrrog1, u"Pedido de Prorrogacao", nullptr },
-    { tePedProrrog2, u"Pedido de Prorrogacao", nullptr },
-    { teCanPedProrrog1, u"Cancelamento de Pedido de Prorrogacao", nullptr },
-    { teCanPedProrrog2, u"Cancelamento de Pedido de Prorrogacao", nullptr },
-    { teEventoFiscoPP1, u"Evento Fisco", nullptr },
-    { teEventoFiscoPP2, u"Evento Fisco", nullptr },
-    { teEventoFiscoCPP1, u"Evento Fisco", nullptr },
-    { teEventoFiscoCPP2, u"Evento Fisco", nullptr },
-    { teRegistroPassagemNFe, u"Registro de Passagem NF-e", u"REGISTRO DE PASSAGEM NF-e" },
-    { teConfInternalizacao, u"Confirmacao de Internalizacao da Mercadoria na SUFRAMA", nullptr },
-    { teCTeAutorizado, u"CT-e Autorizado", nullptr },
-    { teMDFeAutorizado, u"MDF-e Autorizado", nullptr },
-    { teMDFeAutorizado2, u"MDF-e Autorizado", nullptr },
-    { teCancSubst, u"Cancelamento por substituicao", nullptr },
-    { teComprEntrega, u"Comprovante de Entrega do CT-e", nullptr },
-    { teComprEntregaNFe, u"Comprovante de Entrega da NF-e", nullptr },
-    { teCancComprEntregaNFe, u"Cancelamento Comprovante de Entrega da NF-e", nullptr },
-    { teAtorInteressadoNFe, u"Ator interessado na NF-e", nullptr },
+    {teCCe, u"Carta de Correcao", u"CARTA DE CORREÇÃO ELETRÔNICA"},
+    {teCancelamento, u"Cancelamento", u"CANCELAMENTO DE NF-e"},
+    {teManifDestConfirmacao, u"Confirmacao da Operacao", u"CONFIRMAÇÃO DA OPERAÇÃO"},
+    {teManifDestCiencia, u"Ciencia da Operacao", u"CIÊNCIA DA OPERAÇÃO"},
+    {teManifDestDesconhecimento, u"Desconhecimento da Operacao", u"DESCONHECIMENTO DA OPERAÇÃO"},
+    {teManifDestOperNaoRealizada, u"Operacao nao Realizada", u"OPERAÇÃO NÃO REALIZADA"},
+    {teEncerramento, u"Encerramento", u"ENCERRAMENTO"},
+    {teEPEC, u"EPEC", u"EPEC"},
+    {teEPECNFe, u"EPEC", u"EPEC"},
+    {teInclusaoCondutor, u"Inclusao Condutor", u"INCLUSAO CONDUTOR"},
+    {teMultiModal, u"Registro Multimodal", u"REGISTRO MULTIMODAL"},
+    {teRegistroPassagem, u"Registro de Passagem", u"REGISTRO DE PASSAGEM"},
+    {teRegistroPassagemBRId, u"Registro de Passagem BRId", u"REGISTRO DE PASSAGEM BRId"},
+    {teRegistroCTe, u"CT-e Autorizado para NF-e", nullptr},
+    {teRegistroPassagemNFeCancelado, u"Registro de Passagem para NF-e Cancelado", nullptr},
+    {teRegistroPassagemNFeRFID, u"Registro de Passagem para NF-e RFID", nullptr},
+    {teCTeCancelado, u"CT-e Cancelado", nullptr},
+    {teMDFeCancelado, u"MDF-e Cancelado", nullptr},
+    {teMDFeCancelado2, u"MDF-e Cancelado", nullptr},
+    {teVistoriaSuframa, u"Vistoria SUFRAMA", nullptr},
+    {tePedProrrog1, u"Pedido de Prorrogacao", nullptr},
+    {tePedProrrog2, u"Pedido de Prorrogacao", nullptr},
+    {teCanPedProrrog1, u"Cancelamento de Pedido de Prorrogacao", nullptr},
+    {teCanPedProrrog2, u"Cancelamento de Pedido de Prorrogacao", nullptr},
+    {teEventoFiscoPP1, u"Evento Fisco", nullptr},
+    {teEventoFiscoPP2, u"Evento Fisco", nullptr},
+    {teEventoFiscoCPP1, u"Evento Fisco", nullptr},
+    {teEventoFiscoCPP2, u"Evento Fisco", nullptr},
+    {teRegistroPassagemNFe, u"Registro de Passagem NF-e", u"REGISTRO DE PASSAGEM NF-e"},
+    {teConfInternalizacao, u"Confirmacao de Internalizacao da Mercadoria na SUFRAMA", nullptr},
+    {teCTeAutorizado, u"CT-e Autorizado", nullptr},
+    {teMDFeAutorizado, u"MDF-e Autorizado", nullptr},
+    {teMDFeAutorizado2, u"MDF-e Autorizado", nullptr},
+    {teCancSubst, u"Cancelamento por substituicao", nullptr},
+    {teComprEntrega, u"Comprovante de Entrega do CT-e", nullptr},
+    {teComprEntregaNFe, u"Comprovante de Entrega da NF-e", nullptr},
+    {teCancComprEntregaNFe, u"Cancelamento Comprovante de Entrega da NF-e", nullptr},
+    {teAtorInteressadoNFe, u"Ator interessado na NF-e", nullptr},
 };
 
 const DescricaoEvento* descricao(TpcnTpEvento t)
@@ -405,7 +405,7 @@ bool TRetEventoNFe::LerXml()
     bool resultado = false;
     try {
         Leitor.Grupo = Leitor.Arquivo;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         if (!Leitor.rExtrai(1, QStringLiteral("evento")).isEmpty()) {
             if (!Leitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
                 TInfEvento& e = InfEvento;
@@ -449,7 +449,7 @@ bool TRetEventoNFe::LerXml()
                     d.idPedidoCancelado = c.texto(u"idPedidoCancelado");
                     d.tpAutorizacao = StrToAutorizacao(c.texto(u"tpAutorizacao"));
                     for (int i = 1; !Leitor.rExtrai(4, QStringLiteral("itemPedido"), {}, i).isEmpty(); ++i)
-                        d.itemPedido.New() = { Leitor.rAtributo(QStringLiteral("numItem=")).toInt(), c.moeda(u"qtdeItem") };
+                        d.itemPedido.New() = {Leitor.rAtributo(QStringLiteral("numItem=")).toInt(), c.moeda(u"qtdeItem")};
                     if (!Leitor.rExtrai(4, QStringLiteral("dest")).isEmpty()) {
                         d.dest.UF = c.texto(u"UF");
                         d.dest.CNPJCPF = c.cnpjcpf();

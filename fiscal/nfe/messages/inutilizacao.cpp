@@ -99,7 +99,7 @@ bool TinutNFe::LerXMLFromString(const QString& AXML)
     XML = AXML;
     Leitor.Arquivo = AXML;
     Leitor.Grupo = AXML;
-    const Campos c { Leitor };
+    const Campos c {Leitor};
     Versao = Leitor.rAtributo(QStringLiteral("versao="), QStringLiteral("<inutNFe"));
     const bool temPedido = !Leitor.rExtrai(1, QStringLiteral("infInut")).isEmpty();
     if (temPedido) {
@@ -136,7 +136,7 @@ bool TRetInutNFe::LerXml()
     nProt.clear();
     try {
         Leitor.Grupo = Leitor.Arquivo;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         if (!Leitor.rExtrai(1, QStringLiteral("inutNFe")).isEmpty())
             Id = Leitor.rAtributo(QStringLiteral("Id="), QStringLiteral("infInut"));
         Leitor.Grupo = Leitor.Arquivo;

@@ -78,7 +78,7 @@ bool TRetConsStatServ::LerXml()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retConsStatServ") + tagGrupoMsg).isEmpty()) return false;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -133,7 +133,7 @@ bool TRetConsCad::LerXML()
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         if (Leitor.rExtrai(1, QStringLiteral("infCons")).isEmpty()) return false;
         const QString infCons = Leitor.Grupo;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         // The query's own identifiers: only what comes before the first registry entry, so an
         // entry's CNPJ never stands in for an absent one of the query.
         const qsizetype primeiro = infCons.indexOf(QLatin1StringView("<infCad"));

@@ -20,7 +20,7 @@ bool TretEnvNFe::LerXml()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retEnviNFe")).isEmpty()) return false;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -59,7 +59,7 @@ bool TRetConsSitNFe::LerXml()
     try {
         Leitor.Grupo = Leitor.Arquivo;
         if (Leitor.rExtrai(1, QStringLiteral("retConsSitNFe")).isEmpty()) return false;
-        const Campos c { Leitor };
+        const Campos c {Leitor};
         versao = Leitor.rAtributo(QStringLiteral("versao="));
         tpAmb = StrToTpAmb(c.texto(u"tpAmb"));
         verAplic = c.texto(u"verAplic");
@@ -70,7 +70,7 @@ bool TRetConsSitNFe::LerXml()
         cUF = c.inteiro(u"cUF");
         dhRecbto = c.dataHora(u"dhRecbto");
 
-        static constexpr int kComProtocolo[] = { 100, 101, 104, 110, 150, 151, 155, 301, 302, 303 };
+        static constexpr int kComProtocolo[] = {100, 101, 104, 110, 150, 151, 155, 301, 302, 303};
         if (std::find(std::begin(kComProtocolo), std::end(kComProtocolo), cStat) != std::end(kComProtocolo)
             && !Leitor.rExtrai(1, QStringLiteral("protNFe")).isEmpty()) {
             XMLprotNFe = Leitor.Grupo;

@@ -18,8 +18,7 @@ namespace quorel::teste {
 
 inline const QString kCSCTeste = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F901234");
 inline const QString kNomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-inline const QString kItemHomologacao =
-    QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+inline const QString kItemHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
 // The wall clock of the issuer's state (UTC-3, no daylight saving), whatever the machine's zone.
 inline QDateTime agoraSP(int segundos = 0)
@@ -65,7 +64,7 @@ inline TNFe nfeHomologacao(const QString& cnpj, const QString& destinatario, int
 
 // The NF-e component of a test: its own folders, the official schemas, homologation in SP.
 class ComponenteWS {
-    QTemporaryDir m_pasta;   // first: it outlives the component
+    QTemporaryDir m_pasta; // first: it outlives the component
 
 public:
     explicit ComponenteWS(TpcnModeloDF modelo = TpcnModeloDF::moNFCe)
@@ -106,7 +105,8 @@ public:
         ws.Params.clear();
         ws.LerParams();
         static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
-        for (QString& linha : ws.Params) linha.replace(host, QStringLiteral("=") + base + u'/');
+        for (QString& linha : ws.Params)
+            linha.replace(host, QStringLiteral("=") + base + u'/');
         nfe->LerParamsIni(false);
     }
 
@@ -115,7 +115,8 @@ public:
     {
         QStringList r;
         QDirIterator it(pasta(nome), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) r << QFileInfo(it.next()).fileName();
+        while (it.hasNext())
+            r << QFileInfo(it.next()).fileName();
         r.sort();
         return r;
     }
@@ -139,8 +140,8 @@ inline QString respostaSoap(const QString& corpo, const QString& elemento = QStr
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
                           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><")
-         + elemento + QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">") + corpo + QStringLiteral("</")
-         + elemento + QStringLiteral("></soap:Body></soap:Envelope>");
+        + elemento + QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">") + corpo + QStringLiteral("</")
+        + elemento + QStringLiteral("></soap:Body></soap:Envelope>");
 }
 
 // One protocol of a note: key and digest taken from the request sent.
@@ -148,9 +149,9 @@ inline QString protocolo(const QString& chave, const QString& digest, int cStat,
                          const QString& nProt = QStringLiteral("135260000000001"))
 {
     return QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>")
-         + chave + QStringLiteral("</chNFe><dhRecbto>2026-07-15T10:31:00-03:00</dhRecbto><nProt>") + nProt
-         + QStringLiteral("</nProt><digVal>") + digest + QStringLiteral("</digVal><cStat>") + QString::number(cStat)
-         + QStringLiteral("</cStat><xMotivo>") + motivo + QStringLiteral("</xMotivo></infProt></protNFe>");
+        + chave + QStringLiteral("</chNFe><dhRecbto>2026-07-15T10:31:00-03:00</dhRecbto><nProt>") + nProt
+        + QStringLiteral("</nProt><digVal>") + digest + QStringLiteral("</digVal><cStat>") + QString::number(cStat)
+        + QStringLiteral("</cStat><xMotivo>") + motivo + QStringLiteral("</xMotivo></infProt></protNFe>");
 }
 
 // Keys and digests of the notes of a lote, in order.

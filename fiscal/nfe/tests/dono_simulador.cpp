@@ -2,7 +2,6 @@
 
 #include "apoio_leitura.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace quorel::teste {
@@ -23,7 +22,8 @@ QDateTime relogioSP()
 
 QDateTime agoraSP() { return relogioSP().addSecs(-60); }
 
-DonoSimulador::DonoSimulador(const QString& pfx, const QString& ca, int modelo) : m_modelo(modelo)
+DonoSimulador::DonoSimulador(const QString& pfx, const QString& ca, int modelo)
+    : m_modelo(modelo)
 {
     m_ssl.setSSLCryptLib(cryOpenSSL);
     m_ssl.setSSLXmlSignLib(xsLibXml2);
@@ -49,7 +49,7 @@ QString DonoSimulador::ArquivoSchemaNFe(double, int, int) { return caminhoFixtur
 
 QStringList opcoesSimulador(const QStringList& extras)
 {
-    return QStringList{u"--csc"_s, kEmitenteSimulador + u':' + kIdCSC + u':' + kCSC} + extras;
+    return QStringList {u"--csc"_s, kEmitenteSimulador + u':' + kIdCSC + u':' + kCSC} + extras;
 }
 
 QString autorizarNoSimulador(const SimuladorSefaz& sim, TDFeSSL& ssl, const QString& xmlAssinado)
@@ -60,9 +60,8 @@ QString autorizarNoSimulador(const SimuladorSefaz& sim, TDFeSSL& ssl, const QStr
     const QString lote = u"<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
                          u"<indSinc>1</indSinc>"_s
         + doc + u"</enviNFe>"_s;
-    const QString envelope =
-        u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
-        u"<soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"_s
+    const QString envelope = u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+                             u"<soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"_s
         + lote + u"</nfeDadosMsg></soap12:Body></soap12:Envelope>"_s;
     return ssl.Enviar(envelope, sim.url(u"/ws/NFeAutorizacao4"_s), {});
 }

@@ -26,7 +26,7 @@ public:
     TpcnVersaoDF VersaoDF() const override { return TpcnVersaoDF::ve400; }
     TpcnTipoAmbiente Ambiente() const override { return TpcnTipoAmbiente::taHomologacao; }
     TpcnTipoEmissao FormaEmissao() const override { return TpcnTipoEmissao::teNormal; }
-    void ConfigurarEscritor(TNFeW&) const override {}
+    void ConfigurarEscritor(TNFeW&) const override { }
     TpcnVersaoQrCode VersaoQRCode() const override { return TpcnVersaoQrCode::veqr200; }
     TTokenCSC TokenCSC() const override;
     QString URLQRCode(int, TpcnTipoAmbiente, TpcnVersaoQrCode) override;

@@ -15,7 +15,10 @@ namespace quorel::teste {
 
 class SorteioNota {
 public:
-    explicit SorteioNota(unsigned semente) : m_gerador(semente) {}
+    explicit SorteioNota(unsigned semente)
+        : m_gerador(semente)
+    {
+    }
     unsigned ate(unsigned n) { return static_cast<unsigned>(m_gerador() % n); }
     bool moeda() { return ate(2) == 1; }
     // An amount up to 'max' reais, mostly in cents; a few are zero, and some have four places,

@@ -48,7 +48,8 @@ void conferirCasos(const std::vector<CasoRegra>& casos)
         if (!caso.manterChave)
             regerarChave(n);
         const QStringList obtido = RegrasdeNegociosNFe(n, p);
-        EXPECT_EQ(obtido, caso.esperado) << "obtido:\n" << obtido.join(u'\n') << "\nesperado:\n"
+        EXPECT_EQ(obtido, caso.esperado) << "obtido:\n"
+                                         << obtido.join(u'\n') << "\nesperado:\n"
                                          << caso.esperado.join(u'\n');
     }
 }

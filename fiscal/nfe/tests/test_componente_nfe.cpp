@@ -38,7 +38,7 @@ TEST_F(ComponenteNFe, StatusAvisaSoQuandoMuda)
     comp->SetStatus(TStatusVORaNFe::stNFeStatusServico);
     comp->SetStatus(TStatusVORaNFe::stNFeStatusServico);
     comp->SetStatus(TStatusVORaNFe::stIdle);
-    EXPECT_EQ(vistos, (QList<TStatusVORaNFe>{TStatusVORaNFe::stNFeStatusServico, TStatusVORaNFe::stIdle}));
+    EXPECT_EQ(vistos, (QList<TStatusVORaNFe> {TStatusVORaNFe::stNFeStatusServico, TStatusVORaNFe::stIdle}));
 }
 
 TEST_F(ComponenteNFe, EnderecosDaNFCeVemDaTabelaDeServicos)

@@ -15,7 +15,11 @@ namespace {
 // The NF-e component as far as its settings go: its tree and its model name.
 class ComponenteNFe : public RAVOrIVi {
 public:
-    ComponenteNFe() : RAVOrIVi(Adiar{}) { Inicializar(); }
+    ComponenteNFe()
+        : RAVOrIVi(Adiar {})
+    {
+        Inicializar();
+    }
     TConfiguracoesNFe& Config() { return static_cast<TConfiguracoesNFe&>(Configuracoes()); }
     QString GetNomeModeloDFe() override { return ModeloDFToPrefixo(Config().Geral().ModeloDF()); }
 
@@ -138,8 +142,8 @@ TEST(ConfiguracaoNFe, IdaEVoltaDeTodasAsChavesECopia)
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
     TConfiguracoesNFe lida;
-    const QStringList arquivo = teste::iniCompleto(lida, { "IdCSC=000002", "CSC=TOKEN-CSC", "ModeloDF=1", "VersaoDF=2", "AtualizarXMLCancelado=1", "VersaoQRCode=0", "CamposFatObrigatorios=0", "TagNT2018005=3", "ForcarGerarTagRejeicao906=2" },
-                                                   { "SalvarEvento=1", "SalvarApenasNFeProcessadas=1", "EmissaoPathNFe=1", "NormatizarMunicipios=1", "PathNFe=/dados/nfe", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt" });
+    const QStringList arquivo = teste::iniCompleto(lida, {"IdCSC=000002", "CSC=TOKEN-CSC", "ModeloDF=1", "VersaoDF=2", "AtualizarXMLCancelado=1", "VersaoQRCode=0", "CamposFatObrigatorios=0", "TagNT2018005=3", "ForcarGerarTagRejeicao906=2"},
+                                                   {"SalvarEvento=1", "SalvarApenasNFeProcessadas=1", "EmissaoPathNFe=1", "NormatizarMunicipios=1", "PathNFe=/dados/nfe", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"});
     TMemIniFile ini;
     ini.SetStrings(arquivo);
     lida.LerIni(ini);
@@ -152,5 +156,5 @@ TEST(ConfiguracaoNFe, IdaEVoltaDeTodasAsChavesECopia)
     TMemIniFile copiado;
     copia.GravarIni(copiado);
     EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList { "DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno" }));
+              (QStringList {"DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno"}));
 }

@@ -57,8 +57,7 @@ void preencherTudo(TNFe& n)
     d.Prod.cEANTrib = QStringLiteral("7891000315507");
     d.Prod.CEST = QStringLiteral("17.001.00");
     d.Prod.indEscala = TpcnIndEscala::ieRelevante;
-    d.Prod.rastro.New() = {QStringLiteral("L1"), *Currency::parse(u"2"), QDateTime(QDate(2026, 1, 1), QTime()),
-                           QDateTime(QDate(2027, 1, 1), QTime()), {}};
+    d.Prod.rastro.New() = {QStringLiteral("L1"), *Currency::parse(u"2"), QDateTime(QDate(2026, 1, 1), QTime()), QDateTime(QDate(2027, 1, 1), QTime()), {}};
     d.Prod.vDesc = *Currency::parse(u"0.50");
     d.Imposto.vTotTrib = *Currency::parse(u"3.10");
     d.Imposto.IPI.cEnq = QStringLiteral("999");
@@ -153,9 +152,9 @@ TEST(NFeDocumento, EveryOptionalGroupFilledStillPassesTheSchema)
     EXPECT_TRUE(ok) << w.Gerador.ListaDeAlertas.join(u'\n').toStdString();
     EXPECT_EQ(validarEsquema(xml, QStringLiteral("nfe_v4.00.xsd")), QString()) << xml.toStdString();
     EXPECT_EQ(filhos(xml, QStringLiteral("infNFe")),
-              (QStringList{u"ide"_s, u"emit"_s, u"dest"_s, u"retirada"_s, u"entrega"_s, u"autXML"_s, u"det"_s,
-                           u"total"_s, u"transp"_s, u"cobr"_s, u"pag"_s, u"infIntermed"_s, u"infAdic"_s,
-                           u"exporta"_s, u"compra"_s, u"cana"_s, u"infRespTec"_s}));
+              (QStringList {u"ide"_s, u"emit"_s, u"dest"_s, u"retirada"_s, u"entrega"_s, u"autXML"_s, u"det"_s,
+                            u"total"_s, u"transp"_s, u"cobr"_s, u"pag"_s, u"infIntermed"_s, u"infAdic"_s,
+                            u"exporta"_s, u"compra"_s, u"cana"_s, u"infRespTec"_s}));
     EXPECT_TRUE(xml.contains(u"<forDia dia=\"1\"><qtde>10.5000000000</qtde></forDia>"));
     // Free text is escaped, never spliced raw into the document.
     EXPECT_TRUE(xml.contains(u"<infCpl>Pedido 77 &amp; entrega rapida</infCpl>"));
@@ -164,4 +163,3 @@ TEST(NFeDocumento, EveryOptionalGroupFilledStillPassesTheSchema)
     EXPECT_EQ(hash.size(), u"<hashCSRT></hashCSRT>"_s.size() + 28);
     EXPECT_TRUE(hash.endsWith(u"=</hashCSRT>"));
 }
-

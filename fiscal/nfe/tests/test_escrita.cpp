@@ -112,8 +112,8 @@ TEST(NFeEscrita, IdentificationFollowsTheLayoutVersion)
     EXPECT_TRUE(v4.xml.contains(u"<dhEmi>2026-07-15T10:30:00-03:00</dhEmi>"));
     EXPECT_TRUE(v4.xml.contains(u"<dhSaiEnt>2026-07-15T11:00:00-03:00</dhSaiEnt>"));
     EXPECT_FALSE(ide.contains(u"indPag"_s));
-    EXPECT_FALSE(ide.contains(u"indIntermed"_s));  // iiSemOperacao writes nothing
-    EXPECT_EQ(ide.mid(ide.size() - 3), (QStringList{u"dhCont"_s, u"xJust"_s, u"NFref"_s}));
+    EXPECT_FALSE(ide.contains(u"indIntermed"_s)); // iiSemOperacao writes nothing
+    EXPECT_EQ(ide.mid(ide.size() - 3), (QStringList {u"dhCont"_s, u"xJust"_s, u"NFref"_s}));
 
     n.infNFe.setVersao(2.0);
     Escrito v2 = escrever(n);
@@ -141,7 +141,7 @@ TEST(NFeEscrita, RecipientGroupByModelEnvironmentAndCountry)
     TNFe n55 = documentoBase(55);
     n55.Dest = TDest();
     const Escrito vazio = escrever(n55);
-    EXPECT_TRUE(vazio.xml.contains(u"<dest><CNPJ>"));   // required for the NF-e
+    EXPECT_TRUE(vazio.xml.contains(u"<dest><CNPJ>")); // required for the NF-e
     EXPECT_FALSE(vazio.ok);
 
     TNFe homolog = documentoBase(55);
@@ -180,8 +180,10 @@ TEST(NFeEscrita, RecipientGroupByModelEnvironmentAndCountry)
 TEST(NFeEscrita, OccurrenceLimitsAlertButEverythingIsWritten)
 {
     TNFe n = documentoBase(55);
-    for (int i = 0; i < 1000; ++i) n.Ide.NFref.New().refNFeSig = u"35180834128745000152550010000474281920007498"_s;
-    for (int i = 0; i < 11; ++i) n.autXML.New().CNPJCPF = u"12345678909"_s;
+    for (int i = 0; i < 1000; ++i)
+        n.Ide.NFref.New().refNFeSig = u"35180834128745000152550010000474281920007498"_s;
+    for (int i = 0; i < 11; ++i)
+        n.autXML.New().CNPJCPF = u"12345678909"_s;
     const Escrito e = escrever(n);
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(e.xml.count(u"<NFref>"), 1000);
@@ -199,7 +201,7 @@ TEST(NFeEscrita, QrCodeSignatureAndAuthorisedWrapperOfTheWriter)
     n.infNFeSupl.urlChave = u"https://www.nfce.fazenda.sp.gov.br/consulta"_s;
     Escrito e = escrever(n);
     EXPECT_TRUE(e.xml.contains(u"<qrCode>" + n.infNFeSupl.qrCode + u"</qrCode><urlChave>"));
-    EXPECT_FALSE(e.xml.contains(u"<Signature"));   // only when signed
+    EXPECT_FALSE(e.xml.contains(u"<Signature")); // only when signed
 
     n.infNFeSupl.qrCode = u"35260711222333000181650010000042421123456781|2|1|1|"
                           u"0123456789ABCDEF0123456789ABCDEF01234567&x"_s;
@@ -235,10 +237,13 @@ TEST(NFeEscrita, QrCodeSignatureAndAuthorisedWrapperOfTheWriter)
 
 TEST(NFeEscrita, PercentageKindOfThreeOrFourPlaces)
 {
-    struct Caso { const char* valor; TpcnTipoCampo tipo; };
-    for (const Caso& c : {Caso{"0", tcDe3}, Caso{"0.5", tcDe3}, Caso{"0.125", tcDe3}, Caso{"-0.1234", tcDe3},
-                          Caso{"0.5001", tcDe4}, Caso{"0.1234", tcDe4}, Caso{"12.5", tcDe4}, Caso{"99.99", tcDe4},
-                          Caso{"100", tcInt}}) {
+    struct Caso {
+        const char* valor;
+        TpcnTipoCampo tipo;
+    };
+    for (const Caso& c : {Caso {"0", tcDe3}, Caso {"0.5", tcDe3}, Caso {"0.125", tcDe3}, Caso {"-0.1234", tcDe3},
+                          Caso {"0.5001", tcDe4}, Caso {"0.1234", tcDe4}, Caso {"12.5", tcDe4}, Caso {"99.99", tcDe4},
+                          Caso {"100", tcInt}}) {
         EXPECT_EQ(TNFeW::ObterTipoCampo_TDec_0304Max100Opc(m(c.valor)), c.tipo) << c.valor;
     }
 }
@@ -250,13 +255,13 @@ TEST(NFeEscrita, ItemCodesDescriptionsAndClassification)
     TNFe n = documentoBase(65);
     n.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
     novoItem(n, 2);
-    n.Det[1].Prod.NCM = u"2106909"_s;   // seven digits
+    n.Det[1].Prod.NCM = u"2106909"_s; // seven digits
     n.Det[1].Prod.CEST = u"17.001.00"_s;
     n.Det[1].Prod.indEscala = TpcnIndEscala::ieNaoRelevante;
     n.Det[1].Prod.CNPJFab = u"11222333000181"_s;
     n.Det[0].Prod.NCM = u"21"_s;
     n.Det[0].Prod.cBenef = u"SP123456"_s;
-    n.Det[1].Prod.cEAN = u"7891000315508"_s;   // wrong check digit
+    n.Det[1].Prod.cEAN = u"7891000315508"_s; // wrong check digit
     Escrito e = escrever(n);
     const QString i1 = itemXml(e.xml, 1), i2 = itemXml(e.xml, 2);
     EXPECT_TRUE(i1.contains(u"<cEAN>SEM GTIN</cEAN>"));
@@ -264,7 +269,7 @@ TEST(NFeEscrita, ItemCodesDescriptionsAndClassification)
     EXPECT_EQ(n.Det[0].Prod.cEANTrib, u"SEM GTIN"_s);
     EXPECT_TRUE(i1.contains(u"<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"));
     EXPECT_TRUE(i2.contains(u"<xProd>Produto de teste 2</xProd>"));
-    EXPECT_TRUE(i1.contains(u"<NCM>21</NCM><cBenef>SP123456</cBenef>"));   // no CEST, cBenef all the same
+    EXPECT_TRUE(i1.contains(u"<NCM>21</NCM><cBenef>SP123456</cBenef>")); // no CEST, cBenef all the same
     EXPECT_TRUE(i2.contains(u"<NCM>2106909</NCM><CEST>1700100</CEST><indEscala>N</indEscala>"
                             u"<CNPJFab>11222333000181</CNPJFab>"));
     EXPECT_TRUE(e.alerta(u"ID:I05/NCM(Código NCM) - Conteúdo inválido."_s));
@@ -281,7 +286,8 @@ TEST(NFeEscrita, ItemCodesDescriptionsAndClassification)
 TEST(NFeEscrita, MoreThan990ItemsAreWrittenAndAlerted)
 {
     TNFe n = documentoBase(55);
-    for (int i = 2; i <= 991; ++i) novoItem(n, i);
+    for (int i = 2; i <= 991; ++i)
+        novoItem(n, i);
     const Escrito e = escrever(n);
     EXPECT_EQ(e.xml.count(u"<det nItem="), 991);
     ASSERT_EQ(e.alertas.size(), 1);
@@ -343,7 +349,7 @@ TEST(NFeEscrita, ProductSpecificGroupsPassTheSchema)
     p.comb.encerrante = {1, 0, 2, m("100.5"), m("110.5")};
     p.comb.pBio = m("12.5");
     p.comb.origComb.New() = {TindImport::iiImportado, 35, m("100")};
-    p.comb.ICMS.vBCICMS = m("10");   // old-layout values are ignored from 2.00
+    p.comb.ICMS.vBCICMS = m("10"); // old-layout values are ignored from 2.00
     assinaturaFicticia(n);
     const Escrito e = escrever(n);
     EXPECT_TRUE(e.ok) << e.alertas.join(u'\n');
@@ -354,7 +360,7 @@ TEST(NFeEscrita, ProductSpecificGroupsPassTheSchema)
     EXPECT_TRUE(item.contains(u"<pBio>12.5000</pBio><origComb><indImport>1</indImport><cUFOrig>35</cUFOrig>"
                               u"<pOrig>100</pOrig></origComb>"));
     EXPECT_FALSE(item.contains(u"ICMSComb"));
-    EXPECT_TRUE(item.contains(u"<II><vBC>0.00</vBC>"));   // an import with II all zero
+    EXPECT_TRUE(item.contains(u"<II><vBC>0.00</vBC>")); // an import with II all zero
     if (xmllintDisponivel()) {
         EXPECT_EQ(validarEsquema(e.xml, u"nfe_v4.00.xsd"_s), QString()) << item;
     }
@@ -388,7 +394,7 @@ TEST(NFeEscrita, ProductSpecificGroupsPassTheSchema)
 TEST(NFeEscrita, IPIByModelSituationAndFilling)
 {
     TNFe n = documentoBase(55);
-    EXPECT_FALSE(escrever(n).xml.contains(u"<IPI>"));   // never filled in
+    EXPECT_FALSE(escrever(n).xml.contains(u"<IPI>")); // never filled in
     n.Det[0].Imposto.IPI.cEnq = u"999"_s;
     EXPECT_TRUE(escrever(n).xml.contains(
         u"<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>0.00</vBC><pIPI>0.0000</pIPI><vIPI>0.00</vIPI>"));
@@ -438,7 +444,11 @@ TEST(NFeEscrita, ImportTaxPisAndCofinsSubGroups)
         TPIS& pis = d.Det[0].Imposto.PIS;
         pis = TPIS();
         pis.CST = c.cst;
-        if (!c.zeros) { pis.qBCProd = m("10"); pis.vAliqProd = m("0.1"); pis.vPIS = m("1"); }
+        if (!c.zeros) {
+            pis.qBCProd = m("10");
+            pis.vAliqProd = m("0.1");
+            pis.vPIS = m("1");
+        }
         const QString xml = escrever(d).xml;
         if (c.esperado.isEmpty())
             EXPECT_FALSE(xml.contains(u"<PIS>")) << c.modelo << " " << CSTPISToStr(c.cst).toStdString();
@@ -480,7 +490,7 @@ TEST(NFeEscrita, ServiceItemsDestinationShareReturnsAndObservations)
     d.obsFisco = {QString(), u"fisco"_s};
     const Escrito e = escrever(n);
     const QString item = itemXml(e.xml, 1);
-    EXPECT_EQ(filhos(item, u"imposto"_s), (QStringList{u"IPI"_s, u"ISSQN"_s, u"PIS"_s, u"COFINS"_s}));
+    EXPECT_EQ(filhos(item, u"imposto"_s), (QStringList {u"IPI"_s, u"ISSQN"_s, u"PIS"_s, u"COFINS"_s}));
     EXPECT_TRUE(item.contains(u"<vAliq>5.0000</vAliq><vISSQN>0.00</vISSQN><cMunFG>3550308</cMunFG>"
                               u"<cListServ>14.01</cListServ>"));
     EXPECT_TRUE(item.contains(u"<impostoDevol><pDevol>50.00</pDevol><IPI><vIPIDevol>0.00</vIPIDevol></IPI>"));
@@ -527,7 +537,8 @@ TEST(NFeEscrita, PaymentsAndCards)
     EXPECT_FALSE(e.xml.contains(u"detPag"));
 
     TNFe muitos = documentoBase(65);
-    for (int i = 0; i < 100; ++i) muitos.pag.New().vPag = m("1");
+    for (int i = 0; i < 100; ++i)
+        muitos.pag.New().vPag = m("1");
     e = escrever(muitos);
     EXPECT_EQ(e.xml.count(u"<detPag>"), 101);
     EXPECT_TRUE(e.alerta(u"ID:YA01/pag() - "_s + kMaximo + u"100."_s));
@@ -548,7 +559,8 @@ TEST(NFeEscrita, BillingTransportAndTotals)
 
     n.Transp.Transporta.xNome = u"Transportadora"_s;
     n.Transp.Transporta.IE = u"110.042.490.114"_s;
-    for (int i = 0; i < 6; ++i) n.Transp.Reboque.New() = {u"ABC1234"_s, u"SP"_s, {}};
+    for (int i = 0; i < 6; ++i)
+        n.Transp.Reboque.New() = {u"ABC1234"_s, u"SP"_s, {}};
     n.Total.ISSQNtot.vDeducao = m("5");
     e = escrever(n);
     EXPECT_TRUE(e.xml.contains(u"<transporta><xNome>Transportadora</xNome><IE>110042490114</IE></transporta>"));
@@ -572,7 +584,7 @@ TEST(NFeEscrita, AddressAdjustmentFromTheMunicipalityTable)
     EXPECT_EQ(mun, u"EXTERIOR"_s);
     EXPECT_EQ(cod, 9999999);
     w.AjustarMunicipioUF(uf, mun, cod, 1058, u"SP"_s, u"Campinas"_s, 0);
-    EXPECT_EQ(cod, 0);   // the option is off
+    EXPECT_EQ(cod, 0); // the option is off
     w.Opcoes.NormatizarMunicipios = true;
     w.AjustarMunicipioUF(uf, mun, cod, 1058, u"SP"_s, u"Campinas"_s, 0);
     EXPECT_EQ(cod, 3509502);

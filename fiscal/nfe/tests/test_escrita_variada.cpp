@@ -22,7 +22,8 @@ TEST(NFeEscritaVariada, WholeTextOfVariedDocumentsIsAsRecorded)
         if (escrito == gravado) continue;
         // The first difference and its surroundings, rather than two whole documents.
         qsizetype i = 0;
-        while (i < escrito.size() && i < gravado.size() && escrito[i] == gravado[i]) ++i;
+        while (i < escrito.size() && i < gravado.size() && escrito[i] == gravado[i])
+            ++i;
         ADD_FAILURE() << "seed " << semente << ", from character " << i << ":\n  written:  "
                       << escrito.mid(std::max<qsizetype>(0, i - 80), 200).toStdString() << "\n  recorded: "
                       << gravado.mid(std::max<qsizetype>(0, i - 80), 200).toStdString();

@@ -62,93 +62,80 @@ TEST(NFeEventos, EveryEventTypeIsWrittenValidWithItsIdAndTexts)
     const CasoEvento casos[] = {
         {"carta de correção", TpcnTpEvento::teCCe, "envCCe_v1.00.xsd",
          [](TInfEventoCollectionItem& i) {
-             i.InfEvento.detEvento.xCorrecao = u"Endereço do destinatário corrigido"_s;
-             i.InfEvento.detEvento.setxCondUso(QString());
+        i.InfEvento.detEvento.xCorrecao = u"Endereço do destinatário corrigido"_s;
+        i.InfEvento.detEvento.setxCondUso(QString());
          },
          u"<descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do destinatario corrigido</xCorrecao>"
          u"<xCondUso>A Carta de Correcao e disciplinada"},
         {"cancelamento", TpcnTpEvento::teCancelamento, "envEventoCancNFe_v1.00.xsd",
          [](TInfEventoCollectionItem& i) {
-             i.InfEvento.detEvento.nProt = u"135180527657478"_s;
-             i.InfEvento.detEvento.xJust = u"Pedido cancelado pelo cliente"_s;
+        i.InfEvento.detEvento.nProt = u"135180527657478"_s;
+        i.InfEvento.detEvento.xJust = u"Pedido cancelado pelo cliente"_s;
          },
          u"<descEvento>Cancelamento</descEvento><nProt>135180527657478</nProt>"},
-        {"confirmação", TpcnTpEvento::teManifDestConfirmacao, "envConfRecebto_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) { i.InfEvento.setcOrgao(91); },
-         u"<cOrgao>91</cOrgao>"},
-        {"ciência", TpcnTpEvento::teManifDestCiencia, "envConfRecebto_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) { i.InfEvento.setcOrgao(91); }, u"<descEvento>Ciencia da Operacao</descEvento>"},
-        {"desconhecimento", TpcnTpEvento::teManifDestDesconhecimento, "envConfRecebto_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) { i.InfEvento.setcOrgao(91); }, u"<tpEvento>210220</tpEvento>"},
-        {"operação não realizada", TpcnTpEvento::teManifDestOperNaoRealizada, "envConfRecebto_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) {
-             i.InfEvento.setcOrgao(91);
-             i.InfEvento.detEvento.xJust = u"Mercadoria devolvida na portaria"_s;
-         },
-         u"<xJust>Mercadoria devolvida na portaria</xJust>"},
-        {"EPEC de NF-e", TpcnTpEvento::teEPECNFe, "envEPEC_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) {
-             i.InfEvento.setcOrgao(91);
-             TDetEvento& d = i.InfEvento.detEvento;
-             d.cOrgaoAutor = 35;
-             d.tpAutor = TpcnTipoAutor::taEmpresaEmitente;
-             d.verAplic = u"Quorel 1.0"_s;
-             d.dhEmi = QDateTime(QDate(2026, 7, 15), QTime(10, 0, 0));
-             d.tpNF = TpcnTipoNFe::tnSaida;
-             d.IE = u"110042490114"_s;
-             d.dest = {u"RJ"_s, u"12345678909"_s, {}, {}};
-             d.vNF = c("100");
-             d.vICMS = c("18");
-             d.vST = c("0");
-         },
-         u"<dest><UF>RJ</UF><CPF>12345678909</CPF><vNF>100.00</vNF><vICMS>18.00</vICMS><vST>0.00</vST></dest>"},
-        {"cancelamento por substituição", TpcnTpEvento::teCancSubst, "envEventoCancSubst_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) {
-             TDetEvento& d = i.InfEvento.detEvento;
-             d.cOrgaoAutor = 35;
-             d.tpAutor = TpcnTipoAutor::taFisco;
-             d.verAplic = u"Quorel 1.0"_s;
-             d.nProt = u"135180527657478"_s;
-             d.xJust = u"Emitida em duplicidade por engano"_s;
-             d.chNFeRef = u"42210775277525000178550030000266631762885493"_s;
-         },
-         u"<tpAutor>1</tpAutor>"},
-        {"comprovante de entrega", TpcnTpEvento::teComprEntregaNFe, "envEventoEntregaNFe_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) {
-             i.InfEvento.setcOrgao(91);
-             TDetEvento& d = i.InfEvento.detEvento;
-             d.cOrgaoAutor = 35;
-             d.verAplic = u"Quorel 1.0"_s;
-             d.dhEntrega = QDateTime(QDate(2026, 7, 16), QTime(9, 0, 0));
-             d.nDoc = u"12345678909"_s;
-             d.xNome = u"Maria Recebedora"_s;
-             d.latGPS = -23.55052;
-             d.longGPS = -46.633308;
-             d.hashComprovante = u"aWpBMlDjIlWUn2ALNSdwzLi2ntE="_s;
-             d.dhHashComprovante = QDateTime(QDate(2026, 7, 16), QTime(9, 1, 0));
-         },
-         u"<latGPS>-23.550520</latGPS><longGPS>-46.633308</longGPS>"},
-        {"cancelamento do comprovante", TpcnTpEvento::teCancComprEntregaNFe, "envEventoCancEntregaNFe_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) {
-             i.InfEvento.setcOrgao(91);
-             TDetEvento& d = i.InfEvento.detEvento;
-             d.cOrgaoAutor = 35;
-             d.verAplic = u"Quorel 1.0"_s;
-             d.nProtEvento = u"135180527657479"_s;
-         },
-         u"<nProtEvento>135180527657479</nProtEvento>"},
-        {"ator interessado", TpcnTpEvento::teAtorInteressadoNFe, "envEventoAtorInteressado_v1.00.xsd",
-         [](TInfEventoCollectionItem& i) {
-             i.InfEvento.setcOrgao(91);
-             TDetEvento& d = i.InfEvento.detEvento;
-             d.cOrgaoAutor = 35;
-             d.verAplic = u"Quorel 1.0"_s;
-             d.autXML.New().CNPJCPF = u"11222333000181"_s;
-             d.tpAutorizacao = TAutorizacao::taPermite;
-         },
-         u"<autXML><CNPJ>11222333000181</CNPJ></autXML>"
-         u"<tpAutorizacao>1</tpAutorizacao><xCondUso>O emitente ou destinatário da NF-e"},
-    };
+                     {"confirmação", TpcnTpEvento::teManifDestConfirmacao, "envConfRecebto_v1.00.xsd", [](TInfEventoCollectionItem& i) { i.InfEvento.setcOrgao(91); }, u"<cOrgao>91</cOrgao>"}, {"ciência", TpcnTpEvento::teManifDestCiencia, "envConfRecebto_v1.00.xsd", [](TInfEventoCollectionItem& i) { i.InfEvento.setcOrgao(91); }, u"<descEvento>Ciencia da Operacao</descEvento>"}, {"desconhecimento", TpcnTpEvento::teManifDestDesconhecimento, "envConfRecebto_v1.00.xsd", [](TInfEventoCollectionItem& i) { i.InfEvento.setcOrgao(91); }, u"<tpEvento>210220</tpEvento>"}, {"operação não realizada", TpcnTpEvento::teManifDestOperNaoRealizada, "envConfRecebto_v1.00.xsd", [](TInfEventoCollectionItem& i) {
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            i.InfEvento.setcOrgao(91);
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            i.InfEvento.detEvento.xJust = u"Mercadoria devolvida na portaria"_s;
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        },
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        u"<xJust>Mercadoria devolvida na portaria</xJust>"},
+                     {"EPEC de NF-e", TpcnTpEvento::teEPECNFe, "envEPEC_v1.00.xsd", [](TInfEventoCollectionItem& i) {
+                          i.InfEvento.setcOrgao(91);
+                          TDetEvento& d = i.InfEvento.detEvento;
+                          d.cOrgaoAutor = 35;
+                          d.tpAutor = TpcnTipoAutor::taEmpresaEmitente;
+                          d.verAplic = u"Quorel 1.0"_s;
+                          d.dhEmi = QDateTime(QDate(2026, 7, 15), QTime(10, 0, 0));
+                          d.tpNF = TpcnTipoNFe::tnSaida;
+                          d.IE = u"110042490114"_s;
+                          d.dest = {u"RJ"_s, u"12345678909"_s, {}, {}};
+                          d.vNF = c("100");
+                          d.vICMS = c("18");
+                          d.vST = c("0");
+                      },
+                      u"<dest><UF>RJ</UF><CPF>12345678909</CPF><vNF>100.00</vNF><vICMS>18.00</vICMS><vST>0.00</vST></dest>"},
+                     {"cancelamento por substituição", TpcnTpEvento::teCancSubst, "envEventoCancSubst_v1.00.xsd", [](TInfEventoCollectionItem& i) {
+                          TDetEvento& d = i.InfEvento.detEvento;
+                          d.cOrgaoAutor = 35;
+                          d.tpAutor = TpcnTipoAutor::taFisco;
+                          d.verAplic = u"Quorel 1.0"_s;
+                          d.nProt = u"135180527657478"_s;
+                          d.xJust = u"Emitida em duplicidade por engano"_s;
+                          d.chNFeRef = u"42210775277525000178550030000266631762885493"_s;
+                      },
+                      u"<tpAutor>1</tpAutor>"},
+                     {"comprovante de entrega", TpcnTpEvento::teComprEntregaNFe, "envEventoEntregaNFe_v1.00.xsd", [](TInfEventoCollectionItem& i) {
+                          i.InfEvento.setcOrgao(91);
+                          TDetEvento& d = i.InfEvento.detEvento;
+                          d.cOrgaoAutor = 35;
+                          d.verAplic = u"Quorel 1.0"_s;
+                          d.dhEntrega = QDateTime(QDate(2026, 7, 16), QTime(9, 0, 0));
+                          d.nDoc = u"12345678909"_s;
+                          d.xNome = u"Maria Recebedora"_s;
+                          d.latGPS = -23.55052;
+                          d.longGPS = -46.633308;
+                          d.hashComprovante = u"aWpBMlDjIlWUn2ALNSdwzLi2ntE="_s;
+                          d.dhHashComprovante = QDateTime(QDate(2026, 7, 16), QTime(9, 1, 0));
+                      },
+                      u"<latGPS>-23.550520</latGPS><longGPS>-46.633308</longGPS>"},
+                     {"cancelamento do comprovante", TpcnTpEvento::teCancComprEntregaNFe, "envEventoCancEntregaNFe_v1.00.xsd", [](TInfEventoCollectionItem& i) {
+                          i.InfEvento.setcOrgao(91);
+                          TDetEvento& d = i.InfEvento.detEvento;
+                          d.cOrgaoAutor = 35;
+                          d.verAplic = u"Quorel 1.0"_s;
+                          d.nProtEvento = u"135180527657479"_s;
+                      },
+                      u"<nProtEvento>135180527657479</nProtEvento>"},
+                     {"ator interessado", TpcnTpEvento::teAtorInteressadoNFe, "envEventoAtorInteressado_v1.00.xsd", [](TInfEventoCollectionItem& i) {
+                          i.InfEvento.setcOrgao(91);
+                          TDetEvento& d = i.InfEvento.detEvento;
+                          d.cOrgaoAutor = 35;
+                          d.verAplic = u"Quorel 1.0"_s;
+                          d.autXML.New().CNPJCPF = u"11222333000181"_s;
+                          d.tpAutorizacao = TAutorizacao::taPermite;
+                      },
+                      u"<autXML><CNPJ>11222333000181</CNPJ></autXML>"
+                      u"<tpAutorizacao>1</tpAutorizacao><xCondUso>O emitente ou destinatário da NF-e"},
+                     };
     for (const CasoEvento& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TEventoNFe lote;
@@ -358,20 +345,18 @@ TEST(NFeEventos, StoredCorrectionLetterSentAgainKeepsItsLegalTextAndOffset)
 {
     // A letter another system issued in summer time, with the accented spelling of the conditions
     // of use (the schema accepts it and the plain one, nothing in between).
-    const QString condicoes =
-        u"A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e "
-        u"pode ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro "
-        u"não esteja relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de "
-        u"cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da prestação; II - a correção "
-        u"de dados cadastrais que implique mudança do remetente ou do destinatário; III - a data de emissão ou de "
-        u"saída."_s;
-    const QString guardado =
-        u"<evento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infEvento "
-        u"Id=\"ID1101103518083412874500015255001000047428192000749801\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
-        u"<CNPJ>34128745000152</CNPJ><chNFe>35180834128745000152550010000474281920007498</chNFe>"
-        u"<dhEvento>2018-11-20T09:15:00-02:00</dhEvento><tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento>"
-        u"<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento>"
-        u"<xCorrecao>Endereco do destinatario corrigido</xCorrecao><xCondUso>"_s
+    const QString condicoes = u"A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e "
+                              u"pode ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro "
+                              u"não esteja relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de "
+                              u"cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da prestação; II - a correção "
+                              u"de dados cadastrais que implique mudança do remetente ou do destinatário; III - a data de emissão ou de "
+                              u"saída."_s;
+    const QString guardado = u"<evento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infEvento "
+                             u"Id=\"ID1101103518083412874500015255001000047428192000749801\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+                             u"<CNPJ>34128745000152</CNPJ><chNFe>35180834128745000152550010000474281920007498</chNFe>"
+                             u"<dhEvento>2018-11-20T09:15:00-02:00</dhEvento><tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento>"
+                             u"<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento>"
+                             u"<xCorrecao>Endereco do destinatario corrigido</xCorrecao><xCondUso>"_s
         + condicoes
         + u"</xCondUso></detEvento></infEvento><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
           u"<Reference URI=\"#ID1101103518083412874500015255001000047428192000749801\"><DigestValue>ZGlnZXN0"

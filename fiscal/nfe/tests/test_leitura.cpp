@@ -357,7 +357,7 @@ TEST(NFeLeitura, IdentificationPartiesAndVersionRules)
     EXPECT_DOUBLE_EQ(n.infNFe.Versao(), 4.0);
     ASSERT_EQ(n.Det.Count(), 1);
     EXPECT_EQ(n.Det[0].Prod.nItem, 7);
-    EXPECT_EQ(n.Ide.cNF, -2);   // a zero code is kept apart from "not read"
+    EXPECT_EQ(n.Ide.cNF, -2); // a zero code is kept apart from "not read"
     EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
     EXPECT_EQ(n.Emit.EnderEmit.xPais, u"BRASIL"_s);
     EXPECT_EQ(n.Dest.indIEDest, TpcnindIEDest::inNaoContribuinte);
@@ -371,12 +371,12 @@ TEST(NFeLeitura, IdentificationPartiesAndVersionRules)
                       u"<cNF>1</cNF><dhEmi>2017-03-15T18:10:30-02:00</dhEmi><idDest>2</idDest><indFinal>1</indFinal><indPres>1</indPres><indIntermed>1</indIntermed>"_s,
                       u"<retirada><CNPJ>11222333000181</CNPJ><xLgr>Rua</xLgr><cMun>3550308</cMun></retirada>"_s
                           + u"<pag><tPag>01</tPag><vPag>1.00</vPag></pag><pag><tPag>03</tPag><vPag>2.00</vPag></pag>"_s));
-    EXPECT_EQ(relogio(n.Ide.dEmi), u"2017-03-15 18:10:30"_s);   // the offset is dropped
+    EXPECT_EQ(relogio(n.Ide.dEmi), u"2017-03-15 18:10:30"_s); // the offset is dropped
     EXPECT_EQ(n.Ide.idDest, TpcnDestinoOperacao::doInterestadual);
-    EXPECT_EQ(n.Ide.indIntermed, TindIntermed::iiSemOperacao);   // not in this layout
+    EXPECT_EQ(n.Ide.indIntermed, TindIntermed::iiSemOperacao); // not in this layout
     EXPECT_EQ(n.Retirada.cPais, 0);
     EXPECT_TRUE(n.Retirada.xPais.isEmpty());
-    ASSERT_EQ(n.pag.Count(), 2);   // each pag is one payment before 4.00
+    ASSERT_EQ(n.pag.Count(), 2); // each pag is one payment before 4.00
     EXPECT_EQ(n.pag[1].tPag, TpcnFormaPagamento::fpCartaoCredito);
 
     n = ler(documento(u"2.00"_s,
@@ -422,9 +422,9 @@ TEST(NFeLeitura, ItemTaxVariantsAndLayout)
     EXPECT_EQ(n.Det[1].Prod.nItem, 3);
     const TImposto& sn = n.Det[2].Imposto;
     EXPECT_EQ(sn.ICMS.CSOSN, TpcnCSOSNIcms::csosn102);
-    EXPECT_EQ(sn.ICMS.CST, StrToCSTICMS(QString()));   // the codec's value for a missing code
+    EXPECT_EQ(sn.ICMS.CST, StrToCSTICMS(QString())); // the codec's value for a missing code
     EXPECT_EQ(sn.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraAdquiridaBrasil);
-    EXPECT_EQ(sn.IPI.CST, TpcnCstIpi::ipi03);   // no IPITrib nor IPINT in an exit: the preset
+    EXPECT_EQ(sn.IPI.CST, TpcnCstIpi::ipi03); // no IPITrib nor IPINT in an exit: the preset
     EXPECT_EQ(sn.PIS.CST, TpcnCstPis::pis07);
     EXPECT_EQ(sn.vTotTrib, c("0.30"));
     const TDetCollectionItem& g = n.Det[3];
@@ -462,7 +462,7 @@ TEST(NFeLeitura, ModelResetWarningsAndErrors)
     EXPECT_TRUE(r.Avisos[1].contains(u"\"X\" desconhecido em tpAmb"));
     EXPECT_EQ(r.Avisos[2], u"Código \"77\" desconhecido em item 1, ICMS/CST: lido como o valor padrão."_s);
     ASSERT_TRUE(r.LerXml());
-    EXPECT_EQ(r.Avisos.size(), 3);   // a new pass starts a new list
+    EXPECT_EQ(r.Avisos.size(), 3); // a new pass starts a new list
 
     const struct {
         const char* nome;
@@ -474,8 +474,7 @@ TEST(NFeLeitura, ModelResetWarningsAndErrors)
         {"sem versão", u"<NFe><infNFe Id=\"NFe3526\"></infNFe></NFe>"_s, u"Não encontrei o atributo: versao"},
         {"data malformada", documento(u"4.00"_s, u"<dhEmi>2026-02-30T10:00:00</dhEmi>"_s, QString()), u"Data inválida"},
         {"item sem número", documento(u"4.00"_s, QString(), u"<det nItem=\"x\">"_s + kProd + u"</det>"_s), u"'x' não é um valor inteiro"},
-        {"município do transporte", documento(u"4.00"_s, QString(), QString()).replace(
-             u"<modFrete>9</modFrete>"_s, u"<modFrete>9</modFrete><retTransp><vServ>1.00</vServ><CFOP>5352</CFOP><cMunFG></cMunFG></retTransp>"_s),
+        {"município do transporte", documento(u"4.00"_s, QString(), QString()).replace(u"<modFrete>9</modFrete>"_s, u"<modFrete>9</modFrete><retTransp><vServ>1.00</vServ><CFOP>5352</CFOP><cMunFG></cMunFG></retTransp>"_s),
          u"retTransp/cMunFG"},
     };
     for (const auto& caso : erros) {
@@ -544,11 +543,13 @@ QStringList folhas(const QString& xml)
             if (dentro && !texto.trimmed().isEmpty()) {
                 QString v = texto.simplified();
                 if (numero.match(v).hasMatch()) {
-                    while (v.endsWith(u'0')) v.chop(1);
+                    while (v.endsWith(u'0'))
+                        v.chop(1);
                     if (v.endsWith(u'.')) v.chop(1);
                 } else if (codigo.match(v).hasMatch()) {
                     // Short codes such as a country's: "0230" and "230" are the same code.
-                    while (v.startsWith(u'0')) v.remove(0, 1);
+                    while (v.startsWith(u'0'))
+                        v.remove(0, 1);
                 } else {
                     // Our writer keeps printable ASCII only: accents dropped, other signs blank.
                     v = v.normalized(QString::NormalizationForm_D);
@@ -583,7 +584,8 @@ TEST(NFeLeitura, NothingOfARealDocumentIsLostOnTheWayBack)
         ASSERT_FALSE(original.isEmpty());
         TNFe n = ler(original);
         QStringList faltando = folhas(original);
-        for (const QString& f : folhas(escrever(n, nullptr, true))) faltando.removeOne(f);
+        for (const QString& f : folhas(escrever(n, nullptr, true)))
+            faltando.removeOne(f);
         // This sample's key says contingency while its ide says normal issue: the key our writer
         // builds from the ide has another check digit.
         if (QString::fromLatin1(nome).startsWith(u"NFe3520")) faltando.removeAll(u"infNFe/ide/cDV=1"_s);

@@ -48,7 +48,7 @@ TEST(NFeModelo, AssignMakesAnIndependentCopy)
     copia.Det.New();
     copia.Det.New();
     copia.Assign(*origem);
-    EXPECT_EQ(copia.infNFe.Versao(), 2.0);   // copied as read
+    EXPECT_EQ(copia.infNFe.Versao(), 2.0); // copied as read
 
     copia.Det[0].Prod.xProd = u"Alterado"_s;
     copia.Det[0].Prod.DI[0].adi[0].cFabricante = u"OUTRO"_s;
@@ -127,10 +127,13 @@ TEST(NFeTabelas, CodecsReadAndWriteTheirCodes)
 
 TEST(NFeTabelas, VersionRangesEventCodesAndPrintedTexts)
 {
-    struct Caso { double d; TpcnVersaoDF v; };
-    for (const Caso& c : {Caso{3.10, TpcnVersaoDF::ve310}, Caso{3.09, TpcnVersaoDF::ve300},
-                          Caso{3.0, TpcnVersaoDF::ve300}, Caso{4.01, TpcnVersaoDF::ve400}, Caso{1, TpcnVersaoDF::ve200},
-                          Caso{std::numeric_limits<double>::quiet_NaN(), TpcnVersaoDF::ve200}}) {
+    struct Caso {
+        double d;
+        TpcnVersaoDF v;
+    };
+    for (const Caso& c : {Caso {3.10, TpcnVersaoDF::ve310}, Caso {3.09, TpcnVersaoDF::ve300},
+                          Caso {3.0, TpcnVersaoDF::ve300}, Caso {4.01, TpcnVersaoDF::ve400}, Caso {1, TpcnVersaoDF::ve200},
+                          Caso {std::numeric_limits<double>::quiet_NaN(), TpcnVersaoDF::ve200}}) {
         bool ok = false;
         EXPECT_EQ(DblToVersaoDF(ok, c.d), c.v) << c.d;
         EXPECT_TRUE(ok);

@@ -34,15 +34,15 @@ PkiTeste& pki()
 
 const PkiTeste::Cliente& certificadoEmitente()
 {
-    static const PkiTeste::Cliente c =
-        pki().emitirCliente(u"emitente"_s, u"MERCEARIA TESTE LTDA"_s, "1234", u"11222333000181"_s);
+    static const PkiTeste::Cliente c = pki().emitirCliente(u"emitente"_s, u"MERCEARIA TESTE LTDA"_s, "1234", u"11222333000181"_s);
     return c;
 }
 
 // A settings owner of the test: one certificate, fixed addresses, a temporary folder.
 class DonoTeste : public TDonoNotasFiscais {
 public:
-    explicit DonoTeste(int modelo, const QByteArray& pfx = certificadoEmitente().pfx) : m_modelo(modelo)
+    explicit DonoTeste(int modelo, const QByteArray& pfx = certificadoEmitente().pfx)
+        : m_modelo(modelo)
     {
         m_ssl.setSSLCryptLib(cryOpenSSL);
         m_ssl.setSSLXmlSignLib(xsLibXml2);
@@ -80,7 +80,7 @@ public:
     int UFCodigo() const override { return 35; }
     QDateTime DataHoraAtual() override { return QDateTime::currentDateTime(); }
 
-    TTokenCSC token{u"1"_s, kCSC};
+    TTokenCSC token {u"1"_s, kCSC};
     bool salvar = false;
     bool identar = false;
     TpcnTagAssinatura tagAssinatura = TpcnTagAssinatura::taSomenteSeAssinada;
@@ -121,8 +121,7 @@ QString xmlsecVerifica(const QString& xml)
     f.write(ObterDFeXML(xml, u"NFe"_s, u"http://www.portalfiscal.inf.br/nfe"_s).toUtf8());
     f.close();
     int codigo = -1;
-    const QString saida = rodar(u"xmlsec1"_s, {u"--verify"_s, u"--id-attr:Id"_s, u"infNFe"_s, u"--trusted-pem"_s,
-                                               pki().caPem(), arq}, &codigo);
+    const QString saida = rodar(u"xmlsec1"_s, {u"--verify"_s, u"--id-attr:Id"_s, u"infNFe"_s, u"--trusted-pem"_s, pki().caPem(), arq}, &codigo);
     return codigo == 0 ? QString() : saida;
 }
 
@@ -133,15 +132,18 @@ TEST(DividirDocumentosNFe, CortaExatamenteNaTagDeFechamento)
     const QString procB = u"<nfeProc versao=\"4.00\">"_s + b + u"<protNFe/></nfeProc>"_s;
     const QString procA = u"<procNFe>"_s + a + u"<protNFe/></procNFe>"_s;
 
-    struct Caso { QString texto; QStringList esperado; };
+    struct Caso {
+        QString texto;
+        QStringList esperado;
+    };
     const Caso casos[] = {
-        { a + b, { a, b } },                                 // nothing of the second enters the first
-        { a + u"\r\n  "_s + b + u"\n"_s, { a, b } },
-        { procB + a, { procB, a } },
-        { a + procB, { a, procB } },                         // a wrapper later on belongs to its own NF-e
-        { procA + u" "_s + procB, { procA, procB } },
-        { u"<?xml version=\"1.0\"?>"_s + a, { u"<?xml version=\"1.0\"?>"_s + a } },
-        { u"<outro/>"_s, {} },
+        {a + b, {a, b}}, // nothing of the second enters the first
+        {a + u"\r\n  "_s + b + u"\n"_s, {a, b}},
+        {procB + a, {procB, a}},
+        {a + procB, {a, procB}}, // a wrapper later on belongs to its own NF-e
+        {procA + u" "_s + procB, {procA, procB}},
+        {u"<?xml version=\"1.0\"?>"_s + a, {u"<?xml version=\"1.0\"?>"_s + a}},
+        {u"<outro/>"_s, {}},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(DividirDocumentosNFe(c.texto), c.esperado) << c.texto;
@@ -173,13 +175,15 @@ TEST_F(NotasFiscaisTeste, NFCeAssinadaComQRCodeVerificadaPorXmlsecEValidaNoEsque
     // The QR code is version 2 online, over this key and the configured token.
     const QString qr = nota.NFe().infNFeSupl.qrCode;
     EXPECT_TRUE(qr.startsWith(u"https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="_s + nota.NumID()
-                              + u"|2|"_s + TpAmbToStr(nota.NFe().Ide.tpAmb) + u"|1|"_s)) << qr;
+                              + u"|2|"_s + TpAmbToStr(nota.NFe().Ide.tpAmb) + u"|1|"_s))
+        << qr;
     EXPECT_TRUE(xml.contains(u"<qrCode><![CDATA["_s + qr) || xml.contains(u"<qrCode>"_s + qr)) << xml;
     EXPECT_TRUE(xml.contains(u"<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/consulta</urlChave>"_s));
 
     EXPECT_EQ(xmlsecVerifica(xml), QString());
     EXPECT_EQ(validarEsquema(ObterDFeXML(xml, u"NFe"_s, u"http://www.portalfiscal.inf.br/nfe"_s),
-                             u"nfe_v4.00.xsd"_s), QString());
+                             u"nfe_v4.00.xsd"_s),
+              QString());
     EXPECT_NO_THROW(nota.Validar());
     EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
     QString erros;
@@ -197,10 +201,10 @@ TEST_F(NotasFiscaisTeste, NFCeAssinadaComOCorpoComoFoiAssinado)
         bool alerta; // a name over its size: an alert from the body (and no longer schema-valid)
     };
     const Caso casos[] = {
-        { false, TpcnVersaoQrCode::veqr200, true },
-        { true, TpcnVersaoQrCode::veqr200, false },
-        { false, TpcnVersaoQrCode::veqr100, false },
-        { true, TpcnVersaoQrCode::veqr100, true },
+        {false, TpcnVersaoQrCode::veqr200, true},
+        {true, TpcnVersaoQrCode::veqr200, false},
+        {false, TpcnVersaoQrCode::veqr100, false},
+        {true, TpcnVersaoQrCode::veqr100, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.identar ? "indentado" : "sem indentação");
@@ -306,8 +310,7 @@ TEST_F(NotasFiscaisTeste, RecusasAntesDeAssinar)
     EXPECT_TRUE(nfce.NFe().infNFeSupl.qrCode.isEmpty());
 
     // A certificate of another company.
-    static const PkiTeste::Cliente outro =
-        pki().emitirCliente(u"outro"_s, u"OUTRA EMPRESA LTDA"_s, "1234", u"99888777000165"_s);
+    static const PkiTeste::Cliente outro = pki().emitirCliente(u"outro"_s, u"OUTRA EMPRESA LTDA"_s, "1234", u"99888777000165"_s);
     DonoTeste alheio(55, outro.pfx);
     TNotasFiscais notas2(alheio);
     NotaFiscal& nfe = notas2.Add();

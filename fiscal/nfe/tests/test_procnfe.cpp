@@ -124,7 +124,7 @@ TEST(NFeProc, ProtocolFromThePropertiesIdTimeZoneAndVersion)
     p.verAplic = u"AM_NFE_4"_s;
     EXPECT_TRUE(p.MontarProtocolo().contains(u"T10:00:00-04:00<"));
     p.verAplic = u"SVRS202607"_s;
-    p.chNFe = u"13260711222333000181550010000042421123456788"_s;   // Amazonas
+    p.chNFe = u"13260711222333000181550010000042421123456788"_s; // Amazonas
     EXPECT_TRUE(p.MontarProtocolo().contains(u"T10:00:00-04:00<"));
     p.chNFe = u"35260711222333000181550010000042421123456788"_s;
     EXPECT_TRUE(p.MontarProtocolo().contains(u"T10:00:00-03:00<"));
@@ -174,19 +174,22 @@ TEST(NFeProc, FileModeFromPropertiesReceiptAndSituationReplies)
     s.Versao = u"4.00"_s;
     s.PathNFe = arquivo;
     s.PathRetConsSitNFe = gravar(dir, u"sit.xml"_s,
-        u"<retConsSitNFe><tpAmb>1</tpAmb><verAplic>SP4</verAplic><cStat>101</cStat><xMotivo>Cancelamento</xMotivo>"
-        u"<chNFe>"_s + chave + u"</chNFe><protNFe><infProt><nProt>1</nProt><dhRecbto>A</dhRecbto></infProt></protNFe>"
-        u"<infCanc><nProt>2</nProt><dhRecbto>2026-07-16T08:00:00-03:00</dhRecbto></infCanc></retConsSitNFe>"_s);
+                                 u"<retConsSitNFe><tpAmb>1</tpAmb><verAplic>SP4</verAplic><cStat>101</cStat><xMotivo>Cancelamento</xMotivo>"
+                                 u"<chNFe>"_s
+                                     + chave + u"</chNFe><protNFe><infProt><nProt>1</nProt><dhRecbto>A</dhRecbto></infProt></protNFe>"
+                                               u"<infCanc><nProt>2</nProt><dhRecbto>2026-07-16T08:00:00-03:00</dhRecbto></infCanc></retConsSitNFe>"_s);
     ASSERT_TRUE(s.GerarXML()) << s.Gerador.ListaDeAlertas.join(u'\n');
     EXPECT_TRUE(s.XML_prot.startsWith(u"<protNFe versao=\"4.00\"><infProt Id=\"ID2\"><tpAmb>1</tpAmb><verAplic>SP4</verAplic>"));
     EXPECT_TRUE(s.XML_prot.contains(u"<dhRecbto>2026-07-16T08:00:00-03:00</dhRecbto><nProt>2</nProt><digVal></digVal>"
                                     u"<cStat>101</cStat>"));
 
     // Missing files.
-    struct Caso { QString doc, recibo, situacao, alerta; };
-    for (const Caso& c : {Caso{u"/nao/existe.xml"_s, {}, {}, u"ID:XR04/NFE(NFE) - Arquivo não encontrado."_s},
-                          Caso{arquivo, u"/nao/recibo.xml"_s, {}, u"ID:XR06/PROTOCOLO(PROTOCOLO) - Arquivo não encontrado."_s},
-                          Caso{arquivo, {}, u"/nao/sit.xml"_s, u"ID:XR06/SITUAÇÃO(SITUAÇÃO) - Arquivo não encontrado."_s}}) {
+    struct Caso {
+        QString doc, recibo, situacao, alerta;
+    };
+    for (const Caso& c : {Caso {u"/nao/existe.xml"_s, {}, {}, u"ID:XR04/NFE(NFE) - Arquivo não encontrado."_s},
+                          Caso {arquivo, u"/nao/recibo.xml"_s, {}, u"ID:XR06/PROTOCOLO(PROTOCOLO) - Arquivo não encontrado."_s},
+                          Caso {arquivo, {}, u"/nao/sit.xml"_s, u"ID:XR06/SITUAÇÃO(SITUAÇÃO) - Arquivo não encontrado."_s}}) {
         TProcNFe f;
         f.PathNFe = c.doc;
         f.PathRetConsReciNFe = c.recibo;

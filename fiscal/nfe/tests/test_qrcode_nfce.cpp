@@ -39,13 +39,17 @@ protected:
 
 TEST(AjustarVersaoQRCode, SoLayout400TemVersaoEComPeloMenosUm)
 {
-    struct Caso { TpcnVersaoQrCode conf; TpcnVersaoDF doc; TpcnVersaoQrCode esperado; };
+    struct Caso {
+        TpcnVersaoQrCode conf;
+        TpcnVersaoDF doc;
+        TpcnVersaoQrCode esperado;
+    };
     const Caso casos[] = {
-        { TpcnVersaoQrCode::veqr200, TpcnVersaoDF::ve400, TpcnVersaoQrCode::veqr200 },
-        { TpcnVersaoQrCode::veqr100, TpcnVersaoDF::ve400, TpcnVersaoQrCode::veqr100 },
-        { TpcnVersaoQrCode::veqr000, TpcnVersaoDF::ve400, TpcnVersaoQrCode::veqr100 },
-        { TpcnVersaoQrCode::veqr200, TpcnVersaoDF::ve310, TpcnVersaoQrCode::veqr000 },
-        { TpcnVersaoQrCode::veqr100, TpcnVersaoDF::ve200, TpcnVersaoQrCode::veqr000 },
+        {TpcnVersaoQrCode::veqr200, TpcnVersaoDF::ve400, TpcnVersaoQrCode::veqr200},
+        {TpcnVersaoQrCode::veqr100, TpcnVersaoDF::ve400, TpcnVersaoQrCode::veqr100},
+        {TpcnVersaoQrCode::veqr000, TpcnVersaoDF::ve400, TpcnVersaoQrCode::veqr100},
+        {TpcnVersaoQrCode::veqr200, TpcnVersaoDF::ve310, TpcnVersaoQrCode::veqr000},
+        {TpcnVersaoQrCode::veqr100, TpcnVersaoDF::ve200, TpcnVersaoQrCode::veqr000},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(AjustarVersaoQRCode(c.conf, c.doc), c.esperado) << VersaoDFToStr(c.doc).toStdString();
@@ -57,7 +61,7 @@ TEST_F(QRCodeNFCe, Versao2OnlineTemSoChaveVersaoAmbienteEToken)
                                         TpcnTipoAmbiente::taHomologacao,
                                         QStringLiteral("NFe31240611222333000181650010000000011123456780"),
                                         QStringLiteral("12345678909"), kEmissao, moeda("25.90"), moeda("3.11"),
-                                        kDigest, { QStringLiteral("000001"), kCSC });
+                                        kDigest, {QStringLiteral("000001"), kCSC});
     EXPECT_EQ(qr, QStringLiteral("https://sim/qr?p=31240611222333000181650010000000011123456780|2|2|1|"
                                  "533B0A6E16DE49F9ED264DFFCBE697A61A3C3568"));
 }
@@ -68,7 +72,7 @@ TEST_F(QRCodeNFCe, Versao2OfflineLevaDiaTotalEDigest)
     const QString qr = MontarQRCodeNFCe(QStringLiteral("https://sim/qr?p="), TpcnVersaoQrCode::veqr200, 31,
                                         TpcnTipoAmbiente::taProducao,
                                         QStringLiteral("31240611222333000181650010000000019123456785"), {},
-                                        kEmissao, moeda("25.9"), moeda("0"), kDigest, { QStringLiteral("7"), kCSC });
+                                        kEmissao, moeda("25.9"), moeda("0"), kDigest, {QStringLiteral("7"), kCSC});
     EXPECT_EQ(qr, QStringLiteral("https://sim/qr?p=31240611222333000181650010000000019123456785|2|1|12|25.90|"
                                  "784F364C546E6D576E4A397638784659332F38546478377A30676B3D|7|"
                                  "642426C195550EF5708F87729C95D88B7B2D7FC8"));
@@ -80,12 +84,11 @@ TEST_F(QRCodeNFCe, Versao1SemDestinatarioEMaiusculas)
                                         TpcnTipoAmbiente::taProducao,
                                         QStringLiteral("31240611222333000181650010000000011123456780"),
                                         QStringLiteral("   "), kEmissao, Currency(), Currency(), kDigest,
-                                        { QStringLiteral("1"), kCSC });
-    EXPECT_EQ(qr, QStringLiteral(
-                      "https://mg/qr?chNFe=31240611222333000181650010000000011123456780&nVersao=100&tpAmb=1"
-                      "&dhEmi=323032342D30362D31325431303A32303A33302D30333A3030&vNF=0.00&vICMS=0.00"
-                      "&digVal=784F364C546E6D576E4A397638784659332F38546478377A30676B3D&cIdToken=000001"
-                      "&cHashQRCode=6A7CF597B8F28C3971F4D2E728F3592541CAD41B"));
+                                        {QStringLiteral("1"), kCSC});
+    EXPECT_EQ(qr, QStringLiteral("https://mg/qr?chNFe=31240611222333000181650010000000011123456780&nVersao=100&tpAmb=1"
+                                 "&dhEmi=323032342D30362D31325431303A32303A33302D30333A3030&vNF=0.00&vICMS=0.00"
+                                 "&digVal=784F364C546E6D576E4A397638784659332F38546478377A30676B3D&cIdToken=000001"
+                                 "&cHashQRCode=6A7CF597B8F28C3971F4D2E728F3592541CAD41B"));
 }
 
 TEST_F(QRCodeNFCe, Versao1DeSaoPauloComDestinatarioEmMinusculasEBaseComInterrogacao)
@@ -94,22 +97,21 @@ TEST_F(QRCodeNFCe, Versao1DeSaoPauloComDestinatarioEmMinusculasEBaseComInterroga
                                         TpcnTipoAmbiente::taHomologacao,
                                         QStringLiteral("35240611222333000181650010000000011123456780"),
                                         QStringLiteral(" 12345678909 "), kEmissao, moeda("25.90"), moeda("3.11"),
-                                        kDigest, { QStringLiteral("000001"), kCSC });
-    EXPECT_EQ(qr, QStringLiteral(
-                      "https://sp/qr?a=1&chNFe=35240611222333000181650010000000011123456780&nVersao=100&tpAmb=2"
-                      "&cDest=12345678909&dhEmi=323032342d30362d31325431303a32303a33302d30333a3030&vNF=25.90"
-                      "&vICMS=3.11&digVal=784f364c546e6d576e4a397638784659332f38546478377a30676b3d"
-                      "&cIdToken=000001&cHashQRCode=00E335EB0D691126598BD106F567B249EB73378F"));
+                                        kDigest, {QStringLiteral("000001"), kCSC});
+    EXPECT_EQ(qr, QStringLiteral("https://sp/qr?a=1&chNFe=35240611222333000181650010000000011123456780&nVersao=100&tpAmb=2"
+                                 "&cDest=12345678909&dhEmi=323032342d30362d31325431303a32303a33302d30333a3030&vNF=25.90"
+                                 "&vICMS=3.11&digVal=784f364c546e6d576e4a397638784659332f38546478377a30676b3d"
+                                 "&cIdToken=000001&cHashQRCode=00E335EB0D691126598BD106F567B249EB73378F"));
 }
 
 TEST_F(QRCodeNFCe, SemCSCRecusaEmVezDeInventarToken)
 {
-    for (const QString& csc : { QString(), QStringLiteral("   ") }) {
+    for (const QString& csc : {QString(), QStringLiteral("   ")}) {
         try {
             MontarQRCodeNFCe(QStringLiteral("https://sim/qr"), TpcnVersaoQrCode::veqr200, 31,
                              TpcnTipoAmbiente::taHomologacao,
                              QStringLiteral("31240611222333000181650010000000011123456780"), {}, kEmissao,
-                             Currency(), Currency(), kDigest, { QStringLiteral("1"), csc });
+                             Currency(), Currency(), kDigest, {QStringLiteral("1"), csc});
             ADD_FAILURE() << "sem CSC o código foi montado";
         } catch (const VIROrEZoZevuverev& e) {
             EXPECT_EQ(e.mensagem(), MensagemSemCSC());
@@ -123,7 +125,7 @@ TEST_F(QRCodeNFCe, CodigoPintadoELidoDeVoltaPeloZbarimg)
                                         TpcnVersaoQrCode::veqr200, 31, TpcnTipoAmbiente::taHomologacao,
                                         QStringLiteral("31240611222333000181650010000000019123456785"), {},
                                         kEmissao, moeda("1234.56"), Currency(), kDigest,
-                                        { QStringLiteral("1"), kCSC });
+                                        {QStringLiteral("1"), kCSC});
     QImage img;
     PintarQRCode(qr, img);
     ASSERT_FALSE(img.isNull());
@@ -140,7 +142,7 @@ TEST_F(QRCodeNFCe, CodigoPintadoELidoDeVoltaPeloZbarimg)
     const QString png = dir.filePath(QStringLiteral("qr.png"));
     ASSERT_TRUE(grande.save(png));
     QProcess p;
-    p.start(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"), png });
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png});
     ASSERT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), qr);
 }
@@ -183,7 +185,7 @@ TEST(ChaveContingencia, VetoresCalculadosAMao)
 
 TEST(ChaveContingencia, MenosDe35DigitosTemDigitoZero)
 {
-    TNFe n;  // no municipality, no date: the key is short and its check digit is 0
+    TNFe n; // no municipality, no date: the key is short and its check digit is 0
     n.Ide.tpNF = TpcnTipoNFe::tnSaida;
     const QString chave = GerarChaveContingencia(n);
     EXPECT_TRUE(chave.endsWith(u'0'));

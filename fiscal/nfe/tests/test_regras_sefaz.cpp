@@ -147,18 +147,18 @@ TEST(RegrasSimulador, NotasAceitasPelasRegrasSaoAutorizadas)
         {"NF-e com frete, seguro e duas parcelas", 55, nfeFreteEFatura, 100},
         {"NF-e desonerada com o ICMS no total", 55,
          [](TNFe& n) {
-             nfeDesonerada(n);
-             pagoExato(n);
+        nfeDesonerada(n);
+        pagoExato(n);
          },
          100},
         {"NF-e desonerada com o ICMS abatido do total", 55,
          [](TNFe& n) {
-             nfeDesonerada(n);
-             n.Total.ICMSTot.vNF = dinheiro("8.61");
-             pagoExato(n);
+        nfeDesonerada(n);
+        n.Total.ICMSTot.vNF = dinheiro("8.61");
+        pagoExato(n);
          },
          100},
-    });
+        });
 }
 
 TEST(RegrasSimulador, NotasRecusadasPelasRegrasSaoRecusadasComOMesmoCodigo)
@@ -167,38 +167,38 @@ TEST(RegrasSimulador, NotasRecusadasPelasRegrasSaoRecusadasComOMesmoCodigo)
         {"total dos produtos a 0,01", 65, [](TNFe& n) { n.Total.ICMSTot.vProd += dinheiro("0.01"); }, 564},
         {"total da nota a 0,10", 65,
          [](TNFe& n) {
-             n.Total.ICMSTot.vNF = dinheiro("10.60");
-             n.pag.vTroco = dinheiro("9.40");
+        n.Total.ICMSTot.vNF = dinheiro("10.60");
+        n.pag.vTroco = dinheiro("9.40");
          },
          610},
         {"pago a menos", 65,
          [](TNFe& n) {
-             n.pag[0].vPag = dinheiro("10");
-             n.pag.vTroco = {};
+        n.pag[0].vPag = dinheiro("10");
+        n.pag.vTroco = {};
          },
          865},
-        {"pago a mais sem troco", 65, [](TNFe& n) { n.pag.vTroco = {}; }, 866},
-        {"troco errado", 65, [](TNFe& n) { n.pag.vTroco = dinheiro("5"); }, 869},
-        {"NFC-e emitida há 10 minutos", 65, [](TNFe& n) { n.Ide.dEmi = relogioSP().addSecs(-10 * 60); }, 704},
-        {"emitida 10 minutos adiante", 65, [](TNFe& n) { n.Ide.dEmi = relogioSP().addSecs(10 * 60); }, 703},
-        {"NF-e de 31 dias atrás", 55, [](TNFe& n) { n.Ide.dEmi = relogioSP().addDays(-31); }, 228},
-        {"código numérico igual ao número", 65, [](TNFe& n) { n.Ide.cNF = n.Ide.nNF; }, 897},
-        {"ambiente de produção", 65, [](TNFe& n) { n.Ide.tpAmb = TpcnTipoAmbiente::taProducao; }, 252},
-        {"contingência informada em emissão normal", 65,
-         [](TNFe& n) {
-             n.Ide.dhCont = agoraSP().addSecs(-3600);
-             n.Ide.xJust = u"Falha de comunicação com a SEFAZ autorizadora"_s;
-         },
-         556},
+                        {"pago a mais sem troco", 65, [](TNFe& n) { n.pag.vTroco = {}; }, 866},
+                        {"troco errado", 65, [](TNFe& n) { n.pag.vTroco = dinheiro("5"); }, 869},
+                        {"NFC-e emitida há 10 minutos", 65, [](TNFe& n) { n.Ide.dEmi = relogioSP().addSecs(-10 * 60); }, 704},
+                        {"emitida 10 minutos adiante", 65, [](TNFe& n) { n.Ide.dEmi = relogioSP().addSecs(10 * 60); }, 703},
+                        {"NF-e de 31 dias atrás", 55, [](TNFe& n) { n.Ide.dEmi = relogioSP().addDays(-31); }, 228},
+                        {"código numérico igual ao número", 65, [](TNFe& n) { n.Ide.cNF = n.Ide.nNF; }, 897},
+                        {"ambiente de produção", 65, [](TNFe& n) { n.Ide.tpAmb = TpcnTipoAmbiente::taProducao; }, 252},
+                        {"contingência informada em emissão normal", 65,
+                         [](TNFe& n) {
+        n.Ide.dhCont = agoraSP().addSecs(-3600);
+        n.Ide.xJust = u"Falha de comunicação com a SEFAZ autorizadora"_s;
+                         },
+                         556},
         {"emitente do RJ", 65,
          [](TNFe& n) {
-             n.Ide.cUF = 33;
-             n.Ide.cMunFG = n.Emit.EnderEmit.cMun = 3304557;
-             n.Emit.EnderEmit.xMun = u"Rio de Janeiro"_s;
-             n.Emit.EnderEmit.UF = u"RJ"_s;
+        n.Ide.cUF = 33;
+        n.Ide.cMunFG = n.Emit.EnderEmit.cMun = 3304557;
+        n.Emit.EnderEmit.xMun = u"Rio de Janeiro"_s;
+        n.Emit.EnderEmit.UF = u"RJ"_s;
          },
          226},
-    });
+        });
 }
 
 } // namespace

@@ -41,10 +41,16 @@ QString compactarZip(const QString& xml)
     QByteArray zip("PK\x03\x04", 4);
     const auto le16 = [&](quint16 v) { zip.append(char(v & 0xff)).append(char(v >> 8)); };
     const auto le32 = [&](quint32 v) { le16(quint16(v & 0xffff)); le16(quint16(v >> 16)); };
-    le16(20); le16(0); le16(8); le16(0); le16(0);
+    le16(20);
+    le16(0);
+    le16(8);
+    le16(0);
+    le16(0);
     le32(quint32(crc32(0, reinterpret_cast<const Bytef*>(xml.toUtf8().constData()), uInt(xml.toUtf8().size()))));
-    le32(quint32(dados.size())); le32(quint32(xml.toUtf8().size()));
-    le16(7); le16(0);
+    le32(quint32(dados.size()));
+    le32(quint32(xml.toUtf8().size()));
+    le16(7);
+    le16(0);
     zip.append("doc.xml").append(dados);
     return QString::fromLatin1(zip.toBase64());
 }
@@ -65,7 +71,7 @@ QString respostaDist(const QList<QPair<QString, QString>>& docs, int cStat = 138
         qint64 nsu = 987654319;
         for (const auto& [esquema, conteudo] : docs)
             r += u"<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>"_s.arg(QString::number(nsu++).rightJustified(15, u'0'),
-                                                                     esquema, conteudo);
+                                                                       esquema, conteudo);
         r += u"</loteDistDFeInt>"_s;
     }
     return r + u"</retDistDFeInt>"_s;
@@ -129,7 +135,7 @@ TEST(NFeServicos, StatusReceiptAndRegistryRequests)
 
 TEST(NFeServicos, StatusReceiptAndRegistryReplies)
 {
-    TRetConsStatServ st{QString()};
+    TRetConsStatServ st {QString()};
     st.Leitor.Arquivo = u"<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
                         u"<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo>"
                         u"<cUF>35</cUF><dhRecbto>2026-07-15T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>"_s;
@@ -149,7 +155,8 @@ TEST(NFeServicos, StatusReceiptAndRegistryReplies)
                          u"<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"_s;
     QString resposta = u"<retConsReciNFe versao=\"4.00\"><tpAmb>1</tpAmb><nRec>351000012345678</nRec><cStat>104</cStat>"
                        u"<xMotivo>Lote processado</xMotivo><cUF>35</cUF>"_s;
-    for (int i = 1; i <= 3; ++i) resposta += prot.arg(i).arg(QString(44, QChar(u'0' + i))).arg(i);
+    for (int i = 1; i <= 3; ++i)
+        resposta += prot.arg(i).arg(QString(44, QChar(u'0' + i))).arg(i);
     resposta += u"</retConsReciNFe>"_s;
     rec.Leitor.Arquivo = resposta;
     ASSERT_TRUE(rec.LerXML());
@@ -160,19 +167,18 @@ TEST(NFeServicos, StatusReceiptAndRegistryReplies)
     EXPECT_TRUE(rec.ProtDFe[0].XMLprotDFe.startsWith(u"<protNFe versao=\"4.00\"><infProt Id=\"ID1\">"));
     rec.Leitor.Arquivo = u"<retConsReciNFe versao=\"4.00\"><tpAmb>1</tpAmb><cStat>105</cStat></retConsReciNFe>"_s;
     ASSERT_TRUE(rec.LerXML());
-    EXPECT_EQ(rec.ProtDFe.Count(), 0);   // reused reader: the earlier protocols are gone
+    EXPECT_EQ(rec.ProtDFe.Count(), 0); // reused reader: the earlier protocols are gone
 
     TRetConsCad cad;
-    cad.Leitor.Arquivo =
-        u"<retConsCad versao=\"2.00\"><infCons><verAplic>RS1</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrência</xMotivo>"
-        u"<UF>RS</UF><IE>0960123456</IE><dhCons>2026-07-15T10:00:00-03:00</dhCons><cUF>43</cUF>"
-        u"<infCad><IE>0960123456</IE><CNPJ>2532295000154</CNPJ><UF>RS</UF><cSit>1</cSit><indCredNFe>1</indCredNFe>"
-        u"<xNome>EMPRESA &amp; FILHOS</xNome><CNAE>4711302</CNAE><dIniAtiv>2001-05-10</dIniAtiv>"
-        u"<ender><xLgr>RUA A</xLgr><nro>10</nro><cMun>4314902</cMun><xMun>PORTO ALEGRE</xMun><CEP>90010000</CEP></ender></infCad>"
-        u"<infCad><IE>0960123457</IE><CPF>123456789</CPF><UF>RS</UF><cSit>0</cSit></infCad></infCons></retConsCad>"_s;
+    cad.Leitor.Arquivo = u"<retConsCad versao=\"2.00\"><infCons><verAplic>RS1</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrência</xMotivo>"
+                         u"<UF>RS</UF><IE>0960123456</IE><dhCons>2026-07-15T10:00:00-03:00</dhCons><cUF>43</cUF>"
+                         u"<infCad><IE>0960123456</IE><CNPJ>2532295000154</CNPJ><UF>RS</UF><cSit>1</cSit><indCredNFe>1</indCredNFe>"
+                         u"<xNome>EMPRESA &amp; FILHOS</xNome><CNAE>4711302</CNAE><dIniAtiv>2001-05-10</dIniAtiv>"
+                         u"<ender><xLgr>RUA A</xLgr><nro>10</nro><cMun>4314902</cMun><xMun>PORTO ALEGRE</xMun><CEP>90010000</CEP></ender></infCad>"
+                         u"<infCad><IE>0960123457</IE><CPF>123456789</CPF><UF>RS</UF><cSit>0</cSit></infCad></infCons></retConsCad>"_s;
     ASSERT_TRUE(cad.LerXML());
     EXPECT_EQ(cad.cStat, 111);
-    EXPECT_TRUE(cad.CNPJ.isEmpty());   // the query's own, never an entry's
+    EXPECT_TRUE(cad.CNPJ.isEmpty()); // the query's own, never an entry's
     ASSERT_EQ(cad.InfCad.Count(), 2);
     EXPECT_EQ(cad.InfCad[0].CNPJ, u"02532295000154"_s);
     EXPECT_EQ(cad.InfCad[0].xNome, u"EMPRESA & FILHOS"_s);
@@ -275,7 +281,7 @@ TEST(NFeDistribuicao, RequestByLastNsuNsuAndKey)
     d.ultNSU = u"1234567890123456"_s;
     EXPECT_FALSE(d.GerarXML());
 
-    d.Chave = u"3518083412874500015255001000047428192000749"_s;   // 43 digits
+    d.Chave = u"3518083412874500015255001000047428192000749"_s; // 43 digits
     d.ultNSU.clear();
     EXPECT_FALSE(d.GerarXML());
     const QString alertas = d.Gerador.ListaDeAlertas.join(u'\n');
@@ -302,15 +308,14 @@ TEST(NFeDistribuicao, ReplyDocumentsAreUnpackedAndRead)
     QString cancelada = nfeProc;
     cancelada.replace(u"<cStat>100</cStat>"_s, u"<cStat>101</cStat>"_s);
 
-    const QString procEvento =
-        u"<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><evento versao=\"1.00\">"
-        u"<infEvento Id=\"ID1101103518083412874500015255001000047428192000749801\"><cOrgao>35</cOrgao><tpAmb>1</tpAmb>"
-        u"<CNPJ>34128745000152</CNPJ><chNFe>35180834128745000152550010000474281920007498</chNFe>"
-        u"<dhEvento>2018-08-09T11:00:00-03:00</dhEvento><tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento>"
-        u"<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento>"
-        u"<xCorrecao>Peso l&#237;quido corrigido</xCorrecao></detEvento></infEvento></evento>"
-        u"<retEvento versao=\"1.00\"><infEvento Id=\"ID135180000000003\"><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
-        u"<nProt>135180000000003</nProt></infEvento></retEvento></procEventoNFe>"_s;
+    const QString procEvento = u"<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><evento versao=\"1.00\">"
+                               u"<infEvento Id=\"ID1101103518083412874500015255001000047428192000749801\"><cOrgao>35</cOrgao><tpAmb>1</tpAmb>"
+                               u"<CNPJ>34128745000152</CNPJ><chNFe>35180834128745000152550010000474281920007498</chNFe>"
+                               u"<dhEvento>2018-08-09T11:00:00-03:00</dhEvento><tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento>"
+                               u"<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento>"
+                               u"<xCorrecao>Peso l&#237;quido corrigido</xCorrecao></detEvento></infEvento></evento>"
+                               u"<retEvento versao=\"1.00\"><infEvento Id=\"ID135180000000003\"><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
+                               u"<nProt>135180000000003</nProt></infEvento></retEvento></procEventoNFe>"_s;
     TRetDistDFeInt r(u"NFe"_s);
     r.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)},
                                      {u"resEvento_v1.01.xsd"_s, compactar(kResEvento, 15)},
@@ -407,8 +412,7 @@ TEST(NFeDistribuicao, FullEventsOfOtherFamiliesAndErrors)
         {"Base64 inválido", u"<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">@@@@</docZip>"_s, u"Base64"},
         {"compactação truncada", u"<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">"_s + compactar(kResNFe).left(40) + u"</docZip>"_s,
          u"compactado"},
-        {"texto sem compactação", u"<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">"_s
-             + QString::fromLatin1(kResNFe.toUtf8().toBase64()) + u"</docZip>"_s, u"compactação"},
+        {"texto sem compactação", u"<docZip NSU=\"1\" schema=\"resNFe_v1.01.xsd\">"_s + QString::fromLatin1(kResNFe.toUtf8().toBase64()) + u"</docZip>"_s, u"compactação"},
     };
     for (const auto& caso : erros) {
         SCOPED_TRACE(caso.nome);
@@ -462,8 +466,7 @@ TEST(NFeDistribuicao, RespostaQueInflaAlemDoTotalERecusadaInteira)
     const QString doc = compactar(quase);
     ASSERT_LT(doc.size(), 100 * 1024);
     TRetDistDFeInt ret(u"NFe"_s);
-    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)}, {u"resNFe_v1.01.xsd"_s, doc},
-                                       {u"resNFe_v1.01.xsd"_s, doc}, {u"resNFe_v1.01.xsd"_s, doc}});
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)}, {u"resNFe_v1.01.xsd"_s, doc}, {u"resNFe_v1.01.xsd"_s, doc}, {u"resNFe_v1.01.xsd"_s, doc}});
     try {
         ret.LerXml();
         ADD_FAILURE() << "a resposta de 45 MB foi lida";
@@ -490,7 +493,8 @@ TEST(NFeDistribuicao, RespostaComMaisDeCinquentaDocumentosERecusadaInteira)
 {
     const QString resumo = compactar(kResNFe);
     QList<QPair<QString, QString>> cinquenta;
-    for (int i = 0; i < 50; ++i) cinquenta.append({u"resNFe_v1.01.xsd"_s, resumo});
+    for (int i = 0; i < 50; ++i)
+        cinquenta.append({u"resNFe_v1.01.xsd"_s, resumo});
     TRetDistDFeInt ret(u"NFe"_s);
     ret.Leitor.Arquivo = respostaDist(cinquenta);
     ASSERT_TRUE(ret.LerXml());
@@ -501,7 +505,8 @@ TEST(NFeDistribuicao, RespostaComMaisDeCinquentaDocumentosERecusadaInteira)
     for (const int quantos : {51, 20000}) {
         SCOPED_TRACE(quantos);
         QList<QPair<QString, QString>> docs;
-        for (int i = 0; i < quantos; ++i) docs.append({u"resNFe_v1.01.xsd"_s, resumo});
+        for (int i = 0; i < quantos; ++i)
+            docs.append({u"resNFe_v1.01.xsd"_s, resumo});
         TRetDistDFeInt demais(u"NFe"_s);
         demais.Leitor.Arquivo = respostaDist(docs);
         try {
@@ -530,8 +535,7 @@ TEST(NFeDistribuicao, CampoDeTextoEnormeRecusaARespostaInteira)
     ASSERT_LT(compactado.size(), 100 * 1024);
     // Two of them: each under the bound of a document, both under the bound of the answer.
     TRetDistDFeInt ret(u"NFe"_s);
-    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)}, {u"resNFe_v1.01.xsd"_s, compactado},
-                                       {u"resNFe_v1.01.xsd"_s, compactado}});
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)}, {u"resNFe_v1.01.xsd"_s, compactado}, {u"resNFe_v1.01.xsd"_s, compactado}});
     try {
         ret.LerXml();
         ADD_FAILURE() << "os documentos com campos de 15 MB foram lidos";

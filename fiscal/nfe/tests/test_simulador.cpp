@@ -27,8 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kEmitente = u"11222333000181"_s;
-const QString kDestinatario = u"11222333000262"_s;   // a branch: the issuer's certificate may query for it
-const QString kAutorizado = u"11222333000343"_s;     // a party allowed to download the document
+const QString kDestinatario = u"11222333000262"_s; // a branch: the issuer's certificate may query for it
+const QString kAutorizado = u"11222333000343"_s; // a party allowed to download the document
 
 QString semDeclaracao(QString xml)
 {
@@ -118,7 +118,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
         s.tpAmb = TpcnTipoAmbiente::taHomologacao;
         s.cUF = 35;
         ASSERT_TRUE(s.GerarXML());
-        TRetConsStatServ r{QString()};
+        TRetConsStatServ r {QString()};
         r.Leitor.Arquivo = ssl.Enviar(dadosMsg(u"NFeStatusServico4"_s, s.Gerador.ArquivoFormatoXML), sim.url(u"/ws/NFeStatusServico4"_s), {});
         ASSERT_TRUE(r.LerXml()) << r.Leitor.Arquivo;
         EXPECT_EQ(r.cStat, 107) << r.xMotivo;
@@ -155,8 +155,7 @@ TEST(NFeSimulador, ConversationWithTheAuthorityIsWrittenValidAndItsRepliesRead)
     // An asynchronous authorisation, its receipt and the poll that finds it processed.
     {
         TNFe outra = documento(4243, 51829304);
-        const QString resposta =
-            ssl.Enviar(dadosMsg(u"NFeAutorizacao4"_s, enviNFe(ssl, outra, false, u"2"_s)), sim.url(u"/ws/NFeAutorizacao4"_s), {});
+        const QString resposta = ssl.Enviar(dadosMsg(u"NFeAutorizacao4"_s, enviNFe(ssl, outra, false, u"2"_s)), sim.url(u"/ws/NFeAutorizacao4"_s), {});
         TretEnvNFe lote;
         lote.Leitor.Arquivo = resposta;
         ASSERT_TRUE(lote.LerXml());

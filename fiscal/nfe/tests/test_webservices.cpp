@@ -69,7 +69,8 @@ TEST_F(WebServicesNFe, LimitesDoLoteEDosEventosAntesDeQualquerEnvio)
             }
         },
         VIROrEZoZevuverev);
-    for (int i = 0; i < 51; ++i) nota(100 + i, 20000000 + i);
+    for (int i = 0; i < 51; ++i)
+        nota(100 + i, 20000000 + i);
     try {
         nfe().Enviar(1, false, true);
         ADD_FAILURE() << "51 notas enviadas";
@@ -78,7 +79,8 @@ TEST_F(WebServicesNFe, LimitesDoLoteEDosEventosAntesDeQualquerEnvio)
                   u"ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51"_s);
     }
 
-    for (int i = 0; i < 21; ++i) nfe().EventoNFe().Evento.New().InfEvento.tpEvento = TpcnTpEvento::teCCe;
+    for (int i = 0; i < 21; ++i)
+        nfe().EventoNFe().Evento.New().InfEvento.tpEvento = TpcnTpEvento::teCCe;
     try {
         nfe().EnviarEvento(1);
         ADD_FAILURE() << "21 eventos enviados";
@@ -148,7 +150,7 @@ TEST_F(WebServicesNFe, LoteAssincronoComUmaNotaRecusadaListaAsNaoConfirmadas)
     QStringList impressas;
     nfe().ImprimirNotaConfirmada = [&](NotaFiscal& nota) { impressas << nota.NumID(); };
     ASSERT_TRUE(nfe().Enviar(u"7"_s, true, false));
-    EXPECT_EQ(impressas, QStringList{a.NumID()});
+    EXPECT_EQ(impressas, QStringList {a.NumID()});
     const TNFeRetRecepcao& r = nfe().WebServices().Retorno;
     EXPECT_EQ(r.Consultas, 1);
     EXPECT_EQ(r.cStat, 100);
@@ -387,7 +389,8 @@ TEST_F(WebServicesNFe, NomesDeSchemaEIdentificacaoDoDocumento)
         {u"<evento><infEvento><tpEvento>110110</tpEvento>", TSchemaNFe::schEnvCCe},
         {u"<qualquer/>", TSchemaNFe::schNfe},
     };
-    for (const Caso& caso : casos) EXPECT_EQ(TVORaNFe::IdentificaSchema(QString::fromUtf16(caso.xml)), caso.esquema);
+    for (const Caso& caso : casos)
+        EXPECT_EQ(TVORaNFe::IdentificaSchema(QString::fromUtf16(caso.xml)), caso.esquema);
 
     EXPECT_TRUE(TVORaNFe::EhAutorizacao(TpcnVersaoDF::ve400, TpcnModeloDF::moNFCe, 13));
     EXPECT_FALSE(TVORaNFe::EhAutorizacao(TpcnVersaoDF::ve310, TpcnModeloDF::moNFCe, 13));
@@ -475,10 +478,8 @@ TEST(InutilizacaoNFe, IdentificadorEPedido)
     const Caso casos[] = {
         {35, u"11222333000181", 5, 9, u"ID35231122233300018165001000000005000000009", {}, u"<CNPJ>11222333000181</CNPJ>"},
         {51, u"12345678909", 5, 9, u"ID51230001234567890965001000000005000000009", {}, u"<CPF>12345678909</CPF>"},
-        {35, u"12345678909", 5, 9, u"ID35231234567890965001000000005000000009",
-         {u"ID de inutilização inválido"_s, u"Conteúdo inválido"_s}, u"<CNPJ>12345678909</CNPJ>"},
-        {35, u"11222333000181", 9, 5, u"ID35231122233300018165001000000009000000005",
-         {u"O numero final não pode ser menor que o inicial"_s}, u"<CNPJ>11222333000181</CNPJ>"},
+        {35, u"12345678909", 5, 9, u"ID35231234567890965001000000005000000009", {u"ID de inutilização inválido"_s, u"Conteúdo inválido"_s}, u"<CNPJ>12345678909</CNPJ>"},
+        {35, u"11222333000181", 9, 5, u"ID35231122233300018165001000000009000000005", {u"O numero final não pode ser menor que o inicial"_s}, u"<CNPJ>11222333000181</CNPJ>"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(QString::fromUtf16(caso.id).toStdString());
@@ -496,7 +497,8 @@ TEST(InutilizacaoNFe, IdentificadorEPedido)
         EXPECT_EQ(p.GerarXML(), caso.alertas.isEmpty());
         EXPECT_EQ(p.ID, QString::fromUtf16(caso.id));
         const QString alertas = p.Gerador.ListaDeAlertas.join(u'\n');
-        for (const QString& a : caso.alertas) EXPECT_TRUE(alertas.contains(a)) << alertas;
+        for (const QString& a : caso.alertas)
+            EXPECT_TRUE(alertas.contains(a)) << alertas;
         const QString& xml = p.Gerador.ArquivoFormatoXML;
         EXPECT_TRUE(xml.contains(u"<ano>23</ano>"_s));
         EXPECT_TRUE(xml.contains(QString::fromUtf16(caso.grupo))) << xml;
@@ -556,7 +558,7 @@ TEST_F(WebServicesNFe, ConsultaCadastroDoMatoGrossoTemOutroElemento)
 QString docZip(const QString& nsu, const QString& esquema, const QString& xml)
 {
     return u"<docZip NSU=\""_s + nsu + u"\" schema=\""_s + esquema + u"\">"_s
-         + QString::fromLatin1(ws_detalhe::comprimirGzip(xml.toUtf8()).toBase64()) + u"</docZip>"_s;
+        + QString::fromLatin1(ws_detalhe::comprimirGzip(xml.toUtf8()).toBase64()) + u"</docZip>"_s;
 }
 
 TEST_F(WebServicesNFe, DistribuicaoArquivaCadaDocumentoComSeuNome)
@@ -565,16 +567,16 @@ TEST_F(WebServicesNFe, DistribuicaoArquivaCadaDocumentoComSeuNome)
     c.nfe->Configuracoes().Arquivos().SalvarEvento = false;
     const QString chave = u"35260711222333000181550010000042421123456780"_s;
     const QString resumo = u"<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>"_s + chave
-                         + u"</chNFe><CNPJ>11222333000181</CNPJ><xNome>MERCEARIA</xNome><IE>110042490114</IE>"
-                           "<dhEmi>2026-07-15T10:30:00-03:00</dhEmi><tpNF>1</tpNF><vNF>10.50</vNF><digVal>abc=</digVal>"
-                           "<dhRecbto>2026-07-15T10:31:00-03:00</dhRecbto><nProt>135260000000001</nProt><cSitNFe>1</cSitNFe>"
-                           "</resNFe>"_s;
+        + u"</chNFe><CNPJ>11222333000181</CNPJ><xNome>MERCEARIA</xNome><IE>110042490114</IE>"
+          "<dhEmi>2026-07-15T10:30:00-03:00</dhEmi><tpNF>1</tpNF><vNF>10.50</vNF><digVal>abc=</digVal>"
+          "<dhRecbto>2026-07-15T10:31:00-03:00</dhRecbto><nProt>135260000000001</nProt><cSitNFe>1</cSitNFe>"
+          "</resNFe>"_s;
     const QString evento = u"<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cOrgao>35</cOrgao>"
                            "<CNPJ>11222333000181</CNPJ><chNFe>"_s
-                         + chave
-                         + u"</chNFe><dhEvento>2026-07-15T11:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
-                           "<nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento><dhRecbto>2026-07-15T11:00:01-03:00"
-                           "</dhRecbto><nProt>135260000000002</nProt></resEvento>"_s;
+        + chave
+        + u"</chNFe><dhEvento>2026-07-15T11:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+          "<nSeqEvento>1</nSeqEvento><xEvento>Cancelamento</xEvento><dhRecbto>2026-07-15T11:00:01-03:00"
+          "</dhRecbto><nProt>135260000000002</nProt></resEvento>"_s;
     respostas << [&](const QString& dados) {
         EXPECT_TRUE(dados.contains(u"<distNSU><ultNSU>000000000000040</ultNSU></distNSU>"_s)) << dados;
         return respostaSoap(u"<retDistDFeInt versao=\"1.01\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kEmitente = u"11222333000181"_s;
-const QString kDestinatario = u"11222333000262"_s;   // a branch: the issuer's certificate may act for it
+const QString kDestinatario = u"11222333000262"_s; // a branch: the issuer's certificate may act for it
 
 class SefazNFe : public ::testing::Test {
 protected:
@@ -147,7 +147,8 @@ TEST_F(SefazNFe, StatusAutorizacaoSincronaEConsultaDoProtocolo)
 TEST_F(SefazNFe, LoteAssincronoDe50NotasComConsultaDoRecibo)
 {
     iniciar(TpcnModeloDF::moNFe);
-    for (int i = 0; i < 50; ++i) nfe55(1000 + i, 41000000 + i * 7);
+    for (int i = 0; i < 50; ++i)
+        nfe55(1000 + i, 41000000 + i * 7);
     QList<TStatusVORaNFe> estados;
     nfe().OnStatusChange = [&](RAVOrIVi&) { estados << nfe().Status(); };
 
@@ -160,13 +161,13 @@ TEST_F(SefazNFe, LoteAssincronoDe50NotasComConsultaDoRecibo)
     EXPECT_EQ(retorno.Consultas, 2);
     EXPECT_EQ(retorno.cStat, 100);
     EXPECT_EQ(retorno.Msg(), u"Autorizado o uso da NF-e"_s);
-    for (int i = 0; i < 50; ++i) EXPECT_TRUE(nfe().NotasFiscais().Items(i).Confirmada()) << i;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(nfe().NotasFiscais().Items(i).Confirmada()) << i;
     EXPECT_EQ(c->arquivos(u"NFe"_s).size(), 50);
-    EXPECT_EQ(estados, (QList<TStatusVORaNFe>{TStatusVORaNFe::stNFeRecepcao, TStatusVORaNFe::stIdle,
-                                              TStatusVORaNFe::stNFeRetRecepcao, TStatusVORaNFe::stIdle}));
+    EXPECT_EQ(estados, (QList<TStatusVORaNFe> {TStatusVORaNFe::stNFeRecepcao, TStatusVORaNFe::stIdle, TStatusVORaNFe::stNFeRetRecepcao, TStatusVORaNFe::stIdle}));
     const QString recibo = envio.Recibo();
     const QStringList docs = c->arquivos(u"Docs"_s);
-    for (const QString& nome : QStringList{u"2-env-lot.xml"_s, u"2-rec.xml"_s, recibo + u"-ped-rec.xml"_s, recibo + u"-pro-rec.xml"_s})
+    for (const QString& nome : QStringList {u"2-env-lot.xml"_s, u"2-rec.xml"_s, recibo + u"-ped-rec.xml"_s, recibo + u"-pro-rec.xml"_s})
         EXPECT_TRUE(docs.contains(nome)) << nome;
 }
 
@@ -190,22 +191,22 @@ TEST_F(SefazNFe, RejeicoesChegamComCodigoEMotivo)
         {"lote fora do schema", 225, [] {}, u"LOTE-A"_s},
         {"assinatura que não confere", 297,
          [&] {
-             nfe().setOnAntesDeAssinar([&](QString& xml, const QString& doc, const QString& inf, const QString&,
-                                           const QString&, const QString&) {
-                 xml = assinador.Assinar(xml, doc, inf);
-                 xml.replace(u"<natOp>Venda de mercadoria</natOp>"_s, u"<natOp>Venda de mercadorias</natOp>"_s);
-             });
+        nfe().setOnAntesDeAssinar([&](QString& xml, const QString& doc, const QString& inf, const QString&,
+                                      const QString&, const QString&) {
+            xml = assinador.Assinar(xml, doc, inf);
+            xml.replace(u"<natOp>Venda de mercadoria</natOp>"_s, u"<natOp>Venda de mercadorias</natOp>"_s);
+        });
          }},
         {"chave que não é a dos campos", 502,
          [&] {
-             nfe().setOnAntesDeAssinar([&](QString& xml, const QString& doc, const QString& inf, const QString&,
-                                           const QString&, const QString&) {
-                 xml.replace(u"<nNF>"_s + QString::number(numero) + u"</nNF>"_s,
-                             u"<nNF>"_s + QString::number(numero + 1) + u"</nNF>"_s);
-                 xml = assinador.Assinar(xml, doc, inf);
-             });
+        nfe().setOnAntesDeAssinar([&](QString& xml, const QString& doc, const QString& inf, const QString&,
+                                      const QString&, const QString&) {
+            xml.replace(u"<nNF>"_s + QString::number(numero) + u"</nNF>"_s,
+                        u"<nNF>"_s + QString::number(numero + 1) + u"</nNF>"_s);
+            xml = assinador.Assinar(xml, doc, inf);
+        });
          }},
-    };
+               };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         nfe().NotasFiscais().Clear();
@@ -309,7 +310,7 @@ TEST_F(SefazNFe, ConsultaDoReciboTemLimite)
 {
     iniciar(TpcnModeloDF::moNFe, {u"--polls"_s, u"10"_s});
     c->nfe->Configuracoes().WebServices().setTentativas(2);
-    c->nfe->Configuracoes().WebServices().setIntervaloTentativas(500);   // at least one second
+    c->nfe->Configuracoes().WebServices().setIntervaloTentativas(500); // at least one second
     nfe55(900, 33445566);
     QElapsedTimer relogio;
     relogio.start();
@@ -364,7 +365,8 @@ TEST_F(SefazNFe, EnvioForaDaJanelaPodeSerAbandonado)
     }
     EXPECT_EQ(nfe().Status(), TStatusVORaNFe::stIdle);
     ASSERT_FALSE(threadsDoAviso.isEmpty());
-    for (Qt::HANDLE t : threadsDoAviso) EXPECT_EQ(t, QThread::currentThreadId());
+    for (Qt::HANDLE t : threadsDoAviso)
+        EXPECT_EQ(t, QThread::currentThreadId());
 
     // Abandoning an exchange that hangs: the wait ends at once; the component works afterwards.
     ASSERT_TRUE(sim->falha(u"timeout,once,seconds=60,service=NFeAutorizacao4"_s));
@@ -478,7 +480,8 @@ TEST_F(SefazNFe, CartaDeCorrecaoECancelamento)
     // Twenty letters in one lote: sequences 2 to 20 are new, 1 is a duplicate (573), each
     // answer reaching its own event.
     nfe().CartaCorrecao().CCe().Evento.Clear();
-    for (int seq = 1; seq <= 20; ++seq) carta(seq);
+    for (int seq = 1; seq <= 20; ++seq)
+        carta(seq);
     ASSERT_TRUE(nfe().EnviarCartaCorrecao(2));
     ASSERT_EQ(nfe().EventoNFe().Evento.Count(), 20);
     for (int i = 0; i < 20; ++i) {
@@ -600,7 +603,7 @@ TEST_F(SefazNFe, ManifestacaoEDistribuicao)
     ASSERT_EQ(d.retDistDFeInt().docZip.Count(), 1);
     EXPECT_EQ(d.retDistDFeInt().docZip[0].schema, TSchemaDFe::schresNFe);
     EXPECT_EQ(d.retDistDFeInt().docZip[0].NSU.size(), 15);
-    EXPECT_EQ(d.ListaArqs(), QStringList{chave + u"-resNFe.xml"_s});
+    EXPECT_EQ(d.ListaArqs(), QStringList {chave + u"-resNFe.xml"_s});
     const QString ultimo = d.ProximoUltNSU();
     EXPECT_EQ(ultimo, d.retDistDFeInt().ultNSU);
     EXPECT_EQ(ultimo.size(), 15);
@@ -627,7 +630,7 @@ TEST_F(SefazNFe, ManifestacaoEDistribuicao)
     ASSERT_TRUE(nfe().DistribuicaoDFePorUltNSU(35, kDestinatario, ultimo));
     ASSERT_EQ(d.retDistDFeInt().docZip.Count(), 1);
     EXPECT_EQ(d.retDistDFeInt().docZip[0].schema, TSchemaDFe::schprocNFe);
-    EXPECT_EQ(d.ListaArqs(), QStringList{chave + u"-nfe.xml"_s});
+    EXPECT_EQ(d.ListaArqs(), QStringList {chave + u"-nfe.xml"_s});
     const QString completo = c->achar(u"Download"_s, chave + u"-nfe.xml"_s);
     ASSERT_FALSE(completo.isEmpty());
     EXPECT_EQ(juizEsquema(ComponenteWS::ler(completo), u"procNFe_v4.00.xsd"_s), QString());

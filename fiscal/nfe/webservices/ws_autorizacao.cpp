@@ -192,8 +192,8 @@ void TNFeRecepcao::DefinirDadosMsg()
 
 bool TNFeRecepcao::TratarResposta()
 {
-    ExtrairRetWS({ u"nfeAutorizacaoLoteResult", u"nfeAutorizacaoResult", u"nfeAutorizacaoLoteZipResult",
-                   u"nfeResultMsg", u"nfeResultMsgZip", u"nfeRecepcaoLote2Result" });
+    ExtrairRetWS({u"nfeAutorizacaoLoteResult", u"nfeAutorizacaoResult", u"nfeAutorizacaoLoteZipResult",
+                  u"nfeResultMsg", u"nfeResultMsgZip", u"nfeRecepcaoLote2Result"});
     const QString corpo = CorpoParaLeitura();
     if (!leituraSincrona()) {
         TretEnvNFe& r = *FNFeRetorno;
@@ -253,15 +253,15 @@ QString TNFeRecepcao::GerarMsgLog()
         return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\n"
                                        "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\n"
                                        "chNFe: %s \r\n"),
-                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.protNFe.cStat), r.protNFe.xMotivo,
-                          CodigoParaUF(r.cUF), dataHoraLog(r.dhRecbto), r.chNFe });
+                        {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.protNFe.cStat), r.protNFe.xMotivo,
+                         CodigoParaUF(r.cUF), dataHoraLog(r.dhRecbto), r.chNFe});
     }
     const TretEnvNFe& r = *FNFeRetorno;
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
                                    "Tempo Médio: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CodigoParaUF(r.cUF),
-                      r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
+                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CodigoParaUF(r.cUF),
+                     r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed)});
 }
 
 QString TNFeRecepcao::GerarPrefixoArquivo()
@@ -357,7 +357,7 @@ void TNFeRetRecepcao::DefinirDadosMsg()
 
 bool TNFeRetRecepcao::TratarResposta()
 {
-    ExtrairRetWS({ u"nfeRetAutorizacaoResult", u"nfeRetAutorizacaoLoteResult", u"nfeResultMsg", u"nfeRetRecepcao2Result" });
+    ExtrairRetWS({u"nfeRetAutorizacaoResult", u"nfeRetAutorizacaoLoteResult", u"nfeResultMsg", u"nfeRetRecepcao2Result"});
     TRetConsReciDFe& r = *FNFeRetorno;
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXML()) RespostaNaoLida(QStringLiteral("retConsReciNFe"));
@@ -381,7 +381,7 @@ bool TNFeRetRecepcao::Executar()
     struct Ocioso {
         TVORaNFe& c;
         ~Ocioso() { c.SetStatus(TStatusVORaNFe::stIdle); }
-    } ocioso { FPOwnerNFe };
+    } ocioso {FPOwnerNFe};
 
     const TWebServicesConf& ws = FPConfiguracoesNFe.WebServices();
     FPOwnerNFe.Aguardar(ws.AguardarConsultaRet);

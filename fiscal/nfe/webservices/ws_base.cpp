@@ -16,7 +16,6 @@
 
 namespace quorel {
 
-
 using namespace ws_detalhe;
 
 // ---- TNFeWebService ----------------------------------------------------------------------------
@@ -25,7 +24,7 @@ namespace {
 
 // The header and body elements stay the cycle's ("nfeCabecMsg", "nfeDadosMsg"); no size limit;
 // the readers take the reply as it came.
-const TFamiliaDFe kFamiliaNFe { nullptr, nullptr, 0, false };
+const TFamiliaDFe kFamiliaNFe {nullptr, nullptr, 0, false};
 
 } // namespace
 
@@ -167,7 +166,7 @@ void TNFeWebService::EnviarDados()
         {
             if (i) c.setIntegrador(i);
         }
-    } religar { FPOwnerNFe, desligar ? integrador : nullptr };
+    } religar {FPOwnerNFe, desligar ? integrador : nullptr};
     if (desligar) FPOwnerNFe.setIntegrador(nullptr);
     TDFeServicoFamilia::EnviarDados();
 }
@@ -231,8 +230,8 @@ void TNFeStatusServico::DefinirDadosIntegrador()
 
 bool TNFeStatusServico::TratarResposta()
 {
-    ExtrairRetWS({ u"nfeStatusServicoNF2Result", u"NfeStatusServicoNFResult", u"nfeResultMsg" });
-    TRetConsStatServ r { QString() };
+    ExtrairRetWS({u"nfeStatusServicoNF2Result", u"NfeStatusServicoNFResult", u"nfeResultMsg"});
+    TRetConsStatServ r {QString()};
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXml()) RespostaNaoLida(QStringLiteral("retConsStatServ"));
     versao = r.versao;
@@ -266,8 +265,8 @@ QString TNFeStatusServico::GerarMsgLog()
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s\r\nVersão Aplicativo: %s \r\nStatus Código: %s\r\n"
                                    "Status Descrição: %s\r\nUF: %s\r\nRecebimento: %s\r\nTempo Médio: %s\r\n"
                                    "Retorno: %s\r\nObservação: %s\r\n"),
-                    { versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
-                      dataHoraLog(dhRecbto), QString::number(TMed), dataHoraLog(dhRetorno), xObs });
+                    {versao, TpAmbToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
+                     dataHoraLog(dhRecbto), QString::number(TMed), dataHoraLog(dhRetorno), xObs});
 }
 
 QString TNFeStatusServico::GerarMsgErro(const std::exception&)

@@ -120,7 +120,7 @@ QString TNFeConsultaCadastro::GerarUFSoap()
 
 bool TNFeConsultaCadastro::TratarResposta()
 {
-    ExtrairRetWS({ u"consultaCadastro2Result", u"nfeResultMsg", u"consultaCadastro4Result" });
+    ExtrairRetWS({u"consultaCadastro2Result", u"nfeResultMsg", u"consultaCadastro4Result"});
     TRetConsCad& r = *FRetConsCad;
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXML()) RespostaNaoLida(QStringLiteral("retConsCad"));
@@ -138,7 +138,7 @@ QString TNFeConsultaCadastro::GerarMsgLog()
 {
     return formatar(QStringLiteral("Versão Layout: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nUF: %s \r\nConsulta: %s \r\n"),
-                    { versao, verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF), dataHoraLog(DhCons) });
+                    {versao, verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF), dataHoraLog(DhCons)});
 }
 
 // ---- Distribution ------------------------------------------------------------------------------
@@ -263,7 +263,7 @@ void TDistribuicaoDFe::ArquivarDocumentos()
 
 bool TDistribuicaoDFe::TratarResposta()
 {
-    ExtrairRetWS({ u"nfeDistDFeInteresseResult", u"nfeResultMsg" });
+    ExtrairRetWS({u"nfeDistDFeInteresseResult", u"nfeResultMsg"});
     TRetDistDFeInt& r = *FretDistDFeInt;
     r.Leitor.Arquivo = CorpoParaLeitura();
     bool lida = false;
@@ -285,8 +285,8 @@ QString TDistribuicaoDFe::GerarMsgLog()
     const TRetDistDFeInt& r = *FretDistDFeInt;
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nResposta: %s \r\nÚltimo NSU: %s \r\nMáximo NSU: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-                      dataHoraLog(r.dhResp), r.ultNSU, r.maxNSU });
+                    {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+                     dataHoraLog(r.dhResp), r.ultNSU, r.maxNSU});
 }
 
 QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)

@@ -138,7 +138,7 @@ QString conteudoDe(const QString& texto, const QString& nome)
 
 bool TNFeConsulta::TratarResposta()
 {
-    ExtrairRetWS({ u"NfeConsultaNF2Result", u"NfeConsultaNFResult", u"nfeResultMsg" });
+    ExtrairRetWS({u"NfeConsultaNF2Result", u"NfeConsultaNFResult", u"nfeResultMsg"});
     const QString corpo = CorpoParaLeitura();
     TRetConsSitNFe r;
     r.Leitor.Arquivo = corpo;
@@ -293,8 +293,8 @@ QString TNFeConsulta::GerarMsgLog()
     return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\n"
                                    "Status Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s \r\n"
                                    "Recebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
-                    { versao, FNFeChave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CodigoParaUF(cUF),
-                      FNFeChave, dataHoraLog(DhRecbto), Protocolo, FprotNFe->digVal });
+                    {versao, FNFeChave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CodigoParaUF(cUF),
+                     FNFeChave, dataHoraLog(DhRecbto), Protocolo, FprotNFe->digVal});
 }
 
 } // namespace quorel

@@ -264,7 +264,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
 bool TNFeEnvEvento::TratarResposta()
 {
     FEvento.idLote = idLote;
-    ExtrairRetWS({ u"nfeRecepcaoEventoResult", u"nfeRecepcaoEventoNFResult", u"nfeResultMsg" });
+    ExtrairRetWS({u"nfeRecepcaoEventoResult", u"nfeRecepcaoEventoNFResult", u"nfeResultMsg"});
     const QString corpo = CorpoParaLeitura();
     TRetEventoNFe& r = *FEventoRetorno;
     r.Leitor.Arquivo = corpo;
@@ -336,7 +336,7 @@ QString TNFeEnvEvento::GerarMsgLog()
     const TRetEventoNFe& r = *FEventoRetorno;
     QString texto = formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\n"
                                             "Status Código: %s \r\nStatus Descrição: %s \r\n"),
-                             { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo });
+                             {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo});
     if (!r.retEvento.isEmpty())
         texto += QStringLiteral("Recebimento: ") + dataHoraLog(r.retEvento[0].RetInfEvento.dhRegEvento) + QStringLiteral(" \r\n");
     return texto;

@@ -111,7 +111,7 @@ QString TNFeInutilizacao::GerarPathPorCNPJ()
 
 bool TNFeInutilizacao::TratarResposta()
 {
-    ExtrairRetWS({ u"nfeInutilizacaoNF2Result", u"nfeInutilizacaoNFResult", u"nfeResultMsg" });
+    ExtrairRetWS({u"nfeInutilizacaoNF2Result", u"nfeInutilizacaoNFResult", u"nfeResultMsg"});
     const QString corpo = CorpoParaLeitura();
     TRetInutNFe r;
     r.Leitor.Arquivo = corpo;
@@ -142,8 +142,8 @@ QString TNFeInutilizacao::GerarMsgLog()
 {
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s \r\n"
                                    "Status Descrição: %s \r\nUF: %s \r\nRecebimento: %s \r\n"),
-                    { versao, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
-                      dataHoraLog(dhRecbto) });
+                    {versao, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), xMotivo, CodigoParaUF(cUF),
+                     dataHoraLog(dhRecbto)});
 }
 
 void TWebServices::Inutiliza(const QString& ACNPJ, const QString& AJustificativa, int Ano, int Modelo, int Serie,

@@ -83,7 +83,7 @@ QString TVORaSATExtratoClass::CalcularConteudoQRCode(const QString& ID, const QD
 {
     // Currency::toString writes a point and no grouping on every machine.
     return ID + QLatin1Char('|') + dEmi_hEmi.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('|')
-           + Valor.toString(2) + QLatin1Char('|') + CNPJCPF.trimmed() + QLatin1Char('|') + assinaturaQRCODE;
+        + Valor.toString(2) + QLatin1Char('|') + CNPJCPF.trimmed() + QLatin1Char('|') + assinaturaQRCODE;
 }
 
 QString TVORaSATExtratoClass::ConteudoQRCode(const cfe::TCFe& c)

@@ -31,8 +31,16 @@ class QIODevice;
 
 namespace quorel::sat {
 
-enum class TVORaSATExtratoFiltro { fiNenhum, fiPDF, fiHTML };
-enum class TVORaSATExtratoLayOut { lCompleto, lResumido, lCancelamento };
+enum class TVORaSATExtratoFiltro {
+    fiNenhum,
+    fiPDF,
+    fiHTML
+};
+enum class TVORaSATExtratoLayOut {
+    lCompleto,
+    lResumido,
+    lCancelamento
+};
 
 class TVORaSATExtratoClass : public RAVOrIViReport, public TExtratoSAT {
 public:

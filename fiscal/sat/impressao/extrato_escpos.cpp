@@ -331,21 +331,20 @@ void TVORaSATExtratoESCPOS::GerarItens()
         const cfe::TDetCollectionItem& det = c.Det[i];
         const cfe::TProd& p = det.Prod;
         const QString item = IntToStrZero(det.nItem, 3);
-        const QString codigo =
-            ImprimeCodigoEan && !p.cEAN.trimmed().isEmpty() ? p.cEAN.trimmed() : p.cProd.trimmed();
+        const QString codigo = ImprimeCodigoEan && !p.cEAN.trimmed().isEmpty() ? p.cEAN.trimmed() : p.cProd.trimmed();
         const QString descricao = p.xProd.trimmed();
         const QString quantidade = TextoQuantidade(p.qCom, CasasDecimais().MaskqCom);
         const QString unidade = p.uCom.trimmed();
         const QString unitario = p.EhCombustivel ? FormatarNumero(QStringLiteral(",0.000"), p.vUnCom)
                                                  : FormatarNumero(CasasDecimais().MaskvUnCom, p.vUnCom);
         const QString tributo = det.Imposto.vItem12741 > Currency()
-                                    ? QStringLiteral(" (") + dinheiro(det.Imposto.vItem12741) + QStringLiteral(") ")
-                                    : QStringLiteral(" ");
+            ? QStringLiteral(" (") + dinheiro(det.Imposto.vItem12741) + QStringLiteral(") ")
+            : QStringLiteral(" ");
         const QString total = dinheiro(p.vProd);
 
         if (ImprimeEmUmaLinha) {
             QString l = item + QLatin1Char(' ') + codigo + QLatin1Char(' ') + marca + QLatin1Char(' ') + quantidade
-                        + QLatin1Char(' ') + unidade + QStringLiteral(" X ") + unitario + tributo + total;
+                + QLatin1Char(' ') + unidade + QStringLiteral(" X ") + unitario + tributo + total;
             // The description takes the room the rest of the line leaves (none when there is none).
             const int w = cc - int(l.size()) + int(marca.size());
             l.replace(marca, w > 0 ? PadRight(descricao.left(w), w) : QString());
@@ -481,7 +480,7 @@ void TVORaSATExtratoESCPOS::GerarObsContribuinte(bool Resumido)
 QString TVORaSATExtratoESCPOS::comandosQRCode(const QString& conteudo) const
 {
     return QStringLiteral("<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>") + conteudo
-           + QStringLiteral("</qrcode>");
+        + QStringLiteral("</qrcode>");
 }
 
 QString TVORaSATExtratoESCPOS::chaveImpressa(const QString& chave) const

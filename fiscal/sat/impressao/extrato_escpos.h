@@ -22,7 +22,11 @@ class TVORaPosPrinter;
 
 namespace quorel::sat {
 
-enum class TAutoSimNao { rAuto, rSim, rNao };
+enum class TAutoSimNao {
+    rAuto,
+    rSim,
+    rNao
+};
 
 class TVORaSATExtratoESCPOS : public TVORaSATExtratoClass {
 public:

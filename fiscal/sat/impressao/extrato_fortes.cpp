@@ -77,7 +77,9 @@ QString ajustarColunas(const QString& texto, int w)
 // The receipt being drawn: one object per print, as the report form of the layout.
 class Formulario {
 public:
-    Formulario(TVORaSATExtratoFortes& dono, const cfe::TCFe& venda) : m_dono(dono), m_cfe(venda)
+    Formulario(TVORaSATExtratoFortes& dono, const cfe::TCFe& venda)
+        : m_dono(dono)
+        , m_cfe(venda)
     {
         const double margens = dono.MargemEsquerda + dono.MargemDireita;
         m_largura = std::max(60.0, unidades(dono.LarguraPapel() - margens));
@@ -278,13 +280,13 @@ Banda Formulario::itens(int indice, bool ultimo)
     const QString unitario = p.EhCombustivel ? FormatarNumero(QStringLiteral(",0.000"), p.vUnCom)
                                              : FormatarNumero(m_dono.CasasDecimais().MaskvUnCom, p.vUnCom);
     const QString tributo = det.Imposto.vItem12741 > Currency()
-                                ? QStringLiteral(" (") + dinheiro(det.Imposto.vItem12741) + QStringLiteral(") ")
-                                : QString();
+        ? QStringLiteral(" (") + dinheiro(det.Imposto.vItem12741) + QStringLiteral(") ")
+        : QString();
     QString memo;
     if (m_dono.ImprimeEmUmaLinha) {
         const QString marca = QStringLiteral("[DesProd]");
         memo = codigo + QLatin1Char(' ') + marca + QLatin1Char(' ') + quantidade + QLatin1Char(' ') + p.uCom.trimmed()
-               + QStringLiteral(" X ") + unitario + tributo;
+            + QStringLiteral(" X ") + unitario + tributo;
         // The description takes the room the rest of the line leaves: the placeholder it
         // replaces is no part of that rest.
         const int espaco = w - int(memo.size() - marca.size());
@@ -294,9 +296,9 @@ Banda Formulario::itens(int indice, bool ultimo)
         if (!det.infAdProd.trimmed().isEmpty())
             memo += QLatin1Char('-') + QString(det.infAdProd).replace(QLatin1Char(';'), CRLF);
         memo += CRLF
-                + ajustarColunas(quantidade + QLatin1Char('|') + p.uCom + QStringLiteral(" X ") + unitario + QLatin1Char('|')
-                                     + tributo + QStringLiteral("||"),
-                                 w);
+            + ajustarColunas(quantidade + QLatin1Char('|') + p.uCom + QStringLiteral(" X ") + unitario + QLatin1Char('|')
+                                 + tributo + QStringLiteral("||"),
+                             w);
     }
     Banda b;
     const double h = b.texto(wSeq, 1, wMemo, 0, memo, f, Qt::AlignLeft | Qt::AlignTop, true);
@@ -619,7 +621,7 @@ namespace {
 void salvarHtml(const relatorio::Documento& doc, const QString& arquivo)
 {
     QByteArray html = "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\"><title>"
-                      + doc.titulo.toHtmlEscaped().toUtf8() + "</title></head>\n<body>\n";
+        + doc.titulo.toHtmlEscaped().toUtf8() + "</title></head>\n<body>\n";
     for (qsizetype i = 0; i < doc.paginas.size(); ++i) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -627,8 +629,8 @@ void salvarHtml(const relatorio::Documento& doc, const QString& arquivo)
         relatorio::imagemPagina(doc, i, 150).save(&buffer, "PNG");
         const QSizeF papel = doc.papelDa(i);
         html += "<div><img alt=\"Página " + QByteArray::number(i + 1) + "\" style=\"width:"
-                + QByteArray::number(papel.width(), 'f', 1) + "mm\" src=\"data:image/png;base64," + png.toBase64()
-                + "\"></div>\n";
+            + QByteArray::number(papel.width(), 'f', 1) + "mm\" src=\"data:image/png;base64," + png.toBase64()
+            + "\"></div>\n";
     }
     html += "</body></html>\n";
     QSaveFile f(arquivo);
@@ -643,7 +645,7 @@ void TVORaSATExtratoFortes::imprimir()
     struct Fim {
         TVORaSATExtratoFortes& e;
         ~Fim() { e.LimparStream(); }
-    } fim{ *this };
+    } fim {*this};
 
     const bool cancelamento = LayOut() == TVORaSATExtratoLayOut::lCancelamento;
     relatorio::Documento doc = cancelamento ? GerarCancelamento(*CFe(), *CFeCanc())

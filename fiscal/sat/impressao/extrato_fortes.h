@@ -26,12 +26,12 @@ class TVORaSATExtratoReportClass : public TVORaSATExtratoClass {
 public:
     TVORaSATExtratoReportClass();
 
-    int LarguraBobina = 302;   // 80 mm
-    int EspacoFinal = 0;       // blank room after the receipt
+    int LarguraBobina = 302; // 80 mm
+    int EspacoFinal = 0; // blank room after the receipt
     int LogoWidth = 77;
     int LogoHeigth = 50;
-    bool LogoStretch = false;  // the picture fills the logo box, its proportions ignored
-    bool LogoAutoSize = true;  // otherwise at its own size (only made smaller to fit the box)
+    bool LogoStretch = false; // the picture fills the logo box, its proportions ignored
+    bool LogoAutoSize = true; // otherwise at its own size (only made smaller to fit the box)
     bool LogoCenter = true;
     bool LogoVisible = true;
 };

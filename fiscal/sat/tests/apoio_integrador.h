@@ -75,18 +75,18 @@ public:
     }
 
     QTemporaryDir dir;
-    QDateTime agora{QDate(2024, 5, 10), QTime(9, 0, 0)};
+    QDateTime agora {QDate(2024, 5, 10), QTime(9, 0, 0)};
     std::function<void()> aCadaPausa;
-    QStringList vistos;   // request files taken, in order
+    QStringList vistos; // request files taken, in order
 };
 
 // A reply document of the integrator for a session.
 inline QString respostaIntegrador(int sessao, const QString& miolo, const QString& codigo = QStringLiteral("AP"))
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>") + QString::number(sessao)
-         + QStringLiteral("</Valor></Identificador><IntegradorResposta><Codigo>") + codigo
-         + QStringLiteral("</Codigo><Valor>Operação realizada</Valor></IntegradorResposta><Resposta>") + miolo
-         + QStringLiteral("</Resposta></Integrador>");
+        + QStringLiteral("</Valor></Identificador><IntegradorResposta><Codigo>") + codigo
+        + QStringLiteral("</Codigo><Valor>Operação realizada</Valor></IntegradorResposta><Resposta>") + miolo
+        + QStringLiteral("</Resposta></Integrador>");
 }
 
 } // namespace quorel::teste

@@ -87,7 +87,8 @@ inline void preencherVenda(sat::TVORaSAT& sat)
 // folder and its log in memory.
 class SatConfigurado {
 public:
-    explicit SatConfigurado(sat::TVORaSAT& s) : sat(s)
+    explicit SatConfigurado(sat::TVORaSAT& s)
+        : sat(s)
     {
         sat.OnGetcodigoDeAtivacao = [](QString& c) { c = kCodigoAtivacao; };
         sat.OnGetsignAC = [](QString& c) { c = QStringLiteral("SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT"); };
@@ -122,7 +123,8 @@ public:
         for (const QFileInfo& i : d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (i.isDir()) {
                 const QString sub = QString::fromLatin1(nome) + u'/' + i.fileName();
-                for (const QString& f : arquivos(sub.toLatin1().constData())) r << i.fileName() + u'/' + f;
+                for (const QString& f : arquivos(sub.toLatin1().constData()))
+                    r << i.fileName() + u'/' + f;
             } else {
                 r << i.fileName();
             }

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-
 using namespace quorel;
 using namespace quorel::cfe;
 
@@ -23,7 +22,8 @@ Currency dec(const char* s) { return Currency::parse(QString::fromLatin1(s)).val
 bool bemFormado(const QByteArray& xml)
 {
     QXmlStreamReader r(xml);
-    while (!r.atEnd()) r.readNext();
+    while (!r.atEnd())
+        r.readNext();
     return !r.hasError();
 }
 
@@ -92,7 +92,7 @@ TEST(CFeEscrita, DadosDaVendaTemSoOQueOAplicativoInforma)
 {
     TCFe c;
     preencherCupom(c);
-    c.Det.Items(1).Prod.indRegra = TpcnindRegra::irArredondamento;   // the writer decides for fuel
+    c.Det.Items(1).Prod.indRegra = TpcnindRegra::irArredondamento; // the writer decides for fuel
     const QByteArray xml = c.GerarXML(true);
     EXPECT_EQ(textoDe(xml),
               QStringLiteral(
@@ -115,7 +115,7 @@ TEST(CFeEscrita, DadosDaVendaTemSoOQueOAplicativoInforma)
                   "<cAdmC>999</cAdmC></MP></pgto><infAdic><infCpl>Obrigado  volte sempre</infCpl></infAdic>"
                   "</infCFe></CFe>"));
     EXPECT_EQ(c.XMLOriginal(), xml);
-    EXPECT_EQ(c.AsXMLString(), xml);   // the sale data until another text replaces it
+    EXPECT_EQ(c.AsXMLString(), xml); // the sale data until another text replaces it
     EXPECT_EQ(c.Det.Items(1).Prod.indRegra, TpcnindRegra::irTruncamento);
     EXPECT_TRUE(bemFormado(xml));
 }
@@ -128,98 +128,118 @@ TEST(CFeEscrita, RegrasDeCampoDaVenda)
         bool inteiro;
         std::vector<QString> contem;
         std::vector<QString> naoContem;
-        int alertas;   // -1: not checked
+        int alertas; // -1: not checked
     };
     const std::vector<Caso> casos = {
         {"layout 0.07: versaoDadosEnt only, no CEST",
-         [](TCFe& c) { c.infCFe.versaoDadosEnt = dec("0.07"); }, false,
-         {QStringLiteral("<CFe><infCFe versaoDadosEnt=\"0.07\"><ide>")}, {QStringLiteral("<CEST>")}, -1},
+         [](TCFe& c) { c.infCFe.versaoDadosEnt = dec("0.07"); },
+         false,
+         {QStringLiteral("<CFe><infCFe versaoDadosEnt=\"0.07\"><ide>")},
+         {QStringLiteral("<CEST>")},
+         -1},
         {"empty signAC and CNPJ",
-         [](TCFe& c) { c.ide.signAC.clear(); c.ide.CNPJ.clear(); }, false,
-         {QStringLiteral("<CNPJ>00000000000000</CNPJ><signAC/><numeroCaixa>001</numeroCaixa>")}, {}, -1},
+         [](TCFe& c) { c.ide.signAC.clear(); c.ide.CNPJ.clear(); },
+         false,
+         {QStringLiteral("<CNPJ>00000000000000</CNPJ><signAC/><numeroCaixa>001</numeroCaixa>")},
+         {},
+         -1},
         {"no municipal registration: neither IM nor its regime",
-         [](TCFe& c) { c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSMEI; }, false, {},
-         {QStringLiteral("<IM>"), QStringLiteral("<cRegTribISSQN>")}, -1},
+         [](TCFe& c) { c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSMEI; },
+         false,
+         {},
+         {QStringLiteral("<IM>"), QStringLiteral("<cRegTribISSQN>")},
+         -1},
         {"municipal registration with its regime",
-         [](TCFe& c) { c.Emit.IM = QStringLiteral("123"); c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSMEI; }, false,
-         {QStringLiteral("<IM>123</IM><cRegTribISSQN>5</cRegTribISSQN><indRatISSQN>N</indRatISSQN>")}, {}, -1},
+         [](TCFe& c) { c.Emit.IM = QStringLiteral("123"); c.Emit.cRegTribISSQN = TpcnRegTribISSQN::RTISSMEI; },
+         false,
+         {QStringLiteral("<IM>123</IM><cRegTribISSQN>5</cRegTribISSQN><indRatISSQN>N</indRatISSQN>")},
+         {},
+         -1},
         {"empty IE gives an open and a close tag",
-         [](TCFe& c) { c.Emit.IE.clear(); }, false, {QStringLiteral("<IE></IE>")}, {}, -1},
+         [](TCFe& c) { c.Emit.IE.clear(); },
+         false,
+         {QStringLiteral("<IE></IE>")},
+         {},
+         -1},
         {"Simples Nacional CSOSN 101 leaves ICMS empty",
-         [](TCFe& c) { c.Det.Items(0).Imposto.ICMS.CSOSN = TpcnCSOSNIcms::csosn101; }, false,
-         {QStringLiteral("<imposto><ICMS></ICMS><PIS>")}, {}, -1},
+         [](TCFe& c) { c.Det.Items(0).Imposto.ICMS.CSOSN = TpcnCSOSNIcms::csosn101; },
+         false,
+         {QStringLiteral("<imposto><ICMS></ICMS><PIS>")},
+         {},
+         -1},
         {"regime normal CST 10 leaves ICMS empty; CST 00 writes ICMS00",
          [](TCFe& c) {
-             c.Emit.cRegTrib = TpcnRegTrib::RTRegimeNormal;
-             c.Det.Items(0).Imposto.ICMS.CST = TpcnCSTIcms::cst10;
-             c.Det.Items(1).Imposto.ICMS.CST = TpcnCSTIcms::cst00;
-             c.Det.Items(1).Imposto.ICMS.pICMS = dec("18");
+        c.Emit.cRegTrib = TpcnRegTrib::RTRegimeNormal;
+        c.Det.Items(0).Imposto.ICMS.CST = TpcnCSTIcms::cst10;
+        c.Det.Items(1).Imposto.ICMS.CST = TpcnCSTIcms::cst00;
+        c.Det.Items(1).Imposto.ICMS.pICMS = dec("18");
          },
          false,
          {QStringLiteral("<imposto><ICMS></ICMS><PIS>"),
           QStringLiteral("<ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00>")},
-         {QStringLiteral("<vICMS>")}, -1},
+         {QStringLiteral("<vICMS>")},
+         -1},
         {"ISSQN item without ISSQN values gets neither group",
-         [](TCFe& c) { c.Det.Items(0).Imposto.ISSQN.cNatOp = 1; }, false,
-         {QStringLiteral("<imposto><PIS><PISSN>")}, {QStringLiteral("<ISSQN>")}, -1},
+         [](TCFe& c) { c.Det.Items(0).Imposto.ISSQN.cNatOp = 1; },
+         false,
+         {QStringLiteral("<imposto><PIS><PISSN>")},
+         {QStringLiteral("<ISSQN>")},
+         -1},
         {"ISSQN item: rate padded to six, computed values only in the whole layout",
          [](TCFe& c) {
-             TISSQN& i = c.Det.Items(0).Imposto.ISSQN;
-             i.cNatOp = 1;
-             i.vAliq = dec("5");
-             i.vBC = dec("10");
-             i.vISSQN = dec("0.5");
-             i.cMunFG = 3550308;
+        TISSQN& i = c.Det.Items(0).Imposto.ISSQN;
+        i.cNatOp = 1;
+        i.vAliq = dec("5");
+        i.vBC = dec("10");
+        i.vISSQN = dec("0.5");
+        i.cMunFG = 3550308;
          },
          false,
          {QStringLiteral("<ISSQN><vDeducISSQN>0.00</vDeducISSQN><vAliq>005.00</vAliq><cMunFG>3550308</cMunFG>"
                          "<cNatOp>01</cNatOp><indIncFisc>2</indIncFisc></ISSQN>")},
-         {QStringLiteral("<vISSQN>")}, -1},
-        {"PIS 99 with base and quantity: quantity form and one alert",
-         [](TCFe& c) {
-             c.Det.Items(1).Imposto.PIS.qBCProd = dec("1");
-             c.Det.Items(1).Imposto.PIS.vAliqProd = dec("0.1");
-         },
-         false,
-         {QStringLiteral("<PISOutr><CST>99</CST><qBCProd>1.0000</qBCProd><vAliqProd>0.1000</vAliqProd></PISOutr>")},
-         {}, 1},
-        {"no payments: an empty pgto in the sale data",
-         [](TCFe& c) { c.Pagto.Clear(); }, false, {QStringLiteral("<pgto></pgto>")}, {}, -1},
-        {"no payments: the whole layout holds only the change",
-         [](TCFe& c) { c.Pagto.Clear(); }, true, {QStringLiteral("<pgto><vTroco>0.00</vTroco></pgto>")}, {}, -1},
-        {"note of blanks only: no infAdic",
-         [](TCFe& c) { c.InfAdic.infCpl = QStringLiteral("   "); }, false, {}, {QStringLiteral("<infAdic>")}, -1},
-        {"delivery address with its number adjusted",
-         [](TCFe& c) {
-             c.Entrega.xLgr = QStringLiteral("Rua A");
-             c.Entrega.nro = QStringLiteral("7");
-             c.Entrega.xBairro = QStringLiteral("Centro");
-             c.Entrega.xMun = QStringLiteral("Campinas");
-             c.Entrega.UF = QStringLiteral("SP");
-         },
-         false,
-         {QStringLiteral("</dest><entrega><xLgr>Rua A</xLgr><nro>007</nro><xBairro>Centro</xBairro>"
-                         "<xMun>Campinas</xMun><UF>SP</UF></entrega><det")},
-         {}, 0},
-        {"delivery to an unknown state is an alert",
-         [](TCFe& c) {
-             c.Entrega.xLgr = QStringLiteral("Rua A");
-             c.Entrega.nro = QStringLiteral("12");
-             c.Entrega.xBairro = QStringLiteral("Centro");
-             c.Entrega.xMun = QStringLiteral("Campinas");
-             c.Entrega.UF = QStringLiteral("XX");
-         },
-         false, {QStringLiteral("<nro>012</nro>")}, {}, 1},
-        {"PIS ST by quantity, value in the whole layout",
-         [](TCFe& c) {
-             c.Det.Items(0).Imposto.PISST.qBCProd = dec("2");
-             c.Det.Items(0).Imposto.PISST.vAliqProd = dec("0.5");
-             c.Det.Items(0).Imposto.PISST.vPIS = dec("1");
-         },
-         true,
-         {QStringLiteral("<PISST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd><vPIS>1.00</vPIS></PISST>")},
-         {}, -1},
-    };
+         {QStringLiteral("<vISSQN>")},
+         -1},
+                            {"PIS 99 with base and quantity: quantity form and one alert", [](TCFe& c) {
+                                 c.Det.Items(1).Imposto.PIS.qBCProd = dec("1");
+                                 c.Det.Items(1).Imposto.PIS.vAliqProd = dec("0.1");
+                             },
+                             false,
+                             {QStringLiteral("<PISOutr><CST>99</CST><qBCProd>1.0000</qBCProd><vAliqProd>0.1000</vAliqProd></PISOutr>")},
+                             {},
+                             1},
+                            {"no payments: an empty pgto in the sale data", [](TCFe& c) { c.Pagto.Clear(); }, false, {QStringLiteral("<pgto></pgto>")}, {}, -1}, {"no payments: the whole layout holds only the change", [](TCFe& c) { c.Pagto.Clear(); }, true, {QStringLiteral("<pgto><vTroco>0.00</vTroco></pgto>")}, {}, -1}, {"note of blanks only: no infAdic", [](TCFe& c) { c.InfAdic.infCpl = QStringLiteral("   "); }, false, {}, {QStringLiteral("<infAdic>")}, -1}, {"delivery address with its number adjusted", [](TCFe& c) {
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     c.Entrega.xLgr = QStringLiteral("Rua A");
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     c.Entrega.nro = QStringLiteral("7");
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     c.Entrega.xBairro = QStringLiteral("Centro");
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     c.Entrega.xMun = QStringLiteral("Campinas");
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     c.Entrega.UF = QStringLiteral("SP");
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 },
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 false,
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 {QStringLiteral("</dest><entrega><xLgr>Rua A</xLgr><nro>007</nro><xBairro>Centro</xBairro>"
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 "<xMun>Campinas</xMun><UF>SP</UF></entrega><det")},
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 {},
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 0},
+                            {"delivery to an unknown state is an alert", [](TCFe& c) {
+                                 c.Entrega.xLgr = QStringLiteral("Rua A");
+                                 c.Entrega.nro = QStringLiteral("12");
+                                 c.Entrega.xBairro = QStringLiteral("Centro");
+                                 c.Entrega.xMun = QStringLiteral("Campinas");
+                                 c.Entrega.UF = QStringLiteral("XX");
+                             },
+                             false,
+                             {QStringLiteral("<nro>012</nro>")},
+                             {},
+                             1},
+                            {"PIS ST by quantity, value in the whole layout", [](TCFe& c) {
+                                 c.Det.Items(0).Imposto.PISST.qBCProd = dec("2");
+                                 c.Det.Items(0).Imposto.PISST.vAliqProd = dec("0.5");
+                                 c.Det.Items(0).Imposto.PISST.vPIS = dec("1");
+                             },
+                             true,
+                             {QStringLiteral("<PISST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd><vPIS>1.00</vPIS></PISST>")},
+                             {},
+                             -1},
+                            };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TCFe c;
@@ -228,8 +248,11 @@ TEST(CFeEscrita, RegrasDeCampoDaVenda)
         TCFeW w(c);
         w.GerarXml(!caso.inteiro);
         const QString xml = w.Gerador.ArquivoFormatoXML;
-        for (const QString& s : caso.contem) EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n" << xml.toStdString();
-        for (const QString& s : caso.naoContem) EXPECT_FALSE(xml.contains(s)) << s.toStdString();
+        for (const QString& s : caso.contem)
+            EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n"
+                                         << xml.toStdString();
+        for (const QString& s : caso.naoContem)
+            EXPECT_FALSE(xml.contains(s)) << s.toStdString();
         if (caso.alertas >= 0) {
             EXPECT_EQ(w.Gerador.ListaDeAlertas.size(), caso.alertas) << w.Gerador.ListaDeAlertas.join(u'\n').toStdString();
         }
@@ -269,7 +292,7 @@ TEST(CFeEscrita, LayoutInteiroDeixaDeForaDataEHoraVazias)
     c.ide.setDEmi(QDate(2026, 12, 12));
     const QString comData = QString::fromUtf8(c.GerarXML(false));
     EXPECT_TRUE(comData.contains(u"<dEmi>20261212</dEmi>"));
-    EXPECT_FALSE(comData.contains(u"<hEmi>"));   // 00:00:00
+    EXPECT_FALSE(comData.contains(u"<hEmi>")); // 00:00:00
     c.ide.setHEmi(QTime(0, 0, 1));
     c.ide.setDEmi(QDate());
     const QString semData = QString::fromUtf8(c.GerarXML(false));

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace quorel;
 using namespace quorel::cfe;
 
@@ -23,48 +22,48 @@ const QString kQr = QString(344, u'Q');
 QString assinado(QChar aspas = u'"')
 {
     QString x = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<CFe><infCFe Id=\"CFe%1\" versao=\"0.08\" versaoDadosEnt=\"0.08\" versaoSB=\"010000\">"
-        "<ide><cUF>35</cUF><cNF>123456</cNF><mod>59</mod><nserieSAT>900004019</nserieSAT><nCFe>000123</nCFe>"
-        "<dEmi>20261212</dEmi><hEmi>143015</hEmi><cDV>7</cDV><tpAmb>1</tpAmb><CNPJ>11222333000181</CNPJ>"
-        "<signAC>SGR</signAC><assinaturaQRCODE>%2</assinaturaQRCODE><numeroCaixa>001</numeroCaixa></ide>"
-        "<emit><CNPJ>11222333000181</CNPJ><xNome>Mercado Bom Preço</xNome><xFant>Bom Preco</xFant>"
-        "<enderEmit><xLgr>Rua das Flores</xLgr><nro>007</nro><xBairro>Centro</xBairro><xMun>Sao Paulo</xMun>"
-        "<CEP>01001000</CEP></enderEmit><IE>111111111111</IE><cRegTrib>1</cRegTrib>"
-        "<indRatISSQN>N</indRatISSQN></emit>"
-        "<dest><CPF>12345678909</CPF></dest>"
-        "<det nItem=\"1\"><prod><cProd>001</cProd><xProd>Cafe &amp; Cia</xProd><NCM>09012100</NCM>"
-        "<CEST>1700100</CEST><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>5.50</vUnCom>"
-        "<vProd>11.00</vProd><indRegra>A</indRegra><vItem>11.00</vItem><vRatDesc>0.50</vRatDesc>"
-        "<obsFiscoDet xCampoDet=\"Cod\"><xTextoDet>1</xTextoDet></obsFiscoDet></prod>"
-        "<imposto><vItem12741>1.10</vItem12741><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
-        "<PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS><COFINSSN><CST>49</CST></COFINSSN></COFINS></imposto></det>"
-        "<det nItem=\"2\"><prod><cProd>002</cProd><xProd>Gasolina</xProd><CFOP>5656</CFOP><uCom>L</uCom>"
-        "<qCom>10.5000</qCom><vUnCom>5.899</vUnCom><vProd>61.94</vProd><indRegra>T</indRegra><vItem>61.94</vItem>"
-        "</prod><imposto><ICMS><ICMSSN900><Orig>2</Orig><CSOSN>900</CSOSN><pICMS>12.00</pICMS><vICMS>7.43</vICMS>"
-        "</ICMSSN900></ICMS><PIS><PISOutr><CST>99</CST><vBC>61.94</vBC><pPIS>0.0165</pPIS><vPIS>1.02</vPIS>"
-        "</PISOutr></PIS><PISST><vBC>1.00</vBC><pPIS>0.0100</pPIS><vPIS>0.01</vPIS></PISST>"
-        "<COFINS><COFINSQtde><CST>03</CST><qBCProd>10.5000</qBCProd><vAliqProd>0.1000</vAliqProd>"
-        "<vCOFINS>1.05</vCOFINS></COFINSQtde></COFINS></imposto></det>"
-        "<det nItem=\"3\"><prod><cProd>003</cProd><xProd>Lavagem</xProd><CFOP>5933</CFOP><uCom>UN</uCom>"
-        "<qCom>1.0000</qCom><vUnCom>20.00</vUnCom><vProd>20.00</vProd><indRegra>A</indRegra><vItem>20.00</vItem>"
-        "</prod><imposto><ISSQN><vDeducISSQN>0.00</vDeducISSQN><vBC>20.00</vBC><vAliq>005.00</vAliq>"
-        "<vISSQN>1.00</vISSQN><cMunFG>3550308</cMunFG><cListServ>14.01</cListServ><cNatOp>01</cNatOp>"
-        "<indIncFisc>2</indIncFisc></ISSQN><PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST>"
-        "</COFINSNT></COFINS></imposto></det>"
-        "<total><ICMSTot><vICMS>7.43</vICMS><vProd>72.94</vProd><vDesc>0.00</vDesc><vPIS>1.02</vPIS>"
-        "<vCOFINS>1.05</vCOFINS><vPISST>0.01</vPISST><vCOFINSST>0.00</vCOFINSST><vOutro>0.00</vOutro></ICMSTot>"
-        "<vCFe>92.44</vCFe><ISSQNtot><vBC>20.00</vBC><vISS>1.00</vISS><vPIS>0.50</vPIS><vCOFINS>0.00</vCOFINS>"
-        "<vPISST>1.00</vPISST><vCOFINSST>0.00</vCOFINSST></ISSQNtot><DescAcrEntr><vDescSubtot>0.50</vDescSubtot>"
-        "</DescAcrEntr><vCFeLei12741>3.21</vCFeLei12741></total>"
-        "<pgto><MP><cMP>01</cMP><vMP>100.00</vMP></MP><MP><cMP>99</cMP><vMP>0.00</vMP><cAdmC>005</cAdmC></MP>"
-        "<vTroco>7.56</vTroco></pgto><infAdic><infCpl>Volte sempre</infCpl></infAdic>"
-        "<obsFisco xCampo=\"xCampo1\"><xTexto>Texto 1</xTexto></obsFisco>"
-        "<obsFisco xCampo=\"xCampo2\"><xTexto>Texto 2</xTexto></obsFisco>"
-        "</infCFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-        "<Reference URI=\"#CFe%1\"><DigestValue>ZGlnZXN0</DigestValue></Reference></SignedInfo>"
-        "<SignatureValue>c2lnbmF0dXJl</SignatureValue><KeyInfo><X509Data><X509Certificate>Y2VydA==</X509Certificate>"
-        "</X509Data></KeyInfo></Signature></CFe>")
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                    "<CFe><infCFe Id=\"CFe%1\" versao=\"0.08\" versaoDadosEnt=\"0.08\" versaoSB=\"010000\">"
+                    "<ide><cUF>35</cUF><cNF>123456</cNF><mod>59</mod><nserieSAT>900004019</nserieSAT><nCFe>000123</nCFe>"
+                    "<dEmi>20261212</dEmi><hEmi>143015</hEmi><cDV>7</cDV><tpAmb>1</tpAmb><CNPJ>11222333000181</CNPJ>"
+                    "<signAC>SGR</signAC><assinaturaQRCODE>%2</assinaturaQRCODE><numeroCaixa>001</numeroCaixa></ide>"
+                    "<emit><CNPJ>11222333000181</CNPJ><xNome>Mercado Bom Preço</xNome><xFant>Bom Preco</xFant>"
+                    "<enderEmit><xLgr>Rua das Flores</xLgr><nro>007</nro><xBairro>Centro</xBairro><xMun>Sao Paulo</xMun>"
+                    "<CEP>01001000</CEP></enderEmit><IE>111111111111</IE><cRegTrib>1</cRegTrib>"
+                    "<indRatISSQN>N</indRatISSQN></emit>"
+                    "<dest><CPF>12345678909</CPF></dest>"
+                    "<det nItem=\"1\"><prod><cProd>001</cProd><xProd>Cafe &amp; Cia</xProd><NCM>09012100</NCM>"
+                    "<CEST>1700100</CEST><CFOP>5102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>5.50</vUnCom>"
+                    "<vProd>11.00</vProd><indRegra>A</indRegra><vItem>11.00</vItem><vRatDesc>0.50</vRatDesc>"
+                    "<obsFiscoDet xCampoDet=\"Cod\"><xTextoDet>1</xTextoDet></obsFiscoDet></prod>"
+                    "<imposto><vItem12741>1.10</vItem12741><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
+                    "<PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS><COFINSSN><CST>49</CST></COFINSSN></COFINS></imposto></det>"
+                    "<det nItem=\"2\"><prod><cProd>002</cProd><xProd>Gasolina</xProd><CFOP>5656</CFOP><uCom>L</uCom>"
+                    "<qCom>10.5000</qCom><vUnCom>5.899</vUnCom><vProd>61.94</vProd><indRegra>T</indRegra><vItem>61.94</vItem>"
+                    "</prod><imposto><ICMS><ICMSSN900><Orig>2</Orig><CSOSN>900</CSOSN><pICMS>12.00</pICMS><vICMS>7.43</vICMS>"
+                    "</ICMSSN900></ICMS><PIS><PISOutr><CST>99</CST><vBC>61.94</vBC><pPIS>0.0165</pPIS><vPIS>1.02</vPIS>"
+                    "</PISOutr></PIS><PISST><vBC>1.00</vBC><pPIS>0.0100</pPIS><vPIS>0.01</vPIS></PISST>"
+                    "<COFINS><COFINSQtde><CST>03</CST><qBCProd>10.5000</qBCProd><vAliqProd>0.1000</vAliqProd>"
+                    "<vCOFINS>1.05</vCOFINS></COFINSQtde></COFINS></imposto></det>"
+                    "<det nItem=\"3\"><prod><cProd>003</cProd><xProd>Lavagem</xProd><CFOP>5933</CFOP><uCom>UN</uCom>"
+                    "<qCom>1.0000</qCom><vUnCom>20.00</vUnCom><vProd>20.00</vProd><indRegra>A</indRegra><vItem>20.00</vItem>"
+                    "</prod><imposto><ISSQN><vDeducISSQN>0.00</vDeducISSQN><vBC>20.00</vBC><vAliq>005.00</vAliq>"
+                    "<vISSQN>1.00</vISSQN><cMunFG>3550308</cMunFG><cListServ>14.01</cListServ><cNatOp>01</cNatOp>"
+                    "<indIncFisc>2</indIncFisc></ISSQN><PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST>"
+                    "</COFINSNT></COFINS></imposto></det>"
+                    "<total><ICMSTot><vICMS>7.43</vICMS><vProd>72.94</vProd><vDesc>0.00</vDesc><vPIS>1.02</vPIS>"
+                    "<vCOFINS>1.05</vCOFINS><vPISST>0.01</vPISST><vCOFINSST>0.00</vCOFINSST><vOutro>0.00</vOutro></ICMSTot>"
+                    "<vCFe>92.44</vCFe><ISSQNtot><vBC>20.00</vBC><vISS>1.00</vISS><vPIS>0.50</vPIS><vCOFINS>0.00</vCOFINS>"
+                    "<vPISST>1.00</vPISST><vCOFINSST>0.00</vCOFINSST></ISSQNtot><DescAcrEntr><vDescSubtot>0.50</vDescSubtot>"
+                    "</DescAcrEntr><vCFeLei12741>3.21</vCFeLei12741></total>"
+                    "<pgto><MP><cMP>01</cMP><vMP>100.00</vMP></MP><MP><cMP>99</cMP><vMP>0.00</vMP><cAdmC>005</cAdmC></MP>"
+                    "<vTroco>7.56</vTroco></pgto><infAdic><infCpl>Volte sempre</infCpl></infAdic>"
+                    "<obsFisco xCampo=\"xCampo1\"><xTexto>Texto 1</xTexto></obsFisco>"
+                    "<obsFisco xCampo=\"xCampo2\"><xTexto>Texto 2</xTexto></obsFisco>"
+                    "</infCFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+                    "<Reference URI=\"#CFe%1\"><DigestValue>ZGlnZXN0</DigestValue></Reference></SignedInfo>"
+                    "<SignatureValue>c2lnbmF0dXJl</SignatureValue><KeyInfo><X509Data><X509Certificate>Y2VydA==</X509Certificate>"
+                    "</X509Data></KeyInfo></Signature></CFe>")
                     .arg(kChave, kQr);
     if (aspas == u'\'') {
         x.replace(QStringLiteral("Id=\"CFe%1\" versao=\"0.08\" versaoDadosEnt=\"0.08\" versaoSB=\"010000\"").arg(kChave),
@@ -94,7 +93,8 @@ void verificarVenda(const TCFe& c)
     EXPECT_EQ(c.Dest.CNPJCPF, u"12345678909");
 
     ASSERT_EQ(c.Det.Count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.Det.Items(i).nItem, i + 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(c.Det.Items(i).nItem, i + 1);
     const TDetCollectionItem& a = c.Det.Items(0);
     EXPECT_EQ(a.Prod.xProd, u"Cafe & Cia");
     EXPECT_EQ(a.Prod.CEST, u"1700100");
@@ -143,7 +143,8 @@ TEST(CFeLeitura, CFeAssinadoSubstituiAVendaAnterior)
 {
     TCFe c;
     // A previous sale with more items, payments and observations than the signed text.
-    for (int i = 0; i < 5; ++i) c.Det.New().nItem = 9;
+    for (int i = 0; i < 5; ++i)
+        c.Det.New().nItem = 9;
     c.Pagto.New();
     c.InfAdic.obsFisco.New();
     c.Emit.xNome = QStringLiteral("Outro");
@@ -201,10 +202,11 @@ TEST(CFeLeitura, DadosDaVendaLidosSobreODocumento)
 TEST(CFeLeitura, ObservacoesDoFiscoPorVersao)
 {
     const QString v007 = QStringLiteral(
-        "<CFe><infCFe Id=\"CFe%1\" versao=\"0.07\"><ide><nserieSAT>1</nserieSAT></ide><det nItem=\"1\"><prod>"
-        "<CEST>1700100</CEST></prod></det><total><vCFe>1.00</vCFe></total><infAdic><infCpl>x</infCpl>"
-        "<obsFisco xCampo=\"a\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"b\"><xTexto>2</xTexto></obsFisco>"
-        "</infAdic></infCFe></CFe>").arg(kChave);
+                             "<CFe><infCFe Id=\"CFe%1\" versao=\"0.07\"><ide><nserieSAT>1</nserieSAT></ide><det nItem=\"1\"><prod>"
+                             "<CEST>1700100</CEST></prod></det><total><vCFe>1.00</vCFe></total><infAdic><infCpl>x</infCpl>"
+                             "<obsFisco xCampo=\"a\"><xTexto>1</xTexto></obsFisco><obsFisco xCampo=\"b\"><xTexto>2</xTexto></obsFisco>"
+                             "</infAdic></infCFe></CFe>")
+                             .arg(kChave);
     TCFe c;
     c.SetXMLString(v007.toUtf8());
     ASSERT_EQ(c.InfAdic.obsFisco.Count(), 2);
@@ -212,7 +214,7 @@ TEST(CFeLeitura, ObservacoesDoFiscoPorVersao)
     EXPECT_EQ(c.obsFisco.Items(1).xCampo, u"b");
     EXPECT_EQ(c.InfAdic.obsFisco.Items(0).xTexto, u"1");
     ASSERT_EQ(c.Det.Count(), 1);
-    EXPECT_TRUE(c.Det.Items(0).Prod.CEST.isEmpty());   // no CEST before 0.08
+    EXPECT_TRUE(c.Det.Items(0).Prod.CEST.isEmpty()); // no CEST before 0.08
 
     TCFe d;
     d.SetXMLString(assinado().toUtf8());
@@ -227,8 +229,8 @@ TEST(CFeLeitura, NumeroDeItemOuDataInvalidosSaoErro)
     QString ruim = assinado();
     ruim.replace(QStringLiteral("nItem=\"2\""), QStringLiteral("nItem=\"dois\""));
     EXPECT_THROW(c.SetXMLString(ruim.toUtf8()), Erro);
-    EXPECT_EQ(c.XMLOriginal(), antes);   // the text it had stays
-    EXPECT_EQ(c.Det.Count(), 1);          // what was read before the error
+    EXPECT_EQ(c.XMLOriginal(), antes); // the text it had stays
+    EXPECT_EQ(c.Det.Count(), 1); // what was read before the error
 
     QString dataRuim = assinado();
     dataRuim.replace(QStringLiteral("<dEmi>20261212</dEmi>"), QStringLiteral("<dEmi>2026A212</dEmi>"));

@@ -16,7 +16,9 @@
 namespace quorel {
 static void despejar(teste::Despejo& d, const TSignature& v)
 {
-    d("URI", v.URI); d("DigestValue", v.DigestValue); d("SignatureValue", v.SignatureValue);
+    d("URI", v.URI);
+    d("DigestValue", v.DigestValue);
+    d("SignatureValue", v.SignatureValue);
     d("X509Certificate", v.X509Certificate);
 }
 } // namespace quorel
@@ -211,14 +213,14 @@ TEST(CFeLeituraDespejo, CadaDocumentoLeOsMesmosValores)
         {"todos-v008-aspas-simples",
          {todosCom({{"Id=\"CFe35261211222333000181590009000040190001234567\" versao=\"0.08\" versaoDadosEnt=\"0.08\" versaoSB=\"010203\"",
                      "Id='CFe35261211222333000181590009000040190001234567' versao='0.08' versaoDadosEnt='0.08' versaoSB='010203'"},
-                    {"nItem=\"1\"", "nItem='1'"}, {"nItem=\"2\"", "nItem='2'"}, {"nItem=\"3\"", "nItem='3'"}})}},
+                    {"nItem=\"1\"", "nItem='1'"},
+                    {"nItem=\"2\"", "nItem='2'"},
+                    {"nItem=\"3\"", "nItem='3'"}})}},
         {"todos-v007", {todosCom({{"versao=\"0.08\"", "versao=\"0.07\""}})}},
         {"todos-v006", {todosCom({{"versao=\"0.08\"", "versao=\"0.06\""}})}},
         {"itens-fora-de-ordem", {todosCom({{"nItem=\"1\"", "nItem=\"7\""}, {"nItem=\"3\"", "nItem=\"1\""}})}},
         {"codigos-fora-das-tabelas",
-         {todosCom({{"<tpAmb>2</tpAmb>", "<tpAmb>9</tpAmb>"}, {"<Orig>1</Orig>", "<Orig>X</Orig>"}, {"<CST>00</CST>", "<CST>77</CST>"},
-                    {"<cRegTrib>3</cRegTrib>", "<cRegTrib>8</cRegTrib>"}, {"<cMP>01</cMP>", "<cMP>55</cMP>"},
-                    {"<indIncFisc>1</indIncFisc>", "<indIncFisc>7</indIncFisc>"}})}},
+         {todosCom({{"<tpAmb>2</tpAmb>", "<tpAmb>9</tpAmb>"}, {"<Orig>1</Orig>", "<Orig>X</Orig>"}, {"<CST>00</CST>", "<CST>77</CST>"}, {"<cRegTrib>3</cRegTrib>", "<cRegTrib>8</cRegTrib>"}, {"<cMP>01</cMP>", "<cMP>55</cMP>"}, {"<indIncFisc>1</indIncFisc>", "<indIncFisc>7</indIncFisc>"}})}},
         {"venda-sobre-o-assinado", {todos(), venda}},
         {"venda-sozinha", {venda}},
         {"erro-numero-do-item", {todosCom({{"nItem=\"2\"", "nItem=\"dois\""}})}},
@@ -228,8 +230,7 @@ TEST(CFeLeituraDespejo, CadaDocumentoLeOsMesmosValores)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString diferenca =
-            teste::compararComReferencia(pasta(), QString::fromLatin1(c.nome) + QStringLiteral(".txt"), despejoDe(c.textos));
+        const QString diferenca = teste::compararComReferencia(pasta(), QString::fromLatin1(c.nome) + QStringLiteral(".txt"), despejoDe(c.textos));
         EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
     }
 }

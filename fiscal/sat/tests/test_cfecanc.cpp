@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace quorel;
 using namespace quorel::cfe;
 
@@ -30,17 +29,17 @@ void preencherPedido(TCFeCanc& c, double versao)
 QString assinada()
 {
     return QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe Id=\"CFe%1\" chCanc=\"CFe%2\" versao=\"0.08\">"
-        "<dEmi>20261212</dEmi><hEmi>150102</hEmi><ide><cUF>35</cUF><cNF>654321</cNF><mod>59</mod>"
-        "<nserieSAT>900004019</nserieSAT><nCFe>000124</nCFe><dEmi>20261211</dEmi><hEmi>101010</hEmi><cDV>0</cDV>"
-        "<CNPJ>11222333000181</CNPJ><signAC>SGR</signAC><assinaturaQRCODE>QR</assinaturaQRCODE>"
-        "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>11222333000181</CNPJ><xNome>João Ltda</xNome>"
-        "<enderEmit><xLgr>Rua</xLgr><nro>100</nro><xBairro>Centro</xBairro><xMun>Sao Paulo</xMun><CEP>01001000</CEP>"
-        "</enderEmit><IE>111111111111</IE></emit><dest><CPF>12345678909</CPF></dest><total><vCFe>10.00</vCFe></total>"
-        "<infAdic><obsFisco xCampo=\"a\"><xTexto>1</xTexto></obsFisco></infAdic></infCFe>"
-        "<Signature><SignedInfo><Reference URI=\"#CFe%1\"><DigestValue>ZA==</DigestValue></Reference></SignedInfo>"
-        "<SignatureValue>cw==</SignatureValue><KeyInfo><X509Data><X509Certificate>Yw==</X509Certificate></X509Data>"
-        "</KeyInfo></Signature></CFeCanc>")
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe Id=\"CFe%1\" chCanc=\"CFe%2\" versao=\"0.08\">"
+               "<dEmi>20261212</dEmi><hEmi>150102</hEmi><ide><cUF>35</cUF><cNF>654321</cNF><mod>59</mod>"
+               "<nserieSAT>900004019</nserieSAT><nCFe>000124</nCFe><dEmi>20261211</dEmi><hEmi>101010</hEmi><cDV>0</cDV>"
+               "<CNPJ>11222333000181</CNPJ><signAC>SGR</signAC><assinaturaQRCODE>QR</assinaturaQRCODE>"
+               "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>11222333000181</CNPJ><xNome>João Ltda</xNome>"
+               "<enderEmit><xLgr>Rua</xLgr><nro>100</nro><xBairro>Centro</xBairro><xMun>Sao Paulo</xMun><CEP>01001000</CEP>"
+               "</enderEmit><IE>111111111111</IE></emit><dest><CPF>12345678909</CPF></dest><total><vCFe>10.00</vCFe></total>"
+               "<infAdic><obsFisco xCampo=\"a\"><xTexto>1</xTexto></obsFisco></infAdic></infCFe>"
+               "<Signature><SignedInfo><Reference URI=\"#CFe%1\"><DigestValue>ZA==</DigestValue></Reference></SignedInfo>"
+               "<SignatureValue>cw==</SignatureValue><KeyInfo><X509Data><X509Certificate>Yw==</X509Certificate></X509Data>"
+               "</KeyInfo></Signature></CFeCanc>")
         .arg(kCanc, kVenda);
 }
 
@@ -74,7 +73,8 @@ TEST(CFeCanc, LayoutInteiroSempreTemAlertaDeData)
     EXPECT_FALSE(w.GerarXml(false));
     const QString& xml = w.Gerador.ArquivoFormatoXML;
     EXPECT_TRUE(xml.contains(QStringLiteral("<infCFe versao=\"0.08\"  Id=\"%1\"  chCanc=\"CFe%2\"><dEmi>20261212</dEmi>"
-                                            "<hEmi>150000</hEmi><ide>").arg(kCanc, kVenda)));
+                                            "<hEmi>150000</hEmi><ide>")
+                                 .arg(kCanc, kVenda)));
     EXPECT_TRUE(xml.contains(u"<vCFe>10.00</vCFe>"));
     EXPECT_TRUE(w.Gerador.ListaDeAlertas.join(u'\n').contains(u"dEmi"));
     EXPECT_EQ(w.ObterNomeArquivo(), kCanc + QStringLiteral("-can-cfe.xml"));
@@ -89,7 +89,7 @@ TEST(CFeCanc, CancelamentoAssinadoLidoDeVolta)
     EXPECT_EQ(c.infCFe.chCanc, QString(QStringLiteral("CFe") + kVenda));
     EXPECT_EQ(c.infCFe.ID, kCanc);
     EXPECT_DOUBLE_EQ(c.infCFe.versao, 0.08);
-    EXPECT_EQ(c.infCFe.dEmi(), QDate(2026, 12, 12));   // the cancellation's, before ide
+    EXPECT_EQ(c.infCFe.dEmi(), QDate(2026, 12, 12)); // the cancellation's, before ide
     EXPECT_EQ(c.infCFe.hEmi(), QTime(15, 1, 2));
     EXPECT_EQ(c.ide.dEmi(), QDate(2026, 12, 11));
     EXPECT_EQ(c.ide.nCFe, 124);

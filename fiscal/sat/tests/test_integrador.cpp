@@ -54,7 +54,8 @@ TEST_F(Integrador, PedidoRespostaDaSessaoEArquivosDeOutrasSessoes)
     QStringList visto;
     pastas.aCadaPausa = [&] {
         // Never a half-written request: the integrator only ever sees ".xml" files.
-        for (const QString& n : pastas.pedidos()) visto << n.section(u'.', -1);
+        for (const QString& n : pastas.pedidos())
+            visto << n.section(u'.', -1);
         pastas.atender([&](int sessao, const QString& xml) {
             pedido = xml;
             return respostaIntegrador(sessao, QStringLiteral("<retorno>123|06000|0000|Emitido com sucesso|</retorno>"));
@@ -64,8 +65,7 @@ TEST_F(Integrador, PedidoRespostaDaSessaoEArquivosDeOutrasSessoes)
     const QString r = cliente.Enviar(true);
 
     EXPECT_EQ(r, u"123|06000|0000|Emitido com sucesso|");
-    EXPECT_EQ(cliente.Respostas(), (QStringList{QStringLiteral("123"), QStringLiteral("06000"), QStringLiteral("0000"),
-                                                QStringLiteral("Emitido com sucesso"), QString()}));
+    EXPECT_EQ(cliente.Respostas(), (QStringList {QStringLiteral("123"), QStringLiteral("06000"), QStringLiteral("0000"), QStringLiteral("Emitido com sucesso"), QString()}));
     EXPECT_EQ(cliente.NumeroSessao(), 4242);
     EXPECT_EQ(cliente.ComandoIntegrador().IntegradorResposta.Codigo, u"AP");
     EXPECT_EQ(cliente.ComandoIntegrador().IntegradorResposta.Identificador, 4242);
@@ -81,7 +81,7 @@ TEST_F(Integrador, PedidoRespostaDaSessaoEArquivosDeOutrasSessoes)
         << qPrintable(pastas.vistos.first());
     EXPECT_FALSE(visto.contains(QStringLiteral("tmp")));
     // Its own reply is gone; the other session's file stays.
-    EXPECT_EQ(QDir(pastas.saida()).entryList(QDir::Files), QStringList{QStringLiteral("outra.xml")});
+    EXPECT_EQ(QDir(pastas.saida()).entryList(QDir::Files), QStringList {QStringLiteral("outra.xml")});
 }
 
 TEST_F(Integrador, EsperaMinimaETempoEsgotado)
@@ -116,7 +116,7 @@ TEST_F(Integrador, EsperaMinimaETempoEsgotado)
 TEST_F(Integrador, PedidoNaoRetiradoEReemitidoComAHoraNoNome)
 {
     pastas.aCadaPausa = [&] {
-        if (pastas.agora < QDateTime(QDate(2024, 5, 10), QTime(9, 0, 7))) return;   // busy for 7 s
+        if (pastas.agora < QDateTime(QDate(2024, 5, 10), QTime(9, 0, 7))) return; // busy for 7 s
         pastas.atender([](int s, const QString&) { return respostaIntegrador(s, QStringLiteral("<retorno>ok</retorno>")); });
     };
     prepararVenda();
@@ -132,13 +132,12 @@ TEST_F(Integrador, RespostasDeErroESemRetorno)
         const char* nome;
         QString miolo;
         QString codigo;
-        QString resultado;   // empty: an error is expected
+        QString resultado; // empty: an error is expected
         QString erro;
     };
     const Caso casos[] = {
         {"erro do integrador", QStringLiteral("falhou"), QStringLiteral("EE"), QStringLiteral("*inteira*"), {}},
-        {"só o elemento Erro", QStringLiteral("</Resposta><Erro><Codigo>1</Codigo></Erro><Resposta>"), QStringLiteral("AP"), {},
-         QStringLiteral("<Erro><Codigo>1</Codigo></Erro>")},
+        {"só o elemento Erro", QStringLiteral("</Resposta><Erro><Codigo>1</Codigo></Erro><Resposta>"), QStringLiteral("AP"), {}, QStringLiteral("<Erro><Codigo>1</Codigo></Erro>")},
         {"aspas escapadas no início", QStringLiteral("\\\"10|20\""), QStringLiteral("AP"), QStringLiteral("10|20\""), {}},
     };
     for (const Caso& k : casos) {
@@ -166,7 +165,7 @@ TEST_F(Integrador, RespostasDeErroESemRetorno)
     pastas.aCadaPausa = [&] {
         pastas.atender([&](int s, const QString&) {
             inteira = QStringLiteral("<Integrador><Identificador><Valor>") + QString::number(s)
-                    + QStringLiteral("</Valor></Identificador><Outro>x</Outro></Integrador>");
+                + QStringLiteral("</Valor></Identificador><Outro>x</Outro></Integrador>");
             return inteira;
         });
     };
@@ -248,7 +247,7 @@ TEST(IntegradorProcesso, IntegradorEmOutraThreadComRelogioReal)
     VIZUzOdezidivor cliente;
     cliente.setPastaInput(pastas.entrada());
     cliente.setPastaOutput(pastas.saida());
-    std::atomic<bool> parar{false};
+    std::atomic<bool> parar {false};
     std::thread integrador([&] {
         while (!parar) {
             pastas.atender([](int s, const QString&) { return respostaIntegrador(s, QStringLiteral("<retorno>pronto</retorno>")); });

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-
 using namespace quorel;
 using namespace quorel::sat;
 using namespace quorel::teste;
@@ -46,12 +45,13 @@ protected:
     QList<int> sessoes(const char* comando) const
     {
         QList<int> r;
-        for (const ChamadaSat& c : falso.chamadas(comando)) r << c.sessao;
+        for (const ChamadaSat& c : falso.chamadas(comando))
+            r << c.sessao;
         return r;
     }
 
     TVORaSAT sat;
-    SatConfigurado cfg{sat};
+    SatConfigurado cfg {sat};
     SatFalso falso;
 };
 
@@ -176,7 +176,7 @@ TEST_F(SatBiblioteca, VendaEnviadaLidaEGravada)
     EXPECT_EQ(sat.CFe().ide.nCFe, 12);
 
     // The signed copy, byte for byte, in the emitter's year and month folder; the request as sent.
-    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList{u"11222333000181/2024/05/AD" + kChaveVenda + u".xml"});
+    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList {u"11222333000181/2024/05/AD" + kChaveVenda + u".xml"});
     EXPECT_EQ(lerArquivo(cfg.pasta("Vendas") + u"/11222333000181/2024/05/AD" + kChaveVenda + u".xml"), cfeAssinado());
     const QStringList enviados = cfg.arquivos("Enviado");
     ASSERT_EQ(enviados.size(), 1);
@@ -244,7 +244,7 @@ TEST_F(SatBiblioteca, SessaoTrocadaRecuperadaPelaConsulta)
     EXPECT_TRUE(cfg.logContem(QStringLiteral("   ERRO: Sessao retornada pelo SAT [999], diferente da enviada [%1].").arg(enviada)));
     EXPECT_TRUE(cfg.logContem(QStringLiteral("   Consultando Sessao [%1], tentativa: 1").arg(enviada)));
     EXPECT_TRUE(cfg.logContem(QStringLiteral("   Sessao [%1] recuperada com sucesso").arg(enviada)));
-    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList{u"11222333000181/2024/05/AD" + kChaveVenda + u".xml"});
+    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList {u"11222333000181/2024/05/AD" + kChaveVenda + u".xml"});
 }
 
 TEST_F(SatBiblioteca, SessaoTrocadaAlemDasTentativas)
@@ -258,7 +258,8 @@ TEST_F(SatBiblioteca, SessaoTrocadaAlemDasTentativas)
     const int primeira = sessoes("ConsultarSAT").value(0);
     const QList<ChamadaSat> consultas = falso.chamadas("ConsultarNumeroSessao");
     ASSERT_EQ(consultas.size(), 3);
-    for (const ChamadaSat& c : consultas) EXPECT_EQ(c.argumentos.value(1), QByteArray::number(primeira));
+    for (const ChamadaSat& c : consultas)
+        EXPECT_EQ(c.argumentos.value(1), QByteArray::number(primeira));
     EXPECT_TRUE(cfg.logContem(QStringLiteral("   Consultando Sessao [%1], tentativa: 3").arg(primeira)));
     EXPECT_FALSE(sat.AguardandoResposta());
 
@@ -344,7 +345,7 @@ TEST_F(SatBiblioteca, CancelamentoDaUltimaVenda)
     EXPECT_TRUE(pedido.contains("<CNPJ>11222333000181</CNPJ><signAC>SGR</signAC><numeroCaixa>001</numeroCaixa>"));
 
     EXPECT_EQ(sat.CFeCanc().infCFe.ID, kChaveCanc);
-    EXPECT_EQ(cfg.arquivos("Cancelamentos"), QStringList{u"11222333000181/2024/05/ADC" + kChaveCanc + u".xml"});
+    EXPECT_EQ(cfg.arquivos("Cancelamentos"), QStringList {u"11222333000181/2024/05/ADC" + kChaveCanc + u".xml"});
     EXPECT_EQ(lerArquivo(cfg.pasta("Cancelamentos") + u"/11222333000181/2024/05/ADC" + kChaveCanc + u".xml"),
               cfeCancAssinado());
     EXPECT_TRUE(cfg.arquivos("Enviado").contains(u"11222333000181/" + anoMesAtual() + u"/ADC" + kChaveVenda + u"-env.xml"));
@@ -448,7 +449,7 @@ TEST_F(SatBiblioteca, ManutencaoDoAparelhoSemCodigosNoLog)
     const QString arqLog = dir.filePath(QStringLiteral("VORALOG.TXT"));
     sat.ArqLOG = arqLog;
     QStringList linhasDoEvento;
-    sat.OnGravarLog = [&](const QString& linha, bool&) { linhasDoEvento << linha; };   // not handled: the file too
+    sat.OnGravarLog = [&](const QString& linha, bool&) { linhasDoEvento << linha; }; // not handled: the file too
     sat.Rede().tipoInter = TTipoInterface::infWIFI;
     sat.Rede().seg = TSegSemFio::segWPA_PERSONAL;
     sat.Rede().codigo = QStringLiteral("senha-do-wifi-77");
@@ -468,15 +469,15 @@ TEST_F(SatBiblioteca, ManutencaoDoAparelhoSemCodigosNoLog)
 
     const auto args = [&](const char* comando, int i) { return falso.chamadas(comando).value(i).argumentos; };
     const QByteArray codigo = kCodigoAtivacao.toLatin1();
-    EXPECT_EQ(args("TrocarCodigoDeAtivacao", 0), (QList<QByteArray>{codigo, "1", "NovoCodigo-987", "NovoCodigo-987"}));
-    EXPECT_EQ(args("TrocarCodigoDeAtivacao", 1), (QList<QByteArray>{"Emergencia-555", "2", "NovoCodigo-987", "NovoCodigo-987"}));
-    EXPECT_EQ(args("AtivarSAT", 0), (QList<QByteArray>{"1", codigo, "11222333000181", "35"}));
-    EXPECT_EQ(args("AssociarAssinatura", 0), (QList<QByteArray>{codigo, "16716114000172", "1671611400017211222333000181"}));
-    EXPECT_EQ(args("ConsultarNumeroSessao", 0), (QList<QByteArray>{codigo, "123"}));
+    EXPECT_EQ(args("TrocarCodigoDeAtivacao", 0), (QList<QByteArray> {codigo, "1", "NovoCodigo-987", "NovoCodigo-987"}));
+    EXPECT_EQ(args("TrocarCodigoDeAtivacao", 1), (QList<QByteArray> {"Emergencia-555", "2", "NovoCodigo-987", "NovoCodigo-987"}));
+    EXPECT_EQ(args("AtivarSAT", 0), (QList<QByteArray> {"1", codigo, "11222333000181", "35"}));
+    EXPECT_EQ(args("AssociarAssinatura", 0), (QList<QByteArray> {codigo, "16716114000172", "1671611400017211222333000181"}));
+    EXPECT_EQ(args("ConsultarNumeroSessao", 0), (QList<QByteArray> {codigo, "123"}));
     EXPECT_EQ(args("ConfigurarInterfaceDeRede", 0).value(1), sat.Rede().AsXMLString().toUtf8());
-    EXPECT_EQ(args("ComunicarCertificadoICPBRASIL", 0), (QList<QByteArray>{codigo, "MIIB-certificado"}));
+    EXPECT_EQ(args("ComunicarCertificadoICPBRASIL", 0), (QList<QByteArray> {codigo, "MIIB-certificado"}));
     for (const char* c : {"AtualizarSoftwareSAT", "BloquearSAT", "DesbloquearSAT"})
-        EXPECT_EQ(args(c, 0), QList<QByteArray>{codigo}) << c;
+        EXPECT_EQ(args(c, 0), QList<QByteArray> {codigo}) << c;
     EXPECT_EQ(sat.Resposta().codigoDeRetorno, 17000);
 
     // Neither the activation codes nor the wireless pass phrase reach the log, even when the
@@ -491,7 +492,8 @@ TEST_F(SatBiblioteca, ManutencaoDoAparelhoSemCodigosNoLog)
     for (const QString& segredo : {kCodigoAtivacao, QStringLiteral("NovoCodigo-987"), QStringLiteral("Emergencia-555"),
                                    QStringLiteral("senha-do-wifi-77")}) {
         EXPECT_FALSE(arquivo.contains(segredo)) << segredo.toStdString();
-        for (const QString& l : linhasDoEvento) EXPECT_FALSE(l.contains(segredo)) << l.toStdString();
+        for (const QString& l : linhasDoEvento)
+            EXPECT_FALSE(l.contains(segredo)) << l.toStdString();
     }
     EXPECT_TRUE(arquivo.contains(u"Ativado corretamente|0|********"));
 }
@@ -504,7 +506,7 @@ TEST_F(SatBiblioteca, ExtracaoDoLogDoAparelho)
 
     QStringList linhas;
     sat.ExtrairLogs(linhas);
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("20240510 09:00 Inicio"), QStringLiteral("20240510 09:01 Venda 12")}));
+    EXPECT_EQ(linhas, (QStringList {QStringLiteral("20240510 09:00 Inicio"), QStringLiteral("20240510 09:01 Venda 12")}));
 
     QBuffer buffer;
     buffer.setData("conteudo antigo que e mais longo que o log");
@@ -534,7 +536,7 @@ TEST_F(SatBiblioteca, TesteFimAFim)
     // Sent exactly as given: no declaration added.
     EXPECT_EQ(falso.chamadas("TesteFimAFim").value(0).argumentos.value(1), dados.toUtf8());
     EXPECT_EQ(sat.CFe().infCFe.ID, kChaveVenda);
-    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList{u"11222333000181/2024/05/AD" + kChaveVenda + u"-teste.xml"});
+    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList {u"11222333000181/2024/05/AD" + kChaveVenda + u"-teste.xml"});
     const QStringList enviados = cfg.arquivos("Enviado");
     ASSERT_EQ(enviados.size(), 1);
     EXPECT_TRUE(enviados[0].endsWith(u"-teste-env.xml"));
@@ -547,8 +549,7 @@ TEST_F(SatBiblioteca, PaginaDeCodigoDaResposta)
     const struct {
         quint16 pagina;
         QByteArray bytes;
-    } casos[] = {{65001, QStringLiteral("Operação normal").toUtf8()}, {0, QByteArray("Opera\xe7\xe3o normal")},
-                 {1252, QByteArray("Opera\xe7\xe3o normal")}, {850, QByteArray("Opera\x87\xc6o normal")}};
+    } casos[] = {{65001, QStringLiteral("Operação normal").toUtf8()}, {0, QByteArray("Opera\xe7\xe3o normal")}, {1252, QByteArray("Opera\xe7\xe3o normal")}, {850, QByteArray("Opera\x87\xc6o normal")}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.pagina);
         sat.Config().PaginaDeCodigo = c.pagina;
@@ -573,7 +574,7 @@ TEST_F(SatBiblioteca, EventosRespondemNoLugarDoAparelho)
     EXPECT_TRUE(falso.chamadas("EnviarDadosVenda").isEmpty());
     EXPECT_EQ(recebido, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe/>");
     EXPECT_EQ(sat.Resposta().codigoDeRetorno, 6001);
-    EXPECT_EQ(mensagens, (QList<QPair<int, QString>>{{55, QStringLiteral("Mensagem da SEFAZ")}}));
+    EXPECT_EQ(mensagens, (QList<QPair<int, QString>> {{55, QStringLiteral("Mensagem da SEFAZ")}}));
 
     // An event that leaves the reply empty lets the device answer.
     sat.OnConsultarSAT = [](QString&) {};
@@ -614,8 +615,8 @@ struct MailFalso : TDFeMail {
     }
     void AddAddress(const QString& e) override { para << e; }
     void AddCC(const QString& e) override { copias << e; }
-    void AddBCC(const QString&) override {}
-    void AddReplyTo(const QString&) override {}
+    void AddBCC(const QString&) override { }
+    void AddReplyTo(const QString&) override { }
     void setSubject(const QString& a) override { assunto = a; }
     void setBody(const QString& h, const QString& p) override
     {
@@ -645,8 +646,7 @@ TEST(SatLigacoes, ExtratoNosDoisSentidos)
         sat.ImprimirExtrato();
         sat.ImprimirExtratoResumido();
         sat.ImprimirExtratoCancelamento();
-        EXPECT_EQ(extrato.impressos, (QStringList{QStringLiteral("venda do SAT"), QStringLiteral("resumo do SAT"),
-                                                QStringLiteral("cancelamento do SAT")}));
+        EXPECT_EQ(extrato.impressos, (QStringList {QStringLiteral("venda do SAT"), QStringLiteral("resumo do SAT"), QStringLiteral("cancelamento do SAT")}));
 
         // A receipt serves one component.
         TVORaSAT outro;
@@ -659,7 +659,7 @@ TEST(SatLigacoes, ExtratoNosDoisSentidos)
         EXPECT_EQ(sat.Extrato(), nullptr);
         sat.setExtrato(&extrato);
     }
-    EXPECT_EQ(sat.Extrato(), nullptr);   // the receipt went away first
+    EXPECT_EQ(sat.Extrato(), nullptr); // the receipt went away first
 
     ExtratoFalso extrato;
     {
@@ -678,11 +678,11 @@ TEST(SatLigacoes, EmailDoCFe)
     {
         MailFalso mail;
         sat.setMAIL(&mail);
-        const QStringList mensagem{QStringLiteral("<b>Olá</b>"), QStringLiteral("Segue o CF-e.")};
-        const QStringList copias{QStringLiteral("contador@b.com")};
-        const QStringList anexos{QStringLiteral("/tmp/extrato.pdf")};
+        const QStringList mensagem {QStringLiteral("<b>Olá</b>"), QStringLiteral("Segue o CF-e.")};
+        const QStringList copias {QStringLiteral("contador@b.com")};
+        const QStringList anexos {QStringLiteral("/tmp/extrato.pdf")};
         sat.EnviarEmail(QStringLiteral("cliente@b.com"), QStringLiteral("Seu CF-e"), &mensagem, &copias, &anexos);
-        EXPECT_EQ(mail.para, QStringList{QStringLiteral("cliente@b.com")});
+        EXPECT_EQ(mail.para, QStringList {QStringLiteral("cliente@b.com")});
         EXPECT_EQ(mail.assunto, u"Seu CF-e");
         EXPECT_EQ(mail.html, u"<b>Olá</b>\r\nSegue o CF-e.");
         EXPECT_EQ(mail.puro, u"Olá\r\nSegue o CF-e.");
@@ -693,7 +693,7 @@ TEST(SatLigacoes, EmailDoCFe)
         EXPECT_EQ(mail.anexos, anexos);
         EXPECT_EQ(mail.enviados, 1);
     }
-    EXPECT_EQ(sat.MAIL(), nullptr);   // the mail sender went away
+    EXPECT_EQ(sat.MAIL(), nullptr); // the mail sender went away
 }
 
 TEST_F(SatBiblioteca, LoteDeCFeLidoEGravado)
@@ -713,8 +713,7 @@ TEST_F(SatBiblioteca, LoteDeCFeLidoEGravado)
     EXPECT_EQ(sat.LoteCFe()[0].infCFe.ID, kChaveVenda);
     EXPECT_EQ(sat.LoteCFe()[1].infCFe.ID, outra);
     EXPECT_EQ(sat.LoteCFe()[1].Emit.xNome, u"Mercado Bom Preço");
-    EXPECT_EQ(cfg.arquivos("Vendas"), (QStringList{u"11222333000181/2024/05/AD" + kChaveVenda + u".xml",
-                                                   u"11222333000181/2024/05/AD" + outra + u".xml"}));
+    EXPECT_EQ(cfg.arquivos("Vendas"), (QStringList {u"11222333000181/2024/05/AD" + kChaveVenda + u".xml", u"11222333000181/2024/05/AD" + outra + u".xml"}));
     EXPECT_EQ(lerArquivo(cfg.pasta("Vendas") + u"/11222333000181/2024/05/AD" + outra + u".xml"),
               semDeclaracao(cfeAssinado(outra)));
 
@@ -727,7 +726,7 @@ TEST_F(SatBiblioteca, LoteDeCFeLidoEGravado)
     EXPECT_EQ(sat.LoteCFe().Count(), 0);
     ASSERT_EQ(sat.LoteCFeCanc().Count(), 1);
     EXPECT_EQ(sat.LoteCFeCanc()[0].infCFe.chCanc, u"CFe" + kChaveVenda);
-    EXPECT_EQ(cfg.arquivos("Cancelamentos"), QStringList{u"11222333000181/2024/05/ADC" + kChaveCanc + u".xml"});
+    EXPECT_EQ(cfg.arquivos("Cancelamentos"), QStringList {u"11222333000181/2024/05/ADC" + kChaveCanc + u".xml"});
 
     {
         QFile f(arquivo);

@@ -15,7 +15,6 @@
 
 #include <functional>
 
-
 using namespace quorel;
 using namespace quorel::sat;
 using namespace quorel::teste;
@@ -26,7 +25,7 @@ namespace {
 // One request as the integrator reads it.
 struct Pedido {
     QString componente, metodo;
-    QList<QPair<QString, QString>> parametros;   // name, value (CDATA content as written)
+    QList<QPair<QString, QString>> parametros; // name, value (CDATA content as written)
     QString valor(const QString& nome) const
     {
         for (const auto& p : parametros)
@@ -36,7 +35,8 @@ struct Pedido {
     QStringList nomes() const
     {
         QStringList r;
-        for (const auto& p : parametros) r << p.first;
+        for (const auto& p : parametros)
+            r << p.first;
         return r;
     }
 };
@@ -73,7 +73,7 @@ protected:
                 const Pedido p = lerPedido(xml);
                 pedidos << p;
                 const QString r = respostas.value(p.metodo, QStringLiteral("{sessao}|99999|sem roteiro|||"));
-                if (r == u"nada") return QString();   // taken, never answered
+                if (r == u"nada") return QString(); // taken, never answered
                 QString texto = r;
                 texto.replace(QStringLiteral("{sessao}"), QString::number(sessao));
                 return respostaIntegrador(sessao, QStringLiteral("<retorno>") + texto + QStringLiteral("</retorno>"));
@@ -86,9 +86,9 @@ protected:
     PastasIntegrador pastas;
     VIZUzOdezidivor cliente;
     TVORaSAT sat;
-    SatConfigurado cfg{sat};
+    SatConfigurado cfg {sat};
     QList<Pedido> pedidos;
-    QHash<QString, QString> respostas;   // method -> reply text ("{sessao}" replaced)
+    QHash<QString, QString> respostas; // method -> reply text ("{sessao}" replaced)
     QStringList logDoCliente;
 };
 
@@ -107,45 +107,34 @@ TEST_F(SatMFe, CadaComandoComSeuMetodoEParametros)
         const char* nome;
         std::function<void()> comando;
         QString metodo;
-        QStringList nomes;    // after numeroSessao
-        QStringList valores;  // the same order ("*" = not checked)
+        QStringList nomes; // after numeroSessao
+        QStringList valores; // the same order ("*" = not checked)
     };
     const Caso casos[] = {
-        {"AssociarAssinatura", [&] { sat.AssociarAssinatura(QStringLiteral("16.716.114/0001-72"), QStringLiteral("ASSIN")); },
-         QStringLiteral("AssociarAssinatura"), {u"codigoDeAtivacao"_s, u"cnpjValue"_s, u"assinaturaCNPJs"_s},
-         {codigo, u"16716114000172"_s, u"ASSIN"_s}},
-        {"AtivarSAT", [&] { sat.AtivarSAT(2, QStringLiteral("11.222.333/0001-81"), 35); }, QStringLiteral("AtivarMFe"),
-         {u"subComando"_s, u"codigoDeAtivacao"_s, u"CNPJ"_s, u"cUF"_s}, {u"2"_s, codigo, u"11222333000181"_s, u"35"_s}},
-        {"AtualizarSoftwareSAT", [&] { sat.AtualizarSoftwareSAT(); }, QStringLiteral("AtualizarSoftwareMFe"),
-         {u"codigoDeAtivacao"_s}, {codigo}},
+        {"AssociarAssinatura", [&] { sat.AssociarAssinatura(QStringLiteral("16.716.114/0001-72"), QStringLiteral("ASSIN")); }, QStringLiteral("AssociarAssinatura"), {u"codigoDeAtivacao"_s, u"cnpjValue"_s, u"assinaturaCNPJs"_s}, {codigo, u"16716114000172"_s, u"ASSIN"_s}},
+        {"AtivarSAT", [&] { sat.AtivarSAT(2, QStringLiteral("11.222.333/0001-81"), 35); }, QStringLiteral("AtivarMFe"), {u"subComando"_s, u"codigoDeAtivacao"_s, u"CNPJ"_s, u"cUF"_s}, {u"2"_s, codigo, u"11222333000181"_s, u"35"_s}},
+        {"AtualizarSoftwareSAT", [&] { sat.AtualizarSoftwareSAT(); }, QStringLiteral("AtualizarSoftwareMFe"), {u"codigoDeAtivacao"_s}, {codigo}},
         {"BloquearSAT", [&] { sat.BloquearSAT(); }, QStringLiteral("BloquearMFe"), {u"codigoDeAtivacao"_s}, {codigo}},
         {"CancelarUltimaVenda",
          [&] { sat.CancelarUltimaVenda(u"CFe"_s + kChaveVenda, QStringLiteral("<CFeCanc>\r\n   <infCFe/>\r\n</CFeCanc>")); },
-         QStringLiteral("CancelarUltimaVenda"), {u"codigoDeAtivacao"_s, u"chave"_s, u"dadosCancelamento"_s},
+         QStringLiteral("CancelarUltimaVenda"),
+         {u"codigoDeAtivacao"_s, u"chave"_s, u"dadosCancelamento"_s},
          {codigo, kChaveVenda,
           u"<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc><infCFe/></CFeCanc>]]>"_s}},
-        {"ComunicarCertificadoICPBRASIL", [&] { sat.ComunicarCertificadoICPBRASIL(QStringLiteral("MIIB")); },
-         QStringLiteral("ComunicarCertificadoICPBRASIL"), {u"codigoDeAtivacao"_s, u"certificado"_s}, {codigo, u"MIIB"_s}},
-        {"ConfigurarInterfaceDeRede", [&] { sat.ConfigurarInterfaceDeRede(); }, QStringLiteral("ConfigurarInterfaceDeRedeMFE"),
-         {u"codigoDeAtivacao"_s, u"dadosConfiguracao"_s},
-         {codigo, u"<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><tipoInter>ETHE</tipoInter>"
-                  u"<tipoLan>DHCP</tipoLan><proxy>0</proxy></config>|||]]>"_s}},
-        {"ConsultarNumeroSessao", [&] { sat.ConsultarNumeroSessao(77); }, QStringLiteral("ConsultarNumeroSessao"),
-         {u"codigoDeAtivacao"_s, u"cNumeroDeSessao"_s}, {codigo, u"77"_s}},
+        {"ComunicarCertificadoICPBRASIL", [&] { sat.ComunicarCertificadoICPBRASIL(QStringLiteral("MIIB")); }, QStringLiteral("ComunicarCertificadoICPBRASIL"), {u"codigoDeAtivacao"_s, u"certificado"_s}, {codigo, u"MIIB"_s}},
+        {"ConfigurarInterfaceDeRede", [&] { sat.ConfigurarInterfaceDeRede(); }, QStringLiteral("ConfigurarInterfaceDeRedeMFE"), {u"codigoDeAtivacao"_s, u"dadosConfiguracao"_s}, {codigo, u"<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><tipoInter>ETHE</tipoInter>"
+                                                                                                                                                                                          u"<tipoLan>DHCP</tipoLan><proxy>0</proxy></config>|||]]>"_s}},
+        {"ConsultarNumeroSessao", [&] { sat.ConsultarNumeroSessao(77); }, QStringLiteral("ConsultarNumeroSessao"), {u"codigoDeAtivacao"_s, u"cNumeroDeSessao"_s}, {codigo, u"77"_s}},
         {"ConsultarSAT", [&] { sat.ConsultarSAT(); }, QStringLiteral("ConsultarMFe"), {}, {}},
-        {"ConsultarStatusOperacional", [&] { sat.ConsultarStatusOperacional(); },
-         QStringLiteral("ConsultarStatusOperacionalMFE"), {u"codigoDeAtivacao"_s}, {codigo}},
+        {"ConsultarStatusOperacional", [&] { sat.ConsultarStatusOperacional(); }, QStringLiteral("ConsultarStatusOperacionalMFE"), {u"codigoDeAtivacao"_s}, {codigo}},
         {"DesbloquearSAT", [&] { sat.DesbloquearSAT(); }, QStringLiteral("DesbloquearMFe"), {u"codigoDeAtivacao"_s}, {codigo}},
-        {"ExtrairLogs", [&] { sat.ExtrairLogs(arquivoLog); }, QStringLiteral("ExtrairLogs"),
-         {u"codigoDeAtivacao"_s}, {codigo}},
-        {"TesteFimAFim", [&] { sat.TesteFimAFim(QStringLiteral("<CFe>\n  <a/>  <b/>\n</CFe>")); }, QStringLiteral("TesteFimAFim"),
-         {u"codigoDeAtivacao"_s, u"dadosVenda"_s}, {codigo, u"<![CDATA[<CFe><a/><b/></CFe>]]>"_s}},
-        {"TrocarCodigoDeAtivacao (configurado)", [&] { sat.TrocarCodigoDeAtivacao({}, 1, QStringLiteral("Novo-123456")); },
-         QStringLiteral("TrocarCodigoDeAtivacao"), {u"codigoDeAtivacao"_s, u"opcao"_s, u"novoCodigo"_s, u"confNovoCodigo"_s},
-         {codigo, u"1"_s, u"Novo-123456"_s, u"Novo-123456"_s}},
+        {"ExtrairLogs", [&] { sat.ExtrairLogs(arquivoLog); }, QStringLiteral("ExtrairLogs"), {u"codigoDeAtivacao"_s}, {codigo}},
+        {"TesteFimAFim", [&] { sat.TesteFimAFim(QStringLiteral("<CFe>\n  <a/>  <b/>\n</CFe>")); }, QStringLiteral("TesteFimAFim"), {u"codigoDeAtivacao"_s, u"dadosVenda"_s}, {codigo, u"<![CDATA[<CFe><a/><b/></CFe>]]>"_s}},
+        {"TrocarCodigoDeAtivacao (configurado)", [&] { sat.TrocarCodigoDeAtivacao({}, 1, QStringLiteral("Novo-123456")); }, QStringLiteral("TrocarCodigoDeAtivacao"), {u"codigoDeAtivacao"_s, u"opcao"_s, u"novoCodigo"_s, u"confNovoCodigo"_s}, {codigo, u"1"_s, u"Novo-123456"_s, u"Novo-123456"_s}},
         {"TrocarCodigoDeAtivacao (emergência)",
          [&] { sat.TrocarCodigoDeAtivacao(QStringLiteral("Emerg-99999"), 2, QStringLiteral("Novo-123456")); },
-         QStringLiteral("TrocarCodigoDeAtivacao"), {u"codigoDeAtivacao"_s, u"opcao"_s, u"novoCodigo"_s, u"confNovoCodigo"_s},
+         QStringLiteral("TrocarCodigoDeAtivacao"),
+         {u"codigoDeAtivacao"_s, u"opcao"_s, u"novoCodigo"_s, u"confNovoCodigo"_s},
          {u"Emerg-99999"_s, u"2"_s, u"Novo-123456"_s, u"Novo-123456"_s}},
     };
     for (const Caso& c : casos) {
@@ -156,9 +145,10 @@ TEST_F(SatMFe, CadaComandoComSeuMetodoEParametros)
         const Pedido& p = pedidos[0];
         EXPECT_EQ(p.componente, u"MF-e");
         EXPECT_EQ(p.metodo, c.metodo);
-        EXPECT_EQ(p.nomes(), QStringList{u"numeroSessao"_s} + c.nomes);
+        EXPECT_EQ(p.nomes(), QStringList {u"numeroSessao"_s} + c.nomes);
         EXPECT_EQ(p.valor(QStringLiteral("numeroSessao")), QString::number(sat.numeroSessao()));
-        for (qsizetype i = 0; i < c.nomes.size(); ++i) EXPECT_EQ(p.valor(c.nomes[i]), c.valores.value(i)) << c.nomes[i].toStdString();
+        for (qsizetype i = 0; i < c.nomes.size(); ++i)
+            EXPECT_EQ(p.valor(c.nomes[i]), c.valores.value(i)) << c.nomes[i].toStdString();
         EXPECT_EQ(sat.Resposta().numeroSessao, sat.numeroSessao());
         EXPECT_EQ(sat.Resposta().codigoDeRetorno, 99999);
     }
@@ -169,15 +159,14 @@ TEST_F(SatMFe, CadaComandoComSeuMetodoEParametros)
 TEST_F(SatMFe, VendaEmUmaLinhaEResposta)
 {
     sat.Inicializar();
-    respostas[QStringLiteral("EnviarDadosVenda")] =
-        QStringLiteral("{sessao}|06000|0000|Emitido com sucesso|||") + QString::fromLatin1(cfeAssinado().toBase64());
+    respostas[QStringLiteral("EnviarDadosVenda")] = QStringLiteral("{sessao}|06000|0000|Emitido com sucesso|||") + QString::fromLatin1(cfeAssinado().toBase64());
     preencherVenda(sat);
-    sat.CFe().IdentarXML = true;   // line breaks and indentation, as a person would read it
+    sat.CFe().IdentarXML = true; // line breaks and indentation, as a person would read it
     sat.EnviarDadosVenda();
     ASSERT_EQ(pedidos.size(), 1);
     const Pedido& p = pedidos[0];
     EXPECT_EQ(p.metodo, u"EnviarDadosVenda");
-    EXPECT_EQ(p.nomes(), (QStringList{u"numeroSessao"_s, u"codigoDeAtivacao"_s, u"dadosVenda"_s, u"nrDocumento"_s}));
+    EXPECT_EQ(p.nomes(), (QStringList {u"numeroSessao"_s, u"codigoDeAtivacao"_s, u"dadosVenda"_s, u"nrDocumento"_s}));
     EXPECT_EQ(p.valor(QStringLiteral("nrDocumento")), QString::number(sat.numeroSessao()));
     const QString dados = p.valor(QStringLiteral("dadosVenda"));
     EXPECT_TRUE(dados.startsWith(u"<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe")) << dados.toStdString();
@@ -185,7 +174,7 @@ TEST_F(SatMFe, VendaEmUmaLinhaEResposta)
     EXPECT_FALSE(dados.contains(u"> <"));
     EXPECT_FALSE(dados.contains(u"  "));
     EXPECT_EQ(sat.CFe().infCFe.ID, kChaveVenda);
-    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList{u"11222333000181/2024/05/AD" + kChaveVenda + u".xml"});
+    EXPECT_EQ(cfg.arquivos("Vendas"), QStringList {u"11222333000181/2024/05/AD" + kChaveVenda + u".xml"});
     EXPECT_EQ(TVORaSATMFe_integrador_XML::AjustaComando(QStringLiteral("<a>\r\n    <b> x  y </b>\r\n</a>")),
               u"<a><b> x y </b></a>");
 }
@@ -209,7 +198,8 @@ TEST_F(SatMFe, SessaoLogEAcentosDoIntegrador)
     EXPECT_TRUE(cfg.logContem(QStringLiteral("Criando arquivo: ")));
     sat.BloquearSAT();
     EXPECT_TRUE(cfg.logContem(QStringLiteral("<Nome>codigoDeAtivacao</Nome><Valor>********</Valor>")));
-    for (const QString& l : std::as_const(cfg.log)) EXPECT_FALSE(l.contains(kCodigoAtivacao)) << l.toStdString();
+    for (const QString& l : std::as_const(cfg.log))
+        EXPECT_FALSE(l.contains(kCodigoAtivacao)) << l.toStdString();
 
     // With the component's session at 0 the client keeps its own number: the reply then carries
     // a foreign session, and the check consults the MF-e.
@@ -233,7 +223,7 @@ TEST_F(SatMFe, ManipuladoresDoClienteDevolvidos)
     EXPECT_EQ(sessao, 424242);
     bool tratado = false;
     cliente.OnGravarLog(QStringLiteral("linha"), tratado);
-    EXPECT_EQ(logDoCliente, QStringList{QStringLiteral("linha")});
+    EXPECT_EQ(logDoCliente, QStringList {QStringLiteral("linha")});
 
     // Another client linked while the driver lives: the first gets its handlers back.
     sat.setModelo(TVORaSATModelo::mfe_Integrador_XML);
@@ -270,7 +260,7 @@ TEST_F(SatMFe, MensagensDoValidadorDePagamento)
     pastas.aCadaPausa = [this] {
         pastas.atender([](int s, const QString&) {
             return respostaIntegrador(s, QStringLiteral("<retorno>\"1234\"</retorno><IdPagamento>1234</IdPagamento>"
-                                                         "<Mensagem>Pagamento enviado</Mensagem>"));
+                                                        "<Mensagem>Pagamento enviado</Mensagem>"));
         });
     };
     TEnviarPagamento pagamento;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace quorel;
 using namespace quorel::sat;
 using namespace quorel::teste;
@@ -26,16 +25,13 @@ TEST(SatResposta, CamposDaResposta)
     };
     const QString b64 = QStringLiteral("PENGZT48L0NGZT4=");
     const Caso casos[] = {
-        {"sete campos", QStringLiteral("123|6000|0000|Emitido com sucesso|0||") + b64, 123, 6000, 0,
-         QStringLiteral("Emitido com sucesso"), 0, {}, 7},
-        {"três campos, zero à esquerda", QStringLiteral("123|06001|Código de ativação inválido"), 123, 6001, 0,
-         QStringLiteral("123|06001|Código de ativação inválido"), 0, {}, 3},
+        {"sete campos", QStringLiteral("123|6000|0000|Emitido com sucesso|0||") + b64, 123, 6000, 0, QStringLiteral("Emitido com sucesso"), 0, {}, 7},
+        {"três campos, zero à esquerda", QStringLiteral("123|06001|Código de ativação inválido"), 123, 6001, 0, QStringLiteral("123|06001|Código de ativação inválido"), 0, {}, 3},
         {"quatro caracteres que não são dígitos", QStringLiteral("5|08000|AB12|SAT em operação|1|Msg SEFAZ"), 5, 8000, 0,
          QStringLiteral("AB12"), 0, QStringLiteral("1"), 6},
         {"sem código de erro, mensagens do fisco", QStringLiteral("77|10000| Resposta com Sucesso |33| Aviso |X"), 77, 10000,
          0, QStringLiteral("Resposta com Sucesso"), 33, QStringLiteral("Aviso"), 6},
-        {"código de erro com brancos", QStringLiteral("9|06010| 1234 |Erro|0|"), 9, 6010, 1234, QStringLiteral("Erro"), 0,
-         {}, 6},
+        {"código de erro com brancos", QStringLiteral("9|06010| 1234 |Erro|0|"), 9, 6010, 1234, QStringLiteral("Erro"), 0, {}, 6},
         {"sessão que não é número", QStringLiteral("abc|xyz|texto"), 0, 0, 0, QStringLiteral("abc|xyz|texto"), 0, {}, 3},
         {"um campo só", QStringLiteral("Falha de comunicação"), 0, 0, 0, QStringLiteral("Falha de comunicação"), 0, {}, 1},
         {"vazia", QString(), 0, 0, 0, QString(), 0, {}, 0},
@@ -91,7 +87,7 @@ TEST(SatRede, DocumentoDeConfiguracao)
 {
     TRede r;
     EXPECT_EQ(r.AsXMLString(), u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><tipoInter>ETHE</tipoInter>"
-                                u"<tipoLan>DHCP</tipoLan><proxy>0</proxy></config>");
+                               u"<tipoLan>DHCP</tipoLan><proxy>0</proxy></config>");
 
     r.tipoInter = TTipoInterface::infWIFI;
     r.SSID = QStringLiteral("Loja & Cia");
@@ -162,7 +158,7 @@ TEST(SatConfig, PastaDoArquivo)
         const char* nome;
         bool cnpj, modelo, ano, mes, dia;
         QString cnpjDado;
-        QString esperado;   // after the base folder
+        QString esperado; // after the base folder
     };
     const QDateTime data(QDate(2024, 5, 7), QTime(9, 0));
     const Caso casos[] = {

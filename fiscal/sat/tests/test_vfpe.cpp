@@ -14,9 +14,9 @@ namespace {
 QString cabecalho(int id, const char* metodo, const QString& chave)
 {
     return u"<Integrador><Identificador><Valor>" + QString::number(id) + u"</Valor></Identificador>"
-         + u"<Componente Nome=\"VFP-e\"><Metodo Nome=\"" + QLatin1StringView(metodo) + u"\"><Construtor><Parametros>"
-         + u"<Parametro><Nome>chaveAcessoValidador</Nome><Valor>" + chave + u"</Valor></Parametro></Parametros></Construtor>"
-         + u"<Parametros>";
+        + u"<Componente Nome=\"VFP-e\"><Metodo Nome=\"" + QLatin1StringView(metodo) + u"\"><Construtor><Parametros>"
+        + u"<Parametro><Nome>chaveAcessoValidador</Nome><Valor>" + chave + u"</Valor></Parametro></Parametros></Construtor>"
+        + u"<Parametros>";
 }
 
 QString p(const char* nome, const QString& valor)
@@ -29,7 +29,8 @@ const QString kFim = QStringLiteral("</Parametros></Metodo></Componente></Integr
 bool xmlBemFormado(const QString& xml)
 {
     QXmlStreamReader r(xml);
-    while (!r.atEnd()) r.readNext();
+    while (!r.atEnd())
+        r.readNext();
     return !r.hasError();
 }
 } // namespace
@@ -49,13 +50,13 @@ TEST(VFPe, PedidoDePagamento)
     pg.CodigoMoeda = QStringLiteral("BRL");
     pg.OrigemPagamento = QStringLiteral("Loja & <Cia>");
     const QString esperado = cabecalho(9, "EnviarPagamento", pg.ChaveAcessoValidador)
-                           + p("ChaveRequisicao", pg.ChaveRequisicao) + p("Estabelecimento", QStringLiteral("10"))
-                           + p("SerialPos", QStringLiteral("ABC123")) + p("Cnpj", QStringLiteral("11222333000181"))
-                           + p("IcmsBase", QStringLiteral("1.70")) + p("ValorTotalVenda", QStringLiteral("10.50"))
-                           + p("HabilitarMultiplosPagamentos", QStringLiteral("true"))
-                           + p("HabilitarControleAntiFraude", QStringLiteral("false")) + p("CodigoMoeda", QStringLiteral("BRL"))
-                           + p("EmitirCupomNFCE", QStringLiteral("false"))
-                           + p("OrigemPagamento", QStringLiteral("Loja &amp; &lt;Cia&gt;")) + kFim;
+        + p("ChaveRequisicao", pg.ChaveRequisicao) + p("Estabelecimento", QStringLiteral("10"))
+        + p("SerialPos", QStringLiteral("ABC123")) + p("Cnpj", QStringLiteral("11222333000181"))
+        + p("IcmsBase", QStringLiteral("1.70")) + p("ValorTotalVenda", QStringLiteral("10.50"))
+        + p("HabilitarMultiplosPagamentos", QStringLiteral("true"))
+        + p("HabilitarControleAntiFraude", QStringLiteral("false")) + p("CodigoMoeda", QStringLiteral("BRL"))
+        + p("EmitirCupomNFCE", QStringLiteral("false"))
+        + p("OrigemPagamento", QStringLiteral("Loja &amp; &lt;Cia&gt;")) + kFim;
     EXPECT_EQ(pg.AsXMLString(), esperado);
     EXPECT_TRUE(xmlBemFormado(pg.AsXMLString()));
 
@@ -102,8 +103,7 @@ TEST(VFPe, DemaisPedidos)
     vs.ChaveAcessoValidador = QStringLiteral("K");
     vs.IDFila = 77;
     vs.CNPJ = QStringLiteral("11222333000181");
-    EXPECT_EQ(vs.AsXMLString(), cabecalho(2, "VerificarStatusValidador", QStringLiteral("K")) + p("idFila", QStringLiteral("77"))
-                                    + p("cnpj", QStringLiteral("11222333000181")) + kFim);
+    EXPECT_EQ(vs.AsXMLString(), cabecalho(2, "VerificarStatusValidador", QStringLiteral("K")) + p("idFila", QStringLiteral("77")) + p("cnpj", QStringLiteral("11222333000181")) + kFim);
 
     TRespostaFiscal rf;
     rf.Identificador = 3;
@@ -187,7 +187,7 @@ TEST_F(TrocaVFPe, PagamentoEStatus)
     };
     TStatusPagamento st;
     auto rs = cliente.EnviarStatusPagamento(st);
-    EXPECT_TRUE(rs->Retorno.isEmpty());   // a document: retorno read, absent
+    EXPECT_TRUE(rs->Retorno.isEmpty()); // a document: retorno read, absent
     EXPECT_EQ(pastas.vistos.last(), u"enviarstatuspagamento-102.xml");
 }
 
@@ -196,7 +196,7 @@ TEST_F(TrocaVFPe, RespostaComErroEStatusDoValidador)
     resposta = [](int s) -> QString { return respostaIntegrador(s, QStringLiteral("Chave inválida"), QStringLiteral("EE")); };
     TRespostaFiscal rf;
     auto r = cliente.RespostaFiscal(rf);
-    EXPECT_EQ(r->IntegradorResposta.Codigo, u"EE");   // handed back; the caller looks at the code
+    EXPECT_EQ(r->IntegradorResposta.Codigo, u"EE"); // handed back; the caller looks at the code
     EXPECT_TRUE(r->IdRespostaFiscal.isEmpty());
 
     resposta = [](int s) -> QString {

@@ -9,7 +9,9 @@
 
 namespace quorel::cte {
 
-TVORaCTe::TVORaCTe() : RAVOrIVi(Adiar{}), FConhecimentos(*this)
+TVORaCTe::TVORaCTe()
+    : RAVOrIVi(Adiar {})
+    , FConhecimentos(*this)
 {
     Inicializar();
     FEventoCTe = std::make_unique<TEventoCTe>();
@@ -86,7 +88,10 @@ QString TVORaCTe::LugarFormaEmissao(TpcnTipoEmissao AForma, int AUFCodigo, const
         if (CUFtoUF(AUFCodigo).isEmpty())
             return {};
         switch (AUFCodigo) {
-        case 26: case 35: case 50: case 51: return QStringLiteral("SVC-RS");
+        case 26:
+        case 35:
+        case 50:
+        case 51: return QStringLiteral("SVC-RS");
         default: return QStringLiteral("SVC-SP");
         }
     case TpcnTipoEmissao::teSVCAN: return QStringLiteral("SVC-AN");
@@ -178,9 +183,14 @@ TSchemaCTe TVORaCTe::IdentificaSchema(const QString& AXML)
         if (!ok)
             return TSchemaCTe::schErro;
         switch (tipo) {
-        case TpcnTpEvento::teCCe: case TpcnTpEvento::teCancelamento: case TpcnTpEvento::teEPEC:
-        case TpcnTpEvento::teMultiModal: case TpcnTpEvento::tePrestDesacordo: case TpcnTpEvento::teGTV:
-        case TpcnTpEvento::teComprEntrega: case TpcnTpEvento::teCancComprEntrega:
+        case TpcnTpEvento::teCCe:
+        case TpcnTpEvento::teCancelamento:
+        case TpcnTpEvento::teEPEC:
+        case TpcnTpEvento::teMultiModal:
+        case TpcnTpEvento::tePrestDesacordo:
+        case TpcnTpEvento::teGTV:
+        case TpcnTpEvento::teComprEntrega:
+        case TpcnTpEvento::teCancComprEntrega:
             return TSchemaCTe::schEventoCTe;
         default: return TSchemaCTe::schErro;
         }
@@ -196,9 +206,12 @@ struct Modal {
     TSchemaCTe schema;
 };
 constexpr Modal kModais[] = {
-    {u"rodo", TSchemaCTe::schcteModalRodoviario},   {u"rodoOS", TSchemaCTe::schcteModalRodoviarioOS},
-    {u"aereo", TSchemaCTe::schcteModalAereo},       {u"aquav", TSchemaCTe::schcteModalAquaviario},
-    {u"duto", TSchemaCTe::schcteModalDutoviario},   {u"ferrov", TSchemaCTe::schcteModalFerroviario},
+    {u"rodo", TSchemaCTe::schcteModalRodoviario},
+    {u"rodoOS", TSchemaCTe::schcteModalRodoviarioOS},
+    {u"aereo", TSchemaCTe::schcteModalAereo},
+    {u"aquav", TSchemaCTe::schcteModalAquaviario},
+    {u"duto", TSchemaCTe::schcteModalDutoviario},
+    {u"ferrov", TSchemaCTe::schcteModalFerroviario},
     {u"multimodal", TSchemaCTe::schcteMultiModal},
 };
 
@@ -284,7 +297,6 @@ Tomador tomadorDe(const TCTe& c)
     }
     return {};
 }
-
 
 } // namespace
 

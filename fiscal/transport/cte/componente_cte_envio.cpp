@@ -50,7 +50,7 @@ bool TVORaCTe::Enviar(const QString& ALote, bool Imprimir, bool ASincrono)
     FConhecimentos.Assinar();
     FConhecimentos.Validar();
     const bool resultado = Configuracoes().Geral().ModeloDF() == TModeloCTe::moCTeOS ? WebServices().EnviaOS(ALote)
-                                                                                       : WebServices().Envia(ALote, ASincrono);
+                                                                                     : WebServices().Envia(ALote, ASincrono);
     if (FDACTE && Imprimir)
         for (int i = 0; i < FConhecimentos.Count(); ++i)
             if (FConhecimentos.Items(i).Confirmado()) FConhecimentos.Items(i).Imprimir();

@@ -101,7 +101,8 @@ QString TArquivosConfCTe::GetPathEvento(TpcnTpEvento tipoEvento, const QString& 
 
 // ---- The tree --------------------------------------------------------------------------------
 
-TConfiguracoesCTe::TConfiguracoesCTe(RAVOrIVi* AOwner) : TConfiguracoes(AOwner, Adiar{})
+TConfiguracoesCTe::TConfiguracoesCTe(RAVOrIVi* AOwner)
+    : TConfiguracoes(AOwner, Adiar {})
 {
     CriarGrupos();
     SessaoIni = QStringLiteral("CTe");

@@ -9,7 +9,10 @@ namespace quorel::cte {
 
 class TGeralConfCTe : public TGeralConf {
 public:
-    explicit TGeralConfCTe(TConfiguracoes& AConfiguracoes) : TGeralConf(AConfiguracoes) {}
+    explicit TGeralConfCTe(TConfiguracoes& AConfiguracoes)
+        : TGeralConf(AConfiguracoes)
+    {
+    }
     void Assign(const TGeralConf& DeGeralConf) override;
     void GravarIni(TMemIniFile& AIni) const override;
     void LerIni(const TMemIniFile& AIni) override;
@@ -29,7 +32,10 @@ private:
 
 class TArquivosConfCTe : public TArquivosConf {
 public:
-    explicit TArquivosConfCTe(TConfiguracoes& AConfiguracoes) : TArquivosConf(AConfiguracoes) {}
+    explicit TArquivosConfCTe(TConfiguracoes& AConfiguracoes)
+        : TArquivosConf(AConfiguracoes)
+    {
+    }
     void Assign(const TArquivosConf& DeArquivosConf) override;
     void GravarIni(TMemIniFile& AIni) const override;
     void LerIni(const TMemIniFile& AIni) override;

@@ -25,7 +25,6 @@ namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
 
-
 TVORaCTeDACTEClass& dacteDe(TVORaCTe& c)
 {
     if (!c.DACTE())
@@ -51,7 +50,9 @@ Modelo modeloDoDocumento(int modelo)
 
 // ---- Conhecimento ------------------------------------------------------------------------------
 
-Conhecimento::Conhecimento(TConhecimentos& ALista) : FLista(ALista), FCTe(std::make_unique<TCTe>())
+Conhecimento::Conhecimento(TConhecimentos& ALista)
+    : FLista(ALista)
+    , FCTe(std::make_unique<TCTe>())
 {
     TVORaCTe& c = ALista.VORaCTe();
     const TConfiguracoesCTe& conf = c.Configuracoes();
@@ -129,8 +130,7 @@ void Conhecimento::Assinar()
     GerarXML();
     // The QR text needs only the key: worked out before signing, so a document whose state has
     // no QR address (or whose cUF is no state) fails with nothing signed.
-    const QString qrCode =
-        c.GetURLQRCode(FCTe->ide.cUF, FCTe->ide.tpAmb, FCTe->ide.tpEmis, FCTe->infCTe.Id, FCTe->infCTe.versao);
+    const QString qrCode = c.GetURLQRCode(FCTe->ide.cUF, FCTe->ide.tpAmb, FCTe->ide.tpEmis, FCTe->infCTe.Id, FCTe->infCTe.versao);
 
     // Signed over the element of the document's own model, as validation reads it.
     const QString assinado = ssl.Assinar(semDeclaracao(FXMLOriginal), elementoDocumento(), QStringLiteral("infCte"));

@@ -77,7 +77,10 @@ private:
 
 class TConhecimentos : public TListaDFe<Conhecimento, TVORaCTe> {
 public:
-    explicit TConhecimentos(TVORaCTe& AOwner) : TListaDFe(AOwner) {}
+    explicit TConhecimentos(TVORaCTe& AOwner)
+        : TListaDFe(AOwner)
+    {
+    }
 
     TVORaCTe& VORaCTe() const { return FDono; }
 

@@ -44,11 +44,7 @@ constexpr L<TpcteTipoCTe> kTpCTe[] = {{tcNormal, u"0", u"NORMAL"},
                                       {tcGTVe, u"4", u"GTVe"}};
 // There is no code 5: passenger transport is 6.
 constexpr L<TpcteTipoServico> kTpServ[] = {
-    {tsNormal, u"0", u"NORMAL"},           {tsSubcontratacao, u"1", u"SUBCONTRATAÇÃO"},
-    {tsRedespacho, u"2", u"REDESPACHO"},   {tsIntermediario, u"3", u"REDESP. INTERMEDIÁRIO"},
-    {tsMultimodal, u"4", u"VINC. A MULTIMODAL"}, {tsTranspPessoas, u"6", u"TRANSP. PESSOAS"},
-    {tsTranspValores, u"7", u"TRANSP. VALORES"}, {tsExcessoBagagem, u"8", u"EXCESSO BAGAGEM"},
-    {tsGTV, u"9", u"GTV"}};
+    {tsNormal, u"0", u"NORMAL"}, {tsSubcontratacao, u"1", u"SUBCONTRATAÇÃO"}, {tsRedespacho, u"2", u"REDESPACHO"}, {tsIntermediario, u"3", u"REDESP. INTERMEDIÁRIO"}, {tsMultimodal, u"4", u"VINC. A MULTIMODAL"}, {tsTranspPessoas, u"6", u"TRANSP. PESSOAS"}, {tsTranspValores, u"7", u"TRANSP. VALORES"}, {tsExcessoBagagem, u"8", u"EXCESSO BAGAGEM"}, {tsGTV, u"9", u"GTV"}};
 constexpr L<TpcteRetira> kRetira[] = {{rtSim, u"0"}, {rtNao, u"1"}};
 constexpr L<TpcteTomador> kTomador[] = {{TpcteTomador::tmRemetente, u"0", u"REMETENTE"},
                                         {TpcteTomador::tmExpedidor, u"1", u"EXPEDIDOR"},
@@ -58,17 +54,11 @@ constexpr L<TpcteTomador> kTomador[] = {{TpcteTomador::tmRemetente, u"0", u"REME
 constexpr L<TpcteLotacao> kLotacao[] = {{ltNao, u"0"}, {ltSim, u"1"}};
 constexpr L<TpcteDirecao> kDirecao[] = {{drNorte, u"N"}, {drLeste, u"L"}, {drSul, u"S"}, {drOeste, u"O"}};
 constexpr L<TpcteTipoTrafego> kTrafego[] = {{ttProprio, u"0"}, {ttMutuo, u"1"}, {ttRodoferroviario, u"2"}, {ttRodoviario, u"3"}};
-constexpr L<TpcteTipoDataPeriodo> kDataPeriodo[] = {{tdSemData, u"0"}, {tdNaData, u"1"},    {tdAteData, u"2"},
-                                                    {tdApartirData, u"3"}, {tdNoPeriodo, u"4"}, {tdNaoInformado, u"N"}};
-constexpr L<TpcteTipoHorarioIntervalo> kHorario[] = {{thSemHorario, u"0"},     {thNoHorario, u"1"},
-                                                     {thAteHorario, u"2"},     {thApartirHorario, u"3"},
-                                                     {thNoIntervalo, u"4"},    {thNaoInformado, u"N"}};
-constexpr L<TpcteTipoDocumento> kDocumento[] = {{tdDeclaracao, u"00"}, {tdDutoviario, u"10"}, {tdCFeSAT, u"59"},
-                                                {tdNFCe, u"65"},       {tdOutros, u"99"}};
+constexpr L<TpcteTipoDataPeriodo> kDataPeriodo[] = {{tdSemData, u"0"}, {tdNaData, u"1"}, {tdAteData, u"2"}, {tdApartirData, u"3"}, {tdNoPeriodo, u"4"}, {tdNaoInformado, u"N"}};
+constexpr L<TpcteTipoHorarioIntervalo> kHorario[] = {{thSemHorario, u"0"}, {thNoHorario, u"1"}, {thAteHorario, u"2"}, {thApartirHorario, u"3"}, {thNoIntervalo, u"4"}, {thNaoInformado, u"N"}};
+constexpr L<TpcteTipoDocumento> kDocumento[] = {{tdDeclaracao, u"00"}, {tdDutoviario, u"10"}, {tdCFeSAT, u"59"}, {tdNFCe, u"65"}, {tdOutros, u"99"}};
 constexpr L<TpcteTipoDocumentoAnterior> kDocAnterior[] = {
-    {daCTRC, u"00"}, {daCTAC, u"01"}, {daACT, u"02"}, {daNF7, u"03"}, {daNF27, u"04"},
-    {daCAN, u"05"},  {daCTMC, u"06"}, {daATRE, u"07"}, {daDTA, u"08"}, {daCAI, u"09"},
-    {daCCPI, u"10"}, {daCA, u"11"},   {daTIF, u"12"},  {daBL, u"13"},  {daOutros, u"99"}};
+    {daCTRC, u"00"}, {daCTAC, u"01"}, {daACT, u"02"}, {daNF7, u"03"}, {daNF27, u"04"}, {daCAN, u"05"}, {daCTMC, u"06"}, {daATRE, u"07"}, {daDTA, u"08"}, {daCAI, u"09"}, {daCCPI, u"10"}, {daCA, u"11"}, {daTIF, u"12"}, {daBL, u"13"}, {daOutros, u"99"}};
 constexpr L<TpcteTipoPropriedade> kPropriedade[] = {{tpProprio, u"P"}, {tpTerceiro, u"T"}};
 constexpr L<TpcteTrafegoMutuo> kTrafMutuo[] = {{TpcteTrafegoMutuo::tmOrigem, u"1"}, {TpcteTrafegoMutuo::tmDestino, u"2"}};
 constexpr L<TpcnindNegociavel> kNegociavel[] = {{inNaoNegociavel, u"0"}, {inNegociavel, u"1"}};
@@ -77,44 +67,26 @@ constexpr L<TpcteTipoVeiculo> kVeiculo[] = {{tvTracao, u"0"}, {tvReboque, u"1"}}
 constexpr L<TModeloCTe> kModelo[] = {{moCTe, u"57"}, {moGTVe, u"64"}, {moCTeOS, u"67"}};
 constexpr L<TEspecie> kEspecie[] = {{teNumerario, u"1"}, {teCheque, u"2"}, {teMoeda, u"3"}, {teOutros, u"4"}};
 constexpr L<TpcteRspSeg> kRspSeg[] = {
-    {rsRemetente, u"0", u"REMETENTE"},       {rsExpedidor, u"1", u"EXPEDIDOR"},
-    {rsRecebedor, u"2", u"RECEBEDOR"},       {rsDestinatario, u"3", u"DESTINATARIO"},
-    {rsEmitenteCTe, u"4", u"EMITENTE"},      {rsTomadorServico, u"5", u"TOMADOR SERVICO"}};
+    {rsRemetente, u"0", u"REMETENTE"}, {rsExpedidor, u"1", u"EXPEDIDOR"}, {rsRecebedor, u"2", u"RECEBEDOR"}, {rsDestinatario, u"3", u"DESTINATARIO"}, {rsEmitenteCTe, u"4", u"EMITENTE"}, {rsTomadorServico, u"5", u"TOMADOR SERVICO"}};
 constexpr L<TpInfManu> kInfManu[] = {
-    {imCEEAV, u"01"}, {imAPCDEA, u"02"}, {imSAC, u"03"},   {imAPDENR, u"04"}, {imAPQI, u"05"}, {imGSR, u"06"},
-    {imNR, u"07"},    {imAPCC, u"08"},   {imAAGA, u"09"},  {imPI965, u"10"},  {imPI966, u"11"}, {imPI967, u"12"},
-    {imPI968, u"13"}, {imPI969, u"14"},  {imPI970, u"15"}, {imOUTRO, u"99"}};
+    {imCEEAV, u"01"}, {imAPCDEA, u"02"}, {imSAC, u"03"}, {imAPDENR, u"04"}, {imAPQI, u"05"}, {imGSR, u"06"}, {imNR, u"07"}, {imAPCC, u"08"}, {imAAGA, u"09"}, {imPI965, u"10"}, {imPI966, u"11"}, {imPI967, u"12"}, {imPI968, u"13"}, {imPI969, u"14"}, {imPI970, u"15"}, {imOUTRO, u"99"}};
 // Layout 2.00 knew only nine handling codes and "others".
-constexpr L<TpInfManu> kInfManuV2[] = {{imCEEAV, u"1"}, {imAPCDEA, u"2"}, {imSAC, u"3"}, {imAPDENR, u"4"},
-                                       {imAPQI, u"5"},  {imGSR, u"6"},    {imNR, u"7"},  {imAPCC, u"8"},
-                                       {imAAGA, u"9"},  {imOUTRO, u"99"}};
+constexpr L<TpInfManu> kInfManuV2[] = {{imCEEAV, u"1"}, {imAPCDEA, u"2"}, {imSAC, u"3"}, {imAPDENR, u"4"}, {imAPQI, u"5"}, {imGSR, u"6"}, {imNR, u"7"}, {imAPCC, u"8"}, {imAAGA, u"9"}, {imOUTRO, u"99"}};
 constexpr L<TpUniMed> kUniMed[] = {{umKG, u"1"}, {umKGG, u"2"}, {umLitros, u"3"}, {umTI, u"4"}, {umUnidades, u"5"}};
 constexpr L<TtpFretamento> kFretamento[] = {{tfNenhum, u""}, {tfEventual, u"1"}, {tpContinuo, u"2"}};
-constexpr L<TtpComp> kComp[] = {{tcCustodia, u"1"}, {tcEmbarque, u"2"}, {tcTempodeespera, u"3"},
-                                {tcMalote, u"4"},   {tcAdValorem, u"5"}, {TtpComp::tcOutros, u"6"}};
+constexpr L<TtpComp> kComp[] = {{tcCustodia, u"1"}, {tcEmbarque, u"2"}, {tcTempodeespera, u"3"}, {tcMalote, u"4"}, {tcAdValorem, u"5"}, {TtpComp::tcOutros, u"6"}};
 constexpr L<TtpNumerario> kNumerario[] = {{tnNacional, u"1"}, {tnEstrangeiro, u"2"}};
 constexpr L<TCRT> kCRT[] = {{crtNenhum, u""}, {crtSimplesNacional, u"1"}, {crtSimplesExcessoReceita, u"2"}, {crtRegimeNormal, u"3"}};
 constexpr L<TVersaoCTe> kVersao[] = {{ve200, u"2.00"}, {ve300, u"3.00"}, {ve400, u"4.00"}};
 constexpr L<TLayOutCTe> kLayOut[] = {
-    {LayCTeRecepcao, u"CTeRecepcao"},         {LayCTeRetRecepcao, u"CTeRetRecepcao"},
-    {LayCTeCancelamento, u"CTeCancelamento"}, {LayCTeInutilizacao, u"CTeInutilizacao"},
-    {LayCTeConsulta, u"CTeConsultaProtocolo"}, {LayCTeStatusServico, u"CTeStatusServico"},
-    {LayCTeCadastro, u"CTeConsultaCadastro"}, {LayCTeEvento, u"RecepcaoEvento"},
-    {LayCTeEventoAN, u"RecepcaoEventoAN"},    {LayCTeDistDFeInt, u"CTeDistribuicaoDFe"},
-    {LayCTeRecepcaoOS, u"CTeRecepcaoOS"},     {LayCTeRecepcaoSinc, u"CTeRecepcaoSinc"},
-    {LayCTeRecepcaoGTVe, u"CTeRecepcaoGTVe"}};
+    {LayCTeRecepcao, u"CTeRecepcao"}, {LayCTeRetRecepcao, u"CTeRetRecepcao"}, {LayCTeCancelamento, u"CTeCancelamento"}, {LayCTeInutilizacao, u"CTeInutilizacao"}, {LayCTeConsulta, u"CTeConsultaProtocolo"}, {LayCTeStatusServico, u"CTeStatusServico"}, {LayCTeCadastro, u"CTeConsultaCadastro"}, {LayCTeEvento, u"RecepcaoEvento"}, {LayCTeEventoAN, u"RecepcaoEventoAN"}, {LayCTeDistDFeInt, u"CTeDistribuicaoDFe"}, {LayCTeRecepcaoOS, u"CTeRecepcaoOS"}, {LayCTeRecepcaoSinc, u"CTeRecepcaoSinc"}, {LayCTeRecepcaoGTVe, u"CTeRecepcaoGTVe"}};
 constexpr L<TpcnTpEvento> kEventos[] = {
-    {TpcnTpEvento::teNaoMapeado, u"-99999"},      {TpcnTpEvento::teCCe, u"110110"},
-    {TpcnTpEvento::teCancelamento, u"110111"},    {TpcnTpEvento::teEPEC, u"110113"},
-    {TpcnTpEvento::teMultiModal, u"110160"},      {TpcnTpEvento::teGTV, u"110170"},
-    {TpcnTpEvento::teComprEntrega, u"110180"},    {TpcnTpEvento::teCancComprEntrega, u"110181"},
-    {TpcnTpEvento::tePrestDesacordo, u"610110"},  {TpcnTpEvento::teMDFeAutorizado2, u"310610"},
-    {TpcnTpEvento::teMDFeCancelado2, u"310611"}};
+    {TpcnTpEvento::teNaoMapeado, u"-99999"}, {TpcnTpEvento::teCCe, u"110110"}, {TpcnTpEvento::teCancelamento, u"110111"}, {TpcnTpEvento::teEPEC, u"110113"}, {TpcnTpEvento::teMultiModal, u"110160"}, {TpcnTpEvento::teGTV, u"110170"}, {TpcnTpEvento::teComprEntrega, u"110180"}, {TpcnTpEvento::teCancComprEntrega, u"110181"}, {TpcnTpEvento::tePrestDesacordo, u"610110"}, {TpcnTpEvento::teMDFeAutorizado2, u"310610"}, {TpcnTpEvento::teMDFeCancelado2, u"310611"}};
 
 } // namespace
 
-#define QUOREL_CODEC_CTE(Enum, ParaTexto, DeTexto, Tabela)                                           \
-    QString ParaTexto(Enum t) { return EnumeradoToStr(t, Tabela); }                                   \
+#define QUOREL_CODEC_CTE(Enum, ParaTexto, DeTexto, Tabela)          \
+    QString ParaTexto(Enum t) { return EnumeradoToStr(t, Tabela); } \
     Enum DeTexto(bool& ok, const QString& s) { return StrToEnumerado(ok, s, Tabela); }
 
 QUOREL_CODEC_CTE(TpcteFormaPagamento, tpforPagToStr, StrTotpforPag, kForPag)
@@ -147,7 +119,10 @@ QUOREL_CODEC_CTE(TVersaoCTe, VersaoCTeToStr, StrToVersaoCTe, kVersao)
 QUOREL_CODEC_CTE(TLayOutCTe, LayOutToServico, ServicoToLayOut, kLayOut)
 #undef QUOREL_CODEC_CTE
 
-QString tpCTToStrText(TpcteTipoCTe t) { return EnumeradoToDescricao(t, kTpCTe); }
+QString tpCTToStrText(TpcteTipoCTe t)
+{
+    return EnumeradoToDescricao(t, kTpCTe);
+}
 QString tpforPagToStrText(TpcteFormaPagamento t) { return EnumeradoToDescricao(t, kForPag); }
 QString TpServToStrText(TpcteTipoServico t) { return EnumeradoToDescricao(t, kTpServ); }
 QString TpTomadorToStrText(TpcteTomador t) { return EnumeradoToDescricao(t, kTomador); }
@@ -156,14 +131,16 @@ QString TpRspSeguroToStrText(TpcteRspSeg t) { return EnumeradoToDescricao(t, kRs
 TSchemaCTe LayOutToSchema(TLayOutCTe t)
 {
     switch (t) {
-    case LayCTeRecepcao: case LayCTeRecepcaoSinc: return schCTe;
+    case LayCTeRecepcao:
+    case LayCTeRecepcaoSinc: return schCTe;
     case LayCTeRetRecepcao: return schconsReciCTe;
     case LayCTeCancelamento: return schcancCTe;
     case LayCTeInutilizacao: return schInutCTe;
     case LayCTeConsulta: return schconsSitCTe;
     case LayCTeStatusServico: return schconsStatServCTe;
     case LayCTeCadastro: return schconsCad;
-    case LayCTeEvento: case LayCTeEventoAN: return schEventoCTe;
+    case LayCTeEvento:
+    case LayCTeEventoAN: return schEventoCTe;
     case LayCTeDistDFeInt: return schdistDFeInt;
     case LayCTeRecepcaoOS: return schCTeOS;
     case LayCTeRecepcaoGTVe: return schGTVe;

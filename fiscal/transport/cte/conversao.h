@@ -10,62 +10,248 @@
 namespace quorel::cte {
 
 enum class TLayOutCTe {
-    LayCTeRecepcao, LayCTeRetRecepcao, LayCTeCancelamento, LayCTeInutilizacao, LayCTeConsulta, LayCTeStatusServico,
-    LayCTeCadastro, LayCTeEvento, LayCTeEventoAN, LayCTeDistDFeInt, LayCTeRecepcaoOS, LayCTeRecepcaoSinc,
+    LayCTeRecepcao,
+    LayCTeRetRecepcao,
+    LayCTeCancelamento,
+    LayCTeInutilizacao,
+    LayCTeConsulta,
+    LayCTeStatusServico,
+    LayCTeCadastro,
+    LayCTeEvento,
+    LayCTeEventoAN,
+    LayCTeDistDFeInt,
+    LayCTeRecepcaoOS,
+    LayCTeRecepcaoSinc,
     LayCTeRecepcaoGTVe
 };
 enum class TSchemaCTe {
-    schErro, schCTe, schCTeOS, schGTVe, schcancCTe, schInutCTe, schEventoCTe, schconsReciCTe, schconsSitCTe,
-    schconsStatServCTe, schconsCad, schcteModalAereo, schcteModalAquaviario, schcteModalDutoviario,
-    schcteModalFerroviario, schcteModalRodoviario, schcteMultiModal, schevEPECCTe, schevCancCTe, schevRegMultimodal,
-    schevCCeCTe, schdistDFeInt, schcteModalRodoviarioOS, schevPrestDesacordo, schevGTV, schevCECTe, schevCancCECTe
+    schErro,
+    schCTe,
+    schCTeOS,
+    schGTVe,
+    schcancCTe,
+    schInutCTe,
+    schEventoCTe,
+    schconsReciCTe,
+    schconsSitCTe,
+    schconsStatServCTe,
+    schconsCad,
+    schcteModalAereo,
+    schcteModalAquaviario,
+    schcteModalDutoviario,
+    schcteModalFerroviario,
+    schcteModalRodoviario,
+    schcteMultiModal,
+    schevEPECCTe,
+    schevCancCTe,
+    schevRegMultimodal,
+    schevCCeCTe,
+    schdistDFeInt,
+    schcteModalRodoviarioOS,
+    schevPrestDesacordo,
+    schevGTV,
+    schevCECTe,
+    schevCancCECTe
 };
 enum class TStatusVORaCTe {
-    stCTeIdle, stCTeStatusServico, stCTeRecepcao, stCTeRetRecepcao, stCTeConsulta, stCTeCancelamento,
-    stCTeInutilizacao, stCTeRecibo, stCTeCadastro, stCTeEmail, stCTeCCe, stCTeEvento, stCTeDistDFeInt,
+    stCTeIdle,
+    stCTeStatusServico,
+    stCTeRecepcao,
+    stCTeRetRecepcao,
+    stCTeConsulta,
+    stCTeCancelamento,
+    stCTeInutilizacao,
+    stCTeRecibo,
+    stCTeCadastro,
+    stCTeEmail,
+    stCTeCCe,
+    stCTeEvento,
+    stCTeDistDFeInt,
     stCTeEnvioWebService
 };
-enum class TModeloCTe { moCTe, moCTeOS, moGTVe };
+enum class TModeloCTe {
+    moCTe,
+    moCTeOS,
+    moGTVe
+};
 // Stored by the transport screens as the ordinal: 0 = 2.00, 1 = 3.00, 2 = 4.00 (the layout in
 // force, which takes every rule of 3.00 plus what its schemas add).
-enum class TVersaoCTe { ve200, ve300, ve400 };
-enum class TpcteFormaPagamento { fpPago, fpAPagar, fpOutros };
-enum class TpcteTipoCTe { tcNormal, tcComplemento, tcAnulacao, tcSubstituto, tcGTVe };
+enum class TVersaoCTe {
+    ve200,
+    ve300,
+    ve400
+};
+enum class TpcteFormaPagamento {
+    fpPago,
+    fpAPagar,
+    fpOutros
+};
+enum class TpcteTipoCTe {
+    tcNormal,
+    tcComplemento,
+    tcAnulacao,
+    tcSubstituto,
+    tcGTVe
+};
 enum class TpcteTipoServico {
-    tsNormal, tsSubcontratacao, tsRedespacho, tsIntermediario, tsMultimodal, tsTranspPessoas, tsTranspValores,
-    tsExcessoBagagem, tsGTV
+    tsNormal,
+    tsSubcontratacao,
+    tsRedespacho,
+    tsIntermediario,
+    tsMultimodal,
+    tsTranspPessoas,
+    tsTranspValores,
+    tsExcessoBagagem,
+    tsGTV
 };
-enum class TpcteRetira { rtSim, rtNao };
-enum class TpcteTomador { tmRemetente, tmExpedidor, tmRecebedor, tmDestinatario, tmOutros };
-enum class TpcteLotacao { ltNao, ltSim };
-enum class TpcteDirecao { drNorte, drLeste, drSul, drOeste };
-enum class TpcteTipoTrafego { ttProprio, ttMutuo, ttRodoferroviario, ttRodoviario };
-enum class TpcteTipoDataPeriodo { tdSemData, tdNaData, tdAteData, tdApartirData, tdNoPeriodo, tdNaoInformado };
+enum class TpcteRetira {
+    rtSim,
+    rtNao
+};
+enum class TpcteTomador {
+    tmRemetente,
+    tmExpedidor,
+    tmRecebedor,
+    tmDestinatario,
+    tmOutros
+};
+enum class TpcteLotacao {
+    ltNao,
+    ltSim
+};
+enum class TpcteDirecao {
+    drNorte,
+    drLeste,
+    drSul,
+    drOeste
+};
+enum class TpcteTipoTrafego {
+    ttProprio,
+    ttMutuo,
+    ttRodoferroviario,
+    ttRodoviario
+};
+enum class TpcteTipoDataPeriodo {
+    tdSemData,
+    tdNaData,
+    tdAteData,
+    tdApartirData,
+    tdNoPeriodo,
+    tdNaoInformado
+};
 enum class TpcteTipoHorarioIntervalo {
-    thSemHorario, thNoHorario, thAteHorario, thApartirHorario, thNoIntervalo, thNaoInformado
+    thSemHorario,
+    thNoHorario,
+    thAteHorario,
+    thApartirHorario,
+    thNoIntervalo,
+    thNaoInformado
 };
-enum class TpcteTipoDocumento { tdDeclaracao, tdDutoviario, tdCFeSAT, tdNFCe, tdOutros };
+enum class TpcteTipoDocumento {
+    tdDeclaracao,
+    tdDutoviario,
+    tdCFeSAT,
+    tdNFCe,
+    tdOutros
+};
 enum class TpcteTipoDocumentoAnterior {
-    daCTRC, daCTAC, daACT, daNF7, daNF27, daCAN, daCTMC, daATRE, daDTA, daCAI, daCCPI, daCA, daTIF, daBL, daOutros
+    daCTRC,
+    daCTAC,
+    daACT,
+    daNF7,
+    daNF27,
+    daCAN,
+    daCTMC,
+    daATRE,
+    daDTA,
+    daCAI,
+    daCCPI,
+    daCA,
+    daTIF,
+    daBL,
+    daOutros
 };
-enum class TpcteTipoPropriedade { tpProprio, tpTerceiro };
-enum class TpcteTrafegoMutuo { tmOrigem, tmDestino };
-enum class TpcnindNegociavel { inNaoNegociavel, inNegociavel };
-enum class TpcteTipoVeiculo { tvTracao, tvReboque };
-enum class TpcteRspSeg { rsRemetente, rsExpedidor, rsRecebedor, rsDestinatario, rsEmitenteCTe, rsTomadorServico };
-enum class TEspecie { teNumerario, teCheque, teMoeda, teOutros };
+enum class TpcteTipoPropriedade {
+    tpProprio,
+    tpTerceiro
+};
+enum class TpcteTrafegoMutuo {
+    tmOrigem,
+    tmDestino
+};
+enum class TpcnindNegociavel {
+    inNaoNegociavel,
+    inNegociavel
+};
+enum class TpcteTipoVeiculo {
+    tvTracao,
+    tvReboque
+};
+enum class TpcteRspSeg {
+    rsRemetente,
+    rsExpedidor,
+    rsRecebedor,
+    rsDestinatario,
+    rsEmitenteCTe,
+    rsTomadorServico
+};
+enum class TEspecie {
+    teNumerario,
+    teCheque,
+    teMoeda,
+    teOutros
+};
 enum class TpInfManu {
-    imCEEAV, imAPCDEA, imSAC, imAPDENR, imAPQI, imGSR, imNR, imAPCC, imAAGA, imPI965, imPI966, imPI967, imPI968,
-    imPI969, imPI970, imOUTRO
+    imCEEAV,
+    imAPCDEA,
+    imSAC,
+    imAPDENR,
+    imAPQI,
+    imGSR,
+    imNR,
+    imAPCC,
+    imAAGA,
+    imPI965,
+    imPI966,
+    imPI967,
+    imPI968,
+    imPI969,
+    imPI970,
+    imOUTRO
 };
-enum class TpUniMed { umKG, umKGG, umLitros, umTI, umUnidades };
-enum class TtpFretamento { tfNenhum, tfEventual, tpContinuo };
-enum class TtpComp { tcCustodia, tcEmbarque, tcTempodeespera, tcMalote, tcAdValorem, tcOutros };
-enum class TtpNumerario { tnNacional, tnEstrangeiro };
-enum class TCRT { crtNenhum, crtSimplesNacional, crtSimplesExcessoReceita, crtRegimeNormal };
+enum class TpUniMed {
+    umKG,
+    umKGG,
+    umLitros,
+    umTI,
+    umUnidades
+};
+enum class TtpFretamento {
+    tfNenhum,
+    tfEventual,
+    tpContinuo
+};
+enum class TtpComp {
+    tcCustodia,
+    tcEmbarque,
+    tcTempodeespera,
+    tcMalote,
+    tcAdValorem,
+    tcOutros
+};
+enum class TtpNumerario {
+    tnNacional,
+    tnEstrangeiro
+};
+enum class TCRT {
+    crtNenhum,
+    crtSimplesNacional,
+    crtSimplesExcessoReceita,
+    crtRegimeNormal
+};
 
-#define QUOREL_CODEC_CTE(Enum, ParaTexto, DeTexto)                                                   \
-    QString ParaTexto(Enum t);                                                                       \
+#define QUOREL_CODEC_CTE(Enum, ParaTexto, DeTexto) \
+    QString ParaTexto(Enum t);                     \
     Enum DeTexto(bool& ok, const QString& s);
 
 QUOREL_CODEC_CTE(TpcteFormaPagamento, tpforPagToStr, StrTotpforPag)

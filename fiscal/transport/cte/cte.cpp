@@ -124,8 +124,10 @@ bool TProcCTe::GerarXML()
         QString documento;
         QString protocolo;
         nProt.clear();
-        if (QFileInfo::exists(PathCTe)) documento = lerTexto(PathCTe);
-        else Gerador.wAlerta(u"XR04", u"CTe", u"CTe", u"Arquivo não encontrado");
+        if (QFileInfo::exists(PathCTe))
+            documento = lerTexto(PathCTe);
+        else
+            Gerador.wAlerta(u"XR04", u"CTe", u"CTe", u"Arquivo não encontrado");
         chCTe = chaveDoId(documento);
         if (chCTe.trimmed().isEmpty())
             Gerador.wAlerta(u"XR01", u"ID/CTe", u"Numero da chave do CTe", u"Nenhum valor informado");

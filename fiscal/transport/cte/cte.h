@@ -18,8 +18,8 @@ namespace quorel::cte {
 inline const QString kNamespaceCTe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
 
 struct TInfCTe {
-    QString Id;          // "CTe" + 44-digit key, set by the writer
-    double versao = 0;   // 2, 3 or 4
+    QString Id; // "CTe" + 44-digit key, set by the writer
+    double versao = 0; // 2, 3 or 4
     // versao="3.00" whatever the locale; a version of 0 or less reads as 2.00.
     QString VersaoStr() const;
 };
@@ -44,14 +44,18 @@ struct TEndereco {
     QString xPais;
 };
 
-struct TToma03 { TpcteTomador Toma = TpcteTomador::tmRemetente; };
+struct TToma03 {
+    TpcteTomador Toma = TpcteTomador::tmRemetente;
+};
 struct TToma4 {
     TpcteTomador toma = TpcteTomador::tmRemetente;
     QString CNPJCPF, IE, xNome, xFant, fone;
     TEndereco enderToma;
     QString email;
 };
-struct TinfPercursoCollectionItem { QString UFPer; };
+struct TinfPercursoCollectionItem {
+    QString UFPer;
+};
 using TinfPercursoCollection = TListaDona<TinfPercursoCollectionItem>;
 
 struct TIde {
@@ -92,21 +96,41 @@ struct TIde {
     QString xJust;
 };
 
-struct TObsContCollectionItem { QString xCampo, xTexto; };
+struct TObsContCollectionItem {
+    QString xCampo, xTexto;
+};
 using TObsContCollection = TListaDona<TObsContCollectionItem>;
-struct TPassCollectionItem { QString xPass; };
+struct TPassCollectionItem {
+    QString xPass;
+};
 using TPassCollection = TListaDona<TPassCollectionItem>;
 struct TFluxo {
     QString xOrig;
     TPassCollection pass;
     QString xDest, xRota;
 };
-struct TSemData { TpcteTipoDataPeriodo tpPer = TpcteTipoDataPeriodo::tdSemData; };
-struct TComData { TpcteTipoDataPeriodo tpPer = TpcteTipoDataPeriodo::tdSemData; QDateTime dProg; };
-struct TNoPeriodo { TpcteTipoDataPeriodo tpPer = TpcteTipoDataPeriodo::tdSemData; QDateTime dIni, dFim; };
-struct TSemHora { TpcteTipoHorarioIntervalo tpHor = TpcteTipoHorarioIntervalo::thSemHorario; };
-struct TComHora { TpcteTipoHorarioIntervalo tpHor = TpcteTipoHorarioIntervalo::thSemHorario; QDateTime hProg; };
-struct TNoInter { TpcteTipoHorarioIntervalo tpHor = TpcteTipoHorarioIntervalo::thSemHorario; QDateTime hIni, hFim; };
+struct TSemData {
+    TpcteTipoDataPeriodo tpPer = TpcteTipoDataPeriodo::tdSemData;
+};
+struct TComData {
+    TpcteTipoDataPeriodo tpPer = TpcteTipoDataPeriodo::tdSemData;
+    QDateTime dProg;
+};
+struct TNoPeriodo {
+    TpcteTipoDataPeriodo tpPer = TpcteTipoDataPeriodo::tdSemData;
+    QDateTime dIni, dFim;
+};
+struct TSemHora {
+    TpcteTipoHorarioIntervalo tpHor = TpcteTipoHorarioIntervalo::thSemHorario;
+};
+struct TComHora {
+    TpcteTipoHorarioIntervalo tpHor = TpcteTipoHorarioIntervalo::thSemHorario;
+    QDateTime hProg;
+};
+struct TNoInter {
+    TpcteTipoHorarioIntervalo tpHor = TpcteTipoHorarioIntervalo::thSemHorario;
+    QDateTime hIni, hFim;
+};
 // TipoData and TipoHora are no elements: they choose which date and time groups are written.
 struct TEntrega {
     TpcteTipoDataPeriodo TipoData = TpcteTipoDataPeriodo::tdSemData;
@@ -168,23 +192,43 @@ struct TDest {
 
 // ---- Values and taxes -------------------------------------------------------------------------
 
-struct TCompCollectionItem { QString xNome; Currency vComp; };
+struct TCompCollectionItem {
+    QString xNome;
+    Currency vComp;
+};
 using TCompCollection = TListaDona<TCompCollectionItem>;
 struct TVPrest {
     Currency vTPrest, vRec;
     TCompCollection Comp;
 };
 
-struct TCST00 { TpcnCSTIcms CST = TpcnCSTIcms::cst00; Currency vBC, pICMS, vICMS; };
-struct TCST20 { TpcnCSTIcms CST = TpcnCSTIcms::cst00; Currency pRedBC, vBC, pICMS, vICMS; };
-struct TCST45 { TpcnCSTIcms CST = TpcnCSTIcms::cst00; };
-struct TCST60 { TpcnCSTIcms CST = TpcnCSTIcms::cst00; Currency vBCSTRet, vICMSSTRet, pICMSSTRet, vCred; };
-struct TCST90 { TpcnCSTIcms CST = TpcnCSTIcms::cst00; Currency pRedBC, vBC, pICMS, vICMS, vCred; };
+struct TCST00 {
+    TpcnCSTIcms CST = TpcnCSTIcms::cst00;
+    Currency vBC, pICMS, vICMS;
+};
+struct TCST20 {
+    TpcnCSTIcms CST = TpcnCSTIcms::cst00;
+    Currency pRedBC, vBC, pICMS, vICMS;
+};
+struct TCST45 {
+    TpcnCSTIcms CST = TpcnCSTIcms::cst00;
+};
+struct TCST60 {
+    TpcnCSTIcms CST = TpcnCSTIcms::cst00;
+    Currency vBCSTRet, vICMSSTRet, pICMSSTRet, vCred;
+};
+struct TCST90 {
+    TpcnCSTIcms CST = TpcnCSTIcms::cst00;
+    Currency pRedBC, vBC, pICMS, vICMS, vCred;
+};
 struct TICMSOutraUF {
     TpcnCSTIcms CST = TpcnCSTIcms::cst00;
     Currency pRedBCOutraUF, vBCOutraUF, pICMSOutraUF, vICMSOutraUF;
 };
-struct TICMSSN { TpcnCSTIcms CST = TpcnCSTIcms::cst00; int indSN = 0; };
+struct TICMSSN {
+    TpcnCSTIcms CST = TpcnCSTIcms::cst00;
+    int indSN = 0;
+};
 // SituTrib is no element: it chooses the one subgroup the writer emits.
 struct TICMS {
     TpcnCSTIcms SituTrib = TpcnCSTIcms::cst00;
@@ -199,7 +243,9 @@ struct TICMS {
 struct TICMSUFFim {
     Currency vBCUFFim, pFCPUFFim, pICMSUFFim, pICMSInter, pICMSInterPart, vFCPUFFim, vICMSUFFim, vICMSUFIni;
 };
-struct TinfTribFed { Currency vPIS, vCOFINS, vIR, vINSS, vCSLL; };
+struct TinfTribFed {
+    Currency vPIS, vCOFINS, vIR, vINSS, vCSLL;
+};
 struct TImp {
     TICMS ICMS;
     Currency vTotTrib;
@@ -210,7 +256,11 @@ struct TImp {
 
 // ---- Normal-document content --------------------------------------------------------------------
 
-struct TInfQCollectionItem { TUnidMed cUnid = TUnidMed::uM3; QString tpMed; Currency qCarga; };
+struct TInfQCollectionItem {
+    TUnidMed cUnid = TUnidMed::uM3;
+    QString tpMed;
+    Currency qCarga;
+};
 using TInfQCollection = TListaDona<TInfQCollectionItem>;
 struct TInfCarga {
     Currency vCarga;
@@ -219,7 +269,9 @@ struct TInfCarga {
     Currency vCargaAverb;
 };
 
-struct TLacreCollectionItem { QString nLacre; };
+struct TLacreCollectionItem {
+    QString nLacre;
+};
 using TLacreCollection = TListaDona<TLacreCollectionItem>;
 struct TinfUnidCargaCollectionItem {
     TpcnUnidCarga tpUnidCarga = TpcnUnidCarga::ucContainer;
@@ -277,7 +329,9 @@ struct TIdDocAntPapCollectionItem {
     QString serie, subser, nDoc;
     QDateTime dEmi;
 };
-struct TIdDocAntEleCollectionItem { QString chave, chCTe; };
+struct TIdDocAntEleCollectionItem {
+    QString chave, chCTe;
+};
 struct TIdDocAntCollectionItem {
     TListaDona<TIdDocAntPapCollectionItem> idDocAntPap;
     TListaDona<TIdDocAntEleCollectionItem> idDocAntEle;
@@ -286,7 +340,9 @@ struct TEmiDocAntCollectionItem {
     QString CNPJCPF, IE, UF, xNome;
     TListaDona<TIdDocAntCollectionItem> idDocAnt;
 };
-struct TDocAnt { TListaDona<TEmiDocAntCollectionItem> emiDocAnt; };
+struct TDocAnt {
+    TListaDona<TEmiDocAntCollectionItem> emiDocAnt;
+};
 
 struct TSegCollectionItem {
     TpcteRspSeg respSeg = TpcteRspSeg::rsRemetente;
@@ -305,8 +361,15 @@ struct TVeicNovosCollectionItem {
 };
 using TVeicNovosCollection = TListaDona<TVeicNovosCollectionItem>;
 
-struct TFat { QString nFat; Currency vOrig, vDesc, vLiq; };
-struct TDupCollectionItem { QString nDup; QDateTime dVenc; Currency vDup; };
+struct TFat {
+    QString nFat;
+    Currency vOrig, vDesc, vLiq;
+};
+struct TDupCollectionItem {
+    QString nDup;
+    QDateTime dVenc;
+    Currency vDup;
+};
 using TDupCollection = TListaDona<TDupCollectionItem>;
 struct TCobr {
     TFat fat;
@@ -324,24 +387,39 @@ struct TTomaICMS {
     TRefNF refNF;
     QString refCte;
 };
-struct TTomaNaoICMS { QString refCteAnu; };
+struct TTomaNaoICMS {
+    QString refCteAnu;
+};
 struct TInfCteSub {
     QString chCte, refCteAnu;
     TTomaICMS tomaICMS;
     TTomaNaoICMS tomaNaoICMS;
     TIndicador indAlteraToma = TIndicador::tiNao;
 };
-struct TinfGlobalizado { QString xObs; };
-struct TinfCTeMultimodalCollectionItem { QString chCTeMultimodal; };
-struct TinfServVinc { TListaDona<TinfCTeMultimodalCollectionItem> infCTeMultimodal; };
-struct TinfServico { QString xDescServ; Currency qCarga; };
+struct TinfGlobalizado {
+    QString xObs;
+};
+struct TinfCTeMultimodalCollectionItem {
+    QString chCTeMultimodal;
+};
+struct TinfServVinc {
+    TListaDona<TinfCTeMultimodalCollectionItem> infCTeMultimodal;
+};
+struct TinfServico {
+    QString xDescServ;
+    Currency qCarga;
+};
 struct TinfDocRefCollectionItem {
     QString nDoc, serie, subserie;
     QDateTime dEmi;
     Currency vDoc;
     QString chBPe;
 };
-struct TinfGTVeCompCollectionItem { TtpComp tpComp = TtpComp::tcCustodia; Currency vComp; QString xComp; };
+struct TinfGTVeCompCollectionItem {
+    TtpComp tpComp = TtpComp::tcCustodia;
+    Currency vComp;
+    QString xComp;
+};
 struct TinfGTVeCollectionItem {
     QString chCTe;
     TListaDona<TinfGTVeCompCollectionItem> Comp;
@@ -349,14 +427,19 @@ struct TinfGTVeCollectionItem {
 
 // ---- Modals -------------------------------------------------------------------------------------
 
-struct TEmiOCC { QString CNPJ, cInt, IE, UF, fone; };
+struct TEmiOCC {
+    QString CNPJ, cInt, IE, UF, fone;
+};
 struct TOccCollectionItem {
     QString serie;
     int nOcc = 0;
     QDateTime dEmi;
     TEmiOCC emiOcc;
 };
-struct TValePedCollectionItem { QString CNPJForn, nCompra, CNPJPg; Currency vValePed; };
+struct TValePedCollectionItem {
+    QString CNPJForn, nCompra, CNPJPg;
+    Currency vValePed;
+};
 struct TProp {
     QString CNPJCPF, RNTRC, xNome, IE, UF;
     TpcteProp tpProp = TpcteProp::tpTACAgregado;
@@ -371,7 +454,9 @@ struct TVeicCollectionItem {
     QString UF;
     TProp Prop;
 };
-struct TMotoCollectionItem { QString xNome, CPF; };
+struct TMotoCollectionItem {
+    QString xNome, CPF;
+};
 struct TRodo {
     QString RNTRC;
     QDateTime dPrev;
@@ -393,15 +478,23 @@ struct TVeicOS {
     TPropOS prop;
     QString UF;
 };
-struct TinfFretamento { TtpFretamento tpFretamento = TtpFretamento::tfNenhum; QDateTime dhViagem; };
+struct TinfFretamento {
+    TtpFretamento tpFretamento = TtpFretamento::tfNenhum;
+    QDateTime dhViagem;
+};
 struct TRodoOS {
     QString TAF, NroRegEstadual;
     TVeicOS veic;
     TinfFretamento infFretamento;
 };
 
-struct TTarifa { QString CL, cTar; Currency vTar; };
-struct TpInfManuCollectionItem { TpInfManu nInfManu = TpInfManu::imCEEAV; };
+struct TTarifa {
+    QString CL, cTar;
+    Currency vTar;
+};
+struct TpInfManuCollectionItem {
+    TpInfManu nInfManu = TpInfManu::imCEEAV;
+};
 struct TNatCarga {
     QString xDime;
     TListaDona<TpInfManuCollectionItem> cinfManu;
@@ -416,9 +509,17 @@ struct TAereo {
     TNatCarga natCarga;
 };
 
-struct TBalsaCollectionItem { QString xBalsa; };
-struct TInfNFAquavCollectionItem { QString serie, nDoc; double unidRat = 0; };
-struct TInfNFeAquavCollectionItem { QString chave; double unidRat = 0; };
+struct TBalsaCollectionItem {
+    QString xBalsa;
+};
+struct TInfNFAquavCollectionItem {
+    QString serie, nDoc;
+    double unidRat = 0;
+};
+struct TInfNFeAquavCollectionItem {
+    QString chave;
+    double unidRat = 0;
+};
 struct TInfDocAquav {
     TListaDona<TInfNFAquavCollectionItem> infNF;
     TListaDona<TInfNFeAquavCollectionItem> infNFe;
@@ -471,7 +572,10 @@ struct TFerrov {
     TListaDona<TDetVagCollectionItem> detVag;
 };
 
-struct TDuto { Currency vTar; QDateTime dIni, dFim; };
+struct TDuto {
+    Currency vTar;
+    QDateTime dIni, dFim;
+};
 struct TMultimodal {
     QString COTM;
     TpcnindNegociavel indNegociavel = TpcnindNegociavel::inNaoNegociavel;
@@ -502,19 +606,28 @@ struct TInfCTeNorm {
     TListaDona<TinfGTVeCollectionItem> infGTVe;
 };
 
-struct TInfCteComp { QString chave; };
-struct TInfCteAnu { QString chCTe; QDateTime dEmi; };
+struct TInfCteComp {
+    QString chave;
+};
+struct TInfCteAnu {
+    QString chCTe;
+    QDateTime dEmi;
+};
 
 // ---- Closing and GTV-e groups -------------------------------------------------------------------
 
-struct TautXMLCollectionItem { QString CNPJCPF; };
+struct TautXMLCollectionItem {
+    QString CNPJCPF;
+};
 using TautXMLCollection = TListaDona<TautXMLCollectionItem>;
 struct TinfRespTec {
     QString CNPJ, xContato, email, fone;
     int idCSRT = 0;
     QString hashCSRT;
 };
-struct TinfCTeSupl { QString qrCodCTe; };
+struct TinfCTeSupl {
+    QString qrCodCTe;
+};
 
 struct TinfEspecieCollectionItem {
     TEspecie tpEspecie = TEspecie::teNumerario;
@@ -522,7 +635,9 @@ struct TinfEspecieCollectionItem {
     TtpNumerario tpNumerario = TtpNumerario::tnNacional;
     QString xMoedaEstr;
 };
-struct TinfVeiculoCollectionItem { QString placa, UF, RNTRC; };
+struct TinfVeiculoCollectionItem {
+    QString placa, UF, RNTRC;
+};
 struct TdetGTV {
     TListaDona<TinfEspecieCollectionItem> infEspecie;
     double qCarga = 0;
@@ -562,8 +677,8 @@ class TCTe {
 public:
     TInfCTe infCTe;
     TIde ide;
-    TCompl Compl;   // the layout's compl group ("compl" is a reserved word of C++)
-    TEmit Emit;   // the layout's emit group (Qt reserves the lower-case name)
+    TCompl Compl; // the layout's compl group ("compl" is a reserved word of C++)
+    TEmit Emit; // the layout's emit group (Qt reserves the lower-case name)
     TToma toma;
     TRem rem;
     TExped exped;

@@ -22,7 +22,8 @@ const char* const kHomologacao = "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM 
 
 } // namespace
 
-TCTeW::TCTeW(TCTe& AOwner) : CTe(&AOwner)
+TCTeW::TCTeW(TCTe& AOwner)
+    : CTe(&AOwner)
 {
     Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|CTe xmlns|infCte versao|ObsCont|ObsFisco|");
     Gerador.Opcoes.QuebraLinha = QStringLiteral(";");
@@ -207,8 +208,10 @@ void TCTeW::GerarIde()
     Gerador.wCampo(tcInt, u"#010", u"mod", 2, 2, 1, i.modelo, u"Modelo");
     Gerador.wCampo(tcInt, u"#011", u"serie", 1, 3, 1, i.serie, u"Série do Documento Fiscal");
     Gerador.wCampo(tcInt, u"#012", u"nCT", 1, 9, 1, i.nCT, u"Número do Documento Fiscal");
-    if (desde3()) wDataHoraZona("#013", "dhEmi", i.dhEmi, "Data de emissão");
-    else Gerador.wCampo(tcDatHor, u"#013", u"dhEmi", 19, 19, 1, i.dhEmi, u"Data de emissão");
+    if (desde3())
+        wDataHoraZona("#013", "dhEmi", i.dhEmi, "Data de emissão");
+    else
+        Gerador.wCampo(tcDatHor, u"#013", u"dhEmi", 19, 19, 1, i.dhEmi, u"Data de emissão");
     Gerador.wCampo(tcStr, u"#014", u"tpImp", 1, 1, 1, TpImpToStr(i.tpImp), u"Formato de Impressão do Documento Auxiliar");
     Gerador.wCampo(tcStr, u"#015", u"tpEmis", 1, 1, 1, TpEmisToStr(i.tpEmis), u"Forma de Emissão do DF-e");
     Gerador.wCampo(tcInt, u"#016", u"cDV", 1, 1, 1, i.cDV, u"Digito Verificador");
@@ -268,8 +271,10 @@ void TCTeW::GerarIde()
         GerarinfPercurso();
     }
     if (i.tpEmis == TpcnTipoEmissao::teFSDA) {
-        if (desde3()) wDataHoraZona("#057", "dhCont", i.dhCont, "Data e Hora de entrada em contingencia");
-        else Gerador.wCampo(tcDatHor, u"#057", u"dhCont", 19, 19, 1, i.dhCont, u"Data e Hora de entrada em contingencia");
+        if (desde3())
+            wDataHoraZona("#057", "dhCont", i.dhCont, "Data e Hora de entrada em contingencia");
+        else
+            Gerador.wCampo(tcDatHor, u"#057", u"dhCont", 19, 19, 1, i.dhCont, u"Data e Hora de entrada em contingencia");
         Gerador.wCampo(tcStr, u"#058", u"xJust", 15, 256, 1, i.xJust, u"Justificativa de entrada em contingencia");
     }
     Gerador.wGrupo(u"/ide");
@@ -318,14 +323,18 @@ void TCTeW::GerarinfPercurso()
 
 void TCTeW::GerarCNPJCPFParte(QAnyStringView idCnpj, QAnyStringView idCpf, const QString& cnpjcpf, int cPais)
 {
-    if (cPais == 1058) Gerador.wCampoCNPJCPF(idCnpj, idCpf, cnpjcpf, true, true);
-    else Gerador.wCampo(tcStr, idCnpj, u"CNPJ", 0, 14, 1, u"00000000000000", u"CNPJ(MF)");
+    if (cPais == 1058)
+        Gerador.wCampoCNPJCPF(idCnpj, idCpf, cnpjcpf, true, true);
+    else
+        Gerador.wCampo(tcStr, idCnpj, u"CNPJ", 0, 14, 1, u"00000000000000", u"CNPJ(MF)");
 }
 
 void TCTeW::GeraIE(QAnyStringView id, const QString& ie, const QString& uf)
 {
-    if (ie.trimmed() == u"ISENTO") Gerador.wCampo(tcStr, id, u"IE", 0, 14, 1, ie, u"Inscrição Estadual");
-    else Gerador.wCampo(tcStr, id, u"IE", 0, 14, 0, digitos(ie), u"Inscrição Estadual");
+    if (ie.trimmed() == u"ISENTO")
+        Gerador.wCampo(tcStr, id, u"IE", 0, 14, 1, ie, u"Inscrição Estadual");
+    else
+        Gerador.wCampo(tcStr, id, u"IE", 0, 14, 0, digitos(ie), u"Inscrição Estadual");
     if (Opcoes.ValidarInscricoes && !auxiliar::ValidarIE(ie, uf)) Gerador.wAlerta(id, u"IE", u"Inscrição Estadual", u"Conteúdo inválido");
 }
 
@@ -475,7 +484,9 @@ void TCTeW::GerarEntrega()
         Gerador.wCampo(tcStr, u"#071", u"tpPer", 1, 1, 1, TpDataPeriodoToStr(e.semData.tpPer), descPer);
         Gerador.wGrupo(u"/semData");
         break;
-    case tdNaData: case tdAteData: case tdApartirData:
+    case tdNaData:
+    case tdAteData:
+    case tdApartirData:
         Gerador.wGrupo(u"comData", u"#072");
         Gerador.wCampo(tcStr, u"#073", u"tpPer", 1, 1, 1, TpDataPeriodoToStr(e.comData.tpPer), descPer);
         Gerador.wCampo(tcDat, u"#074", u"dProg", 10, 10, 1, e.comData.dProg.date(), u"Data programada");
@@ -496,7 +507,9 @@ void TCTeW::GerarEntrega()
         Gerador.wCampo(tcStr, u"#080", u"tpHor", 1, 1, 1, TpHorarioIntervaloToStr(e.semHora.tpHor), descHor);
         Gerador.wGrupo(u"/semHora");
         break;
-    case thNoHorario: case thAteHorario: case thApartirHorario:
+    case thNoHorario:
+    case thAteHorario:
+    case thApartirHorario:
         Gerador.wGrupo(u"comHora", u"#081");
         Gerador.wCampo(tcStr, u"#082", u"tpHor", 1, 1, 1, TpHorarioIntervaloToStr(e.comHora.tpHor), descHor);
         wHora("#083", "hProg", e.comHora.hProg, "Hora programada");
@@ -526,12 +539,16 @@ void TCTeW::GerarObs(const TObsContCollection& lista, bool fisco)
         // The text filter keeps backspaces, which no XML document may carry.
         xCampo.removeIf([](QChar c) { return c.unicode() < 0x20; });
         Gerador.wGrupo(QString(u(grupo) + QStringLiteral(" xCampo=\"") + xCampo + u'"'), QStringView(fisco ? u"#095" : u"#092"));
-        if (fisco) Gerador.wCampo(tcStr, u"#096", u"xTexto", 1, 60, 1, o.xTexto, u"Observações de interesse do fisco");
-        else Gerador.wCampo(tcStr, u"#093", u"xTexto", 1, 160, 1, o.xTexto, u"Observações de interesse do contribuite");
+        if (fisco)
+            Gerador.wCampo(tcStr, u"#096", u"xTexto", 1, 60, 1, o.xTexto, u"Observações de interesse do fisco");
+        else
+            Gerador.wCampo(tcStr, u"#093", u"xTexto", 1, 160, 1, o.xTexto, u"Observações de interesse do contribuite");
         Gerador.wGrupo(QString(QStringLiteral("/") + u(grupo)));
     }
-    if (fisco) alertaOcorrencias("#094", "ObsFisco", lista.Count(), 10, "Observações de interesse do fisco");
-    else alertaOcorrencias("#091", "ObsCont", lista.Count(), 10, "Observações de interesse do contribuite");
+    if (fisco)
+        alertaOcorrencias("#094", "ObsFisco", lista.Count(), 10, "Observações de interesse do fisco");
+    else
+        alertaOcorrencias("#091", "ObsCont", lista.Count(), 10, "Observações de interesse do contribuite");
 }
 
 void TCTeW::GerarEmit()

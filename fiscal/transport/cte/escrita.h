@@ -68,14 +68,14 @@ private:
     struct Parte {
         const char* grupo;
         int idGrupo;
-        int idNumero;       // CNPJ id; CPF is the next one
+        int idNumero; // CNPJ id; CPF is the next one
         int idIE;
         int idNome;
-        int idFant;         // 0 when the party has no trade name
+        int idFant; // 0 when the party has no trade name
         int idFone;
-        int idISUF;         // 0 when the party has no SUFRAMA registration
+        int idISUF; // 0 when the party has no SUFRAMA registration
         const char* grupoEndereco;
-        int idEndereco;     // group id; the ten elements follow
+        int idEndereco; // group id; the ten elements follow
         int idEmail;
         bool nomeHomologacao;
     };

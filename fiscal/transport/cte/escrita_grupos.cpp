@@ -171,7 +171,8 @@ void TCTeW::GerarautXML()
     for (qsizetype k = 0; k < lista.Count(); ++k) {
         const QString numero = lista.Items(k).CNPJCPF.trimmed();
         bool repetido = false;
-        for (const QString& p : partes) repetido = repetido || numero == p;
+        for (const QString& p : partes)
+            repetido = repetido || numero == p;
         if (!repetido) restantes.New() = lista.Items(k);
     }
     lista = std::move(restantes);

@@ -22,8 +22,10 @@ void TCTeW::wRNTRC(const char* id, const QString& rntrc)
 {
     // Only the exact word counts as exempt; anything else is reduced to its digits.
     const QString desc = QStringLiteral("Registro Nacional de Transportadores Rodoviários de Carga");
-    if (rntrc == u"ISENTO") Gerador.wCampo(tcStr, u(id), u"RNTRC", 6, 6, 1, u"ISENTO", desc);
-    else Gerador.wCampo(tcStr, u(id), u"RNTRC", 8, 8, 1, digitos(rntrc), desc);
+    if (rntrc == u"ISENTO")
+        Gerador.wCampo(tcStr, u(id), u"RNTRC", 6, 6, 1, u"ISENTO", desc);
+    else
+        Gerador.wCampo(tcStr, u(id), u"RNTRC", 8, 8, 1, digitos(rntrc), desc);
 }
 
 void TCTeW::wIEProprietario(const char* id, const QString& ie, const QString& uf)
@@ -43,8 +45,10 @@ void TCTeW::GerarInfModal()
     Gerador.wGrupo(QString(QStringLiteral("infModal versaoModal=\"") + GetVersaoModalCTe(VersaoDF, i.modal) + u'"'), u"#366");
     switch (TpModalToStr(i.modal).toInt()) {
     case 1:
-        if (modelo() == 67) GerarRodoOS();
-        else GerarRodo();
+        if (modelo() == 67)
+            GerarRodoOS();
+        else
+            GerarRodo();
         break;
     case 2: GerarAereo(); break;
     case 3: GerarAquav(); break;
@@ -157,8 +161,10 @@ void TCTeW::GerarRodoOS()
     const TRodoOS& r = CTe->infCTeNorm.rodoOS;
     Gerador.wGrupo(u"rodoOS", u"#01");
     const bool comTAF = !r.TAF.isEmpty();
-    if (comTAF) Gerador.wCampo(tcStr, u"#02", u"TAF", 12, 12, 1, r.TAF, u"Termo de Autorização de Fretamento");
-    else Gerador.wCampo(tcStr, u"#03", u"NroRegEstadual", 25, 25, 1, r.NroRegEstadual, u"Número do Registro Estadual");
+    if (comTAF)
+        Gerador.wCampo(tcStr, u"#02", u"TAF", 12, 12, 1, r.TAF, u"Termo de Autorização de Fretamento");
+    else
+        Gerador.wCampo(tcStr, u"#03", u"NroRegEstadual", 25, 25, 1, r.NroRegEstadual, u"Número do Registro Estadual");
     const TVeicOS& v = r.veic;
     if (!vazio(v.placa)) {
         Gerador.wGrupo(u"veic", u"#04");
@@ -169,8 +175,10 @@ void TCTeW::GerarRodoOS()
             Gerador.wGrupo(u"prop", u"#07");
             Gerador.wCampoCNPJCPF(u"#08", u"#09", p.CNPJCPF, true, true);
             // The carrier's own TAF decides which registration its vehicle owner shows.
-            if (comTAF) Gerador.wCampo(tcStr, u"#10", u"TAF", 12, 12, 1, p.TAF, u"Termo de Autorização de Fretamento");
-            else Gerador.wCampo(tcStr, u"#11", u"NroRegEstadual", 25, 25, 1, p.NroRegEstadual, u"Número do Registro Estadual");
+            if (comTAF)
+                Gerador.wCampo(tcStr, u"#10", u"TAF", 12, 12, 1, p.TAF, u"Termo de Autorização de Fretamento");
+            else
+                Gerador.wCampo(tcStr, u"#11", u"NroRegEstadual", 25, 25, 1, p.NroRegEstadual, u"Número do Registro Estadual");
             Gerador.wCampo(tcStr, u"#12", u"xNome", 2, 60, 1, p.xNome, u"Razão Social ou Nome");
             wIEProprietario("#13", p.IE, p.UF);
             Gerador.wCampo(tcStr, u"#14", u"UF", 2, 2, 1, p.UF, u"Código do UF (Unidade da Federação)");
@@ -222,8 +230,10 @@ void TCTeW::GerarAereo()
         Gerador.wCampo(tcStr, u"#12", u"xDime", 5, 14, 0, n.xDime, u"Dimensão");
         for (qsizetype k = 0; k < n.cinfManu.Count(); ++k) {
             const TpInfManu v = n.cinfManu.Items(k).nInfManu;
-            if (abaixo3()) Gerador.wCampo(tcInt, u"#13", u"cInfManu", 1, 2, 0, TpInfManuToStrV2(v).toInt(), u"Informações de Manuseio");
-            else Gerador.wCampo(tcInt, u"#13", u"cInfManu", 2, 2, 0, TpInfManuToStr(v).toInt(), u"Informações de Manuseio");
+            if (abaixo3())
+                Gerador.wCampo(tcInt, u"#13", u"cInfManu", 1, 2, 0, TpInfManuToStrV2(v).toInt(), u"Informações de Manuseio");
+            else
+                Gerador.wCampo(tcInt, u"#13", u"cInfManu", 2, 2, 0, TpInfManuToStr(v).toInt(), u"Informações de Manuseio");
         }
         if (abaixo3()) Gerador.wCampo(tcStr, u"#14", u"cIMP", 3, 3, 1, n.cIMP, u"Carga Especial");
         Gerador.wGrupo(u"/natCarga");

@@ -83,7 +83,9 @@ void TCTeW::GerarICMS()
         Gerador.wGrupo(u"/ICMS20");
         break;
     }
-    case cst40: case cst41: case cst51:
+    case cst40:
+    case cst41:
+    case cst51:
         Gerador.wGrupo(u"ICMS45", u"#227");
         Gerador.wCampo(tcStr, u"#228", u"CST", 2, 2, 1, CSTICMSToStr(icms.ICMS45.CST), descCST);
         Gerador.wGrupo(u"/ICMS45");
@@ -296,11 +298,13 @@ void TCTeW::GerarUnidades(const TListaDona<TinfUnidTranspCollectionItem>& transp
                        u"Tipo de Unidade de Transporte");
         Gerador.wCampo(tcStr, id3(T + 2), u"idUnidTransp", 1, 20, 1, t.idUnidTransp, u"Identificação da Unidade de Transporte");
         lacres(t.lacUnidTransp, "lacUnidTransp", T + 3);
-        for (qsizetype j = 0; j < t.infUnidCarga.Count(); ++j) unidadeCarga(t.infUnidCarga.Items(j), T + 5, T + 10);
+        for (qsizetype j = 0; j < t.infUnidCarga.Count(); ++j)
+            unidadeCarga(t.infUnidCarga.Items(j), T + 5, T + 10);
         Gerador.wCampo(tcDe2, id3(T + 11), u"qtdRat", 1, 5, 0, t.qtdRat, u"Quantidade Rateada");
         Gerador.wGrupo(u"/infUnidTransp");
     }
-    for (qsizetype k = 0; k < carga.Count(); ++k) unidadeCarga(carga.Items(k), C, C + 5);
+    for (qsizetype k = 0; k < carga.Count(); ++k)
+        unidadeCarga(carga.Items(k), C, C + 5);
 }
 
 void TCTeW::GerarinfDoc()
@@ -369,8 +373,10 @@ void TCTeW::GerarDocAnt()
         const auto& e = d.emiDocAnt.Items(k);
         Gerador.wGrupo(u"emiDocAnt", u"#345");
         Gerador.wCampoCNPJCPF(u"#346", u"#347", e.CNPJCPF, true, true);
-        if (e.IE.trimmed() == u"ISENTO") Gerador.wCampo(tcStr, u"#348", u"IE", 0, 14, 1, e.IE, u"Inscrição Estadual");
-        else Gerador.wCampo(tcStr, u"#348", u"IE", 2, 14, 1, digitos(e.IE), u"Inscrição Estadual");
+        if (e.IE.trimmed() == u"ISENTO")
+            Gerador.wCampo(tcStr, u"#348", u"IE", 0, 14, 1, e.IE, u"Inscrição Estadual");
+        else
+            Gerador.wCampo(tcStr, u"#348", u"IE", 2, 14, 1, digitos(e.IE), u"Inscrição Estadual");
         if (Opcoes.ValidarInscricoes && !auxiliar::ValidarIE(e.IE, e.UF))
             Gerador.wAlerta(u"#348", u"IE", u"Inscrição Estadual", u"Conteúdo inválido");
         Gerador.wCampo(tcStr, u"#349", u"UF", 2, 2, 1, e.UF, u"Sigla da UF");

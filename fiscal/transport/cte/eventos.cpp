@@ -48,7 +48,7 @@ constexpr const char* kRaizesEvento[] = {"eventoCTe", "evento"};
 constexpr const char* kRaizesResposta[] = {"retEnvEvento", "retEventoCTe", "retEvento"};
 
 // The CT-e's names and limits in the event frame the transport families share.
-const evento_dfe::FormaEvento<TInfEvento, TRetInfEvento> kForma{
+const evento_dfe::FormaEvento<TInfEvento, TRetInfEvento> kForma {
     .raiz = u"eventoCTe",
     .ns = kNamespaceCTe,
     .chave = &TInfEvento::chCTe,
@@ -75,10 +75,35 @@ int TInfEvento::cOrgao() const
     if (tpEvento == TpcnTpEvento::teEPEC) {
         // An EPEC goes to the contingency authoriser of the issuing state.
         switch (uf) {
-        case 0: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 21: case 22: case 23: case 24:
-        case 25: case 27: case 28: case 29: case 31: case 32: case 33: case 41: case 42: case 43: case 52: case 53:
+        case 0:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 27:
+        case 28:
+        case 29:
+        case 31:
+        case 32:
+        case 33:
+        case 41:
+        case 42:
+        case 43:
+        case 52:
+        case 53:
             return 35;
-        case 26: case 35: case 50: case 51: return 43;
+        case 26:
+        case 35:
+        case 50:
+        case 51: return 43;
         default: return 0;
         }
     }

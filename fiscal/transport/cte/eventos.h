@@ -40,7 +40,9 @@ struct TInfEspecieEventoItem {
     TEspecie tpEspecie = TEspecie::teNumerario;
     Currency vEspecie;
 };
-struct TInfRemDest { QString CNPJCPF, IE, UF, xNome; };
+struct TInfRemDest {
+    QString CNPJCPF, IE, UF, xNome;
+};
 struct TInfGTVCollectionItem {
     QString nDoc, id, serie, subserie;
     QDateTime dEmi;
@@ -50,7 +52,9 @@ struct TInfGTVCollectionItem {
     TInfRemDest rem, dest;
     QString placa, UF, RNTRC;
 };
-struct TInfEntregaCollectionItem { QString chNFe; };
+struct TInfEntregaCollectionItem {
+    QString chNFe;
+};
 
 class TDetEvento {
 public:
@@ -82,7 +86,7 @@ private:
 
 class TInfEvento : public evento_dfe::TInfEventoDFe {
 public:
-    QString CNPJ;   // the author's CNPJ or CPF
+    QString CNPJ; // the author's CNPJ or CPF
     // The receiving body: for an EPEC the authoriser of the issuing state's contingency; otherwise
     // the stored body, or when it is 0 the state code at the head of the key (0 if not digits).
     int cOrgao() const;

@@ -7,7 +7,10 @@ namespace quorel::cte {
 
 class EVORaCTeException : public VIROrEZoZevuverev {
 public:
-    explicit EVORaCTeException(QString mensagem) : VIROrEZoZevuverev(std::move(mensagem)) {}
+    explicit EVORaCTeException(QString mensagem)
+        : VIROrEZoZevuverev(std::move(mensagem))
+    {
+    }
 };
 
 } // namespace quorel::cte

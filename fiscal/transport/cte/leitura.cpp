@@ -93,12 +93,12 @@ template <typename P>
 void lerParte(const Campos& c, P& p)
 {
     static constexpr Campo<P> campos[] = {cnpjcpf(&P::CNPJCPF), texto("IE", &P::IE), texto("xNome", &P::xNome),
-                                      texto("fone", &P::fone), texto("email", &P::email)};
+                                          texto("fone", &P::fone), texto("email", &P::email)};
     lerCampos(c, p, campos);
 }
 
 constexpr Campo<TEndereco> kEndereco[] = {inteiro("CEP", &TEndereco::CEP), inteiro("cPais", &TEndereco::cPais),
-                                      texto("xPais", &TEndereco::xPais)};
+                                          texto("xPais", &TEndereco::xPais)};
 constexpr Campo<TEnderEmit> kEnderEmit[] = {inteiro("CEP", &TEnderEmit::CEP), texto("fone", &TEnderEmit::fone)};
 
 // An address group (the current group) with its country.
@@ -117,27 +117,27 @@ void lerEnderEmit(const Campos& c, TEnderEmit& e)
 }
 
 constexpr Campo<TCompl> kCompl[] = {texto("xCaracAd", &TCompl::xCaracAd), texto("xCaracSer", &TCompl::xCaracSer),
-                                texto("xEmi", &TCompl::xEmi),         texto("origCalc", &TCompl::origCalc),
-                                texto("destCalc", &TCompl::destCalc), texto("xObs", &TCompl::xObs)};
+                                    texto("xEmi", &TCompl::xEmi), texto("origCalc", &TCompl::origCalc),
+                                    texto("destCalc", &TCompl::destCalc), texto("xObs", &TCompl::xObs)};
 constexpr Campo<TFluxo> kFluxo[] = {texto("xOrig", &TFluxo::xOrig), texto("xDest", &TFluxo::xDest), texto("xRota", &TFluxo::xRota)};
 constexpr Campo<TPassCollectionItem> kPass[] = {texto("xPass", &TPassCollectionItem::xPass)};
 constexpr Campo<TSemData> kSemData[] = {codigo<&TSemData::tpPer, StrToTpDataPeriodo>("tpPer")};
 constexpr Campo<TComData> kComData[] = {codigo<&TComData::tpPer, StrToTpDataPeriodo>("tpPer"), dataDia("dProg", &TComData::dProg)};
 constexpr Campo<TNoPeriodo> kNoPeriodo[] = {codigo<&TNoPeriodo::tpPer, StrToTpDataPeriodo>("tpPer"),
-                                        dataDia("dIni", &TNoPeriodo::dIni), dataDia("dFim", &TNoPeriodo::dFim)};
+                                            dataDia("dIni", &TNoPeriodo::dIni), dataDia("dFim", &TNoPeriodo::dFim)};
 constexpr Campo<TSemHora> kSemHora[] = {codigo<&TSemHora::tpHor, StrToTpHorarioIntervalo>("tpHor")};
 constexpr Campo<TComHora> kComHora[] = {codigo<&TComHora::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hProg", &TComHora::hProg)};
 constexpr Campo<TNoInter> kNoInter[] = {codigo<&TNoInter::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hIni", &TNoInter::hIni),
-                                    hora("hFim", &TNoInter::hFim)};
+                                        hora("hFim", &TNoInter::hFim)};
 
-constexpr Campo<TEmit> kEmit[] = {cnpjcpf(&TEmit::CNPJ),           texto("IE", &TEmit::IE),
-                              texto("IEST", &TEmit::IEST),      texto("xNome", &TEmit::xNome),
-                              texto("xFant", &TEmit::xFant),    codigo<&TEmit::CRT, StrToCRTCTe>("CRT")};
+constexpr Campo<TEmit> kEmit[] = {cnpjcpf(&TEmit::CNPJ), texto("IE", &TEmit::IE),
+                                  texto("IEST", &TEmit::IEST), texto("xNome", &TEmit::xNome),
+                                  texto("xFant", &TEmit::xFant), codigo<&TEmit::CRT, StrToCRTCTe>("CRT")};
 constexpr Campo<TLocColeta> kLocal[] = {cnpjcpf(&TLocColeta::CNPJCPF), texto("xNome", &TLocColeta::xNome)};
 constexpr Campo<TRem> kRem[] = {texto("IE", &TRem::IE), texto("xFant", &TRem::xFant), texto("fone", &TRem::fone),
-                            texto("email", &TRem::email)};
+                                texto("email", &TRem::email)};
 constexpr Campo<TDest> kDest[] = {texto("IE", &TDest::IE), texto("fone", &TDest::fone), texto("ISUF", &TDest::ISUF),
-                              texto("email", &TDest::email)};
+                                  texto("email", &TDest::email)};
 
 // A carried note or other document: the elements its group holds in every layout and place.
 constexpr Campo<TInfNFCollectionItem> kInfNF[] = {
@@ -158,7 +158,7 @@ constexpr Campo<TInfNFCollectionItem> kInfNF[] = {
     texto("PIN", &TInfNFCollectionItem::PIN),
 };
 constexpr Campo<TInfNFeCollectionItem> kInfNFe[] = {texto("chave", &TInfNFeCollectionItem::chave),
-                                                texto("PIN", &TInfNFeCollectionItem::PIN)};
+                                                    texto("PIN", &TInfNFeCollectionItem::PIN)};
 constexpr Campo<TInfOutrosCollectionItem> kInfOutros[] = {
     codigo<&TInfOutrosCollectionItem::tpDoc, StrToTpDocumento>("tpDoc"),
     texto("descOutros", &TInfOutrosCollectionItem::descOutros),
@@ -174,33 +174,37 @@ constexpr Campo<TinfEspecieCollectionItem> kEspecie[] = {
     texto("xMoedaEstr", &TinfEspecieCollectionItem::xMoedaEstr),
 };
 constexpr Campo<TinfVeiculoCollectionItem> kVeiculoGTV[] = {texto("placa", &TinfVeiculoCollectionItem::placa),
-                                                        texto("UF", &TinfVeiculoCollectionItem::UF),
-                                                        texto("RNTRC", &TinfVeiculoCollectionItem::RNTRC)};
+                                                            texto("UF", &TinfVeiculoCollectionItem::UF),
+                                                            texto("RNTRC", &TinfVeiculoCollectionItem::RNTRC)};
 
 constexpr Campo<TVPrest> kVPrest[] = {moeda("vTPrest", &TVPrest::vTPrest), moeda("vRec", &TVPrest::vRec)};
 constexpr Campo<TCompCollectionItem> kComp[] = {texto("xNome", &TCompCollectionItem::xNome), moeda("vComp", &TCompCollectionItem::vComp)};
 constexpr Campo<TImp> kImp[] = {moeda("vTotTrib", &TImp::vTotTrib), texto("infAdFisco", &TImp::infAdFisco)};
 constexpr Campo<TICMSUFFim> kICMSUFFim[] = {
-    moeda("vBCUFFim", &TICMSUFFim::vBCUFFim),     moeda("pFCPUFFim", &TICMSUFFim::pFCPUFFim),
-    moeda("pICMSUFFim", &TICMSUFFim::pICMSUFFim), moeda("pICMSInter", &TICMSUFFim::pICMSInter),
-    moeda("pICMSInterPart", &TICMSUFFim::pICMSInterPart), moeda("vFCPUFFim", &TICMSUFFim::vFCPUFFim),
-    moeda("vICMSUFFim", &TICMSUFFim::vICMSUFFim), moeda("vICMSUFIni", &TICMSUFFim::vICMSUFIni),
+    moeda("vBCUFFim", &TICMSUFFim::vBCUFFim),
+    moeda("pFCPUFFim", &TICMSUFFim::pFCPUFFim),
+    moeda("pICMSUFFim", &TICMSUFFim::pICMSUFFim),
+    moeda("pICMSInter", &TICMSUFFim::pICMSInter),
+    moeda("pICMSInterPart", &TICMSUFFim::pICMSInterPart),
+    moeda("vFCPUFFim", &TICMSUFFim::vFCPUFFim),
+    moeda("vICMSUFFim", &TICMSUFFim::vICMSUFFim),
+    moeda("vICMSUFIni", &TICMSUFFim::vICMSUFIni),
 };
 constexpr Campo<TinfTribFed> kTribFed[] = {moeda("vPIS", &TinfTribFed::vPIS), moeda("vCOFINS", &TinfTribFed::vCOFINS),
-                                       moeda("vIR", &TinfTribFed::vIR),   moeda("vINSS", &TinfTribFed::vINSS),
-                                       moeda("vCSLL", &TinfTribFed::vCSLL)};
+                                           moeda("vIR", &TinfTribFed::vIR), moeda("vINSS", &TinfTribFed::vINSS),
+                                           moeda("vCSLL", &TinfTribFed::vCSLL)};
 
 constexpr Campo<TCST00> kICMS00[] = {codigo<&TCST00::CST, StrToCSTICMS>("CST"), moeda("vBC", &TCST00::vBC),
-                                 moeda("pICMS", &TCST00::pICMS), moeda("vICMS", &TCST00::vICMS)};
+                                     moeda("pICMS", &TCST00::pICMS), moeda("vICMS", &TCST00::vICMS)};
 constexpr Campo<TCST20> kICMS20[] = {codigo<&TCST20::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST20::pRedBC),
-                                 moeda("vBC", &TCST20::vBC), moeda("pICMS", &TCST20::pICMS), moeda("vICMS", &TCST20::vICMS)};
+                                     moeda("vBC", &TCST20::vBC), moeda("pICMS", &TCST20::pICMS), moeda("vICMS", &TCST20::vICMS)};
 constexpr Campo<TCST45> kICMS45[] = {codigo<&TCST45::CST, StrToCSTICMS>("CST")};
 constexpr Campo<TCST60> kICMS60[] = {codigo<&TCST60::CST, StrToCSTICMS>("CST"), moeda("vBCSTRet", &TCST60::vBCSTRet),
-                                 moeda("vICMSSTRet", &TCST60::vICMSSTRet), moeda("pICMSSTRet", &TCST60::pICMSSTRet),
-                                 moeda("vCred", &TCST60::vCred)};
+                                     moeda("vICMSSTRet", &TCST60::vICMSSTRet), moeda("pICMSSTRet", &TCST60::pICMSSTRet),
+                                     moeda("vCred", &TCST60::vCred)};
 constexpr Campo<TCST90> kICMS90[] = {codigo<&TCST90::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST90::pRedBC),
-                                 moeda("vBC", &TCST90::vBC), moeda("pICMS", &TCST90::pICMS), moeda("vICMS", &TCST90::vICMS),
-                                 moeda("vCred", &TCST90::vCred)};
+                                     moeda("vBC", &TCST90::vBC), moeda("pICMS", &TCST90::pICMS), moeda("vICMS", &TCST90::vICMS),
+                                     moeda("vCred", &TCST90::vCred)};
 constexpr Campo<TICMSOutraUF> kICMSOutraUF[] = {
     codigo<&TICMSOutraUF::CST, StrToCSTICMS>("CST"), moeda("pRedBCOutraUF", &TICMSOutraUF::pRedBCOutraUF),
     moeda("vBCOutraUF", &TICMSOutraUF::vBCOutraUF), moeda("pICMSOutraUF", &TICMSOutraUF::pICMSOutraUF),
@@ -209,13 +213,13 @@ constexpr Campo<TICMSSN> kICMSSN[] = {codigo<&TICMSSN::CST, StrToCSTICMS>("CST")
 
 constexpr Campo<TinfServico> kServico[] = {texto("xDescServ", &TinfServico::xDescServ), moeda("qCarga", &TinfServico::qCarga, tcDe4)};
 constexpr Campo<TinfDocRefCollectionItem> kDocRef[] = {
-    bruto("nDoc", &TinfDocRefCollectionItem::nDoc),         texto("serie", &TinfDocRefCollectionItem::serie),
+    bruto("nDoc", &TinfDocRefCollectionItem::nDoc), texto("serie", &TinfDocRefCollectionItem::serie),
     texto("subserie", &TinfDocRefCollectionItem::subserie), dataDia("dEmi", &TinfDocRefCollectionItem::dEmi),
-    moeda("vDoc", &TinfDocRefCollectionItem::vDoc),         texto("chBPe", &TinfDocRefCollectionItem::chBPe)};
+    moeda("vDoc", &TinfDocRefCollectionItem::vDoc), texto("chBPe", &TinfDocRefCollectionItem::chBPe)};
 constexpr Campo<TInfCarga> kCarga[] = {moeda("vCarga", &TInfCarga::vCarga), texto("proPred", &TInfCarga::proPred),
-                                   texto("xOutCat", &TInfCarga::xOutCat), moeda("vCargaAverb", &TInfCarga::vCargaAverb)};
+                                       texto("xOutCat", &TInfCarga::xOutCat), moeda("vCargaAverb", &TInfCarga::vCargaAverb)};
 constexpr Campo<TInfQCollectionItem> kInfQ[] = {texto("tpMed", &TInfQCollectionItem::tpMed),
-                                            moeda("qCarga", &TInfQCollectionItem::qCarga, tcDe4)};
+                                                moeda("qCarga", &TInfQCollectionItem::qCarga, tcDe4)};
 constexpr Campo<TSegCollectionItem> kSeg[] = {
     codigo<&TSegCollectionItem::respSeg, StrToTpRspSeguro>("respSeg"), texto("xSeg", &TSegCollectionItem::xSeg),
     texto("nApol", &TSegCollectionItem::nApol), texto("nAver", &TSegCollectionItem::nAver),
@@ -226,19 +230,19 @@ constexpr Campo<TMultimodal> kMultimodal[] = {
     texto("xSeg", &TMultimodal::xSeg), texto("CNPJ", &TMultimodal::CNPJ),
     texto("nApol", &TMultimodal::nApol), texto("nAver", &TMultimodal::nAver)};
 constexpr Campo<TPeriCollectionItem> kPeri[] = {
-    texto("nONU", &TPeriCollectionItem::nONU),           texto("xNomeAE", &TPeriCollectionItem::xNomeAE),
+    texto("nONU", &TPeriCollectionItem::nONU), texto("xNomeAE", &TPeriCollectionItem::xNomeAE),
     texto("xClaRisco", &TPeriCollectionItem::xClaRisco), texto("grEmb", &TPeriCollectionItem::grEmb),
-    texto("qTotProd", &TPeriCollectionItem::qTotProd),   texto("qVolTipo", &TPeriCollectionItem::qVolTipo),
+    texto("qTotProd", &TPeriCollectionItem::qTotProd), texto("qVolTipo", &TPeriCollectionItem::qVolTipo),
     texto("pontoFulgor", &TPeriCollectionItem::pontoFulgor), texto("qTotEmb", &TPeriCollectionItem::qTotEmb),
     codigo<&TPeriCollectionItem::uniAP, StrToUniMed>("uniAP")};
 constexpr Campo<TVeicNovosCollectionItem> kVeicNovos[] = {
     texto("chassi", &TVeicNovosCollectionItem::chassi), texto("cCor", &TVeicNovosCollectionItem::cCor),
-    texto("xCor", &TVeicNovosCollectionItem::xCor),     texto("cMod", &TVeicNovosCollectionItem::cMod),
-    moeda("vUnit", &TVeicNovosCollectionItem::vUnit),   moeda("vFrete", &TVeicNovosCollectionItem::vFrete)};
+    texto("xCor", &TVeicNovosCollectionItem::xCor), texto("cMod", &TVeicNovosCollectionItem::cMod),
+    moeda("vUnit", &TVeicNovosCollectionItem::vUnit), moeda("vFrete", &TVeicNovosCollectionItem::vFrete)};
 constexpr Campo<TFat> kFat[] = {texto("nFat", &TFat::nFat), moeda("vOrig", &TFat::vOrig), moeda("vDesc", &TFat::vDesc),
-                            moeda("vLiq", &TFat::vLiq)};
+                                moeda("vLiq", &TFat::vLiq)};
 constexpr Campo<TDupCollectionItem> kDup[] = {texto("nDup", &TDupCollectionItem::nDup), dataDia("dVenc", &TDupCollectionItem::dVenc),
-                                          moeda("vDup", &TDupCollectionItem::vDup)};
+                                              moeda("vDup", &TDupCollectionItem::vDup)};
 constexpr Campo<TinfGTVeCollectionItem> kGTVe[] = {texto("chCTe", &TinfGTVeCollectionItem::chCTe)};
 constexpr Campo<TinfGTVeCompCollectionItem> kGTVeComp[] = {
     codigo<&TinfGTVeCompCollectionItem::tpComp, StrTotpComp>("tpComp"), moeda("vComp", &TinfGTVeCompCollectionItem::vComp),
@@ -255,14 +259,14 @@ constexpr Campo<TIdDocAntPapCollectionItem> kDocAntPap[] = {
     texto("nDoc", &TIdDocAntPapCollectionItem::nDoc), dataDia("dEmi", &TIdDocAntPapCollectionItem::dEmi)};
 // The electronic previous document's key: a different element from layout 3.00 on.
 constexpr Campo<TIdDocAntEleCollectionItem> kDocAntEle[] = {texto("chave", &TIdDocAntEleCollectionItem::chave).antes(3),
-                                                        texto("chCTe", &TIdDocAntEleCollectionItem::chCTe).desde(3)};
+                                                            texto("chCTe", &TIdDocAntEleCollectionItem::chCTe).desde(3)};
 
 constexpr Campo<TRodo> kRodo[] = {texto("RNTRC", &TRodo::RNTRC), dataDia("dPrev", &TRodo::dPrev),
-                              codigo<&TRodo::lota, StrToTpLotacao>("lota"), texto("CIOT", &TRodo::CIOT)};
+                                  codigo<&TRodo::lota, StrToTpLotacao>("lota"), texto("CIOT", &TRodo::CIOT)};
 constexpr Campo<TOccCollectionItem> kOcc[] = {texto("serie", &TOccCollectionItem::serie), inteiro("nOcc", &TOccCollectionItem::nOcc),
-                                          dataDia("dEmi", &TOccCollectionItem::dEmi)};
+                                              dataDia("dEmi", &TOccCollectionItem::dEmi)};
 constexpr Campo<TEmiOCC> kEmiOcc[] = {texto("CNPJ", &TEmiOCC::CNPJ), texto("cInt", &TEmiOCC::cInt), texto("IE", &TEmiOCC::IE),
-                                  texto("UF", &TEmiOCC::UF), texto("fone", &TEmiOCC::fone)};
+                                      texto("UF", &TEmiOCC::UF), texto("fone", &TEmiOCC::fone)};
 constexpr Campo<TValePedCollectionItem> kValePed[] = {
     texto("CNPJForn", &TValePedCollectionItem::CNPJForn), texto("nCompra", &TValePedCollectionItem::nCompra),
     texto("CNPJPg", &TValePedCollectionItem::CNPJPg), moeda("vValePed", &TValePedCollectionItem::vValePed)};
@@ -279,44 +283,44 @@ constexpr Campo<TVeicCollectionItem> kVeic[] = {
     codigo<&TVeicCollectionItem::tpCar, StrToTpCarroceria>("tpCar"),
 };
 constexpr Campo<TProp> kProp[] = {cnpjcpf(&TProp::CNPJCPF), texto("RNTRC", &TProp::RNTRC), texto("xNome", &TProp::xNome),
-                              texto("IE", &TProp::IE),  texto("UF", &TProp::UF),       codigo<&TProp::tpProp, StrToTpProp>("tpProp")};
+                                  texto("IE", &TProp::IE), texto("UF", &TProp::UF), codigo<&TProp::tpProp, StrToTpProp>("tpProp")};
 constexpr Campo<TLacreCollectionItem> kLacre[] = {texto("nLacre", &TLacreCollectionItem::nLacre)};
 constexpr Campo<TMotoCollectionItem> kMoto[] = {texto("xNome", &TMotoCollectionItem::xNome), texto("CPF", &TMotoCollectionItem::CPF)};
 
 constexpr Campo<TRodoOS> kRodoOS[] = {texto("TAF", &TRodoOS::TAF), texto("NroRegEstadual", &TRodoOS::NroRegEstadual)};
 constexpr Campo<TVeicOS> kVeicOS[] = {texto("placa", &TVeicOS::placa), texto("RENAVAM", &TVeicOS::RENAVAM)};
 constexpr Campo<TPropOS> kPropOS[] = {cnpjcpf(&TPropOS::CNPJCPF), texto("TAF", &TPropOS::TAF),
-                                  texto("NroRegEstadual", &TPropOS::NroRegEstadual), texto("xNome", &TPropOS::xNome),
-                                  texto("IE", &TPropOS::IE), texto("UF", &TPropOS::UF),
-                                  codigo<&TPropOS::tpProp, StrToTpProp>("tpProp")};
+                                      texto("NroRegEstadual", &TPropOS::NroRegEstadual), texto("xNome", &TPropOS::xNome),
+                                      texto("IE", &TPropOS::IE), texto("UF", &TPropOS::UF),
+                                      codigo<&TPropOS::tpProp, StrToTpProp>("tpProp")};
 constexpr Campo<TinfFretamento> kFretamento[] = {codigo<&TinfFretamento::tpFretamento, StrToTpFretamento>("tpFretamento"),
-                                             dataHoraFuso("dhViagem", &TinfFretamento::dhViagem)};
+                                                 dataHoraFuso("dhViagem", &TinfFretamento::dhViagem)};
 
 constexpr Campo<TAereo> kAereo[] = {inteiro("nMinu", &TAereo::nMinu), texto("nOCA", &TAereo::nOCA),
-                                dataDia("dPrevAereo", &TAereo::dPrevAereo), texto("xLAgEmi", &TAereo::xLAgEmi),
-                                texto("IdT", &TAereo::IdT)};
+                                    dataDia("dPrevAereo", &TAereo::dPrevAereo), texto("xLAgEmi", &TAereo::xLAgEmi),
+                                    texto("IdT", &TAereo::IdT)};
 constexpr Campo<TTarifa> kTarifa[] = {texto("CL", &TTarifa::CL), texto("cTar", &TTarifa::cTar), moeda("vTar", &TTarifa::vTar)};
 constexpr Campo<TNatCarga> kNatCarga[] = {texto("xDime", &TNatCarga::xDime), texto("cIMP", &TNatCarga::cIMP)};
 
 constexpr Campo<TAquav> kAquav[] = {
     moeda("vPrest", &TAquav::vPrest), moeda("vAFRMM", &TAquav::vAFRMM), texto("nBooking", &TAquav::nBooking),
-    texto("nCtrl", &TAquav::nCtrl),   texto("xNavio", &TAquav::xNavio), texto("nViag", &TAquav::nViag),
+    texto("nCtrl", &TAquav::nCtrl), texto("xNavio", &TAquav::xNavio), texto("nViag", &TAquav::nViag),
     codigo<&TAquav::direc, StrToTpDirecao>("direc"), texto("prtEmb", &TAquav::prtEmb), texto("prtTrans", &TAquav::prtTrans),
     texto("prtDest", &TAquav::prtDest), codigo<&TAquav::tpNav, StrToTpNavegacao>("tpNav"), texto("irin", &TAquav::irin)};
 constexpr Campo<TBalsaCollectionItem> kBalsa[] = {texto("xBalsa", &TBalsaCollectionItem::xBalsa)};
 constexpr Campo<TdetContCollectionItem> kDetCont[] = {texto("nCont", &TdetContCollectionItem::nCont)};
 constexpr Campo<TInfNFAquavCollectionItem> kNFAquav[] = {texto("serie", &TInfNFAquavCollectionItem::serie),
-                                                     texto("nDoc", &TInfNFAquavCollectionItem::nDoc),
-                                                     decimal("unidRat", &TInfNFAquavCollectionItem::unidRat)};
+                                                         texto("nDoc", &TInfNFAquavCollectionItem::nDoc),
+                                                         decimal("unidRat", &TInfNFAquavCollectionItem::unidRat)};
 constexpr Campo<TInfNFeAquavCollectionItem> kNFeAquav[] = {texto("chave", &TInfNFeAquavCollectionItem::chave),
-                                                       decimal("unidRat", &TInfNFeAquavCollectionItem::unidRat)};
+                                                           decimal("unidRat", &TInfNFeAquavCollectionItem::unidRat)};
 
 // The freight value sits in the railway group up to layout 2.00 and in the mutual traffic from 3.00.
 constexpr Campo<TFerrov> kFerrov[] = {codigo<&TFerrov::tpTraf, StrToTpTrafego>("tpTraf"), texto("fluxo", &TFerrov::fluxo),
-                                  texto("idTrem", &TFerrov::idTrem), moeda("vFrete", &TFerrov::vFrete).antes(3)};
+                                      texto("idTrem", &TFerrov::idTrem), moeda("vFrete", &TFerrov::vFrete).antes(3)};
 constexpr Campo<TTrafMut> kTrafMut[] = {codigo<&TTrafMut::respFat, StrToTrafegoMutuo>("respFat"),
-                                    codigo<&TTrafMut::ferrEmi, StrToTrafegoMutuo>("ferrEmi"),
-                                    texto("chCTeFerroOrigem", &TTrafMut::chCTeFerroOrigem).desde(3)};
+                                        codigo<&TTrafMut::ferrEmi, StrToTrafegoMutuo>("ferrEmi"),
+                                        texto("chCTeFerroOrigem", &TTrafMut::chCTeFerroOrigem).desde(3)};
 constexpr Campo<TFerroEnvCollectionItem> kFerroEnv[] = {
     texto("CNPJ", &TFerroEnvCollectionItem::CNPJ), texto("cInt", &TFerroEnvCollectionItem::cInt),
     texto("IE", &TFerroEnvCollectionItem::IE), texto("xNome", &TFerroEnvCollectionItem::xNome)};
@@ -327,46 +331,46 @@ constexpr Campo<TDetVagCollectionItem> kDetVag[] = {
     moeda("pesoBC", &TDetVagCollectionItem::pesoBC)};
 
 constexpr Campo<TInfCteSub> kCteSub[] = {texto("chCte", &TInfCteSub::chCte), texto("refCteAnu", &TInfCteSub::refCteAnu).desde(3),
-                                     codigo<&TInfCteSub::indAlteraToma, StrToTIndicador>("indAlteraToma").opcional()};
+                                         codigo<&TInfCteSub::indAlteraToma, StrToTIndicador>("indAlteraToma").opcional()};
 constexpr Campo<TTomaICMS> kTomaICMS[] = {texto("refNFe", &TTomaICMS::refNFe), texto("refCte", &TTomaICMS::refCte)};
-constexpr Campo<TRefNF> kRefNF[] = {cnpjcpf(&TRefNF::CNPJCPF),         texto("mod", &TRefNF::modelo),
-                                inteiro("serie", &TRefNF::serie),   inteiro("subserie", &TRefNF::subserie),
-                                inteiro("nro", &TRefNF::nro),       moeda("valor", &TRefNF::valor),
-                                dataDia("dEmi", &TRefNF::dEmi)};
+constexpr Campo<TRefNF> kRefNF[] = {cnpjcpf(&TRefNF::CNPJCPF), texto("mod", &TRefNF::modelo),
+                                    inteiro("serie", &TRefNF::serie), inteiro("subserie", &TRefNF::subserie),
+                                    inteiro("nro", &TRefNF::nro), moeda("valor", &TRefNF::valor),
+                                    dataDia("dEmi", &TRefNF::dEmi)};
 
 // The completed document's key: a different element from layout 3.00 on.
 constexpr Campo<TInfCteComp> kCteComp[] = {texto("chave", &TInfCteComp::chave).antes(3), texto("chCTe", &TInfCteComp::chave).desde(3)};
 constexpr Campo<TInfCteAnu> kCteAnu[] = {texto("chCte", &TInfCteAnu::chCTe), dataDia("dEmi", &TInfCteAnu::dEmi)};
 constexpr Campo<TProcCTe> kProtocolo[] = {
     codigo<&TProcCTe::tpAmb, StrToTpAmb>("tpAmb"), texto("verAplic", &TProcCTe::verAplic), texto("chCTe", &TProcCTe::chCTe),
-    dataHoraFuso("dhRecbto", &TProcCTe::dhRecbto), texto("nProt", &TProcCTe::nProt),   texto("digVal", &TProcCTe::digVal),
-    inteiro("cStat", &TProcCTe::cStat),            texto("xMotivo", &TProcCTe::xMotivo), inteiro("cMsg", &TProcCTe::cMsg),
+    dataHoraFuso("dhRecbto", &TProcCTe::dhRecbto), texto("nProt", &TProcCTe::nProt), texto("digVal", &TProcCTe::digVal),
+    inteiro("cStat", &TProcCTe::cStat), texto("xMotivo", &TProcCTe::xMotivo), inteiro("cMsg", &TProcCTe::cMsg),
     texto("xMsg", &TProcCTe::xMsg)};
 
 } // namespace
 
 void TCTeR::RestaurarPadroes(TCTe& m)
 {
-    m.infCTe = TInfCTe{};
-    m.ide = TIde{};
-    m.Compl = TCompl{};
-    m.Emit = TEmit{};
-    m.toma = TToma{};
-    m.rem = TRem{};
-    m.exped = TExped{};
-    m.receb = TReceb{};
-    m.dest = TDest{};
-    m.vPrest = TVPrest{};
-    m.imp = TImp{};
-    m.infCTeNorm = TInfCTeNorm{};
-    m.infCteComp = TInfCteComp{};
-    m.infCteAnu = TInfCteAnu{};
+    m.infCTe = TInfCTe {};
+    m.ide = TIde {};
+    m.Compl = TCompl {};
+    m.Emit = TEmit {};
+    m.toma = TToma {};
+    m.rem = TRem {};
+    m.exped = TExped {};
+    m.receb = TReceb {};
+    m.dest = TDest {};
+    m.vPrest = TVPrest {};
+    m.imp = TImp {};
+    m.infCTeNorm = TInfCTeNorm {};
+    m.infCteComp = TInfCteComp {};
+    m.infCteAnu = TInfCteAnu {};
     m.autXML.Clear();
-    m.infRespTec = TinfRespTec{};
-    m.infCTeSupl = TinfCTeSupl{};
-    m.origem = TEnderEmit{};
-    m.destino = TEnderEmit{};
-    m.detGTV = TdetGTV{};
+    m.infRespTec = TinfRespTec {};
+    m.infCTeSupl = TinfCTeSupl {};
+    m.origem = TEnderEmit {};
+    m.destino = TEnderEmit {};
+    m.detGTV = TdetGTV {};
     TProcCTe& p = m.procCTe;
     p.tpAmb = TpcnTipoAmbiente::taProducao;
     p.verAplic.clear();
@@ -414,7 +418,7 @@ bool TCTeR::LerXml()
 void TCTeR::LerIde()
 {
     TCTe& m = *CTe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     bool ok = false;
     if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty()) return;
     TIde& i = m.ide;
@@ -453,7 +457,7 @@ void TCTeR::LerIde()
 void TCTeR::LerCompl()
 {
     TCompl& k = CTe->Compl;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     // A document without delivery data has none: the writer's own defaults would otherwise add a
     // delivery group the document never had.
     k.Entrega.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
@@ -495,7 +499,7 @@ void TCTeR::LerCompl()
 void TCTeR::LerPartes()
 {
     TCTe& m = *CTe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
 
     if (lerGrupo(c, 1, "emit", m.Emit, kEmit) && !Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty())
         lerEnderEmit(c, m.Emit.enderEmit);
@@ -550,7 +554,7 @@ void TCTeR::LerPartes()
 void TCTeR::LerDocumentosDoRemetente()
 {
     TInfDoc& d = CTe->infCTeNorm.infDoc;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     d.infNF.Clear();
     d.infOutros.Clear();
     lerLista(c, 2, "infNFe", d.infNFe, kInfNFe);
@@ -561,7 +565,7 @@ void TCTeR::LerDocumentosDoRemetente()
 void TCTeR::LerGTV()
 {
     TdetGTV& g = CTe->detGTV;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     if (Leitor.rExtrai(1, QStringLiteral("detGTV")).isEmpty()) return;
     g.qCarga = c.decimal("qCarga", tcDe4);
     lerLista(c, 2, "infEspecie", g.infEspecie, kEspecie);
@@ -571,7 +575,7 @@ void TCTeR::LerGTV()
 void TCTeR::LerValoresEImpostos()
 {
     TCTe& m = *CTe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     if (lerGrupo(c, 1, "vPrest", m.vPrest, kVPrest)) lerLista(c, 2, "Comp", m.vPrest.Comp, kComp);
     if (!lerGrupo(c, 1, "imp", m.imp, kImp)) return;
     if (!Leitor.rExtrai(2, QStringLiteral("ICMS")).isEmpty()) LerICMS();
@@ -582,7 +586,7 @@ void TCTeR::LerValoresEImpostos()
 void TCTeR::LerICMS()
 {
     TICMS& i = CTe->imp.ICMS;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     // A situation group is read only when its CST is one the group carries; the situation is the
     // last group read.
     bool algum = false;
@@ -600,7 +604,8 @@ void TCTeR::LerICMS()
     if (!grupo("ICMS00", {"00"}, i.ICMS00, kICMS00).isEmpty()) i.SituTrib = TpcnCSTIcms::cst00;
     if (!grupo("ICMS20", {"20"}, i.ICMS20, kICMS20).isEmpty()) i.SituTrib = TpcnCSTIcms::cst20;
     if (const QString cst = grupo("ICMS45", {"40", "41", "51"}, i.ICMS45, kICMS45); !cst.isEmpty())
-        i.SituTrib = cst == u"40" ? TpcnCSTIcms::cst40 : cst == u"41" ? TpcnCSTIcms::cst41 : TpcnCSTIcms::cst51;
+        i.SituTrib = cst == u"40" ? TpcnCSTIcms::cst40 : cst == u"41" ? TpcnCSTIcms::cst41
+                                                                      : TpcnCSTIcms::cst51;
     if (!grupo("ICMS60", {"60"}, i.ICMS60, kICMS60).isEmpty()) i.SituTrib = TpcnCSTIcms::cst60;
     if (!grupo("ICMS90", {"90"}, i.ICMS90, kICMS90).isEmpty()) i.SituTrib = TpcnCSTIcms::cst90;
     if (!grupo("ICMSOutraUF", {"90"}, i.ICMSOutraUF, kICMSOutraUF).isEmpty()) i.SituTrib = TpcnCSTIcms::cstICMSOutraUF;
@@ -615,7 +620,7 @@ void TCTeR::LerICMS()
 void TCTeR::LerInfCTeNorm()
 {
     TInfCTeNorm& n = CTe->infCTeNorm;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     n.refCTeCanc = c.texto("refCTeCanc");
     lerGrupo(c, 2, "infServico", n.infServico, kServico);
     n.infDocRef.Clear();
@@ -662,7 +667,7 @@ void TCTeR::LerInfCTeNorm()
 void TCTeR::LerInfDoc()
 {
     TInfDoc& d = CTe->infCTeNorm.infDoc;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     // The expected delivery and the cargo units of one carried document (the current group):
     // transport units with their own cargo units, or, when it has none, cargo units directly in
     // the document.
@@ -682,7 +687,7 @@ void TCTeR::LerInfDoc()
 
 void TCTeR::LerDocAnt()
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     lerLista(c, 3, "emiDocAnt", CTe->infCTeNorm.docAnt.emiDocAnt, kEmiDocAnt, 0, [&](TEmiDocAntCollectionItem& e) {
         for (int j = 1; !Leitor.rExtrai(4, QStringLiteral("idDocAnt"), {}, j).isEmpty(); ++j) {
             auto& id = e.idDocAnt.New();
@@ -696,12 +701,15 @@ void TCTeR::LerRodo()
 {
     TRodo& r = CTe->infCTeNorm.rodo;
     TInfDoc& docs = CTe->infCTeNorm.infDoc;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     lerCampos(c, r, kRodo);
     if (versao() < 2) {
-        for (qsizetype k = 0; k < docs.infNF.Count(); ++k) docs.infNF[k].dPrev = r.dPrev;
-        for (qsizetype k = 0; k < docs.infNFe.Count(); ++k) docs.infNFe[k].dPrev = r.dPrev;
-        for (qsizetype k = 0; k < docs.infOutros.Count(); ++k) docs.infOutros[k].dPrev = r.dPrev;
+        for (qsizetype k = 0; k < docs.infNF.Count(); ++k)
+            docs.infNF[k].dPrev = r.dPrev;
+        for (qsizetype k = 0; k < docs.infNFe.Count(); ++k)
+            docs.infNFe[k].dPrev = r.dPrev;
+        for (qsizetype k = 0; k < docs.infOutros.Count(); ++k)
+            docs.infOutros[k].dPrev = r.dPrev;
     }
     lerLista(c, 3, "occ", r.occ, kOcc, 0, [&](TOccCollectionItem& o) { lerGrupo(c, 4, "emiOcc", o.emiOcc, kEmiOcc); });
     lerLista(c, 3, "valePed", r.valePed, kValePed);
@@ -719,12 +727,12 @@ void TCTeR::LerRodo()
 void TCTeR::LerRodoOS()
 {
     TRodoOS& r = CTe->infCTeNorm.rodoOS;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     {
         // The service's own registrations, not the vehicle owner's.
         TLeitor proprio;
         proprio.Grupo = semSubgrupo(Leitor.Grupo, "veic");
-        lerCampos(Campos{proprio}, r, kRodoOS);
+        lerCampos(Campos {proprio}, r, kRodoOS);
     }
     if (lerGrupo(c, 3, "veic", r.veic, kVeicOS)) {
         TLeitor proprio;
@@ -738,7 +746,7 @@ void TCTeR::LerRodoOS()
 void TCTeR::LerAereo()
 {
     TAereo& a = CTe->infCTeNorm.aereo;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     bool ok = false;
     lerCampos(c, a, kAereo);
     lerGrupo(c, 3, "tarifa", a.tarifa, kTarifa);
@@ -746,8 +754,7 @@ void TCTeR::LerAereo()
         // The handling codes changed their table in layout 3.00.
         for (int k = 1; !Leitor.rExtrai(4, QStringLiteral("cInfManu"), {}, k).isEmpty(); ++k) {
             const QString codigo = c.texto("cInfManu");
-            a.natCarga.cinfManu.New().nInfManu =
-                versao() < 3 ? StrToTpInfManuV2(ok, codigo) : StrToTpInfManu(ok, codigo);
+            a.natCarga.cinfManu.New().nInfManu = versao() < 3 ? StrToTpInfManuV2(ok, codigo) : StrToTpInfManu(ok, codigo);
         }
     }
 }
@@ -755,7 +762,7 @@ void TCTeR::LerAereo()
 void TCTeR::LerAquav()
 {
     TAquav& a = CTe->infCTeNorm.aquav;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     lerCampos(c, a, kAquav);
     lerLista(c, 3, "balsa", a.balsa, kBalsa);
     lerLista(c, 3, "detCont", a.detCont, kDetCont, 0, [&](TdetContCollectionItem& d) {
@@ -770,7 +777,7 @@ void TCTeR::LerAquav()
 void TCTeR::LerFerrov()
 {
     TFerrov& f = CTe->infCTeNorm.ferrov;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     const bool v3 = versao() >= 3;
     lerCampos(c, f, kFerrov, versao());
     // The railways involved: in the mutual traffic from layout 3.00, in the railway group before.
@@ -794,7 +801,7 @@ void TCTeR::LerFerrov()
 void TCTeR::LerInfCteSub()
 {
     TInfCteSub& sub = CTe->infCTeNorm.infCteSub;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     lerCampos(c, sub, kCteSub, versao());
     if (lerGrupo(c, 3, "tomaICMS", sub.tomaICMS, kTomaICMS)) lerGrupo(c, 4, "refNF", sub.tomaICMS.refNF, kRefNF);
     if (!Leitor.rExtrai(3, QStringLiteral("tomaNaoICMS")).isEmpty())
@@ -804,7 +811,7 @@ void TCTeR::LerInfCteSub()
 void TCTeR::LerFechamento(const QString& documento)
 {
     TCTe& m = *CTe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     lerGrupo(c, 1, "infCteComp", m.infCteComp, kCteComp, versao());
     lerGrupo(c, 1, "infCteAnu", m.infCteAnu, kCteAnu);
     for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("autXML"), {}, n).isEmpty(); ++n)
@@ -823,7 +830,7 @@ void TCTeR::LerFechamento(const QString& documento)
 void LerProtocolo(TLeitor& leitor, TProcCTe& p)
 {
     p.Id = leitura::atributoApos(leitor.Grupo, QStringLiteral("infProt"), QStringLiteral("Id="));
-    lerCampos(Campos{leitor}, p, kProtocolo);
+    lerCampos(Campos {leitor}, p, kProtocolo);
 }
 
 } // namespace quorel::cte

@@ -13,7 +13,10 @@ namespace quorel::cte {
 
 class TCTeR {
 public:
-    explicit TCTeR(TCTe& AOwner) : CTe(&AOwner) {}
+    explicit TCTeR(TCTe& AOwner)
+        : CTe(&AOwner)
+    {
+    }
     TLeitor Leitor;
     TCTe* CTe;
     bool LerXml();

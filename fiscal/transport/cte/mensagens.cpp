@@ -62,7 +62,7 @@ bool TRetConsSitCTe::LerXml()
     protCTe.cStat = 0;
     retCancCTe.cStat = 0;
     try {
-        const leitura::Campos c{Leitor};
+        const leitura::Campos c {Leitor};
         bool ok = false;
         leitura::RecusarDeclaracoes(Leitor.Arquivo);
         if (Leitor.rExtrai(1, QStringLiteral("retConsSitCTe")).isEmpty()) return false;
@@ -76,7 +76,7 @@ bool TRetConsSitCTe::LerXml()
             for (const char* sub : {"<protCTe", "<infCanc", "<procEventoCTe", "<retCancCTe"})
                 if (const qsizetype p = g.indexOf(QString::fromLatin1(sub)); p >= 0) g.truncate(p);
             proprio.Grupo = g;
-            const leitura::Campos k{proprio};
+            const leitura::Campos k {proprio};
             cStat = k.inteiro("cStat");
             xMotivo = k.texto("xMotivo");
             cUF = k.inteiro("cUF");
@@ -164,7 +164,7 @@ bool TinutCTe::LerXML(const QString& CaminhoArquivo)
 bool TinutCTe::LerXMLFromString(const QString& AXML)
 {
     try {
-        const leitura::Campos c{Leitor};
+        const leitura::Campos c {Leitor};
         bool ok = false;
         leitura::RecusarDeclaracoes(AXML);
         Leitor.Arquivo = AXML;
@@ -217,7 +217,7 @@ bool TinutCTe::LerXMLFromString(const QString& AXML)
 bool TRetInutCTe::LerXml()
 {
     try {
-        const leitura::Campos c{Leitor};
+        const leitura::Campos c {Leitor};
         bool ok = false;
         leitura::RecusarDeclaracoes(Leitor.Arquivo);
         if (!Leitor.rExtrai(1, QStringLiteral("inutCTe")).isEmpty())

@@ -115,7 +115,12 @@ public:
     const TretEnvCTe& CTeRetorno() const { return *FCTeRetorno; }
     const TRetConsSitCTe& CTeRetornoSincrono() const { return *FCTeRetornoSincrono; }
     // The kind of sending by the configured model and Sincrono.
-    enum class Tipo { Lote, Sincrono, OS, GTVe };
+    enum class Tipo {
+        Lote,
+        Sincrono,
+        OS,
+        GTVe
+    };
     Tipo TipoEnvio() const;
 
 protected:
@@ -154,7 +159,7 @@ protected:
     void DefinirURL() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    void FinalizarServico() override {}
+    void FinalizarServico() override { }
     QString GerarMsgLog() override;
     QString GerarPrefixoArquivo() override;
     QString NomeClasse() const override { return QStringLiteral("TCTeRetRecepcao"); }

@@ -17,14 +17,17 @@ using namespace ws_detalhe;
 // The receipt answer of the CT-e ("retConsReciCTe", protocols "protCTe" with "chCTe").
 class TRetConsReciCTe : public TRetConsReciDFe {
 public:
-    TRetConsReciCTe() : TRetConsReciDFe(QStringLiteral("CTe")) {}
+    TRetConsReciCTe()
+        : TRetConsReciDFe(QStringLiteral("CTe"))
+    {
+    }
 };
 
 // ---- TCTeWebService ----------------------------------------------------------------------------
 
 namespace {
 
-const TFamiliaDFe kFamiliaCTe { u"cteCabecMsg", u"cteDadosMsg", kTamanhoMaximoDadosCTe, true };
+const TFamiliaDFe kFamiliaCTe {u"cteCabecMsg", u"cteDadosMsg", kTamanhoMaximoDadosCTe, true};
 
 } // namespace
 
@@ -208,13 +211,13 @@ struct DadosTipo {
 const DadosTipo& dadosDo(TCTeRecepcao::Tipo t)
 {
     static const DadosTipo tabela[] = {
-        { TLayOutCTe::LayCTeRecepcao, true, u"CteRecepcao", u"/cteRecepcaoLote", u"CTe", nullptr },
-        { TLayOutCTe::LayCTeRecepcaoSinc, false, u"CteRecepcaoSinc", u"/cteRecepcaoSinc", u"CTe",
-          u"ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: " },
-        { TLayOutCTe::LayCTeRecepcaoOS, true, u"CteRecepcaoOS", u"/cteOSRecepcao", u"CTeOS",
-          u"ERRO: Conjunto de CT-e OS transmitidos (máximo de 1 CT-e OS) excedido. Quantidade atual: " },
-        { TLayOutCTe::LayCTeRecepcaoGTVe, false, u"CTeRecepcaoGTVe", u"/CTeRecepcaoGTVe", u"GTVe",
-          u"ERRO: Conjunto de GTV-e transmitidos (máximo de 1 GTV-e) excedido. Quantidade atual: " },
+        {TLayOutCTe::LayCTeRecepcao, true, u"CteRecepcao", u"/cteRecepcaoLote", u"CTe", nullptr},
+        {TLayOutCTe::LayCTeRecepcaoSinc, false, u"CteRecepcaoSinc", u"/cteRecepcaoSinc", u"CTe",
+         u"ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: "},
+        {TLayOutCTe::LayCTeRecepcaoOS, true, u"CteRecepcaoOS", u"/cteOSRecepcao", u"CTeOS",
+         u"ERRO: Conjunto de CT-e OS transmitidos (máximo de 1 CT-e OS) excedido. Quantidade atual: "},
+        {TLayOutCTe::LayCTeRecepcaoGTVe, false, u"CTeRecepcaoGTVe", u"/CTeRecepcaoGTVe", u"GTVe",
+         u"ERRO: Conjunto de GTV-e transmitidos (máximo de 1 GTV-e) excedido. Quantidade atual: "},
     };
     return tabela[static_cast<int>(t)];
 }
@@ -258,10 +261,11 @@ void TCTeRecepcao::DefinirDadosMsg()
     const QString nome = QString::fromUtf16(d.elemento);
     if (tipo == Tipo::Lote) {
         QString docs;
-        for (int i = 0; i < FConhecimentos.Count(); ++i) docs += elementoDe(FConhecimentos.Items(i).XMLAssinado(), nome);
+        for (int i = 0; i < FConhecimentos.Count(); ++i)
+            docs += elementoDe(FConhecimentos.Items(i).XMLAssinado(), nome);
         FPDadosMsg = QStringLiteral("<enviCTe xmlns=\"") + kNamespaceCTe + QStringLiteral("\" versao=\"") + FPVersaoServico
-                   + QStringLiteral("\"><idLote>") + Lote() + QStringLiteral("</idLote>") + docs
-                   + QStringLiteral("</enviCTe>");
+            + QStringLiteral("\"><idLote>") + Lote() + QStringLiteral("</idLote>") + docs
+            + QStringLiteral("</enviCTe>");
     } else {
         if (FConhecimentos.Count() > 1)
             GerarException(QString::fromUtf16(d.excedido) + QString::number(FConhecimentos.Count()));
@@ -278,8 +282,8 @@ void TCTeRecepcao::DefinirDadosMsg()
 
 bool TCTeRecepcao::TratarResposta()
 {
-    ExtrairRetWS({ u"cteRecepcaoLoteResult", u"cteRecepcaoOSResult", u"cteOSRecepcaoResult", u"cteRecepcaoOSCTResult",
-                   u"cteRecepcaoSincResult", u"CTeRecepcaoGTVeResult" });
+    ExtrairRetWS({u"cteRecepcaoLoteResult", u"cteRecepcaoOSResult", u"cteOSRecepcaoResult", u"cteRecepcaoOSCTResult",
+                  u"cteRecepcaoSincResult", u"CTeRecepcaoGTVeResult"});
     const Tipo tipo = TipoEnvio();
     if (tipo == Tipo::Lote) {
         FCTeRetorno = std::make_unique<TretEnvCTe>();
@@ -416,7 +420,7 @@ void TCTeRetRecepcao::DefinirDadosMsg()
 
 bool TCTeRetRecepcao::TratarResposta()
 {
-    ExtrairRetWS({ u"cteRetRecepcaoResult" });
+    ExtrairRetWS({u"cteRetRecepcaoResult"});
     FCTeRetorno = std::make_unique<TRetConsReciCTe>();
     FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
     if (!FCTeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciCTe"));
@@ -461,7 +465,7 @@ bool TCTeRetRecepcao::TratarRespostaFinal()
             continue;
         }
         naoConfirmados += QString::number(doc.CTe().ide.nCT) + QStringLiteral("->") + QString::number(doc.cStat())
-                        + u'-' + doc.Msg() + QStringLiteral("\r\n");
+            + u'-' + doc.Msg() + QStringLiteral("\r\n");
     }
     if (!naoConfirmados.isEmpty()) FPMsg = QStringLiteral("Conhecimento(s) não confirmados:\r\n") + naoConfirmados;
     if (r.ProtDFe.Count() > 0) {

@@ -99,7 +99,7 @@ QString TCTeConsulta::GerarUFSoap()
 
 bool TCTeConsulta::TratarResposta()
 {
-    ExtrairRetWS({ u"cteConsultaCTResult" });
+    ExtrairRetWS({u"cteConsultaCTResult"});
     const QString corpo = CorpoParaLeitura();
     TRetConsSitCTe r;
     r.Leitor.Arquivo = corpo;
@@ -198,9 +198,9 @@ void TCTeConsulta::AtualizarDocumento(Conhecimento& doc, const TRetConsSitCTe& r
         const qsizetype fim = corpo.indexOf(QLatin1StringView("</retConsSitCTe"), ini);
         const QString eventos = corpo.mid(ini, fim < 0 ? -1 : fim - ini);
         RetCTeDFe = QStringLiteral("<CTeDFe><procCTe versao=\"") + versao + QStringLiteral("\">")
-                  + textoEntre(doc.XMLOriginal(), QStringLiteral("<cteProc"), QStringLiteral("</cteProc>")).section(u'>', 1)
-                  + QStringLiteral("</procCTe><procEventoCTe versao=\"") + versao + QStringLiteral("\">") + eventos
-                  + QStringLiteral("</procEventoCTe></CTeDFe>");
+            + textoEntre(doc.XMLOriginal(), QStringLiteral("<cteProc"), QStringLiteral("</cteProc>")).section(u'>', 1)
+            + QStringLiteral("</procCTe><procEventoCTe versao=\"") + versao + QStringLiteral("\">") + eventos
+            + QStringLiteral("</procEventoCTe></CTeDFe>");
     }
 
     TArquivosConfCTe& arq = FPConfiguracoesCTe.Arquivos();
@@ -237,15 +237,14 @@ void TCTeConsulta::SalvarEventos(const QString& resposta)
         }
         const QString conteudo = resposta.mid(inicio, fim - inicio);
         const QString texto = QStringLiteral("<procEventoCTe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                            + kNamespaceCTe + QStringLiteral("\">") + conteudo + QStringLiteral("</procEventoCTe>");
+            + kNamespaceCTe + QStringLiteral("\">") + conteudo + QStringLiteral("</procEventoCTe>");
         if (n < FprocEventoCTe->Count()) (*FprocEventoCTe)[n].RetEventoCTe.XML = texto;
         ++n;
         const qsizetype id = texto.indexOf(QLatin1StringView("Id="));
         const QString nome = id >= 0 ? texto.mid(id + 6, 52)
                                      : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         bool ok = false;
-        const TpcnTpEvento tipo = StrToTpEventoCTe(ok, textoEntre(texto, QStringLiteral("<tpEvento>"),
-                                                                  QStringLiteral("</tpEvento>")));
+        const TpcnTpEvento tipo = StrToTpEventoCTe(ok, textoEntre(texto, QStringLiteral("<tpEvento>"), QStringLiteral("</tpEvento>")));
         const QString cnpj = textoEntre(texto, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
         const QString pasta = arq.GetPathEvento(tipo, cnpj);
         if (arq.Salvar) {
@@ -347,7 +346,7 @@ void TCTeInutilizacao::DefinirDadosMsg()
 
 bool TCTeInutilizacao::TratarResposta()
 {
-    ExtrairRetWS({ u"cteInutilizacaoCTResult" });
+    ExtrairRetWS({u"cteInutilizacaoCTResult"});
     const QString corpo = CorpoParaLeitura();
     TRetInutCTe r;
     r.Leitor.Arquivo = corpo;
@@ -363,9 +362,9 @@ bool TCTeInutilizacao::TratarResposta()
     FPMsg = xMotivo;
     if (cStat == 102 || cStat == 682) {
         XML_procInutCTe = declaracaoUTF8() + QStringLiteral("<ProcInutCTe versao=\"") + FPVersaoServico
-                        + QStringLiteral("\" xmlns=\"") + kNamespaceCTe + QStringLiteral("\">")
-                        + semDeclaracao(FPDadosMsg) + elementoCompleto(corpo, QStringLiteral("retInutCTe"))
-                        + QStringLiteral("</ProcInutCTe>");
+            + QStringLiteral("\" xmlns=\"") + kNamespaceCTe + QStringLiteral("\">")
+            + semDeclaracao(FPDadosMsg) + elementoCompleto(corpo, QStringLiteral("retInutCTe"))
+            + QStringLiteral("</ProcInutCTe>");
         TArquivosConfCTe& arq = FPConfiguracoesCTe.Arquivos();
         const QString pasta = arq.SepararPorCNPJ ? arq.GetPathInu(QDateTime::currentDateTime(), CNPJ)
                                                  : arq.GetPathInu(QDateTime::currentDateTime());
@@ -380,8 +379,8 @@ QString TCTeInutilizacao::GerarMsgLog()
 {
     return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
                                    "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecebimento: %s \r\n"),
-                    { versao, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), xMotivo, CUFtoUF(cUF),
-                      dataHoraLog(dhRecbto) });
+                    {versao, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), xMotivo, CUFtoUF(cUF),
+                     dataHoraLog(dhRecbto)});
 }
 
 QString TCTeInutilizacao::GerarPrefixoArquivo()
@@ -444,14 +443,14 @@ struct GrupoEvento {
     TSchemaCTe schema;
 };
 constexpr GrupoEvento kGrupos[] = {
-    { TpcnTpEvento::teCCe, u"evCCeCTe", TSchemaCTe::schevCCeCTe },
-    { TpcnTpEvento::teCancelamento, u"evCancCTe", TSchemaCTe::schevCancCTe },
-    { TpcnTpEvento::teEPEC, u"evEPECCTe", TSchemaCTe::schevEPECCTe },
-    { TpcnTpEvento::teMultiModal, u"evRegMultimodal", TSchemaCTe::schevRegMultimodal },
-    { TpcnTpEvento::tePrestDesacordo, u"evPrestDesacordo", TSchemaCTe::schevPrestDesacordo },
-    { TpcnTpEvento::teGTV, u"evGTV", TSchemaCTe::schevGTV },
-    { TpcnTpEvento::teComprEntrega, u"evCECTe", TSchemaCTe::schevCECTe },
-    { TpcnTpEvento::teCancComprEntrega, u"evCancCECTe", TSchemaCTe::schevCancCECTe },
+    {TpcnTpEvento::teCCe, u"evCCeCTe", TSchemaCTe::schevCCeCTe},
+    {TpcnTpEvento::teCancelamento, u"evCancCTe", TSchemaCTe::schevCancCTe},
+    {TpcnTpEvento::teEPEC, u"evEPECCTe", TSchemaCTe::schevEPECCTe},
+    {TpcnTpEvento::teMultiModal, u"evRegMultimodal", TSchemaCTe::schevRegMultimodal},
+    {TpcnTpEvento::tePrestDesacordo, u"evPrestDesacordo", TSchemaCTe::schevPrestDesacordo},
+    {TpcnTpEvento::teGTV, u"evGTV", TSchemaCTe::schevGTV},
+    {TpcnTpEvento::teComprEntrega, u"evCECTe", TSchemaCTe::schevCECTe},
+    {TpcnTpEvento::teCancComprEntrega, u"evCancCECTe", TSchemaCTe::schevCancCECTe},
 };
 
 const GrupoEvento* grupoDo(TpcnTpEvento t)
@@ -512,7 +511,7 @@ void TCTeEnvEvento::DefinirDadosMsg()
             const QString det = textoEntre(FPDadosMsg, QStringLiteral("<detEvento"), QStringLiteral("</detEvento>"));
             const QString interno = textoEntre(det, u'<' + nome + u'>', QStringLiteral("</") + nome + u'>').trimmed();
             const QString grupo = declaracaoUTF8() + u'<' + nome + QStringLiteral(" xmlns=\"") + kNamespaceCTe
-                                + QStringLiteral("\">") + interno + QStringLiteral("</") + nome + u'>';
+                + QStringLiteral("\">") + interno + QStringLiteral("</") + nome + u'>';
             valido = FPOwnerCTe.SSL().Validar(grupo, FPOwnerCTe.GerarNomeArqSchemaEvento(g->schema, versao), erro);
         }
     }
@@ -528,17 +527,17 @@ void TCTeEnvEvento::DefinirEnvelopeSoap()
     QString t = declaracaoUTF8();
     t += u'<' + v + QStringLiteral(":Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:")
-       + v + QStringLiteral("=\"http://www.w3.org/2003/05/soap-envelope\">");
+        + v + QStringLiteral("=\"http://www.w3.org/2003/05/soap-envelope\">");
     t += u'<' + v + QStringLiteral(":Header><cteCabecMsg xmlns=\"") + FPServico + QStringLiteral("\">")
-       + GerarCabecalhoSoap() + QStringLiteral("</cteCabecMsg></") + v + QStringLiteral(":Header>");
+        + GerarCabecalhoSoap() + QStringLiteral("</cteCabecMsg></") + v + QStringLiteral(":Header>");
     t += u'<' + v + QStringLiteral(":Body><cteDadosMsg xmlns=\"") + FPServico + QStringLiteral("\">") + FPDadosMsg
-       + QStringLiteral("</cteDadosMsg></") + v + QStringLiteral(":Body></") + v + QStringLiteral(":Envelope>");
+        + QStringLiteral("</cteDadosMsg></") + v + QStringLiteral(":Body></") + v + QStringLiteral(":Envelope>");
     FPEnvelopeSoap = t;
 }
 
 bool TCTeEnvEvento::TratarResposta()
 {
-    ExtrairRetWS({ u"cteRecepcaoEventoResult" });
+    ExtrairRetWS({u"cteRecepcaoEventoResult"});
     FEvento.idLote = idLote;
     FEventoRetorno = std::make_unique<TRetEventoCTe>();
     FEventoRetorno->Leitor.Arquivo = CorpoParaLeitura();
@@ -570,8 +569,8 @@ bool TCTeEnvEvento::TratarResposta()
         const QString v = FPOwnerCTe.LerVersaoDeParams(TLayOutCTe::LayCTeEvento);
         const QString infEnvio = elementoCompleto(FPDadosMsg, QStringLiteral("infEvento"));
         const QString assinatura = elementoCompleto(FPDadosMsg, QStringLiteral("SignedInfo"))
-                                 + elementoCompleto(FPDadosMsg, QStringLiteral("SignatureValue"))
-                                 + elementoCompleto(FPDadosMsg, QStringLiteral("KeyInfo"));
+            + elementoCompleto(FPDadosMsg, QStringLiteral("SignatureValue"))
+            + elementoCompleto(FPDadosMsg, QStringLiteral("KeyInfo"));
         // The j-th infEvento of the answer.
         qsizetype de = 0;
         QString infResposta;
@@ -581,10 +580,10 @@ bool TCTeEnvEvento::TratarResposta()
             de = corpo.indexOf(infResposta, de) + infResposta.size();
         }
         const QString proc = QStringLiteral("<procEventoCTe versao=\"") + v + QStringLiteral("\" xmlns=\"") + kNamespaceCTe
-                           + QStringLiteral("\"><eventoCTe versao=\"") + v + QStringLiteral("\">") + infEnvio
-                           + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">") + assinatura
-                           + QStringLiteral("</Signature></eventoCTe><retEventoCTe versao=\"") + v + QStringLiteral("\">")
-                           + infResposta + QStringLiteral("</retEventoCTe></procEventoCTe>");
+            + QStringLiteral("\"><eventoCTe versao=\"") + v + QStringLiteral("\">") + infEnvio
+            + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">") + assinatura
+            + QStringLiteral("</Signature></eventoCTe><retEventoCTe versao=\"") + v + QStringLiteral("\">")
+            + infResposta + QStringLiteral("</retEventoCTe></procEventoCTe>");
         if (FPConfiguracoesCTe.Arquivos().Salvar) {
             const QString pasta = FPConfiguracoesCTe.Arquivos().GetPathEvento(ev.InfEvento.tpEvento, ev.InfEvento.CNPJ,
                                                                               ev.InfEvento.detEvento.IE);
@@ -605,7 +604,7 @@ QString TCTeEnvEvento::GerarMsgLog()
     const TRetEventoCTe& r = *FEventoRetorno;
     QString t = formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
                                         "\r\nStatus Descrição: %s \r\n"),
-                         { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo });
+                         {r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo});
     if (r.retEvento.Count() > 0)
         t += QStringLiteral("Recebimento: ") + dataHoraLog(r.retEvento[0].RetInfEvento.dhRegEvento) + QStringLiteral(" \r\n");
     return t;

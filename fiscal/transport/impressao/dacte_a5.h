@@ -9,7 +9,7 @@
 namespace quorel::cte {
 
 // A5 portrait in millimetres, and the ratio from A4 to it.
-inline const QSizeF PapelA5{ 148.0, 210.0 };
+inline const QSizeF PapelA5 {148.0, 210.0};
 constexpr double ReducaoA4paraA5 = 0.70710678118654752; // 1 / sqrt(2)
 
 class TfrmDACTeRLRetratoA5 {

@@ -51,14 +51,14 @@ struct TipoImpresso {
     const char* banda;
 };
 const TipoImpresso Tipos[] = {
-    { T::teCCe, "CARTA DE CORREÇÃO ELETRÔNICA", "CARTA DE CORREÇÃO ELETRÔNICA" },
-    { T::teCancelamento, "CANCELAMENTO", "CANCELAMENTO" },
-    { T::teEPEC, "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC", "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA" },
-    { T::teMultiModal, "REGISTROS DO MULTIMODAL", "REGISTROS DO MULTIMODAL" },
-    { T::tePrestDesacordo, "PRESTAÇÃO DE SERVIÇO EM DESACORDO", "PRESTAÇÃO DE SERVIÇO EM DESACORDO" },
-    { T::teGTV, "INFORMAÇÕES DA GTV", "INFORMAÇÕES DA GTV" },
-    { T::teComprEntrega, "COMPROVANTE DE ENTREGA", "COMPROVANTE DE ENTREGA" },
-    { T::teCancComprEntrega, "CANCELAMENTO DO COMPROVANTE DE ENTREGA", "CANCELAMENTO DO COMPROVANTE DE ENTREGA" },
+    {T::teCCe, "CARTA DE CORREÇÃO ELETRÔNICA", "CARTA DE CORREÇÃO ELETRÔNICA"},
+    {T::teCancelamento, "CANCELAMENTO", "CANCELAMENTO"},
+    {T::teEPEC, "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC", "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA"},
+    {T::teMultiModal, "REGISTROS DO MULTIMODAL", "REGISTROS DO MULTIMODAL"},
+    {T::tePrestDesacordo, "PRESTAÇÃO DE SERVIÇO EM DESACORDO", "PRESTAÇÃO DE SERVIÇO EM DESACORDO"},
+    {T::teGTV, "INFORMAÇÕES DA GTV", "INFORMAÇÕES DA GTV"},
+    {T::teComprEntrega, "COMPROVANTE DE ENTREGA", "COMPROVANTE DE ENTREGA"},
+    {T::teCancComprEntrega, "CANCELAMENTO DO COMPROVANTE DE ENTREGA", "CANCELAMENTO DO COMPROVANTE DE ENTREGA"},
 };
 const TipoImpresso* tipoImpresso(T t)
 {
@@ -72,7 +72,9 @@ const TipoImpresso* tipoImpresso(T t)
 
 TfrmCTeDAEventoRLRetrato::TfrmCTeDAEventoRLRetrato(const RAVOrIViReport& config, const TInfEventoCollectionItem& evento,
                                                    const TCTe* cte)
-    : m_config(config), m_evento(evento), m_cte(cte)
+    : m_config(config)
+    , m_evento(evento)
+    , m_cte(cte)
 {
 }
 
@@ -105,34 +107,34 @@ QStringList TfrmCTeDAEventoRLRetrato::Condicoes() const
     auto valor = [](Currency v) { return FormatarNumero(QStringLiteral("#0.00"), v.toDouble()); };
     switch (inf.tpEvento) {
     case T::teCCe:
-        return { QStringLiteral("A Carta de Correção e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao "
-                                "de carta de correcao, para regularização"),
-                 QStringLiteral("de erro ocorrido na emissão de documentos fiscais relativos a prestação de serviço de transporte, "
-                                "desde que o erro nao esteja relacionado com:"),
-                 QStringLiteral("I - as variaveis que determinam o valor do imposto tais como: base de calculo, alíquota, diferença "
-                                "de preço, quantidade, valor da prestação;"),
-                 QStringLiteral("II - a correção de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
-                                "destinatário;"),
-                 QStringLiteral("III - a data de emissão ou de saída.") };
+        return {QStringLiteral("A Carta de Correção e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao "
+                               "de carta de correcao, para regularização"),
+                QStringLiteral("de erro ocorrido na emissão de documentos fiscais relativos a prestação de serviço de transporte, "
+                               "desde que o erro nao esteja relacionado com:"),
+                QStringLiteral("I - as variaveis que determinam o valor do imposto tais como: base de calculo, alíquota, diferença "
+                               "de preço, quantidade, valor da prestação;"),
+                QStringLiteral("II - a correção de dados cadastrais que implique mudanca do emitente, tomador, remetente ou do "
+                               "destinatário;"),
+                QStringLiteral("III - a data de emissão ou de saída.")};
     case T::teCancelamento:
-        return { QStringLiteral("Protocolo do CTe Cancelado: ") + d.nProt, QStringLiteral("Motivo do Cancelamento    : ") + d.xJust,
-                 QStringLiteral("Chave do CTe Cancelado    : ") + inf.chCTe };
+        return {QStringLiteral("Protocolo do CTe Cancelado: ") + d.nProt, QStringLiteral("Motivo do Cancelamento    : ") + d.xJust,
+                QStringLiteral("Chave do CTe Cancelado    : ") + inf.chCTe};
     case T::teEPEC:
-        return { QStringLiteral("Motivo do EPEC     : ") + d.xJust, QStringLiteral("Valor do ICMS      : ") + valor(d.vICMS),
-                 QStringLiteral("Valor da Prestação : ") + valor(d.vTPrest), QStringLiteral("Valor da Carga     : ") + valor(d.vCarga),
-                 QStringLiteral("UF de inicio/fim da prestação: ") + d.UFIni + QStringLiteral(" / ") + d.UFFim };
+        return {QStringLiteral("Motivo do EPEC     : ") + d.xJust, QStringLiteral("Valor do ICMS      : ") + valor(d.vICMS),
+                QStringLiteral("Valor da Prestação : ") + valor(d.vTPrest), QStringLiteral("Valor da Carga     : ") + valor(d.vCarga),
+                QStringLiteral("UF de inicio/fim da prestação: ") + d.UFIni + QStringLiteral(" / ") + d.UFFim};
     case T::teMultiModal:
-        return { QStringLiteral("Registro : ") + d.xRegistro, QStringLiteral("Documento: ") + d.nDoc };
-    case T::tePrestDesacordo: return { d.xOBS };
+        return {QStringLiteral("Registro : ") + d.xRegistro, QStringLiteral("Documento: ") + d.nDoc};
+    case T::tePrestDesacordo: return {d.xOBS};
     case T::teGTV:
         if (d.infGTV.Count() == 0)
             return {};
-        return { QStringLiteral("Documento    : ") + d.infGTV[0].nDoc, QStringLiteral("Identificador: ") + d.infGTV[0].id };
+        return {QStringLiteral("Documento    : ") + d.infGTV[0].nDoc, QStringLiteral("Identificador: ") + d.infGTV[0].id};
     case T::teComprEntrega:
-        return { QStringLiteral("Documento: ") + d.nDoc, QStringLiteral("Nome     : ") + d.xNome,
-                 QStringLiteral("Latitude : ") + FormatarNumero(QStringLiteral("#0.000000"), d.latitude),
-                 QStringLiteral("Longitude: ") + FormatarNumero(QStringLiteral("#0.000000"), d.longitude) };
-    case T::teCancComprEntrega: return { QStringLiteral("Protocolo do Evento Cancelado: ") + d.nProtCE };
+        return {QStringLiteral("Documento: ") + d.nDoc, QStringLiteral("Nome     : ") + d.xNome,
+                QStringLiteral("Latitude : ") + FormatarNumero(QStringLiteral("#0.000000"), d.latitude),
+                QStringLiteral("Longitude: ") + FormatarNumero(QStringLiteral("#0.000000"), d.longitude)};
+    case T::teCancComprEntrega: return {QStringLiteral("Protocolo do Evento Cancelado: ") + d.nProtCE};
     default: return {};
     }
 }
@@ -157,10 +159,10 @@ Banda TfrmCTeDAEventoRLRetrato::documento() const
     const QString chave = SoDigitos(m_cte->infCTe.Id);
     const double top = y;
     y = linha(b, y,
-              { { QStringLiteral("MODELO"), QString::number(m_cte->ide.modelo), 60 },
-                { QStringLiteral("SÉRIE"), QString::number(m_cte->ide.serie), 50 },
-                { QStringLiteral("NÚMERO"), FormatarNumero(QStringLiteral("000,000,000"), m_cte->ide.nCT), 90 },
-                { QStringLiteral("DATA E HORA DE EMISSÃO"), DataHoraCompleta(m_cte->ide.dhEmi), 220 } });
+              {{QStringLiteral("MODELO"), QString::number(m_cte->ide.modelo), 60},
+               {QStringLiteral("SÉRIE"), QString::number(m_cte->ide.serie), 50},
+               {QStringLiteral("NÚMERO"), FormatarNumero(QStringLiteral("000,000,000"), m_cte->ide.nCT), 90},
+               {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHoraCompleta(m_cte->ide.dhEmi), 220}});
     b.retangulo(420, top, LarguraEvento - 420, 56);
     b.codigoBarras(440, top + 4, LarguraEvento - 460, 48, QStringLiteral("CODE128"), chave);
     b.retangulo(0, y, 420, 28);
@@ -176,14 +178,9 @@ Banda TfrmCTeDAEventoRLRetrato::pessoa(const QString& titulo, const QString& leg
     Banda b;
     double y = tituloBanda(b, 0, titulo);
     const QString d = SoDigitos(cnpjcpf);
-    y = linha(b, y, { { QStringLiteral("NOME / RAZÃO SOCIAL"), nome, 520 },
-                      { legendaDocumento, d.isEmpty() ? QString() : fiscal::FormatarCNPJouCPF(d), 0 } });
-    y = linha(b, y, { { QStringLiteral("ENDEREÇO"), lgr + QStringLiteral(", ") + nro, 420 },
-                      { QStringLiteral("BAIRRO"), bairro, 200 },
-                      { QStringLiteral("CEP"), cep > 0 ? fiscal::FormatarCEP(qint64(cep)) : QString(), 0 } });
-    y = linha(b, y, { { QStringLiteral("MUNICÍPIO"), mun + QStringLiteral(" - ") + uf, 320 },
-                      { QStringLiteral("FONE / FAX"), fiscal::FormatarFone(fone), 200 },
-                      { QStringLiteral("INSCRIÇÃO ESTADUAL"), ie, 0 } });
+    y = linha(b, y, {{QStringLiteral("NOME / RAZÃO SOCIAL"), nome, 520}, {legendaDocumento, d.isEmpty() ? QString() : fiscal::FormatarCNPJouCPF(d), 0}});
+    y = linha(b, y, {{QStringLiteral("ENDEREÇO"), lgr + QStringLiteral(", ") + nro, 420}, {QStringLiteral("BAIRRO"), bairro, 200}, {QStringLiteral("CEP"), cep > 0 ? fiscal::FormatarCEP(qint64(cep)) : QString(), 0}});
+    y = linha(b, y, {{QStringLiteral("MUNICÍPIO"), mun + QStringLiteral(" - ") + uf, 320}, {QStringLiteral("FONE / FAX"), fiscal::FormatarFone(fone), 200}, {QStringLiteral("INSCRIÇÃO ESTADUAL"), ie, 0}});
     b.setAltura(y + 2);
     return b;
 }
@@ -194,16 +191,9 @@ Banda TfrmCTeDAEventoRLRetrato::evento() const
     const TInfEvento& inf = m_evento.InfEvento;
     const TRetInfEvento& ret = m_evento.RetInfEvento;
     double y = tituloBanda(b, 0, TituloEvento());
-    y = linha(b, y, { { QStringLiteral("ORGÃO"), QString::number(inf.cOrgao()), 90 },
-                      { QStringLiteral("AMBIENTE"),
-                        inf.tpAmb == TpcnTipoAmbiente::taProducao ? QStringLiteral("PRODUÇÃO") : QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"),
-                        300 },
-                      { QStringLiteral("DATA E HORA DE EMISSÃO DO EVENTO"), DataHoraCompleta(inf.dhEvento), 0 } });
-    y = linha(b, y, { { QStringLiteral("EVENTO"), inf.TipoEvento(), 90 },
-                      { QStringLiteral("DESCRIÇÃO DO EVENTO"), inf.DescEvento(), 500 },
-                      { QStringLiteral("SEQUÊNCIA DO EVENTO"), QString::number(inf.nSeqEvento), 0 } });
-    y = linha(b, y, { { QStringLiteral("STATUS"), QString::number(ret.cStat) + QStringLiteral(" - ") + ret.xMotivo, 440 },
-                      { QStringLiteral("N° PROTOCOLO"), ret.nProt + QLatin1Char(' ') + DataHoraCompleta(ret.dhRegEvento), 0 } });
+    y = linha(b, y, {{QStringLiteral("ORGÃO"), QString::number(inf.cOrgao()), 90}, {QStringLiteral("AMBIENTE"), inf.tpAmb == TpcnTipoAmbiente::taProducao ? QStringLiteral("PRODUÇÃO") : QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"), 300}, {QStringLiteral("DATA E HORA DE EMISSÃO DO EVENTO"), DataHoraCompleta(inf.dhEvento), 0}});
+    y = linha(b, y, {{QStringLiteral("EVENTO"), inf.TipoEvento(), 90}, {QStringLiteral("DESCRIÇÃO DO EVENTO"), inf.DescEvento(), 500}, {QStringLiteral("SEQUÊNCIA DO EVENTO"), QString::number(inf.nSeqEvento), 0}});
+    y = linha(b, y, {{QStringLiteral("STATUS"), QString::number(ret.cStat) + QStringLiteral(" - ") + ret.xMotivo, 440}, {QStringLiteral("N° PROTOCOLO"), ret.nProt + QLatin1Char(' ') + DataHoraCompleta(ret.dhRegEvento), 0}});
     b.setAltura(y + 2);
     return b;
 }
@@ -216,8 +206,7 @@ Banda TfrmCTeDAEventoRLRetrato::condicoes() const
     double y = conhecido ? tituloBanda(b, 0, LegendaCondicoes()) : 2;
     double h = 40;
     if (conhecido)
-        h = std::max(h, b.texto(6, y + 4, LarguraEvento - 12, 0, Condicoes().join(QuebraDeLinha()), memoEv(),
-                                Qt::AlignLeft | Qt::AlignTop, true) + 8);
+        h = std::max(h, b.texto(6, y + 4, LarguraEvento - 12, 0, Condicoes().join(QuebraDeLinha()), memoEv(), Qt::AlignLeft | Qt::AlignTop, true) + 8);
     b.retangulo(0, y, LarguraEvento, h);
     if (homologacao)
         b.texto(0, y + h / 2 - 10, LarguraEvento, 20, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"),
@@ -238,9 +227,9 @@ Banda TfrmCTeDAEventoRLRetrato::correcao() const
         campo << c.campoAlterado;
         valor << c.valorAlterado;
     }
-    const double larguras[] = { 60, 150, 150, 0 };
-    const QString titulos[] = { QStringLiteral("ITEM"), QStringLiteral("GRUPO"), QStringLiteral("CAMPO"), QStringLiteral("VALOR") };
-    const QStringList* colunas[] = { &item, &grupo, &campo, &valor };
+    const double larguras[] = {60, 150, 150, 0};
+    const QString titulos[] = {QStringLiteral("ITEM"), QStringLiteral("GRUPO"), QStringLiteral("CAMPO"), QStringLiteral("VALOR")};
+    const QStringList* colunas[] = {&item, &grupo, &campo, &valor};
     const double passo = Banda::alturaLinha(valorEv());
     const double h = std::max(30.0, 12 + passo * double(item.size()) + 4);
     double x = 0;
@@ -270,7 +259,7 @@ relatorio::Documento TfrmCTeDAEventoRLRetrato::Gerar()
 {
     Paginador pag(QSizeF(210, 297), TDFeReportFortes::AjustarMargem(m_config));
     const Banda bCabecalho = cabecalho();
-    pag.abertura = [&](int) { return QList<Banda>{ bCabecalho }; };
+    pag.abertura = [&](int) { return QList<Banda> {bCabecalho}; };
     if (m_cte) {
         pag.colocar(documento());
         const TCTe& c = *m_cte;

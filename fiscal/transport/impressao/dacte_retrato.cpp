@@ -37,14 +37,14 @@ struct Parte {
 Parte tomador(const TCTe& c)
 {
     if (c.ide.modelo == 67)
-        return { c.toma.xNome, c.toma.CNPJCPF, c.toma.IE, c.toma.fone, c.toma.enderToma };
+        return {c.toma.xNome, c.toma.CNPJCPF, c.toma.IE, c.toma.fone, c.toma.enderToma};
     if (!c.ide.toma4.xNome.isEmpty())
-        return { c.ide.toma4.xNome, c.ide.toma4.CNPJCPF, c.ide.toma4.IE, c.ide.toma4.fone, c.ide.toma4.enderToma };
+        return {c.ide.toma4.xNome, c.ide.toma4.CNPJCPF, c.ide.toma4.IE, c.ide.toma4.fone, c.ide.toma4.enderToma};
     switch (c.ide.toma03.Toma) {
-    case TpcteTomador::tmRemetente: return { c.rem.xNome, c.rem.CNPJCPF, c.rem.IE, c.rem.fone, c.rem.enderReme };
-    case TpcteTomador::tmExpedidor: return { c.exped.xNome, c.exped.CNPJCPF, c.exped.IE, c.exped.fone, c.exped.enderExped };
-    case TpcteTomador::tmRecebedor: return { c.receb.xNome, c.receb.CNPJCPF, c.receb.IE, c.receb.fone, c.receb.enderReceb };
-    case TpcteTomador::tmDestinatario: return { c.dest.xNome, c.dest.CNPJCPF, c.dest.IE, c.dest.fone, c.dest.enderDest };
+    case TpcteTomador::tmRemetente: return {c.rem.xNome, c.rem.CNPJCPF, c.rem.IE, c.rem.fone, c.rem.enderReme};
+    case TpcteTomador::tmExpedidor: return {c.exped.xNome, c.exped.CNPJCPF, c.exped.IE, c.exped.fone, c.exped.enderExped};
+    case TpcteTomador::tmRecebedor: return {c.receb.xNome, c.receb.CNPJCPF, c.receb.IE, c.receb.fone, c.receb.enderReceb};
+    case TpcteTomador::tmDestinatario: return {c.dest.xNome, c.dest.CNPJCPF, c.dest.IE, c.dest.fone, c.dest.enderDest};
     case TpcteTomador::tmOutros: break;
     }
     return {};
@@ -66,7 +66,9 @@ QString quebrasObs(QString t)
 } // namespace
 
 TfrmDACTeRLRetrato::TfrmDACTeRLRetrato(const RAVOrIViReport& config, const TOpcoesDACTe& opcoes, const TCTe& cte)
-    : m_config(config), m_op(opcoes), m_cte(cte)
+    : m_config(config)
+    , m_op(opcoes)
+    , m_cte(cte)
 {
     preparar();
 }
@@ -86,8 +88,8 @@ QString TfrmDACTeRLRetrato::TextoResumoCanhoto(const TCTe& c, const RAVOrIViRepo
     // The base's unit-value format reads its settings only; a copy would do the same.
     auto& base = const_cast<RAVOrIViReport&>(config);
     return QStringLiteral("EMIT: ") + c.Emit.xNome + QStringLiteral(" - EMISSÃO: ") + DataBR(c.ide.dhEmi)
-           + QStringLiteral("  -  TOMADOR: ") + tomadorNome + QStringLiteral(" - VALOR A RECEBER: R$ ")
-           + base.FormatarValorUnitario(c.vPrest.vRec.toDouble());
+        + QStringLiteral("  -  TOMADOR: ") + tomadorNome + QStringLiteral(" - VALOR A RECEBER: R$ ")
+        + base.FormatarValorUnitario(c.vPrest.vRec.toDouble());
 }
 
 relatorio::InformacaoPdf TfrmDACTeRLRetrato::InformacaoPDF(const TCTe& c)
@@ -96,7 +98,7 @@ relatorio::InformacaoPdf TfrmDACTeRLRetrato::InformacaoPDF(const TCTe& c)
     const QString numero = numeroCTe(c.ide.nCT);
     info.titulo = QStringLiteral("DACTE - Conhecimento nº ") + numero;
     info.assunto = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") + DataBR(c.ide.dhEmi)
-                   + QStringLiteral("; Destinatário: ") + c.dest.xNome + QStringLiteral("; CNPJ: ") + c.dest.CNPJCPF;
+        + QStringLiteral("; Destinatário: ") + c.dest.xNome + QStringLiteral("; CNPJ: ") + c.dest.CNPJCPF;
     info.autor = QStringLiteral("Quorel");
     return info;
 }
@@ -128,7 +130,7 @@ void TfrmDACTeRLRetrato::definirProtocolo()
         else if (status == 110)
             m_legendaProtocolo = QStringLiteral("PROTOCOLO DE DENEGAÇÃO DE USO");
         m_protocolo = m_cte.procCTe.nProt + QStringLiteral("   ")
-                      + (m_cte.procCTe.dhRecbto.isValid() ? DataHoraCompleta(m_cte.procCTe.dhRecbto) : QString());
+            + (m_cte.procCTe.dhRecbto.isValid() ? DataHoraCompleta(m_cte.procCTe.dhRecbto) : QString());
     } else if (t == E::teContingencia || t == E::teFSDA || t == E::teDPEC) {
         m_consulta = false;
         m_legendaProtocolo = QStringLiteral("DADOS DO CT-E");
@@ -244,9 +246,9 @@ Banda TfrmDACTeRLRetrato::reciboAereo() const
         const double x = lado * meia;
         b.texto(x + 2, y, meia - 4, 9, lado == 0 ? QStringLiteral("EXPEDIDOR / REMETENTE") : QStringLiteral("DESTINATÁRIO / RECEBEDOR"),
                 fTitulo(), Qt::AlignHCenter | Qt::AlignTop);
-        linhaCampos(b, y + 10, h / 1.4, { { QStringLiteral("NOME"), {}, meia / 2 }, { QStringLiteral("DATA / HORA"), {}, meia / 2 } }, x,
+        linhaCampos(b, y + 10, h / 1.4, {{QStringLiteral("NOME"), {}, meia / 2}, {QStringLiteral("DATA / HORA"), {}, meia / 2}}, x,
                     x + meia);
-        linhaCampos(b, y + 10 + h / 1.4, h / 1.4, { { QStringLiteral("RG"), {}, meia / 2 }, { QStringLiteral("ASSINATURA"), {}, meia / 2 } },
+        linhaCampos(b, y + 10 + h / 1.4, h / 1.4, {{QStringLiteral("RG"), {}, meia / 2}, {QStringLiteral("ASSINATURA"), {}, meia / 2}},
                     x, x + meia);
     }
     b.setAltura(124);
@@ -298,12 +300,12 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
     b.retangulo(xm, 0, Largura - xm, 40);
     b.campo(xm, 0, Largura - xm, 40, QStringLiteral("MODAL"), TpModalToStrText(modal()), leg, fTitulo(), Qt::AlignHCenter);
     linhaCampos(b, 40, 25,
-                { { QStringLiteral("MODELO"), QString::number(m_cte.ide.modelo), 50, Qt::AlignHCenter },
-                  { QStringLiteral("SÉRIE"), QString::number(m_cte.ide.serie), 40, Qt::AlignHCenter },
-                  { QStringLiteral("NÚMERO"), numeroCTe(m_cte.ide.nCT), 75, Qt::AlignHCenter },
-                  { QStringLiteral("FOLHA"), QStringLiteral("[PAGE#]/[TOTALPAGES#]"), 45, Qt::AlignHCenter },
-                  { QStringLiteral("DATA E HORA DE EMISSÃO"), DataHoraCompleta(m_cte.ide.dhEmi), 110, Qt::AlignHCenter },
-                  { QStringLiteral("INSC. SUFRAMA DO DESTINATÁRIO"), m_cte.dest.ISUF, 0 } },
+                {{QStringLiteral("MODELO"), QString::number(m_cte.ide.modelo), 50, Qt::AlignHCenter},
+                 {QStringLiteral("SÉRIE"), QString::number(m_cte.ide.serie), 40, Qt::AlignHCenter},
+                 {QStringLiteral("NÚMERO"), numeroCTe(m_cte.ide.nCT), 75, Qt::AlignHCenter},
+                 {QStringLiteral("FOLHA"), QStringLiteral("[PAGE#]/[TOTALPAGES#]"), 45, Qt::AlignHCenter},
+                 {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHoraCompleta(m_cte.ide.dhEmi), 110, Qt::AlignHCenter},
+                 {QStringLiteral("INSC. SUFRAMA DO DESTINATÁRIO"), m_cte.dest.ISUF, 0}},
                 xt);
     // The key: bar code, caption and digits; the QR code beside them when the CT-e has one.
     const QString chave = SoDigitos(m_cte.infCTe.Id);
@@ -323,26 +325,26 @@ Banda TfrmDACTeRLRetrato::cabecalho() const
     // Kinds of document and service, the version-dependent pair, and the protocol area.
     double y = hEmit;
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("TIPO DO CT-E"), tpCTToStrText(tipo()), 150 },
-                      { QStringLiteral("TIPO DO SERVIÇO"), TpServToStrText(m_cte.ide.tpServ), 150 } },
+                    {{QStringLiteral("TIPO DO CT-E"), tpCTToStrText(tipo()), 150},
+                     {QStringLiteral("TIPO DO SERVIÇO"), TpServToStrText(m_cte.ide.tpServ), 150}},
                     0, we);
     QList<Campo> par;
     if (!v3()) {
         const TpcteTomador papel = m_cte.ide.toma4.xNome.isEmpty() ? m_cte.ide.toma03.Toma : m_cte.ide.toma4.toma;
-        par = { { QStringLiteral("TOMADOR DO SERVIÇO"), TpTomadorToStrText(papel), 150 },
-                { QStringLiteral("FORMA DE PAGAMENTO"), tpforPagToStrText(m_cte.ide.forPag), 150 } };
+        par = {{QStringLiteral("TOMADOR DO SERVIÇO"), TpTomadorToStrText(papel), 150},
+               {QStringLiteral("FORMA DE PAGAMENTO"), tpforPagToStrText(m_cte.ide.forPag), 150}};
     } else if (!os()) {
         const bool global = m_cte.ide.indGlobalizado == TIndicador::tiSim;
-        par = { { QStringLiteral("INDICADOR DO CT-E GLOBALIZADO"), global ? QStringLiteral("SIM") : QStringLiteral("NÃO"), 150 },
-                { QStringLiteral("INFORMAÇÕES DO CT-E GLOBALIZADO"),
-                  global && !m_cte.infCTeNorm.infGlobalizado.xObs.trimmed().isEmpty() ? m_cte.infCTeNorm.infGlobalizado.xObs : QString(),
-                  150 } };
+        par = {{QStringLiteral("INDICADOR DO CT-E GLOBALIZADO"), global ? QStringLiteral("SIM") : QStringLiteral("NÃO"), 150},
+               {QStringLiteral("INFORMAÇÕES DO CT-E GLOBALIZADO"),
+                global && !m_cte.infCTeNorm.infGlobalizado.xObs.trimmed().isEmpty() ? m_cte.infCTeNorm.infGlobalizado.xObs : QString(),
+                150}};
     } else {
-        par = { { QStringLiteral("CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO"),
-                  cfop(m_cte.ide.CFOP) + QStringLiteral(" - ") + m_cte.ide.natOp, 0 } };
+        par = {{QStringLiteral("CÓDIGO FISCAL DE OPERAÇÕES E PRESTAÇÕES - NATUREZA DA OPERAÇÃO"),
+                cfop(m_cte.ide.CFOP) + QStringLiteral(" - ") + m_cte.ide.natOp, 0}};
     }
     linhaCampos(b, y, 24, par, 0, we);
-    linhaCampos(b, hEmit, 48, { { m_legendaProtocolo, m_protocolo, 0, Qt::AlignHCenter } }, we);
+    linhaCampos(b, hEmit, 48, {{m_legendaProtocolo, m_protocolo, 0, Qt::AlignHCenter}}, we);
     if (!m_consulta)
         b.codigoBarras(we + 40, hEmit + 9, Largura - we - 80, 26, QStringLiteral("CODE128"), m_chaveContingencia);
     b.setAltura(hEmit + 48 + 2);
@@ -405,12 +407,12 @@ Banda TfrmDACTeRLRetrato::partes() const
     Banda b;
     const TIde& i = m_cte.ide;
     double y = linhaCampos(b, 0, 24,
-                           { { QStringLiteral("CFOP - NATUREZA DA OPERAÇÃO"), cfop(i.CFOP) + QStringLiteral(" - ") + i.natOp, 0 } });
+                           {{QStringLiteral("CFOP - NATUREZA DA OPERAÇÃO"), cfop(i.CFOP) + QStringLiteral(" - ") + i.natOp, 0}});
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("ORIGEM DA PRESTAÇÃO"),
-                        i.xMunIni + QStringLiteral(" - ") + i.UFIni + QStringLiteral(" - ") + QString::number(i.cMunIni), Largura / 2 },
-                      { QStringLiteral("DESTINO DA PRESTAÇÃO"),
-                        i.xMunFim + QStringLiteral(" - ") + i.UFFim + QStringLiteral(" - ") + QString::number(i.cMunFim), 0 } });
+                    {{QStringLiteral("ORIGEM DA PRESTAÇÃO"),
+                      i.xMunIni + QStringLiteral(" - ") + i.UFIni + QStringLiteral(" - ") + QString::number(i.cMunIni), Largura / 2},
+                     {QStringLiteral("DESTINO DA PRESTAÇÃO"),
+                      i.xMunFim + QStringLiteral(" - ") + i.UFFim + QStringLiteral(" - ") + QString::number(i.cMunFim), 0}});
     const double w = Largura / 2;
     const TCTe& c = m_cte;
     blocoParte(b, 0, y, w, QStringLiteral("REMETENTE"), c.rem.xNome, c.rem.CNPJCPF, c.rem.IE, c.rem.fone, c.rem.enderReme,
@@ -433,13 +435,13 @@ Banda TfrmDACTeRLRetrato::percursoOS() const
     Banda b;
     const TIde& i = m_cte.ide;
     double y = linhaCampos(b, 0, 24,
-                           { { QStringLiteral("INÍCIO DA PRESTAÇÃO"),
-                               i.xMunIni + QStringLiteral(" - ") + i.UFIni + QStringLiteral(" - ") + QString::number(i.cMunIni), 240 },
-                             { QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
-                               i.xMunFim + QStringLiteral(" - ") + i.UFFim + QStringLiteral(" - ") + QString::number(i.cMunFim), 240 },
-                             { QStringLiteral("PERCURSO DO VEÍCULO"),
-                               cada(i.infPercurso, [](const TinfPercursoCollectionItem& p) { return p.UFPer; }).join(QStringLiteral(" - ")),
-                               0 } });
+                           {{QStringLiteral("INÍCIO DA PRESTAÇÃO"),
+                             i.xMunIni + QStringLiteral(" - ") + i.UFIni + QStringLiteral(" - ") + QString::number(i.cMunIni), 240},
+                            {QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
+                             i.xMunFim + QStringLiteral(" - ") + i.UFFim + QStringLiteral(" - ") + QString::number(i.cMunFim), 240},
+                            {QStringLiteral("PERCURSO DO VEÍCULO"),
+                             cada(i.infPercurso, [](const TinfPercursoCollectionItem& p) { return p.UFPer; }).join(QStringLiteral(" - ")),
+                             0}});
     y = blocoTomador(b, y, tomador(m_cte));
     b.setAltura(y + 2);
     return b;
@@ -450,10 +452,10 @@ Banda TfrmDACTeRLRetrato::carga() const
     Banda b;
     const TInfCarga& c = m_cte.infCTeNorm.infCarga;
     double y = linhaCampos(b, 0, 24,
-                           { { QStringLiteral("PRODUTO PREDOMINANTE"), c.proPred, 300 },
-                             { QStringLiteral("OUTRAS CARACTERÍSTICAS DA CARGA"), c.xOutCat, 290 },
-                             { QStringLiteral("VALOR TOTAL DA MERCADORIA"), mascara("###,###,###,###,##0.00", c.vCarga), 0,
-                               Qt::AlignRight } });
+                           {{QStringLiteral("PRODUTO PREDOMINANTE"), c.proPred, 300},
+                            {QStringLiteral("OUTRAS CARACTERÍSTICAS DA CARGA"), c.xOutCat, 290},
+                            {QStringLiteral("VALOR TOTAL DA MERCADORIA"), mascara("###,###,###,###,##0.00", c.vCarga), 0,
+                             Qt::AlignRight}});
     QStringList bruto, base, aferido, cubagem, volumes;
     for (const TInfQCollectionItem& q : itens(c.infQ)) {
         const QString med = q.tpMed.trimmed().toUpper();
@@ -480,21 +482,21 @@ Banda TfrmDACTeRLRetrato::carga() const
             break;
         }
     }
-    QList<std::pair<QString, QStringList>> colunas{ { QStringLiteral("PESO BRUTO (Kg)"), bruto },
-                                                    { QStringLiteral("PESO BASE CÁLC. (Kg)"), base },
-                                                    { QStringLiteral("PESO AFERIDO (Kg)"), aferido },
-                                                    { QStringLiteral("CUBAGEM (M3)"), cubagem },
-                                                    { QStringLiteral("QTDE. VOLUMES (Unid)"), volumes } };
+    QList<std::pair<QString, QStringList>> colunas {{QStringLiteral("PESO BRUTO (Kg)"), bruto},
+                                                    {QStringLiteral("PESO BASE CÁLC. (Kg)"), base},
+                                                    {QStringLiteral("PESO AFERIDO (Kg)"), aferido},
+                                                    {QStringLiteral("CUBAGEM (M3)"), cubagem},
+                                                    {QStringLiteral("QTDE. VOLUMES (Unid)"), volumes}};
     QList<double> larguras;
     if (!v3()) {
         const TSegCollection& s = m_cte.infCTeNorm.seg;
-        colunas << std::pair{ QStringLiteral("NOME DA SEGURADORA"), cada(s, [](const TSegCollectionItem& i) { return i.xSeg; }) }
-                << std::pair{ QStringLiteral("RESPONSÁVEL"), cada(s, [](const TSegCollectionItem& i) { return TpRspSeguroToStrText(i.respSeg); }) }
-                << std::pair{ QStringLiteral("NÚMERO DA APÓLICE"), cada(s, [](const TSegCollectionItem& i) { return i.nApol; }) }
-                << std::pair{ QStringLiteral("NÚMERO DA AVERBAÇÃO"), cada(s, [](const TSegCollectionItem& i) { return i.nAver; }) };
-        larguras = { 70, 70, 70, 65, 110, 100, 85, 85 };
+        colunas << std::pair {QStringLiteral("NOME DA SEGURADORA"), cada(s, [](const TSegCollectionItem& i) { return i.xSeg; })}
+                << std::pair {QStringLiteral("RESPONSÁVEL"), cada(s, [](const TSegCollectionItem& i) { return TpRspSeguroToStrText(i.respSeg); })}
+                << std::pair {QStringLiteral("NÚMERO DA APÓLICE"), cada(s, [](const TSegCollectionItem& i) { return i.nApol; })}
+                << std::pair {QStringLiteral("NÚMERO DA AVERBAÇÃO"), cada(s, [](const TSegCollectionItem& i) { return i.nAver; })};
+        larguras = {70, 70, 70, 65, 110, 100, 85, 85};
     } else {
-        larguras = { 130, 130, 130, 130 };
+        larguras = {130, 130, 130, 130};
     }
     y = colunasListas(b, y, colunas, larguras);
     b.setAltura(y + 2);
@@ -507,10 +509,10 @@ Banda TfrmDACTeRLRetrato::complemento() const
     double y = barraTitulo(b, 0, QStringLiteral("CT-e COMPLEMENTADO"));
     const double w = Largura / 4;
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("CHAVE DO CT-E COMPLEMENTADO"), SoDigitos(m_cte.infCteComp.chave), w + 60 },
-                      { QStringLiteral("VALOR COMPLEMENTADO"), mascara("#,###,###,##0.00", m_cte.vPrest.vTPrest), w - 60, Qt::AlignRight },
-                      { QStringLiteral("CHAVE DO CT-E COMPLEMENTADO"), {}, w + 60 },
-                      { QStringLiteral("VALOR COMPLEMENTADO"), {}, 0 } });
+                    {{QStringLiteral("CHAVE DO CT-E COMPLEMENTADO"), SoDigitos(m_cte.infCteComp.chave), w + 60},
+                     {QStringLiteral("VALOR COMPLEMENTADO"), mascara("#,###,###,##0.00", m_cte.vPrest.vTPrest), w - 60, Qt::AlignRight},
+                     {QStringLiteral("CHAVE DO CT-E COMPLEMENTADO"), {}, w + 60},
+                     {QStringLiteral("VALOR COMPLEMENTADO"), {}, 0}});
     b.setAltura(y + 2);
     return b;
 }
@@ -521,13 +523,13 @@ Banda TfrmDACTeRLRetrato::perigosos() const
     const TPeriCollection& p = m_cte.infCTeNorm.peri;
     double y = barraTitulo(b, 0, QStringLiteral("INFORMAÇÕES SOBRE OS PRODUTOS PERIGOSOS"));
     y = colunasListas(b, y,
-                      { { QStringLiteral("NRO. ONU"), cada(p, [](const TPeriCollectionItem& i) { return i.nONU; }) },
-                        { QStringLiteral("NOME APROPRIADO"), cada(p, [](const TPeriCollectionItem& i) { return i.xNomeAE; }) },
-                        { QStringLiteral("CLASSE/SUBCLASSE E RISCO SUBSIDIÁRIO"),
-                          cada(p, [](const TPeriCollectionItem& i) { return i.xClaRisco; }) },
-                        { QStringLiteral("GRUPO DE EMBALAGEM"), cada(p, [](const TPeriCollectionItem& i) { return i.grEmb; }) },
-                        { QStringLiteral("QTDE TOTAL PRODUTO"), cada(p, [](const TPeriCollectionItem& i) { return i.qTotProd; }) } },
-                      { 70, 250, 170, 110 });
+                      {{QStringLiteral("NRO. ONU"), cada(p, [](const TPeriCollectionItem& i) { return i.nONU; })},
+                       {QStringLiteral("NOME APROPRIADO"), cada(p, [](const TPeriCollectionItem& i) { return i.xNomeAE; })},
+                       {QStringLiteral("CLASSE/SUBCLASSE E RISCO SUBSIDIÁRIO"),
+                        cada(p, [](const TPeriCollectionItem& i) { return i.xClaRisco; })},
+                       {QStringLiteral("GRUPO DE EMBALAGEM"), cada(p, [](const TPeriCollectionItem& i) { return i.grEmb; })},
+                       {QStringLiteral("QTDE TOTAL PRODUTO"), cada(p, [](const TPeriCollectionItem& i) { return i.qTotProd; })}},
+                      {70, 250, 170, 110});
     b.setAltura(y + 2);
     return b;
 }
@@ -540,7 +542,7 @@ Banda TfrmDACTeRLRetrato::servicoOS() const
     b.texto(2, y + 1, 120, 8, QStringLiteral("QUANTIDADE"), fLegenda());
     b.texto(130, y + 1, 400, 8, QStringLiteral("DESCRIÇÃO DOS SERVIÇOS PRESTADOS"), fLegenda());
     const QString linha = QStringLiteral("  ") + (s.qCarga.raw() == 0 ? QString() : mascara(",0.0000", s.qCarga)) + QString(25, QLatin1Char(' '))
-                          + s.xDescServ;
+        + s.xDescServ;
     const double h = b.texto(2, y + 10, Largura - 4, 10, linha, fontePontos(QStringLiteral("Courier New"), 6.5),
                              Qt::AlignLeft | Qt::AlignTop, true);
     b.retangulo(0, y, Largura, std::max(24.0, h + 12));
@@ -571,10 +573,10 @@ Banda TfrmDACTeRLRetrato::valores() const
         }
     }
     linhaCampos(b, y, h / 2,
-                { { QStringLiteral("VALOR TOTAL DO SERVIÇO"), mascara("#,###,###,###,##0.00", m_cte.vPrest.vTPrest), 0, Qt::AlignRight } },
+                {{QStringLiteral("VALOR TOTAL DO SERVIÇO"), mascara("#,###,###,###,##0.00", m_cte.vPrest.vTPrest), 0, Qt::AlignRight}},
                 3 * wc);
     linhaCampos(b, y + h / 2, h / 2,
-                { { QStringLiteral("VALOR A RECEBER"), mascara("#,###,###,###,##0.00", m_cte.vPrest.vRec), 0, Qt::AlignRight } }, 3 * wc);
+                {{QStringLiteral("VALOR A RECEBER"), mascara("#,###,###,###,##0.00", m_cte.vPrest.vRec), 0, Qt::AlignRight}}, 3 * wc);
     y += h;
     y = barraTitulo(b, y, QStringLiteral("INFORMAÇÕES RELATIVAS AO IMPOSTO"));
     const TICMS& icms = m_cte.imp.ICMS;
@@ -603,25 +605,25 @@ Banda TfrmDACTeRLRetrato::valores() const
         break;
     default: break;
     }
-    QList<Campo> campos{ { QStringLiteral("SITUAÇÃO TRIBUTÁRIA"), CSTICMSToStrTagPosText(icms.SituTrib), 240 },
-                         { QStringLiteral("BASE DE CÁLCULO"), base, 110, Qt::AlignRight },
-                         { QStringLiteral("ALÍQ. ICMS"), aliq, 80, Qt::AlignRight },
-                         { QStringLiteral("VALOR ICMS"), valor, 110, Qt::AlignRight } };
+    QList<Campo> campos {{QStringLiteral("SITUAÇÃO TRIBUTÁRIA"), CSTICMSToStrTagPosText(icms.SituTrib), 240},
+                         {QStringLiteral("BASE DE CÁLCULO"), base, 110, Qt::AlignRight},
+                         {QStringLiteral("ALÍQ. ICMS"), aliq, 80, Qt::AlignRight},
+                         {QStringLiteral("VALOR ICMS"), valor, 110, Qt::AlignRight}};
     if (!v3())
-        campos << Campo{ QStringLiteral("% RED.BC.CALC."), reducao, 100, Qt::AlignRight }
-               << Campo{ QStringLiteral("ICMS ST"), st, 0, Qt::AlignRight };
+        campos << Campo {QStringLiteral("% RED.BC.CALC."), reducao, 100, Qt::AlignRight}
+               << Campo {QStringLiteral("ICMS ST"), st, 0, Qt::AlignRight};
     else
-        campos << Campo{ QStringLiteral("% RED.BC.CALC."), reducao, 0, Qt::AlignRight };
+        campos << Campo {QStringLiteral("% RED.BC.CALC."), reducao, 0, Qt::AlignRight};
     y = linhaCampos(b, y, 24, campos);
     if (os()) {
         const TinfTribFed& f = m_cte.imp.infTribFed;
         const char* M = "#,###,###,###,##0.00";
         y = linhaCampos(b, y, 24,
-                        { { QStringLiteral("VALOR DO PIS"), mascara(M, f.vPIS), 148, Qt::AlignRight },
-                          { QStringLiteral("VALOR COFINS"), mascara(M, f.vCOFINS), 148, Qt::AlignRight },
-                          { QStringLiteral("VALOR DO IMPOSTO DE RENDA"), mascara(M, f.vIR), 148, Qt::AlignRight },
-                          { QStringLiteral("VALOR DO INSS"), mascara(M, f.vINSS), 148, Qt::AlignRight },
-                          { QStringLiteral("VALOR DO CSLL"), mascara(M, f.vCSLL), 0, Qt::AlignRight } });
+                        {{QStringLiteral("VALOR DO PIS"), mascara(M, f.vPIS), 148, Qt::AlignRight},
+                         {QStringLiteral("VALOR COFINS"), mascara(M, f.vCOFINS), 148, Qt::AlignRight},
+                         {QStringLiteral("VALOR DO IMPOSTO DE RENDA"), mascara(M, f.vIR), 148, Qt::AlignRight},
+                         {QStringLiteral("VALOR DO INSS"), mascara(M, f.vINSS), 148, Qt::AlignRight},
+                         {QStringLiteral("VALOR DO CSLL"), mascara(M, f.vCSLL), 0, Qt::AlignRight}});
     }
     b.setAltura(y + 2);
     return b;
@@ -693,11 +695,11 @@ Banda TfrmDACTeRLRetrato::fluxoCarga() const
     const TFluxo& f = m_cte.Compl.fluxo;
     double y = barraTitulo(b, 0, QStringLiteral("PREVISÃO DO FLUXO DA CARGA"));
     y = colunasListas(b, y,
-                      { { QStringLiteral("SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE ORIGEM"), { f.xOrig } },
-                        { QStringLiteral("SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE PASSAGEM"),
-                          cada(f.pass, [](const TPassCollectionItem& p) { return p.xPass; }) },
-                        { QStringLiteral("SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE DESTINO"), { f.xDest } } },
-                      { 246, 247 });
+                      {{QStringLiteral("SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE ORIGEM"), {f.xOrig}},
+                       {QStringLiteral("SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE PASSAGEM"),
+                        cada(f.pass, [](const TPassCollectionItem& p) { return p.xPass; })},
+                       {QStringLiteral("SIGLA/CÓD. INT. DA FILIAL/PORTO/ESTAÇÃO/AEROPORTO DE DESTINO"), {f.xDest}}},
+                      {246, 247});
     b.setAltura(y + 2);
     return b;
 }
@@ -725,12 +727,12 @@ Banda TfrmDACTeRLRetrato::veiculosNovos() const
     auto simples = [](Currency c) { return FormatarNumero(QStringLiteral("0.00"), c.toDouble()); };
     double y = barraTitulo(b, 0, QStringLiteral("INFORMAÇÕES SOBRE OS VEÍCULOS NOVOS TRANSPORTADOS"));
     y = colunasListas(b, y,
-                      { { QStringLiteral("CHASSI"), cada(v, [](const TVeicNovosCollectionItem& i) { return i.chassi; }) },
-                        { QStringLiteral("COR"), cada(v, [](const TVeicNovosCollectionItem& i) { return i.cCor + QStringLiteral(" - ") + i.xCor; }) },
-                        { QStringLiteral("MARCA/MODELO"), cada(v, [](const TVeicNovosCollectionItem& i) { return i.cMod; }) },
-                        { QStringLiteral("VR. UNIT. DO VEÍCULO"), cada(v, [&](const TVeicNovosCollectionItem& i) { return simples(i.vUnit); }) },
-                        { QStringLiteral("FRETE UNITARIO"), cada(v, [&](const TVeicNovosCollectionItem& i) { return simples(i.vFrete); }) } },
-                      { 150, 150, 200, 120 });
+                      {{QStringLiteral("CHASSI"), cada(v, [](const TVeicNovosCollectionItem& i) { return i.chassi; })},
+                       {QStringLiteral("COR"), cada(v, [](const TVeicNovosCollectionItem& i) { return i.cCor + QStringLiteral(" - ") + i.xCor; })},
+                       {QStringLiteral("MARCA/MODELO"), cada(v, [](const TVeicNovosCollectionItem& i) { return i.cMod; })},
+                       {QStringLiteral("VR. UNIT. DO VEÍCULO"), cada(v, [&](const TVeicNovosCollectionItem& i) { return simples(i.vUnit); })},
+                       {QStringLiteral("FRETE UNITARIO"), cada(v, [&](const TVeicNovosCollectionItem& i) { return simples(i.vFrete); })}},
+                      {150, 150, 200, 120});
     b.setAltura(y + 2);
     return b;
 }
@@ -739,7 +741,7 @@ Banda TfrmDACTeRLRetrato::seguradora() const
 {
     Banda b;
     const TSegCollection& s = m_cte.infCTeNorm.seg;
-    static const char* const responsaveis[] = { "Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador" };
+    static const char* const responsaveis[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
     QStringList resp;
     for (const TSegCollectionItem& i : itens(s)) {
         const int r = int(i.respSeg);
@@ -748,10 +750,10 @@ Banda TfrmDACTeRLRetrato::seguradora() const
     }
     double y = barraTitulo(b, 0, QStringLiteral("SEGURO DA VIAGEM"));
     y = colunasListas(b, y,
-                      { { QStringLiteral("RESPONSÁVEL"), resp },
-                        { QStringLiteral("NOME DA SEGURADORA"), cada(s, [](const TSegCollectionItem& i) { return i.xSeg; }) },
-                        { QStringLiteral("NÚMERO DA APÓLICE"), cada(s, [](const TSegCollectionItem& i) { return i.nApol; }) } },
-                      { 246, 247 });
+                      {{QStringLiteral("RESPONSÁVEL"), resp},
+                       {QStringLiteral("NOME DA SEGURADORA"), cada(s, [](const TSegCollectionItem& i) { return i.xSeg; })},
+                       {QStringLiteral("NÚMERO DA APÓLICE"), cada(s, [](const TSegCollectionItem& i) { return i.nApol; })}},
+                      {246, 247});
     b.setAltura(y + 2);
     return b;
 }
@@ -765,11 +767,11 @@ Banda TfrmDACTeRLRetrato::rodoviario() const
         const bool dono = !o.veic.prop.TAF.isEmpty() || !o.veic.prop.NroRegEstadual.isEmpty();
         double y = barraTitulo(b, 0, QStringLiteral("DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO"));
         y = linhaCampos(b, y, 24,
-                        { { QStringLiteral("TERMO AUTORIZAÇÃO DE FRETAMENTO"), dono ? o.veic.prop.TAF : o.TAF, 148 },
-                          { QStringLiteral("Nº DE REGISTRO ESTADUAL"), dono ? o.veic.prop.NroRegEstadual : o.NroRegEstadual, 148 },
-                          { QStringLiteral("PLACA DO VEÍCULO"), o.veic.placa, 148 },
-                          { QStringLiteral("RENAVAM DO VEÍCULO"), o.veic.RENAVAM, 148 },
-                          { QStringLiteral("CNPJ/CPF"), dono ? o.veic.prop.CNPJCPF : m_cte.Emit.CNPJ, 0 } });
+                        {{QStringLiteral("TERMO AUTORIZAÇÃO DE FRETAMENTO"), dono ? o.veic.prop.TAF : o.TAF, 148},
+                         {QStringLiteral("Nº DE REGISTRO ESTADUAL"), dono ? o.veic.prop.NroRegEstadual : o.NroRegEstadual, 148},
+                         {QStringLiteral("PLACA DO VEÍCULO"), o.veic.placa, 148},
+                         {QStringLiteral("RENAVAM DO VEÍCULO"), o.veic.RENAVAM, 148},
+                         {QStringLiteral("CNPJ/CPF"), dono ? o.veic.prop.CNPJCPF : m_cte.Emit.CNPJ, 0}});
         b.setAltura(y + 2);
         return b;
     }
@@ -788,11 +790,11 @@ Banda TfrmDACTeRLRetrato::rodoviario() const
         previsao = prog.isValid() ? DataBR(prog) : QString();
     }
     double y = barraTitulo(b, 0, titulo);
-    QList<Campo> campos{ { QStringLiteral("RNTRC DA EMPRESA"), r.RNTRC, 120 } };
+    QList<Campo> campos {{QStringLiteral("RNTRC DA EMPRESA"), r.RNTRC, 120}};
     if (!v3())
-        campos << Campo{ legendaCiot, ciot, 120 } << Campo{ legendaLota, lota, 60 };
-    campos << Campo{ QStringLiteral("DATA PREVISTA DE ENTREGA"), previsao, 110 }
-           << Campo{ QString(), QStringLiteral("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR"), 0 };
+        campos << Campo {legendaCiot, ciot, 120} << Campo {legendaLota, lota, 60};
+    campos << Campo {QStringLiteral("DATA PREVISTA DE ENTREGA"), previsao, 110}
+           << Campo {QString(), QStringLiteral("ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE TRANSPORTE RODOVIÁRIO EM VIGOR"), 0};
     y = linhaCampos(b, y, 24, campos);
     b.setAltura(y + 2);
     return b;
@@ -806,27 +808,27 @@ Banda TfrmDACTeRLRetrato::lotacao() const
     barraTitulo(b, 0, QStringLiteral("IDENTIFICAÇÃO DO CONJ. TRANSPORTADOR"), 0, meia);
     double y = barraTitulo(b, 0, QStringLiteral("INFORMAÇÕES REFERENTES AO VALE-PEDÁGIO"), meia, meia);
     const double alto = std::max(
-        colunasListas(b, y,
-                      { { QStringLiteral("TIPO"), cada(r.veic, [](const TVeicCollectionItem& v) {
-                              return v.tpVeic == TpcteTipoVeiculo::tvTracao ? QStringLiteral("Tração") : QStringLiteral("Reboque"); }) },
-                        { QStringLiteral("PLACA"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.placa; }) },
-                        { QStringLiteral("UF"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.UF; }) },
-                        { QStringLiteral("RNTRC"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.Prop.RNTRC; }) } },
-                      { 90, 110, 40 }, 0, meia),
-        colunasListas(b, y,
-                      { { QStringLiteral("CNPJ FORNECEDOR"), cada(r.valePed, [](const TValePedCollectionItem& v) { return fiscal::FormatarCNPJ(SoDigitos(v.CNPJForn)); }) },
-                        { QStringLiteral("NÚMERO COMPROVANTE"), cada(r.valePed, [](const TValePedCollectionItem& v) { return v.nCompra; }) },
-                        { QStringLiteral("CNPJ RESPONSÁVEL"), cada(r.valePed, [](const TValePedCollectionItem& v) { return fiscal::FormatarCNPJ(SoDigitos(v.CNPJPg)); }) } },
-                      { 130, 110 }, meia, Largura)) - y;
+                            colunasListas(b, y,
+                                          {{QStringLiteral("TIPO"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.tpVeic == TpcteTipoVeiculo::tvTracao ? QStringLiteral("Tração") : QStringLiteral("Reboque"); })},
+                                           {QStringLiteral("PLACA"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.placa; })},
+                                           {QStringLiteral("UF"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.UF; })},
+                                           {QStringLiteral("RNTRC"), cada(r.veic, [](const TVeicCollectionItem& v) { return v.Prop.RNTRC; })}},
+                                          {90, 110, 40}, 0, meia),
+                            colunasListas(b, y,
+                                          {{QStringLiteral("CNPJ FORNECEDOR"), cada(r.valePed, [](const TValePedCollectionItem& v) { return fiscal::FormatarCNPJ(SoDigitos(v.CNPJForn)); })},
+                                           {QStringLiteral("NÚMERO COMPROVANTE"), cada(r.valePed, [](const TValePedCollectionItem& v) { return v.nCompra; })},
+                                           {QStringLiteral("CNPJ RESPONSÁVEL"), cada(r.valePed, [](const TValePedCollectionItem& v) { return fiscal::FormatarCNPJ(SoDigitos(v.CNPJPg)); })}},
+                                          {130, 110}, meia, Largura))
+        - y;
     y += alto;
     QString lacres;
     for (const TLacreCollectionItem& l : itens(r.lacRodo))
         lacres += l.nLacre + QLatin1Char('/');
     const bool moto = r.moto.Count() > 0;
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("NOME DO MOTORISTA"), moto ? r.moto[0].xNome : QString(), 250 },
-                      { QStringLiteral("CPF DO MOTORISTA"), moto ? fiscal::FormatarCPF(SoDigitos(r.moto[0].CPF)) : QString(), 120 },
-                      { QStringLiteral("IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO"), lacres, 0 } });
+                    {{QStringLiteral("NOME DO MOTORISTA"), moto ? r.moto[0].xNome : QString(), 250},
+                     {QStringLiteral("CPF DO MOTORISTA"), moto ? fiscal::FormatarCPF(SoDigitos(r.moto[0].CPF)) : QString(), 120},
+                     {QStringLiteral("IDENTIFICAÇÃO DOS LACRES EM TRÂNSITO"), lacres, 0}});
     b.setAltura(y + 2);
     return b;
 }
@@ -837,20 +839,20 @@ Banda TfrmDACTeRLRetrato::aereo() const
     const TAereo& a = m_cte.infCTeNorm.aereo;
     double y = barraTitulo(b, 0, QStringLiteral("INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO"));
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("CARACTERISTICAS ADICIONAIS DO SERVIÇO"), m_cte.Compl.xCaracSer, 250 },
-                      { QStringLiteral("CARACTERISTICAS ADICIONAIS DO TRANSPORTE"), m_cte.Compl.xCaracAd, 250 },
-                      { QStringLiteral("NÚMERO OPERACIONAL"), a.nOCA, 0 } });
+                    {{QStringLiteral("CARACTERISTICAS ADICIONAIS DO SERVIÇO"), m_cte.Compl.xCaracSer, 250},
+                     {QStringLiteral("CARACTERISTICAS ADICIONAIS DO TRANSPORTE"), m_cte.Compl.xCaracAd, 250},
+                     {QStringLiteral("NÚMERO OPERACIONAL"), a.nOCA, 0}});
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("DADOS DA TARIFA - TRECHO"), QString(), 130 },
-                      { QStringLiteral("CL"), a.tarifa.CL, 50 },
-                      { QStringLiteral("CÓDIGO"), a.tarifa.cTar, 80 },
-                      { QStringLiteral("VALOR"), mascara(",0.00", a.tarifa.vTar), 90, Qt::AlignRight },
-                      { QStringLiteral("CONTA CORRENTE"), a.IdT, 130 },
-                      { QStringLiteral("NÚMERO DA MINUTA"), QString::number(a.nMinu).rightJustified(10, QLatin1Char('0')), 0 } });
+                    {{QStringLiteral("DADOS DA TARIFA - TRECHO"), QString(), 130},
+                     {QStringLiteral("CL"), a.tarifa.CL, 50},
+                     {QStringLiteral("CÓDIGO"), a.tarifa.cTar, 80},
+                     {QStringLiteral("VALOR"), mascara(",0.00", a.tarifa.vTar), 90, Qt::AlignRight},
+                     {QStringLiteral("CONTA CORRENTE"), a.IdT, 130},
+                     {QStringLiteral("NÚMERO DA MINUTA"), QString::number(a.nMinu).rightJustified(10, QLatin1Char('0')), 0}});
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("RETIRA"), m_cte.ide.retira == TpcteRetira::rtSim ? QStringLiteral("SIM") : QStringLiteral("NÃO"), 60 },
-                      { QStringLiteral("DADOS RELATIVOS A RETIRADA DA CARGA"), m_cte.ide.xDetRetira, 380 },
-                      { QStringLiteral("LOJA OU AGENTE EMISSOR"), a.xLAgEmi, 0 } });
+                    {{QStringLiteral("RETIRA"), m_cte.ide.retira == TpcteRetira::rtSim ? QStringLiteral("SIM") : QStringLiteral("NÃO"), 60},
+                     {QStringLiteral("DADOS RELATIVOS A RETIRADA DA CARGA"), m_cte.ide.xDetRetira, 380},
+                     {QStringLiteral("LOJA OU AGENTE EMISSOR"), a.xLAgEmi, 0}});
     b.setAltura(y + 2);
     return b;
 }
@@ -859,21 +861,21 @@ Banda TfrmDACTeRLRetrato::aquaviario() const
 {
     Banda b;
     const TAquav& a = m_cte.infCTeNorm.aquav;
-    static const char* const direcoes[] = { "NORTE", "LESTE", "SUL", "OESTE" };
+    static const char* const direcoes[] = {"NORTE", "LESTE", "SUL", "OESTE"};
     double y = barraTitulo(b, 0, QStringLiteral("DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO"));
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("PORTO DE EMBARQUE"), a.prtEmb, 250 },
-                      { QStringLiteral("PORTO DE DESTINO"), a.prtDest, 250 },
-                      { QStringLiteral("IDENTIFICAÇÃO DO NAVIO / REBOCADOR"), a.xNavio, 0 } });
+                    {{QStringLiteral("PORTO DE EMBARQUE"), a.prtEmb, 250},
+                     {QStringLiteral("PORTO DE DESTINO"), a.prtDest, 250},
+                     {QStringLiteral("IDENTIFICAÇÃO DO NAVIO / REBOCADOR"), a.xNavio, 0}});
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("VR DA B. DE CALC. AFRMM"), mascara(",0.00", a.vPrest), 150, Qt::AlignRight },
-                      { QStringLiteral("VLR DO AFRMM"), mascara(",0.00", a.vAFRMM), 150, Qt::AlignRight },
-                      { QStringLiteral("TIPO DE NAVEGAÇÃO"), a.tpNav == TTipoNavegacao::tnInterior ? QStringLiteral("INTERIOR") : QStringLiteral("CABOTAGEM"), 150 },
-                      { QStringLiteral("DIREÇÃO"), QString::fromLatin1(direcoes[std::clamp(int(a.direc), 0, 3)]), 0 } });
+                    {{QStringLiteral("VR DA B. DE CALC. AFRMM"), mascara(",0.00", a.vPrest), 150, Qt::AlignRight},
+                     {QStringLiteral("VLR DO AFRMM"), mascara(",0.00", a.vAFRMM), 150, Qt::AlignRight},
+                     {QStringLiteral("TIPO DE NAVEGAÇÃO"), a.tpNav == TTipoNavegacao::tnInterior ? QStringLiteral("INTERIOR") : QStringLiteral("CABOTAGEM"), 150},
+                     {QStringLiteral("DIREÇÃO"), QString::fromLatin1(direcoes[std::clamp(int(a.direc), 0, 3)]), 0}});
     y = linhaCampos(b, y, 24,
-                    { { QStringLiteral("IDENTIFICAÇÃO DA(S) BALSA(S)"),
-                        cada(a.balsa, [](const TBalsaCollectionItem& i) { return i.xBalsa; }).join(QLatin1Char('/')), Largura / 2 },
-                      { QStringLiteral("IDENTIFICAÇÃO DOS CONTEINERS"), QString(), 0 } });
+                    {{QStringLiteral("IDENTIFICAÇÃO DA(S) BALSA(S)"),
+                      cada(a.balsa, [](const TBalsaCollectionItem& i) { return i.xBalsa; }).join(QLatin1Char('/')), Largura / 2},
+                     {QStringLiteral("IDENTIFICAÇÃO DOS CONTEINERS"), QString(), 0}});
     b.setAltura(y + 2);
     return b;
 }
@@ -940,7 +942,7 @@ relatorio::Documento TfrmDACTeRLRetrato::Gerar()
         topo << recibo(false);
     if (comRecibo && modal() == TpcteModal::mdAereo)
         topo << reciboAereo();
-    pag.abertura = [&](int pagina) { return pagina == 1 ? topo + QList<Banda>{ bCabecalho } : QList<Banda>{ bCabecalho }; };
+    pag.abertura = [&](int pagina) { return pagina == 1 ? topo + QList<Banda> {bCabecalho} : QList<Banda> {bCabecalho}; };
     pag.colocar(os() ? percursoOS() : partes());
     if (!os() && (normal || t == TpcteTipoCTe::tcSubstituto))
         pag.colocar(carga());

@@ -17,7 +17,11 @@ namespace {
 // Sets the CT-e being written for as long as the scope lasts.
 struct Atual {
     const TCTe*& alvo;
-    Atual(const TCTe*& a, const TCTe* c) : alvo(a) { alvo = c; }
+    Atual(const TCTe*& a, const TCTe* c)
+        : alvo(a)
+    {
+        alvo = c;
+    }
     ~Atual() { alvo = nullptr; }
 };
 
@@ -49,7 +53,7 @@ QList<const TCTe*> TVORaCTeDACTeRL::carregados() const
 QList<const TCTe*> TVORaCTeDACTeRL::paraImprimir(const TCTe* ACTe) const
 {
     if (ACTe)
-        return { ACTe };
+        return {ACTe};
     return carregados();
 }
 

@@ -20,12 +20,12 @@ public:
     bool ImprimirHoraSaida = false;
     QString ImprimirHoraSaida_Hora; // kept for configuration
     TpcnTamanhoPapel TamanhoPapel = TpcnTamanhoPapel::tpA4;
-    QString Protocolo;              // kept for configuration
+    QString Protocolo; // kept for configuration
     bool Cancelada = false;
     bool ExibeResumoCanhoto = false;
     bool EPECEnviado = false;
     TPosRecibo PosCanhoto = TPosRecibo::prCabecalho;
-    bool ImprimeDescPorc = false;   // kept for configuration
+    bool ImprimeDescPorc = false; // kept for configuration
     bool PrintDialog = true;
 
     // Where the loaded CT-e, the event batch and the contingency key come from. Unset, the CT-e

@@ -83,7 +83,7 @@ relatorio::InformacaoPdf TfrlDAMDFeRL::InformacaoPDF(const TMDFe& AMDFe)
     const QString numero = numeroMDFeFormatado(AMDFe.Ide.nMDF);
     info.titulo = QStringLiteral("DAMDFe - MDFe nº ") + numero;
     info.assunto = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") + DataBR(AMDFe.Ide.dhEmi)
-                   + QStringLiteral("; CNPJ: ") + AMDFe.Emit.CNPJCPF;
+        + QStringLiteral("; CNPJ: ") + AMDFe.Emit.CNPJCPF;
     info.autor = QStringLiteral("Quorel");
     return info;
 }
@@ -96,13 +96,11 @@ QStringList LinhasMunicipioDescarga(const TMDFe& AMDFe, const TinfMunDescargaCol
     for (const TinfCTeCollectionItem& d : itens(AMun.infCTe))
         entradas << entradaDocumento("CT-e", FormatarChaveAcesso(SoDigitos(d.chCTe)));
     for (const TinfCTCollectionItem& d : itens(AMun.infCT))
-        entradas << entradaDocumento("CT", cnpjCpfMDFe(AMDFe.Emit.CNPJCPF) + QStringLiteral(" - ") + QString::number(d.serie)
-                                               + QLatin1Char('-') + d.nCT);
+        entradas << entradaDocumento("CT", cnpjCpfMDFe(AMDFe.Emit.CNPJCPF) + QStringLiteral(" - ") + QString::number(d.serie) + QLatin1Char('-') + d.nCT);
     for (const TinfNFeCollectionItem& d : itens(AMun.infNFe))
         entradas << entradaDocumento("NF-e", FormatarChaveAcesso(SoDigitos(d.chNFe)));
     for (const TinfNFCollectionItem& d : itens(AMun.infNF))
-        entradas << entradaDocumento("NF", cnpjCpfMDFe(d.CNPJ) + QStringLiteral(" - ") + QString::number(d.serie)
-                                               + QLatin1Char('-') + QString::number(d.nNF));
+        entradas << entradaDocumento("NF", cnpjCpfMDFe(d.CNPJ) + QStringLiteral(" - ") + QString::number(d.serie) + QLatin1Char('-') + QString::number(d.nNF));
     for (const TinfMDFeTranspCollectionItem& d : itens(AMun.infMDFeTransp))
         entradas << entradaDocumento("MDF-e", FormatarChaveAcesso(SoDigitos(d.chMDFe)));
 
@@ -160,8 +158,7 @@ void TfrlDAMDFeRLRetrato::preparar()
     // The protocol: the printer's own text overrides a normal emission's; a contingency manifest
     // not yet authorised prints the deadline for its authorisation instead, inverted.
     const TProcMDFe& p = m.procMDFe;
-    const QString linhaProtocolo =
-        p.nProt + QStringLiteral("   ") + (p.dhRecbto.isValid() ? DataHoraCompleta(p.dhRecbto) : QString());
+    const QString linhaProtocolo = p.nProt + QStringLiteral("   ") + (p.dhRecbto.isValid() ? DataHoraCompleta(p.dhRecbto) : QString());
     if (m.Ide.tpEmis == TpcnTipoEmissao::teNormal) {
         m_protocolo = fpDAMDFe.Protocolo.isEmpty() ? linhaProtocolo : fpDAMDFe.Protocolo;
     } else if (!p.nProt.trimmed().isEmpty()) {
@@ -169,7 +166,7 @@ void TfrlDAMDFeRLRetrato::preparar()
     } else {
         m_invertido = true;
         m_protocolo = QStringLiteral("EMISSÃO EM CONTINGÊNCIA. Obrigatória a autorização em 168 horas após esta Emissão (")
-                      + m.Ide.dhEmi.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QLatin1Char(')');
+            + m.Ide.dhEmi.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QLatin1Char(')');
     }
 
     // The status notices; a later rule overrides an earlier one.
@@ -210,11 +207,11 @@ Banda TfrlDAMDFeRLRetrato::cabecalho() const
         const TenderEmit& e = m.Emit.enderEmit;
         QStringList dados;
         dados << e.xLgr + (e.xBairro.trimmed().isEmpty() ? QString() : QStringLiteral(", ") + e.xBairro)
-                     + (e.nro == u"0" ? QString() : QStringLiteral(", ") + e.nro);
+                + (e.nro == u"0" ? QString() : QStringLiteral(", ") + e.nro);
         if (!e.xCpl.trimmed().isEmpty())
             dados << e.xCpl;
         dados << e.xMun + QStringLiteral(" - ") + e.UF + QStringLiteral("   CEP: ")
-                     + (e.CEP > 0 ? fiscal::FormatarCEP(qint64(e.CEP)) : QString());
+                + (e.CEP > 0 ? fiscal::FormatarCEP(qint64(e.CEP)) : QString());
         dados << QStringLiteral("CNPJ: ") + cnpjCpfMDFe(m.Emit.CNPJCPF) + QStringLiteral("   IE: ") + m.Emit.IE;
         dados << QStringLiteral("TEL.: ") + fiscal::FormatarFone(e.fone);
         QStringList contato;
@@ -245,13 +242,13 @@ Banda TfrlDAMDFeRLRetrato::cabecalho() const
 
     const Qt::Alignment centro = Qt::AlignHCenter;
     linhaCampos(b, hBloco, 26,
-                { { QStringLiteral("MODELO"), m.Ide.modelo, 70, centro },
-                  { QStringLiteral("SÉRIE"), QString::number(m.Ide.serie).rightJustified(3, QLatin1Char('0')), 70, centro },
-                  { QStringLiteral("NÚMERO"), FormatarNumeroDocumentoFiscal(QString::number(m.Ide.nMDF)), 110, centro },
-                  { QStringLiteral("FOLHA"), MarcaFolha, 70, centro },
-                  { QStringLiteral("DATA E HORA DE EMISSÃO"), DataHoraCompleta(m.Ide.dhEmi), 170, centro },
-                  { QStringLiteral("UF Carrega"), m.Ide.UFIni, 125, centro },
-                  { QStringLiteral("UF Descar."), m.Ide.UFFim, 0, centro } },
+                {{QStringLiteral("MODELO"), m.Ide.modelo, 70, centro},
+                 {QStringLiteral("SÉRIE"), QString::number(m.Ide.serie).rightJustified(3, QLatin1Char('0')), 70, centro},
+                 {QStringLiteral("NÚMERO"), FormatarNumeroDocumentoFiscal(QString::number(m.Ide.nMDF)), 110, centro},
+                 {QStringLiteral("FOLHA"), MarcaFolha, 70, centro},
+                 {QStringLiteral("DATA E HORA DE EMISSÃO"), DataHoraCompleta(m.Ide.dhEmi), 170, centro},
+                 {QStringLiteral("UF Carrega"), m.Ide.UFIni, 125, centro},
+                 {QStringLiteral("UF Descar."), m.Ide.UFFim, 0, centro}},
                 0, W);
     b.setAltura(hBloco + 26 + 4);
     return b;
@@ -269,11 +266,11 @@ Banda TfrlDAMDFeRLRetrato::identificacao() const
     const bool mdfes = m.tot.qMDFe > 0;
     const bool toneladas = m.tot.cUnid == TUnidMed::uTON;
     linhaCampos(b, y, 26,
-                { { QStringLiteral("QTDE CT-e"), FormatarNumero(QStringLiteral("#0"), m.tot.qCTe), 90, Qt::AlignHCenter },
-                  { mdfes ? QStringLiteral("QTDE MDF-e") : QStringLiteral("QTDE NF-e"),
-                    FormatarNumero(QStringLiteral("#0"), mdfes ? m.tot.qMDFe : m.tot.qNFe), 90, Qt::AlignHCenter },
-                  { toneladas ? QStringLiteral("PESO TOTAL (Ton)") : QStringLiteral("PESO TOTAL (Kg)"),
-                    FormatarNumero(QStringLiteral(",#0.0000"), m.tot.qCarga), 0, Qt::AlignHCenter } },
+                {{QStringLiteral("QTDE CT-e"), FormatarNumero(QStringLiteral("#0"), m.tot.qCTe), 90, Qt::AlignHCenter},
+                 {mdfes ? QStringLiteral("QTDE MDF-e") : QStringLiteral("QTDE NF-e"),
+                  FormatarNumero(QStringLiteral("#0"), mdfes ? m.tot.qMDFe : m.tot.qNFe), 90, Qt::AlignHCenter},
+                 {toneladas ? QStringLiteral("PESO TOTAL (Ton)") : QStringLiteral("PESO TOTAL (Kg)"),
+                  FormatarNumero(QStringLiteral(",#0.0000"), m.tot.qCarga), 0, Qt::AlignHCenter}},
                 0, xf);
     const double yp = y + 26, hp = h - 26;
     b.retangulo(0, yp, xf, hp);
@@ -309,8 +306,8 @@ Banda TfrlDAMDFeRLRetrato::rodoviario() const
     const QString rntrcManifesto = fpMDFe.infMDFe.versao >= 3 ? r.infANTT.RNTRC : r.RNTRC;
     auto rntrc = [&](const Tprop& p) { return p.RNTRC.trimmed().isEmpty() ? rntrcManifesto : p.RNTRC; };
 
-    QStringList placas{ placaUF(r.veicTracao.placa, r.veicTracao.UF) };
-    QStringList rntrcs{ rntrc(r.veicTracao.prop) };
+    QStringList placas {placaUF(r.veicTracao.placa, r.veicTracao.UF)};
+    QStringList rntrcs {rntrc(r.veicTracao.prop)};
     for (const TveicReboqueCollectionItem& v : itens(r.veicReboque)) {
         placas << placaUF(v.placa, v.UF);
         rntrcs << rntrc(v.prop);
@@ -319,11 +316,11 @@ Banda TfrlDAMDFeRLRetrato::rodoviario() const
     double y = barraTitulo(b, 0, QStringLiteral("Condutor"), meia, meia);
     const TListaDona<TcondutorCollectionItem>& cond = r.veicTracao.condutor;
     y = std::max(
-        colunasListas(b, y, { { QStringLiteral("Placa"), placas }, { QStringLiteral("RNTRC"), rntrcs } }, { meia / 2 }, 0, meia),
+        colunasListas(b, y, {{QStringLiteral("Placa"), placas}, {QStringLiteral("RNTRC"), rntrcs}}, {meia / 2}, 0, meia),
         colunasListas(b, y,
-                      { { QStringLiteral("CPF"), cada(cond, [](const TcondutorCollectionItem& c) { return fiscal::FormatarCPF(SoDigitos(c.CPF)); }) },
-                        { QStringLiteral("Nome"), cada(cond, [](const TcondutorCollectionItem& c) { return c.xNome; }) } },
-                      { 100 }, meia, W));
+                      {{QStringLiteral("CPF"), cada(cond, [](const TcondutorCollectionItem& c) { return fiscal::FormatarCPF(SoDigitos(c.CPF)); })},
+                       {QStringLiteral("Nome"), cada(cond, [](const TcondutorCollectionItem& c) { return c.xNome; })}},
+                      {100}, meia, W));
 
     // Toll vouchers of the layout's own group, or of the ANTT group.
     const TListaDona<TdispCollectionItem>& disp = r.valePed.disp.Count() > 0 ? r.valePed.disp : r.infANTT.valePed.disp;
@@ -332,14 +329,14 @@ Banda TfrlDAMDFeRLRetrato::rodoviario() const
     y = barraTitulo(b, y, QStringLiteral("Responsável pelo Seguro - ") + responsavel, meia, meia);
     y = std::max(
         colunasListas(b, y,
-                      { { QStringLiteral("Responsável CNPJ"), cada(disp, [](const TdispCollectionItem& d) { return cnpjMDFe(d.CNPJPg); }) },
-                        { QStringLiteral("Fornecedor CNPJ"), cada(disp, [](const TdispCollectionItem& d) { return cnpjMDFe(d.CNPJForn); }) },
-                        { QStringLiteral("N. Comprovante"), cada(disp, [](const TdispCollectionItem& d) { return d.nCompra; }) } },
-                      { 120, 120 }, 0, meia),
+                      {{QStringLiteral("Responsável CNPJ"), cada(disp, [](const TdispCollectionItem& d) { return cnpjMDFe(d.CNPJPg); })},
+                       {QStringLiteral("Fornecedor CNPJ"), cada(disp, [](const TdispCollectionItem& d) { return cnpjMDFe(d.CNPJForn); })},
+                       {QStringLiteral("N. Comprovante"), cada(disp, [](const TdispCollectionItem& d) { return d.nCompra; })}},
+                      {120, 120}, 0, meia),
         colunasListas(b, y,
-                      { { QStringLiteral("Nome da Seguradora"), cada(fpMDFe.seg, [](const TSegCollectionItem& s) { return s.xSeg; }) },
-                        { QStringLiteral("Número da Apólice"), cada(fpMDFe.seg, [](const TSegCollectionItem& s) { return s.nApol; }) } },
-                      { 220 }, meia, W));
+                      {{QStringLiteral("Nome da Seguradora"), cada(fpMDFe.seg, [](const TSegCollectionItem& s) { return s.xSeg; })},
+                       {QStringLiteral("Número da Apólice"), cada(fpMDFe.seg, [](const TSegCollectionItem& s) { return s.nApol; })}},
+                      {220}, meia, W));
     b.setAltura(y + 4);
     return b;
 }
@@ -350,20 +347,20 @@ Banda TfrlDAMDFeRLRetrato::aquaviario() const
     const Taquav& a = fpMDFe.aquav;
     const double W = LarguraDAMDFe, meia = W / 2;
     double y = linhaCampos(b, 0, 24,
-                           { { QStringLiteral("Código da Embarcação"), a.cEmbar, 160 },
-                             { QStringLiteral("Nome da Embarcação"), a.xEmbar, 0 } },
+                           {{QStringLiteral("Código da Embarcação"), a.cEmbar, 160},
+                            {QStringLiteral("Nome da Embarcação"), a.xEmbar, 0}},
                            0, W);
     y = std::max(
         colunasListas(b, y,
-                      { { QStringLiteral("Código"), cada(a.infTermCarreg, [](const TinfTermCarregCollectionItem& t) { return t.cTermCarreg; }) },
-                        { QStringLiteral("Nome do Terminal de Carregamento"),
-                          cada(a.infTermCarreg, [](const TinfTermCarregCollectionItem& t) { return t.xTermCarreg; }) } },
-                      { 80 }, 0, meia),
+                      {{QStringLiteral("Código"), cada(a.infTermCarreg, [](const TinfTermCarregCollectionItem& t) { return t.cTermCarreg; })},
+                       {QStringLiteral("Nome do Terminal de Carregamento"),
+                        cada(a.infTermCarreg, [](const TinfTermCarregCollectionItem& t) { return t.xTermCarreg; })}},
+                      {80}, 0, meia),
         colunasListas(b, y,
-                      { { QStringLiteral("Código"), cada(a.infTermDescarreg, [](const TinfTermDescarregCollectionItem& t) { return t.cTermDescarreg; }) },
-                        { QStringLiteral("Nome do Terminal de Descarregamento"),
-                          cada(a.infTermDescarreg, [](const TinfTermDescarregCollectionItem& t) { return t.xTermDescarreg; }) } },
-                      { 80 }, meia, W));
+                      {{QStringLiteral("Código"), cada(a.infTermDescarreg, [](const TinfTermDescarregCollectionItem& t) { return t.cTermDescarreg; })},
+                       {QStringLiteral("Nome do Terminal de Descarregamento"),
+                        cada(a.infTermDescarreg, [](const TinfTermDescarregCollectionItem& t) { return t.xTermDescarreg; })}},
+                      {80}, meia, W));
     b.setAltura(y + 4);
     return b;
 }
@@ -387,7 +384,7 @@ Banda TfrlDAMDFeRLRetrato::observacoes() const
     double y = 2;
     // The status notices stand above the observation, each on a line of its own.
     const Fonte fAviso = fontePontos(QStringLiteral("Arial"), 16, true);
-    for (const QString& aviso : { m_aviso1, m_aviso2 })
+    for (const QString& aviso : {m_aviso1, m_aviso2})
         if (!aviso.isEmpty())
             y += b.texto(0, y, W, 0, aviso, fAviso, Qt::AlignHCenter | Qt::AlignTop, true, QColor(0x90, 0x90, 0x90)) + 2;
     const double yo = y + 2;
@@ -423,7 +420,7 @@ relatorio::Documento TfrlDAMDFeRLRetrato::Gerar()
     // The identification and the road band open the first page only; the water band and the
     // document heads open every page under the manifest header.
     pag.abertura = [&](int pagina) {
-        QList<Banda> r{ bCabecalho };
+        QList<Banda> r {bCabecalho};
         if (pagina == 1)
             r << bIdentificacao;
         if ((rodo && pagina == 1) || aquav)
@@ -433,7 +430,7 @@ relatorio::Documento TfrlDAMDFeRLRetrato::Gerar()
         return r;
     };
     // The observation, the notices and the print time close the first page only.
-    pag.rodape = [&](int pagina) { return pagina == 1 ? QList<Banda>{ bObservacoes } : QList<Banda>{}; };
+    pag.rodape = [&](int pagina) { return pagina == 1 ? QList<Banda> {bObservacoes} : QList<Banda> {}; };
 
     if (relacao) {
         // One band a line, so a municipality's group runs on to the next page where the page ends.

@@ -24,7 +24,11 @@ namespace quorel::mdfe {
 
 class TfrlDAMDFeRL {
 public:
-    TfrlDAMDFeRL(const TVORaMDFeDAMDFeClass& ADAMDFe, const TMDFe& AMDFe) : fpMDFe(AMDFe), fpDAMDFe(ADAMDFe) {}
+    TfrlDAMDFeRL(const TVORaMDFeDAMDFeClass& ADAMDFe, const TMDFe& AMDFe)
+        : fpMDFe(AMDFe)
+        , fpDAMDFe(ADAMDFe)
+    {
+    }
     virtual ~TfrlDAMDFeRL() = default;
     TfrlDAMDFeRL(const TfrlDAMDFeRL&) = delete;
     TfrlDAMDFeRL& operator=(const TfrlDAMDFeRL&) = delete;

@@ -9,7 +9,7 @@ namespace quorel::mdfe {
 QList<const TMDFe*> TVORaMDFeDAMDFeRL::paraImprimir(const TMDFe* AMDFe) const
 {
     if (AMDFe)
-        return { AMDFe };
+        return {AMDFe};
     QList<const TMDFe*> r;
     if (TVORaMDFe* comp = VORaMDFe())
         for (int i = 0; i < comp->Manifestos().Count(); ++i)

@@ -19,9 +19,9 @@ namespace quorel::impressao {
 constexpr double LarguraRetrato = 740;
 
 relatorio::Fonte fLegenda(); // captions: Arial 5
-relatorio::Fonte fValor();   // values: Arial 7
-relatorio::Fonte fTitulo();  // title bars: Arial 7 bold
-relatorio::Fonte fLista();   // document lists: Courier New 5
+relatorio::Fonte fValor(); // values: Arial 7
+relatorio::Fonte fTitulo(); // title bars: Arial 7 bold
+relatorio::Fonte fLista(); // document lists: Courier New 5
 
 struct Campo {
     QString legenda, valor;
@@ -54,14 +54,18 @@ struct Itens {
         const TListaDona<T>* l;
         qsizetype i;
         const T& operator*() const { return (*l)[i]; }
-        It& operator++() { ++i; return *this; }
+        It& operator++()
+        {
+            ++i;
+            return *this;
+        }
         bool operator!=(const It& o) const { return i != o.i; }
     };
-    It begin() const { return { &lista, 0 }; }
-    It end() const { return { &lista, lista.Count() }; }
+    It begin() const { return {&lista, 0}; }
+    It end() const { return {&lista, lista.Count()}; }
 };
 template <typename T>
-Itens<T> itens(const TListaDona<T>& l) { return { l }; }
+Itens<T> itens(const TListaDona<T>& l) { return {l}; }
 
 // One text per item of a model list.
 template <typename Item, typename F>

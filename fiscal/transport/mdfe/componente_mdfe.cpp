@@ -10,7 +10,10 @@
 
 namespace quorel::mdfe {
 
-TVORaMDFe::TVORaMDFe() : RAVOrIVi(Adiar{}), FManifestos(*this), FEventoMDFe(std::make_unique<TEventoMDFe>())
+TVORaMDFe::TVORaMDFe()
+    : RAVOrIVi(Adiar {})
+    , FManifestos(*this)
+    , FEventoMDFe(std::make_unique<TEventoMDFe>())
 {
     Inicializar();
     FConsMDFeNaoEnc = std::make_unique<TMDFeConsultaMDFeNaoEnc>(*this);
@@ -111,8 +114,7 @@ bool TVORaMDFe::Enviar(const QString& ALote, bool Imprimir, bool ASincrono)
     if (n == 0) falhar(*this, QStringLiteral("ERRO: Nenhum MDF-e adicionado ao Lote"));
     // One manifest per sending, batch or not: refused before anything is signed.
     if (n > 1)
-        falhar(*this, QStringLiteral("ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: ")
-                          + QString::number(n));
+        falhar(*this, QStringLiteral("ERRO: Conjunto de MDF-e transmitidos (máximo de 1 MDF-e) excedido. Quantidade atual: ") + QString::number(n));
     FManifestos.Assinar();
     FManifestos.Validar();
     const bool resultado = FWebServices->Envia(ALote, ASincrono);
@@ -133,7 +135,8 @@ bool TVORaMDFe::Consultar(const QString& AChave, bool AExtrairEventos)
         FManifestos.Clear();
         chaves << AChave;
     } else {
-        for (int i = 0; i < FManifestos.Count(); ++i) chaves << FManifestos[i].NumID();
+        for (int i = 0; i < FManifestos.Count(); ++i)
+            chaves << FManifestos[i].NumID();
     }
     for (const QString& chave : std::as_const(chaves)) {
         c.Clear();
@@ -150,8 +153,7 @@ bool TVORaMDFe::EnviarEvento(qint64 idLote)
     if (eventos.Count() == 0)
         falhar(*this, QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
     if (eventos.Count() > 1)
-        falhar(*this, QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: ")
-                       + QString::number(eventos.Count()));
+        falhar(*this, QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 1) excedido. Quantidade atual: ") + QString::number(eventos.Count()));
     TInfEvento& e = eventos[0].InfEvento;
     if (FManifestos.Count() > 0) {
         Manifesto* m = nullptr;
@@ -310,8 +312,7 @@ TSchemaMDFe TVORaMDFe::IdentificaSchema(const QString& AXML)
     const qsizetype i = AXML.indexOf(u"<tpEvento>");
     const qsizetype f = AXML.indexOf(u"</tpEvento>");
     bool ok = false;
-    const TpcnTpEvento tipo =
-        i >= 0 && f > i ? StrToTpEventoMDFe(ok, AXML.mid(i + 10, f - i - 10).trimmed()) : TpcnTpEvento::teNaoMapeado;
+    const TpcnTpEvento tipo = i >= 0 && f > i ? StrToTpEventoMDFe(ok, AXML.mid(i + 10, f - i - 10).trimmed()) : TpcnTpEvento::teNaoMapeado;
     switch (tipo) {
     case TpcnTpEvento::teCancelamento: return TSchemaMDFe::schevCancMDFe;
     case TpcnTpEvento::teEncerramento: return TSchemaMDFe::schevEncMDFe;

@@ -54,7 +54,11 @@ public:
     // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
     class Operacao {
     public:
-        explicit Operacao(TVORaMDFe& c) : FComp(c) { FComp.FAbandono.Entrar(); }
+        explicit Operacao(TVORaMDFe& c)
+            : FComp(c)
+        {
+            FComp.FAbandono.Entrar();
+        }
         ~Operacao()
         {
             if (FComp.FAbandono.Sair()) FComp.LimparAbandono();

@@ -72,7 +72,8 @@ QString TArquivosConfMDFe::GetPathEvento(TpcnTpEvento tipoEvento, const QString&
     return PastaEvento(PathEvento, tipoEvento, CNPJ, IE, Data);
 }
 
-TConfiguracoesMDFe::TConfiguracoesMDFe(RAVOrIVi* AOwner) : TConfiguracoes(AOwner, Adiar{})
+TConfiguracoesMDFe::TConfiguracoesMDFe(RAVOrIVi* AOwner)
+    : TConfiguracoes(AOwner, Adiar {})
 {
     CriarGrupos();
     SessaoIni = QStringLiteral("MDFe");

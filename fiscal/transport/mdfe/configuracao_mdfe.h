@@ -8,7 +8,10 @@ namespace quorel::mdfe {
 
 class TGeralConfMDFe : public TGeralConf {
 public:
-    explicit TGeralConfMDFe(TConfiguracoes& AConfiguracoes) : TGeralConf(AConfiguracoes) {}
+    explicit TGeralConfMDFe(TConfiguracoes& AConfiguracoes)
+        : TGeralConf(AConfiguracoes)
+    {
+    }
     void Assign(const TGeralConf& DeGeralConf) override;
     void GravarIni(TMemIniFile& AIni) const override;
     void LerIni(const TMemIniFile& AIni) override;
@@ -18,7 +21,10 @@ public:
 
 class TArquivosConfMDFe : public TArquivosConf {
 public:
-    explicit TArquivosConfMDFe(TConfiguracoes& AConfiguracoes) : TArquivosConf(AConfiguracoes) {}
+    explicit TArquivosConfMDFe(TConfiguracoes& AConfiguracoes)
+        : TArquivosConf(AConfiguracoes)
+    {
+    }
     void Assign(const TArquivosConf& DeArquivosConf) override;
     void GravarIni(TMemIniFile& AIni) const override;
     void LerIni(const TMemIniFile& AIni) override;

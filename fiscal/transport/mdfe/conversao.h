@@ -8,41 +8,125 @@
 
 namespace quorel::mdfe {
 
-enum class TTpEmitenteMDFe { teTransportadora, teTranspCargaPropria, teTranspCTeGlobalizado };
-enum class TModalMDFe { moRodoviario, moAereo, moAquaviario, moFerroviario };
-enum class TVersaoMDFe { ve100, ve300 };
+enum class TTpEmitenteMDFe {
+    teTransportadora,
+    teTranspCargaPropria,
+    teTranspCTeGlobalizado
+};
+enum class TModalMDFe {
+    moRodoviario,
+    moAereo,
+    moAquaviario,
+    moFerroviario
+};
+enum class TVersaoMDFe {
+    ve100,
+    ve300
+};
 enum class TLayOutMDFe {
-    LayMDFeRecepcao, LayMDFeRetRecepcao, LayMDFeConsulta, LayMDFeStatusServico, LayMDFeEvento, LayMDFeConsNaoEnc,
-    LayMDFeDistDFeInt, LayMDFeRecepcaoSinc
+    LayMDFeRecepcao,
+    LayMDFeRetRecepcao,
+    LayMDFeConsulta,
+    LayMDFeStatusServico,
+    LayMDFeEvento,
+    LayMDFeConsNaoEnc,
+    LayMDFeDistDFeInt,
+    LayMDFeRecepcaoSinc
 };
 enum class TSchemaMDFe {
-    schErro, schMDFe, schEventoMDFe, schconsReciMDFe, schconsSitMDFe, schconsStatServMDFe, schmdfeModalAereo,
-    schmdfeModalAquaviario, schmdfeModalFerroviario, schmdfeModalRodoviario, schevCancMDFe, schevEncMDFe,
-    schevIncCondutorMDFe, schdistDFeInt, schconsMDFeNaoEnc, schevInclusaoDFeMDFe, schevPagtoOperMDFe,
-    schevConfirmaServMDFe, schevAlteracaoPagtoServMDFe
+    schErro,
+    schMDFe,
+    schEventoMDFe,
+    schconsReciMDFe,
+    schconsSitMDFe,
+    schconsStatServMDFe,
+    schmdfeModalAereo,
+    schmdfeModalAquaviario,
+    schmdfeModalFerroviario,
+    schmdfeModalRodoviario,
+    schevCancMDFe,
+    schevEncMDFe,
+    schevIncCondutorMDFe,
+    schdistDFeInt,
+    schconsMDFeNaoEnc,
+    schevInclusaoDFeMDFe,
+    schevPagtoOperMDFe,
+    schevConfirmaServMDFe,
+    schevAlteracaoPagtoServMDFe
 };
 enum class TStatusVORaMDFe {
-    stMDFeIdle, stMDFeStatusServico, stMDFeRecepcao, stMDFeRetRecepcao, stMDFeConsulta, stMDFeRecibo, stMDFeEmail,
-    stMDFeEvento, stMDFeDistDFeInt, stMDFeEnvioWebService
+    stMDFeIdle,
+    stMDFeStatusServico,
+    stMDFeRecepcao,
+    stMDFeRetRecepcao,
+    stMDFeConsulta,
+    stMDFeRecibo,
+    stMDFeEmail,
+    stMDFeEvento,
+    stMDFeDistDFeInt,
+    stMDFeEnvioWebService
 };
-enum class TTransportadorMDFe { ttNenhum, ttETC, ttTAC, ttCTC };
-enum class TRspSegMDFe { rsEmitente, rsTomadorServico };
+enum class TTransportadorMDFe {
+    ttNenhum,
+    ttETC,
+    ttTAC,
+    ttCTC
+};
+enum class TRspSegMDFe {
+    rsEmitente,
+    rsTomadorServico
+};
 enum class TCarga {
-    tcGranelSolido, tcGranelLiquido, tcFrigorificada, tcConteinerizada, tcCargaGeral, tcNeogranel,
-    tcPerigosaGranelSolido, tcPerigosaGranelLiquido, tcPerigosaCargaFrigorificada, tcPerigosaConteinerizada,
+    tcGranelSolido,
+    tcGranelLiquido,
+    tcFrigorificada,
+    tcConteinerizada,
+    tcCargaGeral,
+    tcNeogranel,
+    tcPerigosaGranelSolido,
+    tcPerigosaGranelLiquido,
+    tcPerigosaCargaFrigorificada,
+    tcPerigosaConteinerizada,
     tcPerigosaCargaGeral
 };
-enum class TIndPag { ipVista, ipPrazo };
-enum class TComp { tcValePedagio, tcImpostos, tcDespesas, tcOutros };
-enum class TtpValePed { tvpNenhum, tvpTAG, tvpCupom, tvpCartao };
-enum class TcategCombVeic {
-    tcNenhum, tcVeicCom2Eixos, tcVeicCom3Eixos, tcVeicCom4Eixos, tcVeicCom5Eixos, tcVeicCom6Eixos, tcVeicCom7Eixos,
-    tcVeicCom8Eixos, tcVeicCom9Eixos, tcVeicCom10Eixos, tcVeicComAcima10Eixos
+enum class TIndPag {
+    ipVista,
+    ipPrazo
 };
-enum class TtpAntecip { taNenhum, taNaoPermiteAntecipar, taPermiteAntecipar, taPermiteAnteciparComConfirmacao };
+enum class TComp {
+    tcValePedagio,
+    tcImpostos,
+    tcDespesas,
+    tcOutros
+};
+enum class TtpValePed {
+    tvpNenhum,
+    tvpTAG,
+    tvpCupom,
+    tvpCartao
+};
+enum class TcategCombVeic {
+    tcNenhum,
+    tcVeicCom2Eixos,
+    tcVeicCom3Eixos,
+    tcVeicCom4Eixos,
+    tcVeicCom5Eixos,
+    tcVeicCom6Eixos,
+    tcVeicCom7Eixos,
+    tcVeicCom8Eixos,
+    tcVeicCom9Eixos,
+    tcVeicCom10Eixos,
+    tcVeicComAcima10Eixos
+};
+enum class TtpAntecip {
+    taNenhum,
+    taNaoPermiteAntecipar,
+    taPermiteAntecipar,
+    taPermiteAnteciparComConfirmacao
+};
 
-#define QUOREL_CODEC_MDFE(Enum, ParaTexto, DeTexto)                                                  \
-    QString ParaTexto(Enum t);                                                                       \
+#define QUOREL_CODEC_MDFE(Enum, ParaTexto, DeTexto) \
+    QString ParaTexto(Enum t);                      \
     Enum DeTexto(bool& ok, const QString& s);
 
 QUOREL_CODEC_MDFE(TTpEmitenteMDFe, TpEmitenteToStr, StrToTpEmitente)

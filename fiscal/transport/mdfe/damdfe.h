@@ -20,7 +20,10 @@ class TMDFe;
 
 // What the DAMDFE adds to the manifest's data: the list of documents (deRelacaoDFe); the total
 // value (deValorTotal) is offered for configuration, no layout prints it.
-enum class TDadosExtrasMDFe : unsigned { deValorTotal = 1, deRelacaoDFe = 2 };
+enum class TDadosExtrasMDFe : unsigned {
+    deValorTotal = 1,
+    deRelacaoDFe = 2
+};
 constexpr unsigned DadosExtrasTodos = unsigned(TDadosExtrasMDFe::deValorTotal) | unsigned(TDadosExtrasMDFe::deRelacaoDFe);
 
 class TVORaMDFeDAMDFeClass : public RAVOrIViReport {

@@ -19,7 +19,8 @@ bool temData(const QDateTime& d) { return d.isValid() && !d.isNull(); }
 
 } // namespace
 
-TMDFeW::TMDFeW(TMDFe& AOwner) : MDFe(&AOwner)
+TMDFeW::TMDFeW(TMDFe& AOwner)
+    : MDFe(&AOwner)
 {
     Gerador.IgnorarTagNivel = QStringLiteral("|?xml version|MDFe xmlns|infMDFe versao|");
     Gerador.Opcoes.QuebraLinha = QStringLiteral(";");
@@ -188,8 +189,10 @@ void TMDFeW::GerarEmit()
     QString xMun = d.xMun;
     QString uf = d.UF;
     if (Opcoes.NormatizarMunicipios) {
-        if (cMun == 0 && xMun != u"EXTERIOR") cMun = ObterCodigoMunicipio(xMun, uf, Opcoes.PathArquivoMunicipios);
-        else if (xMun.isEmpty() && cMun != 9999999) xMun = ObterNomeMunicipio(cMun, uf, Opcoes.PathArquivoMunicipios);
+        if (cMun == 0 && xMun != u"EXTERIOR")
+            cMun = ObterCodigoMunicipio(xMun, uf, Opcoes.PathArquivoMunicipios);
+        else if (xMun.isEmpty() && cMun != 9999999)
+            xMun = ObterNomeMunicipio(cMun, uf, Opcoes.PathArquivoMunicipios);
     }
     Gerador.wGrupo(u"enderEmit", u"#030");
     Gerador.wCampo(tcStr, u"#031", u"xLgr", 2, 60, 1, d.xLgr, u"Logradouro");

@@ -52,8 +52,10 @@ void TMDFeW::GerarRodo()
                 const auto& c = a.infContratante.Items(k);
                 Gerador.wGrupo(u"infContratante", u"#15");
                 Gerador.wCampo(tcStr, u"#", u"xNome", 2, 60, 0, c.xNome, u"Razão Social ou Nome");
-                if (!c.idEstrangeiro.isEmpty()) Gerador.wCampo(tcStr, u"#", u"idEstrangeiro", 2, 20, 0, c.idEstrangeiro, u"***");
-                else Gerador.wCampoCNPJCPF(u"#16", u"#17", c.CNPJCPF, true, true);
+                if (!c.idEstrangeiro.isEmpty())
+                    Gerador.wCampo(tcStr, u"#", u"idEstrangeiro", 2, 20, 0, c.idEstrangeiro, u"***");
+                else
+                    Gerador.wCampoCNPJCPF(u"#16", u"#17", c.CNPJCPF, true, true);
                 if (!c.infContrato.NroContrato.isEmpty() && c.infContrato.vContratoGlobal != 0) {
                     Gerador.wGrupo(u"infContrato", u"#22");
                     Gerador.wCampo(tcStr, u"#23", u"NroContrato", 1, 20, 1, c.infContrato.NroContrato,
@@ -244,8 +246,10 @@ void TMDFeW::GerarAquav()
 {
     const Taquav& a = MDFe->aquav;
     Gerador.wGrupo(u"aquav", u"#01");
-    if (v3()) Gerador.wCampo(tcStr, u"#03", u"irin", 1, 10, 1, a.irin, u"Irin do navio sempre deverá ser informado");
-    else Gerador.wCampo(tcStr, u"#02", u"CNPJAgeNav", 14, 14, 1, a.CNPJAgeNav, u"CNPJ da Agência de Navegação");
+    if (v3())
+        Gerador.wCampo(tcStr, u"#03", u"irin", 1, 10, 1, a.irin, u"Irin do navio sempre deverá ser informado");
+    else
+        Gerador.wCampo(tcStr, u"#02", u"CNPJAgeNav", 14, 14, 1, a.CNPJAgeNav, u"CNPJ da Agência de Navegação");
     Gerador.wCampo(tcStr, u"#04", u"tpEmb", 2, 2, 1, a.tpEmb, u"Tipo de Embarcação");
     Gerador.wCampo(tcStr, u"#05", u"cEmbar", 1, 10, 1, a.cEmbar, u"Código da Embarcação");
     Gerador.wCampo(tcStr, u"#06", u"xEmbar", 1, 60, 1, a.xEmbar, u"Nome da Embarcação");

@@ -37,7 +37,7 @@ constexpr const char* kRaizesEvento[] = {"eventoMDFe"};
 constexpr const char* kRaizesResposta[] = {"retEnvEvento", "retEventoMDFe"};
 
 // The MDF-e's names and limits in the event frame the transport families share.
-const evento_dfe::FormaEvento<TInfEvento, TRetInfEvento> kForma{
+const evento_dfe::FormaEvento<TInfEvento, TRetInfEvento> kForma {
     .raiz = u"eventoMDFe",
     .ns = kNamespaceMDFe,
     .chave = &TInfEvento::chMDFe,
@@ -144,7 +144,8 @@ void TEventoMDFe::GerarDetalhe(const TInfEvento& e)
         g.wCampo(tcInt, u"#", u"qtdViagens", 5, 5, 1, d.infViagens.qtdViagens);
         g.wCampo(tcInt, u"#", u"nroViagem", 5, 5, 1, d.infViagens.nroViagem);
         g.wGrupo(u"/infViagens");
-        for (qsizetype i = 0; i < d.infPag.Count(); ++i) GerarInfPag(d.infPag[i]);
+        for (qsizetype i = 0; i < d.infPag.Count(); ++i)
+            GerarInfPag(d.infPag[i]);
         g.wGrupo(u"/evPagtoOperMDFe");
         break;
     case TpcnTpEvento::teConfirmaServMDFe:

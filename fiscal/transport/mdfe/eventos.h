@@ -38,10 +38,10 @@ struct TInfViagens {
 
 struct TDetEvento {
     QString descEvento, nProt;
-    QDateTime dtEnc;   // the closing date
-    int cUF = 0, cMun = 0;   // state and municipality of the closing
+    QDateTime dtEnc; // the closing date
+    int cUF = 0, cMun = 0; // state and municipality of the closing
     QString xJust;
-    QString xNome, CPF;   // the driver
+    QString xNome, CPF; // the driver
     int cMunCarrega = 0;
     QString xMunCarrega;
     TListaDona<TInfDocCollectionItem> infDoc;
@@ -51,7 +51,7 @@ struct TDetEvento {
 
 class TInfEvento : public evento_dfe::TInfEventoDFe {
 public:
-    QString CNPJCPF;   // the author
+    QString CNPJCPF; // the author
     // The stored body, or when it is 0 the state code at the head of the key (0 if not digits).
     int cOrgao() const;
     QString chMDFe;

@@ -8,7 +8,10 @@ namespace quorel::mdfe {
 
 class EVORaMDFeException : public VIROrEZoZevuverev {
 public:
-    explicit EVORaMDFeException(QString mensagem) : VIROrEZoZevuverev(std::move(mensagem)) {}
+    explicit EVORaMDFeException(QString mensagem)
+        : VIROrEZoZevuverev(std::move(mensagem))
+    {
+    }
 };
 
 } // namespace quorel::mdfe

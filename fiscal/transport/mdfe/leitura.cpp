@@ -3,7 +3,6 @@
 #include "base/errors.h"
 #include "fiscal/core/xml/leitor_campos.h"
 
-
 namespace quorel::mdfe {
 
 using leitura::atributoApos;
@@ -13,7 +12,7 @@ using leitura::temDigito;
 bool TMDFeR::LerXml()
 {
     TMDFe& m = *MDFe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     const QString documento = Leitor.Arquivo;
     Leitor.Grupo = documento;
 
@@ -146,7 +145,8 @@ bool TMDFeR::LerXml()
         t.cUnid = StrToUnidMed(ok, c.texto("cUnid"));
         t.qCarga = c.decimal("qCarga", tcDe4);
     }
-    for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("lacres"), {}, n).isEmpty(); ++n) m.lacres.New().nLacre = c.texto("nLacre");
+    for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("lacres"), {}, n).isEmpty(); ++n)
+        m.lacres.New().nLacre = c.texto("nLacre");
     for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("autXML"), {}, n).isEmpty(); ++n)
         m.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
     if (!Leitor.rExtrai(1, QStringLiteral("infAdic")).isEmpty()) {
@@ -165,7 +165,7 @@ bool TMDFeR::LerXml()
 
 void LerProtocolo(TLeitor& leitor, TProcMDFe& p)
 {
-    const Campos c{leitor};
+    const Campos c {leitor};
     bool ok = false;
     p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
     p.verAplic = c.texto("verAplic");
@@ -182,7 +182,7 @@ void LerProtocolo(TLeitor& leitor, TProcMDFe& p)
 void TMDFeR::LerRodo(bool v3)
 {
     TMDFe& m = *MDFe;
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     bool ok = false;
     Trodo& r = m.rodo;
     const QString textoRodo = Leitor.Grupo;
@@ -276,7 +276,7 @@ void TMDFeR::LerRodo(bool v3)
 void TMDFeR::LerVeiculo(int nivel, QString& cInt, QString& placa, QString& renavam, int& tara, int& capKG, int& capM3,
                         Tprop& prop, TpcteTipoCarroceria& tpCar, QString& uf)
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     bool ok = false;
     const QString grupo = Leitor.Grupo;
     cInt = c.texto("cInt");
@@ -312,7 +312,7 @@ void TMDFeR::LerVeiculo(int nivel, QString& cInt, QString& placa, QString& renav
 
 void TMDFeR::LerInfPag(const QString& textoANTT)
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     bool ok = false;
     TLeitor antt;
     antt.Arquivo = textoANTT;
@@ -363,7 +363,7 @@ void TMDFeR::LerInfPag(const QString& textoANTT)
 
 void TMDFeR::LerAquav()
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     bool ok = false;
     Taquav& a = MDFe->aquav;
     const QString texto = Leitor.Grupo;
@@ -414,7 +414,7 @@ void TMDFeR::LerAquav()
 
 void TMDFeR::LerFerrov()
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     Tferrov& f = MDFe->ferrov;
     const QString texto = Leitor.Grupo;
     if (!Leitor.rExtrai(3, QStringLiteral("trem")).isEmpty()) {
@@ -441,7 +441,7 @@ void TMDFeR::LerFerrov()
 
 void TMDFeR::LerInfDoc(bool v3)
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     const QString textoInfDoc = Leitor.Grupo;
     TLeitor doc;
     doc.Arquivo = textoInfDoc;
@@ -520,7 +520,7 @@ void TMDFeR::LerInfDoc(bool v3)
 
 void TMDFeR::LerPeri(TPeriCTeCollection& lista, const QString& textoDocumento)
 {
-    const Campos c{Leitor};
+    const Campos c {Leitor};
     TLeitor doc;
     doc.Arquivo = textoDocumento;
     for (int n = 1; !doc.rExtrai(1, QStringLiteral("peri"), {}, n).isEmpty(); ++n) {

@@ -10,7 +10,10 @@ namespace quorel::mdfe {
 
 class TMDFeR {
 public:
-    explicit TMDFeR(TMDFe& AOwner) : MDFe(&AOwner) {}
+    explicit TMDFeR(TMDFe& AOwner)
+        : MDFe(&AOwner)
+    {
+    }
     TLeitor Leitor;
     TMDFe* MDFe;
     bool LerXml();

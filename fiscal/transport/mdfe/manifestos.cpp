@@ -40,7 +40,9 @@ QString doisDigitos(int n)
 
 // ---- Manifesto ---------------------------------------------------------------------------------
 
-Manifesto::Manifesto(TManifestos& ALista) : FLista(ALista), FMDFe(std::make_unique<TMDFe>())
+Manifesto::Manifesto(TManifestos& ALista)
+    : FLista(ALista)
+    , FMDFe(std::make_unique<TMDFe>())
 {
     const TConfiguracoesMDFe& conf = ALista.VORaMDFe().Configuracoes();
     TMDFe& m = *FMDFe;

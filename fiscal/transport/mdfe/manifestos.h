@@ -69,7 +69,10 @@ private:
 
 class TManifestos : public TListaDFe<Manifesto, TVORaMDFe> {
 public:
-    explicit TManifestos(TVORaMDFe& AOwner) : TListaDFe(AOwner) {}
+    explicit TManifestos(TVORaMDFe& AOwner)
+        : TListaDFe(AOwner)
+    {
+    }
 
     TVORaMDFe& VORaMDFe() const { return FDono; }
 

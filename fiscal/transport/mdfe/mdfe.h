@@ -16,29 +16,34 @@ namespace quorel::mdfe {
 // Date-times are wall-clock values; a null QDateTime is "no date".
 
 struct TinfMDFe {
-    QString Id;          // "MDFe" + 44-digit key, set by the writer
-    double versao = 0;   // 1 or 3
+    QString Id; // "MDFe" + 44-digit key, set by the writer
+    double versao = 0; // 1 or 3
     // versao="3.00"; a version never set is written as 1.00.
     QString VersaoStr() const;
 };
 
-struct TinfMunCarregaCollectionItem { int cMunCarrega = 0; QString xMunCarrega; };
-struct TinfPercursoCollectionItem { QString UFPer; };
+struct TinfMunCarregaCollectionItem {
+    int cMunCarrega = 0;
+    QString xMunCarrega;
+};
+struct TinfPercursoCollectionItem {
+    QString UFPer;
+};
 
 struct TIde {
     int cUF = 0;
     TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
     TTpEmitenteMDFe tpEmit = TTpEmitenteMDFe::teTransportadora;
     TTransportadorMDFe tpTransp = TTransportadorMDFe::ttNenhum;
-    QString modelo;   // "58"
+    QString modelo; // "58"
     int serie = 0;
     int nMDF = 0;
     int cMDF = 0;
     int cDV = 0;
     TModalMDFe modal = TModalMDFe::moRodoviario;
     QDateTime dhEmi;
-    TpcnTipoEmissao tpEmis = TpcnTipoEmissao{};
-    TpcnProcessoEmissao procEmi = TpcnProcessoEmissao{};
+    TpcnTipoEmissao tpEmis = TpcnTipoEmissao {};
+    TpcnProcessoEmissao procEmi = TpcnProcessoEmissao {};
     QString verProc;
     QString UFIni, UFFim;
     TListaDona<TinfMunCarregaCollectionItem> infMunCarrega;
@@ -61,8 +66,13 @@ struct Temit {
     TenderEmit enderEmit;
 };
 
-struct TinfCIOTCollectionItem { QString CIOT, CNPJCPF; };
-struct TinfContrato { QString NroContrato; double vContratoGlobal = 0; };
+struct TinfCIOTCollectionItem {
+    QString CIOT, CNPJCPF;
+};
+struct TinfContrato {
+    QString NroContrato;
+    double vContratoGlobal = 0;
+};
 struct TinfContratanteCollectionItem {
     QString xNome, CNPJCPF, idEstrangeiro;
     TinfContrato infContrato;
@@ -76,11 +86,21 @@ struct TvalePed {
     TListaDona<TdispCollectionItem> disp;
     TcategCombVeic categCombVeic = TcategCombVeic::tcNenhum;
 };
-struct TCompCollectionItem { TComp tpComp = TComp::tcValePedagio; double vComp = 0; QString xComp; };
+struct TCompCollectionItem {
+    TComp tpComp = TComp::tcValePedagio;
+    double vComp = 0;
+    QString xComp;
+};
 using TCompCollection = TListaDona<TCompCollectionItem>;
-struct TInfPrazoCollectionItem { int nParcela = 0; QDate dVenc; double vParcela = 0; };
+struct TInfPrazoCollectionItem {
+    int nParcela = 0;
+    QDate dVenc;
+    double vParcela = 0;
+};
 using TInfPrazoCollection = TListaDona<TInfPrazoCollectionItem>;
-struct TinfBanc { QString codBanco, codAgencia, CNPJIPEF, PIX; };
+struct TinfBanc {
+    QString codBanco, codAgencia, CNPJIPEF, PIX;
+};
 struct TinfPagCollectionItem {
     QString xNome, CNPJCPF, idEstrangeiro;
     TCompCollection Comp;
@@ -99,43 +119,47 @@ struct TinfANTT {
     QString RNTRC;
     TListaDona<TinfCIOTCollectionItem> infCIOT;
     TListaDona<TinfContratanteCollectionItem> infContratante;
-    TvalePed valePed;   // toll vouchers of version 3.00
+    TvalePed valePed; // toll vouchers of version 3.00
     TinfPagCollection infPag;
 };
 
 struct Tprop {
     QString CNPJCPF, RNTRC, xNome, IE, UF;
-    TpcteProp tpProp = TpcteProp{};
+    TpcteProp tpProp = TpcteProp {};
 };
-struct TcondutorCollectionItem { QString xNome, CPF; };
+struct TcondutorCollectionItem {
+    QString xNome, CPF;
+};
 struct TveicTracao {
     QString cInt, placa, RENAVAM;
     int tara = 0, capKG = 0, capM3 = 0;
     Tprop prop;
     TListaDona<TcondutorCollectionItem> condutor;
-    TpcteTipoRodado tpRod = TpcteTipoRodado{};
-    TpcteTipoCarroceria tpCar = TpcteTipoCarroceria{};
+    TpcteTipoRodado tpRod = TpcteTipoRodado {};
+    TpcteTipoCarroceria tpCar = TpcteTipoCarroceria {};
     QString UF;
 };
 struct TveicReboqueCollectionItem {
     QString cInt, placa, RENAVAM;
     int tara = 0, capKG = 0, capM3 = 0;
     Tprop prop;
-    TpcteTipoCarroceria tpCar = TpcteTipoCarroceria{};
+    TpcteTipoCarroceria tpCar = TpcteTipoCarroceria {};
     QString UF;
 };
-struct TlacresCollectionItem { QString nLacre; };
+struct TlacresCollectionItem {
+    QString nLacre;
+};
 using TlacresCollection = TListaDona<TlacresCollectionItem>;
 
 struct Trodo {
-    QString RNTRC;   // version 1.00
-    QString CIOT;    // version 1.00
-    TinfANTT infANTT;   // version 3.00
+    QString RNTRC; // version 1.00
+    QString CIOT; // version 1.00
+    TinfANTT infANTT; // version 3.00
     TveicTracao veicTracao;
     TListaDona<TveicReboqueCollectionItem> veicReboque;
-    TvalePed valePed;   // toll vouchers of version 1.00
+    TvalePed valePed; // toll vouchers of version 1.00
     QString codAgPorto;
-    TlacresCollection lacRodo;   // version 3.00
+    TlacresCollection lacRodo; // version 3.00
 };
 
 struct Taereo {
@@ -143,14 +167,26 @@ struct Taereo {
     QDate dVoo;
 };
 
-struct TinfTermCarregCollectionItem { QString cTermCarreg, xTermCarreg; };
-struct TinfTermDescarregCollectionItem { QString cTermDescarreg, xTermDescarreg; };
-struct TinfEmbCombCollectionItem { QString cEmbComb, xBalsa; };
-struct TinfUnidCargaVaziaCollectionItem { QString idUnidCargaVazia; TpcnUnidCarga tpUnidCargaVazia = TpcnUnidCarga{}; };
-struct TinfUnidTranspVaziaCollectionItem { QString idUnidTranspVazia; TpcnUnidTransp tpUnidTranspVazia = TpcnUnidTransp{}; };
+struct TinfTermCarregCollectionItem {
+    QString cTermCarreg, xTermCarreg;
+};
+struct TinfTermDescarregCollectionItem {
+    QString cTermDescarreg, xTermDescarreg;
+};
+struct TinfEmbCombCollectionItem {
+    QString cEmbComb, xBalsa;
+};
+struct TinfUnidCargaVaziaCollectionItem {
+    QString idUnidCargaVazia;
+    TpcnUnidCarga tpUnidCargaVazia = TpcnUnidCarga {};
+};
+struct TinfUnidTranspVaziaCollectionItem {
+    QString idUnidTranspVazia;
+    TpcnUnidTransp tpUnidTranspVazia = TpcnUnidTransp {};
+};
 struct Taquav {
     QString CNPJAgeNav, irin, tpEmb, cEmbar, xEmbar, nViagem, cPrtEmb, cPrtDest, prtTrans;
-    TTipoNavegacao tpNav = TTipoNavegacao{};
+    TTipoNavegacao tpNav = TTipoNavegacao {};
     TListaDona<TinfTermCarregCollectionItem> infTermCarreg;
     TListaDona<TinfTermDescarregCollectionItem> infTermDescarreg;
     TListaDona<TinfEmbCombCollectionItem> infEmbComb;
@@ -173,22 +209,26 @@ struct Tferrov {
 };
 
 struct TinfUnidCargaCollectionItem {
-    TpcnUnidCarga tpUnidCarga = TpcnUnidCarga{};
+    TpcnUnidCarga tpUnidCarga = TpcnUnidCarga {};
     QString idUnidCarga;
     TlacresCollection lacUnidCarga;
     double qtdRat = 0;
 };
 struct TinfUnidTranspCollectionItem {
-    TpcnUnidTransp tpUnidTransp = TpcnUnidTransp{};
+    TpcnUnidTransp tpUnidTransp = TpcnUnidTransp {};
     QString idUnidTransp;
     TlacresCollection lacUnidTransp;
     TListaDona<TinfUnidCargaCollectionItem> infUnidCarga;
     double qtdRat = 0;
 };
 using TinfUnidTranspCTeCollection = TListaDona<TinfUnidTranspCollectionItem>;
-struct TPeriCollectionItem { QString nONU, xNomeAE, xClaRisco, grEmb, qTotProd, qVolTipo; };
+struct TPeriCollectionItem {
+    QString nONU, xNomeAE, xClaRisco, grEmb, qTotProd, qVolTipo;
+};
 using TPeriCTeCollection = TListaDona<TPeriCollectionItem>;
-struct TinfEntregaParcial { double qtdTotal = 0, qtdParcial = 0; };
+struct TinfEntregaParcial {
+    double qtdTotal = 0, qtdParcial = 0;
+};
 
 struct TinfCTeCollectionItem {
     QString chCTe, SegCodBarra, indReentrega;
@@ -230,9 +270,13 @@ struct TinfMunDescargaCollectionItem {
     TListaDona<TinfNFCollectionItem> infNF;
     TListaDona<TinfMDFeTranspCollectionItem> infMDFeTransp;
 };
-struct TinfDoc { TListaDona<TinfMunDescargaCollectionItem> infMunDescarga; };
+struct TinfDoc {
+    TListaDona<TinfMunDescargaCollectionItem> infMunDescarga;
+};
 
-struct TAverCollectionItem { QString nAver; };
+struct TAverCollectionItem {
+    QString nAver;
+};
 struct TSegCollectionItem {
     TRspSegMDFe respSeg = TRspSegMDFe::rsEmitente;
     QString CNPJCPF, xSeg, CNPJ, nApol;
@@ -242,19 +286,28 @@ struct TSegCollectionItem {
 struct Ttot {
     int qCTe = 0, qCT = 0, qNFe = 0, qNF = 0, qMDFe = 0;
     double vCarga = 0;
-    TUnidMed cUnid = TUnidMed{};
+    TUnidMed cUnid = TUnidMed {};
     double qCarga = 0;
 };
 
-struct TautXMLCollectionItem { QString CNPJCPF; };
-struct TinfAdic { QString infAdFisco, infCpl; };
+struct TautXMLCollectionItem {
+    QString CNPJCPF;
+};
+struct TinfAdic {
+    QString infAdFisco, infCpl;
+};
 struct TinfRespTec {
     QString CNPJ, xContato, email, fone;
     int idCSRT = 0;
     QString hashCSRT;
 };
-struct TinfMDFeSupl { QString qrCodMDFe; };
-struct TinfLocal { int CEP = 0; double latitude = 0, longitude = 0; };
+struct TinfMDFeSupl {
+    QString qrCodMDFe;
+};
+struct TinfLocal {
+    int CEP = 0;
+    double latitude = 0, longitude = 0;
+};
 struct TprodPred {
     TCarga tpCarga = TCarga::tcGranelSolido;
     QString xProd, cEAN, NCM;
@@ -297,7 +350,7 @@ class TMDFe {
 public:
     TinfMDFe infMDFe;
     TIde Ide;
-    Temit Emit;   // the layout's emit group (Qt reserves the lower-case name)
+    Temit Emit; // the layout's emit group (Qt reserves the lower-case name)
     Trodo rodo;
     Taereo aereo;
     Taquav aquav;

@@ -48,7 +48,7 @@ bool TConsSitMDFe::GerarXML()
 bool TRetConsSitMDFe::LerXml()
 {
     try {
-        const leitura::Campos c{Leitor};
+        const leitura::Campos c {Leitor};
         bool ok = false;
         leitura::RecusarDeclaracoes(Leitor.Arquivo);
         if (Leitor.rExtrai(1, QStringLiteral("retConsSitMDFe")).isEmpty()) return false;
@@ -62,7 +62,7 @@ bool TRetConsSitMDFe::LerXml()
             for (const char* sub : {"<protMDFe", "<procEventoMDFe"})
                 if (const qsizetype p = g.indexOf(QString::fromLatin1(sub)); p >= 0) g.truncate(p);
             proprio.Grupo = g;
-            const leitura::Campos k{proprio};
+            const leitura::Campos k {proprio};
             cStat = k.inteiro("cStat");
             xMotivo = k.texto("xMotivo");
             cUF = k.inteiro("cUF");
@@ -102,7 +102,7 @@ bool TConsMDFeNaoEnc::GerarXML()
 bool TRetConsMDFeNaoEnc::LerXml()
 {
     try {
-        const leitura::Campos c{Leitor};
+        const leitura::Campos c {Leitor};
         bool ok = false;
         leitura::RecusarDeclaracoes(Leitor.Arquivo);
         if (Leitor.rExtrai(1, QStringLiteral("retConsMDFeNaoEnc")).isEmpty()) return false;

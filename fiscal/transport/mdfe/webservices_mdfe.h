@@ -182,7 +182,7 @@ protected:
     void DefinirURL() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    void FinalizarServico() override {}
+    void FinalizarServico() override { }
     QString GerarMsgLog() override;
     QString GerarPrefixoArquivo() override { return Recibo(); }
 

@@ -16,7 +16,7 @@ namespace quorel::mdfe {
 
 namespace {
 
-const TFamiliaDFe kFamiliaMDFe { u"mdfeCabecMsg", u"mdfeDadosMsg", kTamanhoMaximoDadosMDFe, true };
+const TFamiliaDFe kFamiliaMDFe {u"mdfeCabecMsg", u"mdfeDadosMsg", kTamanhoMaximoDadosMDFe, true};
 
 } // namespace
 
@@ -61,7 +61,8 @@ void TMDFeWebService::LancarErroDaFamilia(const QString& texto)
 
 // ---- Manifests not yet closed --------------------------------------------------------------------
 
-TMDFeConsultaMDFeNaoEnc::TMDFeConsultaMDFeNaoEnc(TVORaMDFe& AOwner) : TMDFeWebService(AOwner)
+TMDFeConsultaMDFeNaoEnc::TMDFeConsultaMDFeNaoEnc(TVORaMDFe& AOwner)
+    : TMDFeWebService(AOwner)
 {
     Clear();
 }
@@ -137,7 +138,9 @@ QString TMDFeConsultaMDFeNaoEnc::GerarMsgErro(const std::exception&)
 
 // ---- Events --------------------------------------------------------------------------------------
 
-TMDFeEnvEvento::TMDFeEnvEvento(TVORaMDFe& AOwner, TEventoMDFe& AEvento) : TMDFeWebService(AOwner), Evento(AEvento)
+TMDFeEnvEvento::TMDFeEnvEvento(TVORaMDFe& AOwner, TEventoMDFe& AEvento)
+    : TMDFeWebService(AOwner)
+    , Evento(AEvento)
 {
     Clear();
 }
@@ -269,10 +272,9 @@ QString GravarProcEventoMDFe(TVORaMDFe& AOwner, const QString& AProcEvento)
     // The Id's digits: the event type, the key and the sequence.
     const QString arquivo = (id >= 0 ? AProcEvento.mid(id + 6, 52)
                                      : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
-                          + QStringLiteral("-procEventoMDFe.xml");
+        + QStringLiteral("-procEventoMDFe.xml");
     bool ok = false;
-    const TpcnTpEvento tipo =
-        StrToTpEventoMDFe(ok, ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<tpEvento>"), QStringLiteral("</tpEvento>")));
+    const TpcnTpEvento tipo = StrToTpEventoMDFe(ok, ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<tpEvento>"), QStringLiteral("</tpEvento>")));
     QString autor = ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
     if (autor.isEmpty()) autor = ws_detalhe::textoEntre(AProcEvento, QStringLiteral("<CPF>"), QStringLiteral("</CPF>"));
     const QString pasta = AOwner.Configuracoes().Arquivos().GetPathEvento(tipo, autor);

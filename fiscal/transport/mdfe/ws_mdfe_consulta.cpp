@@ -74,7 +74,7 @@ QString TMDFeConsulta::GerarUFSoap()
 
 bool TMDFeConsulta::TratarResposta()
 {
-    ExtrairRetWS({ u"mdfeConsultaMDFResult" });
+    ExtrairRetWS({u"mdfeConsultaMDFResult"});
     const QString corpo = CorpoParaLeitura();
     TRetConsSitMDFe r;
     r.Leitor.Arquivo = corpo;
@@ -164,9 +164,9 @@ void TMDFeConsulta::AtualizarManifesto(Manifesto& doc, const TRetConsSitMDFe& r)
         const qsizetype fim = corpo.indexOf(QLatin1StringView("</retConsSitMDFe"), ini);
         const QString eventos = corpo.mid(ini, fim < 0 ? -1 : fim - ini);
         RetMDFeDFe = QStringLiteral("<MDFeDFe><procMDFe versao=\"") + versao + QStringLiteral("\">")
-                   + textoEntre(doc.XMLOriginal(), QStringLiteral("<mdfeProc"), QStringLiteral("</mdfeProc>")).section(u'>', 1)
-                   + QStringLiteral("</procMDFe><procEventoMDFe versao=\"") + versao + QStringLiteral("\">") + eventos
-                   + QStringLiteral("</procEventoMDFe></MDFeDFe>");
+            + textoEntre(doc.XMLOriginal(), QStringLiteral("<mdfeProc"), QStringLiteral("</mdfeProc>")).section(u'>', 1)
+            + QStringLiteral("</procMDFe><procEventoMDFe versao=\"") + versao + QStringLiteral("\">") + eventos
+            + QStringLiteral("</procEventoMDFe></MDFeDFe>");
     }
 
     TArquivosConfMDFe& arq = FPConfiguracoesMDFe.Arquivos();
@@ -192,10 +192,9 @@ void TMDFeConsulta::SalvarEventos(const QString& resposta)
         const qsizetype inicio = resposta.indexOf(elemento, de);
         if (fimSecao >= 0 && inicio >= fimSecao) break;
         de = inicio + elemento.size();
-        const QString conteudo = elemento.mid(elemento.indexOf(u'>') + 1, elemento.size() - elemento.indexOf(u'>') - 1
-                                                                            - fecha.size());
+        const QString conteudo = elemento.mid(elemento.indexOf(u'>') + 1, elemento.size() - elemento.indexOf(u'>') - 1 - fecha.size());
         const QString texto = QStringLiteral("<procEventoMDFe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                            + kNamespaceMDFe + QStringLiteral("\">") + conteudo + fecha;
+            + kNamespaceMDFe + QStringLiteral("\">") + conteudo + fecha;
         ArquivosEventos << GravarProcEventoMDFe(FPOwnerMDFe, texto);
     }
 }

@@ -133,7 +133,7 @@ void TMDFeRecepcao::DefinirDadosMsg()
 
 bool TMDFeRecepcao::TratarResposta()
 {
-    ExtrairRetWS({ u"mdfeRecepcaoLoteResult", u"mdfeRecepcaoResult" });
+    ExtrairRetWS({u"mdfeRecepcaoLoteResult", u"mdfeRecepcaoResult"});
     if (!Sincrono) {
         FMDFeRetorno = std::make_unique<TretEnvMDFe>();
         FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
@@ -246,7 +246,7 @@ void TMDFeRetRecepcao::DefinirDadosMsg()
 
 bool TMDFeRetRecepcao::TratarResposta()
 {
-    ExtrairRetWS({ u"mdfeRetRecepcaoResult" });
+    ExtrairRetWS({u"mdfeRetRecepcaoResult"});
     FMDFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
     FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
     if (!FMDFeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciMDFe"));
@@ -286,7 +286,7 @@ bool TMDFeRetRecepcao::TratarRespostaFinal()
             continue;
         }
         naoConfirmados += QString::number(doc.MDFe().Ide.nMDF) + QStringLiteral("->") + QString::number(doc.cStat())
-                        + u'-' + doc.Msg() + QStringLiteral("\r\n");
+            + u'-' + doc.Msg() + QStringLiteral("\r\n");
     }
     if (!naoConfirmados.isEmpty()) FPMsg = QStringLiteral("Manifesto(s) não confirmado(s):\r\n") + naoConfirmados;
     if (r.ProtDFe.Count() > 0) {

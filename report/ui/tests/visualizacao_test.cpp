@@ -35,14 +35,12 @@ void tecla(QWidget* w, int key)
 
 Dados dadosDeTeste(int linhas)
 {
-    ConjuntoDados emp(ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"),
-                                         QStringLiteral("BAIRRO"), QStringLiteral("FONE"), QStringLiteral("EMAIL") });
-    emp.adicionar({ QStringLiteral("PADARIA PÃO QUENTE"), QStringLiteral("PÃO QUENTE ALIMENTOS LTDA"), QStringLiteral("AV. BRASIL"), QStringLiteral("1500"),
-                    QStringLiteral("JARDIM AMÉRICA"), QStringLiteral("(19) 3456-7890"), QStringLiteral("padaria@paoquente.com.br") });
-    ConjuntoDados rec(QStringLiteral("frxDBReceber"), { QStringLiteral("CODIGO"), QStringLiteral("CLIENTE"), QStringLiteral("VENCIMENTO"),
-                                                        QStringLiteral("VALOR"), QStringLiteral("JUROS"), QStringLiteral("DIAS") });
+    ConjuntoDados emp(ConjuntoEmpresa, {QStringLiteral("FANTASIA"), QStringLiteral("RAZAO"), QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"), QStringLiteral("BAIRRO"), QStringLiteral("FONE"), QStringLiteral("EMAIL")});
+    emp.adicionar({QStringLiteral("PADARIA PÃO QUENTE"), QStringLiteral("PÃO QUENTE ALIMENTOS LTDA"), QStringLiteral("AV. BRASIL"), QStringLiteral("1500"),
+                   QStringLiteral("JARDIM AMÉRICA"), QStringLiteral("(19) 3456-7890"), QStringLiteral("padaria@paoquente.com.br")});
+    ConjuntoDados rec(QStringLiteral("frxDBReceber"), {QStringLiteral("CODIGO"), QStringLiteral("CLIENTE"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR"), QStringLiteral("JUROS"), QStringLiteral("DIAS")});
     for (int i = 1; i <= linhas; ++i)
-        rec.adicionar({ i, QStringLiteral("CLIENTE DE NOME LONGO Nº %1").arg(i), QDate(2026, 3, 1).addDays(i), 57.3 * i, 0.1 * i, i % 40 });
+        rec.adicionar({i, QStringLiteral("CLIENTE DE NOME LONGO Nº %1").arg(i), QDate(2026, 3, 1).addDays(i), 57.3 * i, 0.1 * i, i % 40});
     Dados d;
     d.adicionar(emp);
     d.adicionar(rec);
@@ -92,7 +90,7 @@ TEST(Visualizacao, TeclasPaginasExportacaoEImpressao)
     // "Largura da página": the page fills the viewport's width, also after the window changes size.
     auto* rolagem = j.findChild<QScrollArea*>();
     ASSERT_NE(rolagem, nullptr);
-    for (const QSize tamanho : { QSize(1024, 768), QSize(700, 500) }) {
+    for (const QSize tamanho : {QSize(1024, 768), QSize(700, 500)}) {
         j.resize(tamanho);
         QApplication::processEvents();
         EXPECT_NEAR(rolagem->widget()->width(), rolagem->viewport()->width() - 24, 2) << tamanho.width();
@@ -117,7 +115,7 @@ TEST(Visualizacao, TeclasPaginasExportacaoEImpressao)
     tecla(&j, Qt::Key_F6);
     const QString pdf = dir.filePath(QStringLiteral("RELATÓRIO - CONTAS À RECEBER.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
-    const QString texto = rodar(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    const QString texto = rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QStringLiteral("PADARIA PÃO QUENTE")));
     EXPECT_TRUE(texto.contains(QStringLiteral("CLIENTE DE NOME LONGO Nº 150")));
     EXPECT_TRUE(texto.contains(QStringLiteral("SALDO: 12.345,67")));
@@ -127,7 +125,7 @@ TEST(Visualizacao, TeclasPaginasExportacaoEImpressao)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("RELATÓRIO - CONTAS À RECEBER.csv"))));
 
     tecla(&j, Qt::Key_F4);
-    const QString info = rodar(QStringLiteral("pdfinfo"), { dir.filePath(QStringLiteral("impresso.pdf")) });
+    const QString info = rodar(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("impresso.pdf"))});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(2 * n)))) << info.toStdString();
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
 
@@ -166,7 +164,7 @@ TEST(Visualizacao, ModeloAusenteAvisaENaoAbre)
     OpcoesVisualizacao op;
     op.avisar = [&](const QString& t) { avisos << t; };
     EXPECT_FALSE(visualizarRelatorio(nullptr, QStringLiteral("RelInexistente.fr3"), dadosDeTeste(1), {}, op, dir.path()));
-    EXPECT_EQ(avisos, QStringList{ QStringLiteral("Modelo de relatório não encontrado: RelInexistente.fr3") });
+    EXPECT_EQ(avisos, QStringList {QStringLiteral("Modelo de relatório não encontrado: RelInexistente.fr3")});
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || !qobject_cast<JanelaVisualizacao*>(QApplication::activeModalWidget()));
 }
 
@@ -209,7 +207,7 @@ TEST(Adaptador, LinhasDoBancoViramConjunto)
 
     QSqlQuery q = banco.conexao().executar(QStringLiteral("SELECT CAST('X' AS CHAR(1)) AS LETRA FROM RDB$DATABASE"));
     const ConjuntoDados c2 = conjuntoDeConsulta(QStringLiteral("q"), q);
-    EXPECT_EQ(c2.campos(), QStringList{ QStringLiteral("LETRA") });
+    EXPECT_EQ(c2.campos(), QStringList {QStringLiteral("LETRA")});
     EXPECT_EQ(c2.registros(), 1);
 }
 
@@ -270,12 +268,12 @@ TEST(Visualizacao, NomeDoArquivoSemCaracteresRecusados)
         const char* nome;
     };
     const Caso casos[] = {
-        { "Boleto - Banco do Brasil Ag:1234-5 Conta:12345-0", "Boleto - Banco do Brasil Ag 1234-5 Conta 12345-0" },
-        { "Vendas 01/05/2026 a 31/05/2026", "Vendas 01-05-2026 a 31-05-2026" },
-        { "A\\B*C?\"D\"<E>|F", "A-B-C--D--E--F" },
-        { "Linha\nquebrada\t.", "Linhaquebrada" },
-        { "", "Relatorio" },
-        { "...", "Relatorio" },
+        {"Boleto - Banco do Brasil Ag:1234-5 Conta:12345-0", "Boleto - Banco do Brasil Ag 1234-5 Conta 12345-0"},
+        {"Vendas 01/05/2026 a 31/05/2026", "Vendas 01-05-2026 a 31-05-2026"},
+        {"A\\B*C?\"D\"<E>|F", "A-B-C--D--E--F"},
+        {"Linha\nquebrada\t.", "Linhaquebrada"},
+        {"", "Relatorio"},
+        {"...", "Relatorio"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(JanelaVisualizacao::nomeDeArquivo(QString::fromUtf8(c.titulo)), QString::fromUtf8(c.nome)) << c.titulo;
@@ -302,11 +300,10 @@ TEST(Visualizacao, NomeDoArquivoSemCaracteresRecusados)
 // column of the table under its raw name.
 TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
 {
-    ConjuntoDados emp(ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO") });
-    emp.adicionar({ QStringLiteral("LOJA"), QStringLiteral("LOJA LTDA") });
-    ConjuntoDados g(QStringLiteral("frxDBEstoqueGrade"), { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("GRADE"),
-                                                           QStringLiteral("QTD"), QStringLiteral("PRECO"), QStringLiteral("QTD_ATUAL") });
-    g.adicionar({ 1, QStringLiteral("CAMISA"), QStringLiteral("P AZUL"), 3.0, 49.9, 10.0 });
+    ConjuntoDados emp(ConjuntoEmpresa, {QStringLiteral("FANTASIA"), QStringLiteral("RAZAO")});
+    emp.adicionar({QStringLiteral("LOJA"), QStringLiteral("LOJA LTDA")});
+    ConjuntoDados g(QStringLiteral("frxDBEstoqueGrade"), {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("GRADE"), QStringLiteral("QTD"), QStringLiteral("PRECO"), QStringLiteral("QTD_ATUAL")});
+    g.adicionar({1, QStringLiteral("CAMISA"), QStringLiteral("P AZUL"), 3.0, 49.9, 10.0});
     Dados d;
     d.adicionar(emp);
     d.adicionar(g);
@@ -316,38 +313,40 @@ TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
     for (const Elemento& e : def.cabecalhoColunas->elementos)
         if (e.tipo == TipoElemento::Texto)
             cabecalhos << e.texto;
-    EXPECT_EQ(cabecalhos, (QStringList { QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Tamanho / Cor"),
-                                         QStringLiteral("Estoque"), QStringLiteral("Preço") }));
+    EXPECT_EQ(cabecalhos, (QStringList {QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Tamanho / Cor"), QStringLiteral("Estoque"), QStringLiteral("Preço")}));
     // With QUOREL_CAPTURA naming a folder, the first page of each list as it prints, to be looked at.
     if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
         const std::pair<const char*, const char*> listas[] = {
-            { "RelRestricoes.fr3", "frxDBRestricoes" },         { "RelEstoqueNegativoR.fr3", "frxDBEstoqueNegativoR" },
-            { "RelEstoqueMinimo.fr3", "frxDBEstoqueMinimo" },   { "RelEstoqueConf.fr3", "frxDBConferencia" },
-            { "RelEstoqueGrade.fr3", "frxDBEstoqueGrade" },     { "RelEstoqueComposicao.fr3", "frxDBComposicao_M" },
+            {"RelRestricoes.fr3", "frxDBRestricoes"},
+            {"RelEstoqueNegativoR.fr3", "frxDBEstoqueNegativoR"},
+            {"RelEstoqueMinimo.fr3", "frxDBEstoqueMinimo"},
+            {"RelEstoqueConf.fr3", "frxDBConferencia"},
+            {"RelEstoqueGrade.fr3", "frxDBEstoqueGrade"},
+            {"RelEstoqueComposicao.fr3", "frxDBComposicao_M"},
         };
         // A row of each list's own columns, as the shop's data would fill them.
         const QHash<QString, QVariant> exemplo {
-            { QStringLiteral("CODIGO"), 1027 },
-            { QStringLiteral("RAZAO"), QStringLiteral("JOSÉ DA SILVA COMÉRCIO DE ALIMENTOS") },
-            { QStringLiteral("CNPJ"), QStringLiteral("123.456.789-09") },
-            { QStringLiteral("FONE1"), QStringLiteral("(11) 99999-0000") },
-            { QStringLiteral("MUNICIPIO"), QStringLiteral("SÃO PAULO") },
-            { QStringLiteral("UF"), QStringLiteral("SP") },
-            { QStringLiteral("SPC"), QStringLiteral("S") },
-            { QStringLiteral("CCF"), QStringLiteral("N") },
-            { QStringLiteral("REFERENCIA"), QStringLiteral("REF-0091") },
-            { QStringLiteral("CODBARRA"), QStringLiteral("7891000100103") },
-            { QStringLiteral("DESCRICAO"), QStringLiteral("ARROZ AGULHINHA TIPO 1 PACOTE 5KG") },
-            { QStringLiteral("UNIDADE"), QStringLiteral("UN") },
-            { QStringLiteral("LOCALIZACAO"), QStringLiteral("CORREDOR 3") },
-            { QStringLiteral("GRADE"), QStringLiteral("P AZUL") },
-            { QStringLiteral("QTD"), -3.0 },
-            { QStringLiteral("QTD_ATUAL"), -3.0 },
-            { QStringLiteral("QTD_MIN"), 12.0 },
-            { QStringLiteral("PR_CUSTO"), 18.35 },
-            { QStringLiteral("PR_VENDA"), 25.9 },
-            { QStringLiteral("PRECO"), 49.9 },
-            { QStringLiteral("CONFERIDO"), QStringLiteral("____________") },
+            {QStringLiteral("CODIGO"), 1027},
+            {QStringLiteral("RAZAO"), QStringLiteral("JOSÉ DA SILVA COMÉRCIO DE ALIMENTOS")},
+            {QStringLiteral("CNPJ"), QStringLiteral("123.456.789-09")},
+            {QStringLiteral("FONE1"), QStringLiteral("(11) 99999-0000")},
+            {QStringLiteral("MUNICIPIO"), QStringLiteral("SÃO PAULO")},
+            {QStringLiteral("UF"), QStringLiteral("SP")},
+            {QStringLiteral("SPC"), QStringLiteral("S")},
+            {QStringLiteral("CCF"), QStringLiteral("N")},
+            {QStringLiteral("REFERENCIA"), QStringLiteral("REF-0091")},
+            {QStringLiteral("CODBARRA"), QStringLiteral("7891000100103")},
+            {QStringLiteral("DESCRICAO"), QStringLiteral("ARROZ AGULHINHA TIPO 1 PACOTE 5KG")},
+            {QStringLiteral("UNIDADE"), QStringLiteral("UN")},
+            {QStringLiteral("LOCALIZACAO"), QStringLiteral("CORREDOR 3")},
+            {QStringLiteral("GRADE"), QStringLiteral("P AZUL")},
+            {QStringLiteral("QTD"), -3.0},
+            {QStringLiteral("QTD_ATUAL"), -3.0},
+            {QStringLiteral("QTD_MIN"), 12.0},
+            {QStringLiteral("PR_CUSTO"), 18.35},
+            {QStringLiteral("PR_VENDA"), 25.9},
+            {QStringLiteral("PRECO"), 49.9},
+            {QStringLiteral("CONFERIDO"), QStringLiteral("____________")},
         };
         for (const auto& [arquivo, conjunto] : listas) {
             const ModeloRegistrado* m = RegistroRelatorios::padrao().modelo(QString::fromLatin1(arquivo));
@@ -372,8 +371,8 @@ TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
     const ModeloRegistrado* spc = RegistroRelatorios::padrao().modelo(QStringLiteral("RelRestricoes.fr3"));
     ASSERT_NE(spc, nullptr);
     EXPECT_EQ(spc->titulo, QStringLiteral("CLIENTES COM RESTRIÇÃO - SPC/CCF"));
-    for (const char* nome : { "RelRestricoes.fr3", "RelEstoqueNegativoR.fr3", "RelEstoqueMinimo.fr3", "RelEstoqueConf.fr3",
-                              "RelEstoqueComposicao.fr3" }) {
+    for (const char* nome : {"RelRestricoes.fr3", "RelEstoqueNegativoR.fr3", "RelEstoqueMinimo.fr3", "RelEstoqueConf.fr3",
+                             "RelEstoqueComposicao.fr3"}) {
         const ModeloRegistrado* m = RegistroRelatorios::padrao().modelo(QString::fromLatin1(nome));
         ASSERT_NE(m, nullptr) << nome;
         EXPECT_GE(m->colunas.size(), 4) << nome;

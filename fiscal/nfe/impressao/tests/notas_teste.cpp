@@ -66,7 +66,7 @@ void identificar(TNFe& n, int modelo, int numero)
     ide.verProc = QStringLiteral("Quorel 1.0");
     emitente(n);
     n.infNFe.ID = QStringLiteral("NFe")
-                  + GerarChaveAcesso(35, ide.dEmi, n.Emit.CNPJCPF, ide.serie, ide.nNF, 1, ide.cNF, modelo);
+        + GerarChaveAcesso(35, ide.dEmi, n.Emit.CNPJCPF, ide.serie, ide.nNF, 1, ide.cNF, modelo);
     n.procNFe.cStat = 100;
     n.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
     n.procNFe.nProt = QStringLiteral("135260000123456");
@@ -128,7 +128,7 @@ TNFe nfceAutorizada()
     n.Dest.xNome = QStringLiteral("JOSÉ DA SILVA");
     n.InfAdic.infCpl = QStringLiteral("Volte sempre!;Troca em até 7 dias.");
     n.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + chaveDe(n)
-                          + QStringLiteral("|2|1|1|0C2B6A0E3F1D5C7B9A8E6F4D2C0B1A3E5F7D9C8B");
+        + QStringLiteral("|2|1|1|0C2B6A0E3F1D5C7B9A8E6F4D2C0B1A3E5F7D9C8B");
     n.infNFeSupl.urlChave = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta");
     return n;
 }

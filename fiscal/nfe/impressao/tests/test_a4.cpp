@@ -72,16 +72,16 @@ TEST_F(A4, DanfeDeUmaNotaAutorizadaLidoDeVolta)
     EXPECT_EQ(arquivo, QDir(pasta).filePath(chaveDe(n) + QStringLiteral("-nfe.pdf")));
     const QString t = textoDoPdf(arquivo);
     SCOPED_TRACE(t.toStdString());
-    for (const char* legenda : { "RECEBEMOS DE MERCEARIA SÃO JOÃO LTDA", "DATA DE RECEBIMENTO", "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR",
-                                 "DANFE", "DOCUMENTO AUXILIAR DA", "NOTA FISCAL ELETRÔNICA", "Nº 000001234", "SÉRIE 001", "fl. 1/1",
-                                 "CHAVE DE ACESSO", "Consulta de autenticidade no portal nacional da NF-e",
-                                 "PROTOCOLO DE AUTORIZAÇÃO DE USO", "135260000123456 15/07/2026 10:30:05", "NATUREZA DE OPERAÇÃO",
-                                 "VENDA DE MERCADORIA", "DESTINATÁRIO / REMETENTE", "04.252.011/0001-10", "GALPÃO 3",
-                                 "FATURA", "DADOS DA FATURA", "DUPLICATAS", "14/08/2026", "CÁLCULO DO IMPOSTO",
-                                 "VALOR TOTAL DA NOTA", "65,50", "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "TRANSPORTES RÁPIDOS LTDA",
-                                 "120,500", "110,250", "DADOS DO PRODUTO / SERVIÇOS", "P00002", "PRODUTO DE TESTE NÚMERO 3",
-                                 "DADOS ADICIONAIS", "INFORMAÇÕES COMPLEMENTARES", "DOCUMENTO EMITIDO POR ME OU EPP",
-                                 "RESERVADO AO FISCO", "DATA / HORA DA IMPRESSÃO:", "MARIA" })
+    for (const char* legenda : {"RECEBEMOS DE MERCEARIA SÃO JOÃO LTDA", "DATA DE RECEBIMENTO", "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR",
+                                "DANFE", "DOCUMENTO AUXILIAR DA", "NOTA FISCAL ELETRÔNICA", "Nº 000001234", "SÉRIE 001", "fl. 1/1",
+                                "CHAVE DE ACESSO", "Consulta de autenticidade no portal nacional da NF-e",
+                                "PROTOCOLO DE AUTORIZAÇÃO DE USO", "135260000123456 15/07/2026 10:30:05", "NATUREZA DE OPERAÇÃO",
+                                "VENDA DE MERCADORIA", "DESTINATÁRIO / REMETENTE", "04.252.011/0001-10", "GALPÃO 3",
+                                "FATURA", "DADOS DA FATURA", "DUPLICATAS", "14/08/2026", "CÁLCULO DO IMPOSTO",
+                                "VALOR TOTAL DA NOTA", "65,50", "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "TRANSPORTES RÁPIDOS LTDA",
+                                "120,500", "110,250", "DADOS DO PRODUTO / SERVIÇOS", "P00002", "PRODUTO DE TESTE NÚMERO 3",
+                                "DADOS ADICIONAIS", "INFORMAÇÕES COMPLEMENTARES", "DOCUMENTO EMITIDO POR ME OU EPP",
+                                "RESERVADO AO FISCO", "DATA / HORA DA IMPRESSÃO:", "MARIA"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(legenda))) << legenda;
     EXPECT_TRUE(t.contains(FormatarChaveAcesso(chaveDe(n))));
     EXPECT_FALSE(t.contains(QStringLiteral("NF-E NÃO ENVIADA")));
@@ -99,14 +99,14 @@ TEST_F(A4, TextosDeSituacaoEContingencia)
         const char* legenda;
     };
     const Caso casos[] = {
-        { 100, TpcnTipoEmissao::teNormal, false, "", "PROTOCOLO DE AUTORIZAÇÃO DE USO" },
-        { 0, TpcnTipoEmissao::teNormal, false, "NF-E NÃO ENVIADA PARA SEFAZ", "PROTOCOLO DE AUTORIZAÇÃO DE USO" },
-        { 205, TpcnTipoEmissao::teNormal, false, "NF-e DENEGADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO" },
-        { 135, TpcnTipoEmissao::teNormal, false, "NF-e CANCELADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO" },
-        { 100, TpcnTipoEmissao::teNormal, true, "NF-e CANCELADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO" },
-        { 0, TpcnTipoEmissao::teFSDA, false, "", "DADOS DA NF-E" },
-        { 0, TpcnTipoEmissao::teDPEC, false, "", "NÚMERO DE REGISTRO DO EPEC" },
-        { 539, TpcnTipoEmissao::teNormal, false, "Rejeição: Duplicidade", "PROTOCOLO DE AUTORIZAÇÃO DE USO" },
+        {100, TpcnTipoEmissao::teNormal, false, "", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {0, TpcnTipoEmissao::teNormal, false, "NF-E NÃO ENVIADA PARA SEFAZ", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {205, TpcnTipoEmissao::teNormal, false, "NF-e DENEGADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {135, TpcnTipoEmissao::teNormal, false, "NF-e CANCELADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {100, TpcnTipoEmissao::teNormal, true, "NF-e CANCELADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {0, TpcnTipoEmissao::teFSDA, false, "", "DADOS DA NF-E"},
+        {0, TpcnTipoEmissao::teDPEC, false, "", "NÚMERO DE REGISTRO DO EPEC"},
+        {539, TpcnTipoEmissao::teNormal, false, "Rejeição: Duplicidade", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
     };
     for (const Caso& c : casos) {
         TNFe n = nfeCompleta(1);
@@ -337,10 +337,10 @@ TEST_F(A4, ArquivosPdfNomesEFluxo)
 TEST_F(A4, DocumentosReaisDasFixturas)
 {
     const QString fixturas = pastaCompartilhada() + QStringLiteral("/fixtures/xml/nfe/");
-    const QStringList arquivos = { QStringLiteral("42210775277525000178550030000266631762885493-procNFe.xml"),
-                                   QStringLiteral("35180834128745000152550010000474281920007498-nfe.xml"),
-                                   QStringLiteral("NFe35200159594315000157550010000000012062777161.xml"),
-                                   QStringLiteral("2017protocoled.xml") };
+    const QStringList arquivos = {QStringLiteral("42210775277525000178550030000266631762885493-procNFe.xml"),
+                                  QStringLiteral("35180834128745000152550010000474281920007498-nfe.xml"),
+                                  QStringLiteral("NFe35200159594315000157550010000000012062777161.xml"),
+                                  QStringLiteral("2017protocoled.xml")};
     for (const QString& nome : arquivos) {
         QFile f(fixturas + nome);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
@@ -374,12 +374,12 @@ TEST_F(A4, CartaDeCorrecaoComESemANota)
     EXPECT_TRUE(arquivo.endsWith(impressao::SoDigitos(nfe.EventoNFe().Evento[0].InfEvento.id) + QStringLiteral("-procEventoNFe.pdf")));
     const QString t = textoDoPdf(arquivo);
     SCOPED_TRACE(t.toStdString());
-    for (const char* s : { "CARTA DE CORREÇÃO ELETRÔNICA", "Não possui valor fiscal. Simples representação do evento indicado abaixo.",
-                           "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", "NOTA FISCAL ELETRÔNICA", "000.001.234", "07/26",
-                           "ORGAO", "PRODUÇÃO", "110110", "Carta de Correcao", "135 - Evento registrado e vinculado a NF-e",
-                           "135260000999888", "15/07/2026 11:15:30", "EMITENTE", "MERCEARIA SÃO JOÃO LTDA",
-                           "DESTINATÁRIO / REMETENTE", "DISTRIBUIDORA BOA VISTA", "CONDIÇÕES DE USO", "CORREÇÃO",
-                           "Onde se lê CAIXA leia-se FARDO", "Peso bruto 121,0 kg" })
+    for (const char* s : {"CARTA DE CORREÇÃO ELETRÔNICA", "Não possui valor fiscal. Simples representação do evento indicado abaixo.",
+                          "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", "NOTA FISCAL ELETRÔNICA", "000.001.234", "07/26",
+                          "ORGAO", "PRODUÇÃO", "110110", "Carta de Correcao", "135 - Evento registrado e vinculado a NF-e",
+                          "135260000999888", "15/07/2026 11:15:30", "EMITENTE", "MERCEARIA SÃO JOÃO LTDA",
+                          "DESTINATÁRIO / REMETENTE", "DISTRIBUIDORA BOA VISTA", "CONDIÇÕES DE USO", "CORREÇÃO",
+                          "Onde se lê CAIXA leia-se FARDO", "Peso bruto 121,0 kg"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     EXPECT_FALSE(t.contains(QStringLiteral("JUSTIFICATIVA")));
     EXPECT_TRUE(codigosDoPdf(arquivo).contains(QStringLiteral("CODE-128:") + chaveDe(n)));
@@ -455,22 +455,21 @@ TEST_F(A4, NFCeEmA4ComQRCodeEStub)
     EXPECT_EQ(a4.ArquivoPDF(), QDir(pasta).filePath(chaveDe(n) + QStringLiteral("-nfe.pdf")));
     const QString t = textoDoPdf(a4.ArquivoPDF());
     SCOPED_TRACE(t.toStdString());
-    for (const char* s : { "RECEBEMOS DE MERCEARIA SÃO JOÃO LTDA", "NFC-e", "Nº 4.242", "Série 001", "MERCEARIA SÃO JOÃO",
-                           "CNPJ: 11.222.333/0001-81", "Inscrição Estadual: 110042490114", "01001-000", "TEL: (11)3333-4444",
-                           "DANFE NFC-e - Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica",
-                           "Não permite aproveitamento de crédito de ICMS", "Produto", "Descrição do Produto", "Vlr.Unitário",
-                           "ARROZ TIPO 1 5KG", "R$ 25,90", "R$ 51,80", "Quantidade Total de Itens:", "Subtotal :", "R$ 60,29",
-                           "Valor Desconto :", "R$ 0,49", "VALOR TOTAL :", "R$ 59,80", "Forma de Pagamento", "Valor Pago",
-                           "Troco :", "R$ 10,20", "Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 12,34",
-                           "ÁREA DE MENSAGEM DE INTERESSE DO CONTRIBUINTE", "Volte sempre!", "ÁREA DE MENSAGEM FISCAL",
-                           "Número 4.242 Série 001 Emissão 15/07/2026 10:30:00",
-                           "Consulte pela Chave de Acesso em https://www.nfce.fazenda.sp.gov.br/consulta", "CHAVE DE ACESSO",
-                           "CONSUMIDOR", "CNPJ/CPF/ID Estrangeiro -123.456.789-09 JOSÉ DA SILVA", "Consulta via leitor de QR Code",
-                           "Protocolo de Autorização: 135260000123456 15/07/2026 10:30:05" })
+    for (const char* s : {"RECEBEMOS DE MERCEARIA SÃO JOÃO LTDA", "NFC-e", "Nº 4.242", "Série 001", "MERCEARIA SÃO JOÃO",
+                          "CNPJ: 11.222.333/0001-81", "Inscrição Estadual: 110042490114", "01001-000", "TEL: (11)3333-4444",
+                          "DANFE NFC-e - Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica",
+                          "Não permite aproveitamento de crédito de ICMS", "Produto", "Descrição do Produto", "Vlr.Unitário",
+                          "ARROZ TIPO 1 5KG", "R$ 25,90", "R$ 51,80", "Quantidade Total de Itens:", "Subtotal :", "R$ 60,29",
+                          "Valor Desconto :", "R$ 0,49", "VALOR TOTAL :", "R$ 59,80", "Forma de Pagamento", "Valor Pago",
+                          "Troco :", "R$ 10,20", "Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 12,34",
+                          "ÁREA DE MENSAGEM DE INTERESSE DO CONTRIBUINTE", "Volte sempre!", "ÁREA DE MENSAGEM FISCAL",
+                          "Número 4.242 Série 001 Emissão 15/07/2026 10:30:00",
+                          "Consulte pela Chave de Acesso em https://www.nfce.fazenda.sp.gov.br/consulta", "CHAVE DE ACESSO",
+                          "CONSUMIDOR", "CNPJ/CPF/ID Estrangeiro -123.456.789-09 JOSÉ DA SILVA", "Consulta via leitor de QR Code",
+                          "Protocolo de Autorização: 135260000123456 15/07/2026 10:30:05"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     // Two blanks between "e" and the state value (pdftotext would close them up).
-    EXPECT_TRUE(textosDasPaginas(a4.Gerar(n, false)).join(QLatin1Char('\n')).contains(
-        QStringLiteral("Tributos aproxidamente R$: 1,00 Federal e  2,00 Estadual")));
+    EXPECT_TRUE(textosDasPaginas(a4.Gerar(n, false)).join(QLatin1Char('\n')).contains(QStringLiteral("Tributos aproxidamente R$: 1,00 Federal e  2,00 Estadual")));
     EXPECT_TRUE(t.contains(FormatarChaveAcesso(chaveDe(n))));
     EXPECT_TRUE(codigosDoPdf(a4.ArquivoPDF()).contains(QStringLiteral("QR-Code:") + n.infNFeSupl.qrCode));
 
@@ -644,7 +643,7 @@ TEST_F(A4, FontesDoComponente)
             valorNegrito = op.fonte.negrito && op.fonte.tamanho == 7;
     }
     // Everything in Courier except the item rows, which keep their Arial.
-    EXPECT_EQ(familias, QSet<QString>({ QStringLiteral("Courier New"), QStringLiteral("Arial") }));
+    EXPECT_EQ(familias, QSet<QString>({QStringLiteral("Courier New"), QStringLiteral("Arial")}));
     EXPECT_TRUE(valorNegrito);
 
     danfe.Fonte().Nome = TNomeFonte::nfTimesNewRoman;
@@ -738,9 +737,7 @@ TEST_F(A4, LinhaDeHomologacaoInteiraDentroDaPagina)
     const QString arquivo = pdf(n);
     // The words as the PDF judge places them on the first page, rendered at 150 dpi (pixels).
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
-                                           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-bbox"), arquivo,
-                                           QStringLiteral("-") });
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-bbox"), arquivo, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression pagina(QStringLiteral("<page width=\"([0-9.]+)\""));
@@ -757,8 +754,8 @@ TEST_F(A4, LinhaDeHomologacaoInteiraDentroDaPagina)
     QList<Palavra> palavras;
     for (auto it = palavra.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch w = it.next();
-        palavras.append({ w.captured(5), w.captured(1).toDouble(), w.captured(3).toDouble(),
-                          w.captured(4).toDouble() - w.captured(2).toDouble() });
+        palavras.append({w.captured(5), w.captured(1).toDouble(), w.captured(3).toDouble(),
+                         w.captured(4).toDouble() - w.captured(2).toDouble()});
     }
     // The line is the page's tallest text among its words: the same words in smaller print
     // elsewhere are not it.

@@ -105,11 +105,11 @@ TEST(DanfeBase, OperacoesNaoImplementadasDizemOnde)
 {
     RAVOrIViDANFeReport base;
     const std::pair<const char*, std::function<void()>> casos[] = {
-        { "ImprimirDANFE", [&] { base.ImprimirDANFE(); } },
-        { "ImprimirDANFEResumido", [&] { base.ImprimirDANFEResumido(); } },
-        { "ImprimirDANFEResumidoPDF", [&] { base.ImprimirDANFEResumidoPDF(); } },
-        { "ImprimirEVENTOPDF", [&] { base.ImprimirEVENTOPDF(nullptr, nullptr); } },
-        { "ImprimirINUTILIZACAO", [&] { base.ImprimirINUTILIZACAO(); } },
+        {"ImprimirDANFE", [&] { base.ImprimirDANFE(); }},
+        {"ImprimirDANFEResumido", [&] { base.ImprimirDANFEResumido(); }},
+        {"ImprimirDANFEResumidoPDF", [&] { base.ImprimirDANFEResumidoPDF(); }},
+        {"ImprimirEVENTOPDF", [&] { base.ImprimirEVENTOPDF(nullptr, nullptr); }},
+        {"ImprimirINUTILIZACAO", [&] { base.ImprimirINUTILIZACAO(); }},
     };
     for (const auto& [nome, chamada] : casos) {
         try {
@@ -157,8 +157,7 @@ TEST(DanfeBase, RotinasDeTextoDosItens)
     n.Det[0].Prod.xPed = QStringLiteral("PED-9");
     n.Det[0].Prod.nItemPed = QStringLiteral("3");
     d.ImprimeDetalhamentoEspecifico = false;
-    EXPECT_EQ(d.ManterXProd(n, 0), QStringLiteral("ARROZ TIPO 1 5KG") + CRLF + QStringLiteral("lote 12") + CRLF
-                                       + QStringLiteral("val 2027"));
+    EXPECT_EQ(d.ManterXProd(n, 0), QStringLiteral("ARROZ TIPO 1 5KG") + CRLF + QStringLiteral("lote 12") + CRLF + QStringLiteral("val 2027"));
     d.ImprimeXPedNItemPed = true;
     d.QuebraLinhaEmDetalhamentos = false;
     EXPECT_EQ(d.ManterXProd(n, 0), QStringLiteral("ARROZ TIPO 1 5KG - lote 12 - val 2027 - N.Pedido = PED-9  N.Item = 3"));
@@ -215,11 +214,7 @@ TEST(DanfeBase, ObservacoesFiscoContribuinteEProcessos)
     auto& p2 = n.InfAdic.procRef.New();
     p2.nProc = QStringLiteral("456");
     p2.indProc = TpcnIndicadorProcesso::ipJusticaFederal;
-    EXPECT_EQ(d.ManterProcreferenciado(n), QStringLiteral("PROCESSO OU ATO CONCESSÓRIO Nº: 123 - ORIGEM: ")
-                                               + indProcToDescrStr(TpcnIndicadorProcesso::ipSEFAZ)
-                                               + QStringLiteral(";PROCESSO OU ATO CONCESSÓRIO Nº: 456 - ORIGEM: ")
-                                               + indProcToDescrStr(TpcnIndicadorProcesso::ipJusticaFederal)
-                                               + QStringLiteral("; "));
+    EXPECT_EQ(d.ManterProcreferenciado(n), QStringLiteral("PROCESSO OU ATO CONCESSÓRIO Nº: 123 - ORIGEM: ") + indProcToDescrStr(TpcnIndicadorProcesso::ipSEFAZ) + QStringLiteral(";PROCESSO OU ATO CONCESSÓRIO Nº: 456 - ORIGEM: ") + indProcToDescrStr(TpcnIndicadorProcesso::ipJusticaFederal) + QStringLiteral("; "));
 }
 
 TEST(DanfeTexto, GruposEspecificosDoItem)
@@ -238,11 +233,7 @@ TEST(DanfeTexto, GruposEspecificosDoItem)
     p.veicProd.nMotor = QStringLiteral("AB123");
     p.veicProd.anoMod = 2026;
     p.veicProd.anoFab = 2025;
-    EXPECT_EQ(d.ManterVeiculos(n, 0), s + QStringLiteral("CHASSI: 9BWZZZ377VT004251") + s + QStringLiteral("NOME DA COR: PRATA") + s
-                                          + QStringLiteral("NÚMERO DE SÉRIE: 004251") + s + QStringLiteral("COMBUSTÍVEL: ")
-                                          + VeiculosCombustivelStr(QStringLiteral("02")) + s
-                                          + QStringLiteral("NÚMERO DO MOTOR: AB123") + s + QStringLiteral("ANO DO MODELO: 2026")
-                                          + s + QStringLiteral("ANO DE FABRICAÇÃO: 2025") + s);
+    EXPECT_EQ(d.ManterVeiculos(n, 0), s + QStringLiteral("CHASSI: 9BWZZZ377VT004251") + s + QStringLiteral("NOME DA COR: PRATA") + s + QStringLiteral("NÚMERO DE SÉRIE: 004251") + s + QStringLiteral("COMBUSTÍVEL: ") + VeiculosCombustivelStr(QStringLiteral("02")) + s + QStringLiteral("NÚMERO DO MOTOR: AB123") + s + QStringLiteral("ANO DO MODELO: 2026") + s + QStringLiteral("ANO DE FABRICAÇÃO: 2025") + s);
 
     auto& m = p.med.New();
     m.cProdANVISA = QStringLiteral("1234567890123");
@@ -253,9 +244,7 @@ TEST(DanfeTexto, GruposEspecificosDoItem)
     m.qLote = c("10");
     m.dFab = QDateTime(QDate(2026, 1, 2), QTime());
     m.dVal = QDateTime(QDate(2027, 1, 2), QTime());
-    EXPECT_EQ(d.ManterMedicamentos(n, 0), s + QStringLiteral("LOTE: L1") + s + QStringLiteral("QTD: 10,000") + s
-                                              + QStringLiteral("FAB: 02/01/2026") + s + QStringLiteral("VAL: 02/01/2027") + s
-                                              + QStringLiteral("PMC: R$45,90") + s);
+    EXPECT_EQ(d.ManterMedicamentos(n, 0), s + QStringLiteral("LOTE: L1") + s + QStringLiteral("QTD: 10,000") + s + QStringLiteral("FAB: 02/01/2026") + s + QStringLiteral("VAL: 02/01/2027") + s + QStringLiteral("PMC: R$45,90") + s);
     n.infNFe.setVersao(4.0);
 
     auto& a = p.arma.New();
@@ -263,7 +252,7 @@ TEST(DanfeTexto, GruposEspecificosDoItem)
     a.nSerie = QStringLiteral("S1");
     a.nCano = QStringLiteral("C1");
     a.descr = QStringLiteral("PISTOLA");
-    d.DetArmamentos = TDetArmamentos{ TDetArmamento::da_nSerie, TDetArmamento::da_descr };
+    d.DetArmamentos = TDetArmamentos {TDetArmamento::da_nSerie, TDetArmamento::da_descr};
     EXPECT_EQ(d.ManterArma(n, 0), s + QStringLiteral("No. SÉRIE ARMA: S1") + s + QStringLiteral("DESCRIÇÃO ARMA: PISTOLA") + s);
 
     TComb& comb = p.comb;
@@ -290,9 +279,8 @@ TEST(DanfeTexto, GruposEspecificosDoItem)
     r.qLote = c("3");
     r.dFab = QDateTime(QDate(2026, 3, 4), QTime());
     r.dVal = QDateTime(QDate(2026, 9, 4), QTime());
-    EXPECT_EQ(d.ManterRastro(n, 0), s + QStringLiteral("LOTE: R9") + s + QStringLiteral("QTD: 3,00") + s
-                                        + QStringLiteral("FAB: 04/03/2026") + s + QStringLiteral("VAL: 04/09/2026") + s);
-    d.DetRastros = TDetRastros{};
+    EXPECT_EQ(d.ManterRastro(n, 0), s + QStringLiteral("LOTE: R9") + s + QStringLiteral("QTD: 3,00") + s + QStringLiteral("FAB: 04/03/2026") + s + QStringLiteral("VAL: 04/09/2026") + s);
+    d.DetRastros = TDetRastros {};
     EXPECT_EQ(d.ManterRastro(n, 0), QString());
 
     // The item's additional text gathers the groups only with the specific detail switch.
@@ -345,8 +333,7 @@ TEST(DanfeTexto, DocumentosReferenciados)
     const QString k65 = QStringLiteral("35260711222333000181650010000042421123456782");
     n.Ide.NFref.New().refNFe = k55a;
     n.Ide.NFref.New().refNFe = k55b;
-    EXPECT_EQ(d.ManterDocreferenciados(n), QStringLiteral("NFe Ref.:(") + FormatarChaveAcesso(k55a) + QStringLiteral("), (")
-                                               + FormatarChaveAcesso(k55b) + QStringLiteral(")") + CRLF);
+    EXPECT_EQ(d.ManterDocreferenciados(n), QStringLiteral("NFe Ref.:(") + FormatarChaveAcesso(k55a) + QStringLiteral("), (") + FormatarChaveAcesso(k55b) + QStringLiteral(")") + CRLF);
     n.Ide.NFref.Clear();
     n.Ide.NFref.New().refNFe = k55a;
     n.Ide.NFref.New().refNFe = k65;
@@ -355,10 +342,7 @@ TEST(DanfeTexto, DocumentosReferenciados)
     nf.serie = 1;
     nf.nNF = 77;
     nf.modelo = 1;
-    EXPECT_EQ(d.ManterDocreferenciados(n), QStringLiteral("NFe Ref.:(") + FormatarChaveAcesso(k55a) + QStringLiteral("), NFCe Ref.:(")
-                                               + FormatarChaveAcesso(k65)
-                                               + QStringLiteral("), NF Ref.:(série: 1 número: 77 emit: 11.222.333/0001-81 modelo: 1)")
-                                               + CRLF);
+    EXPECT_EQ(d.ManterDocreferenciados(n), QStringLiteral("NFe Ref.:(") + FormatarChaveAcesso(k55a) + QStringLiteral("), NFCe Ref.:(") + FormatarChaveAcesso(k65) + QStringLiteral("), NF Ref.:(série: 1 número: 77 emit: 11.222.333/0001-81 modelo: 1)") + CRLF);
     d.ExibeDadosDocReferenciados = false;
     EXPECT_EQ(d.ManterDocreferenciados(n), QString());
 }
@@ -390,8 +374,8 @@ TEST(DanfeTexto, ContingenciaProtocoloSuframaPagamentos)
     EXPECT_EQ(d.ManterPagamentos(n), QString());
     d.ExibeCampoDePagamento = TpcnInformacoesDePagamento::eipAdicionais;
     const QString esperado = QStringLiteral("Pagamento(s): (") + FormaPagamentoToDescricao(TpcnFormaPagamento::fpDinheiro)
-                             + QStringLiteral(" R$10,00, ") + FormaPagamentoToDescricao(TpcnFormaPagamento::fpPagamentoInstantaneo)
-                             + QStringLiteral(" R$1.234,50)") + CRLF;
+        + QStringLiteral(" R$10,00, ") + FormaPagamentoToDescricao(TpcnFormaPagamento::fpPagamentoInstantaneo)
+        + QStringLiteral(" R$1.234,50)") + CRLF;
     EXPECT_EQ(d.ManterPagamentos(n), esperado);
 
     // Everything in its order, each ";" a line break.
@@ -409,14 +393,12 @@ TEST(DanfeTexto, DescricaoDosPagamentosNoCupom)
     p.tPag = TpcnFormaPagamento::fpCartaoCredito;
     p.tBand = TpcnBandeiraCartao::bcMasterCard;
     p.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
-    d.DescricaoPagamentos = TDescricaoPagamentos{ TDescricaoPagamento::icaTipo, TDescricaoPagamento::icaBandeira,
-                                                  TDescricaoPagamento::icaAutorizacao };
+    d.DescricaoPagamentos = TDescricaoPagamentos {TDescricaoPagamento::icaTipo, TDescricaoPagamento::icaBandeira,
+                                                  TDescricaoPagamento::icaAutorizacao};
     // Neither integrated nor with an authorisation code: the payment name and a blank.
     EXPECT_EQ(d.ManterDescricaoPagamentos(p), FormaPagamentoToDescricao(p.tPag) + QLatin1Char(' '));
     p.cAut = QStringLiteral("999");
-    EXPECT_EQ(d.ManterDescricaoPagamentos(p), FormaPagamentoToDescricao(p.tPag) + QLatin1Char(' ')
-                                                  + BandeiraCartaoToDescStr(TpcnBandeiraCartao::bcMasterCard)
-                                                  + QStringLiteral(" - Aut: 999"));
+    EXPECT_EQ(d.ManterDescricaoPagamentos(p), FormaPagamentoToDescricao(p.tPag) + QLatin1Char(' ') + BandeiraCartaoToDescStr(TpcnBandeiraCartao::bcMasterCard) + QStringLiteral(" - Aut: 999"));
     d.setImprimeEmUmaLinha(true);
     d.setImprimeEmDuasLinhas(true);
     EXPECT_FALSE(d.ImprimeEmUmaLinha());

@@ -22,7 +22,7 @@ using namespace quorel::teste;
 namespace {
 
 struct EmailNFe : ::testing::Test {
-    ServidorSmtpTeste servidor{ ServidorSmtpTeste::Opcoes{ .usuario = "loja@quorel.test", .senha = "segredo" } };
+    ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@quorel.test", .senha = "segredo"}};
     QTemporaryDir dir;
     TVORaNFe nfe;
     TVORaMail mail;
@@ -53,7 +53,7 @@ struct EmailNFe : ::testing::Test {
     {
         const auto m = servidor.mensagens();
         EXPECT_EQ(m.size(), 1);
-        return m.isEmpty() ? MimeDecodificado{} : decodificarMime(m.last().dados);
+        return m.isEmpty() ? MimeDecodificado {} : decodificarMime(m.last().dados);
     }
 
     QString textoDoAnexoPdf(const MimeDecodificado::Parte& p)
@@ -82,17 +82,17 @@ TEST_F(EmailNFe, NotaComXmlEDanfe)
     e.write("Pagamento em 30 dias.\n");
     e.close();
 
-    const QStringList mensagem{ QStringLiteral("SEGUE EM ANEXO XML e DANFE NFE nº 26663") };
-    const QStringList cc{ QStringLiteral("contador@escritorio.test") };
-    const QStringList anexos{ extra };
-    const QStringList responder{ QStringLiteral("fiscal@quorel.test") };
+    const QStringList mensagem {QStringLiteral("SEGUE EM ANEXO XML e DANFE NFE nº 26663")};
+    const QStringList cc {QStringLiteral("contador@escritorio.test")};
+    const QStringList anexos {extra};
+    const QStringList responder {QStringLiteral("fiscal@quorel.test")};
     nota.EnviarEmail(QStringLiteral("cliente@exemplo.test"), QStringLiteral("NFE-Açougue Três Irmãos"), &mensagem, true,
                      &cc, &anexos, &responder);
 
-    EXPECT_EQ(status, (QList<TStatusVORaNFe>{ TStatusVORaNFe::stNFeEmail, TStatusVORaNFe::stIdle }));
+    EXPECT_EQ(status, (QList<TStatusVORaNFe> {TStatusVORaNFe::stNFeEmail, TStatusVORaNFe::stIdle}));
     const teste::MensagemSmtp envelope = servidor.mensagens().value(0);
     EXPECT_EQ(envelope.usuario, "loja@quorel.test");
-    EXPECT_EQ(envelope.para, (QList<QByteArray>{ "cliente@exemplo.test", "contador@escritorio.test" }));
+    EXPECT_EQ(envelope.para, (QList<QByteArray> {"cliente@exemplo.test", "contador@escritorio.test"}));
     const MimeDecodificado d = recebida();
     EXPECT_TRUE(d.defeitos.isEmpty()) << d.defeitos.join(u',');
     EXPECT_EQ(d.cabecalho(QStringLiteral("Subject")), QStringLiteral("NFE-Açougue Três Irmãos"));
@@ -145,7 +145,7 @@ TEST_F(EmailNFe, FalhaDoServidorChegaAoChamadorEOStatusVolta)
     } catch (const email::ErroEmail& e) {
         EXPECT_EQ(e.tipo(), email::ErroEmail::Tipo::Login);
     }
-    EXPECT_EQ(status, (QList<TStatusVORaNFe>{ TStatusVORaNFe::stNFeEmail, TStatusVORaNFe::stIdle }));
+    EXPECT_EQ(status, (QList<TStatusVORaNFe> {TStatusVORaNFe::stNFeEmail, TStatusVORaNFe::stIdle}));
     EXPECT_EQ(nfe.Status(), TStatusVORaNFe::stIdle);
 }
 
@@ -154,7 +154,7 @@ TEST_F(EmailNFe, EventoComImpressaoEDocumentoRegistrado)
     const TNFe n = nfeCompleta(1);
     nfe.NotasFiscais().Add().NFe() = n;
     eventoCartaCorrecao(nfe.EventoNFe(), n);
-    const QStringList mensagem{ QStringLiteral("Carta de correção da NF-e 1234") };
+    const QStringList mensagem {QStringLiteral("Carta de correção da NF-e 1234")};
     try {
         nfe.EnviarEmailEvento(QStringLiteral("cliente@exemplo.test"), QStringLiteral("CC-e"), &mensagem);
         FAIL();
@@ -183,12 +183,12 @@ TEST_F(EmailNFe, EventoComImpressaoEDocumentoRegistrado)
     const QByteArray processado = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe versao=\"1.00\" "
                                                     "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><evento/><retEvento/></procEventoNFe>");
     nfe.EventoNFe().Evento[0].RetInfEvento.XML = processado;
-    const QStringList cc{ QStringLiteral("contador@escritorio.test") };
+    const QStringList cc {QStringLiteral("contador@escritorio.test")};
     nfe.EnviarEmailEvento(QStringLiteral("cliente@exemplo.test"), QStringLiteral("CC-e"), &mensagem, &cc);
     const auto todas = servidor.mensagens();
     ASSERT_EQ(todas.size(), 2);
     const MimeDecodificado d = decodificarMime(todas[1].dados);
     ASSERT_EQ(d.anexos.size(), 2);
     EXPECT_EQ(d.anexos[0].conteudo, processado);
-    EXPECT_EQ(todas[1].para, (QList<QByteArray>{ "cliente@exemplo.test", "contador@escritorio.test" }));
+    EXPECT_EQ(todas[1].para, (QList<QByteArray> {"cliente@exemplo.test", "contador@escritorio.test"}));
 }

@@ -71,10 +71,7 @@ TEST_F(Cupom, CabecalhoEmpilhado)
 {
     danfe.MontarDANFE(nota, false); // sets the note
     const QStringList b = bloco([&] { danfe.GerarCabecalho(); });
-    EXPECT_EQ(b, QStringList({ QStringLiteral("</zera></ce></logo>"),
-                               QStringLiteral("</ce><c>CNPJ: 11.222.333/0001-81 <n>MERCEARIA SÃO JOÃO LTDA</n>"),
-                               QStringLiteral("<c>RUA DAS FLORES, 100 LOJA 2 CENTRO SÃO PAULO-SP 01001-000"),
-                               QStringLiteral("</ce></fn><c>Fone:<n>(11)3333-4444</n> I.E.:110.042.490.114") }));
+    EXPECT_EQ(b, QStringList({QStringLiteral("</zera></ce></logo>"), QStringLiteral("</ce><c>CNPJ: 11.222.333/0001-81 <n>MERCEARIA SÃO JOÃO LTDA</n>"), QStringLiteral("<c>RUA DAS FLORES, 100 LOJA 2 CENTRO SÃO PAULO-SP 01001-000"), QStringLiteral("</ce></fn><c>Fone:<n>(11)3333-4444</n> I.E.:110.042.490.114")}));
     danfe.ImprimeNomeFantasia = true;
     nota.Emit.EnderEmit.fone.clear();
     danfe.SuportaCondensado = false;
@@ -82,8 +79,7 @@ TEST_F(Cupom, CabecalhoEmpilhado)
     EXPECT_EQ(s.value(1), QStringLiteral("</ce><n>MERCEARIA SÃO JOÃO</n>"));
     // 48 columns without the condensed font: the line is wrapped at the last blank, the tags
     // counting as characters.
-    EXPECT_EQ(s.value(2), QStringLiteral("</ce>CNPJ: 11.222.333/0001-81 <n>MERCEARIA SÃO JOÃO ") + CRLF
-                              + QStringLiteral("LTDA</n>"));
+    EXPECT_EQ(s.value(2), QStringLiteral("</ce>CNPJ: 11.222.333/0001-81 <n>MERCEARIA SÃO JOÃO ") + CRLF + QStringLiteral("LTDA</n>"));
     EXPECT_EQ(s.value(4), QStringLiteral("</ce></fn>I.E.: 110.042.490.114"));
 }
 
@@ -97,9 +93,7 @@ TEST_F(Cupom, ConsumidorPorDocumento)
     nota.Dest.EnderDest.nro = QStringLiteral("10");
     nota.Dest.EnderDest.xMun = QStringLiteral("SANTOS");
     nota.Dest.EnderDest.UF = QStringLiteral("SP");
-    EXPECT_EQ(danfe.GerarInformacoesConsumidor(false), QStringLiteral("</ce><c><n>CONSUMIDOR - CNPJ 04.252.011/0001-10</n> ") + CRLF
-                                                           + QStringLiteral("JOSÉ DA SILVA") + CRLF
-                                                           + QStringLiteral("<c>AV BRASIL 10   SANTOS SP") + CRLF);
+    EXPECT_EQ(danfe.GerarInformacoesConsumidor(false), QStringLiteral("</ce><c><n>CONSUMIDOR - CNPJ 04.252.011/0001-10</n> ") + CRLF + QStringLiteral("JOSÉ DA SILVA") + CRLF + QStringLiteral("<c>AV BRASIL 10   SANTOS SP") + CRLF);
     nota.Dest.idEstrangeiro = QStringLiteral("X123");
     EXPECT_TRUE(danfe.GerarInformacoesConsumidor(false).startsWith(QStringLiteral("</ce><c><n>CONSUMIDOR - Id. Estrangeiro X123</n> ")));
     nota.Dest = TDest();
@@ -194,8 +188,7 @@ TEST_F(Cupom, ItensEmUmaLinhaComTextoAdicional)
     const QStringList b = bloco([&] { danfe.GerarDetalhesProdutosServicos(); });
     ASSERT_EQ(b.size(), 3);
     // The description fills the room the line leaves; what follows its first break goes under it.
-    EXPECT_EQ(b[1], QStringLiteral("</ae><c>001 1001 ARROZ TIPO 1 5KG                     2 UN X 25,90 51,80") + CRLF
-                        + QStringLiteral("         Lote 7") + CRLF + QStringLiteral("Validade 12/2026"));
+    EXPECT_EQ(b[1], QStringLiteral("</ae><c>001 1001 ARROZ TIPO 1 5KG                     2 UN X 25,90 51,80") + CRLF + QStringLiteral("         Lote 7") + CRLF + QStringLiteral("Validade 12/2026"));
     EXPECT_EQ(b[2], QStringLiteral("</ae><c>002 1002 FEIJÃO CARIOCA 1KG                     1 UN X 8,49 8,49"));
     for (const QString& l : b[2].mid(8).split(CRLF))
         EXPECT_EQ(l.size(), 64) << l;
@@ -211,18 +204,18 @@ TEST_F(Cupom, TotaisPagamentosETroco)
 {
     danfe.MontarDANFE(nota, false);
     EXPECT_EQ(bloco([&] { danfe.GerarInformacoesTotais(); }),
-              QStringList({ QStringLiteral("<c>Qtde. total de itens                                         002"),
-                            QStringLiteral("<c>Valor total R$                                             60,29"),
-                            QStringLiteral("<c>Desconto total                                             -0,49"),
-                            QStringLiteral("</ae><c><e>Valor a Pagar R$           59,80</e>") }));
+              QStringList({QStringLiteral("<c>Qtde. total de itens                                         002"),
+                           QStringLiteral("<c>Valor total R$                                             60,29"),
+                           QStringLiteral("<c>Desconto total                                             -0,49"),
+                           QStringLiteral("</ae><c><e>Valor a Pagar R$           59,80</e>")}));
     // Without adjustments only the expanded total.
     nota.Total.ICMSTot.vDesc = Currency();
     EXPECT_EQ(bloco([&] { danfe.GerarInformacoesTotais(); }),
-              QStringList({ QStringLiteral("<c>Qtde. total de itens                                         002"),
-                            QStringLiteral("</ae><c><e>Valor total R$             60,29</e>") }));
+              QStringList({QStringLiteral("<c>Qtde. total de itens                                         002"),
+                           QStringLiteral("</ae><c><e>Valor total R$             60,29</e>")}));
     // By default the payment name and the card brand, without the authorisation.
     const QString cartao = FormaPagamentoToDescricao(TpcnFormaPagamento::fpCartaoCredito) + QLatin1Char(' ')
-                           + BandeiraCartaoToDescStr(TpcnBandeiraCartao::bcVisa) + QLatin1Char(' ');
+        + BandeiraCartaoToDescStr(TpcnBandeiraCartao::bcVisa) + QLatin1Char(' ');
     const QStringList p = bloco([&] { danfe.GerarPagamentos(); });
     ASSERT_EQ(p.size(), 4);
     EXPECT_EQ(p[0], QStringLiteral("<c>FORMA DE PAGAMENTO                                 VALOR PAGO R$"));
@@ -239,14 +232,14 @@ TEST_F(Cupom, TributosAproximados)
 {
     danfe.MontarDANFE(nota, false);
     EXPECT_EQ(bloco([&] { danfe.GerarTotalTributos(); }),
-              QStringList({ QStringLiteral("<c>Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 12,34") }));
+              QStringList({QStringLiteral("<c>Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 12,34")}));
     danfe.ImprimeTributos = TpcnTributos::trbSeparadamente;
     danfe.vTribFed = c("5");
     danfe.vTribEst = c("6");
     danfe.vTribMun = c("0.5");
     EXPECT_EQ(bloco([&] { danfe.GerarTotalTributos(); }),
-              QStringList({ QStringLiteral("<c>Tributos Incidentes Lei Federal 12.741/12 - Total R$ 11,50 ") + CRLF
-                            + QStringLiteral("Federal R$ 5,00 Estadual R$ 6,00 Municipal R$ 0,50") }));
+              QStringList({QStringLiteral("<c>Tributos Incidentes Lei Federal 12.741/12 - Total R$ 11,50 ") + CRLF
+                           + QStringLiteral("Federal R$ 5,00 Estadual R$ 6,00 Municipal R$ 0,50")}));
     danfe.ImprimeTributos = TpcnTributos::trbNenhum;
     EXPECT_TRUE(bloco([&] { danfe.GerarTotalTributos(); }).isEmpty());
 }
@@ -485,6 +478,6 @@ TEST_F(Cupom, ResumidoVoltaAImprimirItensMesmoQuandoFalhaERelatorioLivre)
     EXPECT_TRUE(danfe.ImprimeItens);
     EXPECT_TRUE(imp.enviado.isEmpty());
 
-    danfe.ImprimirRelatorio({ QStringLiteral("FECHAMENTO DO CAIXA"), QStringLiteral("</linha_simples>") }, 1, false, true);
+    danfe.ImprimirRelatorio({QStringLiteral("FECHAMENTO DO CAIXA"), QStringLiteral("</linha_simples>")}, 1, false, true);
     EXPECT_TRUE(imp.enviado.contains("FECHAMENTO DO CAIXA"));
 }

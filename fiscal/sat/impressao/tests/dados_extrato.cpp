@@ -26,9 +26,9 @@ QString assinaturaQRCode(char semente)
 QString chaveCFe(int nCFe, int cNF)
 {
     const QString sem = QStringLiteral("35") + QStringLiteral("2405") + QStringLiteral("11222333000181")
-                        + QStringLiteral("59") + QStringLiteral("900004019")
-                        + QString::number(nCFe).rightJustified(6, QLatin1Char('0'))
-                        + QString::number(cNF).rightJustified(6, QLatin1Char('0'));
+        + QStringLiteral("59") + QStringLiteral("900004019")
+        + QString::number(nCFe).rightJustified(6, QLatin1Char('0'))
+        + QString::number(cNF).rightJustified(6, QLatin1Char('0'));
     int digito = 0;
     GerarDigito(digito, sem);
     return sem + QString::number(digito);

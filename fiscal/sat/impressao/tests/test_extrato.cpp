@@ -69,13 +69,13 @@ TEST(ExtratoBase, ConteudoDoQRCodeEmQualquerLocalidade)
         QString consumidor;
         QString esperado;
     } casos[] = {
-        { moeda("10.5"), QString(), chave + QStringLiteral("|20240510140509|10.50||ASSIN") },
-        { Currency(), QStringLiteral("   "), chave + QStringLiteral("|20240510140509|0.00||ASSIN") },
-        { moeda("1234567.895"), QStringLiteral(" 12345678909 "), chave + QStringLiteral("|20240510140509|1234567.90|12345678909|ASSIN") },
+        {moeda("10.5"), QString(), chave + QStringLiteral("|20240510140509|10.50||ASSIN")},
+        {Currency(), QStringLiteral("   "), chave + QStringLiteral("|20240510140509|0.00||ASSIN")},
+        {moeda("1234567.895"), QStringLiteral(" 12345678909 "), chave + QStringLiteral("|20240510140509|1234567.90|12345678909|ASSIN")},
     };
     const QLocale antes;
-    for (const QLocale& local : { QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::German, QLocale::Germany),
-                                  QLocale(QLocale::Arabic, QLocale::Egypt) }) {
+    for (const QLocale& local : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::German, QLocale::Germany),
+                                 QLocale(QLocale::Arabic, QLocale::Egypt)}) {
         QLocale::setDefault(local);
         for (const auto& c : casos)
             EXPECT_EQ(TVORaSATExtratoClass::CalcularConteudoQRCode(chave, emissao, c.total, c.consumidor, QStringLiteral("ASSIN")),
@@ -117,8 +117,8 @@ TEST(ExtratoBase, TextosComunsAosDoisLeiautes)
     so007.xCampo = QStringLiteral("Lei");
     so007.xTexto = QStringLiteral("8.137/90");
     EXPECT_EQ(TVORaSATExtratoClass::ObservacoesFisco(c),
-              QStringList({ QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
-                            QStringLiteral("xCampo1-Texto ao fisco"), QStringLiteral("Lei-8.137/90") }));
+              QStringList({QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
+                           QStringLiteral("xCampo1-Texto ao fisco"), QStringLiteral("Lei-8.137/90")}));
     c.Emit.cRegTrib = TpcnRegTrib::RTRegimeNormal;
     c.obsFisco.Clear();
     c.InfAdic.obsFisco.Clear();
@@ -141,9 +141,9 @@ TEST(ExtratoBase, EscolhaDosDocumentos)
     cfe::TCFe venda = cfeVenda();
     cfe::TCFeCanc canc = cfeCancelamento(venda);
     // Without documents and without a SAT component.
-    for (const auto& chamada : std::initializer_list<std::function<void()>>{
+    for (const auto& chamada : std::initializer_list<std::function<void()>> {
              [&] { e.ImprimirExtrato(nullptr); }, [&] { e.ImprimirExtratoResumido(nullptr); },
-             [&] { e.ImprimirExtratoCancelamento(nullptr, nullptr); }, [&] { e.ImprimirExtratoCancelamento(&venda, nullptr); } }) {
+             [&] { e.ImprimirExtratoCancelamento(nullptr, nullptr); }, [&] { e.ImprimirExtratoCancelamento(&venda, nullptr); }}) {
         try {
             chamada();
             ADD_FAILURE() << "sem componente";
@@ -220,9 +220,7 @@ TEST(ExtratoBase, LigacaoNosDoisSentidos)
     sat->ImprimirExtrato();
     sat->ImprimirExtratoResumido();
     sat->ImprimirExtratoCancelamento();
-    EXPECT_EQ(e.chamadas, QStringList({ QStringLiteral("completo ") + sat->CFe().infCFe.ID,
-                                        QStringLiteral("resumido ") + sat->CFe().infCFe.ID,
-                                        QStringLiteral("cancelamento ") + sat->CFeCanc().infCFe.ID }));
+    EXPECT_EQ(e.chamadas, QStringList({QStringLiteral("completo ") + sat->CFe().infCFe.ID, QStringLiteral("resumido ") + sat->CFe().infCFe.ID, QStringLiteral("cancelamento ") + sat->CFeCanc().infCFe.ID}));
 
     // Another component takes the receipt from the first.
     TVORaSAT outro;

@@ -112,14 +112,14 @@ TEST_F(Extrato, CabecalhoEmpilhadoComConsumidor)
 {
     empilhado();
     EXPECT_EQ(bloco([&] { extrato.GerarCabecalho(false); }),
-              QStringList({ QStringLiteral("</zera></ce></logo>"), QStringLiteral("<n>MERCADO BOM PREÇO</n>"),
-                            QStringLiteral("<c>MERCADO BOM PREÇO LTDA"),
-                            QStringLiteral("RUA DAS FLORES, 7 LOJA 2 CENTRO SÃO PAULO-SP 01001-000"),
-                            QStringLiteral("</ce><c>CNPJ:11.222.333/0001-81 IE:111111111111 IM:123456"),
-                            QStringLiteral("</ce><c><n>EXTRATO No. <e>001234</e> do CUPOM FISCAL ELETRÔNICO - SAT</n>"),
-                            QStringLiteral("</ae><c></linha_simples>"),
-                            QStringLiteral("CPF/CNPJ do Consumidor: 123.456.789-09"),
-                            QStringLiteral("Razão Social/Nome: JOSÉ DA SILVA"), QStringLiteral("</linha_simples>") }));
+              QStringList({QStringLiteral("</zera></ce></logo>"), QStringLiteral("<n>MERCADO BOM PREÇO</n>"),
+                           QStringLiteral("<c>MERCADO BOM PREÇO LTDA"),
+                           QStringLiteral("RUA DAS FLORES, 7 LOJA 2 CENTRO SÃO PAULO-SP 01001-000"),
+                           QStringLiteral("</ce><c>CNPJ:11.222.333/0001-81 IE:111111111111 IM:123456"),
+                           QStringLiteral("</ce><c><n>EXTRATO No. <e>001234</e> do CUPOM FISCAL ELETRÔNICO - SAT</n>"),
+                           QStringLiteral("</ae><c></linha_simples>"),
+                           QStringLiteral("CPF/CNPJ do Consumidor: 123.456.789-09"),
+                           QStringLiteral("Razão Social/Nome: JOSÉ DA SILVA"), QStringLiteral("</linha_simples>")}));
 
     // IM "0" prints no IM; without a trade name its tag pair is still printed.
     venda.Emit.IM = QStringLiteral("0");
@@ -134,16 +134,14 @@ TEST_F(Extrato, ConsumidorNaoIdentificadoOuAusente)
     empilhado();
     venda.Dest = cfe::TDest();
     const QStringList s = bloco([&] { extrato.GerarCabecalho(false); });
-    EXPECT_EQ(s.mid(6), QStringList({ QStringLiteral("</ae><c></linha_simples>"),
-                                      QStringLiteral("CPF/CNPJ do Consumidor: CONSUMIDOR NÃO IDENTIFICADO"),
-                                      QStringLiteral("</linha_simples>") }));
+    EXPECT_EQ(s.mid(6), QStringList({QStringLiteral("</ae><c></linha_simples>"), QStringLiteral("CPF/CNPJ do Consumidor: CONSUMIDOR NÃO IDENTIFICADO"), QStringLiteral("</linha_simples>")}));
     // Switched off, without document or name: no consumer block and no closing rule.
     extrato.ImprimeCPFNaoInformado = false;
     EXPECT_EQ(bloco([&] { extrato.GerarCabecalho(false); }).size(), 6);
     // A name alone prints, with its rule; a CNPJ takes its own mask.
     venda.Dest.xNome = QStringLiteral("EMPRESA X");
     EXPECT_EQ(bloco([&] { extrato.GerarCabecalho(false); }).mid(6),
-              QStringList({ QStringLiteral("Razão Social/Nome: EMPRESA X"), QStringLiteral("</linha_simples>") }));
+              QStringList({QStringLiteral("Razão Social/Nome: EMPRESA X"), QStringLiteral("</linha_simples>")}));
     venda.Dest.CNPJCPF = QStringLiteral("04252011000110");
     EXPECT_EQ(bloco([&] { extrato.GerarCabecalho(false); })[7], QStringLiteral("CPF/CNPJ do Consumidor: 04.252.011/0001-10"));
 }
@@ -156,7 +154,7 @@ TEST_F(Extrato, CabecalhoComLogoAoLado)
     // trade name in bold; at least 230 dots high.
     // Every occurrence of the trade name is bold, the one inside the legal name too.
     const QString texto = QStringLiteral("<n>MERCADO BOM PREÇO</n>") + CRLF + QStringLiteral("<n>MERCADO BOM PREÇO</n> LTDA") + CRLF
-                          + QStringLiteral("RUA DAS FLORES, 7 LOJA 2 ") + CRLF + QStringLiteral("CENTRO SÃO PAULO-SP 01001-000");
+        + QStringLiteral("RUA DAS FLORES, 7 LOJA 2 ") + CRLF + QStringLiteral("CENTRO SÃO PAULO-SP 01001-000");
     ASSERT_GE(b.size(), 2);
     EXPECT_EQ(b[0], QStringLiteral("</zera><mp>") + regiao(0, 248, 290) + QStringLiteral("</logo>"));
     EXPECT_EQ(b[1], regiao(290, 248, 325) + QStringLiteral("</ae><c>") + texto + QStringLiteral("</mp>"));
@@ -179,13 +177,7 @@ TEST_F(Extrato, AmbienteDeTesteECancelamento)
     venda.ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
     const QStringList b = bloco([&] { extrato.GerarCabecalho(true); }, true);
     const QString setas(48, QLatin1Char('>'));
-    EXPECT_EQ(b.mid(5), QStringList({ QStringLiteral("</ce><c><n>EXTRATO No. <e>000000</e> do CUPOM FISCAL ELETRÔNICO - SAT</n>"),
-                                      QStringLiteral("</ce></fn><n>CANCELAMENTO</n>"),
-                                      QStringLiteral("<c><n>DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO</n>"),
-                                      QStringLiteral("</ce></fn>"), QStringLiteral(" = T E S T E ="), QStringLiteral(" "), setas,
-                                      setas, setas, QStringLiteral(" "), QStringLiteral("</ae><c></linha_simples>"),
-                                      QStringLiteral("CPF/CNPJ do Consumidor: 123.456.789-09"),
-                                      QStringLiteral("Razão Social/Nome: JOSÉ DA SILVA") }));
+    EXPECT_EQ(b.mid(5), QStringList({QStringLiteral("</ce><c><n>EXTRATO No. <e>000000</e> do CUPOM FISCAL ELETRÔNICO - SAT</n>"), QStringLiteral("</ce></fn><n>CANCELAMENTO</n>"), QStringLiteral("<c><n>DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO</n>"), QStringLiteral("</ce></fn>"), QStringLiteral(" = T E S T E ="), QStringLiteral(" "), setas, setas, setas, QStringLiteral(" "), QStringLiteral("</ae><c></linha_simples>"), QStringLiteral("CPF/CNPJ do Consumidor: 123.456.789-09"), QStringLiteral("Razão Social/Nome: JOSÉ DA SILVA")}));
     // In production the cancellation prints its own number.
     venda.ide.tpAmb = TpcnTipoAmbiente::taProducao;
     EXPECT_EQ(bloco([&] { extrato.GerarCabecalho(true); }, true)[5],
@@ -209,7 +201,7 @@ TEST_F(Extrato, ItensEmUmaLinhaComAjustesECombustivel)
     EXPECT_EQ(b[6], QStringLiteral("</ae><c>003 003 PÃO FRANCÊS                         0,35 KG X 15,99 5,60"));
     // The last item gets no gap after its adjustments.
     EXPECT_EQ(b[7], QStringLiteral("</ae><c>acréscimo sobre item                                       +0,40"));
-    for (int i : { 2, 5, 6 })
+    for (int i : {2, 5, 6})
         EXPECT_EQ(b[i].size() - 8, 64) << b[i];
 
     // Codes by EAN; a code so long that it leaves no room drops the description.
@@ -219,8 +211,7 @@ TEST_F(Extrato, ItensEmUmaLinhaComAjustesECombustivel)
     const QStringList e = bloco([&] { extrato.GerarItens(); });
     ASSERT_EQ(e.size(), 5);
     EXPECT_TRUE(e[2].startsWith(QStringLiteral("</ae><c>001 7891000315507 CAFÉ TORRADO")));
-    EXPECT_EQ(e[3], QStringLiteral("</ae><c>002 ") + QString(60, QLatin1Char('9'))
-                        + QStringLiteral("  10,53 L X 5,879 (15,00) 61,92"));
+    EXPECT_EQ(e[3], QStringLiteral("</ae><c>002 ") + QString(60, QLatin1Char('9')) + QStringLiteral("  10,53 L X 5,879 (15,00) 61,92"));
 }
 
 TEST_F(Extrato, ItensEmDuasLinhasRateiosEISSQN)
@@ -258,10 +249,10 @@ TEST_F(Extrato, ItensEmDuasLinhasRateiosEISSQN)
 TEST_F(Extrato, TotaisConformeOsAjustes)
 {
     EXPECT_EQ(bloco([&] { extrato.GerarTotais(false); }),
-              QStringList({ QStringLiteral("</ae><c> "),
-                            QStringLiteral("Total Bruto de Itens                                       93,32"),
-                            QStringLiteral("Total de descontos/acréscimos sobre item                   -0,40"),
-                            QStringLiteral("</ae></fn><e>TOTAL R$           92,92</e>") }));
+              QStringList({QStringLiteral("</ae><c> "),
+                           QStringLiteral("Total Bruto de Itens                                       93,32"),
+                           QStringLiteral("Total de descontos/acréscimos sobre item                   -0,40"),
+                           QStringLiteral("</ae></fn><e>TOTAL R$           92,92</e>")}));
     // Item adjustments of +1,50 net.
     venda.Total.ICMSTot.vDesc = moeda("0.50");
     venda.Total.ICMSTot.vOutro = moeda("2");
@@ -272,10 +263,10 @@ TEST_F(Extrato, TotaisConformeOsAjustes)
     venda.Total.ICMSTot.vOutro = Currency();
     venda.Total.DescAcrEntr.vDescSubtot = moeda("3");
     EXPECT_EQ(bloco([&] { extrato.GerarTotais(false); }),
-              QStringList({ QStringLiteral("</ae><c> "),
-                            QStringLiteral("Total Bruto de Itens                                       93,32"),
-                            QStringLiteral("Desconto sobre subtotal                                    -3,00"),
-                            QStringLiteral("</ae></fn><e>TOTAL R$           92,92</e>") }));
+              QStringList({QStringLiteral("</ae><c> "),
+                           QStringLiteral("Total Bruto de Itens                                       93,32"),
+                           QStringLiteral("Desconto sobre subtotal                                    -3,00"),
+                           QStringLiteral("</ae></fn><e>TOTAL R$           92,92</e>")}));
     venda.Total.DescAcrEntr.vDescSubtot = Currency();
     venda.Total.DescAcrEntr.vAcresSubtot = moeda("1");
     EXPECT_EQ(bloco([&] { extrato.GerarTotais(false); })[2],
@@ -285,29 +276,29 @@ TEST_F(Extrato, TotaisConformeOsAjustes)
     EXPECT_EQ(bloco([&] { extrato.GerarTotais(false); }).size(), 2);
     // The cancellation: the sale's total in bold.
     EXPECT_EQ(bloco([&] { extrato.GerarTotais(true); }, true),
-              QStringList({ QStringLiteral("</ae></fn><n>TOTAL R$</n> 92,92") }));
+              QStringList({QStringLiteral("</ae></fn><n>TOTAL R$</n> 92,92")}));
 }
 
 TEST_F(Extrato, PagamentosTrocoObservacoesEEntrega)
 {
     EXPECT_EQ(bloco([&] { extrato.GerarPagamentos(); }),
-              QStringList({ QStringLiteral("</ae></fn> "), QStringLiteral("Dinheiro                                   50,00"),
-                            QStringLiteral("Cartão de Crédito                          50,00"),
-                            QStringLiteral("Troco R$                                    7,08") }));
+              QStringList({QStringLiteral("</ae></fn> "), QStringLiteral("Dinheiro                                   50,00"),
+                           QStringLiteral("Cartão de Crédito                          50,00"),
+                           QStringLiteral("Troco R$                                    7,08")}));
     venda.Pagto.vTroco = Currency();
     EXPECT_EQ(bloco([&] { extrato.GerarPagamentos(); }).size(), 3);
 
     EXPECT_EQ(bloco([&] { extrato.GerarObsFisco(); }),
-              QStringList({ QStringLiteral("</ae><c> "), QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
-                            QStringLiteral("xCampo1-Texto ao fisco") }));
+              QStringList({QStringLiteral("</ae><c> "), QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
+                           QStringLiteral("xCampo1-Texto ao fisco")}));
     venda.Emit.cRegTrib = TpcnRegTrib::RTRegimeNormal;
     venda.obsFisco.Clear();
     EXPECT_TRUE(bloco([&] { extrato.GerarObsFisco(); }).isEmpty());
 
     EXPECT_EQ(bloco([&] { extrato.GerarDadosEntrega(); }),
-              QStringList({ QStringLiteral("</ae><c> "),
-                            QStringLiteral("<n>ENDEREÇO DE ENTREGA:</n> AV PAULISTA , 1000 AP 12 BELA VISTA SÃO ") + CRLF
-                                + QStringLiteral("PAULO-SP") }));
+              QStringList({QStringLiteral("</ae><c> "),
+                           QStringLiteral("<n>ENDEREÇO DE ENTREGA:</n> AV PAULISTA , 1000 AP 12 BELA VISTA SÃO ") + CRLF
+                               + QStringLiteral("PAULO-SP")}));
     venda.Entrega = cfe::TEntrega();
     venda.Entrega.UF = QStringLiteral("SP");
     EXPECT_TRUE(bloco([&] { extrato.GerarDadosEntrega(); }).isEmpty());
@@ -318,10 +309,10 @@ TEST_F(Extrato, ObservacoesDoContribuinte)
     empilhado();
     const QString tributos = QStringLiteral("<c>Valor aproximado dos tributos deste cupom R$        <n>18,10</n>");
     EXPECT_EQ(bloco([&] { extrato.GerarObsContribuinte(false); }),
-              QStringList({ QStringLiteral("</ae></fn> "), QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"),
-                            QStringLiteral("<c>Pedido 123") + CRLF + QStringLiteral("Volte sempre"),
-                            QStringLiteral("<c>*Valor aproximado dos tributos do item"), tributos,
-                            QStringLiteral("(conforme Lei Fed. 12.741/2012)") }));
+              QStringList({QStringLiteral("</ae></fn> "), QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"),
+                           QStringLiteral("<c>Pedido 123") + CRLF + QStringLiteral("Volte sempre"),
+                           QStringLiteral("<c>*Valor aproximado dos tributos do item"), tributos,
+                           QStringLiteral("(conforme Lei Fed. 12.741/2012)")}));
     // The summary, and the side-by-side layout, leave the item note out.
     EXPECT_FALSE(bloco([&] { extrato.GerarObsContribuinte(true); }).contains(QStringLiteral("<c>*Valor aproximado dos tributos do item")));
     extrato.ImprimeQRCodeLateral = true;
@@ -339,13 +330,7 @@ TEST_F(Extrato, RodapeEmpilhado)
     empilhado();
     const QString chave = venda.infCFe.ID;
     const QStringList b = bloco([&] { extrato.GerarRodape(false); });
-    EXPECT_EQ(b, QStringList({ QStringLiteral("</fn></linha_simples>"), QStringLiteral("</ce></fn>SAT No. <n>900.004.019</n>"),
-                               QStringLiteral("10/05/2024 - 09:01:02"), QStringLiteral("</ce><c>") + FormatarChaveAcesso(chave),
-                               QStringLiteral("<code128c>") + chave + QStringLiteral("</code128c>"),
-                               QStringLiteral("<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>")
-                                   + TVORaSATExtratoClass::ConteudoQRCode(venda) + QStringLiteral("</qrcode>"),
-                               QStringLiteral("</ce><c>Consulte o QR Code pelo aplicativo  \"De olho na nota\", ") + CRLF
-                                   + QStringLiteral("disponível na AppStore (Apple) e PlayStore (Android)") }));
+    EXPECT_EQ(b, QStringList({QStringLiteral("</fn></linha_simples>"), QStringLiteral("</ce></fn>SAT No. <n>900.004.019</n>"), QStringLiteral("10/05/2024 - 09:01:02"), QStringLiteral("</ce><c>") + FormatarChaveAcesso(chave), QStringLiteral("<code128c>") + chave + QStringLiteral("</code128c>"), QStringLiteral("<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>") + TVORaSATExtratoClass::ConteudoQRCode(venda) + QStringLiteral("</qrcode>"), QStringLiteral("</ce><c>Consulte o QR Code pelo aplicativo  \"De olho na nota\", ") + CRLF + QStringLiteral("disponível na AppStore (Apple) e PlayStore (Android)")}));
     // Without the QR code the footer ends with the bar code.
     extrato.ImprimeQRCode = false;
     EXPECT_EQ(bloco([&] { extrato.GerarRodape(false); }).size(), 5);
@@ -356,8 +341,8 @@ TEST_F(Extrato, ChaveEmUmaOuDuasLinhasDeBarras)
     empilhado();
     const QString chave = venda.infCFe.ID;
     const QString c1 = QStringLiteral("<code128c>") + chave + QStringLiteral("</code128c>");
-    const QStringList c2 = { QStringLiteral("<code128c>") + chave.left(22) + QStringLiteral("</code128c>"),
-                             QStringLiteral("<code128c>") + chave.mid(22) + QStringLiteral("</code128c>") };
+    const QStringList c2 = {QStringLiteral("<code128c>") + chave.left(22) + QStringLiteral("</code128c>"),
+                            QStringLiteral("<code128c>") + chave.mid(22) + QStringLiteral("</code128c>")};
     auto barras = [](const QStringList& l) {
         QStringList r;
         for (const QString& s : l)
@@ -366,7 +351,7 @@ TEST_F(Extrato, ChaveEmUmaOuDuasLinhasDeBarras)
         return r;
     };
     // 48 columns: room for the whole key.
-    EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })), QStringList{ c1 });
+    EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })), QStringList {c1});
     extrato.ImprimeChaveEmUmaLinha = TAutoSimNao::rNao;
     EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })), c2);
 
@@ -377,23 +362,23 @@ TEST_F(Extrato, ChaveEmUmaOuDuasLinhasDeBarras)
     EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })), c2);
     const QString cc = canc.infCFe.ID;
     EXPECT_EQ(barras(bloco([&] { extrato.GerarDadosCancelamento(); }, true)),
-              QStringList{ QStringLiteral("<code128c>") + cc + QStringLiteral("</code128c>") });
+              QStringList {QStringLiteral("<code128c>") + cc + QStringLiteral("</code128c>")});
     extrato.ImprimeChaveEmUmaLinha = TAutoSimNao::rSim;
-    EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })), QStringList{ c1 });
+    EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })), QStringList {c1});
 
     // A printer without Code 128 C: plain Code 128 in two lines of 22 digits.
     Impressora diebold(TVORaPosPrinterModelo::ppEscDiebold, 48);
     extrato.setPosPrinter(&diebold.pos);
     extrato.ImprimeChaveEmUmaLinha = TAutoSimNao::rAuto;
     EXPECT_EQ(barras(bloco([&] { extrato.GerarRodape(false); })),
-              QStringList({ QStringLiteral("<code128>") + chave.left(22) + QStringLiteral("</code128>"),
-                            QStringLiteral("<code128>") + chave.mid(22) + QStringLiteral("</code128>") }));
+              QStringList({QStringLiteral("<code128>") + chave.left(22) + QStringLiteral("</code128>"),
+                           QStringLiteral("<code128>") + chave.mid(22) + QStringLiteral("</code128>")}));
 
     // 32 columns (42 condensed): the grouped key is too wide and prints as digits in two halves.
     Impressora pequena(TVORaPosPrinterModelo::ppEscPosEpson, 32);
     extrato.setPosPrinter(&pequena.pos);
     const QStringList p = bloco([&] { extrato.GerarRodape(false); });
-    EXPECT_EQ(p.mid(3, 2), QStringList({ chave.left(22), chave.mid(22) }));
+    EXPECT_EQ(p.mid(3, 2), QStringList({chave.left(22), chave.mid(22)}));
 }
 
 TEST_F(Extrato, QRCodeAoLadoEmModoPagina)
@@ -408,14 +393,12 @@ TEST_F(Extrato, QRCodeAoLadoEmModoPagina)
     // dots) make both regions taller than the code.
     ASSERT_EQ(q.size(), 422);
     ASSERT_EQ(TVORaPosPrinter::CalcularAlturaQRCodeAlfaNumM(q), 632);
-    EXPECT_EQ(b[3], QStringLiteral("<mp>") + regiao(0, 744, 290)
-                        + QStringLiteral("<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>") + q
-                        + QStringLiteral("</qrcode>"));
-    const QStringList lado = { QStringLiteral("<n>Consumidor:</n> 123.456.789-09 - "), QStringLiteral("JOSÉ DA SILVA"),
-                               QStringLiteral("<n>No.Série do SAT:</n>900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
-                               QString(), QStringLiteral("Consulte o QR Code pelo "), QStringLiteral("aplicativo  \"De olho na nota\", "),
-                               QStringLiteral("disponível na AppStore (Apple) "), QStringLiteral("e PlayStore (Android)"), QString(),
-                               QStringLiteral("*Valor aproximado dos tributos "), QStringLiteral("do item") };
+    EXPECT_EQ(b[3], QStringLiteral("<mp>") + regiao(0, 744, 290) + QStringLiteral("<qrcode_tipo>2</qrcode_tipo><qrcode_error>0</qrcode_error><qrcode>") + q + QStringLiteral("</qrcode>"));
+    const QStringList lado = {QStringLiteral("<n>Consumidor:</n> 123.456.789-09 - "), QStringLiteral("JOSÉ DA SILVA"),
+                              QStringLiteral("<n>No.Série do SAT:</n>900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
+                              QString(), QStringLiteral("Consulte o QR Code pelo "), QStringLiteral("aplicativo  \"De olho na nota\", "),
+                              QStringLiteral("disponível na AppStore (Apple) "), QStringLiteral("e PlayStore (Android)"), QString(),
+                              QStringLiteral("*Valor aproximado dos tributos "), QStringLiteral("do item")};
     EXPECT_EQ(b[4], regiao(290, 744, 325) + QStringLiteral("</ce><c>") + lado.join(CRLF) + CRLF + QStringLiteral("</mp>"));
 
     // No consumer: "NÃO IDENTIFICADO", or no consumer line at all when switched off.
@@ -438,14 +421,14 @@ TEST_F(Extrato, QRCodeAoLadoEmModoPagina)
 TEST_F(Extrato, FechamentoCreditoECorte)
 {
     EXPECT_EQ(bloco([&] { extrato.GerarFechamento(); }),
-              QStringList({ QStringLiteral("</linha_simples>"),
-                            QStringLiteral("</ce><c>Quorel - Sistema de Gestão - www.quorel.com.br"), QStringLiteral("</corte>"),
-                            QStringLiteral("</reset>") }));
+              QStringList({QStringLiteral("</linha_simples>"),
+                           QStringLiteral("</ce><c>Quorel - Sistema de Gestão - www.quorel.com.br"), QStringLiteral("</corte>"),
+                           QStringLiteral("</reset>")}));
     extrato.Sistema = QStringLiteral("   ");
     extrato.Site.clear();
     imp.pos.CortaPapel = false;
     EXPECT_EQ(bloco([&] { extrato.GerarFechamento(); }),
-              QStringList({ QStringLiteral("</pular_linhas>"), QStringLiteral("</reset>") }));
+              QStringList({QStringLiteral("</pular_linhas>"), QStringLiteral("</reset>")}));
 }
 
 // ---- whole receipts ---------------------------------------------------------------------------
@@ -535,9 +518,9 @@ TEST_F(Extrato, FalhasAntesDeImprimirECopias)
     }
     QBuffer destino;
     destino.open(QIODevice::WriteOnly);
-    for (const auto& chamada : std::initializer_list<std::function<void()>>{
+    for (const auto& chamada : std::initializer_list<std::function<void()>> {
              [&] { extrato.ImprimirExtrato(&destino, &venda); }, [&] { extrato.ImprimirExtratoResumido(&destino, &venda); },
-             [&] { extrato.ImprimirExtratoCancelamento(&destino, &venda, &canc); } }) {
+             [&] { extrato.ImprimirExtratoCancelamento(&destino, &venda, &canc); }}) {
         try {
             chamada();
             ADD_FAILURE();
@@ -603,18 +586,18 @@ TEST_F(Extrato, VendaPeloComponenteLidaPelaImpressoraVirtual)
     guardarFigura(dir, QStringLiteral("escpos-venda.png"));
     const QString t = todo(j);
     SCOPED_TRACE(t.toStdString());
-    for (const QString& linha : { QStringLiteral("MERCADO BOM PREÇO"), QStringLiteral("CNPJ:11.222.333/0001-81 IE:111111111111 IM:123456"),
-                                  QStringLiteral("EXTRATO No. {DW:001234} do CUPOM FISCAL ELETRÔNICO - SAT"),
-                                  QStringLiteral("CPF/CNPJ do Consumidor: 123.456.789-09"),
-                                  QStringLiteral("002 002 GASOLINA COMUM             10,53 L X 5,879 (15,00) 61,92"),
-                                  QStringLiteral("{DW:TOTAL R$           92,92}"),
-                                  QStringLiteral("Troco R$                                    7,08"),
-                                  QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
-                                  QStringLiteral("SAT No. 900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
-                                  FormatarChaveAcesso(venda.infCFe.ID), QStringLiteral("----- CUT -----") })
+    for (const QString& linha : {QStringLiteral("MERCADO BOM PREÇO"), QStringLiteral("CNPJ:11.222.333/0001-81 IE:111111111111 IM:123456"),
+                                 QStringLiteral("EXTRATO No. {DW:001234} do CUPOM FISCAL ELETRÔNICO - SAT"),
+                                 QStringLiteral("CPF/CNPJ do Consumidor: 123.456.789-09"),
+                                 QStringLiteral("002 002 GASOLINA COMUM             10,53 L X 5,879 (15,00) 61,92"),
+                                 QStringLiteral("{DW:TOTAL R$           92,92}"),
+                                 QStringLiteral("Troco R$                                    7,08"),
+                                 QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
+                                 QStringLiteral("SAT No. 900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
+                                 FormatarChaveAcesso(venda.infCFe.ID), QStringLiteral("----- CUT -----")})
         EXPECT_TRUE(t.contains(linha)) << linha.toStdString();
     // The reader finds the key's bar code and the QR code's content.
-    EXPECT_EQ(codigos(j), ordenados({ venda.infCFe.ID, TVORaSATExtratoClass::ConteudoQRCode(venda) }));
+    EXPECT_EQ(codigos(j), ordenados({venda.infCFe.ID, TVORaSATExtratoClass::ConteudoQRCode(venda)}));
     for (const QString& l : j.linhas) {
         if (!l.startsWith(QLatin1Char('[')) && !l.startsWith(QLatin1Char('{'))) {
             EXPECT_LE(l.size(), 64) << l.toStdString();
@@ -627,7 +610,11 @@ TEST_F(Extrato, ChaveEmDuasLinhasNaImpressoraSemCode128C)
     // An ESC/POS printer whose model lacks Code 128 C (the virtual printer reads the standard
     // Code 128 command; the brands without 128 C send it in commands of their own).
     struct SemCode128C : TVORaEscPosEpson {
-        explicit SemCode128C(TVORaPosPrinter* p) : TVORaEscPosEpson(p) { TagsNaoSuportadas << QStringLiteral("<code128c>"); }
+        explicit SemCode128C(TVORaPosPrinter* p)
+            : TVORaEscPosEpson(p)
+        {
+            TagsNaoSuportadas << QStringLiteral("<code128c>");
+        }
     };
     QTemporaryDir dir;
     empilhado();
@@ -644,8 +631,7 @@ TEST_F(Extrato, ChaveEmDuasLinhasNaImpressoraSemCode128C)
     EXPECT_TRUE(t.contains(QStringLiteral(" = T E S T E =")));
     EXPECT_TRUE(t.contains(QString(48, QLatin1Char('>'))));
     EXPECT_FALSE(t.contains(QStringLiteral("CAFÉ")));
-    EXPECT_EQ(codigos(j), ordenados({ venda.infCFe.ID.left(22), venda.infCFe.ID.mid(22),
-                                      TVORaSATExtratoClass::ConteudoQRCode(venda) }));
+    EXPECT_EQ(codigos(j), ordenados({venda.infCFe.ID.left(22), venda.infCFe.ID.mid(22), TVORaSATExtratoClass::ConteudoQRCode(venda)}));
 }
 
 TEST_F(Extrato, CancelamentoLidoPelaImpressoraVirtual)
@@ -674,8 +660,7 @@ TEST_F(Extrato, CancelamentoLidoPelaImpressoraVirtual)
     EXPECT_TRUE(t.contains(QStringLiteral("10/05/2024 - 09:10:00")));
     EXPECT_FALSE(t.contains(QStringLiteral("Dinheiro")));
     // The sale's key in two lines at 42 columns, the cancellation's in one; both QR codes.
-    EXPECT_EQ(codigos(j), ordenados({ venda.infCFe.ID.left(22), venda.infCFe.ID.mid(22), canc.infCFe.ID,
-                                      TVORaSATExtratoClass::ConteudoQRCode(canc), TVORaSATExtratoClass::ConteudoQRCode(venda) }));
+    EXPECT_EQ(codigos(j), ordenados({venda.infCFe.ID.left(22), venda.infCFe.ID.mid(22), canc.infCFe.ID, TVORaSATExtratoClass::ConteudoQRCode(canc), TVORaSATExtratoClass::ConteudoQRCode(venda)}));
 }
 
 TEST_F(Extrato, LadoALadoEmModoPaginaNaListaDeComandos)
@@ -690,8 +675,8 @@ TEST_F(Extrato, LadoALadoEmModoPaginaNaListaDeComandos)
     bin.close();
     QProcess render;
     render.start(pastaCompartilhada() + QStringLiteral("/tools/escpos-render/escpos-render"),
-                 { QStringLiteral("--width"), QStringLiteral("48"), QStringLiteral("--codepage"), QStringLiteral("cp850"),
-                   QStringLiteral("--json"), dir.filePath(QStringLiteral("r.json")), bin.fileName() });
+                 {QStringLiteral("--width"), QStringLiteral("48"), QStringLiteral("--codepage"), QStringLiteral("cp850"),
+                  QStringLiteral("--json"), dir.filePath(QStringLiteral("r.json")), bin.fileName()});
     ASSERT_TRUE(render.waitForFinished(-1)); // a hang is ended by the test runner's time limit
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     QFile json(dir.filePath(QStringLiteral("r.json")));

@@ -87,7 +87,7 @@ TEST_F(ExtratoA4, VendaEmPdfLidaPelosJuizes)
     extrato.Filtro = TVORaSATExtratoFiltro::fiPDF;
     extrato.ImprimirExtrato(&venda);
     const QString esperado = pasta.caminho() + QStringLiteral("/CFe-")
-                             + FormatarChaveAcesso(venda.infCFe.ID).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pdf");
+        + FormatarChaveAcesso(venda.infCFe.ID).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pdf");
     EXPECT_EQ(extrato.ArquivoPDF(), esperado);
     ASSERT_TRUE(QFile::exists(esperado));
     EXPECT_EQ(extrato.Stream(), nullptr);
@@ -95,23 +95,23 @@ TEST_F(ExtratoA4, VendaEmPdfLidaPelosJuizes)
     const QString t = textoDoPdf(esperado);
     SCOPED_TRACE(t.toStdString());
     EXPECT_EQ(paginasDoPdf(esperado), 1);
-    for (const QString& trecho : { QStringLiteral("MERCADO BOM PREÇO LTDA"), QStringLiteral("CNPJ:11222333000181 IE:111111111111 IM:123456"),
-                                   QStringLiteral("EXTRATO N° 001234 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("CAFÉ TORRADO"),
-                                   QStringLiteral("5,879"), QStringLiteral("desconto sobre item"), QStringLiteral("-0,80"),
-                                   QStringLiteral("Total Bruto de Itens"), QStringLiteral("TOTAL R$"), QStringLiteral("92,92"),
-                                   QStringLiteral("Cartão de Crédito"), QStringLiteral("Troco R$"), QStringLiteral("7,08"),
-                                   QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
-                                   QStringLiteral("ENDEREÇO DE ENTREGA: AV PAULISTA, 1000 AP 12 BELA VISTA"),
-                                   QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"), QStringLiteral("Volte sempre"), QStringLiteral("18,10"),
-                                   QStringLiteral("N° Série SAT 900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
-                                   QStringLiteral("123.456.789-09 - JOSÉ DA SILVA"), FormatarChaveAcesso(venda.infCFe.ID),
-                                   QStringLiteral("www.quorel.com.br") })
+    for (const QString& trecho : {QStringLiteral("MERCADO BOM PREÇO LTDA"), QStringLiteral("CNPJ:11222333000181 IE:111111111111 IM:123456"),
+                                  QStringLiteral("EXTRATO N° 001234 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("CAFÉ TORRADO"),
+                                  QStringLiteral("5,879"), QStringLiteral("desconto sobre item"), QStringLiteral("-0,80"),
+                                  QStringLiteral("Total Bruto de Itens"), QStringLiteral("TOTAL R$"), QStringLiteral("92,92"),
+                                  QStringLiteral("Cartão de Crédito"), QStringLiteral("Troco R$"), QStringLiteral("7,08"),
+                                  QStringLiteral("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional"),
+                                  QStringLiteral("ENDEREÇO DE ENTREGA: AV PAULISTA, 1000 AP 12 BELA VISTA"),
+                                  QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"), QStringLiteral("Volte sempre"), QStringLiteral("18,10"),
+                                  QStringLiteral("N° Série SAT 900.004.019"), QStringLiteral("10/05/2024 - 09:01:02"),
+                                  QStringLiteral("123.456.789-09 - JOSÉ DA SILVA"), FormatarChaveAcesso(venda.infCFe.ID),
+                                  QStringLiteral("www.quorel.com.br")})
         EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
     // Side by side, the SAT line and the message under the QR code are not printed.
     EXPECT_FALSE(t.contains(QStringLiteral("SAT N°:")));
     EXPECT_EQ(emOrdem(codigosDoPdf(esperado)),
-              emOrdem({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
-                          QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda) }));
+              emOrdem({QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+                       QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda)}));
 }
 
 TEST_F(ExtratoA4, PaginaDaLarguraDaBobina)
@@ -145,14 +145,14 @@ TEST_F(ExtratoA4, ResumoOmiteItensMantemORestante)
     extrato.ImprimeQRCodeLateral = false;
     const QString completo = juntos(extrato.GerarExtrato(venda, false));
     const QString resumo = juntos(extrato.GerarExtrato(venda, true));
-    for (const QString& s : { QStringLiteral("#"), QStringLiteral("CAFÉ TORRADO"), QStringLiteral("desconto sobre item"),
-                              QStringLiteral("* Valor Aproximado dos Tributos dos Itens") }) {
+    for (const QString& s : {QStringLiteral("#"), QStringLiteral("CAFÉ TORRADO"), QStringLiteral("desconto sobre item"),
+                             QStringLiteral("* Valor Aproximado dos Tributos dos Itens")}) {
         EXPECT_TRUE(completo.contains(s)) << s.toStdString();
         EXPECT_FALSE(resumo.contains(s)) << s.toStdString();
     }
-    for (const QString& s : { QStringLiteral("Total Bruto de Itens"), QStringLiteral("Dinheiro"), QStringLiteral("xCampo1-Texto ao fisco"),
-                              QStringLiteral("ENDEREÇO DE ENTREGA"), QStringLiteral("Volte sempre"), QStringLiteral("SAT N°: 900.004.019"),
-                              QStringLiteral("De olho na nota") })
+    for (const QString& s : {QStringLiteral("Total Bruto de Itens"), QStringLiteral("Dinheiro"), QStringLiteral("xCampo1-Texto ao fisco"),
+                             QStringLiteral("ENDEREÇO DE ENTREGA"), QStringLiteral("Volte sempre"), QStringLiteral("SAT N°: 900.004.019"),
+                             QStringLiteral("De olho na nota")})
         EXPECT_TRUE(resumo.contains(s)) << s.toStdString();
 }
 
@@ -191,8 +191,8 @@ TEST_F(ExtratoA4, BandasCondicionais)
     t = juntos(extrato.GerarExtrato(venda, false));
     EXPECT_TRUE(t.contains(QStringLiteral("Total Bruto de Itens")));
     EXPECT_TRUE(t.contains(QStringLiteral("Acréscimo sobre subtotal\n+2,00")));
-    for (const QString& s : { QStringLiteral("Total de descontos"), QStringLiteral("Troco"), QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"),
-                              QStringLiteral("ENDEREÇO"), QStringLiteral("Simples Nacional") })
+    for (const QString& s : {QStringLiteral("Total de descontos"), QStringLiteral("Troco"), QStringLiteral("OBSERVAÇÕES DO CONTRIBUINTE"),
+                             QStringLiteral("ENDEREÇO"), QStringLiteral("Simples Nacional")})
         EXPECT_FALSE(t.contains(s)) << s.toStdString();
 }
 
@@ -281,21 +281,21 @@ TEST_F(ExtratoA4, CancelamentoEmPdfLidoPelosJuizes)
     EXPECT_TRUE(arquivo.endsWith(TVORaSATExtratoFortes::Titulo(QStringLiteral("CFeCan"), canc.infCFe.ID) + QStringLiteral(".pdf")));
     const QString t = textoDoPdf(arquivo);
     SCOPED_TRACE(t.toStdString());
-    for (const QString& trecho : { QStringLiteral("EXTRATO N° 1235 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("CANCELAMENTO"),
-                                   QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"),
-                                   QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"), QStringLiteral("92,92"),
-                                   FormatarChaveAcesso(venda.infCFe.ID), FormatarChaveAcesso(canc.infCFe.ID),
-                                   QStringLiteral("10/05/2024 - 09:10:00") })
+    for (const QString& trecho : {QStringLiteral("EXTRATO N° 1235 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("CANCELAMENTO"),
+                                  QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO"),
+                                  QStringLiteral("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"), QStringLiteral("92,92"),
+                                  FormatarChaveAcesso(venda.infCFe.ID), FormatarChaveAcesso(canc.infCFe.ID),
+                                  QStringLiteral("10/05/2024 - 09:10:00")})
         EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Dinheiro")));
     // The first halves of the two keys are equal (same state, month, issuer and SAT): the
     // reader reports a code found twice on a page once.
     ASSERT_EQ(venda.infCFe.ID.left(22), canc.infCFe.ID.left(22));
     EXPECT_EQ(emOrdem(codigosDoPdf(arquivo)),
-              emOrdem({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
-                          QStringLiteral("CODE-128:") + canc.infCFe.ID.mid(22),
-                          QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda),
-                          QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(canc) }));
+              emOrdem({QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+                       QStringLiteral("CODE-128:") + canc.infCFe.ID.mid(22),
+                       QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda),
+                       QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(canc)}));
 
     // A test-environment cancellation prints 000000 and the test band.
     venda.ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
@@ -398,14 +398,14 @@ TEST_F(ExtratoA4, EmpilhadoComLogoEmAmbienteDeTeste)
     const QString t = textoDoPdf(arquivo);
     SCOPED_TRACE(t.toStdString());
     // pdftotext joins the spaced letters of the test band.
-    for (const QString& trecho : { QStringLiteral("EXTRATO N° 000000 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("=TESTE="),
-                                   QStringLiteral("CPF/CNPJ Consumidor: 123.456.789-09"), QStringLiteral("SAT N°: 900.004.019"),
-                                   QStringLiteral("* Valor Aproximado dos Tributos dos Itens"), QStringLiteral("De olho na nota") })
+    for (const QString& trecho : {QStringLiteral("EXTRATO N° 000000 do CUPOM FISCAL ELETRÔNICO - SAT"), QStringLiteral("=TESTE="),
+                                  QStringLiteral("CPF/CNPJ Consumidor: 123.456.789-09"), QStringLiteral("SAT N°: 900.004.019"),
+                                  QStringLiteral("* Valor Aproximado dos Tributos dos Itens"), QStringLiteral("De olho na nota")})
         EXPECT_TRUE(t.contains(trecho)) << trecho.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("N° Série SAT")));
     EXPECT_EQ(emOrdem(codigosDoPdf(arquivo)),
-              emOrdem({ QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
-                          QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda) }));
+              emOrdem({QStringLiteral("CODE-128:") + venda.infCFe.ID.left(22), QStringLiteral("CODE-128:") + venda.infCFe.ID.mid(22),
+                       QStringLiteral("QR-Code:") + TVORaSATExtratoClass::ConteudoQRCode(venda)}));
 }
 
 #include "report/ui/visualizacao.h"

@@ -31,7 +31,7 @@ namespace quorel::teste {
 struct ChamadaSat {
     QString comando;
     int sessao = 0;
-    QList<QByteArray> argumentos;   // after the session, as received (integers as decimal text)
+    QList<QByteArray> argumentos; // after the session, as received (integers as decimal text)
 };
 
 class SatFalso {

@@ -12,12 +12,13 @@ const char* const kRegistro = "QUOREL_SAT_FALSO_REGISTRO";
 // Fields of a journal line: "|" separates, a backslash escapes "\", "|", "n" and "r".
 QList<QByteArray> campos(const QByteArray& linha)
 {
-    QList<QByteArray> r{QByteArray()};
+    QList<QByteArray> r {QByteArray()};
     for (qsizetype i = 0; i < linha.size(); ++i) {
         const char c = linha.at(i);
         if (c == '\\' && i + 1 < linha.size()) {
             const char e = linha.at(++i);
-            r.last() += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+            r.last() += e == 'n' ? '\n' : e == 'r' ? '\r'
+                                                   : e;
         } else if (c == '|') {
             r << QByteArray();
         } else {
@@ -41,10 +42,14 @@ SatFalso::SatFalso()
 
 SatFalso::~SatFalso()
 {
-    if (m_tinhaRoteiro) qputenv(kRoteiro, m_roteiroAntes);
-    else qunsetenv(kRoteiro);
-    if (m_tinhaRegistro) qputenv(kRegistro, m_registroAntes);
-    else qunsetenv(kRegistro);
+    if (m_tinhaRoteiro)
+        qputenv(kRoteiro, m_roteiroAntes);
+    else
+        qunsetenv(kRoteiro);
+    if (m_tinhaRegistro)
+        qputenv(kRegistro, m_registroAntes);
+    else
+        qunsetenv(kRegistro);
 }
 
 QString SatFalso::biblioteca()
@@ -110,13 +115,13 @@ QList<ChamadaSat> SatFalso::chamadas(const char* comando) const
 QByteArray SatFalso::respostaVenda(const QByteArray& cfeAssinado, const QByteArray& sessao)
 {
     return sessao + "|06000|0000|Emitido com sucesso + conteudo notas.|||" + cfeAssinado.toBase64()
-         + "|20240510090102|CFe35240511222333000181599000040190000120000012|10.50||QRCODE";
+        + "|20240510090102|CFe35240511222333000181599000040190000120000012|10.50||QRCODE";
 }
 
 QByteArray SatFalso::respostaCancelamento(const QByteArray& cfeCancAssinado, const QByteArray& sessao)
 {
     return sessao + "|07000|0000|Cupom cancelado com sucesso + conteudo CF-eSAT cancelado.|||"
-         + cfeCancAssinado.toBase64() + "|20240510091000|CFe35240511222333000181599000040190000130000013|10.50||QRCODE";
+        + cfeCancAssinado.toBase64() + "|20240510091000|CFe35240511222333000181599000040190000130000013|10.50||QRCODE";
 }
 
 } // namespace quorel::teste

@@ -49,8 +49,7 @@ QString validar(const QString& xml, const QString& esquema)
     f.write(xml.toUtf8());
     f.close();
     QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                                        compartilhado() + QStringLiteral("/fixtures/schemas/cte/") + esquema, arq});
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), compartilhado() + QStringLiteral("/fixtures/schemas/cte/") + esquema, arq});
     if (!p.waitForFinished(60000)) return QStringLiteral("xmllint não terminou");
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
 }
@@ -330,7 +329,8 @@ QString escrever(TCTe& m, bool* ok, QStringList* alertas)
     // written again byte for byte.
     const QString xml = w.Gerador.ArquivoFormatoXML;
     const QString outra = reescrever(xml);
-    if (outra != xml) ADD_FAILURE() << "releitura difere:\n" << primeiraDiferenca(xml, outra).toStdString();
+    if (outra != xml) ADD_FAILURE() << "releitura difere:\n"
+                                    << primeiraDiferenca(xml, outra).toStdString();
     return xml;
 }
 
@@ -348,7 +348,8 @@ QString reescrever(const QString& xml)
 QString primeiraDiferenca(const QString& a, const QString& b)
 {
     qsizetype i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
     const qsizetype de = std::max<qsizetype>(0, i - 120);
     return QStringLiteral("esperado: ...") + a.mid(de, 240) + QStringLiteral("\nobtido:  ...") + b.mid(de, 240);
 }

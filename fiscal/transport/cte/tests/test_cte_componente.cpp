@@ -5,7 +5,6 @@
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/excecao.h"
 
-
 #include <gtest/gtest.h>
 
 #include <QBuffer>

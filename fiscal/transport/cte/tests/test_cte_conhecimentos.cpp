@@ -63,8 +63,8 @@ struct Componente {
         d.CTe().Emit.CNPJ = kCNPJCert;
         d.CTe().ide.nCT = numero;
         d.CTe().ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
-        d.CTe().ide.cCT = 40718293;              // not a run of digits: a code the authority accepts
-        d.CTe().Emit.enderEmit.cMun = 4314902;   // the issuer in RS, the configured state
+        d.CTe().ide.cCT = 40718293; // not a run of digits: a code the authority accepts
+        d.CTe().Emit.enderEmit.cMun = 4314902; // the issuer in RS, the configured state
         return d;
     }
     QTemporaryDir pasta;
@@ -279,8 +279,7 @@ TEST(CTeQRCode, TextoDaChaveEAssinaturaEmEPEC)
     EXPECT_EQ(k.cte.GetURLQRCode(43, TpcnTipoAmbiente::taProducao, TpcnTipoEmissao::teNormal, u"CTe"_s + chave, 4),
               u"https://dfe-portal.svrs.rs.gov.br/cte/qrCode?chCTe="_s + chave + u"&tpAmb=1"_s);
 
-    const QString epec =
-        k.cte.GetURLQRCode(43, TpcnTipoAmbiente::taHomologacao, TpcnTipoEmissao::teDPEC, chave, 4);
+    const QString epec = k.cte.GetURLQRCode(43, TpcnTipoAmbiente::taHomologacao, TpcnTipoEmissao::teDPEC, chave, 4);
     const QString inicio = u"https://dfe-portal.svrs.rs.gov.br/cte/qrCode?chCTe="_s + chave + u"&tpAmb=2&sign="_s;
     ASSERT_TRUE(epec.startsWith(inicio)) << epec.toStdString();
     // The signature of the key's digits, checked against the certificate's public key.
@@ -362,8 +361,8 @@ TEST(CTeConhecimentos, DocumentoNovoTomaAsConfiguracoes)
 TEST(CTeConhecimentos, AssinadosDosTresModelosPassamNosJuizes)
 {
     if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmllint ou xmlsec1 ausente";
-    for (const auto& [modelo, conf] : {std::pair{57, TModeloCTe::moCTe}, std::pair{67, TModeloCTe::moCTeOS},
-                                       std::pair{64, TModeloCTe::moGTVe}}) {
+    for (const auto& [modelo, conf] : {std::pair {57, TModeloCTe::moCTe}, std::pair {67, TModeloCTe::moCTeOS},
+                                       std::pair {64, TModeloCTe::moGTVe}}) {
         SCOPED_TRACE(modelo);
         Componente k(conf);
         Conhecimento& d = k.documento(modelo);
@@ -559,14 +558,23 @@ namespace {
 // A mail component that keeps what it was given.
 class MailTeste : public TDFeMail {
 public:
-    void Clear() override { para.clear(); anexos.clear(); arquivos.clear(); }
+    void Clear() override
+    {
+        para.clear();
+        anexos.clear();
+        arquivos.clear();
+    }
     void AddAddress(const QString& e) override { para << e; }
-    void AddCC(const QString&) override {}
-    void AddBCC(const QString&) override {}
-    void AddReplyTo(const QString&) override {}
+    void AddCC(const QString&) override { }
+    void AddBCC(const QString&) override { }
+    void AddReplyTo(const QString&) override { }
     void setSubject(const QString& a) override { assunto = a; }
-    void setBody(const QString&, const QString&) override {}
-    void ClearAttachments() override { anexos.clear(); arquivos.clear(); }
+    void setBody(const QString&, const QString&) override { }
+    void ClearAttachments() override
+    {
+        anexos.clear();
+        arquivos.clear();
+    }
     void AddAttachment(const QByteArray& c, const QString& n) override { anexos.insert(n, c); }
     void AddAttachmentFile(const QString& a) override { arquivos << a; }
     void Send() override
@@ -594,15 +602,15 @@ TEST(CTeConhecimentos, EmailLevaOXMLComNomeDaChave)
     k.cte.OnStatusChange = [&](RAVOrIVi&) { status << k.cte.Status(); };
     d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s);
     EXPECT_EQ(mail.enviados, 1);
-    EXPECT_EQ(mail.para, QStringList{u"a@b.com"_s});
+    EXPECT_EQ(mail.para, QStringList {u"a@b.com"_s});
     ASSERT_TRUE(mail.anexos.contains(d.NumID() + u"-cte.xml"_s));
     EXPECT_EQ(QString::fromUtf8(mail.anexos.value(d.NumID() + u"-cte.xml"_s)), d.XMLOriginal());
-    EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
+    EXPECT_EQ(status, (QList<TStatusVORaCTe> {TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
     // A mail that fails still leaves the component idle.
     status.clear();
     mail.recusar = true;
     EXPECT_EQ(mensagemDe([&] { d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s); }), u"servidor recusou");
-    EXPECT_EQ(status, (QList<TStatusVORaCTe>{TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
+    EXPECT_EQ(status, (QList<TStatusVORaCTe> {TStatusVORaCTe::stCTeEmail, TStatusVORaCTe::stCTeIdle}));
     EXPECT_EQ(k.cte.Status(), TStatusVORaCTe::stCTeIdle);
     k.cte.setMAIL(nullptr);
 }
@@ -635,14 +643,14 @@ TEST(CTeConhecimentos, ImpressaoEPDFNoEmailPeloDACTELigado)
     k.cte.SetDACTE(&dacte);
     d.Imprimir();
     k.cte.Conhecimentos().Imprimir();
-    EXPECT_EQ(dacte.impressos, (QList<const TCTe*>{&d.CTe(), nullptr}));
+    EXPECT_EQ(dacte.impressos, (QList<const TCTe*> {&d.CTe(), nullptr}));
 
     MailTeste mail;
     k.cte.setMAIL(&mail);
-    const QStringList extra{k.pasta.filePath(u"extra.txt"_s)};
+    const QStringList extra {k.pasta.filePath(u"extra.txt"_s)};
     d.EnviarEmail(u"a@b.com"_s, u"CT-e"_s, nullptr, true, nullptr, &extra);
     const QString pdf = k.pasta.filePath(u"pdf/"_s) + d.NumID() + u"-cte.pdf"_s;
-    EXPECT_EQ(mail.arquivos, (QStringList{extra[0], pdf}));
+    EXPECT_EQ(mail.arquivos, (QStringList {extra[0], pdf}));
     EXPECT_TRUE(QFile::exists(pdf));
     // Without the PDF asked for, the printer is not called.
     dacte.impressos.clear();
@@ -661,9 +669,12 @@ TEST(CTeQRCode, AssinaturaSoEmEPECEFSDAELugarDaSVCSPEmHomologacao)
     const QString chave = u"43261206157250000116570010000000041123456780"_s;
     const QString svrs = u"https://dfe-portal.svrs.rs.gov.br/cte/qrCode?chCTe="_s + chave + u"&tpAmb=1"_s;
     const std::pair<TpcnTipoEmissao, bool> formas[] = {
-        {TpcnTipoEmissao::teNormal, false}, {TpcnTipoEmissao::teContingencia, false},
-        {TpcnTipoEmissao::teSVCRS, false},  {TpcnTipoEmissao::teSVCSP, false},
-        {TpcnTipoEmissao::teDPEC, true},    {TpcnTipoEmissao::teFSDA, true},
+        {TpcnTipoEmissao::teNormal, false},
+        {TpcnTipoEmissao::teContingencia, false},
+        {TpcnTipoEmissao::teSVCRS, false},
+        {TpcnTipoEmissao::teSVCSP, false},
+        {TpcnTipoEmissao::teDPEC, true},
+        {TpcnTipoEmissao::teFSDA, true},
     };
     for (const auto& [forma, assina] : formas) {
         SCOPED_TRACE(TpEmisToStr(forma).toStdString());
@@ -706,8 +717,12 @@ TEST(CTeConfiguracoes, ChavesDosArquivosNaSecaoCTe)
     a.Configuracoes().GravarIni(ini);
     // The keys by name, as another program reading the same file finds them.
     const std::pair<const char*, QString> chaves[] = {
-        {"SalvarApenasCTeProcessados", u"1"_s}, {"EmissaoPathCTe", u"1"_s},       {"NormatizarMunicipios", u"1"_s},
-        {"PathCTe", u"/dados/cte"_s},           {"PathInu", u"/dados/inu"_s},     {"PathEvento", u"/dados/evento"_s},
+        {"SalvarApenasCTeProcessados", u"1"_s},
+        {"EmissaoPathCTe", u"1"_s},
+        {"NormatizarMunicipios", u"1"_s},
+        {"PathCTe", u"/dados/cte"_s},
+        {"PathInu", u"/dados/inu"_s},
+        {"PathEvento", u"/dados/evento"_s},
         {"PathArquivoMunicipios", u"/dados/municipios.txt"_s},
     };
     for (const auto& [chave, valor] : chaves)
@@ -747,7 +762,7 @@ TEST(CTeConfiguracoes, PastasDeDocumentosInutilizacoesEEventos)
     for (const auto& [modelo, literal] : modelos)
         EXPECT_EQ(a.GetPathCTe(emissao, kCNPJCert, {}, modelo), raiz + u"/docs/"_s + literal + u"/202503/"_s + literal)
             << modelo;
-        // A code no model has gives no literal; the model's folder stays the component's.
+    // A code no model has gives no literal; the model's folder stays the component's.
     EXPECT_EQ(a.GetPathCTe(emissao, kCNPJCert, {}, 99), raiz + u"/docs/CTeOS/202503"_s);
     // Voidings are filed by today's date whatever the date given.
     EXPECT_EQ(a.GetPathInu(emissao), raiz + u"/inu/CTeOS/"_s + hoje + u"/Inu"_s);
@@ -974,8 +989,8 @@ TEST(CTeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
     TConfiguracoesCTe lida;
-    const QStringList arquivo = teste::iniCompleto(lida, { "ModeloDF=1", "VersaoDF=2" },
-                                                   { "SalvarApenasCTeProcessados=1", "EmissaoPathCTe=1", "NormatizarMunicipios=1", "PathCTe=/dados/cte", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt" });
+    const QStringList arquivo = teste::iniCompleto(lida, {"ModeloDF=1", "VersaoDF=2"},
+                                                   {"SalvarApenasCTeProcessados=1", "EmissaoPathCTe=1", "NormatizarMunicipios=1", "PathCTe=/dados/cte", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"});
     TMemIniFile ini;
     ini.SetStrings(arquivo);
     lida.LerIni(ini);
@@ -988,5 +1003,5 @@ TEST(CTeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
     TMemIniFile copiado;
     copia.GravarIni(copiado);
     EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList { "DFe/VerificarValidade", "CTe/IdentarXML", "CTe/SepararPorAno" }));
+              (QStringList {"DFe/VerificarValidade", "CTe/IdentarXML", "CTe/SepararPorAno"}));
 }

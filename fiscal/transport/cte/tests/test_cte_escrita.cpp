@@ -10,7 +10,6 @@
 
 #include <QLocale>
 
-
 using namespace quorel;
 using namespace quorel::cte;
 using namespace cte_teste;
@@ -104,7 +103,7 @@ struct CasoGrupos {
     TpcteTipoCTe tipo;
     TpcteModal modal;
     TpcnCSTIcms cst;
-    const char* presentes;   // paths separated by blanks
+    const char* presentes; // paths separated by blanks
     const char* ausentes;
 };
 
@@ -235,7 +234,7 @@ TEST(CTeEscrita, GruposPorModeloTipoModalEGrupoDeICMS)
         if (QByteArray(c.nome).contains("valores")) {
             // The key of the cancelled document is checked as a key.
             EXPECT_TRUE(temAlerta(alertas, u"refCTeCanc(Chave de acesso das NF-e referenciadas) - Conteúdo inválido"));
-            EXPECT_EQ(validarDocumento(xml, c.modelo), QString());   // a wrong check digit still has the key's shape
+            EXPECT_EQ(validarDocumento(xml, c.modelo), QString()); // a wrong check digit still has the key's shape
             continue;
         }
         EXPECT_TRUE(ok) << alertas.join(u'\n').toStdString();
@@ -275,7 +274,11 @@ TEST(CTeEscrita, ChaveDevolvidaAoModeloENomesDoEnvelope)
     escrever(m);
     EXPECT_EQ(m.infCTe.Id, id);
 
-    const struct { int modelo; const char* raiz; const char* envelope; } modelos[] = {
+    const struct {
+        int modelo;
+        const char* raiz;
+        const char* envelope;
+    } modelos[] = {
         {57, "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">", "<cteProc versao=\"3.00\" xmlns="},
         {67, "<CTeOS xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">", "<cteOSProc versao=\"3.00\" xmlns="},
         {64, "<GTVe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">", "<GTVeProc versao=\"3.00\" xmlns="}};
@@ -382,7 +385,7 @@ TEST(CTeEscrita, TomadoresPorPapelOuOutraParte)
     plano = achatar(escrever(m));
     EXPECT_FALSE(temGrupo(plano, QStringLiteral("ide/toma3")));
     EXPECT_EQ(valor(plano, QStringLiteral("toma4/CNPJ")), u"00000000000000");
-    EXPECT_FALSE(temGrupo(plano, QStringLiteral("toma4/IE")));   // "isento" is not the exempt word
+    EXPECT_FALSE(temGrupo(plano, QStringLiteral("toma4/IE"))); // "isento" is not the exempt word
     EXPECT_EQ(valor(plano, QStringLiteral("enderToma/cMun")), u"9999999");
     EXPECT_EQ(valor(plano, QStringLiteral("enderToma/xMun")), u"EXTERIOR");
     EXPECT_EQ(valor(plano, QStringLiteral("enderToma/UF")), u"EX");
@@ -397,7 +400,7 @@ TEST(CTeEscrita, TomadoresPorPapelOuOutraParte)
     g.ide.toma4.xNome = QStringLiteral("OUTRO");
     plano = achatar(escrever(g));
     EXPECT_TRUE(temGrupo(plano, QStringLiteral("ide/tomaTerceiro/toma")));
-    EXPECT_EQ(g.ide.toma4.enderToma.cPais, 1058);   // an empty country becomes Brazil in the model
+    EXPECT_EQ(g.ide.toma4.enderToma.cPais, 1058); // an empty country becomes Brazil in the model
 }
 
 TEST(CTeEscrita, PartesEmHomologacaoCPFEEnderecoExterior)
@@ -405,7 +408,7 @@ TEST(CTeEscrita, PartesEmHomologacaoCPFEEnderecoExterior)
     TCTe m;
     preencher(m, 57, 4);
     m.ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
-    m.dest.CNPJCPF = QStringLiteral("1234567890");   // ten digits: a CPF that lost its leading zero
+    m.dest.CNPJCPF = QStringLiteral("1234567890"); // ten digits: a CPF that lost its leading zero
     m.dest.enderDest.cPais = 0;
     m.receb.enderReceb.cPais = 1600;
     m.receb.enderReceb.xPais = QStringLiteral("CHINA");
@@ -440,7 +443,7 @@ TEST(CTeEscrita, AjusteDeMunicipioPelaTabelaIBGE)
     int cod = 0;
     w.AjustarMunicipioUF(uf, mun, cod, 0, 4213609, QString(), QStringLiteral("SC"));
     EXPECT_EQ(cod, 4213609);
-    EXPECT_TRUE(mun.isEmpty());   // without normalisation nothing is looked up
+    EXPECT_TRUE(mun.isEmpty()); // without normalisation nothing is looked up
     w.Opcoes.NormatizarMunicipios = true;
     w.AjustarMunicipioUF(uf, mun, cod, 1058, 4128203, QString(), QStringLiteral("XX"));
     EXPECT_EQ(mun, QStringLiteral("União da Vitória"));
@@ -487,7 +490,7 @@ TEST(CTeEscrita, ComplementoEntregaComHorasEmQualquerLocale)
     e.comData.dProg = QDateTime(QDate(2026, 12, 21), QTime());
     e.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
     xml = escrever(m);
-    EXPECT_FALSE(xml.contains(u"<compl>"));   // an uninformed time leaves the whole delivery out
+    EXPECT_FALSE(xml.contains(u"<compl>")); // an uninformed time leaves the whole delivery out
     m.Compl.xObs = QStringLiteral("OBS");
     xml = escrever(m);
     EXPECT_TRUE(xml.contains(u"<compl><xObs>OBS</xObs></compl>"));
@@ -620,12 +623,13 @@ TEST(CTeEscrita, ModaisNasVersoesAntigas)
     r.veic.New().placa = QStringLiteral("AAA1234");
     r.moto.New().xNome = QStringLiteral("MOTORISTA");
     r.lacRodo.New().nLacre = QStringLiteral("L1");
-    for (int k = 0; k < 11; ++k) r.occ.New().nOcc = k + 1;
+    for (int k = 0; k < 11; ++k)
+        r.occ.New().nOcc = k + 1;
     QStringList alertas;
     QString xml = escrever(m, nullptr, &alertas);
     EXPECT_TRUE(xml.contains(u"<rodo><RNTRC/><dPrev/>")) << xml.mid(xml.indexOf(u"<rodo>"), 60).toStdString();
     EXPECT_TRUE(temAlerta(alertas, u"ID:#02/RNTRC(Registro Nacional de Transportadores Rodoviários de Carga) - Nenhum valor informado"));
-    EXPECT_FALSE(xml.contains(u"<veic>"));   // no full load: no vehicles, no drivers
+    EXPECT_FALSE(xml.contains(u"<veic>")); // no full load: no vehicles, no drivers
     EXPECT_FALSE(xml.contains(u"<moto>"));
     EXPECT_TRUE(xml.contains(u"<lacRodo><nLacre>L1</nLacre></lacRodo>"));
     EXPECT_EQ(contar(xml, u"<occ>"), 11);
@@ -683,7 +687,8 @@ TEST(CTeEscrita, ObservacoesPassagensEContagens)
         o.xCampo = QStringLiteral("CAMPO");
         o.xTexto = QStringLiteral("TEXTO %1").arg(k);
     }
-    for (int k = 0; k < 991; ++k) m.Compl.fluxo.pass.New().xPass = QStringLiteral("P");
+    for (int k = 0; k < 991; ++k)
+        m.Compl.fluxo.pass.New().xPass = QStringLiteral("P");
     QStringList alertas;
     const QString xml = escrever(m, nullptr, &alertas);
     EXPECT_EQ(contar(xml, u"<ObsCont xCampo=\"CAMPO\">"), 11);
@@ -701,7 +706,7 @@ TEST(CTeEscrita, TextosDeForaNuncaQuebramOXML)
     o.xCampo = QStringLiteral("Placa \"A\" & <B>");
     o.xTexto = QStringLiteral("ABC");
     auto& f = m.Compl.ObsFisco.New();
-    f.xCampo = QStringLiteral("R&D\x08\x01 \xFFFD");   // a control character no XML may carry
+    f.xCampo = QStringLiteral("R&D\x08\x01 \xFFFD"); // a control character no XML may carry
     f.xTexto = QStringLiteral("X");
     m.procCTe.nProt = QStringLiteral("143120000000001");
     m.procCTe.cStat = 100;
@@ -730,7 +735,7 @@ TEST(CTeEscrita, BaixadoresESubstitutoEResponsavelTecnico)
 {
     TCTe m;
     preencher(m, 57, 4);
-    m.autXML.New().CNPJCPF = QStringLiteral("78408960000182");   // the sender: dropped
+    m.autXML.New().CNPJCPF = QStringLiteral("78408960000182"); // the sender: dropped
     m.autXML.New().CNPJCPF = QStringLiteral("12345678909");
     TCTeW w(m);
     w.IdCSRT = 5;
@@ -794,32 +799,32 @@ TEST(CTeEscrita, AlertasPalavraPorPalavra)
          "ID:#098/CNPJ(CNPJ(MF)) - Conteúdo inválido"},
         {"chave substituída",
          [](TCTe& m) {
-             m.ide.tpCTe = TpcteTipoCTe::tcSubstituto;
-             m.infCTeNorm.infCteSub.chCte = QStringLiteral("43120178408960000182570010000000041000000045");
+        m.ide.tpCTe = TpcteTipoCTe::tcSubstituto;
+        m.infCTeNorm.infCteSub.chCte = QStringLiteral("43120178408960000182570010000000041000000045");
          },
          "ID:#395/chCte(Chave de acesso das NF-e referenciadas) - Conteúdo inválido"},
         {"chave de NF-e carregada", [](TCTe& m) { m.infCTeNorm.infDoc.infNFe.Items(0).chave = QStringLiteral("123"); },
          "ID:#298/chave(Chave de acesso das NF-e referenciadas) - Conteúdo inválido"},
         {"cinco veículos",
          [](TCTe& m) {
-             m.infCTe.versao = 2;
-             m.infCTeNorm.rodo.lota = TpcteLotacao::ltSim;
-             for (int k = 0; k < 5; ++k) m.infCTeNorm.rodo.veic.New().UF = QStringLiteral("SC");
+        m.infCTe.versao = 2;
+        m.infCTeNorm.rodo.lota = TpcteLotacao::ltSim;
+        for (int k = 0; k < 5; ++k)
+            m.infCTeNorm.rodo.veic.New().UF = QStringLiteral("SC");
          },
          "ID:#21/veic(Veiculos) - Número de ocorrências maior que o máximo permitido - Máximo 4"},
-        {"onze baixadores",
-         [](TCTe& m) {
-             for (int k = 0; k < 11; ++k) m.autXML.New().CNPJCPF = QStringLiteral("1234567890%1").arg(k);
-         },
-         "ID:#415/autXML(Autorizados para download do XML do DF-e) - Número de ocorrências maior que o máximo permitido - "
-         "Máximo 10"},
-        {"justificativa curta",
-         [](TCTe& m) {
-             m.ide.tpEmis = TpcnTipoEmissao::teFSDA;
-             m.ide.xJust = QStringLiteral("CURTA");
-         },
-         "ID:#058/xJust(Justificativa de entrada em contingencia) - Tamanho menor que o mínimo permitido"},
-    };
+      {"onze baixadores", [](TCTe& m) {
+           for (int k = 0; k < 11; ++k)
+               m.autXML.New().CNPJCPF = QStringLiteral("1234567890%1").arg(k);
+       },
+       "ID:#415/autXML(Autorizados para download do XML do DF-e) - Número de ocorrências maior que o máximo permitido - "
+       "Máximo 10"},
+      {"justificativa curta", [](TCTe& m) {
+           m.ide.tpEmis = TpcnTipoEmissao::teFSDA;
+           m.ide.xJust = QStringLiteral("CURTA");
+       },
+       "ID:#058/xJust(Justificativa de entrada em contingencia) - Tamanho menor que o mínimo permitido"},
+      };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         TCTe m;

@@ -153,7 +153,9 @@ QString resposta(const QString& tipo, int cStat, const QString& nProt)
                           "<xEvento>Registrado</xEvento><nSeqEvento>1</nSeqEvento>"
                           "<dhRegEvento>2026-12-12T10:41:00-03:00</dhRegEvento><nProt>%5</nProt></infEvento>"
                           "</retEventoCTe>")
-        .arg(kNs).arg(cStat).arg(kChave, tipo, nProt);
+        .arg(kNs)
+        .arg(cStat)
+        .arg(kChave, tipo, nProt);
 }
 
 } // namespace
@@ -217,7 +219,7 @@ TEST(CTeEventos, OitoTiposValidamNoPacoteOficialELeemDeVolta)
         TEventoCTe de_novo;
         de_novo.Versao = QStringLiteral("4.00");
         de_novo.Evento.New() = lidos.Evento[0];
-        if (c.tipo != TpcnTpEvento::teGTV) {   // the GTV items' cargo quantity is read as money
+        if (c.tipo != TpcnTpEvento::teGTV) { // the GTV items' cargo quantity is read as money
             de_novo.GerarXML();
             EXPECT_EQ(de_novo.Gerador.ArquivoFormatoXML.toStdString(), xml.toStdString());
         }
@@ -365,7 +367,8 @@ TEST(CTeEventos, VersoesLoteENomesDeArquivo)
 
     // A batch of three is refused whole: nothing is written that could pass for all three.
     TEventoCTe tres;
-    for (int i = 1; i <= 3; ++i) detalhar(novoEvento(tres, TpcnTpEvento::teCancelamento, i));
+    for (int i = 1; i <= 3; ++i)
+        detalhar(novoEvento(tres, TpcnTpEvento::teCancelamento, i));
     EXPECT_FALSE(tres.GerarXML());
     EXPECT_TRUE(tres.Gerador.ArquivoFormatoXML.isEmpty());
     EXPECT_TRUE(temAlerta(tres.Gerador.ListaDeAlertas, u"o lote tem 3"));

@@ -72,7 +72,7 @@ const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/cte");
 struct Caso {
     const char* nome;
     TpcnTpEvento tipo;
-    bool comFalhas;   // data that breaks the field rules, for the alerts
+    bool comFalhas; // data that breaks the field rules, for the alerts
 };
 
 // A complete event of the type; with falhas, values that break rules the writer checks.
@@ -194,9 +194,7 @@ QString secao(const Caso& c, const QString& versao, bool assinado, bool identado
     TInfEventoCollectionItem& item = lote.Evento.New();
     preencher(item.InfEvento, c);
     if (assinado) teste::AssinaturaFicticia(item.signature);
-    return QStringLiteral("=== %1 %2%3%4\n").arg(QString::fromLatin1(c.nome), versao,
-                                                  assinado ? QStringLiteral(" assinado") : QString(),
-                                                  identado ? QStringLiteral(" identado") : QString())
+    return QStringLiteral("=== %1 %2%3%4\n").arg(QString::fromLatin1(c.nome), versao, assinado ? QStringLiteral(" assinado") : QString(), identado ? QStringLiteral(" identado") : QString())
         + teste::DespejoDaMensagem<TEventoCTe, TRetEventoCTe>(
                lote, kNs, QStringLiteral("procEventoCTe"), resposta(item.InfEvento.TipoEvento(), item.InfEvento.chCTe),
                [](teste::Despejo& d, const TEventoCTe& l) { d("VersaoDF", l.VersaoDF); },
@@ -251,14 +249,11 @@ TEST(CTeEventosReferencia, RespostasELeiturasRuinsIguaisAReferencia)
         {"resposta-dois-itens", teste::RespostaDeDoisItens(um, QStringLiteral("retEventoCTe"))},
         {"resposta-generica", QString(um).replace(QStringLiteral("retEventoCTe"), QStringLiteral("retEvento"))},
         {"resposta-vazia", QStringLiteral("<retEventoCTe versao=\"4.00\"></retEventoCTe>")},
-        {"evento-generico", QStringLiteral("<evento versao=\"4.00\"><infEvento Id=\"ID110111") + kChave
-                                 + QStringLiteral("01\"><cOrgao>43</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF><chCTe>")
-                                 + kChave
-                                 + QStringLiteral("</chCTe><dhEvento>2026-12-12T10:40:00-02:00</dhEvento>"
-                                                  "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
-                                                  "<detEvento versaoEvento=\"4.00\"><evCancCTe><descEvento>Cancelamento"
-                                                  "</descEvento><nProt>143120000000001</nProt><xJust>Justificativa longa"
-                                                  "</xJust></evCancCTe></detEvento></infEvento></evento>")},
+        {"evento-generico", QStringLiteral("<evento versao=\"4.00\"><infEvento Id=\"ID110111") + kChave + QStringLiteral("01\"><cOrgao>43</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF><chCTe>") + kChave + QStringLiteral("</chCTe><dhEvento>2026-12-12T10:40:00-02:00</dhEvento>"
+                                                                                                                                                                                                                            "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                                                                                                                                                                                                                            "<detEvento versaoEvento=\"4.00\"><evCancCTe><descEvento>Cancelamento"
+                                                                                                                                                                                                                            "</descEvento><nProt>143120000000001</nProt><xJust>Justificativa longa"
+                                                                                                                                                                                                                            "</xJust></evCancCTe></detEvento></infEvento></evento>")},
         {"outro", QStringLiteral("<outro/>")},
         {"doctype", QStringLiteral("<!DOCTYPE x [<!ENTITY e \"1\">]>") + um},
         {"vazio", QString()},

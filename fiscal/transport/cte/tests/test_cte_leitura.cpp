@@ -101,7 +101,7 @@ TEST(CTeLeitura, ModelosEVersoesDosTestesDaEscritaVoltamIguais)
             preencher(m, modelo, versao);
             assinaturaDeTeste(m);
             m.signature.URI = QStringLiteral("#") + m.infCTe.Id;
-            const QString xml = escrever(m);   // reads it back and writes it again
+            const QString xml = escrever(m); // reads it back and writes it again
             TCTe lido;
             ler(lido, xml);
             EXPECT_EQ(lido.ide.modelo, modelo);
@@ -167,7 +167,7 @@ TEST(CTeLeitura, EntradaRuimDaMensagemClara)
     struct Caso {
         const char* nome;
         QString xml;
-        const char* mensagem;   // a part of the message
+        const char* mensagem; // a part of the message
     } casos[] = {
         {"sem Id", QStringLiteral("<CTe><infCte versao=\"4.00\"><ide/></infCte></CTe>"), "Não encontrei o atributo: Id"},
         {"Id vazio", QStringLiteral("<CTe><infCte Id=\"\" versao=\"4.00\"/></CTe>"), "Não encontrei o atributo: Id"},
@@ -238,7 +238,7 @@ TEST(CTeLeitura, CampoDasObservacoesEOAtributoDoProprioGrupo)
     ASSERT_EQ(o.Count(), 3);
     EXPECT_EQ(o[0].xCampo, u"Placa & cor");
     EXPECT_EQ(o[1].xCampo, u"Segundo");
-    EXPECT_EQ(o[2].xCampo, u"");   // never another group's
+    EXPECT_EQ(o[2].xCampo, u""); // never another group's
     EXPECT_EQ(o[2].xTexto, u"C");
     ASSERT_EQ(m.Compl.ObsFisco.Count(), 1);
     EXPECT_EQ(m.Compl.ObsFisco[0].xCampo, u"Fisco");
@@ -277,7 +277,7 @@ TEST(CTeLeitura, SituacoesDeICMSPeloGrupoEPeloCST)
         TpcnCSTIcms esperado;
     } casos[] = {
         {"<ICMS00><CST>00</CST><vBC>10.00</vBC></ICMS00>", TpcnCSTIcms::cst00},
-        {"<ICMS00><CST>20</CST><vBC>10.00</vBC></ICMS00>", TpcnCSTIcms::cst00},   // not read at all
+        {"<ICMS00><CST>20</CST><vBC>10.00</vBC></ICMS00>", TpcnCSTIcms::cst00}, // not read at all
         {"<ICMS45><CST>41</CST></ICMS45>", TpcnCSTIcms::cst41},
         {"<ICMS45><CST>50</CST></ICMS45>", TpcnCSTIcms::cst00},
         {"<ICMS90><CST>90</CST><vCred>1.00</vCred></ICMS90>", TpcnCSTIcms::cst90},
@@ -295,7 +295,7 @@ TEST(CTeLeitura, SituacoesDeICMSPeloGrupoEPeloCST)
     EXPECT_EQ(m.imp.ICMS.ICMS00.vBC, Currency());
     ler(m, doc(QStringLiteral("<imp><ICMS><ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN></ICMS></imp>"), QStringLiteral("2.00")));
     EXPECT_EQ(m.imp.ICMS.ICMSSN.indSN, 1);
-    EXPECT_EQ(m.imp.ICMS.ICMSSN.CST, TpcnCSTIcms::cst00);   // the CST came with layout 3.00
+    EXPECT_EQ(m.imp.ICMS.ICMSSN.CST, TpcnCSTIcms::cst00); // the CST came with layout 3.00
 }
 
 TEST(CTeLeitura, EntregaTomadoresEVeiculoDoFretamento)
@@ -394,9 +394,9 @@ TEST(CTeLeitura, ComponenteDeValorZeroLidoEEscritoNoSeuLugar)
     QStringList componentes;
     for (const QString& linha : escrito)
         if (linha.contains(u"/vPrest/Comp/")) componentes << linha.mid(linha.indexOf(u"/Comp/") + 6);
-    const QStringList esperado{QStringLiteral("xNome=FRETE"), QStringLiteral("vComp=1500.00"),
-                               QStringLiteral("xNome=AFRMM"), QStringLiteral("vComp=0.00"),
-                               QStringLiteral("xNome=PEDAGIO"), QStringLiteral("vComp=0.00")};
+    const QStringList esperado {QStringLiteral("xNome=FRETE"), QStringLiteral("vComp=1500.00"),
+                                QStringLiteral("xNome=AFRMM"), QStringLiteral("vComp=0.00"),
+                                QStringLiteral("xNome=PEDAGIO"), QStringLiteral("vComp=0.00")};
     EXPECT_EQ(componentes, esperado);
 
     // A line of a form without a name is still no component.

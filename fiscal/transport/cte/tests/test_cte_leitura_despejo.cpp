@@ -20,7 +20,9 @@
 namespace quorel {
 static void despejar(teste::Despejo& d, const TSignature& v)
 {
-    d("URI", v.URI); d("DigestValue", v.DigestValue); d("SignatureValue", v.SignatureValue);
+    d("URI", v.URI);
+    d("DigestValue", v.DigestValue);
+    d("SignatureValue", v.SignatureValue);
     d("X509Certificate", v.X509Certificate);
 }
 } // namespace quorel
@@ -588,56 +590,55 @@ TEST(CTeLeituraDespejo, CadaDocumentoLeOsMesmosValores)
         std::function<QStringList()> documentos;
     };
     const Caso casos[] = {
-        {"fixture", [] { return QStringList{lerArquivo(compartilhado() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml"))}; }},
-        {"referencia-rodoviario-v200", [&] { return QStringList{lerArquivo(referencia + QStringLiteral("cte-rodoviario-v200.xml"))}; }},
-        {"referencia-aereo-substituto-v300", [&] { return QStringList{lerArquivo(referencia + QStringLiteral("cte-aereo-substituto-v300.xml"))}; }},
-        {"referencia-cteos-v300", [&] { return QStringList{lerArquivo(referencia + QStringLiteral("cteos-rodoviario-v300.xml"))}; }},
-        {"referencia-gtve-v300", [&] { return QStringList{lerArquivo(referencia + QStringLiteral("gtve-v300.xml"))}; }},
-        {"referencia-lote-v400", [&] { return QStringList{lerArquivo(referencia + QStringLiteral("enviCTe-v400.xml"))}; }},
-        {"referencia-inutilizacao", [&] { return QStringList{lerArquivo(referencia + QStringLiteral("inutCTe-v300.xml"))}; }},
-        {"semente-documento", [&] { return QStringList{lerArquivo(sementes + QStringLiteral("documento.xml"))}; }},
-        {"semente-evento", [&] { return QStringList{lerArquivo(sementes + QStringLiteral("evento.xml"))}; }},
-        {"todos-v104", [] { return QStringList{todos("1.04")}; }},
-        {"todos-v200", [] { return QStringList{todos("2.00")}; }},
-        {"todos-v300", [] { return QStringList{todos("3.00")}; }},
-        {"todos-v400", [] { return QStringList{todos("4.00")}; }},
+        {"fixture", [] { return QStringList {lerArquivo(compartilhado() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml"))}; }},
+        {"referencia-rodoviario-v200", [&] { return QStringList {lerArquivo(referencia + QStringLiteral("cte-rodoviario-v200.xml"))}; }},
+        {"referencia-aereo-substituto-v300", [&] { return QStringList {lerArquivo(referencia + QStringLiteral("cte-aereo-substituto-v300.xml"))}; }},
+        {"referencia-cteos-v300", [&] { return QStringList {lerArquivo(referencia + QStringLiteral("cteos-rodoviario-v300.xml"))}; }},
+        {"referencia-gtve-v300", [&] { return QStringList {lerArquivo(referencia + QStringLiteral("gtve-v300.xml"))}; }},
+        {"referencia-lote-v400", [&] { return QStringList {lerArquivo(referencia + QStringLiteral("enviCTe-v400.xml"))}; }},
+        {"referencia-inutilizacao", [&] { return QStringList {lerArquivo(referencia + QStringLiteral("inutCTe-v300.xml"))}; }},
+        {"semente-documento", [&] { return QStringList {lerArquivo(sementes + QStringLiteral("documento.xml"))}; }},
+        {"semente-evento", [&] { return QStringList {lerArquivo(sementes + QStringLiteral("evento.xml"))}; }},
+        {"todos-v104", [] { return QStringList {todos("1.04")}; }},
+        {"todos-v200", [] { return QStringList {todos("2.00")}; }},
+        {"todos-v300", [] { return QStringList {todos("3.00")}; }},
+        {"todos-v400", [] { return QStringList {todos("4.00")}; }},
         {"todos-e-depois-a-fixture", [] {
-             return QStringList{todos(), lerArquivo(compartilhado() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml"))};
+             return QStringList {todos(), lerArquivo(compartilhado() + QStringLiteral("/fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml"))};
          }},
         {"entrega-sem-data-sem-hora", [] {
-             return QStringList{todosCom("<noPeriodo><tpPer>4</tpPer><dIni>2026-01-08</dIni><dFim>2026-01-09</dFim></noPeriodo>"
-                                         "<noInter><tpHor>4</tpHor><hIni>08:00:00</hIni><hFim>12:30:00</hFim></noInter>",
-                                         "<semData><tpPer>0</tpPer></semData><semHora><tpHor>0</tpHor></semHora>")};
+             return QStringList {todosCom("<noPeriodo><tpPer>4</tpPer><dIni>2026-01-08</dIni><dFim>2026-01-09</dFim></noPeriodo>"
+                                          "<noInter><tpHor>4</tpHor><hIni>08:00:00</hIni><hFim>12:30:00</hFim></noInter>",
+                                          "<semData><tpPer>0</tpPer></semData><semHora><tpHor>0</tpHor></semHora>")};
          }},
         {"entrega-com-data-com-hora", [] {
-             return QStringList{todosCom("<noPeriodo><tpPer>4</tpPer><dIni>2026-01-08</dIni><dFim>2026-01-09</dFim></noPeriodo>"
-                                         "<noInter><tpHor>4</tpHor><hIni>08:00:00</hIni><hFim>12:30:00</hFim></noInter>",
-                                         "<comData><tpPer>2</tpPer><dProg>2026-01-20</dProg></comData>"
-                                         "<comHora><tpHor>1</tpHor><hProg>09:15:00</hProg></comHora>")};
+             return QStringList {todosCom("<noPeriodo><tpPer>4</tpPer><dIni>2026-01-08</dIni><dFim>2026-01-09</dFim></noPeriodo>"
+                                          "<noInter><tpHor>4</tpHor><hIni>08:00:00</hIni><hFim>12:30:00</hFim></noInter>",
+                                          "<comData><tpPer>2</tpPer><dProg>2026-01-20</dProg></comData>"
+                                          "<comHora><tpHor>1</tpHor><hProg>09:15:00</hProg></comHora>")};
          }},
         {"tomador-por-papel-e-terceiro", [] {
              QString t = todosCom("<toma4><toma>4</toma>", "<toma3><toma>1</toma></toma3><tomaTerceiro><toma>4</toma>");
-             return QStringList{t.replace(QStringLiteral("<email>toma4@exemplo.com.br</email></toma4>"),
-                                          QStringLiteral("<email>toma4@exemplo.com.br</email></tomaTerceiro>"))};
+             return QStringList {t.replace(QStringLiteral("<email>toma4@exemplo.com.br</email></toma4>"),
+                                           QStringLiteral("<email>toma4@exemplo.com.br</email></tomaTerceiro>"))};
          }},
-        {"tomador-03", [] { return QStringList{corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>57</mod><toma03><toma>3</toma></toma03></ide>", "2.00")}; }},
-        {"tomador-da-cteos", [] { return QStringList{corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>67</mod><toma><toma>2</toma></toma></ide>")}; }},
-        {"icms-so-45-cst-51", [] { return QStringList{corpo("<imp><ICMS><ICMS45><CST>51</CST></ICMS45></ICMS></imp>")}; }},
-        {"icms-cst-fora-do-grupo", [] { return QStringList{corpo("<imp><ICMS><ICMS00><CST>20</CST><vBC>1.00</vBC></ICMS00></ICMS></imp>")}; }},
-        {"icms-sem-situacao", [] { return QStringList{corpo("<imp><ICMS></ICMS><vTotTrib>1.00</vTotTrib></imp>")}; }},
-        {"icms-sn-v200", [] { return QStringList{corpo("<imp><ICMS><ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN></ICMS></imp>", "2.00")}; }},
-        {"erro-cunid", [] { return QStringList{corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>57</mod></ide><infCTeNorm><infCarga><vCarga>1.00</vCarga><infQ><cUnid>07</cUnid></infQ></infCarga></infCTeNorm>")}; }},
-        {"erro-cct", [] { return QStringList{corpo("<ide><cUF>43</cUF><cCT>X1</cCT></ide>")}; }},
-        {"erro-hora-vazia", [] { return QStringList{corpo("<compl><xObs>o</xObs><Entrega><comHora><tpHor>1</tpHor><hProg></hProg></comHora></Entrega></compl>")}; }},
-        {"erro-data", [] { return QStringList{corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>57</mod><dhEmi>2026-02-30T10:00:00-03:00</dhEmi></ide>")}; }},
-        {"erro-doctype", [] { return QStringList{QStringLiteral("<!DOCTYPE CTe [<!ENTITY x \"y\">]>") + corpo("")}; }},
-        {"erro-sem-versao", [] { return QStringList{QStringLiteral("<CTe><infCte Id=\"CTe1\"/></CTe>")}; }},
-        {"erro-sem-id", [] { return QStringList{QStringLiteral("<CTe><infCte versao=\"4.00\"><ide/></infCte></CTe>")}; }},
+        {"tomador-03", [] { return QStringList {corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>57</mod><toma03><toma>3</toma></toma03></ide>", "2.00")}; }},
+        {"tomador-da-cteos", [] { return QStringList {corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>67</mod><toma><toma>2</toma></toma></ide>")}; }},
+        {"icms-so-45-cst-51", [] { return QStringList {corpo("<imp><ICMS><ICMS45><CST>51</CST></ICMS45></ICMS></imp>")}; }},
+        {"icms-cst-fora-do-grupo", [] { return QStringList {corpo("<imp><ICMS><ICMS00><CST>20</CST><vBC>1.00</vBC></ICMS00></ICMS></imp>")}; }},
+        {"icms-sem-situacao", [] { return QStringList {corpo("<imp><ICMS></ICMS><vTotTrib>1.00</vTotTrib></imp>")}; }},
+        {"icms-sn-v200", [] { return QStringList {corpo("<imp><ICMS><ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN></ICMS></imp>", "2.00")}; }},
+        {"erro-cunid", [] { return QStringList {corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>57</mod></ide><infCTeNorm><infCarga><vCarga>1.00</vCarga><infQ><cUnid>07</cUnid></infQ></infCarga></infCTeNorm>")}; }},
+        {"erro-cct", [] { return QStringList {corpo("<ide><cUF>43</cUF><cCT>X1</cCT></ide>")}; }},
+        {"erro-hora-vazia", [] { return QStringList {corpo("<compl><xObs>o</xObs><Entrega><comHora><tpHor>1</tpHor><hProg></hProg></comHora></Entrega></compl>")}; }},
+        {"erro-data", [] { return QStringList {corpo("<ide><cCT>1</cCT><CFOP>5353</CFOP><mod>57</mod><dhEmi>2026-02-30T10:00:00-03:00</dhEmi></ide>")}; }},
+        {"erro-doctype", [] { return QStringList {QStringLiteral("<!DOCTYPE CTe [<!ENTITY x \"y\">]>") + corpo("")}; }},
+        {"erro-sem-versao", [] { return QStringList {QStringLiteral("<CTe><infCte Id=\"CTe1\"/></CTe>")}; }},
+        {"erro-sem-id", [] { return QStringList {QStringLiteral("<CTe><infCte versao=\"4.00\"><ide/></infCte></CTe>")}; }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString diferenca =
-            teste::compararComReferencia(pasta(), QString::fromLatin1(c.nome) + QStringLiteral(".txt"), despejoDe(c.documentos()));
+        const QString diferenca = teste::compararComReferencia(pasta(), QString::fromLatin1(c.nome) + QStringLiteral(".txt"), despejoDe(c.documentos()));
         EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
     }
     for (int modelo : {57, 67, 64})

@@ -86,9 +86,7 @@ TEST(CTeMensagens, ConsultaValidaEChaveRuimDaAlerta)
 
 TEST(CTeMensagens, RespostaDaConsultaComProtocoloCancelamentoEEventos)
 {
-    const QString texto = consulta(100, kProtocolo + procEvento(QStringLiteral("110110"), 1, QStringLiteral("143120000000011"))
-                                             + procEvento(QStringLiteral("110110"), 2, QStringLiteral("143120000000012"))
-                                             + procEvento(QStringLiteral("110111"), 1, QStringLiteral("143120000000013")));
+    const QString texto = consulta(100, kProtocolo + procEvento(QStringLiteral("110110"), 1, QStringLiteral("143120000000011")) + procEvento(QStringLiteral("110110"), 2, QStringLiteral("143120000000012")) + procEvento(QStringLiteral("110111"), 1, QStringLiteral("143120000000013")));
     // The events inside are the authority's; the answer's own frame is judged by its schema.
     QString soMoldura = texto;
     soMoldura.replace(QRegularExpression(QStringLiteral("<procEventoCTe.*</procEventoCTe>")), QString());
@@ -126,10 +124,9 @@ TEST(CTeMensagens, RespostaDaConsultaComProtocoloCancelamentoEEventos)
 
     // The older cancellation: protocol and cancellation, the key of the cancellation last.
     TRetConsSitCTe canc;
-    canc.Leitor.Arquivo = consulta(101, kProtocolo + QStringLiteral(
-        "<retCancCTe versao=\"3.00\"><infCanc Id=\"ID143\"><tpAmb>2</tpAmb><verAplic>RS</verAplic><cStat>101</cStat>"
-        "<xMotivo>Cancelamento homologado</xMotivo><cUF>43</cUF><chCTe>43999999999999999999999999999999999999999999</chCTe>"
-        "<dhRecbto>2026-12-13T08:00:00</dhRecbto><nProt>143120000000099</nProt></infCanc></retCancCTe>"));
+    canc.Leitor.Arquivo = consulta(101, kProtocolo + QStringLiteral("<retCancCTe versao=\"3.00\"><infCanc Id=\"ID143\"><tpAmb>2</tpAmb><verAplic>RS</verAplic><cStat>101</cStat>"
+                                                                    "<xMotivo>Cancelamento homologado</xMotivo><cUF>43</cUF><chCTe>43999999999999999999999999999999999999999999</chCTe>"
+                                                                    "<dhRecbto>2026-12-13T08:00:00</dhRecbto><nProt>143120000000099</nProt></infCanc></retCancCTe>"));
     ASSERT_TRUE(canc.LerXml());
     EXPECT_EQ(canc.protCTe.cStat, 100);
     EXPECT_EQ(canc.retCancCTe.cStat, 101);

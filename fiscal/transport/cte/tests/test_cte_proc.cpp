@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 using namespace quorel;
 using namespace quorel::cte;
 using namespace cte_teste;
@@ -42,7 +41,12 @@ void gravar(const QString& caminho, const QString& texto)
 
 TEST(CTeProc, EnvelopePorModeloEmTornoDoDocumento)
 {
-    const struct { int modelo; const char* envelope; const char* raiz; const char* esquema; } casos[] = {
+    const struct {
+        int modelo;
+        const char* envelope;
+        const char* raiz;
+        const char* esquema;
+    } casos[] = {
         {57, "cteProc", "CTe", "procCTe_v4.00.xsd"},
         {67, "cteOSProc", "CTeOS", "procCTeOS_v4.00.xsd"},
         {64, "GTVeProc", "GTVe", "procGTVe_v4.00.xsd"}};
@@ -58,7 +62,7 @@ TEST(CTeProc, EnvelopePorModeloEmTornoDoDocumento)
         EXPECT_TRUE(x.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><") + env
                                  + QStringLiteral(" versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><")
                                  + QString::fromLatin1(c.raiz) + QStringLiteral(" xmlns=")));
-        EXPECT_EQ(x.count(u"<?xml"), 1);   // the document's own declaration stays out
+        EXPECT_EQ(x.count(u"<?xml"), 1); // the document's own declaration stays out
         EXPECT_TRUE(x.endsWith(kProt + QStringLiteral("</") + env + u'>'));
         EXPECT_EQ(p.chCTe.size(), 44);
         EXPECT_EQ(validar(x, QString::fromLatin1(c.esquema)), QString());
@@ -100,14 +104,13 @@ TEST(CTeProc, ModoArquivoComRespostaDeConsultaERecibo)
     const QString doc = dir.filePath(QStringLiteral("cte.xml"));
     gravar(doc, documentoAssinado(57));
     const QString consulta = dir.filePath(QStringLiteral("sit.xml"));
-    gravar(consulta, QStringLiteral(
-        "<retConsSitCTe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>"
-        "<protCTe versao=\"4.00\"><infProt Id=\"CTe143\"><tpAmb>2</tpAmb><verAplic>RS1</verAplic><chCTe>K</chCTe>"
-        "<dhRecbto>2026-12-12T10:31:00-03:00</dhRecbto><nProt>143</nProt><digVal>D</digVal><cStat>100</cStat>"
-        "<xMotivo>Autorizado</xMotivo></infProt></protCTe>"
-        "<infCanc Id=\"ID999\"><tpAmb>2</tpAmb><verAplic>RS2</verAplic><chCTe>K</chCTe><dhRecbto>2026-12-13T08:00:00-03:00</dhRecbto>"
-        "<nProt>999</nProt><digVal>D</digVal><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo></infCanc>"
-        "</retConsSitCTe>"));
+    gravar(consulta, QStringLiteral("<retConsSitCTe versao=\"4.00\"><tpAmb>2</tpAmb><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo>"
+                                    "<protCTe versao=\"4.00\"><infProt Id=\"CTe143\"><tpAmb>2</tpAmb><verAplic>RS1</verAplic><chCTe>K</chCTe>"
+                                    "<dhRecbto>2026-12-12T10:31:00-03:00</dhRecbto><nProt>143</nProt><digVal>D</digVal><cStat>100</cStat>"
+                                    "<xMotivo>Autorizado</xMotivo></infProt></protCTe>"
+                                    "<infCanc Id=\"ID999\"><tpAmb>2</tpAmb><verAplic>RS2</verAplic><chCTe>K</chCTe><dhRecbto>2026-12-13T08:00:00-03:00</dhRecbto>"
+                                    "<nProt>999</nProt><digVal>D</digVal><cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo></infCanc>"
+                                    "</retConsSitCTe>"));
     TProcCTe p;
     p.PathCTe = doc;
     p.PathRetConsSitCTe = consulta;
@@ -125,7 +128,7 @@ TEST(CTeProc, ModoArquivoComRespostaDeConsultaERecibo)
                                   "<protCTe><infProt><chCTe>1</chCTe><nProt>1</nProt></infProt></protCTe>"
                                   "<protCTe><infProt><chCTe>2</chCTe><nProt>2</nProt></infProt></protCTe>"
                                   "<protCTe><infProt><chCTe>")
-                       + chave + QStringLiteral("</chCTe><nProt>777</nProt></infProt></protCTe></retConsReciCTe>"));
+               + chave + QStringLiteral("</chCTe><nProt>777</nProt></infProt></protCTe></retConsReciCTe>"));
     TProcCTe r;
     r.PathCTe = doc;
     r.PathRetConsReciCTe = recibo;
@@ -342,7 +345,10 @@ TEST(CTeEscrita, DocumentosDasVersoesAntigasIguaisAosDeReferencia)
     const TTimeZoneConf anterior = TimeZoneConf();
     TimeZoneConf().setModoDeteccao(tzManual);
     TimeZoneConf().setTimeZoneStr(QStringLiteral("-03:00"));
-    const struct { const char* arquivo; void (*preencher)(TCTe&); } casos[] = {
+    const struct {
+        const char* arquivo;
+        void (*preencher)(TCTe&);
+    } casos[] = {
         {"cte-rodoviario-v200.xml", documentoRodoviarioV2},
         {"cte-aereo-substituto-v300.xml", documentoAereoSubstitutoV3},
         {"cteos-rodoviario-v300.xml", documentoOSV3},

@@ -139,7 +139,11 @@ namespace {
 // Points the home folder (where the program lives) at a temporary folder for one test.
 class HomeTemporario {
 public:
-    HomeTemporario() : FAntes(Home::pasta()) { Home::definir(FDir.path()); }
+    HomeTemporario()
+        : FAntes(Home::pasta())
+    {
+        Home::definir(FDir.path());
+    }
     ~HomeTemporario() { Home::definir(FAntes); }
     QString arquivo(const QString& nome, const QByteArray& conteudo)
     {

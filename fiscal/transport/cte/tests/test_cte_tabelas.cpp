@@ -8,7 +8,6 @@
 
 #include <QLocale>
 
-
 using namespace quorel;
 using namespace quorel::cte;
 
@@ -129,7 +128,7 @@ TEST(CTeTabelas, ServicosEsquemasVersoesEEventos)
     EXPECT_TRUE(ok);
     EXPECT_EQ(StrToTpEventoDFe(ok, QStringLiteral("310611"), QStringLiteral("CTE")), TpcnTpEvento::teMDFeCancelado2);
     EXPECT_TRUE(ok);
-    RegistrarEventosCTe();   // a second registration changes nothing
+    RegistrarEventosCTe(); // a second registration changes nothing
     EXPECT_EQ(StrToTpEventoDFe(ok, QStringLiteral("110111"), QStringLiteral("CTe")), TpcnTpEvento::teCancelamento);
 }
 
@@ -160,7 +159,10 @@ TEST(CTeModelo, VersaoComPontoEmQualquerLocale)
     const QLocale anterior;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     TInfCTe i;
-    const struct { double versao; const char* texto; } casos[] = {
+    const struct {
+        double versao;
+        const char* texto;
+    } casos[] = {
         {3, "versao=\"3.00\""}, {3.5, "versao=\"3.50\""}, {4, "versao=\"4.00\""}, {-1, "versao=\"2.00\""}, {0, "versao=\"2.00\""}};
     for (const auto& c : casos) {
         i.versao = c.versao;
@@ -195,7 +197,8 @@ TEST(CTeModelo, ListasDonasEmTodaProfundidade)
     EXPECT_EQ(cont.Lacre.Count() + cont.infDoc.infNF.Count() + cont.infDoc.infNFe.Count(), 0);
     EXPECT_TRUE(m.infCTeNorm.rodo.veic.New().Prop.xNome.isEmpty());
     // A reference taken from New stays valid while the list grows.
-    for (int k = 0; k < 100; ++k) nfs.New();
+    for (int k = 0; k < 100; ++k)
+        nfs.New();
     EXPECT_EQ(a.nDoc, u"1");
     nfs.Clear();
     EXPECT_EQ(nfs.Count(), 0);

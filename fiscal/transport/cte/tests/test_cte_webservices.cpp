@@ -53,7 +53,7 @@ QString xmllint(const QString& arquivo, const QString& esquema)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(u"xmllint"_s, { u"--noout"_s, u"--nonet"_s, u"--schema"_s, esquemas() + u'/' + esquema, arquivo });
+    p.start(u"xmllint"_s, {u"--noout"_s, u"--nonet"_s, u"--schema"_s, esquemas() + u'/' + esquema, arquivo});
     p.waitForFinished(60000);
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
 }
@@ -62,7 +62,7 @@ QString xmlsec(const QString& arquivo, const QString& idElemento)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(u"xmlsec1"_s, { u"--verify"_s, u"--insecure"_s, u"--id-attr:Id"_s, idElemento, arquivo });
+    p.start(u"xmlsec1"_s, {u"--verify"_s, u"--insecure"_s, u"--id-attr:Id"_s, idElemento, arquivo});
     p.waitForFinished(60000);
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
 }
@@ -97,7 +97,8 @@ struct Ambiente {
         ws.Params.clear();
         ws.LerParams();
         static const QRegularExpression host(u"=https://[^/\\s]+/"_s);
-        for (QString& linha : ws.Params) linha.replace(host, u"="_s + sim.base() + u'/');
+        for (QString& linha : ws.Params)
+            linha.replace(host, u"="_s + sim.base() + u'/');
         cte.LerParamsIni(false);
     }
 
@@ -117,8 +118,9 @@ struct Ambiente {
     QStringList arquivos(const QString& sub, const QString& filtro = u"*"_s) const
     {
         QStringList r;
-        QDirIterator it(pasta.filePath(sub), { filtro }, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) r << it.next();
+        QDirIterator it(pasta.filePath(sub), {filtro}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            r << it.next();
         r.sort();
         return r;
     }
@@ -128,7 +130,7 @@ struct Ambiente {
     TVORaCTe cte;
 };
 
-#define EXIGIR_JUIZES()                                                                                                \
+#define EXIGIR_JUIZES() \
     if (!juizesPresentes()) GTEST_SKIP() << "xmlsec1 e xmllint são os juízes destes testes"
 
 } // namespace
@@ -147,10 +149,10 @@ TEST(CTeWebServices, EnvioSincronoAutorizaGravaOProcessadoEOJuizAceita)
 
     EXPECT_TRUE(a.sim.errosDeValidacao().isEmpty()) << a.sim.errosDeValidacao().join(u'\n').toStdString();
     ASSERT_EQ(a.sim.contar(u"CteRecepcaoSinc"_s), 1);
-    EXPECT_EQ(a.sim.contar(u"CteRetRecepcao"_s), 0);   // answered at once: no receipt query
+    EXPECT_EQ(a.sim.contar(u"CteRetRecepcao"_s), 0); // answered at once: no receipt query
     const SimuladorCTe::Troca t = a.sim.trocas().at(0);
     EXPECT_TRUE(t.dados.contains(u"Prestação de serviço de transporte à São João"_s));
-    EXPECT_FALSE(t.envelope.contains(u"Header>"_s));   // no SOAP header for the synchronous CT-e
+    EXPECT_FALSE(t.envelope.contains(u"Header>"_s)); // no SOAP header for the synchronous CT-e
     EXPECT_TRUE(t.soapAction.endsWith(u"/wsdl/CteRecepcaoSinc/cteRecepcaoSinc"_s)) << t.soapAction.toStdString();
     EXPECT_TRUE(t.envelope.contains(u"<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CteRecepcaoSinc\">"_s));
 
@@ -205,15 +207,15 @@ TEST(CTeWebServices, FalhasDaTrocaSaoTipadas)
         bool podeTerSidoRecebido;
     };
     const Caso casos[] = {
-        { SimuladorCTe::Falha::Atraso, TTipoFalhaDFe::TempoEsgotado, true },
+        {SimuladorCTe::Falha::Atraso, TTipoFalhaDFe::TempoEsgotado, true},
         // Closed after reading the request: the service may have processed it.
-        { SimuladorCTe::Falha::SemResposta, TTipoFalhaDFe::ConexaoInterrompida, true },
-        { SimuladorCTe::Falha::ErroHttp, TTipoFalhaDFe::ErroHttp, false },
-        { SimuladorCTe::Falha::SoapFault, TTipoFalhaDFe::SoapFault, false },
-        { SimuladorCTe::Falha::ConsumoIndevido, TTipoFalhaDFe::ConsumoIndevido, false },
-        { SimuladorCTe::Falha::NaoXml, TTipoFalhaDFe::RespostaInvalida, true },
-        { SimuladorCTe::Falha::Doctype, TTipoFalhaDFe::RespostaInvalida, true },
-        { SimuladorCTe::Falha::OutroServico, TTipoFalhaDFe::RespostaInvalida, true },
+        {SimuladorCTe::Falha::SemResposta, TTipoFalhaDFe::ConexaoInterrompida, true},
+        {SimuladorCTe::Falha::ErroHttp, TTipoFalhaDFe::ErroHttp, false},
+        {SimuladorCTe::Falha::SoapFault, TTipoFalhaDFe::SoapFault, false},
+        {SimuladorCTe::Falha::ConsumoIndevido, TTipoFalhaDFe::ConsumoIndevido, false},
+        {SimuladorCTe::Falha::NaoXml, TTipoFalhaDFe::RespostaInvalida, true},
+        {SimuladorCTe::Falha::Doctype, TTipoFalhaDFe::RespostaInvalida, true},
+        {SimuladorCTe::Falha::OutroServico, TTipoFalhaDFe::RespostaInvalida, true},
     };
     Ambiente a;
     a.cte.Configuracoes().WebServices().setTimeOut(1500);
@@ -248,7 +250,8 @@ TEST(CTeWebServices, AbandonarDeOutraLinhaEncerraATroca)
     a.sim.injetar(SimuladorCTe::Falha::Atraso, u"CteRecepcaoSinc"_s, 1, 15000);
     std::thread abandono([&a] {
         // Waits for the request to reach the stand-in, then gives up on it.
-        while (a.sim.servidor().requisicoes().isEmpty()) std::this_thread::yield();
+        while (a.sim.servidor().requisicoes().isEmpty())
+            std::this_thread::yield();
         a.cte.Abandonar();
     });
     try {
@@ -259,7 +262,7 @@ TEST(CTeWebServices, AbandonarDeOutraLinhaEncerraATroca)
         EXPECT_FALSE(f.PermiteContingencia());
     }
     abandono.join();
-    EXPECT_FALSE(a.cte.Abandonado());   // the next operation starts clean
+    EXPECT_FALSE(a.cte.Abandonado()); // the next operation starts clean
 }
 
 // ---- Bad input: the messages, and nothing sent ------------------------------------------------------
@@ -273,78 +276,37 @@ TEST(CTeWebServices, EntradasRecusadasAntesDeEnviar)
         QString mensagem;
     };
     const Caso casos[] = {
-        { "nenhum documento", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Enviar(1, false, false); },
-          u"ERRO: Nenhum CT-e adicionado ao Lote"_s },
-        { "51 no lote",
-          [](Ambiente& a) {
-              for (int i = 0; i < 51; ++i) a.documento(100 + i);
-          },
-          [](Ambiente& a) { a.cte.Enviar(1, false, false); },
-          u"ERRO: Conjunto de CT-e transmitidos (máximo de 50 CT-e) excedido. Quantidade atual: 51"_s },
-        { "2 síncronos",
-          [](Ambiente& a) {
-              a.documento(1);
-              a.documento(2);
-          },
-          [](Ambiente& a) { a.cte.Enviar(1, false, true); },
-          u"ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: 2"_s },
-        { "ambiente diferente",
-          [](Ambiente& a) { a.documento(3).CTe().ide.tpAmb = TpcnTipoAmbiente::taProducao; },
-          [](Ambiente& a) {
+        {"nenhum documento", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Enviar(1, false, false); },
+         u"ERRO: Nenhum CT-e adicionado ao Lote"_s},
+        {"51 no lote",
+         [](Ambiente& a) {
+        for (int i = 0; i < 51; ++i)
+            a.documento(100 + i);
+         },
+         [](Ambiente& a) { a.cte.Enviar(1, false, false); },
+         u"ERRO: Conjunto de CT-e transmitidos (máximo de 50 CT-e) excedido. Quantidade atual: 51"_s},
+        {"2 síncronos",
+         [](Ambiente& a) {
+        a.documento(1);
+        a.documento(2);
+         },
+         [](Ambiente& a) { a.cte.Enviar(1, false, true); },
+         u"ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: 2"_s},
+               {"ambiente diferente", [](Ambiente& a) { a.documento(3).CTe().ide.tpAmb = TpcnTipoAmbiente::taProducao; }, [](Ambiente& a) {
               a.cte.Conhecimentos().Assinar();
-              a.cte.WebServices().Envia(1, true);
-          },
-          u"Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)"_s },
-        { "chave curta", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Consultar(u"4326"_s); }, u"Chave \"4326\" inválida."_s },
-        { "consulta sem nada", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Consultar(); },
-          u"ERRO: Nenhum CT-e ou Chave Informada!"_s },
-        { "justificativa curta", [](Ambiente&) {},
-          [](Ambiente& a) { a.cte.Inutilizar(kCNPJCert, u"curta demais"_s, 26, 1, 10, 12); },
-          u"A Justificativa para Inutilização de numeração do Conhecimento Eletronico deve ter no minimo 15 caracteres"_s },
-        { "justificativa vazia", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Inutilizar(kCNPJCert, u"   "_s, 26, 1, 10, 12); },
-          u"Informar uma Justificativa para Inutilização de numeração do Conhecimento Eletronico"_s },
-        { "CNPJ inválido", [](Ambiente&) {},
-          [](Ambiente& a) { a.cte.Inutilizar(u"11.111.111/0001-11"_s, u"Numeração pulada por falha"_s, 26, 1, 10, 12); },
-          u"CNPJ: 11111111000111, inválido."_s },
-        { "cancelamento sem documento", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Cancelamento(u"Justificativa bastante"_s); },
-          u"ERRO: Nenhum CT-e Informado!"_s },
-        { "evento sem evento", [](Ambiente&) {}, [](Ambiente& a) { a.cte.EnviarEvento(1); },
-          u"ERRO: Nenhum Evento adicionado ao Lote"_s },
-        { "21 eventos",
-          [](Ambiente& a) {
-              for (int i = 0; i < 21; ++i) a.cte.EventoCTe().Evento.New();
-          },
-          [](Ambiente& a) { a.cte.EnviarEvento(1); },
-          u"ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21"_s },
-        { "evento de chave não carregada",
-          [](Ambiente& a) {
+              a.cte.WebServices().Envia(1, true); }, u"Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)"_s}, {"chave curta", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Consultar(u"4326"_s); }, u"Chave \"4326\" inválida."_s}, {"consulta sem nada", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Consultar(); }, u"ERRO: Nenhum CT-e ou Chave Informada!"_s}, {"justificativa curta", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Inutilizar(kCNPJCert, u"curta demais"_s, 26, 1, 10, 12); }, u"A Justificativa para Inutilização de numeração do Conhecimento Eletronico deve ter no minimo 15 caracteres"_s}, {"justificativa vazia", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Inutilizar(kCNPJCert, u"   "_s, 26, 1, 10, 12); }, u"Informar uma Justificativa para Inutilização de numeração do Conhecimento Eletronico"_s}, {"CNPJ inválido", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Inutilizar(u"11.111.111/0001-11"_s, u"Numeração pulada por falha"_s, 26, 1, 10, 12); }, u"CNPJ: 11111111000111, inválido."_s}, {"cancelamento sem documento", [](Ambiente&) {}, [](Ambiente& a) { a.cte.Cancelamento(u"Justificativa bastante"_s); }, u"ERRO: Nenhum CT-e Informado!"_s}, {"evento sem evento", [](Ambiente&) {}, [](Ambiente& a) { a.cte.EnviarEvento(1); }, u"ERRO: Nenhum Evento adicionado ao Lote"_s}, {"21 eventos", [](Ambiente& a) {
+              for (int i = 0; i < 21; ++i) a.cte.EventoCTe().Evento.New(); }, [](Ambiente& a) { a.cte.EnviarEvento(1); }, u"ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21"_s}, {"evento de chave não carregada", [](Ambiente& a) {
               a.documento(4);
               TInfEvento& e = a.cte.EventoCTe().Evento.New().InfEvento;
               e.chCTe = u"43261206157250000116570010000000051407182930"_s;
-              e.tpEvento = TpcnTpEvento::teCancelamento;
-          },
-          [](Ambiente& a) { a.cte.EnviarEvento(1); },
-          u"Não existe CTe com a chave [43261206157250000116570010000000051407182930] carregado"_s },
-        { "DACTE ausente", [](Ambiente&) {}, [](Ambiente& a) { a.cte.ImprimirEvento(); },
-          u"Componente DACTE não associado."_s },
-        { "certificado de outro CNPJ", [](Ambiente& a) { a.documento(5).CTe().Emit.CNPJ = u"78408960000182"_s; },
-          [](Ambiente& a) { a.cte.Enviar(1, false, true); },
-          u"O CNPJ do Documento é diferente do CNPJ do Certificado Digital"_s },
-        { "certificado vencido",
-          [](Ambiente& a) {
+              e.tpEvento = TpcnTpEvento::teCancelamento; }, [](Ambiente& a) { a.cte.EnviarEvento(1); }, u"Não existe CTe com a chave [43261206157250000116570010000000051407182930] carregado"_s}, {"DACTE ausente", [](Ambiente&) {}, [](Ambiente& a) { a.cte.ImprimirEvento(); }, u"Componente DACTE não associado."_s}, {"certificado de outro CNPJ", [](Ambiente& a) { a.documento(5).CTe().Emit.CNPJ = u"78408960000182"_s; }, [](Ambiente& a) { a.cte.Enviar(1, false, true); }, u"O CNPJ do Documento é diferente do CNPJ do Certificado Digital"_s}, {"certificado vencido", [](Ambiente& a) {
               a.cte.Configuracoes().Certificados().setArquivoPFX(cte_teste::compartilhado()
                                                                  + u"/fixtures/certs/expired_certificate.pfx"_s);
               a.cte.Configuracoes().Certificados().setSenha("associacao");
-              a.documento(6).CTe().Emit.CNPJ = u"99999090910270"_s;
-          },
-          [](Ambiente& a) { a.cte.Enviar(1, false, true); }, u"Data de Validade do Certificado já expirou: 02/10/2010"_s },
-        { "texto sem infCte", [](Ambiente&) {},
-          [](Ambiente& a) {
+              a.documento(6).CTe().Emit.CNPJ = u"99999090910270"_s; }, [](Ambiente& a) { a.cte.Enviar(1, false, true); }, u"Data de Validade do Certificado já expirou: 02/10/2010"_s}, {"texto sem infCte", [](Ambiente&) {}, [](Ambiente& a) {
               a.cte.Conhecimentos().LoadFromString(u"<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"></CTe>"_s);
-              a.cte.Enviar(1, false, true);
-          },
-          u"Não encontrei o atributo: Id"_s },
-    };
+              a.cte.Enviar(1, false, true); }, u"Não encontrei o atributo: Id"_s},
+               };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Ambiente a;
@@ -449,7 +411,7 @@ TEST(CTeWebServices, CancelamentoRegistraOEventoComProtocoloConsultadoEGravaOPro
     EXPECT_TRUE(a.sim.cancelados().contains(chave));
     EXPECT_EQ(a.sim.contar(u"CteConsulta"_s), 1);
     const TInfEventoCollectionItem& ev = a.cte.EventoCTe().Evento[0];
-    EXPECT_EQ(ev.InfEvento.nSeqEvento, 1);   // sequence 0 goes out as 1
+    EXPECT_EQ(ev.InfEvento.nSeqEvento, 1); // sequence 0 goes out as 1
     EXPECT_EQ(ev.RetInfEvento.cStat, 135);
     EXPECT_FALSE(ev.RetInfEvento.nProt.isEmpty());
     ASSERT_FALSE(ev.RetInfEvento.NomeArquivo.isEmpty());
@@ -478,7 +440,7 @@ TEST(CTeWebServices, LoteDeEventosVaiUmPorMensagemEmOrdem)
     EXIGIR_JUIZES();
     Ambiente a;
     QStringList chaves, protocolos;
-    for (int n : { 21, 22 }) {
+    for (int n : {21, 22}) {
         Conhecimento& d = a.documento(n);
         ASSERT_TRUE(a.cte.Enviar(1, false, true));
         chaves << d.NumID();
@@ -514,7 +476,7 @@ TEST(CTeWebServices, EventoRecusadoLevantaMesmoComLogTratadoENadaGrava)
     TInfEvento& e = a.cte.EventoCTe().Evento.New().InfEvento;
     e.dhEvento = QDateTime::currentDateTime().addSecs(-60);
     e.tpEvento = TpcnTpEvento::teCancelamento;
-    e.detEvento.nProt = u"143269999999999"_s;   // not the document's: the authority refuses
+    e.detEvento.nProt = u"143269999999999"_s; // not the document's: the authority refuses
     e.detEvento.xJust = u"Cancelamento por erro de digitação"_s;
     try {
         a.cte.EnviarEvento(1);
@@ -522,7 +484,7 @@ TEST(CTeWebServices, EventoRecusadoLevantaMesmoComLogTratadoENadaGrava)
     } catch (const ERejeicaoDFe& r) {
         EXPECT_EQ(r.cStat(), 222);
     }
-    EXPECT_EQ(e.chCTe, d.NumID());   // the key came from the loaded document
+    EXPECT_EQ(e.chCTe, d.NumID()); // the key came from the loaded document
     EXPECT_TRUE(a.arquivos(u"Evento"_s, u"*-procEventoCTe.xml"_s).isEmpty());
     EXPECT_TRUE(a.sim.cancelados().isEmpty());
 }
@@ -550,7 +512,8 @@ TEST(CTeWebServices, LoteComReciboConsultaAteProcessarEAnexaCadaProtocolo)
     EXIGIR_JUIZES();
     Ambiente a(TModeloCTe::moCTe, TVersaoCTe::ve300);
     a.cte.Configuracoes().WebServices().setTentativas(5);
-    for (int n : { 31, 32, 33 }) a.documento(n, 57, 3);
+    for (int n : {31, 32, 33})
+        a.documento(n, 57, 3);
     a.cte.Conhecimentos().Assinar();
     const QString segunda = a.cte.Conhecimentos().Items(1).NumID();
     a.sim.emProcessamento(2);
@@ -590,7 +553,7 @@ TEST(CTeWebServices, LoteQueNaoSaiDoProcessamentoEsgotaAsTentativas)
         EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::LoteEmProcessamento);
         EXPECT_TRUE(f.PodeTerSidoRecebido());
     }
-    EXPECT_EQ(a.sim.contar(u"CteRetRecepcao"_s), 3);   // Tentativas + 1 queries
+    EXPECT_EQ(a.sim.contar(u"CteRetRecepcao"_s), 3); // Tentativas + 1 queries
     EXPECT_EQ(a.cte.Status(), TStatusVORaCTe::stCTeIdle);
 }
 
@@ -711,7 +674,7 @@ TEST(CTeWebServices, EnderecoPelaFormaDeEmissaoEPeloTipoDeEvento)
 TEST(CTeWebServices, EnvelopeDoEventoUsaSoapEm51ESoap12NosDemais)
 {
     EXIGIR_JUIZES();
-    for (const auto& [uf, prefixo] : { std::pair { u"MT"_s, u"soap:Envelope"_s }, std::pair { u"RS"_s, u"soap12:Envelope"_s } }) {
+    for (const auto& [uf, prefixo] : {std::pair {u"MT"_s, u"soap:Envelope"_s}, std::pair {u"RS"_s, u"soap12:Envelope"_s}}) {
         SCOPED_TRACE(uf.toStdString());
         Ambiente a;
         a.cte.Configuracoes().WebServices().setUF(uf);
@@ -751,7 +714,7 @@ TEST(CTeWebServices, EnviarImprimeSoOsConfirmadosEQuandoPedido)
     a.cte.SetDACTE(&dacte);
     a.documento(50);
     ASSERT_TRUE(a.cte.Enviar(1, false, true));
-    EXPECT_TRUE(dacte.documentos.isEmpty());   // Imprimir false: nothing printed
+    EXPECT_TRUE(dacte.documentos.isEmpty()); // Imprimir false: nothing printed
 
     a.cte.Conhecimentos().Clear();
     Conhecimento& d = a.documento(51);
@@ -763,10 +726,10 @@ TEST(CTeWebServices, EnviarImprimeSoOsConfirmadosEQuandoPedido)
     a.documento(52);
     a.sim.rejeitar(u"CteRecepcaoSinc"_s, 204, u"Rejeição: Duplicidade de CT-e"_s);
     EXPECT_THROW(a.cte.Enviar(3, true, true), ERejeicaoDFe);
-    EXPECT_EQ(dacte.documentos.size(), 1);   // the refused one is not printed
+    EXPECT_EQ(dacte.documentos.size(), 1); // the refused one is not printed
 
     a.cte.ImprimirEvento();
     ASSERT_EQ(dacte.eventos.size(), 1);
-    EXPECT_EQ(dacte.eventos[0], nullptr);   // the printer reads the component's event batch
+    EXPECT_EQ(dacte.eventos[0], nullptr); // the printer reads the component's event batch
     a.cte.SetDACTE(nullptr);
 }

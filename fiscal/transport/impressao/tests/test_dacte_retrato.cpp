@@ -95,10 +95,10 @@ TEST(DocumentosOriginarios, OutrosEAnteriores)
         const char* documento;
     };
     const Caso casos[] = {
-        { TpcteTipoDocumento::tdDeclaracao, "DECLAR", "N. Doc.: 77" },
-        { TpcteTipoDocumento::tdDutoviario, "DUTO", "Dutoviário Doc.: 77" },
-        { TpcteTipoDocumento::tdCFeSAT, "CF-e SAT ", "CF-e SAT.: 77" },
-        { TpcteTipoDocumento::tdOutros, "Outros", "RECIBO DE ENTREGA DE MERC Doc.: 77" },
+        {TpcteTipoDocumento::tdDeclaracao, "DECLAR", "N. Doc.: 77"},
+        {TpcteTipoDocumento::tdDutoviario, "DUTO", "Dutoviário Doc.: 77"},
+        {TpcteTipoDocumento::tdCFeSAT, "CF-e SAT ", "CF-e SAT.: 77"},
+        {TpcteTipoDocumento::tdOutros, "Outros", "RECIBO DE ENTREGA DE MERC Doc.: 77"},
     };
     for (const Caso& k : casos) {
         TCTe c;
@@ -155,19 +155,19 @@ TEST_F(Dacte, FixturaAutorizadaLidaPeloPdftotextEPeloZbarimg)
     const QString arquivo = pdf(c);
     const QString t = textoDoPdf(arquivo);
     SCOPED_TRACE(t.toStdString());
-    for (const char* s : { "DACTE", "Documento Auxiliar do Conhecimento de Transporte Eletrônico", "MODAL", "RODOVIÁRIO", "MODELO",
-                           "SÉRIE", "NÚMERO", "000.000.004", "FOLHA", "1/1", "DATA E HORA DE EMISSÃO", "06/01/2012",
-                           "Chave de acesso", "4312 0178 4089 6000 0182 5700 1000 0000 0410 0000 0047",
-                           "PROTOCOLO DE AUTORIZAÇÃO DE USO", "143120000012345   06/01/2012 17:30:01",
-                           "Consulta de autenticidade no portal nacional do CT-e", "TIPO DO CT-E", "NORMAL",
-                           "INDICADOR DO CT-E GLOBALIZADO", "CFOP - NATUREZA DA OPERAÇÃO", "6353 - SERV. TRANSPORTE",
-                           "ORIGEM DA PRESTAÇÃO", "PORTO UNIAO - SC - 4213609", "REMETENTE", "DESTINATÁRIO", "EXPEDIDOR",
-                           "RECEBEDOR", "TOMADOR DO SERVIÇO", "KERBER E CIA. LTDA.", "CNPJ: 78.408.960/0001-82",
-                           "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", "VALOR TOTAL DO SERVIÇO", "VALOR A RECEBER",
-                           "INFORMAÇÕES RELATIVAS AO IMPOSTO", "SITUAÇÃO TRIBUTÁRIA", "DOCUMENTOS ORIGINÁRIOS", "OBSERVAÇÕES",
-                           "NOTA FISCAL DE PRODUTOR RURAL N. 253-254-255", "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO",
-                           "USO EXCLUSIVO DO EMISSOR DO CT-E", "RESERVADO AO FISCO", "DATA / HORA DA IMPRESSÃO:", "MARIA",
-                           "DECLARO QUE RECEBI OS VOLUMES", "CHEGADA DATA/HORA", "__/__/__    __:__" })
+    for (const char* s : {"DACTE", "Documento Auxiliar do Conhecimento de Transporte Eletrônico", "MODAL", "RODOVIÁRIO", "MODELO",
+                          "SÉRIE", "NÚMERO", "000.000.004", "FOLHA", "1/1", "DATA E HORA DE EMISSÃO", "06/01/2012",
+                          "Chave de acesso", "4312 0178 4089 6000 0182 5700 1000 0000 0410 0000 0047",
+                          "PROTOCOLO DE AUTORIZAÇÃO DE USO", "143120000012345   06/01/2012 17:30:01",
+                          "Consulta de autenticidade no portal nacional do CT-e", "TIPO DO CT-E", "NORMAL",
+                          "INDICADOR DO CT-E GLOBALIZADO", "CFOP - NATUREZA DA OPERAÇÃO", "6353 - SERV. TRANSPORTE",
+                          "ORIGEM DA PRESTAÇÃO", "PORTO UNIAO - SC - 4213609", "REMETENTE", "DESTINATÁRIO", "EXPEDIDOR",
+                          "RECEBEDOR", "TOMADOR DO SERVIÇO", "KERBER E CIA. LTDA.", "CNPJ: 78.408.960/0001-82",
+                          "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO", "VALOR TOTAL DO SERVIÇO", "VALOR A RECEBER",
+                          "INFORMAÇÕES RELATIVAS AO IMPOSTO", "SITUAÇÃO TRIBUTÁRIA", "DOCUMENTOS ORIGINÁRIOS", "OBSERVAÇÕES",
+                          "NOTA FISCAL DE PRODUTOR RURAL N. 253-254-255", "DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO",
+                          "USO EXCLUSIVO DO EMISSOR DO CT-E", "RESERVADO AO FISCO", "DATA / HORA DA IMPRESSÃO:", "MARIA",
+                          "DECLARO QUE RECEBI OS VOLUMES", "CHEGADA DATA/HORA", "__/__/__    __:__"})
         EXPECT_TRUE(contem(t, s)) << s;
     EXPECT_FALSE(t.contains(QStringLiteral("SEM VALOR FISCAL")));
     EXPECT_FALSE(t.contains(QStringLiteral("TOMADOR DO SERVIÇO REMETENTE"))); // 3.00 has no taker-role field
@@ -190,124 +190,127 @@ struct CasoDacte {
 
 TEST_F(Dacte, CasosDoLayout)
 {
-    const QList<CasoDacte> casos{
-        { "homologação com protocolo: aviso e memo de seis linhas",
-          [](TCTe& c, TOpcoesDACTe&) { c.procCTe.nProt = QStringLiteral("1"); c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; },
-          { QStringLiteral("CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO") }, {} },
-        { "homologação sem protocolo",
-          [](TCTe& c, TOpcoesDACTe&) { c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; c.procCTe = TProcCTe(); },
-          { QStringLiteral("CT-e NÃO ENVIADO, SEM VALOR FISCAL - HOMOLOGAÇÃO") }, {} },
-        { "produção não enviada", [](TCTe& c, TOpcoesDACTe&) { c.procCTe = TProcCTe(); },
-          { QStringLiteral("CT-e NÃO ENVIADO, SEM VALOR FISCAL"), QStringLiteral("N. PROTOCOLO") }, {} },
-        { "cancelada por opção com status 100", [](TCTe&, TOpcoesDACTe& o) { o.Cancelada = true; },
-          { QStringLiteral("CT-e CANCELADO"), QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO") }, {} },
-        { "denegada", [](TCTe& c, TOpcoesDACTe&) { c.procCTe.cStat = 110; },
-          { QStringLiteral("CT-e DENEGADO"), QStringLiteral("PROTOCOLO DE DENEGAÇÃO DE USO") }, {} },
-        { "EPEC: dados do CT-e e a linha da EPEC",
-          [](TCTe& c, TOpcoesDACTe& o) { c.ide.tpEmis = TpcnTipoEmissao::teDPEC; c.procCTe = TProcCTe(); o.EPECEnviado = true; },
-          { QStringLiteral("DADOS DO CT-E"), QStringLiteral("DACTE em Contingência - Impresso em decorrência de problemas técnicos."),
-            QStringLiteral("EPEC regularmente recebida pela Receita Federal do Brasil") },
-          { QStringLiteral("Consulta de autenticidade") } },
-        { "ponto e vírgula e <br> quebram a observação",
-          [](TCTe& c, TOpcoesDACTe&) { c.Compl.xObs = QStringLiteral("PRIMEIRA;SEGUNDA<br>TERCEIRA"); },
-          { QStringLiteral("PRIMEIRA\nSEGUNDA\nTERCEIRA") }, {} },
-        { "número 0 do emitente não é impresso", [](TCTe& c, TOpcoesDACTe&) { c.Emit.enderEmit.nro = QStringLiteral("0"); },
-          { QStringLiteral("ESTRADA VELHA DE PALMAS\n") }, { QStringLiteral("ESTRADA VELHA DE PALMAS, 0") } },
-        { "treze componentes: o décimo terceiro fica de fora",
-          [](TCTe& c, TOpcoesDACTe&) {
-              for (int i = 1; i <= 13; ++i) {
-                  TCompCollectionItem& k = c.vPrest.Comp.New();
-                  k.xNome = QStringLiteral("COMP%1").arg(i, 2, 10, QLatin1Char('0'));
-                  k.vComp = Currency::fromRaw(qint64(i) * 10000 * 1000 + 5000);
-              }
-          },
-          { QStringLiteral("COMP01\n1.000,50"), QStringLiteral("COMP12\n12.000,50") }, { QStringLiteral("COMP13") } },
-        { "toneladas em quilos e litros em volumes",
-          [](TCTe& c, TOpcoesDACTe&) {
-              TInfQCollectionItem& a = c.infCTeNorm.infCarga.infQ.New();
-              a.cUnid = TUnidMed::uTON, a.tpMed = QStringLiteral("peso bruto "), a.qCarga = Currency::fromRaw(25000);
-              TInfQCollectionItem& b = c.infCTeNorm.infCarga.infQ.New();
-              b.cUnid = TUnidMed::uLITROS, b.tpMed = QStringLiteral("COMBUSTIVEL"), b.qCarga = Currency::fromRaw(10000000);
-          },
-          { QStringLiteral("PESO BRUTO (Kg)"), QStringLiteral("2.500,0000"), QStringLiteral("COMBUSTIVEL: 1.000,0000 LT") }, {} },
-        { "CST 60 em 3.00 vai ao valor do ICMS",
-          [](TCTe& c, TOpcoesDACTe&) {
-              c.imp.ICMS.SituTrib = TpcnCSTIcms::cst60;
-              c.imp.ICMS.ICMS60.vICMSSTRet = Currency::fromRaw(1234500);
-          },
-          { QStringLiteral("VALOR ICMS\n123,45") }, { QStringLiteral("ICMS ST") } },
-        { "CST 60 em 2.00 vai ao ICMS ST",
-          [](TCTe& c, TOpcoesDACTe&) {
-              c.infCTe.versao = 2;
-              c.imp.ICMS.SituTrib = TpcnCSTIcms::cst60;
-              c.imp.ICMS.ICMS60.vICMSSTRet = Currency::fromRaw(1234500);
-          },
-          { QStringLiteral("ICMS ST\n123,45"), QStringLiteral("TOMADOR DO SERVIÇO\nREMETENTE"), QStringLiteral("FORMA DE PAGAMENTO") }, {} },
-        { "substituto: a chave substituída e a de anulação",
-          [](TCTe& c, TOpcoesDACTe&) {
-              c.ide.tpCTe = TpcteTipoCTe::tcSubstituto;
-              c.infCTeNorm.infCteSub.chCte = chaveValida(57, 123);
-              c.infCTeNorm.infCteSub.refCteAnu = chaveValida(57, 456);
-          },
-          { QStringLiteral("CT-e  ANULADO / SUBSTITUÍDO"), QStringLiteral("CHAVE  CT-E  SUBSTITUÍDO"), QStringLiteral("CHAVE  CT-E  DE ANULAÇÃO"),
-            QStringLiteral("000000123        4312"), QStringLiteral("000000456        4312") },
-          {} },
-        { "CT-e OS rodoviário sem TAF do proprietário usa o do CT-e OS e o CNPJ do emitente",
-          [](TCTe& c, TOpcoesDACTe&) {
-              c.ide.modelo = 67;
-              c.infCTeNorm.rodoOS.TAF = QStringLiteral("TAF123");
-              c.infCTeNorm.rodoOS.NroRegEstadual = QStringLiteral("RE456");
-              c.infCTeNorm.infServico.xDescServ = QStringLiteral("FRETAMENTO");
-              c.ide.infPercurso.New().UFPer = QStringLiteral("PR");
-              c.ide.infPercurso.New().UFPer = QStringLiteral("SP");
-          },
-          { QStringLiteral("DACTE OS"), QStringLiteral("CT-E OS"), QStringLiteral("TAF123"), QStringLiteral("RE456"), QStringLiteral("78408960000182"),
-            QStringLiteral("PR - SP"), QStringLiteral("SEGURO DA VIAGEM"), QStringLiteral("VALOR DO PIS"), QStringLiteral("FRETAMENTO") },
-          { QStringLiteral("DOCUMENTOS ORIGINÁRIOS"), QStringLiteral("REMETENTE") } },
-        { "aquaviário com balsas",
-          [](TCTe& c, TOpcoesDACTe&) {
-              c.ide.modal = TpcteModal::mdAquaviario;
-              c.infCTeNorm.aquav.balsa.New().xBalsa = QStringLiteral("B1");
-              c.infCTeNorm.aquav.balsa.New().xBalsa = QStringLiteral("B2");
-              c.infCTeNorm.aquav.direc = TpcteDirecao::drSul;
-          },
-          { QStringLiteral("DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO"), QStringLiteral("B1/B2"), QStringLiteral("SUL") },
-          { QStringLiteral("DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO") } },
-        { "aéreo: canhoto aéreo no topo, fluxo da carga e minuta",
-          [](TCTe& c, TOpcoesDACTe& o) {
-              c.ide.modal = TpcteModal::mdAereo;
-              o.PosCanhoto = TPosRecibo::prRodape;
-              c.infCTeNorm.aereo.nMinu = 42;
-              c.Compl.fluxo.xOrig = QStringLiteral("CWB");
-          },
-          { QStringLiteral("EXPEDIDOR / REMETENTE"), QStringLiteral("PREVISÃO DO FLUXO DA CARGA"), QStringLiteral("0000000042"),
-            QStringLiteral("CWB") },
-          { QStringLiteral("CHEGADA DATA/HORA") } },
-        { "canhoto no rodapé com resumo",
-          [](TCTe& c, TOpcoesDACTe& o) {
-              o.PosCanhoto = TPosRecibo::prRodape;
-              o.ExibeResumoCanhoto = true;
-              c.vPrest.vRec = Currency::fromRaw(23000000);
-          },
-          { QStringLiteral("EMIT: KERBER E CIA. LTDA. - EMISSÃO: 06/01/2012  -  TOMADOR: KERBER E CIA. LTDA. - VALOR A RECEBER: R$ 2.300,00") },
-          {} },
-        { "lotação em 2.00: veículos, motorista e lacres",
-          [](TCTe& c, TOpcoesDACTe&) {
-              c.infCTe.versao = 2;
-              TRodo& r = c.infCTeNorm.rodo;
-              r.lota = TpcteLotacao::ltSim;
-              TVeicCollectionItem& v = r.veic.New();
-              v.placa = QStringLiteral("ABC1234"), v.UF = QStringLiteral("PR");
-              r.veic.New().tpVeic = TpcteTipoVeiculo::tvReboque;
-              TMotoCollectionItem& m = r.moto.New();
-              m.xNome = QStringLiteral("JOÃO"), m.CPF = QStringLiteral("12345678909");
-              r.lacRodo.New().nLacre = QStringLiteral("L1");
-              r.lacRodo.New().nLacre = QStringLiteral("L2");
-          },
-          { QStringLiteral("DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"), QStringLiteral("Tração\nReboque"), QStringLiteral("ABC1234"),
-            QStringLiteral("123.456.789-09"), QStringLiteral("L1/L2/"), QStringLiteral("LOTAÇÃO\nSIM") },
-          {} },
-    };
+    const QList<CasoDacte> casos {
+        {"homologação com protocolo: aviso e memo de seis linhas",
+         [](TCTe& c, TOpcoesDACTe&) { c.procCTe.nProt = QStringLiteral("1"); c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; },
+         {QStringLiteral("CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO")},
+         {}},
+        {"homologação sem protocolo",
+         [](TCTe& c, TOpcoesDACTe&) { c.ide.tpAmb = TpcnTipoAmbiente::taHomologacao; c.procCTe = TProcCTe(); },
+         {QStringLiteral("CT-e NÃO ENVIADO, SEM VALOR FISCAL - HOMOLOGAÇÃO")},
+         {}},
+        {"produção não enviada", [](TCTe& c, TOpcoesDACTe&) { c.procCTe = TProcCTe(); }, {QStringLiteral("CT-e NÃO ENVIADO, SEM VALOR FISCAL"), QStringLiteral("N. PROTOCOLO")}, {}},
+        {"cancelada por opção com status 100", [](TCTe&, TOpcoesDACTe& o) { o.Cancelada = true; }, {QStringLiteral("CT-e CANCELADO"), QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO")}, {}},
+        {"denegada", [](TCTe& c, TOpcoesDACTe&) { c.procCTe.cStat = 110; }, {QStringLiteral("CT-e DENEGADO"), QStringLiteral("PROTOCOLO DE DENEGAÇÃO DE USO")}, {}},
+        {"EPEC: dados do CT-e e a linha da EPEC",
+         [](TCTe& c, TOpcoesDACTe& o) { c.ide.tpEmis = TpcnTipoEmissao::teDPEC; c.procCTe = TProcCTe(); o.EPECEnviado = true; },
+         {QStringLiteral("DADOS DO CT-E"), QStringLiteral("DACTE em Contingência - Impresso em decorrência de problemas técnicos."),
+          QStringLiteral("EPEC regularmente recebida pela Receita Federal do Brasil")},
+         {QStringLiteral("Consulta de autenticidade")}},
+        {"ponto e vírgula e <br> quebram a observação",
+         [](TCTe& c, TOpcoesDACTe&) { c.Compl.xObs = QStringLiteral("PRIMEIRA;SEGUNDA<br>TERCEIRA"); },
+         {QStringLiteral("PRIMEIRA\nSEGUNDA\nTERCEIRA")},
+         {}},
+        {"número 0 do emitente não é impresso", [](TCTe& c, TOpcoesDACTe&) { c.Emit.enderEmit.nro = QStringLiteral("0"); }, {QStringLiteral("ESTRADA VELHA DE PALMAS\n")}, {QStringLiteral("ESTRADA VELHA DE PALMAS, 0")}},
+        {"treze componentes: o décimo terceiro fica de fora",
+         [](TCTe& c, TOpcoesDACTe&) {
+        for (int i = 1; i <= 13; ++i) {
+            TCompCollectionItem& k = c.vPrest.Comp.New();
+            k.xNome = QStringLiteral("COMP%1").arg(i, 2, 10, QLatin1Char('0'));
+            k.vComp = Currency::fromRaw(qint64(i) * 10000 * 1000 + 5000);
+        }
+         },
+         {QStringLiteral("COMP01\n1.000,50"), QStringLiteral("COMP12\n12.000,50")},
+         {QStringLiteral("COMP13")}},
+        {"toneladas em quilos e litros em volumes",
+         [](TCTe& c, TOpcoesDACTe&) {
+        TInfQCollectionItem& a = c.infCTeNorm.infCarga.infQ.New();
+        a.cUnid = TUnidMed::uTON, a.tpMed = QStringLiteral("peso bruto "), a.qCarga = Currency::fromRaw(25000);
+        TInfQCollectionItem& b = c.infCTeNorm.infCarga.infQ.New();
+        b.cUnid = TUnidMed::uLITROS, b.tpMed = QStringLiteral("COMBUSTIVEL"), b.qCarga = Currency::fromRaw(10000000);
+         },
+         {QStringLiteral("PESO BRUTO (Kg)"), QStringLiteral("2.500,0000"), QStringLiteral("COMBUSTIVEL: 1.000,0000 LT")},
+         {}},
+        {"CST 60 em 3.00 vai ao valor do ICMS",
+         [](TCTe& c, TOpcoesDACTe&) {
+        c.imp.ICMS.SituTrib = TpcnCSTIcms::cst60;
+        c.imp.ICMS.ICMS60.vICMSSTRet = Currency::fromRaw(1234500);
+         },
+         {QStringLiteral("VALOR ICMS\n123,45")},
+         {QStringLiteral("ICMS ST")}},
+        {"CST 60 em 2.00 vai ao ICMS ST",
+         [](TCTe& c, TOpcoesDACTe&) {
+        c.infCTe.versao = 2;
+        c.imp.ICMS.SituTrib = TpcnCSTIcms::cst60;
+        c.imp.ICMS.ICMS60.vICMSSTRet = Currency::fromRaw(1234500);
+         },
+         {QStringLiteral("ICMS ST\n123,45"), QStringLiteral("TOMADOR DO SERVIÇO\nREMETENTE"), QStringLiteral("FORMA DE PAGAMENTO")},
+         {}},
+        {"substituto: a chave substituída e a de anulação",
+         [](TCTe& c, TOpcoesDACTe&) {
+        c.ide.tpCTe = TpcteTipoCTe::tcSubstituto;
+        c.infCTeNorm.infCteSub.chCte = chaveValida(57, 123);
+        c.infCTeNorm.infCteSub.refCteAnu = chaveValida(57, 456);
+         },
+         {QStringLiteral("CT-e  ANULADO / SUBSTITUÍDO"), QStringLiteral("CHAVE  CT-E  SUBSTITUÍDO"), QStringLiteral("CHAVE  CT-E  DE ANULAÇÃO"),
+          QStringLiteral("000000123        4312"), QStringLiteral("000000456        4312")},
+         {}},
+        {"CT-e OS rodoviário sem TAF do proprietário usa o do CT-e OS e o CNPJ do emitente",
+         [](TCTe& c, TOpcoesDACTe&) {
+        c.ide.modelo = 67;
+        c.infCTeNorm.rodoOS.TAF = QStringLiteral("TAF123");
+        c.infCTeNorm.rodoOS.NroRegEstadual = QStringLiteral("RE456");
+        c.infCTeNorm.infServico.xDescServ = QStringLiteral("FRETAMENTO");
+        c.ide.infPercurso.New().UFPer = QStringLiteral("PR");
+        c.ide.infPercurso.New().UFPer = QStringLiteral("SP");
+         },
+         {QStringLiteral("DACTE OS"), QStringLiteral("CT-E OS"), QStringLiteral("TAF123"), QStringLiteral("RE456"), QStringLiteral("78408960000182"),
+          QStringLiteral("PR - SP"), QStringLiteral("SEGURO DA VIAGEM"), QStringLiteral("VALOR DO PIS"), QStringLiteral("FRETAMENTO")},
+         {QStringLiteral("DOCUMENTOS ORIGINÁRIOS"), QStringLiteral("REMETENTE")}},
+        {"aquaviário com balsas",
+         [](TCTe& c, TOpcoesDACTe&) {
+        c.ide.modal = TpcteModal::mdAquaviario;
+        c.infCTeNorm.aquav.balsa.New().xBalsa = QStringLiteral("B1");
+        c.infCTeNorm.aquav.balsa.New().xBalsa = QStringLiteral("B2");
+        c.infCTeNorm.aquav.direc = TpcteDirecao::drSul;
+         },
+         {QStringLiteral("DADOS ESPECÍFICOS DO MODAL AQUAVIÁRIO"), QStringLiteral("B1/B2"), QStringLiteral("SUL")},
+         {QStringLiteral("DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO")}},
+        {"aéreo: canhoto aéreo no topo, fluxo da carga e minuta",
+         [](TCTe& c, TOpcoesDACTe& o) {
+        c.ide.modal = TpcteModal::mdAereo;
+        o.PosCanhoto = TPosRecibo::prRodape;
+        c.infCTeNorm.aereo.nMinu = 42;
+        c.Compl.fluxo.xOrig = QStringLiteral("CWB");
+         },
+         {QStringLiteral("EXPEDIDOR / REMETENTE"), QStringLiteral("PREVISÃO DO FLUXO DA CARGA"), QStringLiteral("0000000042"),
+          QStringLiteral("CWB")},
+         {QStringLiteral("CHEGADA DATA/HORA")}},
+        {"canhoto no rodapé com resumo",
+         [](TCTe& c, TOpcoesDACTe& o) {
+        o.PosCanhoto = TPosRecibo::prRodape;
+        o.ExibeResumoCanhoto = true;
+        c.vPrest.vRec = Currency::fromRaw(23000000);
+         },
+         {QStringLiteral("EMIT: KERBER E CIA. LTDA. - EMISSÃO: 06/01/2012  -  TOMADOR: KERBER E CIA. LTDA. - VALOR A RECEBER: R$ 2.300,00")},
+         {}},
+        {"lotação em 2.00: veículos, motorista e lacres",
+         [](TCTe& c, TOpcoesDACTe&) {
+        c.infCTe.versao = 2;
+        TRodo& r = c.infCTeNorm.rodo;
+        r.lota = TpcteLotacao::ltSim;
+        TVeicCollectionItem& v = r.veic.New();
+        v.placa = QStringLiteral("ABC1234"), v.UF = QStringLiteral("PR");
+        r.veic.New().tpVeic = TpcteTipoVeiculo::tvReboque;
+        TMotoCollectionItem& m = r.moto.New();
+        m.xNome = QStringLiteral("JOÃO"), m.CPF = QStringLiteral("12345678909");
+        r.lacRodo.New().nLacre = QStringLiteral("L1");
+        r.lacRodo.New().nLacre = QStringLiteral("L2");
+         },
+         {QStringLiteral("DADOS ESPECÍFICOS DO MODAL RODOVIÁRIO - LOTAÇÃO"), QStringLiteral("Tração\nReboque"), QStringLiteral("ABC1234"),
+          QStringLiteral("123.456.789-09"), QStringLiteral("L1/L2/"), QStringLiteral("LOTAÇÃO\nSIM")},
+         {}},
+        };
     for (const CasoDacte& k : casos) {
         SCOPED_TRACE(k.nome);
         TCTe c = cteAutorizado();
@@ -316,7 +319,8 @@ TEST_F(Dacte, CasosDoLayout)
         TfrmDACTeRLRetrato f(config, opcoes, c);
         const QString pagina = textos(f.Gerar()).value(0);
         for (const QString& s : k.presentes)
-            EXPECT_TRUE(pagina.contains(s)) << s.toStdString() << "\n" << pagina.toStdString();
+            EXPECT_TRUE(pagina.contains(s)) << s.toStdString() << "\n"
+                                            << pagina.toStdString();
         for (const QString& s : k.ausentes)
             EXPECT_FALSE(pagina.contains(s)) << s.toStdString();
         if (c.ide.tpAmb == TpcnTipoAmbiente::taHomologacao) {
@@ -327,7 +331,7 @@ TEST_F(Dacte, CasosDoLayout)
 
 TEST_F(Dacte, DocumentosContinuamEmOutrasPaginasEmTodoLayout)
 {
-    for (double versao : { 2.0, 3.0, 4.0 }) {
+    for (double versao : {2.0, 3.0, 4.0}) {
         SCOPED_TRACE(versao);
         TCTe c = cteAutorizado();
         c.infCTe.versao = versao;
@@ -338,7 +342,7 @@ TEST_F(Dacte, DocumentosContinuamEmOutrasPaginasEmTodoLayout)
         ASSERT_EQ(p.size(), 2);
         // Page 1: rows 1 to 10, the left column the odd documents; page 2: the last three rows
         // under the header.
-        EXPECT_TRUE(p[0].contains(QStringLiteral("NF-E 000001001"))) ;
+        EXPECT_TRUE(p[0].contains(QStringLiteral("NF-E 000001001")));
         EXPECT_TRUE(p[0].contains(QStringLiteral("NF-E 000001020")));
         EXPECT_FALSE(p[0].contains(QStringLiteral("NF-E 000001021")));
         for (int n = 21; n <= 25; ++n)

@@ -75,7 +75,7 @@ TEST_F(Impressora, PdfDeCadaCTeCarregadoPelaChave)
     dacte.ImprimirDACTePDF();
     const QString primeiro = dir.filePath(QStringLiteral("43120178408960000182570010000000041000000047-cte.pdf"));
     const QString ultimo = dir.filePath(chaveValida(57, 5) + QStringLiteral("-cte.pdf"));
-    EXPECT_EQ(gravados, (QStringList{ primeiro, ultimo }));
+    EXPECT_EQ(gravados, (QStringList {primeiro, ultimo}));
     EXPECT_EQ(dacte.ArquivoPDF(), ultimo);
     const QString t = textoDoPdf(primeiro);
     EXPECT_TRUE(t.contains(QStringLiteral("000.000.004")));
@@ -144,14 +144,14 @@ TEST_F(Impressora, MeiaFolhaA5)
         TpcnTamanhoPapel papel;
         QString tamanho;
     };
-    for (const Caso& k : { Caso{ TpcnTamanhoPapel::tpA5, A5 }, Caso{ TpcnTamanhoPapel::tpA4_2vias, A4 }, Caso{ TpcnTamanhoPapel::tpA4, A4 } }) {
+    for (const Caso& k : {Caso {TpcnTamanhoPapel::tpA5, A5}, Caso {TpcnTamanhoPapel::tpA4_2vias, A4}, Caso {TpcnTamanhoPapel::tpA4, A4}}) {
         SCOPED_TRACE(k.tamanho.toStdString());
         dacte.TamanhoPapel = k.papel;
         dacte.ImprimirDACTePDF();
         const QString primeiro = dir.filePath(chave + QStringLiteral("-cte.pdf"));
-        EXPECT_EQ(tamanhosDasPaginas(primeiro), QStringList{ k.tamanho });
+        EXPECT_EQ(tamanhosDasPaginas(primeiro), QStringList {k.tamanho});
         // The long list keeps the portrait's page plan: page 1 and one continuation page.
-        EXPECT_EQ(tamanhosDasPaginas(dacte.ArquivoPDF()), (QStringList{ k.tamanho, k.tamanho }));
+        EXPECT_EQ(tamanhosDasPaginas(dacte.ArquivoPDF()), (QStringList {k.tamanho, k.tamanho}));
     }
 
     // The half sheet carries the portrait's captions and values, read back from the PDF, and its
@@ -161,9 +161,9 @@ TEST_F(Impressora, MeiaFolhaA5)
     if (const QString captura = qEnvironmentVariable("QUOREL_CAPTURA"); !captura.isEmpty())
         QFile::copy(dacte.ArquivoPDF(), captura + QStringLiteral("/dacte-a5.pdf"));
     const QString t = textoDoPdf(dacte.ArquivoPDF());
-    for (const char* s : { "DACTE", "MODAL", "RODOVIÁRIO", "000.000.004", "4312 0178 4089 6000 0182 5700 1000 0000 0410 0000 0047",
-                           "PROTOCOLO DE AUTORIZAÇÃO DE USO", "REMETENTE", "DESTINATÁRIO", "VALOR TOTAL DO SERVIÇO",
-                           "DOCUMENTOS ORIGINÁRIOS", "DECLARO QUE RECEBI OS VOLUMES" })
+    for (const char* s : {"DACTE", "MODAL", "RODOVIÁRIO", "000.000.004", "4312 0178 4089 6000 0182 5700 1000 0000 0410 0000 0047",
+                          "PROTOCOLO DE AUTORIZAÇÃO DE USO", "REMETENTE", "DESTINATÁRIO", "VALOR TOTAL DO SERVIÇO",
+                          "DOCUMENTOS ORIGINÁRIOS", "DECLARO QUE RECEBI OS VOLUMES"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     const QStringList codigos = codigosDoPdf(dacte.ArquivoPDF(), 600);
     EXPECT_TRUE(codigos.contains(QStringLiteral("CODE-128:") + chave)) << codigos.join(u' ').toStdString();
@@ -192,7 +192,7 @@ TEST_F(Impressora, MeiaFolhaA5)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     dacte.ImprimirDACTePDF(f, &carregados.first());
     f.close();
-    EXPECT_EQ(tamanhosDasPaginas(f.fileName()), QStringList{ A4 });
+    EXPECT_EQ(tamanhosDasPaginas(f.fileName()), QStringList {A4});
 }
 
 TEST_F(Impressora, CadaEmitenteNaSuaPastaDePdf)
@@ -254,11 +254,12 @@ TEST_F(Impressora, EventosComOCTeDaMesmaChave)
     ASSERT_EQ(arquivos.size(), 2);
     EXPECT_TRUE(arquivos[0].endsWith(QStringLiteral("-procEventoCTe.pdf")));
     const QString t = textoDoPdf(arquivos[0]);
-    for (const char* s : { "CANCELAMENTO", "Não possui valor fiscal, simples representação do evento indicado abaixo.",
-                           "CONHECIMENTO DE TRANSPORTE ELETRÔNICO - CT-e", "EMITENTE", "KERBER E CIA. LTDA.", "TOMADOR DO SERVIÇO",
-                           "Protocolo do CTe Cancelado: 143120000012345", "Motivo do Cancelamento", "VALORES ERRADOS NA PRESTACAO",
-                           "135 - Evento registrado e vinculado a CT-e", "07/01/2012 09:00:05" })
-        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    for (const char* s : {"CANCELAMENTO", "Não possui valor fiscal, simples representação do evento indicado abaixo.",
+                          "CONHECIMENTO DE TRANSPORTE ELETRÔNICO - CT-e", "EMITENTE", "KERBER E CIA. LTDA.", "TOMADOR DO SERVIÇO",
+                          "Protocolo do CTe Cancelado: 143120000012345", "Motivo do Cancelamento", "VALORES ERRADOS NA PRESTACAO",
+                          "135 - Evento registrado e vinculado a CT-e", "07/01/2012 09:00:05"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n"
+                                                      << t.toStdString();
     EXPECT_TRUE(codigosDoPdf(arquivos[0]).contains(QStringLiteral("CODE-128:") + chave));
     // The correction letter's CT-e is not loaded: no document, issuer or taker.
     const QString t2 = textoDoPdf(arquivos[1]);
@@ -296,25 +297,17 @@ TEST(EventoImpresso, CadaTipoComSuasCondicoes)
         c.valorAlterado = QStringLiteral("V%1").arg(i);
     }
     e.InfEvento.chCTe = QStringLiteral("CHAVE");
-    const QList<Caso> casos{
-        { TpcnTpEvento::teCCe, TpcnTipoAmbiente::taProducao, "CARTA DE CORREÇÃO ELETRÔNICA", "CONDIÇÕES DE USO",
-          { QStringLiteral("III - a data de emissão ou de saída."), QStringLiteral("xObs1\nxObs2\nxObs3"), QStringLiteral("V1\nV2\nV3") }, false },
-        { TpcnTpEvento::teCancelamento, TpcnTipoAmbiente::taProducao, "CANCELAMENTO", "DESCRIÇÃO",
-          { QStringLiteral("Protocolo do CTe Cancelado: P1"), QStringLiteral("Chave do CTe Cancelado    : CHAVE") }, false },
-        { TpcnTpEvento::teEPEC, TpcnTipoAmbiente::taProducao, "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC", "DESCRIÇÃO",
-          { QStringLiteral("Valor do ICMS      : 1234,50"), QStringLiteral("UF de inicio/fim da prestação: PR / SP") }, false },
-        { TpcnTpEvento::teMultiModal, TpcnTipoAmbiente::taProducao, "REGISTROS DO MULTIMODAL", "DESCRIÇÃO",
-          { QStringLiteral("Registro : R1"), QStringLiteral("Documento: D1") }, false },
-        { TpcnTpEvento::tePrestDesacordo, TpcnTipoAmbiente::taProducao, "PRESTAÇÃO DE SERVIÇO EM DESACORDO", "JUSTIFICATIVA",
-          { QStringLiteral("OBS1") }, false },
-        { TpcnTpEvento::teGTV, TpcnTipoAmbiente::taProducao, "INFORMAÇÕES DA GTV", "INFORMAÇÕES DO GTV",
-          { QStringLiteral("Documento    : G1"), QStringLiteral("Identificador: ID1") }, false },
-        { TpcnTpEvento::teComprEntrega, TpcnTipoAmbiente::taProducao, "COMPROVANTE DE ENTREGA", "DESCRIÇÃO",
-          { QStringLiteral("Latitude : -23,500000"), QStringLiteral("Longitude: -46,250000"), QStringLiteral("Nome     : N1") }, false },
-        { TpcnTpEvento::teCancComprEntrega, TpcnTipoAmbiente::taProducao, "CANCELAMENTO DO COMPROVANTE DE ENTREGA", "DESCRIÇÃO",
-          { QStringLiteral("Protocolo do Evento Cancelado: CE1") }, false },
-        { TpcnTpEvento::teEncerramento, TpcnTipoAmbiente::taProducao, "CARTA DE CORREÇÃO ELETRÔNICA", "", {}, false },
-        { TpcnTpEvento::teEncerramento, TpcnTipoAmbiente::taHomologacao, "CARTA DE CORREÇÃO ELETRÔNICA", "", {}, true },
+    const QList<Caso> casos {
+        {TpcnTpEvento::teCCe, TpcnTipoAmbiente::taProducao, "CARTA DE CORREÇÃO ELETRÔNICA", "CONDIÇÕES DE USO", {QStringLiteral("III - a data de emissão ou de saída."), QStringLiteral("xObs1\nxObs2\nxObs3"), QStringLiteral("V1\nV2\nV3")}, false},
+        {TpcnTpEvento::teCancelamento, TpcnTipoAmbiente::taProducao, "CANCELAMENTO", "DESCRIÇÃO", {QStringLiteral("Protocolo do CTe Cancelado: P1"), QStringLiteral("Chave do CTe Cancelado    : CHAVE")}, false},
+        {TpcnTpEvento::teEPEC, TpcnTipoAmbiente::taProducao, "EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC", "DESCRIÇÃO", {QStringLiteral("Valor do ICMS      : 1234,50"), QStringLiteral("UF de inicio/fim da prestação: PR / SP")}, false},
+        {TpcnTpEvento::teMultiModal, TpcnTipoAmbiente::taProducao, "REGISTROS DO MULTIMODAL", "DESCRIÇÃO", {QStringLiteral("Registro : R1"), QStringLiteral("Documento: D1")}, false},
+        {TpcnTpEvento::tePrestDesacordo, TpcnTipoAmbiente::taProducao, "PRESTAÇÃO DE SERVIÇO EM DESACORDO", "JUSTIFICATIVA", {QStringLiteral("OBS1")}, false},
+        {TpcnTpEvento::teGTV, TpcnTipoAmbiente::taProducao, "INFORMAÇÕES DA GTV", "INFORMAÇÕES DO GTV", {QStringLiteral("Documento    : G1"), QStringLiteral("Identificador: ID1")}, false},
+        {TpcnTpEvento::teComprEntrega, TpcnTipoAmbiente::taProducao, "COMPROVANTE DE ENTREGA", "DESCRIÇÃO", {QStringLiteral("Latitude : -23,500000"), QStringLiteral("Longitude: -46,250000"), QStringLiteral("Nome     : N1")}, false},
+        {TpcnTpEvento::teCancComprEntrega, TpcnTipoAmbiente::taProducao, "CANCELAMENTO DO COMPROVANTE DE ENTREGA", "DESCRIÇÃO", {QStringLiteral("Protocolo do Evento Cancelado: CE1")}, false},
+        {TpcnTpEvento::teEncerramento, TpcnTipoAmbiente::taProducao, "CARTA DE CORREÇÃO ELETRÔNICA", "", {}, false},
+        {TpcnTpEvento::teEncerramento, TpcnTipoAmbiente::taHomologacao, "CARTA DE CORREÇÃO ELETRÔNICA", "", {}, true},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.titulo);
@@ -325,7 +318,8 @@ TEST(EventoImpresso, CadaTipoComSuasCondicoes)
         EXPECT_TRUE(t.startsWith(QString::fromUtf8(k.titulo)));
         EXPECT_EQ(f.LegendaCondicoes(), QString::fromUtf8(k.legenda));
         for (const QString& l : k.linhas)
-            EXPECT_TRUE(t.contains(l)) << l.toStdString() << "\n" << t.toStdString();
+            EXPECT_TRUE(t.contains(l)) << l.toStdString() << "\n"
+                                       << t.toStdString();
         EXPECT_EQ(t.contains(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL")), k.homologacao);
         EXPECT_EQ(t.contains(QStringLiteral("CORREÇÃO\n")), k.tipo == TpcnTpEvento::teCCe);
         EXPECT_FALSE(t.contains(QStringLiteral("EMITENTE")));

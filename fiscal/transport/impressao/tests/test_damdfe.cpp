@@ -37,7 +37,7 @@ namespace {
 QString fixtureMDFe()
 {
     return dacte_teste::compartilhado()
-           + QStringLiteral("/fixtures/xml/mdfe/41190876676436000167580010000500001000437558-mdfe.xml");
+        + QStringLiteral("/fixtures/xml/mdfe/41190876676436000167580010000500001000437558-mdfe.xml");
 }
 
 TMDFe lerManifesto(const QString& xml)
@@ -53,14 +53,14 @@ TMDFe lerManifesto(const QString& xml)
 QString chaveDe(int modelo, int numero)
 {
     const QString k = QStringLiteral("412612") + QStringLiteral("76676436000167") + QString::number(modelo) + QStringLiteral("001")
-                      + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") + QStringLiteral("00000001");
+        + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") + QStringLiteral("00000001");
     int dv = 0;
     GerarDigito(dv, k);
     return k + QString::number(dv);
 }
 
-const char* const Cidades[] = { "JOINVILLE", "BLUMENAU", "ITAJAI", "CRICIUMA", "LAGES" };
-const int CodigosCidades[] = { 4209102, 4202404, 4208203, 4204608, 4209300 };
+const char* const Cidades[] = {"JOINVILLE", "BLUMENAU", "ITAJAI", "CRICIUMA", "LAGES"};
+const int CodigosCidades[] = {4209102, 4202404, 4208203, 4204608, 4209300};
 
 // A road manifest of own cargo, layout 3.00, authorised in production: a tractor and two
 // trailers, two drivers, toll vouchers, an insurer, and `porMunicipio` NF-e in each of
@@ -115,7 +115,7 @@ TMDFe manifestoMontado(int municipios, int porMunicipio)
     auto& c2 = v.condutor.New();
     c2.xNome = QStringLiteral("PEDRO SOUZA");
     c2.CPF = QStringLiteral("98765432100");
-    const char* reboques[][3] = { { "REE4343", "SC", "87654321" }, { "RER7878", "RS", "" } };
+    const char* reboques[][3] = {{"REE4343", "SC", "87654321"}, {"RER7878", "RS", ""}};
     for (const auto& r : reboques) {
         auto& rb = m.rodo.veicReboque.New();
         rb.cInt = QStringLiteral("2");
@@ -219,7 +219,7 @@ void conferirArrumacao(const relatorio::Documento& d, const QMarginsF& margens)
             for (const auto& [outro, texto] : textos)
                 EXPECT_FALSE(ocupado.intersected(outro).height() > 0.05 && ocupado.intersected(outro).width() > 0.05)
                     << "página " << p + 1 << ": " << op.texto().toStdString() << " sobre " << texto.toStdString();
-            textos << std::pair{ ocupado, op.texto() };
+            textos << std::pair {ocupado, op.texto()};
         }
     }
 }
@@ -255,8 +255,8 @@ TEST(DocumentosDoMunicipio, DuasColunasEALinhaQueFecha)
         b.infNFe.New().chNFe = chaveDe(55, n);
     auto nfe = [](int n) -> QString { return QStringLiteral("NF-e          ") + FormatarChaveAcesso(chaveDe(55, n)); };
     const QString nove(9, QLatin1Char(' '));
-    EXPECT_EQ(LinhasMunicipioDescarga(m, a, false), (QStringList{ nfe(1) + nove + nfe(2), nfe(3), QString() }));
-    EXPECT_EQ(LinhasMunicipioDescarga(m, b, false), (QStringList{ nfe(4) + nove + nfe(5), QString() }));
+    EXPECT_EQ(LinhasMunicipioDescarga(m, a, false), (QStringList {nfe(1) + nove + nfe(2), nfe(3), QString()}));
+    EXPECT_EQ(LinhasMunicipioDescarga(m, b, false), (QStringList {nfe(4) + nove + nfe(5), QString()}));
     EXPECT_EQ(LinhasMunicipioDescarga(m, b, true).first(), QStringLiteral("Município de Descarregamento: LAGES "));
 
     // Every kind, in its order: CT-e, CT (the manifest issuer's CNPJ), NF-e, NF (its own CNPJ),
@@ -273,11 +273,9 @@ TEST(DocumentosDoMunicipio, DuasColunasEALinhaQueFecha)
     c.infCTe.New().chCTe = chaveDe(57, 900);
     const QStringList l = LinhasMunicipioDescarga(m, c, false);
     ASSERT_EQ(l.size(), 3);
-    EXPECT_EQ(l[0], QStringLiteral("CT-e          ") + FormatarChaveAcesso(chaveDe(57, 900)) + nove
-                        + QStringLiteral("CT            76.676.436/0001-67 - 1-321"));
+    EXPECT_EQ(l[0], QStringLiteral("CT-e          ") + FormatarChaveAcesso(chaveDe(57, 900)) + nove + QStringLiteral("CT            76.676.436/0001-67 - 1-321"));
     const QString nfPapel = QStringLiteral("NF            11.222.333/0001-81 - 3-654");
-    EXPECT_EQ(l[1], nfPapel.leftJustified(68, QLatin1Char(' ')) + nove + QStringLiteral("MDF-e         ")
-                        + FormatarChaveAcesso(chaveDe(58, 800)));
+    EXPECT_EQ(l[1], nfPapel.leftJustified(68, QLatin1Char(' ')) + nove + QStringLiteral("MDF-e         ") + FormatarChaveAcesso(chaveDe(58, 800)));
     // The column heads stand over the columns.
     const QString cab = CabecalhoDocumentos();
     EXPECT_EQ(cab.indexOf(QStringLiteral("Tp Doc.")), 68 + 9);
@@ -302,19 +300,19 @@ TEST(DecisoesDoDamdfe, ProtocoloEAvisos)
     const auto P = TpcnTipoAmbiente::taProducao, H = TpcnTipoAmbiente::taHomologacao;
     const auto N = TpcnTipoEmissao::teNormal, C = TpcnTipoEmissao::teContingencia;
     const Caso casos[] = {
-        { "não enviado", H, N, 0, "", false, false, "", "MDF-E NÃO ENVIADO PARA SEFAZ", "", "", false },
-        { "não enviado e cancelado à força", P, N, 0, "", true, true, "", "MDF-E NÃO ENVIADO PARA SEFAZ", "", "", false },
-        { "homologação", H, N, 100, "941", false, false, "", "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", "", "941   12/12/2026 10:31:02", false },
-        { "autorizado", P, N, 100, "941", false, false, "", "", "", "941   12/12/2026 10:31:02", false },
-        { "protocolo do impressor", P, N, 100, "941", false, false, "PROTO PROPRIO", "", "", "PROTO PROPRIO", false },
-        { "cancelado 101 com encerrado", P, N, 101, "941", false, true, "", "", "MDF-e CANCELADO", "941", false },
-        { "autorizado com encerrado", P, N, 100, "941", false, true, "", "", "MDF-e ENCERRADO", "941", false },
-        { "cancelada forçada", P, N, 100, "941", true, false, "", "", "MDF-e CANCELADO", "941", false },
-        { "cancelada e encerrado: o último vale", P, N, 100, "941", true, true, "", "", "MDF-e ENCERRADO", "941", false },
-        { "denegado", P, N, 110, "941", true, false, "", "", "MDF-e DENEGADO", "941", false },
-        { "contingência autorizada", P, C, 100, "941", false, false, "PROTO PROPRIO", "", "", "941   12/12/2026", false },
-        { "contingência sem protocolo", P, C, 0, "", false, false, "PROTO PROPRIO", "MDF-E NÃO ENVIADO PARA SEFAZ", "",
-          "EMISSÃO EM CONTINGÊNCIA. Obrigatória a autorização em 168 horas após esta Emissão (12/12/2026 10:30)", true },
+        {"não enviado", H, N, 0, "", false, false, "", "MDF-E NÃO ENVIADO PARA SEFAZ", "", "", false},
+        {"não enviado e cancelado à força", P, N, 0, "", true, true, "", "MDF-E NÃO ENVIADO PARA SEFAZ", "", "", false},
+        {"homologação", H, N, 100, "941", false, false, "", "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL", "", "941   12/12/2026 10:31:02", false},
+        {"autorizado", P, N, 100, "941", false, false, "", "", "", "941   12/12/2026 10:31:02", false},
+        {"protocolo do impressor", P, N, 100, "941", false, false, "PROTO PROPRIO", "", "", "PROTO PROPRIO", false},
+        {"cancelado 101 com encerrado", P, N, 101, "941", false, true, "", "", "MDF-e CANCELADO", "941", false},
+        {"autorizado com encerrado", P, N, 100, "941", false, true, "", "", "MDF-e ENCERRADO", "941", false},
+        {"cancelada forçada", P, N, 100, "941", true, false, "", "", "MDF-e CANCELADO", "941", false},
+        {"cancelada e encerrado: o último vale", P, N, 100, "941", true, true, "", "", "MDF-e ENCERRADO", "941", false},
+        {"denegado", P, N, 110, "941", true, false, "", "", "MDF-e DENEGADO", "941", false},
+        {"contingência autorizada", P, C, 100, "941", false, false, "PROTO PROPRIO", "", "", "941   12/12/2026", false},
+        {"contingência sem protocolo", P, C, 0, "", false, false, "PROTO PROPRIO", "MDF-E NÃO ENVIADO PARA SEFAZ", "",
+         "EMISSÃO EM CONTINGÊNCIA. Obrigatória a autorização em 168 horas após esta Emissão (12/12/2026 10:30)", true},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -354,26 +352,27 @@ TEST_F(Damdfe, FixturePeloComponenteEmPdfLidoEDecodificado)
     const QString chave = QStringLiteral("41190876676436000167580010000500001000437558");
     EXPECT_EQ(damdfe.ArquivoPDF(), QDir(damdfe.PathPDF()).filePath(chave + QStringLiteral("-mdfe.pdf")));
     ASSERT_TRUE(QFile::exists(damdfe.ArquivoPDF()));
-    EXPECT_EQ(tamanhosDasPaginas(damdfe.ArquivoPDF()), QStringList{ QStringLiteral("595 x 842") });
+    EXPECT_EQ(tamanhosDasPaginas(damdfe.ArquivoPDF()), QStringList {QStringLiteral("595 x 842")});
     const QString t = umBranco(textoDoPdf(damdfe.ArquivoPDF()));
-    for (const char* s : { "DAMDFE", "Documento Auxiliar de Manifesto Eletrônico", "de Documentos Fiscais", "SUL DEFENSIVOS AGRICOLAS LTDA",
-                           "AV. DOS PINHEIRAIS, JARDIM CONDOR, 3451", "ARAUCARIA - PR CEP: 83705-570",
-                           "CNPJ: 76.676.436/0001-67 IE: 1015495185", "TEL.: (41)2117-2288", "MODELO", "SÉRIE", "NÚMERO", "FOLHA",
-                           "DATA E HORA DE EMISSÃO", "UF Carrega", "UF Descar.", "58", "001", "000.050.000", "01/01",
-                           "16/08/2019 15:00:00", "PR", "SC", "MODAL RODOVIÁRIO DE CARGA", "QTDE CT-e", "QTDE NF-e",
-                           "PESO TOTAL (Kg)", "10,0000", "Controle do Fisco", "Chave de acesso",
-                           "4119 0876 6764 3600 0167 5800 1000 0500 0010 0043 7558", "Consulte em:",
-                           "Protocolo de autorização de uso", "Veículo", "Placa", "RNTRC", "AAA-1234 - PR", "REE-4343 - AC",
-                           "RER-7878 - RS", "12345678", "Condutor", "CPF", "Nome", "037.206.779-40", "MAURICIO ROBERTO MOLLER",
-                           "Vale Pedágio", "Responsável pelo Seguro -", "Relação dos Documentos Fiscais Eletrônicos",
-                           "Tp. Doc.", "CNPJ/CPF Emitente", "Série/Nro. Documento", "Tp Doc.",
-                           "NF-e 4119 0806 1174 7300 0150 5500 1000 0586 2510 1675 9484", "Observação",
-                           "Distancia: 12 KM Passar por: BR105", "MDF-E NÃO ENVIADO PARA SEFAZ", "DATA / HORA DA IMPRESSÃO:" })
-        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    for (const char* s : {"DAMDFE", "Documento Auxiliar de Manifesto Eletrônico", "de Documentos Fiscais", "SUL DEFENSIVOS AGRICOLAS LTDA",
+                          "AV. DOS PINHEIRAIS, JARDIM CONDOR, 3451", "ARAUCARIA - PR CEP: 83705-570",
+                          "CNPJ: 76.676.436/0001-67 IE: 1015495185", "TEL.: (41)2117-2288", "MODELO", "SÉRIE", "NÚMERO", "FOLHA",
+                          "DATA E HORA DE EMISSÃO", "UF Carrega", "UF Descar.", "58", "001", "000.050.000", "01/01",
+                          "16/08/2019 15:00:00", "PR", "SC", "MODAL RODOVIÁRIO DE CARGA", "QTDE CT-e", "QTDE NF-e",
+                          "PESO TOTAL (Kg)", "10,0000", "Controle do Fisco", "Chave de acesso",
+                          "4119 0876 6764 3600 0167 5800 1000 0500 0010 0043 7558", "Consulte em:",
+                          "Protocolo de autorização de uso", "Veículo", "Placa", "RNTRC", "AAA-1234 - PR", "REE-4343 - AC",
+                          "RER-7878 - RS", "12345678", "Condutor", "CPF", "Nome", "037.206.779-40", "MAURICIO ROBERTO MOLLER",
+                          "Vale Pedágio", "Responsável pelo Seguro -", "Relação dos Documentos Fiscais Eletrônicos",
+                          "Tp. Doc.", "CNPJ/CPF Emitente", "Série/Nro. Documento", "Tp Doc.",
+                          "NF-e 4119 0806 1174 7300 0150 5500 1000 0586 2510 1675 9484", "Observação",
+                          "Distancia: 12 KM Passar por: BR105", "MDF-E NÃO ENVIADO PARA SEFAZ", "DATA / HORA DA IMPRESSÃO:"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n"
+                                                      << t.toStdString();
     // The trailers carry no owner: the manifest's RNTRC for each of the three vehicles.
     EXPECT_EQ(t.count(QStringLiteral("12345678 ")) + t.count(QStringLiteral("12345678\n")), 3);
     // No QR code without the group: the key's bar code only.
-    EXPECT_EQ(codigosDoPdf(damdfe.ArquivoPDF()), QStringList{ QStringLiteral("CODE-128:") + chave });
+    EXPECT_EQ(codigosDoPdf(damdfe.ArquivoPDF()), QStringList {QStringLiteral("CODE-128:") + chave});
 
     // Printing goes through the component too: the list, and one manifest.
     QList<relatorio::Documento> jobs;
@@ -407,29 +406,29 @@ TEST_F(Damdfe, VariasPaginasComCabecalhoRepetidoEGruposInteiros)
     const QString total = QStringLiteral("/0") + QString::number(paginas.size());
     EXPECT_EQ(tamanhosDasPaginas(arquivo), QStringList(paginas.size(), QStringLiteral("595 x 842")));
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { arquivo });
+    info.start(QStringLiteral("pdfinfo"), {arquivo});
     info.waitForFinished(60000);
     EXPECT_TRUE(umBranco(QString::fromUtf8(info.readAllStandardOutput())).contains(QStringLiteral("Title: DAMDFe - MDFe nº 000.004.321")));
     for (qsizetype p = 0; p < paginas.size(); ++p) {
         SCOPED_TRACE(p + 1);
         const QString t = umBranco(paginas[p]);
         // The manifest header and the document heads on every page.
-        for (const char* s : { "DAMDFE", "TRANSPORTES CURITIBA LTDA", "000.004.321", "002", "12/12/2026 10:30:15",
-                               "Relação dos Documentos Fiscais Eletrônicos", "Série/Nro. Documento" })
+        for (const char* s : {"DAMDFE", "TRANSPORTES CURITIBA LTDA", "000.004.321", "002", "12/12/2026 10:30:15",
+                              "Relação dos Documentos Fiscais Eletrônicos", "Série/Nro. Documento"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
         EXPECT_TRUE(t.contains(QStringLiteral("0") + QString::number(p + 1) + total));
         // The identification, road band and observation on the first page only.
-        for (const char* s : { "Controle do Fisco", "Condutor", "Observação", "DATA / HORA DA IMPRESSÃO" })
+        for (const char* s : {"Controle do Fisco", "Condutor", "Observação", "DATA / HORA DA IMPRESSÃO"})
             EXPECT_EQ(t.contains(QString::fromUtf8(s)), p == 0) << s;
     }
     const QString t = umBranco(paginas.join(u'\n'));
-    for (const char* s : { "RUA DAS ARAUCARIAS, CENTRO, 77", "GALPAO 3", "TEL.: (41)3333-4444", "MODAL RODOVIÁRIO DE CARGA",
-                           "QTDE NF-e", "280", "12.345,6789", "941260000012345 12/12/2026 10:31:02", "ABC-1D23 - PR",
-                           "REE-4343 - SC", "RER-7878 - RS", "87654321", "123.456.789-09", "JOAO DA SILVA", "987.654.321-00",
-                           "PEDRO SOUZA", "Responsável CNPJ", "Fornecedor CNPJ", "N. Comprovante", "76.676.436/0001-67",
-                           "11.222.333/0001-81", "998877", "Responsável pelo Seguro - EMITENTE", "Nome da Seguradora",
-                           "SEGURADORA BOA VIAGEM", "Número da Apólice", "APOLICE-555", "NF 11.222.333/0001-81 - 3-654", "Entrega agendada", "Portaria 2", "Falar com Ana", "- ANA",
-                           "Emitido pelo Quorel" })
+    for (const char* s : {"RUA DAS ARAUCARIAS, CENTRO, 77", "GALPAO 3", "TEL.: (41)3333-4444", "MODAL RODOVIÁRIO DE CARGA",
+                          "QTDE NF-e", "280", "12.345,6789", "941260000012345 12/12/2026 10:31:02", "ABC-1D23 - PR",
+                          "REE-4343 - SC", "RER-7878 - RS", "87654321", "123.456.789-09", "JOAO DA SILVA", "987.654.321-00",
+                          "PEDRO SOUZA", "Responsável CNPJ", "Fornecedor CNPJ", "N. Comprovante", "76.676.436/0001-67",
+                          "11.222.333/0001-81", "998877", "Responsável pelo Seguro - EMITENTE", "Nome da Seguradora",
+                          "SEGURADORA BOA VIAGEM", "Número da Apólice", "APOLICE-555", "NF 11.222.333/0001-81 - 3-654", "Entrega agendada", "Portaria 2", "Falar com Ana", "- ANA",
+                          "Emitido pelo Quorel"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
     EXPECT_FALSE(t.contains(QStringLiteral("MDF-E NÃO ENVIADO")));
     EXPECT_FALSE(t.contains(QStringLiteral("HOMOLOGAÇÃO")));
@@ -482,8 +481,8 @@ TEST_F(Damdfe, OpcoesEModais)
     for (const relatorio::Operacao& op : d.paginas[0].operacoes) {
         painel |= op.tipo == relatorio::TipoOperacao::Retangulo && op.preenchimento == QColor(Qt::black);
         claro |= op.tipo == relatorio::TipoOperacao::Texto && op.cor == QColor(Qt::white)
-                 && op.linhas.join(u' ') == QStringLiteral("EMISSÃO EM CONTINGÊNCIA. Obrigatória a autorização em 168 horas após "
-                                                           "esta Emissão (12/12/2026 10:30)");
+            && op.linhas.join(u' ') == QStringLiteral("EMISSÃO EM CONTINGÊNCIA. Obrigatória a autorização em 168 horas após "
+                                                      "esta Emissão (12/12/2026 10:30)");
     }
     EXPECT_TRUE(painel);
     EXPECT_TRUE(claro);
@@ -504,12 +503,12 @@ TEST_F(Damdfe, OpcoesEModais)
         TModalMDFe modal;
         const char* titulo;
     };
-    for (const Caso& k : { Caso{ TModalMDFe::moAereo, "MODAL AÉREO DE CARGA" }, Caso{ TModalMDFe::moFerroviario, "MODAL FERROVIÁRIO DE CARGA" } }) {
+    for (const Caso& k : {Caso {TModalMDFe::moAereo, "MODAL AÉREO DE CARGA"}, Caso {TModalMDFe::moFerroviario, "MODAL FERROVIÁRIO DE CARGA"}}) {
         m = manifestoMontado(1, 2);
         m.Ide.modal = k.modal;
         t = umBranco(textoDoPdf(pdf(m)));
         EXPECT_TRUE(t.contains(QString::fromUtf8(k.titulo)));
-        for (const char* s : { "Veículo", "Condutor", "Vale Pedágio", "Embarcação" })
+        for (const char* s : {"Veículo", "Condutor", "Vale Pedágio", "Embarcação"})
             EXPECT_FALSE(t.contains(QString::fromUtf8(s))) << k.titulo << " " << s;
     }
     m = manifestoMontado(3, 70);
@@ -527,10 +526,10 @@ TEST_F(Damdfe, OpcoesEModais)
     ASSERT_GE(paginas.size(), 2);
     for (const QString& p : paginas) {
         const QString tp = umBranco(p);
-        for (const char* s : { "MODAL AQUAVIÁRIO DE CARGA" })
+        for (const char* s : {"MODAL AQUAVIÁRIO DE CARGA"})
             EXPECT_EQ(tp.contains(QString::fromUtf8(s)), &p == &paginas.first());
-        for (const char* s : { "Código da Embarcação", "EMB01", "Nome da Embarcação", "BALSA DO SUL", "Nome do Terminal de Carregamento",
-                               "TERMINAL PARANAGUA", "Nome do Terminal de Descarregamento", "TERMINAL ITAJAI" })
+        for (const char* s : {"Código da Embarcação", "EMB01", "Nome da Embarcação", "BALSA DO SUL", "Nome do Terminal de Carregamento",
+                              "TERMINAL PARANAGUA", "Nome do Terminal de Descarregamento", "TERMINAL ITAJAI"})
             EXPECT_TRUE(tp.contains(QString::fromUtf8(s))) << s;
         EXPECT_FALSE(tp.contains(QStringLiteral("Condutor")));
     }
@@ -605,7 +604,7 @@ TEST_F(Damdfe, NomesEPastasDoPdf)
     componente.Manifestos().ImprimirPDF();
     const QString nomePrimeiro = impressao::SoDigitos(componente.Manifestos()[0].MDFe().infMDFe.Id) + QStringLiteral("-mdfe.pdf");
     QStringList achados;
-    for (QDirIterator it(damdfe.PathPDFArmazenado(), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(damdfe.PathPDFArmazenado(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         achados << it.next();
     ASSERT_EQ(achados.size(), 2) << achados.join(u' ').toStdString();
     for (const QString& a : achados)

@@ -37,8 +37,7 @@ QString validar(const QString& xml, const QString& esquema)
     f.write(xml.toUtf8());
     f.close();
     QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                                        compartilhado() + QStringLiteral("/fixtures/schemas/mdfe/") + esquema, arq});
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), compartilhado() + QStringLiteral("/fixtures/schemas/mdfe/") + esquema, arq});
     if (!p.waitForFinished(60000)) return QStringLiteral("xmllint não terminou");
     return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
 }
@@ -172,7 +171,6 @@ QString escrever(TMDFe& m, bool* ok, QStringList* alertas)
     return w.Gerador.ArquivoFormatoXML;
 }
 
-
 QString xmlsecVerifica(const QString& xml, const QString& elementoId)
 {
     QTemporaryDir dir;
@@ -183,8 +181,7 @@ QString xmlsecVerifica(const QString& xml, const QString& elementoId)
     f.close();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--insecure"),
-                                        QStringLiteral("--id-attr:Id"), elementoId, arq});
+    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"), elementoId, arq});
     if (!p.waitForFinished(60000)) return QStringLiteral("xmlsec1 não terminou");
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
 }

@@ -80,8 +80,7 @@ TEST(MDFeEscrita, ManifestoRodoviarioValidaNoEsquemaOficial)
     TMDFe m;
     preencher(m);
     assinaturaDeTeste(m);
-    m.infMDFeSupl.qrCodMDFe =
-        QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=41261276676436000167580010000001231123456785&tpAmb=2");
+    m.infMDFeSupl.qrCodMDFe = QStringLiteral("https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=41261276676436000167580010000001231123456785&tpAmb=2");
     bool ok = false;
     QStringList alertas;
     const QString xml = escrever(m, &ok, &alertas);
@@ -112,14 +111,9 @@ TEST(MDFeEscrita, GruposPorModalDocumentoEVersao)
     using M = TModalMDFe;
     using E = TTpEmitenteMDFe;
     const QList<Caso> casos = {
-        {M::moRodoviario, E::teTransportadora, 3,
-         {"<rodo><infANTT><RNTRC>12345678</RNTRC><infCIOT>", "<infCTe>", "<lacRodo><nLacre>L1</nLacre></lacRodo>", "<seg>",
-          "<prodPred>", "<infRespTec>", "<qtdRat>1.50</qtdRat></infUnidTransp>", "<infLotacao><infLocalCarrega><CEP>83705570</CEP></infLocalCarrega><infLocalDescarrega><CEP>89201000</CEP></infLocalDescarrega>"},
-         {"<infNFe>", "<infMDFeTransp>", "<aereo>", "<CIOT>123456789012</CIOT><veicTracao>"}},
+        {M::moRodoviario, E::teTransportadora, 3, {"<rodo><infANTT><RNTRC>12345678</RNTRC><infCIOT>", "<infCTe>", "<lacRodo><nLacre>L1</nLacre></lacRodo>", "<seg>", "<prodPred>", "<infRespTec>", "<qtdRat>1.50</qtdRat></infUnidTransp>", "<infLotacao><infLocalCarrega><CEP>83705570</CEP></infLocalCarrega><infLocalDescarrega><CEP>89201000</CEP></infLocalDescarrega>"}, {"<infNFe>", "<infMDFeTransp>", "<aereo>", "<CIOT>123456789012</CIOT><veicTracao>"}},
         {M::moRodoviario, E::teTranspCargaPropria, 3, {"<infNFe>"}, {"<infCTe>", "<infCT>"}},
-        {M::moRodoviario, E::teTransportadora, 1,
-         {"<rodo><RNTRC>12345678</RNTRC>", "versaoModal=\"1.00\"", "<dhEmi>2026-12-12T10:30:00</dhEmi>"},
-         {"<infANTT>", "<lacRodo>", "<seg>", "<prodPred>", "<infRespTec>", "<peri>"}},
+        {M::moRodoviario, E::teTransportadora, 1, {"<rodo><RNTRC>12345678</RNTRC>", "versaoModal=\"1.00\"", "<dhEmi>2026-12-12T10:30:00</dhEmi>"}, {"<infANTT>", "<lacRodo>", "<seg>", "<prodPred>", "<infRespTec>", "<peri>"}},
         {M::moAereo, E::teTransportadora, 3, {"<aereo><nac>PR</nac>"}, {"<rodo>", "<infMDFeTransp>"}},
         {M::moAquaviario, E::teTransportadora, 3, {"<aquav><irin>IRIN1</irin>", "<infMDFeTransp>"}, {"<CNPJAgeNav>"}},
         {M::moAquaviario, E::teTransportadora, 1, {"<aquav><CNPJAgeNav>"}, {"<irin>", "<tpNav>"}},
@@ -135,8 +129,11 @@ TEST(MDFeEscrita, GruposPorModalDocumentoEVersao)
         preencher(m, c.modal, c.versao);
         m.Ide.tpEmit = c.emitente;
         const QString xml = escrever(m);
-        for (const QString& s : c.contem) EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n" << xml.toStdString();
-        for (const QString& s : c.naoContem) EXPECT_FALSE(xml.contains(s)) << s.toStdString();
+        for (const QString& s : c.contem)
+            EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n"
+                                         << xml.toStdString();
+        for (const QString& s : c.naoContem)
+            EXPECT_FALSE(xml.contains(s)) << s.toStdString();
     }
 }
 
@@ -149,7 +146,8 @@ TEST(MDFeEscrita, AlertasDoEscritor)
         c.cMunCarrega = 4101804;
         c.xMunCarrega = QStringLiteral("ARAUCARIA");
     }
-    for (int k = 0; k < 11; ++k) m.autXML.New().CNPJCPF = QStringLiteral("76676436000167");
+    for (int k = 0; k < 11; ++k)
+        m.autXML.New().CNPJCPF = QStringLiteral("76676436000167");
     m.Ide.modelo = QStringLiteral("cinquenta e oito");
     bool ok = true;
     QStringList alertas;
@@ -159,7 +157,7 @@ TEST(MDFeEscrita, AlertasDoEscritor)
     const QString tudo = alertas.join(u'\n');
     EXPECT_TRUE(tudo.contains(u"Máximo 50"));
     EXPECT_TRUE(tudo.contains(u"Máximo 10"));
-    EXPECT_TRUE(tudo.contains(u"#008")) << tudo.toStdString();   // a model that is no number is an alert
+    EXPECT_TRUE(tudo.contains(u"#008")) << tudo.toStdString(); // a model that is no number is an alert
 }
 
 TEST(MDFeProc, DocumentoProcessadoEProtocolo)
@@ -185,7 +183,7 @@ TEST(MDFeProc, DocumentoProcessadoEProtocolo)
     TProcMDFe p;
     p.Versao = QStringLiteral("3.00");
     p.XML_MDFe = QStringLiteral("<?xml version=\"1.0\"?><MDFe xmlns=\"x\"><a/></MDFe>");
-    EXPECT_FALSE(p.GerarXML());   // one part alone is a failure
+    EXPECT_FALSE(p.GerarXML()); // one part alone is a failure
     EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.isEmpty());
     p.XML_Prot = QStringLiteral("<protMDFe/>");
     EXPECT_TRUE(p.GerarXML());
@@ -212,14 +210,13 @@ TEST(MDFeProc, ModoArquivo)
     };
     const QString chave = QStringLiteral("41190876676436000167580010000500001000437558");
     const QString manifesto = gravar("m.xml", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\">"
-                                                             "<infMDFe versao=\"3.00\" Id=\"MDFe") + chave + QStringLiteral("\"><x/></infMDFe></MDFe>"));
+                                                             "<infMDFe versao=\"3.00\" Id=\"MDFe")
+                                         + chave + QStringLiteral("\"><x/></infMDFe></MDFe>"));
     auto prot = [](const QString& ch, const QString& n) -> QString {
         return QStringLiteral("<protMDFe versao=\"3.00\"><infProt><chMDFe>") + ch + QStringLiteral("</chMDFe><nProt>") + n
             + QStringLiteral("</nProt></infProt></protMDFe>");
     };
-    const QString recibo = gravar("r.xml", QStringLiteral("<retConsReciMDFe>") + prot(QStringLiteral("1"), QStringLiteral("7"))
-                                                + prot(QStringLiteral("2"), QStringLiteral("8")) + prot(chave, QStringLiteral("941190000000009"))
-                                                + QStringLiteral("</retConsReciMDFe>"));
+    const QString recibo = gravar("r.xml", QStringLiteral("<retConsReciMDFe>") + prot(QStringLiteral("1"), QStringLiteral("7")) + prot(QStringLiteral("2"), QStringLiteral("8")) + prot(chave, QStringLiteral("941190000000009")) + QStringLiteral("</retConsReciMDFe>"));
     {
         TProcMDFe p;
         p.Versao = QStringLiteral("3.00");
@@ -229,7 +226,7 @@ TEST(MDFeProc, ModoArquivo)
         EXPECT_EQ(p.chMDFe, chave);
         EXPECT_EQ(p.nProt, u"941190000000009");
         const QString& xml = p.Gerador.ArquivoFormatoXML;
-        EXPECT_EQ(xml.count(u"<?xml"), 1);   // the manifest's own declaration is left out
+        EXPECT_EQ(xml.count(u"<?xml"), 1); // the manifest's own declaration is left out
         EXPECT_TRUE(xml.contains(u"<x/></infMDFe></MDFe>" + prot(chave, QStringLiteral("941190000000009")) + u"</mdfeProc>"));
     }
     {
@@ -237,8 +234,8 @@ TEST(MDFeProc, ModoArquivo)
         p.Versao = QStringLiteral("3.00");
         p.PathMDFe = manifesto;
         p.PathRetConsSitMDFe = gravar("s.xml", QStringLiteral("<retConsSitMDFe><tpAmb>2</tpAmb><cStat>100</cStat><xMotivo>Autorizado</xMotivo>"
-                                                               "<protMDFe><infProt Id=\"MDFe1\"><nProt>5</nProt><dhRecbto>2023-04-27T10:15:00</dhRecbto>"
-                                                               "</infProt></protMDFe><cMsg>12</cMsg><xMsg>aviso</xMsg></retConsSitMDFe>"));
+                                                              "<protMDFe><infProt Id=\"MDFe1\"><nProt>5</nProt><dhRecbto>2023-04-27T10:15:00</dhRecbto>"
+                                                              "</infProt></protMDFe><cMsg>12</cMsg><xMsg>aviso</xMsg></retConsSitMDFe>"));
         ASSERT_TRUE(p.GerarXML());
         const QString& xml = p.Gerador.ArquivoFormatoXML;
         EXPECT_TRUE(xml.contains(u"<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb>")) << xml.toStdString();
@@ -255,7 +252,11 @@ TEST(MDFeProc, ModoArquivo)
         EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.contains(u"<chMDFe>" + chave + u"</chMDFe>"));
         EXPECT_TRUE(p.Gerador.ArquivoFormatoXML.contains(u"<nProt></nProt>"));
     }
-    struct Caso { const char* nome; QString mdfe, reci, sit; QStringList alertas; };
+    struct Caso {
+        const char* nome;
+        QString mdfe, reci, sit;
+        QStringList alertas;
+    };
     const QString semChave = gravar("semchave.xml", QStringLiteral("<MDFe xmlns=\"x\"><infMDFe/></MDFe>"));
     const QString alheio = gravar("alheio.xml", QStringLiteral("<retConsReciMDFe>") + prot(QStringLiteral("1"), QStringLiteral("7")) + QStringLiteral("</retConsReciMDFe>"));
     const Caso casos[] = {
@@ -289,7 +290,7 @@ TEST(MDFeLeitura, FixtureLidaReescritaValidaERelida)
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(m.infMDFe.Id, u"MDFe41190876676436000167580010000500001000437558");
     EXPECT_EQ(m.Ide.tpEmit, TTpEmitenteMDFe::teTranspCargaPropria);
-    EXPECT_EQ(m.Ide.dhEmi, QDateTime(QDate(2019, 8, 16), QTime(15, 0), Qt::OffsetFromUTC, -2 * 3600));   // as written
+    EXPECT_EQ(m.Ide.dhEmi, QDateTime(QDate(2019, 8, 16), QTime(15, 0), Qt::OffsetFromUTC, -2 * 3600)); // as written
     EXPECT_EQ(m.rodo.infANTT.RNTRC, u"12345678");
     EXPECT_EQ(m.rodo.veicReboque.Count(), 2);
     EXPECT_EQ(m.rodo.veicReboque.Items(1).UF, u"RS");
@@ -298,7 +299,7 @@ TEST(MDFeLeitura, FixtureLidaReescritaValidaERelida)
 
     assinaturaDeTeste(m);
     const QString escrito = escrever(m);
-    EXPECT_TRUE(escrito.contains(u"Id=\"MDFe41190876676436000167580010000500001000437558\""));   // same key again
+    EXPECT_TRUE(escrito.contains(u"Id=\"MDFe41190876676436000167580010000500001000437558\"")); // same key again
     EXPECT_EQ(validar(escrito, QStringLiteral("mdfe_v3.00.xsd")), QString());
 
     TMDFe de_novo;
@@ -315,7 +316,7 @@ TEST(MDFeLeitura, TolerancasEMensagens)
     preencher(base);
     const QString xml = escrever(base);
     // Bare, in mdfeProc or in any wrapper: the same model.
-    for (const QString& t : QStringList{xml, QString(QStringLiteral("<qualquer>") + xml + QStringLiteral("</qualquer>"))}) {
+    for (const QString& t : QStringList {xml, QString(QStringLiteral("<qualquer>") + xml + QStringLiteral("</qualquer>"))}) {
         TMDFe m;
         TMDFeR r(m);
         r.Leitor.Arquivo = t;
@@ -384,7 +385,7 @@ TEST(MDFeLeitura, VeiculoComProprietarioEmDocumentoIndentado)
     r.LerXml();
     EXPECT_EQ(m.rodo.veicTracao.UF, u"PR");
     EXPECT_EQ(m.rodo.veicTracao.prop.UF, u"SP");
-    EXPECT_TRUE(m.rodo.RNTRC.isEmpty());   // the owner's RNTRC is not the carrier's
+    EXPECT_TRUE(m.rodo.RNTRC.isEmpty()); // the owner's RNTRC is not the carrier's
 }
 
 TEST(MDFeLeitura, NotaSemNumeroInterrompeALeitura)
@@ -401,7 +402,7 @@ TEST(MDFeLeitura, NotaSemNumeroInterrompeALeitura)
     TMDFeR r(m);
     r.Leitor.Arquivo = xml;
     EXPECT_THROW(r.LerXml(), Erro);
-    EXPECT_EQ(m.Ide.nMDF, 123);   // what came before stays read
+    EXPECT_EQ(m.Ide.nMDF, 123); // what came before stays read
 }
 
 TEST(MDFeEscrita, LayoutUmPontoZeroIgualAoTextoMontadoAMao)
@@ -423,7 +424,7 @@ TEST(MDFeEscrita, LayoutUmPontoZeroIgualAoTextoMontadoAMao)
     i.verProc = QStringLiteral("Q");
     i.UFIni = QStringLiteral("PR");
     i.UFFim = QStringLiteral("SP");
-    i.indCanalVerde = TIndicador::tiSim;   // a 3.00 element: not in 1.00
+    i.indCanalVerde = TIndicador::tiSim; // a 3.00 element: not in 1.00
     auto& c = i.infMunCarrega.New();
     c.cMunCarrega = 4106902;
     c.xMunCarrega = QStringLiteral("CURITIBA");
@@ -447,7 +448,7 @@ TEST(MDFeEscrita, LayoutUmPontoZeroIgualAoTextoMontadoAMao)
     mun.xMunDescarga = QStringLiteral("SAO PAULO");
     auto& cte = mun.infCTe.New();
     cte.chCTe = QStringLiteral("41190806117473000150550010000586251016759484");
-    cte.indReentrega = QStringLiteral("1");   // 3.00 only
+    cte.indReentrega = QStringLiteral("1"); // 3.00 only
     m.tot.qCTe = 1;
     m.tot.vCarga = 10;
     m.tot.cUnid = StrToUnidMed(QStringLiteral("01"));
@@ -524,8 +525,10 @@ public:
     }
     ~FusoDaMaquina()
     {
-        if (m_anterior) ::setenv("TZ", m_anterior->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (m_anterior)
+            ::setenv("TZ", m_anterior->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     FusoDaMaquina(const FusoDaMaquina&) = delete;
@@ -560,9 +563,9 @@ TEST(MDFeLeitura, DatasEHorasGuardamOFusoComQueForamEscritas)
             return QDateTime(QDate(2019, 8, 16), QTime(h, min, s), Qt::OffsetFromUTC, -3 * 3600);
         };
         for (const auto& [nome, lido, certo] :
-             {std::tuple{"dhEmi", m.Ide.dhEmi, esperado(15, 0)}, std::tuple{"dhIniViagem", m.Ide.dhIniViagem, esperado(18, 30)},
-              std::tuple{"dhTrem", m.ferrov.dhTrem, esperado(19, 45)},
-              std::tuple{"dhRecbto", m.procMDFe.dhRecbto, esperado(15, 1, 2)}}) {
+             {std::tuple {"dhEmi", m.Ide.dhEmi, esperado(15, 0)}, std::tuple {"dhIniViagem", m.Ide.dhIniViagem, esperado(18, 30)},
+              std::tuple {"dhTrem", m.ferrov.dhTrem, esperado(19, 45)},
+              std::tuple {"dhRecbto", m.procMDFe.dhRecbto, esperado(15, 1, 2)}}) {
             EXPECT_EQ(lido, certo) << nome << " " << lido.toString(Qt::ISODate).toStdString();
             EXPECT_EQ(lido.offsetFromUtc(), -3 * 3600) << nome;
             EXPECT_EQ(lido.time(), certo.time()) << nome;

@@ -68,7 +68,7 @@ struct Componente {
         Manifesto& m = mdfe.Manifestos().Add();
         mdfe_teste::preencher(m.MDFe(), modal, 3);
         m.MDFe().Emit.CNPJCPF = kCNPJCert;
-        m.MDFe().Ide.cMDF = 40718293;   // not a run of digits: a code the authority accepts
+        m.MDFe().Ide.cMDF = 40718293; // not a run of digits: a code the authority accepts
         m.MDFe().aereo.dVoo = QDate(2026, 12, 12);
         m.MDFe().ferrov.dhTrem = QDateTime(QDate(2026, 12, 12), QTime(8, 0));
         m.MDFe().ferrov.vag[0].pesoBC = 12.5;
@@ -197,11 +197,9 @@ TEST(MDFeServicos, QRCodeAssinadoSoEmContingencia)
 {
     Componente k;
     const QString chave = u"41261206157250000116580010000001231407182938"_s;
-    const QString normal =
-        k.mdfe.GetURLQRCode(41, TpcnTipoAmbiente::taHomologacao, TpcnTipoEmissao::teNormal, u"MDFe"_s + chave, 3);
+    const QString normal = k.mdfe.GetURLQRCode(41, TpcnTipoAmbiente::taHomologacao, TpcnTipoEmissao::teNormal, u"MDFe"_s + chave, 3);
     EXPECT_EQ(normal, u"https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe="_s + chave + u"&tpAmb=2"_s);
-    const QString cont =
-        k.mdfe.GetURLQRCode(41, TpcnTipoAmbiente::taProducao, TpcnTipoEmissao::teContingencia, chave, 3);
+    const QString cont = k.mdfe.GetURLQRCode(41, TpcnTipoAmbiente::taProducao, TpcnTipoEmissao::teContingencia, chave, 3);
     ASSERT_TRUE(cont.contains(u"&tpAmb=1&sign="_s)) << cont.toStdString();
     // The signature of the key's digits, SHA-1 with the certificate's key, in Base64 (RSA 2048: 344).
     const QString sign = cont.mid(cont.indexOf(u"&sign="_s) + 6);
@@ -241,7 +239,7 @@ struct Impressora : TVORaMDFeDAMDFeClass {
     QStringList chamadas;
     void ImprimirDAMDFe(const TMDFe* m) override { chamadas << (m ? u"um"_s : u"todos"_s); }
 };
-struct OutroComponente : RAVOrIVi {};
+struct OutroComponente : RAVOrIVi { };
 } // namespace
 
 TEST(MDFeDAMDFE, LigacaoNosDoisSentidosEOperacoesDaBase)
@@ -311,7 +309,7 @@ TEST(MDFeDAMDFE, SaidaDoLoteDeEventos)
     e.nSeqEvento = 1;
     e.detEvento.nProt = u"941260000012345"_s;
     e.detEvento.xJust = u"Viagem cancelada por solicitação do contratante"_s;
-    for (const auto& op : std::vector<std::function<void()>>{[&] { c.ImprimirEvento(); }, [&] { c.ImprimirEventoPDF(); },
+    for (const auto& op : std::vector<std::function<void()>> {[&] { c.ImprimirEvento(); }, [&] { c.ImprimirEventoPDF(); },
                                                               [&] { c.EnviarEmailEvento(u"a@b.c"_s, u"x"_s); }})
         EXPECT_EQ(mensagemDe(op), u"Componente DAMDFE não associado.");
     c.EventoMDFe().Gerador.ArquivoFormatoXML.clear();
@@ -440,52 +438,48 @@ TEST(MDFeManifestos, RegrasDeNegocioNaOrdem)
     struct Caso {
         const char* nome;
         std::function<void(TMDFe&, TConfiguracoesMDFe&)> mudar;
-        QStringList codigos;   // in the order reported
+        QStringList codigos; // in the order reported
     };
     const std::vector<Caso> casos = {
         // The key keeps the code it was built with: 227 follows.
         {"codigo numerico", [](TMDFe& d, auto&) { d.Ide.cMDF = 123; }, {u"897"_s, u"227"_s}},
         {"ambiente", [](TMDFe& d, auto&) { d.Ide.tpAmb = TpcnTipoAmbiente::taProducao; }, {u"252"_s}},
-        {"uf do emitente", [](TMDFe& d, auto&) { d.Emit.enderEmit.cMun = 4209102; d.Emit.enderEmit.UF = u"SC"_s; },
-         {u"226"_s, u"247"_s}},
+        {"uf do emitente", [](TMDFe& d, auto&) { d.Emit.enderEmit.cMun = 4209102; d.Emit.enderEmit.UF = u"SC"_s; }, {u"226"_s, u"247"_s}},
         {"chave de 2011",
          [](TMDFe& d, auto&) {
-             d.Ide.dhEmi = QDateTime(QDate(2011, 5, 2), QTime(8, 0));
-             TMDFeW(d).GerarXml();   // a key built in 2011
+        d.Ide.dhEmi = QDateTime(QDate(2011, 5, 2), QTime(8, 0));
+        TMDFeW(d).GerarXml(); // a key built in 2011
          },
          {u"666"_s}},
         {"458 sem proprietario",
          [](TMDFe& d, auto&) {
-             d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
-             d.Ide.tpTransp = TTransportadorMDFe::ttETC;
+        d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
+        d.Ide.tpTransp = TTransportadorMDFe::ttETC;
          },
          {u"458"_s}},
-        {"458 proprietario emitente",
-         [](TMDFe& d, auto&) {
-             d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
-             d.Ide.tpTransp = TTransportadorMDFe::ttTAC;
-             d.rodo.veicTracao.prop.CNPJCPF = d.Emit.CNPJCPF;
-         },
-         {u"458"_s}},
-        {"458 outro proprietario",
-         [](TMDFe& d, auto&) {
-             d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
-             d.Ide.tpTransp = TTransportadorMDFe::ttTAC;
-             d.rodo.veicTracao.prop.CNPJCPF = u"76676436000167"_s;
-         },
-         {}},
-        {"458 em 1.00",
-         [](TMDFe& d, TConfiguracoesMDFe& c) {
-             c.Geral().VersaoDF = TVersaoMDFe::ve100;
-             d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
-             d.Ide.tpTransp = TTransportadorMDFe::ttETC;
-         },
-         {}},
-    };
+                            {"458 proprietario emitente", [](TMDFe& d, auto&) {
+                                 d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
+                                 d.Ide.tpTransp = TTransportadorMDFe::ttTAC;
+                                 d.rodo.veicTracao.prop.CNPJCPF = d.Emit.CNPJCPF;
+                             },
+                             {u"458"_s}},
+                            {"458 outro proprietario", [](TMDFe& d, auto&) {
+                                 d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
+                                 d.Ide.tpTransp = TTransportadorMDFe::ttTAC;
+                                 d.rodo.veicTracao.prop.CNPJCPF = u"76676436000167"_s;
+                             },
+                             {}},
+                            {"458 em 1.00", [](TMDFe& d, TConfiguracoesMDFe& c) {
+                                 c.Geral().VersaoDF = TVersaoMDFe::ve100;
+                                 d.Ide.tpEmit = TTpEmitenteMDFe::teTranspCargaPropria;
+                                 d.Ide.tpTransp = TTransportadorMDFe::ttETC;
+                             },
+                             {}},
+                            };
     for (const Caso& caso : casos) {
         Componente c;
         Manifesto& d = c.manifesto();
-        d.GerarXML();   // the key is that of the fields before the change
+        d.GerarXML(); // the key is that of the fields before the change
         caso.mudar(d.MDFe(), c.mdfe.Configuracoes());
         const bool ok = d.ValidarRegrasdeNegocios();
         const QString erros = d.ErroRegrasdeNegocios();
@@ -564,8 +558,7 @@ TEST(MDFeManifestos, TextoIlegivelNaoDeixaManifestoPelaMetade)
     // and the list keeps what it held before, so no half-read manifest is signed and sent with
     // the next batch.
     const QString bom = textoxml::semDeclaracao(mdfe_teste::fixture());
-    const QString semChave =
-        QString(bom).replace(u"Id=\"MDFe41190876676436000167580010000500001000437558\""_s, u"Id=\"MDFe\""_s);
+    const QString semChave = QString(bom).replace(u"Id=\"MDFe41190876676436000167580010000500001000437558\""_s, u"Id=\"MDFe\""_s);
     ASSERT_NE(semChave, bom);
     TVORaMDFe c;
     ASSERT_TRUE(c.Manifestos().LoadFromString(bom));
@@ -582,8 +575,8 @@ TEST(MDFeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
     TConfiguracoesMDFe lida;
-    const QStringList arquivo = teste::iniCompleto(lida, { "VersaoDF=0" },
-                                                   { "SalvarApenasMDFeProcessados=1", "EmissaoPathMDFe=1", "NormatizarMunicipios=1", "PathMDFe=/dados/mdfe", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt" });
+    const QStringList arquivo = teste::iniCompleto(lida, {"VersaoDF=0"},
+                                                   {"SalvarApenasMDFeProcessados=1", "EmissaoPathMDFe=1", "NormatizarMunicipios=1", "PathMDFe=/dados/mdfe", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"});
     TMemIniFile ini;
     ini.SetStrings(arquivo);
     lida.LerIni(ini);
@@ -596,5 +589,5 @@ TEST(MDFeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
     TMemIniFile copiado;
     copia.GravarIni(copiado);
     EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList { "DFe/VerificarValidade", "MDFe/IdentarXML", "MDFe/SepararPorAno" }));
+              (QStringList {"DFe/VerificarValidade", "MDFe/IdentarXML", "MDFe/SepararPorAno"}));
 }

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kChave = u"41261206157250000116580010000001231407182938"_s;   // series 001
+const QString kChave = u"41261206157250000116580010000001231407182938"_s; // series 001
 
 TInfEvento& novoEvento(TEventoMDFe& lote, TpcnTpEvento tipo, const QString& chave = kChave)
 {
@@ -162,7 +162,7 @@ TEST(MDFeEventos, SeteEventosAssinadosValidamNaMensagemENoDetalhe)
         TEventoMDFe relido;
         ASSERT_TRUE(relido.LerXMLFromString(assinado)) << k.grupo;
         relido.Versao = u"3.00"_s;
-        relido.Evento[0].InfEvento.dhEvento = e.dhEvento;   // the zone is the writer's, not a field
+        relido.Evento[0].InfEvento.dhEvento = e.dhEvento; // the zone is the writer's, not a field
         const QString reescrito = escrever(relido);
         const QString fim = u"</infEvento>"_s;
         EXPECT_EQ(reescrito.left(reescrito.indexOf(fim)), assinado.left(assinado.indexOf(fim))) << k.grupo;
@@ -231,7 +231,7 @@ TEST(MDFeEventos, EscolhasDoGrupoDePagamento)
     TinfPagCollectionItem& estrangeiro = pagamento(e.detEvento);
     estrangeiro.idEstrangeiro = u"EX12345"_s;
     estrangeiro.indPag = TIndPag::ipVista;
-    estrangeiro.infPrazo.New();   // two instalments that a cash payment does not write
+    estrangeiro.infPrazo.New(); // two instalments that a cash payment does not write
     estrangeiro.tpAntecip = TtpAntecip::taNenhum;
     estrangeiro.indAntecipaAdiant = TIndicador::tiNao;
     estrangeiro.infBanc.PIX = u"chave@pix.com.br"_s;
@@ -240,7 +240,7 @@ TEST(MDFeEventos, EscolhasDoGrupoDePagamento)
     const QString primeiro = textoxml::entre(xml, u"<infPag>"_s, u"</infPag>"_s);
     const QString segundo = xml.mid(xml.lastIndexOf(u"<infPag>"_s));
     EXPECT_TRUE(primeiro.contains(u"<CNPJ>76676436000167</CNPJ>"_s));
-    EXPECT_TRUE(primeiro.contains(u"<indAntecipaAdiant>1</indAntecipaAdiant>"_s));   // a new item: tiSim
+    EXPECT_TRUE(primeiro.contains(u"<indAntecipaAdiant>1</indAntecipaAdiant>"_s)); // a new item: tiSim
     EXPECT_TRUE(primeiro.contains(u"<infPrazo><nParcela>001</nParcela><dVenc>2027-01-10</dVenc>"_s));
     EXPECT_TRUE(primeiro.contains(u"<tpAntecip>1</tpAntecip>"_s));
     EXPECT_TRUE(primeiro.contains(u"<infBanc><codBanco>001</codBanco><codAgencia>1234</codAgencia></infBanc>"_s));
@@ -336,13 +336,17 @@ TEST(MDFeEventos, AlertasLoteENomesDeArquivo)
 
     struct Nome {
         TpcnTpEvento tipo;
-        const char16_t* sufixo;   // null: raises
+        const char16_t* sufixo; // null: raises
     };
     const Nome nomes[] = {
-        {TpcnTpEvento::teCancelamento, u"-can-eve.xml"},   {TpcnTpEvento::teEncerramento, u"-ped-eve.xml"},
-        {TpcnTpEvento::teInclusaoCondutor, u"-inc-eve.xml"}, {TpcnTpEvento::teInclusaoDFe, u"-inc-eve.xml"},
-        {TpcnTpEvento::tePagamentoOperacao, nullptr},      {TpcnTpEvento::teConfirmaServMDFe, nullptr},
-        {TpcnTpEvento::teAlteracaoPagtoServMDFe, nullptr}, {TpcnTpEvento::teCCe, nullptr},
+        {TpcnTpEvento::teCancelamento, u"-can-eve.xml"},
+        {TpcnTpEvento::teEncerramento, u"-ped-eve.xml"},
+        {TpcnTpEvento::teInclusaoCondutor, u"-inc-eve.xml"},
+        {TpcnTpEvento::teInclusaoDFe, u"-inc-eve.xml"},
+        {TpcnTpEvento::tePagamentoOperacao, nullptr},
+        {TpcnTpEvento::teConfirmaServMDFe, nullptr},
+        {TpcnTpEvento::teAlteracaoPagtoServMDFe, nullptr},
+        {TpcnTpEvento::teCCe, nullptr},
     };
     for (const Nome& n : nomes) {
         if (n.sufixo)
@@ -401,10 +405,9 @@ TEST(MDFeEventos, EncerramentoDaFixtureLidoEEscritoDeNovo)
 
 TEST(MDFeEventos, RespostaEEventoProcessado)
 {
-    const QString resposta =
-        u"<retEventoMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><infEvento Id=\"ID941\">"
-        u"<tpAmb>2</tpAmb><verAplic>RS20261201</verAplic><cOrgao>41</cOrgao><cStat>135</cStat>"
-        u"<xMotivo>Evento registrado e vinculado a MDF-e</xMotivo><chMDFe>"_s
+    const QString resposta = u"<retEventoMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><infEvento Id=\"ID941\">"
+                             u"<tpAmb>2</tpAmb><verAplic>RS20261201</verAplic><cOrgao>41</cOrgao><cStat>135</cStat>"
+                             u"<xMotivo>Evento registrado e vinculado a MDF-e</xMotivo><chMDFe>"_s
         + kChave
         + u"</chMDFe><tpEvento>110112</tpEvento><xEvento>Encerramento</xEvento><nSeqEvento>1</nSeqEvento>"
           u"<dhRegEvento>2026-12-14T09:31:00-03:00</dhRegEvento><nProt>941260000099999</nProt></infEvento>"

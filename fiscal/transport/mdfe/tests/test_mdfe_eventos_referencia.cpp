@@ -66,13 +66,13 @@ namespace mdfe_eventos_referencia {
 using namespace quorel;
 using namespace quorel::mdfe;
 
-const QString kChave = QStringLiteral("41261206157250000116580010000001231407182938");   // series 001
+const QString kChave = QStringLiteral("41261206157250000116580010000001231407182938"); // series 001
 const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/mdfe");
 
 struct Caso {
     const char* nome;
     TpcnTpEvento tipo;
-    bool comFalhas;   // data that breaks the field rules, for the alerts
+    bool comFalhas; // data that breaks the field rules, for the alerts
 };
 
 void pagamento(TDetEvento& d, bool prazo, bool estrangeiro)
@@ -178,9 +178,7 @@ QString secao(const Caso& c, const QString& chave, const QString& versao, bool a
     preencher(item.InfEvento, c, chave);
     if (assinado) teste::AssinaturaFicticia(item.signature);
     const auto nada = [](auto&&...) {};
-    return QStringLiteral("=== %1 %2 %3%4%5\n").arg(QString::fromLatin1(c.nome), chave.mid(22, 3), versao,
-                                                     assinado ? QStringLiteral(" assinado") : QString(),
-                                                     identado ? QStringLiteral(" identado") : QString())
+    return QStringLiteral("=== %1 %2 %3%4%5\n").arg(QString::fromLatin1(c.nome), chave.mid(22, 3), versao, assinado ? QStringLiteral(" assinado") : QString(), identado ? QStringLiteral(" identado") : QString())
         + teste::DespejoDaMensagem<TEventoMDFe, TRetEventoMDFe>(
                lote, kNs, QStringLiteral("procEventoMDFe"), resposta(item.InfEvento.TipoEvento(), item.InfEvento.chMDFe),
                nada, nada);
@@ -234,16 +232,12 @@ TEST(MDFeEventosReferencia, RespostasELeiturasRuinsIguaisAReferencia)
         {"resposta-dois-itens", teste::RespostaDeDoisItens(um, QStringLiteral("retEventoMDFe"))},
         {"resposta-generica", QString(um).replace(QStringLiteral("retEventoMDFe"), QStringLiteral("retEvento"))},
         {"resposta-vazia", QStringLiteral("<retEventoMDFe versao=\"3.00\"></retEventoMDFe>")},
-        {"evento-generico", QStringLiteral("<evento versao=\"3.00\"><infEvento Id=\"ID110111") + kChave
-                                 + QStringLiteral("01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF>"
-                                                  "<chMDFe>")
-                                 + kChave + QStringLiteral("</chMDFe><tpEvento>110111</tpEvento></infEvento></evento>")},
-        {"evento-cpf", QStringLiteral("<eventoMDFe versao=\"3.00\"><infEvento Id=\"ID110111") + kChave
-                            + QStringLiteral("01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF><chMDFe>")
-                            + kChave
-                            + QStringLiteral("</chMDFe><dhEvento>2026-12-14T09:30:00-02:00</dhEvento>"
-                                             "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento>"
-                                             "</eventoMDFe>")},
+        {"evento-generico", QStringLiteral("<evento versao=\"3.00\"><infEvento Id=\"ID110111") + kChave + QStringLiteral("01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF>"
+                                                                                                                         "<chMDFe>")
+             + kChave + QStringLiteral("</chMDFe><tpEvento>110111</tpEvento></infEvento></evento>")},
+        {"evento-cpf", QStringLiteral("<eventoMDFe versao=\"3.00\"><infEvento Id=\"ID110111") + kChave + QStringLiteral("01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF><chMDFe>") + kChave + QStringLiteral("</chMDFe><dhEvento>2026-12-14T09:30:00-02:00</dhEvento>"
+                                                                                                                                                                                                                            "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento>"
+                                                                                                                                                                                                                            "</eventoMDFe>")},
         {"outro", QStringLiteral("<outro/>")},
         {"doctype", QStringLiteral("<!DOCTYPE x [<!ENTITY e \"1\">]>") + um},
         {"vazio", QString()},

@@ -57,7 +57,7 @@ TEST(MDFeMensagens, ConsultaPorChaveValidaNoEsquema)
     EXPECT_TRUE(xml.contains(u"<chMDFe>"_s + kChave + u"</chMDFe>"_s));
     EXPECT_EQ(mdfe_teste::validar(xml, u"consSitMDFe_v3.00.xsd"_s), QString());
 
-    consSit(kChave.left(43) + u'1', &alertas);   // a wrong check digit
+    consSit(kChave.left(43) + u'1', &alertas); // a wrong check digit
     EXPECT_TRUE(alertas.join(u'|').contains(u"Chave do MDFe inválida"_s));
 }
 
@@ -120,8 +120,7 @@ TEST(MDFeMensagens, RespostaDoLote)
 
 TEST(MDFeMensagens, RespostaDaConsultaLeProtocoloSo100_101E132)
 {
-    const QString evento =
-        u"<procEventoMDFe versao=\"3.00\"><eventoMDFe versao=\"3.00\"><infEvento Id=\"ID110112"_s + kChave
+    const QString evento = u"<procEventoMDFe versao=\"3.00\"><eventoMDFe versao=\"3.00\"><infEvento Id=\"ID110112"_s + kChave
         + u"01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CNPJ>06157250000116</CNPJ><chMDFe>"_s + kChave
         + u"</chMDFe><dhEvento>2026-12-14T11:00:00-03:00</dhEvento><tpEvento>110112</tpEvento><nSeqEvento>1"
           u"</nSeqEvento><detEvento versaoEvento=\"3.00\"><evEncMDFe><descEvento>Encerramento</descEvento>"
@@ -139,7 +138,7 @@ TEST(MDFeMensagens, RespostaDaConsultaLeProtocoloSo100_101E132)
         TRetConsSitMDFe r;
         r.Leitor.Arquivo = resposta(cStat, cStat == 132);
         ASSERT_TRUE(r.LerXml()) << cStat;
-        EXPECT_EQ(r.cStat, cStat);   // the answer's own, not the protocol's
+        EXPECT_EQ(r.cStat, cStat); // the answer's own, not the protocol's
         const bool lido = cStat == 100 || cStat == 101 || cStat == 132;
         EXPECT_EQ(r.protMDFe.nProt.isEmpty(), !lido) << cStat;
         EXPECT_EQ(r.XMLprotMDFe.startsWith(u"<protMDFe"_s), lido) << cStat;

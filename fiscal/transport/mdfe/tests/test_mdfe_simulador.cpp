@@ -89,7 +89,7 @@ struct Ambiente {
     }
     QTemporaryDir pasta;
     TVORaMDFe mdfe;
-    teste::SimuladorMDFe sim{mdfe_teste::compartilhado() + u"/fixtures/schemas/mdfe"_s};
+    teste::SimuladorMDFe sim {mdfe_teste::compartilhado() + u"/fixtures/schemas/mdfe"_s};
 };
 
 template <typename Leitor>
@@ -243,7 +243,7 @@ TEST(MDFeConsultaNaoEncerrados, ListaOsAbertosDoEmitente)
     ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06.157.250/0001-16"_s));
     EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().cStat, 112);
     EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
-    EXPECT_EQ(estados, (std::vector{TStatusVORaMDFe::stMDFeConsulta, TStatusVORaMDFe::stMDFeIdle}));
+    EXPECT_EQ(estados, (std::vector {TStatusVORaMDFe::stMDFeConsulta, TStatusVORaMDFe::stMDFeIdle}));
 
     const QString chave = autorizar(a);
     ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s));
@@ -441,7 +441,7 @@ TEST(MDFeEnvio, LoteAutorizadoNoReciboComOProcessadoValido)
     a.mdfe.OnStatusChange = [&](RAVOrIVi&) { estados.push_back(a.mdfe.Status()); };
 
     TWebServices& ws = a.mdfe.WebServices();
-    ASSERT_TRUE(ws.Envia(qint64{17}));
+    ASSERT_TRUE(ws.Envia(qint64 {17}));
     EXPECT_EQ(mdfe_teste::validar(ws.Enviar.DadosMsg(), u"enviMDFe_v3.00.xsd"_s), QString());
     EXPECT_TRUE(ws.Enviar.DadosMsg().contains(u"<idLote>17</idLote>"_s));
     EXPECT_EQ(ws.Enviar.cStat, 103);
@@ -458,8 +458,7 @@ TEST(MDFeEnvio, LoteAutorizadoNoReciboComOProcessadoValido)
     EXPECT_EQ(m.MDFe().procMDFe.nProt, ws.Retorno.Protocolo);
     ASSERT_TRUE(m.XMLOriginal().contains(u"<mdfeProc"_s));
     EXPECT_EQ(mdfe_teste::validar(m.XMLOriginal(), u"procMDFe_v3.00.xsd"_s), QString());
-    EXPECT_EQ(estados, (std::vector{TStatusVORaMDFe::stMDFeRecepcao, TStatusVORaMDFe::stMDFeIdle,
-                                    TStatusVORaMDFe::stMDFeRetRecepcao, TStatusVORaMDFe::stMDFeIdle}));
+    EXPECT_EQ(estados, (std::vector {TStatusVORaMDFe::stMDFeRecepcao, TStatusVORaMDFe::stMDFeIdle, TStatusVORaMDFe::stMDFeRetRecepcao, TStatusVORaMDFe::stMDFeIdle}));
     EXPECT_TRUE(a.sim.Recusas().isEmpty()) << a.sim.Recusas().join(u'|').toStdString();
 }
 
@@ -503,7 +502,7 @@ TEST(MDFeEnvio, RecusasAntesDeEnviarEUmLoteNuncaTomadoPorAutorizacao)
     // A synchronous answer with the batch status 104: its protocol is no authorisation.
     a.sim.Injetar(teste::SimuladorMDFe::Falha::SincronoComoLote);
     try {
-        a.mdfe.WebServices().Envia(qint64{1}, true);
+        a.mdfe.WebServices().Envia(qint64 {1}, true);
         ADD_FAILURE() << "um lote 104 foi tomado por autorização";
     } catch (const ERejeicaoDFe& r) {
         EXPECT_EQ(r.cStat(), 104);
@@ -516,7 +515,7 @@ TEST(MDFeEnvio, RecusasAntesDeEnviarEUmLoteNuncaTomadoPorAutorizacao)
     carregar(a, 40718294, 4);
     const int antes = a.sim.Requisicoes();
     try {
-        a.mdfe.WebServices().Envia(qint64{2}, true);
+        a.mdfe.WebServices().Envia(qint64 {2}, true);
         ADD_FAILURE() << "dois manifestos enviados de uma vez";
     } catch (const EVORaMDFeException& e) {
         EXPECT_TRUE(e.mensagem().startsWith(
@@ -527,7 +526,7 @@ TEST(MDFeEnvio, RecusasAntesDeEnviarEUmLoteNuncaTomadoPorAutorizacao)
     a.mdfe.Manifestos().Clear();
     Manifesto& p = carregar(a);
     p.MDFe().Ide.tpAmb = TpcnTipoAmbiente::taProducao;
-    EXPECT_THROW(a.mdfe.WebServices().Envia(qint64{3}), EVORaMDFeException);
+    EXPECT_THROW(a.mdfe.WebServices().Envia(qint64 {3}), EVORaMDFeException);
     EXPECT_EQ(a.sim.Requisicoes(), antes);
 }
 
@@ -583,7 +582,7 @@ TEST(MDFeConsulta, EncerradoDa132ComOProtocoloDoEncerramentoEGuardaOEvento)
     usarSimulador(a);
     Manifesto& m = carregar(a);
     TWebServices& ws = a.mdfe.WebServices();
-    ASSERT_TRUE(ws.Envia(qint64{1}));
+    ASSERT_TRUE(ws.Envia(qint64 {1}));
     const QString autorizado = m.XMLOriginal();
     const auto enc = ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teEncerramento, m.NumID(), m.MDFe().procMDFe.nProt)));
     ASSERT_EQ(enc.cStat, 135);
@@ -622,7 +621,7 @@ TEST(MDFeConsulta, CanceladoNaoReescreveEChaveInvalidaRecusada)
     usarSimulador(a);
     Manifesto& m = carregar(a);
     TWebServices& ws = a.mdfe.WebServices();
-    ASSERT_TRUE(ws.Envia(qint64{1}));
+    ASSERT_TRUE(ws.Envia(qint64 {1}));
     const QString autorizado = m.XMLOriginal();
     ASSERT_EQ(ler<TRetEventoMDFe>(a.trocar(a.evento(TpcnTpEvento::teCancelamento, m.NumID(), m.MDFe().procMDFe.nProt))).cStat,
               135);
@@ -649,7 +648,7 @@ TEST(MDFeOperacoes, EnviarUmSoManifestoEConsultarPelaChave)
     usarSimulador(a);
     const auto mensagem = [&](bool sincrono) {
         try {
-            a.mdfe.Enviar(qint64{1}, false, sincrono);
+            a.mdfe.Enviar(qint64 {1}, false, sincrono);
         } catch (const EVORaMDFeException& e) {
             return e.mensagem();
         }
@@ -672,7 +671,7 @@ TEST(MDFeOperacoes, EnviarUmSoManifestoEConsultarPelaChave)
     Manifesto& unico = a.mdfe.Manifestos().Add();
     mdfe_teste::preencher(unico.MDFe(), TModalMDFe::moRodoviario, 3);
     unico.MDFe().Emit.CNPJCPF = u"06157250000116"_s;
-    ASSERT_TRUE(a.mdfe.Enviar(qint64{2}, false));
+    ASSERT_TRUE(a.mdfe.Enviar(qint64 {2}, false));
     EXPECT_EQ(unico.cStat(), 100);
     const QString chave = unico.NumID();
     ASSERT_TRUE(a.mdfe.Consultar(chave));
@@ -702,7 +701,7 @@ TEST(MDFeOperacoes, CancelamentoConsultaOProtocoloERecusaComOMotivo)
     EXPECT_EQ(a.sim.Requisicoes(), 0);
 
     Manifesto& m = carregar(a);
-    ASSERT_TRUE(a.mdfe.WebServices().Envia(qint64{1}));
+    ASSERT_TRUE(a.mdfe.WebServices().Envia(qint64 {1}));
     const QString chave = m.NumID();
     const QString nProt = m.MDFe().procMDFe.nProt;
     ASSERT_FALSE(nProt.isEmpty());
