@@ -6,6 +6,12 @@ set(QUOREL_ROOT ${CMAKE_SOURCE_DIR})
 add_library(quorel_options INTERFACE)
 target_include_directories(quorel_options INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(quorel_options INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+# A warning stops the build: left alone, they pile up unread. QUOREL_WERROR=OFF for a compiler
+# newer than the one the project is built with, until its new warnings are answered.
+option(QUOREL_WERROR "Treat compiler warnings as errors" ON)
+if(QUOREL_WERROR)
+  target_compile_options(quorel_options INTERFACE -Werror)
+endif()
 target_compile_definitions(quorel_options INTERFACE
   QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
 # The checkout's path reaches the tests and benchmarks through one small object

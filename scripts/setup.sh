@@ -19,6 +19,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git lld
   # the fuzz build (scripts/fuzz.sh, also run by the test command): clang and its fuzzing runtime
   clang-14 libclang-rt-14-dev
+  # the house style's check (scripts/formato.sh, a test of the suite)
+  clang-format-14
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-sqlite
   qt6-serialport-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins
