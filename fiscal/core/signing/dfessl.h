@@ -292,7 +292,7 @@ using TDFeSSLAntesDeAssinar = std::function<void(QString& ConteudoXML, const QSt
 class TDFeSSL {
 public:
     TDFeSSL();
-    ~TDFeSSL();
+    virtual ~TDFeSSL();
     TDFeSSL(const TDFeSSL&) = delete;
     TDFeSSL& operator=(const TDFeSSL&) = delete;
 
