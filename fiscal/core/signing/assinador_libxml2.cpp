@@ -425,11 +425,19 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
         resumo.acrescentar(resto.data(), resto.size());
     }
     if (resumo.bytes() == 0) return std::nullopt;
+    return completarTexto(xml, uri, resumo.base64(), alvo->inicioFim, IdSignature);
+}
 
+// The signature of the text signed straight from it, its digest taken: SignedInfo signed, the
+// element written and put in before the end tag at 'fimAlvo'.
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::completarTexto(const QByteArray& xml, std::string_view uri,
+                                                                const QByteArray& digest, qsizetype fimAlvo,
+                                                                const QString& IdSignature)
+{
     QByteArray modelo = SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
                                          FpDFeSSL.SSLDgst)
                             .toUtf8();
-    preencher(modelo, "DigestValue", resumo.base64());
+    preencher(modelo, "DigestValue", digest);
     C14NTexto assinatura;
     if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
     const QByteArray valorAssinatura = FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true);
@@ -453,10 +461,31 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
 
     QByteArray resultado;
     resultado.reserve(xml.size() + elemento.size());
-    resultado.append(xml.constData(), alvo->inicioFim);
+    resultado.append(xml.constData(), fimAlvo);
     resultado.append(elemento);
-    resultado.append(xml.constData() + alvo->inicioFim, xml.size() - alvo->inicioFim);
+    resultado.append(xml.constData() + fimAlvo, xml.size() - fimAlvo);
     return resultado;
+}
+
+// A writer's own text: the digest from its record, the rest as straight from the text. Null where
+// the record leaves the text to be read (the reading then decides as for any text).
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarRegistrado(const QByteArray& xml, QStringView texto,
+                                                                   const RegistroCanonico& registro,
+                                                                   const QString& docElement, const QString& IdSignature,
+                                                                   const QString& IdAttr)
+{
+    const QByteArray nomeAlvo = semPrefixo(docElement);
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    if (!simples(atributo) || atributo == "xmlns" || !idSignatureSimples(IdSignature)) return std::nullopt;
+    C14NDoGerador doc;
+    if (!doc.Ler(xml, texto, registro, std::string_view(nomeAlvo.constData(), static_cast<size_t>(nomeAlvo.size())),
+                 std::string_view(atributo.constData(), static_cast<size_t>(atributo.size()))))
+        return std::nullopt;
+    const std::string_view uri = doc.Id();
+    if (!simples(QByteArrayView(uri.data(), static_cast<qsizetype>(uri.size())))) return std::nullopt;
+    Resumo resumo(FpDFeSSL.SSLDgst);
+    doc.Subarvore([&resumo](const char* dados, qsizetype n) { resumo.acrescentar(dados, n); });
+    return completarTexto(xml, uri, resumo.base64(), doc.FimDoAlvo(), IdSignature);
 }
 
 // Appends the signature as the last child of 'alvo', filled in: 'digest' (base64, of the canonical
@@ -643,6 +672,22 @@ TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL)
     : TDFeSSLXmlSignClass(ADFeSSL)
 {
     InicializarLibXml2();
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::AssinarDoGerador(const QByteArray& ConteudoXML, QStringView texto,
+                                                   const RegistroCanonico& registro, const QString& docElement,
+                                                   const QString& infElement, const QString& SignatureNode,
+                                                   const QString& SelectionNamespaces, const QString& IdSignature,
+                                                   const QString& IdAttr)
+{
+    // Only the text as the writer left it: one Assinar would change first (a declaration other
+    // than UTF-8, line breaks) goes the usual way.
+    if (!ConteudoXML.startsWith("<?") && !ConteudoXML.contains('\n') && !ConteudoXML.contains('\r')) {
+        FpDFeSSL.CarregarCertificadoSeNecessario();
+        if (std::optional<QByteArray> r = AssinarRegistrado(ConteudoXML, texto, registro, docElement, IdSignature, IdAttr))
+            return *std::move(r);
+    }
+    return Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
 }
 
 QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const QString& docElement,
