@@ -725,9 +725,14 @@ qsizetype tamanhoDoNome(QStringView s)
     return i;
 }
 
-bool nomeSimples(QStringView s)
+inline bool nomeSimples(QStringView s)
 {
-    return !s.isEmpty() && tamanhoDoNome(s) == s.size();
+    const char16_t* const c = s.utf16();
+    const qsizetype n = s.size();
+    if (n == 0 || c[0] >= 128 || !(kNome[c[0]] & 1)) return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (c[i] >= 128 || !(kNome[c[i]] & 2)) return false;
+    return true;
 }
 } // namespace
 
@@ -1304,9 +1309,14 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         *d++ = u'/';
         copiar(tagV);
         *d++ = u'>';
-        if (m_canonico.m_valido) {
+        // The record: nearly every field is a plain name around a plain text, told here without a
+        // call (this runs for every field of every document).
+        const bool cru = !ParseTextoXML && !soNumero;
+        if (m_canonico.m_valido
+            && (filtrado || cru || !atributoV.isEmpty() || m_canonico.m_abertos.empty() || tagV.size() == 9
+                || !nomeSimples(tagV))) {
             const qsizetype fimTag = inicio + tagV.size() + 2 + (atributoV.isEmpty() ? 0 : 1 + atributoV.size());
-            canonicoCampo(tagV, atributoV, inicio, fimTag, false, filtrado, !ParseTextoXML && !soNumero, texto);
+            canonicoCampo(tagV, atributoV, inicio, fimTag, false, filtrado, cru, texto);
         }
         escreverFimLinha();
         canonicoDepois();
