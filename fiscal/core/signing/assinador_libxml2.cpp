@@ -16,7 +16,11 @@
 
 #include <openssl/evp.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -713,10 +717,43 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
     return AssinarArvore(xml, comDeclaracao, docElement, infElement, IdSignature, IdAttr);
 }
 
+namespace {
+// Room on the heap for the tree of a document of 'tamanho' bytes, which takes some fifteen times
+// that in small blocks, marked for 2 MB pages. The program's heap starts with such room for the
+// common documents (base/memoria.h); a larger one grew the heap 4 KB page by page, each page new
+// memory the kernel stops the program for, and the first such document a process signed cost tens
+// of times its floor. The room is taken in blocks the heap hands out (below the size the allocator
+// maps apart), marked and given back: the tree is then carved from it. Memory already touched is
+// taken first, so later documents pay only the calls.
+void reservarParaArvore(qsizetype tamanho)
+{
+    constexpr std::size_t mega = std::size_t(1) << 20;
+    constexpr std::size_t bloco = 16 * mega;
+    constexpr std::uintptr_t pagina = 2 * mega;
+    const std::size_t preciso = static_cast<std::size_t>(tamanho) * 16;
+    if (preciso <= 64 * mega) return;
+    std::vector<void*> blocos;
+    blocos.reserve(preciso / bloco + 1);
+    for (std::size_t n = 0; n < preciso; n += bloco)
+        if (void* b = std::malloc(bloco))
+            blocos.push_back(b);
+        else
+            break;
+    for (void* b : blocos) {
+        const auto inicio = (reinterpret_cast<std::uintptr_t>(b) + pagina - 1) & ~(pagina - 1);
+        const auto fim = (reinterpret_cast<std::uintptr_t>(b) + bloco) & ~(pagina - 1);
+        if (fim > inicio) madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+    }
+    for (auto it = blocos.rbegin(); it != blocos.rend(); ++it)
+        std::free(*it);
+}
+} // namespace
+
 QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
                                                 const QString& infElement, const QString& IdSignature,
                                                 const QString& IdAttr)
 {
+    reservarParaArvore(xml.size());
     QString erro;
     // The parsed nodes are only read (an old signature is taken out whole, the new one is built
     // from nodes of its own): their short texts can live inside them.
@@ -734,25 +771,35 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comD
     const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
     const QString uri = alvo ? QString::fromUtf8(identificador(alvo, atributo)) : QString();
 
-    QByteArray canonicoAssinado;
-    if (uri.isEmpty()) {
-        canonicoAssinado = canonico(doc.get(), nullptr, nullptr);
-    } else {
+    xmlNodePtr assinado = nullptr; // null: the whole document
+    if (!uri.isEmpty()) {
         // The element the reference names: the one carrying that identifier.
         QList<xmlNodePtr> achados;
         elementosComId(raiz, X(atributo.constData()), uri.toUtf8(), achados);
         if (achados.size() != 1) throw VIROrEZoZevuverev(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
-        canonicoAssinado = canonico(doc.get(), achados.first(), nullptr);
+        assinado = achados.first() == raiz ? nullptr : achados.first();
     }
-
-    xmlNodePtr assinatura = adicionarAssinatura(
-        doc.get(), alvo, uri, FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false), IdSignature);
+    // The canonical form goes into the digest as it is written, never held whole: beside the tree,
+    // it and the copies of the text were memory the first document of a process touched for the
+    // first time, at more than the cost of the work done in it.
+    Resumo resumo(FpDFeSSL.SSLDgst);
+    if (CanonicalizarC14N(doc.get(), assinado, [&resumo](const char* d, qsizetype n) { resumo.acrescentar(d, n); }) == 0)
+        throw VIROrEZoZevuverev(QStringLiteral("Erro ao aplicar transformação C14N"));
+    xmlNodePtr assinatura = adicionarAssinatura(doc.get(), alvo, uri, resumo.base64(), IdSignature);
 
     // The signature goes into the source text right before the end tag of docElement: the rest of
     // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot
     // be told for sure (an old signature was taken out, comments...), the tree is written out.
     const qsizetype fim = havia ? -1 : fimDoElemento(xml, nomeQualificado(alvo));
-    if (fim >= 0) return xml.left(fim) + serializarNo(assinatura) + xml.mid(fim);
+    if (fim >= 0) {
+        const QByteArray elemento = serializarNo(assinatura);
+        QByteArray resultado;
+        resultado.reserve(xml.size() + elemento.size());
+        resultado.append(xml.constData(), fim);
+        resultado.append(elemento);
+        resultado.append(xml.constData() + fim, xml.size() - fim);
+        return resultado;
+    }
     QByteArray resultado = serializar(doc.get(), comDeclaracao, xml.size() + 4096);
     resultado.removeIf(ehQuebraDeLinha);
     return resultado;

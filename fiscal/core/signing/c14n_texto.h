@@ -100,7 +100,7 @@ public:
     qsizetype FimDoAlvo() const { return m_fimAlvo; }
     // The signed element's identifier.
     std::string_view Id() const { return m_id; }
-    // Its canonical form, as the top of a canonical document, handed out in pieces in order.
+    // Its canonical form, as the top of a canonical document, handed out in chunks, in order.
     void Subarvore(const std::function<void(const char*, qsizetype)>& destino) const;
 
 private:
