@@ -371,6 +371,18 @@ void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
     if (p >= 0) modelo.insert(p + vazio.indexOf("</"), valor);
 }
 
+// The text with 'elemento' put in at 'posicao', in one buffer (no copies of the two sides: a large
+// document's text is as much memory again, new to the first document a process signs).
+QByteArray inserido(const QByteArray& xml, qsizetype posicao, const QByteArray& elemento)
+{
+    QByteArray resultado;
+    resultado.reserve(xml.size() + elemento.size());
+    resultado.append(xml.constData(), posicao);
+    resultado.append(elemento);
+    resultado.append(xml.constData() + posicao, xml.size() - posicao);
+    return resultado;
+}
+
 } // namespace
 
 // Signing straight from the text, for the documents this program writes (see c14n_texto.h): the
@@ -463,12 +475,7 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::completarTexto(const QByteArray
         elemento = assinatura.Documento();
     }
 
-    QByteArray resultado;
-    resultado.reserve(xml.size() + elemento.size());
-    resultado.append(xml.constData(), fimAlvo);
-    resultado.append(elemento);
-    resultado.append(xml.constData() + fimAlvo, xml.size() - fimAlvo);
-    return resultado;
+    return inserido(xml, fimAlvo, elemento);
 }
 
 // A writer's own text: the digest from its record, the rest as straight from the text. Null where
@@ -663,13 +670,7 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
     canonicoAssinado->Terminar();
     if (resumo.bytes() == 0) return std::nullopt;
     xmlNodePtr assinatura = adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), resumo.base64(), IdSignature);
-    const QByteArray elemento = serializarNo(assinatura);
-    QByteArray resultado;
-    resultado.reserve(xml.size() + elemento.size());
-    resultado.append(xml.constData(), fim);
-    resultado.append(elemento);
-    resultado.append(xml.constData() + fim, xml.size() - fim);
-    return resultado;
+    return inserido(xml, fim, serializarNo(assinatura));
 }
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL)
@@ -791,15 +792,7 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comD
     // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot
     // be told for sure (an old signature was taken out, comments...), the tree is written out.
     const qsizetype fim = havia ? -1 : fimDoElemento(xml, nomeQualificado(alvo));
-    if (fim >= 0) {
-        const QByteArray elemento = serializarNo(assinatura);
-        QByteArray resultado;
-        resultado.reserve(xml.size() + elemento.size());
-        resultado.append(xml.constData(), fim);
-        resultado.append(elemento);
-        resultado.append(xml.constData() + fim, xml.size() - fim);
-        return resultado;
-    }
+    if (fim >= 0) return inserido(xml, fim, serializarNo(assinatura));
     QByteArray resultado = serializar(doc.get(), comDeclaracao, xml.size() + 4096);
     resultado.removeIf(ehQuebraDeLinha);
     return resultado;
