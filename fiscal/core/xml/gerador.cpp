@@ -745,7 +745,7 @@ void RegistroCanonico::limpar()
     m_abertos.clear();
 }
 
-void TGerador::canonicoAntes()
+inline void TGerador::canonicoAntes()
 {
     if (ArquivoFormatoXML.isEmpty())
         m_canonico.limpar();
@@ -977,18 +977,26 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     // group at the top.
     RegistroCanonico& r = m_canonico;
     if (r.m_valido) {
-        const qsizetype nome = tamanhoDoNome(tag.sliced(fecha ? 1 : 0));
         if (fecha) {
-            if (r.m_abertos.empty() || nome != tag.size() - 1) {
+            // The name of the group it closes, whose start tag holds it up to a blank or its end
+            // (the name was checked when it opened, what follows it when the signer reads it).
+            const QStringView nome = tag.sliced(1);
+            if (r.m_abertos.empty()) {
                 r.m_valido = false;
             } else {
                 RegistroCanonico::Grupo& g = r.m_grupos[static_cast<size_t>(r.m_abertos.back())];
                 const QStringView aberto = QStringView(ArquivoFormatoXML).sliced(g.inicio + 1, g.fimTag - g.inicio - 2);
-                if (!aberto.startsWith(tag.sliced(1)) || tamanhoDoNome(aberto) != nome) r.m_valido = false;
+                if (nome.isEmpty() || aberto.size() < nome.size() || (aberto.size() > nome.size() && aberto[nome.size()] != u' ')
+                    || std::memcmp(aberto.data(), nome.data(), static_cast<size_t>(nome.size()) * sizeof(QChar)) != 0)
+                    r.m_valido = false;
                 g.inicioFim = inicio;
                 r.m_abertos.pop_back();
             }
-        } else if (nome == 0 || (r.m_abertos.empty() && !r.m_grupos.empty())) {
+            canonicoDepois();
+            return;
+        }
+        const qsizetype nome = tamanhoDoNome(tag);
+        if (nome == 0 || (r.m_abertos.empty() && !r.m_grupos.empty())) {
             r.m_valido = false;
         } else {
             if (tag.first(nome) == u"Signature") r.m_assinatura = true;
