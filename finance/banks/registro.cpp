@@ -239,6 +239,24 @@ inline void encherBytes(char* q, qsizetype k, char ch)
         q[j] = ch;
 }
 
+// The same in words that may overlap: a field's padding is a few bytes, often fewer than eight.
+inline void preencherBytes(char* q, qsizetype k, char ch)
+{
+    const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
+    if (k >= 8) {
+        for (qsizetype j = 0; j + 8 <= k; j += 8)
+            std::memcpy(q + j, &oito, 8);
+        std::memcpy(q + k - 8, &oito, 8);
+    } else if (k >= 4) {
+        const quint32 quatro = static_cast<quint32>(oito);
+        std::memcpy(q, &quatro, 4);
+        std::memcpy(q + k - 4, &quatro, 4);
+    } else {
+        for (qsizetype j = 0; j < k; ++j)
+            q[j] = ch;
+    }
+}
+
 // The value's characters as bytes at q, four at a time; false (with part of them written) at
 // the first one outside ASCII.
 inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
@@ -321,15 +339,24 @@ void Registro::escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* src
     colocar(reinterpret_cast<char16_t*>(m_largo.data()), c, src, n);
 }
 
+// The common case in one pass: a value that fits, a line still of bytes, no refusal pending.
 template <typename Char>
 void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
 {
-    const LayoutRegistro::Posicao& c = m_layout.posicao(i);
-    if (n > c.tamanho || !m_recusas.empty()) [[unlikely]] {
+    const LayoutRegistro::Posicao c = m_layout.posicao(i);
+    if (n > c.tamanho || m_emLargo || !m_recusas.empty()) [[unlikely]] {
         escreverRecusando(i, src, n);
         return;
     }
-    escreverNaLinha(c, src, n);
+    char* p = m_bytes.data() + c.inicio;
+    const qsizetype resto = c.tamanho - n;
+    const bool aDireita = c.formato == Formato::N || c.formato == Formato::R;
+    if (!copiarBytes(aDireita ? p + resto : p, src, n)) [[unlikely]] {
+        // A character outside ASCII: the line becomes text, the field written there whole.
+        escreverNaLinha(c, src, n);
+        return;
+    }
+    preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
 }
 
 template <typename Char>
