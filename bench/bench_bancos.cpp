@@ -86,6 +86,45 @@ template <typename Passo>
     passo();
 }
 
+// The plain records a floor writes from (number, due date, amount and payer's name of each
+// title), and its two ways of writing a field: digits of a number, and text padded with blanks.
+struct TituloDoPiso {
+    int numero, dia, mes, ano;
+    long long valor;
+    char nome[41];
+};
+
+std::vector<TituloDoPiso> entradaDoPiso(const TVORaBoleto& b, int n, bool anoDeDois)
+{
+    std::vector<TituloDoPiso> entrada;
+    for (int i = 0; i < n; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        TituloDoPiso& e = entrada.emplace_back();
+        e.numero = i + 1;
+        e.dia = t.Vencimento().day();
+        e.mes = t.Vencimento().month();
+        e.ano = anoDeDois ? t.Vencimento().year() % 100 : t.Vencimento().year();
+        e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
+        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado().NomeSacado.toLatin1().constData());
+    }
+    return entrada;
+}
+
+inline void digitos(char* p, int k, long long v)
+{
+    for (int i = k - 1; i >= 0; --i, v /= 10)
+        p[i] = static_cast<char>('0' + v % 10);
+}
+
+inline void texto(char* p, int k, const char* s, int limite, bool maiusculas)
+{
+    int i = 0;
+    for (; i < k && i < limite && s[i]; ++i)
+        p[i] = maiusculas && s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
+    for (; i < k; ++i)
+        p[i] = ' ';
+}
+
 } // namespace
 
 // The first remittance of a process, as a shop sees it once a day: each repetition forks a fresh
@@ -188,39 +227,13 @@ static void BM_PisoRemessa240EmC(benchmark::State& state)
     configurar(b);
     titulos(b, n);
     const QByteArray esperado = remessa(b);
-    struct Titulo {
-        int numero, dia, mes, ano;
-        long long valor;
-        char nome[41];
-    };
-    std::vector<Titulo> entrada;
-    for (int i = 0; i < n; ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        Titulo& e = entrada.emplace_back();
-        e.numero = i + 1;
-        e.dia = t.Vencimento().day();
-        e.mes = t.Vencimento().month();
-        e.ano = t.Vencimento().year();
-        e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
-        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado().NomeSacado.toLatin1().constData());
-    }
+    const std::vector<TituloDoPiso> entrada = entradaDoPiso(b, n, false);
     // The file's header lines, the models of a title's three records and its trailers, as bytes.
     constexpr int kLinha = 242;
     const char* const base = esperado.constData();
     const QByteArray cabecalho(base, 2 * kLinha);
     const QByteArray modelo(base + 2 * kLinha, 3 * kLinha);
     const QByteArray rodape(base + esperado.size() - 2 * kLinha, 2 * kLinha);
-    const auto digitos = [](char* p, int k, long long v) {
-        for (int i = k - 1; i >= 0; --i, v /= 10)
-            p[i] = static_cast<char>('0' + v % 10);
-    };
-    const auto texto = [](char* p, int k, const char* s, int limite) {
-        int i = 0;
-        for (; i < k && i < limite && s[i]; ++i)
-            p[i] = s[i];
-        for (; i < k; ++i)
-            p[i] = ' ';
-    };
     std::vector<char> saida;
     bool conferido = false;
     const auto passo = [&] {
@@ -229,20 +242,20 @@ static void BM_PisoRemessa240EmC(benchmark::State& state)
         std::memcpy(p, cabecalho.constData(), cabecalho.size());
         p += cabecalho.size();
         int sequencia = 0;
-        for (const Titulo& t : entrada) {
+        for (const TituloDoPiso& t : entrada) {
             std::memcpy(p, modelo.constData(), 3 * kLinha);
             char numero[16];
             const int k = std::snprintf(numero, sizeof numero, "%d", t.numero);
             digitos(p + 8, 5, ++sequencia);
             digitos(p + 37 + 7, 10, t.numero);
-            texto(p + 62, 15, numero, k);
+            texto(p + 62, 15, numero, k, false);
             digitos(p + 77, 2, t.dia);
             digitos(p + 79, 2, t.mes);
             digitos(p + 81, 4, t.ano);
             digitos(p + 85, 15, t.valor);
-            texto(p + 195, 25, numero, k);
+            texto(p + 195, 25, numero, k, false);
             digitos(p + kLinha + 8, 5, ++sequencia);
-            texto(p + kLinha + 33, 40, t.nome, 40);
+            texto(p + kLinha + 33, 40, t.nome, 40, false);
             digitos(p + 2 * kLinha + 8, 5, ++sequencia);
             p += 3 * kLinha;
         }
@@ -287,38 +300,12 @@ static void BM_PisoRemessa400EmC(benchmark::State& state)
     b.LayoutRemessa = c400;
     titulos(b, n);
     const QByteArray esperado = remessa(b);
-    struct Titulo {
-        int numero, dia, mes, ano;
-        long long valor;
-        char nome[41];
-    };
-    std::vector<Titulo> entrada;
-    for (int i = 0; i < n; ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        Titulo& e = entrada.emplace_back();
-        e.numero = i + 1;
-        e.dia = t.Vencimento().day();
-        e.mes = t.Vencimento().month();
-        e.ano = t.Vencimento().year() % 100;
-        e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
-        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado().NomeSacado.toLatin1().constData());
-    }
+    const std::vector<TituloDoPiso> entrada = entradaDoPiso(b, n, true);
     constexpr int kLinha = 402;
     const char* const base = esperado.constData();
     const QByteArray cabecalho(base, kLinha);
     const QByteArray modelo(base + kLinha, 2 * kLinha);
     const QByteArray rodape(base + esperado.size() - kLinha, kLinha);
-    const auto digitos = [](char* p, int k, long long v) {
-        for (int i = k - 1; i >= 0; --i, v /= 10)
-            p[i] = static_cast<char>('0' + v % 10);
-    };
-    const auto texto = [](char* p, int k, const char* s, int limite, bool maiusculas) {
-        int i = 0;
-        for (; i < k && i < limite && s[i]; ++i)
-            p[i] = maiusculas && s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
-        for (; i < k; ++i)
-            p[i] = ' ';
-    };
     std::vector<char> saida;
     bool conferido = false;
     const auto passo = [&] {
@@ -327,7 +314,7 @@ static void BM_PisoRemessa400EmC(benchmark::State& state)
         std::memcpy(p, cabecalho.constData(), cabecalho.size());
         p += cabecalho.size();
         int sequencia = 1;
-        for (const Titulo& t : entrada) {
+        for (const TituloDoPiso& t : entrada) {
             std::memcpy(p, modelo.constData(), 2 * kLinha);
             char numero[16];
             const int k = std::snprintf(numero, sizeof numero, "%d", t.numero);

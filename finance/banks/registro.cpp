@@ -459,9 +459,22 @@ Registro& Registro::maiusculas()
         m_largo = maiusculasAscii(std::move(m_largo));
         return *this;
     }
-    for (char& c : m_bytes)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
+    // Eight bytes at a time: every byte of the line is ASCII here, so adding to a byte never
+    // carries into the next; a byte from 'a' to 'z' gets its high bit in the mask, and loses 0x20.
+    constexpr quint64 uns = 0x0101010101010101ULL;
+    char* b = m_bytes.data();
+    const std::size_t n = m_bytes.size();
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        quint64 x;
+        std::memcpy(&x, b + k, 8);
+        const quint64 minuscula = (x + (0x80 - 'a') * uns) & ~(x + (0x80 - 'z' - 1) * uns) & (0x80 * uns);
+        x -= minuscula >> 2;
+        std::memcpy(b + k, &x, 8);
+    }
+    for (; k < n; ++k)
+        if (b[k] >= 'a' && b[k] <= 'z')
+            b[k] = static_cast<char>(b[k] - ('a' - 'A'));
     return *this;
 }
 
