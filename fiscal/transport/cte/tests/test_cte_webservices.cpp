@@ -218,10 +218,12 @@ TEST(CTeWebServices, FalhasDaTrocaSaoTipadas)
         {SimuladorCTe::Falha::OutroServico, TTipoFalhaDFe::RespostaInvalida, true},
     };
     Ambiente a;
-    a.cte.Configuracoes().WebServices().setTimeOut(1500);
     a.documento(13);
     for (const Caso& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.falha));
+        // Only the held answer needs a wait shorter than its delay; every other fault is answered
+        // at once, and a busy machine must not turn it into a time-out.
+        a.cte.Configuracoes().WebServices().setTimeOut(c.falha == SimuladorCTe::Falha::Atraso ? 1500 : 60000);
         a.sim.injetar(c.falha, u"CteRecepcaoSinc"_s, 1, 4000);
         try {
             a.cte.Enviar(1, false, true);
