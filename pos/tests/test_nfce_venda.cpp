@@ -680,7 +680,9 @@ TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChave
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.falha);
-        timeoutMs = 2000;
+        // Only the held answer needs a wait shorter than its delay; a busy machine must not turn
+        // the faults answered at once into time-outs.
+        timeoutMs = QByteArray(caso.falha).startsWith("timeout") ? 2000 : 8000;
         const int v = novaVenda({"12.00", "8.00"});
         auto p = pagar(v);
         ASSERT_TRUE(sim->falha(QString::fromLatin1(caso.falha)));

@@ -249,7 +249,6 @@ TEST_F(SefazNFe, RejeicoesChegamComCodigoEMotivo)
 TEST_F(SefazNFe, FalhasDoServicoNaoSaoRejeicoes)
 {
     iniciar(TpcnModeloDF::moNFCe);
-    c->nfe->Configuracoes().WebServices().setTimeOut(2000);
     struct Caso {
         const char* falha;
         TTipoFalhaNFe tipo;
@@ -269,6 +268,9 @@ TEST_F(SefazNFe, FalhasDoServicoNaoSaoRejeicoes)
     int numero = 400;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.falha);
+        // Only the held answer needs a wait shorter than its delay; the other faults are answered
+        // at once, and a busy machine must not turn them into time-outs.
+        c->nfe->Configuracoes().WebServices().setTimeOut(caso.tipo == TTipoFalhaNFe::TempoEsgotado ? 2000 : 60000);
         ASSERT_TRUE(sim->falha(QString::fromLatin1(caso.falha)));
         nfe().NotasFiscais().Clear();
         ++numero;
