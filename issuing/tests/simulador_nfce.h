@@ -1,7 +1,7 @@
 #pragma once
 // The NF-e component pointed at the tax-authority simulator of the shared tools: the program's
 // own service table with every HTTPS host replaced by the simulator's, its authority trusted,
-// the time-out given. Tests call it from the NF-e module's `aoConfigurar`, after each set-up.
+// the time-out given, no wait before or between the polls of a receipt. Tests call it from the NF-e module's `aoConfigurar`, after each set-up.
 #include "issuing/componentes_nfe.h"
 #include "fiscal/nfe/componente_nfe.h"
 
@@ -20,6 +20,12 @@ inline void apontarParaSimulador(issuing::ComponentesNFe& c, const QString& url,
         linha.replace(host, QStringLiteral("=") + url + u'/');
     nfe.LerParamsIni(false);
     ws.setTimeOut(timeoutMs);
+    // The simulator has a receipt's answer ready after one poll: the seconds a shop waits before
+    // and between polls (the company's settings) would only make every asynchronous send in the
+    // tests that much longer. The polling itself still runs (one answer "in processing", then
+    // the result).
+    ws.AguardarConsultaRet = 0;
+    ws.setIntervaloTentativas(0);
     nfe.SSL().ArquivoCertificadosCA = ca;
 }
 
