@@ -1,18 +1,72 @@
 #include "base/memoria.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <vector>
 
 namespace quorel {
 
-void prepararMemoria()
+namespace {
+constexpr std::size_t mega = std::size_t(1) << 20;
+} // namespace
+
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // Linux 6.1; older kernels refuse it and the range stays as it is
+#endif
+
+void reservarNoHeap(std::size_t bytes)
 {
-    constexpr std::size_t mega = std::size_t(1) << 20;
     constexpr std::size_t bloco = 16 * mega;
     constexpr std::uintptr_t pagina = 2 * mega;
+    // The allocator's own header between two blocks lying end to end.
+    constexpr std::uintptr_t folga = 64;
+    std::vector<void*> blocos;
+    blocos.reserve(bytes / bloco + 1);
+    for (std::size_t n = 0; n < bytes; n += bloco) {
+        void* b = std::malloc(bloco);
+        if (!b)
+            break;
+        blocos.push_back(b);
+    }
+    // Marked run by run, not block by block: each block's own range, rounded in to 2 MB, left the
+    // 2 MB between two neighbours to 4 KB pages, and a large document's tree, carved across them,
+    // faulted thousands of times there.
+    const auto marcar = [](std::uintptr_t de, std::uintptr_t ate) {
+        const std::uintptr_t inicio = (de + pagina - 1) & ~(pagina - 1);
+        const std::uintptr_t fim = ate & ~(pagina - 1);
+        if (fim > inicio)
+            madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+    };
+    // Where two blocks meet, the allocator wrote its header before the range was marked: that
+    // 2 MB already holds a 4 KB page, and the kernel then fills the rest of it 4 KB at a time. It
+    // is made one 2 MB page now (its contents kept), one step instead of 512 faults later.
+    const auto juntar = [](std::uintptr_t de, std::uintptr_t ate, std::uintptr_t junta) {
+        const std::uintptr_t pedaco = junta & ~(pagina - 1);
+        if (pedaco >= ((de + pagina - 1) & ~(pagina - 1)) && pedaco + pagina <= (ate & ~(pagina - 1)))
+            madvise(reinterpret_cast<void*>(pedaco), pagina, MADV_COLLAPSE);
+    };
+    for (std::size_t i = 0; i < blocos.size();) {
+        const std::size_t primeiro = i;
+        const auto de = reinterpret_cast<std::uintptr_t>(blocos[i]);
+        std::uintptr_t ate = de + bloco;
+        for (++i; i < blocos.size(); ++i) {
+            const auto proximo = reinterpret_cast<std::uintptr_t>(blocos[i]);
+            if (proximo < ate || proximo > ate + folga)
+                break;
+            ate = proximo + bloco;
+        }
+        marcar(de, ate);
+        for (std::size_t j = primeiro + 1; j < i; ++j)
+            juntar(de, ate, reinterpret_cast<std::uintptr_t>(blocos[j]) - folga);
+    }
+    for (auto it = blocos.rbegin(); it != blocos.rend(); ++it)
+        std::free(*it);
+}
+
+void prepararMemoria()
+{
     // Blocks up to 32 MB (the most the allocator allows) come from the heap rather than from
     // fresh mappings of their own, each faulted in page by page and unmapped when freed; the
     // heap goes back to the system only above 256 MB free at its top, and grows 16 MB at a time.
@@ -22,20 +76,7 @@ void prepararMemoria()
     // The heap is grown by 96 MB of address space (no memory is used until it is touched), that
     // range marked for 2 MB pages, and freed again: it stays at the heap's top, below the trim
     // threshold, and the allocations that follow are carved from it.
-    std::array<void*, 6> blocos {};
-    for (void*& b : blocos)
-        b = std::malloc(bloco);
-    bool contiguos = true;
-    for (std::size_t i = 0; i < blocos.size(); ++i)
-        contiguos = contiguos && blocos[i] && (i == 0 || blocos[i] > blocos[i - 1]);
-    if (contiguos) {
-        const auto inicio = (reinterpret_cast<std::uintptr_t>(blocos.front()) + pagina - 1) & ~(pagina - 1);
-        const auto fim = (reinterpret_cast<std::uintptr_t>(blocos.back()) + bloco) & ~(pagina - 1);
-        if (fim > inicio)
-            madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
-    }
-    for (auto it = blocos.rbegin(); it != blocos.rend(); ++it)
-        std::free(*it);
+    reservarNoHeap(96 * mega);
 }
 
 } // namespace quorel
