@@ -4,22 +4,23 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quorel {
 
 namespace {
 constexpr std::size_t mega = std::size_t(1) << 20;
+constexpr std::uintptr_t pagina = 2 * mega;
 } // namespace
 
 #ifndef MADV_COLLAPSE
 #define MADV_COLLAPSE 25 // Linux 6.1; older kernels refuse it and the range stays as it is
 #endif
 
-void reservarNoHeap(std::size_t bytes)
+void reservarNoHeap(std::size_t bytes, bool juntas)
 {
     constexpr std::size_t bloco = 16 * mega;
-    constexpr std::uintptr_t pagina = 2 * mega;
     // The allocator's own header between two blocks lying end to end.
     constexpr std::uintptr_t folga = 64;
     std::vector<void*> blocos;
@@ -58,7 +59,7 @@ void reservarNoHeap(std::size_t bytes)
             ate = proximo + bloco;
         }
         marcar(de, ate);
-        for (std::size_t j = primeiro + 1; j < i; ++j)
+        for (std::size_t j = primeiro + 1; juntas && j < i; ++j)
             juntar(de, ate, reinterpret_cast<std::uintptr_t>(blocos[j]) - folga);
     }
     for (auto it = blocos.rbegin(); it != blocos.rend(); ++it)
@@ -72,11 +73,32 @@ void prepararMemoria()
     // heap goes back to the system only above 256 MB free at its top, and grows 16 MB at a time.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(32 * mega));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(256 * mega));
+    // The heap is grown once by 96 MB of address space (no memory is used until it is touched),
+    // that range marked for 2 MB pages, and freed again: it stays at the heap's top, below the
+    // trim threshold, and the allocations that follow are carved from it. One block a little
+    // larger than the heap's free top, with the pad set to the room wanted, makes the allocator
+    // take it all in one step, writing nothing inside it: grown in several blocks, each meeting
+    // point held a header written before the marking, and the kernel filled that 2 MB page by
+    // page (made whole at once, as the signer does, it would be memory in use at the first window).
+    constexpr std::size_t sala = 96 * mega;
+    bool crescido = false;
+    if (const std::size_t topo = mallinfo2().keepcost; topo + mega < 32 * mega) {
+        mallopt(M_TOP_PAD, static_cast<int>(sala));
+        const auto antes = reinterpret_cast<std::uintptr_t>(sbrk(0));
+        void* p = std::malloc(topo + 64);
+        const auto depois = reinterpret_cast<std::uintptr_t>(sbrk(0));
+        std::free(p);
+        // The block's end, where the allocator wrote the new top's header, lies in the first page
+        // past the old end: the marking starts at the next 2 MB boundary after it.
+        const std::uintptr_t inicio = (antes + pagina) & ~(pagina - 1);
+        const std::uintptr_t fim = depois & ~(pagina - 1);
+        crescido = p && depois >= antes + sala && fim > inicio;
+        if (crescido)
+            madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+    }
+    if (!crescido) // the free top was too large, or a free block elsewhere served the request
+        reservarNoHeap(sala, false);
     mallopt(M_TOP_PAD, static_cast<int>(16 * mega));
-    // The heap is grown by 96 MB of address space (no memory is used until it is touched), that
-    // range marked for 2 MB pages, and freed again: it stays at the heap's top, below the trim
-    // threshold, and the allocations that follow are carved from it.
-    reservarNoHeap(96 * mega);
 }
 
 } // namespace quorel

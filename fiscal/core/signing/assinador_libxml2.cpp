@@ -727,7 +727,7 @@ void reservarParaArvore(qsizetype tamanho)
 {
     constexpr std::size_t mega = std::size_t(1) << 20;
     const std::size_t preciso = static_cast<std::size_t>(tamanho) * 16;
-    if (preciso > 64 * mega) reservarNoHeap(preciso);
+    if (preciso > 64 * mega) reservarNoHeap(preciso, true);
 }
 } // namespace
 
