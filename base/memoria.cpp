@@ -81,6 +81,7 @@ void prepararMemoria()
     // point held a header written before the marking, and the kernel filled that 2 MB page by
     // page (made whole at once, as the signer does, it would be memory in use at the first window).
     constexpr std::size_t sala = 96 * mega;
+    constexpr std::uintptr_t comeco = 4 * mega;
     bool crescido = false;
     if (const std::size_t topo = mallinfo2().keepcost; topo + mega < 32 * mega) {
         mallopt(M_TOP_PAD, static_cast<int>(sala));
@@ -89,8 +90,10 @@ void prepararMemoria()
         const auto depois = reinterpret_cast<std::uintptr_t>(sbrk(0));
         std::free(p);
         // The block's end, where the allocator wrote the new top's header, lies in the first page
-        // past the old end: the marking starts at the next 2 MB boundary after it.
-        const std::uintptr_t inicio = (antes + pagina) & ~(pagina - 1);
+        // past the old end: the marking starts at a 2 MB boundary after it, and leaves the first
+        // 4 MB to 4 KB pages. The start's own small blocks (up to the first window, some 3 MB)
+        // are carved there; in a 2 MB page a few hundred KB of them held all 2 MB in memory.
+        const std::uintptr_t inicio = (antes + pagina + comeco) & ~(pagina - 1);
         const std::uintptr_t fim = depois & ~(pagina - 1);
         crescido = p && depois >= antes + sala && fim > inicio;
         if (crescido)

@@ -55,10 +55,13 @@ TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
     ASSERT_GE(filho, 0);
     if (filho == 0) {
         prepararMemoria();
-        // A 10 MB block, the size of a large remittance's text: past its first 2 MB (the heap's
-        // old top, before the first 2 MB boundary) it lies in the marked range.
-        auto* grande = static_cast<char*>(std::malloc(10u << 20));
-        const bool ok = grande && marcadaParaPaginasGrandes(grande + (3u << 20)) && marcadaParaPaginasGrandes(grande + (9u << 20));
+        // A 16 MB block, the size of a large remittance's text, carved where the heap's top was:
+        // its first MB lies in the 4 MB left to 4 KB pages for the start's small blocks (a 2 MB
+        // page there was memory in use at the first window), and past its first 6 MB (those 4 MB
+        // and the step to the next 2 MB boundary) it lies in the marked range.
+        auto* grande = static_cast<char*>(std::malloc(16u << 20));
+        const bool ok = grande && !marcadaParaPaginasGrandes(grande + (1u << 20))
+            && marcadaParaPaginasGrandes(grande + (7u << 20)) && marcadaParaPaginasGrandes(grande + (15u << 20));
         std::free(grande);
         _exit(ok ? 0 : 1);
     }
