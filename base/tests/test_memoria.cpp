@@ -71,7 +71,7 @@ TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
     EXPECT_EQ(WEXITSTATUS(estado), 0);
 }
 
-// Room reserved for a large piece of work (the tree of a 10,000-item document) is marked as one
+// Room reserved for a large job (the tree of a 10,000-item document) is marked as one
 // range across the blocks it was taken in: a block marked on its own, rounded in to 2 MB, left the
 // 2 MB between two neighbours to 4 KB pages, where the work then faulted page by page.
 TEST(Memoria, ReservaMarcadaSemFalhasEntreOsBlocos)
