@@ -14,6 +14,17 @@ QHash<QString, std::function<std::unique_ptr<Modulo>(Contexto&)>>& fabricas()
     static QHash<QString, std::function<std::unique_ptr<Modulo>(Contexto&)>> f;
     return f;
 }
+
+// Modules made on their first use rather than at start: moduloDe makes one for the TDados and
+// keeps it there, destroyed with it while its connection is open. Each only sets up its own
+// components (the receipt printer, the fiscal documents' engines and their reports) and reads its
+// settings again before every action, so nothing at start waits on them; made at start, they
+// were some 3 MB of memory and code in use at the first window, also where no sale is ever made.
+bool noPrimeiroUso(const QString& nome)
+{
+    return nome == QLatin1String("TDMImpressao") || nome == QLatin1String("TdmNFe") || nome == QLatin1String("TDMSat")
+        || nome == QLatin1String("TDmMDFe");
+}
 } // namespace
 
 const QStringList& Contexto::ordemModulos()
@@ -70,7 +81,7 @@ bool Contexto::iniciar()
         return false;
     for (const QString& nome : ordemModulos()) {
         const auto f = fabricas().value(nome);
-        if (!f)
+        if (!f || noPrimeiroUso(nome))
             continue;
         m_modulos.emplace_back(nome, f(*this));
         if (m_dados->vFechaPrograma)

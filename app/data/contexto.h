@@ -3,8 +3,9 @@
 // them to whoever needs them. Tests build one on a test database.
 //
 // A module's global(dados) (TdmNFe, TDMSat, TDMImpressao, the fiscal printing) goes through
-// moduloDe: the context's module when the program runs, otherwise one made on first use and kept by
-// that TDados (guardarModulo), destroyed with it, newest first, while its connection is still open.
+// moduloDe: the context's module when the program made it at start, otherwise one made on first use
+// and kept by that TDados (guardarModulo), destroyed with it, newest first, while its connection is
+// still open. The program makes the printing, NF-e, SAT and MDF-e modules so, on first use.
 // So tests and tools never share a module between two TDados, and none is left to the process's
 // exit.
 #include "app/data/dados.h"
@@ -39,7 +40,8 @@ public:
 
     // Registers the factory of a named module (called before iniciar()).
     static void registrar(const QString& nome, std::function<std::unique_ptr<Modulo>(Contexto&)> fabrica);
-    // TDados first (it connects and migrates), then every registered module in order.
+    // TDados first (it connects and migrates), then every registered module in order, but for
+    // those made on first use (contexto.cpp).
     // Returns false when the program must end.
     bool iniciar();
     Modulo* modulo(const QString& nome) const;

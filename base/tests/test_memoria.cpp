@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,10 +55,42 @@ TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
     ASSERT_GE(filho, 0);
     if (filho == 0) {
         prepararMemoria();
-        // A 10 MB block, the size of a large remittance's text: past its first 2 MB (the heap's
-        // old top, before the first 2 MB boundary) it lies in the marked range.
-        auto* grande = static_cast<char*>(std::malloc(10u << 20));
-        const bool ok = grande && marcadaParaPaginasGrandes(grande + (3u << 20)) && marcadaParaPaginasGrandes(grande + (9u << 20));
+        // A 16 MB block, the size of a large remittance's text, carved where the heap's top was:
+        // its first MB lies in the 4 MB left to 4 KB pages for the start's small blocks (a 2 MB
+        // page there was memory in use at the first window), and past its first 6 MB (those 4 MB
+        // and the step to the next 2 MB boundary) it lies in the marked range.
+        auto* grande = static_cast<char*>(std::malloc(16u << 20));
+        const bool ok = grande && !marcadaParaPaginasGrandes(grande + (1u << 20))
+            && marcadaParaPaginasGrandes(grande + (7u << 20)) && marcadaParaPaginasGrandes(grande + (15u << 20));
+        std::free(grande);
+        _exit(ok ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
+// Room reserved for a large job (the tree of a 10,000-item document) is marked as one
+// range across the blocks it was taken in: a block marked on its own, rounded in to 2 MB, left the
+// 2 MB between two neighbours to 4 KB pages, where the work then faulted page by page.
+TEST(Memoria, ReservaMarcadaSemFalhasEntreOsBlocos)
+{
+    QFile modo(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!modo.open(QIODevice::ReadOnly) || modo.readAll().contains("[never]"))
+        GTEST_SKIP() << "o sistema não oferece páginas de 2 MB";
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        // As the signer sets the allocator up: blocks below 32 MB come from the heap.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        reservarNoHeap(std::size_t(64) << 20);
+        // Carved from the reserved room, across at least one place where two blocks met.
+        auto* grande = static_cast<char*>(std::malloc(30u << 20));
+        bool ok = grande != nullptr;
+        for (std::size_t d = 2u << 20; ok && d < (28u << 20); d += 256u << 10)
+            ok = marcadaParaPaginasGrandes(grande + d);
         std::free(grande);
         _exit(ok ? 0 : 1);
     }

@@ -1,5 +1,6 @@
 #include "fiscal/core/signing/assinador_libxml2.h"
 
+#include "base/memoria.h"
 #include "fiscal/core/signing/c14n.h"
 #include "fiscal/core/signing/c14n_texto.h"
 #include "fiscal/core/signing/certificado_openssl.h"
@@ -15,8 +16,6 @@
 #include <libxml/xmlschemas.h>
 
 #include <openssl/evp.h>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -723,30 +722,12 @@ namespace {
 // that in small blocks, marked for 2 MB pages. The program's heap starts with such room for the
 // common documents (base/memoria.h); a larger one grew the heap 4 KB page by page, each page new
 // memory the kernel stops the program for, and the first such document a process signed cost tens
-// of times its floor. The room is taken in blocks the heap hands out (below the size the allocator
-// maps apart), marked and given back: the tree is then carved from it. Memory already touched is
-// taken first, so later documents pay only the calls.
+// of times its floor. Memory already touched is taken first, so later documents pay only the calls.
 void reservarParaArvore(qsizetype tamanho)
 {
     constexpr std::size_t mega = std::size_t(1) << 20;
-    constexpr std::size_t bloco = 16 * mega;
-    constexpr std::uintptr_t pagina = 2 * mega;
     const std::size_t preciso = static_cast<std::size_t>(tamanho) * 16;
-    if (preciso <= 64 * mega) return;
-    std::vector<void*> blocos;
-    blocos.reserve(preciso / bloco + 1);
-    for (std::size_t n = 0; n < preciso; n += bloco)
-        if (void* b = std::malloc(bloco))
-            blocos.push_back(b);
-        else
-            break;
-    for (void* b : blocos) {
-        const auto inicio = (reinterpret_cast<std::uintptr_t>(b) + pagina - 1) & ~(pagina - 1);
-        const auto fim = (reinterpret_cast<std::uintptr_t>(b) + bloco) & ~(pagina - 1);
-        if (fim > inicio) madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
-    }
-    for (auto it = blocos.rbegin(); it != blocos.rend(); ++it)
-        std::free(*it);
+    if (preciso > 64 * mega) reservarNoHeap(preciso, true);
 }
 } // namespace
 
