@@ -4,12 +4,12 @@
 // bank (default sizes and codes, generic CNAB 240/400 frame and return readers, the
 // interbank bar code) whose virtual hooks let a bank change single columns.
 //
-// A bank is a class derived from TVORaBancoClass whose records are tables (registro.h); its
-// occurrence and reason texts are data arrays too (bancobrasil_tabelas.cpp). A new bank takes its
-// own files (class, record tables, occurrence tables), its kind at the end of TVORaTipoCobranca with
-// kQtdTiposCobranca one higher (tipos.h), its row in the list of the banks with its header
-// (fabrica.cpp), its caption in the collection settings (finance/cobranca/config_cbr.cpp) and, for
-// its tests and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
+// A bank is a class derived from TVORaBancoClass whose records are tables (registro.h), most of them
+// the standard records with the bank's departures (padrao.h); its occurrence and reason texts are
+// data arrays too (bancobrasil_tabelas.cpp). A new bank takes its own files (class, records,
+// occurrence tables), its kind at the end of TVORaTipoCobranca with kQtdTiposCobranca one higher
+// (tipos.h), its row in the list of the banks with its header and caption (fabrica.cpp) and, for its
+// tests and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
 #include "base/currency.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/retorno.h"

@@ -529,5 +529,7 @@ int TipoOcorrenciaPorNome(const QString& nome);
 // The name of a bank kind as the collection settings store it ("cobBancoDoBrasil").
 QString NomeTipoCobranca(int tipo);
 int TipoCobrancaPorNome(const QString& nome);
+// The kind in words, as the collection settings offer it ("Banco do Brasil"); empty outside the range.
+QString RotuloTipoCobranca(int tipo);
 
 } // namespace quorel::bancos
