@@ -19,11 +19,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quorel::bancos {
 
 class TVORaBancoClass;
 class MemoriaDoRetorno;
+struct TabelaOcorrencias;
 
 class TVORaBanco {
 public:
@@ -184,7 +186,14 @@ public:
     virtual int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                              const QString& convenio);
     virtual QString TipoDescontoToString(TVORaTipoDesconto t);
-    // Occurrence tables
+    // Occurrence tables. A bank whose return occurrences are a table (tabelas.h) gives it here, and
+    // the three lookups below read it: in the file's layout, or in the one layout named when the
+    // bank reads the same codes in both. Without a table they know no occurrence.
+    struct OcorrenciasDoBanco {
+        const TabelaOcorrencias* tabela = nullptr;
+        std::optional<TVORaLayoutRemessa> layout;
+    };
+    virtual OcorrenciasDoBanco TabelaDeOcorrencias() { return {}; }
     virtual QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t);
     virtual TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo);
     virtual QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t);

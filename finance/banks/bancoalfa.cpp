@@ -318,9 +318,7 @@ int TVORaBancoAlfa::DefineTamanhoAgenciaRemessa()
     return 5;
 }
 
-QString TVORaBancoAlfa::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
-TVORaTipoOcorrencia TVORaBancoAlfa::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
-QString TVORaBancoAlfa::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoAlfa::TabelaDeOcorrencias() { return {&kOcorrencias, c400}; }
 
 QString TVORaBancoAlfa::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -21,9 +21,7 @@ public:
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
     QString DefineEspecieDoc(const TVORaTitulo& t) override;
     int DefineTamanhoAgenciaRemessa() override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;

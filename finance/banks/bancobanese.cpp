@@ -247,12 +247,7 @@ QString TVORaBancoBanese::CodigoLiquidacao_Descricao(int codigo)
     }
 }
 
-TVORaTipoOcorrencia TVORaBancoBanese::CodOcorrenciaToTipo(int codigo) { return kBaneseTabela.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoBanese::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBaneseTabela.codigo(Boleto().LayoutRemessa, t); }
-QString TVORaBancoBanese::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kBaneseTabela.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBanese::TabelaDeOcorrencias() { return {&kBaneseTabela}; }
 
 QString TVORaBancoBanese::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -325,9 +325,7 @@ QString TVORaBancoBanestes::MontarCampoCodigoCedente(const TVORaTitulo&)
     return Cedente().Agencia() + u'/' + Cedente().Conta();
 }
 
-TVORaTipoOcorrencia TVORaBancoBanestes::CodOcorrenciaToTipo(int codigo) { return kBanestesTabela.tipo(c400, codigo); }
-QString TVORaBancoBanestes::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBanestesTabela.codigo(c400, t); }
-QString TVORaBancoBanestes::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kBanestesTabela.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBanestes::TabelaDeOcorrencias() { return {&kBanestesTabela, c400}; }
 
 QString TVORaBancoBanestes::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

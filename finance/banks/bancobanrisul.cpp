@@ -450,20 +450,7 @@ QString TVORaBanrisul::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 
 // ---------------------------------------------------------------- occurrence tables
 
-TVORaTipoOcorrencia TVORaBanrisul::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBanrisul::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBanrisul::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBanrisul::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 TVORaTipoOcorrencia TVORaBanrisul::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa400, codigo); }
 

@@ -164,12 +164,7 @@ QString TVORaBancoBic::MontarCampoNossoNumero(const TVORaTitulo& t)
 
 QString TVORaBancoBic::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
-QString TVORaBancoBic::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoBic::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoBic::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBic::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 // The reasons are Bradesco's, whose files these are.
 QString TVORaBancoBic::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -27,9 +27,7 @@ public:
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     void ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t) override;
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;

@@ -237,12 +237,10 @@ double TVORaBancoC6::ConverterMultaPercentual(const TVORaTitulo& t)
     return valor > 0 ? t.PercentualMulta / valor * 100.0 : 0.0;
 }
 
-TVORaTipoOcorrencia TVORaBancoC6::CodOcorrenciaToTipo(int codigo) { return tabelas_c6::ocorrenciasC6().tipo(c400, codigo); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoC6::TabelaDeOcorrencias() { return {&tabelas_c6::ocorrenciasC6(), c400}; }
 
 // A kind the bank does not report has no code and reads "Ocorrência não identificada": it is
 // never passed off as an entry confirmed.
-QString TVORaBancoC6::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return tabelas_c6::ocorrenciasC6().codigo(c400, t); }
-QString TVORaBancoC6::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return tabelas_c6::ocorrenciasC6().descricao(c400, t); }
 
 QString TVORaBancoC6::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) { return tabelas_c6::motivo(t, codigo); }
 

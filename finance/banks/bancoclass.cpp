@@ -436,9 +436,24 @@ void TVORaBancoClass::EhObrigatorioNomeBeneficiario()
 // ---------------------------------------------------------------- tables (base: none)
 
 QString TVORaBancoClass::TipoDescontoToString(TVORaTipoDesconto t) { return QString::number(static_cast<int>(t)); }
-QString TVORaBancoClass::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
-TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipo(int) { return toRemessaRegistrar; }
-QString TVORaBancoClass::TipoOCorrenciaToCod(TVORaTipoOcorrencia) { return {}; }
+QString TVORaBancoClass::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    const OcorrenciasDoBanco o = TabelaDeOcorrencias();
+    return o.tabela ? o.tabela->descricao(o.layout.value_or(Boleto().LayoutRemessa), t) : QString();
+}
+
+TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipo(int codigo)
+{
+    const OcorrenciasDoBanco o = TabelaDeOcorrencias();
+    return o.tabela ? o.tabela->tipo(o.layout.value_or(Boleto().LayoutRemessa), codigo) : toRemessaRegistrar;
+}
+
+QString TVORaBancoClass::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
+{
+    const OcorrenciasDoBanco o = TabelaDeOcorrencias();
+    return o.tabela ? o.tabela->codigo(o.layout.value_or(Boleto().LayoutRemessa), t) : QString();
+}
+
 QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int) { return {}; }
 QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, const QString&) { return {}; }
 QString TVORaBancoClass::CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados) { return {}; }

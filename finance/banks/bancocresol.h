@@ -79,9 +79,7 @@ public:
 
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;

@@ -233,20 +233,7 @@ const Motivo kMotivos[] = {
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoCresolSCRS::CodOcorrenciaToTipo(int codigo)
-{
-    return OcorrenciasBradesco().tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoCresolSCRS::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoCresolSCRS::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoCresolSCRS::TabelaDeOcorrencias() { return {&OcorrenciasBradesco()}; }
 
 TVORaTipoOcorrencia TVORaBancoCresolSCRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
 

@@ -182,12 +182,7 @@ QString TVORaBancoDaycoval::MontarCampoNossoNumero(const TVORaTitulo& t)
 
 QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
-QString TVORaBancoDaycoval::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoDaycoval::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoDaycoval::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
 QString TVORaBancoDaycoval::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
 

@@ -162,9 +162,7 @@ QString TVORaBancoHSBC::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
     throw Erro(QStringLiteral("Carteira Inválida.\r\nUtilize \"CSB\", \"CNR\", \"1\" ou \"2\""));
 }
 
-TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
-QString TVORaBancoHSBC::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
-QString TVORaBancoHSBC::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoHSBC::TabelaDeOcorrencias() { return {&kTabela, c400}; }
 TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipoRemessa(int codigo)
 {
     return tipoRemessa(codigosRemessaComuns(), codigo);

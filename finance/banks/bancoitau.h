@@ -26,9 +26,7 @@ public:
     QString DefineCampoDigitoAgenciaConta() override;
     QString DefinePosicaoUsoExclusivo() override;
     void EhObrigatorioAgenciaDV() override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;

@@ -232,9 +232,7 @@ QString TVORaBancoNordeste::MontarCampoCodigoCedente(const TVORaTitulo&)
 
 QString TVORaBancoNordeste::MontarCampoCarteira(const TVORaTitulo& t) { return CarteiraToTipoOperacao(t.Carteira()); }
 
-TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
-QString TVORaBancoNordeste::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
-QString TVORaBancoNordeste::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoNordeste::TabelaDeOcorrencias() { return {&kTabela, c400}; }
 TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipoRemessa(int codigo)
 {
     return tipoRemessa(codigosRemessaComuns(), codigo);

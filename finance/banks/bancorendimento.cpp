@@ -213,12 +213,7 @@ QString TVORaBancoRendimento::MontarCampoNossoNumero(const TVORaTitulo& t)
 
 QString TVORaBancoRendimento::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
-QString TVORaBancoRendimento::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoRendimento::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoRendimento::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoRendimento::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 TVORaTipoOcorrencia TVORaBancoRendimento::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
 QString TVORaBancoRendimento::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
 

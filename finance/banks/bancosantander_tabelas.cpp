@@ -642,20 +642,7 @@ TVORaTipoOcorrencia tabelaDoMotivo240(TVORaTipoOcorrencia t)
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoSantander::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoSantander::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSantander::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa240, codigo); }
 
@@ -676,20 +663,7 @@ QString TVORaBancoSantander::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
     return QStringLiteral("%1 - Outros Motivos").arg(codigo, 3, 10, QLatin1Char('0'));
 }
 
-TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasSofisa.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoSofisaSantander::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSofisa.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoSofisaSantander::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSofisa.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSofisaSantander::TabelaDeOcorrencias() { return {&kOcorrenciasSofisa}; }
 
 TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipoRemessa(int codigo)
 {

@@ -816,15 +816,7 @@ const MotivoBanco kBradescoSicoobMotivosProprios[] = {
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipo(int codigo)
-{
-    return kBradescoSicoobOcorrencias.tipo(c400, codigo);
-}
-QString TVORaBancoBradescoSICOOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBradescoSicoobOcorrencias.codigo(c400, t); }
-QString TVORaBancoBradescoSICOOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kBradescoSicoobOcorrencias.descricao(c400, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBradescoSICOOB::TabelaDeOcorrencias() { return {&kBradescoSicoobOcorrencias, c400}; }
 TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipoRemessa(int codigo)
 {
     return tipoRemessa(codigosRemessaComuns(), codigo);

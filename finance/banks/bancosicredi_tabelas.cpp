@@ -754,20 +754,7 @@ QString motivo400(TVORaTipoOcorrencia tipo, const QString& codigo)
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoSicredi::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoSicredi::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoSicredi::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSicredi::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 QString TVORaBancoSicredi::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo)
 {

@@ -23,9 +23,7 @@ public:
     int DefineTamanhoContaRemessa() override;
     QString DefineCodBeneficiarioHeader() override;
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
@@ -67,9 +65,7 @@ public:
     QString DefinerCnpjCPFRetorno240(LinhaRetorno linha) override;
     LinhaRetorno DefineNumeroDocumentoRetorno(LinhaRetorno linha) override;
     void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t, MemoriaDoRetorno& memoria) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;

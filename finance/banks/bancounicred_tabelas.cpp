@@ -397,20 +397,7 @@ const TextoPorSigla kComplementoAlfa[] = {
 
 // ---------------------------------------------------------------- Unicred RS
 
-TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasRS.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoUnicredRS::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasRS.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoUnicredRS::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasRS.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoUnicredRS::TabelaDeOcorrencias() { return {&kOcorrenciasRS}; }
 
 TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
 
@@ -434,20 +421,7 @@ QString TVORaBancoUnicredRS::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
 
 // ---------------------------------------------------------------- Unicred ES
 
-TVORaTipoOcorrencia TVORaBancoUnicredES::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasES.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoUnicredES::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasES.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoUnicredES::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasES.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoUnicredES::TabelaDeOcorrencias() { return {&kOcorrenciasES}; }
 
 TVORaTipoOcorrencia TVORaBancoUnicredES::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLidaES, codigo); }
 

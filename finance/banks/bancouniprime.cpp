@@ -76,20 +76,7 @@ QString TVORaUniprime::MontarCampoNossoNumero(const TVORaTitulo& t)
     return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
 }
 
-TVORaTipoOcorrencia TVORaUniprime::CodOcorrenciaToTipo(int codigo)
-{
-    return OcorrenciasBradesco().tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaUniprime::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaUniprime::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaUniprime::TabelaDeOcorrencias() { return {&OcorrenciasBradesco()}; }
 
 QString TVORaUniprime::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -209,9 +209,7 @@ QString TVORaBancoVotorantim::MontarCampoCodigoCedente(const TVORaTitulo&)
         + padEsquerda(c.ContaDigito, 1);
 }
 
-QString TVORaBancoVotorantim::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
-TVORaTipoOcorrencia TVORaBancoVotorantim::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
-QString TVORaBancoVotorantim::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoVotorantim::TabelaDeOcorrencias() { return {&kOcorrencias, c400}; }
 
 QString TVORaBancoVotorantim::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
