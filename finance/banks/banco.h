@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace quorel::bancos {
 
@@ -201,6 +202,15 @@ public:
     virtual QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo);
     virtual QString CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados c);
     virtual QString CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados c);
+    // The remittance instructions a bank reads back and writes, as lists of codes (tabelas.h): the
+    // two lookups below read them. Without lists every code reads as a registration and every kind
+    // is written "01". (Both hooks serve only where no bank between answers the lookup itself: a
+    // bank whose parent overrides a lookup overrides it too.)
+    struct CodigosDeRemessa {
+        std::span<const CodigoRemessa> lidos;
+        std::span<const CodigoRemessa> escritos;
+    };
+    virtual CodigosDeRemessa InstrucoesDaRemessa() { return {}; }
     virtual TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo);
     virtual QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t);
     // Slip fields

@@ -327,8 +327,7 @@ QString TVORaBancoAlfa::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int 
     return motivoRejeicao({kMotivos}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaBancoAlfa::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa, codigo); }
-QString TVORaBancoAlfa::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessa, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoAlfa::InstrucoesDaRemessa() { return {kRemessa, kRemessa}; }
 
 void TVORaBancoAlfa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {

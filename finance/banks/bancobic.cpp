@@ -170,8 +170,7 @@ QString TVORaBancoBic::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int c
 {
     return motivoRejeicao({motivosRejeicaoComuns()}, t, codigo);
 }
-TVORaTipoOcorrencia TVORaBancoBic::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(codigosRemessaComuns(), codigo); }
-QString TVORaBancoBic::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(codigosRemessaComuns(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoBic::InstrucoesDaRemessa() { return {codigosRemessaComuns(), codigosRemessaComuns()}; }
 
 void TVORaBancoBic::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
 {

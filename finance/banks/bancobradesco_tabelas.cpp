@@ -154,10 +154,7 @@ QString TVORaBancoBradesco::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, 
     return motivoRejeicao({kMotivosProprios, motivosRejeicaoComuns()}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipoRemessa(int codigo)
-{
-    return tipoRemessa(kRemessaLida, codigo);
-}
+TVORaBancoClass::CodigosDeRemessa TVORaBancoBradesco::InstrucoesDaRemessa() { return {kRemessaLida, {}}; }
 
 QString TVORaBancoBradesco::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

@@ -244,8 +244,7 @@ TVORaBancoClass::OcorrenciasDoBanco TVORaBancoC6::TabelaDeOcorrencias() { return
 
 QString TVORaBancoC6::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) { return tabelas_c6::motivo(t, codigo); }
 
-TVORaTipoOcorrencia TVORaBancoC6::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(tabelas_c6::remessaC6(), codigo); }
-QString TVORaBancoC6::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(tabelas_c6::remessaC6(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoC6::InstrucoesDaRemessa() { return {tabelas_c6::remessaC6(), tabelas_c6::remessaC6()}; }
 
 // The bank has no CNAB 240 layout: the engine's headers around empty lines would be a file no
 // bank takes.
@@ -362,8 +361,7 @@ void TVORaBancoPefisa::EhObrigatorioAgenciaDV() { }
 QString TVORaBancoPefisa::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
 TVORaTipoOcorrencia TVORaBancoPefisa::CodOcorrenciaToTipo(int codigo) { return tabelas_c6::ocorrenciasPefisa().tipo(c400, codigo); }
 QString TVORaBancoPefisa::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return tabelas_c6::ocorrenciasPefisa().codigo(c400, t); }
-TVORaTipoOcorrencia TVORaBancoPefisa::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(tabelas_c6::remessaPefisa(), codigo); }
-QString TVORaBancoPefisa::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(tabelas_c6::remessaPefisa(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoPefisa::InstrucoesDaRemessa() { return {tabelas_c6::remessaPefisa(), tabelas_c6::remessaPefisa()}; }
 
 QString TVORaBancoPefisa::MontarCampoNossoNumero(const TVORaTitulo& t)
 {
@@ -484,8 +482,7 @@ void TVORaBancoFibra::EhObrigatorioContaDV() { }
 QString TVORaBancoFibra::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
 QString TVORaBancoFibra::TipoOCorrenciaToCod(TVORaTipoOcorrencia) { return {}; }
 QString TVORaBancoFibra::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int) { return {}; }
-TVORaTipoOcorrencia TVORaBancoFibra::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(tabelas_c6::remessaFibra(), codigo); }
-QString TVORaBancoFibra::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(tabelas_c6::remessaFibra(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoFibra::InstrucoesDaRemessa() { return {tabelas_c6::remessaFibra(), tabelas_c6::remessaFibra()}; }
 
 QString TVORaBancoFibra::MontarCampoNossoNumero(const TVORaTitulo& t)
 {

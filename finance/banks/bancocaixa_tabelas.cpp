@@ -730,7 +730,7 @@ QString TVORaCaixaEconomica::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
     return {};
 }
 
-QString TVORaCaixaEconomica::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessa240, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaCaixaEconomica::InstrucoesDaRemessa() { return {{}, kRemessa240}; }
 
 TVORaTipoOcorrencia TVORaCaixaEconomica::CodOcorrenciaToTipoRemessa(int codigo)
 {

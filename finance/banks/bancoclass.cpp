@@ -458,8 +458,8 @@ QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int) 
 QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, const QString&) { return {}; }
 QString TVORaBancoClass::CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados) { return {}; }
 QString TVORaBancoClass::CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados) { return {}; }
-TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipoRemessa(int) { return toRemessaRegistrar; }
-QString TVORaBancoClass::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia) { return QStringLiteral("01"); }
+TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(InstrucoesDaRemessa().lidos, codigo); }
+QString TVORaBancoClass::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(InstrucoesDaRemessa().escritos, t); }
 
 // ---------------------------------------------------------------- generic remittance
 

@@ -235,9 +235,7 @@ const Motivo kMotivos[] = {
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoCresolSCRS::TabelaDeOcorrencias() { return {&OcorrenciasBradesco()}; }
 
-TVORaTipoOcorrencia TVORaBancoCresolSCRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
-
-QString TVORaBancoCresolSCRS::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoCresolSCRS::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
 
 QString TVORaBancoCresolSCRS::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo)
 {

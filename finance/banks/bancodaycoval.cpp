@@ -183,8 +183,7 @@ QString TVORaBancoDaycoval::MontarCampoNossoNumero(const TVORaTitulo& t)
 QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoDaycoval::TabelaDeOcorrencias() { return {&kOcorrencias}; }
-TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
-QString TVORaBancoDaycoval::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoDaycoval::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
 
 QString TVORaBancoDaycoval::CalcularNomeArquivoRemessa()
 {

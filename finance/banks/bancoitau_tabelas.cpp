@@ -591,10 +591,7 @@ QString TVORaBancoItau::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int 
     return motivoRejeicao({kItauMotivos}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaBancoItau::CodOcorrenciaToTipoRemessa(int codigo)
-{
-    return tipoRemessa(kItauRemessaLida, codigo);
-}
+TVORaBancoClass::CodigosDeRemessa TVORaBancoItau::InstrucoesDaRemessa() { return {kItauRemessaLida, {}}; }
 
 QString TVORaBancoItau::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

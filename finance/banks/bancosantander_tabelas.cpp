@@ -644,7 +644,7 @@ TVORaTipoOcorrencia tabelaDoMotivo240(TVORaTipoOcorrencia t)
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSantander::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
-TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa240, codigo); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoSantander::InstrucoesDaRemessa() { return {kRemessa240, {}}; }
 
 QString TVORaBancoSantander::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

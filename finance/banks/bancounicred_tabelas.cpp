@@ -399,7 +399,7 @@ const TextoPorSigla kComplementoAlfa[] = {
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoUnicredRS::TabelaDeOcorrencias() { return {&kOcorrenciasRS}; }
 
-TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoUnicredRS::InstrucoesDaRemessa() { return {CodigosRemessaLidosBradesco(), {}}; }
 
 QString TVORaBancoUnicredRS::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
@@ -423,7 +423,7 @@ QString TVORaBancoUnicredRS::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoUnicredES::TabelaDeOcorrencias() { return {&kOcorrenciasES}; }
 
-TVORaTipoOcorrencia TVORaBancoUnicredES::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLidaES, codigo); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoUnicredES::InstrucoesDaRemessa() { return {kRemessaLidaES, {}}; }
 
 QString TVORaBancoUnicredES::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

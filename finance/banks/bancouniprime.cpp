@@ -83,9 +83,7 @@ QString TVORaUniprime::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int c
     return motivoRejeicao({kMotivosUniprime, motivosRejeicaoComuns()}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaUniprime::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
-
-QString TVORaUniprime::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaUniprime::InstrucoesDaRemessa() { return {CodigosRemessaLidosBradesco(), kRemessaEscrita}; }
 
 QString TVORaUniprime::EspecieCnab400(const QString& especie)
 {

@@ -522,6 +522,12 @@ enum TVORaPIXTipoChave : std::uint8_t {
     tchAleatoria
 };
 
+// A remittance instruction: the bank's code and the kind it carries.
+struct CodigoRemessa {
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+};
+
 // The name of a kind as written in code ("toRetornoLiquidado"); empty outside the range.
 QString NomeTipoOcorrencia(int tipo);
 // The kind for its name, or -1.
