@@ -4,12 +4,12 @@
 // bank (default sizes and codes, generic CNAB 240/400 frame and return readers, the
 // interbank bar code) whose virtual hooks let a bank change single columns.
 //
-// A bank is a class derived from TVORaBancoClass whose records are tables (registro.h); its
-// occurrence and reason texts are data arrays too (bancobrasil_tabelas.cpp). A new bank takes its
-// own files (class, record tables, occurrence tables), its kind at the end of TVORaTipoCobranca with
-// kQtdTiposCobranca one higher (tipos.h), its row in the list of the banks with its header
-// (fabrica.cpp), its caption in the collection settings (finance/cobranca/config_cbr.cpp) and, for
-// its tests and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
+// A bank is a class derived from TVORaBancoClass whose records are tables (registro.h), most of them
+// the standard records with the bank's departures (padrao.h); its occurrence and reason texts are
+// data arrays too (bancobrasil_tabelas.cpp). A new bank takes its own files (class, records,
+// occurrence tables), its kind at the end of TVORaTipoCobranca with kQtdTiposCobranca one higher
+// (tipos.h), its row in the list of the banks with its header and caption (fabrica.cpp) and, for its
+// tests and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
 #include "base/currency.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/retorno.h"
@@ -19,11 +19,14 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace quorel::bancos {
 
 class TVORaBancoClass;
 class MemoriaDoRetorno;
+struct TabelaOcorrencias;
 
 class TVORaBanco {
 public:
@@ -184,7 +187,14 @@ public:
     virtual int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                              const QString& convenio);
     virtual QString TipoDescontoToString(TVORaTipoDesconto t);
-    // Occurrence tables
+    // Occurrence tables. A bank whose return occurrences are a table (tabelas.h) gives it here, and
+    // the three lookups below read it: in the file's layout, or in the one layout named when the
+    // bank reads the same codes in both. Without a table they know no occurrence.
+    struct OcorrenciasDoBanco {
+        const TabelaOcorrencias* tabela = nullptr;
+        std::optional<TVORaLayoutRemessa> layout;
+    };
+    virtual OcorrenciasDoBanco TabelaDeOcorrencias() { return {}; }
     virtual QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t);
     virtual TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo);
     virtual QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t);
@@ -192,6 +202,15 @@ public:
     virtual QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo);
     virtual QString CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados c);
     virtual QString CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados c);
+    // The remittance instructions a bank reads back and writes, as lists of codes (tabelas.h): the
+    // two lookups below read them. Without lists every code reads as a registration and every kind
+    // is written "01". (Both hooks serve only where no bank between answers the lookup itself: a
+    // bank whose parent overrides a lookup overrides it too.)
+    struct CodigosDeRemessa {
+        std::span<const CodigoRemessa> lidos;
+        std::span<const CodigoRemessa> escritos;
+    };
+    virtual CodigosDeRemessa InstrucoesDaRemessa() { return {}; }
     virtual TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo);
     virtual QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t);
     // Slip fields

@@ -4,6 +4,7 @@
 #include "finance/banks/bancosantander.h"
 #include "finance/banks/estaduais.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -202,73 +203,43 @@ QDate dataDe(LinhaRetorno s, int tamanho) { return tamanho == 8 ? lerData8(s) : 
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeader400()
 {
-    static const LayoutRegistro l("ABC Brasil - header CNAB 400", 400, {
-                                                                           {1, 11, F::Literal, "01REMESSA01"},
-                                                                           {12, 15, F::Literal, "COBRANCA       "},
-                                                                           {27, 20, F::N, "CodigoTransmissao"},
-                                                                           {47, 30, F::T, "NomeCedente"},
-                                                                           {77, 18, F::Literal, "033SANTANDER      "},
-                                                                           {95, 6, F::N, "Data"},
-                                                                           {101, 16, F::Zeros, ""},
-                                                                           {117, 275, F::Brancos, ""},
-                                                                           {392, 3, F::Zeros, ""},
-                                                                           {395, 6, F::Literal, "000001"},
-                                                                       });
+    static const LayoutRegistro l("ABC Brasil - header CNAB 400", kPadraoHeader400, {
+                                                                                        {27, 20, F::N, "CodigoTransmissao"},
+                                                                                        {77, 18, F::Literal, "033SANTANDER      "},
+                                                                                        {101, 16, F::Zeros, ""},
+                                                                                        {117, 275, F::Brancos, ""},
+                                                                                        {392, 3, F::Zeros, ""},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("ABC Brasil - detalhe CNAB 400", 400, {
-                                                                            {1, 1, F::Literal, "1"},
-                                                                            {2, 2, F::N, "TipoInscricao"},
-                                                                            {4, 14, F::N, "CNPJCPF"},
-                                                                            {18, 20, F::A, "CodigoTransmissao"},
-                                                                            {38, 25, F::A, "SeuNumero"},
-                                                                            {63, 7, F::N, "NossoNumero"},
-                                                                            {70, 1, F::A, "DigitoNossoNumero"},
-                                                                            {71, 6, F::N, "DataAbatimento"},
-                                                                            {77, 1, F::Brancos, ""},
-                                                                            {78, 1, F::A, "CodigoMulta"},
-                                                                            {79, 4, F::N, "PercentualMulta"},
-                                                                            {83, 2, F::Zeros, ""},
-                                                                            {85, 13, F::Zeros, ""},
-                                                                            {98, 4, F::Brancos, ""},
-                                                                            {102, 6, F::N, "DataMora"},
-                                                                            {108, 1, F::N, "Carteira"},
-                                                                            {109, 2, F::N, "Movimento"},
-                                                                            {111, 10, F::A, "NumeroDocumento"},
-                                                                            {121, 6, F::N, "Vencimento"},
-                                                                            {127, 13, F::N, "Valor"},
-                                                                            {140, 3, F::Literal, "033"},
-                                                                            {143, 5, F::N, "Agencia"},
-                                                                            {148, 2, F::A, "Especie"},
-                                                                            {150, 1, F::Literal, "N"},
-                                                                            {151, 6, F::N, "DataDocumento"},
-                                                                            {157, 2, F::A, "Instrucao1"},
-                                                                            {159, 2, F::A, "Instrucao2"},
-                                                                            {161, 13, F::N, "ValorMora"},
-                                                                            {174, 6, F::N, "DataDesconto"},
-                                                                            {180, 13, F::N, "ValorDesconto"},
-                                                                            {193, 13, F::N, "ValorIOF"},
-                                                                            {206, 13, F::N, "ValorAbatimento"},
-                                                                            {219, 2, F::N, "TipoSacado"},
-                                                                            {221, 14, F::N, "CNPJCPFSacado"},
-                                                                            {235, 40, F::T, "NomeSacado"},
-                                                                            {275, 40, F::T, "Endereco"},
-                                                                            {315, 12, F::T, "Bairro"},
-                                                                            {327, 8, F::A, "CEP"},
-                                                                            {335, 15, F::T, "Cidade"},
-                                                                            {350, 2, F::A, "UF"},
-                                                                            {352, 30, F::T, "NomeAvalista"},
-                                                                            {382, 2, F::Literal, " I"},
-                                                                            {384, 1, F::A, "UltimoConta"},
-                                                                            {385, 1, F::A, "ContaDigito"},
-                                                                            {386, 6, F::Brancos, ""},
-                                                                            {392, 2, F::N, "DiasProtesto"},
-                                                                            {394, 1, F::Brancos, ""},
-                                                                            {395, 6, F::N, "Sequencia"},
-                                                                        });
+    static const LayoutRegistro l("ABC Brasil - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                          {18, 20, F::A, "CodigoTransmissao"},
+                                                                                          {63, 7, F::N, "NossoNumero"},
+                                                                                          {70, 1, F::A, "DigitoNossoNumero"},
+                                                                                          {71, 6, F::N, "DataAbatimento"},
+                                                                                          {77, 1, F::Brancos, ""},
+                                                                                          {78, 1, F::A, "CodigoMulta"},
+                                                                                          {79, 4, F::N, "PercentualMulta"},
+                                                                                          {83, 2, F::Zeros, ""},
+                                                                                          {85, 13, F::Zeros, ""},
+                                                                                          {98, 4, F::Brancos, ""},
+                                                                                          {102, 6, F::N, "DataMora"},
+                                                                                          {108, 1, F::N, "Carteira"},
+                                                                                          {109, 2, F::N, "Movimento"},
+                                                                                          {143, 5, F::N, "Agencia"},
+                                                                                          {150, 1, F::Literal, "N"},
+                                                                                          {157, 2, F::A, "Instrucao1"},
+                                                                                          {159, 2, F::A, "Instrucao2"},
+                                                                                          {219, 2, F::N, "TipoSacado"},
+                                                                                          {327, 8, F::A, "CEP"},
+                                                                                          {382, 2, F::Literal, " I"},
+                                                                                          {384, 1, F::A, "UltimoConta"},
+                                                                                          {385, 1, F::A, "ContaDigito"},
+                                                                                          {386, 6, F::Brancos, ""},
+                                                                                      });
     return l;
 }
 
@@ -278,133 +249,65 @@ const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailer400() { return TVORaBanc
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("ABC Brasil - header de arquivo CNAB 240", 240, {
-                                                                                      {1, 8, F::Literal, "24600000"},
-                                                                                      {9, 9, F::Brancos, ""},
-                                                                                      {18, 1, F::A, "TipoInscricao"},
-                                                                                      {19, 14, F::N, "CNPJCPF"},
-                                                                                      {33, 20, F::A, "Convenio"},
-                                                                                      {53, 20, F::A, "Convenio2"},
-                                                                                      {73, 30, F::T, "NomeCedente"},
-                                                                                      {103, 30, F::Literal, "BANCO ABC BRASIL              "},
-                                                                                      {133, 10, F::Brancos, ""},
-                                                                                      {143, 1, F::Literal, "1"},
-                                                                                      {144, 8, F::N, "Data"},
-                                                                                      {152, 6, F::N, "Hora"},
-                                                                                      {158, 6, F::N, "NumeroRemessa"},
-                                                                                      {164, 8, F::Literal, "04000000"},
-                                                                                      {172, 69, F::Brancos, ""},
-                                                                                  });
+    static const LayoutRegistro l("ABC Brasil - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                          {1, 8, F::Literal, "24600000"},
+                                                                                                          {53, 20, F::A, "Convenio2"},
+                                                                                                          {103, 30, F::Literal, "BANCO ABC BRASIL              "},
+                                                                                                          {164, 8, F::Literal, "04000000"},
+                                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("ABC Brasil - header de lote CNAB 240", 240, {
-                                                                                   {1, 11, F::Literal, "24600011R01"},
-                                                                                   {12, 2, F::Brancos, ""},
-                                                                                   {14, 3, F::Literal, "030"},
-                                                                                   {17, 1, F::Brancos, ""},
-                                                                                   {18, 1, F::A, "TipoInscricao"},
-                                                                                   {19, 15, F::N, "CNPJCPF"},
-                                                                                   {34, 20, F::A, "Convenio"},
-                                                                                   {54, 20, F::A, "Convenio2"},
-                                                                                   {74, 30, F::T, "NomeCedente"},
-                                                                                   {104, 80, F::Brancos, ""},
-                                                                                   {184, 8, F::N, "NumeroRemessa"},
-                                                                                   {192, 8, F::N, "Data"},
-                                                                                   {200, 8, F::Zeros, ""},
-                                                                                   {208, 33, F::Brancos, ""},
-                                                                               });
+    static const LayoutRegistro l("ABC Brasil - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                    {1, 11, F::Literal, "24600011R01"},
+                                                                                                    {14, 3, F::Literal, "030"},
+                                                                                                    {54, 20, F::A, "Convenio2"},
+                                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("ABC Brasil - segmento P", 240, {
-                                                                      {1, 8, F::Literal, "24600013"},
-                                                                      {9, 5, F::N, "Sequencia"},
-                                                                      {14, 1, F::Literal, "P"},
-                                                                      {15, 1, F::Brancos, ""},
-                                                                      {16, 2, F::N, "Movimento"},
-                                                                      {18, 20, F::A, "Convenio"},
-                                                                      {38, 1, F::Literal, "5"},
-                                                                      {39, 5, F::Zeros, ""},
-                                                                      {44, 3, F::N, "Modalidade"},
-                                                                      {47, 10, F::N, "NossoNumero"},
-                                                                      {57, 1, F::A, "DigitoNossoNumero"},
-                                                                      {58, 1, F::A, "Caracteristica"},
-                                                                      {59, 3, F::Literal, "122"},
-                                                                      {62, 1, F::A, "Distribuicao"},
-                                                                      {63, 15, F::T, "SeuNumero"},
-                                                                      {78, 8, F::N, "Vencimento"},
-                                                                      {86, 15, F::N, "Valor"},
-                                                                      {101, 6, F::Zeros, ""},
-                                                                      {107, 2, F::Literal, "02"},
-                                                                      {109, 1, F::A, "Aceite"},
-                                                                      {110, 8, F::N, "DataDocumento"},
-                                                                      {118, 1, F::A, "CodigoMora"},
-                                                                      {119, 8, F::N, "DataMora"},
-                                                                      {127, 15, F::N, "ValorMora"},
-                                                                      {142, 1, F::A, "CodigoDesconto"},
-                                                                      {143, 8, F::N, "DataDesconto"},
-                                                                      {151, 15, F::N, "ValorDesconto"},
-                                                                      {166, 15, F::N, "ValorIOF"},
-                                                                      {181, 15, F::N, "ValorAbatimento"},
-                                                                      {196, 25, F::A, "IdentificacaoTitulo"},
-                                                                      {221, 1, F::A, "CodigoProtesto"},
-                                                                      {222, 2, F::N, "DiasProtesto"},
-                                                                      {224, 1, F::A, "CodigoBaixa"},
-                                                                      {225, 3, F::N, "DiasBaixa"},
-                                                                      {228, 12, F::Literal, "090000000000"},
-                                                                      {240, 1, F::Brancos, ""},
-                                                                  });
+    static const LayoutRegistro l("ABC Brasil - segmento P", kPadraoSegmentoP, {
+                                                                                   {1, 8, F::Literal, "24600013"},
+                                                                                   {18, 20, F::A, "Convenio"},
+                                                                                   {38, 1, F::Literal, "5"},
+                                                                                   {39, 5, F::Zeros, ""},
+                                                                                   {44, 3, F::N, "Modalidade"},
+                                                                                   {47, 10, F::N, "NossoNumero"},
+                                                                                   {57, 1, F::A, "DigitoNossoNumero"},
+                                                                                   {58, 1, F::A, "Caracteristica"},
+                                                                                   {59, 3, F::Literal, "122"},
+                                                                                   {62, 1, F::A, "Distribuicao"},
+                                                                                   {63, 15, F::T, "SeuNumero"},
+                                                                                   {101, 6, F::Zeros, ""},
+                                                                                   {107, 2, F::Literal, "02"},
+                                                                                   {196, 25, F::A, "IdentificacaoTitulo"},
+                                                                                   {228, 12, F::Literal, "090000000000"},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("ABC Brasil - segmento Q", 240, {
-                                                                      {1, 8, F::Literal, "24600013"},
-                                                                      {9, 5, F::N, "Sequencia"},
-                                                                      {14, 1, F::Literal, "Q"},
-                                                                      {15, 1, F::Brancos, ""},
-                                                                      {16, 2, F::N, "Movimento"},
-                                                                      {18, 1, F::A, "TipoSacado"},
-                                                                      {19, 15, F::N, "CNPJCPFSacado"},
-                                                                      {34, 40, F::T, "NomeSacado"},
-                                                                      {74, 40, F::T, "Endereco"},
-                                                                      {114, 15, F::T, "Bairro"},
-                                                                      {129, 5, F::N, "CEP"},
-                                                                      {134, 3, F::N, "SufixoCEP"},
-                                                                      {137, 15, F::T, "Cidade"},
-                                                                      {152, 2, F::A, "UF"},
-                                                                      {154, 1, F::A, "TipoAvalista"},
-                                                                      {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                      {170, 40, F::T, "NomeAvalista"},
-                                                                      {210, 3, F::Zeros, ""},
-                                                                      {213, 28, F::Brancos, ""},
-                                                                  });
+    static const LayoutRegistro l("ABC Brasil - segmento Q", kPadraoSegmentoQ, {
+                                                                                   {1, 8, F::Literal, "24600013"},
+                                                                                   {129, 5, F::N, "CEP"},
+                                                                                   {134, 3, F::N, "SufixoCEP"},
+                                                                                   {210, 3, F::Zeros, ""},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("ABC Brasil - segmento R", 240, {
-                                                                      {1, 8, F::Literal, "24600013"},
-                                                                      {9, 5, F::N, "Sequencia"},
-                                                                      {14, 1, F::Literal, "R"},
-                                                                      {15, 1, F::Brancos, ""},
-                                                                      {16, 2, F::N, "Movimento"},
-                                                                      {18, 48, F::Zeros, ""},
-                                                                      {66, 1, F::A, "CodigoMulta"},
-                                                                      {67, 8, F::N, "DataMulta"},
-                                                                      {75, 15, F::N, "ValorMulta"},
-                                                                      {90, 10, F::Brancos, ""},
-                                                                      {100, 40, F::T, "Mensagem1"},
-                                                                      {140, 40, F::T, "Mensagem2"},
-                                                                      {180, 61, F::Brancos, ""},
-                                                                  });
+    static const LayoutRegistro l("ABC Brasil - segmento R", kPadraoSegmentoR, {
+                                                                                   {1, 8, F::Literal, "24600013"},
+                                                                                   {18, 48, F::Zeros, ""},
+                                                                                   {180, 61, F::Brancos, ""},
+                                                                               });
     return l;
 }
 
@@ -451,14 +354,9 @@ const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailerLote240()
 
 const LayoutRegistro& TVORaBancoABCBrasil::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("ABC Brasil - trailer de arquivo CNAB 240", 240, {
-                                                                                       {1, 8, F::Literal, "24699999"},
-                                                                                       {9, 9, F::Brancos, ""},
-                                                                                       {18, 6, F::Literal, "000001"},
-                                                                                       {24, 6, F::N, "QtdRegistros"},
-                                                                                       {30, 6, F::Zeros, ""},
-                                                                                       {36, 205, F::Brancos, ""},
-                                                                                   });
+    static const LayoutRegistro l("ABC Brasil - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                            {1, 8, F::Literal, "24699999"},
+                                                                                                        });
     return l;
 }
 

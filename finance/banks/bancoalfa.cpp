@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/estaduais.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -183,50 +184,24 @@ const MotivoBanco kMotivos[] = {
 
 const LayoutRegistro& TVORaBancoAlfa::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Alfa - detalhe CNAB 400", 400, {
-                                                                            {1, 1, F::Literal, "1"},
-                                                                            {2, 19, F::Brancos, ""},
-                                                                            {21, 1, F::Literal, "0"},
-                                                                            {22, 3, F::N, "Carteira"},
-                                                                            {25, 5, F::N, "Agencia"},
-                                                                            {30, 7, F::N, "Conta"},
-                                                                            {37, 1, F::N, "ContaDigito"},
-                                                                            {38, 25, F::A, "SeuNumero"},
-                                                                            {63, 3, F::Literal, "025"},
-                                                                            {66, 5, F::Zeros, ""},
-                                                                            {71, 11, F::N, "NossoNumero"},
-                                                                            {82, 1, F::A, "DigitoNossoNumero"},
-                                                                            {83, 10, F::N, "DescontoAntecipacao"},
-                                                                            {93, 1, F::A, "TipoBoleto"},
-                                                                            {94, 1, F::Brancos, ""},
-                                                                            {95, 10, F::A, "Operacao"},
-                                                                            {105, 4, F::Brancos, ""},
-                                                                            {109, 2, F::N, "Ocorrencia"},
-                                                                            {111, 10, F::A, "NumeroDocumento"},
-                                                                            {121, 6, F::N, "Vencimento"},
-                                                                            {127, 13, F::N, "Valor"},
-                                                                            {140, 3, F::Zeros, ""},
-                                                                            {143, 5, F::Zeros, ""},
-                                                                            {148, 2, F::A, "Especie"},
-                                                                            {150, 1, F::A, "Aceite"},
-                                                                            {151, 6, F::N, "DataDocumento"},
-                                                                            {157, 4, F::N, "Instrucoes"},
-                                                                            {161, 13, F::N, "ValorMora"},
-                                                                            {174, 6, F::N, "DataDesconto"},
-                                                                            {180, 13, F::N, "ValorDesconto"},
-                                                                            {193, 13, F::N, "ValorIOF"},
-                                                                            {206, 13, F::N, "ValorAbatimento"},
-                                                                            {219, 2, F::N, "TipoSacado"},
-                                                                            {221, 14, F::N, "CNPJCPFSacado"},
-                                                                            {235, 40, F::T, "NomeSacado"},
-                                                                            {275, 40, F::T, "Endereco"},
-                                                                            {315, 12, F::Brancos, ""},
-                                                                            {327, 8, F::N, "CEP"},
-                                                                            {335, 15, F::N, "CNPJCPFAvalista"},
-                                                                            {350, 2, F::Brancos, ""},
-                                                                            {352, 43, F::T, "NomeAvalista"},
-                                                                            {395, 6, F::N, "Sequencia"},
-                                                                        });
+    static const LayoutRegistro l("Banco Alfa - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                          {2, 19, F::Brancos, ""},
+                                                                                          {37, 1, F::N, "ContaDigito"},
+                                                                                          {63, 3, F::Literal, "025"},
+                                                                                          {66, 5, F::Zeros, ""},
+                                                                                          {83, 10, F::N, "DescontoAntecipacao"},
+                                                                                          {93, 1, F::A, "TipoBoleto"},
+                                                                                          {94, 1, F::Brancos, ""},
+                                                                                          {95, 10, F::A, "Operacao"},
+                                                                                          {105, 4, F::Brancos, ""},
+                                                                                          {140, 3, F::Zeros, ""},
+                                                                                          {157, 4, F::N, "Instrucoes"},
+                                                                                          {219, 2, F::N, "TipoSacado"},
+                                                                                          {315, 12, F::Brancos, ""},
+                                                                                          {335, 15, F::N, "CNPJCPFAvalista"},
+                                                                                          {350, 2, F::Brancos, ""},
+                                                                                          {352, 43, F::T, "NomeAvalista"},
+                                                                                      });
     return l;
 }
 
@@ -343,9 +318,7 @@ int TVORaBancoAlfa::DefineTamanhoAgenciaRemessa()
     return 5;
 }
 
-QString TVORaBancoAlfa::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
-TVORaTipoOcorrencia TVORaBancoAlfa::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
-QString TVORaBancoAlfa::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoAlfa::TabelaDeOcorrencias() { return {&kOcorrencias, c400}; }
 
 QString TVORaBancoAlfa::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
@@ -354,8 +327,7 @@ QString TVORaBancoAlfa::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int 
     return motivoRejeicao({kMotivos}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaBancoAlfa::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa, codigo); }
-QString TVORaBancoAlfa::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessa, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoAlfa::InstrucoesDaRemessa() { return {kRemessa, kRemessa}; }
 
 void TVORaBancoAlfa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {

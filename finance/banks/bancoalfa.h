@@ -21,13 +21,10 @@ public:
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
     QString DefineEspecieDoc(const TVORaTitulo& t) override;
     int DefineTamanhoAgenciaRemessa() override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;

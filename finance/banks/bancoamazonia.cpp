@@ -1,6 +1,7 @@
 #include "finance/banks/bancoamazonia.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -40,181 +41,81 @@ const CodigoRemessa kRemessa[] = {
     {12, toRemessaAlterarNomeEnderecoSacado},
 };
 
-#define AMAZONIA_INICIO_SEGMENTO(letra)                                                                    \
-    {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 } // namespace
 
 // ---------------------------------------------------------------- record tables
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banco da Amazônia - header de arquivo CNAB 240", 240, {
-                                                                                             {1, 3, F::N, "Banco"},
-                                                                                             {4, 4, F::Literal, "0000"},
-                                                                                             {8, 1, F::Literal, "0"},
-                                                                                             {9, 9, F::Brancos, ""},
-                                                                                             {18, 1, F::A, "TipoInscricao"},
-                                                                                             {19, 14, F::N, "CNPJCPF"},
-                                                                                             {33, 20, F::A, "Convenio"},
-                                                                                             {53, 5, F::N, "Agencia"},
-                                                                                             {58, 1, F::A, "DigitoAgencia"},
-                                                                                             {59, 12, F::N, "Conta"},
-                                                                                             {71, 1, F::A, "DigitoConta"},
-                                                                                             {72, 1, F::Brancos, ""},
-                                                                                             {73, 30, F::T, "NomeCedente"},
-                                                                                             {103, 30, F::A, "NomeBanco"},
-                                                                                             {133, 10, F::Brancos, ""},
-                                                                                             {143, 1, F::Literal, "1"},
-                                                                                             {144, 8, F::N, "Data"},
-                                                                                             {152, 6, F::N, "Hora"},
-                                                                                             {158, 6, F::N, "NumeroRemessa"},
-                                                                                             {164, 3, F::Literal, "090"},
-                                                                                             {167, 5, F::Zeros, ""},
-                                                                                             {172, 20, F::Brancos, ""},
-                                                                                             {192, 20, F::A, "Ambiente"},
-                                                                                             {212, 29, F::Brancos, ""},
-                                                                                         });
+    static const LayoutRegistro l("Banco da Amazônia - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                                 {103, 30, F::A, "NomeBanco"},
+                                                                                                                 {164, 3, F::Literal, "090"},
+                                                                                                                 {172, 20, F::Brancos, ""},
+                                                                                                                 {192, 20, F::A, "Ambiente"},
+                                                                                                                 {212, 29, F::Brancos, ""},
+                                                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Banco da Amazônia - header de lote CNAB 240", 240, {
-                                                                                          {1, 3, F::N, "Banco"},
-                                                                                          {4, 4, F::Literal, "0001"},
-                                                                                          {8, 1, F::Literal, "1"},
-                                                                                          {9, 1, F::Literal, "R"},
-                                                                                          {10, 2, F::Literal, "01"},
-                                                                                          {12, 2, F::Brancos, ""},
-                                                                                          {14, 3, F::Literal, "047"},
-                                                                                          {17, 1, F::Brancos, ""},
-                                                                                          {18, 1, F::A, "TipoInscricao"},
-                                                                                          {19, 15, F::N, "CNPJCPF"},
-                                                                                          {34, 20, F::A, "Convenio"},
-                                                                                          {54, 5, F::N, "Agencia"},
-                                                                                          {59, 1, F::A, "DigitoAgencia"},
-                                                                                          {60, 12, F::N, "Conta"},
-                                                                                          {72, 1, F::A, "DigitoConta"},
-                                                                                          {73, 1, F::Brancos, ""},
-                                                                                          {74, 30, F::T, "NomeCedente"},
-                                                                                          {104, 80, F::Brancos, ""},
-                                                                                          {184, 8, F::N, "NumeroRemessa"},
-                                                                                          {192, 8, F::N, "Data"},
-                                                                                          {200, 8, F::Zeros, ""},
-                                                                                          {208, 33, F::Brancos, ""},
-                                                                                      });
+    static const LayoutRegistro l("Banco da Amazônia - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                           {14, 3, F::Literal, "047"},
+                                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banco da Amazônia - segmento P", 240, {
-                                                                             AMAZONIA_INICIO_SEGMENTO("P"),
-                                                                             {18, 5, F::N, "Agencia"},
-                                                                             {23, 1, F::A, "DigitoAgencia"},
-                                                                             {24, 12, F::N, "Conta"},
-                                                                             {36, 1, F::A, "DigitoConta"},
-                                                                             {37, 1, F::Brancos, ""},
-                                                                             {38, 20, F::A, "NossoNumero"},
-                                                                             {58, 1, F::A, "Carteira"},
-                                                                             {59, 1, F::Literal, "1"},
-                                                                             {60, 1, F::N, "TipoDocumento"},
-                                                                             {61, 2, F::A, "Emissao"},
-                                                                             {63, 15, F::A, "NumeroDocumento"},
-                                                                             {78, 8, F::N, "Vencimento"},
-                                                                             {86, 15, F::N, "Valor"},
-                                                                             {101, 5, F::N, "AgenciaCobradora"},
-                                                                             {106, 1, F::A, "DigitoAgenciaCobradora"},
-                                                                             {107, 2, F::A, "Especie"},
-                                                                             {109, 1, F::A, "Aceite"},
-                                                                             {110, 8, F::N, "DataDocumento"},
-                                                                             {118, 1, F::A, "CodigoMora"},
-                                                                             {119, 8, F::N, "DataMora"},
-                                                                             {127, 15, F::N, "ValorMora"},
-                                                                             {142, 1, F::A, "CodigoDesconto"},
-                                                                             {143, 8, F::N, "DataDesconto"},
-                                                                             {151, 15, F::N, "ValorDesconto"},
-                                                                             {166, 15, F::N, "ValorIOF"},
-                                                                             {181, 15, F::N, "ValorAbatimento"},
-                                                                             {196, 25, F::A, "SeuNumero"},
-                                                                             {221, 1, F::A, "CodigoProtesto"},
-                                                                             {222, 2, F::N, "DiasProtesto"},
-                                                                             {224, 1, F::A, "CodigoBaixa"},
-                                                                             {225, 3, F::N, "DiasBaixa"},
-                                                                             {228, 2, F::Literal, "09"},
-                                                                             {230, 10, F::Zeros, ""},
-                                                                             {240, 1, F::Brancos, ""},
-                                                                         });
+    static const LayoutRegistro l("Banco da Amazônia - segmento P", kPadraoSegmentoP, {
+                                                                                          {60, 1, F::N, "TipoDocumento"},
+                                                                                          {101, 5, F::N, "AgenciaCobradora"},
+                                                                                          {106, 1, F::A, "DigitoAgenciaCobradora"},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Banco da Amazônia - segmento Q", 240, {
-                                                                             AMAZONIA_INICIO_SEGMENTO("Q"),
-                                                                             {18, 1, F::A, "TipoSacado"},
-                                                                             {19, 15, F::N, "CNPJCPFSacado"},
-                                                                             {34, 40, F::R, "NomeSacado"},
-                                                                             {74, 40, F::R, "Endereco"},
-                                                                             {114, 15, F::R, "Bairro"},
-                                                                             {129, 8, F::R, "CEP"},
-                                                                             {137, 15, F::R, "Cidade"},
-                                                                             {152, 2, F::R, "UF"},
-                                                                             {154, 1, F::Literal, "0"},
-                                                                             {155, 15, F::Zeros, ""},
-                                                                             {170, 40, F::Brancos, ""},
-                                                                             {210, 3, F::Literal, "000"},
-                                                                             {213, 28, F::Brancos, ""},
-                                                                         });
+    static const LayoutRegistro l("Banco da Amazônia - segmento Q", kPadraoSegmentoQ, {
+                                                                                          {34, 40, F::R, "NomeSacado"},
+                                                                                          {74, 40, F::R, "Endereco"},
+                                                                                          {114, 15, F::R, "Bairro"},
+                                                                                          {129, 8, F::R, "CEP"},
+                                                                                          {137, 15, F::R, "Cidade"},
+                                                                                          {152, 2, F::R, "UF"},
+                                                                                          {154, 1, F::Literal, "0"},
+                                                                                          {155, 15, F::Zeros, ""},
+                                                                                          {170, 40, F::Brancos, ""},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Banco da Amazônia - segmento R", 240, {
-                                                                             AMAZONIA_INICIO_SEGMENTO("R"),
-                                                                             {18, 1, F::Literal, "0"},
-                                                                             {19, 23, F::Zeros, ""},
-                                                                             {42, 1, F::Literal, "0"},
-                                                                             {43, 23, F::Zeros, ""},
-                                                                             {66, 1, F::A, "CodigoMulta"},
-                                                                             {67, 8, F::N, "DataMulta"},
-                                                                             {75, 15, F::N, "ValorMulta"},
-                                                                             {90, 110, F::Brancos, ""},
-                                                                             {200, 32, F::Zeros, ""},
-                                                                             {232, 9, F::Brancos, ""},
-                                                                         });
+    static const LayoutRegistro l("Banco da Amazônia - segmento R", kPadraoSegmentoR, {
+                                                                                          {18, 1, F::Literal, "0"},
+                                                                                          {19, 23, F::Zeros, ""},
+                                                                                          {43, 23, F::Zeros, ""},
+                                                                                          {90, 110, F::Brancos, ""},
+                                                                                          {200, 32, F::Zeros, ""},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("Banco da Amazônia - trailer de lote CNAB 240", 240, {
-                                                                                           {1, 3, F::N, "Banco"},
-                                                                                           {4, 4, F::Literal, "0001"},
-                                                                                           {8, 1, F::Literal, "5"},
-                                                                                           {9, 9, F::Brancos, ""},
-                                                                                           {18, 6, F::N, "QtdRegistros"},
-                                                                                           {24, 92, F::Zeros, ""},
-                                                                                           {116, 125, F::Brancos, ""},
-                                                                                       });
+    static const LayoutRegistro l("Banco da Amazônia - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                             {24, 92, F::Zeros, ""},
+                                                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoAmazonia::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banco da Amazônia - trailer de arquivo CNAB 240", 240, {
-                                                                                              {1, 3, F::N, "Banco"},
-                                                                                              {4, 4, F::Literal, "9999"},
-                                                                                              {8, 1, F::Literal, "9"},
-                                                                                              {9, 9, F::Brancos, ""},
-                                                                                              {18, 6, F::Literal, "000001"},
-                                                                                              {24, 6, F::N, "QtdRegistros"},
-                                                                                              {30, 6, F::A, "QtdLotes"},
-                                                                                              {36, 205, F::Brancos, ""},
-                                                                                          });
+    static const LayoutRegistro l("Banco da Amazônia - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                                   {30, 6, F::A, "QtdLotes"},
+                                                                                                               });
     return l;
 }
 

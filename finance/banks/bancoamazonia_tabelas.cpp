@@ -154,20 +154,7 @@ const TabelaOcorrencias kOcorrencias {kAmzRetorno240, kAmzRetorno400, {}};
 
 const TabelaOcorrencias& TVORaBancoAmazonia::Ocorrencias() { return kOcorrencias; }
 
-TVORaTipoOcorrencia TVORaBancoAmazonia::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoAmazonia::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoAmazonia::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoAmazonia::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 QString TVORaBancoAmazonia::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

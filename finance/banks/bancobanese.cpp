@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/estaduais.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -70,115 +71,54 @@ const CodigoRemessa kBaneseRemessa400[] = {
     {31, toRemessaOutrasOcorrencias},
 };
 
-#define BANESE_INICIO_SEGMENTO(letra)                                                                      \
-    {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 const LayoutRegistro& baneseHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banese - header de arquivo CNAB 240", 240, {
-                                                                                  {1, 3, F::N, "Banco"},
-                                                                                  {4, 4, F::Literal, "0000"},
-                                                                                  {8, 1, F::Literal, "0"},
-                                                                                  {9, 9, F::Brancos, ""},
-                                                                                  {18, 1, F::A, "TipoInscricao"},
-                                                                                  {19, 14, F::N, "CNPJCPF"},
-                                                                                  {33, 20, F::N, "Convenio"},
-                                                                                  {53, 5, F::N, "Agencia"},
-                                                                                  {58, 1, F::N, "DigitoAgencia"},
-                                                                                  {59, 12, F::N, "Conta"},
-                                                                                  {71, 1, F::N, "DigitoConta"},
-                                                                                  {72, 1, F::Brancos, ""},
-                                                                                  {73, 30, F::T, "NomeCedente"},
-                                                                                  {103, 30, F::Literal, "BANESE                        "},
-                                                                                  {133, 10, F::Brancos, ""},
-                                                                                  {143, 1, F::Literal, "1"},
-                                                                                  {144, 8, F::N, "Data"},
-                                                                                  {152, 6, F::N, "Hora"},
-                                                                                  {158, 6, F::N, "NumeroRemessa"},
-                                                                                  {164, 3, F::Literal, "101"},
-                                                                                  {167, 5, F::Zeros, ""},
-                                                                                  {172, 20, F::Brancos, ""},
-                                                                                  {192, 20, F::R, "Ambiente"},
-                                                                                  {212, 29, F::Brancos, ""},
-                                                                              });
+    static const LayoutRegistro l("Banese - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                      {33, 20, F::N, "Convenio"},
+                                                                                                      {58, 1, F::N, "DigitoAgencia"},
+                                                                                                      {71, 1, F::N, "DigitoConta"},
+                                                                                                      {103, 30, F::Literal, "BANESE                        "},
+                                                                                                      {164, 3, F::Literal, "101"},
+                                                                                                      {172, 20, F::Brancos, ""},
+                                                                                                      {192, 20, F::R, "Ambiente"},
+                                                                                                      {212, 29, F::Brancos, ""},
+                                                                                                  });
     return l;
 }
 
 const LayoutRegistro& baneseHeaderLote240()
 {
-    static const LayoutRegistro l("Banese - header de lote CNAB 240", 240, {
-                                                                               {1, 3, F::N, "Banco"},
-                                                                               {4, 4, F::Literal, "0001"},
-                                                                               {8, 1, F::Literal, "1"},
-                                                                               {9, 1, F::Literal, "R"},
-                                                                               {10, 2, F::Literal, "01"},
-                                                                               {12, 2, F::Brancos, ""},
-                                                                               {14, 3, F::Literal, "060"},
-                                                                               {17, 1, F::Brancos, ""},
-                                                                               {18, 1, F::A, "TipoInscricao"},
-                                                                               {19, 15, F::N, "CNPJCPF"},
-                                                                               {34, 20, F::N, "Convenio"},
-                                                                               {54, 5, F::N, "Agencia"},
-                                                                               {59, 1, F::N, "DigitoAgencia"},
-                                                                               {60, 12, F::N, "Conta"},
-                                                                               {72, 1, F::N, "DigitoConta"},
-                                                                               {73, 1, F::Brancos, ""},
-                                                                               {74, 30, F::R, "NomeCedente"},
-                                                                               {104, 80, F::Brancos, ""},
-                                                                               {184, 8, F::N, "NumeroRemessa"},
-                                                                               {192, 8, F::N, "Data"},
-                                                                               {200, 8, F::Zeros, ""},
-                                                                               {208, 33, F::Brancos, ""},
-                                                                           });
+    static const LayoutRegistro l("Banese - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                {14, 3, F::Literal, "060"},
+                                                                                                {34, 20, F::N, "Convenio"},
+                                                                                                {59, 1, F::N, "DigitoAgencia"},
+                                                                                                {72, 1, F::N, "DigitoConta"},
+                                                                                                {74, 30, F::R, "NomeCedente"},
+                                                                                            });
     return l;
 }
 
 const LayoutRegistro& baneseSegmentoR()
 {
-    static const LayoutRegistro l("Banese - segmento R", 240, {
-                                                                  BANESE_INICIO_SEGMENTO("R"),
-                                                                  {18, 48, F::Zeros, ""},
-                                                                  {66, 1, F::A, "CodigoMulta"},
-                                                                  {67, 8, F::N, "DataMulta"},
-                                                                  {75, 15, F::N, "ValorMulta"},
-                                                                  {90, 110, F::Brancos, ""},
-                                                                  {200, 29, F::Zeros, ""},
-                                                                  {229, 2, F::Brancos, ""},
-                                                                  {231, 1, F::Literal, "0"},
-                                                                  {232, 9, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("Banese - segmento R", kPadraoSegmentoR, {
+                                                                               {18, 48, F::Zeros, ""},
+                                                                               {90, 110, F::Brancos, ""},
+                                                                               {200, 29, F::Zeros, ""},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& baneseTrailerLote240()
 {
-    static const LayoutRegistro l("Banese - trailer de lote CNAB 240", 240, {
-                                                                                {1, 3, F::N, "Banco"},
-                                                                                {4, 4, F::Literal, "0001"},
-                                                                                {8, 1, F::Literal, "5"},
-                                                                                {9, 9, F::Brancos, ""},
-                                                                                {18, 6, F::N, "QtdRegistros"},
-                                                                                {24, 6, F::N, "QtdTitulos"},
-                                                                                {30, 17, F::N, "ValorTitulos"},
-                                                                                {47, 69, F::Zeros, ""},
-                                                                                {116, 125, F::Brancos, ""},
-                                                                            });
+    static const LayoutRegistro l("Banese - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                  {30, 17, F::N, "ValorTitulos"},
+                                                                                              });
     return l;
 }
 
 const LayoutRegistro& baneseTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banese - trailer de arquivo CNAB 240", 240, {
-                                                                                   {1, 3, F::N, "Banco"},
-                                                                                   {4, 4, F::Literal, "9999"},
-                                                                                   {8, 1, F::Literal, "9"},
-                                                                                   {9, 9, F::Brancos, ""},
-                                                                                   {18, 6, F::Literal, "000001"},
-                                                                                   {24, 6, F::N, "QtdRegistros"},
-                                                                                   {30, 6, F::Zeros, ""},
-                                                                                   {36, 205, F::Brancos, ""},
-                                                                               });
+    static const LayoutRegistro l("Banese - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {});
     return l;
 }
 
@@ -201,62 +141,33 @@ QString baneseData6(LinhaRetorno l, int dia, int mes, int ano)
 
 const LayoutRegistro& TVORaBancoBanese::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banese - segmento P", 240, {
-                                                                  BANESE_INICIO_SEGMENTO("P"),
-                                                                  {18, 5, F::N, "Agencia"},
-                                                                  {23, 1, F::N, "DigitoAgencia"},
-                                                                  {24, 12, F::N, "Conta"},
-                                                                  {36, 1, F::N, "DigitoConta"},
-                                                                  {37, 1, F::Brancos, ""},
-                                                                  {38, 20, F::N, "NossoNumero"},
-                                                                  {58, 5, F::Literal, "11122"},
-                                                                  {63, 15, F::A, "NumeroDocumento"},
-                                                                  {78, 8, F::N, "Vencimento"},
-                                                                  {86, 15, F::N, "Valor"},
-                                                                  {101, 5, F::Zeros, ""},
-                                                                  {106, 1, F::Brancos, ""},
-                                                                  {107, 2, F::N, "Especie"},
-                                                                  {109, 1, F::A, "Aceite"},
-                                                                  {110, 8, F::N, "DataDocumento"},
-                                                                  {118, 1, F::A, "CodigoJuros"},
-                                                                  {119, 8, F::N, "DataJuros"},
-                                                                  {127, 15, F::N, "ValorJuros"},
-                                                                  {142, 1, F::A, "CodigoDesconto"},
-                                                                  {143, 8, F::N, "DataDesconto"},
-                                                                  {151, 15, F::N, "ValorDesconto"},
-                                                                  {166, 15, F::N, "ValorIOF"},
-                                                                  {181, 15, F::N, "ValorAbatimento"},
-                                                                  {196, 25, F::N, "SeuNumero"},
-                                                                  {221, 1, F::A, "CodigoProtesto"},
-                                                                  {222, 2, F::N, "DiasProtesto"},
-                                                                  {224, 1, F::A, "CodigoBaixa"},
-                                                                  {225, 3, F::N, "DiasBaixa"},
-                                                                  {228, 2, F::Literal, "09"},
-                                                                  {230, 10, F::Zeros, ""},
-                                                                  {240, 1, F::Literal, "1"},
-                                                              });
+    static const LayoutRegistro l("Banese - segmento P", kPadraoSegmentoP, {
+                                                                               {23, 1, F::N, "DigitoAgencia"},
+                                                                               {36, 1, F::N, "DigitoConta"},
+                                                                               {38, 20, F::N, "NossoNumero"},
+                                                                               {58, 5, F::Literal, "11122"},
+                                                                               {107, 2, F::N, "Especie"},
+                                                                               {118, 1, F::A, "CodigoJuros"},
+                                                                               {119, 8, F::N, "DataJuros"},
+                                                                               {127, 15, F::N, "ValorJuros"},
+                                                                               {196, 25, F::N, "SeuNumero"},
+                                                                               {240, 1, F::Literal, "1"},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBanese::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Banese - segmento Q", 240, {
-                                                                  BANESE_INICIO_SEGMENTO("Q"),
-                                                                  {18, 1, F::A, "TipoSacado"},
-                                                                  {19, 15, F::N, "CNPJCPFSacado"},
-                                                                  {34, 40, F::R, "NomeSacado"},
-                                                                  {74, 40, F::R, "Endereco"},
-                                                                  {114, 15, F::R, "Bairro"},
-                                                                  {129, 8, F::N, "CEP"},
-                                                                  {137, 15, F::R, "Cidade"},
-                                                                  {152, 2, F::R, "UF"},
-                                                                  {154, 1, F::A, "TipoAvalista"},
-                                                                  {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                  {170, 40, F::R, "NomeAvalista"},
-                                                                  {210, 3, F::Literal, "000"},
-                                                                  {213, 20, F::Zeros, ""},
-                                                                  {233, 8, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("Banese - segmento Q", kPadraoSegmentoQ, {
+                                                                               {34, 40, F::R, "NomeSacado"},
+                                                                               {74, 40, F::R, "Endereco"},
+                                                                               {114, 15, F::R, "Bairro"},
+                                                                               {137, 15, F::R, "Cidade"},
+                                                                               {152, 2, F::R, "UF"},
+                                                                               {170, 40, F::R, "NomeAvalista"},
+                                                                               {213, 20, F::Zeros, ""},
+                                                                               {233, 8, F::Brancos, ""},
+                                                                           });
     return l;
 }
 
@@ -336,12 +247,7 @@ QString TVORaBancoBanese::CodigoLiquidacao_Descricao(int codigo)
     }
 }
 
-TVORaTipoOcorrencia TVORaBancoBanese::CodOcorrenciaToTipo(int codigo) { return kBaneseTabela.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoBanese::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBaneseTabela.codigo(Boleto().LayoutRemessa, t); }
-QString TVORaBancoBanese::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kBaneseTabela.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBanese::TabelaDeOcorrencias() { return {&kBaneseTabela}; }
 
 QString TVORaBancoBanese::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/estaduais.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -148,122 +149,59 @@ const MotivoBanco kBanestesMotivos[] = {
     {toRetornoOutrasOcorrencias, 99, "OUTROS MOTIVOS"},
 };
 
-#define BANESTES_INICIO_SEGMENTO(letra)                                                    \
-    {1, 8, F::Literal, "02100013"}, {9, 5, F::N, "Sequencia"}, {14, 1, F::Literal, letra}, \
-        {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 const LayoutRegistro& banestesHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banestes - header de arquivo CNAB 240", 240, {
-                                                                                    {1, 8, F::Literal, "02100000"},
-                                                                                    {9, 9, F::Brancos, ""},
-                                                                                    {18, 1, F::A, "TipoInscricao"},
-                                                                                    {19, 14, F::N, "CNPJCPF"},
-                                                                                    {33, 20, F::Brancos, ""},
-                                                                                    {53, 5, F::Zeros, ""},
-                                                                                    {58, 1, F::Brancos, ""},
-                                                                                    {59, 12, F::N, "Conta"},
-                                                                                    {71, 2, F::Zeros, ""},
-                                                                                    {73, 30, F::T, "NomeCedente"},
-                                                                                    {103, 30, F::Literal, "BANESTES                      "},
-                                                                                    {133, 10, F::Brancos, ""},
-                                                                                    {143, 1, F::Literal, "1"},
-                                                                                    {144, 8, F::N, "Data"},
-                                                                                    {152, 6, F::N, "Hora"},
-                                                                                    {158, 6, F::N, "NumeroRemessa"},
-                                                                                    {164, 3, F::N, "VersaoArquivo"},
-                                                                                    {167, 5, F::Zeros, ""},
-                                                                                    {172, 7, F::Literal, "REMESSA"},
-                                                                                    {179, 62, F::Brancos, ""},
-                                                                                });
+    static const LayoutRegistro l("Banestes - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                        {1, 8, F::Literal, "02100000"},
+                                                                                                        {33, 20, F::Brancos, ""},
+                                                                                                        {53, 5, F::Zeros, ""},
+                                                                                                        {58, 1, F::Brancos, ""},
+                                                                                                        {71, 2, F::Zeros, ""},
+                                                                                                        {103, 30, F::Literal, "BANESTES                      "},
+                                                                                                        {172, 7, F::Literal, "REMESSA"},
+                                                                                                        {179, 62, F::Brancos, ""},
+                                                                                                    });
     return l;
 }
 
 const LayoutRegistro& banestesHeaderLote240()
 {
-    static const LayoutRegistro l("Banestes - header de lote CNAB 240", 240, {
-                                                                                 {1, 8, F::Literal, "02100011"},
-                                                                                 {9, 1, F::Literal, "R"},
-                                                                                 {10, 2, F::Literal, "01"},
-                                                                                 {12, 2, F::Brancos, ""},
-                                                                                 {14, 3, F::N, "VersaoLote"},
-                                                                                 {17, 1, F::Brancos, ""},
-                                                                                 {18, 1, F::A, "TipoInscricao"},
-                                                                                 {19, 15, F::N, "CNPJCPF"},
-                                                                                 {34, 20, F::Brancos, ""},
-                                                                                 {54, 5, F::Zeros, ""},
-                                                                                 {59, 1, F::Brancos, ""},
-                                                                                 {60, 12, F::N, "Conta"},
-                                                                                 {72, 1, F::Literal, "0"},
-                                                                                 {73, 1, F::Brancos, ""},
-                                                                                 {74, 30, F::T, "NomeCedente"},
-                                                                                 {104, 80, F::Brancos, ""},
-                                                                                 {184, 8, F::N, "NumeroRemessa"},
-                                                                                 {192, 8, F::N, "Data"},
-                                                                                 {200, 8, F::Zeros, ""},
-                                                                                 {208, 33, F::Brancos, ""},
-                                                                             });
+    static const LayoutRegistro l("Banestes - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                  {1, 8, F::Literal, "02100011"},
+                                                                                                  {34, 20, F::Brancos, ""},
+                                                                                                  {54, 5, F::Zeros, ""},
+                                                                                                  {59, 1, F::Brancos, ""},
+                                                                                                  {72, 1, F::Literal, "0"},
+                                                                                              });
     return l;
 }
 
 const LayoutRegistro& banestesSegmentoQ()
 {
-    static const LayoutRegistro l("Banestes - segmento Q", 240, {
-                                                                    BANESTES_INICIO_SEGMENTO("Q"),
-                                                                    {18, 1, F::A, "TipoSacado"},
-                                                                    {19, 15, F::N, "CNPJCPFSacado"},
-                                                                    {34, 40, F::T, "NomeSacado"},
-                                                                    {74, 40, F::T, "Endereco"},
-                                                                    {114, 15, F::T, "Bairro"},
-                                                                    {129, 8, F::N, "CEP"},
-                                                                    {137, 15, F::T, "Cidade"},
-                                                                    {152, 2, F::A, "UF"},
-                                                                    {154, 1, F::A, "TipoAvalista"},
-                                                                    {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                    {170, 40, F::T, "NomeAvalista"},
-                                                                    {210, 3, F::Literal, "000"},
-                                                                    {213, 6, F::Brancos, ""},
-                                                                    {219, 4, F::Zeros, ""},
-                                                                    {223, 18, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("Banestes - segmento Q", kPadraoSegmentoQ, {
+                                                                                 {1, 8, F::Literal, "02100013"},
+                                                                                 {213, 6, F::Brancos, ""},
+                                                                                 {219, 4, F::Zeros, ""},
+                                                                                 {223, 18, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& banestesSegmentoR()
 {
-    static const LayoutRegistro l("Banestes - segmento R", 240, {
-                                                                    BANESTES_INICIO_SEGMENTO("R"),
-                                                                    {18, 1, F::A, "TipoDesconto2"},
-                                                                    {19, 8, F::N, "DataDesconto2"},
-                                                                    {27, 15, F::N, "ValorDesconto2"},
-                                                                    {42, 24, F::Zeros, ""},
-                                                                    {66, 1, F::A, "CodigoMulta"},
-                                                                    {67, 8, F::N, "DataMulta"},
-                                                                    {75, 15, F::N, "ValorMulta"},
-                                                                    {90, 10, F::Brancos, ""},
-                                                                    {100, 40, F::T, "Mensagem1"},
-                                                                    {140, 40, F::T, "Mensagem2"},
-                                                                    {180, 20, F::Brancos, ""},
-                                                                    {200, 16, F::Zeros, ""},
-                                                                    {216, 1, F::Brancos, ""},
-                                                                    {217, 15, F::Zeros, ""},
-                                                                    {232, 9, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("Banestes - segmento R", kPadraoSegmentoR, {
+                                                                                 {1, 8, F::Literal, "02100013"},
+                                                                                 {42, 24, F::Zeros, ""},
+                                                                                 {217, 15, F::Zeros, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& banestesSegmentoS()
 {
-    static const LayoutRegistro l("Banestes - segmento S", 240, {
-                                                                    BANESTES_INICIO_SEGMENTO("S"),
-                                                                    {18, 1, F::Literal, "3"},
-                                                                    {19, 40, F::T, "Mensagem1"},
-                                                                    {59, 40, F::T, "Mensagem2"},
-                                                                    {99, 40, F::T, "Mensagem3"},
-                                                                    {139, 40, F::T, "Mensagem4"},
-                                                                    {179, 40, F::T, "Mensagem5"},
-                                                                    {219, 22, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("Banestes - segmento S", kPadraoSegmentoS, {
+                                                                                 {1, 8, F::Literal, "02100013"},
+                                                                             });
     return l;
 }
 
@@ -289,14 +227,9 @@ const LayoutRegistro& banestesTrailerLote240()
 
 const LayoutRegistro& banestesTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banestes - trailer de arquivo CNAB 240", 240, {
-                                                                                     {1, 8, F::Literal, "02199999"},
-                                                                                     {9, 9, F::Brancos, ""},
-                                                                                     {18, 6, F::Literal, "000001"},
-                                                                                     {24, 6, F::N, "QtdRegistros"},
-                                                                                     {30, 6, F::Zeros, ""},
-                                                                                     {36, 205, F::Brancos, ""},
-                                                                                 });
+    static const LayoutRegistro l("Banestes - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                          {1, 8, F::Literal, "02199999"},
+                                                                                                      });
     return l;
 }
 
@@ -307,45 +240,21 @@ bool banestesSemDataDesconto(TVORaTipoDesconto t) { return t == tdNaoConcederDes
 
 const LayoutRegistro& TVORaBancoBanestes::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banestes - segmento P", 240, {
-                                                                    BANESTES_INICIO_SEGMENTO("P"),
-                                                                    {18, 5, F::Zeros, ""},
-                                                                    {23, 1, F::Brancos, ""},
-                                                                    {24, 12, F::N, "Conta"},
-                                                                    {36, 1, F::Literal, "0"},
-                                                                    {37, 1, F::Brancos, ""},
-                                                                    {38, 10, F::N, "NossoNumero"},
-                                                                    {48, 10, F::Brancos, ""},
-                                                                    {58, 1, F::A, "Carteira"},
-                                                                    {59, 1, F::Literal, "1"},
-                                                                    {60, 1, F::Brancos, ""},
-                                                                    {61, 1, F::A, "Emissao"},
-                                                                    {62, 1, F::A, "Distribuicao"},
-                                                                    {63, 15, F::A, "NumeroDocumento"},
-                                                                    {78, 8, F::N, "Vencimento"},
-                                                                    {86, 15, F::N, "Valor"},
-                                                                    {101, 5, F::Zeros, ""},
-                                                                    {106, 1, F::Literal, "0"},
-                                                                    {107, 2, F::N, "Especie"},
-                                                                    {109, 1, F::A, "Aceite"},
-                                                                    {110, 8, F::N, "DataDocumento"},
-                                                                    {118, 1, F::A, "CodigoJuros"},
-                                                                    {119, 8, F::N, "DataJuros"},
-                                                                    {127, 15, F::N, "ValorJuros"},
-                                                                    {142, 1, F::A, "CodigoDesconto"},
-                                                                    {143, 8, F::N, "DataDesconto"},
-                                                                    {151, 15, F::N, "ValorDesconto"},
-                                                                    {166, 15, F::N, "ValorIOF"},
-                                                                    {181, 15, F::N, "ValorAbatimento"},
-                                                                    {196, 25, F::A, "SeuNumero"},
-                                                                    {221, 1, F::A, "CodigoProtesto"},
-                                                                    {222, 2, F::N, "DiasProtesto"},
-                                                                    {224, 1, F::A, "CodigoBaixa"},
-                                                                    {225, 3, F::N, "DiasBaixa"},
-                                                                    {228, 2, F::Literal, "09"},
-                                                                    {230, 10, F::Zeros, ""},
-                                                                    {240, 1, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("Banestes - segmento P", kPadraoSegmentoP, {
+                                                                                 {1, 8, F::Literal, "02100013"},
+                                                                                 {18, 5, F::Zeros, ""},
+                                                                                 {23, 1, F::Brancos, ""},
+                                                                                 {36, 1, F::Literal, "0"},
+                                                                                 {38, 10, F::N, "NossoNumero"},
+                                                                                 {48, 10, F::Brancos, ""},
+                                                                                 {61, 1, F::A, "Emissao"},
+                                                                                 {62, 1, F::A, "Distribuicao"},
+                                                                                 {106, 1, F::Literal, "0"},
+                                                                                 {107, 2, F::N, "Especie"},
+                                                                                 {118, 1, F::A, "CodigoJuros"},
+                                                                                 {119, 8, F::N, "DataJuros"},
+                                                                                 {127, 15, F::N, "ValorJuros"},
+                                                                             });
     return l;
 }
 
@@ -416,9 +325,7 @@ QString TVORaBancoBanestes::MontarCampoCodigoCedente(const TVORaTitulo&)
     return Cedente().Agencia() + u'/' + Cedente().Conta();
 }
 
-TVORaTipoOcorrencia TVORaBancoBanestes::CodOcorrenciaToTipo(int codigo) { return kBanestesTabela.tipo(c400, codigo); }
-QString TVORaBancoBanestes::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBanestesTabela.codigo(c400, t); }
-QString TVORaBancoBanestes::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kBanestesTabela.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBanestes::TabelaDeOcorrencias() { return {&kBanestesTabela, c400}; }
 
 QString TVORaBancoBanestes::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/estaduais.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -212,122 +213,72 @@ TVORaTipoOcorrencia banrisulGrupoMotivo(TVORaTipoOcorrencia t)
 
 const QString kSegmentoSemNumero = QStringLiteral("*****");
 
-#define BANRISUL_INICIO_SEGMENTO(letra)                                                      \
-    {1, 8, F::Literal, "04100013"}, {9, 5, F::Literal, "*****"}, {14, 1, F::Literal, letra}, \
-        {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 const LayoutRegistro& banrisulHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banrisul - header de arquivo CNAB 240", 240, {
-                                                                                    {1, 3, F::N, "Banco"},
-                                                                                    {4, 4, F::Literal, "0000"},
-                                                                                    {8, 1, F::Literal, "0"},
-                                                                                    {9, 9, F::Brancos, ""},
-                                                                                    {18, 1, F::A, "TipoInscricao"},
-                                                                                    {19, 14, F::N, "CNPJCPF"},
-                                                                                    {33, 13, F::N, "Convenio"},
-                                                                                    {46, 7, F::Brancos, ""},
-                                                                                    {53, 1, F::Literal, "0"},
-                                                                                    {54, 4, F::N, "Agencia"},
-                                                                                    {58, 1, F::R, "DigitoAgencia"},
-                                                                                    {59, 12, F::N, "Conta"},
-                                                                                    {71, 1, F::A, "DigitoConta"},
-                                                                                    {72, 1, F::Brancos, ""},
-                                                                                    {73, 30, F::T, "NomeCedente"},
-                                                                                    {103, 30, F::A, "NomeBanco"},
-                                                                                    {133, 10, F::Brancos, ""},
-                                                                                    {143, 1, F::Literal, "1"},
-                                                                                    {144, 14, F::N, "DataHora"},
-                                                                                    {158, 6, F::N, "NumeroRemessa"},
-                                                                                    {164, 3, F::N, "VersaoArquivo"},
-                                                                                    {167, 5, F::Zeros, ""},
-                                                                                    {172, 69, F::Brancos, ""},
-                                                                                });
+    static const LayoutRegistro l("Banrisul - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                        {33, 13, F::N, "Convenio"},
+                                                                                                        {46, 7, F::Brancos, ""},
+                                                                                                        {53, 1, F::Literal, "0"},
+                                                                                                        {54, 4, F::N, "Agencia"},
+                                                                                                        {58, 1, F::R, "DigitoAgencia"},
+                                                                                                        {103, 30, F::A, "NomeBanco"},
+                                                                                                        {144, 14, F::N, "DataHora"},
+                                                                                                    });
     return l;
 }
 
 const LayoutRegistro& banrisulHeaderLote240()
 {
-    static const LayoutRegistro l("Banrisul - header de lote CNAB 240", 240, {
-                                                                                 {1, 3, F::N, "Banco"},
-                                                                                 {4, 4, F::Literal, "0001"},
-                                                                                 {8, 1, F::Literal, "1"},
-                                                                                 {9, 1, F::Literal, "R"},
-                                                                                 {10, 2, F::Literal, "01"},
-                                                                                 {12, 2, F::A, "Forma"},
-                                                                                 {14, 3, F::N, "VersaoLote"},
-                                                                                 {17, 1, F::Brancos, ""},
-                                                                                 {18, 1, F::A, "TipoInscricao"},
-                                                                                 {19, 15, F::N, "CNPJCPF"},
-                                                                                 {34, 13, F::N, "Convenio"},
-                                                                                 {47, 7, F::Brancos, ""},
-                                                                                 {54, 5, F::N, "Agencia"},
-                                                                                 {59, 1, F::R, "DigitoAgencia"},
-                                                                                 {60, 12, F::N, "Conta"},
-                                                                                 {72, 1, F::A, "DigitoConta"},
-                                                                                 {73, 1, F::Brancos, ""},
-                                                                                 {74, 30, F::A, "NomeCedente"},
-                                                                                 {104, 80, F::Brancos, ""},
-                                                                                 {184, 8, F::N, "NumeroRemessa"},
-                                                                                 {192, 8, F::N, "Data"},
-                                                                                 {200, 8, F::A, "DataCredito"},
-                                                                                 {208, 33, F::Brancos, ""},
-                                                                             });
+    static const LayoutRegistro l("Banrisul - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                  {12, 2, F::A, "Forma"},
+                                                                                                  {34, 13, F::N, "Convenio"},
+                                                                                                  {47, 7, F::Brancos, ""},
+                                                                                                  {59, 1, F::R, "DigitoAgencia"},
+                                                                                                  {74, 30, F::A, "NomeCedente"},
+                                                                                                  {200, 8, F::A, "DataCredito"},
+                                                                                              });
     return l;
 }
 
 const LayoutRegistro& banrisulSegmentoR()
 {
-    static const LayoutRegistro l("Banrisul - segmento R", 240, {
-                                                                    BANRISUL_INICIO_SEGMENTO("R"),
-                                                                    {18, 1, F::Literal, "0"},
-                                                                    {19, 23, F::Zeros, ""},
-                                                                    {42, 1, F::Literal, "0"},
-                                                                    {43, 23, F::Zeros, ""},
-                                                                    {66, 1, F::A, "CodigoMulta"},
-                                                                    {67, 8, F::N, "DataMulta"},
-                                                                    {75, 15, F::N, "ValorMulta"},
-                                                                    {90, 90, F::Brancos, ""},
-                                                                    {180, 61, F::A, "Final"},
-                                                                });
+    static const LayoutRegistro l("Banrisul - segmento R", kPadraoSegmentoR, {
+                                                                                 {1, 8, F::Literal, "04100013"},
+                                                                                 {9, 5, F::Literal, "*****"},
+                                                                                 {18, 1, F::Literal, "0"},
+                                                                                 {19, 23, F::Zeros, ""},
+                                                                                 {43, 23, F::Zeros, ""},
+                                                                                 {90, 90, F::Brancos, ""},
+                                                                                 {180, 61, F::A, "Final"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& banrisulTrailerLote240()
 {
-    static const LayoutRegistro l("Banrisul - trailer de lote CNAB 240", 240, {
-                                                                                  {1, 8, F::Literal, "04100015"},
-                                                                                  {9, 9, F::Brancos, ""},
-                                                                                  {18, 6, F::N, "QtdRegistros"},
-                                                                                  {24, 6, F::N, "QtdTitulos"},
-                                                                                  {30, 17, F::N, "ValorTitulos"},
-                                                                                  {47, 194, F::A, "Final"},
-                                                                              });
+    static const LayoutRegistro l("Banrisul - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                    {1, 8, F::Literal, "04100015"},
+                                                                                                    {30, 17, F::N, "ValorTitulos"},
+                                                                                                    {47, 194, F::A, "Final"},
+                                                                                                });
     return l;
 }
 
 const LayoutRegistro& banrisulTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banrisul - trailer de arquivo CNAB 240", 240, {
-                                                                                     {1, 8, F::Literal, "04199999"},
-                                                                                     {9, 9, F::Brancos, ""},
-                                                                                     {18, 6, F::Literal, "000001"},
-                                                                                     {24, 6, F::N, "QtdRegistros"},
-                                                                                     {30, 6, F::Zeros, ""},
-                                                                                     {36, 205, F::Brancos, ""},
-                                                                                 });
+    static const LayoutRegistro l("Banrisul - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                          {1, 8, F::Literal, "04199999"},
+                                                                                                      });
     return l;
 }
 
 const LayoutRegistro& banrisulTrailer400()
 {
-    static const LayoutRegistro l("Banrisul - trailer CNAB 400", 400, {
-                                                                          {1, 1, F::Literal, "9"},
-                                                                          {2, 26, F::Brancos, ""},
-                                                                          {28, 13, F::N, "Total"},
-                                                                          {41, 354, F::Brancos, ""},
-                                                                          {395, 6, F::N, "Sequencia"},
-                                                                      });
+    static const LayoutRegistro l("Banrisul - trailer CNAB 400", kPadraoTrailer400, {
+                                                                                        {2, 26, F::Brancos, ""},
+                                                                                        {28, 13, F::N, "Total"},
+                                                                                        {41, 354, F::Brancos, ""},
+                                                                                    });
     return l;
 }
 
@@ -352,131 +303,84 @@ QDate banrisulData8Retorno(LinhaRetorno s) { return lerData8(s); }
 
 const LayoutRegistro& TVORaBanrisul::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banrisul - segmento P", 240, {
-                                                                    BANRISUL_INICIO_SEGMENTO("P"),
-                                                                    {18, 5, F::N, "Agencia"},
-                                                                    {23, 1, F::R, "DigitoAgencia"},
-                                                                    {24, 12, F::N, "Conta"},
-                                                                    {36, 1, F::R, "DigitoConta"},
-                                                                    {37, 1, F::Brancos, ""},
-                                                                    {38, 10, F::N, "NossoNumero"},
-                                                                    {48, 10, F::Brancos, ""},
-                                                                    {58, 1, F::A, "Carteira"},
-                                                                    {59, 1, F::Literal, "1"},
-                                                                    {60, 1, F::A, "Cadastramento"},
-                                                                    {61, 1, F::A, "Emissao"},
-                                                                    {62, 1, F::A, "Distribuicao"},
-                                                                    {63, 15, F::A, "NumeroDocumento"},
-                                                                    {78, 8, F::N, "Vencimento"},
-                                                                    {86, 15, F::N, "Valor"},
-                                                                    {101, 5, F::Zeros, ""},
-                                                                    {106, 1, F::Literal, "0"},
-                                                                    {107, 2, F::Literal, "02"},
-                                                                    {109, 1, F::A, "Aceite"},
-                                                                    {110, 8, F::N, "DataProcessamento"},
-                                                                    {118, 1, F::A, "CodigoJuros"},
-                                                                    {119, 8, F::N, "DataJuros"},
-                                                                    {127, 15, F::N, "ValorJuros"},
-                                                                    {142, 1, F::A, "CodigoDesconto"},
-                                                                    {143, 8, F::N, "DataDesconto"},
-                                                                    {151, 15, F::N, "ValorDesconto"},
-                                                                    {166, 15, F::N, "ValorIOF"},
-                                                                    {181, 15, F::N, "ValorAbatimento"},
-                                                                    {196, 25, F::A, "SeuNumero"},
-                                                                    {221, 1, F::A, "CodigoProtesto"},
-                                                                    {222, 2, F::N, "DiasProtesto"},
-                                                                    {224, 1, F::A, "CodigoBaixa"},
-                                                                    {225, 3, F::A, "DiasBaixa"},
-                                                                    {228, 2, F::Literal, "09"},
-                                                                    {230, 10, F::N, "Contrato"},
-                                                                    {240, 1, F::A, "Final"},
-                                                                });
+    static const LayoutRegistro l("Banrisul - segmento P", kPadraoSegmentoP, {
+                                                                                 {1, 8, F::Literal, "04100013"},
+                                                                                 {9, 5, F::Literal, "*****"},
+                                                                                 {23, 1, F::R, "DigitoAgencia"},
+                                                                                 {36, 1, F::R, "DigitoConta"},
+                                                                                 {38, 10, F::N, "NossoNumero"},
+                                                                                 {48, 10, F::Brancos, ""},
+                                                                                 {60, 1, F::A, "Cadastramento"},
+                                                                                 {61, 1, F::A, "Emissao"},
+                                                                                 {62, 1, F::A, "Distribuicao"},
+                                                                                 {106, 1, F::Literal, "0"},
+                                                                                 {107, 2, F::Literal, "02"},
+                                                                                 {110, 8, F::N, "DataProcessamento"},
+                                                                                 {118, 1, F::A, "CodigoJuros"},
+                                                                                 {119, 8, F::N, "DataJuros"},
+                                                                                 {127, 15, F::N, "ValorJuros"},
+                                                                                 {225, 3, F::A, "DiasBaixa"},
+                                                                                 {230, 10, F::N, "Contrato"},
+                                                                                 {240, 1, F::A, "Final"},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBanrisul::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Banrisul - segmento Q", 240, {
-                                                                    BANRISUL_INICIO_SEGMENTO("Q"),
-                                                                    {18, 1, F::A, "TipoSacado"},
-                                                                    {19, 15, F::N, "CNPJCPFSacado"},
-                                                                    {34, 40, F::T, "NomeSacado"},
-                                                                    {74, 40, F::T, "Endereco"},
-                                                                    {114, 15, F::T, "Bairro"},
-                                                                    {129, 8, F::N, "CEP"},
-                                                                    {137, 15, F::T, "Cidade"},
-                                                                    {152, 2, F::A, "UF"},
-                                                                    {154, 16, F::Zeros, ""},
-                                                                    {170, 40, F::Brancos, ""},
-                                                                    {210, 3, F::Literal, "000"},
-                                                                    {213, 28, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("Banrisul - segmento Q", kPadraoSegmentoQ, {
+                                                                                 {1, 8, F::Literal, "04100013"},
+                                                                                 {9, 5, F::Literal, "*****"},
+                                                                                 {154, 16, F::Zeros, ""},
+                                                                                 {170, 40, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBanrisul::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banrisul - header CNAB 400", 400, {
-                                                                         {1, 9, F::Literal, "01REMESSA"},
-                                                                         {10, 17, F::Brancos, ""},
-                                                                         {27, 13, F::N, "CodigoCedente"},
-                                                                         {40, 7, F::Brancos, ""},
-                                                                         {47, 30, F::T, "NomeCedente"},
-                                                                         {77, 11, F::Literal, "041BANRISUL"},
-                                                                         {88, 7, F::Brancos, ""},
-                                                                         {95, 6, F::N, "Data"},
-                                                                         {101, 294, F::Brancos, ""},
-                                                                         {395, 6, F::Literal, "000001"},
-                                                                     });
+    static const LayoutRegistro l("Banrisul - header CNAB 400", kPadraoHeader400, {
+                                                                                      {1, 9, F::Literal, "01REMESSA"},
+                                                                                      {10, 17, F::Brancos, ""},
+                                                                                      {27, 13, F::N, "CodigoCedente"},
+                                                                                      {40, 7, F::Brancos, ""},
+                                                                                      {77, 11, F::Literal, "041BANRISUL"},
+                                                                                      {88, 7, F::Brancos, ""},
+                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBanrisul::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banrisul - detalhe CNAB 400", 400, {
-                                                                          {1, 1, F::Literal, "1"},
-                                                                          {2, 16, F::Brancos, ""},
-                                                                          {18, 13, F::N, "CodigoCedente"},
-                                                                          {31, 7, F::Brancos, ""},
-                                                                          {38, 25, F::A, "SeuNumero"},
-                                                                          {63, 8, F::N, "NossoNumero"},
-                                                                          {71, 2, F::A, "Controle"},
-                                                                          {73, 32, F::T, "Mensagem"},
-                                                                          {105, 3, F::Brancos, ""},
-                                                                          {108, 1, F::A, "Carteira"},
-                                                                          {109, 2, F::N, "Movimento"},
-                                                                          {111, 10, F::A, "NumeroDocumento"},
-                                                                          {121, 6, F::N, "Vencimento"},
-                                                                          {127, 13, F::N, "Valor"},
-                                                                          {140, 3, F::Literal, "041"},
-                                                                          {143, 5, F::Brancos, ""},
-                                                                          {148, 2, F::A, "Emissao"},
-                                                                          {150, 1, F::A, "Aceite"},
-                                                                          {151, 6, F::N, "DataDocumento"},
-                                                                          {157, 2, F::R, "Instrucao1"},
-                                                                          {159, 2, F::R, "Instrucao2"},
-                                                                          {161, 1, F::A, "CodigoMora"},
-                                                                          {162, 12, F::A, "ValorMora"},
-                                                                          {174, 6, F::A, "DataDesconto"},
-                                                                          {180, 13, F::A, "ValorDesconto"},
-                                                                          {193, 13, F::A, "ValorIOF"},
-                                                                          {206, 13, F::A, "ValorAbatimento"},
-                                                                          {219, 2, F::A, "TipoSacado"},
-                                                                          {221, 14, F::N, "CNPJCPFSacado"},
-                                                                          {235, 35, F::T, "NomeSacado"},
-                                                                          {270, 5, F::Brancos, ""},
-                                                                          {275, 40, F::T, "Endereco"},
-                                                                          {315, 7, F::Brancos, ""},
-                                                                          {322, 3, F::A, "Multa"},
-                                                                          {325, 2, F::N, "DiasJuros"},
-                                                                          {327, 8, F::N, "CEP"},
-                                                                          {335, 15, F::T, "Cidade"},
-                                                                          {350, 2, F::A, "UF"},
-                                                                          {352, 18, F::Brancos, ""},
-                                                                          {370, 2, F::A, "DiasProtesto"},
-                                                                          {372, 23, F::Brancos, ""},
-                                                                          {395, 6, F::N, "Sequencia"},
-                                                                      });
+    static const LayoutRegistro l("Banrisul - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                        {2, 16, F::Brancos, ""},
+                                                                                        {18, 13, F::N, "CodigoCedente"},
+                                                                                        {31, 7, F::Brancos, ""},
+                                                                                        {63, 8, F::N, "NossoNumero"},
+                                                                                        {71, 2, F::A, "Controle"},
+                                                                                        {73, 32, F::T, "Mensagem"},
+                                                                                        {105, 3, F::Brancos, ""},
+                                                                                        {109, 2, F::N, "Movimento"},
+                                                                                        {140, 3, F::Literal, "041"},
+                                                                                        {143, 5, F::Brancos, ""},
+                                                                                        {148, 2, F::A, "Emissao"},
+                                                                                        {157, 2, F::R, "Instrucao1"},
+                                                                                        {159, 2, F::R, "Instrucao2"},
+                                                                                        {161, 1, F::A, "CodigoMora"},
+                                                                                        {162, 12, F::A, "ValorMora"},
+                                                                                        {174, 6, F::A, "DataDesconto"},
+                                                                                        {180, 13, F::A, "ValorDesconto"},
+                                                                                        {193, 13, F::A, "ValorIOF"},
+                                                                                        {206, 13, F::A, "ValorAbatimento"},
+                                                                                        {235, 35, F::T, "NomeSacado"},
+                                                                                        {270, 5, F::Brancos, ""},
+                                                                                        {315, 7, F::Brancos, ""},
+                                                                                        {322, 3, F::A, "Multa"},
+                                                                                        {325, 2, F::N, "DiasJuros"},
+                                                                                        {352, 18, F::Brancos, ""},
+                                                                                        {370, 2, F::A, "DiasProtesto"},
+                                                                                        {372, 23, F::Brancos, ""},
+                                                                                    });
     return l;
 }
 
@@ -546,20 +450,7 @@ QString TVORaBanrisul::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
 
 // ---------------------------------------------------------------- occurrence tables
 
-TVORaTipoOcorrencia TVORaBanrisul::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBanrisul::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBanrisul::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBanrisul::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 TVORaTipoOcorrencia TVORaBanrisul::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa400, codigo); }
 

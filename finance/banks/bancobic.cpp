@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/bancocresol.h"
 #include "finance/banks/correspondentes.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -72,46 +73,33 @@ const LayoutRegistro& TVORaBancoBic::LayoutHeader400()
 
 const LayoutRegistro& TVORaBancoBic::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Bic - detalhe CNAB 400", 400, {
-                                                                     {1, 1, F::Literal, "1"},
-                                                                     {2, 2, F::A, "TipoInscricao"},
-                                                                     {4, 15, F::N, "CNPJCPF"},
-                                                                     {19, 10, F::A, "CodigoTransmissao"},
-                                                                     {29, 34, F::Brancos, ""},
-                                                                     {63, 1, F::Literal, "0"},
-                                                                     {64, 7, F::N, "NossoNumero"},
-                                                                     {71, 37, F::Brancos, ""},
-                                                                     {108, 1, F::A, "Carteira"},
-                                                                     {109, 2, F::N, "Ocorrencia"},
-                                                                     {111, 10, F::A, "SeuNumero"},
-                                                                     {121, 6, F::N, "Vencimento"},
-                                                                     {127, 13, F::N, "Valor"},
-                                                                     {140, 8, F::Literal, "32000900"},
-                                                                     {148, 2, F::A, "Especie"},
-                                                                     {150, 1, F::Literal, "N"},
-                                                                     {151, 6, F::N, "DataDocumento"},
-                                                                     {157, 4, F::N, "Instrucao"},
-                                                                     {161, 13, F::N, "ValorMora"},
-                                                                     {174, 6, F::N, "DataDesconto"},
-                                                                     {180, 13, F::N, "ValorDesconto"},
-                                                                     {193, 13, F::N, "ValorIOF"},
-                                                                     {206, 13, F::N, "ValorAbatimento"},
-                                                                     {219, 2, F::N, "TipoSacado"},
-                                                                     {221, 15, F::N, "CNPJCPFSacado"},
-                                                                     {236, 40, F::T, "NomeSacado"},
-                                                                     {276, 40, F::T, "Endereco"},
-                                                                     {316, 12, F::T, "Bairro"},
-                                                                     {328, 8, F::N, "CEP"},
-                                                                     {336, 15, F::T, "Cidade"},
-                                                                     {351, 2, F::A, "UF"},
-                                                                     {353, 1, F::N, "CodigoMulta"},
-                                                                     {354, 6, F::N, "DataMulta"},
-                                                                     {360, 13, F::N, "Multa"},
-                                                                     {373, 19, F::Brancos, ""},
-                                                                     {392, 2, F::A, "DiasProtesto"},
-                                                                     {394, 1, F::Literal, "9"},
-                                                                     {395, 6, F::N, "Sequencia"},
-                                                                 });
+    static const LayoutRegistro l("Bic - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                   {2, 2, F::A, "TipoInscricao"},
+                                                                                   {4, 15, F::N, "CNPJCPF"},
+                                                                                   {19, 10, F::A, "CodigoTransmissao"},
+                                                                                   {29, 34, F::Brancos, ""},
+                                                                                   {63, 1, F::Literal, "0"},
+                                                                                   {64, 7, F::N, "NossoNumero"},
+                                                                                   {71, 37, F::Brancos, ""},
+                                                                                   {111, 10, F::A, "SeuNumero"},
+                                                                                   {140, 8, F::Literal, "32000900"},
+                                                                                   {150, 1, F::Literal, "N"},
+                                                                                   {157, 4, F::N, "Instrucao"},
+                                                                                   {219, 2, F::N, "TipoSacado"},
+                                                                                   {221, 15, F::N, "CNPJCPFSacado"},
+                                                                                   {236, 40, F::T, "NomeSacado"},
+                                                                                   {276, 40, F::T, "Endereco"},
+                                                                                   {316, 12, F::T, "Bairro"},
+                                                                                   {328, 8, F::N, "CEP"},
+                                                                                   {336, 15, F::T, "Cidade"},
+                                                                                   {351, 2, F::A, "UF"},
+                                                                                   {353, 1, F::N, "CodigoMulta"},
+                                                                                   {354, 6, F::N, "DataMulta"},
+                                                                                   {360, 13, F::N, "Multa"},
+                                                                                   {373, 19, F::Brancos, ""},
+                                                                                   {392, 2, F::A, "DiasProtesto"},
+                                                                                   {394, 1, F::Literal, "9"},
+                                                                               });
     return l;
 }
 
@@ -176,19 +164,13 @@ QString TVORaBancoBic::MontarCampoNossoNumero(const TVORaTitulo& t)
 
 QString TVORaBancoBic::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
-QString TVORaBancoBic::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoBic::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoBic::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBic::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 // The reasons are Bradesco's, whose files these are.
 QString TVORaBancoBic::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
     return motivoRejeicao({motivosRejeicaoComuns()}, t, codigo);
 }
-TVORaTipoOcorrencia TVORaBancoBic::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(codigosRemessaComuns(), codigo); }
-QString TVORaBancoBic::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(codigosRemessaComuns(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoBic::InstrucoesDaRemessa() { return {codigosRemessaComuns(), codigosRemessaComuns()}; }
 
 void TVORaBancoBic::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
 {

@@ -147,30 +147,14 @@ const MotivoBanco kMotivosProprios[] = {
 const TabelaOcorrencias& OcorrenciasBradesco() { return kOcorrencias; }
 std::span<const CodigoRemessa> CodigosRemessaLidosBradesco() { return kRemessaLida; }
 
-TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoBradesco::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoBradesco::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBradesco::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 QString TVORaBancoBradesco::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
     return motivoRejeicao({kMotivosProprios, motivosRejeicaoComuns()}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaBancoBradesco::CodOcorrenciaToTipoRemessa(int codigo)
-{
-    return tipoRemessa(kRemessaLida, codigo);
-}
+TVORaBancoClass::CodigosDeRemessa TVORaBancoBradesco::InstrucoesDaRemessa() { return {kRemessaLida, {}}; }
 
 QString TVORaBancoBradesco::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

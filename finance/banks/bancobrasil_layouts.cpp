@@ -2,6 +2,7 @@
 // writer fills the named fields, the return readers read them by name, and the tests build
 // return files from the same tables.
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 
 namespace quorel::bancos {
@@ -10,205 +11,97 @@ using F = Formato;
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banco do Brasil - header de arquivo CNAB 240", 240, {
-                                                                                           {1, 3, F::N, "Banco"},
-                                                                                           {4, 4, F::Literal, "0000"},
-                                                                                           {8, 1, F::Literal, "0"},
-                                                                                           {9, 9, F::Brancos, ""},
-                                                                                           {18, 1, F::A, "TipoInscricao"},
-                                                                                           {19, 14, F::N, "CNPJCPF"},
-                                                                                           {33, 9, F::N, "Convenio"},
-                                                                                           {42, 4, F::Literal, "0014"},
-                                                                                           {46, 2, F::A, "Carteira"},
-                                                                                           {48, 3, F::N, "Modalidade"},
-                                                                                           {51, 2, F::Brancos, ""},
-                                                                                           {53, 5, F::N, "Agencia"},
-                                                                                           {58, 1, F::A, "DigitoAgencia"},
-                                                                                           {59, 12, F::N, "Conta"},
-                                                                                           {71, 1, F::A, "DigitoConta"},
-                                                                                           {72, 1, F::Brancos, ""},
-                                                                                           {73, 30, F::T, "NomeCedente"},
-                                                                                           {103, 30, F::T, "NomeBanco"},
-                                                                                           {133, 10, F::Brancos, ""},
-                                                                                           {143, 1, F::Literal, "1"},
-                                                                                           {144, 8, F::N, "Data"},
-                                                                                           {152, 6, F::N, "Hora"},
-                                                                                           {158, 6, F::N, "NumeroRemessa"},
-                                                                                           {164, 3, F::N, "VersaoArquivo"},
-                                                                                           {167, 5, F::Literal, "00000"},
-                                                                                           {172, 20, F::Brancos, ""},
-                                                                                           {192, 20, F::Zeros, ""},
-                                                                                           {212, 11, F::Brancos, ""},
-                                                                                           {223, 3, F::A, "Csp"},
-                                                                                           {226, 3, F::A, "Csp000"},
-                                                                                           {229, 12, F::Brancos, ""},
-                                                                                       });
+    static const LayoutRegistro l("Banco do Brasil - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                               {33, 9, F::N, "Convenio"},
+                                                                                                               {42, 4, F::Literal, "0014"},
+                                                                                                               {46, 2, F::A, "Carteira"},
+                                                                                                               {48, 3, F::N, "Modalidade"},
+                                                                                                               {51, 2, F::Brancos, ""},
+                                                                                                               {167, 5, F::Literal, "00000"},
+                                                                                                               {172, 20, F::Brancos, ""},
+                                                                                                               {192, 20, F::Zeros, ""},
+                                                                                                               {212, 11, F::Brancos, ""},
+                                                                                                               {223, 3, F::A, "Csp"},
+                                                                                                               {226, 3, F::A, "Csp000"},
+                                                                                                               {229, 12, F::Brancos, ""},
+                                                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Banco do Brasil - header de lote CNAB 240", 240, {
-                                                                                        {1, 3, F::N, "Banco"},
-                                                                                        {4, 4, F::Literal, "0001"},
-                                                                                        {8, 1, F::Literal, "1"},
-                                                                                        {9, 1, F::Literal, "R"},
-                                                                                        {10, 2, F::Literal, "01"},
-                                                                                        {12, 2, F::Brancos, ""},
-                                                                                        {14, 3, F::N, "VersaoLote"},
-                                                                                        {17, 1, F::Brancos, ""},
-                                                                                        {18, 1, F::A, "TipoInscricao"},
-                                                                                        {19, 15, F::N, "CNPJCPF"},
-                                                                                        {34, 9, F::N, "Convenio"},
-                                                                                        {43, 4, F::Literal, "0014"},
-                                                                                        {47, 2, F::A, "Carteira"},
-                                                                                        {49, 3, F::N, "Modalidade"},
-                                                                                        {52, 2, F::Brancos, ""},
-                                                                                        {54, 5, F::N, "Agencia"},
-                                                                                        {59, 1, F::A, "DigitoAgencia"},
-                                                                                        {60, 12, F::N, "Conta"},
-                                                                                        {72, 1, F::A, "DigitoConta"},
-                                                                                        {73, 1, F::Brancos, ""},
-                                                                                        {74, 30, F::T, "NomeCedente"},
-                                                                                        {104, 80, F::Brancos, ""},
-                                                                                        {184, 8, F::N, "NumeroRemessa"},
-                                                                                        {192, 8, F::N, "Data"},
-                                                                                        {200, 8, F::Zeros, ""},
-                                                                                        {208, 33, F::Brancos, ""},
-                                                                                    });
+    static const LayoutRegistro l("Banco do Brasil - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                         {34, 9, F::N, "Convenio"},
+                                                                                                         {43, 4, F::Literal, "0014"},
+                                                                                                         {47, 2, F::A, "Carteira"},
+                                                                                                         {49, 3, F::N, "Modalidade"},
+                                                                                                         {52, 2, F::Brancos, ""},
+                                                                                                     });
     return l;
 }
 
-#define BB_INICIO_SEGMENTO(letra)                                                                          \
-    {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, { 15, 1, F::Brancos, "" }
-
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banco do Brasil - segmento P", 240, {
-                                                                           BB_INICIO_SEGMENTO("P"),
-                                                                           {16, 2, F::N, "Instrucao"},
-                                                                           {18, 5, F::N, "Agencia"},
-                                                                           {23, 1, F::A, "DigitoAgencia"},
-                                                                           {24, 12, F::N, "Conta"},
-                                                                           {36, 1, F::A, "DigitoConta"},
-                                                                           {37, 1, F::Brancos, ""},
-                                                                           {38, 20, F::A, "NossoNumero"},
-                                                                           {58, 1, F::A, "TipoCobranca"},
-                                                                           {59, 1, F::Literal, "1"},
-                                                                           {60, 1, F::A, "TipoDocumento"},
-                                                                           {61, 2, F::A, "EmissaoDistribuicao"},
-                                                                           {63, 15, F::A, "NumeroDocumento"},
-                                                                           {78, 8, F::N, "Vencimento"},
-                                                                           {86, 15, F::N, "Valor"},
-                                                                           {101, 6, F::Literal, "00000 "},
-                                                                           {107, 2, F::A, "Especie"},
-                                                                           {109, 1, F::A, "Aceite"},
-                                                                           {110, 8, F::N, "DataDocumento"},
-                                                                           {118, 1, F::A, "CodigoMora"},
-                                                                           {119, 8, F::N, "DataMora"},
-                                                                           {127, 15, F::N, "ValorMora"},
-                                                                           {142, 1, F::A, "CodigoDesconto"},
-                                                                           {143, 8, F::N, "DataDesconto"},
-                                                                           {151, 15, F::N, "ValorDesconto"},
-                                                                           {166, 15, F::N, "ValorIOF"},
-                                                                           {181, 15, F::N, "ValorAbatimento"},
-                                                                           {196, 25, F::A, "SeuNumero"},
-                                                                           {221, 1, F::A, "CodigoProtesto"},
-                                                                           {222, 2, F::A, "DiasProtesto"},
-                                                                           {224, 1, F::Literal, "0"},
-                                                                           {225, 3, F::A, "DiasBaixa"},
-                                                                           {228, 2, F::Literal, "09"},
-                                                                           {230, 10, F::Zeros, ""},
-                                                                           {240, 1, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("Banco do Brasil - segmento P", kPadraoSegmentoP, {
+                                                                                        {16, 2, F::N, "Instrucao"},
+                                                                                        {58, 1, F::A, "TipoCobranca"},
+                                                                                        {60, 1, F::A, "TipoDocumento"},
+                                                                                        {61, 2, F::A, "EmissaoDistribuicao"},
+                                                                                        {101, 6, F::Literal, "00000 "},
+                                                                                        {222, 2, F::A, "DiasProtesto"},
+                                                                                        {224, 1, F::Literal, "0"},
+                                                                                        {225, 3, F::A, "DiasBaixa"},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Banco do Brasil - segmento Q", 240, {
-                                                                           BB_INICIO_SEGMENTO("Q"),
-                                                                           {16, 2, F::N, "Instrucao"},
-                                                                           {18, 1, F::A, "TipoSacado"},
-                                                                           {19, 15, F::N, "CNPJCPFSacado"},
-                                                                           {34, 40, F::T, "NomeSacado"},
-                                                                           {74, 40, F::T, "Endereco"},
-                                                                           {114, 15, F::T, "Bairro"},
-                                                                           {129, 8, F::N, "CEP"},
-                                                                           {137, 15, F::T, "Cidade"},
-                                                                           {152, 2, F::A, "UF"},
-                                                                           {154, 1, F::A, "TipoAvalista"},
-                                                                           {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                           {170, 40, F::T, "NomeAvalista"},
-                                                                           {210, 3, F::Literal, "000"},
-                                                                           {213, 28, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("Banco do Brasil - segmento Q", kPadraoSegmentoQ, {
+                                                                                        {16, 2, F::N, "Instrucao"},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Banco do Brasil - segmento R", 240, {
-                                                                           BB_INICIO_SEGMENTO("R"),
-                                                                           {16, 2, F::N, "Instrucao"},
-                                                                           {18, 1, F::A, "CodigoDesconto2"},
-                                                                           {19, 8, F::N, "DataDesconto2"},
-                                                                           {27, 15, F::N, "ValorDesconto2"},
-                                                                           {42, 1, F::A, "CodigoDesconto3"},
-                                                                           {43, 8, F::N, "DataDesconto3"},
-                                                                           {51, 15, F::N, "ValorDesconto3"},
-                                                                           {66, 1, F::A, "CodigoMulta"},
-                                                                           {67, 8, F::N, "DataMulta"},
-                                                                           {75, 15, F::N, "ValorMulta"},
-                                                                           {90, 10, F::Brancos, ""},
-                                                                           {100, 40, F::T, "Mensagem"},
-                                                                           {140, 60, F::Brancos, ""},
-                                                                           {200, 32, F::Zeros, ""},
-                                                                           {232, 9, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("Banco do Brasil - segmento R", kPadraoSegmentoR, {
+                                                                                        {16, 2, F::N, "Instrucao"},
+                                                                                        {18, 1, F::A, "CodigoDesconto2"},
+                                                                                        {42, 1, F::A, "CodigoDesconto3"},
+                                                                                        {100, 40, F::T, "Mensagem"},
+                                                                                        {140, 60, F::Brancos, ""},
+                                                                                        {200, 32, F::Zeros, ""},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutSegmentoS()
 {
-    static const LayoutRegistro l("Banco do Brasil - segmento S", 240, {
-                                                                           BB_INICIO_SEGMENTO("S"),
-                                                                           {16, 2, F::N, "Instrucao"},
-                                                                           {18, 1, F::Literal, "8"},
-                                                                           {19, 2, F::Literal, "00"},
-                                                                           {21, 140, F::A, "Email"},
-                                                                           {161, 2, F::Literal, "00"},
-                                                                           {163, 78, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("Banco do Brasil - segmento S", kPadraoSegmentoS, {
+                                                                                        {16, 2, F::N, "Instrucao"},
+                                                                                        {18, 1, F::Literal, "8"},
+                                                                                        {19, 2, F::Literal, "00"},
+                                                                                        {21, 140, F::A, "Email"},
+                                                                                        {161, 2, F::Literal, "00"},
+                                                                                        {163, 78, F::Brancos, ""},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("Banco do Brasil - trailer de lote CNAB 240", 240, {
-                                                                                         {1, 3, F::N, "Banco"},
-                                                                                         {4, 4, F::Literal, "0001"},
-                                                                                         {8, 1, F::Literal, "5"},
-                                                                                         {9, 9, F::Brancos, ""},
-                                                                                         {18, 6, F::N, "QtdRegistros"},
-                                                                                         {24, 92, F::Zeros, ""},
-                                                                                         {116, 125, F::Brancos, ""},
-                                                                                     });
+    static const LayoutRegistro l("Banco do Brasil - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                           {24, 92, F::Zeros, ""},
+                                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banco do Brasil - trailer de arquivo CNAB 240", 240, {
-                                                                                            {1, 3, F::N, "Banco"},
-                                                                                            {4, 4, F::Literal, "9999"},
-                                                                                            {8, 1, F::Literal, "9"},
-                                                                                            {9, 9, F::Brancos, ""},
-                                                                                            {18, 6, F::Literal, "000001"},
-                                                                                            {24, 6, F::N, "QtdRegistros"},
-                                                                                            {30, 211, F::Brancos, ""},
-                                                                                        });
+    static const LayoutRegistro l("Banco do Brasil - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                                 {30, 211, F::Brancos, ""},
+                                                                                                             });
     return l;
 }
 
@@ -269,24 +162,17 @@ const LayoutRegistro& TVORaBancoBrasil::LayoutRetornoSegmentoU()
 
 const LayoutRegistro& TVORaBancoBrasil::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco do Brasil - header CNAB 400", 400, {
-                                                                                {1, 11, F::Literal, "01REMESSA01"},
-                                                                                {12, 15, F::A, "Servico"},
-                                                                                {27, 4, F::A, "Agencia"},
-                                                                                {31, 1, F::A, "DigitoAgencia"},
-                                                                                {32, 8, F::A, "Conta"},
-                                                                                {40, 1, F::A, "DigitoConta"},
-                                                                                {41, 6, F::N, "Convenio6"},
-                                                                                {47, 30, F::T, "NomeCedente"},
-                                                                                {77, 3, F::N, "Banco"},
-                                                                                {80, 15, F::T, "NomeBanco"},
-                                                                                {95, 6, F::N, "Data"},
-                                                                                {101, 7, F::N, "NumeroRemessa"},
-                                                                                {108, 22, F::Brancos, ""},
-                                                                                {130, 7, F::A, "Convenio7"},
-                                                                                {137, 258, F::Brancos, ""},
-                                                                                {395, 6, F::Literal, "000001"},
-                                                                            });
+    static const LayoutRegistro l("Banco do Brasil - header CNAB 400", kPadraoHeader400, {
+                                                                                             {12, 15, F::A, "Servico"},
+                                                                                             {27, 4, F::A, "Agencia"},
+                                                                                             {32, 8, F::A, "Conta"},
+                                                                                             {41, 6, F::N, "Convenio6"},
+                                                                                             {80, 15, F::T, "NomeBanco"},
+                                                                                             {101, 7, F::N, "NumeroRemessa"},
+                                                                                             {108, 22, F::Brancos, ""},
+                                                                                             {130, 7, F::A, "Convenio7"},
+                                                                                             {137, 258, F::Brancos, ""},
+                                                                                         });
     return l;
 }
 

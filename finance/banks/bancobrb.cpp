@@ -211,9 +211,7 @@ QString TVORaBancoBRB::MontarCampoCodigoCedente(const TVORaTitulo&)
         + u'-' + padEsquerda(c.ContaDigito, 1);
 }
 
-TVORaTipoOcorrencia TVORaBancoBRB::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
-QString TVORaBancoBRB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
-QString TVORaBancoBRB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBRB::TabelaDeOcorrencias() { return {&kOcorrencias, c400}; }
 
 // ---------------------------------------------------------------- DCB remittance
 

@@ -18,9 +18,7 @@ public:
     void EhObrigatorioAgenciaDV() override;
     // The DCB return's occurrences (00, 02, 05, 06 and 09), in either layout setting: the bank has
     // one return. A code outside them is "Ocorrência não identificada" with no code.
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;

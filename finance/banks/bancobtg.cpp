@@ -1,6 +1,7 @@
 #include "finance/banks/bancobtg.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -174,185 +175,91 @@ int especieBTG(const QString& especie)
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("BTG Pactual - header de arquivo", 240, {
-                                                                              {1, 3, F::Literal, "208"},
-                                                                              {4, 4, F::Literal, "0000"},
-                                                                              {8, 1, F::Literal, "0"},
-                                                                              {9, 9, F::Brancos, ""},
-                                                                              {18, 1, F::A, "TipoInscricao"},
-                                                                              {19, 14, F::N, "CNPJCPF"},
-                                                                              {33, 20, F::A, "Convenio"},
-                                                                              {53, 5, F::N, "Agencia"},
-                                                                              {58, 1, F::A, "DigitoAgencia"},
-                                                                              {59, 12, F::N, "Conta"},
-                                                                              {71, 1, F::A, "DigitoConta"},
-                                                                              {72, 1, F::Brancos, ""},
-                                                                              {73, 30, F::T, "NomeCedente"},
-                                                                              {103, 30, F::A, "NomeBanco"},
-                                                                              {133, 10, F::Brancos, ""},
-                                                                              {143, 1, F::Literal, "1"},
-                                                                              {144, 8, F::N, "Data"},
-                                                                              {152, 6, F::N, "Hora"},
-                                                                              {158, 6, F::N, "NumeroRemessa"},
-                                                                              {164, 3, F::N, "VersaoArquivo"},
-                                                                              {167, 5, F::N, "Densidade"},
-                                                                              {172, 69, F::Brancos, ""},
-                                                                          });
+    static const LayoutRegistro l("BTG Pactual - header de arquivo", kPadraoHeaderArquivo240, {
+                                                                                                  {1, 3, F::Literal, "208"},
+                                                                                                  {103, 30, F::A, "NomeBanco"},
+                                                                                                  {167, 5, F::N, "Densidade"},
+                                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("BTG Pactual - header de lote", 240, {
-                                                                           {1, 3, F::Literal, "208"},
-                                                                           {4, 4, F::Literal, "0001"},
-                                                                           {8, 1, F::Literal, "1"},
-                                                                           {9, 1, F::Literal, "R"},
-                                                                           {10, 2, F::Literal, "01"},
-                                                                           {12, 2, F::Brancos, ""},
-                                                                           {14, 3, F::N, "VersaoLote"},
-                                                                           {17, 1, F::Brancos, ""},
-                                                                           {18, 1, F::A, "TipoInscricao"},
-                                                                           {19, 15, F::N, "CNPJCPF"},
-                                                                           {34, 20, F::A, "Convenio"},
-                                                                           {54, 5, F::N, "Agencia"},
-                                                                           {59, 1, F::A, "DigitoAgencia"},
-                                                                           {60, 12, F::N, "Conta"},
-                                                                           {72, 1, F::A, "DigitoConta"},
-                                                                           {73, 1, F::A, "DigitoAgenciaConta"},
-                                                                           {74, 30, F::T, "NomeCedente"},
-                                                                           {104, 80, F::Brancos, ""},
-                                                                           {184, 8, F::Zeros, ""},
-                                                                           {192, 8, F::N, "Data"},
-                                                                           {200, 8, F::Zeros, ""},
-                                                                           {208, 33, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("BTG Pactual - header de lote", kPadraoHeaderLote240, {
+                                                                                            {1, 3, F::Literal, "208"},
+                                                                                            {73, 1, F::A, "DigitoAgenciaConta"},
+                                                                                            {184, 8, F::Zeros, ""},
+                                                                                        });
     return l;
 }
 
-#define BTG_INICIO_SEGMENTO(letra)                                                                             \
-    {1, 3, F::Literal, "208"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("BTG Pactual - segmento P", 240, {
-                                                                       BTG_INICIO_SEGMENTO("P"),
-                                                                       {18, 5, F::N, "Agencia"},
-                                                                       {23, 1, F::Brancos, ""},
-                                                                       {24, 12, F::N, "Conta"},
-                                                                       {36, 1, F::A, "DigitoConta"},
-                                                                       {37, 1, F::Brancos, ""},
-                                                                       {38, 20, F::A, "NossoNumero"},
-                                                                       {58, 1, F::A, "Caracteristica"},
-                                                                       {59, 1, F::A, "Cadastramento"},
-                                                                       {60, 1, F::A, "TipoDocumento"},
-                                                                       {61, 1, F::A, "Emissao"},
-                                                                       {62, 1, F::A, "Distribuicao"},
-                                                                       {63, 15, F::A, "NumeroDocumento"},
-                                                                       {78, 8, F::N, "Vencimento"},
-                                                                       {86, 15, F::N, "Valor"},
-                                                                       {101, 5, F::Zeros, ""},
-                                                                       {106, 1, F::Brancos, ""},
-                                                                       {107, 2, F::N, "Especie"},
-                                                                       {109, 1, F::A, "Aceite"},
-                                                                       {110, 8, F::N, "DataDocumento"},
-                                                                       {118, 1, F::A, "CodigoMora"},
-                                                                       {119, 8, F::N, "DataMora"},
-                                                                       {127, 15, F::N, "ValorMora"},
-                                                                       {142, 1, F::A, "CodigoDesconto"},
-                                                                       {143, 8, F::N, "DataDesconto"},
-                                                                       {151, 15, F::N, "ValorDesconto"},
-                                                                       {166, 15, F::N, "ValorIOF"},
-                                                                       {181, 15, F::N, "ValorAbatimento"},
-                                                                       {196, 25, F::A, "SeuNumero"},
-                                                                       {221, 1, F::A, "CodigoProtesto"},
-                                                                       {222, 2, F::N, "DiasProtesto"},
-                                                                       {224, 1, F::A, "CodigoBaixa"},
-                                                                       {225, 3, F::A, "DiasBaixa"},
-                                                                       {228, 2, F::Literal, "09"},
-                                                                       {230, 10, F::Zeros, ""},
-                                                                       {240, 1, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("BTG Pactual - segmento P", kPadraoSegmentoP, {
+                                                                                    {1, 3, F::Literal, "208"},
+                                                                                    {23, 1, F::Brancos, ""},
+                                                                                    {58, 1, F::A, "Caracteristica"},
+                                                                                    {59, 1, F::A, "Cadastramento"},
+                                                                                    {60, 1, F::A, "TipoDocumento"},
+                                                                                    {61, 1, F::A, "Emissao"},
+                                                                                    {62, 1, F::A, "Distribuicao"},
+                                                                                    {107, 2, F::N, "Especie"},
+                                                                                    {225, 3, F::A, "DiasBaixa"},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("BTG Pactual - segmento Q", 240, {
-                                                                       BTG_INICIO_SEGMENTO("Q"),
-                                                                       {18, 1, F::A, "TipoSacado"},
-                                                                       {19, 15, F::N, "CNPJCPF"},
-                                                                       {34, 40, F::T, "NomeSacado"},
-                                                                       {74, 40, F::T, "Endereco"},
-                                                                       {114, 15, F::T, "Bairro"},
-                                                                       {129, 5, F::N, "CEP"},
-                                                                       {134, 3, F::N, "SufixoCEP"},
-                                                                       {137, 15, F::T, "Cidade"},
-                                                                       {152, 2, F::T, "UF"},
-                                                                       {154, 1, F::A, "TipoAvalista"},
-                                                                       {155, 15, F::A, "CNPJCPFAvalista"},
-                                                                       {170, 40, F::T, "NomeAvalista"},
-                                                                       {210, 23, F::Zeros, ""},
-                                                                       {233, 8, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("BTG Pactual - segmento Q", kPadraoSegmentoQ, {
+                                                                                    {1, 3, F::Literal, "208"},
+                                                                                    {19, 15, F::N, "CNPJCPF"},
+                                                                                    {129, 5, F::N, "CEP"},
+                                                                                    {134, 3, F::N, "SufixoCEP"},
+                                                                                    {152, 2, F::T, "UF"},
+                                                                                    {155, 15, F::A, "CNPJCPFAvalista"},
+                                                                                    {210, 23, F::Zeros, ""},
+                                                                                    {233, 8, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("BTG Pactual - segmento R", 240, {
-                                                                       BTG_INICIO_SEGMENTO("R"),
-                                                                       {18, 48, F::Zeros, ""},
-                                                                       {66, 1, F::A, "CodigoMulta"},
-                                                                       {67, 8, F::N, "DataMulta"},
-                                                                       {75, 15, F::N, "Multa"},
-                                                                       {90, 10, F::Brancos, ""},
-                                                                       {100, 80, F::A, "Mensagem"},
-                                                                       {180, 61, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("BTG Pactual - segmento R", kPadraoSegmentoR, {
+                                                                                    {1, 3, F::Literal, "208"},
+                                                                                    {18, 48, F::Zeros, ""},
+                                                                                    {75, 15, F::N, "Multa"},
+                                                                                    {100, 80, F::A, "Mensagem"},
+                                                                                    {180, 61, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutSegmentoS()
 {
-    static const LayoutRegistro l("BTG Pactual - segmento S", 240, {
-                                                                       BTG_INICIO_SEGMENTO("S"),
-                                                                       {18, 1, F::Literal, "2"},
-                                                                       {19, 200, F::A, "Mensagem"},
-                                                                       {219, 22, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("BTG Pactual - segmento S", kPadraoSegmentoS, {
+                                                                                    {1, 3, F::Literal, "208"},
+                                                                                    {18, 1, F::Literal, "2"},
+                                                                                    {19, 200, F::A, "Mensagem"},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("BTG Pactual - trailer de lote", 240, {
-                                                                            {1, 3, F::Literal, "208"},
-                                                                            {4, 4, F::Literal, "0001"},
-                                                                            {8, 1, F::Literal, "5"},
-                                                                            {9, 9, F::Brancos, ""},
-                                                                            {18, 6, F::N, "QtdRegistros"},
-                                                                            {24, 6, F::Zeros, ""},
-                                                                            {30, 17, F::N, "ValorTotal"},
-                                                                            {47, 69, F::Zeros, ""},
-                                                                            {116, 125, F::Brancos, ""},
-                                                                        });
+    static const LayoutRegistro l("BTG Pactual - trailer de lote", kPadraoTrailerLote240, {
+                                                                                              {1, 3, F::Literal, "208"},
+                                                                                              {24, 6, F::Zeros, ""},
+                                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBTGPactual::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("BTG Pactual - trailer de arquivo", 240, {
-                                                                               {1, 3, F::Literal, "208"},
-                                                                               {4, 4, F::Literal, "9999"},
-                                                                               {8, 1, F::Literal, "9"},
-                                                                               {9, 9, F::Brancos, ""},
-                                                                               {18, 6, F::Literal, "000001"},
-                                                                               {24, 6, F::N, "QtdRegistros"},
-                                                                               {30, 6, F::Zeros, ""},
-                                                                               {36, 205, F::Brancos, ""},
-                                                                           });
+    static const LayoutRegistro l("BTG Pactual - trailer de arquivo", kPadraoTrailerArquivo240, {
+                                                                                                    {1, 3, F::Literal, "208"},
+                                                                                                });
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/bancoc6_tabelas.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -43,71 +44,43 @@ QString emissor(const TVORaCedente& c) { return c.ResponEmissao == tbCliEmite ? 
 
 const LayoutRegistro& TVORaBancoC6::LayoutHeader400()
 {
-    static const LayoutRegistro l("C6 - header CNAB 400", 400, {
-                                                                   {1, 11, F::Literal, "01REMESSA01"},
-                                                                   {12, 8, F::Literal, "COBRANCA"},
-                                                                   {20, 7, F::Brancos, ""},
-                                                                   {27, 12, F::N, "CodigoCedente"},
-                                                                   {39, 8, F::Brancos, ""},
-                                                                   {47, 30, F::T, "NomeCedente"},
-                                                                   {77, 3, F::N, "Banco"},
-                                                                   {80, 15, F::Brancos, ""},
-                                                                   {95, 6, F::N, "Data"},
-                                                                   {101, 8, F::Brancos, ""},
-                                                                   {109, 12, F::N, "Conta"},
-                                                                   {121, 266, F::Brancos, ""},
-                                                                   {387, 8, F::N, "NumeroRemessa"},
-                                                                   {395, 6, F::Literal, "000001"},
-                                                               });
+    static const LayoutRegistro l("C6 - header CNAB 400", kPadraoHeader400, {
+                                                                                {12, 8, F::Literal, "COBRANCA"},
+                                                                                {20, 7, F::Brancos, ""},
+                                                                                {27, 12, F::N, "CodigoCedente"},
+                                                                                {39, 8, F::Brancos, ""},
+                                                                                {80, 15, F::Brancos, ""},
+                                                                                {101, 8, F::Brancos, ""},
+                                                                                {109, 12, F::N, "Conta"},
+                                                                                {121, 266, F::Brancos, ""},
+                                                                                {387, 8, F::N, "NumeroRemessa"},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoC6::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("C6 - detalhe CNAB 400", 400, {
-                                                                    {1, 1, F::Literal, "1"},
-                                                                    {2, 2, F::N, "TipoInscricao"},
-                                                                    {4, 14, F::N, "CNPJCPF"},
-                                                                    {18, 12, F::A, "Conta"},
-                                                                    {30, 8, F::Brancos, ""},
-                                                                    {38, 25, F::A, "NumeroDocumento"},
-                                                                    {63, 12, F::A, "NossoNumero"},
-                                                                    {75, 8, F::Brancos, ""},
-                                                                    {83, 3, F::N, "Banco"},
-                                                                    {86, 21, F::Brancos, ""},
-                                                                    {107, 2, F::N, "Carteira"},
-                                                                    {109, 2, F::N, "Ocorrencia"},
-                                                                    {111, 10, F::A, "SeuNumero"},
-                                                                    {121, 6, F::N, "Vencimento"},
-                                                                    {127, 13, F::N, "Valor"},
-                                                                    {140, 8, F::Brancos, ""},
-                                                                    {148, 2, F::A, "Especie"},
-                                                                    {150, 1, F::A, "Aceite"},
-                                                                    {151, 6, F::N, "DataDocumento"},
-                                                                    {157, 4, F::A, "Protesto"},
-                                                                    {161, 13, F::N, "ValorMora"},
-                                                                    {174, 6, F::N, "DataDesconto"},
-                                                                    {180, 13, F::N, "ValorDesconto"},
-                                                                    {193, 6, F::N, "DataMulta"},
-                                                                    {199, 7, F::Brancos, ""},
-                                                                    {206, 13, F::N, "ValorAbatimento"},
-                                                                    {219, 2, F::A, "TipoSacado"},
-                                                                    {221, 14, F::N, "CNPJCPFSacado"},
-                                                                    {235, 40, F::T, "NomeSacado"},
-                                                                    {275, 40, F::T, "Endereco"},
-                                                                    {315, 12, F::T, "Bairro"},
-                                                                    {327, 8, F::N, "CEP"},
-                                                                    {335, 15, F::T, "Cidade"},
-                                                                    {350, 2, F::T, "UF"},
-                                                                    {352, 30, F::Brancos, ""},
-                                                                    {382, 1, F::A, "CodigoMulta"},
-                                                                    {383, 2, F::N, "Multa"},
-                                                                    {385, 1, F::Brancos, ""},
-                                                                    {386, 6, F::N, "DataMora"},
-                                                                    {392, 2, F::N, "DiasProtesto"},
-                                                                    {394, 1, F::Brancos, ""},
-                                                                    {395, 6, F::N, "Sequencia"},
-                                                                });
+    static const LayoutRegistro l("C6 - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                  {18, 12, F::A, "Conta"},
+                                                                                  {30, 8, F::Brancos, ""},
+                                                                                  {38, 25, F::A, "NumeroDocumento"},
+                                                                                  {63, 12, F::A, "NossoNumero"},
+                                                                                  {75, 8, F::Brancos, ""},
+                                                                                  {83, 3, F::N, "Banco"},
+                                                                                  {86, 21, F::Brancos, ""},
+                                                                                  {107, 2, F::N, "Carteira"},
+                                                                                  {111, 10, F::A, "SeuNumero"},
+                                                                                  {140, 8, F::Brancos, ""},
+                                                                                  {157, 4, F::A, "Protesto"},
+                                                                                  {193, 6, F::N, "DataMulta"},
+                                                                                  {199, 7, F::Brancos, ""},
+                                                                                  {350, 2, F::T, "UF"},
+                                                                                  {352, 30, F::Brancos, ""},
+                                                                                  {382, 1, F::A, "CodigoMulta"},
+                                                                                  {383, 2, F::N, "Multa"},
+                                                                                  {385, 1, F::Brancos, ""},
+                                                                                  {386, 6, F::N, "DataMora"},
+                                                                              });
     return l;
 }
 
@@ -156,65 +129,31 @@ const LayoutRegistro& TVORaBancoPefisa::LayoutComplemento710()
 
 const LayoutRegistro& TVORaBancoFibra::LayoutHeader400Fibra()
 {
-    static const LayoutRegistro l("FIBRA - header CNAB 400", 400, {
-                                                                      {1, 11, F::Literal, "01REMESSA01"},
-                                                                      {12, 15, F::A, "Servico"},
-                                                                      {27, 20, F::N, "CodigoCedente"},
-                                                                      {47, 30, F::T, "NomeCedente"},
-                                                                      {77, 3, F::Literal, "224"},
-                                                                      {80, 15, F::A, "NomeBanco"},
-                                                                      {95, 6, F::N, "Data"},
-                                                                      {101, 294, F::Brancos, ""},
-                                                                      {395, 6, F::Literal, "000001"},
-                                                                  });
+    static const LayoutRegistro l("FIBRA - header CNAB 400", kPadraoHeader400, {
+                                                                                   {12, 15, F::A, "Servico"},
+                                                                                   {27, 20, F::N, "CodigoCedente"},
+                                                                                   {77, 3, F::Literal, "224"},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoFibra::LayoutDetalhe400Fibra()
 {
-    static const LayoutRegistro l("FIBRA - detalhe CNAB 400", 400, {
-                                                                       {1, 1, F::Literal, "1"},
-                                                                       {2, 2, F::N, "TipoInscricao"},
-                                                                       {4, 14, F::N, "CNPJCPF"},
-                                                                       {18, 20, F::A, "CodigoTransmissao"},
-                                                                       {38, 25, F::A, "NumeroDocumento"},
-                                                                       {63, 11, F::A, "NossoNumero"},
-                                                                       {74, 16, F::Brancos, ""},
-                                                                       {90, 1, F::A, "TipoMulta"},
-                                                                       {91, 13, F::N, "Multa"},
-                                                                       {104, 2, F::N, "DiasMulta"},
-                                                                       {106, 2, F::Brancos, ""},
-                                                                       {108, 1, F::A, "Carteira"},
-                                                                       {109, 2, F::N, "Ocorrencia"},
-                                                                       {111, 10, F::A, "SeuNumero"},
-                                                                       {121, 6, F::N, "Vencimento"},
-                                                                       {127, 13, F::N, "Valor"},
-                                                                       {140, 3, F::Literal, "224"},
-                                                                       {143, 5, F::Zeros, ""},
-                                                                       {148, 2, F::A, "Especie"},
-                                                                       {150, 1, F::A, "Aceite"},
-                                                                       {151, 6, F::N, "DataDocumento"},
-                                                                       {157, 4, F::A, "Protesto"},
-                                                                       {161, 13, F::N, "ValorMora"},
-                                                                       {174, 6, F::N, "DataDesconto"},
-                                                                       {180, 13, F::N, "ValorDesconto"},
-                                                                       {193, 13, F::N, "ValorIOF"},
-                                                                       {206, 13, F::N, "ValorAbatimento"},
-                                                                       {219, 2, F::A, "TipoSacado"},
-                                                                       {221, 14, F::N, "CNPJCPFSacado"},
-                                                                       {235, 30, F::T, "NomeSacado"},
-                                                                       {265, 10, F::Brancos, ""},
-                                                                       {275, 40, F::T, "Endereco"},
-                                                                       {315, 12, F::T, "Bairro"},
-                                                                       {327, 8, F::N, "CEP"},
-                                                                       {335, 15, F::T, "Cidade"},
-                                                                       {350, 2, F::T, "UF"},
-                                                                       {352, 30, F::T, "NomeAvalista"},
-                                                                       {382, 10, F::Brancos, ""},
-                                                                       {392, 2, F::N, "DiasProtesto"},
-                                                                       {394, 1, F::Literal, "0"},
-                                                                       {395, 6, F::N, "Sequencia"},
-                                                                   });
+    static const LayoutRegistro l("FIBRA - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                     {18, 20, F::A, "CodigoTransmissao"},
+                                                                                     {38, 25, F::A, "NumeroDocumento"},
+                                                                                     {63, 11, F::A, "NossoNumero"},
+                                                                                     {74, 16, F::Brancos, ""},
+                                                                                     {90, 1, F::A, "TipoMulta"},
+                                                                                     {91, 13, F::N, "Multa"},
+                                                                                     {111, 10, F::A, "SeuNumero"},
+                                                                                     {140, 3, F::Literal, "224"},
+                                                                                     {157, 4, F::A, "Protesto"},
+                                                                                     {235, 30, F::T, "NomeSacado"},
+                                                                                     {265, 10, F::Brancos, ""},
+                                                                                     {350, 2, F::T, "UF"},
+                                                                                     {394, 1, F::Literal, "0"},
+                                                                                 });
     return l;
 }
 
@@ -233,16 +172,9 @@ const LayoutRegistro& TVORaBancoFibra::LayoutNFe400()
 
 const LayoutRegistro& TVORaBancoFibra::LayoutMensagem400Fibra()
 {
-    static const LayoutRegistro l("FIBRA - mensagem CNAB 400", 400, {
-                                                                        {1, 2, F::Literal, "20"},
-                                                                        {3, 69, F::T, "Linha1"},
-                                                                        {72, 69, F::T, "Linha2"},
-                                                                        {141, 69, F::T, "Linha3"},
-                                                                        {210, 69, F::T, "Linha4"},
-                                                                        {279, 69, F::T, "Linha5"},
-                                                                        {348, 47, F::Brancos, ""},
-                                                                        {395, 6, F::N, "Sequencia"},
-                                                                    });
+    static const LayoutRegistro l("FIBRA - mensagem CNAB 400", kPadraoMensagem400, {
+                                                                                       {1, 2, F::Literal, "20"},
+                                                                                   });
     return l;
 }
 
@@ -305,17 +237,14 @@ double TVORaBancoC6::ConverterMultaPercentual(const TVORaTitulo& t)
     return valor > 0 ? t.PercentualMulta / valor * 100.0 : 0.0;
 }
 
-TVORaTipoOcorrencia TVORaBancoC6::CodOcorrenciaToTipo(int codigo) { return tabelas_c6::ocorrenciasC6().tipo(c400, codigo); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoC6::TabelaDeOcorrencias() { return {&tabelas_c6::ocorrenciasC6(), c400}; }
 
 // A kind the bank does not report has no code and reads "Ocorrência não identificada": it is
 // never passed off as an entry confirmed.
-QString TVORaBancoC6::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return tabelas_c6::ocorrenciasC6().codigo(c400, t); }
-QString TVORaBancoC6::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return tabelas_c6::ocorrenciasC6().descricao(c400, t); }
 
 QString TVORaBancoC6::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) { return tabelas_c6::motivo(t, codigo); }
 
-TVORaTipoOcorrencia TVORaBancoC6::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(tabelas_c6::remessaC6(), codigo); }
-QString TVORaBancoC6::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(tabelas_c6::remessaC6(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoC6::InstrucoesDaRemessa() { return {tabelas_c6::remessaC6(), tabelas_c6::remessaC6()}; }
 
 // The bank has no CNAB 240 layout: the engine's headers around empty lines would be a file no
 // bank takes.
@@ -432,8 +361,7 @@ void TVORaBancoPefisa::EhObrigatorioAgenciaDV() { }
 QString TVORaBancoPefisa::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
 TVORaTipoOcorrencia TVORaBancoPefisa::CodOcorrenciaToTipo(int codigo) { return tabelas_c6::ocorrenciasPefisa().tipo(c400, codigo); }
 QString TVORaBancoPefisa::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return tabelas_c6::ocorrenciasPefisa().codigo(c400, t); }
-TVORaTipoOcorrencia TVORaBancoPefisa::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(tabelas_c6::remessaPefisa(), codigo); }
-QString TVORaBancoPefisa::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(tabelas_c6::remessaPefisa(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoPefisa::InstrucoesDaRemessa() { return {tabelas_c6::remessaPefisa(), tabelas_c6::remessaPefisa()}; }
 
 QString TVORaBancoPefisa::MontarCampoNossoNumero(const TVORaTitulo& t)
 {
@@ -554,8 +482,7 @@ void TVORaBancoFibra::EhObrigatorioContaDV() { }
 QString TVORaBancoFibra::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
 QString TVORaBancoFibra::TipoOCorrenciaToCod(TVORaTipoOcorrencia) { return {}; }
 QString TVORaBancoFibra::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int) { return {}; }
-TVORaTipoOcorrencia TVORaBancoFibra::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(tabelas_c6::remessaFibra(), codigo); }
-QString TVORaBancoFibra::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(tabelas_c6::remessaFibra(), t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoFibra::InstrucoesDaRemessa() { return {tabelas_c6::remessaFibra(), tabelas_c6::remessaFibra()}; }
 
 QString TVORaBancoFibra::MontarCampoNossoNumero(const TVORaTitulo& t)
 {

@@ -19,13 +19,10 @@ public:
     QString ConverterDigitoModuloFinal() override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
@@ -56,8 +53,7 @@ public:
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
@@ -82,8 +78,7 @@ public:
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;

@@ -33,7 +33,7 @@ public:
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;

@@ -1,6 +1,7 @@
 // Caixa record tables and its occurrence, reason and settlement-channel tables: data only, read
 // through the shared builder and lookups.
 #include "finance/banks/bancocaixa.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 
@@ -15,62 +16,35 @@ using F = Formato;
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("CAIXA - header de arquivo", 240, {
-                                                                        {1, 3, F::Literal, "104"},
-                                                                        {4, 4, F::Literal, "0000"},
-                                                                        {8, 1, F::Literal, "0"},
-                                                                        {9, 9, F::Brancos, ""},
-                                                                        {18, 1, F::A, "TipoInscricao"},
-                                                                        {19, 14, F::N, "CNPJCPF"},
-                                                                        {33, 20, F::Zeros, ""},
-                                                                        {53, 5, F::N, "Agencia"},
-                                                                        {58, 1, F::A, "DigitoAgencia"},
-                                                                        {59, 7, F::A, "CodigoCedente"},
-                                                                        {66, 6, F::Zeros, ""},
-                                                                        {72, 1, F::Literal, "0"},
-                                                                        {73, 30, F::T, "Nome"},
-                                                                        {103, 30, F::Literal, "CAIXA ECONOMICA FEDERAL       "},
-                                                                        {133, 10, F::Brancos, ""},
-                                                                        {143, 1, F::Literal, "1"},
-                                                                        {144, 8, F::N, "Data"},
-                                                                        {152, 6, F::N, "Hora"},
-                                                                        {158, 6, F::N, "NumeroRemessa"},
-                                                                        {164, 3, F::N, "Versao"},
-                                                                        {167, 5, F::Zeros, ""},
-                                                                        {172, 20, F::Brancos, ""},
-                                                                        {192, 20, F::A, "Ambiente"},
-                                                                        {212, 29, F::Brancos, ""},
-                                                                    });
+    static const LayoutRegistro l("CAIXA - header de arquivo", kPadraoHeaderArquivo240, {
+                                                                                            {1, 3, F::Literal, "104"},
+                                                                                            {33, 20, F::Zeros, ""},
+                                                                                            {59, 7, F::A, "CodigoCedente"},
+                                                                                            {66, 6, F::Zeros, ""},
+                                                                                            {72, 1, F::Literal, "0"},
+                                                                                            {73, 30, F::T, "Nome"},
+                                                                                            {103, 30, F::Literal, "CAIXA ECONOMICA FEDERAL       "},
+                                                                                            {164, 3, F::N, "Versao"},
+                                                                                            {172, 20, F::Brancos, ""},
+                                                                                            {192, 20, F::A, "Ambiente"},
+                                                                                            {212, 29, F::Brancos, ""},
+                                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("CAIXA - header de lote", 240, {
-                                                                     {1, 3, F::Literal, "104"},
-                                                                     {4, 4, F::Literal, "0001"},
-                                                                     {8, 1, F::Literal, "1"},
-                                                                     {9, 1, F::Literal, "R"},
-                                                                     {10, 2, F::Literal, "01"},
-                                                                     {12, 2, F::Literal, "00"},
-                                                                     {14, 3, F::N, "Versao"},
-                                                                     {17, 1, F::Brancos, ""},
-                                                                     {18, 1, F::A, "TipoInscricao"},
-                                                                     {19, 15, F::N, "CNPJCPF"},
-                                                                     {34, 7, F::A, "CodigoCedente"},
-                                                                     {41, 13, F::Zeros, ""},
-                                                                     {54, 5, F::N, "Agencia"},
-                                                                     {59, 1, F::A, "DigitoAgencia"},
-                                                                     {60, 6, F::N, "CodigoCedente6"},
-                                                                     {66, 7, F::Zeros, ""},
-                                                                     {73, 1, F::Literal, "0"},
-                                                                     {74, 30, F::T, "Nome"},
-                                                                     {104, 80, F::Brancos, ""},
-                                                                     {184, 8, F::N, "NumeroRemessa"},
-                                                                     {192, 8, F::N, "Data"},
-                                                                     {200, 8, F::Zeros, ""},
-                                                                     {208, 33, F::Brancos, ""},
-                                                                 });
+    static const LayoutRegistro l("CAIXA - header de lote", kPadraoHeaderLote240, {
+                                                                                      {1, 3, F::Literal, "104"},
+                                                                                      {12, 2, F::Literal, "00"},
+                                                                                      {14, 3, F::N, "Versao"},
+                                                                                      {34, 7, F::A, "CodigoCedente"},
+                                                                                      {41, 13, F::Zeros, ""},
+                                                                                      {60, 6, F::N, "CodigoCedente6"},
+                                                                                      {66, 7, F::Zeros, ""},
+                                                                                      {73, 1, F::Literal, "0"},
+                                                                                      {74, 30, F::T, "Nome"},
+                                                                                  });
     return l;
 }
 
@@ -80,141 +54,90 @@ const LayoutRegistro& TVORaCaixaEconomica::LayoutHeaderLote240()
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("CAIXA - segmento P", 240, {
-                                                                 CAIXA_INICIO_SEGMENTO("P"),
-                                                                 {18, 5, F::N, "Agencia"},
-                                                                 {23, 1, F::A, "DigitoAgencia"},
-                                                                 {24, 7, F::A, "CodigoCedente"},
-                                                                 {31, 10, F::Zeros, ""},
-                                                                 {41, 2, F::N, "Modalidade"},
-                                                                 {43, 15, F::N, "NossoNumero"},
-                                                                 {58, 3, F::Literal, "112"},
-                                                                 {61, 2, F::A, "Emissao"},
-                                                                 {63, 11, F::T, "NumeroDocumento"},
-                                                                 {74, 4, F::Brancos, ""},
-                                                                 {78, 8, F::N, "Vencimento"},
-                                                                 {86, 15, F::N, "Valor"},
-                                                                 {101, 5, F::Zeros, ""},
-                                                                 {106, 1, F::Literal, "0"},
-                                                                 {107, 2, F::N, "Especie"},
-                                                                 {109, 1, F::A, "Aceite"},
-                                                                 {110, 8, F::N, "DataDocumento"},
-                                                                 {118, 1, F::A, "CodigoMora"},
-                                                                 {119, 8, F::N, "DataMora"},
-                                                                 {127, 15, F::N, "ValorMora"},
-                                                                 {142, 1, F::A, "CodigoDesconto"},
-                                                                 {143, 8, F::N, "DataDesconto"},
-                                                                 {151, 15, F::N, "ValorDesconto"},
-                                                                 {166, 15, F::N, "ValorIOF"},
-                                                                 {181, 15, F::N, "ValorAbatimento"},
-                                                                 {196, 25, F::T, "SeuNumero"},
-                                                                 {221, 1, F::A, "CodigoProtesto"},
-                                                                 {222, 2, F::N, "DiasProtesto"},
-                                                                 {224, 1, F::A, "CodigoBaixa"},
-                                                                 {225, 3, F::N, "DiasBaixa"},
-                                                                 {228, 2, F::Literal, "09"},
-                                                                 {230, 10, F::Zeros, ""},
-                                                                 {240, 1, F::Brancos, ""},
-                                                             });
+    static const LayoutRegistro l("CAIXA - segmento P", kPadraoSegmentoP, {
+                                                                              {1, 3, F::Literal, "104"},
+                                                                              {24, 7, F::A, "CodigoCedente"},
+                                                                              {31, 10, F::Zeros, ""},
+                                                                              {41, 2, F::N, "Modalidade"},
+                                                                              {43, 15, F::N, "NossoNumero"},
+                                                                              {58, 3, F::Literal, "112"},
+                                                                              {63, 11, F::T, "NumeroDocumento"},
+                                                                              {74, 4, F::Brancos, ""},
+                                                                              {106, 1, F::Literal, "0"},
+                                                                              {107, 2, F::N, "Especie"},
+                                                                              {196, 25, F::T, "SeuNumero"},
+                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("CAIXA - segmento Q", 240, {
-                                                                 CAIXA_INICIO_SEGMENTO("Q"),
-                                                                 {18, 1, F::A, "TipoSacado"},
-                                                                 {19, 15, F::N, "CNPJCPFSacado"},
-                                                                 {34, 40, F::T, "NomeSacado"},
-                                                                 {74, 40, F::T, "Endereco"},
-                                                                 {114, 15, F::T, "Bairro"},
-                                                                 {129, 8, F::N, "CEP"},
-                                                                 {137, 15, F::T, "Cidade"},
-                                                                 {152, 2, F::T, "UF"},
-                                                                 {154, 1, F::A, "TipoAvalista"},
-                                                                 {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                 {170, 40, F::T, "NomeAvalista"},
-                                                                 {210, 3, F::A, "BancoCorrespondente"},
-                                                                 {213, 28, F::Brancos, ""},
-                                                             });
+    static const LayoutRegistro l("CAIXA - segmento Q", kPadraoSegmentoQ, {
+                                                                              {1, 3, F::Literal, "104"},
+                                                                              {152, 2, F::T, "UF"},
+                                                                              {210, 3, F::A, "BancoCorrespondente"},
+                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("CAIXA - segmento R", 240, {
-                                                                 CAIXA_INICIO_SEGMENTO("R"),
-                                                                 {18, 1, F::Literal, "0"},
-                                                                 {19, 23, F::Zeros, ""},
-                                                                 {42, 1, F::Literal, "0"},
-                                                                 {43, 23, F::Zeros, ""},
-                                                                 {66, 1, F::A, "CodigoMulta"},
-                                                                 {67, 8, F::N, "DataMulta"},
-                                                                 {75, 15, F::N, "ValorMulta"},
-                                                                 {90, 90, F::Brancos, ""},
-                                                                 {180, 50, F::T, "Email"},
-                                                                 {230, 11, F::Brancos, ""},
-                                                             });
+    static const LayoutRegistro l("CAIXA - segmento R", kPadraoSegmentoR, {
+                                                                              {1, 3, F::Literal, "104"},
+                                                                              {18, 1, F::Literal, "0"},
+                                                                              {19, 23, F::Zeros, ""},
+                                                                              {43, 23, F::Zeros, ""},
+                                                                              {90, 90, F::Brancos, ""},
+                                                                              {180, 50, F::T, "Email"},
+                                                                              {230, 11, F::Brancos, ""},
+                                                                          });
     return l;
 }
 
 // Messages of one or two lines: one text of 140, lines joined by " / ".
 const LayoutRegistro& TVORaCaixaEconomica::LayoutSegmentoS12()
 {
-    static const LayoutRegistro l("CAIXA - segmento S (mensagem)", 240, {
-                                                                            CAIXA_INICIO_SEGMENTO("S"),
-                                                                            {18, 1, F::Literal, "2"},
-                                                                            {19, 2, F::Literal, "00"},
-                                                                            {21, 140, F::T, "Mensagem"},
-                                                                            {161, 2, F::Literal, "00"},
-                                                                            {163, 78, F::Brancos, ""},
-                                                                        });
+    static const LayoutRegistro l("CAIXA - segmento S (mensagem)", kPadraoSegmentoS, {
+                                                                                         {1, 3, F::Literal, "104"},
+                                                                                         {18, 1, F::Literal, "2"},
+                                                                                         {19, 2, F::Literal, "00"},
+                                                                                         {21, 140, F::T, "Mensagem"},
+                                                                                         {161, 2, F::Literal, "00"},
+                                                                                         {163, 78, F::Brancos, ""},
+                                                                                     });
     return l;
 }
 
 // Three lines or more: lines 3 to 7, 40 each.
 const LayoutRegistro& TVORaCaixaEconomica::LayoutSegmentoS3()
 {
-    static const LayoutRegistro l("CAIXA - segmento S (linhas)", 240, {
-                                                                          CAIXA_INICIO_SEGMENTO("S"),
-                                                                          {18, 1, F::Literal, "3"},
-                                                                          {19, 40, F::T, "Mensagem3"},
-                                                                          {59, 40, F::T, "Mensagem4"},
-                                                                          {99, 40, F::T, "Mensagem5"},
-                                                                          {139, 40, F::T, "Mensagem6"},
-                                                                          {179, 40, F::T, "Mensagem7"},
-                                                                          {219, 22, F::Brancos, ""},
-                                                                      });
+    static const LayoutRegistro l("CAIXA - segmento S (linhas)", kPadraoSegmentoS, {
+                                                                                       {1, 3, F::Literal, "104"},
+                                                                                       {19, 40, F::T, "Mensagem3"},
+                                                                                       {59, 40, F::T, "Mensagem4"},
+                                                                                       {99, 40, F::T, "Mensagem5"},
+                                                                                       {139, 40, F::T, "Mensagem6"},
+                                                                                       {179, 40, F::T, "Mensagem7"},
+                                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("CAIXA - trailer de lote", 240, {
-                                                                      {1, 3, F::Literal, "104"},
-                                                                      {4, 4, F::Literal, "0001"},
-                                                                      {8, 1, F::Literal, "5"},
-                                                                      {9, 9, F::Brancos, ""},
-                                                                      {18, 6, F::N, "QtdRegistros"},
-                                                                      {24, 6, F::N, "QtdTitulos"},
-                                                                      {30, 17, F::N, "ValorTotal"},
-                                                                      {47, 46, F::Zeros, ""},
-                                                                      {93, 148, F::Brancos, ""},
-                                                                  });
+    static const LayoutRegistro l("CAIXA - trailer de lote", kPadraoTrailerLote240, {
+                                                                                        {1, 3, F::Literal, "104"},
+                                                                                        {47, 46, F::Zeros, ""},
+                                                                                        {93, 148, F::Brancos, ""},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("CAIXA - trailer de arquivo", 240, {
-                                                                         {1, 3, F::Literal, "104"},
-                                                                         {4, 4, F::Literal, "9999"},
-                                                                         {8, 1, F::Literal, "9"},
-                                                                         {9, 9, F::Brancos, ""},
-                                                                         {18, 6, F::Literal, "000001"},
-                                                                         {24, 6, F::N, "QtdRegistros"},
-                                                                         {30, 211, F::Brancos, ""},
-                                                                     });
+    static const LayoutRegistro l("CAIXA - trailer de arquivo", kPadraoTrailerArquivo240, {
+                                                                                              {1, 3, F::Literal, "104"},
+                                                                                              {30, 211, F::Brancos, ""},
+                                                                                          });
     return l;
 }
 
@@ -272,73 +195,46 @@ const LayoutRegistro& TVORaCaixaEconomica::LayoutRetornoU()
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutHeader400()
 {
-    static const LayoutRegistro l("CAIXA - header CNAB 400", 400, {
-                                                                      {1, 11, F::Literal, "01REMESSA01"},
-                                                                      {12, 15, F::Literal, "COBRANCA       "},
-                                                                      {27, 4, F::A, "Agencia"},
-                                                                      {31, 7, F::A, "CodigoCedente"},
-                                                                      {38, 9, F::Brancos, ""},
-                                                                      {47, 30, F::T, "Nome"},
-                                                                      {77, 3, F::Literal, "104"},
-                                                                      {80, 15, F::Literal, "C ECON FEDERAL "},
-                                                                      {95, 6, F::N, "Data"},
-                                                                      {101, 3, F::A, "Versao"},
-                                                                      {104, 286, F::Brancos, ""},
-                                                                      {390, 5, F::N, "NumeroRemessa"},
-                                                                      {395, 6, F::Literal, "000001"},
-                                                                  });
+    static const LayoutRegistro l("CAIXA - header CNAB 400", kPadraoHeader400, {
+                                                                                   {27, 4, F::A, "Agencia"},
+                                                                                   {31, 7, F::A, "CodigoCedente"},
+                                                                                   {38, 9, F::Brancos, ""},
+                                                                                   {47, 30, F::T, "Nome"},
+                                                                                   {77, 3, F::Literal, "104"},
+                                                                                   {80, 15, F::Literal, "C ECON FEDERAL "},
+                                                                                   {101, 3, F::A, "Versao"},
+                                                                                   {104, 286, F::Brancos, ""},
+                                                                                   {390, 5, F::N, "NumeroRemessa"},
+                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomica::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("CAIXA - detalhe CNAB 400", 400, {
-                                                                       {1, 1, F::Literal, "1"},
-                                                                       {2, 2, F::A, "TipoCedente"},
-                                                                       {4, 14, F::N, "CNPJCPF"},
-                                                                       {18, 10, F::N, "AgenciaCedente"},
-                                                                       {28, 2, F::A, "Emissao"},
-                                                                       {30, 2, F::Literal, "00"},
-                                                                       {32, 25, F::T, "SeuNumero"},
-                                                                       {57, 2, F::N, "Modalidade"},
-                                                                       {59, 15, F::N, "NossoNumero"},
-                                                                       {74, 4, F::Brancos, ""},
-                                                                       {78, 6, F::N, "DataMora"},
-                                                                       {84, 1, F::A, "CodigoDesconto"},
-                                                                       {85, 22, F::Brancos, ""},
-                                                                       {107, 2, F::Literal, "01"},
-                                                                       {109, 2, F::N, "Ocorrencia"},
-                                                                       {111, 10, F::T, "NumeroDocumento"},
-                                                                       {121, 6, F::N, "Vencimento"},
-                                                                       {127, 13, F::N, "Valor"},
-                                                                       {140, 3, F::Literal, "104"},
-                                                                       {143, 5, F::Zeros, ""},
-                                                                       {148, 2, F::N, "Especie"},
-                                                                       {150, 1, F::A, "Aceite"},
-                                                                       {151, 6, F::N, "DataDocumento"},
-                                                                       {157, 2, F::N, "Instrucao1"},
-                                                                       {159, 2, F::N, "Instrucao2"},
-                                                                       {161, 13, F::N, "ValorMora"},
-                                                                       {174, 6, F::N, "DataDesconto"},
-                                                                       {180, 13, F::N, "ValorDesconto"},
-                                                                       {193, 13, F::N, "ValorIOF"},
-                                                                       {206, 13, F::N, "ValorAbatimento"},
-                                                                       {219, 2, F::A, "TipoSacado"},
-                                                                       {221, 14, F::N, "CNPJCPFSacado"},
-                                                                       {235, 40, F::T, "NomeSacado"},
-                                                                       {275, 40, F::T, "Endereco"},
-                                                                       {315, 12, F::T, "Bairro"},
-                                                                       {327, 8, F::N, "CEP"},
-                                                                       {335, 15, F::T, "Cidade"},
-                                                                       {350, 2, F::T, "UF"},
-                                                                       {352, 6, F::N, "DataMulta"},
-                                                                       {358, 10, F::N, "ValorMulta"},
-                                                                       {368, 22, F::T, "NomeAvalista"},
-                                                                       {390, 2, F::N, "Instrucao3"},
-                                                                       {392, 2, F::N, "Prazo"},
-                                                                       {394, 1, F::Literal, "1"},
-                                                                       {395, 6, F::N, "Sequencia"},
-                                                                   });
+    static const LayoutRegistro l("CAIXA - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                     {2, 2, F::A, "TipoCedente"},
+                                                                                     {18, 10, F::N, "AgenciaCedente"},
+                                                                                     {28, 2, F::A, "Emissao"},
+                                                                                     {30, 2, F::Literal, "00"},
+                                                                                     {32, 25, F::T, "SeuNumero"},
+                                                                                     {57, 2, F::N, "Modalidade"},
+                                                                                     {59, 15, F::N, "NossoNumero"},
+                                                                                     {74, 4, F::Brancos, ""},
+                                                                                     {78, 6, F::N, "DataMora"},
+                                                                                     {84, 1, F::A, "CodigoDesconto"},
+                                                                                     {85, 22, F::Brancos, ""},
+                                                                                     {107, 2, F::Literal, "01"},
+                                                                                     {111, 10, F::T, "NumeroDocumento"},
+                                                                                     {140, 3, F::Literal, "104"},
+                                                                                     {148, 2, F::N, "Especie"},
+                                                                                     {350, 2, F::T, "UF"},
+                                                                                     {352, 6, F::N, "DataMulta"},
+                                                                                     {358, 10, F::N, "ValorMulta"},
+                                                                                     {368, 22, F::T, "NomeAvalista"},
+                                                                                     {390, 2, F::N, "Instrucao3"},
+                                                                                     {392, 2, F::N, "Prazo"},
+                                                                                     {394, 1, F::Literal, "1"},
+                                                                                 });
     return l;
 }
 
@@ -834,7 +730,7 @@ QString TVORaCaixaEconomica::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
     return {};
 }
 
-QString TVORaCaixaEconomica::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessa240, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaCaixaEconomica::InstrucoesDaRemessa() { return {{}, kRemessa240}; }
 
 TVORaTipoOcorrencia TVORaCaixaEconomica::CodOcorrenciaToTipoRemessa(int codigo)
 {
@@ -854,238 +750,148 @@ QString TVORaCaixaEconomica::CodigoLiquidacao_Descricao(int codigo)
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("CAIXA SICOB - header de arquivo", 240, {
-                                                                              {1, 3, F::Literal, "104"},
-                                                                              {4, 4, F::Literal, "0000"},
-                                                                              {8, 1, F::Literal, "0"},
-                                                                              {9, 9, F::Brancos, ""},
-                                                                              {18, 1, F::A, "TipoInscricao"},
-                                                                              {19, 14, F::A, "CNPJCPF"},
-                                                                              {33, 4, F::N, "Agencia4"},
-                                                                              {37, 11, F::A, "CodigoCedente"},
-                                                                              {48, 1, F::A, "DVC1"},
-                                                                              {49, 4, F::Brancos, ""},
-                                                                              {53, 5, F::N, "Agencia"},
-                                                                              {58, 1, F::N, "DigitoAgencia"},
-                                                                              {59, 12, F::N, "Codigo8"},
-                                                                              {71, 1, F::A, "DVC0"},
-                                                                              {72, 1, F::A, "AGCD1"},
-                                                                              {73, 30, F::T, "Nome"},
-                                                                              {103, 40, F::Literal, "CAIXA ECONOMICA FEDERAL                 "},
-                                                                              {143, 1, F::Literal, "1"},
-                                                                              {144, 8, F::N, "Data"},
-                                                                              {152, 6, F::N, "Hora"},
-                                                                              {158, 6, F::N, "NumeroRemessa"},
-                                                                              {164, 3, F::Literal, "030"},
-                                                                              {167, 5, F::Zeros, ""},
-                                                                              {172, 20, F::Brancos, ""},
-                                                                              {192, 20, F::A, "Ambiente"},
-                                                                              {212, 29, F::Brancos, ""},
-                                                                          });
+    static const LayoutRegistro l("CAIXA SICOB - header de arquivo", kPadraoHeaderArquivo240, {
+                                                                                                  {1, 3, F::Literal, "104"},
+                                                                                                  {19, 14, F::A, "CNPJCPF"},
+                                                                                                  {33, 4, F::N, "Agencia4"},
+                                                                                                  {37, 11, F::A, "CodigoCedente"},
+                                                                                                  {48, 1, F::A, "DVC1"},
+                                                                                                  {49, 4, F::Brancos, ""},
+                                                                                                  {58, 1, F::N, "DigitoAgencia"},
+                                                                                                  {59, 12, F::N, "Codigo8"},
+                                                                                                  {71, 1, F::A, "DVC0"},
+                                                                                                  {72, 1, F::A, "AGCD1"},
+                                                                                                  {73, 30, F::T, "Nome"},
+                                                                                                  {103, 40, F::Literal, "CAIXA ECONOMICA FEDERAL                 "},
+                                                                                                  {164, 3, F::Literal, "030"},
+                                                                                                  {172, 20, F::Brancos, ""},
+                                                                                                  {192, 20, F::A, "Ambiente"},
+                                                                                                  {212, 29, F::Brancos, ""},
+                                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("CAIXA SICOB - header de lote", 240, {
-                                                                           {1, 3, F::Literal, "104"},
-                                                                           {4, 4, F::Literal, "0001"},
-                                                                           {8, 1, F::Literal, "1"},
-                                                                           {9, 1, F::Literal, "R"},
-                                                                           {10, 2, F::Literal, "01"},
-                                                                           {12, 2, F::Literal, "00"},
-                                                                           {14, 3, F::Literal, "020"},
-                                                                           {17, 1, F::Brancos, ""},
-                                                                           {18, 1, F::A, "TipoInscricao"},
-                                                                           {19, 15, F::N, "CNPJCPF"},
-                                                                           {34, 4, F::N, "Agencia4"},
-                                                                           {38, 11, F::A, "CodigoCedente"},
-                                                                           {49, 1, F::A, "DVC1"},
-                                                                           {50, 4, F::Brancos, ""},
-                                                                           {54, 5, F::N, "Agencia"},
-                                                                           {59, 1, F::N, "DigitoAgencia"},
-                                                                           {60, 12, F::N, "Codigo8"},
-                                                                           {72, 1, F::A, "DVC0"},
-                                                                           {73, 1, F::A, "AGCD1"},
-                                                                           {74, 30, F::T, "Nome"},
-                                                                           {104, 80, F::Brancos, ""},
-                                                                           {184, 8, F::N, "NumeroRemessa"},
-                                                                           {192, 8, F::N, "Data"},
-                                                                           {200, 8, F::Zeros, ""},
-                                                                           {208, 33, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("CAIXA SICOB - header de lote", kPadraoHeaderLote240, {
+                                                                                            {1, 3, F::Literal, "104"},
+                                                                                            {12, 2, F::Literal, "00"},
+                                                                                            {14, 3, F::Literal, "020"},
+                                                                                            {34, 4, F::N, "Agencia4"},
+                                                                                            {38, 11, F::A, "CodigoCedente"},
+                                                                                            {49, 1, F::A, "DVC1"},
+                                                                                            {50, 4, F::Brancos, ""},
+                                                                                            {59, 1, F::N, "DigitoAgencia"},
+                                                                                            {60, 12, F::N, "Codigo8"},
+                                                                                            {72, 1, F::A, "DVC0"},
+                                                                                            {73, 1, F::A, "AGCD1"},
+                                                                                            {74, 30, F::T, "Nome"},
+                                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("CAIXA SICOB - segmento P", 240, {
-                                                                       CAIXA_INICIO_SEGMENTO("P"),
-                                                                       {18, 5, F::N, "Agencia"},
-                                                                       {23, 1, F::N, "DigitoAgencia"},
-                                                                       {24, 12, F::N, "Codigo8"},
-                                                                       {36, 1, F::A, "DVC0"},
-                                                                       {37, 1, F::A, "AGCD0"},
-                                                                       {38, 9, F::Brancos, ""},
-                                                                       {47, 11, F::N, "NossoNumero"},
-                                                                       {58, 3, F::Literal, "112"},
-                                                                       {61, 2, F::A, "Emissao"},
-                                                                       {63, 11, F::T, "NumeroDocumento"},
-                                                                       {74, 4, F::Brancos, ""},
-                                                                       {78, 8, F::N, "Vencimento"},
-                                                                       {86, 15, F::N, "Valor"},
-                                                                       {101, 5, F::Zeros, ""},
-                                                                       {106, 1, F::Literal, "0"},
-                                                                       {107, 2, F::N, "Especie"},
-                                                                       {109, 1, F::A, "Aceite"},
-                                                                       {110, 8, F::N, "DataDocumento"},
-                                                                       {118, 1, F::A, "CodigoMora"},
-                                                                       {119, 8, F::N, "DataMora"},
-                                                                       {127, 15, F::N, "ValorMora"},
-                                                                       {142, 1, F::A, "CodigoDesconto"},
-                                                                       {143, 8, F::N, "DataDesconto"},
-                                                                       {151, 15, F::N, "ValorDesconto"},
-                                                                       {166, 15, F::N, "ValorIOF"},
-                                                                       {181, 15, F::N, "ValorAbatimento"},
-                                                                       {196, 25, F::T, "SeuNumero"},
-                                                                       {221, 1, F::A, "CodigoProtesto"},
-                                                                       {222, 2, F::N, "DiasProtesto"},
-                                                                       {224, 1, F::A, "CodigoBaixa"},
-                                                                       {225, 3, F::N, "DiasBaixa"},
-                                                                       {228, 2, F::Literal, "09"},
-                                                                       {230, 11, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("CAIXA SICOB - segmento P", kPadraoSegmentoP, {
+                                                                                    {1, 3, F::Literal, "104"},
+                                                                                    {23, 1, F::N, "DigitoAgencia"},
+                                                                                    {24, 12, F::N, "Codigo8"},
+                                                                                    {36, 1, F::A, "DVC0"},
+                                                                                    {37, 1, F::A, "AGCD0"},
+                                                                                    {38, 9, F::Brancos, ""},
+                                                                                    {47, 11, F::N, "NossoNumero"},
+                                                                                    {58, 3, F::Literal, "112"},
+                                                                                    {63, 11, F::T, "NumeroDocumento"},
+                                                                                    {74, 4, F::Brancos, ""},
+                                                                                    {106, 1, F::Literal, "0"},
+                                                                                    {107, 2, F::N, "Especie"},
+                                                                                    {196, 25, F::T, "SeuNumero"},
+                                                                                    {230, 11, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("CAIXA SICOB - segmento Q", 240, {
-                                                                       CAIXA_INICIO_SEGMENTO("Q"),
-                                                                       {18, 1, F::A, "TipoSacado"},
-                                                                       {19, 15, F::N, "CNPJCPFSacado"},
-                                                                       {34, 40, F::T, "NomeSacado"},
-                                                                       {74, 40, F::T, "Endereco"},
-                                                                       {114, 15, F::T, "Bairro"},
-                                                                       {129, 8, F::N, "CEP"},
-                                                                       {137, 15, F::T, "Cidade"},
-                                                                       {152, 2, F::T, "UF"},
-                                                                       {154, 1, F::A, "TipoAvalista"},
-                                                                       {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                       {170, 40, F::T, "NomeAvalista"},
-                                                                       {210, 31, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("CAIXA SICOB - segmento Q", kPadraoSegmentoQ, {
+                                                                                    {1, 3, F::Literal, "104"},
+                                                                                    {152, 2, F::T, "UF"},
+                                                                                    {210, 31, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("CAIXA SICOB - segmento R", 240, {
-                                                                       CAIXA_INICIO_SEGMENTO("R"),
-                                                                       {18, 48, F::Brancos, ""},
-                                                                       {66, 1, F::A, "CodigoMulta"},
-                                                                       {67, 8, F::N, "DataMulta"},
-                                                                       {75, 15, F::N, "ValorMulta"},
-                                                                       {90, 151, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("CAIXA SICOB - segmento R", kPadraoSegmentoR, {
+                                                                                    {1, 3, F::Literal, "104"},
+                                                                                    {18, 48, F::Brancos, ""},
+                                                                                    {90, 151, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("CAIXA SICOB - trailer de lote", 240, {
-                                                                            {1, 3, F::Literal, "104"},
-                                                                            {4, 4, F::Literal, "0001"},
-                                                                            {8, 1, F::Literal, "5"},
-                                                                            {9, 9, F::Brancos, ""},
-                                                                            {18, 6, F::N, "QtdRegistros"},
-                                                                            {24, 23, F::Zeros, ""},
-                                                                            {47, 23, F::Brancos, ""},
-                                                                            {70, 23, F::Zeros, ""},
-                                                                            {93, 148, F::Brancos, ""},
-                                                                        });
+    static const LayoutRegistro l("CAIXA SICOB - trailer de lote", kPadraoTrailerLote240, {
+                                                                                              {1, 3, F::Literal, "104"},
+                                                                                              {24, 23, F::Zeros, ""},
+                                                                                              {47, 23, F::Brancos, ""},
+                                                                                              {70, 23, F::Zeros, ""},
+                                                                                              {93, 148, F::Brancos, ""},
+                                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("CAIXA SICOB - trailer de arquivo", 240, {
-                                                                               {1, 3, F::Literal, "104"},
-                                                                               {4, 4, F::Literal, "9999"},
-                                                                               {8, 1, F::Literal, "9"},
-                                                                               {9, 9, F::Brancos, ""},
-                                                                               {18, 6, F::Literal, "000001"},
-                                                                               {24, 6, F::N, "QtdRegistros"},
-                                                                               {30, 211, F::Brancos, ""},
-                                                                           });
+    static const LayoutRegistro l("CAIXA SICOB - trailer de arquivo", kPadraoTrailerArquivo240, {
+                                                                                                    {1, 3, F::Literal, "104"},
+                                                                                                    {30, 211, F::Brancos, ""},
+                                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutHeader400()
 {
-    static const LayoutRegistro l("CAIXA SICOB - header CNAB 400", 400, {
-                                                                            {1, 11, F::Literal, "01REMESSA01"},
-                                                                            {12, 15, F::Literal, "COBRANCA       "},
-                                                                            {27, 16, F::N, "CodigoCedente"},
-                                                                            {43, 4, F::Brancos, ""},
-                                                                            {47, 30, F::T, "Nome"},
-                                                                            {77, 3, F::Literal, "104"},
-                                                                            {80, 15, F::Literal, "C ECON FEDERAL "},
-                                                                            {95, 6, F::N, "Data"},
-                                                                            {101, 289, F::Brancos, ""},
-                                                                            {390, 5, F::N, "NumeroRemessa"},
-                                                                            {395, 6, F::Literal, "000001"},
-                                                                        });
+    static const LayoutRegistro l("CAIXA SICOB - header CNAB 400", kPadraoHeader400, {
+                                                                                         {27, 16, F::N, "CodigoCedente"},
+                                                                                         {43, 4, F::Brancos, ""},
+                                                                                         {47, 30, F::T, "Nome"},
+                                                                                         {77, 3, F::Literal, "104"},
+                                                                                         {80, 15, F::Literal, "C ECON FEDERAL "},
+                                                                                         {101, 289, F::Brancos, ""},
+                                                                                         {390, 5, F::N, "NumeroRemessa"},
+                                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaCaixaEconomicaSICOB::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("CAIXA SICOB - detalhe CNAB 400", 400, {
-                                                                             {1, 1, F::A, "Tipo"},
-                                                                             {2, 2, F::A, "TipoCedente"},
-                                                                             {4, 14, F::N, "CNPJCPF"},
-                                                                             {18, 16, F::N, "CodigoCedente"},
-                                                                             {34, 2, F::Brancos, ""},
-                                                                             {36, 2, F::Literal, "00"},
-                                                                             {38, 25, F::T, "SeuNumero"},
-                                                                             {63, 10, F::R, "NossoNumero"},
-                                                                             {73, 1, F::A, "DigitoNossoNumero"},
-                                                                             {74, 3, F::Brancos, ""},
-                                                                             {77, 30, F::T, "Mensagem"},
-                                                                             {107, 2, F::N, "Carteira"},
-                                                                             {109, 2, F::N, "Instrucao"},
-                                                                             {111, 10, F::T, "NumeroDocumento"},
-                                                                             {121, 6, F::N, "Vencimento"},
-                                                                             {127, 13, F::N, "Valor"},
-                                                                             {140, 3, F::Literal, "104"},
-                                                                             {143, 5, F::Zeros, ""},
-                                                                             {148, 2, F::N, "Especie"},
-                                                                             {150, 1, F::A, "Aceite"},
-                                                                             {151, 6, F::N, "DataDocumento"},
-                                                                             {157, 2, F::N, "Instrucao1"},
-                                                                             {159, 2, F::N, "Instrucao2"},
-                                                                             {161, 13, F::N, "ValorMora"},
-                                                                             {174, 6, F::N, "DataDesconto"},
-                                                                             {180, 13, F::N, "ValorDesconto"},
-                                                                             {193, 13, F::N, "ValorIOF"},
-                                                                             {206, 13, F::N, "ValorAbatimento"},
-                                                                             {219, 2, F::A, "TipoSacado"},
-                                                                             {221, 14, F::N, "CNPJCPFSacado"},
-                                                                             {235, 40, F::T, "NomeSacado"},
-                                                                             {275, 40, F::T, "Endereco"},
-                                                                             {315, 12, F::T, "Bairro"},
-                                                                             {327, 8, F::R, "CEP"},
-                                                                             {335, 15, F::T, "Cidade"},
-                                                                             {350, 2, F::T, "UF"},
-                                                                             {352, 6, F::N, "DataMora"},
-                                                                             {358, 10, F::N, "ValorMulta"},
-                                                                             {368, 22, F::T, "NomeSacado2"},
-                                                                             {390, 2, F::Literal, "00"},
-                                                                             {392, 2, F::N, "DiasProtesto"},
-                                                                             {394, 1, F::Literal, "1"},
-                                                                             {395, 6, F::N, "Sequencia"},
-                                                                         });
+    static const LayoutRegistro l("CAIXA SICOB - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                           {1, 1, F::A, "Tipo"},
+                                                                                           {2, 2, F::A, "TipoCedente"},
+                                                                                           {18, 16, F::N, "CodigoCedente"},
+                                                                                           {34, 2, F::Brancos, ""},
+                                                                                           {36, 2, F::Literal, "00"},
+                                                                                           {38, 25, F::T, "SeuNumero"},
+                                                                                           {63, 10, F::R, "NossoNumero"},
+                                                                                           {73, 1, F::A, "DigitoNossoNumero"},
+                                                                                           {74, 3, F::Brancos, ""},
+                                                                                           {77, 30, F::T, "Mensagem"},
+                                                                                           {107, 2, F::N, "Carteira"},
+                                                                                           {109, 2, F::N, "Instrucao"},
+                                                                                           {111, 10, F::T, "NumeroDocumento"},
+                                                                                           {140, 3, F::Literal, "104"},
+                                                                                           {148, 2, F::N, "Especie"},
+                                                                                           {327, 8, F::R, "CEP"},
+                                                                                           {350, 2, F::T, "UF"},
+                                                                                           {352, 6, F::N, "DataMora"},
+                                                                                           {358, 10, F::N, "ValorMulta"},
+                                                                                           {368, 22, F::T, "NomeSacado2"},
+                                                                                           {390, 2, F::Literal, "00"},
+                                                                                           {394, 1, F::Literal, "1"},
+                                                                                       });
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "finance/banks/bancocecred.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -12,10 +13,6 @@ namespace quorel::bancos {
 namespace {
 
 using F = Formato;
-
-#define CECRED_INICIO_SEGMENTO(letra)                                                                          \
-    {1, 3, F::Literal, "085"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 // The CNAB 400 instruction of each remittance kind, and the kind of each code read back.
 const CodigoRemessa kRemessa400[] = {
@@ -76,77 +73,52 @@ QString numeroNoCampo(const QString& texto, int largura, Nome oQue, const char* 
 
 const LayoutRegistro& TVORaBancoCecred::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco Cecred - header CNAB 400", 400, {
-                                                                             {1, 19, F::Literal, "01REMESSA01COBRANCA"},
-                                                                             {20, 7, F::Brancos, ""},
-                                                                             {27, 4, F::N, "Agencia"},
-                                                                             {31, 1, F::A, "DigitoAgencia"},
-                                                                             {32, 8, F::N, "Conta"},
-                                                                             {40, 1, F::A, "DigitoConta"},
-                                                                             {41, 6, F::Literal, "000000"},
-                                                                             {47, 30, F::T, "NomeCedente"},
-                                                                             {77, 9, F::Literal, "085CECRED"},
-                                                                             {86, 9, F::Brancos, ""},
-                                                                             {95, 6, F::N, "Data"},
-                                                                             {101, 7, F::N, "NumeroRemessa"},
-                                                                             {108, 22, F::Brancos, ""},
-                                                                             {130, 7, F::N, "Convenio"},
-                                                                             {137, 258, F::Brancos, ""},
-                                                                             {395, 6, F::Literal, "000001"},
-                                                                         });
+    static const LayoutRegistro l("Banco Cecred - header CNAB 400", kPadraoHeader400, {
+                                                                                          {1, 19, F::Literal, "01REMESSA01COBRANCA"},
+                                                                                          {20, 7, F::Brancos, ""},
+                                                                                          {41, 6, F::Literal, "000000"},
+                                                                                          {77, 9, F::Literal, "085CECRED"},
+                                                                                          {86, 9, F::Brancos, ""},
+                                                                                          {101, 7, F::N, "NumeroRemessa"},
+                                                                                          {108, 22, F::Brancos, ""},
+                                                                                          {130, 7, F::N, "Convenio"},
+                                                                                          {137, 258, F::Brancos, ""},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Cecred - detalhe CNAB 400", 400, {
-                                                                              {1, 1, F::Literal, "7"},
-                                                                              {2, 2, F::A, "TipoCedente"},
-                                                                              {4, 14, F::N, "CNPJCPF"},
-                                                                              {18, 4, F::N, "Agencia"},
-                                                                              {22, 1, F::A, "DigitoAgencia"},
-                                                                              {23, 8, F::N, "Conta"},
-                                                                              {31, 1, F::A, "DigitoConta"},
-                                                                              {32, 7, F::N, "Convenio"},
-                                                                              {39, 25, F::A, "SeuNumero"},
-                                                                              {64, 17, F::N, "NossoNumero"},
-                                                                              {81, 4, F::Literal, "0000"},
-                                                                              {85, 7, F::Brancos, ""},
-                                                                              {92, 3, F::N, "Modalidade"},
-                                                                              {95, 7, F::Zeros, ""},
-                                                                              {102, 5, F::A, "Caracteristica"},
-                                                                              {107, 2, F::A, "Carteira"},
-                                                                              {109, 2, F::N, "Ocorrencia"},
-                                                                              {111, 10, F::A, "NumeroDocumento"},
-                                                                              {121, 6, F::N, "Vencimento"},
-                                                                              {127, 13, F::N, "Valor"},
-                                                                              {140, 3, F::Literal, "085"},
-                                                                              {143, 4, F::Literal, "0000"},
-                                                                              {147, 1, F::Brancos, ""},
-                                                                              {148, 2, F::N, "Especie"},
-                                                                              {150, 1, F::A, "Aceite"},
-                                                                              {151, 6, F::N, "DataDocumento"},
-                                                                              {157, 2, F::N, "Instrucao"},
-                                                                              {159, 2, F::Literal, "00"},
-                                                                              {161, 13, F::N, "ValorMora"},
-                                                                              {174, 6, F::Zeros, ""},
-                                                                              {180, 13, F::N, "ValorDesconto"},
-                                                                              {193, 13, F::Zeros, ""},
-                                                                              {206, 13, F::N, "ValorAbatimento"},
-                                                                              {219, 2, F::A, "TipoSacado"},
-                                                                              {221, 14, F::N, "CNPJCPFSacado"},
-                                                                              {235, 37, F::T, "NomeSacado"},
-                                                                              {272, 3, F::Brancos, ""},
-                                                                              {275, 40, F::T, "Endereco"},
-                                                                              {315, 12, F::T, "Bairro"},
-                                                                              {327, 8, F::R, "CEP"},
-                                                                              {335, 15, F::T, "Cidade"},
-                                                                              {350, 2, F::A, "UF"},
-                                                                              {352, 40, F::T, "Mensagem"},
-                                                                              {392, 2, F::A, "DiasProtesto"},
-                                                                              {394, 1, F::Brancos, ""},
-                                                                              {395, 6, F::N, "Sequencia"},
-                                                                          });
+    static const LayoutRegistro l("Banco Cecred - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                            {1, 1, F::Literal, "7"},
+                                                                                            {2, 2, F::A, "TipoCedente"},
+                                                                                            {18, 4, F::N, "Agencia"},
+                                                                                            {22, 1, F::A, "DigitoAgencia"},
+                                                                                            {23, 8, F::N, "Conta"},
+                                                                                            {31, 1, F::A, "DigitoConta"},
+                                                                                            {32, 7, F::N, "Convenio"},
+                                                                                            {39, 25, F::A, "SeuNumero"},
+                                                                                            {64, 17, F::N, "NossoNumero"},
+                                                                                            {81, 4, F::Literal, "0000"},
+                                                                                            {85, 7, F::Brancos, ""},
+                                                                                            {92, 3, F::N, "Modalidade"},
+                                                                                            {95, 7, F::Zeros, ""},
+                                                                                            {102, 5, F::A, "Caracteristica"},
+                                                                                            {107, 2, F::A, "Carteira"},
+                                                                                            {140, 3, F::Literal, "085"},
+                                                                                            {143, 4, F::Literal, "0000"},
+                                                                                            {147, 1, F::Brancos, ""},
+                                                                                            {148, 2, F::N, "Especie"},
+                                                                                            {157, 2, F::N, "Instrucao"},
+                                                                                            {159, 2, F::Literal, "00"},
+                                                                                            {174, 6, F::Zeros, ""},
+                                                                                            {193, 13, F::Zeros, ""},
+                                                                                            {235, 37, F::T, "NomeSacado"},
+                                                                                            {272, 3, F::Brancos, ""},
+                                                                                            {327, 8, F::R, "CEP"},
+                                                                                            {352, 40, F::T, "Mensagem"},
+                                                                                            {392, 2, F::A, "DiasProtesto"},
+                                                                                        });
     return l;
 }
 
@@ -166,171 +138,71 @@ const LayoutRegistro& TVORaBancoCecred::LayoutMulta400()
 
 const LayoutRegistro& TVORaBancoCecred::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banco Cecred - header de arquivo CNAB 240", 240, {
-                                                                                        {1, 3, F::Literal, "085"},
-                                                                                        {4, 4, F::Literal, "0000"},
-                                                                                        {8, 1, F::Literal, "0"},
-                                                                                        {9, 9, F::Brancos, ""},
-                                                                                        {18, 1, F::A, "TipoInscricao"},
-                                                                                        {19, 14, F::N, "CNPJCPF"},
-                                                                                        {33, 20, F::A, "Convenio"},
-                                                                                        {53, 5, F::N, "Agencia"},
-                                                                                        {58, 1, F::A, "DigitoAgencia"},
-                                                                                        {59, 12, F::N, "Conta"},
-                                                                                        {71, 1, F::A, "DigitoConta"},
-                                                                                        {72, 1, F::A, "DigitoAgenciaConta"},
-                                                                                        {73, 30, F::T, "NomeCedente"},
-                                                                                        {103, 6, F::Literal, "CEDRED"},
-                                                                                        {109, 34, F::Brancos, ""},
-                                                                                        {143, 1, F::Literal, "1"},
-                                                                                        {144, 8, F::N, "Data"},
-                                                                                        {152, 6, F::N, "Hora"},
-                                                                                        {158, 6, F::N, "NumeroRemessa"},
-                                                                                        {164, 3, F::N, "VersaoArquivo"},
-                                                                                        {167, 5, F::Zeros, ""},
-                                                                                        {172, 69, F::Brancos, ""},
-                                                                                    });
+    static const LayoutRegistro l("Banco Cecred - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                            {1, 3, F::Literal, "085"},
+                                                                                                            {72, 1, F::A, "DigitoAgenciaConta"},
+                                                                                                            {103, 6, F::Literal, "CEDRED"},
+                                                                                                            {109, 34, F::Brancos, ""},
+                                                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Banco Cecred - header de lote CNAB 240", 240, {
-                                                                                     {1, 3, F::Literal, "085"},
-                                                                                     {4, 4, F::Literal, "0001"},
-                                                                                     {8, 1, F::Literal, "1"},
-                                                                                     {9, 1, F::Literal, "R"},
-                                                                                     {10, 2, F::Literal, "01"},
-                                                                                     {12, 2, F::Brancos, ""},
-                                                                                     {14, 3, F::N, "VersaoLote"},
-                                                                                     {17, 1, F::Brancos, ""},
-                                                                                     {18, 1, F::A, "TipoInscricao"},
-                                                                                     {19, 15, F::N, "CNPJCPF"},
-                                                                                     {34, 20, F::A, "Convenio"},
-                                                                                     {54, 5, F::N, "Agencia"},
-                                                                                     {59, 1, F::A, "DigitoAgencia"},
-                                                                                     {60, 12, F::N, "Conta"},
-                                                                                     {72, 1, F::A, "DigitoConta"},
-                                                                                     {73, 1, F::A, "DigitoAgenciaConta"},
-                                                                                     {74, 30, F::T, "NomeCedente"},
-                                                                                     {104, 80, F::Brancos, ""},
-                                                                                     {184, 8, F::N, "NumeroRemessa"},
-                                                                                     {192, 8, F::N, "Data"},
-                                                                                     {200, 8, F::Zeros, ""},
-                                                                                     {208, 33, F::Brancos, ""},
-                                                                                 });
+    static const LayoutRegistro l("Banco Cecred - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                      {1, 3, F::Literal, "085"},
+                                                                                                      {73, 1, F::A, "DigitoAgenciaConta"},
+                                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banco Cecred - segmento P", 240, {
-                                                                        CECRED_INICIO_SEGMENTO("P"),
-                                                                        {18, 5, F::N, "Agencia"},
-                                                                        {23, 1, F::A, "DigitoAgencia"},
-                                                                        {24, 12, F::N, "Conta"},
-                                                                        {36, 1, F::A, "DigitoConta"},
-                                                                        {37, 1, F::Brancos, ""},
-                                                                        {38, 20, F::A, "NossoNumero"},
-                                                                        {58, 1, F::A, "Caracteristica"},
-                                                                        {59, 2, F::Literal, "11"},
-                                                                        {61, 2, F::A, "Emissao"},
-                                                                        {63, 15, F::A, "NumeroDocumento"},
-                                                                        {78, 8, F::N, "Vencimento"},
-                                                                        {86, 15, F::N, "Valor"},
-                                                                        {101, 5, F::Zeros, ""},
-                                                                        {106, 1, F::Brancos, ""},
-                                                                        {107, 2, F::A, "Especie"},
-                                                                        {109, 1, F::A, "Aceite"},
-                                                                        {110, 8, F::N, "DataDocumento"},
-                                                                        {118, 1, F::A, "CodigoMora"},
-                                                                        {119, 8, F::N, "DataMora"},
-                                                                        {127, 15, F::N, "ValorMora"},
-                                                                        {142, 1, F::A, "CodigoDesconto"},
-                                                                        {143, 8, F::N, "DataDesconto"},
-                                                                        {151, 15, F::N, "ValorDesconto"},
-                                                                        {166, 15, F::N, "ValorIOF"},
-                                                                        {181, 15, F::N, "ValorAbatimento"},
-                                                                        {196, 25, F::A, "SeuNumero"},
-                                                                        {221, 1, F::A, "CodigoProtesto"},
-                                                                        {222, 2, F::N, "DiasProtesto"},
-                                                                        {224, 1, F::Literal, "2"},
-                                                                        {225, 3, F::Brancos, ""},
-                                                                        {228, 2, F::Literal, "09"},
-                                                                        {230, 10, F::Zeros, ""},
-                                                                        {240, 1, F::Brancos, ""},
-                                                                    });
+    static const LayoutRegistro l("Banco Cecred - segmento P", kPadraoSegmentoP, {
+                                                                                     {1, 3, F::Literal, "085"},
+                                                                                     {58, 1, F::A, "Caracteristica"},
+                                                                                     {59, 2, F::Literal, "11"},
+                                                                                     {224, 1, F::Literal, "2"},
+                                                                                     {225, 3, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Banco Cecred - segmento Q", 240, {
-                                                                        CECRED_INICIO_SEGMENTO("Q"),
-                                                                        {18, 1, F::A, "TipoSacado"},
-                                                                        {19, 15, F::N, "CNPJCPFSacado"},
-                                                                        {34, 40, F::T, "NomeSacado"},
-                                                                        {74, 40, F::T, "Endereco"},
-                                                                        {114, 15, F::T, "Bairro"},
-                                                                        {129, 8, F::N, "CEP"},
-                                                                        {137, 15, F::T, "Cidade"},
-                                                                        {152, 2, F::A, "UF"},
-                                                                        {154, 1, F::Literal, "0"},
-                                                                        {155, 15, F::Zeros, ""},
-                                                                        {170, 40, F::Brancos, ""},
-                                                                        {210, 3, F::Literal, "000"},
-                                                                        {213, 28, F::Brancos, ""},
-                                                                    });
+    static const LayoutRegistro l("Banco Cecred - segmento Q", kPadraoSegmentoQ, {
+                                                                                     {1, 3, F::Literal, "085"},
+                                                                                     {154, 1, F::Literal, "0"},
+                                                                                     {155, 15, F::Zeros, ""},
+                                                                                     {170, 40, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Banco Cecred - segmento R", 240, {
-                                                                        CECRED_INICIO_SEGMENTO("R"),
-                                                                        {18, 48, F::Zeros, ""},
-                                                                        {66, 1, F::A, "CodigoMulta"},
-                                                                        {67, 8, F::N, "DataMulta"},
-                                                                        {75, 15, F::N, "ValorMulta"},
-                                                                        {90, 110, F::Brancos, ""},
-                                                                        {200, 16, F::Zeros, ""},
-                                                                        {216, 1, F::Brancos, ""},
-                                                                        {217, 12, F::Zeros, ""},
-                                                                        {229, 2, F::Brancos, ""},
-                                                                        {231, 1, F::Literal, "0"},
-                                                                        {232, 9, F::Brancos, ""},
-                                                                    });
+    static const LayoutRegistro l("Banco Cecred - segmento R", kPadraoSegmentoR, {
+                                                                                     {1, 3, F::Literal, "085"},
+                                                                                     {18, 48, F::Zeros, ""},
+                                                                                     {90, 110, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("Banco Cecred - trailer de lote CNAB 240", 240, {
-                                                                                      {1, 3, F::Literal, "085"},
-                                                                                      {4, 4, F::Literal, "0001"},
-                                                                                      {8, 1, F::Literal, "5"},
-                                                                                      {9, 9, F::Brancos, ""},
-                                                                                      {18, 6, F::N, "QtdRegistros"},
-                                                                                      {24, 6, F::N, "QtdTitulos"},
-                                                                                      {30, 17, F::N, "ValorTotal"},
-                                                                                      {47, 69, F::Zeros, ""},
-                                                                                      {116, 125, F::Brancos, ""},
-                                                                                  });
+    static const LayoutRegistro l("Banco Cecred - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                        {1, 3, F::Literal, "085"},
+                                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCecred::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banco Cecred - trailer de arquivo CNAB 240", 240, {
-                                                                                         {1, 3, F::Literal, "085"},
-                                                                                         {4, 4, F::Literal, "9999"},
-                                                                                         {8, 1, F::Literal, "9"},
-                                                                                         {9, 9, F::Brancos, ""},
-                                                                                         {18, 6, F::Literal, "000001"},
-                                                                                         {24, 6, F::N, "QtdRegistros"},
-                                                                                         {30, 6, F::Literal, "000000"},
-                                                                                         {36, 205, F::Brancos, ""},
-                                                                                     });
+    static const LayoutRegistro l("Banco Cecred - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                              {1, 3, F::Literal, "085"},
+                                                                                                              {30, 6, F::Literal, "000000"},
+                                                                                                          });
     return l;
 }
 

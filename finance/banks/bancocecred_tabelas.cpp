@@ -115,17 +115,7 @@ const MotivosPorTipo kMotivos[] = {
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoCecred::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoCecred::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
-
-QString TVORaBancoCecred::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoCecred::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 QString TVORaBancoCecred::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

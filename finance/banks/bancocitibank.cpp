@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -101,157 +102,83 @@ QString TVORaBancoCitiBank::MontarCodigoBarras(const TVORaTitulo& t)
 
 const LayoutRegistro& TVORaBancoCitiBank::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("CITIBANK - header de arquivo", 240, {
-                                                                           {1, 3, F::Literal, "745"},
-                                                                           {4, 4, F::Literal, "0000"},
-                                                                           {8, 1, F::Literal, "0"},
-                                                                           {9, 9, F::Brancos, ""},
-                                                                           {18, 1, F::A, "TipoInscricao"},
-                                                                           {19, 14, F::N, "CNPJCPF"},
-                                                                           {33, 20, F::A, "CodigoCedente"},
-                                                                           {53, 5, F::Zeros, ""},
-                                                                           {58, 1, F::Brancos, ""},
-                                                                           {59, 12, F::N, "Conta"},
-                                                                           {71, 2, F::Brancos, ""},
-                                                                           {73, 30, F::T, "Nome"},
-                                                                           {103, 30, F::Literal, "CITIBANK                      "},
-                                                                           {133, 10, F::Brancos, ""},
-                                                                           {143, 1, F::Literal, "1"},
-                                                                           {144, 8, F::N, "Data"},
-                                                                           {152, 6, F::N, "Hora"},
-                                                                           {158, 6, F::N, "NumeroRemessa"},
-                                                                           {164, 3, F::Literal, "040"},
-                                                                           {167, 5, F::Literal, "01600"},
-                                                                           {172, 69, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("CITIBANK - header de arquivo", kPadraoHeaderArquivo240, {
+                                                                                               {1, 3, F::Literal, "745"},
+                                                                                               {33, 20, F::A, "CodigoCedente"},
+                                                                                               {53, 5, F::Zeros, ""},
+                                                                                               {58, 1, F::Brancos, ""},
+                                                                                               {71, 2, F::Brancos, ""},
+                                                                                               {73, 30, F::T, "Nome"},
+                                                                                               {103, 30, F::Literal, "CITIBANK                      "},
+                                                                                               {164, 3, F::Literal, "040"},
+                                                                                               {167, 5, F::Literal, "01600"},
+                                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCitiBank::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("CITIBANK - header de lote", 240, {
-                                                                        {1, 3, F::Literal, "745"},
-                                                                        {4, 4, F::Literal, "0001"},
-                                                                        {8, 1, F::Literal, "1"},
-                                                                        {9, 1, F::Literal, "R"},
-                                                                        {10, 2, F::Literal, "01"},
-                                                                        {12, 2, F::Brancos, ""},
-                                                                        {14, 3, F::Literal, "030"},
-                                                                        {17, 1, F::Brancos, ""},
-                                                                        {18, 1, F::A, "TipoInscricao"},
-                                                                        {19, 15, F::N, "CNPJCPF"},
-                                                                        {34, 20, F::A, "CodigoCedente"},
-                                                                        {54, 5, F::Zeros, ""},
-                                                                        {59, 1, F::Brancos, ""},
-                                                                        {60, 12, F::N, "Conta"},
-                                                                        {72, 2, F::Brancos, ""},
-                                                                        {74, 30, F::T, "Nome"},
-                                                                        {104, 80, F::Brancos, ""},
-                                                                        {184, 8, F::Zeros, ""},
-                                                                        {192, 8, F::N, "Data"},
-                                                                        {200, 8, F::Zeros, ""},
-                                                                        {208, 33, F::Brancos, ""},
-                                                                    });
+    static const LayoutRegistro l("CITIBANK - header de lote", kPadraoHeaderLote240, {
+                                                                                         {1, 3, F::Literal, "745"},
+                                                                                         {14, 3, F::Literal, "030"},
+                                                                                         {34, 20, F::A, "CodigoCedente"},
+                                                                                         {54, 5, F::Zeros, ""},
+                                                                                         {59, 1, F::Brancos, ""},
+                                                                                         {72, 2, F::Brancos, ""},
+                                                                                         {74, 30, F::T, "Nome"},
+                                                                                         {184, 8, F::Zeros, ""},
+                                                                                     });
     return l;
 }
 
-#define CITI_INICIO_SEGMENTO(letra)                                                                            \
-    {1, 3, F::Literal, "745"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 const LayoutRegistro& TVORaBancoCitiBank::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("CITIBANK - segmento P", 240, {
-                                                                    CITI_INICIO_SEGMENTO("P"),
-                                                                    {18, 5, F::Zeros, ""},
-                                                                    {23, 1, F::Brancos, ""},
-                                                                    {24, 12, F::N, "Conta"},
-                                                                    {36, 2, F::Brancos, ""},
-                                                                    {38, 12, F::A, "NossoNumero"},
-                                                                    {50, 8, F::Brancos, ""},
-                                                                    {58, 1, F::A, "Modalidade"},
-                                                                    {59, 1, F::Literal, "1"},
-                                                                    {60, 1, F::Brancos, ""},
-                                                                    {61, 1, F::A, "Emissao"},
-                                                                    {62, 1, F::Brancos, ""},
-                                                                    {63, 10, F::T, "NumeroDocumento"},
-                                                                    {73, 5, F::Brancos, ""},
-                                                                    {78, 8, F::N, "Vencimento"},
-                                                                    {86, 15, F::N, "Valor"},
-                                                                    {101, 5, F::Zeros, ""},
-                                                                    {106, 1, F::Brancos, ""},
-                                                                    {107, 2, F::A, "Especie"},
-                                                                    {109, 1, F::A, "Aceite"},
-                                                                    {110, 8, F::N, "DataDocumento"},
-                                                                    {118, 1, F::Literal, "1"},
-                                                                    {119, 8, F::Zeros, ""},
-                                                                    {127, 15, F::N, "ValorMora"},
-                                                                    {142, 1, F::Literal, "1"},
-                                                                    {143, 8, F::N, "DataDesconto"},
-                                                                    {151, 15, F::N, "ValorDesconto"},
-                                                                    {166, 15, F::N, "ValorIOF"},
-                                                                    {181, 15, F::N, "ValorAbatimento"},
-                                                                    {196, 25, F::T, "NumeroDocumento2"},
-                                                                    {221, 1, F::A, "CodigoProtesto"},
-                                                                    {222, 2, F::N, "DiasProtesto"},
-                                                                    {224, 1, F::A, "CodigoBaixa"},
-                                                                    {225, 3, F::Brancos, ""},
-                                                                    {228, 2, F::Literal, "09"},
-                                                                    {230, 10, F::Zeros, ""},
-                                                                    {240, 1, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("CITIBANK - segmento P", kPadraoSegmentoP, {
+                                                                                 {1, 3, F::Literal, "745"},
+                                                                                 {18, 5, F::Zeros, ""},
+                                                                                 {23, 1, F::Brancos, ""},
+                                                                                 {36, 2, F::Brancos, ""},
+                                                                                 {38, 12, F::A, "NossoNumero"},
+                                                                                 {50, 8, F::Brancos, ""},
+                                                                                 {58, 1, F::A, "Modalidade"},
+                                                                                 {61, 1, F::A, "Emissao"},
+                                                                                 {62, 1, F::Brancos, ""},
+                                                                                 {63, 10, F::T, "NumeroDocumento"},
+                                                                                 {73, 5, F::Brancos, ""},
+                                                                                 {118, 1, F::Literal, "1"},
+                                                                                 {119, 8, F::Zeros, ""},
+                                                                                 {142, 1, F::Literal, "1"},
+                                                                                 {196, 25, F::T, "NumeroDocumento2"},
+                                                                                 {225, 3, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCitiBank::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("CITIBANK - segmento Q", 240, {
-                                                                    CITI_INICIO_SEGMENTO("Q"),
-                                                                    {18, 1, F::A, "TipoSacado"},
-                                                                    {19, 15, F::N, "CNPJCPFSacado"},
-                                                                    {34, 40, F::T, "NomeSacado"},
-                                                                    {74, 40, F::T, "Endereco"},
-                                                                    {114, 15, F::T, "Bairro"},
-                                                                    {129, 8, F::N, "CEP"},
-                                                                    {137, 15, F::T, "Cidade"},
-                                                                    {152, 2, F::T, "UF"},
-                                                                    {154, 1, F::A, "TipoAvalista"},
-                                                                    {155, 15, F::A, "CNPJCPFAvalista"},
-                                                                    {170, 40, F::T, "NomeAvalista"},
-                                                                    {210, 9, F::Zeros, ""},
-                                                                    {219, 22, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("CITIBANK - segmento Q", kPadraoSegmentoQ, {
+                                                                                 {1, 3, F::Literal, "745"},
+                                                                                 {152, 2, F::T, "UF"},
+                                                                                 {155, 15, F::A, "CNPJCPFAvalista"},
+                                                                                 {210, 9, F::Zeros, ""},
+                                                                                 {219, 22, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCitiBank::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("CITIBANK - trailer de lote", 240, {
-                                                                         {1, 3, F::Literal, "745"},
-                                                                         {4, 4, F::Literal, "0001"},
-                                                                         {8, 1, F::Literal, "5"},
-                                                                         {9, 9, F::Brancos, ""},
-                                                                         {18, 6, F::N, "QtdRegistros"},
-                                                                         {24, 6, F::N, "QtdTitulos"},
-                                                                         {30, 17, F::N, "ValorTotal"},
-                                                                         {47, 69, F::Zeros, ""},
-                                                                         {116, 125, F::Brancos, ""},
-                                                                     });
+    static const LayoutRegistro l("CITIBANK - trailer de lote", kPadraoTrailerLote240, {
+                                                                                           {1, 3, F::Literal, "745"},
+                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCitiBank::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("CITIBANK - trailer de arquivo", 240, {
-                                                                            {1, 3, F::Literal, "745"},
-                                                                            {4, 4, F::Literal, "9999"},
-                                                                            {8, 1, F::Literal, "9"},
-                                                                            {9, 9, F::Brancos, ""},
-                                                                            {18, 6, F::Literal, "000001"},
-                                                                            {24, 6, F::N, "QtdRegistros"},
-                                                                            {30, 6, F::Zeros, ""},
-                                                                            {36, 205, F::Brancos, ""},
-                                                                        });
+    static const LayoutRegistro l("CITIBANK - trailer de arquivo", kPadraoTrailerArquivo240, {
+                                                                                                 {1, 3, F::Literal, "745"},
+                                                                                             });
     return l;
 }
 

@@ -1,5 +1,6 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -18,115 +19,53 @@ using F = Formato;
 // Generic CNAB 240 frame and CNAB 400 header/trailer, for banks that keep them.
 const LayoutRegistro& header240()
 {
-    static const LayoutRegistro l("Header de arquivo CNAB 240", 240, {
-                                                                         {1, 3, F::N, "Banco"},
-                                                                         {4, 4, F::Literal, "0000"},
-                                                                         {8, 1, F::Literal, "0"},
-                                                                         {9, 9, F::Brancos, ""},
-                                                                         {18, 1, F::A, "TipoInscricao"},
-                                                                         {19, 14, F::N, "CNPJCPF"},
-                                                                         {33, 20, F::A, "Convenio"},
-                                                                         {53, 5, F::N, "Agencia"},
-                                                                         {58, 1, F::A, "DigitoAgencia"},
-                                                                         {59, 14, F::A, "Beneficiario"},
-                                                                         {73, 30, F::T, "NomeCedente"},
-                                                                         {103, 30, F::T, "NomeBanco"},
-                                                                         {133, 10, F::Brancos, ""},
-                                                                         {143, 1, F::Literal, "1"},
-                                                                         {144, 8, F::N, "Data"},
-                                                                         {152, 6, F::N, "Hora"},
-                                                                         {158, 6, F::N, "NumeroRemessa"},
-                                                                         {164, 3, F::N, "VersaoArquivo"},
-                                                                         {167, 5, F::N, "Densidade"},
-                                                                         {172, 69, F::A, "UsoExclusivo"},
-                                                                     });
+    static const LayoutRegistro l("Header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                             {59, 14, F::A, "Beneficiario"},
+                                                                                             {167, 5, F::N, "Densidade"},
+                                                                                             {172, 69, F::A, "UsoExclusivo"},
+                                                                                         });
     return l;
 }
 
 const LayoutRegistro& lote240()
 {
-    static const LayoutRegistro l("Header de lote CNAB 240", 240, {
-                                                                      {1, 3, F::N, "Banco"},
-                                                                      {4, 4, F::Literal, "0001"},
-                                                                      {8, 1, F::Literal, "1"},
-                                                                      {9, 1, F::Literal, "R"},
-                                                                      {10, 2, F::Literal, "01"},
-                                                                      {12, 2, F::Brancos, ""},
-                                                                      {14, 3, F::N, "VersaoLote"},
-                                                                      {17, 1, F::Brancos, ""},
-                                                                      {18, 1, F::A, "TipoInscricao"},
-                                                                      {19, 15, F::N, "CNPJCPF"},
-                                                                      {34, 20, F::A, "Convenio"},
-                                                                      {54, 5, F::N, "Agencia"},
-                                                                      {59, 1, F::A, "DigitoAgencia"},
-                                                                      {60, 14, F::A, "Beneficiario"},
-                                                                      {74, 30, F::T, "NomeCedente"},
-                                                                      {104, 80, F::Brancos, ""},
-                                                                      {184, 8, F::N, "NumeroRemessa"},
-                                                                      {192, 8, F::N, "Data"},
-                                                                      {200, 8, F::Zeros, ""},
-                                                                      {208, 33, F::Brancos, ""},
-                                                                  });
+    static const LayoutRegistro l("Header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                       {60, 14, F::A, "Beneficiario"},
+                                                                                   });
     return l;
 }
 
 const LayoutRegistro& trailerLote240()
 {
-    static const LayoutRegistro l("Trailer de lote CNAB 240", 240, {
-                                                                       {1, 3, F::N, "Banco"},
-                                                                       {4, 4, F::Literal, "0001"},
-                                                                       {8, 1, F::Literal, "5"},
-                                                                       {9, 9, F::Brancos, ""},
-                                                                       {18, 6, F::N, "QtdRegistros"},
-                                                                       {24, 6, F::N, "QtdTitulos"},
-                                                                       {30, 17, F::N, "ValorTitulos"},
-                                                                       {47, 69, F::Zeros, ""},
-                                                                       {116, 125, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("Trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                         {30, 17, F::N, "ValorTitulos"},
+                                                                                     });
     return l;
 }
 
 const LayoutRegistro& trailerArquivo240()
 {
-    static const LayoutRegistro l("Trailer de arquivo CNAB 240", 240, {
-                                                                          {1, 3, F::N, "Banco"},
-                                                                          {4, 4, F::Literal, "9999"},
-                                                                          {8, 1, F::Literal, "9"},
-                                                                          {9, 9, F::Brancos, ""},
-                                                                          {18, 6, F::Literal, "000001"},
-                                                                          {24, 6, F::N, "QtdRegistros"},
-                                                                          {30, 6, F::Zeros, ""},
-                                                                          {36, 205, F::Brancos, ""},
-                                                                      });
+    static const LayoutRegistro l("Trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {});
     return l;
 }
 
 const LayoutRegistro& header400()
 {
-    static const LayoutRegistro l("Header CNAB 400", 400, {
-                                                              {1, 11, F::Literal, "01REMESSA01"},
-                                                              {12, 15, F::A, "Servico"},
-                                                              {27, 20, F::N, "CodigoCedente"},
-                                                              {47, 30, F::T, "NomeCedente"},
-                                                              {77, 3, F::N, "Banco"},
-                                                              {80, 15, F::T, "NomeBanco"},
-                                                              {95, 6, F::N, "Data"},
-                                                              {101, 7, F::Brancos, ""},
-                                                              {108, 3, F::R, "ParametroMovimento"},
-                                                              {111, 7, F::N, "NumeroRemessa"},
-                                                              {118, 277, F::Brancos, ""},
-                                                              {395, 6, F::Literal, "000001"},
-                                                          });
+    static const LayoutRegistro l("Header CNAB 400", kPadraoHeader400, {
+                                                                           {12, 15, F::A, "Servico"},
+                                                                           {27, 20, F::N, "CodigoCedente"},
+                                                                           {80, 15, F::T, "NomeBanco"},
+                                                                           {101, 7, F::Brancos, ""},
+                                                                           {108, 3, F::R, "ParametroMovimento"},
+                                                                           {111, 7, F::N, "NumeroRemessa"},
+                                                                           {118, 277, F::Brancos, ""},
+                                                                       });
     return l;
 }
 
 const LayoutRegistro& trailer400()
 {
-    static const LayoutRegistro l("Trailer CNAB 400", 400, {
-                                                               {1, 1, F::Literal, "9"},
-                                                               {2, 393, F::Brancos, ""},
-                                                               {395, 6, F::N, "Sequencia"},
-                                                           });
+    static const LayoutRegistro l("Trailer CNAB 400", kPadraoTrailer400, {});
     return l;
 }
 
@@ -497,15 +436,30 @@ void TVORaBancoClass::EhObrigatorioNomeBeneficiario()
 // ---------------------------------------------------------------- tables (base: none)
 
 QString TVORaBancoClass::TipoDescontoToString(TVORaTipoDesconto t) { return QString::number(static_cast<int>(t)); }
-QString TVORaBancoClass::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia) { return {}; }
-TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipo(int) { return toRemessaRegistrar; }
-QString TVORaBancoClass::TipoOCorrenciaToCod(TVORaTipoOcorrencia) { return {}; }
+QString TVORaBancoClass::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
+{
+    const OcorrenciasDoBanco o = TabelaDeOcorrencias();
+    return o.tabela ? o.tabela->descricao(o.layout.value_or(Boleto().LayoutRemessa), t) : QString();
+}
+
+TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipo(int codigo)
+{
+    const OcorrenciasDoBanco o = TabelaDeOcorrencias();
+    return o.tabela ? o.tabela->tipo(o.layout.value_or(Boleto().LayoutRemessa), codigo) : toRemessaRegistrar;
+}
+
+QString TVORaBancoClass::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
+{
+    const OcorrenciasDoBanco o = TabelaDeOcorrencias();
+    return o.tabela ? o.tabela->codigo(o.layout.value_or(Boleto().LayoutRemessa), t) : QString();
+}
+
 QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int) { return {}; }
 QString TVORaBancoClass::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, const QString&) { return {}; }
 QString TVORaBancoClass::CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados) { return {}; }
 QString TVORaBancoClass::CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados) { return {}; }
-TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipoRemessa(int) { return toRemessaRegistrar; }
-QString TVORaBancoClass::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia) { return QStringLiteral("01"); }
+TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(InstrucoesDaRemessa().lidos, codigo); }
+QString TVORaBancoClass::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(InstrucoesDaRemessa().escritos, t); }
 
 // ---------------------------------------------------------------- generic remittance
 

@@ -1,6 +1,7 @@
 #include "finance/banks/bancocredisis.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -12,10 +13,6 @@ namespace quorel::bancos {
 namespace {
 
 using F = Formato;
-
-#define CREDISIS_INICIO_SEGMENTO(letra)                                                                        \
-    {1, 3, F::Literal, "097"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
 
 // Positions 001-031 of both CNAB 400 detail forms.
 #define CREDISIS_INICIO_DETALHE(tipo)                                                                          \
@@ -75,24 +72,15 @@ QString centavosCom00(Currency v) { return v > Currency() ? centavos(v) + QStrin
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeader400()
 {
-    static const LayoutRegistro l("CrediSIS - header CNAB 400", 400, {
-                                                                         {1, 11, F::Literal, "01REMESSA01"},
-                                                                         {12, 15, F::A, "Servico"},
-                                                                         {27, 4, F::N, "Agencia"},
-                                                                         {31, 1, F::A, "DigitoAgencia"},
-                                                                         {32, 8, F::N, "Conta"},
-                                                                         {40, 1, F::A, "DigitoConta"},
-                                                                         {41, 6, F::N, "Convenio6"},
-                                                                         {47, 30, F::T, "NomeCedente"},
-                                                                         {77, 3, F::Literal, "097"},
-                                                                         {80, 15, F::A, "NomeBanco"},
-                                                                         {95, 6, F::N, "Data"},
-                                                                         {101, 7, F::N, "NumeroRemessa"},
-                                                                         {108, 22, F::Brancos, ""},
-                                                                         {130, 7, F::A, "Convenio7"},
-                                                                         {137, 258, F::Brancos, ""},
-                                                                         {395, 6, F::Literal, "000001"},
-                                                                     });
+    static const LayoutRegistro l("CrediSIS - header CNAB 400", kPadraoHeader400, {
+                                                                                      {12, 15, F::A, "Servico"},
+                                                                                      {41, 6, F::N, "Convenio6"},
+                                                                                      {77, 3, F::Literal, "097"},
+                                                                                      {101, 7, F::N, "NumeroRemessa"},
+                                                                                      {108, 22, F::Brancos, ""},
+                                                                                      {130, 7, F::A, "Convenio7"},
+                                                                                      {137, 258, F::Brancos, ""},
+                                                                                  });
     return l;
 }
 
@@ -145,166 +133,91 @@ const LayoutRegistro& TVORaBancoCredisis::LayoutMulta400()
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("CrediSIS - header de arquivo CNAB 240", 240, {
-                                                                                    {1, 3, F::Literal, "097"},
-                                                                                    {4, 4, F::Literal, "0000"},
-                                                                                    {8, 1, F::Literal, "0"},
-                                                                                    {9, 9, F::Brancos, ""},
-                                                                                    {18, 1, F::A, "TipoInscricao"},
-                                                                                    {19, 14, F::N, "CNPJCPF"},
-                                                                                    {33, 20, F::N, "Convenio"},
-                                                                                    {53, 5, F::N, "Agencia"},
-                                                                                    {58, 1, F::Brancos, ""},
-                                                                                    {59, 12, F::N, "Conta"},
-                                                                                    {71, 1, F::A, "DigitoConta"},
-                                                                                    {72, 1, F::Brancos, ""},
-                                                                                    {73, 30, F::T, "NomeCedente"},
-                                                                                    {103, 15, F::Literal, "097CENTRALCREDI"},
-                                                                                    {118, 25, F::Brancos, ""},
-                                                                                    {143, 1, F::Literal, "1"},
-                                                                                    {144, 8, F::N, "Data"},
-                                                                                    {152, 6, F::N, "Hora"},
-                                                                                    {158, 6, F::N, "NumeroRemessa"},
-                                                                                    {164, 3, F::Literal, "101"},
-                                                                                    {167, 56, F::Brancos, ""},
-                                                                                    {223, 3, F::Literal, "CSP"},
-                                                                                    {226, 15, F::Brancos, ""},
-                                                                                });
+    static const LayoutRegistro l("CrediSIS - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                        {1, 3, F::Literal, "097"},
+                                                                                                        {33, 20, F::N, "Convenio"},
+                                                                                                        {58, 1, F::Brancos, ""},
+                                                                                                        {103, 15, F::Literal, "097CENTRALCREDI"},
+                                                                                                        {118, 25, F::Brancos, ""},
+                                                                                                        {164, 3, F::Literal, "101"},
+                                                                                                        {167, 56, F::Brancos, ""},
+                                                                                                        {223, 3, F::Literal, "CSP"},
+                                                                                                        {226, 15, F::Brancos, ""},
+                                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("CrediSIS - header de lote CNAB 240", 240, {
-                                                                                 {1, 3, F::Literal, "097"},
-                                                                                 {4, 4, F::Literal, "0001"},
-                                                                                 {8, 1, F::Literal, "1"},
-                                                                                 {9, 1, F::Literal, "R"},
-                                                                                 {10, 2, F::Literal, "01"},
-                                                                                 {12, 2, F::Brancos, ""},
-                                                                                 {14, 3, F::Literal, "060"},
-                                                                                 {17, 1, F::Brancos, ""},
-                                                                                 {18, 1, F::A, "TipoInscricao"},
-                                                                                 {19, 15, F::N, "CNPJCPF"},
-                                                                                 {34, 20, F::N, "Convenio"},
-                                                                                 {54, 5, F::N, "Agencia"},
-                                                                                 {59, 1, F::Brancos, ""},
-                                                                                 {60, 12, F::N, "Conta"},
-                                                                                 {72, 1, F::A, "DigitoConta"},
-                                                                                 {73, 1, F::Brancos, ""},
-                                                                                 {74, 30, F::T, "NomeCedente"},
-                                                                                 {104, 80, F::Brancos, ""},
-                                                                                 {184, 8, F::N, "NumeroRemessa"},
-                                                                                 {192, 8, F::N, "Data"},
-                                                                                 {200, 41, F::Brancos, ""},
-                                                                             });
+    static const LayoutRegistro l("CrediSIS - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                  {1, 3, F::Literal, "097"},
+                                                                                                  {14, 3, F::Literal, "060"},
+                                                                                                  {34, 20, F::N, "Convenio"},
+                                                                                                  {59, 1, F::Brancos, ""},
+                                                                                                  {200, 41, F::Brancos, ""},
+                                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("CrediSIS - segmento P", 240, {
-                                                                    CREDISIS_INICIO_SEGMENTO("P"),
-                                                                    {18, 5, F::N, "Agencia"},
-                                                                    {23, 1, F::Brancos, ""},
-                                                                    {24, 12, F::N, "Conta"},
-                                                                    {36, 1, F::A, "DigitoConta"},
-                                                                    {37, 1, F::Brancos, ""},
-                                                                    {38, 20, F::A, "NossoNumero"},
-                                                                    {58, 2, F::Literal, "11"},
-                                                                    {60, 1, F::Brancos, ""},
-                                                                    {61, 2, F::A, "Emissao"},
-                                                                    {63, 15, F::A, "NumeroDocumento"},
-                                                                    {78, 8, F::N, "Vencimento"},
-                                                                    {86, 15, F::N, "Valor"},
-                                                                    {101, 5, F::N, "AgenciaCobradora"},
-                                                                    {106, 1, F::Brancos, ""},
-                                                                    {107, 2, F::A, "Especie"},
-                                                                    {109, 1, F::A, "Aceite"},
-                                                                    {110, 8, F::N, "DataDocumento"},
-                                                                    {118, 1, F::A, "CodigoMora"},
-                                                                    {119, 8, F::N, "DataMora"},
-                                                                    {127, 15, F::N, "ValorMora"},
-                                                                    {142, 1, F::A, "CodigoDesconto"},
-                                                                    {143, 8, F::N, "DataDesconto"},
-                                                                    {151, 15, F::N, "ValorDesconto"},
-                                                                    {166, 30, F::Brancos, ""},
-                                                                    {196, 25, F::A, "SeuNumero"},
-                                                                    {221, 1, F::A, "CodigoProtesto"},
-                                                                    {222, 2, F::N, "DiasProtesto"},
-                                                                    {224, 4, F::Brancos, ""},
-                                                                    {228, 2, F::Literal, "09"},
-                                                                    {230, 11, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("CrediSIS - segmento P", kPadraoSegmentoP, {
+                                                                                 {1, 3, F::Literal, "097"},
+                                                                                 {23, 1, F::Brancos, ""},
+                                                                                 {58, 2, F::Literal, "11"},
+                                                                                 {101, 5, F::N, "AgenciaCobradora"},
+                                                                                 {166, 30, F::Brancos, ""},
+                                                                                 {224, 4, F::Brancos, ""},
+                                                                                 {230, 11, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("CrediSIS - segmento Q", 240, {
-                                                                    CREDISIS_INICIO_SEGMENTO("Q"),
-                                                                    {18, 1, F::A, "TipoSacado"},
-                                                                    {19, 15, F::N, "CNPJCPFSacado"},
-                                                                    {34, 40, F::T, "NomeSacado"},
-                                                                    {74, 40, F::T, "Endereco"},
-                                                                    {114, 15, F::T, "Bairro"},
-                                                                    {129, 5, F::N, "CEP"},
-                                                                    {134, 3, F::N, "SufixoCEP"},
-                                                                    {137, 15, F::T, "Cidade"},
-                                                                    {152, 2, F::A, "UF"},
-                                                                    {154, 56, F::Brancos, ""},
-                                                                    {210, 3, F::Literal, "097"},
-                                                                    {213, 20, F::A, "NossoNumero"},
-                                                                    {233, 8, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("CrediSIS - segmento Q", kPadraoSegmentoQ, {
+                                                                                 {1, 3, F::Literal, "097"},
+                                                                                 {129, 5, F::N, "CEP"},
+                                                                                 {134, 3, F::N, "SufixoCEP"},
+                                                                                 {154, 56, F::Brancos, ""},
+                                                                                 {210, 3, F::Literal, "097"},
+                                                                                 {213, 20, F::A, "NossoNumero"},
+                                                                                 {233, 8, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("CrediSIS - segmento R", 240, {
-                                                                    CREDISIS_INICIO_SEGMENTO("R"),
-                                                                    {18, 1, F::A, "CodigoDesconto2"},
-                                                                    {19, 8, F::N, "DataDesconto2"},
-                                                                    {27, 15, F::A, "ValorDesconto2"},
-                                                                    {42, 1, F::Literal, "0"},
-                                                                    {43, 23, F::Brancos, ""},
-                                                                    {66, 1, F::A, "CodigoMulta"},
-                                                                    {67, 8, F::A, "DataMulta"},
-                                                                    {75, 15, F::N, "ValorMulta"},
-                                                                    {90, 10, F::Brancos, ""},
-                                                                    {100, 40, F::T, "Instrucao1"},
-                                                                    {140, 40, F::T, "Instrucao2"},
-                                                                    {180, 61, F::Brancos, ""},
-                                                                });
+    static const LayoutRegistro l("CrediSIS - segmento R", kPadraoSegmentoR, {
+                                                                                 {1, 3, F::Literal, "097"},
+                                                                                 {18, 1, F::A, "CodigoDesconto2"},
+                                                                                 {27, 15, F::A, "ValorDesconto2"},
+                                                                                 {43, 23, F::Brancos, ""},
+                                                                                 {67, 8, F::A, "DataMulta"},
+                                                                                 {100, 40, F::T, "Instrucao1"},
+                                                                                 {140, 40, F::T, "Instrucao2"},
+                                                                                 {180, 61, F::Brancos, ""},
+                                                                             });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("CrediSIS - trailer de lote CNAB 240", 240, {
-                                                                                  {1, 3, F::Literal, "097"},
-                                                                                  {4, 4, F::Literal, "0001"},
-                                                                                  {8, 1, F::Literal, "5"},
-                                                                                  {9, 9, F::Brancos, ""},
-                                                                                  {18, 6, F::N, "QtdRegistros"},
-                                                                                  {24, 23, F::Zeros, ""},
-                                                                                  {47, 194, F::Brancos, ""},
-                                                                              });
+    static const LayoutRegistro l("CrediSIS - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                    {1, 3, F::Literal, "097"},
+                                                                                                    {24, 23, F::Zeros, ""},
+                                                                                                    {47, 194, F::Brancos, ""},
+                                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCredisis::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("CrediSIS - trailer de arquivo CNAB 240", 240, {
-                                                                                     {1, 3, F::Literal, "097"},
-                                                                                     {4, 4, F::Literal, "9999"},
-                                                                                     {8, 1, F::Literal, "9"},
-                                                                                     {9, 9, F::Brancos, ""},
-                                                                                     {18, 6, F::Literal, "000001"},
-                                                                                     {24, 6, F::N, "QtdRegistros"},
-                                                                                     {30, 211, F::Brancos, ""},
-                                                                                 });
+    static const LayoutRegistro l("CrediSIS - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                          {1, 3, F::Literal, "097"},
+                                                                                                          {30, 211, F::Brancos, ""},
+                                                                                                      });
     return l;
 }
 

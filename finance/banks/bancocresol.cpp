@@ -1,6 +1,7 @@
 #include "finance/banks/bancocresol.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -20,65 +21,36 @@ QString percentualX100(double p) { return QString::number(static_cast<qint64>(st
 
 const LayoutRegistro& header400()
 {
-    static const LayoutRegistro l("Cresol/Uniprime - header CNAB 400", 400, {
-                                                                                {1, 11, F::Literal, "01REMESSA01"},
-                                                                                {12, 15, F::A, "Servico"},
-                                                                                {27, 20, F::N, "CodigoEmpresa"},
-                                                                                {47, 30, F::A, "NomeCedente"},
-                                                                                {77, 3, F::N, "Banco"},
-                                                                                {80, 15, F::T, "NomeBanco"},
-                                                                                {95, 6, F::N, "Data"},
-                                                                                {101, 8, F::Brancos, ""},
-                                                                                {109, 2, F::A, "Parametro"},
-                                                                                {111, 7, F::N, "NumeroRemessa"},
-                                                                                {118, 277, F::Brancos, ""},
-                                                                                {395, 6, F::Literal, "000001"},
-                                                                            });
+    static const LayoutRegistro l("Cresol/Uniprime - header CNAB 400", kPadraoHeader400, {
+                                                                                             {12, 15, F::A, "Servico"},
+                                                                                             {27, 20, F::N, "CodigoEmpresa"},
+                                                                                             {47, 30, F::A, "NomeCedente"},
+                                                                                             {80, 15, F::T, "NomeBanco"},
+                                                                                             {101, 8, F::Brancos, ""},
+                                                                                             {109, 2, F::A, "Parametro"},
+                                                                                             {111, 7, F::N, "NumeroRemessa"},
+                                                                                             {118, 277, F::Brancos, ""},
+                                                                                         });
     return l;
 }
 
 const LayoutRegistro& detalhe400()
 {
-    static const LayoutRegistro l("Cresol/Uniprime - detalhe CNAB 400", 400, {
-                                                                                 {1, 1, F::Literal, "1"},
-                                                                                 {2, 19, F::Brancos, ""},
-                                                                                 {21, 1, F::Literal, "0"},
-                                                                                 {22, 3, F::N, "Carteira"},
-                                                                                 {25, 5, F::N, "Agencia"},
-                                                                                 {30, 7, F::N, "Conta"},
-                                                                                 {37, 1, F::A, "DigitoConta"},
-                                                                                 {38, 25, F::A, "SeuNumero"},
-                                                                                 {63, 3, F::A, "Uso063"},
-                                                                                 {66, 1, F::A, "CodigoMulta"},
-                                                                                 {67, 4, F::N, "PercentualMulta"},
-                                                                                 {71, 11, F::N, "NossoNumero"},
-                                                                                 {82, 1, F::A, "Digito"},
-                                                                                 {83, 10, F::A, "DescontoAntDia"},
-                                                                                 {93, 1, F::A, "TipoBoleto"},
-                                                                                 {94, 15, F::A, "Uso094"},
-                                                                                 {109, 2, F::N, "Ocorrencia"},
-                                                                                 {111, 10, F::A, "NumeroDocumento"},
-                                                                                 {121, 6, F::N, "Vencimento"},
-                                                                                 {127, 13, F::N, "Valor"},
-                                                                                 {140, 8, F::A, "Uso140"},
-                                                                                 {148, 2, F::A, "Especie"},
-                                                                                 {150, 1, F::A, "Uso150"},
-                                                                                 {151, 6, F::N, "DataDocumento"},
-                                                                                 {157, 4, F::A, "Instrucao"},
-                                                                                 {161, 13, F::N, "ValorMora"},
-                                                                                 {174, 6, F::N, "DataDesconto"},
-                                                                                 {180, 13, F::N, "ValorDesconto"},
-                                                                                 {193, 13, F::A, "IOF"},
-                                                                                 {206, 13, F::N, "ValorAbatimento"},
-                                                                                 {219, 2, F::A, "TipoSacado"},
-                                                                                 {221, 14, F::N, "CNPJCPF"},
-                                                                                 {235, 40, F::T, "NomeSacado"},
-                                                                                 {275, 40, F::T, "Endereco"},
-                                                                                 {315, 12, F::Brancos, ""},
-                                                                                 {327, 8, F::N, "CEP"},
-                                                                                 {335, 60, F::T, "Cauda"},
-                                                                                 {395, 6, F::N, "Sequencia"},
-                                                                             });
+    static const LayoutRegistro l("Cresol/Uniprime - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                               {2, 19, F::Brancos, ""},
+                                                                                               {63, 3, F::A, "Uso063"},
+                                                                                               {82, 1, F::A, "Digito"},
+                                                                                               {83, 10, F::A, "DescontoAntDia"},
+                                                                                               {93, 1, F::A, "TipoBoleto"},
+                                                                                               {94, 15, F::A, "Uso094"},
+                                                                                               {140, 8, F::A, "Uso140"},
+                                                                                               {150, 1, F::A, "Uso150"},
+                                                                                               {157, 4, F::A, "Instrucao"},
+                                                                                               {193, 13, F::A, "IOF"},
+                                                                                               {221, 14, F::N, "CNPJCPF"},
+                                                                                               {315, 12, F::Brancos, ""},
+                                                                                               {335, 60, F::T, "Cauda"},
+                                                                                           });
     return l;
 }
 
@@ -508,108 +480,44 @@ void TVORaBancoCresolSCRS::LerRetorno400(const LinhasRetorno& ARetorno)
 
 const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Cresol - segmento P", 240, {
-                                                                  {1, 3, F::N, "Banco"},
-                                                                  {4, 4, F::Literal, "0001"},
-                                                                  {8, 1, F::Literal, "3"},
-                                                                  {9, 5, F::N, "Sequencia"},
-                                                                  {14, 1, F::Literal, "P"},
-                                                                  {15, 1, F::Brancos, ""},
-                                                                  {16, 2, F::N, "Movimento"},
-                                                                  {18, 5, F::N, "Agencia"},
-                                                                  {23, 1, F::Literal, "0"},
-                                                                  {24, 12, F::N, "Conta"},
-                                                                  {36, 1, F::A, "DigitoConta"},
-                                                                  {37, 1, F::Brancos, ""},
-                                                                  {38, 8, F::Zeros, ""},
-                                                                  {46, 12, F::A, "NossoNumero"},
-                                                                  {58, 1, F::A, "Carteira"},
-                                                                  {59, 2, F::Literal, "00"},
-                                                                  {61, 1, F::A, "Emissao"},
-                                                                  {62, 1, F::A, "Distribuicao"},
-                                                                  {63, 15, F::T, "NumeroDocumento"},
-                                                                  {78, 8, F::N, "Vencimento"},
-                                                                  {86, 15, F::N, "Valor"},
-                                                                  {101, 5, F::Zeros, ""},
-                                                                  {106, 1, F::Brancos, ""},
-                                                                  {107, 2, F::N, "Especie"},
-                                                                  {109, 1, F::A, "Aceite"},
-                                                                  {110, 8, F::N, "DataDocumento"},
-                                                                  {118, 1, F::A, "CodigoMora"},
-                                                                  {119, 8, F::N, "DataMora"},
-                                                                  {127, 15, F::N, "ValorMora"},
-                                                                  {142, 1, F::A, "CodigoDesconto"},
-                                                                  {143, 8, F::N, "DataDesconto"},
-                                                                  {151, 15, F::N, "ValorDesconto"},
-                                                                  {166, 15, F::N, "ValorIOF"},
-                                                                  {181, 15, F::N, "ValorAbatimento"},
-                                                                  {196, 25, F::T, "SeuNumero"},
-                                                                  {221, 1, F::A, "CodigoProtesto"},
-                                                                  {222, 2, F::N, "DiasProtesto"},
-                                                                  {224, 1, F::Literal, "0"},
-                                                                  {225, 3, F::Brancos, ""},
-                                                                  {228, 2, F::Literal, "09"},
-                                                                  {230, 11, F::Zeros, ""},
-                                                              });
+    static const LayoutRegistro l("Cresol - segmento P", kPadraoSegmentoP, {
+                                                                               {23, 1, F::Literal, "0"},
+                                                                               {38, 8, F::Zeros, ""},
+                                                                               {46, 12, F::A, "NossoNumero"},
+                                                                               {59, 2, F::Literal, "00"},
+                                                                               {61, 1, F::A, "Emissao"},
+                                                                               {62, 1, F::A, "Distribuicao"},
+                                                                               {63, 15, F::T, "NumeroDocumento"},
+                                                                               {107, 2, F::N, "Especie"},
+                                                                               {196, 25, F::T, "SeuNumero"},
+                                                                               {224, 1, F::Literal, "0"},
+                                                                               {225, 3, F::Brancos, ""},
+                                                                               {230, 11, F::Zeros, ""},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Cresol - segmento Q", 240, {
-                                                                  {1, 3, F::N, "Banco"},
-                                                                  {4, 4, F::Literal, "0001"},
-                                                                  {8, 1, F::Literal, "3"},
-                                                                  {9, 5, F::N, "Sequencia"},
-                                                                  {14, 1, F::Literal, "Q"},
-                                                                  {15, 1, F::Brancos, ""},
-                                                                  {16, 2, F::N, "Movimento"},
-                                                                  {18, 1, F::A, "TipoInscricao"},
-                                                                  {19, 15, F::N, "CNPJCPF"},
-                                                                  {34, 40, F::T, "NomeSacado"},
-                                                                  {74, 40, F::T, "Endereco"},
-                                                                  {114, 15, F::T, "Bairro"},
-                                                                  {129, 8, F::N, "CEP"},
-                                                                  {137, 15, F::T, "Cidade"},
-                                                                  {152, 2, F::A, "UF"},
-                                                                  {154, 1, F::Literal, "0"},
-                                                                  {155, 15, F::Zeros, ""},
-                                                                  {170, 40, F::Brancos, ""},
-                                                                  {210, 3, F::Literal, "000"},
-                                                                  {213, 28, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("Cresol - segmento Q", kPadraoSegmentoQ, {
+                                                                               {18, 1, F::A, "TipoInscricao"},
+                                                                               {19, 15, F::N, "CNPJCPF"},
+                                                                               {154, 1, F::Literal, "0"},
+                                                                               {155, 15, F::Zeros, ""},
+                                                                               {170, 40, F::Brancos, ""},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoCresol::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Cresol - segmento R", 240, {
-                                                                  {1, 3, F::N, "Banco"},
-                                                                  {4, 4, F::Literal, "0001"},
-                                                                  {8, 1, F::Literal, "3"},
-                                                                  {9, 5, F::N, "Sequencia"},
-                                                                  {14, 1, F::Literal, "R"},
-                                                                  {15, 1, F::Brancos, ""},
-                                                                  {16, 2, F::N, "Movimento"},
-                                                                  {18, 1, F::A, "TipoDesconto2"},
-                                                                  {19, 8, F::N, "DataDesconto2"},
-                                                                  {27, 15, F::N, "ValorDesconto2"},
-                                                                  {42, 1, F::A, "TipoDesconto3"},
-                                                                  {43, 8, F::N, "DataDesconto3"},
-                                                                  {51, 15, F::N, "ValorDesconto3"},
-                                                                  {66, 1, F::A, "CodigoMulta"},
-                                                                  {67, 8, F::N, "DataMulta"},
-                                                                  {75, 15, F::N, "ValorMulta"},
-                                                                  {90, 110, F::Brancos, ""},
-                                                                  {200, 8, F::Zeros, ""},
-                                                                  {208, 3, F::Literal, "000"},
-                                                                  {211, 5, F::Zeros, ""},
-                                                                  {216, 1, F::Brancos, ""},
-                                                                  {217, 12, F::Zeros, ""},
-                                                                  {229, 2, F::Brancos, ""},
-                                                                  {231, 1, F::Literal, "0"},
-                                                                  {232, 9, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("Cresol - segmento R", kPadraoSegmentoR, {
+                                                                               {42, 1, F::A, "TipoDesconto3"},
+                                                                               {90, 110, F::Brancos, ""},
+                                                                               {200, 8, F::Zeros, ""},
+                                                                               {208, 3, F::Literal, "000"},
+                                                                               {211, 5, F::Zeros, ""},
+                                                                           });
     return l;
 }
 

@@ -233,24 +233,9 @@ const Motivo kMotivos[] = {
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoCresolSCRS::CodOcorrenciaToTipo(int codigo)
-{
-    return OcorrenciasBradesco().tipo(Boleto().LayoutRemessa, codigo);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoCresolSCRS::TabelaDeOcorrencias() { return {&OcorrenciasBradesco()}; }
 
-QString TVORaBancoCresolSCRS::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoCresolSCRS::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().descricao(Boleto().LayoutRemessa, t);
-}
-
-TVORaTipoOcorrencia TVORaBancoCresolSCRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
-
-QString TVORaBancoCresolSCRS::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoCresolSCRS::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
 
 QString TVORaBancoCresolSCRS::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo)
 {

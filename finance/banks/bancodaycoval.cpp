@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/correspondentes.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -84,56 +85,31 @@ constexpr int kCarteirasSemAgencia[] = {116, 117, 119, 134, 135, 136, 104, 147, 
 
 const LayoutRegistro& TVORaBancoDaycoval::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco Daycoval - header CNAB 400", 400, {
-                                                                               {1, 26, F::Literal, "01REMESSA01COBRANCA       "},
-                                                                               {27, 20, F::A, "CodigoCedente"},
-                                                                               {47, 30, F::T, "NomeCedente"},
-                                                                               {77, 18, F::Literal, "707BANCO DAYCOVAL "},
-                                                                               {95, 6, F::N, "Data"},
-                                                                               {101, 294, F::Brancos, ""},
-                                                                               {395, 6, F::Literal, "000001"},
-                                                                           });
+    static const LayoutRegistro l("Banco Daycoval - header CNAB 400", kPadraoHeader400, {
+                                                                                            {1, 26, F::Literal, "01REMESSA01COBRANCA       "},
+                                                                                            {27, 20, F::A, "CodigoCedente"},
+                                                                                            {77, 18, F::Literal, "707BANCO DAYCOVAL "},
+                                                                                        });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoDaycoval::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Daycoval - detalhe CNAB 400", 400, {
-                                                                                {1, 1, F::Literal, "1"},
-                                                                                {2, 2, F::N, "TipoInscricao"},
-                                                                                {4, 14, F::N, "CNPJCPF"},
-                                                                                {18, 20, F::A, "CodigoCedente"},
-                                                                                {38, 25, F::A, "SeuNumero"},
-                                                                                {63, 8, F::N, "NossoNumero"},
-                                                                                {71, 13, F::A, "Versao"},
-                                                                                {84, 24, F::Brancos, ""},
-                                                                                {108, 1, F::N, "CodigoCobranca"},
-                                                                                {109, 2, F::N, "Ocorrencia"},
-                                                                                {111, 10, F::A, "NumeroDocumento"},
-                                                                                {121, 6, F::N, "Vencimento"},
-                                                                                {127, 13, F::N, "Valor"},
-                                                                                {140, 8, F::Literal, "70700000"},
-                                                                                {148, 2, F::A, "Especie"},
-                                                                                {150, 1, F::Literal, "N"},
-                                                                                {151, 6, F::N, "DataDocumento"},
-                                                                                {157, 17, F::Zeros, ""},
-                                                                                {174, 6, F::N, "DataDesconto"},
-                                                                                {180, 13, F::N, "ValorDesconto"},
-                                                                                {193, 26, F::Zeros, ""},
-                                                                                {219, 2, F::N, "TipoSacado"},
-                                                                                {221, 14, F::N, "CNPJCPFSacado"},
-                                                                                {235, 30, F::T, "NomeSacado"},
-                                                                                {265, 10, F::Brancos, ""},
-                                                                                {275, 40, F::T, "Endereco"},
-                                                                                {315, 12, F::T, "Bairro"},
-                                                                                {327, 8, F::N, "CEP"},
-                                                                                {335, 15, F::T, "Cidade"},
-                                                                                {350, 2, F::A, "UF"},
-                                                                                {352, 30, F::T, "NomeAvalista"},
-                                                                                {382, 10, F::Brancos, ""},
-                                                                                {392, 3, F::Literal, "000"},
-                                                                                {395, 6, F::N, "Sequencia"},
-                                                                            });
+    static const LayoutRegistro l("Banco Daycoval - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                              {18, 20, F::A, "CodigoCedente"},
+                                                                                              {63, 8, F::N, "NossoNumero"},
+                                                                                              {71, 13, F::A, "Versao"},
+                                                                                              {84, 24, F::Brancos, ""},
+                                                                                              {108, 1, F::N, "CodigoCobranca"},
+                                                                                              {140, 8, F::Literal, "70700000"},
+                                                                                              {150, 1, F::Literal, "N"},
+                                                                                              {157, 17, F::Zeros, ""},
+                                                                                              {193, 26, F::Zeros, ""},
+                                                                                              {219, 2, F::N, "TipoSacado"},
+                                                                                              {235, 30, F::T, "NomeSacado"},
+                                                                                              {265, 10, F::Brancos, ""},
+                                                                                              {392, 3, F::Literal, "000"},
+                                                                                          });
     return l;
 }
 
@@ -206,14 +182,8 @@ QString TVORaBancoDaycoval::MontarCampoNossoNumero(const TVORaTitulo& t)
 
 QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
-QString TVORaBancoDaycoval::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoDaycoval::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
-TVORaTipoOcorrencia TVORaBancoDaycoval::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
-QString TVORaBancoDaycoval::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoDaycoval::TabelaDeOcorrencias() { return {&kOcorrencias}; }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoDaycoval::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
 
 QString TVORaBancoDaycoval::CalcularNomeArquivoRemessa()
 {

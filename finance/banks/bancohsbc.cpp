@@ -1,6 +1,7 @@
 #include "finance/banks/bancohsbc.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -161,9 +162,7 @@ QString TVORaBancoHSBC::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
     throw Erro(QStringLiteral("Carteira Inválida.\r\nUtilize \"CSB\", \"CNR\", \"1\" ou \"2\""));
 }
 
-TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
-QString TVORaBancoHSBC::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
-QString TVORaBancoHSBC::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoHSBC::TabelaDeOcorrencias() { return {&kTabela, c400}; }
 TVORaTipoOcorrencia TVORaBancoHSBC::CodOcorrenciaToTipoRemessa(int codigo)
 {
     return tipoRemessa(codigosRemessaComuns(), codigo);
@@ -203,54 +202,38 @@ const LayoutRegistro& TVORaBancoHSBC::LayoutHeader400()
 
 const LayoutRegistro& TVORaBancoHSBC::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("HSBC - detalhe CNAB 400", 400, {
-                                                                      {1, 3, F::Literal, "102"},
-                                                                      {4, 14, F::N, "CNPJCPFCedente"},
-                                                                      {18, 1, F::Literal, "0"},
-                                                                      {19, 4, F::N, "Agencia"},
-                                                                      {23, 2, F::Literal, "55"},
-                                                                      {25, 4, F::N, "Agencia2"},
-                                                                      {29, 7, F::N, "ContaEDigito"},
-                                                                      {36, 2, F::Brancos, ""},
-                                                                      {38, 25, F::A, "SeuNumero"},
-                                                                      {63, 11, F::N, "NossoNumero"},
-                                                                      {74, 6, F::N, "DataDesconto"},
-                                                                      {80, 11, F::N, "ValorDesconto"},
-                                                                      {91, 6, F::N, "DataDesconto2"},
-                                                                      {97, 11, F::N, "ValorDesconto2"},
-                                                                      {108, 1, F::Literal, "1"},
-                                                                      {109, 2, F::N, "Instrucao"},
-                                                                      {111, 10, F::A, "NumeroDocumento"},
-                                                                      {121, 6, F::N, "Vencimento"},
-                                                                      {127, 13, F::N, "Valor"},
-                                                                      {140, 3, F::Literal, "399"},
-                                                                      {143, 5, F::Literal, "00000"},
-                                                                      {148, 2, F::A, "Especie"},
-                                                                      {150, 1, F::Literal, "N"},
-                                                                      {151, 6, F::N, "DataDocumento"},
-                                                                      {157, 2, F::N, "Instrucao1"},
-                                                                      {159, 2, F::N, "Instrucao2"},
-                                                                      {161, 13, F::N, "ValorMora"},
-                                                                      {174, 6, F::N, "DataDesconto3"},
-                                                                      {180, 13, F::N, "ValorDesconto3"},
-                                                                      {193, 13, F::N, "ValorIOF"},
-                                                                      {206, 13, F::A, "AbatimentoOuMulta"},
-                                                                      {219, 2, F::N, "TipoSacado"},
-                                                                      {221, 14, F::N, "CNPJCPFSacado"},
-                                                                      {235, 40, F::T, "NomeSacado"},
-                                                                      {275, 38, F::T, "Endereco"},
-                                                                      {313, 2, F::Brancos, ""},
-                                                                      {315, 12, F::T, "Bairro"},
-                                                                      {327, 5, F::N, "CEP"},
-                                                                      {332, 3, F::N, "SufixoCEP"},
-                                                                      {335, 15, F::T, "Cidade"},
-                                                                      {350, 2, F::A, "UF"},
-                                                                      {352, 39, F::T, "Avalista"},
-                                                                      {391, 1, F::A, "EmissaoBanco"},
-                                                                      {392, 2, F::R, "DiasProtesto"},
-                                                                      {394, 1, F::Literal, "9"},
-                                                                      {395, 6, F::N, "Sequencia"},
-                                                                  });
+    static const LayoutRegistro l("HSBC - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                    {1, 3, F::Literal, "102"},
+                                                                                    {4, 14, F::N, "CNPJCPFCedente"},
+                                                                                    {18, 1, F::Literal, "0"},
+                                                                                    {19, 4, F::N, "Agencia"},
+                                                                                    {23, 2, F::Literal, "55"},
+                                                                                    {25, 4, F::N, "Agencia2"},
+                                                                                    {29, 7, F::N, "ContaEDigito"},
+                                                                                    {36, 2, F::Brancos, ""},
+                                                                                    {63, 11, F::N, "NossoNumero"},
+                                                                                    {74, 6, F::N, "DataDesconto"},
+                                                                                    {80, 11, F::N, "ValorDesconto"},
+                                                                                    {91, 6, F::N, "DataDesconto2"},
+                                                                                    {97, 11, F::N, "ValorDesconto2"},
+                                                                                    {108, 1, F::Literal, "1"},
+                                                                                    {109, 2, F::N, "Instrucao"},
+                                                                                    {140, 3, F::Literal, "399"},
+                                                                                    {143, 5, F::Literal, "00000"},
+                                                                                    {150, 1, F::Literal, "N"},
+                                                                                    {174, 6, F::N, "DataDesconto3"},
+                                                                                    {180, 13, F::N, "ValorDesconto3"},
+                                                                                    {206, 13, F::A, "AbatimentoOuMulta"},
+                                                                                    {219, 2, F::N, "TipoSacado"},
+                                                                                    {275, 38, F::T, "Endereco"},
+                                                                                    {313, 2, F::Brancos, ""},
+                                                                                    {327, 5, F::N, "CEP"},
+                                                                                    {332, 3, F::N, "SufixoCEP"},
+                                                                                    {352, 39, F::T, "Avalista"},
+                                                                                    {391, 1, F::A, "EmissaoBanco"},
+                                                                                    {392, 2, F::R, "DiasProtesto"},
+                                                                                    {394, 1, F::Literal, "9"},
+                                                                                });
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/bancointer_tabelas.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -45,19 +46,14 @@ int sequencia(const QStringList& remessa) { return static_cast<int>(remessa.size
 
 const LayoutRegistro& TVORaBancoInter::LayoutHeader400()
 {
-    static const LayoutRegistro l("INTER - header CNAB 400", 400, {
-                                                                      {1, 11, F::Literal, "01REMESSA01"},
-                                                                      {12, 15, F::A, "Servico"},
-                                                                      {27, 20, F::Brancos, ""},
-                                                                      {47, 30, F::T, "NomeCedente"},
-                                                                      {77, 3, F::Literal, "077"},
-                                                                      {80, 15, F::A, "NomeBanco"},
-                                                                      {95, 6, F::N, "Data"},
-                                                                      {101, 10, F::Brancos, ""},
-                                                                      {111, 7, F::N, "NumeroRemessa"},
-                                                                      {118, 277, F::Brancos, ""},
-                                                                      {395, 6, F::Literal, "000001"},
-                                                                  });
+    static const LayoutRegistro l("INTER - header CNAB 400", kPadraoHeader400, {
+                                                                                   {12, 15, F::A, "Servico"},
+                                                                                   {27, 20, F::Brancos, ""},
+                                                                                   {77, 3, F::Literal, "077"},
+                                                                                   {101, 10, F::Brancos, ""},
+                                                                                   {111, 7, F::N, "NumeroRemessa"},
+                                                                                   {118, 277, F::Brancos, ""},
+                                                                               });
     return l;
 }
 
@@ -107,12 +103,10 @@ const LayoutRegistro& TVORaBancoInter::LayoutDetalhe400()
 
 const LayoutRegistro& TVORaBancoInter::LayoutTrailer400()
 {
-    static const LayoutRegistro l("INTER - trailer CNAB 400", 400, {
-                                                                       {1, 1, F::Literal, "9"},
-                                                                       {2, 6, F::N, "QtdDetalhes"},
-                                                                       {8, 387, F::Brancos, ""},
-                                                                       {395, 6, F::N, "Sequencia"},
-                                                                   });
+    static const LayoutRegistro l("INTER - trailer CNAB 400", kPadraoTrailer400, {
+                                                                                     {2, 6, F::N, "QtdDetalhes"},
+                                                                                     {8, 387, F::Brancos, ""},
+                                                                                 });
     return l;
 }
 
@@ -330,24 +324,19 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
 
 const LayoutRegistro& TVORaBancoBS2::LayoutHeader400BS2()
 {
-    static const LayoutRegistro l("BS2 - header CNAB 400", 400, {
-                                                                    {1, 11, F::Literal, "01REMESSA01"},
-                                                                    {12, 15, F::A, "Servico"},
-                                                                    {27, 14, F::A, "CNPJCPF"},
-                                                                    {41, 6, F::Brancos, ""},
-                                                                    {47, 30, F::T, "NomeCedente"},
-                                                                    {77, 3, F::Literal, "218"},
-                                                                    {80, 15, F::A, "NomeBanco"},
-                                                                    {95, 8, F::N, "Data"},
-                                                                    {103, 9, F::Zeros, ""},
-                                                                    {112, 8, F::Brancos, ""},
-                                                                    {120, 3, F::Zeros, ""},
-                                                                    {123, 164, F::Brancos, ""},
-                                                                    {287, 3, F::Literal, "001"},
-                                                                    {290, 100, F::Brancos, ""},
-                                                                    {390, 5, F::N, "NumeroArquivo"},
-                                                                    {395, 6, F::Literal, "000001"},
-                                                                });
+    static const LayoutRegistro l("BS2 - header CNAB 400", kPadraoHeader400, {
+                                                                                 {12, 15, F::A, "Servico"},
+                                                                                 {27, 14, F::A, "CNPJCPF"},
+                                                                                 {77, 3, F::Literal, "218"},
+                                                                                 {95, 8, F::N, "Data"},
+                                                                                 {103, 9, F::Zeros, ""},
+                                                                                 {112, 8, F::Brancos, ""},
+                                                                                 {120, 3, F::Zeros, ""},
+                                                                                 {123, 164, F::Brancos, ""},
+                                                                                 {287, 3, F::Literal, "001"},
+                                                                                 {290, 100, F::Brancos, ""},
+                                                                                 {390, 5, F::N, "NumeroArquivo"},
+                                                                             });
     return l;
 }
 
@@ -397,12 +386,10 @@ const LayoutRegistro& TVORaBancoBS2::LayoutDetalhe400BS2()
 
 const LayoutRegistro& TVORaBancoBS2::LayoutTrailer400BS2()
 {
-    static const LayoutRegistro l("BS2 - trailer CNAB 400", 400, {
-                                                                     {1, 1, F::Literal, "9"},
-                                                                     {2, 5, F::N, "QtdDetalhes"},
-                                                                     {7, 388, F::Brancos, ""},
-                                                                     {395, 6, F::N, "Sequencia"},
-                                                                 });
+    static const LayoutRegistro l("BS2 - trailer CNAB 400", kPadraoTrailer400, {
+                                                                                   {2, 5, F::N, "QtdDetalhes"},
+                                                                                   {7, 388, F::Brancos, ""},
+                                                                               });
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/estaduais.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -60,122 +61,66 @@ bool carteiraDireta(const QString& carteira) { return carteiraEntre(carteira, {"
 
 QDate data6Retorno(LinhaRetorno s) { return lerData6(s); }
 
-#define ITAU_INICIO_SEGMENTO(letra)                                                                        \
-    {1, 3, F::N, "Banco"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 } // namespace
 
 // ---------------------------------------------------------------- record tables
 
 const LayoutRegistro& TVORaBancoItau::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Itaú - segmento P", 240, {
-                                                                ITAU_INICIO_SEGMENTO("P"),
-                                                                {18, 1, F::Literal, "0"},
-                                                                {19, 4, F::N, "Agencia"},
-                                                                {23, 1, F::Brancos, ""},
-                                                                {24, 7, F::Zeros, ""},
-                                                                {31, 5, F::N, "Conta"},
-                                                                {36, 1, F::Brancos, ""},
-                                                                {37, 1, F::A, "DigitoConta"},
-                                                                {38, 3, F::R, "Carteira"},
-                                                                {41, 8, F::N, "NossoNumero"},
-                                                                {49, 1, F::A, "DigitoNossoNumero"},
-                                                                {50, 8, F::Brancos, ""},
-                                                                {58, 5, F::Zeros, ""},
-                                                                {63, 10, F::A, "NumeroDocumento"},
-                                                                {73, 5, F::Brancos, ""},
-                                                                {78, 8, F::N, "Vencimento"},
-                                                                {86, 15, F::N, "Valor"},
-                                                                {101, 5, F::Zeros, ""},
-                                                                {106, 1, F::Literal, "0"},
-                                                                {107, 2, F::A, "Especie"},
-                                                                {109, 1, F::A, "Aceite"},
-                                                                {110, 8, F::N, "DataDocumento"},
-                                                                {118, 1, F::Literal, "0"},
-                                                                {119, 8, F::N, "DataMora"},
-                                                                {127, 15, F::N, "ValorMora"},
-                                                                {142, 1, F::Literal, "0"},
-                                                                {143, 8, F::N, "DataDesconto"},
-                                                                {151, 15, F::N, "ValorDesconto"},
-                                                                {166, 15, F::N, "ValorIOF"},
-                                                                {181, 15, F::N, "ValorAbatimento"},
-                                                                {196, 25, F::A, "SeuNumero"},
-                                                                {221, 1, F::A, "CodigoProtesto"},
-                                                                {222, 2, F::N, "DiasProtesto"},
-                                                                {224, 1, F::A, "CodigoBaixa"},
-                                                                {225, 2, F::N, "DiasBaixa"},
-                                                                {227, 13, F::Zeros, ""},
-                                                                {240, 1, F::Brancos, ""},
-                                                            });
+    static const LayoutRegistro l("Itaú - segmento P", kPadraoSegmentoP, {
+                                                                             {18, 1, F::Literal, "0"},
+                                                                             {19, 4, F::N, "Agencia"},
+                                                                             {23, 1, F::Brancos, ""},
+                                                                             {24, 7, F::Zeros, ""},
+                                                                             {31, 5, F::N, "Conta"},
+                                                                             {36, 1, F::Brancos, ""},
+                                                                             {37, 1, F::A, "DigitoConta"},
+                                                                             {38, 3, F::R, "Carteira"},
+                                                                             {41, 8, F::N, "NossoNumero"},
+                                                                             {49, 1, F::A, "DigitoNossoNumero"},
+                                                                             {50, 8, F::Brancos, ""},
+                                                                             {58, 5, F::Zeros, ""},
+                                                                             {63, 10, F::A, "NumeroDocumento"},
+                                                                             {73, 5, F::Brancos, ""},
+                                                                             {106, 1, F::Literal, "0"},
+                                                                             {118, 1, F::Literal, "0"},
+                                                                             {142, 1, F::Literal, "0"},
+                                                                             {225, 2, F::N, "DiasBaixa"},
+                                                                             {227, 13, F::Zeros, ""},
+                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Itaú - segmento Q", 240, {
-                                                                ITAU_INICIO_SEGMENTO("Q"),
-                                                                {18, 1, F::A, "TipoSacado"},
-                                                                {19, 15, F::N, "CNPJCPFSacado"},
-                                                                {34, 30, F::T, "NomeSacado"},
-                                                                {64, 10, F::Brancos, ""},
-                                                                {74, 40, F::T, "Endereco"},
-                                                                {114, 15, F::T, "Bairro"},
-                                                                {129, 8, F::N, "CEP"},
-                                                                {137, 15, F::T, "Cidade"},
-                                                                {152, 2, F::A, "UF"},
-                                                                {154, 1, F::A, "TipoAvalista"},
-                                                                {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                {170, 30, F::T, "NomeAvalista"},
-                                                                {200, 10, F::Brancos, ""},
-                                                                {210, 3, F::Literal, "000"},
-                                                                {213, 28, F::Brancos, ""},
-                                                            });
+    static const LayoutRegistro l("Itaú - segmento Q", kPadraoSegmentoQ, {
+                                                                             {34, 30, F::T, "NomeSacado"},
+                                                                             {64, 10, F::Brancos, ""},
+                                                                             {170, 30, F::T, "NomeAvalista"},
+                                                                             {200, 10, F::Brancos, ""},
+                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Itaú - segmento R", 240, {
-                                                                ITAU_INICIO_SEGMENTO("R"),
-                                                                {18, 1, F::Literal, "0"},
-                                                                {19, 8, F::N, "DataDesconto2"},
-                                                                {27, 15, F::N, "ValorDesconto2"},
-                                                                {42, 1, F::Literal, "0"},
-                                                                {43, 8, F::N, "DataDesconto3"},
-                                                                {51, 15, F::N, "ValorDesconto3"},
-                                                                {66, 1, F::A, "CodigoMulta"},
-                                                                {67, 8, F::N, "DataMulta"},
-                                                                {75, 15, F::N, "ValorMulta"},
-                                                                {90, 110, F::Brancos, ""},
-                                                                {200, 16, F::Zeros, ""},
-                                                                {216, 1, F::Brancos, ""},
-                                                                {217, 12, F::Zeros, ""},
-                                                                {229, 2, F::Brancos, ""},
-                                                                {231, 1, F::Literal, "0"},
-                                                                {232, 9, F::Brancos, ""},
-                                                            });
+    static const LayoutRegistro l("Itaú - segmento R", kPadraoSegmentoR, {
+                                                                             {18, 1, F::Literal, "0"},
+                                                                             {90, 110, F::Brancos, ""},
+                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoItau::LayoutHeader400()
 {
-    static const LayoutRegistro l("Itaú - header CNAB 400", 400, {
-                                                                     {1, 11, F::Literal, "01REMESSA01"},
-                                                                     {12, 15, F::A, "Servico"},
-                                                                     {27, 4, F::N, "Agencia"},
-                                                                     {31, 2, F::Literal, "00"},
-                                                                     {33, 5, F::N, "Conta"},
-                                                                     {38, 1, F::N, "DigitoConta"},
-                                                                     {39, 8, F::Brancos, ""},
-                                                                     {47, 30, F::T, "NomeCedente"},
-                                                                     {77, 3, F::N, "Banco"},
-                                                                     {80, 15, F::T, "NomeBanco"},
-                                                                     {95, 6, F::N, "Data"},
-                                                                     {101, 294, F::Brancos, ""},
-                                                                     {395, 6, F::Literal, "000001"},
-                                                                 });
+    static const LayoutRegistro l("Itaú - header CNAB 400", kPadraoHeader400, {
+                                                                                  {12, 15, F::A, "Servico"},
+                                                                                  {31, 2, F::Literal, "00"},
+                                                                                  {33, 5, F::N, "Conta"},
+                                                                                  {38, 1, F::N, "DigitoConta"},
+                                                                                  {39, 8, F::Brancos, ""},
+                                                                                  {80, 15, F::T, "NomeBanco"},
+                                                                              });
     return l;
 }
 

@@ -584,30 +584,14 @@ const TabelaOcorrencias kOcorrencias {kItauRetorno240, kItauRetorno400, kItauRet
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoItau::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoItau::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoItau::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoItau::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 QString TVORaBancoItau::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
     return motivoRejeicao({kItauMotivos}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaBancoItau::CodOcorrenciaToTipoRemessa(int codigo)
-{
-    return tipoRemessa(kItauRemessaLida, codigo);
-}
+TVORaBancoClass::CodigosDeRemessa TVORaBancoItau::InstrucoesDaRemessa() { return {kItauRemessaLida, {}}; }
 
 QString TVORaBancoItau::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

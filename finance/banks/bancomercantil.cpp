@@ -1,6 +1,7 @@
 #include "finance/banks/bancomercantil.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -17,67 +18,40 @@ using F = Formato;
 
 const LayoutRegistro& TVORaBancoMercantil::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco Mercantil - header CNAB 400", 400, {
-                                                                                {1, 11, F::Literal, "01REMESSA01"},
-                                                                                {12, 15, F::A, "Servico"},
-                                                                                {27, 4, F::A, "Agencia"},
-                                                                                {31, 15, F::N, "CNPJCPF"},
-                                                                                {46, 1, F::Brancos, ""},
-                                                                                {47, 30, F::T, "NomeCedente"},
-                                                                                {77, 3, F::Literal, "389"},
-                                                                                {80, 15, F::Literal, "BANCO MERCANTIL"},
-                                                                                {95, 6, F::N, "Data"},
-                                                                                {101, 281, F::Brancos, ""},
-                                                                                {382, 8, F::Literal, "01600   "},
-                                                                                {390, 5, F::N, "NumeroRemessa"},
-                                                                                {395, 6, F::Literal, "000001"},
-                                                                            });
+    static const LayoutRegistro l("Banco Mercantil - header CNAB 400", kPadraoHeader400, {
+                                                                                             {12, 15, F::A, "Servico"},
+                                                                                             {27, 4, F::A, "Agencia"},
+                                                                                             {31, 15, F::N, "CNPJCPF"},
+                                                                                             {46, 1, F::Brancos, ""},
+                                                                                             {77, 3, F::Literal, "389"},
+                                                                                             {80, 15, F::Literal, "BANCO MERCANTIL"},
+                                                                                             {101, 281, F::Brancos, ""},
+                                                                                             {382, 8, F::Literal, "01600   "},
+                                                                                             {390, 5, F::N, "NumeroRemessa"},
+                                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoMercantil::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Mercantil - detalhe CNAB 400", 400, {
-                                                                                 {1, 1, F::Literal, "1"},
-                                                                                 {2, 3, F::A, "CodigoMulta"},
-                                                                                 {5, 13, F::N, "ValorMulta"},
-                                                                                 {18, 6, F::N, "DataMulta"},
-                                                                                 {24, 5, F::Brancos, ""},
-                                                                                 {29, 9, F::N, "CodigoCedente"},
-                                                                                 {38, 25, F::N, "SeuNumero"},
-                                                                                 {63, 15, F::A, "NossoNumero"},
-                                                                                 {78, 5, F::Brancos, ""},
-                                                                                 {83, 15, F::N, "CNPJCPF"},
-                                                                                 {98, 10, F::N, "ValorTitulo"},
-                                                                                 {108, 1, F::Literal, "1"},
-                                                                                 {109, 2, F::N, "Ocorrencia"},
-                                                                                 {111, 10, F::A, "NumeroDocumento"},
-                                                                                 {121, 6, F::N, "Vencimento"},
-                                                                                 {127, 13, F::N, "Valor"},
-                                                                                 {140, 3, F::Literal, "389"},
-                                                                                 {143, 5, F::Zeros, ""},
-                                                                                 {148, 2, F::Literal, "01"},
-                                                                                 {150, 1, F::A, "Aceite"},
-                                                                                 {151, 6, F::N, "DataDocumento"},
-                                                                                 {157, 2, F::N, "Instrucao1"},
-                                                                                 {159, 2, F::N, "Instrucao2"},
-                                                                                 {161, 13, F::N, "ValorMora"},
-                                                                                 {174, 6, F::N, "DataDesconto"},
-                                                                                 {180, 13, F::N, "ValorDesconto"},
-                                                                                 {193, 26, F::Zeros, ""},
-                                                                                 {219, 2, F::A, "TipoSacado"},
-                                                                                 {221, 14, F::N, "CNPJCPFSacado"},
-                                                                                 {235, 40, F::T, "NomeSacado"},
-                                                                                 {275, 40, F::T, "Endereco"},
-                                                                                 {315, 12, F::T, "Bairro"},
-                                                                                 {327, 8, F::N, "CEP"},
-                                                                                 {335, 15, F::T, "Cidade"},
-                                                                                 {350, 2, F::A, "UF"},
-                                                                                 {352, 30, F::T, "NomeAvalista"},
-                                                                                 {382, 12, F::Brancos, ""},
-                                                                                 {394, 1, F::Literal, "1"},
-                                                                                 {395, 6, F::N, "Sequencia"},
-                                                                             });
+    static const LayoutRegistro l("Banco Mercantil - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                               {2, 3, F::A, "CodigoMulta"},
+                                                                                               {5, 13, F::N, "ValorMulta"},
+                                                                                               {18, 6, F::N, "DataMulta"},
+                                                                                               {24, 5, F::Brancos, ""},
+                                                                                               {29, 9, F::N, "CodigoCedente"},
+                                                                                               {38, 25, F::N, "SeuNumero"},
+                                                                                               {63, 15, F::A, "NossoNumero"},
+                                                                                               {78, 5, F::Brancos, ""},
+                                                                                               {83, 15, F::N, "CNPJCPF"},
+                                                                                               {98, 10, F::N, "ValorTitulo"},
+                                                                                               {108, 1, F::Literal, "1"},
+                                                                                               {140, 3, F::Literal, "389"},
+                                                                                               {148, 2, F::Literal, "01"},
+                                                                                               {193, 26, F::Zeros, ""},
+                                                                                               {382, 12, F::Brancos, ""},
+                                                                                               {394, 1, F::Literal, "1"},
+                                                                                           });
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "finance/banks/banconordeste.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -231,9 +232,7 @@ QString TVORaBancoNordeste::MontarCampoCodigoCedente(const TVORaTitulo&)
 
 QString TVORaBancoNordeste::MontarCampoCarteira(const TVORaTitulo& t) { return CarteiraToTipoOperacao(t.Carteira()); }
 
-TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipo(int codigo) { return kTabela.tipo(c400, codigo); }
-QString TVORaBancoNordeste::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kTabela.codigo(c400, t); }
-QString TVORaBancoNordeste::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kTabela.descricao(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoNordeste::TabelaDeOcorrencias() { return {&kTabela, c400}; }
 TVORaTipoOcorrencia TVORaBancoNordeste::CodOcorrenciaToTipoRemessa(int codigo)
 {
     return tipoRemessa(codigosRemessaComuns(), codigo);
@@ -251,70 +250,40 @@ QString TVORaBancoNordeste::GerarRegistroHeader240(int) { recusarNaoImplementado
 
 const LayoutRegistro& TVORaBancoNordeste::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco do Nordeste - header CNAB 400", 400, {
-                                                                                  {1, 11, F::Literal, "01REMESSA01"},
-                                                                                  {12, 15, F::A, "Servico"},
-                                                                                  {27, 4, F::N, "Agencia"},
-                                                                                  {31, 2, F::Literal, "00"},
-                                                                                  {33, 7, F::N, "Conta"},
-                                                                                  {40, 1, F::N, "DigitoConta"},
-                                                                                  {41, 6, F::Brancos, ""},
-                                                                                  {47, 30, F::T, "NomeCedente"},
-                                                                                  {77, 3, F::N, "Banco"},
-                                                                                  {80, 15, F::A, "NomeBanco"},
-                                                                                  {95, 6, F::N, "Data"},
-                                                                                  {101, 294, F::Brancos, ""},
-                                                                                  {395, 6, F::Literal, "000001"},
-                                                                              });
+    static const LayoutRegistro l("Banco do Nordeste - header CNAB 400", kPadraoHeader400, {
+                                                                                               {12, 15, F::A, "Servico"},
+                                                                                               {31, 2, F::Literal, "00"},
+                                                                                               {33, 7, F::N, "Conta"},
+                                                                                               {40, 1, F::N, "DigitoConta"},
+                                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoNordeste::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco do Nordeste - detalhe CNAB 400", 400, {
-                                                                                   {1, 1, F::Literal, "1"},
-                                                                                   {2, 16, F::Brancos, ""},
-                                                                                   {18, 4, F::N, "Agencia"},
-                                                                                   {22, 2, F::Literal, "00"},
-                                                                                   {24, 7, F::N, "Conta"},
-                                                                                   {31, 1, F::N, "DigitoConta"},
-                                                                                   {32, 2, F::N, "Multa"},
-                                                                                   {34, 4, F::Brancos, ""},
-                                                                                   {38, 25, F::A, "SeuNumero"},
-                                                                                   {63, 7, F::N, "NossoNumero"},
-                                                                                   {70, 1, F::A, "DigitoNossoNumero"},
-                                                                                   {71, 16, F::Zeros, ""},
-                                                                                   {87, 13, F::N, "ValorDescontoAntes"},
-                                                                                   {100, 8, F::Brancos, ""},
-                                                                                   {108, 1, F::A, "TipoCobranca"},
-                                                                                   {109, 2, F::N, "Instrucao"},
-                                                                                   {111, 10, F::A, "NumeroDocumento"},
-                                                                                   {121, 6, F::N, "Vencimento"},
-                                                                                   {127, 13, F::N, "Valor"},
-                                                                                   {140, 7, F::Zeros, ""},
-                                                                                   {147, 1, F::Brancos, ""},
-                                                                                   {148, 2, F::A, "Especie"},
-                                                                                   {150, 1, F::A, "Aceite"},
-                                                                                   {151, 6, F::N, "DataDocumento"},
-                                                                                   {157, 4, F::N, "Instrucoes"},
-                                                                                   {161, 13, F::N, "ValorMora"},
-                                                                                   {174, 6, F::N, "DataDesconto"},
-                                                                                   {180, 13, F::N, "ValorDesconto"},
-                                                                                   {193, 13, F::N, "ValorIOF"},
-                                                                                   {206, 13, F::N, "ValorAbatimento"},
-                                                                                   {219, 2, F::N, "TipoSacado"},
-                                                                                   {221, 14, F::N, "CNPJCPFSacado"},
-                                                                                   {235, 40, F::T, "NomeSacado"},
-                                                                                   {275, 40, F::T, "Endereco"},
-                                                                                   {315, 12, F::T, "Complemento"},
-                                                                                   {327, 8, F::N, "CEP"},
-                                                                                   {335, 15, F::T, "Cidade"},
-                                                                                   {350, 2, F::A, "UF"},
-                                                                                   {352, 40, F::T, "Mensagem"},
-                                                                                   {392, 2, F::N, "DiasProtesto"},
-                                                                                   {394, 1, F::Literal, "0"},
-                                                                                   {395, 6, F::N, "Sequencia"},
-                                                                               });
+    static const LayoutRegistro l("Banco do Nordeste - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                                 {2, 16, F::Brancos, ""},
+                                                                                                 {18, 4, F::N, "Agencia"},
+                                                                                                 {22, 2, F::Literal, "00"},
+                                                                                                 {24, 7, F::N, "Conta"},
+                                                                                                 {31, 1, F::N, "DigitoConta"},
+                                                                                                 {32, 2, F::N, "Multa"},
+                                                                                                 {34, 4, F::Brancos, ""},
+                                                                                                 {63, 7, F::N, "NossoNumero"},
+                                                                                                 {70, 1, F::A, "DigitoNossoNumero"},
+                                                                                                 {71, 16, F::Zeros, ""},
+                                                                                                 {87, 13, F::N, "ValorDescontoAntes"},
+                                                                                                 {100, 8, F::Brancos, ""},
+                                                                                                 {108, 1, F::A, "TipoCobranca"},
+                                                                                                 {109, 2, F::N, "Instrucao"},
+                                                                                                 {140, 7, F::Zeros, ""},
+                                                                                                 {147, 1, F::Brancos, ""},
+                                                                                                 {157, 4, F::N, "Instrucoes"},
+                                                                                                 {219, 2, F::N, "TipoSacado"},
+                                                                                                 {315, 12, F::T, "Complemento"},
+                                                                                                 {352, 40, F::T, "Mensagem"},
+                                                                                                 {394, 1, F::Literal, "0"},
+                                                                                             });
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/estaduais.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -153,78 +154,37 @@ const char* const kCampoNfe[3][4] = {{"NumNFe1", "ValorNFe1", "EmissaoNFe1", "Ch
 
 const LayoutRegistro& TVORaBancoPine::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco Pine - header CNAB 400", 400, {
-                                                                           {1, 11, F::Literal, "01REMESSA01"},
-                                                                           {12, 15, F::Literal, "COBRANCA       "},
-                                                                           {27, 20, F::A, "CodigoCedente"},
-                                                                           {47, 30, F::T, "NomeCedente"},
-                                                                           {77, 18, F::Literal, "643BANCO PINE     "},
-                                                                           {95, 6, F::N, "Data"},
-                                                                           {101, 294, F::Brancos, ""},
-                                                                           {395, 6, F::Literal, "000001"},
-                                                                       });
+    static const LayoutRegistro l("Banco Pine - header CNAB 400", kPadraoHeader400, {
+                                                                                        {27, 20, F::A, "CodigoCedente"},
+                                                                                        {77, 18, F::Literal, "643BANCO PINE     "},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoPine::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Pine - detalhe CNAB 400", 400, {
-                                                                            {1, 1, F::Literal, "1"},
-                                                                            {2, 2, F::N, "TipoInscricao"},
-                                                                            {4, 14, F::N, "CNPJCPF"},
-                                                                            {18, 20, F::A, "CodigoCedente"},
-                                                                            {38, 25, F::A, "NumeroDocumento"},
-                                                                            {63, 27, F::A, "NossoNumero"},
-                                                                            {90, 1, F::A, "CodigoMulta"},
-                                                                            {91, 13, F::N, "ValorMulta"},
-                                                                            {104, 2, F::N, "DiasMulta"},
-                                                                            {106, 2, F::Brancos, ""},
-                                                                            {108, 1, F::A, "Carteira"},
-                                                                            {109, 2, F::N, "Movimento"},
-                                                                            {111, 10, F::T, "SeuNumero"},
-                                                                            {121, 6, F::N, "Vencimento"},
-                                                                            {127, 13, F::N, "Valor"},
-                                                                            {140, 3, F::N, "Banco"},
-                                                                            {143, 5, F::Zeros, ""},
-                                                                            {148, 2, F::A, "Especie"},
-                                                                            {150, 1, F::A, "Aceite"},
-                                                                            {151, 6, F::N, "DataDocumento"},
-                                                                            {157, 2, F::N, "Instrucao1"},
-                                                                            {159, 2, F::N, "Instrucao2"},
-                                                                            {161, 13, F::N, "ValorMora"},
-                                                                            {174, 6, F::N, "DataDesconto"},
-                                                                            {180, 13, F::N, "ValorDesconto"},
-                                                                            {193, 13, F::N, "ValorIOF"},
-                                                                            {206, 13, F::N, "ValorAbatimento"},
-                                                                            {219, 2, F::N, "TipoSacado"},
-                                                                            {221, 14, F::N, "CNPJCPFSacado"},
-                                                                            {235, 30, F::T, "NomeSacado"},
-                                                                            {265, 10, F::Brancos, ""},
-                                                                            {275, 40, F::T, "Endereco"},
-                                                                            {315, 12, F::T, "Bairro"},
-                                                                            {327, 8, F::R, "CEP"},
-                                                                            {335, 15, F::T, "Cidade"},
-                                                                            {350, 2, F::A, "UF"},
-                                                                            {352, 40, F::T, "AvalistaOuMensagem"},
-                                                                            {392, 2, F::N, "DiasProtesto"},
-                                                                            {394, 1, F::Literal, "0"},
-                                                                            {395, 6, F::N, "Sequencia"},
-                                                                        });
+    static const LayoutRegistro l("Banco Pine - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                          {18, 20, F::A, "CodigoCedente"},
+                                                                                          {38, 25, F::A, "NumeroDocumento"},
+                                                                                          {63, 27, F::A, "NossoNumero"},
+                                                                                          {109, 2, F::N, "Movimento"},
+                                                                                          {111, 10, F::T, "SeuNumero"},
+                                                                                          {140, 3, F::N, "Banco"},
+                                                                                          {219, 2, F::N, "TipoSacado"},
+                                                                                          {235, 30, F::T, "NomeSacado"},
+                                                                                          {265, 10, F::Brancos, ""},
+                                                                                          {327, 8, F::R, "CEP"},
+                                                                                          {352, 40, F::T, "AvalistaOuMensagem"},
+                                                                                          {394, 1, F::Literal, "0"},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoPine::LayoutMensagem400()
 {
-    static const LayoutRegistro l("Banco Pine - mensagem CNAB 400", 400, {
-                                                                             {1, 2, F::Literal, "20"},
-                                                                             {3, 69, F::T, "Linha1"},
-                                                                             {72, 69, F::T, "Linha2"},
-                                                                             {141, 69, F::T, "Linha3"},
-                                                                             {210, 69, F::T, "Linha4"},
-                                                                             {279, 69, F::T, "Linha5"},
-                                                                             {348, 47, F::Brancos, ""},
-                                                                             {395, 6, F::N, "Sequencia"},
-                                                                         });
+    static const LayoutRegistro l("Banco Pine - mensagem CNAB 400", kPadraoMensagem400, {
+                                                                                            {1, 2, F::Literal, "20"},
+                                                                                        });
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/bancocresol.h"
 #include "finance/banks/correspondentes.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -138,62 +139,34 @@ const MotivoBanco kMotivos[] = {
 
 const LayoutRegistro& TVORaBancoRendimento::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco Rendimento - header CNAB 400", 400, {
-                                                                                 {1, 26, F::Literal, "01REMESSA01COBRANCA       "},
-                                                                                 {27, 14, F::N, "CodigoCedente"},
-                                                                                 {41, 6, F::Brancos, ""},
-                                                                                 {47, 30, F::T, "NomeCedente"},
-                                                                                 {77, 18, F::Literal, "633RENDIMENTO     "},
-                                                                                 {95, 6, F::N, "Data"},
-                                                                                 {101, 294, F::Brancos, ""},
-                                                                                 {395, 6, F::Literal, "000001"},
-                                                                             });
+    static const LayoutRegistro l("Banco Rendimento - header CNAB 400", kPadraoHeader400, {
+                                                                                              {1, 26, F::Literal, "01REMESSA01COBRANCA       "},
+                                                                                              {27, 14, F::N, "CodigoCedente"},
+                                                                                              {77, 18, F::Literal, "633RENDIMENTO     "},
+                                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoRendimento::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Rendimento - detalhe CNAB 400", 400, {
-                                                                                  {1, 1, F::Literal, "1"},
-                                                                                  {2, 2, F::N, "TipoSacado"},
-                                                                                  {4, 14, F::N, "CNPJCPF"},
-                                                                                  {18, 14, F::N, "CodigoCedente"},
-                                                                                  {32, 31, F::Brancos, ""},
-                                                                                  {63, 11, F::Zeros, ""},
-                                                                                  {74, 16, F::Brancos, ""},
-                                                                                  {90, 1, F::N, "CodigoMulta"},
-                                                                                  {91, 13, F::N, "TaxaMulta"},
-                                                                                  {104, 2, F::Literal, "01"},
-                                                                                  {106, 2, F::Brancos, ""},
-                                                                                  {108, 1, F::A, "Caracteristica"},
-                                                                                  {109, 2, F::N, "Ocorrencia"},
-                                                                                  {111, 9, F::A, "NumeroDocumento"},
-                                                                                  {120, 1, F::Brancos, ""},
-                                                                                  {121, 6, F::N, "Vencimento"},
-                                                                                  {127, 13, F::N, "Valor"},
-                                                                                  {140, 8, F::Literal, "63300000"},
-                                                                                  {148, 2, F::A, "Especie"},
-                                                                                  {150, 1, F::Literal, "N"},
-                                                                                  {151, 6, F::N, "DataDocumento"},
-                                                                                  {157, 4, F::Zeros, ""},
-                                                                                  {161, 13, F::N, "ValorMora"},
-                                                                                  {174, 6, F::N, "DataDesconto"},
-                                                                                  {180, 13, F::N, "ValorDesconto"},
-                                                                                  {193, 13, F::N, "ValorIOF"},
-                                                                                  {206, 13, F::N, "ValorAbatimento"},
-                                                                                  {219, 2, F::N, "TipoSacadoDetalhe"},
-                                                                                  {221, 14, F::N, "CNPJCPFSacado"},
-                                                                                  {235, 40, F::T, "NomeSacado"},
-                                                                                  {275, 40, F::T, "Endereco"},
-                                                                                  {315, 12, F::T, "Bairro"},
-                                                                                  {327, 8, F::N, "CEP"},
-                                                                                  {335, 15, F::T, "Cidade"},
-                                                                                  {350, 2, F::A, "UF"},
-                                                                                  {352, 30, F::T, "NomeAvalista"},
-                                                                                  {382, 10, F::Brancos, ""},
-                                                                                  {392, 2, F::N, "DiasProtesto"},
-                                                                                  {394, 7, F::N, "Sequencia"},
-                                                                              });
+    static const LayoutRegistro l("Banco Rendimento - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                                {2, 2, F::N, "TipoSacado"},
+                                                                                                {18, 14, F::N, "CodigoCedente"},
+                                                                                                {32, 31, F::Brancos, ""},
+                                                                                                {63, 11, F::Zeros, ""},
+                                                                                                {74, 16, F::Brancos, ""},
+                                                                                                {90, 1, F::N, "CodigoMulta"},
+                                                                                                {91, 13, F::N, "TaxaMulta"},
+                                                                                                {104, 2, F::Literal, "01"},
+                                                                                                {108, 1, F::A, "Caracteristica"},
+                                                                                                {111, 9, F::A, "NumeroDocumento"},
+                                                                                                {120, 1, F::Brancos, ""},
+                                                                                                {140, 8, F::Literal, "63300000"},
+                                                                                                {150, 1, F::Literal, "N"},
+                                                                                                {157, 4, F::Zeros, ""},
+                                                                                                {219, 2, F::N, "TipoSacadoDetalhe"},
+                                                                                                {394, 7, F::N, "Sequencia"},
+                                                                                            });
     return l;
 }
 
@@ -240,14 +213,8 @@ QString TVORaBancoRendimento::MontarCampoNossoNumero(const TVORaTitulo& t)
 
 QString TVORaBancoRendimento::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
-QString TVORaBancoRendimento::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoRendimento::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo); }
-QString TVORaBancoRendimento::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
-TVORaTipoOcorrencia TVORaBancoRendimento::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLida, codigo); }
-QString TVORaBancoRendimento::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoRendimento::TabelaDeOcorrencias() { return {&kOcorrencias}; }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoRendimento::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
 
 QString TVORaBancoRendimento::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/bancocresol.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -23,19 +24,15 @@ QString ultimos(const QString& s, int n) { return padEsquerda(s.right(n), n); }
 // "01REMESSA01COBRANCA", the company code (027-040) and "422 BANCO SAFRA": both Safra layouts.
 const LayoutRegistro& header400Safra()
 {
-    static const LayoutRegistro l("Banco Safra - header CNAB 400", 400, {
-                                                                            {1, 19, F::Literal, "01REMESSA01COBRANCA"},
-                                                                            {20, 7, F::Brancos, ""},
-                                                                            {27, 14, F::N, "CodigoEmpresa"},
-                                                                            {41, 6, F::Brancos, ""},
-                                                                            {47, 30, F::T, "NomeCedente"},
-                                                                            {77, 3, F::Literal, "422"},
-                                                                            {80, 15, F::Literal, "BANCO SAFRA    "},
-                                                                            {95, 6, F::N, "Data"},
-                                                                            {101, 291, F::Brancos, ""},
-                                                                            {392, 3, F::N, "NumeroRemessa"},
-                                                                            {395, 6, F::Literal, "000001"},
-                                                                        });
+    static const LayoutRegistro l("Banco Safra - header CNAB 400", kPadraoHeader400, {
+                                                                                         {1, 19, F::Literal, "01REMESSA01COBRANCA"},
+                                                                                         {20, 7, F::Brancos, ""},
+                                                                                         {27, 14, F::N, "CodigoEmpresa"},
+                                                                                         {77, 3, F::Literal, "422"},
+                                                                                         {80, 15, F::Literal, "BANCO SAFRA    "},
+                                                                                         {101, 291, F::Brancos, ""},
+                                                                                         {392, 3, F::N, "NumeroRemessa"},
+                                                                                     });
     return l;
 }
 
@@ -71,230 +68,126 @@ const LayoutRegistro& TVORaBancoSafra::LayoutHeader400() { return header400Safra
 
 const LayoutRegistro& TVORaBancoSafra::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Banco Safra - detalhe CNAB 400", 400, {
-                                                                             {1, 1, F::Literal, "1"},
-                                                                             {2, 2, F::N, "TipoInscricao"},
-                                                                             {4, 14, F::N, "CNPJCPF"},
-                                                                             {18, 14, F::N, "CodigoEmpresa"},
-                                                                             {32, 6, F::Brancos, ""},
-                                                                             {38, 25, F::A, "SeuNumero"},
-                                                                             {63, 9, F::N, "NossoNumero"},
-                                                                             {72, 30, F::Brancos, ""},
-                                                                             {102, 3, F::Literal, "000"},
-                                                                             {105, 1, F::Brancos, ""},
-                                                                             {106, 2, F::N, "Instrucao3"},
-                                                                             {108, 1, F::A, "Carteira"},
-                                                                             {109, 2, F::N, "Ocorrencia"},
-                                                                             {111, 10, F::A, "NumeroDocumento"},
-                                                                             {121, 6, F::N, "Vencimento"},
-                                                                             {127, 13, F::N, "Valor"},
-                                                                             {140, 3, F::N, "Banco"},
-                                                                             {143, 5, F::Zeros, ""},
-                                                                             {148, 2, F::A, "Especie"},
-                                                                             {150, 1, F::A, "Aceite"},
-                                                                             {151, 6, F::N, "DataDocumento"},
-                                                                             {157, 2, F::N, "Instrucao1"},
-                                                                             {159, 2, F::N, "Instrucao2"},
-                                                                             {161, 13, F::N, "ValorMora"},
-                                                                             {174, 6, F::N, "DataDesconto"},
-                                                                             {180, 13, F::N, "ValorDesconto"},
-                                                                             {193, 13, F::N, "ValorIOF"},
-                                                                             {206, 13, F::N, "MultaOuAbatimento"},
-                                                                             {219, 2, F::N, "TipoSacado"},
-                                                                             {221, 14, F::N, "CNPJCPFSacado"},
-                                                                             {235, 40, F::T, "NomeSacado"},
-                                                                             {275, 40, F::T, "Endereco"},
-                                                                             {315, 10, F::T, "Bairro"},
-                                                                             {325, 2, F::Brancos, ""},
-                                                                             {327, 8, F::N, "CEP"},
-                                                                             {335, 15, F::T, "Cidade"},
-                                                                             {350, 2, F::A, "UF"},
-                                                                             {352, 30, F::T, "NomeAvalista"},
-                                                                             {382, 7, F::Brancos, ""},
-                                                                             {389, 3, F::Literal, "422"},
-                                                                             {392, 3, F::N, "NumeroRemessa"},
-                                                                             {395, 6, F::N, "Sequencia"},
-                                                                         });
+    static const LayoutRegistro l("Banco Safra - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                           {18, 14, F::N, "CodigoEmpresa"},
+                                                                                           {32, 6, F::Brancos, ""},
+                                                                                           {63, 9, F::N, "NossoNumero"},
+                                                                                           {72, 30, F::Brancos, ""},
+                                                                                           {102, 3, F::Literal, "000"},
+                                                                                           {105, 1, F::Brancos, ""},
+                                                                                           {106, 2, F::N, "Instrucao3"},
+                                                                                           {140, 3, F::N, "Banco"},
+                                                                                           {206, 13, F::N, "MultaOuAbatimento"},
+                                                                                           {219, 2, F::N, "TipoSacado"},
+                                                                                           {315, 10, F::T, "Bairro"},
+                                                                                           {325, 2, F::Brancos, ""},
+                                                                                           {382, 7, F::Brancos, ""},
+                                                                                           {389, 3, F::Literal, "422"},
+                                                                                           {392, 3, F::N, "NumeroRemessa"},
+                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Banco Safra - header de arquivo CNAB 240", 240, {
-                                                                                       {1, 3, F::N, "Banco"},
-                                                                                       {4, 5, F::Literal, "00000"},
-                                                                                       {9, 9, F::Brancos, ""},
-                                                                                       {18, 1, F::N, "TipoInscricao"},
-                                                                                       {19, 14, F::N, "CNPJCPF"},
-                                                                                       {33, 20, F::N, "CodigoCedente"},
-                                                                                       {53, 5, F::A, "Agencia"},
-                                                                                       {58, 1, F::R, "AgenciaDigito"},
-                                                                                       {59, 12, F::N, "Conta"},
-                                                                                       {71, 1, F::R, "ContaDigito"},
-                                                                                       {72, 1, F::Brancos, ""},
-                                                                                       {73, 30, F::T, "NomeCedente"},
-                                                                                       {103, 30, F::Literal, "BANCO SAFRA S/A               "},
-                                                                                       {133, 10, F::Brancos, ""},
-                                                                                       {143, 1, F::Literal, "1"},
-                                                                                       {144, 8, F::N, "Data"},
-                                                                                       {152, 6, F::N, "Hora"},
-                                                                                       {158, 6, F::N, "NumeroRemessa"},
-                                                                                       {164, 3, F::N, "VersaoArquivo"},
-                                                                                       {167, 5, F::Literal, "01600"},
-                                                                                       {172, 69, F::Brancos, ""},
-                                                                                   });
+    static const LayoutRegistro l("Banco Safra - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                           {4, 5, F::Literal, "00000"},
+                                                                                                           {18, 1, F::N, "TipoInscricao"},
+                                                                                                           {33, 20, F::N, "CodigoCedente"},
+                                                                                                           {53, 5, F::A, "Agencia"},
+                                                                                                           {58, 1, F::R, "AgenciaDigito"},
+                                                                                                           {71, 1, F::R, "ContaDigito"},
+                                                                                                           {103, 30, F::Literal, "BANCO SAFRA S/A               "},
+                                                                                                           {167, 5, F::Literal, "01600"},
+                                                                                                       });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Banco Safra - header de lote CNAB 240", 240, {
-                                                                                    {1, 3, F::N, "Banco"},
-                                                                                    {4, 8, F::Literal, "00011R01"},
-                                                                                    {12, 2, F::Brancos, ""},
-                                                                                    {14, 3, F::N, "VersaoLote"},
-                                                                                    {17, 1, F::Brancos, ""},
-                                                                                    {18, 1, F::N, "TipoInscricao"},
-                                                                                    {19, 15, F::N, "CNPJCPF"},
-                                                                                    {34, 20, F::N, "CodigoCedente"},
-                                                                                    {54, 5, F::A, "Agencia"},
-                                                                                    {59, 1, F::R, "AgenciaDigito"},
-                                                                                    {60, 12, F::N, "Conta"},
-                                                                                    {72, 1, F::R, "ContaDigito"},
-                                                                                    {73, 1, F::Brancos, ""},
-                                                                                    {74, 30, F::T, "NomeCedente"},
-                                                                                    {104, 80, F::Brancos, ""},
-                                                                                    {184, 8, F::N, "NumeroRemessa"},
-                                                                                    {192, 8, F::N, "Data"},
-                                                                                    {200, 8, F::N, "DataCredito"},
-                                                                                    {208, 33, F::Brancos, ""},
-                                                                                });
+    static const LayoutRegistro l("Banco Safra - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                     {4, 8, F::Literal, "00011R01"},
+                                                                                                     {18, 1, F::N, "TipoInscricao"},
+                                                                                                     {34, 20, F::N, "CodigoCedente"},
+                                                                                                     {54, 5, F::A, "Agencia"},
+                                                                                                     {59, 1, F::R, "AgenciaDigito"},
+                                                                                                     {72, 1, F::R, "ContaDigito"},
+                                                                                                     {200, 8, F::N, "DataCredito"},
+                                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Banco Safra - segmento P", 240, {
-                                                                       {1, 3, F::N, "Banco"},
-                                                                       {4, 5, F::Literal, "00013"},
-                                                                       {9, 5, F::N, "Sequencia"},
-                                                                       {14, 2, F::Literal, "P "},
-                                                                       {16, 2, F::N, "Movimento"},
-                                                                       {18, 5, F::A, "Agencia"},
-                                                                       {23, 1, F::R, "AgenciaDigito"},
-                                                                       {24, 12, F::N, "Conta"},
-                                                                       {36, 1, F::R, "ContaDigito"},
-                                                                       {37, 1, F::Brancos, ""},
-                                                                       {38, 20, F::A, "NossoNumero"},
-                                                                       {58, 1, F::A, "Carteira"},
-                                                                       {59, 1, F::N, "FormaCadastro"},
-                                                                       {60, 1, F::N, "TipoDocumento"},
-                                                                       {61, 1, F::N, "Caracteristica"},
-                                                                       {62, 1, F::Literal, "2"},
-                                                                       {63, 15, F::A, "NumeroDocumento"},
-                                                                       {78, 8, F::N, "Vencimento"},
-                                                                       {86, 15, F::N, "Valor"},
-                                                                       {101, 5, F::A, "AgenciaCobradora"},
-                                                                       {106, 1, F::Brancos, ""},
-                                                                       {107, 2, F::A, "Especie"},
-                                                                       {109, 1, F::A, "Aceite"},
-                                                                       {110, 8, F::N, "DataDocumento"},
-                                                                       {118, 1, F::A, "CodigoJuros"},
-                                                                       {119, 8, F::N, "DataJuros"},
-                                                                       {127, 15, F::N, "ValorJuros"},
-                                                                       {142, 1, F::N, "CodigoDesconto"},
-                                                                       {143, 8, F::N, "DataDesconto"},
-                                                                       {151, 15, F::N, "ValorDesconto"},
-                                                                       {166, 15, F::N, "ValorIOF"},
-                                                                       {181, 15, F::N, "ValorAbatimento"},
-                                                                       {196, 25, F::A, "SeuNumero"},
-                                                                       {221, 1, F::A, "CodigoProtesto"},
-                                                                       {222, 2, F::N, "DiasProtesto"},
-                                                                       {224, 1, F::A, "CodigoBaixa"},
-                                                                       {225, 3, F::N, "DiasBaixa"},
-                                                                       {228, 12, F::Literal, "090000000000"},
-                                                                       {240, 1, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("Banco Safra - segmento P", kPadraoSegmentoP, {
+                                                                                    {4, 5, F::Literal, "00013"},
+                                                                                    {14, 2, F::Literal, "P "},
+                                                                                    {18, 5, F::A, "Agencia"},
+                                                                                    {23, 1, F::R, "AgenciaDigito"},
+                                                                                    {36, 1, F::R, "ContaDigito"},
+                                                                                    {59, 1, F::N, "FormaCadastro"},
+                                                                                    {60, 1, F::N, "TipoDocumento"},
+                                                                                    {61, 1, F::N, "Caracteristica"},
+                                                                                    {62, 1, F::Literal, "2"},
+                                                                                    {101, 5, F::A, "AgenciaCobradora"},
+                                                                                    {118, 1, F::A, "CodigoJuros"},
+                                                                                    {119, 8, F::N, "DataJuros"},
+                                                                                    {127, 15, F::N, "ValorJuros"},
+                                                                                    {142, 1, F::N, "CodigoDesconto"},
+                                                                                    {228, 12, F::Literal, "090000000000"},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Banco Safra - segmento Q", 240, {
-                                                                       {1, 3, F::N, "Banco"},
-                                                                       {4, 5, F::Literal, "00013"},
-                                                                       {9, 5, F::N, "Sequencia"},
-                                                                       {14, 2, F::Literal, "Q "},
-                                                                       {16, 2, F::N, "Movimento"},
-                                                                       {18, 1, F::N, "TipoSacado"},
-                                                                       {19, 15, F::N, "CNPJCPFSacado"},
-                                                                       {34, 40, F::T, "NomeSacado"},
-                                                                       {74, 40, F::T, "Endereco"},
-                                                                       {114, 15, F::T, "Bairro"},
-                                                                       {129, 8, F::N, "CEP"},
-                                                                       {137, 15, F::T, "Cidade"},
-                                                                       {152, 2, F::A, "UF"},
-                                                                       {154, 1, F::N, "TipoAvalista"},
-                                                                       {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                       {170, 40, F::T, "NomeAvalista"},
-                                                                       {210, 3, F::N, "BancoCorrespondente"},
-                                                                       {213, 20, F::A, "NossoNumero"},
-                                                                       {233, 8, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("Banco Safra - segmento Q", kPadraoSegmentoQ, {
+                                                                                    {4, 5, F::Literal, "00013"},
+                                                                                    {14, 2, F::Literal, "Q "},
+                                                                                    {18, 1, F::N, "TipoSacado"},
+                                                                                    {154, 1, F::N, "TipoAvalista"},
+                                                                                    {210, 3, F::N, "BancoCorrespondente"},
+                                                                                    {213, 20, F::A, "NossoNumero"},
+                                                                                    {233, 8, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Banco Safra - segmento R", 240, {
-                                                                       {1, 3, F::N, "Banco"},
-                                                                       {4, 5, F::Literal, "00013"},
-                                                                       {9, 5, F::N, "Sequencia"},
-                                                                       {14, 2, F::Literal, "R "},
-                                                                       {16, 2, F::N, "Movimento"},
-                                                                       {18, 48, F::Zeros, ""},
-                                                                       {66, 1, F::N, "CodigoMulta"},
-                                                                       {67, 8, F::N, "DataMulta"},
-                                                                       {75, 15, F::N, "Multa"},
-                                                                       {90, 10, F::Brancos, ""},
-                                                                       {100, 40, F::T, "Mensagem1"},
-                                                                       {140, 40, F::T, "Mensagem2"},
-                                                                       {180, 61, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("Banco Safra - segmento R", kPadraoSegmentoR, {
+                                                                                    {4, 5, F::Literal, "00013"},
+                                                                                    {14, 2, F::Literal, "R "},
+                                                                                    {18, 48, F::Zeros, ""},
+                                                                                    {66, 1, F::N, "CodigoMulta"},
+                                                                                    {75, 15, F::N, "Multa"},
+                                                                                    {180, 61, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("Banco Safra - trailer de lote CNAB 240", 240, {
-                                                                                     {1, 3, F::N, "Banco"},
-                                                                                     {4, 5, F::Literal, "00015"},
-                                                                                     {9, 9, F::Brancos, ""},
-                                                                                     {18, 6, F::N, "QtdRegistros"},
-                                                                                     {24, 6, F::N, "QtdSimples"},
-                                                                                     {30, 17, F::N, "ValorSimples"},
-                                                                                     {47, 6, F::N, "QtdVinculada"},
-                                                                                     {53, 17, F::N, "ValorVinculada"},
-                                                                                     {70, 6, F::N, "QtdCaucionada"},
-                                                                                     {76, 17, F::N, "ValorCaucionada"},
-                                                                                     {93, 6, F::N, "QtdDescontada"},
-                                                                                     {99, 17, F::N, "ValorDescontada"},
-                                                                                     {116, 125, F::Brancos, ""},
-                                                                                 });
+    static const LayoutRegistro l("Banco Safra - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                       {4, 5, F::Literal, "00015"},
+                                                                                                       {24, 6, F::N, "QtdSimples"},
+                                                                                                       {30, 17, F::N, "ValorSimples"},
+                                                                                                       {47, 6, F::N, "QtdVinculada"},
+                                                                                                       {53, 17, F::N, "ValorVinculada"},
+                                                                                                       {70, 6, F::N, "QtdCaucionada"},
+                                                                                                       {76, 17, F::N, "ValorCaucionada"},
+                                                                                                       {93, 6, F::N, "QtdDescontada"},
+                                                                                                       {99, 17, F::N, "ValorDescontada"},
+                                                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSafra::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("Banco Safra - trailer de arquivo CNAB 240", 240, {
-                                                                                        {1, 3, F::N, "Banco"},
-                                                                                        {4, 5, F::Literal, "99999"},
-                                                                                        {9, 9, F::Brancos, ""},
-                                                                                        {18, 6, F::Literal, "000001"},
-                                                                                        {24, 6, F::N, "QtdRegistros"},
-                                                                                        {30, 6, F::Literal, "000000"},
-                                                                                        {36, 205, F::Brancos, ""},
-                                                                                    });
+    static const LayoutRegistro l("Banco Safra - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                             {4, 5, F::Literal, "99999"},
+                                                                                                             {30, 6, F::Literal, "000000"},
+                                                                                                         });
     return l;
 }
 
@@ -688,51 +581,30 @@ void TVORaBancoSafra::LerRetorno240(const LinhasRetorno& ARetorno)
 
 const LayoutRegistro& TVORaBancoSafraBradesco::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Safra (Bradesco) - detalhe CNAB 400", 400, {
-                                                                                  {1, 1, F::Literal, "1"},
-                                                                                  {2, 2, F::N, "TipoSacado"},
-                                                                                  {4, 14, F::N, "CNPJCPF"},
-                                                                                  {18, 14, F::N, "CodigoCedente"},
-                                                                                  {32, 31, F::Brancos, ""},
-                                                                                  {63, 9, F::N, "NossoNumero"},
-                                                                                  {72, 30, F::Brancos, ""},
-                                                                                  {102, 3, F::Literal, "000"},
-                                                                                  {105, 1, F::Brancos, ""},
-                                                                                  {106, 2, F::N, "DiasProtesto"},
-                                                                                  {108, 1, F::A, "Caracteristica"},
-                                                                                  {109, 2, F::N, "Ocorrencia"},
-                                                                                  {111, 10, F::A, "SeuNumero"},
-                                                                                  {121, 6, F::N, "Vencimento"},
-                                                                                  {127, 13, F::N, "Valor"},
-                                                                                  {140, 3, F::Literal, "237"},
-                                                                                  {143, 5, F::A, "Agencia"},
-                                                                                  {148, 2, F::A, "Especie"},
-                                                                                  {150, 1, F::A, "Aceite"},
-                                                                                  {151, 6, F::N, "DataDocumento"},
-                                                                                  {157, 2, F::N, "Instrucao1"},
-                                                                                  {159, 2, F::N, "Instrucao2"},
-                                                                                  {161, 13, F::N, "ValorMora"},
-                                                                                  {174, 6, F::N, "DataDesconto"},
-                                                                                  {180, 13, F::N, "ValorDesconto"},
-                                                                                  {193, 13, F::Zeros, ""},
-                                                                                  {206, 6, F::N, "DataMulta"},
-                                                                                  {212, 4, F::N, "PercentualMulta"},
-                                                                                  {216, 3, F::N, "Abatimento"},
-                                                                                  {219, 2, F::N, "TipoSacadoDetalhe"},
-                                                                                  {221, 14, F::N, "CNPJCPFSacado"},
-                                                                                  {235, 40, F::T, "NomeSacado"},
-                                                                                  {275, 40, F::T, "Endereco"},
-                                                                                  {315, 10, F::T, "Bairro"},
-                                                                                  {325, 2, F::Brancos, ""},
-                                                                                  {327, 8, F::N, "CEP"},
-                                                                                  {335, 15, F::T, "Cidade"},
-                                                                                  {350, 2, F::A, "UF"},
-                                                                                  {352, 30, F::T, "NomeAvalista"},
-                                                                                  {382, 7, F::Brancos, ""},
-                                                                                  {389, 3, F::Literal, "422"},
-                                                                                  {392, 3, F::N, "NumeroRemessa"},
-                                                                                  {395, 6, F::N, "Sequencia"},
-                                                                              });
+    static const LayoutRegistro l("Safra (Bradesco) - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                                {2, 2, F::N, "TipoSacado"},
+                                                                                                {18, 14, F::N, "CodigoCedente"},
+                                                                                                {32, 31, F::Brancos, ""},
+                                                                                                {63, 9, F::N, "NossoNumero"},
+                                                                                                {72, 30, F::Brancos, ""},
+                                                                                                {102, 3, F::Literal, "000"},
+                                                                                                {105, 1, F::Brancos, ""},
+                                                                                                {106, 2, F::N, "DiasProtesto"},
+                                                                                                {108, 1, F::A, "Caracteristica"},
+                                                                                                {111, 10, F::A, "SeuNumero"},
+                                                                                                {140, 3, F::Literal, "237"},
+                                                                                                {143, 5, F::A, "Agencia"},
+                                                                                                {193, 13, F::Zeros, ""},
+                                                                                                {206, 6, F::N, "DataMulta"},
+                                                                                                {212, 4, F::N, "PercentualMulta"},
+                                                                                                {216, 3, F::N, "Abatimento"},
+                                                                                                {219, 2, F::N, "TipoSacadoDetalhe"},
+                                                                                                {315, 10, F::T, "Bairro"},
+                                                                                                {325, 2, F::Brancos, ""},
+                                                                                                {382, 7, F::Brancos, ""},
+                                                                                                {389, 3, F::Literal, "422"},
+                                                                                                {392, 3, F::N, "NumeroRemessa"},
+                                                                                            });
     return l;
 }
 

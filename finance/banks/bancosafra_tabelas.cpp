@@ -236,18 +236,7 @@ QString motivoSafra(int codigo, bool proprio)
     return numero + (codigo <= 12 ? QStringLiteral("-") : QStringLiteral(" - ")) + texto.toUpper();
 }
 
-QString TVORaBancoSafra::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSafra.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoSafra::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasSafra.tipo(Boleto().LayoutRemessa, codigo);
-}
-QString TVORaBancoSafra::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSafra.codigo(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSafra::TabelaDeOcorrencias() { return {&kOcorrenciasSafra}; }
 QString TVORaBancoSafra::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
     return t == toRetornoRegistroRecusado ? motivoSafra(codigo, true) : QString();
@@ -256,18 +245,7 @@ TVORaTipoOcorrencia TVORaBancoSafra::CodOcorrenciaToTipoRemessa(int codigo) { re
 QString TVORaBancoSafra::CodigoRemessa400(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaSafra, t); }
 QString TVORaBancoSafra::CodigoRemessa240(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaSafra240, t); }
 
-QString TVORaBancoSafraBradesco::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSafraBradesco.descricao(Boleto().LayoutRemessa, t);
-}
-TVORaTipoOcorrencia TVORaBancoSafraBradesco::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasSafraBradesco.tipo(Boleto().LayoutRemessa, codigo);
-}
-QString TVORaBancoSafraBradesco::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSafraBradesco.codigo(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSafraBradesco::TabelaDeOcorrencias() { return {&kOcorrenciasSafraBradesco}; }
 QString TVORaBancoSafraBradesco::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int codigo)
 {
     return motivoSafra(codigo, false);

@@ -21,12 +21,10 @@ public:
     QString DefineCaracTitulo(const TVORaTitulo& t) override;
     LinhaRetorno DefineNossoNumeroRetorno(LinhaRetorno linha) override;
     int DefinePosicaoNossoNumeroRetorno() override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
@@ -89,9 +87,7 @@ class TVORaBancoSofisaSantander : public TVORaBancoSantander {
 public:
     explicit TVORaBancoSofisaSantander(TVORaBanco* AOwner);
 
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;

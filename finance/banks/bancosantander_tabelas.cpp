@@ -2,6 +2,7 @@
 // the shared builder and lookups.
 #include "finance/banks/bancosantander.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -14,212 +15,115 @@ using F = Formato;
 
 const LayoutRegistro& TVORaBancoSantander::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Santander - header de arquivo CNAB 240", 240, {
-                                                                                     {1, 3, F::N, "Banco"},
-                                                                                     {4, 4, F::Literal, "0000"},
-                                                                                     {8, 1, F::Literal, "0"},
-                                                                                     {9, 8, F::Brancos, ""},
-                                                                                     {17, 1, F::A, "TipoInscricao"},
-                                                                                     {18, 15, F::N, "CNPJCPF"},
-                                                                                     {33, 15, F::R, "CodigoTransmissao"},
-                                                                                     {48, 25, F::Brancos, ""},
-                                                                                     {73, 30, F::T, "NomeCedente"},
-                                                                                     {103, 30, F::T, "NomeBanco"},
-                                                                                     {133, 10, F::Brancos, ""},
-                                                                                     {143, 1, F::Literal, "1"},
-                                                                                     {144, 8, F::N, "Data"},
-                                                                                     {152, 6, F::Brancos, ""},
-                                                                                     {158, 6, F::N, "NumeroRemessa"},
-                                                                                     {164, 3, F::N, "VersaoArquivo"},
-                                                                                     {167, 74, F::Brancos, ""},
-                                                                                 });
+    static const LayoutRegistro l("Santander - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                         {9, 8, F::Brancos, ""},
+                                                                                                         {17, 1, F::A, "TipoInscricao"},
+                                                                                                         {18, 15, F::N, "CNPJCPF"},
+                                                                                                         {33, 15, F::R, "CodigoTransmissao"},
+                                                                                                         {48, 25, F::Brancos, ""},
+                                                                                                         {152, 6, F::Brancos, ""},
+                                                                                                         {167, 74, F::Brancos, ""},
+                                                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Santander - header de lote CNAB 240", 240, {
-                                                                                  {1, 3, F::N, "Banco"},
-                                                                                  {4, 4, F::Literal, "0001"},
-                                                                                  {8, 1, F::Literal, "1"},
-                                                                                  {9, 1, F::Literal, "R"},
-                                                                                  {10, 2, F::Literal, "01"},
-                                                                                  {12, 2, F::Brancos, ""},
-                                                                                  {14, 3, F::N, "VersaoLote"},
-                                                                                  {17, 1, F::Brancos, ""},
-                                                                                  {18, 1, F::A, "TipoInscricao"},
-                                                                                  {19, 15, F::N, "CNPJCPF"},
-                                                                                  {34, 20, F::Brancos, ""},
-                                                                                  {54, 15, F::R, "CodigoTransmissao"},
-                                                                                  {69, 5, F::Brancos, ""},
-                                                                                  {74, 30, F::T, "NomeCedente"},
-                                                                                  {104, 80, F::Brancos, ""},
-                                                                                  {184, 8, F::N, "NumeroRemessa"},
-                                                                                  {192, 8, F::N, "Data"},
-                                                                                  {200, 41, F::Brancos, ""},
-                                                                              });
+    static const LayoutRegistro l("Santander - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                   {34, 20, F::Brancos, ""},
+                                                                                                   {54, 15, F::R, "CodigoTransmissao"},
+                                                                                                   {69, 5, F::Brancos, ""},
+                                                                                                   {200, 41, F::Brancos, ""},
+                                                                                               });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Santander - segmento P", 240, {
-                                                                     {1, 3, F::N, "Banco"},
-                                                                     {4, 4, F::Literal, "0001"},
-                                                                     {8, 1, F::Literal, "3"},
-                                                                     {9, 5, F::N, "Sequencia"},
-                                                                     {14, 1, F::Literal, "P"},
-                                                                     {15, 1, F::Brancos, ""},
-                                                                     {16, 2, F::N, "Movimento"},
-                                                                     {18, 4, F::N, "Agencia"},
-                                                                     {22, 1, F::A, "DigitoAgencia"},
-                                                                     {23, 9, F::N, "Conta"},
-                                                                     {32, 1, F::A, "DigitoConta"},
-                                                                     {33, 9, F::N, "ContaCobranca"},
-                                                                     {42, 1, F::A, "DigitoContaCobranca"},
-                                                                     {43, 2, F::Brancos, ""},
-                                                                     {45, 13, F::N, "NossoNumero"},
-                                                                     {58, 1, F::A, "Caracteristica"},
-                                                                     {59, 1, F::A, "TipoCarteira"},
-                                                                     {60, 1, F::A, "TipoDocumento"},
-                                                                     {61, 2, F::Brancos, ""},
-                                                                     {63, 15, F::A, "NumeroDocumento"},
-                                                                     {78, 8, F::N, "Vencimento"},
-                                                                     {86, 15, F::N, "Valor"},
-                                                                     {101, 4, F::Literal, "0000"},
-                                                                     {105, 1, F::Literal, "0"},
-                                                                     {106, 1, F::Brancos, ""},
-                                                                     {107, 2, F::A, "Especie"},
-                                                                     {109, 1, F::A, "Aceite"},
-                                                                     {110, 8, F::N, "DataDocumento"},
-                                                                     {118, 1, F::A, "CodigoMora"},
-                                                                     {119, 8, F::N, "DataMora"},
-                                                                     {127, 15, F::N, "ValorMora"},
-                                                                     {142, 1, F::A, "CodigoDesconto"},
-                                                                     {143, 8, F::N, "DataDesconto"},
-                                                                     {151, 15, F::N, "ValorDesconto"},
-                                                                     {166, 15, F::N, "ValorIOF"},
-                                                                     {181, 15, F::N, "ValorAbatimento"},
-                                                                     {196, 25, F::A, "SeuNumero"},
-                                                                     {221, 4, F::A, "Protesto"},
-                                                                     {225, 1, F::Literal, "0"},
-                                                                     {226, 2, F::N, "DiasBaixa"},
-                                                                     {228, 2, F::Literal, "00"},
-                                                                     {230, 11, F::Brancos, ""},
-                                                                 });
+    static const LayoutRegistro l("Santander - segmento P", kPadraoSegmentoP, {
+                                                                                  {18, 4, F::N, "Agencia"},
+                                                                                  {22, 1, F::A, "DigitoAgencia"},
+                                                                                  {23, 9, F::N, "Conta"},
+                                                                                  {32, 1, F::A, "DigitoConta"},
+                                                                                  {33, 9, F::N, "ContaCobranca"},
+                                                                                  {42, 1, F::A, "DigitoContaCobranca"},
+                                                                                  {43, 2, F::Brancos, ""},
+                                                                                  {45, 13, F::N, "NossoNumero"},
+                                                                                  {58, 1, F::A, "Caracteristica"},
+                                                                                  {59, 1, F::A, "TipoCarteira"},
+                                                                                  {60, 1, F::A, "TipoDocumento"},
+                                                                                  {61, 2, F::Brancos, ""},
+                                                                                  {101, 4, F::Literal, "0000"},
+                                                                                  {105, 1, F::Literal, "0"},
+                                                                                  {221, 4, F::A, "Protesto"},
+                                                                                  {225, 1, F::Literal, "0"},
+                                                                                  {226, 2, F::N, "DiasBaixa"},
+                                                                                  {228, 2, F::Literal, "00"},
+                                                                                  {230, 11, F::Brancos, ""},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Santander - segmento Q", 240, {
-                                                                     {1, 3, F::N, "Banco"},
-                                                                     {4, 4, F::Literal, "0001"},
-                                                                     {8, 1, F::Literal, "3"},
-                                                                     {9, 5, F::N, "Sequencia"},
-                                                                     {14, 1, F::Literal, "Q"},
-                                                                     {15, 1, F::Brancos, ""},
-                                                                     {16, 2, F::N, "Movimento"},
-                                                                     {18, 1, F::A, "TipoSacado"},
-                                                                     {19, 15, F::N, "CNPJCPFSacado"},
-                                                                     {34, 40, F::T, "NomeSacado"},
-                                                                     {74, 40, F::T, "Endereco"},
-                                                                     {114, 15, F::T, "Bairro"},
-                                                                     {129, 5, F::N, "CEP"},
-                                                                     {134, 3, F::N, "SufixoCEP"},
-                                                                     {137, 15, F::T, "Cidade"},
-                                                                     {152, 2, F::A, "UF"},
-                                                                     {154, 1, F::A, "TipoAvalista"},
-                                                                     {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                     {170, 40, F::T, "NomeAvalista"},
-                                                                     {210, 12, F::Zeros, ""},
-                                                                     {222, 19, F::Brancos, ""},
-                                                                 });
+    static const LayoutRegistro l("Santander - segmento Q", kPadraoSegmentoQ, {
+                                                                                  {129, 5, F::N, "CEP"},
+                                                                                  {134, 3, F::N, "SufixoCEP"},
+                                                                                  {210, 12, F::Zeros, ""},
+                                                                                  {222, 19, F::Brancos, ""},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Santander - segmento R", 240, {
-                                                                     {1, 3, F::N, "Banco"},
-                                                                     {4, 4, F::Literal, "0001"},
-                                                                     {8, 1, F::Literal, "3"},
-                                                                     {9, 5, F::N, "Sequencia"},
-                                                                     {14, 1, F::Literal, "R"},
-                                                                     {15, 1, F::Brancos, ""},
-                                                                     {16, 2, F::N, "Movimento"},
-                                                                     {18, 48, F::Zeros, ""},
-                                                                     {66, 1, F::A, "CodigoMulta"},
-                                                                     {67, 8, F::N, "DataMulta"},
-                                                                     {75, 15, F::N, "ValorMulta"},
-                                                                     {90, 10, F::Brancos, ""},
-                                                                     {100, 80, F::T, "Mensagem"},
-                                                                     {180, 61, F::Brancos, ""},
-                                                                 });
+    static const LayoutRegistro l("Santander - segmento R", kPadraoSegmentoR, {
+                                                                                  {18, 48, F::Zeros, ""},
+                                                                                  {100, 80, F::T, "Mensagem"},
+                                                                                  {180, 61, F::Brancos, ""},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoY()
 {
-    static const LayoutRegistro l("Santander - segmento Y (PIX)", 240, {
-                                                                           {1, 3, F::N, "Banco"},
-                                                                           {4, 4, F::Literal, "0001"},
-                                                                           {8, 1, F::Literal, "3"},
-                                                                           {9, 5, F::N, "Sequencia"},
-                                                                           {14, 1, F::Literal, "Y"},
-                                                                           {15, 1, F::Brancos, ""},
-                                                                           {16, 2, F::N, "Movimento"},
-                                                                           {18, 2, F::Literal, "03"},
-                                                                           {20, 61, F::Brancos, ""},
-                                                                           {81, 1, F::A, "TipoChave"},
-                                                                           {82, 77, F::A, "Chave"},
-                                                                           {159, 35, F::A, "TxId"},
-                                                                           {194, 47, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("Santander - segmento Y (PIX)", kPadraoSegmentoY, {
+                                                                                        {1, 3, F::N, "Banco"},
+                                                                                        {4, 4, F::Literal, "0001"},
+                                                                                        {8, 1, F::Literal, "3"},
+                                                                                        {18, 2, F::Literal, "03"},
+                                                                                        {20, 61, F::Brancos, ""},
+                                                                                        {81, 1, F::A, "TipoChave"},
+                                                                                        {82, 77, F::A, "Chave"},
+                                                                                        {159, 35, F::A, "TxId"},
+                                                                                    });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutSegmentoS()
 {
-    static const LayoutRegistro l("Santander - segmento S", 240, {
-                                                                     {1, 3, F::N, "Banco"},
-                                                                     {4, 4, F::Literal, "0001"},
-                                                                     {8, 1, F::Literal, "3"},
-                                                                     {9, 5, F::N, "Sequencia"},
-                                                                     {14, 1, F::Literal, "S"},
-                                                                     {15, 1, F::Brancos, ""},
-                                                                     {16, 2, F::N, "Movimento"},
-                                                                     {18, 1, F::Literal, "2"},
-                                                                     {19, 200, F::T, "Mensagem"},
-                                                                     {219, 22, F::Brancos, ""},
-                                                                 });
+    static const LayoutRegistro l("Santander - segmento S", kPadraoSegmentoS, {
+                                                                                  {18, 1, F::Literal, "2"},
+                                                                                  {19, 200, F::T, "Mensagem"},
+                                                                              });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("Santander - trailer de lote CNAB 240", 240, {
-                                                                                   {1, 3, F::N, "Banco"},
-                                                                                   {4, 4, F::Literal, "0001"},
-                                                                                   {8, 1, F::Literal, "5"},
-                                                                                   {9, 9, F::Brancos, ""},
-                                                                                   {18, 6, F::N, "Quantidade"},
-                                                                                   {24, 217, F::Brancos, ""},
-                                                                               });
+    static const LayoutRegistro l("Santander - trailer de lote CNAB 240", kPadraoTrailerLote240, {
+                                                                                                     {18, 6, F::N, "Quantidade"},
+                                                                                                     {24, 217, F::Brancos, ""},
+                                                                                                 });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("Santander - trailer de arquivo CNAB 240", 240, {
-                                                                                      {1, 3, F::N, "Banco"},
-                                                                                      {4, 4, F::Literal, "9999"},
-                                                                                      {8, 1, F::Literal, "9"},
-                                                                                      {9, 9, F::Brancos, ""},
-                                                                                      {18, 6, F::Literal, "000001"},
-                                                                                      {24, 6, F::N, "Quantidade"},
-                                                                                      {30, 211, F::Brancos, ""},
-                                                                                  });
+    static const LayoutRegistro l("Santander - trailer de arquivo CNAB 240", kPadraoTrailerArquivo240, {
+                                                                                                           {24, 6, F::N, "Quantidade"},
+                                                                                                           {30, 211, F::Brancos, ""},
+                                                                                                       });
     return l;
 }
 
@@ -227,74 +131,42 @@ const LayoutRegistro& TVORaBancoSantander::LayoutTrailerArquivo240()
 
 const LayoutRegistro& TVORaBancoSantander::LayoutHeader400()
 {
-    static const LayoutRegistro l("Santander - header CNAB 400", 400, {
-                                                                          {1, 11, F::Literal, "01REMESSA01"},
-                                                                          {12, 15, F::Literal, "COBRANCA       "},
-                                                                          {27, 20, F::N, "CodigoTransmissao"},
-                                                                          {47, 30, F::T, "NomeCedente"},
-                                                                          {77, 3, F::Literal, "033"},
-                                                                          {80, 15, F::Literal, "SANTANDER      "},
-                                                                          {95, 6, F::N, "Data"},
-                                                                          {101, 16, F::Zeros, ""},
-                                                                          {117, 275, F::Brancos, ""},
-                                                                          {392, 3, F::Literal, "000"},
-                                                                          {395, 6, F::Literal, "000001"},
-                                                                      });
+    static const LayoutRegistro l("Santander - header CNAB 400", kPadraoHeader400, {
+                                                                                       {27, 20, F::N, "CodigoTransmissao"},
+                                                                                       {77, 3, F::Literal, "033"},
+                                                                                       {80, 15, F::Literal, "SANTANDER      "},
+                                                                                       {101, 16, F::Zeros, ""},
+                                                                                       {117, 275, F::Brancos, ""},
+                                                                                       {392, 3, F::Literal, "000"},
+                                                                                   });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSantander::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Santander - detalhe CNAB 400", 400, {
-                                                                           {1, 1, F::Literal, "1"},
-                                                                           {2, 2, F::A, "TipoInscricao"},
-                                                                           {4, 14, F::N, "CNPJCPF"},
-                                                                           {18, 20, F::A, "CodigoTransmissao"},
-                                                                           {38, 25, F::A, "SeuNumero"},
-                                                                           {63, 7, F::N, "NossoNumero"},
-                                                                           {70, 1, F::A, "DigitoNossoNumero"},
-                                                                           {71, 6, F::N, "DataAbatimento"},
-                                                                           {77, 1, F::Brancos, ""},
-                                                                           {78, 1, F::A, "CodigoMulta"},
-                                                                           {79, 4, F::N, "PercentualMulta"},
-                                                                           {83, 2, F::Literal, "00"},
-                                                                           {85, 13, F::Zeros, ""},
-                                                                           {98, 4, F::Brancos, ""},
-                                                                           {102, 6, F::N, "DataMulta"},
-                                                                           {108, 1, F::N, "Carteira"},
-                                                                           {109, 2, F::N, "Ocorrencia"},
-                                                                           {111, 10, F::A, "NumeroDocumento"},
-                                                                           {121, 6, F::N, "Vencimento"},
-                                                                           {127, 13, F::N, "Valor"},
-                                                                           {140, 3, F::Literal, "033"},
-                                                                           {143, 5, F::N, "AgenciaCobradora"},
-                                                                           {148, 2, F::R, "Especie"},
-                                                                           {150, 1, F::Literal, "N"},
-                                                                           {151, 6, F::N, "DataDocumento"},
-                                                                           {157, 2, F::N, "Instrucao1"},
-                                                                           {159, 2, F::N, "Instrucao2"},
-                                                                           {161, 13, F::N, "ValorMora"},
-                                                                           {174, 6, F::N, "DataDesconto"},
-                                                                           {180, 13, F::N, "ValorDesconto"},
-                                                                           {193, 13, F::N, "ValorIOF"},
-                                                                           {206, 13, F::N, "ValorAbatimento"},
-                                                                           {219, 2, F::A, "TipoSacado"},
-                                                                           {221, 14, F::N, "CNPJCPFSacado"},
-                                                                           {235, 40, F::T, "NomeSacado"},
-                                                                           {275, 40, F::T, "Endereco"},
-                                                                           {315, 12, F::T, "Bairro"},
-                                                                           {327, 8, F::A, "CEP"},
-                                                                           {335, 15, F::T, "Cidade"},
-                                                                           {350, 2, F::A, "UF"},
-                                                                           {352, 30, F::T, "NomeAvalista"},
-                                                                           {382, 2, F::Literal, " I"},
-                                                                           {384, 1, F::A, "FinalConta"},
-                                                                           {385, 1, F::R, "DigitoConta"},
-                                                                           {386, 6, F::Brancos, ""},
-                                                                           {392, 2, F::N, "DiasProtesto"},
-                                                                           {394, 1, F::Brancos, ""},
-                                                                           {395, 6, F::N, "Sequencia"},
-                                                                       });
+    static const LayoutRegistro l("Santander - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                         {2, 2, F::A, "TipoInscricao"},
+                                                                                         {18, 20, F::A, "CodigoTransmissao"},
+                                                                                         {63, 7, F::N, "NossoNumero"},
+                                                                                         {70, 1, F::A, "DigitoNossoNumero"},
+                                                                                         {71, 6, F::N, "DataAbatimento"},
+                                                                                         {77, 1, F::Brancos, ""},
+                                                                                         {78, 1, F::A, "CodigoMulta"},
+                                                                                         {79, 4, F::N, "PercentualMulta"},
+                                                                                         {83, 2, F::Literal, "00"},
+                                                                                         {85, 13, F::Zeros, ""},
+                                                                                         {98, 4, F::Brancos, ""},
+                                                                                         {102, 6, F::N, "DataMulta"},
+                                                                                         {108, 1, F::N, "Carteira"},
+                                                                                         {143, 5, F::N, "AgenciaCobradora"},
+                                                                                         {148, 2, F::R, "Especie"},
+                                                                                         {150, 1, F::Literal, "N"},
+                                                                                         {327, 8, F::A, "CEP"},
+                                                                                         {382, 2, F::Literal, " I"},
+                                                                                         {384, 1, F::A, "FinalConta"},
+                                                                                         {385, 1, F::R, "DigitoConta"},
+                                                                                         {386, 6, F::Brancos, ""},
+                                                                                     });
     return l;
 }
 
@@ -319,94 +191,49 @@ const LayoutRegistro& TVORaBancoSantander::LayoutMensagem400()
 
 const LayoutRegistro& TVORaBancoSantander::LayoutTrailer400()
 {
-    static const LayoutRegistro l("Santander - trailer CNAB 400", 400, {
-                                                                           {1, 1, F::Literal, "9"},
-                                                                           {2, 6, F::N, "Quantidade"},
-                                                                           {8, 13, F::N, "Total"},
-                                                                           {21, 374, F::Zeros, ""},
-                                                                           {395, 6, F::N, "Sequencia"},
-                                                                       });
+    static const LayoutRegistro l("Santander - trailer CNAB 400", kPadraoTrailer400, {
+                                                                                         {2, 6, F::N, "Quantidade"},
+                                                                                         {8, 13, F::N, "Total"},
+                                                                                         {21, 374, F::Zeros, ""},
+                                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSofisaSantander::LayoutHeader400()
 {
-    static const LayoutRegistro l("Sofisa - header CNAB 400", 400, {
-                                                                       {1, 11, F::Literal, "01REMESSA01"},
-                                                                       {12, 15, F::Literal, "COBRANCA       "},
-                                                                       {27, 20, F::A, "CodigoTransmissao"},
-                                                                       {47, 30, F::T, "NomeCedente"},
-                                                                       {77, 3, F::Literal, "637"},
-                                                                       {80, 15, F::Literal, "BANCO SOFISA SA"},
-                                                                       {95, 6, F::N, "Data"},
-                                                                       {101, 294, F::Brancos, ""},
-                                                                       {395, 6, F::Literal, "000001"},
-                                                                   });
+    static const LayoutRegistro l("Sofisa - header CNAB 400", kPadraoHeader400, {
+                                                                                    {27, 20, F::A, "CodigoTransmissao"},
+                                                                                    {77, 3, F::Literal, "637"},
+                                                                                    {80, 15, F::Literal, "BANCO SOFISA SA"},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSofisaSantander::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Sofisa - detalhe CNAB 400", 400, {
-                                                                        {1, 1, F::Literal, "1"},
-                                                                        {2, 2, F::A, "TipoInscricao"},
-                                                                        {4, 14, F::N, "CNPJCPF"},
-                                                                        {18, 20, F::A, "CodigoTransmissao"},
-                                                                        {38, 25, F::A, "SeuNumero"},
-                                                                        {63, 11, F::Zeros, ""},
-                                                                        {74, 12, F::N, "NossoNumero"},
-                                                                        {86, 1, F::A, "DigitoNossoNumero"},
-                                                                        {87, 3, F::Brancos, ""},
-                                                                        {90, 1, F::A, "CodigoMulta"},
-                                                                        {91, 13, F::N, "ValorMulta"},
-                                                                        {104, 2, F::N, "DiasMulta"},
-                                                                        {106, 2, F::Brancos, ""},
-                                                                        {108, 1, F::N, "Carteira"},
-                                                                        {109, 2, F::N, "Ocorrencia"},
-                                                                        {111, 10, F::A, "NumeroDocumento"},
-                                                                        {121, 6, F::N, "Vencimento"},
-                                                                        {127, 13, F::N, "Valor"},
-                                                                        {140, 3, F::Literal, "033"},
-                                                                        {143, 5, F::N, "AgenciaCobradora"},
-                                                                        {148, 2, F::R, "Especie"},
-                                                                        {150, 1, F::Literal, "N"},
-                                                                        {151, 6, F::N, "DataDocumento"},
-                                                                        {157, 2, F::N, "Instrucao1"},
-                                                                        {159, 2, F::N, "Instrucao2"},
-                                                                        {161, 13, F::N, "ValorMora"},
-                                                                        {174, 6, F::N, "DataDesconto"},
-                                                                        {180, 13, F::N, "ValorDesconto"},
-                                                                        {193, 13, F::N, "ValorIOF"},
-                                                                        {206, 13, F::N, "ValorAbatimento"},
-                                                                        {219, 2, F::A, "TipoSacado"},
-                                                                        {221, 14, F::N, "CNPJCPFSacado"},
-                                                                        {235, 40, F::T, "NomeSacado"},
-                                                                        {275, 40, F::T, "Endereco"},
-                                                                        {315, 12, F::T, "Bairro"},
-                                                                        {327, 8, F::A, "CEP"},
-                                                                        {335, 15, F::T, "Cidade"},
-                                                                        {350, 2, F::A, "UF"},
-                                                                        {352, 30, F::T, "NomeSacado2"},
-                                                                        {382, 10, F::Brancos, ""},
-                                                                        {392, 2, F::N, "DiasProtesto"},
-                                                                        {394, 1, F::Literal, "0"},
-                                                                        {395, 6, F::N, "Sequencia"},
-                                                                    });
+    static const LayoutRegistro l("Sofisa - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                      {2, 2, F::A, "TipoInscricao"},
+                                                                                      {18, 20, F::A, "CodigoTransmissao"},
+                                                                                      {63, 11, F::Zeros, ""},
+                                                                                      {74, 12, F::N, "NossoNumero"},
+                                                                                      {86, 1, F::A, "DigitoNossoNumero"},
+                                                                                      {87, 3, F::Brancos, ""},
+                                                                                      {108, 1, F::N, "Carteira"},
+                                                                                      {143, 5, F::N, "AgenciaCobradora"},
+                                                                                      {148, 2, F::R, "Especie"},
+                                                                                      {150, 1, F::Literal, "N"},
+                                                                                      {327, 8, F::A, "CEP"},
+                                                                                      {352, 30, F::T, "NomeSacado2"},
+                                                                                      {394, 1, F::Literal, "0"},
+                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSofisaSantander::LayoutMensagem400()
 {
-    static const LayoutRegistro l("Sofisa - mensagem CNAB 400", 400, {
-                                                                         {1, 2, F::Literal, "20"},
-                                                                         {3, 69, F::T, "Linha1"},
-                                                                         {72, 69, F::T, "Linha2"},
-                                                                         {141, 69, F::T, "Linha3"},
-                                                                         {210, 69, F::T, "Linha4"},
-                                                                         {279, 69, F::T, "Linha5"},
-                                                                         {348, 47, F::Brancos, ""},
-                                                                         {395, 6, F::N, "Sequencia"},
-                                                                     });
+    static const LayoutRegistro l("Sofisa - mensagem CNAB 400", kPadraoMensagem400, {
+                                                                                        {1, 2, F::Literal, "20"},
+                                                                                    });
     return l;
 }
 
@@ -815,22 +642,9 @@ TVORaTipoOcorrencia tabelaDoMotivo240(TVORaTipoOcorrencia t)
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSantander::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
-QString TVORaBancoSantander::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoSantander::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
-
-TVORaTipoOcorrencia TVORaBancoSantander::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa240, codigo); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoSantander::InstrucoesDaRemessa() { return {kRemessa240, {}}; }
 
 QString TVORaBancoSantander::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
@@ -849,20 +663,7 @@ QString TVORaBancoSantander::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
     return QStringLiteral("%1 - Outros Motivos").arg(codigo, 3, 10, QLatin1Char('0'));
 }
 
-TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasSofisa.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoSofisaSantander::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSofisa.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoSofisaSantander::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasSofisa.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSofisaSantander::TabelaDeOcorrencias() { return {&kOcorrenciasSofisa}; }
 
 TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipoRemessa(int codigo)
 {

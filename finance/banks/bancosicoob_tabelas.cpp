@@ -1,6 +1,7 @@
 // SICOOB record tables and occurrence and reason tables: data only, read through the shared
 // builder and lookups.
 #include "finance/banks/bancosicoob.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 
@@ -14,212 +15,106 @@ using F = Formato;
 
 const LayoutRegistro& TVORaBancoob::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("SICOOB - header de arquivo", 240, {
-                                                                         {1, 3, F::Literal, "756"},
-                                                                         {4, 4, F::Literal, "0000"},
-                                                                         {8, 1, F::Literal, "0"},
-                                                                         {9, 9, F::Brancos, ""},
-                                                                         {18, 1, F::A, "TipoInscricao"},
-                                                                         {19, 14, F::N, "CNPJCPF"},
-                                                                         {33, 20, F::T, "Convenio"},
-                                                                         {53, 1, F::Literal, "0"},
-                                                                         {54, 4, F::N, "Agencia"},
-                                                                         {58, 1, F::A, "DigitoAgencia"},
-                                                                         {59, 12, F::N, "Conta"},
-                                                                         {71, 1, F::A, "DigitoConta"},
-                                                                         {72, 1, F::A, "DigitoAgenciaConta"},
-                                                                         {73, 30, F::T, "Nome"},
-                                                                         {103, 30, F::Literal, "SICOOB                        "},
-                                                                         {133, 10, F::Brancos, ""},
-                                                                         {143, 1, F::Literal, "1"},
-                                                                         {144, 8, F::N, "Data"},
-                                                                         {152, 6, F::N, "Hora"},
-                                                                         {158, 6, F::N, "NumeroRemessa"},
-                                                                         {164, 3, F::N, "Versao"},
-                                                                         {167, 5, F::Literal, "00000"},
-                                                                         {172, 69, F::Brancos, ""},
-                                                                     });
+    static const LayoutRegistro l("SICOOB - header de arquivo", kPadraoHeaderArquivo240, {
+                                                                                             {1, 3, F::Literal, "756"},
+                                                                                             {33, 20, F::T, "Convenio"},
+                                                                                             {53, 1, F::Literal, "0"},
+                                                                                             {54, 4, F::N, "Agencia"},
+                                                                                             {72, 1, F::A, "DigitoAgenciaConta"},
+                                                                                             {73, 30, F::T, "Nome"},
+                                                                                             {103, 30, F::Literal, "SICOOB                        "},
+                                                                                             {164, 3, F::N, "Versao"},
+                                                                                             {167, 5, F::Literal, "00000"},
+                                                                                         });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("SICOOB - header de lote", 240, {
-                                                                      {1, 3, F::Literal, "756"},
-                                                                      {4, 4, F::Literal, "0001"},
-                                                                      {8, 1, F::Literal, "1"},
-                                                                      {9, 1, F::Literal, "R"},
-                                                                      {10, 2, F::Literal, "01"},
-                                                                      {12, 2, F::Brancos, ""},
-                                                                      {14, 3, F::N, "Versao"},
-                                                                      {17, 1, F::Brancos, ""},
-                                                                      {18, 1, F::A, "TipoInscricao"},
-                                                                      {19, 15, F::N, "CNPJCPF"},
-                                                                      {34, 20, F::Brancos, ""},
-                                                                      {54, 1, F::Literal, "0"},
-                                                                      {55, 4, F::N, "Agencia"},
-                                                                      {59, 1, F::A, "DigitoAgencia"},
-                                                                      {60, 12, F::N, "Conta"},
-                                                                      {72, 1, F::A, "DigitoConta"},
-                                                                      {73, 1, F::Brancos, ""},
-                                                                      {74, 30, F::T, "Nome"},
-                                                                      {104, 80, F::Brancos, ""},
-                                                                      {184, 8, F::N, "NumeroRemessa"},
-                                                                      {192, 8, F::N, "Data"},
-                                                                      {200, 8, F::Literal, "00000000"},
-                                                                      {208, 33, F::Brancos, ""},
-                                                                  });
+    static const LayoutRegistro l("SICOOB - header de lote", kPadraoHeaderLote240, {
+                                                                                       {1, 3, F::Literal, "756"},
+                                                                                       {14, 3, F::N, "Versao"},
+                                                                                       {34, 20, F::Brancos, ""},
+                                                                                       {54, 1, F::Literal, "0"},
+                                                                                       {55, 4, F::N, "Agencia"},
+                                                                                       {74, 30, F::T, "Nome"},
+                                                                                       {200, 8, F::Literal, "00000000"},
+                                                                                   });
     return l;
 }
 
-#define SICOOB_INICIO_SEGMENTO(letra)                                                                          \
-    {1, 3, F::Literal, "756"}, {4, 4, F::Literal, "0001"}, {8, 1, F::Literal, "3"}, {9, 5, F::N, "Sequencia"}, \
-        {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, { 16, 2, F::N, "Movimento" }
-
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("SICOOB - segmento P", 240, {
-                                                                  SICOOB_INICIO_SEGMENTO("P"),
-                                                                  {18, 1, F::Literal, "0"},
-                                                                  {19, 4, F::N, "Agencia"},
-                                                                  {23, 1, F::A, "DigitoAgencia"},
-                                                                  {24, 12, F::N, "Conta"},
-                                                                  {36, 1, F::A, "DigitoConta"},
-                                                                  {37, 1, F::Brancos, ""},
-                                                                  {38, 10, F::N, "NossoNumero"},
-                                                                  {48, 2, F::N, "Parcela"},
-                                                                  {50, 2, F::N, "Modalidade"},
-                                                                  {52, 1, F::Literal, "4"},
-                                                                  {53, 5, F::Brancos, ""},
-                                                                  {58, 1, F::A, "Carteira"},
-                                                                  {59, 1, F::Literal, "0"},
-                                                                  {60, 1, F::Brancos, ""},
-                                                                  {61, 1, F::A, "Emissao"},
-                                                                  {62, 1, F::A, "Distribuicao"},
-                                                                  {63, 15, F::T, "NumeroDocumento"},
-                                                                  {78, 8, F::N, "Vencimento"},
-                                                                  {86, 15, F::N, "Valor"},
-                                                                  {101, 5, F::Literal, "00000"},
-                                                                  {106, 1, F::Brancos, ""},
-                                                                  {107, 2, F::N, "Especie"},
-                                                                  {109, 1, F::A, "Aceite"},
-                                                                  {110, 8, F::N, "DataDocumento"},
-                                                                  {118, 1, F::A, "CodigoMora"},
-                                                                  {119, 8, F::N, "DataMora"},
-                                                                  {127, 15, F::N, "ValorMora"},
-                                                                  {142, 1, F::A, "CodigoDesconto"},
-                                                                  {143, 8, F::N, "DataDesconto"},
-                                                                  {151, 15, F::N, "ValorDesconto"},
-                                                                  {166, 15, F::N, "ValorIOF"},
-                                                                  {181, 15, F::N, "ValorAbatimento"},
-                                                                  {196, 25, F::T, "SeuNumero"},
-                                                                  {221, 1, F::A, "CodigoProtesto"},
-                                                                  {222, 2, F::N, "DiasProtesto"},
-                                                                  {224, 1, F::Literal, "0"},
-                                                                  {225, 3, F::Brancos, ""},
-                                                                  {228, 2, F::Literal, "09"},
-                                                                  {230, 10, F::N, "Operacao"},
-                                                                  {240, 1, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("SICOOB - segmento P", kPadraoSegmentoP, {
+                                                                               {1, 3, F::Literal, "756"},
+                                                                               {18, 1, F::Literal, "0"},
+                                                                               {19, 4, F::N, "Agencia"},
+                                                                               {38, 10, F::N, "NossoNumero"},
+                                                                               {48, 2, F::N, "Parcela"},
+                                                                               {50, 2, F::N, "Modalidade"},
+                                                                               {52, 1, F::Literal, "4"},
+                                                                               {53, 5, F::Brancos, ""},
+                                                                               {59, 1, F::Literal, "0"},
+                                                                               {61, 1, F::A, "Emissao"},
+                                                                               {62, 1, F::A, "Distribuicao"},
+                                                                               {63, 15, F::T, "NumeroDocumento"},
+                                                                               {101, 5, F::Literal, "00000"},
+                                                                               {107, 2, F::N, "Especie"},
+                                                                               {196, 25, F::T, "SeuNumero"},
+                                                                               {224, 1, F::Literal, "0"},
+                                                                               {225, 3, F::Brancos, ""},
+                                                                               {230, 10, F::N, "Operacao"},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("SICOOB - segmento Q", 240, {
-                                                                  SICOOB_INICIO_SEGMENTO("Q"),
-                                                                  {18, 1, F::A, "TipoSacado"},
-                                                                  {19, 15, F::N, "CNPJCPFSacado"},
-                                                                  {34, 40, F::T, "NomeSacado"},
-                                                                  {74, 40, F::T, "Endereco"},
-                                                                  {114, 15, F::T, "Bairro"},
-                                                                  {129, 8, F::N, "CEP"},
-                                                                  {137, 15, F::T, "Cidade"},
-                                                                  {152, 2, F::A, "UF"},
-                                                                  {154, 1, F::A, "TipoAvalista"},
-                                                                  {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                  {170, 30, F::T, "NomeAvalista"},
-                                                                  {200, 10, F::Brancos, ""},
-                                                                  {210, 3, F::Literal, "000"},
-                                                                  {213, 28, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("SICOOB - segmento Q", kPadraoSegmentoQ, {
+                                                                               {1, 3, F::Literal, "756"},
+                                                                               {170, 30, F::T, "NomeAvalista"},
+                                                                               {200, 10, F::Brancos, ""},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("SICOOB - segmento R", 240, {
-                                                                  SICOOB_INICIO_SEGMENTO("R"),
-                                                                  {18, 1, F::A, "TipoDesconto2"},
-                                                                  {19, 8, F::N, "DataDesconto2"},
-                                                                  {27, 15, F::N, "ValorDesconto2"},
-                                                                  {42, 1, F::Literal, "0"},
-                                                                  {43, 8, F::Zeros, ""},
-                                                                  {51, 15, F::Zeros, ""},
-                                                                  {66, 1, F::A, "CodigoMulta"},
-                                                                  {67, 8, F::N, "DataMulta"},
-                                                                  {75, 15, F::N, "ValorMulta"},
-                                                                  {90, 10, F::Brancos, ""},
-                                                                  {100, 40, F::T, "Mensagem1"},
-                                                                  {140, 40, F::T, "Mensagem2"},
-                                                                  {180, 20, F::Brancos, ""},
-                                                                  {200, 8, F::N, "DataLimite"},
-                                                                  {208, 3, F::Literal, "000"},
-                                                                  {211, 5, F::Literal, "00000"},
-                                                                  {216, 1, F::Brancos, ""},
-                                                                  {217, 12, F::Zeros, ""},
-                                                                  {229, 2, F::Brancos, ""},
-                                                                  {231, 1, F::Literal, "0"},
-                                                                  {232, 9, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("SICOOB - segmento R", kPadraoSegmentoR, {
+                                                                               {1, 3, F::Literal, "756"},
+                                                                               {43, 8, F::Zeros, ""},
+                                                                               {51, 15, F::Zeros, ""},
+                                                                               {200, 8, F::N, "DataLimite"},
+                                                                               {208, 3, F::Literal, "000"},
+                                                                               {211, 5, F::Literal, "00000"},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutSegmentoS()
 {
-    static const LayoutRegistro l("SICOOB - segmento S", 240, {
-                                                                  SICOOB_INICIO_SEGMENTO("S"),
-                                                                  {18, 1, F::Literal, "3"},
-                                                                  {19, 40, F::T, "Mensagem1"},
-                                                                  {59, 40, F::T, "Mensagem2"},
-                                                                  {99, 40, F::T, "Mensagem3"},
-                                                                  {139, 40, F::T, "Mensagem4"},
-                                                                  {179, 40, F::T, "Mensagem5"},
-                                                                  {219, 22, F::Brancos, ""},
-                                                              });
+    static const LayoutRegistro l("SICOOB - segmento S", kPadraoSegmentoS, {
+                                                                               {1, 3, F::Literal, "756"},
+                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("SICOOB - trailer de lote", 240, {
-                                                                       {1, 3, F::Literal, "756"},
-                                                                       {4, 4, F::Literal, "0001"},
-                                                                       {8, 1, F::Literal, "5"},
-                                                                       {9, 9, F::Brancos, ""},
-                                                                       {18, 6, F::N, "QtdRegistros"},
-                                                                       {24, 6, F::N, "QtdTitulos"},
-                                                                       {30, 17, F::N, "ValorTotal"},
-                                                                       {47, 6, F::Zeros, ""},
-                                                                       {53, 17, F::Zeros, ""},
-                                                                       {70, 46, F::Zeros, ""},
-                                                                       {116, 125, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("SICOOB - trailer de lote", kPadraoTrailerLote240, {
+                                                                                         {1, 3, F::Literal, "756"},
+                                                                                         {47, 6, F::Zeros, ""},
+                                                                                         {53, 17, F::Zeros, ""},
+                                                                                         {70, 46, F::Zeros, ""},
+                                                                                     });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("SICOOB - trailer de arquivo", 240, {
-                                                                          {1, 3, F::Literal, "756"},
-                                                                          {4, 4, F::Literal, "9999"},
-                                                                          {8, 1, F::Literal, "9"},
-                                                                          {9, 9, F::Brancos, ""},
-                                                                          {18, 6, F::Literal, "000001"},
-                                                                          {24, 6, F::N, "QtdRegistros"},
-                                                                          {30, 6, F::Zeros, ""},
-                                                                          {36, 205, F::Brancos, ""},
-                                                                      });
+    static const LayoutRegistro l("SICOOB - trailer de arquivo", kPadraoTrailerArquivo240, {
+                                                                                               {1, 3, F::Literal, "756"},
+                                                                                           });
     return l;
 }
 
@@ -227,91 +122,63 @@ const LayoutRegistro& TVORaBancoob::LayoutTrailerArquivo240()
 
 const LayoutRegistro& TVORaBancoob::LayoutHeader400()
 {
-    static const LayoutRegistro l("SICOOB - header CNAB 400", 400, {
-                                                                       {1, 11, F::Literal, "01REMESSA01"},
-                                                                       {12, 8, F::A, "Servico"},
-                                                                       {20, 7, F::Brancos, ""},
-                                                                       {27, 4, F::R, "Agencia"},
-                                                                       {31, 1, F::A, "DigitoAgencia"},
-                                                                       {32, 9, F::N, "CodigoCedente"},
-                                                                       {41, 6, F::Brancos, ""},
-                                                                       {47, 30, F::R, "Nome"},
-                                                                       {77, 18, F::Literal, "756BANCOOBCED     "},
-                                                                       {95, 6, F::N, "Data"},
-                                                                       {101, 7, F::N, "NumeroRemessa"},
-                                                                       {108, 287, F::Brancos, ""},
-                                                                       {395, 6, F::Literal, "000001"},
-                                                                   });
+    static const LayoutRegistro l("SICOOB - header CNAB 400", kPadraoHeader400, {
+                                                                                    {12, 8, F::A, "Servico"},
+                                                                                    {20, 7, F::Brancos, ""},
+                                                                                    {27, 4, F::R, "Agencia"},
+                                                                                    {32, 9, F::N, "CodigoCedente"},
+                                                                                    {47, 30, F::R, "Nome"},
+                                                                                    {77, 18, F::Literal, "756BANCOOBCED     "},
+                                                                                    {101, 7, F::N, "NumeroRemessa"},
+                                                                                    {108, 287, F::Brancos, ""},
+                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("SICOOB - detalhe CNAB 400", 400, {
-                                                                        {1, 1, F::Literal, "1"},
-                                                                        {2, 2, F::A, "TipoInscricao"},
-                                                                        {4, 14, F::R, "CNPJCPF"},
-                                                                        {18, 4, F::N, "Agencia"},
-                                                                        {22, 1, F::A, "DigitoAgencia"},
-                                                                        {23, 8, F::N, "Conta"},
-                                                                        {31, 1, F::A, "DigitoConta"},
-                                                                        {32, 6, F::Zeros, ""},
-                                                                        {38, 25, F::T, "SeuNumero"},
-                                                                        {63, 12, F::N, "NossoNumero"},
-                                                                        {75, 2, F::N, "Parcela"},
-                                                                        {77, 2, F::Literal, "00"},
-                                                                        {79, 7, F::Brancos, ""},
-                                                                        {86, 3, F::Literal, "000"},
-                                                                        {89, 1, F::Literal, "0"},
-                                                                        {90, 5, F::Literal, "00000"},
-                                                                        {95, 1, F::Literal, "0"},
-                                                                        {96, 6, F::Zeros, ""},
-                                                                        {102, 4, F::Brancos, ""},
-                                                                        {106, 1, F::A, "Emissao"},
-                                                                        {107, 2, F::N, "Modalidade"},
-                                                                        {109, 2, F::N, "Ocorrencia"},
-                                                                        {111, 10, F::T, "NumeroDocumento"},
-                                                                        {121, 6, F::N, "Vencimento"},
-                                                                        {127, 13, F::N, "Valor"},
-                                                                        {140, 3, F::Literal, "756"},
-                                                                        {143, 4, F::N, "AgenciaCobradora"},
-                                                                        {147, 1, F::A, "DigitoAgenciaCobradora"},
-                                                                        {148, 2, F::A, "Especie"},
-                                                                        {150, 1, F::A, "Aceite"},
-                                                                        {151, 6, F::N, "DataDocumento"},
-                                                                        {157, 2, F::N, "Instrucao1"},
-                                                                        {159, 2, F::N, "Instrucao2"},
-                                                                        {161, 6, F::N, "Juros"},
-                                                                        {167, 6, F::N, "Multa"},
-                                                                        {173, 1, F::A, "Distribuicao"},
-                                                                        {174, 6, F::N, "DataDesconto"},
-                                                                        {180, 13, F::N, "ValorDesconto"},
-                                                                        {193, 1, F::Literal, "9"},
-                                                                        {194, 12, F::Zeros, ""},
-                                                                        {206, 13, F::Zeros, ""},
-                                                                        {219, 2, F::A, "TipoSacado"},
-                                                                        {221, 14, F::N, "CNPJCPFSacado"},
-                                                                        {235, 40, F::T, "NomeSacado"},
-                                                                        {275, 37, F::T, "Endereco"},
-                                                                        {312, 15, F::T, "Bairro"},
-                                                                        {327, 8, F::A, "CEP"},
-                                                                        {335, 15, F::T, "Cidade"},
-                                                                        {350, 2, F::A, "UF"},
-                                                                        {352, 40, F::T, "Mensagem"},
-                                                                        {392, 2, F::N, "DiasProtesto"},
-                                                                        {394, 1, F::Brancos, ""},
-                                                                        {395, 6, F::N, "Sequencia"},
-                                                                    });
+    static const LayoutRegistro l("SICOOB - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                      {2, 2, F::A, "TipoInscricao"},
+                                                                                      {4, 14, F::R, "CNPJCPF"},
+                                                                                      {18, 4, F::N, "Agencia"},
+                                                                                      {22, 1, F::A, "DigitoAgencia"},
+                                                                                      {23, 8, F::N, "Conta"},
+                                                                                      {31, 1, F::A, "DigitoConta"},
+                                                                                      {32, 6, F::Zeros, ""},
+                                                                                      {38, 25, F::T, "SeuNumero"},
+                                                                                      {63, 12, F::N, "NossoNumero"},
+                                                                                      {75, 2, F::N, "Parcela"},
+                                                                                      {77, 2, F::Literal, "00"},
+                                                                                      {79, 7, F::Brancos, ""},
+                                                                                      {86, 3, F::Literal, "000"},
+                                                                                      {89, 1, F::Literal, "0"},
+                                                                                      {90, 5, F::Literal, "00000"},
+                                                                                      {95, 1, F::Literal, "0"},
+                                                                                      {96, 6, F::Zeros, ""},
+                                                                                      {102, 4, F::Brancos, ""},
+                                                                                      {106, 1, F::A, "Emissao"},
+                                                                                      {107, 2, F::N, "Modalidade"},
+                                                                                      {111, 10, F::T, "NumeroDocumento"},
+                                                                                      {140, 3, F::Literal, "756"},
+                                                                                      {143, 4, F::N, "AgenciaCobradora"},
+                                                                                      {147, 1, F::A, "DigitoAgenciaCobradora"},
+                                                                                      {161, 6, F::N, "Juros"},
+                                                                                      {167, 6, F::N, "Multa"},
+                                                                                      {173, 1, F::A, "Distribuicao"},
+                                                                                      {193, 1, F::Literal, "9"},
+                                                                                      {194, 12, F::Zeros, ""},
+                                                                                      {206, 13, F::Zeros, ""},
+                                                                                      {275, 37, F::T, "Endereco"},
+                                                                                      {312, 15, F::T, "Bairro"},
+                                                                                      {327, 8, F::A, "CEP"},
+                                                                                      {352, 40, F::T, "Mensagem"},
+                                                                                  });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoob::LayoutTrailer400()
 {
-    static const LayoutRegistro l("SICOOB - trailer CNAB 400", 400, {
-                                                                        {1, 1, F::Literal, "9"},
-                                                                        {2, 393, F::Brancos, ""},
-                                                                        {395, 6, F::N, "Sequencia"},
-                                                                    });
+    static const LayoutRegistro l("SICOOB - trailer CNAB 400", kPadraoTrailer400, {});
     return l;
 }
 
@@ -339,38 +206,29 @@ const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutHeader240()
 
 const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento P", 240, {
-                                                                                    {1, 8, F::Literal, "00000003"},
-                                                                                    {9, 5, F::N, "Sequencia"},
-                                                                                    {14, 2, F::Literal, "P "},
-                                                                                    {16, 2, F::N, "Movimento"},
-                                                                                    {18, 23, F::Brancos, ""},
-                                                                                    {41, 17, F::N, "NossoNumero"},
-                                                                                    {58, 1, F::Literal, "9"},
-                                                                                    {59, 2, F::A, "Especie"},
-                                                                                    {61, 1, F::Literal, "2"},
-                                                                                    {62, 1, F::Brancos, ""},
-                                                                                    {63, 15, F::R, "SeuNumero"},
-                                                                                    {78, 8, F::N, "Vencimento"},
-                                                                                    {86, 15, F::N, "Valor"},
-                                                                                    {101, 6, F::Zeros, ""},
-                                                                                    {107, 1, F::A, "Aceite"},
-                                                                                    {108, 2, F::Brancos, ""},
-                                                                                    {110, 8, F::N, "DataProcessamento"},
-                                                                                    {118, 1, F::A, "CodigoEncargo"},
-                                                                                    {119, 15, F::N, "ValorEncargo"},
-                                                                                    {134, 9, F::Zeros, ""},
-                                                                                    {143, 8, F::N, "DataDesconto"},
-                                                                                    {151, 15, F::N, "ValorDesconto"},
-                                                                                    {166, 15, F::Brancos, ""},
-                                                                                    {181, 15, F::N, "ValorAbatimento"},
-                                                                                    {196, 25, F::R, "NumeroDocumento"},
-                                                                                    {221, 1, F::A, "Protesto"},
-                                                                                    {222, 2, F::N, "DiasProtesto"},
-                                                                                    {224, 6, F::Literal, "000009"},
-                                                                                    {230, 10, F::Zeros, ""},
-                                                                                    {240, 1, F::Literal, "0"},
-                                                                                });
+    static const LayoutRegistro l("SICOOB (Banco do Brasil) - segmento P", kPadraoSegmentoP, {
+                                                                                                 {1, 8, F::Literal, "00000003"},
+                                                                                                 {14, 2, F::Literal, "P "},
+                                                                                                 {18, 23, F::Brancos, ""},
+                                                                                                 {41, 17, F::N, "NossoNumero"},
+                                                                                                 {58, 1, F::Literal, "9"},
+                                                                                                 {59, 2, F::A, "Especie"},
+                                                                                                 {61, 1, F::Literal, "2"},
+                                                                                                 {62, 1, F::Brancos, ""},
+                                                                                                 {63, 15, F::R, "SeuNumero"},
+                                                                                                 {101, 6, F::Zeros, ""},
+                                                                                                 {107, 1, F::A, "Aceite"},
+                                                                                                 {108, 2, F::Brancos, ""},
+                                                                                                 {110, 8, F::N, "DataProcessamento"},
+                                                                                                 {118, 1, F::A, "CodigoEncargo"},
+                                                                                                 {119, 15, F::N, "ValorEncargo"},
+                                                                                                 {134, 9, F::Zeros, ""},
+                                                                                                 {166, 15, F::Brancos, ""},
+                                                                                                 {196, 25, F::R, "NumeroDocumento"},
+                                                                                                 {221, 1, F::A, "Protesto"},
+                                                                                                 {224, 6, F::Literal, "000009"},
+                                                                                                 {240, 1, F::Literal, "0"},
+                                                                                             });
     return l;
 }
 
@@ -838,65 +696,45 @@ QString TVORaBancoBrasilSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia
 
 const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutHeader400()
 {
-    static const LayoutRegistro l("SICOOB (Bradesco) - header CNAB 400", 400, {
-                                                                                  {1, 11, F::Literal, "01REMESSA01"},
-                                                                                  {12, 15, F::Literal, "COBRANCA       "},
-                                                                                  {27, 13, F::N, "Agencia"},
-                                                                                  {40, 7, F::N, "CodigoCedente"},
-                                                                                  {47, 30, F::T, "Nome"},
-                                                                                  {77, 3, F::Literal, "756"},
-                                                                                  {80, 15, F::Literal, "BANCOOB        "},
-                                                                                  {95, 6, F::N, "Data"},
-                                                                                  {101, 8, F::Brancos, ""},
-                                                                                  {109, 2, F::Literal, "SX"},
-                                                                                  {111, 7, F::N, "NumeroRemessa"},
-                                                                                  {118, 277, F::Brancos, ""},
-                                                                                  {395, 6, F::Literal, "000001"},
-                                                                              });
+    static const LayoutRegistro l("SICOOB (Bradesco) - header CNAB 400", kPadraoHeader400, {
+                                                                                               {27, 13, F::N, "Agencia"},
+                                                                                               {40, 7, F::N, "CodigoCedente"},
+                                                                                               {47, 30, F::T, "Nome"},
+                                                                                               {77, 3, F::Literal, "756"},
+                                                                                               {80, 15, F::Literal, "BANCOOB        "},
+                                                                                               {101, 8, F::Brancos, ""},
+                                                                                               {109, 2, F::Literal, "SX"},
+                                                                                               {111, 7, F::N, "NumeroRemessa"},
+                                                                                               {118, 277, F::Brancos, ""},
+                                                                                           });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("SICOOB (Bradesco) - detalhe CNAB 400", 400, {
-                                                                                   {1, 1, F::Literal, "1"},
-                                                                                   {2, 19, F::Zeros, ""},
-                                                                                   {21, 10, F::N, "Agencia"},
-                                                                                   {31, 7, F::N, "CodigoCedente"},
-                                                                                   {38, 25, F::T, "SeuNumero"},
-                                                                                   {63, 8, F::Zeros, ""},
-                                                                                   {71, 11, F::N, "NossoNumero"},
-                                                                                   {82, 1, F::A, "Digito"},
-                                                                                   {83, 10, F::N, "DescontoAntecipado"},
-                                                                                   {93, 1, F::A, "Emissao"},
-                                                                                   {94, 1, F::Literal, "N"},
-                                                                                   {95, 14, F::Brancos, ""},
-                                                                                   {109, 2, F::N, "Ocorrencia"},
-                                                                                   {111, 10, F::T, "NumeroDocumento"},
-                                                                                   {121, 6, F::N, "Vencimento"},
-                                                                                   {127, 13, F::N, "Valor"},
-                                                                                   {140, 8, F::Zeros, ""},
-                                                                                   {148, 2, F::A, "Especie"},
-                                                                                   {150, 1, F::Literal, "N"},
-                                                                                   {151, 6, F::N, "DataDocumento"},
-                                                                                   {157, 4, F::N, "Instrucoes"},
-                                                                                   {161, 13, F::N, "ValorMora"},
-                                                                                   {174, 6, F::N, "DataDesconto"},
-                                                                                   {180, 13, F::N, "ValorDesconto"},
-                                                                                   {193, 13, F::Zeros, ""},
-                                                                                   {206, 13, F::N, "ValorAbatimento"},
-                                                                                   {219, 2, F::A, "TipoSacado"},
-                                                                                   {221, 14, F::N, "CNPJCPFSacado"},
-                                                                                   {235, 40, F::T, "NomeSacado"},
-                                                                                   {275, 40, F::T, "Endereco"},
-                                                                                   {315, 12, F::T, "Mensagem"},
-                                                                                   {327, 8, F::T, "CEP"},
-                                                                                   {335, 1, F::Brancos, ""},
-                                                                                   {336, 14, F::N, "CNPJCPFAvalista"},
-                                                                                   {350, 2, F::A, "TipoAvalista"},
-                                                                                   {352, 43, F::T, "NomeAvalista"},
-                                                                                   {395, 6, F::N, "Sequencia"},
-                                                                               });
+    static const LayoutRegistro l("SICOOB (Bradesco) - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                                 {2, 19, F::Zeros, ""},
+                                                                                                 {21, 10, F::N, "Agencia"},
+                                                                                                 {31, 7, F::N, "CodigoCedente"},
+                                                                                                 {38, 25, F::T, "SeuNumero"},
+                                                                                                 {63, 8, F::Zeros, ""},
+                                                                                                 {82, 1, F::A, "Digito"},
+                                                                                                 {83, 10, F::N, "DescontoAntecipado"},
+                                                                                                 {93, 1, F::A, "Emissao"},
+                                                                                                 {94, 1, F::Literal, "N"},
+                                                                                                 {95, 14, F::Brancos, ""},
+                                                                                                 {111, 10, F::T, "NumeroDocumento"},
+                                                                                                 {140, 8, F::Zeros, ""},
+                                                                                                 {150, 1, F::Literal, "N"},
+                                                                                                 {157, 4, F::N, "Instrucoes"},
+                                                                                                 {193, 13, F::Zeros, ""},
+                                                                                                 {315, 12, F::T, "Mensagem"},
+                                                                                                 {327, 8, F::T, "CEP"},
+                                                                                                 {335, 1, F::Brancos, ""},
+                                                                                                 {336, 14, F::N, "CNPJCPFAvalista"},
+                                                                                                 {350, 2, F::A, "TipoAvalista"},
+                                                                                                 {352, 43, F::T, "NomeAvalista"},
+                                                                                             });
     return l;
 }
 
@@ -978,15 +816,7 @@ const MotivoBanco kBradescoSicoobMotivosProprios[] = {
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipo(int codigo)
-{
-    return kBradescoSicoobOcorrencias.tipo(c400, codigo);
-}
-QString TVORaBancoBradescoSICOOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBradescoSicoobOcorrencias.codigo(c400, t); }
-QString TVORaBancoBradescoSICOOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kBradescoSicoobOcorrencias.descricao(c400, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBradescoSICOOB::TabelaDeOcorrencias() { return {&kBradescoSicoobOcorrencias, c400}; }
 TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipoRemessa(int codigo)
 {
     return tipoRemessa(codigosRemessaComuns(), codigo);

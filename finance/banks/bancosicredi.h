@@ -17,9 +17,7 @@ public:
     QString DefineDataDesconto(const TVORaTitulo& t, const QString& formato) override;
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     QString TipoDescontoToString(TVORaTipoDesconto t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo) override;
     QString CompOcorrenciaOutrosDadosToDescricao(TVORaComplementoOcorrenciaOutrosDados c) override;

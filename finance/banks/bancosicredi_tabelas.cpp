@@ -1,6 +1,7 @@
 // Sicredi record tables and occurrence and reason tables: data only, read through the shared
 // builder and lookups.
 #include "finance/banks/bancosicredi.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -252,147 +253,64 @@ const LayoutRegistro& TVORaBancoSicredi::LayoutTrailer400()
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Sicredi - header de arquivo", 240, {
-                                                                          {1, 8, F::Literal, "74800000"},
-                                                                          {9, 9, F::Brancos, ""},
-                                                                          {18, 1, F::A, "TipoInscricao"},
-                                                                          {19, 14, F::N, "CNPJCPF"},
-                                                                          {33, 20, F::Brancos, ""},
-                                                                          {53, 5, F::N, "Agencia"},
-                                                                          {58, 1, F::Brancos, ""},
-                                                                          {59, 12, F::N, "Conta"},
-                                                                          {71, 1, F::A, "DigitoConta"},
-                                                                          {72, 1, F::A, "DigitoAgenciaConta"},
-                                                                          {73, 30, F::T, "Nome"},
-                                                                          {103, 30, F::Literal, "SICREDI                       "},
-                                                                          {133, 10, F::Brancos, ""},
-                                                                          {143, 1, F::Literal, "1"},
-                                                                          {144, 8, F::N, "Data"},
-                                                                          {152, 6, F::N, "Hora"},
-                                                                          {158, 6, F::N, "NumeroRemessa"},
-                                                                          {164, 3, F::N, "Versao"},
-                                                                          {167, 5, F::Literal, "01600"},
-                                                                          {172, 69, F::Brancos, ""},
-                                                                      });
+    static const LayoutRegistro l("Sicredi - header de arquivo", kPadraoHeaderArquivo240, {
+                                                                                              {1, 8, F::Literal, "74800000"},
+                                                                                              {33, 20, F::Brancos, ""},
+                                                                                              {58, 1, F::Brancos, ""},
+                                                                                              {72, 1, F::A, "DigitoAgenciaConta"},
+                                                                                              {73, 30, F::T, "Nome"},
+                                                                                              {103, 30, F::Literal, "SICREDI                       "},
+                                                                                              {164, 3, F::N, "Versao"},
+                                                                                              {167, 5, F::Literal, "01600"},
+                                                                                          });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Sicredi - header de lote", 240, {
-                                                                       {1, 11, F::Literal, "74800011R01"},
-                                                                       {12, 2, F::Brancos, ""},
-                                                                       {14, 3, F::N, "Versao"},
-                                                                       {17, 1, F::Brancos, ""},
-                                                                       {18, 1, F::A, "TipoInscricao"},
-                                                                       {19, 15, F::N, "CNPJCPF"},
-                                                                       {34, 20, F::Brancos, ""},
-                                                                       {54, 5, F::N, "Agencia"},
-                                                                       {59, 1, F::Brancos, ""},
-                                                                       {60, 12, F::N, "Conta"},
-                                                                       {72, 1, F::A, "DigitoConta"},
-                                                                       {73, 1, F::A, "DigitoAgenciaConta"},
-                                                                       {74, 30, F::T, "Nome"},
-                                                                       {104, 80, F::Brancos, ""},
-                                                                       {184, 8, F::N, "NumeroRemessa"},
-                                                                       {192, 8, F::N, "Data"},
-                                                                       {200, 8, F::Zeros, ""},
-                                                                       {208, 33, F::Brancos, ""},
-                                                                   });
+    static const LayoutRegistro l("Sicredi - header de lote", kPadraoHeaderLote240, {
+                                                                                        {1, 11, F::Literal, "74800011R01"},
+                                                                                        {14, 3, F::N, "Versao"},
+                                                                                        {34, 20, F::Brancos, ""},
+                                                                                        {59, 1, F::Brancos, ""},
+                                                                                        {73, 1, F::A, "DigitoAgenciaConta"},
+                                                                                        {74, 30, F::T, "Nome"},
+                                                                                    });
     return l;
 }
 
-#define SICREDI_INICIO_SEGMENTO(letra)                                                                              \
-    {1, 8, F::Literal, "74800013"}, {9, 5, F::N, "Sequencia"}, {14, 1, F::Literal, letra}, {15, 1, F::Brancos, ""}, \
-    {                                                                                                               \
-        16, 2, F::N, "Movimento"                                                                                    \
-    }
-
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoP()
 {
-    static const LayoutRegistro l("Sicredi - segmento P", 240, {
-                                                                   SICREDI_INICIO_SEGMENTO("P"),
-                                                                   {18, 5, F::N, "Agencia"},
-                                                                   {23, 1, F::Brancos, ""},
-                                                                   {24, 12, F::N, "Conta"},
-                                                                   {36, 1, F::A, "DigitoConta"},
-                                                                   {37, 1, F::Brancos, ""},
-                                                                   {38, 20, F::A, "NossoNumero"},
-                                                                   {58, 2, F::Literal, "11"},
-                                                                   {60, 1, F::A, "TipoDocumento"},
-                                                                   {61, 2, F::A, "Emissao"},
-                                                                   {63, 15, F::T, "NumeroDocumento"},
-                                                                   {78, 8, F::N, "Vencimento"},
-                                                                   {86, 15, F::N, "Valor"},
-                                                                   {101, 5, F::Zeros, ""},
-                                                                   {106, 1, F::Brancos, ""},
-                                                                   {107, 2, F::A, "Especie"},
-                                                                   {109, 1, F::A, "Aceite"},
-                                                                   {110, 8, F::N, "DataDocumento"},
-                                                                   {118, 1, F::A, "CodigoMora"},
-                                                                   {119, 8, F::N, "DataMora"},
-                                                                   {127, 15, F::N, "ValorMora"},
-                                                                   {142, 1, F::A, "CodigoDesconto"},
-                                                                   {143, 8, F::N, "DataDesconto"},
-                                                                   {151, 15, F::N, "ValorDesconto"},
-                                                                   {166, 15, F::N, "ValorIOF"},
-                                                                   {181, 15, F::N, "ValorAbatimento"},
-                                                                   {196, 25, F::T, "SeuNumero"},
-                                                                   {221, 1, F::A, "CodigoProtesto"},
-                                                                   {222, 2, F::N, "DiasProtesto"},
-                                                                   {224, 6, F::Literal, "106009"},
-                                                                   {230, 10, F::Zeros, ""},
-                                                                   {240, 1, F::Brancos, ""},
-                                                               });
+    static const LayoutRegistro l("Sicredi - segmento P", kPadraoSegmentoP, {
+                                                                                {1, 8, F::Literal, "74800013"},
+                                                                                {23, 1, F::Brancos, ""},
+                                                                                {58, 2, F::Literal, "11"},
+                                                                                {60, 1, F::A, "TipoDocumento"},
+                                                                                {63, 15, F::T, "NumeroDocumento"},
+                                                                                {196, 25, F::T, "SeuNumero"},
+                                                                                {224, 6, F::Literal, "106009"},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Sicredi - segmento Q", 240, {
-                                                                   SICREDI_INICIO_SEGMENTO("Q"),
-                                                                   {18, 1, F::A, "TipoSacado"},
-                                                                   {19, 15, F::N, "CNPJCPFSacado"},
-                                                                   {34, 40, F::T, "NomeSacado"},
-                                                                   {74, 40, F::T, "Endereco"},
-                                                                   {114, 15, F::T, "Bairro"},
-                                                                   {129, 5, F::N, "CEP"},
-                                                                   {134, 3, F::N, "SufixoCEP"},
-                                                                   {137, 15, F::T, "Cidade"},
-                                                                   {152, 2, F::R, "UF"},
-                                                                   {154, 1, F::A, "TipoAvalista"},
-                                                                   {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                   {170, 40, F::T, "NomeAvalista"},
-                                                                   {210, 3, F::Literal, "000"},
-                                                                   {213, 28, F::Brancos, ""},
-                                                               });
+    static const LayoutRegistro l("Sicredi - segmento Q", kPadraoSegmentoQ, {
+                                                                                {1, 8, F::Literal, "74800013"},
+                                                                                {129, 5, F::N, "CEP"},
+                                                                                {134, 3, F::N, "SufixoCEP"},
+                                                                                {152, 2, F::R, "UF"},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Sicredi - segmento R", 240, {
-                                                                   SICREDI_INICIO_SEGMENTO("R"),
-                                                                   {18, 1, F::A, "TipoDesconto2"},
-                                                                   {19, 8, F::N, "DataDesconto2"},
-                                                                   {27, 15, F::N, "ValorDesconto2"},
-                                                                   {42, 1, F::A, "TipoDesconto3"},
-                                                                   {43, 8, F::N, "DataDesconto3"},
-                                                                   {51, 15, F::N, "ValorDesconto3"},
-                                                                   {66, 1, F::Literal, "2"},
-                                                                   {67, 8, F::N, "DataMulta"},
-                                                                   {75, 15, F::N, "ValorMulta"},
-                                                                   {90, 10, F::Brancos, ""},
-                                                                   {100, 40, F::T, "Mensagem1"},
-                                                                   {140, 40, F::T, "Mensagem2"},
-                                                                   {180, 20, F::Brancos, ""},
-                                                                   {200, 16, F::Zeros, ""},
-                                                                   {216, 1, F::Brancos, ""},
-                                                                   {217, 12, F::Zeros, ""},
-                                                                   {229, 2, F::Brancos, ""},
-                                                                   {231, 1, F::Literal, "0"},
-                                                                   {232, 9, F::Brancos, ""},
-                                                               });
+    static const LayoutRegistro l("Sicredi - segmento R", kPadraoSegmentoR, {
+                                                                                {1, 8, F::Literal, "74800013"},
+                                                                                {42, 1, F::A, "TipoDesconto3"},
+                                                                                {66, 1, F::Literal, "2"},
+                                                                            });
     return l;
 }
 
@@ -412,26 +330,18 @@ const LayoutRegistro& TVORaBancoSicredi::LayoutSegmentoY()
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutTrailerLote240()
 {
-    static const LayoutRegistro l("Sicredi - trailer de lote", 240, {
-                                                                        {1, 8, F::Literal, "74800015"},
-                                                                        {9, 9, F::Brancos, ""},
-                                                                        {18, 6, F::N, "QtdRegistros"},
-                                                                        {24, 92, F::Zeros, ""},
-                                                                        {116, 125, F::Brancos, ""},
-                                                                    });
+    static const LayoutRegistro l("Sicredi - trailer de lote", kPadraoTrailerLote240, {
+                                                                                          {1, 8, F::Literal, "74800015"},
+                                                                                          {24, 92, F::Zeros, ""},
+                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoSicredi::LayoutTrailerArquivo240()
 {
-    static const LayoutRegistro l("Sicredi - trailer de arquivo", 240, {
-                                                                           {1, 8, F::Literal, "74899999"},
-                                                                           {9, 9, F::Brancos, ""},
-                                                                           {18, 6, F::Literal, "000001"},
-                                                                           {24, 6, F::N, "QtdRegistros"},
-                                                                           {30, 6, F::Zeros, ""},
-                                                                           {36, 205, F::Brancos, ""},
-                                                                       });
+    static const LayoutRegistro l("Sicredi - trailer de arquivo", kPadraoTrailerArquivo240, {
+                                                                                                {1, 8, F::Literal, "74899999"},
+                                                                                            });
     return l;
 }
 
@@ -844,20 +754,7 @@ QString motivo400(TVORaTipoOcorrencia tipo, const QString& codigo)
 
 } // namespace
 
-TVORaTipoOcorrencia TVORaBancoSicredi::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrencias.tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaBancoSicredi::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoSicredi::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrencias.descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSicredi::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
 QString TVORaBancoSicredi::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo)
 {

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/bancocresol.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -107,94 +108,49 @@ const LayoutRegistro& TVORaBancoUnicredSC::layoutSegmentoP() const { return Layo
 
 const LayoutRegistro& TVORaBancoUnicredRS::LayoutSegmentoQ()
 {
-    static const LayoutRegistro l("Unicred - segmento Q", 240, {
-                                                                   {1, 3, F::N, "Banco"},
-                                                                   {4, 4, F::Literal, "0001"},
-                                                                   {8, 1, F::Literal, "3"},
-                                                                   {9, 5, F::N, "Sequencia"},
-                                                                   {14, 1, F::Literal, "Q"},
-                                                                   {15, 1, F::Brancos, ""},
-                                                                   {16, 2, F::N, "Movimento"},
-                                                                   {18, 1, F::A, "TipoInscricao"},
-                                                                   {19, 15, F::N, "CNPJCPF"},
-                                                                   {34, 40, F::T, "NomeSacado"},
-                                                                   {74, 40, F::T, "Endereco"},
-                                                                   {114, 15, F::T, "Bairro"},
-                                                                   {129, 8, F::N, "CEP"},
-                                                                   {137, 15, F::T, "Cidade"},
-                                                                   {152, 2, F::A, "UF"},
-                                                                   {154, 1, F::A, "TipoAvalista"},
-                                                                   {155, 15, F::N, "CNPJCPFAvalista"},
-                                                                   {170, 40, F::T, "NomeAvalista"},
-                                                                   {210, 31, F::Brancos, ""},
-                                                               });
+    static const LayoutRegistro l("Unicred - segmento Q", kPadraoSegmentoQ, {
+                                                                                {18, 1, F::A, "TipoInscricao"},
+                                                                                {19, 15, F::N, "CNPJCPF"},
+                                                                                {210, 31, F::Brancos, ""},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoUnicredRS::LayoutSegmentoR()
 {
-    static const LayoutRegistro l("Unicred - segmento R", 240, {
-                                                                   {1, 3, F::N, "Banco"},
-                                                                   {4, 4, F::Literal, "0001"},
-                                                                   {8, 1, F::Literal, "3"},
-                                                                   {9, 5, F::N, "Sequencia"},
-                                                                   {14, 1, F::Literal, "R"},
-                                                                   {15, 1, F::Brancos, ""},
-                                                                   {16, 2, F::N, "Movimento"},
-                                                                   {18, 48, F::Brancos, ""},
-                                                                   {66, 1, F::A, "CodigoMulta"},
-                                                                   {67, 8, F::Brancos, ""},
-                                                                   {75, 15, F::N, "ValorMulta"},
-                                                                   {90, 151, F::Brancos, ""},
-                                                               });
+    static const LayoutRegistro l("Unicred - segmento R", kPadraoSegmentoR, {
+                                                                                {18, 48, F::Brancos, ""},
+                                                                                {67, 8, F::Brancos, ""},
+                                                                                {90, 151, F::Brancos, ""},
+                                                                            });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoUnicredRS::LayoutDetalhe400()
 {
-    static const LayoutRegistro l("Unicred - detalhe CNAB 400", 400, {
-                                                                         {1, 1, F::Literal, "1"},
-                                                                         {2, 5, F::N, "Agencia"},
-                                                                         {7, 1, F::A, "DigitoAgencia"},
-                                                                         {8, 12, F::N, "Conta"},
-                                                                         {20, 1, F::A, "DigitoConta"},
-                                                                         {21, 1, F::Literal, "0"},
-                                                                         {22, 3, F::N, "Carteira"},
-                                                                         {25, 13, F::N, "AgenciaConta"},
-                                                                         {38, 25, F::A, "SeuNumero"},
-                                                                         {63, 3, F::N, "Banco"},
-                                                                         {66, 2, F::Literal, "00"},
-                                                                         {68, 15, F::N, "NossoNumeroDigito"},
-                                                                         {83, 10, F::N, "ValorDescontoAntDia"},
-                                                                         {93, 1, F::Literal, "0"},
-                                                                         {94, 12, F::Brancos, ""},
-                                                                         {106, 1, F::Literal, "0"},
-                                                                         {107, 2, F::Brancos, ""},
-                                                                         {109, 2, F::N, "Ocorrencia"},
-                                                                         {111, 10, F::A, "NumeroDocumento"},
-                                                                         {121, 6, F::N, "Vencimento"},
-                                                                         {127, 13, F::N, "Valor"},
-                                                                         {140, 11, F::Zeros, ""},
-                                                                         {151, 6, F::N, "DataDocumento"},
-                                                                         {157, 4, F::A, "Instrucoes"},
-                                                                         {161, 13, F::N, "ValorMora"},
-                                                                         {174, 6, F::N, "DataDesconto"},
-                                                                         {180, 13, F::N, "ValorDesconto"},
-                                                                         {193, 10, F::N, "NossoNumero"},
-                                                                         {203, 1, F::A, "Digito"},
-                                                                         {204, 2, F::Literal, "00"},
-                                                                         {206, 13, F::N, "ValorAbatimento"},
-                                                                         {219, 2, F::A, "TipoSacado"},
-                                                                         {221, 14, F::N, "CNPJCPF"},
-                                                                         {235, 40, F::T, "NomeSacado"},
-                                                                         {275, 40, F::T, "Endereco"},
-                                                                         {315, 12, F::T, "Bairro"},
-                                                                         {327, 8, F::N, "CEP"},
-                                                                         {335, 20, F::T, "Cidade"},
-                                                                         {355, 2, F::A, "UF"},
-                                                                         {357, 38, F::Brancos, ""},
-                                                                         {395, 6, F::N, "Sequencia"},
-                                                                     });
+    static const LayoutRegistro l("Unicred - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                       {2, 5, F::N, "Agencia"},
+                                                                                       {7, 1, F::A, "DigitoAgencia"},
+                                                                                       {8, 12, F::N, "Conta"},
+                                                                                       {25, 13, F::N, "AgenciaConta"},
+                                                                                       {63, 3, F::N, "Banco"},
+                                                                                       {66, 2, F::Literal, "00"},
+                                                                                       {68, 15, F::N, "NossoNumeroDigito"},
+                                                                                       {83, 10, F::N, "ValorDescontoAntDia"},
+                                                                                       {93, 1, F::Literal, "0"},
+                                                                                       {94, 12, F::Brancos, ""},
+                                                                                       {106, 1, F::Literal, "0"},
+                                                                                       {107, 2, F::Brancos, ""},
+                                                                                       {140, 11, F::Zeros, ""},
+                                                                                       {157, 4, F::A, "Instrucoes"},
+                                                                                       {193, 10, F::N, "NossoNumero"},
+                                                                                       {203, 1, F::A, "Digito"},
+                                                                                       {204, 2, F::Literal, "00"},
+                                                                                       {221, 14, F::N, "CNPJCPF"},
+                                                                                       {335, 20, F::T, "Cidade"},
+                                                                                       {355, 2, F::A, "UF"},
+                                                                                       {357, 38, F::Brancos, ""},
+                                                                                   });
     return l;
 }
 
@@ -414,51 +370,26 @@ void TVORaBancoUnicredRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
 
 const LayoutRegistro& TVORaBancoUnicredSC::LayoutDetalhe400SC()
 {
-    static const LayoutRegistro l("Unicred SC - detalhe CNAB 400", 400, {
-                                                                            {1, 1, F::Literal, "1"},
-                                                                            {2, 19, F::Brancos, ""},
-                                                                            {21, 1, F::Literal, "0"},
-                                                                            {22, 3, F::Literal, "009"},
-                                                                            {25, 1, F::Literal, "0"},
-                                                                            {26, 4, F::N, "Agencia"},
-                                                                            {30, 7, F::N, "Conta"},
-                                                                            {37, 1, F::A, "DigitoConta"},
-                                                                            {38, 25, F::A, "SeuNumero"},
-                                                                            {63, 3, F::Literal, "000"},
-                                                                            {66, 1, F::A, "CodigoMulta"},
-                                                                            {67, 4, F::N, "PercentualMulta"},
-                                                                            {71, 11, F::N, "NossoNumero"},
-                                                                            {82, 1, F::N, "Digito"},
-                                                                            {83, 10, F::N, "ValorDescontoAntDia"},
-                                                                            {93, 1, F::Literal, "2"},
-                                                                            {94, 12, F::Brancos, ""},
-                                                                            {106, 1, F::Literal, "2"},
-                                                                            {107, 2, F::Brancos, ""},
-                                                                            {109, 2, F::N, "Ocorrencia"},
-                                                                            {111, 10, F::A, "NumeroDocumento"},
-                                                                            {121, 6, F::N, "Vencimento"},
-                                                                            {127, 13, F::N, "Valor"},
-                                                                            {140, 8, F::Zeros, ""},
-                                                                            {148, 2, F::A, "Especie"},
-                                                                            {150, 1, F::Literal, "N"},
-                                                                            {151, 6, F::N, "DataDocumento"},
-                                                                            {157, 4, F::A, "Instrucoes"},
-                                                                            {161, 13, F::N, "ValorMora"},
-                                                                            {174, 6, F::N, "DataDesconto"},
-                                                                            {180, 13, F::N, "ValorDesconto"},
-                                                                            {193, 13, F::N, "ValorIOF"},
-                                                                            {206, 13, F::N, "ValorAbatimento"},
-                                                                            {219, 2, F::A, "TipoSacado"},
-                                                                            {221, 14, F::N, "CNPJCPF"},
-                                                                            {235, 40, F::T, "NomeSacado"},
-                                                                            {275, 40, F::T, "Endereco"},
-                                                                            {315, 12, F::T, "Mensagem"},
-                                                                            {327, 8, F::N, "CEP"},
-                                                                            {335, 20, F::T, "Bairro"},
-                                                                            {355, 38, F::T, "Cidade"},
-                                                                            {393, 2, F::A, "UF"},
-                                                                            {395, 6, F::N, "Sequencia"},
-                                                                        });
+    static const LayoutRegistro l("Unicred SC - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                          {2, 19, F::Brancos, ""},
+                                                                                          {22, 3, F::Literal, "009"},
+                                                                                          {25, 1, F::Literal, "0"},
+                                                                                          {26, 4, F::N, "Agencia"},
+                                                                                          {82, 1, F::N, "Digito"},
+                                                                                          {83, 10, F::N, "ValorDescontoAntDia"},
+                                                                                          {93, 1, F::Literal, "2"},
+                                                                                          {94, 12, F::Brancos, ""},
+                                                                                          {106, 1, F::Literal, "2"},
+                                                                                          {107, 2, F::Brancos, ""},
+                                                                                          {140, 8, F::Zeros, ""},
+                                                                                          {150, 1, F::Literal, "N"},
+                                                                                          {157, 4, F::A, "Instrucoes"},
+                                                                                          {221, 14, F::N, "CNPJCPF"},
+                                                                                          {315, 12, F::T, "Mensagem"},
+                                                                                          {335, 20, F::T, "Bairro"},
+                                                                                          {355, 38, F::T, "Cidade"},
+                                                                                          {393, 2, F::A, "UF"},
+                                                                                      });
     return l;
 }
 

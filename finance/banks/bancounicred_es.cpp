@@ -3,6 +3,7 @@
 #include "finance/banks/bancounicred.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -44,110 +45,59 @@ QDate data400(LinhaRetorno v)
 
 const LayoutRegistro& TVORaBancoUnicredES::LayoutHeaderArquivo240()
 {
-    static const LayoutRegistro l("Unicred ES - header de arquivo CNAB 240", 240, {
-                                                                                      {1, 3, F::N, "Banco"},
-                                                                                      {4, 4, F::Literal, "0000"},
-                                                                                      {8, 1, F::Literal, "0"},
-                                                                                      {9, 9, F::Brancos, ""},
-                                                                                      {18, 1, F::A, "TipoInscricao"},
-                                                                                      {19, 14, F::N, "CNPJCPF"},
-                                                                                      {33, 20, F::Brancos, ""},
-                                                                                      {53, 5, F::N, "Agencia"},
-                                                                                      {58, 1, F::A, "DigitoAgencia"},
-                                                                                      {59, 14, F::N, "CodigoCedente"},
-                                                                                      {73, 30, F::T, "NomeCedente"},
-                                                                                      {103, 30, F::T, "NomeBanco"},
-                                                                                      {133, 10, F::Brancos, ""},
-                                                                                      {143, 1, F::Literal, "1"},
-                                                                                      {144, 8, F::N, "Data"},
-                                                                                      {152, 6, F::N, "Hora"},
-                                                                                      {158, 6, F::N, "NumeroRemessa"},
-                                                                                      {164, 3, F::N, "VersaoArquivo"},
-                                                                                      {167, 5, F::N, "Densidade"},
-                                                                                      {172, 3, F::Literal, "000"},
-                                                                                      {175, 17, F::Literal, "REMESSA-PRODUCAO "},
-                                                                                      {192, 49, F::Brancos, ""},
-                                                                                  });
+    static const LayoutRegistro l("Unicred ES - header de arquivo CNAB 240", kPadraoHeaderArquivo240, {
+                                                                                                          {33, 20, F::Brancos, ""},
+                                                                                                          {59, 14, F::N, "CodigoCedente"},
+                                                                                                          {167, 5, F::N, "Densidade"},
+                                                                                                          {172, 3, F::Literal, "000"},
+                                                                                                          {175, 17, F::Literal, "REMESSA-PRODUCAO "},
+                                                                                                          {192, 49, F::Brancos, ""},
+                                                                                                      });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoUnicredES::LayoutHeaderLote240()
 {
-    static const LayoutRegistro l("Unicred ES - header de lote CNAB 240", 240, {
-                                                                                   {1, 3, F::N, "Banco"},
-                                                                                   {4, 4, F::Literal, "0001"},
-                                                                                   {8, 1, F::Literal, "1"},
-                                                                                   {9, 1, F::Literal, "R"},
-                                                                                   {10, 2, F::Literal, "01"},
-                                                                                   {12, 2, F::Brancos, ""},
-                                                                                   {14, 3, F::N, "VersaoLote"},
-                                                                                   {17, 1, F::Brancos, ""},
-                                                                                   {18, 1, F::A, "TipoInscricao"},
-                                                                                   {19, 15, F::N, "CNPJCPF"},
-                                                                                   {34, 20, F::Brancos, ""},
-                                                                                   {54, 5, F::N, "Agencia"},
-                                                                                   {59, 1, F::A, "DigitoAgencia"},
-                                                                                   {60, 13, F::N, "Conta"},
-                                                                                   {73, 1, F::A, "DigitoConta"},
-                                                                                   {74, 30, F::T, "NomeCedente"},
-                                                                                   {104, 80, F::Brancos, ""},
-                                                                                   {184, 8, F::N, "NumeroRemessa"},
-                                                                                   {192, 8, F::N, "Data"},
-                                                                                   {200, 8, F::Zeros, ""},
-                                                                                   {208, 2, F::Literal, "00"},
-                                                                                   {210, 31, F::Brancos, ""},
-                                                                               });
+    static const LayoutRegistro l("Unicred ES - header de lote CNAB 240", kPadraoHeaderLote240, {
+                                                                                                    {34, 20, F::Brancos, ""},
+                                                                                                    {60, 13, F::N, "Conta"},
+                                                                                                    {73, 1, F::A, "DigitoConta"},
+                                                                                                    {208, 2, F::Literal, "00"},
+                                                                                                    {210, 31, F::Brancos, ""},
+                                                                                                });
     return l;
 }
 
 const LayoutRegistro& TVORaBancoUnicredES::LayoutDetalhe400ES()
 {
-    static const LayoutRegistro l("Unicred ES - detalhe CNAB 400", 400, {
-                                                                            {1, 1, F::Literal, "1"},
-                                                                            {2, 5, F::N, "Agencia"},
-                                                                            {7, 1, F::A, "DigitoAgencia"},
-                                                                            {8, 12, F::N, "Conta"},
-                                                                            {20, 1, F::A, "DigitoConta"},
-                                                                            {21, 1, F::Literal, "0"},
-                                                                            {22, 3, F::N, "Carteira"},
-                                                                            {25, 13, F::Zeros, ""},
-                                                                            {38, 25, F::A, "SeuNumero"},
-                                                                            {63, 3, F::Literal, "136"},
-                                                                            {66, 2, F::Literal, "00"},
-                                                                            {68, 25, F::Brancos, ""},
-                                                                            {93, 1, F::Literal, "0"},
-                                                                            {94, 1, F::A, "CodigoMulta"},
-                                                                            {95, 10, F::N, "ValorMulta"},
-                                                                            {105, 1, F::A, "CodigoJuros"},
-                                                                            {106, 1, F::Literal, "N"},
-                                                                            {107, 2, F::Brancos, ""},
-                                                                            {109, 2, F::N, "Ocorrencia"},
-                                                                            {111, 10, F::A, "SeuNumeroCurto"},
-                                                                            {121, 6, F::N, "Vencimento"},
-                                                                            {127, 13, F::N, "Valor"},
-                                                                            {140, 10, F::Zeros, ""},
-                                                                            {150, 1, F::A, "CodigoDesconto"},
-                                                                            {151, 6, F::N, "DataDocumento"},
-                                                                            {157, 1, F::Literal, "0"},
-                                                                            {158, 1, F::A, "CodigoProtesto"},
-                                                                            {159, 2, F::N, "DiasProtesto"},
-                                                                            {161, 13, F::N, "ValorMora"},
-                                                                            {174, 6, F::N, "DataDesconto"},
-                                                                            {180, 13, F::N, "ValorDescontoAntDia"},
-                                                                            {193, 11, F::N, "NossoNumero"},
-                                                                            {204, 2, F::Literal, "00"},
-                                                                            {206, 13, F::N, "ValorAbatimento"},
-                                                                            {219, 2, F::A, "TipoSacado"},
-                                                                            {221, 14, F::N, "CNPJCPF"},
-                                                                            {235, 40, F::T, "NomeSacado"},
-                                                                            {275, 40, F::T, "Endereco"},
-                                                                            {315, 12, F::T, "Bairro"},
-                                                                            {327, 8, F::N, "CEP"},
-                                                                            {335, 20, F::T, "Cidade"},
-                                                                            {355, 2, F::A, "UF"},
-                                                                            {357, 38, F::Brancos, ""},
-                                                                            {395, 6, F::N, "Sequencia"},
-                                                                        });
+    static const LayoutRegistro l("Unicred ES - detalhe CNAB 400", kPadraoDetalhe400, {
+                                                                                          {2, 5, F::N, "Agencia"},
+                                                                                          {7, 1, F::A, "DigitoAgencia"},
+                                                                                          {8, 12, F::N, "Conta"},
+                                                                                          {25, 13, F::Zeros, ""},
+                                                                                          {63, 3, F::Literal, "136"},
+                                                                                          {66, 2, F::Literal, "00"},
+                                                                                          {68, 25, F::Brancos, ""},
+                                                                                          {93, 1, F::Literal, "0"},
+                                                                                          {94, 1, F::A, "CodigoMulta"},
+                                                                                          {95, 10, F::N, "ValorMulta"},
+                                                                                          {105, 1, F::A, "CodigoJuros"},
+                                                                                          {106, 1, F::Literal, "N"},
+                                                                                          {107, 2, F::Brancos, ""},
+                                                                                          {111, 10, F::A, "SeuNumeroCurto"},
+                                                                                          {140, 10, F::Zeros, ""},
+                                                                                          {150, 1, F::A, "CodigoDesconto"},
+                                                                                          {157, 1, F::Literal, "0"},
+                                                                                          {158, 1, F::A, "CodigoProtesto"},
+                                                                                          {159, 2, F::N, "DiasProtesto"},
+                                                                                          {180, 13, F::N, "ValorDescontoAntDia"},
+                                                                                          {193, 11, F::N, "NossoNumero"},
+                                                                                          {204, 2, F::Literal, "00"},
+                                                                                          {221, 14, F::N, "CNPJCPF"},
+                                                                                          {335, 20, F::T, "Cidade"},
+                                                                                          {355, 2, F::A, "UF"},
+                                                                                          {357, 38, F::Brancos, ""},
+                                                                                      });
     return l;
 }
 

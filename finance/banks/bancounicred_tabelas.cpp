@@ -397,22 +397,9 @@ const TextoPorSigla kComplementoAlfa[] = {
 
 // ---------------------------------------------------------------- Unicred RS
 
-TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasRS.tipo(Boleto().LayoutRemessa, codigo);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoUnicredRS::TabelaDeOcorrencias() { return {&kOcorrenciasRS}; }
 
-QString TVORaBancoUnicredRS::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasRS.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoUnicredRS::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasRS.descricao(Boleto().LayoutRemessa, t);
-}
-
-TVORaTipoOcorrencia TVORaBancoUnicredRS::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoUnicredRS::InstrucoesDaRemessa() { return {CodigosRemessaLidosBradesco(), {}}; }
 
 QString TVORaBancoUnicredRS::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
@@ -434,22 +421,9 @@ QString TVORaBancoUnicredRS::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
 
 // ---------------------------------------------------------------- Unicred ES
 
-TVORaTipoOcorrencia TVORaBancoUnicredES::CodOcorrenciaToTipo(int codigo)
-{
-    return kOcorrenciasES.tipo(Boleto().LayoutRemessa, codigo);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoUnicredES::TabelaDeOcorrencias() { return {&kOcorrenciasES}; }
 
-QString TVORaBancoUnicredES::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasES.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaBancoUnicredES::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return kOcorrenciasES.descricao(Boleto().LayoutRemessa, t);
-}
-
-TVORaTipoOcorrencia TVORaBancoUnicredES::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaLidaES, codigo); }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoUnicredES::InstrucoesDaRemessa() { return {kRemessaLidaES, {}}; }
 
 QString TVORaBancoUnicredES::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {

@@ -76,29 +76,14 @@ QString TVORaUniprime::MontarCampoNossoNumero(const TVORaTitulo& t)
     return t.Carteira() + u'/' + t.NossoNumero() + u'-' + CalcularDigitoVerificador(t);
 }
 
-TVORaTipoOcorrencia TVORaUniprime::CodOcorrenciaToTipo(int codigo)
-{
-    return OcorrenciasBradesco().tipo(Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaUniprime::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaUniprime::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return OcorrenciasBradesco().descricao(Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaUniprime::TabelaDeOcorrencias() { return {&OcorrenciasBradesco()}; }
 
 QString TVORaUniprime::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
     return motivoRejeicao({kMotivosUniprime, motivosRejeicaoComuns()}, t, codigo);
 }
 
-TVORaTipoOcorrencia TVORaUniprime::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(CodigosRemessaLidosBradesco(), codigo); }
-
-QString TVORaUniprime::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaEscrita, t); }
+TVORaBancoClass::CodigosDeRemessa TVORaUniprime::InstrucoesDaRemessa() { return {CodigosRemessaLidosBradesco(), kRemessaEscrita}; }
 
 QString TVORaUniprime::EspecieCnab400(const QString& especie)
 {

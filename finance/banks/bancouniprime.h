@@ -13,13 +13,10 @@ public:
 
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
+    CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;

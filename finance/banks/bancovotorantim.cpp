@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/numerocampo.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -99,19 +100,15 @@ QDate data6SeHouver(LinhaRetorno s) { return s.left(2) == u"00" ? QDate() : lerD
 
 const LayoutRegistro& TVORaBancoVotorantim::LayoutHeader400()
 {
-    static const LayoutRegistro l("Banco Votorantim - header CNAB 400", 400, {
-                                                                                 {1, 11, F::Literal, "01REMESSA01"},
-                                                                                 {12, 15, F::Literal, "COBRANCA       "},
-                                                                                 {27, 20, F::Brancos, ""},
-                                                                                 {47, 30, F::T, "NomeCedente"},
-                                                                                 {77, 3, F::Literal, "655"},
-                                                                                 {80, 20, F::Literal, "BANCO VOTORANTIM S/A"},
-                                                                                 {100, 6, F::N, "Data"},
-                                                                                 {106, 284, F::Brancos, ""},
-                                                                                 {390, 2, F::Literal, "CL"},
-                                                                                 {392, 3, F::N, "NumeroRemessa"},
-                                                                                 {395, 6, F::Literal, "000001"},
-                                                                             });
+    static const LayoutRegistro l("Banco Votorantim - header CNAB 400", kPadraoHeader400, {
+                                                                                              {27, 20, F::Brancos, ""},
+                                                                                              {77, 3, F::Literal, "655"},
+                                                                                              {80, 20, F::Literal, "BANCO VOTORANTIM S/A"},
+                                                                                              {100, 6, F::N, "Data"},
+                                                                                              {106, 284, F::Brancos, ""},
+                                                                                              {390, 2, F::Literal, "CL"},
+                                                                                              {392, 3, F::N, "NumeroRemessa"},
+                                                                                          });
     return l;
 }
 
@@ -212,9 +209,7 @@ QString TVORaBancoVotorantim::MontarCampoCodigoCedente(const TVORaTitulo&)
         + padEsquerda(c.ContaDigito, 1);
 }
 
-QString TVORaBancoVotorantim::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
-TVORaTipoOcorrencia TVORaBancoVotorantim::CodOcorrenciaToTipo(int codigo) { return kOcorrencias.tipo(c400, codigo); }
-QString TVORaBancoVotorantim::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoVotorantim::TabelaDeOcorrencias() { return {&kOcorrencias, c400}; }
 
 QString TVORaBancoVotorantim::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -13,9 +13,7 @@ public:
     explicit TVORaBancoVotorantim(TVORaBanco* AOwner);
 
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;

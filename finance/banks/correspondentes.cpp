@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -66,14 +67,12 @@ QString caracteristicaTitulo(const QString& nomeBanco, TVORaCaracTitulo c)
 
 const LayoutRegistro& trailerComTotais400()
 {
-    static const LayoutRegistro l("Trailer CNAB 400 com totais", 400, {
-                                                                          {1, 1, F::Literal, "9"},
-                                                                          {2, 367, F::Brancos, ""},
-                                                                          {369, 8, F::N, "Quantidade"},
-                                                                          {377, 15, F::N, "Total"},
-                                                                          {392, 3, F::N, "NumeroRemessa"},
-                                                                          {395, 6, F::N, "Sequencia"},
-                                                                      });
+    static const LayoutRegistro l("Trailer CNAB 400 com totais", kPadraoTrailer400, {
+                                                                                        {2, 367, F::Brancos, ""},
+                                                                                        {369, 8, F::N, "Quantidade"},
+                                                                                        {377, 15, F::N, "Total"},
+                                                                                        {392, 3, F::N, "NumeroRemessa"},
+                                                                                    });
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/banco.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -197,19 +198,12 @@ std::span<const MotivoBanco> motivosEstaduais() { return kMotivosEstaduais; }
 
 const LayoutRegistro& layoutHeaderEstadual400()
 {
-    static const LayoutRegistro l("Header CNAB 400 (Banese, Banestes)", 400, {
-                                                                                 {1, 11, F::Literal, "01REMESSA01"},
-                                                                                 {12, 15, F::Literal, "COBRANCA       "},
-                                                                                 {27, 11, F::N, "Conta"},
-                                                                                 {38, 9, F::Brancos, ""},
-                                                                                 {47, 30, F::T, "NomeCedente"},
-                                                                                 {77, 3, F::N, "Banco"},
-                                                                                 {80, 8, F::A, "NomeBanco"},
-                                                                                 {88, 7, F::Brancos, ""},
-                                                                                 {95, 6, F::N, "Data"},
-                                                                                 {101, 294, F::Brancos, ""},
-                                                                                 {395, 6, F::Literal, "000001"},
-                                                                             });
+    static const LayoutRegistro l("Header CNAB 400 (Banese, Banestes)", kPadraoHeader400, {
+                                                                                              {27, 11, F::N, "Conta"},
+                                                                                              {38, 9, F::Brancos, ""},
+                                                                                              {80, 8, F::A, "NomeBanco"},
+                                                                                              {88, 7, F::Brancos, ""},
+                                                                                          });
     return l;
 }
 

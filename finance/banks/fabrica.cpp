@@ -65,70 +65,71 @@ struct RegistroBanco {
     int numero;
     const char* nome;
     std::array<int, 3> numerosDoArquivo; // 0: none
+    const char* rotulo; // the kind in words, as the collection settings offer it
 };
 
 constexpr std::array<RegistroBanco, kQtdTiposCobranca> kBancos = {{
-    {cobNenhum, "cobNenhum", "TVORaBancoClass", criar<TVORaBancoClass>, 0, "Não definido", {}},
-    {cobBancoDoBrasil, "cobBancoDoBrasil", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {1}},
-    {cobSantander, "cobSantander", "TVORaBancoSantander", criar<TVORaBancoSantander>, 33, "BANCO SANTANDER", {8, 33, 353}},
-    {cobCaixaEconomica, "cobCaixaEconomica", "TVORaCaixaEconomica", criar<TVORaCaixaEconomica>, 104, "Caixa Economica Federal", {104}},
-    {cobCaixaSicob, "cobCaixaSicob", "TVORaCaixaEconomicaSICOB", criar<TVORaCaixaEconomicaSICOB>, 104, "Caixa Economica Federal", {}},
-    {cobBradesco, "cobBradesco", "TVORaBancoBradesco", criar<TVORaBancoBradesco>, 237, "BRADESCO", {237}},
-    {cobItau, "cobItau", "TVORaBancoItau", criar<TVORaBancoItau>, 341, "BANCO ITAU SA", {341}},
-    {cobBancoMercantil, "cobBancoMercantil", "TVORaBancoMercantil", criar<TVORaBancoMercantil>, 389, "Banco Mercantil", {389}},
-    {cobSicred, "cobSicred", "TVORaBancoSicredi", criar<TVORaBancoSicredi>, 748, "Sicredi", {748}},
-    {cobBancoob, "cobBancoob", "TVORaBancoob", criar<TVORaBancoob>, 756, "Sicoob", {756}},
-    {cobBanrisul, "cobBanrisul", "TVORaBanrisul", criar<TVORaBanrisul>, 41, "Banrisul", {41}},
-    {cobBanestes, "cobBanestes", "TVORaBancoBanestes", criar<TVORaBancoBanestes>, 21, "Banestes", {21}},
-    {cobHSBC, "cobHSBC", "TVORaBancoHSBC", criar<TVORaBancoHSBC>, 399, "HSBC", {399}},
-    {cobBancoDoNordeste, "cobBancoDoNordeste", "TVORaBancoNordeste", criar<TVORaBancoNordeste>, 4, "Banco do Nordeste", {4}},
-    {cobBRB, "cobBRB", "TVORaBancoBRB", criar<TVORaBancoBRB>, 70, "BRB", {70}},
-    {cobBicBanco, "cobBicBanco", "TVORaBancoBic", criar<TVORaBancoBic>, 237, "Bicbanco", {}},
-    {cobBradescoSICOOB, "cobBradescoSICOOB", "TVORaBancoBradescoSICOOB", criar<TVORaBancoBradescoSICOOB>, 237, "Sicoob (Bradesco)", {}},
-    {cobBancoSafra, "cobBancoSafra", "TVORaBancoSafra", criar<TVORaBancoSafra>, 422, "Banco Safra", {422}},
-    {cobSafraBradesco, "cobSafraBradesco", "TVORaBancoSafraBradesco", criar<TVORaBancoSafraBradesco>, 237, "Safra (Bradesco)", {}},
-    {cobBancoCECRED, "cobBancoCECRED", "TVORaBancoCecred", criar<TVORaBancoCecred>, 85, "Ailos", {85}},
-    {cobBancoDaAmazonia, "cobBancoDaAmazonia", "TVORaBancoAmazonia", criar<TVORaBancoAmazonia>, 3, "Banco da Amazônia", {3}},
-    {cobBancoDoBrasilSICOOB, "cobBancoDoBrasilSICOOB", "TVORaBancoBrasilSICOOB", criar<TVORaBancoBrasilSICOOB>, 1, "Sicoob (Banco do Brasil)", {}},
-    {cobUniprime, "cobUniprime", "TVORaUniprime", criar<TVORaUniprime>, 99, "Uniprime", {99}},
-    {cobUnicredRS, "cobUnicredRS", "TVORaBancoUnicredRS", criar<TVORaBancoUnicredRS>, 91, "Unicred", {91}},
-    {cobBanese, "cobBanese", "TVORaBancoBanese", criar<TVORaBancoBanese>, 47, "Banese", {47}},
-    {cobCrediSIS, "cobCrediSIS", "TVORaBancoCredisis", criar<TVORaBancoCredisis>, 97, "CrediSIS", {97}},
-    {cobUnicredES, "cobUnicredES", "TVORaBancoUnicredES", criar<TVORaBancoUnicredES>, 136, "Unicred ES", {136}},
-    {cobBancoCresolSCRS, "cobBancoCresolSCRS", "TVORaBancoCresolSCRS", criar<TVORaBancoCresolSCRS>, 237, "Cresol (Bradesco)", {}},
-    {cobCitiBank, "cobCitiBank", "TVORaBancoCitiBank", criar<TVORaBancoCitiBank>, 745, "CITIBANK", {745}},
-    {cobBancoABCBrasil, "cobBancoABCBrasil", "TVORaBancoABCBrasil", criar<TVORaBancoABCBrasil>, 246, "Banco ABC Brasil", {246}},
-    {cobDaycoval, "cobDaycoval", "TVORaBancoDaycoval", criar<TVORaBancoDaycoval>, 707, "Banco Daycoval", {707}},
-    {cobUniprimeNortePR, "cobUniprimeNortePR", "TVORaUniprimeNortePR", criar<TVORaUniprimeNortePR>, 84, "Uniprime Norte do Paraná", {84}},
-    {cobBancoPine, "cobBancoPine", "TVORaBancoPine", criar<TVORaBancoPine>, 643, "Banco Pine", {643}},
-    {cobBancoPineBradesco, "cobBancoPineBradesco", "TVORaBancoPineBradesco", criar<TVORaBancoPineBradesco>, 237, "Pine (Bradesco)", {}},
-    {cobUnicredSC, "cobUnicredSC", "TVORaBancoUnicredSC", criar<TVORaBancoUnicredSC>, 237, "Unicred SC", {}},
-    {cobBancoAlfa, "cobBancoAlfa", "TVORaBancoAlfa", criar<TVORaBancoAlfa>, 25, "Banco Alfa", {25}},
-    {cobBancoDoBrasilAPI, "cobBancoDoBrasilAPI", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {}},
-    {cobBancoDoBrasilWS, "cobBancoDoBrasilWS", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {}},
-    {cobBancoCresol, "cobBancoCresol", "TVORaBancoCresol", criar<TVORaBancoCresol>, 133, "Cresol", {133}},
-    {cobMoneyPlus, "cobMoneyPlus", "TVORaBancoBradescoMoneyPlus", criar<TVORaBancoBradescoMoneyPlus>, 274, "MONEYPLUS", {274}},
-    {cobBancoC6, "cobBancoC6", "TVORaBancoC6", criar<TVORaBancoC6>, 336, "Banco C6", {336}},
-    {cobBancoRendimento, "cobBancoRendimento", "TVORaBancoRendimento", criar<TVORaBancoRendimento>, 633, "Banco Rendimento", {633}},
-    {cobBancoInter, "cobBancoInter", "TVORaBancoInter", criar<TVORaBancoInter>, 77, "Banco Inter", {77}},
-    {cobBancoSofisaSantander, "cobBancoSofisaSantander", "TVORaBancoSofisaSantander", criar<TVORaBancoSofisaSantander>, 33, "Sofisa (Santander)", {637}},
-    {cobBS2, "cobBS2", "TVORaBancoBS2", criar<TVORaBancoBS2>, 218, "Banco BS2", {218}},
-    {cobPenseBankAPI, "cobPenseBankAPI", "TVORaBancoPenseBank", criar<TVORaBancoPenseBank>, 1, "PenseBank", {}},
-    {cobBTGPactual, "cobBTGPactual", "TVORaBancoBTGPactual", criar<TVORaBancoBTGPactual>, 208, "Banco BTG Pactual", {208}},
-    {cobBancoOriginal, "cobBancoOriginal", "TVORaBancoOriginal", criar<TVORaBancoOriginal>, 212, "Banco Original", {212}},
-    {cobBancoVotorantim, "cobBancoVotorantim", "TVORaBancoVotorantim", criar<TVORaBancoVotorantim>, 655, "Banco Votorantim", {655}},
-    {cobBancoPefisa, "cobBancoPefisa", "TVORaBancoPefisa", criar<TVORaBancoPefisa>, 174, "Banco Pefisa", {174}},
-    {cobBancoFibra, "cobBancoFibra", "TVORaBancoFibra", criar<TVORaBancoFibra>, 224, "Banco Fibra", {224}},
+    {cobNenhum, "cobNenhum", "TVORaBancoClass", criar<TVORaBancoClass>, 0, "Não definido", {}, "Nenhum banco"},
+    {cobBancoDoBrasil, "cobBancoDoBrasil", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {1}, "Banco do Brasil"},
+    {cobSantander, "cobSantander", "TVORaBancoSantander", criar<TVORaBancoSantander>, 33, "BANCO SANTANDER", {8, 33, 353}, "Santander"},
+    {cobCaixaEconomica, "cobCaixaEconomica", "TVORaCaixaEconomica", criar<TVORaCaixaEconomica>, 104, "Caixa Economica Federal", {104}, "Caixa Econômica Federal"},
+    {cobCaixaSicob, "cobCaixaSicob", "TVORaCaixaEconomicaSICOB", criar<TVORaCaixaEconomicaSICOB>, 104, "Caixa Economica Federal", {}, "Caixa Econômica Federal (SICOB)"},
+    {cobBradesco, "cobBradesco", "TVORaBancoBradesco", criar<TVORaBancoBradesco>, 237, "BRADESCO", {237}, "Bradesco"},
+    {cobItau, "cobItau", "TVORaBancoItau", criar<TVORaBancoItau>, 341, "BANCO ITAU SA", {341}, "Itaú"},
+    {cobBancoMercantil, "cobBancoMercantil", "TVORaBancoMercantil", criar<TVORaBancoMercantil>, 389, "Banco Mercantil", {389}, "Banco Mercantil do Brasil"},
+    {cobSicred, "cobSicred", "TVORaBancoSicredi", criar<TVORaBancoSicredi>, 748, "Sicredi", {748}, "Sicredi"},
+    {cobBancoob, "cobBancoob", "TVORaBancoob", criar<TVORaBancoob>, 756, "Sicoob", {756}, "Sicoob (Bancoob)"},
+    {cobBanrisul, "cobBanrisul", "TVORaBanrisul", criar<TVORaBanrisul>, 41, "Banrisul", {41}, "Banrisul"},
+    {cobBanestes, "cobBanestes", "TVORaBancoBanestes", criar<TVORaBancoBanestes>, 21, "Banestes", {21}, "Banestes"},
+    {cobHSBC, "cobHSBC", "TVORaBancoHSBC", criar<TVORaBancoHSBC>, 399, "HSBC", {399}, "HSBC"},
+    {cobBancoDoNordeste, "cobBancoDoNordeste", "TVORaBancoNordeste", criar<TVORaBancoNordeste>, 4, "Banco do Nordeste", {4}, "Banco do Nordeste"},
+    {cobBRB, "cobBRB", "TVORaBancoBRB", criar<TVORaBancoBRB>, 70, "BRB", {70}, "BRB - Banco de Brasília"},
+    {cobBicBanco, "cobBicBanco", "TVORaBancoBic", criar<TVORaBancoBic>, 237, "Bicbanco", {}, "BicBanco"},
+    {cobBradescoSICOOB, "cobBradescoSICOOB", "TVORaBancoBradescoSICOOB", criar<TVORaBancoBradescoSICOOB>, 237, "Sicoob (Bradesco)", {}, "Bradesco (convênio SICOOB)"},
+    {cobBancoSafra, "cobBancoSafra", "TVORaBancoSafra", criar<TVORaBancoSafra>, 422, "Banco Safra", {422}, "Banco Safra"},
+    {cobSafraBradesco, "cobSafraBradesco", "TVORaBancoSafraBradesco", criar<TVORaBancoSafraBradesco>, 237, "Safra (Bradesco)", {}, "Safra (convênio Bradesco)"},
+    {cobBancoCECRED, "cobBancoCECRED", "TVORaBancoCecred", criar<TVORaBancoCecred>, 85, "Ailos", {85}, "Ailos (CECRED)"},
+    {cobBancoDaAmazonia, "cobBancoDaAmazonia", "TVORaBancoAmazonia", criar<TVORaBancoAmazonia>, 3, "Banco da Amazônia", {3}, "Banco da Amazônia"},
+    {cobBancoDoBrasilSICOOB, "cobBancoDoBrasilSICOOB", "TVORaBancoBrasilSICOOB", criar<TVORaBancoBrasilSICOOB>, 1, "Sicoob (Banco do Brasil)", {}, "Banco do Brasil (convênio SICOOB)"},
+    {cobUniprime, "cobUniprime", "TVORaUniprime", criar<TVORaUniprime>, 99, "Uniprime", {99}, "Uniprime"},
+    {cobUnicredRS, "cobUnicredRS", "TVORaBancoUnicredRS", criar<TVORaBancoUnicredRS>, 91, "Unicred", {91}, "Unicred RS"},
+    {cobBanese, "cobBanese", "TVORaBancoBanese", criar<TVORaBancoBanese>, 47, "Banese", {47}, "Banese"},
+    {cobCrediSIS, "cobCrediSIS", "TVORaBancoCredisis", criar<TVORaBancoCredisis>, 97, "CrediSIS", {97}, "CrediSIS"},
+    {cobUnicredES, "cobUnicredES", "TVORaBancoUnicredES", criar<TVORaBancoUnicredES>, 136, "Unicred ES", {136}, "Unicred ES"},
+    {cobBancoCresolSCRS, "cobBancoCresolSCRS", "TVORaBancoCresolSCRS", criar<TVORaBancoCresolSCRS>, 237, "Cresol (Bradesco)", {}, "Cresol SC/RS"},
+    {cobCitiBank, "cobCitiBank", "TVORaBancoCitiBank", criar<TVORaBancoCitiBank>, 745, "CITIBANK", {745}, "Citibank"},
+    {cobBancoABCBrasil, "cobBancoABCBrasil", "TVORaBancoABCBrasil", criar<TVORaBancoABCBrasil>, 246, "Banco ABC Brasil", {246}, "Banco ABC Brasil"},
+    {cobDaycoval, "cobDaycoval", "TVORaBancoDaycoval", criar<TVORaBancoDaycoval>, 707, "Banco Daycoval", {707}, "Daycoval"},
+    {cobUniprimeNortePR, "cobUniprimeNortePR", "TVORaUniprimeNortePR", criar<TVORaUniprimeNortePR>, 84, "Uniprime Norte do Paraná", {84}, "Uniprime Norte do Paraná"},
+    {cobBancoPine, "cobBancoPine", "TVORaBancoPine", criar<TVORaBancoPine>, 643, "Banco Pine", {643}, "Banco Pine"},
+    {cobBancoPineBradesco, "cobBancoPineBradesco", "TVORaBancoPineBradesco", criar<TVORaBancoPineBradesco>, 237, "Pine (Bradesco)", {}, "Banco Pine (convênio Bradesco)"},
+    {cobUnicredSC, "cobUnicredSC", "TVORaBancoUnicredSC", criar<TVORaBancoUnicredSC>, 237, "Unicred SC", {}, "Unicred SC"},
+    {cobBancoAlfa, "cobBancoAlfa", "TVORaBancoAlfa", criar<TVORaBancoAlfa>, 25, "Banco Alfa", {25}, "Banco Alfa"},
+    {cobBancoDoBrasilAPI, "cobBancoDoBrasilAPI", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {}, "Banco do Brasil (API)"},
+    {cobBancoDoBrasilWS, "cobBancoDoBrasilWS", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {}, "Banco do Brasil (Web Service)"},
+    {cobBancoCresol, "cobBancoCresol", "TVORaBancoCresol", criar<TVORaBancoCresol>, 133, "Cresol", {133}, "Cresol"},
+    {cobMoneyPlus, "cobMoneyPlus", "TVORaBancoBradescoMoneyPlus", criar<TVORaBancoBradescoMoneyPlus>, 274, "MONEYPLUS", {274}, "Money Plus"},
+    {cobBancoC6, "cobBancoC6", "TVORaBancoC6", criar<TVORaBancoC6>, 336, "Banco C6", {336}, "C6 Bank"},
+    {cobBancoRendimento, "cobBancoRendimento", "TVORaBancoRendimento", criar<TVORaBancoRendimento>, 633, "Banco Rendimento", {633}, "Banco Rendimento"},
+    {cobBancoInter, "cobBancoInter", "TVORaBancoInter", criar<TVORaBancoInter>, 77, "Banco Inter", {77}, "Banco Inter"},
+    {cobBancoSofisaSantander, "cobBancoSofisaSantander", "TVORaBancoSofisaSantander", criar<TVORaBancoSofisaSantander>, 33, "Sofisa (Santander)", {637}, "Sofisa (convênio Santander)"},
+    {cobBS2, "cobBS2", "TVORaBancoBS2", criar<TVORaBancoBS2>, 218, "Banco BS2", {218}, "Banco BS2"},
+    {cobPenseBankAPI, "cobPenseBankAPI", "TVORaBancoPenseBank", criar<TVORaBancoPenseBank>, 1, "PenseBank", {}, "PenseBank (API)"},
+    {cobBTGPactual, "cobBTGPactual", "TVORaBancoBTGPactual", criar<TVORaBancoBTGPactual>, 208, "Banco BTG Pactual", {208}, "BTG Pactual"},
+    {cobBancoOriginal, "cobBancoOriginal", "TVORaBancoOriginal", criar<TVORaBancoOriginal>, 212, "Banco Original", {212}, "Banco Original"},
+    {cobBancoVotorantim, "cobBancoVotorantim", "TVORaBancoVotorantim", criar<TVORaBancoVotorantim>, 655, "Banco Votorantim", {655}, "Banco Votorantim"},
+    {cobBancoPefisa, "cobBancoPefisa", "TVORaBancoPefisa", criar<TVORaBancoPefisa>, 174, "Banco Pefisa", {174}, "Pefisa"},
+    {cobBancoFibra, "cobBancoFibra", "TVORaBancoFibra", criar<TVORaBancoFibra>, 224, "Banco Fibra", {224}, "Banco Fibra"},
 }};
 
 constexpr bool emOrdem()
 {
     for (std::size_t i = 0; i < kBancos.size(); ++i)
-        if (static_cast<std::size_t>(kBancos[i].tipo) != i)
+        if (static_cast<std::size_t>(kBancos[i].tipo) != i || kBancos[i].rotulo == nullptr)
             return false;
     return true;
 }
-static_assert(emOrdem(), "a lista dos bancos segue a ordem dos tipos de cobrança");
+static_assert(emOrdem(), "a lista dos bancos segue a ordem dos tipos de cobrança, cada um com seu rótulo");
 
 const RegistroBanco* registro(TVORaTipoCobranca tipo)
 {
@@ -177,6 +178,13 @@ QString NomeTipoCobranca(int tipo)
     if (tipo < 0 || tipo >= kQtdTiposCobranca)
         return {};
     return QString::fromLatin1(kBancos[static_cast<std::size_t>(tipo)].identificador);
+}
+
+QString RotuloTipoCobranca(int tipo)
+{
+    if (tipo < 0 || tipo >= kQtdTiposCobranca)
+        return {};
+    return QString::fromUtf8(kBancos[static_cast<std::size_t>(tipo)].rotulo);
 }
 
 int TipoCobrancaPorNome(const QString& nome)

@@ -32,6 +32,27 @@ LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_l
     , m_largura(largura)
     , m_campos(campos)
 {
+    preparar();
+}
+
+LayoutRegistro::LayoutRegistro(const char* nome, const LayoutPadrao& padrao, std::initializer_list<Campo> desvios)
+    : m_nome(QString::fromUtf8(nome))
+    , m_largura(padrao.largura)
+    , m_campos(desvios)
+{
+    const auto sobrepoe = [](const Campo& a, const Campo& b) {
+        return a.inicio < b.inicio + b.tamanho && b.inicio < a.inicio + a.tamanho;
+    };
+    for (const Campo& c : padrao.campos)
+        if (std::none_of(desvios.begin(), desvios.end(), [&](const Campo& d) { return sobrepoe(c, d); }))
+            m_campos.push_back(c);
+    std::stable_sort(m_campos.begin(), m_campos.end(), [](const Campo& a, const Campo& b) { return a.inicio < b.inicio; });
+    preparar();
+}
+
+void LayoutRegistro::preparar()
+{
+    const int largura = m_largura;
     // A table that leaves a gap or overlaps would write lines of the wrong width: refuse it
     // when the layout is built, so a faulty table never reaches a file.
     int proxima = 1;

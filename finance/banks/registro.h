@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace quorel::bancos {
@@ -40,9 +41,21 @@ struct Campo {
     const char* nome; // the name a writer sets and a reader asks for; a literal's text
 };
 
+// A record most banks write alike (the CNAB 240 segments, headers and trailers and the common
+// CNAB 400 records, padrao.h): a bank's record that follows it lists only where it departs.
+struct LayoutPadrao {
+    int largura;
+    std::span<const Campo> campos;
+};
+
 class LayoutRegistro {
 public:
     LayoutRegistro(const char* nome, int largura, std::initializer_list<Campo> campos);
+    // The standard record with a bank's departures: each field of `desvios` takes the places of the
+    // standard fields it overlaps, and the rest of the standard stays as it is. The result is checked
+    // as any table is (no gap, no overlap), so a departure that leaves part of a standard field
+    // uncovered is refused when the layout is built.
+    LayoutRegistro(const char* nome, const LayoutPadrao& padrao, std::initializer_list<Campo> desvios);
 
     const QString& nome() const { return m_nome; }
     int largura() const { return m_largura; }
@@ -94,6 +107,7 @@ public:
     const char* nomeDe(std::size_t i) const { return m_campos[i].nome; }
 
 private:
+    void preparar();
     int procurar(const char* nome, std::size_t inicio) const;
 
     QString m_nome;

@@ -27,12 +27,6 @@ struct OcorrenciaBanco {
     const char* texto;
 };
 
-// A remittance instruction: the bank's code and the kind it carries.
-struct CodigoRemessa {
-    int codigo;
-    TVORaTipoOcorrencia tipo;
-};
-
 // A rejection (or settlement) reason under an occurrence kind.
 struct MotivoBanco {
     TVORaTipoOcorrencia tipo;

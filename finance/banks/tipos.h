@@ -522,6 +522,12 @@ enum TVORaPIXTipoChave : std::uint8_t {
     tchAleatoria
 };
 
+// A remittance instruction: the bank's code and the kind it carries.
+struct CodigoRemessa {
+    int codigo;
+    TVORaTipoOcorrencia tipo;
+};
+
 // The name of a kind as written in code ("toRetornoLiquidado"); empty outside the range.
 QString NomeTipoOcorrencia(int tipo);
 // The kind for its name, or -1.
@@ -529,5 +535,7 @@ int TipoOcorrenciaPorNome(const QString& nome);
 // The name of a bank kind as the collection settings store it ("cobBancoDoBrasil").
 QString NomeTipoCobranca(int tipo);
 int TipoCobrancaPorNome(const QString& nome);
+// The kind in words, as the collection settings offer it ("Banco do Brasil"); empty outside the range.
+QString RotuloTipoCobranca(int tipo);
 
 } // namespace quorel::bancos

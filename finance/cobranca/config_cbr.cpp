@@ -10,7 +10,6 @@
 #include "finance/banks/tipos.h"
 
 #include <QDir>
-#include <iterator>
 
 namespace quorel::financeiro {
 
@@ -32,66 +31,6 @@ QStringList ConfigCBRLogica::tipos()
     return r;
 }
 
-namespace {
-
-// The kinds in words, in ordinal order (the order of TVORaTipoCobranca).
-const char* const kRotulosTipo[] = {
-    "Nenhum banco",
-    "Banco do Brasil",
-    "Santander",
-    "Caixa Econômica Federal",
-    "Caixa Econômica Federal (SICOB)",
-    "Bradesco",
-    "Itaú",
-    "Banco Mercantil do Brasil",
-    "Sicredi",
-    "Sicoob (Bancoob)",
-    "Banrisul",
-    "Banestes",
-    "HSBC",
-    "Banco do Nordeste",
-    "BRB - Banco de Brasília",
-    "BicBanco",
-    "Bradesco (convênio SICOOB)",
-    "Banco Safra",
-    "Safra (convênio Bradesco)",
-    "Ailos (CECRED)",
-    "Banco da Amazônia",
-    "Banco do Brasil (convênio SICOOB)",
-    "Uniprime",
-    "Unicred RS",
-    "Banese",
-    "CrediSIS",
-    "Unicred ES",
-    "Cresol SC/RS",
-    "Citibank",
-    "Banco ABC Brasil",
-    "Daycoval",
-    "Uniprime Norte do Paraná",
-    "Banco Pine",
-    "Banco Pine (convênio Bradesco)",
-    "Unicred SC",
-    "Banco Alfa",
-    "Banco do Brasil (API)",
-    "Banco do Brasil (Web Service)",
-    "Cresol",
-    "Money Plus",
-    "C6 Bank",
-    "Banco Rendimento",
-    "Banco Inter",
-    "Sofisa (convênio Santander)",
-    "Banco BS2",
-    "PenseBank (API)",
-    "BTG Pactual",
-    "Banco Original",
-    "Banco Votorantim",
-    "Pefisa",
-    "Banco Fibra",
-};
-static_assert(std::size(kRotulosTipo) == bancos::kQtdTiposCobranca, "one caption per bank kind");
-
-} // namespace
-
 int ConfigCBRLogica::numeroBanco(int tipo)
 {
     if (tipo <= 0 || tipo >= bancos::kQtdTiposCobranca)
@@ -105,7 +44,7 @@ QString ConfigCBRLogica::rotuloTipo(int tipo)
 {
     if (tipo < 0 || tipo >= bancos::kQtdTiposCobranca)
         return {};
-    const QString nome = QString::fromUtf8(kRotulosTipo[tipo]);
+    const QString nome = bancos::RotuloTipoCobranca(tipo);
     const int numero = numeroBanco(tipo);
     // The name first: the drop-down finds a bank by the letters typed.
     return numero > 0 ? QStringLiteral("%1 (%2)").arg(nome).arg(numero, 3, 10, QLatin1Char('0')) : nome;

@@ -1,4 +1,5 @@
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/util.h"
 #include "apoio.h"
@@ -70,6 +71,42 @@ TEST(RegistroFixo, TabelaComLacunaOuSobraERecusada)
     EXPECT_TRUE(mensagemDe(curta).contains(QStringLiteral("cobrem 9")));
     const auto literal = [] { LayoutRegistro l("Literal", 3, {{1, 3, Formato::Literal, "AB"}}); };
     EXPECT_TRUE(mensagemDe(literal).contains(QStringLiteral("literal")));
+}
+
+// A bank's record made from a standard one: each departure takes the places of the standard fields
+// it overlaps (one field or several), the rest stays, and a departure that leaves part of a standard
+// field uncovered is refused when the layout is built.
+TEST(RegistroFixo, DesviosDoRegistroPadrao)
+{
+    static const Campo padrao[] = {
+        {1, 2, Formato::Literal, "AB"},
+        {3, 4, Formato::N, "Numero"},
+        {7, 2, Formato::A, "X"},
+        {9, 2, Formato::A, "Y"},
+    };
+    const LayoutPadrao p {10, padrao};
+    const LayoutRegistro l("Desvio", p, {{1, 2, Formato::Literal, "CD"}, {7, 4, Formato::R, "XY"}});
+    EXPECT_EQ(l.campos().size(), 3U);
+    EXPECT_EQ(l.campo("Numero").inicio, 3);
+    EXPECT_EQ(l.indice("X"), -1);
+    Registro r(l);
+    r.set("Numero", 7).set("XY", "z");
+    EXPECT_EQ(r.montar(), QStringLiteral("CD0007   z"));
+    EXPECT_EQ(Registro(LayoutRegistro("Igual", p, {})).set("X", "x").montar(), QStringLiteral("AB0000x   "));
+    const auto parcial = [&] { LayoutRegistro d("Parcial", p, {{3, 2, Formato::N, "Curto"}}); };
+    EXPECT_TRUE(mensagemDe(parcial).contains(QStringLiteral("esperada 5")));
+}
+
+// Every standard record is a whole record: built alone, with no departure, each covers its width.
+TEST(RegistroFixo, RegistrosPadraoCobremOsRegistros)
+{
+    for (const LayoutPadrao* p : {&kPadraoHeaderArquivo240, &kPadraoHeaderLote240, &kPadraoSegmentoP, &kPadraoSegmentoQ,
+                                  &kPadraoSegmentoR, &kPadraoSegmentoS, &kPadraoSegmentoY, &kPadraoTrailerLote240,
+                                  &kPadraoTrailerArquivo240, &kPadraoHeader400, &kPadraoDetalhe400, &kPadraoMensagem400,
+                                  &kPadraoTrailer400}) {
+        const LayoutRegistro l("Padrão", *p, {});
+        EXPECT_EQ(Registro(l).montar().size(), p->largura);
+    }
 }
 
 // Every Banco do Brasil table covers its record exactly; the constructor checks it, so

@@ -1,0 +1,39 @@
+#pragma once
+// The records most banks write alike, each field in the place and under the name most banks give
+// it: the CNAB 240 file and batch headers and trailers and the segments P, Q, R, S and Y, and the
+// common CNAB 400 header, detail, message record and trailer. A bank's record that follows one of
+// them is built from it with only the bank's departures (LayoutRegistro's second constructor): its
+// number, its literals, and the fields it moves, resizes or leaves blank. A record no standard fits
+// (return records, a bank's own companion records) keeps a table of its own.
+#include "finance/banks/registro.h"
+
+namespace quorel::bancos {
+
+// CNAB 400 detail (record 1)
+extern const LayoutPadrao kPadraoDetalhe400;
+// CNAB 400 remittance header
+extern const LayoutPadrao kPadraoHeader400;
+// CNAB 240 file header (record type 0)
+extern const LayoutPadrao kPadraoHeaderArquivo240;
+// CNAB 240 batch header (record type 1)
+extern const LayoutPadrao kPadraoHeaderLote240;
+// CNAB 400 message record (record 2)
+extern const LayoutPadrao kPadraoMensagem400;
+// CNAB 240 segment P: the title, its dates, values and instructions
+extern const LayoutPadrao kPadraoSegmentoP;
+// CNAB 240 segment Q: the payer and the guarantor
+extern const LayoutPadrao kPadraoSegmentoQ;
+// CNAB 240 segment R: second and third discounts and the fine
+extern const LayoutPadrao kPadraoSegmentoR;
+// CNAB 240 segment S: messages printed on the slip
+extern const LayoutPadrao kPadraoSegmentoS;
+// CNAB 240 segment Y: optional data (the PIX key)
+extern const LayoutPadrao kPadraoSegmentoY;
+// CNAB 400 trailer (record 9)
+extern const LayoutPadrao kPadraoTrailer400;
+// CNAB 240 file trailer (record type 9)
+extern const LayoutPadrao kPadraoTrailerArquivo240;
+// CNAB 240 batch trailer (record type 5)
+extern const LayoutPadrao kPadraoTrailerLote240;
+
+} // namespace quorel::bancos
