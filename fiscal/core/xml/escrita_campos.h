@@ -24,14 +24,35 @@ constexpr TpcnTipoCampo tipoEscrito(Forma forma, TpcnTipoCampo casas)
     default: return tcStr;
     }
 }
+
+// The digits of a text alone; the text itself, shared, when it holds nothing else.
+inline QString soOsDigitos(const QString& s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') {
+            QString r;
+            r.reserve(s.size());
+            for (QChar d : s)
+                if (d >= u'0' && d <= u'9') r.append(d);
+            return r;
+        }
+    return s;
+}
 } // namespace detalhe
 
-// The rows of tabela that hold in the layout versao and have a writer's rule, written from g.
-template <typename G, std::size_t N>
-void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0)
+// The rows of tabela that hold in the layout versao and have a writer's rule, written from g;
+// at a row the writer writes by hand (a place, trecho(), or a row marked escritaAMao()),
+// aMao(tag) is called instead.
+template <typename G, std::size_t N, typename AMao = std::nullptr_t>
+void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0, AMao aMao = nullptr)
 {
     for (const Campo<G>& f : tabela) {
-        if (!f.id || !f.vale(versao)) continue;
+        if (!f.vale(versao)) continue;
+        if (f.forma == Forma::Trecho || f.aMao) {
+            if constexpr (!std::is_same_v<AMao, std::nullptr_t>) aMao(QLatin1StringView(f.tag));
+            continue;
+        }
+        if (!f.id || (f.escreverSe && !f.escreverSe(g))) continue;
         const TpcnTipoCampo tipo = detalhe::tipoEscrito(f.forma, f.casas);
         const Rotulo tag(QLatin1StringView(f.tag ? f.tag : ""));
         const auto escrever = [&](const ValorCampo& valor) {
@@ -40,7 +61,7 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         switch (f.forma) {
         case Forma::Texto:
         case Forma::Bruto:
-        case Forma::Fuso: escrever(g.*f.texto); break;
+        case Forma::Fuso: escrever(f.digitos ? detalhe::soOsDigitos(g.*f.texto) : g.*f.texto); break;
         case Forma::Inteiro:
         case Forma::InteiroObrigatorio: escrever(g.*f.inteiro); break;
         case Forma::Decimal: escrever(g.*f.decimal); break;
@@ -52,8 +73,10 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         case Forma::Codigo:
         case Forma::CodigoInteiro: escrever(f.codigoTexto(g)); break;
         case Forma::Flag:
-        case Forma::CNPJCPF: break; // written by their groups' own rules
+        case Forma::CNPJCPF: // written by their groups' own rules
+        case Forma::Trecho: break;
         }
+        if (f.conferir) f.conferir(gerador, g);
     }
 }
 

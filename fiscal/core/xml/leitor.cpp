@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 namespace quorel {
 
@@ -59,6 +60,15 @@ qsizetype posicaoSemCaixa(QStringView texto, QStringView agulha, qsizetype de = 
         if (j == n) return i;
     }
     return -1;
+}
+
+// A name with nothing that ends a tag's name or its start (no blank, '<', '>', '/', ':').
+bool nomeSimples(QStringView nome)
+{
+    if (nome.isEmpty()) return false;
+    for (QChar c : nome)
+        if (c == u'<' || c == u'>' || c == u'/' || c == u':' || c.isSpace()) return false;
+    return true;
 }
 
 // The hash of a name as the index keys it: ASCII letters upper-cased (FNV-1a).
@@ -125,6 +135,12 @@ QDateTime relogio(QDate d, QTime t) { return QDateTime(d, t, Qt::UTC); }
 
 double lerDecimal(QStringView c)
 {
+    // Without a comma and with one point at most the text is already in the form converted below.
+    if (!c.contains(u',') && c.count(u'.') <= 1) {
+        bool ok = false;
+        const double v = c.toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    }
     QString t = c.toString();
     // Both separators count; all but the last are thousands separators.
     qsizetype ultimo = -1;
@@ -217,6 +233,14 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     QString tagFim = aparar(TagFim).toString();
     if (tagFim.isEmpty()) tagFim = tagIni;
     Grupo.clear();
+
+    // A group whose start tag the level's text does not hold is absent (whatever its number).
+    if (tagFim == tagIni && nomeSimples(tagIni)) {
+        if (m_nomesNivel.size() < 11) m_nomesNivel.resize(11);
+        NomesAbertos& nomes = m_nomesNivel[std::size_t(nivel - 1)];
+        if (!nomes.vale(FNivel[nivel - 1])) nomes.construir(FNivel[nivel - 1]);
+        if (!nomes.tem(tagIni)) return {};
+    }
 
     QStringView texto(FNivel[nivel - 1]);
     const QString fecha = QStringLiteral("</") + tagFim + u'>';
@@ -361,6 +385,50 @@ const TLeitor::Indice::Entrada* TLeitor::Indice::achar(QStringView nomeMaiusculo
     }
 }
 
+void TLeitor::NomesAbertos::construir(const QString& t)
+{
+    texto = t;
+    nomes.clear();
+    const QStringView g(texto);
+    const qsizetype n = g.size();
+    std::size_t tamanho = 64;
+    while (tamanho < std::size_t(g.count(u'<')) * 2)
+        tamanho *= 2;
+    hashes.assign(tamanho, 0);
+    nomes.assign(tamanho, QStringView());
+    const std::size_t mascara = tamanho - 1;
+    for (qsizetype i = g.indexOf(u'<'); i >= 0; i = g.indexOf(u'<', i + 1)) {
+        qsizetype j = i + 1;
+        while (j < n) {
+            const char16_t c = g[j].unicode();
+            if (c == u'>' || c == u'/' || c == u':' || c == u'<' || QChar::isSpace(c)) break;
+            ++j;
+        }
+        if (j >= n || j == i + 1 || g[j] == u'<') continue;
+        const QStringView nome = g.mid(i + 1, j - i - 1);
+        const quint32 h = quint32(qHash(nome)) | 1u;
+        for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
+            if (hashes[b] == 0) {
+                hashes[b] = h;
+                nomes[b] = nome;
+                break;
+            }
+            if (hashes[b] == h && nomes[b] == nome) break;
+        }
+    }
+    valido = true;
+}
+
+bool TLeitor::NomesAbertos::tem(QStringView nome) const
+{
+    const quint32 h = quint32(qHash(nome)) | 1u;
+    const std::size_t mascara = hashes.size() - 1;
+    for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
+        if (hashes[b] == 0) return false;
+        if (hashes[b] == h && nomes[b] == nome) return true;
+    }
+}
+
 const TLeitor::Indice::Entrada* TLeitor::entradaDoGrupo(QStringView nomeMaiusculo)
 {
     if (!m_indice.vale(Grupo)) m_indice.construir(Grupo);
@@ -400,6 +468,14 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
         limite = fechaEm;
     }
 
+    return valorDoCampo(Tipo, tag, conteudoDoCampo(inicio, fechaEm, limite, tamanhoAbre));
+}
+
+// The trimmed content found from the 1-based positions of the open and close tags (0: absent)
+// and of the stop.
+QString TLeitor::conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const
+{
+    const QStringView g(Grupo);
     QString conteudo;
     if (limite >= inicio) {
         qsizetype comeco; // 1-based first character of the content
@@ -411,11 +487,53 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
         const qsizetype tamanho = fim - comeco;
         if (tamanho > 0) conteudo = aparar(g.mid(comeco - 1, tamanho)).toString();
     }
+    return conteudo;
+}
 
+namespace {
+// One code unit of a name, whatever the view's kind of character.
+template <typename C>
+char32_t unidade(C c)
+{
+    if constexpr (std::is_same_v<C, QChar>)
+        return c.unicode();
+    else if constexpr (std::is_same_v<C, QLatin1Char>)
+        return uchar(c.toLatin1());
+    else
+        return uchar(c);
+}
+} // namespace
+
+QVariant TLeitor::rCampoNome(TpcnTipoCampo Tipo, QAnyStringView TAG)
+{
+    // The name upper-cased in place; anything but a short plain ASCII name takes the general path.
+    char16_t nome[64];
+    qsizetype n = 0;
+    const bool simples = TAG.visit([&](auto v) {
+        if (v.size() >= qsizetype(sizeof nome / sizeof nome[0])) return false;
+        for (auto ch : v) {
+            const char32_t u = unidade(ch);
+            if (u <= 0x20 || u >= 0x7f || u == '<' || u == '>') return false;
+            nome[n++] = maiuscula(char16_t(u));
+        }
+        return n > 0;
+    });
+    if (!simples) return rCampo(Tipo, TAG.toString());
+    const QStringView tag(nome, n);
+    qsizetype inicio = 0, fechaEm = 0;
+    if (const Indice::Entrada* e = entradaDoGrupo(tag)) {
+        inicio = e->abre + 1;
+        fechaEm = e->fecha + 1;
+    }
+    return valorDoCampo(Tipo, tag, conteudoDoCampo(inicio, fechaEm, fechaEm, n + 2));
+}
+
+QVariant TLeitor::valorDoCampo(TpcnTipoCampo Tipo, QStringView tag, const QString& conteudo) const
+{
     if (OnLeitorLerValorCampo) {
         QVariant valor;
         bool tratado = false;
-        OnLeitorLerValorCampo(Tipo, tag, conteudo, valor, tratado);
+        OnLeitorLerValorCampo(Tipo, tag.toString(), conteudo, valor, tratado);
         if (tratado) return valor;
     }
 
@@ -425,6 +543,18 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
     case tcEsp: return conteudo;
     case tcInt:
     case tcInt64: {
+        bool soDigitos = !c.isEmpty();
+        for (QChar ch : c)
+            soDigitos = soDigitos && ch >= u'0' && ch <= u'9';
+        if (soDigitos) {
+            bool ok = false;
+            if (Tipo == tcInt) {
+                const int v = c.toInt(&ok);
+                return ok ? v : 0;
+            }
+            const qint64 v = c.toLongLong(&ok);
+            return ok ? v : qint64(0);
+        }
         QString digitos;
         for (QChar ch : c)
             if (ch >= u'0' && ch <= u'9') digitos.append(ch);
@@ -500,7 +630,7 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
     case tcDe1:
         break;
     }
-    throw Erro(QStringLiteral("Tag <") + tag + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+    throw Erro(QStringLiteral("Tag <") + tag.toString() + QStringLiteral("> com conteúdo inválido. ") + conteudo);
 }
 
 QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)

@@ -13,6 +13,7 @@
 // of day alone counts from 30 December 1899; empty content gives a null QDateTime.
 #include "fiscal/core/xml/gerador.h"
 
+#include <QAnyStringView>
 #include <QIODevice>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,9 @@ public:
     // Cuts an element out of level nivel-1 (1 to 10) into level nivel and Grupo; empty when absent.
     QString rExtrai(int nivel, const QString& TagInicio, const QString& TagFim = {}, int item = 1);
     QVariant rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada = {});
+    // The same as rCampo(Tipo, TAG) for a plain element name (the field tables' names), without
+    // building a text for the name.
+    QVariant rCampoNome(TpcnTipoCampo Tipo, QAnyStringView TAG);
     QString rCampoCNPJCPF(const QString& TAGparada = {});
     QString rAtributo(const QString& Atributo, const QString& Tag = {});
     // 1-based position of the last occurrence of SubStr in S, 0 when none.
@@ -86,6 +90,22 @@ private:
     };
     Indice m_indice;
     const Indice::Entrada* entradaDoGrupo(QStringView nomeMaiusculo);
+    QVariant valorDoCampo(TpcnTipoCampo Tipo, QStringView tagMaiusculo, const QString& conteudo) const;
+    QString conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const;
+
+    // The names of the start tags of one level's text ("<NAME" followed by '>', '/', ':' or a
+    // blank; exact case), built once per text, so that cutting out a group the text does not
+    // hold costs a look-up, not scans of the text.
+    struct NomesAbertos {
+        QString texto;
+        std::vector<quint32> hashes; // open addressing, 0 empty
+        std::vector<QStringView> nomes;
+        bool valido = false;
+        bool vale(const QString& t) const { return valido && t.constData() == texto.constData() && t.size() == texto.size(); }
+        void construir(const QString& t);
+        bool tem(QStringView nome) const;
+    };
+    std::vector<NomesAbertos> m_nomesNivel;
 };
 
 } // namespace quorel

@@ -29,13 +29,13 @@ struct Campos {
     QStringList* avisos = nullptr;
     const QString* contexto = nullptr;
 
-    QString texto(QAnyStringView tag) const { return l.rCampo(tcStr, tag.toString()).toString(); }
-    QString bruto(QAnyStringView tag) const { return l.rCampo(tcEsp, tag.toString()).toString(); }
-    int inteiro(QAnyStringView tag) const { return l.rCampo(tcInt, tag.toString()).toInt(); }
-    qint64 inteiro64(QAnyStringView tag) const { return l.rCampo(tcInt64, tag.toString()).toLongLong(); }
+    QString texto(QAnyStringView tag) const { return l.rCampoNome(tcStr, tag).toString(); }
+    QString bruto(QAnyStringView tag) const { return l.rCampoNome(tcEsp, tag).toString(); }
+    int inteiro(QAnyStringView tag) const { return l.rCampoNome(tcInt, tag).toInt(); }
+    qint64 inteiro64(QAnyStringView tag) const { return l.rCampoNome(tcInt64, tag).toLongLong(); }
     double decimal(QAnyStringView tag, TpcnTipoCampo tipo = tcDe2) const
     {
-        return l.rCampo(tipo, tag.toString()).toDouble();
+        return l.rCampoNome(tipo, tag).toDouble();
     }
     Currency moeda(QAnyStringView tag, TpcnTipoCampo tipo = tcDe2) const { return Currency::fromDouble(decimal(tag, tipo)); }
     QDate data(QAnyStringView tag) const { return convertido(tcDat, tag).toDateTime().date(); }
@@ -115,7 +115,7 @@ private:
     QVariant convertido(TpcnTipoCampo tipo, QAnyStringView tag) const
     {
         try {
-            return l.rCampo(tipo, tag.toString());
+            return l.rCampoNome(tipo, tag);
         } catch (const Erro& e) {
             throw Erro(QStringLiteral("%1 (elemento %2)").arg(e.mensagem(), tag.toString()));
         }
@@ -147,6 +147,7 @@ enum class Forma : quint8 {
     Codigo, // the text through the code table of the member's type
     CodigoInteiro, // the same, from the text read as an integer (an absent element is "0")
     CNPJCPF, // whichever of CNPJ and CPF the group holds (no element of its own)
+    Trecho, // no member: the place, in the layout's order, of what the writer writes by hand there
 };
 
 template <typename G>
@@ -175,6 +176,10 @@ struct Campo {
     qint16 minimo = 0, maximo = 0, ocorrencias = 0;
     const char16_t* descricao = nullptr;
     QString (*codigoTexto)(const G&) = nullptr; // a code's text, for writing
+    bool (*escreverSe)(const G&) = nullptr; // written only when this holds (none: always)
+    void (*conferir)(TGerador&, const G&) = nullptr; // the writer's checks once it is written
+    bool digitos = false; // written with its digits alone
+    bool aMao = false; // read by the row, written by the writer's own code in its place
 
     constexpr Campo desde(double versao) const
     {
@@ -208,6 +213,30 @@ struct Campo {
         c.maximo = mx;
         c.ocorrencias = oc;
         c.descricao = d;
+        return c;
+    }
+    constexpr Campo quando(bool (*condicao)(const G&)) const
+    {
+        Campo c = *this;
+        c.escreverSe = condicao;
+        return c;
+    }
+    constexpr Campo conferida(void (*checagem)(TGerador&, const G&)) const
+    {
+        Campo c = *this;
+        c.conferir = checagem;
+        return c;
+    }
+    constexpr Campo soDigitos() const
+    {
+        Campo c = *this;
+        c.digitos = true;
+        return c;
+    }
+    constexpr Campo escritaAMao() const
+    {
+        Campo c = *this;
+        c.aMao = true;
         return c;
     }
     constexpr bool vale(double versao) const
@@ -253,6 +282,16 @@ template <typename G>
 constexpr Campo<G> bruto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Bruto, m); }
 template <typename G>
 constexpr Campo<G> cnpjcpf(QString G::*m) { return detalhe::campo(nullptr, Forma::CNPJCPF, m); }
+// The place of a group or element the writer writes by hand (the reader reads it apart).
+template <typename G>
+constexpr Campo<G> trecho(const char* t)
+{
+    Campo<G> c;
+    c.tag = t;
+    c.forma = Forma::Trecho;
+    c.texto = nullptr;
+    return c;
+}
 template <typename G>
 constexpr Campo<G> inteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::Inteiro, m); }
 template <typename G>
@@ -331,7 +370,8 @@ inline void lerValor(const Campos& c, Forma forma, const char* tag, TpcnTipoCamp
         break;
     case Forma::Flag: *static_cast<TIndicador*>(destino) = c.flag(tag); break;
     case Forma::Codigo:
-    case Forma::CodigoInteiro: break;
+    case Forma::CodigoInteiro:
+    case Forma::Trecho: break;
     }
 }
 } // namespace detalhe
@@ -357,6 +397,7 @@ void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, dou
         case Forma::DataHoraFuso:
         case Forma::Hora: destino = &(g.*f->data); break;
         case Forma::Flag: destino = &(g.*f->flag); break;
+        case Forma::Trecho: continue;
         case Forma::Codigo: {
             const QString lido = c.texto(f->tag);
             if (f->seHouver && lido.isEmpty()) continue;
@@ -428,6 +469,7 @@ template <typename G, std::size_t N, typename Conjunto>
 void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
 {
     for (const Campo<G>& f : tabela) {
+        if (f.forma == Forma::Trecho) continue; // its own names are listed with the groups
         if (f.forma == Forma::CNPJCPF) {
             nomes.insert(QStringLiteral("CNPJ"));
             nomes.insert(QStringLiteral("CPF"));
