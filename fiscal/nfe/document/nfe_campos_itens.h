@@ -4,38 +4,82 @@
 // Rows are in the layout's order; groups whose writing depends on more than their own values
 // (alerts between elements, sizes that follow the layout version or the value) keep those
 // elements in the writer's code and their rows here carry no writer's rule.
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/escrita_campos.h"
+#include "fiscal/core/xml/validador.h"
 #include "fiscal/nfe/document/nfe.h"
 
 namespace quorel::nfe_campos {
 
 using namespace leitura;
 
+namespace conferencias {
+// The writer's checks of the product's elements, made once each element is written.
+inline constexpr QStringView kInvalido = u"Conteúdo inválido";
+inline const QString kSemGtin = QStringLiteral("SEM GTIN");
+inline void gtin(TGerador& g, const QString& codigo, Rotulo id, Rotulo tag, Rotulo descricao)
+{
+    if (codigo.isEmpty() || codigo == kSemGtin) return;
+    const QString erro = fiscal::ValidarGTIN(codigo);
+    if (!erro.isEmpty()) g.wAlerta(id, tag, descricao, erro);
+}
+inline void cEAN(TGerador& g, const TProd& p) { gtin(g, p.cEAN, u"I03", u"cEAN", u"Código de Barra do Item"); }
+inline void cEANTrib(TGerador& g, const TProd& p)
+{
+    gtin(g, p.cEANTrib, u"I12", u"cEANTrib", u"Código de Barra do Item Tributação");
+}
+inline void NCM(TGerador& g, const TProd& p)
+{
+    const qsizetype n = leitura::detalhe::soOsDigitos(p.NCM).size();
+    if (n != 2 && n != 8) g.wAlerta(u"I05", u"NCM", u"Código NCM", kInvalido);
+}
+inline void nRECOPI(TGerador& g, const TProd& p)
+{
+    if (!p.nRECOPI.trimmed().isEmpty() && !ValidaRECOPI(p.nRECOPI))
+        g.wAlerta(u"L109", u"nRECOPI", u"Número do RECOPI", kInvalido);
+}
+// From 4.00 the tax substitution code and the elements that go with it only when there is one.
+inline bool temCEST(const TProd& p) { return !leitura::detalhe::soOsDigitos(p.CEST).isEmpty(); }
+} // namespace conferencias
+
+// The product, in the layout's order: the places marked trecho() are the groups and elements the
+// reader reads apart and the writer writes by hand (xProd is read here but written by hand: the
+// homologation text replaces it).
 inline constexpr Campo<TProd> kProd[] = {
-    texto("cProd", &TProd::cProd),
-    texto("cEAN", &TProd::cEAN),
-    texto("cBarra", &TProd::cBarra),
-    texto("xProd", &TProd::xProd),
-    texto("NCM", &TProd::NCM),
-    texto("CEST", &TProd::CEST),
-    codigo<&TProd::indEscala, StrToIndEscala>("indEscala").desde(4),
-    texto("CNPJFab", &TProd::CNPJFab).desde(4),
-    texto("cBenef", &TProd::cBenef).desde(4),
-    texto("EXTIPI", &TProd::EXTIPI),
-    bruto("CFOP", &TProd::CFOP),
-    texto("uCom", &TProd::uCom),
-    moeda("qCom", &TProd::qCom, tcDe4),
-    decimal("vUnCom", &TProd::vUnCom, tcDe10),
-    moeda("vProd", &TProd::vProd),
-    texto("cEANTrib", &TProd::cEANTrib),
-    texto("cBarraTrib", &TProd::cBarraTrib),
-    texto("xPed", &TProd::xPed),
-    texto("nItemPed", &TProd::nItemPed),
-    texto("nRECOPI", &TProd::nRECOPI),
-    texto("nFCI", &TProd::nFCI),
-};
-// The run from the taxable unit to the other charges, written as it is read.
-inline constexpr Campo<TProd> kProdTributacao[] = {
+    texto("cProd", &TProd::cProd).escrita(u"I02", 1, 60, 1, u"Código do produto ou serviço"),
+    texto("cEAN", &TProd::cEAN).escrita(u"I03", 0, 14, 1, u"Código de Barra do Item").conferida(conferencias::cEAN),
+    texto("cBarra", &TProd::cBarra).escrita(u"I03a", 3, 30, 0, u"Código de Barras próprio ou de terceiros"),
+    texto("xProd", &TProd::xProd).escritaAMao(),
+    texto("NCM", &TProd::NCM).antes(2).escrita(u"I05", 2, 8, 0, u"Código NCM").conferida(conferencias::NCM),
+    texto("NCM", &TProd::NCM).desde(2).escrita(u"I05", 2, 8, 1, u"Código NCM").conferida(conferencias::NCM),
+    trecho<TProd>("NVE"),
+    texto("CEST", &TProd::CEST).antes(4).soDigitos().escrita(u"I05w", 7, 7, 0, u"Código Identificador da Substitução Tributária"),
+    texto("CEST", &TProd::CEST)
+        .desde(4)
+        .soDigitos()
+        .quando(conferencias::temCEST)
+        .escrita(u"I05c", 7, 7, 1, u"Código Identificador da Substitução Tributária"),
+    codigo<&TProd::indEscala, StrToIndEscala, IndEscalaToStr>("indEscala")
+        .desde(4)
+        .quando(conferencias::temCEST)
+        .escrita(u"I05d", 1, 1, 0, u"Indicador de Escala de Produção"),
+    texto("CNPJFab", &TProd::CNPJFab)
+        .desde(4)
+        .quando(conferencias::temCEST)
+        .escrita(u"I05e", 14, 14, 0, u"CNPJ do Fabricante da Mercadoria"),
+    texto("cBenef", &TProd::cBenef).desde(4).escrita(u"I05f", 8, 10, 0, u"Código de Benefício Fiscal na UF aplicado ao item"),
+    texto("EXTIPI", &TProd::EXTIPI).escrita(u"I06", 2, 3, 0, u"EX_TIPI"),
+    bruto("CFOP", &TProd::CFOP).soDigitos().escrita(u"I08", 4, 4, 1, u"CFOP"),
+    texto("uCom", &TProd::uCom).escrita(u"I09", 1, 6, 1, u"Unidade Comercial"),
+    moeda("qCom", &TProd::qCom, tcDe4).escrita(u"I10", 0, 15, 1, u"Quantidade Comercial"),
+    decimal("vUnCom", &TProd::vUnCom, tcDe10).desde(2).escrita(u"I10a", 0, 21, 1, u"Valor Unitário de Comercialização"),
+    decimal("vUnCom", &TProd::vUnCom, tcDe4).antes(2).escrita(u"I10a", 0, 21, 1, u"Valor Unitário de Comercialização"),
+    moeda("vProd", &TProd::vProd).escrita(u"I11", 0, 15, 1, u"Valor Total Bruto dos Produtos ou Serviços"),
+    texto("cEANTrib", &TProd::cEANTrib)
+        .escrita(u"I12", 0, 14, 1, u"Código de Barra do Item Tributação")
+        .conferida(conferencias::cEANTrib),
+    texto("cBarraTrib", &TProd::cBarraTrib)
+        .escrita(u"I12a", 3, 30, 0, u"Código de Barras próprio ou de terceiros (Tributação)"),
     texto("uTrib", &TProd::uTrib).escrita(u"I13", 1, 6, 1, u"Unidade Tributável"),
     moeda("qTrib", &TProd::qTrib, tcDe4).escrita(u"I14", 0, 15, 1, u"Quantidade Tributável"),
     decimal("vUnTrib", &TProd::vUnTrib, tcDe10).desde(2).escrita(u"I14a", 0, 21, 1, u"Valor unitário de Tributação"),
@@ -44,6 +88,18 @@ inline constexpr Campo<TProd> kProdTributacao[] = {
     moeda("vSeg", &TProd::vSeg).escrita(u"I16", 0, 15, 0, u"Valor Total do Seguro"),
     moeda("vDesc", &TProd::vDesc).escrita(u"I17", 0, 15, 0, u"Valor do desconto"),
     moeda("vOutro", &TProd::vOutro).escrita(u"I17a", 0, 15, 0, u"Outras Despesas Acessórias"),
+    trecho<TProd>("indTot"),
+    trecho<TProd>("DI"),
+    trecho<TProd>("detExport"),
+    texto("xPed", &TProd::xPed).escrita(u"I30", 1, 15, 0, u"Pedido"),
+    texto("nItemPed", &TProd::nItemPed).soDigitos().escrita(u"I31", 1, 6, 0, u"Item do Pedido de Compra da DI – adição"),
+    texto("nFCI", &TProd::nFCI).escrita(u"I70", 36, 36, 0, u"Número de Controle da FCI"),
+    trecho<TProd>("rastro"),
+    trecho<TProd>("veicProd"),
+    trecho<TProd>("med"),
+    trecho<TProd>("arma"),
+    trecho<TProd>("comb"),
+    texto("nRECOPI", &TProd::nRECOPI).escrita(u"L109", 20, 20, 0, u"Número do RECOPI").conferida(conferencias::nRECOPI),
 };
 inline constexpr Campo<TNVECollectionItem> kNVE[] = {texto("NVE", &TNVECollectionItem::NVE)};
 inline constexpr Campo<TDICollectionItem> kDI[] = {

@@ -86,7 +86,6 @@ void TNFeR::LerProd(TProd& p)
     const Campos c {Leitor, &Avisos, &m_contexto};
     if (Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) return;
     lerCampos(c, p, kProd, m_versao);
-    lerCampos(c, p, kProdTributacao, m_versao);
     p.cEANVazio = p.cEAN.isEmpty() && presenteVazio(Leitor.Grupo, u"cEAN");
     p.cEANTribVazio = p.cEANTrib.isEmpty() && presenteVazio(Leitor.Grupo, u"cEANTrib");
     {
@@ -245,7 +244,6 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
     for (const char* g : grupos)
         nomes.insert(QString::fromLatin1(g));
     nomesDaTabela(kProd, nomes);
-    nomesDaTabela(kProdTributacao, nomes);
     nomesDaTabela(kNVE, nomes);
     nomesDaTabela(kDI, nomes);
     nomesDaTabela(kAdi, nomes);

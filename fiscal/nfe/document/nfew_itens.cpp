@@ -12,9 +12,7 @@ namespace quorel {
 using namespace nfew_detalhe;
 using nfe_campos::escreverCampos;
 
-namespace {
-const QString kSemGtin = QStringLiteral("SEM GTIN");
-} // namespace
+using nfe_campos::conferencias::kSemGtin;
 
 // A medicine code of exactly six characters other than "ISENTO" is refused.
 bool ValidacProdANVISA(const QString& texto)
@@ -43,61 +41,37 @@ void TNFeW::GerarDetProd(int i)
 {
     TGerador& g = Gerador;
     TProd& p = NFe.Det[i].Prod;
-    g.wGrupo(u"prod", u"I01");
-    g.wCampo(tcStr, u"I02", u"cProd", 1, 60, 1, p.cProd, u"Código do produto ou serviço");
     if (v() >= 400 && branco(p.cEAN) && !p.cEANVazio) p.cEAN = kSemGtin;
-    g.wCampo(tcStr, u"I03", u"cEAN", 0, 14, 1, p.cEAN, u"Código de Barra do Item");
-    QString erroGtin; // the trade code usually repeats the item code: checked once
-    if (!p.cEAN.isEmpty() && p.cEAN != kSemGtin) {
-        erroGtin = fiscal::ValidarGTIN(p.cEAN);
-        if (!erroGtin.isEmpty()) g.wAlerta(u"I03", u"cEAN", u"Código de Barra do Item", erroGtin);
-    }
-    g.wCampo(tcStr, u"I03a", u"cBarra", 3, 30, 0, p.cBarra, u"Código de Barras próprio ou de terceiros");
-    const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == 65;
-    g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1,
-             homologacao65 ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") : p.xProd,
-             u"Descrição do Produto ou Serviço");
-    g.wCampo(tcStr, u"I05", u"NCM", 2, 8, v() >= 200 ? 1 : 0, p.NCM, u"Código NCM");
-    const qsizetype ncm = somenteDigitos(p.NCM).size();
-    if (ncm != 2 && ncm != 8) g.wAlerta(u"I05", u"NCM", u"Código NCM", kInvalido);
-    GerarDetProdNVE(i);
-    const QString cest = somenteDigitos(p.CEST);
-    if (v() < 400) {
-        g.wCampo(tcStr, u"I05w", u"CEST", 7, 7, 0, cest, u"Código Identificador da Substitução Tributária");
-    } else if (!cest.isEmpty()) {
-        g.wCampo(tcStr, u"I05c", u"CEST", 7, 7, 1, cest, u"Código Identificador da Substitução Tributária");
-        g.wCampo(tcStr, u"I05d", u"indEscala", 1, 1, 0, IndEscalaToStr(p.indEscala), u"Indicador de Escala de Produção");
-        g.wCampo(tcStr, u"I05e", u"CNPJFab", 14, 14, 0, p.CNPJFab, u"CNPJ do Fabricante da Mercadoria");
-    }
-    if (v() >= 400)
-        g.wCampo(tcStr, u"I05f", u"cBenef", 8, 10, 0, p.cBenef, u"Código de Benefício Fiscal na UF aplicado ao item");
-    g.wCampo(tcStr, u"I06", u"EXTIPI", 2, 3, 0, p.EXTIPI, u"EX_TIPI");
-    g.wCampo(tcEsp, u"I08", u"CFOP", 4, 4, 1, somenteDigitos(p.CFOP), u"CFOP");
-    g.wCampo(tcStr, u"I09", u"uCom", 1, 6, 1, p.uCom, u"Unidade Comercial");
-    g.wCampo(tcDe4, u"I10", u"qCom", 0, 15, 1, p.qCom, u"Quantidade Comercial");
-    g.wCampo(v() >= 200 ? tcDe10 : tcDe4, u"I10a", u"vUnCom", 0, 21, 1, p.vUnCom, u"Valor Unitário de Comercialização");
-    g.wCampo(tcDe2, u"I11", u"vProd", 0, 15, 1, p.vProd, u"Valor Total Bruto dos Produtos ou Serviços");
     if (v() >= 400 && branco(p.cEANTrib) && !p.cEANTribVazio) p.cEANTrib = kSemGtin;
-    g.wCampo(tcStr, u"I12", u"cEANTrib", 0, 14, 1, p.cEANTrib, u"Código de Barra do Item Tributação");
-    if (!p.cEANTrib.isEmpty() && p.cEANTrib != kSemGtin) {
-        const QString erro = p.cEANTrib == p.cEAN ? erroGtin : fiscal::ValidarGTIN(p.cEANTrib);
-        if (!erro.isEmpty()) g.wAlerta(u"I12", u"cEANTrib", u"Código de Barra do Item Tributação", erro);
-    }
-    g.wCampo(tcStr, u"I12a", u"cBarraTrib", 3, 30, 0, p.cBarraTrib, u"Código de Barras próprio ou de terceiros (Tributação)");
-    escreverCampos(g, p, nfe_campos::kProdTributacao, versao());
-    if (v() >= 200) g.wCampo(tcStr, u"I17b", u"indTot", 1, 1, 1, indTotToStr(p.IndTot), u"Indicador de soma no total da NFe");
-    GerarDetProdDI(i);
-    GerarDetProddetExport(i);
-    g.wCampo(tcStr, u"I30", u"xPed", 1, 15, 0, p.xPed, u"Pedido");
-    g.wCampo(tcStr, u"I31", u"nItemPed", 1, 6, 0, somenteDigitos(p.nItemPed), u"Item do Pedido de Compra da DI – adição");
-    g.wCampo(tcStr, u"I70", u"nFCI", 36, 36, 0, p.nFCI, u"Número de Controle da FCI");
-    if (v() >= 400) GerarDetProdRastro(i);
-    GerarDetProdVeicProd(i);
-    GerarDetProdMed(i);
-    GerarDetProdArma(i);
-    if (p.comb.cProdANP > 0) GerarDetProdComb(i);
-    g.wCampo(tcStr, u"L109", u"nRECOPI", 20, 20, 0, p.nRECOPI, u"Número do RECOPI");
-    if (!branco(p.nRECOPI) && !ValidaRECOPI(p.nRECOPI)) g.wAlerta(u"L109", u"nRECOPI", u"Número do RECOPI", kInvalido);
+    g.wGrupo(u"prod", u"I01");
+    escreverCampos(g, p, nfe_campos::kProd, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("xProd")) {
+            const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == 65;
+            g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1,
+                     homologacao65 ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                                   : p.xProd,
+                     u"Descrição do Produto ou Serviço");
+        } else if (tag == QLatin1StringView("NVE")) {
+            GerarDetProdNVE(i);
+        } else if (tag == QLatin1StringView("indTot")) {
+            if (v() >= 200)
+                g.wCampo(tcStr, u"I17b", u"indTot", 1, 1, 1, indTotToStr(p.IndTot), u"Indicador de soma no total da NFe");
+        } else if (tag == QLatin1StringView("DI")) {
+            GerarDetProdDI(i);
+        } else if (tag == QLatin1StringView("detExport")) {
+            GerarDetProddetExport(i);
+        } else if (tag == QLatin1StringView("rastro")) {
+            if (v() >= 400) GerarDetProdRastro(i);
+        } else if (tag == QLatin1StringView("veicProd")) {
+            GerarDetProdVeicProd(i);
+        } else if (tag == QLatin1StringView("med")) {
+            GerarDetProdMed(i);
+        } else if (tag == QLatin1StringView("arma")) {
+            GerarDetProdArma(i);
+        } else if (tag == QLatin1StringView("comb")) {
+            if (p.comb.cProdANP > 0) GerarDetProdComb(i);
+        }
+    });
     g.wGrupo(u"/prod");
 }
 
