@@ -93,19 +93,28 @@ private:
     QVariant valorDoCampo(TpcnTipoCampo Tipo, QStringView tagMaiusculo, const QString& conteudo) const;
     QString conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const;
 
-    // The names of the start tags of one level's text ("<NAME" followed by '>', '/', ':' or a
-    // blank; exact case), built once per text, so that cutting out a group the text does not
-    // hold costs a look-up, not scans of the text.
+    // The names of the tags of one level's text, exact case, with where each first opens
+    // ("<NAME" followed by '>', '/', ':' or a blank) and first closes ("</NAME>", "</NAME:"),
+    // built in one pass once per text, so that cutting a group out of it costs a look-up and a
+    // copy, not scans of the text.
     struct NomesAbertos {
+        struct Nome {
+            quint32 hash = 0; // 0: empty bucket
+            QStringView nome;
+            qint32 abre = -1, fecha = -1, fechaDoisPontos = -1; // 0-based positions of the '<'
+            qint32 abreMaior = -1, abreEspaco = -1, abreDoisPontos = -1; // "<NAME>", "<NAME ", "<NAME:"
+        };
         QString texto;
-        std::vector<quint32> hashes; // open addressing, 0 empty
-        std::vector<QStringView> nomes;
+        std::vector<Nome> baldes;
+        std::size_t ocupados = 0;
         bool valido = false;
         bool vale(const QString& t) const { return valido && t.constData() == texto.constData() && t.size() == texto.size(); }
         void construir(const QString& t);
-        bool tem(QStringView nome) const;
+        Nome& lugar(QStringView nome, quint32 hash);
+        const Nome* achar(QStringView nome) const;
     };
     std::vector<NomesAbertos> m_nomesNivel;
+    QString extrairPrimeiro(int nivel, const QString& tag, const NomesAbertos::Nome& x);
 };
 
 } // namespace quorel

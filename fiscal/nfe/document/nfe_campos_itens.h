@@ -1,9 +1,12 @@
 #pragma once
 // The NF-e item groups as field tables: each row is read by TNFeR and, where it carries the
 // writer's rule, written by TNFeW from the same row, so that an item element is described once.
-// Rows are in the layout's order; groups whose writing depends on more than their own values
-// (alerts between elements, sizes that follow the layout version or the value) keep those
-// elements in the writer's code and their rows here carry no writer's rule.
+// Rows are in the layout's order. A row's writer's rule may hold only from a layout version on
+// (desde/antes: one row per version where sizes differ), only when a condition of the group holds
+// (quando), with the digits alone (soDigitos) and with the checks made once it is written
+// (conferida): a new element of such a group is one row here. Groups whose writing depends on
+// more than their own values keep those elements in the writer's code: their rows carry no
+// writer's rule, or mark with trecho() the place the writer writes them in.
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/escrita_campos.h"
 #include "fiscal/core/xml/validador.h"

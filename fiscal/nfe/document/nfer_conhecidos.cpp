@@ -86,6 +86,16 @@ std::optional<QStringList> naoLidosRapido(QStringView t, const QHash<QStringView
         if (!referenciasConhecidas(t.mid(de, (p < 0 ? n : p) - de))) return std::nullopt;
         return p;
     };
+    // The element open last ends: a value inside an unknown one is named.
+    const auto fechar = [&] {
+        const int nivel = int(abertos.size());
+        if (desconhecidoEm >= 0 && !temFilho) avisos.append(QStringLiteral("Elemento não lido: %1").arg(caminhoDe(abertos)));
+        if (nivel == desconhecidoEm) desconhecidoEm = -1;
+        if (nivel == assinaturaEm) assinaturaEm = -1;
+        abertos.pop_back();
+        temFilho = true;
+        raizFechada = abertos.empty();
+    };
     while (i >= 0 && i < n) {
         if (i + 1 >= n) return std::nullopt;
         const char16_t c = t[i + 1].unicode();
@@ -123,13 +133,7 @@ std::optional<QStringList> naoLidosRapido(QStringView t, const QHash<QStringView
             while (j < n && espaco(t[j].unicode()))
                 ++j;
             if (j >= n || t[j] != u'>' || abertos.empty() || abertos.back().nome != nome) return std::nullopt;
-            const int nivel = int(abertos.size());
-            if (desconhecidoEm >= 0 && !temFilho) avisos.append(QStringLiteral("Elemento não lido: %1").arg(caminhoDe(abertos)));
-            if (nivel == desconhecidoEm) desconhecidoEm = -1;
-            if (nivel == assinaturaEm) assinaturaEm = -1;
-            abertos.pop_back();
-            temFilho = true;
-            raizFechada = abertos.empty();
+            fechar();
             const std::optional<qsizetype> p = proxima(j + 1);
             if (!p) return std::nullopt;
             i = *p;
@@ -177,14 +181,7 @@ std::optional<QStringList> naoLidosRapido(QStringView t, const QHash<QStringView
         if (assinaturaEm < 0 && nome == u"Signature") assinaturaEm = nivel;
         if (assinaturaEm < 0 && desconhecidoEm < 0 && !conhecidos.contains(nome)) desconhecidoEm = nivel;
         temFilho = false;
-        if (vazio) {
-            if (desconhecidoEm >= 0) avisos.append(QStringLiteral("Elemento não lido: %1").arg(caminhoDe(abertos)));
-            if (nivel == desconhecidoEm) desconhecidoEm = -1;
-            if (nivel == assinaturaEm) assinaturaEm = -1;
-            abertos.pop_back();
-            temFilho = true;
-            raizFechada = abertos.empty();
-        }
+        if (vazio) fechar();
         const std::optional<qsizetype> p = proxima(j + 1);
         if (!p) return std::nullopt;
         i = *p;
