@@ -108,14 +108,15 @@ CURLcode easy_getinfo(CURL* h, CURLINFO info, void* valor)
     return b ? b->funcao<CURLcode (*)(CURL*, CURLINFO, ...)>(EasyGetinfo)(h, info, valor) : CURLE_FAILED_INIT;
 }
 
-CURLcode detalhe::setopt(CURL* h, CURLoption opcao, ...)
+CURLcode detalhe::setopt(CURL* h, int numero, ...)
 {
+    const auto opcao = static_cast<CURLoption>(numero);
     BibliotecaDinamica* b = h ? biblioteca().carregada() : nullptr;
     if (!b)
         return CURLE_FAILED_INIT;
     const auto setopt = b->funcao<CURLcode (*)(CURL*, CURLoption, ...)>(EasySetopt);
     va_list args;
-    va_start(args, opcao);
+    va_start(args, numero);
     CURLcode r;
     if (opcao < CURLOPTTYPE_OBJECTPOINT)
         r = setopt(h, opcao, va_arg(args, long));

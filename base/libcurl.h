@@ -31,8 +31,9 @@ CURLcode easy_getinfo(CURL* c, CURLINFO info, void* valor);
 
 namespace detalhe {
 // The value read by the option's type range (long, object, function, curl_off_t, blob), as
-// libcurl's numbering of the options defines them, and passed on as that type.
-CURLcode setopt(CURL* c, CURLoption opcao, ...);
+// libcurl's numbering of the options defines them, and passed on as that type. The option comes
+// as its number: va_start after an enum parameter is undefined (the enum may be promoted).
+CURLcode setopt(CURL* c, int opcao, ...);
 } // namespace detalhe
 
 // A whole number goes as long, or as curl_off_t to the options of that range (an int or an

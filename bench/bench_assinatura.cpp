@@ -10,6 +10,8 @@
 //                         splice), what other text took before and what the walk leaves to it
 //   BM_PisoAssinatura     floor: the SHA-1 of the document's bytes and one RSA-2048 signature with
 //                         the same key, straight through OpenSSL (no parsing, no canonical form)
+// The page faults of one first signature: "bench_assinatura --documento 10000 nfe.xml", then
+// "perf stat -e page-faults bench_assinatura --primeiro arvore nfe.xml" (or texto, fluxo, piso).
 // The first document of a process (each iteration a process of its own; see primeiroDocumento):
 //   BM_Primeiro{PeloTexto,EmFluxo,PelaArvore}  the three paths above
 //   BM_PisoPrimeiro       floor: the document copied once into new memory (the output any signing
@@ -30,6 +32,7 @@
 #include <optional>
 #include <string_view>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <stdexcept>
@@ -260,6 +263,11 @@ BENCHMARK(BM_PisoPrimeiro)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--primeiro") == 0) return primeiroDocumento(argv[2], argv[3]);
+    // The document of that many items written to a file, for "--primeiro" under perf stat or time -v.
+    if (argc == 4 && std::strcmp(argv[1], "--documento") == 0) {
+        QFile f(QString::fromLocal8Bit(argv[3]));
+        return f.open(QIODevice::WriteOnly) && f.write(documento(std::atoi(argv[2])).toUtf8()) > 0 ? 0 : 1;
+    }
     prepararMemoria(); // the program's heap, as it is set up at its start
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,8 @@
 // The bank-slip engine: the first CNAB 240 remittance of 10,000 titles in a fresh process (what a
 // shop sees once a day), bar code and digitable line of one title, a CNAB 240 remittance of
-// 10, 100, 1,000 and 10,000 titles and the reading of a return of as many (Banco do Brasil), the
-// latter beside its floor (the same file read by plain C); then one table over the other banks
+// 10, 100, 1,000 and 10,000 titles and the reading of a return of as many (Banco do Brasil), both
+// beside their floors (the same file written or read by plain C); its CNAB 400 remittance of 10,000
+// titles beside its floor; then one table over the other banks
 // and their layouts (finance/banks/tests/tabela_layouts.h): remittance and return of 10,000 titles
 // each. Every CNAB 400 return row carries its own floor, measured in the same run on the same file
 // (piso_C_ms), and its ratio to it; BM_PisoRetorno400EmC is that floor as a row of its own.
@@ -71,6 +72,57 @@ QByteArray remessa(TVORaBoleto& b)
     buf.open(QIODevice::WriteOnly);
     b.GerarRemessaStream(1, buf);
     return buf.data();
+}
+
+} // namespace
+
+namespace {
+
+// One pass of a floor, out of line: callgrind collects it alone (--toggle-collect='*passoDoPiso*'),
+// without the setting up around it.
+template <typename Passo>
+[[gnu::noinline]] void passoDoPiso(Passo& passo)
+{
+    passo();
+}
+
+// The plain records a floor writes from (number, due date, amount and payer's name of each
+// title), and its two ways of writing a field: digits of a number, and text padded with blanks.
+struct TituloDoPiso {
+    int numero, dia, mes, ano;
+    long long valor;
+    char nome[41];
+};
+
+std::vector<TituloDoPiso> entradaDoPiso(const TVORaBoleto& b, int n, bool anoDeDois)
+{
+    std::vector<TituloDoPiso> entrada;
+    for (int i = 0; i < n; ++i) {
+        const TVORaTitulo& t = b.ListadeBoletos[i];
+        TituloDoPiso& e = entrada.emplace_back();
+        e.numero = i + 1;
+        e.dia = t.Vencimento().day();
+        e.mes = t.Vencimento().month();
+        e.ano = anoDeDois ? t.Vencimento().year() % 100 : t.Vencimento().year();
+        e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
+        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado().NomeSacado.toLatin1().constData());
+    }
+    return entrada;
+}
+
+inline void digitos(char* p, int k, long long v)
+{
+    for (int i = k - 1; i >= 0; --i, v /= 10)
+        p[i] = static_cast<char>('0' + v % 10);
+}
+
+inline void texto(char* p, int k, const char* s, int limite, bool maiusculas)
+{
+    int i = 0;
+    for (; i < k && i < limite && s[i]; ++i)
+        p[i] = maiusculas && s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
+    for (; i < k; ++i)
+        p[i] = ' ';
 }
 
 } // namespace
@@ -175,65 +227,42 @@ static void BM_PisoRemessa240EmC(benchmark::State& state)
     configurar(b);
     titulos(b, n);
     const QByteArray esperado = remessa(b);
-    struct Titulo {
-        int numero, dia, mes, ano;
-        long long valor;
-        char nome[41];
-    };
-    std::vector<Titulo> entrada;
-    for (int i = 0; i < n; ++i) {
-        const TVORaTitulo& t = b.ListadeBoletos[i];
-        Titulo& e = entrada.emplace_back();
-        e.numero = i + 1;
-        e.dia = t.Vencimento().day();
-        e.mes = t.Vencimento().month();
-        e.ano = t.Vencimento().year();
-        e.valor = RoundHalfEven(t.ValorDocumento(), 2).raw() / 100;
-        std::snprintf(e.nome, sizeof e.nome, "%s", t.Sacado().NomeSacado.toLatin1().constData());
-    }
+    const std::vector<TituloDoPiso> entrada = entradaDoPiso(b, n, false);
     // The file's header lines, the models of a title's three records and its trailers, as bytes.
     constexpr int kLinha = 242;
     const char* const base = esperado.constData();
     const QByteArray cabecalho(base, 2 * kLinha);
     const QByteArray modelo(base + 2 * kLinha, 3 * kLinha);
     const QByteArray rodape(base + esperado.size() - 2 * kLinha, 2 * kLinha);
-    const auto digitos = [](char* p, int k, long long v) {
-        for (int i = k - 1; i >= 0; --i, v /= 10)
-            p[i] = static_cast<char>('0' + v % 10);
-    };
-    const auto texto = [](char* p, int k, const char* s, int limite) {
-        int i = 0;
-        for (; i < k && i < limite && s[i]; ++i)
-            p[i] = s[i];
-        for (; i < k; ++i)
-            p[i] = ' ';
-    };
     std::vector<char> saida;
     bool conferido = false;
-    for (auto _ : state) {
+    const auto passo = [&] {
         saida.resize(esperado.size());
         char* p = saida.data();
         std::memcpy(p, cabecalho.constData(), cabecalho.size());
         p += cabecalho.size();
         int sequencia = 0;
-        for (const Titulo& t : entrada) {
+        for (const TituloDoPiso& t : entrada) {
             std::memcpy(p, modelo.constData(), 3 * kLinha);
             char numero[16];
             const int k = std::snprintf(numero, sizeof numero, "%d", t.numero);
             digitos(p + 8, 5, ++sequencia);
             digitos(p + 37 + 7, 10, t.numero);
-            texto(p + 62, 15, numero, k);
+            texto(p + 62, 15, numero, k, false);
             digitos(p + 77, 2, t.dia);
             digitos(p + 79, 2, t.mes);
             digitos(p + 81, 4, t.ano);
             digitos(p + 85, 15, t.valor);
-            texto(p + 195, 25, numero, k);
+            texto(p + 195, 25, numero, k, false);
             digitos(p + kLinha + 8, 5, ++sequencia);
-            texto(p + kLinha + 33, 40, t.nome, 40);
+            texto(p + kLinha + 33, 40, t.nome, 40, false);
             digitos(p + 2 * kLinha + 8, 5, ++sequencia);
             p += 3 * kLinha;
         }
         std::memcpy(p, rodape.constData(), rodape.size());
+    };
+    for (auto _ : state) {
+        passoDoPiso(passo);
         if (!conferido) {
             conferido = true;
             if (std::memcmp(saida.data(), base, esperado.size()) != 0)
@@ -244,6 +273,78 @@ static void BM_PisoRemessa240EmC(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_PisoRemessa240EmC)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The same titles in Banco do Brasil's CNAB 400 remittance (agreement of seven digits: a detail
+// "7" and the fine record "5" a title), and its floor below.
+static void BM_Remessa400(benchmark::State& state)
+{
+    TVORaBoleto b;
+    configurar(b);
+    b.LayoutRemessa = c400;
+    titulos(b, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(remessa(b));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Remessa400)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The floor of the row above, as the CNAB 240 one: the two records of a title copied from a model
+// and their varying fields written as digits and bytes at their positions (the payer's name in
+// capitals, as the layout writes it), into a file reserved once; checked against the engine's
+// file byte for byte on the first pass.
+static void BM_PisoRemessa400EmC(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    TVORaBoleto b;
+    configurar(b);
+    b.LayoutRemessa = c400;
+    titulos(b, n);
+    const QByteArray esperado = remessa(b);
+    const std::vector<TituloDoPiso> entrada = entradaDoPiso(b, n, true);
+    constexpr int kLinha = 402;
+    const char* const base = esperado.constData();
+    const QByteArray cabecalho(base, kLinha);
+    const QByteArray modelo(base + kLinha, 2 * kLinha);
+    const QByteArray rodape(base + esperado.size() - kLinha, kLinha);
+    std::vector<char> saida;
+    bool conferido = false;
+    const auto passo = [&] {
+        saida.resize(esperado.size());
+        char* p = saida.data();
+        std::memcpy(p, cabecalho.constData(), cabecalho.size());
+        p += cabecalho.size();
+        int sequencia = 1;
+        for (const TituloDoPiso& t : entrada) {
+            std::memcpy(p, modelo.constData(), 2 * kLinha);
+            char numero[16];
+            const int k = std::snprintf(numero, sizeof numero, "%d", t.numero);
+            texto(p + 38, 25, numero, k, false);
+            digitos(p + 63 + 7, 10, t.numero);
+            texto(p + 110, 10, numero, k, false);
+            digitos(p + 120, 2, t.dia);
+            digitos(p + 122, 2, t.mes);
+            digitos(p + 124, 2, t.ano);
+            digitos(p + 126, 13, t.valor);
+            texto(p + 234, 37, t.nome, 40, true);
+            digitos(p + 394, 6, ++sequencia);
+            digitos(p + kLinha + 394, 6, ++sequencia);
+            p += 2 * kLinha;
+        }
+        std::memcpy(p, rodape.constData(), rodape.size());
+        digitos(p + 394, 6, ++sequencia);
+    };
+    for (auto _ : state) {
+        passoDoPiso(passo);
+        if (!conferido) {
+            conferido = true;
+            if (std::memcmp(saida.data(), base, esperado.size()) != 0)
+                state.SkipWithError("o escritor em C não fez os mesmos bytes");
+        }
+        benchmark::DoNotOptimize(saida.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PisoRemessa400EmC)->Arg(10000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 namespace {
 
@@ -327,7 +428,7 @@ static void BM_PisoRetorno240EmC(benchmark::State& state)
             v = v * 10 + (p[i] - '0');
         return v;
     };
-    for (auto _ : state) {
+    const auto passo = [&] {
         lidos.clear();
         const char* p = arquivo.constData();
         const char* const fim = p + arquivo.size();
@@ -348,6 +449,9 @@ static void BM_PisoRetorno240EmC(benchmark::State& state)
             }
             p = proxima;
         }
+    };
+    for (auto _ : state) {
+        passoDoPiso(passo);
         if (static_cast<int>(lidos.size()) != n)
             state.SkipWithError("o leitor em C não achou todos os títulos");
         benchmark::DoNotOptimize(lidos.data());

@@ -2,6 +2,8 @@
 // (purchases, sales with kits, NF-e, NFC-e, service orders, returns, adjustments).
 //   RebuildReal / RebuildFiscal: every product's balance worked out again and written (each
 //                  iteration starts from wrong balances). Target: under 5 s each.
+//   SomaReal / SomaFiscal: the rebuild's sums alone (no product read, nothing written), to show
+//                  how a rebuild's time splits between the engine's sums and the writes.
 //   Inventario:    the inventory book by documents of a date, 50,000 rows, read from the fiscal
 //                  documents' summaries. Target: under 2 s.
 //   Historico:     one product's history, every kind of movement. Target: under 100 ms.
@@ -154,6 +156,32 @@ void RebuildFiscal(benchmark::State& estado)
     reconstruir(estado, AcertaSaldoLogica::Fiscal);
 }
 BENCHMARK(RebuildFiscal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The rebuild's first half alone: every source's lines summed by product, read into the map the
+// rebuild compares with the balances (what is left of a rebuild is reading the products and
+// writing what changed).
+void somaDocumentos(benchmark::State& estado, bool fiscal)
+{
+    Ambiente& a = ambiente();
+    qsizetype produtos = 0;
+    for (auto _ : estado)
+        produtos = saldosDocumentos(a.dados, fiscal).size();
+    if (produtos < Produtos / 2)
+        estado.SkipWithError("poucos saldos somados");
+    estado.counters["produtos"] = static_cast<double>(produtos);
+}
+
+void SomaReal(benchmark::State& estado)
+{
+    somaDocumentos(estado, false);
+}
+BENCHMARK(SomaReal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SomaFiscal(benchmark::State& estado)
+{
+    somaDocumentos(estado, true);
+}
+BENCHMARK(SomaFiscal)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Inventario(benchmark::State& estado)
 {

@@ -1,14 +1,23 @@
 // Building a document in memory and writing its XML: an NFC-e of 10 items (target under 0.3 ms),
 // an NF-e of 100 items and one of 500 items (target under 5 ms).
 //   BM_NFe_EscritaEAssinatura  the NF-e written from its model and signed with a 2048-bit RSA test
-//                              certificate (target: 500 items under 5 ms)
+//                              certificate, the signer reading the text for its canonical form
+//                              (as for any text handed to it)
+//   BM_NFe_EscritaEAssinaturaDoGerador  the same, the canonical form taken from what the writer
+//                              recorded of it (target: 500 items under 2 ms and 2x the floor)
+//   BM_PisoEscritaEAssinatura  floor: the SHA-1 of the written document's bytes and one RSA-2048
+//                              signature with the same key, straight through OpenSSL
 #include "testsupport/fontes.h"
+#include "bench_base.h"
 #include "fiscal/core/signing/dfessl.h"
 #include "fiscal/nfe/document/nfew.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 using namespace quorel;
 
@@ -110,7 +119,7 @@ void BM_NFe_SomenteEscrita(benchmark::State& state)
     }
 }
 
-void BM_NFe_EscritaEAssinatura(benchmark::State& state)
+void escreverEAssinar(benchmark::State& state, bool doGerador)
 {
     TDFeSSL ssl;
     ssl.setSSLCryptLib(cryOpenSSL);
@@ -125,9 +134,38 @@ void BM_NFe_EscritaEAssinatura(benchmark::State& state)
     for (auto _ : state) {
         TNFeW w(n);
         w.GerarXml();
-        QString assinado = ssl.Assinar(w.Gerador.ArquivoFormatoXML, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        QString assinado = doGerador ? ssl.Assinar(w.Gerador, QStringLiteral("NFe"), QStringLiteral("infNFe"))
+                                     : ssl.Assinar(w.Gerador.ArquivoFormatoXML, QStringLiteral("NFe"), QStringLiteral("infNFe"));
         benchmark::DoNotOptimize(assinado);
     }
+}
+
+void BM_NFe_EscritaEAssinatura(benchmark::State& state) { escreverEAssinar(state, false); }
+void BM_NFe_EscritaEAssinaturaDoGerador(benchmark::State& state) { escreverEAssinar(state, true); }
+
+void BM_PisoEscritaEAssinatura(benchmark::State& state)
+{
+    TNFe n = montar(55, static_cast<int>(state.range(0)));
+    TNFeW w(n);
+    w.GerarXml();
+    const QByteArray xml = w.Gerador.ArquivoFormatoXML.toUtf8();
+    const bench::ChaveDeTeste teste;
+    if (!teste.chave()) {
+        state.SkipWithError("certificado de teste ilegível");
+        return;
+    }
+    unsigned char assinatura[512];
+    for (auto _ : state) {
+        unsigned char resumo[SHA_DIGEST_LENGTH];
+        SHA1(reinterpret_cast<const unsigned char*>(xml.constData()), static_cast<size_t>(xml.size()), resumo);
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t tamanho = sizeof assinatura;
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, teste.chave());
+        EVP_DigestSign(ctx, assinatura, &tamanho, resumo, sizeof resumo);
+        EVP_MD_CTX_free(ctx);
+        benchmark::DoNotOptimize(assinatura);
+    }
+    state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
 } // namespace
@@ -136,4 +174,6 @@ BENCHMARK(BM_NFCe)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NFe)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NFe_SomenteEscrita)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NFe_EscritaEAssinatura)->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NFe_EscritaEAssinaturaDoGerador)->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PisoEscritaEAssinatura)->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

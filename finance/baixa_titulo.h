@@ -91,6 +91,7 @@ public:
     BaixaTituloLogica(TDados& dados, Dialogos& dialogos, const LadoBaixa& lado, ModoCaixa caixa = {});
     // Where the windows over this logic ask and tell.
     Dialogos& dialogos() const { return m_dialogos; }
+    const LadoBaixa& lado() const { return m_lado; }
 
     // On show: a new payment with its defaults (the company's general cash account, today, the
     // title's remainder as "Saldo:", the interest of the days overdue where the side charges

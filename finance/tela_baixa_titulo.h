@@ -5,8 +5,11 @@
 // and the company names no default, so the save asks for it rather than book to the list's
 // first), the money fields shown from the logic by name, a pending edit reaching the logic
 // before a write, the grid of a batch's titles and the "F5 | Gravar" / "Esc | Cancelar" row.
-// Each dialog lays out its own fields in its own order and captions.
+// Then the one settlement dialog and the one batch settlement dialog, each side a description
+// of its captions and the order of its fields.
 #include "base/currency.h"
+#include "finance/baixa_lote_titulos.h"
+#include "finance/baixa_titulo.h"
 #include "finance/dialogo_lancamento.h"
 #include "finance/formas_pagamento.h"
 
@@ -14,6 +17,8 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QDate;
@@ -133,6 +138,75 @@ protected:
             return {};
     }
     Logica& m_logica;
+};
+
+// What tells one side's settlement dialog from the other's.
+struct TelaBaixa {
+    QString objeto, titulo; // object name and window title
+    int altura = 460; // 900 wide
+    // "Dados da Conta": the title's values, in the side's order and captions.
+    enum Dado {
+        Pessoa,
+        Documento,
+        Emissao,
+        Vencimento,
+        Juros, // with the days overdue beside it where the side charges their interest
+        Valor,
+        Desconto,
+        Pago,
+        Restante,
+    };
+    std::vector<std::pair<Dado, QString>> dados;
+    QString grupo, conta; // "Pagamento", "Conta de Origem:"
+    QString rotuloTotal, rotuloPago, rotuloData;
+    // The method and the cheque number of the payment ("Forma de Pagamento:", "Número Cheque:").
+    bool formaECheque = false;
+    bool cancelarPergunta = false; // "Esc | Cancelar" asks as Esc does
+};
+
+// "Baixar - Contas à Receber" and "Baixar - Contas à Pagar": one payment against one title.
+class TfrmBaixaTitulo : public DialogoBaixa<BaixaTituloLogica> {
+    Q_OBJECT
+public:
+    TfrmBaixaTitulo(BaixaTituloLogica& logica, const TelaBaixa& tela, QWidget* pai = nullptr);
+    QLabel* lblAtraso() const { return m_atraso; } // the days overdue (none where not charged)
+
+private:
+    void escrever() override;
+    void mostrar() override;
+    QLabel* m_atraso = nullptr;
+    QLineEdit* m_cheque = nullptr;
+};
+
+// What tells one side's batch settlement dialog from the other's.
+struct TelaLote {
+    QString objeto, titulo;
+    int altura = 540; // 900 wide
+    QString pessoa; // "Cliente: " before the name
+    bool diasEJuros = false; // the titles' grid shows "Dias" and "Juros"
+    QString grupo, conta;
+    const char* colunaPago; // the paid total's field: TOTAL_RECEBIDO
+    QString rotuloTotal, rotuloPago;
+    bool dataPrimeiro = false; // "Recebido Em:" right after the batch number, and the focus there
+    bool cancelarPergunta = false;
+};
+
+// The two sides' captions: "TfrmBaixaReceber", "TfrmBaixaPagar", "TfrmBaixaReceberLote" and
+// "TfrmBaixaPagarLote".
+const TelaBaixa& telaBaixaReceber();
+const TelaBaixa& telaBaixaPagar();
+const TelaLote& telaLoteReceber();
+const TelaLote& telaLotePagar();
+
+// "Baixar - Contas à Receber em Lote" and "Baixar - Contas à Pagar em Lote".
+class TfrmBaixaLote : public DialogoBaixa<BaixaLoteLogica> {
+    Q_OBJECT
+public:
+    TfrmBaixaLote(BaixaLoteLogica& logica, const TelaLote& tela, QWidget* pai = nullptr);
+
+private:
+    void escrever() override;
+    void mostrar() override;
 };
 
 } // namespace quorel::financeiro

@@ -5,11 +5,14 @@
 // Enter to the next field, Up and Down from the search line, Delete and Space on the grid).
 // Each list adds its own buttons and says which of them show; the logic is a ListaTitulos.
 #include "app/forms/dialogos.h"
+#include "app/shell/supervisor.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "finance/campos_tela.h"
 #include "finance/formas_pagamento.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/valores.h"
+#include "report/ui/visualizacao.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -90,8 +93,8 @@ public:
             case 7: return formatoBR(l.valor);
             case 8: return formatoBR(l.desconto);
             case 9: return formatoBR(l.juros);
-            case 10: return formatoBR(l.baixado());
-            case 11: return dataBR(l.dataBaixa());
+            case 10: return formatoBR(l.baixado);
+            case 11: return dataBR(l.dataBaixa);
             case 12: return formatoBR(l.restante);
             default: return {};
             }
@@ -137,10 +140,9 @@ private:
 
 // What tells one list's window from the other's.
 struct TextosListaTitulos {
-    QString objeto, titulo; // object name and window title
+    // The object name, the status tabs and the search line's length are the list's (LadoLista).
+    QString titulo; // the window's
     QString pessoa, nomePessoa; // "Selecione Cliente:" and its drop-down's object name
-    int tamanhoPesquisa = 0; // the search line's length (0: no limit)
-    QStringList situacoes; // the status tabs
     QString paginaLista; // the list page's tab
     QString totalSaldo, totalBaixado; // the footer's captions
     QString nomeBaixas; // the payments grid's object name
@@ -153,6 +155,10 @@ struct TextosListaTitulos {
     int livreMinimo = 200;
 };
 
+// The two sides' windows: "TfrmConsReceber" and "TfrmConsPagar".
+const TextosListaTitulos& textosListaReceber();
+const TextosListaTitulos& textosListaPagar();
+
 template <class Logica>
 class TelaListaTitulos : public QWidget {
 public:
@@ -163,6 +169,8 @@ public:
     QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
     QCheckBox* caixaCabecalho() const { return m_cabecalho; }
     QTabWidget* paginas() const { return m_paginas; }
+    QComboBox* comboPessoa() const { return m_pessoa; } // the customer or supplier
+    QTableWidget* gradeBaixas() const { return m_baixas; } // the payments page's grid
     // The footer's two totals as the screen shows them.
     QLabel* rotuloTotalSaldo() const { return m_totalSaldo; }
     QLabel* rotuloTotalBaixado() const { return m_totalBaixado; }
@@ -181,6 +189,9 @@ public:
         m_totalBaixado->setText(formatoBR(m_logica.totalBaixado()));
         if (m_situacao->currentIndex() != m_logica.filtro.situacao)
             m_situacao->setCurrentIndex(m_logica.filtro.situacao);
+        m_botoes.value(Qt::Key_F2)->setVisible(m_logica.podeNovo());
+        m_botoes.value(Qt::Key_F3)->setVisible(m_logica.podeAlterar());
+        m_botoes.value(Qt::Key_F4)->setVisible(m_logica.podeImprimir());
         atualizarBotoes();
         m_grade->setColumnHidden(0, !m_logica.mostraFlags());
         m_cabecalho->setVisible(m_logica.mostraFlags());
@@ -198,7 +209,7 @@ protected:
         , m_logica(dados, dialogos, std::forward<Args>(args)...)
         , m_textos(std::move(textos))
     {
-        setObjectName(m_textos.objeto);
+        setObjectName(m_logica.lado().formulario);
         setWindowTitle(m_textos.titulo);
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(4, 4, 4, 4);
@@ -216,8 +227,8 @@ protected:
         m_pesquisa = new QLineEdit(filtro);
         m_pesquisa->setObjectName(QStringLiteral("edtPesquisa"));
         m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-        if (m_textos.tamanhoPesquisa > 0)
-            m_pesquisa->setMaxLength(m_textos.tamanhoPesquisa);
+        if (m_logica.lado().tamanhoPesquisa > 0)
+            m_pesquisa->setMaxLength(m_logica.lado().tamanhoPesquisa);
         m_pesquisa->installEventFilter(this);
         gf->addWidget(m_pesquisa, 1, 1);
         m_periodo = new QCheckBox(QStringLiteral("Informar Período"), filtro);
@@ -242,7 +253,7 @@ protected:
         m_abas = new QHBoxLayout;
         m_situacao = new QTabBar(this);
         m_situacao->setObjectName(QStringLiteral("abaSituacao"));
-        for (const QString& t : m_textos.situacoes)
+        for (const QString& t : m_logica.lado().situacoes)
             m_situacao->addTab(t);
         m_situacao->setFocusPolicy(Qt::NoFocus);
         m_abas->addWidget(m_situacao);
@@ -375,30 +386,59 @@ protected:
         m_pesquisa->setFocus();
     }
 
-    // The action bar: a button per key, in the order given.
+    // What both lists do alike, after their own widgets and buttons: the supervisor's password,
+    // the side's register, settlement and batch forms, F2 new, F3 edit, F4 the list report
+    // `modelo`, F5 refresh, "Filtrar Período", the person drop-down; then the list opened.
+    template <class FormCadastro>
+    void ligarComuns(const TelaBaixa& telaBaixa, const TelaLote& telaLote, const QString& modelo)
+    {
+        m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
+        m_logica.mostrarRelatorio = [this](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis& v) {
+            relatorio::visualizarRelatorio(this, m, d, v);
+        };
+        ligarFormularios<FormCadastro>(telaBaixa, telaLote);
+        ligar(Qt::Key_F2, [this] { m_logica.novo(); });
+        ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
+        ligar(Qt::Key_F4, [this, modelo] {
+            m_logica.filtrar();
+            relatorio::visualizarRelatorio(this, modelo, m_logica.dadosRelatorio(), m_logica.variaveisRelatorio());
+        });
+        ligar(Qt::Key_F5, [this] { m_logica.filtrar(); });
+        connect(m_filtrarPeriodo, &QPushButton::clicked, this,
+                [this] { executar([this] { m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date(), m_periodo->isChecked()); }); });
+        connect(m_pessoa, &QComboBox::activated, this, [this] { executar([this] { m_logica.escolherPessoa(tela::codigoEscolhido(m_pessoa)); }); });
+        abrirLista(m_logica.pessoas());
+    }
+
+    // The action bar: F2 new, F3 edit, F4 print and F5 refresh, then a button per key of the
+    // list's own, in the order given.
     QHBoxLayout* barraDeBotoes(std::initializer_list<std::pair<int, const char*>> teclas)
     {
         auto* b = new QHBoxLayout;
         b->setSpacing(3);
+        static const std::pair<int, const char*> comuns[] = {
+            {Qt::Key_F2, "F2 | Novo"}, {Qt::Key_F3, "F3 | Alterar"}, {Qt::Key_F4, "F4 | Imprimir"}, {Qt::Key_F5, "F5 | Atualizar"}};
+        for (const auto& [tecla, texto] : comuns)
+            m_botoes.insert(tecla, tela::botaoAcao(this, b, QString::fromUtf8(texto)));
         for (const auto& [tecla, texto] : teclas)
             m_botoes.insert(tecla, tela::botaoAcao(this, b, QString::fromUtf8(texto)));
         return b;
     }
 
     // The side's register, settlement and batch settlement forms, run modal through executarModal.
-    template <class FormCadastro, class FormBaixa, class FormLote>
-    void ligarFormularios()
+    template <class FormCadastro>
+    void ligarFormularios(const TelaBaixa& telaBaixa, const TelaLote& telaLote)
     {
         m_logica.abrirCadastro = [this](auto& c) {
             FormCadastro f(c, this);
             executarModal(f);
         };
-        m_logica.abrirBaixa = [this](auto& b) {
-            FormBaixa f(b, this);
+        m_logica.abrirBaixa = [this, &telaBaixa](BaixaTituloLogica& b) {
+            TfrmBaixaTitulo f(b, telaBaixa, this);
             executarModal(f);
         };
-        m_logica.abrirLote = [this](auto& l) {
-            FormLote f(l, this);
+        m_logica.abrirLote = [this, &telaLote](BaixaLoteLogica& l) {
+            TfrmBaixaLote f(l, telaLote, this);
             executarModal(f);
         };
     }
@@ -437,7 +477,7 @@ protected:
         return m_baixas->item(r, 0)->data(Qt::UserRole).toInt();
     }
 
-    // Which of the list's own buttons show and which are enabled.
+    // Which of the list's own buttons show and which are enabled (F2 to F4 follow the rights).
     virtual void atualizarBotoes() = 0;
     // The buttons that follow the current title.
     virtual void botoesDaLinha() = 0;
@@ -458,13 +498,13 @@ protected:
                                           "<td>%12: <b>%9</b> &nbsp; Saldo: <b>%10</b></td></tr></table>")
                                .arg(dataBR(c->data), c->doc.toHtmlEscaped(), c->historico.toHtmlEscaped(), c->razao.toHtmlEscaped(),
                                     dataBR(c->vencimento), formatoBR(c->valor), formatoBR(c->desconto), formatoBR(c->juros),
-                                    formatoBR(c->baixado()))
+                                    formatoBR(c->baixado))
                                .arg(formatoBR(c->restante), m_textos.pessoaDetalhe, m_textos.baixadoDetalhe));
         const auto bs = m_logica.baixas();
         m_baixas->setRowCount(int(bs.size()));
         for (int i = 0; i < bs.size(); ++i) {
             const auto& b = bs[i];
-            const QStringList v {dataBR(b.data), formatoBR(b.parcela), formatoBR(b.juros), formatoBR(b.desconto), formatoBR(b.valor()), b.cheque};
+            const QStringList v {dataBR(b.data), formatoBR(b.parcela), formatoBR(b.juros), formatoBR(b.desconto), formatoBR(b.valor), b.cheque};
             for (int k = 0; k < v.size(); ++k) {
                 auto* it = new QTableWidgetItem(v[k]);
                 if (k >= 1 && k <= 4)

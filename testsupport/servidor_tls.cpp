@@ -196,7 +196,11 @@ ServidorTlsTeste::ServidorTlsTeste(const PkiTeste& pki, bool exigirCertificadoCl
 
 ServidorTlsTeste::~ServidorTlsTeste()
 {
-    m_parar = true;
+    {
+        std::lock_guard g(m_trava);
+        m_parar = true;
+    }
+    m_acordar.notify_all();
     if (m_aceitador.joinable()) m_aceitador.join();
     for (auto& t : m_conexoes)
         if (t.joinable()) t.join();
@@ -313,9 +317,11 @@ void ServidorTlsTeste::atender(int fd)
             atendente = m_atendente;
         }
         if (atendente) resposta = atendente(req);
-        const auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(resposta.atrasoMs);
-        while (!m_parar && std::chrono::steady_clock::now() < ate)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (resposta.atrasoMs > 0) {
+            // The answer is held back as long as asked, or until the server stops.
+            std::unique_lock g(m_trava);
+            m_acordar.wait_for(g, std::chrono::milliseconds(resposta.atrasoMs), [this] { return m_parar.load(); });
+        }
         if (resposta.fecharSemResponder || m_parar) break;
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + textoStatus(resposta.status)
             + "\r\nContent-Type: " + resposta.contentType + "\r\nContent-Length: "

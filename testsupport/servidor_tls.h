@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,8 @@ private:
     std::atomic<bool> m_parar {false};
     std::atomic<int> m_recusados {0};
     mutable std::mutex m_trava;
+    // Wakes an answer held back by its delay when the server stops.
+    std::condition_variable m_acordar;
     RespostaTeste m_padrao;
     QMap<QByteArray, RespostaTeste> m_porCaminho;
     std::function<RespostaTeste(const RequisicaoRecebida&)> m_atendente;

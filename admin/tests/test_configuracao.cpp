@@ -120,7 +120,7 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
     EXPECT_EQ(t.dados.SenhaAPP, QStringLiteral("segredo"));
     // The masked fields are the credentials.
     for (const char* c : {"SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP"})
-        EXPECT_EQ(campo(c).tipo, TipoCampo::Senha) << c;
+        EXPECT_EQ(campo(c).tipo, admin::TipoCampo::Senha) << c;
 
     // The same database opened by another installation (a copied backup, a terminal without the
     // key file): nothing reads, a save of other settings keeps what it could not read, and the

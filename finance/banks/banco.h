@@ -5,8 +5,11 @@
 // interbank bar code) whose virtual hooks let a bank change single columns.
 //
 // A bank is a class derived from TVORaBancoClass whose records are tables (registro.h); its
-// occurrence and reason texts are data arrays too (bancobrasil_tabelas.cpp). A new bank adds its
-// tables, its table file and one line in the factory (fabrica.cpp).
+// occurrence and reason texts are data arrays too (bancobrasil_tabelas.cpp). A new bank takes its
+// own files (class, record tables, occurrence tables), its kind at the end of TVORaTipoCobranca with
+// kQtdTiposCobranca one higher (tipos.h), its row in the list of the banks with its header
+// (fabrica.cpp), its caption in the collection settings (finance/cobranca/config_cbr.cpp) and, for
+// its tests and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
 #include "base/currency.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/retorno.h"
@@ -207,6 +210,11 @@ public:
     // GerarRegistroTransacao240 (a record a line); a bank that makes its records one by one hands
     // each over as made, with no text of the whole title to join and then split again.
     virtual bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos);
+    // The title's CNAB 400 records written straight into the file's bytes, each with its CR LF, as
+    // AcrescentarTransacao240 does; `registros` is the count of records before them in the file
+    // (what their sequence numbers go on from). Gives how many records it wrote, or -1 when the
+    // bank makes its records as texts (GerarRegistroTransacao400, the default).
+    virtual int AcrescentarTransacao400(TVORaTitulo&, int /*registros*/, QByteArray&, bool /*semAcentos*/) { return -1; }
     virtual void GerarRegistroTrailler400(QStringList& ARemessa);
     virtual QString GerarRegistroTrailler240(QStringList& ARemessa);
     // The remittance writes each item into the file's bytes once the next one is written, so the

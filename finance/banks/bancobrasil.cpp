@@ -137,23 +137,33 @@ int TVORaBancoBrasil::CalcularTamMaximoNossoNumero(const QString& carteira, cons
 
 QString TVORaBancoBrasil::FormataNossoNumero(const TVORaTitulo& t)
 {
+    TextoCurto r;
+    if (formarNossoNumero(t, r))
+        return r.toString();
+    // An agreement of more than seven characters keeps the our number as it is, of any size.
+    return VORaBanco->TipoCobranca() == cobBancoDoBrasilAPI ? QStringLiteral("000") + t.NossoNumero() : t.NossoNumero();
+}
+
+bool TVORaBancoBrasil::formarNossoNumero(const TVORaTitulo& t, TextoCurto& r)
+{
     const TVORaCedente& c = Cedente();
     const int l = tamanhoConvenio();
     const QString& nn = t.NossoNumero();
-    QString r;
-    if (em(t.Carteira(), {"16", "18"}) && l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), nn, QString()) == 17)
-        r = nk(nn, 17);
-    else if (l <= 4)
-        r = nk(c.Convenio, 4) + nk(nn, 7);
-    else if (l <= 6)
-        r = nk(c.Convenio, 6) + nk(nn, 5);
-    else if (l == 7)
-        r = nk(c.Convenio, 7) + nn.right(10);
-    else
-        r = nn;
     if (VORaBanco->TipoCobranca() == cobBancoDoBrasilAPI)
-        r = QStringLiteral("000") + r;
-    return r;
+        r.acrescentar(u"000");
+    // The first k characters, or all of them with "0" ahead up to k.
+    const auto nk = [&r](QStringView v, qsizetype k) {
+        return v.size() >= k ? r.acrescentar(v.left(k)) : r.encher(u'0', k - v.size()) && r.acrescentar(v);
+    };
+    if (em(t.Carteira(), {"16", "18"}) && l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), nn, QString()) == 17)
+        return nk(nn, 17);
+    if (l <= 4)
+        return nk(c.Convenio, 4) && nk(nn, 7);
+    if (l <= 6)
+        return nk(c.Convenio, 6) && nk(nn, 5);
+    if (l == 7)
+        return nk(c.Convenio, 7) && r.acrescentar(QStringView(nn).right(10));
+    return r.acrescentar(nn);
 }
 
 QString TVORaBancoBrasil::CalcularDigitoVerificador(const TVORaTitulo& t)
@@ -379,14 +389,29 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     const qint64 carteira = paraInteiro(t.Carteira());
     const int l = tamanhoConvenio();
 
-    QString nossoNumero;
+    // The our number on the stack (one a title); a long one (an agreement of more than seven
+    // characters keeps it as it is) as a text.
+    TextoCurto curto;
+    QString longo;
+    bool ehLongo = false;
     if (emInt(carteira, {11, 31, 51, 12, 15, 17}) && c.ResponEmissao != tbCliEmite && paraInteiro(t.NossoNumero()) == 0) {
-        nossoNumero = QString(20, u'0');
+        curto = TextoCurto("00000000000000000000");
     } else {
-        nossoNumero = FormataNossoNumero(t);
-        if (!(l == 7 || (l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), QString()) == 17)))
-            nossoNumero += CalcularDigitoVerificador(t);
+        if (!formarNossoNumero(t, curto)) {
+            longo = FormataNossoNumero(t);
+            ehLongo = true;
+        }
+        if (!(l == 7 || (l == 6 && CalcularTamMaximoNossoNumero(t.Carteira(), t.NossoNumero(), QString()) == 17))) {
+            const QString digito = CalcularDigitoVerificador(t);
+            if (!ehLongo && !curto.acrescentar(digito)) {
+                longo = QStringView(curto).toString();
+                ehLongo = true;
+            }
+            if (ehLongo)
+                longo += digito;
+        }
     }
+    const QStringView nossoNumero = ehLongo ? QStringView(longo) : QStringView(curto);
     const QString instrucao = instrucao240(t.OcorrenciaOriginal.Tipo);
 
     static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR",
@@ -501,6 +526,16 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
 
     const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
+    // Street, number and complement joined on the stack: the field keeps their first 40 characters.
+    char16_t juntos[41];
+    qsizetype n = 0;
+    for (const QString* parte : {&s.Logradouro, &s.Numero, &s.Complemento}) {
+        if (parte != &s.Logradouro && n < 41)
+            juntos[n++] = u' ';
+        for (qsizetype j = 0; j < parte->size() && n < 41; ++j)
+            juntos[n++] = parte->at(j).unicode();
+    }
+    const QStringView endereco(juntos, n);
     q.reiniciar()
         .set("Banco", Numero)
         .set("Sequencia", ++m_sequenciaLote)
@@ -508,9 +543,9 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
+        .set("Endereco", endereco)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", av.TipoPessoa == pJuridica ? "2" : (!av.CNPJCPF.isEmpty() ? "1" : "0"))
@@ -751,6 +786,26 @@ QString p2(const QString& s) { return nk(s, 2); }
 
 void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa)
 {
+    const Registro* registros[2];
+    const int quantos = RegistrosTransacao400(t, static_cast<int>(ARemessa.size()), registros);
+    for (int i = 0; i < quantos; ++i)
+        ARemessa.append(registros[i]->montar());
+}
+
+int TVORaBancoBrasil::AcrescentarTransacao400(TVORaTitulo& t, int registros, QByteArray& arquivo, bool semAcentos)
+{
+    const Registro* feitos[2];
+    const int quantos = RegistrosTransacao400(t, registros, feitos);
+    // Both records checked before either goes in, as when the first went into the list.
+    for (int i = 0; i < quantos; ++i)
+        feitos[i]->conferir();
+    for (int i = 0; i < quantos; ++i)
+        feitos[i]->acrescentar(arquivo, semAcentos);
+    return quantos;
+}
+
+int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Registro* (&registros)[2])
+{
     const TVORaCedente& c = Cedente();
     const QString convenio = c.Convenio.trimmed();
     const bool conv7 = convenio.size() > 6;
@@ -882,8 +937,11 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         diasFinal = padEsquerda(diasProtesto, 2); // no days at all is "00"
 
     const TVORaSacado& s = t.Sacado();
-    Registro r(conv7 ? LayoutDetalhe400Convenio7() : LayoutDetalhe400Convenio6());
-    r.set("TipoRegistro", conv7 ? "7" : "1")
+    // A title's records are made in the same lines each time (thousands of titles a file).
+    thread_local Registro r7(LayoutDetalhe400Convenio7()), r6(LayoutDetalhe400Convenio6()), m(LayoutMulta400());
+    Registro& r = conv7 ? r7 : r6;
+    r.reiniciar()
+        .set("TipoRegistro", conv7 ? "7" : "1")
         .set("TipoCedente", tipoCedente)
         .set("CNPJCPF", soDigitos(c.CNPJCPF()))
         .set("Agencia", c.Agencia())
@@ -899,17 +957,17 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("Carteira", t.Carteira())
         .set("Instrucao", instrucao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie)
         .set("Aceite", aceite)
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucoes", campo)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado)
         .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
         .set("NomeSacado", s.NomeSacado)
@@ -920,22 +978,23 @@ void TVORaBancoBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("UF", s.UF)
         .set("Observacao", observacao)
         .set("DiasProtesto", diasFinal)
-        .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+        .set("Sequencia", antes + 1);
     if (!conv7)
         r.set("DigitoNossoNumero", digito);
-    const int antes = static_cast<int>(ARemessa.size());
-    ARemessa.append(maiusculasAscii(r.montar()));
+    registros[0] = &r.maiusculas();
 
     if (instrucao == QLatin1String("01")) {
         const bool multa = t.PercentualMulta > 0;
-        Registro m(LayoutMulta400());
-        m.set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "9")
-            .set("DataMulta", multa ? data6(t.DataMulta) : QStringLiteral("000000"))
-            .set("ValorMulta", centavos(Currency::fromDouble(t.PercentualMulta)))
+        m.reiniciar()
+            .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "9")
+            .set("DataMulta", multa ? data6Curto(t.DataMulta) : TextoCurto("000000"))
+            .set("ValorMulta", centavosCurto(Currency::fromDouble(t.PercentualMulta)))
             .set("DiasBaixa", baixa)
             .set("Sequencia", antes + 2);
-        ARemessa.append(maiusculasAscii(m.montar()));
+        registros[1] = &m.maiusculas();
+        return 2;
     }
+    return 1;
 }
 
 void TVORaBancoBrasil::GerarRegistroTrailler400(QStringList& ARemessa) { TVORaBancoClass::GerarRegistroTrailler400(ARemessa); }

@@ -7,6 +7,7 @@ namespace quorel::bancos {
 
 class LayoutRegistro;
 class Registro;
+class TextoCurto;
 
 class TVORaBancoBrasil : public TVORaBancoClass {
 public:
@@ -33,6 +34,7 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
+    int AcrescentarTransacao400(TVORaTitulo& t, int registros, QByteArray& arquivo, bool semAcentos) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
     bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
@@ -43,6 +45,8 @@ public:
     // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many. The
     // records are the thread's own, made again for the next title: read them before the next call.
     int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    // The detail and, for an entry, the fine record of a title, numbered on from `antes` records.
+    int RegistrosTransacao400(TVORaTitulo& t, int antes, const Registro* (&registros)[2]);
     QString FormataNossoNumero(const TVORaTitulo& t);
     // The our number's field of a segment T, as the agreement's length places it.
     LinhaRetorno NossoNumeroSemFormatacaoLerRetorno(const QString& convenio, const QString& carteira,
@@ -74,6 +78,8 @@ public:
 
 private:
     int tamanhoConvenio() const;
+    // FormataNossoNumero's text made in r; false (r to be dropped) when it does not fit there.
+    bool formarNossoNumero(const TVORaTitulo& t, TextoCurto& r);
     int m_sequenciaLote = 0;
     // While a return is read: the agreement's length without blanks, found once for the file
     // rather than for each title's our number (-1: not reading).

@@ -475,34 +475,38 @@ void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
         c.TipoInscricao = pos(lote, 18, 1) == u"1" ? pFisica : pJuridica;
     }
 
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code, as the common reading does.
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         const LinhaRetorno segmento = pos(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
-            t->setCarteira(pos(l, 58, 1).toString());
-            t->setNossoNumero(pos(l, 38, 13).toString());
-            t->SeuNumero = pos(l, 59, 15).trimmed().toString();
-            t->NumeroDocumento = pos(l, 59, 15).toString();
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
+            t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
+            t->setNossoNumero(textos.texto(pos(l, 38, 13)));
+            t->SeuNumero = textos.texto(pos(l, 59, 15).trimmed());
+            t->NumeroDocumento = textos.texto(pos(l, 59, 15));
             t->setVencimento(data8Retorno(l, 74));
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
             t->Liquidacao.Banco = banco == 0 ? Numero : banco;
-            t->Liquidacao.Agencia = pos(l, 100, 5).toString();
+            t->Liquidacao.Agencia = textos.texto(pos(l, 100, 5));
             t->Liquidacao.Origem.clear();
             t->Liquidacao.FormaPagto.clear();
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->CodigoLiquidacao = pos(l, 214, 10).toString();
+            t->CodigoLiquidacao = textos.texto(pos(l, 214, 10));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno codigo = pos(l, p, 2);
                 if (codigo.trimmed().isEmpty())
                     continue;
-                t->MotivoRejeicaoComando.append(codigo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(
-                    t->OcorrenciaOriginal.Tipo, lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome)));
+                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
             }
         } else if (segmento == u"U" && t) {
             t->ValorMoraJuros = lerValor(pos(l, 18, 15));

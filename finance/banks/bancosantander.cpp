@@ -499,43 +499,47 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
     b.DataArquivo = lerData8(posicao(h, 144, 8));
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
 
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code, as the common reading does.
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        if (posicao(l, 8, 1) != u"3")
+        if (l.size() < 8 || l.byte(7) != '3')
             continue;
-        const LinhaRetorno segmento = posicao(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? l.byte(13) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->setNossoNumero(DefineNossoNumeroRetorno(l).toString());
-            t->NumeroDocumento = posicao(l, 55, 15).toString();
-            t->SeuNumero = posicao(l, 101, 25).toString();
-            t->setCarteira(posicao(l, 54, 1).toString());
+            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)));
+            t->NumeroDocumento = textos.texto(posicao(l, 55, 15));
+            t->SeuNumero = textos.texto(posicao(l, 101, 25));
+            t->setCarteira(QStringView(CampoCurto(posicao(l, 54, 1))));
             t->setVencimento(lerData8(posicao(l, 70, 8)));
             t->setValorDocumento(lerValor(posicao(l, 78, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 194, 15));
-            if (posicao(l, 128, 1) == u"1") {
+            if (l.size() > 127 && l.byte(127) == '1') {
                 t->Sacado().Pessoa = pFisica;
-                t->Sacado().CNPJCPF = posicao(l, 133, 11).trimmed().toString();
+                t->Sacado().CNPJCPF = textos.texto(posicao(l, 133, 11).trimmed());
             } else {
                 t->Sacado().Pessoa = pJuridica;
-                t->Sacado().CNPJCPF = posicao(l, 129, 15).trimmed().toString();
+                t->Sacado().CNPJCPF = textos.texto(posicao(l, 129, 15).trimmed());
             }
-            t->Sacado().NomeSacado = posicao(l, 144, 40).trimmed().toString();
+            t->Sacado().NomeSacado = textos.texto(posicao(l, 144, 40).trimmed());
             // Every code goes through the table: one the bank has not listed is an occurrence
             // of its own, never the registration the title was created as.
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
             if (codigo == 3 || codigo == 6 || codigo == 9 || codigo == 17 || codigo == 26 || codigo == 30) {
                 for (int inicio = 209; inicio <= 217; inicio += 2) {
                     const int motivo = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "Motivo", inicio, Nome);
                     if (motivo <= 0)
                         continue;
-                    t->MotivoRejeicaoComando.append(posicao(l, inicio, 2).toString());
-                    t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, motivo));
+                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(posicao(l, inicio, 2))), motivo);
                 }
             }
-        } else if (segmento == u"U" && t) {
+        } else if (segmento == 'U' && t) {
             // A segment U without its T before it has no title to complete: skipped.
             t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
             t->ValorDesconto = lerValor(posicao(l, 33, 15));

@@ -757,7 +757,12 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
     c.setConta(conta);
     c.ContaDigito = digitoConta;
 
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code, as the common reading does.
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     VORaBanco->setTamanhoMaximoNossoNum(9);
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -767,25 +772,30 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         const LinhaRetorno pessoa = pos(l, 133, 1);
         t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
                                                                       : pOutras;
-        t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica ? pos(l, 138, 11) : t.Sacado().Pessoa == pJuridica ? pos(l, 135, 14)
-                                                                                                              : pos(l, 134, 15))
-                                 .toString();
-        t.Sacado().NomeSacado = pos(l, 149, 40).trimmed().toString();
-        t.NumeroDocumento = pos(l, 59, 15).trimmed().toString();
-        t.SeuNumero = pos(l, 106, 25).trimmed().toString();
-        t.setCarteira(pos(l, 58, 1).toString());
-        t.setNossoNumero(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed().toString());
+        t.Sacado().CNPJCPF = textos.texto(t.Sacado().Pessoa == pFisica         ? pos(l, 138, 11)
+                                              : t.Sacado().Pessoa == pJuridica ? pos(l, 135, 14)
+                                                                               : pos(l, 134, 15));
+        t.Sacado().NomeSacado = textos.texto(pos(l, 149, 40).trimmed());
+        t.NumeroDocumento = textos.texto(pos(l, 59, 15).trimmed());
+        t.SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
+        t.setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
+        t.setNossoNumero(textos.texto(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed()));
         t.setVencimento(lerData8(pos(l, 74, 8)));
         t.setValorDocumento(lerValor(pos(l, 82, 15)));
         t.ValorDespesaCobranca = lerValor(pos(l, 199, 15));
         const int codigo = lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-        t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
+        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         for (int m = 0; m < 5; ++m) {
-            const QString motivo = pos(l, 214 + 2 * m, 2).toString();
-            if (motivo.trimmed().isEmpty())
+            const LinhaRetorno campo = pos(l, 214 + 2 * m, 2);
+            if (campo.trimmed().isEmpty())
                 continue;
-            t.MotivoRejeicaoComando.append(motivo);
-            t.DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, motivo));
+            // The reason's text by its code as written, asked once per kind and code.
+            const CampoCurto motivo(campo);
+            const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+            const QString descricao = memoria.porCodigo(static_cast<int>(tipo), motivo, [this, tipo](QStringView lido) {
+                return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
+            });
+            memoria.acrescentarMotivo(t, motivo, descricao);
         }
         // The segment U follows its T; a PIX segment Y may follow the U.
         if (i + 1 < ARetorno.size() - 1) {

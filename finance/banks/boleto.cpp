@@ -949,8 +949,24 @@ QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
         linhas.append(b.GerarRegistroTrailler240(linhas));
     } else {
         b.GerarRegistroHeader400(NumeroRemessa, linhas);
+        qsizetype cabecalho = -1;
         for (int i = 0; i < n; ++i) {
             const qsizetype antes = linhas.size();
+            // A bank that writes its records as bytes puts them after every earlier one; the list
+            // keeps an empty entry for each, for the counts.
+            escrever(antes);
+            if (i == 0)
+                cabecalho = saida.size();
+            const int k = b.AcrescentarTransacao400(ListadeBoletos[i], static_cast<int>(antes), saida, RemoveAcentosArqRemessa);
+            if (k >= 0) {
+                if (k == 0)
+                    recusarNaoImplementado("CNAB 400", b.Nome, b.Numero);
+                linhas.resize(antes + k);
+                escritos = linhas.size();
+                if (i == 0)
+                    saida.reserve(cabecalho + (saida.size() - cabecalho) * n + 2048);
+                continue;
+            }
             b.GerarRegistroTransacao400(ListadeBoletos[i], linhas);
             if (linhas.size() == antes)
                 recusarNaoImplementado("CNAB 400", b.Nome, b.Numero);

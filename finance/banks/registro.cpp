@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/banco.h"
+#include "finance/banks/util.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +52,12 @@ LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_l
                        .arg(m_nome)
                        .arg(proxima - 1)
                        .arg(largura));
+    m_posicoes.reserve(m_campos.size());
+    for (const Campo& c : m_campos) {
+        if (c.inicio > 0xFFFF || c.tamanho > 0xFFFF)
+            throw Erro(QStringLiteral("Layout \"%1\": registro largo demais.").arg(m_nome));
+        m_posicoes.push_back({static_cast<std::uint16_t>(c.inicio - 1), static_cast<std::uint16_t>(c.tamanho), c.formato});
+    }
     m_unico.assign(m_campos.size(), true);
     for (std::size_t i = 0; i < m_campos.size(); ++i)
         for (std::size_t j = i + 1; j < m_campos.size(); ++j)
@@ -177,10 +184,8 @@ LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
 
 Registro::Registro(const LayoutRegistro& layout)
     : m_layout(layout)
-    , m_bytes(layout.modeloBytes())
-    , m_escritos((layout.campos().size() + 63) / 64, 0)
+    , m_bytes(layout.modeloBytes().cbegin(), layout.modeloBytes().cend())
 {
-    m_bytes.detach();
     if (!layout.modeloAscii())
         alargar();
 }
@@ -188,42 +193,27 @@ Registro::Registro(const LayoutRegistro& layout)
 void Registro::alargar()
 {
     // Written so far: ASCII alone, or a model whose literal bytes a text reads as Latin-1.
-    m_largo = m_emLargo ? m_largo : (m_layout.modeloAscii() ? QString::fromLatin1(m_bytes) : m_layout.modelo());
+    m_largo = m_emLargo ? m_largo
+                        : (m_layout.modeloAscii() ? QString::fromLatin1(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()))
+                                                  : m_layout.modelo());
     m_emLargo = true;
 }
 
-namespace {
-
-// The rest of Registro::localizar, out of line so that the common case (the literal of the
-// table's next field) runs without a frame: the same name at another address, or another field.
-[[gnu::noinline]] std::size_t localizarPeloNome(const LayoutRegistro& layout, std::size_t& cursor, std::size_t k,
-                                                const char* nome)
+std::size_t Registro::localizarPeloNome(std::size_t k, const char* nome)
 {
-    const std::vector<Campo>& campos = layout.campos();
-    if (k < campos.size() && campos[k].nome[0] == nome[0] && std::strcmp(campos[k].nome, nome) == 0) {
-        cursor = k + 1;
-        return k;
+    // The same name at another address (another unit's copy of the literal), or another field.
+    if (k < m_layout.quantidade()) {
+        const char* n = m_layout.nomeDe(k);
+        if (n[0] == nome[0] && std::strcmp(n, nome) == 0) {
+            m_cursor = k + 1;
+            return k;
+        }
     }
-    const int i = layout.indice(nome, cursor);
+    const int i = m_layout.indice(nome, m_cursor);
     if (i < 0)
-        campoInexistente(layout.nome(), nome);
-    cursor = static_cast<std::size_t>(i) + 1;
+        campoInexistente(m_layout.nome(), nome);
+    m_cursor = static_cast<std::size_t>(i) + 1;
     return static_cast<std::size_t>(i);
-}
-
-} // namespace
-
-std::size_t Registro::localizar(const char* nome)
-{
-    // Writers set the fields mostly in the table's order: the next field that takes a value is
-    // tried first (the name the table searched from the cursor would find there too).
-    const std::vector<Campo>& campos = m_layout.campos();
-    const std::size_t k = m_layout.ajustavel(m_cursor);
-    if (k < campos.size() && campos[k].nome == nome) {
-        m_cursor = k + 1;
-        return k;
-    }
-    return localizarPeloNome(m_layout, m_cursor, k, nome);
 }
 
 void Registro::recusar(std::size_t i, QString valor)
@@ -234,38 +224,6 @@ void Registro::recusar(std::size_t i, QString valor)
             return;
         }
     m_recusas.push_back({i, std::move(valor)});
-}
-
-template <typename Char>
-void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
-{
-    const Campo& c = m_layout.campos()[i];
-    if (n > c.tamanho) {
-        if (c.formato != Formato::T) {
-            // Written as the unset field would be, and refused when the line is asked for.
-            if constexpr (std::is_same_v<Char, char>)
-                recusar(i, QString::fromLatin1(src, n));
-            else
-                recusar(i, QString(reinterpret_cast<const QChar*>(src), n));
-            n = 0;
-        } else {
-            n = c.tamanho;
-        }
-    } else if (!m_recusas.empty()) {
-        std::erase_if(m_recusas, [i](const Recusa& r) { return r.campo == i; });
-    }
-    quint64& palavra = m_escritos[i / 64];
-    const quint64 bit = quint64(1) << (i % 64);
-    // An untouched field holds what its filling would write.
-    const bool limpo = !(palavra & bit);
-    palavra |= bit;
-    if (!m_emLargo) {
-        if (escreverBytes(m_bytes.data(), c, src, n, limpo))
-            return;
-        // What the bytes took of the value is written over by the text below.
-        alargar();
-    }
-    escreverEm(reinterpret_cast<char16_t*>(m_largo.data()), c, src, n, limpo);
 }
 
 namespace {
@@ -279,6 +237,24 @@ inline void encherBytes(char* q, qsizetype k, char ch)
         std::memcpy(q + j, &oito, 8);
     for (; j < k; ++j)
         q[j] = ch;
+}
+
+// The same in words that may overlap: a field's padding is a few bytes, often fewer than eight.
+inline void preencherBytes(char* q, qsizetype k, char ch)
+{
+    const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
+    if (k >= 8) {
+        for (qsizetype j = 0; j + 8 <= k; j += 8)
+            std::memcpy(q + j, &oito, 8);
+        std::memcpy(q + k - 8, &oito, 8);
+    } else if (k >= 4) {
+        const quint32 quatro = static_cast<quint32>(oito);
+        std::memcpy(q, &quatro, 4);
+        std::memcpy(q + k - 4, &quatro, 4);
+    } else {
+        for (qsizetype j = 0; j < k; ++j)
+            q[j] = ch;
+    }
 }
 
 // The value's characters as bytes at q, four at a time; false (with part of them written) at
@@ -312,67 +288,96 @@ inline bool copiarBytes(char* q, const char* src, qsizetype n)
     return true;
 }
 
-} // namespace
-
-template <typename Char>
-bool Registro::escreverBytes(char* linha, const Campo& c, const Char* src, qsizetype n, bool limpo)
+// The value placed in its field of a line of bytes (or text) and the rest of the field padded
+// as its format pads it: what the model holds there, so a field written twice is written whole.
+template <typename Out, typename Char>
+bool colocar(Out* linha, const LayoutRegistro::Posicao& c, const Char* src, qsizetype n)
 {
-    char* p = linha + (c.inicio - 1);
-    const qsizetype falta = limpo ? 0 : c.tamanho - n;
-    const qsizetype recuo = c.tamanho - n;
+    Out* p = linha + c.inicio;
+    const qsizetype resto = c.tamanho - n;
+    const auto copiar = [src, n](Out* q) {
+        if constexpr (std::is_same_v<Out, char>) {
+            return copiarBytes(q, src, n);
+        } else {
+            for (qsizetype k = 0; k < n; ++k)
+                q[k] = static_cast<Out>(src[k]);
+            return true;
+        }
+    };
+    const auto encher = [](Out* q, qsizetype k, char ch) {
+        if constexpr (std::is_same_v<Out, char>) {
+            encherBytes(q, k, ch);
+        } else {
+            for (qsizetype j = 0; j < k; ++j)
+                q[j] = static_cast<Out>(ch);
+        }
+    };
     switch (c.formato) {
     case Formato::N:
-        if (!copiarBytes(p + recuo, src, n))
-            return false;
-        encherBytes(p, falta, '0');
-        return true;
+        encher(p, resto, '0');
+        return copiar(p + resto);
     case Formato::R:
-        if (!copiarBytes(p + recuo, src, n))
-            return false;
-        encherBytes(p, falta, ' ');
-        return true;
+        encher(p, resto, ' ');
+        return copiar(p + resto);
     default:
-        if (!copiarBytes(p, src, n))
-            return false;
-        encherBytes(p + n, falta, ' ');
-        return true;
+        encher(p + n, resto, ' ');
+        return copiar(p);
     }
 }
 
-template <typename Out, typename Char>
-void Registro::escreverEm(Out* linha, const Campo& c, const Char* src, qsizetype n, bool limpo)
+} // namespace
+
+template <typename Char>
+void Registro::escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* src, qsizetype n)
 {
-    Out* p = linha + (c.inicio - 1);
-    const qsizetype falta = limpo ? 0 : c.tamanho - n;
-    const qsizetype recuo = c.tamanho - n;
-    // Fields are a few characters wide: plain loops, not a library call for each copy and fill.
-    const auto copiar = [src, n](Out* q) {
-        qsizetype k = 0;
-        if constexpr (std::is_same_v<Char, Out>) {
-            for (; k + 4 <= n; k += 4)
-                std::memcpy(q + k, src + k, 4 * sizeof(Out));
-        }
-        for (; k < n; ++k)
-            q[k] = static_cast<Out>(src[k]);
-    };
-    const auto encher = [](Out* q, qsizetype k, Out ch) {
-        for (qsizetype j = 0; j < k; ++j)
-            q[j] = ch;
-    };
-    switch (c.formato) {
-    case Formato::N:
-        encher(p, falta, Out('0'));
-        copiar(p + recuo);
-        break;
-    case Formato::R:
-        encher(p, falta, Out(' '));
-        copiar(p + recuo);
-        break;
-    default:
-        copiar(p);
-        encher(p + n, falta, Out(' '));
-        break;
+    if (!m_emLargo) [[likely]] {
+        if (colocar(m_bytes.data(), c, src, n))
+            return;
+        // What the bytes took of the value is written over by the text below.
+        alargar();
     }
+    colocar(reinterpret_cast<char16_t*>(m_largo.data()), c, src, n);
+}
+
+// The common case in one pass: a value that fits, a line still of bytes, no refusal pending.
+template <typename Char>
+void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
+{
+    const LayoutRegistro::Posicao c = m_layout.posicao(i);
+    if (n > c.tamanho || m_emLargo || !m_recusas.empty()) [[unlikely]] {
+        escreverRecusando(i, src, n);
+        return;
+    }
+    char* p = m_bytes.data() + c.inicio;
+    const qsizetype resto = c.tamanho - n;
+    const bool aDireita = c.formato == Formato::N || c.formato == Formato::R;
+    if (!copiarBytes(aDireita ? p + resto : p, src, n)) [[unlikely]] {
+        // A character outside ASCII: the line becomes text, the field written there whole.
+        escreverNaLinha(c, src, n);
+        return;
+    }
+    preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+}
+
+template <typename Char>
+void Registro::escreverRecusando(std::size_t i, const Char* src, qsizetype n)
+{
+    const LayoutRegistro::Posicao& c = m_layout.posicao(i);
+    if (n > c.tamanho) {
+        if (c.formato != Formato::T) {
+            // Written as the unset field would be, and refused when the line is asked for.
+            if constexpr (std::is_same_v<Char, char>)
+                recusar(i, QString::fromLatin1(src, n));
+            else
+                recusar(i, QString(reinterpret_cast<const QChar*>(src), n));
+            n = 0;
+        } else {
+            n = c.tamanho;
+        }
+    } else {
+        std::erase_if(m_recusas, [i](const Recusa& r) { return r.campo == i; });
+    }
+    escreverNaLinha(c, src, n);
 }
 
 Registro& Registro::set(const char* nome, QStringView valor)
@@ -420,7 +425,7 @@ void Registro::recusarPrimeira() const
 QString Registro::montar() const
 {
     conferir();
-    return m_emLargo ? m_largo : QString::fromLatin1(m_bytes);
+    return m_emLargo ? m_largo : QString::fromLatin1(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
 }
 
 QStringView Registro::linha() const
@@ -428,7 +433,7 @@ QStringView Registro::linha() const
     conferir();
     if (m_emLargo)
         return m_largo;
-    m_texto = QString::fromLatin1(m_bytes);
+    m_texto = QString::fromLatin1(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
     return m_texto;
 }
 
@@ -439,26 +444,50 @@ void Registro::acrescentar(QByteArray& arquivo, bool semAcentos) const
         acrescentarRegistro(arquivo, m_largo, semAcentos);
         return;
     }
-    const qsizetype n = m_bytes.size();
+    const qsizetype n = static_cast<qsizetype>(m_bytes.size());
     const qsizetype inicio = arquivo.size();
     arquivo.resize(inicio + n + 2);
     char* out = arquivo.data() + inicio;
-    std::memcpy(out, m_bytes.constData(), static_cast<std::size_t>(n));
+    std::memcpy(out, m_bytes.data(), static_cast<std::size_t>(n));
     out[n] = '\r';
     out[n + 1] = '\n';
+}
+
+Registro& Registro::maiusculas()
+{
+    if (m_emLargo) {
+        m_largo = maiusculasAscii(std::move(m_largo));
+        return *this;
+    }
+    // Eight bytes at a time: every byte of the line is ASCII here, so adding to a byte never
+    // carries into the next; a byte from 'a' to 'z' gets its high bit in the mask, and loses 0x20.
+    constexpr quint64 uns = 0x0101010101010101ULL;
+    char* b = m_bytes.data();
+    const std::size_t n = m_bytes.size();
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        quint64 x;
+        std::memcpy(&x, b + k, 8);
+        const quint64 minuscula = (x + (0x80 - 'a') * uns) & ~(x + (0x80 - 'z' - 1) * uns) & (0x80 * uns);
+        x -= minuscula >> 2;
+        std::memcpy(b + k, &x, 8);
+    }
+    for (; k < n; ++k)
+        if (b[k] >= 'a' && b[k] <= 'z')
+            b[k] = static_cast<char>(b[k] - ('a' - 'A'));
+    return *this;
 }
 
 Registro& Registro::reiniciar()
 {
     const QByteArray& modelo = m_layout.modeloBytes();
-    // data() copies only when the line is still held elsewhere.
     std::memcpy(m_bytes.data(), modelo.constData(), static_cast<std::size_t>(modelo.size()));
     m_emLargo = false;
     if (!m_layout.modeloAscii())
         alargar();
     m_cursor = 0;
-    m_recusas.clear();
-    std::fill(m_escritos.begin(), m_escritos.end(), 0);
+    if (!m_recusas.empty())
+        m_recusas.clear();
     return *this;
 }
 

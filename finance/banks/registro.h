@@ -81,6 +81,17 @@ public:
     // The first field at or after index k that a writer sets (not a literal, blank or zero
     // field); the number of fields when none is left.
     std::size_t ajustavel(std::size_t k) const { return m_ajustavel[k]; }
+    // Each field's place resolved once, when the table is built: 0-based start, size and format
+    // in a few bytes, so a writer's field goes into the line's bytes with no look at the table.
+    struct Posicao {
+        std::uint16_t inicio;
+        std::uint16_t tamanho;
+        Formato formato;
+    };
+    const Posicao& posicao(std::size_t i) const { return m_posicoes[i]; }
+    std::size_t quantidade() const { return m_posicoes.size(); }
+    // The field's name as the table holds it (a literal of the code, compared by address first).
+    const char* nomeDe(std::size_t i) const { return m_campos[i].nome; }
 
 private:
     int procurar(const char* nome, std::size_t inicio) const;
@@ -91,6 +102,7 @@ private:
     bool m_modeloAscii = true;
     int m_largura;
     std::vector<Campo> m_campos;
+    std::vector<Posicao> m_posicoes;
     std::vector<bool> m_unico; // the field's name appears once in the table
     std::vector<std::uint16_t> m_ajustavel; // see ajustavel(), one past the last field included
     // The names writers and readers ask for are literals of their code, each at its own address:
@@ -131,18 +143,33 @@ public:
     // The line into a file's bytes with its CR LF, as acrescentarRegistro (banco.h) would put it.
     // Raises as montar() does.
     void acrescentar(QByteArray& arquivo, bool semAcentos) const;
+    // Every ASCII letter of the line in capitals, other characters as they are: the layouts that
+    // write their records in capitals, without a text of the line to change.
+    Registro& maiusculas();
     // Back to the layout's model in the same memory, as a fresh Registro of the layout would be:
     // a writer making thousands of records of one layout copies the model, not a new line each.
     Registro& reiniciar();
 
 private:
-    std::size_t localizar(const char* nome);
+    // Writers set the fields mostly in the table's order, each name a literal of their code: the
+    // next field that takes a value is tried first, by the literal's address (the table's order is
+    // the layout's places resolved once); any other name is looked up in the table.
+    std::size_t localizar(const char* nome)
+    {
+        const std::size_t k = m_layout.ajustavel(m_cursor);
+        if (k < m_layout.quantidade() && m_layout.nomeDe(k) == nome) [[likely]] {
+            m_cursor = k + 1;
+            return k;
+        }
+        return localizarPeloNome(k, nome);
+    }
+    std::size_t localizarPeloNome(std::size_t k, const char* nome);
     template <typename Char>
     void escrever(std::size_t i, const Char* valor, qsizetype n);
-    template <typename Out, typename Char>
-    void escreverEm(Out* linha, const Campo& c, const Char* valor, qsizetype n, bool limpo);
     template <typename Char>
-    bool escreverBytes(char* linha, const Campo& c, const Char* valor, qsizetype n, bool limpo);
+    void escreverRecusando(std::size_t i, const Char* valor, qsizetype n);
+    template <typename Char>
+    void escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* valor, qsizetype n);
     void alargar();
     void recusar(std::size_t i, QString valor);
     [[noreturn]] void recusarPrimeira() const;
@@ -156,15 +183,13 @@ private:
     // The line is kept as the file's bytes while every character written is ASCII (what nearly
     // every record holds): it goes into the file as it is, with no text to narrow. The first
     // character outside ASCII moves it to a text (m_largo), which the file's code page then takes
-    // as any text record.
-    QByteArray m_bytes;
+    // as any text record. A field written pads the rest of its places itself, so a record made
+    // again from the model needs no memory of what was written before.
+    std::vector<char> m_bytes;
     QString m_largo;
     bool m_emLargo = false;
     mutable QString m_texto; // linha()'s text of the bytes
-    std::size_t m_cursor = 0; // writers set fields mostly in table order
-    // The fields written since the line was the model: an untouched field still holds the
-    // model's "0"s or blanks, so a value shorter than it is copied alone, with no filling.
-    std::vector<quint64> m_escritos;
+    std::size_t m_cursor = 0;
     std::vector<Recusa> m_recusas; // values that do not fit, reported by montar()
 };
 

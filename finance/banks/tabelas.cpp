@@ -764,7 +764,21 @@ int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ulti
     return ultima = lista.IndexOf(&t);
 }
 
-QString cep8(const QString& cep) { return padEsquerda(soDigitos(cep), 8).left(8); }
+QString cep8(const QString& cep) { return cep8Curto(cep).toString(); }
+
+TextoCurto cep8Curto(const QString& cep)
+{
+    // The digits alone, "0" ahead of them up to 8, the first 8 of them.
+    char16_t digitos[8];
+    qsizetype n = 0;
+    for (const QChar ch : cep)
+        if (ch >= u'0' && ch <= u'9' && n < 8)
+            digitos[n++] = ch.unicode();
+    TextoCurto r;
+    r.encher(u'0', 8 - n);
+    r.acrescentar(QStringView(digitos, n));
+    return r;
+}
 
 namespace {
 

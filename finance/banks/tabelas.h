@@ -200,6 +200,8 @@ int posicaoNaLista(const TListadeBoletos& lista, const TVORaTitulo& t, int& ulti
 // A CEP as its digits zero-filled to 8 ("01310-100" gives 01310100, "12345" 00012345): the
 // record fields take these, never the text as typed.
 QString cep8(const QString& cep);
+// The same on the stack, for the records written once a title.
+TextoCurto cep8Curto(const QString& cep);
 
 // A code field of a return line read as a number; blank is 0 (no code). Anything else that is
 // not a number stops the reading with a message naming the line, the field and its positions.

@@ -472,6 +472,7 @@ TextoCurto diaMesAno(const QDate& d, bool quatro)
 QString data6(const QDate& d) { return diaMesAno(d, false).toString(); }
 QString data8(const QDate& d) { return diaMesAno(d, true).toString(); }
 TextoCurto data8Curto(const QDate& d) { return diaMesAno(d, true); }
+TextoCurto data6Curto(const QDate& d) { return diaMesAno(d, false); }
 
 namespace {
 

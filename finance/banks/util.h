@@ -34,6 +34,23 @@ public:
     }
     operator QStringView() const { return QStringView(m_c, m_n); }
     QString toString() const { return QStringView(*this).toString(); }
+    // Characters added at the end (k copies of c); false, with nothing added, past the 24 it holds.
+    bool acrescentar(QStringView s)
+    {
+        if (m_n + s.size() > kMaximo)
+            return false;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            m_c[m_n++] = s.utf16()[i];
+        return true;
+    }
+    bool encher(char16_t c, qsizetype k)
+    {
+        if (m_n + k > kMaximo)
+            return false;
+        for (qsizetype i = 0; i < k; ++i)
+            m_c[m_n++] = c;
+        return true;
+    }
     // The buffer for n characters, to be written by the caller.
     char16_t* preparar(qsizetype n)
     {
@@ -42,7 +59,8 @@ public:
     }
 
 private:
-    char16_t m_c[24];
+    static constexpr qsizetype kMaximo = 24;
+    char16_t m_c[kMaximo];
     qsizetype m_n = 0;
 };
 // The characters of a fixed-width line at a 1-based position (fewer, or none, when the line is
@@ -154,6 +172,7 @@ QString maiusculasAscii(QString s);
 QString data6(const QDate& d);
 QString data8(const QDate& d);
 TextoCurto data8Curto(const QDate& d);
+TextoCurto data6Curto(const QDate& d);
 // The date in a format of "dd", "MM", "yy" and "yyyy" (other characters as they are), as
 // QDate::toString writes it, an empty text for a null date; without the locale machinery, which
 // costs more than the rest of a record on the paths run once per title.

@@ -164,175 +164,15 @@ QString TfrmCadPagar::campoRecusado() const
     return m_logica.campoFoco;
 }
 
-// --- settlement ----------------------------------------------------------------------------------
-
-TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
-    : DialogoBaixa(logica, pai)
-{
-    setObjectName(QStringLiteral("TfrmBaixaPagar"));
-    setWindowTitle(QStringLiteral("Baixar - Contas à Pagar"));
-    resize(900, 460);
-    auto* l = new QVBoxLayout(this);
-    auto* corpo = new QHBoxLayout;
-    l->addLayout(corpo, 1);
-    const ContaTitulo& c = logica.conta();
-    QFormLayout* fc = nullptr;
-    QGroupBox* dadosConta = grupoDadosConta(fc);
-    linhaNegrito(fc, QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
-    linhaNegrito(fc, QStringLiteral("Documento:"), c.doc);
-    linhaNegrito(fc, QStringLiteral("Emissão:"), dataBR(c.emissao));
-    linhaNegrito(fc, QStringLiteral("Vencimento:"), dataBR(c.vencimento));
-    linhaNegrito(fc, QStringLiteral("Juros Pago:"), formatoBR(c.juros));
-    linhaNegrito(fc, QStringLiteral("Valor:"), formatoBR(c.valor));
-    linhaNegrito(fc, QStringLiteral("Desconto Recebido:"), formatoBR(c.desconto));
-    linhaNegrito(fc, QStringLiteral("Valor Pago:"), formatoBR(c.pago));
-    linhaNegrito(fc, QStringLiteral("Valor à Pagar:"), formatoBR(c.restante));
-    corpo->addWidget(dadosConta, 1);
-
-    auto* pagamento = new QGroupBox(QStringLiteral("Pagamento"), this);
-    auto* f = new QFormLayout(pagamento);
-    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO")));
-    m_conta = comboCodigos(pagamento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
-    f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
-    linhasValores(f, pagamento, kValoresBaixa, QStringLiteral("Valor à Pagar:"), QStringLiteral("Valor Pago:"));
-    m_data = caixaData(pagamento, logica.data, QStringLiteral("DATA"));
-    f->addRow(QStringLiteral("Pago Em:"), m_data);
-    corpo->addWidget(pagamento, 1);
-    l->addLayout(botoesGravarCancelar(this, false));
-
-    // Field exits: each one recomputes its partner on "Saldo:".
-    aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
-                                     &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
-    mostrar();
-    m_plano->setFocus();
-}
-
-void TfrmBaixaPagar::mostrar()
-{
-    const BaixaPagarLogica& b = m_logica;
-    mostrarValores({b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago});
-}
-
-void TfrmBaixaPagar::escrever()
-{
-    // A pending edit reaches its column first.
-    concluirEdicao();
-    m_data->setFocus();
-    m_logica.plano = codigoEscolhido(m_plano);
-    m_logica.contaDestino = codigoEscolhido(m_conta);
-    m_logica.data = m_data->date();
-    m_logica.sairPago(lerValor(campoPago()));
-}
-
-// --- batch settlement ----------------------------------------------------------------------------
-
-TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai)
-    : DialogoBaixa(logica, pai)
-{
-    setObjectName(QStringLiteral("TfrmBaixaPagarLote"));
-    setWindowTitle(QStringLiteral("Baixar - Contas à Pagar em Lote"));
-    resize(900, 540);
-    auto* l = new QVBoxLayout(this);
-    auto* cab = new QLabel(QStringLiteral("Fornecedor: ") + logica.nomePessoa(), this);
-    QFont fc = cab->font();
-    fc.setBold(true);
-    cab->setFont(fc);
-    l->addWidget(cab);
-    auto* corpo = new QHBoxLayout;
-    l->addLayout(corpo, 1);
-    QList<QStringList> linhas;
-    for (const SelecionadaLote& s : logica.selecionadas())
-        linhas.append({QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante)});
-    corpo->addWidget(gradeTitulos({QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo")}, linhas),
-                     1);
-
-    auto* lote = new QGroupBox(QStringLiteral("Pagamento"), this);
-    auto* f = new QFormLayout(lote);
-    auto* numero = campoValor(lote, QStringLiteral("CODIGO"), true);
-    numero->setText(QString::number(logica.codigo));
-    f->addRow(QStringLiteral("Número do Lote:"), numero);
-    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO")));
-    m_conta = comboCodigos(lote, logica.contas(), logica.conta, QStringLiteral("FK_CONTA"));
-    f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
-    m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
-    f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
-    linhasValores(f, lote, valoresLote("TOTAL_PAGO"), QStringLiteral("Total  à Pagar:"), QStringLiteral("Total Pago:"));
-    m_data = caixaData(lote, logica.data, QStringLiteral("DATA"));
-    f->addRow(QStringLiteral("Recebido Em:"), m_data);
-    corpo->addWidget(lote, 1);
-    l->addLayout(botoesGravarCancelar(this, false));
-
-    aoSairValores<BaixaLoteLogica>(m_logica, &BaixaLoteLogica::sairJurosPerc, &BaixaLoteLogica::sairJurosValor,
-                                   &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
-                                   [this](Currency v) { m_logica.sairTotalPago(v); });
-    mostrar();
-    m_plano->setFocus();
-}
-
-void TfrmBaixaPagarLote::mostrar()
-{
-    const BaixaPagarLoteLogica& b = m_logica;
-    mostrarValores({b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago});
-}
-
-void TfrmBaixaPagarLote::escrever()
-{
-    concluirEdicao();
-    m_data->setFocus();
-    m_logica.data = m_data->date();
-    m_logica.plano = codigoEscolhido(m_plano);
-    m_logica.conta = codigoEscolhido(m_conta);
-    m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalPago = lerValor(campoPago());
-}
-
 // --- the list ------------------------------------------------------------------------------------
 
-namespace {
-
-TextosListaTitulos textosPagar()
-{
-    TextosListaTitulos t;
-    t.objeto = QStringLiteral("TfrmConsPagar");
-    t.titulo = QStringLiteral("Contas Pagar");
-    t.pessoa = QStringLiteral("Selecione Fornecedor:");
-    t.nomePessoa = QStringLiteral("cbFornecedor");
-    t.tamanhoPesquisa = 35;
-    t.situacoes = {QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas")};
-    t.paginaLista = QStringLiteral("Títulos");
-    t.totalSaldo = QStringLiteral("TOTAL À PAGAR|");
-    t.totalBaixado = QStringLiteral("TOTAL PAGO |");
-    t.nomeBaixas = QStringLiteral("gradePagamentos");
-    t.pessoaDetalhe = QStringLiteral("Fornecedor");
-    t.baixadoDetalhe = QStringLiteral("Valor Pago");
-    // The description and the supplier share what is left, the supplier two thirds; the
-    // document is sized to its text.
-    t.livre1 = 3;
-    t.livre2 = 5;
-    t.numerador = 1;
-    t.denominador = 3;
-    t.colunaAmostra = 4;
-    t.amostra = QStringLiteral("NF 0000000");
-    t.livreMinimo = 200;
-    return t;
-}
-
-} // namespace
-
 TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : TelaListaTitulos(dados, dialogos, textosPagar(), pai)
+    : TelaListaTitulos(dados, dialogos, textosListaPagar(), pai)
 {
     m_botoes.insert(Qt::Key_F9, m_filtrarPeriodo);
     m_botoes.insert(Qt::Key_F8, botaoAcao(m_baixas->parentWidget(), m_botoesBaixas, QStringLiteral("F8 | Estornar")));
 
-    QHBoxLayout* botoes = barraDeBotoes({
-        {Qt::Key_F2, "F2 | Novo"},
-        {Qt::Key_F3, "F3 | Alterar"},
-        {Qt::Key_F4, "F4 | Imprimir"},
-        {Qt::Key_F5, "F5 | Atualizar"},
-        {Qt::Key_F7, "F7\nBaixar"},
-        {Qt::Key_F10, "F8\nBaixar\nLote"},
-    });
+    QHBoxLayout* botoes = barraDeBotoes({{Qt::Key_F7, "F7\nBaixar"}, {Qt::Key_F10, "F8\nBaixar\nLote"}});
     m_botoes.value(Qt::Key_F10)->setMinimumHeight(54);
     // Where the batch does not show (tabs "Todos" and "Pagas"), F8 on the list reverses the
     // current payable's last payment, as on the payments page.
@@ -347,33 +187,17 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     botoes->addStretch();
     m_layout->addLayout(botoes);
 
-    m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
-    ligarFormularios<TfrmCadPagar, TfrmBaixaPagar, TfrmBaixaPagarLote>();
-
-    ligar(Qt::Key_F2, [this] { m_logica.novo(); });
-    ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
-    ligar(Qt::Key_F4, [this] {
-        m_logica.filtrar();
-        relatorio::visualizarRelatorio(this, QStringLiteral("RelPagar.fr3"), m_logica.dadosRelatorio(), m_logica.variaveisRelatorio());
-    });
-    ligar(Qt::Key_F5, [this] { m_logica.filtrar(); });
     ligar(Qt::Key_F7, [this] { baixar(); });
     ligar(Qt::Key_F10, [this] { m_logica.baixarLote(); });
     ligar(Qt::Key_F8, [this] { m_logica.estornar(baixaSelecionada()); });
-    ligar(Qt::Key_F9, [this] { m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date(), m_periodo->isChecked()); });
-    connect(m_pessoa, &QComboBox::activated, this, [this] { executar([this] { m_logica.escolherFornecedor(codigoEscolhido(m_pessoa)); }); });
     // F7 and F8 follow the page shown.
     connect(m_paginas, &QTabWidget::currentChanged, this, [this] { atualizar(); });
-    abrirLista(m_logica.fornecedores());
+    ligarComuns<TfrmCadPagar>(telaBaixaPagar(), telaLotePagar(), QStringLiteral("RelPagar.fr3"));
 }
-
-TfrmConsPagar::~TfrmConsPagar() = default;
 
 void TfrmConsPagar::atualizarBotoes()
 {
     const bool lista = m_paginas->currentIndex() == 0;
-    m_botoes.value(Qt::Key_F2)->setVisible(m_logica.podeNovo());
-    m_botoes.value(Qt::Key_F3)->setVisible(m_logica.podeAlterar());
     m_botoes.value(Qt::Key_F7)->setVisible(m_logica.podeAlterar() && lista);
     m_botoes.value(Qt::Key_F8)->setVisible(m_logica.podeAlterar() && !lista);
     m_botoes.value(Qt::Key_F10)->setVisible(m_logica.mostraFlags());

@@ -1,33 +1,15 @@
 #pragma once
-// The payable screens over their logic: the register (TfrmCadPagar), the settlement dialog
-// (TfrmBaixaPagar), the batch settlement dialog (TfrmBaixaPagarLote), the payables list
-// (TfrmConsPagar, a tab of the main window) and the transfer between accounts
-// (TfrmTransferencia, a modal dialog).
+// The payable screens over their logic: the register (TfrmCadPagar), the payables list
+// (TfrmConsPagar, a tab of the main window, with its keys) and the transfer between accounts
+// (TfrmTransferencia, a modal dialog). The settlement dialogs are the titles' own on the
+// payables' captions (tela_baixa_titulo.h).
 #include "finance/dialogo_lancamento.h"
-#include "finance/payables/baixa_pagar.h"
-#include "finance/payables/baixa_pagar_lote.h"
 #include "finance/payables/cad_pagar.h"
 #include "finance/payables/cons_pagar.h"
 #include "finance/payables/transferencia.h"
-#include "finance/tela_baixa_titulo.h"
 #include "finance/tela_lista_titulos.h"
 
-#include <QDialog>
-#include <QHash>
-#include <QWidget>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QSpinBox;
-class QTabBar;
-class QTabWidget;
-class QTableView;
-class QTableWidget;
 
 namespace quorel::financeiro {
 
@@ -61,37 +43,12 @@ private:
     QSpinBox* m_parcelas = nullptr;
 };
 
-class TfrmBaixaPagar : public DialogoBaixa<BaixaPagarLogica> {
-    Q_OBJECT
-public:
-    TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai = nullptr);
-
-private:
-    void escrever() override;
-    void mostrar() override;
-    QDateEdit* m_data = nullptr;
-};
-
-class TfrmBaixaPagarLote : public DialogoBaixa<BaixaPagarLoteLogica> {
-    Q_OBJECT
-public:
-    TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai = nullptr);
-
-private:
-    void escrever() override;
-    void mostrar() override;
-    QDateEdit* m_data = nullptr;
-};
-
 class TfrmConsPagar : public TelaListaTitulos<ConsPagarLogica> {
     Q_OBJECT
 public:
     TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
-    ~TfrmConsPagar() override;
-    QComboBox* cbFornecedor() const { return m_pessoa; }
-    // botao(): Qt::Key_F2 ... Qt::Key_F9; the batch button under Qt::Key_F10
-    QTableWidget* gradePagamentos() const { return m_baixas; }
-    // "F8 Estornar" of the list page (tabs without the batch).
+    // "F8 Estornar" of the list page (tabs without the batch); botao(): Qt::Key_F2 ... Qt::Key_F9,
+    // the batch button under Qt::Key_F10.
     QPushButton* btnEstornarLista() const { return m_estornarLista; }
 
 protected:

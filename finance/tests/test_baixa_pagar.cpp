@@ -5,6 +5,7 @@
 // payment, flags cleared in the current company only, and two terminals settling at once.
 #include "finance/payables/baixa_pagar.h"
 #include "finance/payables/baixa_pagar_lote.h"
+#include "finance/receivables/baixa_receber.h"
 #include "finance/tests/ambiente_pagar.h"
 
 #include <QSqlQuery>
@@ -326,42 +327,66 @@ TEST_F(BaixaPagarLote, DescontoComValorParcialNaoPagaMaisQueOTotal)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO WHERE VALOR_PARCELA > (SELECT VALOR FROM CPAGAR WHERE CODIGO = FKPAGAR)"), 0);
 }
 
-// Two terminals pay the same payables at the same moment, each its whole balance: one wins, the
-// other is refused, and no payable is paid twice nor above its balance.
+// Two terminals settle the same titles at the same moment, each for its whole balance, on both
+// sides: one wins, the other is refused, and no title is paid twice nor above its balance; the
+// cash book holds what was paid.
 TEST_F(BaixaPagar, DoisTerminaisNuncaPagamDuasVezes)
 {
-    const int rodadas = 6;
-    for (int i = 1; i <= rodadas; ++i)
-        pagar(i, "100.00", QDate::currentDate());
-    const ConfigBanco config = banco.config();
-    std::atomic<int> gravadas {0};
-    auto terminal = [&](int t) {
-        DialogosRoteiro d;
-        TDados terminalDados(d);
-        terminalDados.conectar(config);
-        terminalDados.idEmpresa = 1;
-        terminalDados.idUsuario = 7;
-        for (int i = 1; i <= rodadas; ++i) {
-            BaixaPagarLogica b(terminalDados, d);
-            if (!b.abrir(i))
-                continue;
-            b.plano = 20;
-            b.valorPago = din(t == 0 ? "100.00" : "60.00");
-            if (b.gravar())
-                ++gravadas;
-        }
+    const struct {
+        const financeiro::LadoBaixa& lado;
+        int plano;
+        const char *titulos, *pago, *baixas, *chave, *caixa, *colunaCaixa;
+    } lados[] = {
+        {financeiro::ladoBaixaPagar(), 20, "CPAGAR", "VLPAGO", "CPPAGAMENTO", "FKPAGAR", "SAIDA", "FKPAGAR"},
+        {financeiro::ladoBaixaReceber(), 10, "CRECEBER", "VRECEBIDO", "CRRECEBIMENTO", "FKRECEBER", "ENTRADA", "FKRECEBER"},
     };
-    std::thread a(terminal, 0), c(terminal, 1);
-    a.join();
-    c.join();
-    EXPECT_EQ(gravadas.load(), rodadas) << "one payment per payable, whoever came first";
+    const int rodadas = 6;
     for (int i = 1; i <= rodadas; ++i) {
-        SCOPED_TRACE(i);
-        const QString principal = dinheiro("SELECT COALESCE(SUM(VALOR_RECEBIDO - JUROS + DESCONTO), 0) FROM CPPAGAMENTO WHERE FKPAGAR = ?", {i});
-        EXPECT_LE(din(principal.toLatin1().constData()), din("100.00")) << "never above the balance";
-        EXPECT_EQ(pagoCP(i), principal);
-        EXPECT_EQ(dinheiro("SELECT COALESCE(SUM(SAIDA), 0) FROM CAIXA WHERE FKPAGAR IN (SELECT CODIGO FROM CPPAGAMENTO WHERE FKPAGAR = ?)", {i}),
-                  principal);
+        pagar(i, "100.00", QDate::currentDate());
+        receber(i, "100.00", QDate::currentDate());
+    }
+    const ConfigBanco config = banco.config();
+    for (const auto& lado : lados) {
+        SCOPED_TRACE(lado.titulos);
+        std::atomic<int> gravadas {0};
+        auto terminal = [&](int t) {
+            DialogosRoteiro d;
+            TDados terminalDados(d);
+            terminalDados.conectar(config);
+            terminalDados.idEmpresa = 1;
+            terminalDados.idUsuario = 7;
+            for (int i = 1; i <= rodadas; ++i) {
+                financeiro::BaixaTituloLogica b(terminalDados, d, lado.lado);
+                if (!b.abrir(i))
+                    continue;
+                b.plano = lado.plano;
+                b.valorPago = din(t == 0 ? "100.00" : "60.00");
+                if (b.gravar())
+                    ++gravadas;
+            }
+        };
+        std::thread a(terminal, 0), c(terminal, 1);
+        a.join();
+        c.join();
+        EXPECT_EQ(gravadas.load(), rodadas) << "one payment per title, whoever came first";
+        const auto sql = [](const char* modelo, std::initializer_list<const char*> nomes) {
+            QString t = QString::fromLatin1(modelo);
+            for (const char* n : nomes)
+                t = t.arg(QString::fromLatin1(n));
+            return t.toUtf8();
+        };
+        for (int i = 1; i <= rodadas; ++i) {
+            SCOPED_TRACE(i);
+            const QString principal
+                = dinheiro(sql("SELECT COALESCE(SUM(VALOR_RECEBIDO - JUROS + DESCONTO), 0) FROM %1 WHERE %2 = ?", {lado.baixas, lado.chave}).constData(), {i});
+            EXPECT_LE(din(principal.toLatin1().constData()), din("100.00")) << "never above the balance";
+            EXPECT_EQ(dinheiro(sql("SELECT %1 FROM %2 WHERE CODIGO = ?", {lado.pago, lado.titulos}).constData(), {i}), principal);
+            EXPECT_EQ(dinheiro(sql("SELECT COALESCE(SUM(%1), 0) FROM CAIXA WHERE %2 IN (SELECT CODIGO FROM %3 WHERE %4 = ?)",
+                                   {lado.caixa, lado.colunaCaixa, lado.baixas, lado.chave})
+                                   .constData(),
+                               {i}),
+                      principal);
+        }
     }
 }
 

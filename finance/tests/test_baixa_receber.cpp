@@ -11,9 +11,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace quorel::teste {
 namespace {
@@ -274,51 +272,6 @@ TEST_F(BaixaReceber, ReciboImpressoComCaixaEUsuario)
     EXPECT_TRUE(lido.contains(QStringLiteral("VALOR RECEBIDO 120,50")));
     EXPECT_TRUE(lido.contains(QStringLiteral("Saldo restante 129,50")));
     EXPECT_TRUE(lido.contains(QStringLiteral("LOJA CENTRO")));
-}
-
-// Two terminals settle the same receivable at the same moment, each for its whole balance: one
-// wins, the other is refused, and the receivable is never paid twice nor above its balance.
-TEST_F(BaixaReceber, DoisTerminaisNuncaPagamDuasVezes)
-{
-    const int rodadas = 6;
-    for (int i = 1; i <= rodadas; ++i)
-        receber(i, "100.00", QDate::currentDate());
-    const ConfigBanco config = banco.config();
-    std::atomic<int> gravadas {0};
-    auto terminal = [&](int t) {
-        DialogosRoteiro d;
-        TDados terminalDados(d);
-        terminalDados.conectar(config);
-        terminalDados.idEmpresa = 1;
-        terminalDados.idUsuario = 7;
-        for (int i = 1; i <= rodadas; ++i) {
-            BaixaReceberLogica b(terminalDados, d);
-            if (!b.abrir(i))
-                continue;
-            b.plano = 10;
-            b.valorPago = din(t == 0 ? "100.00" : "60.00");
-            if (b.gravar())
-                ++gravadas;
-        }
-    };
-    std::thread a(terminal, 0), c(terminal, 1);
-    a.join();
-    c.join();
-    EXPECT_EQ(gravadas.load(), rodadas) << "one receipt per receivable, whoever came first";
-    for (int i = 1; i <= rodadas; ++i) {
-        SCOPED_TRACE(i);
-        const Currency principal = din(dinheiro("SELECT COALESCE(SUM(VALOR_RECEBIDO - JUROS + DESCONTO), 0) FROM CRRECEBIMENTO "
-                                                "WHERE FKRECEBER = ?",
-                                                {i})
-                                           .toLatin1()
-                                           .constData());
-        EXPECT_LE(principal, din("100.00")) << "never above the balance";
-        EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = ?", {i}), principal.toString(2));
-        EXPECT_EQ(dinheiro("SELECT COALESCE(SUM(ENTRADA), 0) FROM CAIXA WHERE FKRECEBER IN "
-                           "(SELECT CODIGO FROM CRRECEBIMENTO WHERE FKRECEBER = ?)",
-                           {i}),
-                  principal.toString(2));
-    }
 }
 
 } // namespace

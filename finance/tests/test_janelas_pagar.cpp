@@ -3,9 +3,11 @@
 // from the keyboard, the batch button by F8 on the list, F8 on the payments page reversing, and
 // the transfer opened by its menu item. With QUOREL_CAPTURA set each screen is saved as PNG.
 #include "app/shell/menu.h"
+#include "finance/payables/baixa_pagar.h"
+#include "finance/payables/baixa_pagar_lote.h"
 #include "finance/payables/telas_pagar.h"
 #include "finance/telas.h"
-#include "finance/tests/ambiente_pagar.h"
+#include "finance/tests/ambiente_janelas_titulos.h"
 #include "finance/tests/titulos_teste.h"
 
 #include <QApplication>
@@ -25,8 +27,8 @@
 namespace quorel::teste {
 namespace {
 
-using financeiro::TfrmBaixaPagar;
-using financeiro::TfrmBaixaPagarLote;
+using financeiro::TfrmBaixaLote;
+using financeiro::TfrmBaixaTitulo;
 using financeiro::TfrmCadPagar;
 using financeiro::TfrmConsPagar;
 using financeiro::TfrmTransferencia;
@@ -44,19 +46,8 @@ void clicarMouse(QWidget* w, const QRect& area = {})
     QCoreApplication::processEvents();
 }
 
-class JanelasPagar : public AmbientePagar {
+class JanelasPagar : public AmbienteJanelasTitulos {
 protected:
-    void SetUp() override
-    {
-        AmbientePagar::SetUp();
-        liberarTela(*this, 6, "MNCP", 7);
-        const QDate hoje = QDate::currentDate();
-        pagar(1, "100.00", hoje.addDays(-5));
-        pagar(2, "250.00", hoje.addDays(10));
-        pagar(3, "80.00", hoje.addDays(40));
-        pagar(4, "10.50", hoje.addDays(20), 31);
-        financeiro::registrarTelasFinanceiro();
-    }
     std::unique_ptr<TfrmConsPagar> abrirListaPagar() { return abrirListaDoMenu<TfrmConsPagar>(*this, "MNCP"); }
 };
 
@@ -97,7 +88,7 @@ TEST_F(JanelasPagar, ValorForaDoIntervaloRecusadoNoCadastroENaBaixa)
     {
         financeiro::BaixaPagarLogica logica(dados, dialogos);
         ASSERT_TRUE(logica.abrir(1));
-        TfrmBaixaPagar d(logica);
+        TfrmBaixaTitulo d(logica, financeiro::telaBaixaPagar());
         ASSERT_TRUE(exibir(&d));
         for (const char* c : {"JUROS", "DESCONTO", "VALOR_RECEBIDO"})
             recusa(d, d.campo(QString::fromLatin1(c)), QString::fromLatin1(c));
@@ -109,24 +100,7 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
 {
     auto lista = abrirListaPagar();
     ASSERT_TRUE(lista);
-    EXPECT_EQ(lista->objectName(), QStringLiteral("TfrmConsPagar"));
-    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
-    EXPECT_EQ(lista->grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
-    for (int f : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7})
-        EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
-    EXPECT_FALSE(lista->botao(Qt::Key_F10)->isVisible()) << "the batch only on the open and overdue tabs";
-    retrato(lista.get(), "i61-lista");
-
-    lista->pesquisa()->setFocus();
-    digitarNoFoco(QStringLiteral("a2"));
-    EXPECT_EQ(lista->pesquisa()->text(), QStringLiteral("2"));
-    EXPECT_EQ(lista->grade()->model()->rowCount(), 1);
-    teclaNoFoco(Qt::Key_Backspace);
-    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
-    EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its row";
-    teclaNoFoco(Qt::Key_Down);
-    EXPECT_EQ(lista->logica().corrente()->codigo, 3);
-    teclaNoFoco(Qt::Key_Up);
+    conferirListaAberta(*lista, "TfrmConsPagar", {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7}, Qt::Key_F10, "i61-lista");
 
     // F2: a new payable in three instalments, typed from the keyboard.
     bool viuCadastro = false;
@@ -167,7 +141,8 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     ASSERT_EQ(lista->logica().corrente()->codigo, 2);
     bool viu = false;
     lista->executarModal = [&](QDialog& d) {
-        auto* b = qobject_cast<TfrmBaixaPagar*>(&d);
+        auto* b = qobject_cast<TfrmBaixaTitulo*>(&d);
+        EXPECT_EQ(d.objectName(), QStringLiteral("TfrmBaixaPagar"));
         ASSERT_NE(b, nullptr);
         viu = true;
         d.resize(900, 460);
@@ -193,7 +168,7 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
 
     // The payments page: F8 reverses the payment.
     lista->paginas()->setCurrentIndex(1);
-    EXPECT_EQ(lista->gradePagamentos()->rowCount(), 1);
+    EXPECT_EQ(lista->gradeBaixas()->rowCount(), 1);
     EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
     retrato(lista.get(), "i61-desdobramentos");
     dialogos.confirmacoes = {true};
@@ -231,7 +206,7 @@ TEST_F(JanelasPagar, PagaPorF7EEstornoNaListaNomeiaContaEValor)
     EXPECT_EQ(dialogos.mensagens().last(),
               QStringLiteral("Conta já baixada!\nPara desfazer um pagamento: F8 | Estornar, na aba \"Desdobramentos de Parcelas\"."));
     EXPECT_EQ(lista->paginas()->currentIndex(), 1);
-    EXPECT_EQ(lista->gradePagamentos()->currentRow(), 0);
+    EXPECT_EQ(lista->gradeBaixas()->currentRow(), 0);
     EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
     retrato(lista.get(), "titulos-pagar-f7-paga");
     dialogos.confirmacoes = {true};
@@ -282,21 +257,13 @@ TEST_F(JanelasPagar, LotePorF8ComFornecedorEFlags)
 {
     auto lista = abrirListaPagar();
     ASSERT_TRUE(lista);
-    lista->abasSituacao()->setCurrentIndex(1); // "À Pagar"
-    EXPECT_TRUE(lista->botao(Qt::Key_F10)->isVisible());
-    lista->cbFornecedor()->setCurrentIndex(lista->cbFornecedor()->findData(30));
-    emit lista->cbFornecedor()->activated(lista->cbFornecedor()->currentIndex());
-    ASSERT_EQ(lista->grade()->model()->rowCount(), 3);
-    lista->grade()->setFocus();
-    for (int r = 0; r < 2; ++r) {
-        lista->grade()->setCurrentIndex(lista->grade()->model()->index(r, 1));
-        tecla(lista->grade(), Qt::Key_Space);
-    }
+    marcarDuasDaPessoa(*lista, 30, Qt::Key_F10); // on "À Pagar"
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S'"), 2);
     retrato(lista.get(), "i61-lista-flags");
     bool viu = false;
     lista->executarModal = [&](QDialog& d) {
-        auto* l = qobject_cast<TfrmBaixaPagarLote*>(&d);
+        auto* l = qobject_cast<TfrmBaixaLote*>(&d);
+        EXPECT_EQ(d.objectName(), QStringLiteral("TfrmBaixaPagarLote"));
         ASSERT_NE(l, nullptr);
         viu = true;
         d.resize(900, 540);
@@ -326,7 +293,7 @@ TEST_F(JanelasPagar, EscPerguntaEOBotaoCancelarSaiSemPerguntar)
 {
     financeiro::BaixaPagarLogica logica(dados, dialogos);
     ASSERT_TRUE(logica.abrir(1));
-    TfrmBaixaPagar d(logica);
+    TfrmBaixaTitulo d(logica, financeiro::telaBaixaPagar());
     ASSERT_TRUE(exibir(&d));
     dialogos.confirmacoes = {false};
     teclaNoFoco(Qt::Key_Escape);

@@ -3,9 +3,11 @@
 // the batch dialog, and the cash-register mode. With QUOREL_CAPTURA set (a real display) each
 // screen is saved as PNG.
 #include "app/shell/menu.h"
+#include "finance/receivables/baixa_lote.h"
+#include "finance/receivables/baixa_receber.h"
 #include "finance/receivables/telas_receber.h"
 #include "finance/telas.h"
-#include "finance/tests/ambiente_receber.h"
+#include "finance/tests/ambiente_janelas_titulos.h"
 #include "finance/tests/titulos_teste.h"
 
 #include <QApplication>
@@ -23,23 +25,12 @@
 namespace quorel::teste {
 namespace {
 
-using financeiro::TfrmBaixaReceber;
-using financeiro::TfrmBaixaReceberLote;
+using financeiro::TfrmBaixaLote;
+using financeiro::TfrmBaixaTitulo;
 using financeiro::TfrmConsReceber;
 
-class JanelasReceber : public AmbienteReceber {
+class JanelasReceber : public AmbienteJanelasTitulos {
 protected:
-    void SetUp() override
-    {
-        AmbienteReceber::SetUp();
-        liberarTela(*this, 5, "MnCR", 7);
-        const QDate hoje = QDate::currentDate();
-        receber(1, "100.00", hoje.addDays(-5));
-        receber(2, "250.00", hoje.addDays(10));
-        receber(3, "80.00", hoje.addDays(40));
-        receber(4, "10.50", hoje.addDays(20), 21);
-        financeiro::registrarTelasFinanceiro();
-    }
     std::unique_ptr<TfrmConsReceber> abrirLista() { return abrirListaDoMenu<TfrmConsReceber>(*this, "MnCR"); }
 };
 
@@ -47,31 +38,14 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
 {
     auto lista = abrirLista();
     ASSERT_TRUE(lista);
-    EXPECT_EQ(lista->objectName(), QStringLiteral("TfrmConsReceber"));
-    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
-    EXPECT_EQ(lista->grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
-    for (int f : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8, Qt::Key_F11})
-        EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
-    EXPECT_FALSE(lista->botao(Qt::Key_F9)->isVisible()) << "only on the open and overdue tabs";
-    retrato(lista.get(), "i60-lista");
-
-    // The search box takes digits only on "Número"; the list follows every keystroke.
-    lista->pesquisa()->setFocus();
-    digitarNoFoco(QStringLiteral("a2"));
-    EXPECT_EQ(lista->pesquisa()->text(), QStringLiteral("2"));
-    EXPECT_EQ(lista->grade()->model()->rowCount(), 1);
-    teclaNoFoco(Qt::Key_Backspace);
-    EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
-    EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its row";
-    teclaNoFoco(Qt::Key_Down);
-    EXPECT_EQ(lista->logica().corrente()->codigo, 3);
-    teclaNoFoco(Qt::Key_Up);
-    EXPECT_EQ(lista->logica().corrente()->codigo, 2);
+    conferirListaAberta(*lista, "TfrmConsReceber", {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8, Qt::Key_F11}, Qt::Key_F9,
+                        "i60-lista");
 
     // F8 on receivable 2: the dialog is filled from the keyboard and saved with F5.
     bool viu = false;
     lista->executarModal = [&](QDialog& d) {
-        auto* b = qobject_cast<TfrmBaixaReceber*>(&d);
+        auto* b = qobject_cast<TfrmBaixaTitulo*>(&d);
+        EXPECT_EQ(d.objectName(), QStringLiteral("TfrmBaixaReceber"));
         ASSERT_NE(b, nullptr);
         viu = true;
         d.resize(900, 500);
@@ -96,7 +70,7 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
     EXPECT_EQ(restante(2), QStringLiteral("150.00"));
     EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its receivable";
     lista->paginas()->setCurrentIndex(1);
-    EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 1);
+    EXPECT_EQ(lista->gradeBaixas()->rowCount(), 1);
     retrato(lista.get(), "i60-desdobramentos");
 }
 
@@ -104,22 +78,13 @@ TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
 {
     auto lista = abrirLista();
     ASSERT_TRUE(lista);
-    lista->abasSituacao()->setCurrentIndex(1); // "À Receber"
-    EXPECT_TRUE(lista->botao(Qt::Key_F9)->isVisible());
-    EXPECT_TRUE(lista->caixaCabecalho()->isVisible());
-    lista->cbCliente()->setCurrentIndex(lista->cbCliente()->findData(20));
-    emit lista->cbCliente()->activated(lista->cbCliente()->currentIndex());
-    ASSERT_EQ(lista->grade()->model()->rowCount(), 3);
-    lista->grade()->setFocus();
-    for (int r = 0; r < 2; ++r) {
-        lista->grade()->setCurrentIndex(lista->grade()->model()->index(r, 1));
-        tecla(lista->grade(), Qt::Key_Space); // the row's flag
-    }
+    marcarDuasDaPessoa(*lista, 20, Qt::Key_F9); // on "À Receber"
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 2);
     retrato(lista.get(), "i60-lista-flags");
     bool viu = false;
     lista->executarModal = [&](QDialog& d) {
-        auto* l = qobject_cast<TfrmBaixaReceberLote*>(&d);
+        auto* l = qobject_cast<TfrmBaixaLote*>(&d);
+        EXPECT_EQ(d.objectName(), QStringLiteral("TfrmBaixaReceberLote"));
         ASSERT_NE(l, nullptr);
         viu = true;
         d.resize(900, 560);
@@ -193,8 +158,8 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
     EXPECT_TRUE(daBarra->isEnabled()) << "received in full, the reversal is offered";
 
     lista->paginas()->setCurrentIndex(1);
-    ASSERT_EQ(lista->gradeRecebimentos()->rowCount(), 1);
-    lista->gradeRecebimentos()->setCurrentCell(-1, -1);
+    ASSERT_EQ(lista->gradeBaixas()->rowCount(), 1);
+    lista->gradeBaixas()->setCurrentCell(-1, -1);
     dialogos.registros.clear();
     daPagina->click();
     EXPECT_EQ(ultima(), QStringLiteral("Selecione na aba \"Desdobramentos de Parcelas\" o recebimento a estornar!"));
@@ -206,8 +171,8 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
         lista->logica().filtrar();
         ASSERT_EQ(lista->logica().corrente()->codigo, 2);
         lista->paginas()->setCurrentIndex(1);
-        ASSERT_EQ(lista->gradeRecebimentos()->rowCount(), 1) << botao->text().toStdString();
-        lista->gradeRecebimentos()->setCurrentCell(0, 0);
+        ASSERT_EQ(lista->gradeBaixas()->rowCount(), 1) << botao->text().toStdString();
+        lista->gradeBaixas()->setCurrentCell(0, 0);
         ASSERT_TRUE(botao->isEnabled()) << botao->text().toStdString();
         dialogos.confirmacoes = {true};
         dialogos.registros.clear();
@@ -215,7 +180,7 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
         EXPECT_TRUE(ultima().startsWith(QStringLiteral("Estorno de título efetuado com sucesso!"))) << ultima().toStdString();
         EXPECT_EQ(situacao(2), QStringLiteral("A")) << botao->text().toStdString();
         EXPECT_EQ(restante(2), QStringLiteral("250.00"));
-        EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 0);
+        EXPECT_EQ(lista->gradeBaixas()->rowCount(), 0);
     }
     retrato(lista.get(), "i60-estornado");
 }

@@ -3,7 +3,11 @@
 // entry and the company names no default for payments or receipts, so the drop-down opens empty
 // and F5 asks for it: a hurried F5 never books the money to the list's first entry (here
 // "ABERTURA DE CAIXA" for a payable, "DEVOLUÇÃO DE MERCADORIA" for a receivable).
+#include "finance/payables/baixa_pagar.h"
+#include "finance/payables/baixa_pagar_lote.h"
 #include "finance/payables/telas_pagar.h"
+#include "finance/receivables/baixa_lote.h"
+#include "finance/receivables/baixa_receber.h"
 #include "finance/receivables/telas_receber.h"
 #include "finance/tests/ambiente_pagar.h"
 #include "testsupport/captura.h"
@@ -74,14 +78,14 @@ TEST_F(JanelasTitulos, BaixaAbreSemPlanoDeContasEPedeOPlanoAoGravar)
         SCOPED_TRACE("pagar");
         BaixaPagarLogica b(dados, dialogos);
         ASSERT_TRUE(b.abrir(1));
-        TfrmBaixaPagar d(b);
+        TfrmBaixaTitulo d(b, financeiro::telaBaixaPagar());
         conferir(d, d.cbPlano(), QStringLiteral("Digite o TIPO DE CONTA!"), "CPPAGAMENTO", "FKPLANO");
     }
     {
         SCOPED_TRACE("pagar em lote");
         BaixaPagarLoteLogica l(dados, dialogos);
         ASSERT_TRUE(l.preparar(30));
-        TfrmBaixaPagarLote d(l);
+        TfrmBaixaLote d(l, financeiro::telaLotePagar());
         d.findChild<QComboBox*>(QStringLiteral("FK_FPG"))->setCurrentIndex(0);
         conferir(d, d.cbPlano(), QStringLiteral("Preencha Plano de Contas"), "CPPAGAMENTO_LOTE", "FK_PLANO");
     }
@@ -90,7 +94,7 @@ TEST_F(JanelasTitulos, BaixaAbreSemPlanoDeContasEPedeOPlanoAoGravar)
         dialogos.confirmacoes = {false, false, false}; // no receipt print
         BaixaReceberLogica b(dados, dialogos);
         ASSERT_TRUE(b.abrir(1));
-        TfrmBaixaReceber d(b);
+        TfrmBaixaTitulo d(b, financeiro::telaBaixaReceber());
         conferir(d, d.cbPlano(), QStringLiteral("Digite PLANO DE CONTAS!"), "CRRECEBIMENTO", "FKPLANO");
     }
     {
@@ -98,7 +102,7 @@ TEST_F(JanelasTitulos, BaixaAbreSemPlanoDeContasEPedeOPlanoAoGravar)
         dialogos.confirmacoes = {false, false, false};
         BaixaReceberLoteLogica l(dados, dialogos);
         ASSERT_TRUE(l.preparar(20));
-        TfrmBaixaReceberLote d(l);
+        TfrmBaixaLote d(l, financeiro::telaLoteReceber());
         d.findChild<QComboBox*>(QStringLiteral("FK_FPG"))->setCurrentIndex(0);
         conferir(d, d.cbPlano(), QStringLiteral("Preencha Plano de Contas"), "CRRECEBIMENTO_LOTE", "FK_PLANO");
     }

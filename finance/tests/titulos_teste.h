@@ -117,4 +117,50 @@ inline void digitarNoFoco(const QString& texto)
                     QString(c));
 }
 
+// A list window just opened by its menu item, on the four titles of the windows' shop: its form,
+// the search on "Número", the buttons `visiveis` shown and the batch's `lote` hidden off the open
+// and overdue tabs; then the search line takes digits only and follows every key, keeping the
+// current row, and Down and Up move the row from it.
+template <class Tela>
+void conferirListaAberta(Tela& lista, const char* objeto, std::initializer_list<int> visiveis, int lote, const char* foto)
+{
+    EXPECT_EQ(lista.objectName(), QString::fromLatin1(objeto));
+    EXPECT_EQ(lista.grade()->model()->rowCount(), 4);
+    EXPECT_EQ(lista.grade()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(">>Número"));
+    for (int f : visiveis)
+        EXPECT_TRUE(lista.botao(f)->isVisible()) << f;
+    EXPECT_FALSE(lista.botao(lote)->isVisible()) << "the batch only on the open and overdue tabs";
+    retrato(&lista, foto);
+
+    lista.pesquisa()->setFocus();
+    digitarNoFoco(QStringLiteral("a2"));
+    EXPECT_EQ(lista.pesquisa()->text(), QStringLiteral("2"));
+    EXPECT_EQ(lista.grade()->model()->rowCount(), 1);
+    teclaNoFoco(Qt::Key_Backspace);
+    EXPECT_EQ(lista.grade()->model()->rowCount(), 4);
+    EXPECT_EQ(lista.logica().corrente()->codigo, 2) << "the list keeps its row";
+    teclaNoFoco(Qt::Key_Down);
+    EXPECT_EQ(lista.logica().corrente()->codigo, 3);
+    teclaNoFoco(Qt::Key_Up);
+    EXPECT_EQ(lista.logica().corrente()->codigo, 2);
+}
+
+// On the open tab ("À Receber", "À Pagar"), with the batch key `lote` and the header box shown,
+// the person `pessoa` chosen (three of the shop's titles) and the first two rows flagged by Space.
+template <class Tela>
+void marcarDuasDaPessoa(Tela& lista, int pessoa, int lote)
+{
+    lista.abasSituacao()->setCurrentIndex(1);
+    EXPECT_TRUE(lista.botao(lote)->isVisible());
+    EXPECT_TRUE(lista.caixaCabecalho()->isVisible());
+    lista.comboPessoa()->setCurrentIndex(lista.comboPessoa()->findData(pessoa));
+    emit lista.comboPessoa()->activated(lista.comboPessoa()->currentIndex());
+    ASSERT_EQ(lista.grade()->model()->rowCount(), 3);
+    lista.grade()->setFocus();
+    for (int r = 0; r < 2; ++r) {
+        lista.grade()->setCurrentIndex(lista.grade()->model()->index(r, 1));
+        tecla(lista.grade(), Qt::Key_Space); // the row's flag
+    }
+}
+
 } // namespace quorel::teste

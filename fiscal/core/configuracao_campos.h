@@ -3,7 +3,9 @@
 // the INI section and key, how the value is stored (text, integer, "1"/"0", a password ciphered
 // with the tree's key, bytes in Base64) and how the group holds it (a member, or a getter and a
 // setter). Writing a group to an INI file, reading it back and copying it from another tree
-// (Assign) all walk the same rows, so a new setting is one row.
+// (Assign) all walk the same rows, so a new setting is one row (and its member, whose initial value
+// is the setting's default). A family's form of a group derives from GrupoDaFamilia and lists only
+// its own rows.
 //
 // Reading keeps the current value for a key that is missing or does not parse (a password or
 // bytes read empty instead); a row in the tree's own section (SessaoIni) is passed over by a tree
@@ -201,5 +203,35 @@ void copiarCampos(std::span<const CampoConf<G>> linhas, G& para, const G& de, st
         if (l.copiar && !nomeado(l))
             l.definir(para, l.obter(de));
 }
+
+// A family's form of a settings group (the NF-e general settings over the general ones, say): the
+// group's rows, then the family's own, G::CamposProprios(), are read, written and copied, the
+// latter copied only from a group of the same family.
+template <class G, class Grupo>
+class GrupoDaFamilia : public Grupo {
+public:
+    using Grupo::Grupo;
+
+    void Assign(const Grupo& de) override
+    {
+        Grupo::Assign(de);
+        if (const auto* d = dynamic_cast<const G*>(&de))
+            copiarCampos<G>(G::CamposProprios(), proprio(), *d);
+    }
+    void GravarIni(TMemIniFile& ini) const override
+    {
+        Grupo::GravarIni(ini);
+        gravarCampos<G>(G::CamposProprios(), proprio(), ini, this->fpConfiguracoes);
+    }
+    void LerIni(const TMemIniFile& ini) override
+    {
+        Grupo::LerIni(ini);
+        lerCampos<G>(G::CamposProprios(), proprio(), ini, this->fpConfiguracoes);
+    }
+
+private:
+    G& proprio() { return static_cast<G&>(*this); }
+    const G& proprio() const { return static_cast<const G&>(*this); }
+};
 
 } // namespace quorel

@@ -1,7 +1,6 @@
 #include "fiscal/nfe/configuracao_nfe.h"
 
 #include "fiscal/core/componente.h"
-#include "fiscal/core/configuracao_campos.h"
 
 #include <QDir>
 
@@ -43,23 +42,9 @@ const CampoConf<TGeralConfNFe> kCamposGeralNFe[] = {
 };
 } // namespace
 
-void TGeralConfNFe::Assign(const TGeralConf& DeGeralConf)
+std::span<const CampoConf<TGeralConfNFe>> TGeralConfNFe::CamposProprios()
 {
-    TGeralConf::Assign(DeGeralConf);
-    if (const auto* de = dynamic_cast<const TGeralConfNFe*>(&DeGeralConf))
-        copiarCampos<TGeralConfNFe>(kCamposGeralNFe, *this, *de);
-}
-
-void TGeralConfNFe::GravarIni(TMemIniFile& AIni) const
-{
-    TGeralConf::GravarIni(AIni);
-    gravarCampos<TGeralConfNFe>(kCamposGeralNFe, *this, AIni, fpConfiguracoes);
-}
-
-void TGeralConfNFe::LerIni(const TMemIniFile& AIni)
-{
-    TGeralConf::LerIni(AIni);
-    lerCampos<TGeralConfNFe>(kCamposGeralNFe, *this, AIni, fpConfiguracoes);
+    return kCamposGeralNFe;
 }
 
 // ---- Files -----------------------------------------------------------------------------------
@@ -77,23 +62,9 @@ const CampoConf<TArquivosConfNFe> kCamposArquivosNFe[] = {
 };
 } // namespace
 
-void TArquivosConfNFe::Assign(const TArquivosConf& DeArquivosConf)
+std::span<const CampoConf<TArquivosConfNFe>> TArquivosConfNFe::CamposProprios()
 {
-    TArquivosConf::Assign(DeArquivosConf);
-    if (const auto* de = dynamic_cast<const TArquivosConfNFe*>(&DeArquivosConf))
-        copiarCampos<TArquivosConfNFe>(kCamposArquivosNFe, *this, *de);
-}
-
-void TArquivosConfNFe::GravarIni(TMemIniFile& AIni) const
-{
-    TArquivosConf::GravarIni(AIni);
-    gravarCampos<TArquivosConfNFe>(kCamposArquivosNFe, *this, AIni, fpConfiguracoes);
-}
-
-void TArquivosConfNFe::LerIni(const TMemIniFile& AIni)
-{
-    TArquivosConf::LerIni(AIni);
-    lerCampos<TArquivosConfNFe>(kCamposArquivosNFe, *this, AIni, fpConfiguracoes);
+    return kCamposArquivosNFe;
 }
 
 QString TArquivosConfNFe::GetPathNFe(const QDateTime& Data, const QString& CNPJ, const QString& IE, int Modelo)

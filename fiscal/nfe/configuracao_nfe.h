@@ -3,19 +3,16 @@
 // version, the NFC-e security code (CSC) and its identifier, the QR-code version, the switches the
 // NF-e writer reads, and the folders of documents, events and number voidings.
 #include "fiscal/core/configuracao.h"
+#include "fiscal/core/configuracao_campos.h"
 #include "fiscal/nfe/document/tabelas_nfe.h"
 
 namespace quorel {
 
-class TGeralConfNFe : public TGeralConf {
+class TGeralConfNFe : public GrupoDaFamilia<TGeralConfNFe, TGeralConf> {
 public:
-    explicit TGeralConfNFe(TConfiguracoes& AConfiguracoes)
-        : TGeralConf(AConfiguracoes)
-    {
-    }
-    void Assign(const TGeralConf& DeGeralConf) override;
-    void GravarIni(TMemIniFile& AIni) const override;
-    void LerIni(const TMemIniFile& AIni) override;
+    using GrupoDaFamilia::GrupoDaFamilia;
+    // The family's settings (configuracao_campos.h).
+    static std::span<const CampoConf<TGeralConfNFe>> CamposProprios();
 
     TpcnModeloDF ModeloDF() const { return FModeloDF; }
     void setModeloDF(TpcnModeloDF valor);
@@ -39,15 +36,11 @@ private:
     QString FCSC;
 };
 
-class TArquivosConfNFe : public TArquivosConf {
+class TArquivosConfNFe : public GrupoDaFamilia<TArquivosConfNFe, TArquivosConf> {
 public:
-    explicit TArquivosConfNFe(TConfiguracoes& AConfiguracoes)
-        : TArquivosConf(AConfiguracoes)
-    {
-    }
-    void Assign(const TArquivosConf& DeArquivosConf) override;
-    void GravarIni(TMemIniFile& AIni) const override;
-    void LerIni(const TMemIniFile& AIni) override;
+    using GrupoDaFamilia::GrupoDaFamilia;
+    // The family's settings (configuracao_campos.h).
+    static std::span<const CampoConf<TArquivosConfNFe>> CamposProprios();
 
     // Folder of an NF-e (Modelo 55) or NFC-e (65) file; Modelo 0 takes the component's model.
     QString GetPathNFe(const QDateTime& Data = {}, const QString& CNPJ = {}, const QString& IE = {}, int Modelo = 0);

@@ -144,19 +144,25 @@ QString NotaFiscal::GerarXML()
 
 void NotaFiscal::gerarXML()
 {
+    escrever();
+}
+
+std::unique_ptr<TNFeW> NotaFiscal::escrever()
+{
     const QString idAnterior = FNFe.infNFe.ID;
-    TNFeW escritor(FNFe);
-    FDono.ConfigurarEscritor(escritor);
-    escritor.Opcoes.GerarTXTSimultaneamente = false;
-    escritor.GerarXml();
-    FXMLOriginal = escritor.Gerador.ArquivoFormatoXML;
+    auto escritor = std::make_unique<TNFeW>(FNFe);
+    FDono.ConfigurarEscritor(*escritor);
+    escritor->Opcoes.GerarTXTSimultaneamente = false;
+    escritor->GerarXml();
+    FXMLOriginal = escritor->Gerador.ArquivoFormatoXML;
     FXMLAssinado.clear();
-    FFimCorpo = escritor.FimDoCorpo();
-    FAlertasCorpo = escritor.Gerador.ListaDeAlertas.mid(0, FFimCorpo.alertas);
+    FFimCorpo = escritor->FimDoCorpo();
+    FAlertasCorpo = escritor->Gerador.ListaDeAlertas.mid(0, FFimCorpo.alertas);
 
     if (!NomeArq.isEmpty() && FNFe.infNFe.ID != idAnterior)
         NomeArq = CalcularNomeArquivoCompleto({}, QFileInfo(NomeArq).path());
-    Alertas = escritor.Gerador.ListaDeAlertas.join(u'\n');
+    Alertas = escritor->Gerador.ListaDeAlertas.join(u'\n');
+    return escritor;
 }
 
 void NotaFiscal::Assinar()
@@ -175,14 +181,19 @@ void NotaFiscal::Assinar()
     FNFe.infNFeSupl = {};
     // The body is about to be signed: whether it holds a signature of its own (a whole scan of
     // it) matters only when signing fails, and is then seen to as GerarXML sees to it.
-    gerarXML();
+    const std::unique_ptr<TNFeW> escritorCorpo = escrever();
 
-    QString xml = FXMLOriginal;
-    if (xml.startsWith(u"<?xml"))
-        xml.remove(0, xml.indexOf(u"?>") + 2);
     QString assinado;
     try {
-        assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        // The text as written is signed from the writer's own record of its canonical form; a
+        // text that opens with a declaration is signed without it, read again as before.
+        if (!FXMLOriginal.startsWith(u"<?xml")) {
+            assinado = ssl.Assinar(escritorCorpo->Gerador, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        } else {
+            QString xml = FXMLOriginal;
+            xml.remove(0, xml.indexOf(u"?>") + 2);
+            assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        }
     } catch (...) {
         FXMLAssinado = temAssinatura(FXMLOriginal) ? FXMLOriginal : QString();
         throw;

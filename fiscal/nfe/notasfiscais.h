@@ -138,6 +138,9 @@ private:
     QString xmlParaConferir(bool& achou) const;
     // GerarXML without telling whether the text holds a signature (FXMLAssinado is left empty).
     void gerarXML();
+    // Writes the document as gerarXML does and hands the writer back: signing takes the
+    // canonical form from what the writer recorded instead of reading the text again.
+    std::unique_ptr<TNFeW> escrever();
 
     TDonoNotasFiscais& FDono;
     TNFe FNFe;

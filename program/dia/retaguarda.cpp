@@ -914,15 +914,15 @@ void Retaguarda::baixaLote()
         financeiro::ConsReceberLogica l(t, d);
         l.abrir();
         l.filtrarPeriodo(QDate(2000, 1, 1), QDate::currentDate().addYears(1), false);
-        l.setSituacao(financeiro::FiltroReceber::AReceber);
-        l.escolherCliente(cliente);
+        l.setSituacao(financeiro::FiltroTitulos::Abertas);
+        l.escolherPessoa(cliente);
         while (l.temMais())
             l.buscarMais();
         int marcadas = 0;
         QJsonArray titulos;
         for (qsizetype i = 0; i < l.linhas() && marcadas < 2; ++i) {
-            const financeiro::LinhaReceber& r = l.linha(i);
-            if (r.cliente != cliente || !permitidos.contains(r.codigo))
+            const financeiro::LinhaTitulo& r = l.linha(i);
+            if (r.pessoa != cliente || !permitidos.contains(r.codigo))
                 continue;
             if (l.alternarFlag(i)) {
                 ++marcadas;
@@ -932,7 +932,7 @@ void Retaguarda::baixaLote()
         if (marcadas < 2)
             throw Recusada(QStringLiteral("menos de dois títulos para a baixa em lote"));
         QJsonObject r;
-        l.abrirLote = [&](financeiro::BaixaReceberLoteLogica& b) {
+        l.abrirLote = [&](financeiro::BaixaLoteLogica& b) {
             b.conta = kContaGeral;
             b.formaPagamento = kDinheiro;
             b.plano = 9;

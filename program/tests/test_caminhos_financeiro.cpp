@@ -27,8 +27,7 @@
 namespace quorel::teste {
 namespace {
 
-using financeiro::TfrmBaixaPagar;
-using financeiro::TfrmBaixaReceber;
+using financeiro::TfrmBaixaTitulo;
 using financeiro::TfrmCadPagar;
 using financeiro::TfrmCadReceber;
 using financeiro::TfrmConsPagar;
@@ -105,7 +104,8 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
     retratoLoja(lista, "caminho-receber-lista");
 
     // F8: the receipt opens with the whole amount due as the amount received.
-    quandoAberta<TfrmBaixaReceber>([&](TfrmBaixaReceber* b) {
+    quandoAberta<TfrmBaixaTitulo>([&](TfrmBaixaTitulo* b) {
+        EXPECT_EQ(b->objectName(), QStringLiteral("TfrmBaixaReceber"));
         apertarLoja(Qt::Key_Down); // the first income entry of the chart of accounts
         EXPECT_GT(b->cbPlano()->currentData().toInt(), 0);
         EXPECT_EQ(b->campo(QStringLiteral("TSALDO"))->text(), QStringLiteral("150,00"));
@@ -125,7 +125,7 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
     // Received in full, F11 still answers.
     EXPECT_TRUE(lista->botao(Qt::Key_F11)->isEnabled());
     lista->paginas()->setCurrentIndex(1);
-    ASSERT_EQ(lista->gradeRecebimentos()->rowCount(), 1);
+    ASSERT_EQ(lista->gradeBaixas()->rowCount(), 1);
     retratoLoja(lista, "caminho-receber-desdobramentos");
 
     // F11 on the receipt: the receivable is open again, the receipt and its cash-book rows gone.
@@ -148,7 +148,7 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
     EXPECT_EQ(valorLoja("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", {recebimento}).toInt(), 0);
     EXPECT_EQ(dinheiroLoja("SELECT SUM(ENTRADA - SAIDA) FROM CAIXA"), caixaAntes);
     conferirTotaisReceber(lista);
-    EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 0);
+    EXPECT_EQ(lista->gradeBaixas()->rowCount(), 0);
     retratoLoja(lista, "caminho-receber-estornado");
 
     // Nothing left to reverse: F11 says so.
@@ -202,7 +202,8 @@ TEST_F(CaminhosFinanceiros, PagarComFornecedorNovoEPago)
     retratoLoja(lista, "caminho-pagar-lista");
 
     // F7: paid in full from the general cash account, named as where the money leaves from.
-    quandoAberta<TfrmBaixaPagar>([&](TfrmBaixaPagar* b) {
+    quandoAberta<TfrmBaixaTitulo>([&](TfrmBaixaTitulo* b) {
+        EXPECT_EQ(b->objectName(), QStringLiteral("TfrmBaixaPagar"));
         apertarLoja(Qt::Key_Down); // the first expense entry of the chart of accounts
         bool origem = false;
         for (QLabel* l : b->findChildren<QLabel*>())

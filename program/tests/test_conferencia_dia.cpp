@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace quorel::teste {
@@ -183,6 +184,7 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
         const char* sql;
         const char* conferencia;
         const char* linha;
+        const char* retaguarda = nullptr; // what the back office's ledger says it did, for that case
     };
     const Caso casos[] = {
         {"linha dobrada com o estoque baixado para casar",
@@ -235,6 +237,15 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (52, 5, 2, 3, 5, 15); "
          "UPDATE COMPRA_ITENS SET QTD = QTD + 2 WHERE ID = 51",
          "documentos com suas linhas", "compra 5, linha 51 (produto 1): quantidade x custo 7.000000 x 3.000000 = 21.00000000; a linha guarda 15.000000"},
+        // A line that moved stock against the move the back office made: the purchase's line
+        // says 7 with its value made to agree (7 x 3,00 and the total with it), the back office
+        // typed 5 and the stock moved by 5. Only the line against its move shows it.
+        {"linha de compra que não é a quantidade lançada",
+         "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL) VALUES (5, 'F', 1, 21, 21); "
+         "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 7, 3, 21)",
+         "documentos da retaguarda", "compra 5, produto 1: quantidade 7.000 no banco, a retaguarda lançou 5.000",
+         R"({"op": "compra-digitada", "estado": "feito", "id": "r-c5", "compra": 5, "situacao": "F", "fornecedor": 500,
+             "itens": [{"produto": 1, "qtd": "5.000"}]})"},
         {"total da compra sem o frete",
          "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 15, 15, 2); "
          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15)",
@@ -263,6 +274,10 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.falha);
         try {
+            const qsizetype linhasDoRazao = razao.size();
+            if (c.retaguarda)
+                linha(QJsonDocument::fromJson(c.retaguarda).object(), QStringLiteral("retaguarda"));
+            const auto devolveORazao = qScopeGuard([&] { razao.resize(linhasDoRazao); });
             dados.Conexao.emTransacao([&] {
                 for (const QString& comando : QString::fromUtf8(c.sql).split(QStringLiteral("; ")))
                     sql(comando.toUtf8().constData());

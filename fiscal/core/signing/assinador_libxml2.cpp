@@ -16,7 +16,11 @@
 
 #include <openssl/evp.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -367,6 +371,18 @@ void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
     if (p >= 0) modelo.insert(p + vazio.indexOf("</"), valor);
 }
 
+// The text with 'elemento' put in at 'posicao', in one buffer (no copies of the two sides: a large
+// document's text is as much memory again, new to the first document a process signs).
+QByteArray inserido(const QByteArray& xml, qsizetype posicao, const QByteArray& elemento)
+{
+    QByteArray resultado;
+    resultado.reserve(xml.size() + elemento.size());
+    resultado.append(xml.constData(), posicao);
+    resultado.append(elemento);
+    resultado.append(xml.constData() + posicao, xml.size() - posicao);
+    return resultado;
+}
+
 } // namespace
 
 // Signing straight from the text, for the documents this program writes (see c14n_texto.h): the
@@ -425,11 +441,19 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
         resumo.acrescentar(resto.data(), resto.size());
     }
     if (resumo.bytes() == 0) return std::nullopt;
+    return completarTexto(xml, uri, resumo.base64(), alvo->inicioFim, IdSignature);
+}
 
+// The signature of the text signed straight from it, its digest taken: SignedInfo signed, the
+// element written and put in before the end tag at 'fimAlvo'.
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::completarTexto(const QByteArray& xml, std::string_view uri,
+                                                                const QByteArray& digest, qsizetype fimAlvo,
+                                                                const QString& IdSignature)
+{
     QByteArray modelo = SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
                                          FpDFeSSL.SSLDgst)
                             .toUtf8();
-    preencher(modelo, "DigestValue", resumo.base64());
+    preencher(modelo, "DigestValue", digest);
     C14NTexto assinatura;
     if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
     const QByteArray valorAssinatura = FpDFeSSL.CalcHash(assinatura.Subarvore(*assinatura.Alvo()), FpDFeSSL.SSLDgst, outBase64, true);
@@ -451,12 +475,28 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
         elemento = assinatura.Documento();
     }
 
-    QByteArray resultado;
-    resultado.reserve(xml.size() + elemento.size());
-    resultado.append(xml.constData(), alvo->inicioFim);
-    resultado.append(elemento);
-    resultado.append(xml.constData() + alvo->inicioFim, xml.size() - alvo->inicioFim);
-    return resultado;
+    return inserido(xml, fimAlvo, elemento);
+}
+
+// A writer's own text: the digest from its record, the rest as straight from the text. Null where
+// the record leaves the text to be read (the reading then decides as for any text).
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarRegistrado(const QByteArray& xml, QStringView texto,
+                                                                   const RegistroCanonico& registro,
+                                                                   const QString& docElement, const QString& IdSignature,
+                                                                   const QString& IdAttr)
+{
+    const QByteArray nomeAlvo = semPrefixo(docElement);
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    if (!simples(atributo) || atributo == "xmlns" || !idSignatureSimples(IdSignature)) return std::nullopt;
+    C14NDoGerador doc;
+    if (!doc.Ler(xml, texto, registro, std::string_view(nomeAlvo.constData(), static_cast<size_t>(nomeAlvo.size())),
+                 std::string_view(atributo.constData(), static_cast<size_t>(atributo.size()))))
+        return std::nullopt;
+    const std::string_view uri = doc.Id();
+    if (!simples(QByteArrayView(uri.data(), static_cast<qsizetype>(uri.size())))) return std::nullopt;
+    Resumo resumo(FpDFeSSL.SSLDgst);
+    doc.Subarvore([&resumo](const char* dados, qsizetype n) { resumo.acrescentar(dados, n); });
+    return completarTexto(xml, uri, resumo.base64(), doc.FimDoAlvo(), IdSignature);
 }
 
 // Appends the signature as the last child of 'alvo', filled in: 'digest' (base64, of the canonical
@@ -630,19 +670,29 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
     canonicoAssinado->Terminar();
     if (resumo.bytes() == 0) return std::nullopt;
     xmlNodePtr assinatura = adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), resumo.base64(), IdSignature);
-    const QByteArray elemento = serializarNo(assinatura);
-    QByteArray resultado;
-    resultado.reserve(xml.size() + elemento.size());
-    resultado.append(xml.constData(), fim);
-    resultado.append(elemento);
-    resultado.append(xml.constData() + fim, xml.size() - fim);
-    return resultado;
+    return inserido(xml, fim, serializarNo(assinatura));
 }
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL)
     : TDFeSSLXmlSignClass(ADFeSSL)
 {
     InicializarLibXml2();
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::AssinarDoGerador(const QByteArray& ConteudoXML, QStringView texto,
+                                                   const RegistroCanonico& registro, const QString& docElement,
+                                                   const QString& infElement, const QString& SignatureNode,
+                                                   const QString& SelectionNamespaces, const QString& IdSignature,
+                                                   const QString& IdAttr)
+{
+    // Only the text as the writer left it: one Assinar would change first (a declaration other
+    // than UTF-8, line breaks) goes the usual way.
+    if (!ConteudoXML.startsWith("<?") && !ConteudoXML.contains('\n') && !ConteudoXML.contains('\r')) {
+        FpDFeSSL.CarregarCertificadoSeNecessario();
+        if (std::optional<QByteArray> r = AssinarRegistrado(ConteudoXML, texto, registro, docElement, IdSignature, IdAttr))
+            return *std::move(r);
+    }
+    return Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
 }
 
 QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const QString& docElement,
@@ -668,10 +718,43 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
     return AssinarArvore(xml, comDeclaracao, docElement, infElement, IdSignature, IdAttr);
 }
 
+namespace {
+// Room on the heap for the tree of a document of 'tamanho' bytes, which takes some fifteen times
+// that in small blocks, marked for 2 MB pages. The program's heap starts with such room for the
+// common documents (base/memoria.h); a larger one grew the heap 4 KB page by page, each page new
+// memory the kernel stops the program for, and the first such document a process signed cost tens
+// of times its floor. The room is taken in blocks the heap hands out (below the size the allocator
+// maps apart), marked and given back: the tree is then carved from it. Memory already touched is
+// taken first, so later documents pay only the calls.
+void reservarParaArvore(qsizetype tamanho)
+{
+    constexpr std::size_t mega = std::size_t(1) << 20;
+    constexpr std::size_t bloco = 16 * mega;
+    constexpr std::uintptr_t pagina = 2 * mega;
+    const std::size_t preciso = static_cast<std::size_t>(tamanho) * 16;
+    if (preciso <= 64 * mega) return;
+    std::vector<void*> blocos;
+    blocos.reserve(preciso / bloco + 1);
+    for (std::size_t n = 0; n < preciso; n += bloco)
+        if (void* b = std::malloc(bloco))
+            blocos.push_back(b);
+        else
+            break;
+    for (void* b : blocos) {
+        const auto inicio = (reinterpret_cast<std::uintptr_t>(b) + pagina - 1) & ~(pagina - 1);
+        const auto fim = (reinterpret_cast<std::uintptr_t>(b) + bloco) & ~(pagina - 1);
+        if (fim > inicio) madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+    }
+    for (auto it = blocos.rbegin(); it != blocos.rend(); ++it)
+        std::free(*it);
+}
+} // namespace
+
 QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
                                                 const QString& infElement, const QString& IdSignature,
                                                 const QString& IdAttr)
 {
+    reservarParaArvore(xml.size());
     QString erro;
     // The parsed nodes are only read (an old signature is taken out whole, the new one is built
     // from nodes of its own): their short texts can live inside them.
@@ -689,25 +772,27 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comD
     const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
     const QString uri = alvo ? QString::fromUtf8(identificador(alvo, atributo)) : QString();
 
-    QByteArray canonicoAssinado;
-    if (uri.isEmpty()) {
-        canonicoAssinado = canonico(doc.get(), nullptr, nullptr);
-    } else {
+    xmlNodePtr assinado = nullptr; // null: the whole document
+    if (!uri.isEmpty()) {
         // The element the reference names: the one carrying that identifier.
         QList<xmlNodePtr> achados;
         elementosComId(raiz, X(atributo.constData()), uri.toUtf8(), achados);
         if (achados.size() != 1) throw VIROrEZoZevuverev(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
-        canonicoAssinado = canonico(doc.get(), achados.first(), nullptr);
+        assinado = achados.first() == raiz ? nullptr : achados.first();
     }
-
-    xmlNodePtr assinatura = adicionarAssinatura(
-        doc.get(), alvo, uri, FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false), IdSignature);
+    // The canonical form goes into the digest as it is written, never held whole: beside the tree,
+    // it and the copies of the text were memory the first document of a process touched for the
+    // first time, at more than the cost of the work done in it.
+    Resumo resumo(FpDFeSSL.SSLDgst);
+    if (CanonicalizarC14N(doc.get(), assinado, [&resumo](const char* d, qsizetype n) { resumo.acrescentar(d, n); }) == 0)
+        throw VIROrEZoZevuverev(QStringLiteral("Erro ao aplicar transformação C14N"));
+    xmlNodePtr assinatura = adicionarAssinatura(doc.get(), alvo, uri, resumo.base64(), IdSignature);
 
     // The signature goes into the source text right before the end tag of docElement: the rest of
     // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot
     // be told for sure (an old signature was taken out, comments...), the tree is written out.
     const qsizetype fim = havia ? -1 : fimDoElemento(xml, nomeQualificado(alvo));
-    if (fim >= 0) return xml.left(fim) + serializarNo(assinatura) + xml.mid(fim);
+    if (fim >= 0) return inserido(xml, fim, serializarNo(assinatura));
     QByteArray resultado = serializar(doc.get(), comDeclaracao, xml.size() + 4096);
     resultado.removeIf(ehQuebraDeLinha);
     return resultado;

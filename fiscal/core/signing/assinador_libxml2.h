@@ -18,6 +18,7 @@
 #include "fiscal/core/signing/dfessl.h"
 
 #include <optional>
+#include <string_view>
 
 typedef struct _xmlDoc* xmlDocPtr;
 typedef struct _xmlNode* xmlNodePtr;
@@ -32,6 +33,10 @@ public:
     QByteArray Assinar(const QByteArray& ConteudoXML, const QString& docElement, const QString& infElement,
                        const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
                        const QString& IdAttr) override;
+    QByteArray AssinarDoGerador(const QByteArray& ConteudoXML, QStringView texto, const RegistroCanonico& registro,
+                                const QString& docElement, const QString& infElement, const QString& SignatureNode,
+                                const QString& SelectionNamespaces, const QString& IdSignature,
+                                const QString& IdAttr) override;
     bool Validar(const QByteArray& ConteudoXML, const QString& ArqSchema, QString& MsgErro) override;
     bool VerificarAssinatura(const QByteArray& ConteudoXML, QString& MsgErro, const QString& infElement,
                              const QString& SignatureNode, const QString& SelectionNamespaces,
@@ -48,8 +53,16 @@ public:
                                              const QString& IdSignature, const QString& IdAttr);
     QByteArray AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
                              const QString& infElement, const QString& IdSignature, const QString& IdAttr);
+    // A writer's text as it left it ('xml' its UTF-8), signed with the signed element's canonical
+    // form taken from the writer's record rather than from the text; null where the record leaves
+    // the text to be read. The result is AssinarTexto's.
+    std::optional<QByteArray> AssinarRegistrado(const QByteArray& xml, QStringView texto, const RegistroCanonico& registro,
+                                                const QString& docElement, const QString& IdSignature,
+                                                const QString& IdAttr);
 
 private:
+    std::optional<QByteArray> completarTexto(const QByteArray& xml, std::string_view uri, const QByteArray& digest,
+                                             qsizetype fimAlvo, const QString& IdSignature);
     xmlNodePtr adicionarAssinatura(xmlDocPtr doc, xmlNodePtr alvo, const QString& uri,
                                    const QByteArray& digest, const QString& IdSignature);
 };

@@ -316,4 +316,20 @@ QByteArray CanonicalizarC14N(xmlDoc* doc, xmlNode* apex, xmlNode* excluir)
     return c.resultado();
 }
 
+qsizetype CanonicalizarC14N(xmlDoc* doc, xmlNode* apex, const std::function<void(const char*, qsizetype)>& destino)
+{
+    qsizetype bytes = 0;
+    Canonicalizador c(nullptr, 64 * 1024);
+    c.enviarPara([&](const char* dados, qsizetype n) {
+        bytes += n;
+        destino(dados, n);
+    });
+    if (apex)
+        c.elemento(apex, true);
+    else
+        c.documento(doc);
+    c.resultado();
+    return bytes;
+}
+
 } // namespace quorel

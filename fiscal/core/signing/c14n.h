@@ -5,6 +5,7 @@
 // canonicaliser does the same work several times slower, which is most of the cost of signing a
 // large document. Its output is the judge of this one in the tests.
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -42,5 +43,9 @@ private:
 // 'apex' null means the whole document. Throws VIROrEZoZevuverev on a node kind that has no
 // canonical form here (an entity reference: documents with a DTD are refused before this).
 QByteArray CanonicalizarC14N(xmlDoc* doc, xmlNode* apex, xmlNode* excluir = nullptr);
+// The same handed to 'destino' in chunks of some KiB, in order, never held whole (a digest takes
+// it so: the form of a large document is as large again in memory the first one signed in a
+// process touches for the first time). Answers how many bytes it came to.
+qsizetype CanonicalizarC14N(xmlDoc* doc, xmlNode* apex, const std::function<void(const char*, qsizetype)>& destino);
 
 } // namespace quorel

@@ -1,5 +1,7 @@
 #include "fiscal/core/signing/c14n_texto.h"
 
+#include "fiscal/core/xml/gerador.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -590,6 +592,252 @@ QByteArrayView C14NTexto::RestoDaSubarvore(const Elemento& e) const
 QByteArray C14NTexto::Subarvore(const Elemento& e) const
 {
     return TopoDaSubarvore(e) + RestoDaSubarvore(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// From the writer's record
+
+namespace {
+// A start tag of the writer's text, from its '<' to just past its '>' in 'xml': true when it is
+// of the simple form and ends there.
+struct TagLida {
+    std::string_view nome;
+    std::string_view ns;
+    bool temNs = false;
+    bool vazio = false;
+    std::vector<Atributo> atributos;
+
+    bool ler(QByteArrayView xml, qsizetype inicio, qsizetype fim)
+    {
+        if (inicio < 0 || fim > xml.size() || fim - inicio < 3 || xml[inicio] != '<') return false;
+        const char* p = xml.data() + inicio + 1;
+        const char* const f = xml.data() + fim;
+        bool canonica = false;
+        return lerTag(p, f, nome, atributos, temNs, ns, vazio, canonica) && p == f;
+    }
+    bool maiorEmValor() const
+    {
+        bool r = temNs && ns.find('>') != std::string_view::npos;
+        for (const Atributo& a : atributos)
+            r = r || a.valor.find('>') != std::string_view::npos;
+        return r;
+    }
+    std::string_view valor(std::string_view atributo) const
+    {
+        for (const Atributo& a : atributos)
+            if (a.nome == atributo) return a.valor;
+        return {};
+    }
+};
+
+// The name of the element whose start tag is at 'inicio' in the UTF-16 text.
+QStringView nomeEm(QStringView texto, qsizetype inicio, qsizetype fimTag)
+{
+    const QStringView tag = texto.sliced(inicio + 1, fimTag - inicio - 2);
+    qsizetype n = 0;
+    while (n < tag.size() && tag[n] != u' ' && tag[n] != u'/')
+        ++n;
+    return tag.first(n);
+}
+
+bool mesmoNome(QStringView nome, std::string_view ascii)
+{
+    if (nome.size() != static_cast<qsizetype>(ascii.size())) return false;
+    for (qsizetype i = 0; i < nome.size(); ++i)
+        if (nome[i].unicode() != static_cast<unsigned char>(ascii[static_cast<size_t>(i)])) return false;
+    return true;
+}
+} // namespace
+
+qsizetype C14NDoGerador::utf8(qsizetype posicao) const
+{
+    if (m_ascii) return posicao;
+    if (posicao < m_cursor16) m_cursor16 = m_cursor8 = 0;
+    const char16_t* const c = m_texto.utf16();
+    const qsizetype n = m_texto.size();
+    qsizetype i = m_cursor16, bytes = m_cursor8;
+    while (i < posicao) {
+        const char16_t u = c[i];
+        if (u < 0x80) {
+            ++bytes;
+            ++i;
+        } else if (u < 0x800) {
+            bytes += 2;
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && c[i + 1] >= 0xDC00 && c[i + 1] <= 0xDFFF) {
+            bytes += 4;
+            i += 2;
+        } else {
+            bytes += 3;
+            ++i;
+        }
+    }
+    m_cursor16 = i;
+    m_cursor8 = bytes;
+    return bytes;
+}
+
+bool C14NDoGerador::Ler(QByteArrayView xml, QStringView texto, const RegistroCanonico& registro,
+                        std::string_view nomeAlvo, std::string_view atributoId)
+{
+    m_xml = xml;
+    m_texto = texto;
+    m_ascii = xml.size() == texto.size();
+    m_cursor16 = m_cursor8 = 0;
+    m_marcas.clear();
+    m_id = {};
+    m_ns = {};
+    m_fimAlvo = -1;
+    const std::vector<RegistroCanonico::Grupo>& grupos = registro.Grupos();
+    const std::vector<RegistroCanonico::Trecho>& trechos = registro.Trechos();
+    if (atributoId.empty() || grupos.empty()) return false;
+    if (!m_ascii && utf8(texto.size()) != xml.size()) return false;
+
+    // The target: the first group of that name, with no field of the name before it.
+    qsizetype alvo = nomeAlvo.empty() ? 0 : -1;
+    for (size_t i = 0; alvo < 0 && i < grupos.size(); ++i)
+        if (mesmoNome(nomeEm(texto, grupos[i].inicio, grupos[i].fimTag), nomeAlvo)) alvo = static_cast<qsizetype>(i);
+    if (alvo < 0) return false;
+    const RegistroCanonico::Grupo& gAlvo = grupos[static_cast<size_t>(alvo)];
+    if (!nomeAlvo.empty() && gAlvo.inicio > 0) {
+        const QString procura = u'<' + QString::fromLatin1(nomeAlvo.data(), static_cast<qsizetype>(nomeAlvo.size()));
+        const QStringView antes = texto.first(gAlvo.inicio);
+        for (qsizetype p = antes.indexOf(procura); p >= 0; p = antes.indexOf(procura, p + 1)) {
+            const qsizetype f = p + procura.size();
+            if (f >= antes.size() || antes[f] == u' ' || antes[f] == u'/' || antes[f] == u'>') return false;
+        }
+    }
+    m_fimAlvo = utf8(gAlvo.inicioFim);
+    const qsizetype fimPai = gAlvo.pai >= 0 ? grupos[static_cast<size_t>(gAlvo.pai)].inicioFim : -1;
+
+    // Every start tag with attributes, in document order: each read (one outside the simple form
+    // leaves the text to the parser), the identifiers kept.
+    struct ComId {
+        qsizetype inicio;
+        std::string_view id;
+        qint32 grupo; // -1 for a field
+    };
+    std::vector<ComId> ids;
+    TagLida t;
+    size_t ig = 0, it = 0;
+    for (;;) {
+        while (ig < grupos.size() && !grupos[ig].atributos)
+            ++ig;
+        while (it < trechos.size() && trechos[it].tipo == RegistroCanonico::Tipo::Texto)
+            ++it;
+        const bool temGrupo = ig < grupos.size(), temTrecho = it < trechos.size();
+        if (!temGrupo && !temTrecho) break;
+        qsizetype inicio, fimTag;
+        qint32 grupo = -1;
+        if (temGrupo && (!temTrecho || grupos[ig].inicio < trechos[it].inicio)) {
+            inicio = grupos[ig].inicio;
+            fimTag = grupos[ig].fimTag;
+            grupo = static_cast<qint32>(ig++);
+        } else {
+            inicio = trechos[it].inicio;
+            fimTag = trechos[it].fim;
+            ++it;
+        }
+        if (!t.ler(xml, utf8(inicio), utf8(fimTag)) || t.maiorEmValor()) return false;
+        if (const std::string_view id = t.valor(atributoId); id.data()) ids.push_back({inicio, id, grupo});
+    }
+    const ComId* assinado = nullptr;
+    for (const ComId& c : ids)
+        if (c.inicio >= gAlvo.inicio && (fimPai < 0 || c.inicio < fimPai)) {
+            assinado = &c;
+            break;
+        }
+    if (!assinado || assinado->id.empty() || assinado->grupo < 0) return false;
+    for (const ComId& c : ids)
+        if (&c != assinado && c.id == assinado->id) return false;
+    m_id = assinado->id;
+
+    const RegistroCanonico::Grupo& s = grupos[static_cast<size_t>(assinado->grupo)];
+    m_inicio = utf8(s.inicio);
+    m_fimTag = utf8(s.fimTag);
+    m_fim = utf8(s.inicioFim) + 3 + nomeEm(texto, s.inicio, s.fimTag).size();
+    // The namespace in scope: the nearest declaration on it or above it.
+    for (qint32 k = assinado->grupo; k >= 0; k = grupos[static_cast<size_t>(k)].pai) {
+        const RegistroCanonico::Grupo& g = grupos[static_cast<size_t>(k)];
+        if (!g.atributos) continue;
+        if (!t.ler(xml, utf8(g.inicio), utf8(g.fimTag))) return false;
+        if (t.temNs) {
+            m_ns = t.ns;
+            break;
+        }
+    }
+
+    // The places inside it that differ from their canonical form, in order.
+    const auto depois = [&](qsizetype p) { return p > s.inicio && p < s.inicioFim; };
+    ig = static_cast<size_t>(assinado->grupo) + 1;
+    it = static_cast<size_t>(std::lower_bound(trechos.begin(), trechos.end(), s.fimTag,
+                                              [](const RegistroCanonico::Trecho& a, qsizetype p) { return a.inicio < p; })
+                             - trechos.begin());
+    for (;;) {
+        while (ig < grupos.size() && depois(grupos[ig].inicio) && !grupos[ig].atributos)
+            ++ig;
+        const bool temGrupo = ig < grupos.size() && depois(grupos[ig].inicio);
+        const bool temTrecho = it < trechos.size() && depois(trechos[it].inicio);
+        if (!temGrupo && !temTrecho) break;
+        Marca m;
+        if (temGrupo && (!temTrecho || grupos[ig].inicio < trechos[it].inicio)) {
+            m = {utf8(grupos[ig].inicio), utf8(grupos[ig].fimTag), 0};
+            ++ig;
+        } else {
+            const RegistroCanonico::Trecho& r = trechos[it++];
+            m = {utf8(r.inicio), utf8(r.fim),
+                 static_cast<quint8>(r.tipo == RegistroCanonico::Tipo::Tag ? 0 : r.tipo == RegistroCanonico::Tipo::Vazio ? 1
+                                                                                                                         : 2)};
+        }
+        // A namespace declared inside, other than the one in scope, is left to the reading.
+        if (m.tipo != 2 && (!t.ler(xml, m.inicio, m.fim) || (t.temNs && t.ns != m_ns))) return false;
+        m_marcas.push_back(m);
+    }
+    return true;
+}
+
+void C14NDoGerador::Subarvore(const std::function<void(const char*, qsizetype)>& destino) const
+{
+    const char* const base = m_xml.data();
+    TagLida t;
+    QByteArray buffer;
+    const auto tag = [&](qsizetype inicio, qsizetype fim, bool apice) {
+        t.ler(m_xml, inicio, fim); // read by Ler(), cannot fail
+        buffer.resize(fim - inicio + 64 + static_cast<qsizetype>(t.nome.size() + m_ns.size())); // grows if escapes need more
+        Escrita s(buffer);
+        escreverTag(s, t.nome, t.atributos, apice && !m_ns.empty(), m_ns);
+        if (t.vazio) {
+            s.put("</");
+            s.put(t.nome);
+            s.put('>');
+        }
+        destino(buffer.constData(), s.n());
+    };
+    tag(m_inicio, m_fimTag, true);
+    qsizetype p = m_fimTag;
+    for (const Marca& m : m_marcas) {
+        destino(base + p, m.inicio - p);
+        if (m.tipo != 2) {
+            tag(m.inicio, m.fim, false);
+        } else {
+            // The filter's escapes: "&quot;" and "&#39;" are plain characters in the canonical form.
+            qsizetype inicio = m.inicio;
+            for (qsizetype i = m.inicio; i < m.fim; ++i) {
+                if (base[i] != '&') continue;
+                const QByteArrayView resto(base + i, m.fim - i);
+                const qsizetype n = resto.startsWith("&quot;") ? 6 : resto.startsWith("&#39;") ? 5
+                                                                                               : 0;
+                if (!n) continue;
+                destino(base + inicio, i - inicio);
+                destino(n == 6 ? "\"" : "'", 1);
+                i += n - 1;
+                inicio = i + 1;
+            }
+            destino(base + inicio, m.fim - inicio);
+        }
+        p = m.fim;
+    }
+    destino(base + p, m_fim - p);
 }
 
 } // namespace quorel

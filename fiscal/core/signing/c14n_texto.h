@@ -12,11 +12,15 @@
 // as the tree path reads it: the tests hold the two side by side over real documents.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace quorel {
+
+class RegistroCanonico;
 
 namespace c14n_texto {
 struct Atributo {
@@ -77,6 +81,47 @@ private:
     std::vector<Elemento> m_elementos;
     std::vector<c14n_texto::Atributo> m_atributos; // the current tag's, reused tag after tag
     std::vector<Aberto> m_abertos;
+};
+
+// The same canonical form of a writer's own text, taken from what the writer recorded of it
+// (RegistroCanonico, gerador.h) instead of reading the text again: the text is copied as it
+// stands between the few places the record names, and only those are read and rewritten. What
+// the record leaves open (the signed element is a field, a namespace declared inside it, a name or
+// value outside the simple form, an identifier not unique...) makes Ler() answer false, and the
+// caller reads the text as any other. The tests hold it against C14NTexto over the same texts.
+class C14NDoGerador {
+public:
+    // 'xml' is the UTF-8 of 'texto', the writer's text as it stands, which 'registro' describes
+    // (both kept by reference). The element signed is the one carrying 'atributoId' found as
+    // C14NTexto finds it from the first element named 'nomeAlvo' (the root when empty).
+    bool Ler(QByteArrayView xml, QStringView texto, const RegistroCanonico& registro, std::string_view nomeAlvo,
+             std::string_view atributoId);
+    // Offset in 'xml' of the end tag of the element named 'nomeAlvo' (where a signature goes).
+    qsizetype FimDoAlvo() const { return m_fimAlvo; }
+    // The signed element's identifier.
+    std::string_view Id() const { return m_id; }
+    // Its canonical form, as the top of a canonical document, handed out in chunks, in order.
+    void Subarvore(const std::function<void(const char*, qsizetype)>& destino) const;
+
+private:
+    struct Marca {
+        qsizetype inicio; // in 'xml'
+        qsizetype fim;
+        quint8 tipo; // 0 a start tag, 1 an empty element, 2 a text with escapes
+    };
+    qsizetype utf8(qsizetype posicao) const;
+
+    QByteArrayView m_xml;
+    QStringView m_texto;
+    bool m_ascii = true;
+    mutable qsizetype m_cursor16 = 0, m_cursor8 = 0; // where utf8() last stopped
+    qsizetype m_fimAlvo = -1;
+    std::string_view m_id;
+    std::string_view m_ns; // the namespace in scope on the signed element
+    qsizetype m_inicio = 0; // its start tag in 'xml'
+    qsizetype m_fimTag = 0;
+    qsizetype m_fim = 0; // just past its end tag
+    std::vector<Marca> m_marcas; // the places to rewrite inside it, in order
 };
 
 } // namespace quorel

@@ -307,6 +307,14 @@ QByteArray TDFeSSLXmlSignClass::Assinar(const QByteArray&, const QString&, const
     throw VIROrEZoZevuverev(NomeClasse() + QStringLiteral(".Assinar, não implementado"));
 }
 
+QByteArray TDFeSSLXmlSignClass::AssinarDoGerador(const QByteArray& ConteudoXML, QStringView, const RegistroCanonico&,
+                                                 const QString& docElement, const QString& infElement,
+                                                 const QString& SignatureNode, const QString& SelectionNamespaces,
+                                                 const QString& IdSignature, const QString& IdAttr)
+{
+    return Assinar(ConteudoXML, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
+}
+
 bool TDFeSSLXmlSignClass::Validar(const QByteArray&, const QString&, QString&)
 {
     throw VIROrEZoZevuverev(QStringLiteral("\"Validar\" não suportado em: ") + NomeClasse());
@@ -698,15 +706,34 @@ QString TDFeSSL::Assinar(const QString& ConteudoXML, const QString& docElement, 
                          const QString& SignatureNode, const QString& SelectionNamespaces,
                          const QString& IdSignature, const QString& IdAttr)
 {
+    return assinar(ConteudoXML, nullptr, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
+}
+
+QString TDFeSSL::Assinar(const TGerador& gerador, const QString& docElement, const QString& infElement,
+                         const QString& SignatureNode, const QString& SelectionNamespaces,
+                         const QString& IdSignature, const QString& IdAttr)
+{
+    const QString& texto = gerador.ArquivoFormatoXML;
+    const RegistroCanonico* registro = gerador.Canonico().Descreve(texto) ? &gerador.Canonico() : nullptr;
+    return assinar(texto, registro, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
+}
+
+QString TDFeSSL::assinar(const QString& ConteudoXML, const RegistroCanonico* registro, const QString& docElement,
+                         const QString& infElement, const QString& SignatureNode, const QString& SelectionNamespaces,
+                         const QString& IdSignature, const QString& IdAttr)
+{
     const QString declaracao = declaracaoUTF8(ConteudoXML);
     if (AntesDeAssinar) {
         QString copia = ConteudoXML;
         AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
         if (copia != ConteudoXML) return copia;
     }
-    QString resultado = QString::fromUtf8(FSSLXmlSignClass->Assinar(ConteudoXML.toUtf8(), docElement, infElement,
-                                                                    SignatureNode, SelectionNamespaces,
-                                                                    IdSignature, IdAttr));
+    const QByteArray xml = ConteudoXML.toUtf8();
+    QString resultado = QString::fromUtf8(
+        registro ? FSSLXmlSignClass->AssinarDoGerador(xml, ConteudoXML, *registro, docElement, infElement, SignatureNode,
+                                                      SelectionNamespaces, IdSignature, IdAttr)
+                 : FSSLXmlSignClass->Assinar(xml, docElement, infElement, SignatureNode, SelectionNamespaces,
+                                             IdSignature, IdAttr));
     if (!declaracao.isEmpty()) {
         if (!resultado.startsWith(QLatin1StringView("<?")))
             resultado.prepend(declaracao);

@@ -20,6 +20,7 @@
 // httpIndy answer "não suportado" (dfessl_windows.h); xsXmlSec is refused. After a failed exchange
 // FalhaTransporte() tells its kind, on which the NF-e failures (falhas_nfe.h) rest.
 #include "fiscal/core/signing/fiscalutil_digest.h"
+#include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/xml/gerador_excecao.h"
 
 #include <QByteArray>
@@ -205,6 +206,12 @@ public:
     virtual QByteArray Assinar(const QByteArray& ConteudoXML, const QString& docElement, const QString& infElement,
                                const QString& SignatureNode, const QString& SelectionNamespaces,
                                const QString& IdSignature, const QString& IdAttr);
+    // The same for a writer's text as it left it ('texto', whose UTF-8 is ConteudoXML), with what
+    // the writer recorded of its canonical form. A back end that takes no record signs as Assinar.
+    virtual QByteArray AssinarDoGerador(const QByteArray& ConteudoXML, QStringView texto, const RegistroCanonico& registro,
+                                        const QString& docElement, const QString& infElement,
+                                        const QString& SignatureNode, const QString& SelectionNamespaces,
+                                        const QString& IdSignature, const QString& IdAttr);
     virtual bool Validar(const QByteArray& ConteudoXML, const QString& ArqSchema, QString& MsgErro);
     virtual bool VerificarAssinatura(const QByteArray& ConteudoXML, QString& MsgErro, const QString& infElement,
                                      const QString& SignatureNode, const QString& SelectionNamespaces,
@@ -292,7 +299,7 @@ using TDFeSSLAntesDeAssinar = std::function<void(QString& ConteudoXML, const QSt
 class TDFeSSL {
 public:
     TDFeSSL();
-    ~TDFeSSL();
+    virtual ~TDFeSSL();
     TDFeSSL(const TDFeSSL&) = delete;
     TDFeSSL& operator=(const TDFeSSL&) = delete;
 
@@ -360,6 +367,12 @@ public:
     QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
                     const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
                     const QString& IdSignature = {}, const QString& IdAttr = {});
+    // The text a writer has just written (gerador.ArquivoFormatoXML), signed as Assinar signs it,
+    // the signed element's digest taken from what the writer recorded of its canonical form where
+    // the record describes the text (RegistroCanonico), without reading the text again.
+    QString Assinar(const TGerador& gerador, const QString& docElement, const QString& infElement,
+                    const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
+                    const QString& IdSignature = {}, const QString& IdAttr = {});
     bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro);
     bool VerificarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement = {},
                              const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
@@ -403,6 +416,9 @@ public:
 private:
     friend class TDFeSendThread;
     void unloadIfLoaded();
+    QString assinar(const QString& ConteudoXML, const RegistroCanonico* registro, const QString& docElement,
+                    const QString& infElement, const QString& SignatureNode, const QString& SelectionNamespaces,
+                    const QString& IdSignature, const QString& IdAttr);
     QString enviarPorThread(const QByteArray& corpo, const QString& AURL, const QString& ASoapAction,
                             const QString& AMimeType);
 

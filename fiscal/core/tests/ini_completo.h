@@ -6,6 +6,7 @@
 // ones after Download.SepararPorNome.
 #include "fiscal/core/configuracao.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +92,26 @@ inline QStringList diferencasIni(const QStringList& esperado, const QStringList&
             r << secao + u'/' + chave;
     }
     return r;
+}
+
+// A tree made by 'nova' (a callable giving a std::unique_ptr to a tree) reads iniCompleto and
+// writes it back, and a new tree given it by Assign writes too: the "section/key" of the lines
+// unlike the file, first of the one, then of the copy.
+template <class Nova>
+QPair<QStringList, QStringList> idaEVoltaECopia(Nova nova, const QStringList& geral = {}, const QStringList& arquivos = {})
+{
+    const auto lida = nova();
+    const QStringList arquivo = iniCompleto(*lida, geral, arquivos);
+    TMemIniFile ini;
+    ini.SetStrings(arquivo);
+    lida->LerIni(ini);
+    TMemIniFile escrito;
+    lida->GravarIni(escrito);
+    const auto copia = nova();
+    copia->Assign(*lida);
+    TMemIniFile copiado;
+    copia->GravarIni(copiado);
+    return {diferencasIni(arquivo, escrito.GetStrings(), *lida), diferencasIni(arquivo, copiado.GetStrings(), *lida)};
 }
 
 } // namespace quorel::teste

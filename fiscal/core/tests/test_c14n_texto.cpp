@@ -19,6 +19,7 @@
 
 using namespace quorel;
 using namespace quorel::teste;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -462,3 +463,232 @@ TEST_F(AssinaturaEmFluxo, Xmlsec1ConfereAAssinatura)
     alterado.replace("<n:cProd>", "<n:cProd>9");
     EXPECT_NE(verificar(alterado).first, 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The canonical form taken from the writer's record, held against the reading of the same text:
+// every text the writer writes and the record accepts must give the same canonical bytes, the
+// same signature and the same document as reading it; what the reading refuses the record must
+// leave to it.
+
+namespace {
+
+// A parsed document written again through the writer: an element holding elements becomes a
+// group (its attributes in its tag, as the document writers write them), one holding only text
+// a field (its attributes as the field's).
+void reescrever(TGerador& g, xmlNode* no)
+{
+    QString atributos;
+    for (xmlNs* ns = no->nsDef; ns; ns = ns->next)
+        if (!ns->prefix) atributos += QStringLiteral(" xmlns=\"%1\"").arg(QString::fromUtf8(reinterpret_cast<const char*>(ns->href)));
+    for (xmlAttr* a = no->properties; a; a = a->next) {
+        xmlChar* v = xmlNodeListGetString(no->doc, a->children, 1);
+        atributos += QStringLiteral(" %1=\"%2\"").arg(QString::fromUtf8(reinterpret_cast<const char*>(a->name)), QString::fromUtf8(reinterpret_cast<const char*>(v)));
+        xmlFree(v);
+    }
+    const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(no->name));
+    bool temElementos = false;
+    for (xmlNode* f = no->children; f; f = f->next)
+        temElementos = temElementos || f->type == XML_ELEMENT_NODE;
+    if (temElementos) {
+        g.wGrupo(nome + atributos);
+        for (xmlNode* f = no->children; f; f = f->next)
+            if (f->type == XML_ELEMENT_NODE) reescrever(g, f);
+        g.wGrupo(u'/' + nome);
+        return;
+    }
+    xmlChar* c = xmlNodeGetContent(no);
+    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(c));
+    xmlFree(c);
+    g.wCampo(tcStr, u"", nome, 0, 30000, 1, texto, {}, true, atributos.trimmed());
+}
+
+class AssinaturaDoGerador : public AssinaturaTexto {
+protected:
+    // The writer's text signed both ways. Answers whether the record settled it; where it did, the
+    // reading must have settled it too, with the same canonical form, document and signature.
+    bool iguais(const TGerador& g, const QString& docElement)
+    {
+        const QString& texto = g.ArquivoFormatoXML;
+        const QByteArray xml = texto.toUtf8();
+        if (!g.Canonico().Descreve(texto)) return false;
+        const QByteArray nome = docElement.toUtf8();
+        C14NDoGerador registrado;
+        if (!registrado.Ler(xml, texto, g.Canonico(), std::string_view(nome.constData(), static_cast<size_t>(nome.size())), "Id"))
+            return false;
+        C14NTexto lido;
+        EXPECT_TRUE(lido.Ler(xml, std::string_view(nome.constData(), static_cast<size_t>(nome.size())), "Id")) << xml.constData();
+        const C14NTexto::Elemento* assinado = nullptr;
+        for (const C14NTexto::Elemento& e : lido.Elementos())
+            if (e.id == registrado.Id()) assinado = &e;
+        EXPECT_TRUE(assinado) << xml.constData();
+        if (!assinado) return true;
+        QByteArray forma;
+        registrado.Subarvore([&forma](const char* d, qsizetype n) { forma.append(d, n); });
+        EXPECT_EQ(forma, lido.Subarvore(*assinado)) << xml.constData();
+        EXPECT_EQ(registrado.FimDoAlvo(), lido.Alvo()->inicioFim);
+        const std::optional<QByteArray> pelaLeitura = assinador->AssinarTexto(xml, docElement, {}, {});
+        const std::optional<QByteArray> peloRegistro = assinador->AssinarRegistrado(xml, texto, g.Canonico(), docElement, {}, {});
+        EXPECT_TRUE(pelaLeitura && peloRegistro) << xml.constData();
+        if (pelaLeitura && peloRegistro) {
+            EXPECT_EQ(*peloRegistro, *pelaLeitura);
+        }
+        return true;
+    }
+
+    // A document as the fiscal writers open and close one, 'corpo' written inside its signed part.
+    template <class Corpo>
+    static void documento(TGerador& g, Corpo&& corpo)
+    {
+        g.ArquivoFormatoXML.resize(0);
+        g.wGrupo(u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+        g.wGrupo(u"infNFe versao=\"4.00\" Id=\"NFe35260711222333000181550010000010011123456780\"");
+        g.wGrupo(u"ide");
+        g.wCampo(tcInt, u"B02", u"cUF", 2, 2, 1, 35);
+        g.wGrupo(u"/ide");
+        corpo(g);
+        g.wGrupo(u"/infNFe");
+        g.wGrupo(u"/NFe");
+    }
+};
+
+TEST_F(AssinaturaDoGerador, DocumentosReaisReescritosPeloGerador)
+{
+    const char* nfe[] = {"35180834128745000152550010000474281920007498-nfe.xml", "2017signed.xml",
+                         "NFe35200159594315000157550010000000012062777161.xml", "42210775277525000178550030000266631762885493-procNFe.xml"};
+    for (const char* arquivo : nfe) {
+        SCOPED_TRACE(arquivo);
+        XmlDocPtr doc = LerXmlExterno(nfeSemAssinatura(arquivo));
+        ASSERT_TRUE(doc);
+        TGerador g;
+        reescrever(g, xmlDocGetRootElement(doc.get()));
+        EXPECT_TRUE(iguais(g, QStringLiteral("NFe")));
+    }
+    // The other documents' golden files, each signed at its own element.
+    const std::pair<const char*, const char*> outros[] = {
+        {"fixtures/xml/cte/43120178408960000182570010000000041000000047-cte.xml", "CTe"},
+        {"fixtures/xml/mdfe/41190876676436000167580010000500001000437558-mdfe.xml", "MDFe"},
+        {"fixtures/xml/mdfe/encerramento1101123511031029073900013955001000000001105112804101-ped-eve.xml", "eventoMDFe"},
+    };
+    for (const auto& [arquivo, elemento] : outros) {
+        SCOPED_TRACE(arquivo);
+        QString s = QString::fromUtf8(lerArquivo(compartilhado(QLatin1StringView(arquivo))));
+        s.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"), QRegularExpression::DotMatchesEverythingOption));
+        XmlDocPtr doc = LerXmlExterno(s.toUtf8());
+        ASSERT_TRUE(doc);
+        TGerador g;
+        reescrever(g, xmlDocGetRootElement(doc.get()));
+        EXPECT_TRUE(iguais(g, QLatin1StringView(elemento)));
+    }
+}
+
+TEST_F(AssinaturaDoGerador, TextosDificeis)
+{
+    const QString textos[] = {
+        u"Ação & cia"_s,
+        u"a < b > c"_s,
+        u"\"aspas\" e 'apóstrofo'"_s,
+        u"linha\r\noutra"_s,
+        u"linha\noutra"_s,
+        u"tab\taqui"_s,
+        u"  brancos   demais  "_s,
+        u""_s,
+        u"€ ™ 😀 ü"_s,
+        u"controle \x01 aqui"_s,
+        u"]]> fim"_s,
+        u"&amp; já escapado"_s,
+        u"x&quot;y&#39;z"_s,
+        u"\x7f\u0085\u00a0"_s,
+        QString(QChar(0xD800)) + u"só"_s,
+        u"\uFFFE"_s,
+    };
+    int registrados = 0;
+    for (const QString& t : textos) {
+        for (int modo = 0; modo < 8; ++modo) {
+            SCOPED_TRACE(t.toStdString() + " modo " + std::to_string(modo));
+            TGerador g;
+            g.Opcoes.RetirarAcentos = modo & 1;
+            g.Opcoes.RetirarEspacos = modo & 2;
+            const bool filtrar = !(modo & 4);
+            documento(g, [&](TGerador& w) {
+                w.wGrupo(u"det nItem=\"1\"");
+                w.wCampo(tcStr, u"I04", u"xProd", 0, 500, 1, t, {}, filtrar);
+                w.wCampo(tcStrOrig, u"I05", u"xOrig", 0, 500, 0, t, {}, filtrar);
+                w.wCampo(tcStr, u"I06", u"vazio", 0, 500, 1, QString());
+                w.wCampo(tcStr, u"I07", u"comAtributo", 0, 500, 1, t, {}, filtrar, u"b=\"2\" a='1'");
+                w.wCampo(tcStr, u"I08", u"vazioComAtributo", 0, 500, 1, QString(), {}, true, u"z=\"'\" a=\"1\"");
+                w.wGrupo(u"grupoVazio");
+                w.wGrupo(u"/grupoVazio");
+                w.wGrupo(u"/det");
+            });
+            const bool registrado = iguais(g, QStringLiteral("NFe"));
+            // Filtered texts are settled by the record, but for a control character the filter
+            // keeps when it leaves accents alone (the parser refuses it).
+            if (filtrar && !(t.contains(QChar(1)) && !g.Opcoes.RetirarAcentos)) {
+                EXPECT_TRUE(registrado);
+            }
+            registrados += registrado;
+        }
+    }
+    // Texts given as they are, without markup or characters XML refuses, are settled too.
+    EXPECT_GE(registrados, 4 * 16 - 2 + 4 * 7);
+}
+
+TEST_F(AssinaturaDoGerador, RegistroQueNaoDescreveOTexto)
+{
+    TGerador g;
+    documento(g, [](TGerador&) {});
+    EXPECT_TRUE(g.Canonico().Descreve(g.ArquivoFormatoXML));
+    EXPECT_TRUE(iguais(g, QStringLiteral("NFe")));
+    // Changed from outside, appended as it is, indented, under a prefix, a signature already there,
+    // groups that do not close as they opened, a second root: the text is left to the reading.
+    g.ArquivoFormatoXML.append(u' ');
+    EXPECT_FALSE(g.Canonico().Descreve(g.ArquivoFormatoXML));
+    const std::function<void(TGerador&)> estragos[] = {
+        [](TGerador& w) { w.wTexto(u"<x/>"); },
+        [](TGerador& w) { w.Opcoes.IdentarXML = true; w.wCampo(tcStr, u"", u"x", 0, 9, 1, u"y"_s); },
+        [](TGerador& w) { w.Prefixo = u"ns:"_s; w.wCampo(tcStr, u"", u"x", 0, 9, 1, u"y"_s); w.Prefixo.clear(); },
+        [](TGerador& w) { w.wGrupo(u"Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\""); w.wGrupo(u"/Signature"); },
+        [](TGerador& w) { w.wGrupo(u"a"); w.wGrupo(u"/b"); },
+        [](TGerador& w) { w.wCampo(tcStr, u"", u"x y", 0, 9, 1, u"y"_s); },
+        [](TGerador& w) { w.wCampo(tcStr, u"", u"x", 0, 9, 1, u"<![CDATA[y]]>"_s, {}, false); },
+    };
+    for (const auto& estrago : estragos) {
+        TGerador w;
+        documento(w, estrago);
+        EXPECT_FALSE(w.Canonico().Descreve(w.ArquivoFormatoXML)) << w.ArquivoFormatoXML.toStdString();
+    }
+    documento(g, [](TGerador&) {});
+    g.wGrupo(u"outraRaiz");
+    g.wGrupo(u"/outraRaiz");
+    EXPECT_FALSE(g.Canonico().Descreve(g.ArquivoFormatoXML));
+    // Emptied, the next document is recorded again.
+    documento(g, [](TGerador&) {});
+    EXPECT_TRUE(iguais(g, QStringLiteral("NFe")));
+}
+
+TEST_F(AssinaturaDoGerador, Xmlsec1ConfereOQueAFachadaAssina)
+{
+    // The facade signing a writer's text through its record: the same text as signing the text
+    // itself, and a signature xmlsec1 accepts.
+    if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ausente";
+    XmlDocPtr doc = LerXmlExterno(nfeSemAssinatura("35180834128745000152550010000474281920007498-nfe.xml"));
+    ASSERT_TRUE(doc);
+    TGerador g;
+    g.Opcoes.RetirarAcentos = false;
+    reescrever(g, primeiro(doc->children, "NFe"));
+    ASSERT_TRUE(g.Canonico().Descreve(g.ArquivoFormatoXML));
+    const QString assinado = ssl->Assinar(g, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_EQ(assinado, ssl->Assinar(g.ArquivoFormatoXML, QStringLiteral("NFe"), QStringLiteral("infNFe")));
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("doc.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(assinado.toUtf8());
+    f.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), QStringLiteral("--trusted-pem"), pki().caPem(), f.fileName()});
+    EXPECT_TRUE(p.waitForFinished(-1)); // a hang is ended by the test runner's time limit
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // The fiscal settings tree: defaults and setter rules, back-end presets and their forwarding to
 // the facade, document folders, INI persistence with enciphered passwords.
 #include "apoio_componente.h"
-#include "fiscal/core/tests/ini_completo.h"
+#include "fiscal/core/tests/ini_referencia.h"
 
 #include <gtest/gtest.h>
 
@@ -353,19 +353,15 @@ TEST(ConfiguracaoIni, IdaEVoltaDeTodasAsChavesECopia)
 {
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
-    TConfiguracoes lida(nullptr, QStringLiteral("NFe"));
-    const QStringList arquivo = iniCompleto(lida);
-    TMemIniFile ini;
-    ini.SetStrings(arquivo);
-    lida.LerIni(ini);
-    TMemIniFile escrito;
-    lida.GravarIni(escrito);
-    EXPECT_EQ(diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+    const auto [lida, copia] = teste::idaEVoltaECopia([] { return std::make_unique<TConfiguracoes>(nullptr, QStringLiteral("NFe")); });
+    EXPECT_EQ(lida, QStringList());
+    EXPECT_EQ(copia, (QStringList {"DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno"}));
+}
 
-    TConfiguracoes copia(nullptr, QStringLiteral("NFe"));
-    copia.Assign(lida);
-    TMemIniFile copiado;
-    copia.GravarIni(copiado);
-    EXPECT_EQ(diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList {"DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno"}));
+// What the tree writes, from its defaults, from every key, as a copy and from a file edited by
+// hand, is what it wrote while each setting had hand-written lines of its own (fiscal/core/tests/
+// ini_referencia.h).
+TEST(ConfiguracaoIni, EscreveComoOsArquivosDeReferencia)
+{
+    EXPECT_EQ(teste::diferencasDaReferencia(QStringLiteral("nucleo"), [] { return std::make_unique<TConfiguracoes>(nullptr, QStringLiteral("NFe")); }), QStringList());
 }

@@ -698,6 +698,116 @@ TGerador::TGerador()
     ArquivoFormatoXML.reserve(4096);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The canonical record
+
+namespace {
+// Names as the signer reads them without a parser: ASCII letters, digits and "_.-", starting
+// with a letter or '_' (1 starts a name, 2 continues one).
+constexpr std::array<quint8, 128> kNome = [] {
+    std::array<quint8, 128> t {};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = t[c + 32] = 3;
+    t['_'] = 3;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = 2;
+    t['.'] = t['-'] = 2;
+    return t;
+}();
+
+// Length of the name at the start of s (0 when it starts with none).
+qsizetype tamanhoDoNome(QStringView s)
+{
+    if (s.isEmpty() || s[0].unicode() >= 128 || !(kNome[s[0].unicode()] & 1)) return 0;
+    qsizetype i = 1;
+    while (i < s.size() && s[i].unicode() < 128 && (kNome[s[i].unicode()] & 2))
+        ++i;
+    return i;
+}
+
+inline bool nomeSimples(QStringView s)
+{
+    const char16_t* const c = s.utf16();
+    const qsizetype n = s.size();
+    if (n == 0 || c[0] >= 128 || !(kNome[c[0]] & 1)) return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (c[i] >= 128 || !(kNome[c[i]] & 2)) return false;
+    return true;
+}
+} // namespace
+
+void RegistroCanonico::limpar()
+{
+    m_valido = true;
+    m_assinatura = false;
+    m_grupos.clear();
+    m_trechos.clear();
+    m_abertos.clear();
+}
+
+inline void TGerador::canonicoAntes()
+{
+    if (ArquivoFormatoXML.isEmpty())
+        m_canonico.limpar();
+    else if (ArquivoFormatoXML.size() != m_canonico.m_tamanho || ArquivoFormatoXML.constData() != m_canonico.m_dados)
+        m_canonico.m_valido = false;
+    // Indentation and line breaks are taken out before signing, prefixes need their namespaces.
+    if (Opcoes.IdentarXML || !Prefixo.isEmpty()) m_canonico.m_valido = false;
+}
+
+// A field just written: '<' at 'inicio', its start tag up to 'fimTag', then (unless 'vazio') its
+// text. 'filtrado': the text came through the filter (it may hold escapes); 'cru': the text is
+// as the caller gave it, unchecked.
+void TGerador::canonicoCampo(QStringView tag, QStringView atributo, qsizetype inicio, qsizetype fimTag, bool vazio,
+                             bool filtrado, bool cru, QStringView texto)
+{
+    RegistroCanonico& r = m_canonico;
+    if (!r.m_valido) return;
+    if (r.m_abertos.empty() || !nomeSimples(tag)) {
+        r.m_valido = false;
+        return;
+    }
+    if (tag == u"Signature") r.m_assinatura = true;
+    if (vazio) {
+        if (Opcoes.TagVaziaNoFormatoResumido)
+            r.m_trechos.push_back({inicio, ArquivoFormatoXML.size(), RegistroCanonico::Tipo::Vazio});
+        else if (!atributo.isEmpty())
+            r.m_trechos.push_back({inicio, fimTag, RegistroCanonico::Tipo::Tag});
+        return;
+    }
+    if (!atributo.isEmpty()) r.m_trechos.push_back({inicio, fimTag, RegistroCanonico::Tipo::Tag});
+    if (!filtrado && !cru) return;
+    // The filter escapes the five specials; the canonical form writes quotes and apostrophes as
+    // they are. Text given as it is must hold no markup at all. Characters XML refuses (controls,
+    // lone surrogates, U+FFFE and U+FFFF) leave the document to the parser, which refuses it.
+    bool escapes = false;
+    const char16_t* const c = texto.utf16();
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i];
+        if (u >= 0x20 && u < 0x7F && u != u'&' && u != u'<' && u != u'>') continue;
+        bool ruim = false;
+        if (u < 0x20)
+            ruim = u != u'\t' && u != u'\n'; // a carriage return would be normalised
+        else if (u == u'&') {
+            const QStringView resto = texto.sliced(i);
+            ruim = cru;
+            escapes = escapes || resto.startsWith(u"&quot;") || resto.startsWith(u"&#39;");
+        } else if (u == u'<' || u == u'>')
+            ruim = cru;
+        else if (u >= 0xD800 && u <= 0xDBFF) {
+            ruim = i + 1 >= n || c[i + 1] < 0xDC00 || c[i + 1] > 0xDFFF;
+            ++i;
+        } else
+            ruim = (u >= 0xDC00 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF;
+        if (ruim) {
+            r.m_valido = false;
+            return;
+        }
+    }
+    if (escapes) r.m_trechos.push_back({fimTag, fimTag + n, RegistroCanonico::Tipo::Texto});
+}
+
 void TGerador::escreverIdentacao()
 {
     if (Opcoes.IdentarXML) anexarIdentacao(ArquivoFormatoXML, Opcoes);
@@ -856,11 +966,46 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     if (m_ignorarIdentacao.comeca(tag, IgnorarTagIdentacao))
         Opcoes.NivelIdentacao--;
     // 5.
+    canonicoAntes();
     escreverIdentacao();
+    const qsizetype inicio = ArquivoFormatoXML.size();
     anexarMarcado(ArquivoFormatoXML, tag);
     escreverFimLinha();
     // 6.
     if (Identar && !fecha) Opcoes.NivelIdentacao++;
+    // The record: groups open and close in order, each end tag naming the group it closes, one
+    // group at the top.
+    RegistroCanonico& r = m_canonico;
+    if (r.m_valido) {
+        if (fecha) {
+            // The name of the group it closes, whose start tag holds it up to a blank or its end
+            // (the name was checked when it opened, what follows it when the signer reads it).
+            const QStringView nome = tag.sliced(1);
+            if (r.m_abertos.empty()) {
+                r.m_valido = false;
+            } else {
+                RegistroCanonico::Grupo& g = r.m_grupos[static_cast<size_t>(r.m_abertos.back())];
+                const QStringView aberto = QStringView(ArquivoFormatoXML).sliced(g.inicio + 1, g.fimTag - g.inicio - 2);
+                if (nome.isEmpty() || aberto.size() < nome.size() || (aberto.size() > nome.size() && aberto[nome.size()] != u' ')
+                    || std::memcmp(aberto.data(), nome.data(), static_cast<size_t>(nome.size()) * sizeof(QChar)) != 0)
+                    r.m_valido = false;
+                g.inicioFim = inicio;
+                r.m_abertos.pop_back();
+            }
+            canonicoDepois();
+            return;
+        }
+        const qsizetype nome = tamanhoDoNome(tag);
+        if (nome == 0 || (r.m_abertos.empty() && !r.m_grupos.empty())) {
+            r.m_valido = false;
+        } else {
+            if (tag.first(nome) == u"Signature") r.m_assinatura = true;
+            const qint32 pai = r.m_abertos.empty() ? -1 : r.m_abertos.back();
+            r.m_abertos.push_back(static_cast<qint32>(r.m_grupos.size()));
+            r.m_grupos.push_back({inicio, inicio + tag.size() + 2, -1, pai, nome < tag.size()});
+        }
+    }
+    canonicoDepois();
 }
 
 void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
@@ -1114,7 +1259,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     if (Opcoes.SomenteValidar) return;
     QString& x = ArquivoFormatoXML;
     if (ocorrencias == 1 && vazio) {
+        canonicoAntes();
         escreverIdentacao();
+        const qsizetype inicio = x.size();
         x.append(u'<');
         anexar(x, tag);
         if (!Atributo.isEmpty()) {
@@ -1128,18 +1275,29 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             anexar(x, tag);
             x.append(u'>');
         }
+        if (m_canonico.m_valido) {
+            const QStringView tagV = emUtf16(tag, m_tagUtf16);
+            const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
+            const qsizetype fimTag = inicio + tagV.size() + 2 + (atributoV.isEmpty() ? 0 : 1 + atributoV.size());
+            canonicoCampo(tagV, atributoV, inicio, fimTag, true, false, false, {});
+        }
         escreverFimLinha();
+        canonicoDepois();
     } else if (ocorrencias == 1 || !vazio) {
+        canonicoAntes();
         escreverIdentacao();
         const QStringView tagV = emUtf16(tag, m_tagUtf16);
         const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
         QStringView texto = conteudo;
+        bool filtrado = false;
         if (ParseTextoXML && !soNumero && !gerador_detalhe::textoSimples(conteudo, Opcoes.RetirarEspacos)) {
             m_filtrado.resize(0);
             gerador_detalhe::anexarFiltrado(m_filtrado, conteudo, Opcoes.RetirarEspacos, Opcoes.RetirarAcentos, true,
                                             Opcoes.QuebraLinha);
             texto = m_filtrado;
+            filtrado = true;
         }
+        const qsizetype inicio = x.size();
         // One resize and plain copies: this is the hot path of every document.
         const qsizetype n = 2 * tagV.size() + (atributoV.isEmpty() ? 0 : 1 + atributoV.size()) + texto.size() + 5;
         QChar* d = abrirEspaco(x, n);
@@ -1159,7 +1317,17 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         *d++ = u'/';
         copiar(tagV);
         *d++ = u'>';
+        // The record: nearly every field is a plain name around a plain text, told here without a
+        // call (this runs for every field of every document).
+        const bool cru = !ParseTextoXML && !soNumero;
+        if (m_canonico.m_valido
+            && (filtrado || cru || !atributoV.isEmpty() || m_canonico.m_abertos.empty() || tagV.size() == 9
+                || !nomeSimples(tagV))) {
+            const qsizetype fimTag = inicio + tagV.size() + 2 + (atributoV.isEmpty() ? 0 : 1 + atributoV.size());
+            canonicoCampo(tagV, atributoV, inicio, fimTag, false, filtrado, cru, texto);
+        }
         escreverFimLinha();
+        canonicoDepois();
     }
 }
 
@@ -1219,7 +1387,12 @@ void TGerador::wAlerta(Rotulo ID, Rotulo TAG, Rotulo Descricao, QStringView Aler
 
 void TGerador::wTexto(QAnyStringView Texto)
 {
+    if (Texto.isEmpty()) return;
+    canonicoAntes();
     anexar(ArquivoFormatoXML, Texto);
+    // Text of any kind, which the record does not read.
+    m_canonico.m_valido = false;
+    canonicoDepois();
 }
 
 bool TGerador::SalvarArquivo(const QString& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao)

@@ -24,6 +24,7 @@
 #include <QVariant>
 
 #include <concepts>
+#include <vector>
 
 namespace quorel {
 
@@ -232,6 +233,57 @@ public:
     QString QuebraLinha;
 };
 
+// What the writer knows of the canonical form (Canonical XML 1.0 without comments, the form the
+// signatures digest) of the text it wrote, so that the signed part's digest can be taken from the
+// text without reading it again. The writer's text is its own canonical form but in a few places,
+// kept here as they are written: every group (the signer finds the signed element, its namespace
+// and the place of the signature among them), start tags with attributes (sorted, quoted and
+// spaced again), empty elements (written out) and texts holding the two escapes the canonical form
+// writes as plain characters. Anything the record cannot describe (indentation, prefixes, text
+// appended as it is, a text with markup of its own or a character XML refuses, a name outside
+// ASCII letters, digits and "_.-", a signature already written) makes it no longer valid, and the
+// signer reads the text as it reads any other. Positions are offsets in ArquivoFormatoXML.
+class RegistroCanonico {
+public:
+    struct Grupo {
+        qsizetype inicio = 0; // '<' of its start tag
+        qsizetype fimTag = 0; // just past the '>' of its start tag
+        qsizetype inicioFim = -1; // '<' of its end tag; -1 while open
+        qint32 pai = -1; // index of the group it is in; -1 at the top
+        bool atributos = false; // its start tag carries attributes
+    };
+    enum class Tipo : quint8 {
+        Tag, // a field's start tag with attributes
+        Vazio, // an empty field written as one tag, attributes and all
+        Texto // a field's text holding "&quot;" or "&#39;"
+    };
+    struct Trecho {
+        qsizetype inicio = 0;
+        qsizetype fim = 0;
+        Tipo tipo = Tipo::Tag;
+    };
+
+    // Whether the record describes the text 'texto' (the writer's own, as it stands).
+    bool Descreve(const QString& texto) const
+    {
+        return m_valido && m_abertos.empty() && !m_assinatura && !m_grupos.empty() && texto.size() == m_tamanho
+            && texto.constData() == m_dados;
+    }
+    const std::vector<Grupo>& Grupos() const { return m_grupos; }
+    const std::vector<Trecho>& Trechos() const { return m_trechos; }
+
+private:
+    friend class TGerador;
+    void limpar();
+    bool m_valido = true;
+    bool m_assinatura = false; // an element named Signature was written
+    qsizetype m_tamanho = 0; // size of the text after the writer's last write
+    const QChar* m_dados = nullptr; // and where it was
+    std::vector<Grupo> m_grupos;
+    std::vector<Trecho> m_trechos;
+    std::vector<qint32> m_abertos; // groups open, innermost last
+};
+
 class TGerador {
 public:
     TGerador();
@@ -276,7 +328,24 @@ public:
     // Writes the XML (or the mirror) as one line plus a line break, in Windows-1252.
     bool SalvarArquivo(const QString& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = fgXML);
 
+    // What this writer knows of the canonical form of ArquivoFormatoXML (see RegistroCanonico).
+    // The text emptied from outside (as each document starts) starts a new record; changed from
+    // outside any other way, the record no longer describes it.
+    const RegistroCanonico& Canonico() const { return m_canonico; }
+
 private:
+    // Before a write: a text emptied from outside starts a new record, one changed otherwise
+    // spoils it. After a write: where the text now ends.
+    void canonicoAntes();
+    void canonicoDepois()
+    {
+        m_canonico.m_tamanho = ArquivoFormatoXML.size();
+        m_canonico.m_dados = ArquivoFormatoXML.constData();
+    }
+    void canonicoCampo(QStringView tag, QStringView atributo, qsizetype inicio, qsizetype fimTag, bool vazio,
+                       bool filtrado, bool cru, QStringView texto);
+    RegistroCanonico m_canonico;
+
     void escreverIdentacao();
     void escreverFimLinha();
     // One "|entry|" list as last parsed, kept until the list is another string. Most tags start

@@ -1,7 +1,7 @@
 // The NF-e settings tree: its defaults, the CSC rules, the model's folders and its INI keys.
 #include "base/home.h"
 #include "fiscal/core/componente.h"
-#include "fiscal/core/tests/ini_completo.h"
+#include "fiscal/core/tests/ini_referencia.h"
 #include "fiscal/nfe/configuracao_nfe.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +134,13 @@ TEST(ConfiguracaoNFe, IniEAssign)
     EXPECT_EQ(c.Arquivos().PathNFe, u"/dados/nfe");
 }
 
+namespace {
+// The family's own keys in iniCompleto and iniIrregular.
+const QStringList kGeralNFe {"IdCSC=000002", "CSC=TOKEN-CSC", "ModeloDF=1", "VersaoDF=2", "AtualizarXMLCancelado=1", "VersaoQRCode=0", "CamposFatObrigatorios=0", "TagNT2018005=3", "ForcarGerarTagRejeicao906=2"};
+const QStringList kArquivosNFe {"SalvarEvento=1", "SalvarApenasNFeProcessadas=1", "EmissaoPathNFe=1", "NormatizarMunicipios=1", "PathNFe=/dados/nfe", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"};
+const QStringList kIrregularNFe {"IdCSC=42", "CSC=  TOKEN-CSC  ", "ModeloDF=x", "VersaoDF=9", "VersaoQRCode= 1", "CamposFatObrigatorios=", "TagNT2018005=2", "salvarevento=1", "PathNFe= /dados/nfe"};
+} // namespace
+
 // Every key of the NF-e tree read from a file and written back as it was, its own keys where it
 // writes them; a copy of the tree (Assign) writes the same, but for the settings that stay with
 // their own tree.
@@ -141,20 +148,17 @@ TEST(ConfiguracaoNFe, IdaEVoltaDeTodasAsChavesECopia)
 {
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
-    TConfiguracoesNFe lida;
-    const QStringList arquivo = teste::iniCompleto(lida, {"IdCSC=000002", "CSC=TOKEN-CSC", "ModeloDF=1", "VersaoDF=2", "AtualizarXMLCancelado=1", "VersaoQRCode=0", "CamposFatObrigatorios=0", "TagNT2018005=3", "ForcarGerarTagRejeicao906=2"},
-                                                   {"SalvarEvento=1", "SalvarApenasNFeProcessadas=1", "EmissaoPathNFe=1", "NormatizarMunicipios=1", "PathNFe=/dados/nfe", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"});
-    TMemIniFile ini;
-    ini.SetStrings(arquivo);
-    lida.LerIni(ini);
-    TMemIniFile escrito;
-    lida.GravarIni(escrito);
-    EXPECT_EQ(teste::diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+    const auto [lida, copia] = teste::idaEVoltaECopia([] { return std::make_unique<TConfiguracoesNFe>(); }, kGeralNFe, kArquivosNFe);
+    EXPECT_EQ(lida, QStringList());
+    EXPECT_EQ(copia, (QStringList {"DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno"}));
+}
 
-    TConfiguracoesNFe copia;
-    copia.Assign(lida);
-    TMemIniFile copiado;
-    copia.GravarIni(copiado);
-    EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList {"DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno"}));
+// What the tree writes, from its defaults, from every key, as a copy and from a file edited by
+// hand, is what it wrote while each setting had hand-written lines of its own (fiscal/core/tests/
+// ini_referencia.h).
+TEST(ConfiguracaoNFe, EscreveComoOsArquivosDeReferencia)
+{
+    EXPECT_EQ(teste::diferencasDaReferencia(
+                  QStringLiteral("nfe"), [] { return std::make_unique<TConfiguracoesNFe>(); }, kGeralNFe, kArquivosNFe, kIrregularNFe),
+              QStringList());
 }

@@ -20,7 +20,7 @@ namespace quorel::cte {
 
 class TVORaCTeDACTEClass;
 class TWebServices;
-struct TCTe;
+class TCTe;
 
 // The trimmed text between "<infModal" and "</infModal>" (from the attributes on).
 QString TextoModal(const QString& AXML);

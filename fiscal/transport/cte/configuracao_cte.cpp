@@ -1,7 +1,6 @@
 #include "fiscal/transport/cte/configuracao_cte.h"
 
 #include "fiscal/core/componente.h"
-#include "fiscal/core/configuracao_campos.h"
 
 namespace quorel::cte {
 
@@ -21,23 +20,9 @@ const CampoConf<TGeralConfCTe> kCamposGeralCTe[] = {
 };
 } // namespace
 
-void TGeralConfCTe::Assign(const TGeralConf& DeGeralConf)
+std::span<const CampoConf<TGeralConfCTe>> TGeralConfCTe::CamposProprios()
 {
-    TGeralConf::Assign(DeGeralConf);
-    if (const auto* de = dynamic_cast<const TGeralConfCTe*>(&DeGeralConf))
-        copiarCampos<TGeralConfCTe>(kCamposGeralCTe, *this, *de);
-}
-
-void TGeralConfCTe::GravarIni(TMemIniFile& AIni) const
-{
-    TGeralConf::GravarIni(AIni);
-    gravarCampos<TGeralConfCTe>(kCamposGeralCTe, *this, AIni, fpConfiguracoes);
-}
-
-void TGeralConfCTe::LerIni(const TMemIniFile& AIni)
-{
-    TGeralConf::LerIni(AIni);
-    lerCampos<TGeralConfCTe>(kCamposGeralCTe, *this, AIni, fpConfiguracoes);
+    return kCamposGeralCTe;
 }
 
 // ---- Files -----------------------------------------------------------------------------------
@@ -54,23 +39,9 @@ const CampoConf<TArquivosConfCTe> kCamposArquivosCTe[] = {
 };
 } // namespace
 
-void TArquivosConfCTe::Assign(const TArquivosConf& DeArquivosConf)
+std::span<const CampoConf<TArquivosConfCTe>> TArquivosConfCTe::CamposProprios()
 {
-    TArquivosConf::Assign(DeArquivosConf);
-    if (const auto* de = dynamic_cast<const TArquivosConfCTe*>(&DeArquivosConf))
-        copiarCampos<TArquivosConfCTe>(kCamposArquivosCTe, *this, *de);
-}
-
-void TArquivosConfCTe::GravarIni(TMemIniFile& AIni) const
-{
-    TArquivosConf::GravarIni(AIni);
-    gravarCampos<TArquivosConfCTe>(kCamposArquivosCTe, *this, AIni, fpConfiguracoes);
-}
-
-void TArquivosConfCTe::LerIni(const TMemIniFile& AIni)
-{
-    TArquivosConf::LerIni(AIni);
-    lerCampos<TArquivosConfCTe>(kCamposArquivosCTe, *this, AIni, fpConfiguracoes);
+    return kCamposArquivosCTe;
 }
 
 QString TArquivosConfCTe::GetPathCTe(const QDateTime& Data, const QString& CNPJ, const QString& IE, int Modelo)

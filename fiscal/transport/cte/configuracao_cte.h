@@ -3,19 +3,16 @@
 // the document model (CT-e 57, CT-e OS 67 or GTV-e 64) and the layout version, and the folders
 // of documents, events and number voidings.
 #include "fiscal/core/configuracao.h"
+#include "fiscal/core/configuracao_campos.h"
 #include "fiscal/transport/cte/conversao.h"
 
 namespace quorel::cte {
 
-class TGeralConfCTe : public TGeralConf {
+class TGeralConfCTe : public GrupoDaFamilia<TGeralConfCTe, TGeralConf> {
 public:
-    explicit TGeralConfCTe(TConfiguracoes& AConfiguracoes)
-        : TGeralConf(AConfiguracoes)
-    {
-    }
-    void Assign(const TGeralConf& DeGeralConf) override;
-    void GravarIni(TMemIniFile& AIni) const override;
-    void LerIni(const TMemIniFile& AIni) override;
+    using GrupoDaFamilia::GrupoDaFamilia;
+    // The family's settings (configuracao_campos.h).
+    static std::span<const CampoConf<TGeralConfCTe>> CamposProprios();
 
     TModeloCTe ModeloDF() const { return FModeloDF; }
     // Also sets ModeloDFCodigo.
@@ -30,15 +27,11 @@ private:
     TVersaoCTe FVersaoDF = TVersaoCTe::ve300;
 };
 
-class TArquivosConfCTe : public TArquivosConf {
+class TArquivosConfCTe : public GrupoDaFamilia<TArquivosConfCTe, TArquivosConf> {
 public:
-    explicit TArquivosConfCTe(TConfiguracoes& AConfiguracoes)
-        : TArquivosConf(AConfiguracoes)
-    {
-    }
-    void Assign(const TArquivosConf& DeArquivosConf) override;
-    void GravarIni(TMemIniFile& AIni) const override;
-    void LerIni(const TMemIniFile& AIni) override;
+    using GrupoDaFamilia::GrupoDaFamilia;
+    // The family's settings (configuracao_campos.h).
+    static std::span<const CampoConf<TArquivosConfCTe>> CamposProprios();
 
     // Folder of a document's files; Modelo 0 takes the component's model (57 "CTe", 64 "GTVe",
     // 67 "CTeOS", any other no literal).

@@ -18,7 +18,7 @@ class RAVOrIVi;
 namespace quorel::cte {
 
 class TVORaCTe;
-struct TCTe;
+class TCTe;
 
 class TVORaCTeDACTEClass : public RAVOrIViReport {
 public:

@@ -1,7 +1,6 @@
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 
 #include "fiscal/core/componente.h"
-#include "fiscal/core/configuracao_campos.h"
 
 namespace quorel::mdfe {
 
@@ -12,23 +11,9 @@ const CampoConf<TGeralConfMDFe> kCamposGeralMDFe[] = {
 };
 } // namespace
 
-void TGeralConfMDFe::Assign(const TGeralConf& DeGeralConf)
+std::span<const CampoConf<TGeralConfMDFe>> TGeralConfMDFe::CamposProprios()
 {
-    TGeralConf::Assign(DeGeralConf);
-    if (const auto* de = dynamic_cast<const TGeralConfMDFe*>(&DeGeralConf))
-        copiarCampos<TGeralConfMDFe>(kCamposGeralMDFe, *this, *de);
-}
-
-void TGeralConfMDFe::GravarIni(TMemIniFile& AIni) const
-{
-    TGeralConf::GravarIni(AIni);
-    gravarCampos<TGeralConfMDFe>(kCamposGeralMDFe, *this, AIni, fpConfiguracoes);
-}
-
-void TGeralConfMDFe::LerIni(const TMemIniFile& AIni)
-{
-    TGeralConf::LerIni(AIni);
-    lerCampos<TGeralConfMDFe>(kCamposGeralMDFe, *this, AIni, fpConfiguracoes);
+    return kCamposGeralMDFe;
 }
 
 namespace {
@@ -42,23 +27,9 @@ const CampoConf<TArquivosConfMDFe> kCamposArquivosMDFe[] = {
 };
 } // namespace
 
-void TArquivosConfMDFe::Assign(const TArquivosConf& DeArquivosConf)
+std::span<const CampoConf<TArquivosConfMDFe>> TArquivosConfMDFe::CamposProprios()
 {
-    TArquivosConf::Assign(DeArquivosConf);
-    if (const auto* de = dynamic_cast<const TArquivosConfMDFe*>(&DeArquivosConf))
-        copiarCampos<TArquivosConfMDFe>(kCamposArquivosMDFe, *this, *de);
-}
-
-void TArquivosConfMDFe::GravarIni(TMemIniFile& AIni) const
-{
-    TArquivosConf::GravarIni(AIni);
-    gravarCampos<TArquivosConfMDFe>(kCamposArquivosMDFe, *this, AIni, fpConfiguracoes);
-}
-
-void TArquivosConfMDFe::LerIni(const TMemIniFile& AIni)
-{
-    TArquivosConf::LerIni(AIni);
-    lerCampos<TArquivosConfMDFe>(kCamposArquivosMDFe, *this, AIni, fpConfiguracoes);
+    return kCamposArquivosMDFe;
 }
 
 QString TArquivosConfMDFe::GetPathMDFe(const QDateTime& Data, const QString& CNPJ, const QString& IE)

@@ -2,32 +2,25 @@
 // The MDF-e form of the fiscal settings tree (INI section "MDFe", service table
 // "VORaMDFeServicos"): the layout version, and the folders of manifests and events.
 #include "fiscal/core/configuracao.h"
+#include "fiscal/core/configuracao_campos.h"
 #include "fiscal/transport/mdfe/conversao.h"
 
 namespace quorel::mdfe {
 
-class TGeralConfMDFe : public TGeralConf {
+class TGeralConfMDFe : public GrupoDaFamilia<TGeralConfMDFe, TGeralConf> {
 public:
-    explicit TGeralConfMDFe(TConfiguracoes& AConfiguracoes)
-        : TGeralConf(AConfiguracoes)
-    {
-    }
-    void Assign(const TGeralConf& DeGeralConf) override;
-    void GravarIni(TMemIniFile& AIni) const override;
-    void LerIni(const TMemIniFile& AIni) override;
+    using GrupoDaFamilia::GrupoDaFamilia;
+    // The family's settings (configuracao_campos.h).
+    static std::span<const CampoConf<TGeralConfMDFe>> CamposProprios();
 
     TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
 };
 
-class TArquivosConfMDFe : public TArquivosConf {
+class TArquivosConfMDFe : public GrupoDaFamilia<TArquivosConfMDFe, TArquivosConf> {
 public:
-    explicit TArquivosConfMDFe(TConfiguracoes& AConfiguracoes)
-        : TArquivosConf(AConfiguracoes)
-    {
-    }
-    void Assign(const TArquivosConf& DeArquivosConf) override;
-    void GravarIni(TMemIniFile& AIni) const override;
-    void LerIni(const TMemIniFile& AIni) override;
+    using GrupoDaFamilia::GrupoDaFamilia;
+    // The family's settings (configuracao_campos.h).
+    static std::span<const CampoConf<TArquivosConfMDFe>> CamposProprios();
 
     QString GetPathMDFe(const QDateTime& Data = {}, const QString& CNPJ = {}, const QString& IE = {});
     QString GetPathEvento(TpcnTpEvento tipoEvento, const QString& CNPJ = {}, const QString& IE = {},

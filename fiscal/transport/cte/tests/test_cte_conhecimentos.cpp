@@ -4,7 +4,7 @@
 #include "comum.h"
 
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/tests/ini_completo.h"
+#include "fiscal/core/tests/ini_referencia.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/dacte.h"
@@ -981,6 +981,13 @@ TEST(CTeConhecimentos, NomeDoArquivoSegueAChaveESalvarAoAssinar)
     EXPECT_EQ(outro.Conhecimentos()[0].XMLAssinado(), d.XMLAssinado());
 }
 
+namespace {
+// The family's own keys in iniCompleto and iniIrregular.
+const QStringList kGeralCTe {"ModeloDF=1", "VersaoDF=2"};
+const QStringList kArquivosCTe {"SalvarApenasCTeProcessados=1", "EmissaoPathCTe=1", "NormatizarMunicipios=1", "PathCTe=/dados/cte", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"};
+const QStringList kIrregularCTe {"ModeloDF=5", "VersaoDF=1", "emissaopathcte=1"};
+} // namespace
+
 // Every key of the CT-e tree read from a file and written back as it was, its own keys where it
 // writes them; a copy of the tree (Assign) writes the same, but for the settings that stay with
 // their own tree.
@@ -988,20 +995,17 @@ TEST(CTeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
 {
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
-    TConfiguracoesCTe lida;
-    const QStringList arquivo = teste::iniCompleto(lida, {"ModeloDF=1", "VersaoDF=2"},
-                                                   {"SalvarApenasCTeProcessados=1", "EmissaoPathCTe=1", "NormatizarMunicipios=1", "PathCTe=/dados/cte", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"});
-    TMemIniFile ini;
-    ini.SetStrings(arquivo);
-    lida.LerIni(ini);
-    TMemIniFile escrito;
-    lida.GravarIni(escrito);
-    EXPECT_EQ(teste::diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+    const auto [lida, copia] = teste::idaEVoltaECopia([] { return std::make_unique<TConfiguracoesCTe>(); }, kGeralCTe, kArquivosCTe);
+    EXPECT_EQ(lida, QStringList());
+    EXPECT_EQ(copia, (QStringList {"DFe/VerificarValidade", "CTe/IdentarXML", "CTe/SepararPorAno"}));
+}
 
-    TConfiguracoesCTe copia;
-    copia.Assign(lida);
-    TMemIniFile copiado;
-    copia.GravarIni(copiado);
-    EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList {"DFe/VerificarValidade", "CTe/IdentarXML", "CTe/SepararPorAno"}));
+// What the tree writes, from its defaults, from every key, as a copy and from a file edited by
+// hand, is what it wrote while each setting had hand-written lines of its own (fiscal/core/tests/
+// ini_referencia.h).
+TEST(CTeConfiguracoes, EscreveComoOsArquivosDeReferencia)
+{
+    EXPECT_EQ(teste::diferencasDaReferencia(
+                  QStringLiteral("cte"), [] { return std::make_unique<TConfiguracoesCTe>(); }, kGeralCTe, kArquivosCTe, kIrregularCTe),
+              QStringList());
 }

@@ -3,7 +3,7 @@
 // validation (judged by xmllint as well), the business rules, file names and loading.
 #include "comum.h"
 
-#include "fiscal/core/tests/ini_completo.h"
+#include "fiscal/core/tests/ini_referencia.h"
 #include "fiscal/core/xml/textoxml.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
@@ -567,6 +567,13 @@ TEST(MDFeManifestos, TextoIlegivelNaoDeixaManifestoPelaMetade)
     EXPECT_EQ(c.Manifestos().Items(0).NumID(), u"41190876676436000167580010000500001000437558");
 }
 
+namespace {
+// The family's own keys in iniCompleto and iniIrregular.
+const QStringList kGeralMDFe {"VersaoDF=0"};
+const QStringList kArquivosMDFe {"SalvarApenasMDFeProcessados=1", "EmissaoPathMDFe=1", "NormatizarMunicipios=1", "PathMDFe=/dados/mdfe", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"};
+const QStringList kIrregularMDFe {"VersaoDF=7", "PathMDFe=/dados/mdfe"};
+} // namespace
+
 // Every key of the MDF-e tree read from a file and written back as it was, its own keys where it
 // writes them; a copy of the tree (Assign) writes the same, but for the settings that stay with
 // their own tree.
@@ -574,20 +581,17 @@ TEST(MDFeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
 {
     QTemporaryDir dir;
     TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
-    TConfiguracoesMDFe lida;
-    const QStringList arquivo = teste::iniCompleto(lida, {"VersaoDF=0"},
-                                                   {"SalvarApenasMDFeProcessados=1", "EmissaoPathMDFe=1", "NormatizarMunicipios=1", "PathMDFe=/dados/mdfe", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt"});
-    TMemIniFile ini;
-    ini.SetStrings(arquivo);
-    lida.LerIni(ini);
-    TMemIniFile escrito;
-    lida.GravarIni(escrito);
-    EXPECT_EQ(teste::diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+    const auto [lida, copia] = teste::idaEVoltaECopia([] { return std::make_unique<TConfiguracoesMDFe>(); }, kGeralMDFe, kArquivosMDFe);
+    EXPECT_EQ(lida, QStringList());
+    EXPECT_EQ(copia, (QStringList {"DFe/VerificarValidade", "MDFe/IdentarXML", "MDFe/SepararPorAno"}));
+}
 
-    TConfiguracoesMDFe copia;
-    copia.Assign(lida);
-    TMemIniFile copiado;
-    copia.GravarIni(copiado);
-    EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
-              (QStringList {"DFe/VerificarValidade", "MDFe/IdentarXML", "MDFe/SepararPorAno"}));
+// What the tree writes, from its defaults, from every key, as a copy and from a file edited by
+// hand, is what it wrote while each setting had hand-written lines of its own (fiscal/core/tests/
+// ini_referencia.h).
+TEST(MDFeConfiguracoes, EscreveComoOsArquivosDeReferencia)
+{
+    EXPECT_EQ(teste::diferencasDaReferencia(
+                  QStringLiteral("mdfe"), [] { return std::make_unique<TConfiguracoesMDFe>(); }, kGeralMDFe, kArquivosMDFe, kIrregularMDFe),
+              QStringList());
 }
