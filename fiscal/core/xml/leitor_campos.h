@@ -180,16 +180,29 @@ struct Campo {
     void (*conferir)(TGerador&, const G&) = nullptr; // the writer's checks once it is written
     bool digitos = false; // written with its digits alone
     bool aMao = false; // read by the row, written by the writer's own code in its place
+    // The writer's rule beyond the element's own: the layouts it is written in when fewer than
+    // those it is read in (escritaDesde/escritaAntes; the reader reads it whatever the version),
+    // required only when a condition of the group holds, a rate whose places and size follow the
+    // writer's option, a number whose places follow its value, a text written as it stands, and a
+    // check the writer's own code makes once it is written (one that depends on its options).
+    double escritaMinima = 0, escritaLimite = 0;
+    bool (*obrigatoriaSe)(const G&) = nullptr;
+    TpcnTipoCampo (*tipoDoValor)(Currency) = nullptr;
+    bool taxa = false;
+    bool comoEsta = false;
+    bool conferirAMao = false;
+    bool lida = true; // false: a second writer's rule for an element another row reads
+    bool extra = false; // any of the above but the gates and lida: the writer's slower path
 
     constexpr Campo desde(double versao) const
     {
-        Campo c = *this;
+        Campo c = escritaDesde(versao);
         c.versaoMinima = versao;
         return c;
     }
     constexpr Campo antes(double versao) const
     {
-        Campo c = *this;
+        Campo c = escritaAntes(versao);
         c.versaoLimite = versao;
         return c;
     }
@@ -239,9 +252,67 @@ struct Campo {
         c.aMao = true;
         return c;
     }
+    // The writer's gates hold the reader's too (desde and antes set both).
+    constexpr Campo escritaDesde(double versao) const
+    {
+        Campo c = *this;
+        c.escritaMinima = versao > c.escritaMinima ? versao : c.escritaMinima;
+        return c;
+    }
+    constexpr Campo escritaAntes(double versao) const
+    {
+        Campo c = *this;
+        c.escritaLimite = c.escritaLimite <= 0 || versao < c.escritaLimite ? versao : c.escritaLimite;
+        return c;
+    }
+    constexpr Campo obrigatoriaQuando(bool (*condicao)(const G&)) const
+    {
+        Campo c = *this;
+        c.obrigatoriaSe = condicao;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo casasPeloValor(TpcnTipoCampo (*tipo)(Currency)) const
+    {
+        Campo c = *this;
+        c.tipoDoValor = tipo;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo comoTaxa() const
+    {
+        Campo c = *this;
+        c.taxa = true;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo escritaComoEsta() const
+    {
+        Campo c = *this;
+        c.comoEsta = true;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo conferidaAMao() const
+    {
+        Campo c = *this;
+        c.conferirAMao = true;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo soEscrita() const
+    {
+        Campo c = *this;
+        c.lida = false;
+        return c;
+    }
     constexpr bool vale(double versao) const
     {
         return versao >= versaoMinima && (versaoLimite <= 0 || versao < versaoLimite);
+    }
+    constexpr bool escritaEm(double versao) const
+    {
+        return versao >= escritaMinima && (escritaLimite <= 0 || versao < escritaLimite);
     }
 };
 
@@ -281,7 +352,12 @@ constexpr Campo<G> texto(const char* t, QString G::*m) { return detalhe::campo(t
 template <typename G>
 constexpr Campo<G> bruto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Bruto, m); }
 template <typename G>
-constexpr Campo<G> cnpjcpf(QString G::*m) { return detalhe::campo(nullptr, Forma::CNPJCPF, m); }
+constexpr Campo<G> cnpjcpf(QString G::*m)
+{
+    Campo<G> c = detalhe::campo(nullptr, Forma::CNPJCPF, m);
+    c.extra = true; // written under the CNPJ's name
+    return c;
+}
 // The place of a group or element the writer writes by hand (the reader reads it apart).
 template <typename G>
 constexpr Campo<G> trecho(const char* t)
@@ -381,7 +457,7 @@ template <typename G>
 void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, double versao)
 {
     for (const Campo<G>* f = linhas; f != linhas + n; ++f) {
-        if (!f->vale(versao)) continue;
+        if (!f->lida || !f->vale(versao)) continue;
         void* destino = nullptr;
         switch (f->forma) {
         case Forma::Texto:
@@ -464,12 +540,13 @@ void lerLista(const Campos& c, int nivel, const char* tag, Lista& lista, const C
     }
 }
 
-// The element names a table reads (CNPJ and CPF for the row that takes either), added to nomes.
+// The element names a table reads (CNPJ and CPF for the row that takes either), and the places
+// its writer writes by hand (the groups and elements there are named in the document too), added
+// to nomes.
 template <typename G, std::size_t N, typename Conjunto>
 void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
 {
     for (const Campo<G>& f : tabela) {
-        if (f.forma == Forma::Trecho) continue; // its own names are listed with the groups
         if (f.forma == Forma::CNPJCPF) {
             nomes.insert(QStringLiteral("CNPJ"));
             nomes.insert(QStringLiteral("CPF"));
@@ -477,6 +554,13 @@ void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
             nomes.insert(QString::fromLatin1(f.tag));
         }
     }
+}
+
+// The names of every table given, added to nomes.
+template <typename Conjunto, typename... Tabelas>
+void nomesDasTabelas(Conjunto& nomes, const Tabelas&... tabelas)
+{
+    (nomesDaTabela(tabelas, nomes), ...);
 }
 
 // A document type declaration or an entity has no place in a fiscal document: such a text goes

@@ -11,6 +11,8 @@ namespace quorel {
 
 using namespace nfew_detalhe;
 using nfe_campos::escreverCampos;
+using nfe_campos::escreverGrupo;
+using nfe_campos::escreverLista;
 
 using nfe_campos::conferencias::kSemGtin;
 
@@ -91,28 +93,8 @@ void TNFeW::GerarDetProdDI(int i)
     TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
     for (int j = 0; j < p.DI.Count(); ++j) {
-        const TDICollectionItem& di = p.DI[j];
         g.wGrupo(u"DI", u"I18");
-        g.wCampo(tcStr, u"I19", u"nDI", 1, 15, 1, di.nDi, u"Numero do Documento de Importação DI/DSI/DA");
-        g.wCampo(tcDat, u"I20", u"dDI", 10, 10, 1, di.dDi, u"Data de registro da DI/DSI/DA");
-        g.wCampo(tcStr, u"I21", u"xLocDesemb", 1, 60, 1, di.xLocDesemb, u"Local de Desembaraço");
-        g.wCampo(tcStr, u"I22", u"UFDesemb", 2, 2, 1, di.UFDesemb, u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro");
-        if (!ValidarUF(di.UFDesemb))
-            g.wAlerta(u"I22", u"UFDesemb", u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro", kInvalido);
-        g.wCampo(tcDat, u"I23", u"dDesemb", 10, 10, 1, di.dDesemb, u"Data do Desembaraço Aduaneiro");
-        if (v() >= 300) {
-            g.wCampo(tcStr, u"I23a", u"tpViaTransp", 1, 2, 1, TipoViaTranspToStr(di.tpViaTransp),
-                     u"Via de Transporte Internacional");
-            g.wCampo(tcDe2, u"I23b", u"vAFRMM", 0, 15, di.tpViaTransp == TpcnTipoViaTransp::tvMaritima ? 1 : 0,
-                     di.vAFRMM, u"Valor da AFRMM");
-            g.wCampo(tcStr, u"I23c", u"tpIntermedio", 1, 1, 1, TipoIntermedioToStr(di.tpIntermedio),
-                     u"Forma de Importação");
-            g.wCampo(tcStr, u"I23d", u"CNPJ", 14, 14, 0, di.CNPJ, u"CNPJ(MF)");
-            g.wCampo(tcStr, u"I23e", u"UFTerceiro", 2, 2, 0, di.UFTerceiro, u"Sigla da UF");
-            if (!branco(di.UFTerceiro) && !ValidarUF(di.UFTerceiro))
-                g.wAlerta(u"I23e", u"UFTerceiro", u"Sigla da UF", kInvalido);
-        }
-        g.wCampo(tcStr, u"I24", u"cExportador", 1, 60, 1, di.cExportador, u"Código do exportador");
+        escreverCampos(g, p.DI[j], nfe_campos::kDI, versao());
         GerarDetProdDIadi(i, j);
         g.wGrupo(u"/DI");
     }
@@ -121,14 +103,8 @@ void TNFeW::GerarDetProdDI(int i)
 
 void TNFeW::GerarDetProdDIadi(int i, int j)
 {
-    TGerador& g = Gerador;
     const TDICollectionItem& di = NFe.Det[i].Prod.DI[j];
-    for (const TAdiCollectionItem& a : di.adi) {
-        g.wGrupo(u"adi", u"I25");
-        escreverCampos(g, a, nfe_campos::kAdi);
-        if (!branco(a.nDraw) && !ValidaDrawback(a.nDraw)) g.wAlerta(u"I29a", u"nDraw", u"Número do Drawback", kInvalido);
-        g.wGrupo(u"/adi");
-    }
+    escreverLista(Gerador, di.adi, u"adi", u"/adi", u"I25", nfe_campos::kAdi);
     if (di.adi.Count() > 999) alertaMaximo(u"I25", u"adi", u"Numero do item", 999);
 }
 
@@ -138,16 +114,10 @@ void TNFeW::GerarDetProddetExport(int i)
     const TProd& p = NFe.Det[i].Prod;
     for (const TdetExportCollectionItem& e : p.detExport) {
         g.wGrupo(u"detExport", u"I50");
-        g.wCampo(tcStr, u"I51", u"nDraw", 1, 20, 0, e.nDraw, u"Número do Drawback");
-        if (!branco(e.nDraw) && !ValidaDrawback(e.nDraw)) g.wAlerta(u"I51", u"nDraw", u"Número do Drawback", kInvalido);
+        escreverCampos(g, e, nfe_campos::kDetExport);
         if (!e.nRE.isEmpty() || !e.chNFe.isEmpty()) {
             g.wGrupo(u"exportInd", u"I52");
-            g.wCampo(tcStr, u"I53", u"nRE", 0, 12, 1, e.nRE, u"Número do Registro de Exportação");
-            if (!ValidaRE(e.nRE)) g.wAlerta(u"I53", u"nRE", u"Número do Registro de Exportação", kInvalido);
-            g.wCampo(tcEsp, u"I54", u"chNFe", 44, 44, 1, somenteDigitos(e.chNFe), u"Chave de acesso das NF-e referenciadas");
-            if (!ValidarChave(e.chNFe))
-                g.wAlerta(u"I54", u"chNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
-            g.wCampo(tcDe4, u"I55", u"qExport", 0, 15, 1, e.qExport, u"Qtde Exportada");
+            escreverCampos(g, e, nfe_campos::kExportInd);
             g.wGrupo(u"/exportInd");
         }
         g.wGrupo(u"/detExport");
@@ -157,13 +127,8 @@ void TNFeW::GerarDetProddetExport(int i)
 
 void TNFeW::GerarDetProdRastro(int i)
 {
-    TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
-    for (const TRastroCollectionItem& r : p.rastro) {
-        g.wGrupo(u"rastro", u"I80");
-        escreverCampos(g, r, nfe_campos::kRastro);
-        g.wGrupo(u"/rastro");
-    }
+    escreverLista(Gerador, p.rastro, u"rastro", u"/rastro", u"I80", nfe_campos::kRastro);
     if (p.rastro.Count() > 500) alertaMaximo(u"I80", u"rastro", u"Numero do item", 500);
 }
 
@@ -171,45 +136,21 @@ void TNFeW::GerarDetProdVeicProd(int i)
 {
     const TveicProd& vp = NFe.Det[i].Prod.veicProd;
     if (branco(vp.chassi)) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"veicProd", u"J01");
-    escreverCampos(g, vp, nfe_campos::kVeicProd, versao());
-    g.wGrupo(u"/veicProd");
+    escreverGrupo(Gerador, vp, u"veicProd", u"/veicProd", u"J01", nfe_campos::kVeicProd, versao());
 }
 
 void TNFeW::GerarDetProdMed(int i)
 {
-    TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
-    for (const TmedCollectionItem& m : p.med) {
-        g.wGrupo(u"med", u"K01");
-        if (v() >= 400) {
-            g.wCampo(tcStr, u"K01a", u"cProdANVISA", 6, 13, 1, m.cProdANVISA, u"Código de Produto da ANVISA");
-            if (!ValidacProdANVISA(m.cProdANVISA))
-                g.wAlerta(u"K01a", u"cProdANVISA", u"Código de Produto da ANVISA", u"Valor inválido.");
-            g.wCampo(tcStr, u"K01b", u"xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, u"Código de Produto da ANVISA");
-        } else {
-            g.wCampo(tcStr, u"K02", u"nLote", 1, 20, 1, m.nLote, u"Número do Lote do medicamento");
-            g.wCampo(tcDe3, u"K03", u"qLote", 0, 11, 1, m.qLote, u"Quantidade de produto no Lote do medicamento");
-            g.wCampo(tcDat, u"K04", u"dFab", 10, 10, 1, m.dFab, u"Data de fabricação");
-            g.wCampo(tcDat, u"K05", u"dVal", 10, 10, 1, m.dVal, u"Data de validade");
-        }
-        g.wCampo(tcDe2, u"K06", u"vPMC", 0, 15, 1, m.vPMC, u"Preço Máximo ao Consumidor");
-        g.wGrupo(u"/med");
-    }
+    escreverLista(Gerador, p.med, u"med", u"/med", u"K01", nfe_campos::kMed, versao());
     const int permitido = v() >= 400 ? 1 : 500;
     if (p.med.Count() > permitido) alertaMaximo(u"K01", u"med", u"Numero do item", permitido);
 }
 
 void TNFeW::GerarDetProdArma(int i)
 {
-    TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
-    for (const TarmaCollectionItem& a : p.arma) {
-        g.wGrupo(u"arma", u"L01");
-        escreverCampos(g, a, nfe_campos::kArma);
-        g.wGrupo(u"/arma");
-    }
+    escreverLista(Gerador, p.arma, u"arma", u"/arma", u"L01", nfe_campos::kArma);
     if (p.arma.Count() > 500) alertaMaximo(u"L01", u"arma", u"Numero do item", 500);
 }
 
@@ -269,64 +210,39 @@ void TNFeW::GerarDetProdCombCIDE(int i)
     const TCIDE& c = NFe.Det[i].Prod.comb.CIDE;
     const Currency zero;
     if (!(c.qBCProd > zero || c.vAliqProd > zero || c.vCIDE > zero)) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"CIDE", u"L105");
-    escreverCampos(g, c, nfe_campos::kCIDE);
-    g.wGrupo(u"/CIDE");
+    escreverGrupo(Gerador, c, u"CIDE", u"/CIDE", u"L105", nfe_campos::kCIDE);
 }
 
 void TNFeW::GerarDetProdCombencerrante(int i)
 {
-    const Tencerrante& e = NFe.Det[i].Prod.comb.encerrante;
-    TGerador& g = Gerador;
-    g.wGrupo(u"encerrante", u"LA11");
-    escreverCampos(g, e, nfe_campos::kEncerrante);
-    g.wGrupo(u"/encerrante");
+    escreverGrupo(Gerador, NFe.Det[i].Prod.comb.encerrante, u"encerrante", u"/encerrante", u"LA11",
+                  nfe_campos::kEncerrante);
 }
 
 void TNFeW::GerarDetProdCombencerranteorigComb(int i)
 {
-    TGerador& g = Gerador;
     const TComb& c = NFe.Det[i].Prod.comb;
-    for (const TorigCombCollectionItem& o : c.origComb) {
-        g.wGrupo(u"origComb", u"LA18");
-        g.wCampo(tcStr, u"LA19", u"indImport", 1, 1, 1, indImportToStr(o.indImport), u"indicador de importação");
-        g.wCampo(tcInt, u"LA20", u"cUFOrig", 2, 2, 1, o.cUFOrig, u"Código do UF (Unidade da Federação)");
-        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(o.pOrig), u"LA21", u"pOrig", 1, 7, 1, o.pOrig,
-                 u"Percentual originário para a UF");
-        g.wGrupo(u"/origComb");
-    }
+    escreverLista(Gerador, c.origComb, u"origComb", u"/origComb", u"LA18", nfe_campos::kOrigComb);
     if (c.origComb.Count() > 30) alertaMaximo(u"LA18", u"origComb", u"Numero do item", 30);
 }
 
 void TNFeW::GerarDetProdCombICMS(int i)
 {
-    const TICMSComb& c = NFe.Det[i].Prod.comb.ICMS;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSComb", u"L109");
-    escreverCampos(g, c, nfe_campos::kICMSComb);
-    g.wGrupo(u"/ICMSComb");
+    escreverGrupo(Gerador, NFe.Det[i].Prod.comb.ICMS, u"ICMSComb", u"/ICMSComb", u"L109", nfe_campos::kICMSComb);
 }
 
 void TNFeW::GerarDetProdCombICMSInter(int i)
 {
     const TICMSInter& c = NFe.Det[i].Prod.comb.ICMSInter;
     if (!(c.vBCICMSSTDest > Currency() || c.vICMSSTDest > Currency())) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSInter", u"L114");
-    escreverCampos(g, c, nfe_campos::kICMSInter);
-    g.wGrupo(u"/ICMSInter");
+    escreverGrupo(Gerador, c, u"ICMSInter", u"/ICMSInter", u"L114", nfe_campos::kICMSInter);
 }
 
 void TNFeW::GerarDetProdCombICMSCons(int i)
 {
     const TICMSCons& c = NFe.Det[i].Prod.comb.ICMSCons;
     if (!(c.vBCICMSSTCons > Currency() || c.vICMSSTCons > Currency() || !branco(c.UFcons))) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSCons", u"L117");
-    escreverCampos(g, c, nfe_campos::kICMSCons);
-    if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
-    g.wGrupo(u"/ICMSCons");
+    escreverGrupo(Gerador, c, u"ICMSCons", u"/ICMSCons", u"L117", nfe_campos::kICMSCons);
 }
 
 void TNFeW::GerarDetImposto(int i)
