@@ -57,13 +57,13 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
     for (const Campo<G>& f : tabela) {
         if (!f.escritaEm(versao)) continue;
         if (f.forma == Forma::Trecho || f.aMao) {
-            if constexpr (!std::is_same_v<AMao, std::nullptr_t>) aMao(QLatin1StringView(f.tag));
+            if constexpr (!std::is_same_v<AMao, std::nullptr_t>) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
             continue;
         }
         if (!f.id || (f.escreverSe && !f.escreverSe(g))) continue;
         TpcnTipoCampo tipo = detalhe::tipoEscrito(f.forma, f.casas);
         qint16 maximo = f.maximo, ocorrencias = f.ocorrencias;
-        const char* nome = f.tag;
+        QLatin1StringView nome(f.tag, f.tamanhoTag);
         if (f.extra) [[unlikely]] {
             if (f.comoEsta) tipo = tcEsp;
             if (f.taxa) {
@@ -73,9 +73,9 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
                 tipo = f.tipoDoValor(g.*f.moeda);
             }
             if (f.obrigatoriaSe) ocorrencias = f.obrigatoriaSe(g) ? 1 : 0;
-            if (f.forma == Forma::CNPJCPF) nome = "CNPJ"; // a row that reads either writes the CNPJ
+            if (f.forma == Forma::CNPJCPF) nome = QLatin1StringView("CNPJ"); // a row that reads either writes the CNPJ
         }
-        const Rotulo tag(QLatin1StringView(nome ? nome : ""));
+        const Rotulo tag(nome);
         const auto escrever = [&](const ValorCampo& valor) {
             gerador.wCampo(tipo, f.id, tag, f.minimo, maximo, ocorrencias, valor, f.descricao);
         };
@@ -99,7 +99,7 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         }
         if (f.conferir) f.conferir(gerador, g);
         if constexpr (!std::is_same_v<AMao, std::nullptr_t>)
-            if (f.extra && f.conferirAMao) aMao(QLatin1StringView(f.tag));
+            if (f.extra && f.conferirAMao) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
     }
 }
 

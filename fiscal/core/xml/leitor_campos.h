@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <type_traits>
 
 namespace quorel::leitura {
@@ -153,6 +154,7 @@ enum class Forma : quint8 {
 template <typename G>
 struct Campo {
     const char* tag = nullptr;
+    qint16 tamanhoTag = 0; // the tag's length, so that writing it needs no count
     Forma forma = Forma::Texto;
     TpcnTipoCampo casas = tcDe2;
     // An optional element whose absence keeps what the member held (a blank text, or an empty
@@ -329,6 +331,7 @@ constexpr Campo<G> campo(const char* tag, Forma forma, M G::*membro, TpcnTipoCam
 {
     Campo<G> c;
     c.tag = tag;
+    c.tamanhoTag = tag ? static_cast<qint16>(std::char_traits<char>::length(tag)) : 0;
     c.forma = forma;
     c.casas = casas;
     if constexpr (std::is_same_v<M, QString>)
@@ -364,6 +367,7 @@ constexpr Campo<G> trecho(const char* t)
 {
     Campo<G> c;
     c.tag = t;
+    c.tamanhoTag = static_cast<qint16>(std::char_traits<char>::length(t));
     c.forma = Forma::Trecho;
     c.texto = nullptr;
     return c;
@@ -403,6 +407,7 @@ constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigo(const 
     using G = typename detalhe::GrupoDe<decltype(Membro)>::tipo;
     Campo<G> c;
     c.tag = t;
+    c.tamanhoTag = static_cast<qint16>(std::char_traits<char>::length(t));
     c.forma = forma;
     c.codigo = [](G& g, const QString& texto) {
         bool ok = false;
