@@ -24,23 +24,66 @@ constexpr TpcnTipoCampo tipoEscrito(Forma forma, TpcnTipoCampo casas)
     default: return tcStr;
     }
 }
+
+// The digits of a text alone; the text itself, shared, when it holds nothing else.
+inline QString soOsDigitos(const QString& s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') {
+            QString r;
+            r.reserve(s.size());
+            for (QChar d : s)
+                if (d >= u'0' && d <= u'9') r.append(d);
+            return r;
+        }
+    return s;
+}
 } // namespace detalhe
 
-// The rows of tabela that hold in the layout versao and have a writer's rule, written from g.
-template <typename G, std::size_t N>
-void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0)
+// The places and size of a rate, from the writer's option (rows marked comoTaxa()).
+struct FormaTaxa {
+    TpcnTipoCampo tipo = tcDe2;
+    qint16 maximo = 5;
+};
+
+// The rows of tabela that hold in the layout versao and have a writer's rule, written from g;
+// at a row the writer writes by hand (a place, trecho(), or a row marked escritaAMao()),
+// aMao(tag) is called instead, and after a row marked conferidaAMao() is written, aMao(tag)
+// makes the writer's own check.
+template <typename G, std::size_t N, typename AMao = std::nullptr_t>
+void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0, AMao aMao = nullptr,
+                    FormaTaxa taxa = {})
 {
     for (const Campo<G>& f : tabela) {
-        if (!f.id || !f.vale(versao)) continue;
-        const TpcnTipoCampo tipo = detalhe::tipoEscrito(f.forma, f.casas);
-        const Rotulo tag(QLatin1StringView(f.tag ? f.tag : ""));
+        if (!f.escritaEm(versao)) continue;
+        if (f.forma == Forma::Trecho || f.aMao) {
+            if constexpr (!std::is_same_v<AMao, std::nullptr_t>) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
+            continue;
+        }
+        if (!f.id || (f.escreverSe && !f.escreverSe(g))) continue;
+        TpcnTipoCampo tipo = detalhe::tipoEscrito(f.forma, f.casas);
+        qint16 maximo = f.maximo, ocorrencias = f.ocorrencias;
+        QLatin1StringView nome(f.tag, f.tamanhoTag);
+        if (f.extra) [[unlikely]] {
+            if (f.comoEsta) tipo = tcEsp;
+            if (f.taxa) {
+                tipo = taxa.tipo;
+                maximo = taxa.maximo;
+            } else if (f.tipoDoValor) {
+                tipo = f.tipoDoValor(g.*f.moeda);
+            }
+            if (f.obrigatoriaSe) ocorrencias = f.obrigatoriaSe(g) ? 1 : 0;
+            if (f.forma == Forma::CNPJCPF) nome = QLatin1StringView("CNPJ"); // a row that reads either writes the CNPJ
+        }
+        const Rotulo tag(nome);
         const auto escrever = [&](const ValorCampo& valor) {
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, valor, f.descricao);
+            gerador.wCampo(tipo, f.id, tag, f.minimo, maximo, ocorrencias, valor, f.descricao);
         };
         switch (f.forma) {
         case Forma::Texto:
         case Forma::Bruto:
-        case Forma::Fuso: escrever(g.*f.texto); break;
+        case Forma::Fuso:
+        case Forma::CNPJCPF: escrever(f.digitos ? detalhe::soOsDigitos(g.*f.texto) : g.*f.texto); break;
         case Forma::Inteiro:
         case Forma::InteiroObrigatorio: escrever(g.*f.inteiro); break;
         case Forma::Decimal: escrever(g.*f.decimal); break;
@@ -51,10 +94,32 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         case Forma::Hora: escrever(g.*f.data); break;
         case Forma::Codigo:
         case Forma::CodigoInteiro: escrever(f.codigoTexto(g)); break;
-        case Forma::Flag:
-        case Forma::CNPJCPF: break; // written by their groups' own rules
+        case Forma::Flag: // written by its group's own rule
+        case Forma::Trecho: break;
         }
+        if (f.conferir) f.conferir(gerador, g);
+        if constexpr (!std::is_same_v<AMao, std::nullptr_t>)
+            if (f.extra && f.conferirAMao) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
     }
+}
+
+// The group tag (closed by fim, id its writer's id) written from g through tabela.
+template <typename G, std::size_t N>
+void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo id, const Campo<G> (&tabela)[N],
+                   double versao = 0, FormaTaxa taxa = {})
+{
+    gerador.wGrupo(tag, id);
+    escreverCampos(gerador, g, tabela, versao, nullptr, taxa);
+    gerador.wGrupo(fim);
+}
+
+// Each item of lista written as such a group.
+template <typename Lista, typename G, std::size_t N>
+void escreverLista(TGerador& gerador, const Lista& lista, Rotulo tag, Rotulo fim, Rotulo id, const Campo<G> (&tabela)[N],
+                   double versao = 0)
+{
+    for (const G& item : lista)
+        escreverGrupo(gerador, item, tag, fim, id, tabela, versao);
 }
 
 } // namespace quorel::leitura

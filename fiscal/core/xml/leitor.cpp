@@ -8,7 +8,9 @@
 #include <QStringConverter>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace quorel {
 
@@ -61,6 +63,15 @@ qsizetype posicaoSemCaixa(QStringView texto, QStringView agulha, qsizetype de = 
     return -1;
 }
 
+// A name with nothing that ends a tag's name or its start (no blank, '<', '>', '/', ':').
+bool nomeSimples(QStringView nome)
+{
+    if (nome.isEmpty()) return false;
+    for (QChar c : nome)
+        if (c == u'<' || c == u'>' || c == u'/' || c == u':' || c.isSpace()) return false;
+    return true;
+}
+
 // The hash of a name as the index keys it: ASCII letters upper-cased (FNV-1a).
 inline quint32 hashNome(QStringView nome)
 {
@@ -70,6 +81,33 @@ inline quint32 hashNome(QStringView nome)
         h *= 16777619u;
     }
     return h;
+}
+
+// The position of the next '<' from de, -1 when none: tags are a few characters apart, closer
+// than a library search pays off.
+inline qsizetype proximoMenor(QStringView g, qsizetype de)
+{
+    const char16_t* p = g.utf16();
+    for (qsizetype i = de; i < g.size(); ++i)
+        if (p[i] == u'<') return i;
+    return -1;
+}
+
+// Two short names compared in place (the library's comparison costs more than a tag's name).
+inline bool mesmoTexto(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), std::size_t(a.size()) * sizeof(char16_t)) == 0;
+}
+
+// The hash of a name as written (FNV-1a), never 0: 0 marks an empty bucket.
+inline quint32 hashExato(QStringView nome)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : nome) {
+        h ^= c.unicode();
+        h *= 16777619u;
+    }
+    return h | 1u;
 }
 
 // Whether the text's name (any case) equals the upper-cased name.
@@ -123,8 +161,44 @@ QTime montarHora(int h, int m, int s)
 
 QDateTime relogio(QDate d, QTime t) { return QDateTime(d, t, Qt::UTC); }
 
+// A plain decimal ("-123.4500"): digits with one point at most, fifteen digits at the most, so
+// that the digits and the power of ten are exact doubles and one division rounds as the full
+// conversion does. False for anything else.
+bool decimalSimples(QStringView c, double& v)
+{
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negativo = !c.isEmpty() && c[0] == u'-';
+    if (negativo) ++i;
+    qint64 mantissa = 0;
+    int digitos = 0, casas = -1;
+    for (; i < c.size(); ++i) {
+        const char16_t ch = c[i].unicode();
+        if (ch == u'.') {
+            if (casas >= 0) return false;
+            casas = 0;
+            continue;
+        }
+        if (ch < u'0' || ch > u'9' || ++digitos > 15) return false;
+        mantissa = mantissa * 10 + (ch - u'0');
+        if (casas >= 0) ++casas;
+    }
+    // A point must stand between digits (".5" and "5." take the full conversion).
+    if (digitos == 0 || casas == 0 || c[negativo ? 1 : 0] == u'.') return false;
+    const double r = casas > 0 ? double(mantissa) / kPotencias[casas] : double(mantissa);
+    v = negativo ? -r : r;
+    return true;
+}
+
 double lerDecimal(QStringView c)
 {
+    if (double v; decimalSimples(c, v)) return v;
+    // Without a comma and with one point at most the text is already in the form converted below.
+    if (!c.contains(u',') && c.count(u'.') <= 1) {
+        bool ok = false;
+        const double v = c.toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    }
     QString t = c.toString();
     // Both separators count; all but the last are thousands separators.
     qsizetype ultimo = -1;
@@ -218,6 +292,17 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     if (tagFim.isEmpty()) tagFim = tagIni;
     Grupo.clear();
 
+    // A group whose start tag the level's text does not hold is absent (whatever its number);
+    // the first one is where the text's first start and first end tags of the name put it.
+    if (tagFim == tagIni && nomeSimples(tagIni)) {
+        if (m_nomesNivel.size() < 11) m_nomesNivel.resize(11);
+        NomesAbertos& nomes = m_nomesNivel[std::size_t(nivel - 1)];
+        if (!nomes.vale(FNivel[nivel - 1])) nomes.construir(FNivel[nivel - 1]);
+        const NomesAbertos::Nome* x = nomes.achar(tagIni);
+        if (!x || x->abre < 0) return {};
+        if (item == 1) return extrairPrimeiro(nivel, tagIni, *x);
+    }
+
     QStringView texto(FNivel[nivel - 1]);
     const QString fecha = QStringLiteral("</") + tagFim + u'>';
     const QString fechaDoisPontos = QStringLiteral("</") + tagFim + u':';
@@ -305,13 +390,20 @@ void TLeitor::Indice::construir(const QString& grupo)
     entradas.clear();
     const QStringView g(texto);
     const qsizetype n = g.size();
-    // Never more names than '<': at most half the buckets are taken.
-    std::size_t nBaldes = 64;
-    while (nBaldes < std::size_t(g.count(u'<')) * 2)
-        nBaldes *= 2;
-    baldes.assign(nBaldes, -1);
-    const std::size_t mascara = nBaldes - 1;
-    for (qsizetype i = g.indexOf(u'<'); i >= 0;) {
+    // At most half the buckets are taken: the table doubles as names come.
+    baldes.assign(64, -1);
+    std::size_t mascara = baldes.size() - 1;
+    for (qsizetype i = proximoMenor(g, 0); i >= 0;) {
+        if ((entradas.size() + 1) * 2 > baldes.size()) {
+            baldes.assign(baldes.size() * 2, -1);
+            mascara = baldes.size() - 1;
+            for (std::size_t e = 0; e < entradas.size(); ++e) {
+                std::size_t b = entradas[e].hash & mascara;
+                while (baldes[b] >= 0)
+                    b = (b + 1) & mascara;
+                baldes[b] = qint32(e);
+            }
+        }
         // A candidate "<NAME>" or "</NAME>": the first '>' after the '<' with no '<' between.
         qsizetype j = i + 1;
         while (j < n && g[j] != u'>' && g[j] != u'<')
@@ -344,7 +436,7 @@ void TLeitor::Indice::construir(const QString& grupo)
                 break;
             }
         }
-        i = g.indexOf(u'<', j + 1);
+        i = proximoMenor(g, j + 1);
     }
     valido = true;
 }
@@ -358,6 +450,110 @@ const TLeitor::Indice::Entrada* TLeitor::Indice::achar(QStringView nomeMaiusculo
         if (e < 0) return nullptr;
         const Entrada& x = entradas[std::size_t(e)];
         if (x.hash == h && mesmoNome(QStringView(texto).mid(x.nome, x.tamanho), nomeMaiusculo)) return &x;
+    }
+}
+
+// rExtrai's first occurrence, from the positions of the name's first tags: the same cut as the
+// searches below, without scanning the text for them.
+QString TLeitor::extrairPrimeiro(int nivel, const QString& tag, const NomesAbertos::Nome& x)
+{
+    const QStringView texto(FNivel[nivel - 1]);
+    const qsizetype tamanho = tag.size();
+    // The end of the first closing tag ("</tag>", else "</tag:"), -1 when none.
+    const qsizetype corte = x.fecha >= 0 ? x.fecha + tamanho + 3 : (x.fechaDoisPontos >= 0 ? x.fechaDoisPontos + tamanho + 3 : -1);
+    // A self-closing first start tag comes first unless a closing tag ends before it.
+    const qsizetype q = x.abre + 1 + tamanho;
+    const QChar depois = texto.at(q);
+    if (depois == u'/' || depois.isSpace()) {
+        const qsizetype gt = texto.indexOf(u'>', q);
+        if (gt >= 0 && texto.at(gt - 1) == u'/' && !(corte >= 0 && corte <= x.abre)) {
+            const QString resultado = texto.mid(x.abre, gt + 1 - x.abre).toString();
+            FNivel[nivel] = resultado;
+            Grupo = resultado;
+            return resultado;
+        }
+    }
+    if (corte < 0) return {};
+    // The first "<tag>", else "<tag ", else "<tag:" whole before the cut.
+    const auto antesDoCorte = [&](qint32 p) { return p >= 0 && p + tamanho + 2 <= corte; };
+    const qsizetype inicio = antesDoCorte(x.abreMaior) ? x.abreMaior
+        : antesDoCorte(x.abreEspaco)                   ? x.abreEspaco
+        : antesDoCorte(x.abreDoisPontos)               ? x.abreDoisPontos
+                                                       : -1;
+    if (inicio < 0) return {};
+    const QString resultado = apararFim(texto.mid(inicio, corte - inicio)).toString();
+    FNivel[nivel] = resultado;
+    Grupo = resultado;
+    return resultado;
+}
+
+void TLeitor::NomesAbertos::construir(const QString& t)
+{
+    texto = t;
+    baldes.assign(64, Nome());
+    ocupados = 0;
+    const QStringView g(texto);
+    const qsizetype n = g.size();
+    for (qsizetype i = proximoMenor(g, 0); i >= 0; i = proximoMenor(g, i + 1)) {
+        const bool fechamento = i + 1 < n && g[i + 1] == u'/';
+        const qsizetype ini = fechamento ? i + 2 : i + 1;
+        qsizetype j = ini;
+        while (j < n) {
+            const char16_t c = g[j].unicode();
+            if (c == u'>' || c == u'/' || c == u':' || c == u'<' || QChar::isSpace(c)) break;
+            ++j;
+        }
+        if (j >= n || j == ini || g[j] == u'<') continue;
+        const QStringView nome = g.mid(ini, j - ini);
+        if (fechamento && g[j] != u'>' && g[j] != u':') continue;
+        Nome& x = lugar(nome, hashExato(nome));
+        qint32& pos = !fechamento ? x.abre : (g[j] == u'>' ? x.fecha : x.fechaDoisPontos);
+        if (pos < 0) pos = qint32(i);
+        if (!fechamento) {
+            qint32* forma = g[j] == u'>' ? &x.abreMaior : g[j] == u' ' ? &x.abreEspaco
+                : g[j] == u':'                                         ? &x.abreDoisPontos
+                                                                       : nullptr;
+            if (forma && *forma < 0) *forma = qint32(i);
+        }
+    }
+    valido = true;
+}
+
+TLeitor::NomesAbertos::Nome& TLeitor::NomesAbertos::lugar(QStringView nome, quint32 hash)
+{
+    if ((ocupados + 1) * 2 > baldes.size()) {
+        std::vector<Nome> antigos(baldes.size() * 2);
+        antigos.swap(baldes);
+        const std::size_t mascara = baldes.size() - 1;
+        for (const Nome& x : antigos) {
+            if (!x.hash) continue;
+            std::size_t b = x.hash & mascara;
+            while (baldes[b].hash)
+                b = (b + 1) & mascara;
+            baldes[b] = x;
+        }
+    }
+    const std::size_t mascara = baldes.size() - 1;
+    for (std::size_t b = hash & mascara;; b = (b + 1) & mascara) {
+        Nome& x = baldes[b];
+        if (!x.hash) {
+            x.hash = hash;
+            x.nome = nome;
+            ++ocupados;
+            return x;
+        }
+        if (x.hash == hash && mesmoTexto(x.nome, nome)) return x;
+    }
+}
+
+const TLeitor::NomesAbertos::Nome* TLeitor::NomesAbertos::achar(QStringView nome) const
+{
+    const quint32 h = hashExato(nome);
+    const std::size_t mascara = baldes.size() - 1;
+    for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
+        const Nome& x = baldes[b];
+        if (!x.hash) return nullptr;
+        if (x.hash == h && mesmoTexto(x.nome, nome)) return &x;
     }
 }
 
@@ -400,6 +596,14 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
         limite = fechaEm;
     }
 
+    return valorDoCampo(Tipo, tag, conteudoDoCampo(inicio, fechaEm, limite, tamanhoAbre));
+}
+
+// The trimmed content found from the 1-based positions of the open and close tags (0: absent)
+// and of the stop.
+QString TLeitor::conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const
+{
+    const QStringView g(Grupo);
     QString conteudo;
     if (limite >= inicio) {
         qsizetype comeco; // 1-based first character of the content
@@ -411,11 +615,53 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
         const qsizetype tamanho = fim - comeco;
         if (tamanho > 0) conteudo = aparar(g.mid(comeco - 1, tamanho)).toString();
     }
+    return conteudo;
+}
 
+namespace {
+// One code unit of a name, whatever the view's kind of character.
+template <typename C>
+char32_t unidade(C c)
+{
+    if constexpr (std::is_same_v<C, QChar>)
+        return c.unicode();
+    else if constexpr (std::is_same_v<C, QLatin1Char>)
+        return uchar(c.toLatin1());
+    else
+        return uchar(c);
+}
+} // namespace
+
+QVariant TLeitor::rCampoNome(TpcnTipoCampo Tipo, QAnyStringView TAG)
+{
+    // The name upper-cased in place; anything but a short plain ASCII name takes the general path.
+    char16_t nome[64];
+    qsizetype n = 0;
+    const bool simples = TAG.visit([&](auto v) {
+        if (v.size() >= qsizetype(sizeof nome / sizeof nome[0])) return false;
+        for (auto ch : v) {
+            const char32_t u = unidade(ch);
+            if (u <= 0x20 || u >= 0x7f || u == '<' || u == '>') return false;
+            nome[n++] = maiuscula(char16_t(u));
+        }
+        return n > 0;
+    });
+    if (!simples) return rCampo(Tipo, TAG.toString());
+    const QStringView tag(nome, n);
+    qsizetype inicio = 0, fechaEm = 0;
+    if (const Indice::Entrada* e = entradaDoGrupo(tag)) {
+        inicio = e->abre + 1;
+        fechaEm = e->fecha + 1;
+    }
+    return valorDoCampo(Tipo, tag, conteudoDoCampo(inicio, fechaEm, fechaEm, n + 2));
+}
+
+QVariant TLeitor::valorDoCampo(TpcnTipoCampo Tipo, QStringView tag, const QString& conteudo) const
+{
     if (OnLeitorLerValorCampo) {
         QVariant valor;
         bool tratado = false;
-        OnLeitorLerValorCampo(Tipo, tag, conteudo, valor, tratado);
+        OnLeitorLerValorCampo(Tipo, tag.toString(), conteudo, valor, tratado);
         if (tratado) return valor;
     }
 
@@ -425,6 +671,18 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
     case tcEsp: return conteudo;
     case tcInt:
     case tcInt64: {
+        bool soDigitos = !c.isEmpty();
+        for (QChar ch : c)
+            soDigitos = soDigitos && ch >= u'0' && ch <= u'9';
+        if (soDigitos) {
+            bool ok = false;
+            if (Tipo == tcInt) {
+                const int v = c.toInt(&ok);
+                return ok ? v : 0;
+            }
+            const qint64 v = c.toLongLong(&ok);
+            return ok ? v : qint64(0);
+        }
         QString digitos;
         for (QChar ch : c)
             if (ch >= u'0' && ch <= u'9') digitos.append(ch);
@@ -500,7 +758,7 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
     case tcDe1:
         break;
     }
-    throw Erro(QStringLiteral("Tag <") + tag + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+    throw Erro(QStringLiteral("Tag <") + tag.toString() + QStringLiteral("> com conteúdo inválido. ") + conteudo);
 }
 
 QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)

@@ -13,6 +13,7 @@
 // of day alone counts from 30 December 1899; empty content gives a null QDateTime.
 #include "fiscal/core/xml/gerador.h"
 
+#include <QAnyStringView>
 #include <QIODevice>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,9 @@ public:
     // Cuts an element out of level nivel-1 (1 to 10) into level nivel and Grupo; empty when absent.
     QString rExtrai(int nivel, const QString& TagInicio, const QString& TagFim = {}, int item = 1);
     QVariant rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada = {});
+    // The same as rCampo(Tipo, TAG) for a plain element name (the field tables' names), without
+    // building a text for the name.
+    QVariant rCampoNome(TpcnTipoCampo Tipo, QAnyStringView TAG);
     QString rCampoCNPJCPF(const QString& TAGparada = {});
     QString rAtributo(const QString& Atributo, const QString& Tag = {});
     // 1-based position of the last occurrence of SubStr in S, 0 when none.
@@ -86,6 +90,31 @@ private:
     };
     Indice m_indice;
     const Indice::Entrada* entradaDoGrupo(QStringView nomeMaiusculo);
+    QVariant valorDoCampo(TpcnTipoCampo Tipo, QStringView tagMaiusculo, const QString& conteudo) const;
+    QString conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const;
+
+    // The names of the tags of one level's text, exact case, with where each first opens
+    // ("<NAME" followed by '>', '/', ':' or a blank) and first closes ("</NAME>", "</NAME:"),
+    // built in one pass once per text, so that cutting a group out of it costs a look-up and a
+    // copy, not scans of the text.
+    struct NomesAbertos {
+        struct Nome {
+            quint32 hash = 0; // 0: empty bucket
+            QStringView nome;
+            qint32 abre = -1, fecha = -1, fechaDoisPontos = -1; // 0-based positions of the '<'
+            qint32 abreMaior = -1, abreEspaco = -1, abreDoisPontos = -1; // "<NAME>", "<NAME ", "<NAME:"
+        };
+        QString texto;
+        std::vector<Nome> baldes;
+        std::size_t ocupados = 0;
+        bool valido = false;
+        bool vale(const QString& t) const { return valido && t.constData() == texto.constData() && t.size() == texto.size(); }
+        void construir(const QString& t);
+        Nome& lugar(QStringView nome, quint32 hash);
+        const Nome* achar(QStringView nome) const;
+    };
+    std::vector<NomesAbertos> m_nomesNivel;
+    QString extrairPrimeiro(int nivel, const QString& tag, const NomesAbertos::Nome& x);
 };
 
 } // namespace quorel

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <type_traits>
 
 namespace quorel::leitura {
@@ -29,13 +30,13 @@ struct Campos {
     QStringList* avisos = nullptr;
     const QString* contexto = nullptr;
 
-    QString texto(QAnyStringView tag) const { return l.rCampo(tcStr, tag.toString()).toString(); }
-    QString bruto(QAnyStringView tag) const { return l.rCampo(tcEsp, tag.toString()).toString(); }
-    int inteiro(QAnyStringView tag) const { return l.rCampo(tcInt, tag.toString()).toInt(); }
-    qint64 inteiro64(QAnyStringView tag) const { return l.rCampo(tcInt64, tag.toString()).toLongLong(); }
+    QString texto(QAnyStringView tag) const { return l.rCampoNome(tcStr, tag).toString(); }
+    QString bruto(QAnyStringView tag) const { return l.rCampoNome(tcEsp, tag).toString(); }
+    int inteiro(QAnyStringView tag) const { return l.rCampoNome(tcInt, tag).toInt(); }
+    qint64 inteiro64(QAnyStringView tag) const { return l.rCampoNome(tcInt64, tag).toLongLong(); }
     double decimal(QAnyStringView tag, TpcnTipoCampo tipo = tcDe2) const
     {
-        return l.rCampo(tipo, tag.toString()).toDouble();
+        return l.rCampoNome(tipo, tag).toDouble();
     }
     Currency moeda(QAnyStringView tag, TpcnTipoCampo tipo = tcDe2) const { return Currency::fromDouble(decimal(tag, tipo)); }
     QDate data(QAnyStringView tag) const { return convertido(tcDat, tag).toDateTime().date(); }
@@ -115,7 +116,7 @@ private:
     QVariant convertido(TpcnTipoCampo tipo, QAnyStringView tag) const
     {
         try {
-            return l.rCampo(tipo, tag.toString());
+            return l.rCampoNome(tipo, tag);
         } catch (const Erro& e) {
             throw Erro(QStringLiteral("%1 (elemento %2)").arg(e.mensagem(), tag.toString()));
         }
@@ -147,11 +148,13 @@ enum class Forma : quint8 {
     Codigo, // the text through the code table of the member's type
     CodigoInteiro, // the same, from the text read as an integer (an absent element is "0")
     CNPJCPF, // whichever of CNPJ and CPF the group holds (no element of its own)
+    Trecho, // no member: the place, in the layout's order, of what the writer writes by hand there
 };
 
 template <typename G>
 struct Campo {
     const char* tag = nullptr;
+    qint16 tamanhoTag = 0; // the tag's length, so that writing it needs no count
     Forma forma = Forma::Texto;
     TpcnTipoCampo casas = tcDe2;
     // An optional element whose absence keeps what the member held (a blank text, or an empty
@@ -175,16 +178,33 @@ struct Campo {
     qint16 minimo = 0, maximo = 0, ocorrencias = 0;
     const char16_t* descricao = nullptr;
     QString (*codigoTexto)(const G&) = nullptr; // a code's text, for writing
+    bool (*escreverSe)(const G&) = nullptr; // written only when this holds (none: always)
+    void (*conferir)(TGerador&, const G&) = nullptr; // the writer's checks once it is written
+    bool digitos = false; // written with its digits alone
+    bool aMao = false; // read by the row, written by the writer's own code in its place
+    // The writer's rule beyond the element's own: the layouts it is written in when fewer than
+    // those it is read in (escritaDesde/escritaAntes; the reader reads it whatever the version),
+    // required only when a condition of the group holds, a rate whose places and size follow the
+    // writer's option, a number whose places follow its value, a text written as it stands, and a
+    // check the writer's own code makes once it is written (one that depends on its options).
+    double escritaMinima = 0, escritaLimite = 0;
+    bool (*obrigatoriaSe)(const G&) = nullptr;
+    TpcnTipoCampo (*tipoDoValor)(Currency) = nullptr;
+    bool taxa = false;
+    bool comoEsta = false;
+    bool conferirAMao = false;
+    bool lida = true; // false: a second writer's rule for an element another row reads
+    bool extra = false; // any of the above but the gates and lida: the writer's slower path
 
     constexpr Campo desde(double versao) const
     {
-        Campo c = *this;
+        Campo c = escritaDesde(versao);
         c.versaoMinima = versao;
         return c;
     }
     constexpr Campo antes(double versao) const
     {
-        Campo c = *this;
+        Campo c = escritaAntes(versao);
         c.versaoLimite = versao;
         return c;
     }
@@ -210,9 +230,91 @@ struct Campo {
         c.descricao = d;
         return c;
     }
+    constexpr Campo quando(bool (*condicao)(const G&)) const
+    {
+        Campo c = *this;
+        c.escreverSe = condicao;
+        return c;
+    }
+    constexpr Campo conferida(void (*checagem)(TGerador&, const G&)) const
+    {
+        Campo c = *this;
+        c.conferir = checagem;
+        return c;
+    }
+    constexpr Campo soDigitos() const
+    {
+        Campo c = *this;
+        c.digitos = true;
+        return c;
+    }
+    constexpr Campo escritaAMao() const
+    {
+        Campo c = *this;
+        c.aMao = true;
+        return c;
+    }
+    // The writer's gates hold the reader's too (desde and antes set both).
+    constexpr Campo escritaDesde(double versao) const
+    {
+        Campo c = *this;
+        c.escritaMinima = versao > c.escritaMinima ? versao : c.escritaMinima;
+        return c;
+    }
+    constexpr Campo escritaAntes(double versao) const
+    {
+        Campo c = *this;
+        c.escritaLimite = c.escritaLimite <= 0 || versao < c.escritaLimite ? versao : c.escritaLimite;
+        return c;
+    }
+    constexpr Campo obrigatoriaQuando(bool (*condicao)(const G&)) const
+    {
+        Campo c = *this;
+        c.obrigatoriaSe = condicao;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo casasPeloValor(TpcnTipoCampo (*tipo)(Currency)) const
+    {
+        Campo c = *this;
+        c.tipoDoValor = tipo;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo comoTaxa() const
+    {
+        Campo c = *this;
+        c.taxa = true;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo escritaComoEsta() const
+    {
+        Campo c = *this;
+        c.comoEsta = true;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo conferidaAMao() const
+    {
+        Campo c = *this;
+        c.conferirAMao = true;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo soEscrita() const
+    {
+        Campo c = *this;
+        c.lida = false;
+        return c;
+    }
     constexpr bool vale(double versao) const
     {
         return versao >= versaoMinima && (versaoLimite <= 0 || versao < versaoLimite);
+    }
+    constexpr bool escritaEm(double versao) const
+    {
+        return versao >= escritaMinima && (escritaLimite <= 0 || versao < escritaLimite);
     }
 };
 
@@ -229,6 +331,7 @@ constexpr Campo<G> campo(const char* tag, Forma forma, M G::*membro, TpcnTipoCam
 {
     Campo<G> c;
     c.tag = tag;
+    c.tamanhoTag = tag ? static_cast<qint16>(std::char_traits<char>::length(tag)) : 0;
     c.forma = forma;
     c.casas = casas;
     if constexpr (std::is_same_v<M, QString>)
@@ -252,7 +355,23 @@ constexpr Campo<G> texto(const char* t, QString G::*m) { return detalhe::campo(t
 template <typename G>
 constexpr Campo<G> bruto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Bruto, m); }
 template <typename G>
-constexpr Campo<G> cnpjcpf(QString G::*m) { return detalhe::campo(nullptr, Forma::CNPJCPF, m); }
+constexpr Campo<G> cnpjcpf(QString G::*m)
+{
+    Campo<G> c = detalhe::campo(nullptr, Forma::CNPJCPF, m);
+    c.extra = true; // written under the CNPJ's name
+    return c;
+}
+// The place of a group or element the writer writes by hand (the reader reads it apart).
+template <typename G>
+constexpr Campo<G> trecho(const char* t)
+{
+    Campo<G> c;
+    c.tag = t;
+    c.tamanhoTag = static_cast<qint16>(std::char_traits<char>::length(t));
+    c.forma = Forma::Trecho;
+    c.texto = nullptr;
+    return c;
+}
 template <typename G>
 constexpr Campo<G> inteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::Inteiro, m); }
 template <typename G>
@@ -288,6 +407,7 @@ constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigo(const 
     using G = typename detalhe::GrupoDe<decltype(Membro)>::tipo;
     Campo<G> c;
     c.tag = t;
+    c.tamanhoTag = static_cast<qint16>(std::char_traits<char>::length(t));
     c.forma = forma;
     c.codigo = [](G& g, const QString& texto) {
         bool ok = false;
@@ -331,7 +451,8 @@ inline void lerValor(const Campos& c, Forma forma, const char* tag, TpcnTipoCamp
         break;
     case Forma::Flag: *static_cast<TIndicador*>(destino) = c.flag(tag); break;
     case Forma::Codigo:
-    case Forma::CodigoInteiro: break;
+    case Forma::CodigoInteiro:
+    case Forma::Trecho: break;
     }
 }
 } // namespace detalhe
@@ -341,7 +462,7 @@ template <typename G>
 void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, double versao)
 {
     for (const Campo<G>* f = linhas; f != linhas + n; ++f) {
-        if (!f->vale(versao)) continue;
+        if (!f->lida || !f->vale(versao)) continue;
         void* destino = nullptr;
         switch (f->forma) {
         case Forma::Texto:
@@ -357,6 +478,7 @@ void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, dou
         case Forma::DataHoraFuso:
         case Forma::Hora: destino = &(g.*f->data); break;
         case Forma::Flag: destino = &(g.*f->flag); break;
+        case Forma::Trecho: continue;
         case Forma::Codigo: {
             const QString lido = c.texto(f->tag);
             if (f->seHouver && lido.isEmpty()) continue;
@@ -423,7 +545,9 @@ void lerLista(const Campos& c, int nivel, const char* tag, Lista& lista, const C
     }
 }
 
-// The element names a table reads (CNPJ and CPF for the row that takes either), added to nomes.
+// The element names a table reads (CNPJ and CPF for the row that takes either), and the places
+// its writer writes by hand (the groups and elements there are named in the document too), added
+// to nomes.
 template <typename G, std::size_t N, typename Conjunto>
 void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
 {
@@ -435,6 +559,13 @@ void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
             nomes.insert(QString::fromLatin1(f.tag));
         }
     }
+}
+
+// The names of every table given, added to nomes.
+template <typename Conjunto, typename... Tabelas>
+void nomesDasTabelas(Conjunto& nomes, const Tabelas&... tabelas)
+{
+    (nomesDaTabela(tabelas, nomes), ...);
 }
 
 // A document type declaration or an entity has no place in a fiscal document: such a text goes

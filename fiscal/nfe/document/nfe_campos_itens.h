@@ -1,41 +1,141 @@
 #pragma once
 // The NF-e item groups as field tables: each row is read by TNFeR and, where it carries the
 // writer's rule, written by TNFeW from the same row, so that an item element is described once.
-// Rows are in the layout's order; groups whose writing depends on more than their own values
-// (alerts between elements, sizes that follow the layout version or the value) keep those
-// elements in the writer's code and their rows here carry no writer's rule.
+// Rows are in the layout's order. A row's writer's rule may hold only from a layout version on
+// (desde/antes: one row per version where sizes differ), only when a condition of the group holds
+// (quando), with the digits alone (soDigitos) and with the checks made once it is written
+// (conferida): a new element of such a group is one row here. Groups whose writing depends on
+// more than their own values keep those elements in the writer's code: their rows carry no
+// writer's rule, or mark with trecho() the place the writer writes them in.
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/estados.h"
 #include "fiscal/core/xml/escrita_campos.h"
+#include "fiscal/core/xml/validador.h"
 #include "fiscal/nfe/document/nfe.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfew_comum.h"
 
 namespace quorel::nfe_campos {
 
 using namespace leitura;
 
+namespace conferencias {
+// The writer's checks of the product's elements, made once each element is written.
+inline constexpr QStringView kInvalido = u"Conteúdo inválido";
+inline const QString kSemGtin = QStringLiteral("SEM GTIN");
+inline void gtin(TGerador& g, const QString& codigo, Rotulo id, Rotulo tag, Rotulo descricao)
+{
+    if (codigo.isEmpty() || codigo == kSemGtin) return;
+    const QString erro = fiscal::ValidarGTIN(codigo);
+    if (!erro.isEmpty()) g.wAlerta(id, tag, descricao, erro);
+}
+inline void cEAN(TGerador& g, const TProd& p) { gtin(g, p.cEAN, u"I03", u"cEAN", u"Código de Barra do Item"); }
+inline void cEANTrib(TGerador& g, const TProd& p)
+{
+    gtin(g, p.cEANTrib, u"I12", u"cEANTrib", u"Código de Barra do Item Tributação");
+}
+inline void NCM(TGerador& g, const TProd& p)
+{
+    const qsizetype n = leitura::detalhe::soOsDigitos(p.NCM).size();
+    if (n != 2 && n != 8) g.wAlerta(u"I05", u"NCM", u"Código NCM", kInvalido);
+}
+inline void nRECOPI(TGerador& g, const TProd& p)
+{
+    if (!p.nRECOPI.trimmed().isEmpty() && !ValidaRECOPI(p.nRECOPI))
+        g.wAlerta(u"L109", u"nRECOPI", u"Número do RECOPI", kInvalido);
+}
+// From 4.00 the tax substitution code and the elements that go with it only when there is one.
+inline bool temCEST(const TProd& p) { return !leitura::detalhe::soOsDigitos(p.CEST).isEmpty(); }
+
+// The import declaration's and the export's checks and conditions.
+inline void UFDesemb(TGerador& g, const TDICollectionItem& di)
+{
+    if (!ValidarUF(di.UFDesemb))
+        g.wAlerta(u"I22", u"UFDesemb", u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro", kInvalido);
+}
+inline void UFTerceiro(TGerador& g, const TDICollectionItem& di)
+{
+    if (!nfew_detalhe::branco(di.UFTerceiro) && !ValidarUF(di.UFTerceiro))
+        g.wAlerta(u"I23e", u"UFTerceiro", u"Sigla da UF", kInvalido);
+}
+// The merchant navy fee is required when the goods came by sea.
+inline bool maritima(const TDICollectionItem& di) { return di.tpViaTransp == TpcnTipoViaTransp::tvMaritima; }
+inline void drawback(TGerador& g, const QString& nDraw, Rotulo id)
+{
+    if (!nfew_detalhe::branco(nDraw) && !ValidaDrawback(nDraw)) g.wAlerta(id, u"nDraw", u"Número do Drawback", kInvalido);
+}
+inline void drawbackAdi(TGerador& g, const TAdiCollectionItem& a) { drawback(g, a.nDraw, u"I29a"); }
+inline void drawbackExport(TGerador& g, const TdetExportCollectionItem& e) { drawback(g, e.nDraw, u"I51"); }
+inline void nRE(TGerador& g, const TdetExportCollectionItem& e)
+{
+    if (!ValidaRE(e.nRE)) g.wAlerta(u"I53", u"nRE", u"Número do Registro de Exportação", kInvalido);
+}
+inline void chNFeExport(TGerador& g, const TdetExportCollectionItem& e)
+{
+    if (!ValidarChave(e.chNFe)) g.wAlerta(u"I54", u"chNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
+}
+inline void cProdANVISA(TGerador& g, const TmedCollectionItem& m)
+{
+    if (!ValidacProdANVISA(m.cProdANVISA))
+        g.wAlerta(u"K01a", u"cProdANVISA", u"Código de Produto da ANVISA", u"Valor inválido.");
+}
+inline void UFcons(TGerador& g, const TICMSCons& c)
+{
+    if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
+}
+inline void cMunFG(TGerador& g, const TISSQN& s)
+{
+    if (!ValidarMunicipio(s.cMunFG)) g.wAlerta(u"U05", u"cMunFG", u"Código do Município FG", kInvalido);
+}
+// PIS and COFINS under tax substitution: by a rate on a base, or by a value per unit; the
+// indicator of their sum into the total, from 4.00, only when there is one.
+inline bool percentualPISST(const TPISST& p) { return p.vBc + p.pPis > Currency(); }
+inline bool porUnidadePISST(const TPISST& p) { return !percentualPISST(p); }
+inline bool temIndSomaPISST(const TPISST& p) { return p.indSomaPISST != TIndSomaPISST::ispNenhum; }
+inline bool percentualCOFINSST(const TCOFINSST& c) { return c.vBC + c.pCOFINS > Currency(); }
+inline bool porUnidadeCOFINSST(const TCOFINSST& c) { return !percentualCOFINSST(c); }
+inline bool temIndSomaCOFINSST(const TCOFINSST& c) { return c.indSomaCOFINSST != TIndSomaCOFINSST::iscNenhum; }
+} // namespace conferencias
+
+// The product, in the layout's order: the places marked trecho() are the groups and elements the
+// reader reads apart and the writer writes by hand (xProd is read here but written by hand: the
+// homologation text replaces it).
 inline constexpr Campo<TProd> kProd[] = {
-    texto("cProd", &TProd::cProd),
-    texto("cEAN", &TProd::cEAN),
-    texto("cBarra", &TProd::cBarra),
-    texto("xProd", &TProd::xProd),
-    texto("NCM", &TProd::NCM),
-    texto("CEST", &TProd::CEST),
-    codigo<&TProd::indEscala, StrToIndEscala>("indEscala").desde(4),
-    texto("CNPJFab", &TProd::CNPJFab).desde(4),
-    texto("cBenef", &TProd::cBenef).desde(4),
-    texto("EXTIPI", &TProd::EXTIPI),
-    bruto("CFOP", &TProd::CFOP),
-    texto("uCom", &TProd::uCom),
-    moeda("qCom", &TProd::qCom, tcDe4),
-    decimal("vUnCom", &TProd::vUnCom, tcDe10),
-    moeda("vProd", &TProd::vProd),
-    texto("cEANTrib", &TProd::cEANTrib),
-    texto("cBarraTrib", &TProd::cBarraTrib),
-    texto("xPed", &TProd::xPed),
-    texto("nItemPed", &TProd::nItemPed),
-    texto("nRECOPI", &TProd::nRECOPI),
-    texto("nFCI", &TProd::nFCI),
-};
-// The run from the taxable unit to the other charges, written as it is read.
-inline constexpr Campo<TProd> kProdTributacao[] = {
+    texto("cProd", &TProd::cProd).escrita(u"I02", 1, 60, 1, u"Código do produto ou serviço"),
+    texto("cEAN", &TProd::cEAN).escrita(u"I03", 0, 14, 1, u"Código de Barra do Item").conferida(conferencias::cEAN),
+    texto("cBarra", &TProd::cBarra).escrita(u"I03a", 3, 30, 0, u"Código de Barras próprio ou de terceiros"),
+    texto("xProd", &TProd::xProd).escritaAMao(),
+    texto("NCM", &TProd::NCM).antes(2).escrita(u"I05", 2, 8, 0, u"Código NCM").conferida(conferencias::NCM),
+    texto("NCM", &TProd::NCM).desde(2).escrita(u"I05", 2, 8, 1, u"Código NCM").conferida(conferencias::NCM),
+    trecho<TProd>("NVE"),
+    texto("CEST", &TProd::CEST).antes(4).soDigitos().escrita(u"I05w", 7, 7, 0, u"Código Identificador da Substitução Tributária"),
+    texto("CEST", &TProd::CEST)
+        .desde(4)
+        .soDigitos()
+        .quando(conferencias::temCEST)
+        .escrita(u"I05c", 7, 7, 1, u"Código Identificador da Substitução Tributária"),
+    codigo<&TProd::indEscala, StrToIndEscala, IndEscalaToStr>("indEscala")
+        .desde(4)
+        .quando(conferencias::temCEST)
+        .escrita(u"I05d", 1, 1, 0, u"Indicador de Escala de Produção"),
+    texto("CNPJFab", &TProd::CNPJFab)
+        .desde(4)
+        .quando(conferencias::temCEST)
+        .escrita(u"I05e", 14, 14, 0, u"CNPJ do Fabricante da Mercadoria"),
+    texto("cBenef", &TProd::cBenef).desde(4).escrita(u"I05f", 8, 10, 0, u"Código de Benefício Fiscal na UF aplicado ao item"),
+    texto("EXTIPI", &TProd::EXTIPI).escrita(u"I06", 2, 3, 0, u"EX_TIPI"),
+    bruto("CFOP", &TProd::CFOP).soDigitos().escrita(u"I08", 4, 4, 1, u"CFOP"),
+    texto("uCom", &TProd::uCom).escrita(u"I09", 1, 6, 1, u"Unidade Comercial"),
+    moeda("qCom", &TProd::qCom, tcDe4).escrita(u"I10", 0, 15, 1, u"Quantidade Comercial"),
+    decimal("vUnCom", &TProd::vUnCom, tcDe10).desde(2).escrita(u"I10a", 0, 21, 1, u"Valor Unitário de Comercialização"),
+    decimal("vUnCom", &TProd::vUnCom, tcDe4).antes(2).escrita(u"I10a", 0, 21, 1, u"Valor Unitário de Comercialização"),
+    moeda("vProd", &TProd::vProd).escrita(u"I11", 0, 15, 1, u"Valor Total Bruto dos Produtos ou Serviços"),
+    texto("cEANTrib", &TProd::cEANTrib)
+        .escrita(u"I12", 0, 14, 1, u"Código de Barra do Item Tributação")
+        .conferida(conferencias::cEANTrib),
+    texto("cBarraTrib", &TProd::cBarraTrib)
+        .escrita(u"I12a", 3, 30, 0, u"Código de Barras próprio ou de terceiros (Tributação)"),
     texto("uTrib", &TProd::uTrib).escrita(u"I13", 1, 6, 1, u"Unidade Tributável"),
     moeda("qTrib", &TProd::qTrib, tcDe4).escrita(u"I14", 0, 15, 1, u"Quantidade Tributável"),
     decimal("vUnTrib", &TProd::vUnTrib, tcDe10).desde(2).escrita(u"I14a", 0, 21, 1, u"Valor unitário de Tributação"),
@@ -44,33 +144,70 @@ inline constexpr Campo<TProd> kProdTributacao[] = {
     moeda("vSeg", &TProd::vSeg).escrita(u"I16", 0, 15, 0, u"Valor Total do Seguro"),
     moeda("vDesc", &TProd::vDesc).escrita(u"I17", 0, 15, 0, u"Valor do desconto"),
     moeda("vOutro", &TProd::vOutro).escrita(u"I17a", 0, 15, 0, u"Outras Despesas Acessórias"),
+    trecho<TProd>("indTot"),
+    trecho<TProd>("DI"),
+    trecho<TProd>("detExport"),
+    texto("xPed", &TProd::xPed).escrita(u"I30", 1, 15, 0, u"Pedido"),
+    texto("nItemPed", &TProd::nItemPed).soDigitos().escrita(u"I31", 1, 6, 0, u"Item do Pedido de Compra da DI – adição"),
+    texto("nFCI", &TProd::nFCI).escrita(u"I70", 36, 36, 0, u"Número de Controle da FCI"),
+    trecho<TProd>("rastro"),
+    trecho<TProd>("veicProd"),
+    trecho<TProd>("med"),
+    trecho<TProd>("arma"),
+    trecho<TProd>("comb"),
+    texto("nRECOPI", &TProd::nRECOPI).escrita(u"L109", 20, 20, 0, u"Número do RECOPI").conferida(conferencias::nRECOPI),
 };
 inline constexpr Campo<TNVECollectionItem> kNVE[] = {texto("NVE", &TNVECollectionItem::NVE)};
 inline constexpr Campo<TDICollectionItem> kDI[] = {
-    texto("nDI", &TDICollectionItem::nDi),
-    texto("xLocDesemb", &TDICollectionItem::xLocDesemb),
-    texto("UFDesemb", &TDICollectionItem::UFDesemb),
-    texto("UFTerceiro", &TDICollectionItem::UFTerceiro),
-    texto("cExportador", &TDICollectionItem::cExportador),
-    dataDia("dDI", &TDICollectionItem::dDi),
-    dataDia("dDesemb", &TDICollectionItem::dDesemb),
-    codigoInteiro<&TDICollectionItem::tpViaTransp, StrToTipoViaTransp>("tpViaTransp"),
-    moeda("vAFRMM", &TDICollectionItem::vAFRMM),
-    codigoInteiro<&TDICollectionItem::tpIntermedio, StrToTipoIntermedio>("tpIntermedio"),
-    cnpjcpf(&TDICollectionItem::CNPJ),
+    texto("nDI", &TDICollectionItem::nDi).escrita(u"I19", 1, 15, 1, u"Numero do Documento de Importação DI/DSI/DA"),
+    dataDia("dDI", &TDICollectionItem::dDi).escrita(u"I20", 10, 10, 1, u"Data de registro da DI/DSI/DA"),
+    texto("xLocDesemb", &TDICollectionItem::xLocDesemb).escrita(u"I21", 1, 60, 1, u"Local de Desembaraço"),
+    texto("UFDesemb", &TDICollectionItem::UFDesemb)
+        .escrita(u"I22", 2, 2, 1, u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro")
+        .conferida(conferencias::UFDesemb),
+    dataDia("dDesemb", &TDICollectionItem::dDesemb).escrita(u"I23", 10, 10, 1, u"Data do Desembaraço Aduaneiro"),
+    codigoInteiro<&TDICollectionItem::tpViaTransp, StrToTipoViaTransp, TipoViaTranspToStr>("tpViaTransp")
+        .escritaDesde(3)
+        .escrita(u"I23a", 1, 2, 1, u"Via de Transporte Internacional"),
+    moeda("vAFRMM", &TDICollectionItem::vAFRMM)
+        .escritaDesde(3)
+        .obrigatoriaQuando(conferencias::maritima)
+        .escrita(u"I23b", 0, 15, 0, u"Valor da AFRMM"),
+    codigoInteiro<&TDICollectionItem::tpIntermedio, StrToTipoIntermedio, TipoIntermedioToStr>("tpIntermedio")
+        .escritaDesde(3)
+        .escrita(u"I23c", 1, 1, 1, u"Forma de Importação"),
+    cnpjcpf(&TDICollectionItem::CNPJ).escritaDesde(3).escrita(u"I23d", 14, 14, 0, u"CNPJ(MF)"),
+    texto("UFTerceiro", &TDICollectionItem::UFTerceiro)
+        .escritaDesde(3)
+        .escrita(u"I23e", 2, 2, 0, u"Sigla da UF")
+        .conferida(conferencias::UFTerceiro),
+    texto("cExportador", &TDICollectionItem::cExportador).escrita(u"I24", 1, 60, 1, u"Código do exportador"),
 };
 inline constexpr Campo<TAdiCollectionItem> kAdi[] = {
     inteiro("nAdicao", &TAdiCollectionItem::nAdicao).escrita(u"I26", 1, 3, 0, u"Numero da Adição"),
     inteiro("nSeqAdic", &TAdiCollectionItem::nSeqAdi).escrita(u"I27", 1, 5, 1, u"Numero seqüencial do item dentro da adição"),
     texto("cFabricante", &TAdiCollectionItem::cFabricante).escrita(u"I28", 1, 60, 1, u"Fabricante"),
     moeda("vDescDI", &TAdiCollectionItem::vDescDI).escrita(u"I29", 0, 15, 0, u"Valor do desconto do item da DI – adição"),
-    texto("nDraw", &TAdiCollectionItem::nDraw).escrita(u"I29a", 1, 20, 0, u"Número do Drawback"),
+    texto("nDraw", &TAdiCollectionItem::nDraw)
+        .escrita(u"I29a", 1, 20, 0, u"Número do Drawback")
+        .conferida(conferencias::drawbackAdi),
 };
-inline constexpr Campo<TdetExportCollectionItem> kDetExport[] = {texto("nDraw", &TdetExportCollectionItem::nDraw)};
+inline constexpr Campo<TdetExportCollectionItem> kDetExport[] = {
+    texto("nDraw", &TdetExportCollectionItem::nDraw)
+        .escrita(u"I51", 1, 20, 0, u"Número do Drawback")
+        .conferida(conferencias::drawbackExport),
+};
+// The indirect export, inside detExport.
 inline constexpr Campo<TdetExportCollectionItem> kExportInd[] = {
-    texto("nRE", &TdetExportCollectionItem::nRE),
-    texto("chNFe", &TdetExportCollectionItem::chNFe),
-    moeda("qExport", &TdetExportCollectionItem::qExport, tcDe4),
+    texto("nRE", &TdetExportCollectionItem::nRE)
+        .escrita(u"I53", 0, 12, 1, u"Número do Registro de Exportação")
+        .conferida(conferencias::nRE),
+    texto("chNFe", &TdetExportCollectionItem::chNFe)
+        .soDigitos()
+        .escritaComoEsta()
+        .escrita(u"I54", 44, 44, 1, u"Chave de acesso das NF-e referenciadas")
+        .conferida(conferencias::chNFeExport),
+    moeda("qExport", &TdetExportCollectionItem::qExport, tcDe4).escrita(u"I55", 0, 15, 1, u"Qtde Exportada"),
 };
 inline constexpr Campo<TRastroCollectionItem> kRastro[] = {
     texto("nLote", &TRastroCollectionItem::nLote).escrita(u"I81", 1, 20, 1, u"Número do Lote do medicamento"),
@@ -108,14 +245,22 @@ inline constexpr Campo<TveicProd> kVeicProd[] = {
     inteiro("lota", &TveicProd::lota).desde(2).escrita(u"J25", 1, 3, 1, u"Indicador de lotação"),
     inteiro("tpRest", &TveicProd::tpRest).desde(2).escrita(u"J26", 1, 1, 1, u"Restrição"),
 };
+// A medicine: from 4.00 its registration code, before it its batch (the batch went to rastro).
 inline constexpr Campo<TmedCollectionItem> kMed[] = {
-    texto("cProdANVISA", &TmedCollectionItem::cProdANVISA),
-    texto("xMotivoIsencao", &TmedCollectionItem::xMotivoIsencao),
-    texto("nLote", &TmedCollectionItem::nLote),
-    moeda("qLote", &TmedCollectionItem::qLote, tcDe3),
-    dataDia("dFab", &TmedCollectionItem::dFab),
-    dataDia("dVal", &TmedCollectionItem::dVal),
-    moeda("vPMC", &TmedCollectionItem::vPMC),
+    texto("cProdANVISA", &TmedCollectionItem::cProdANVISA)
+        .escritaDesde(4)
+        .escrita(u"K01a", 6, 13, 1, u"Código de Produto da ANVISA")
+        .conferida(conferencias::cProdANVISA),
+    texto("xMotivoIsencao", &TmedCollectionItem::xMotivoIsencao)
+        .escritaDesde(4)
+        .escrita(u"K01b", 1, 255, 0, u"Código de Produto da ANVISA"),
+    texto("nLote", &TmedCollectionItem::nLote).escritaAntes(4).escrita(u"K02", 1, 20, 1, u"Número do Lote do medicamento"),
+    moeda("qLote", &TmedCollectionItem::qLote, tcDe3)
+        .escritaAntes(4)
+        .escrita(u"K03", 0, 11, 1, u"Quantidade de produto no Lote do medicamento"),
+    dataDia("dFab", &TmedCollectionItem::dFab).escritaAntes(4).escrita(u"K04", 10, 10, 1, u"Data de fabricação"),
+    dataDia("dVal", &TmedCollectionItem::dVal).escritaAntes(4).escrita(u"K05", 10, 10, 1, u"Data de validade"),
+    moeda("vPMC", &TmedCollectionItem::vPMC).escrita(u"K06", 0, 15, 1, u"Preço Máximo ao Consumidor"),
 };
 inline constexpr Campo<TarmaCollectionItem> kArma[] = {
     codigo<&TarmaCollectionItem::tpArma, StrTotpArma, tpArmaToStr>("tpArma")
@@ -138,9 +283,12 @@ inline constexpr Campo<TComb> kComb[] = {
     texto("UFCons", &TComb::UFcons),
 };
 inline constexpr Campo<TorigCombCollectionItem> kOrigComb[] = {
-    codigo<&TorigCombCollectionItem::indImport, StrToindImport>("indImport"),
-    inteiro("cUFOrig", &TorigCombCollectionItem::cUFOrig),
-    moeda("pOrig", &TorigCombCollectionItem::pOrig, tcDe4),
+    codigo<&TorigCombCollectionItem::indImport, StrToindImport, indImportToStr>("indImport")
+        .escrita(u"LA19", 1, 1, 1, u"indicador de importação"),
+    inteiro("cUFOrig", &TorigCombCollectionItem::cUFOrig).escrita(u"LA20", 2, 2, 1, u"Código do UF (Unidade da Federação)"),
+    moeda("pOrig", &TorigCombCollectionItem::pOrig, tcDe4)
+        .casasPeloValor(TNFeW::ObterTipoCampo_TDec_0304Max100Opc)
+        .escrita(u"LA21", 1, 7, 1, u"Percentual originário para a UF"),
 };
 inline constexpr Campo<TCIDE> kCIDE[] = {
     moeda("qBCProd", &TCIDE::qBCProd, tcDe4).escrita(u"L106", 1, 16, 1, u"BC da CIDE"),
@@ -169,18 +317,30 @@ inline constexpr Campo<TICMSCons> kICMSCons[] = {
     moeda("vBCICMSSTCons", &TICMSCons::vBCICMSSTCons).escrita(u"L118", 1, 15, 1, u"Valor do ICMS ST da UF de consumo"),
     moeda("vICMSSTCons", &TICMSCons::vICMSSTCons)
         .escrita(u"L119", 1, 15, 1, u"Valor do ICMS Substituição Tributaria da UF de Consumo"),
-    texto("UFCons", &TICMSCons::UFcons).escrita(u"L120", 2, 2, 1, u"Sigla da UF de consumo"),
+    texto("UFCons", &TICMSCons::UFcons).escrita(u"L120", 2, 2, 1, u"Sigla da UF de consumo").conferida(conferencias::UFcons),
 };
+// The share of the interstate sale's ICMS between the states (rates in the writer's form).
 inline constexpr Campo<TICMSUFDest> kICMSUFDest[] = {
-    moeda("vBCUFDest", &TICMSUFDest::vBCUFDest),
-    moeda("vBCFCPUFDest", &TICMSUFDest::vBCFCPUFDest),
-    moeda("pFCPUFDest", &TICMSUFDest::pFCPUFDest),
-    moeda("pICMSUFDest", &TICMSUFDest::pICMSUFDest),
-    moeda("pICMSInter", &TICMSUFDest::pICMSInter),
-    moeda("pICMSInterPart", &TICMSUFDest::pICMSInterPart),
-    moeda("vFCPUFDest", &TICMSUFDest::vFCPUFDest),
-    moeda("vICMSUFDest", &TICMSUFDest::vICMSUFDest),
-    moeda("vICMSUFRemet", &TICMSUFDest::vICMSUFRemet),
+    moeda("vBCUFDest", &TICMSUFDest::vBCUFDest).escrita(u"NA03", 1, 15, 1, u"Valor da BC do ICMS na UF do destinatário"),
+    moeda("vBCFCPUFDest", &TICMSUFDest::vBCFCPUFDest)
+        .escritaDesde(4)
+        .escrita(u"NA04", 1, 15, 1, u"Valor da BC do ICMS na UF do destinatário"),
+    moeda("pFCPUFDest", &TICMSUFDest::pFCPUFDest)
+        .comoTaxa()
+        .escrita(u"NA05", 1, 7, 1, u"Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza"),
+    moeda("pICMSUFDest", &TICMSUFDest::pICMSUFDest)
+        .comoTaxa()
+        .escrita(u"NA07", 1, 7, 1, u"Alíquota interna da UF do destinatário"),
+    moeda("pICMSInter", &TICMSUFDest::pICMSInter).escrita(u"NA09", 1, 5, 1, u"Alíquota interestadual das UF envolvidas"),
+    moeda("pICMSInterPart", &TICMSUFDest::pICMSInterPart)
+        .comoTaxa()
+        .escrita(u"NA11", 1, 7, 1, u"Percentual provisório de partilha entre os Estados"),
+    moeda("vFCPUFDest", &TICMSUFDest::vFCPUFDest)
+        .escrita(u"NA13", 1, 15, 1, u"Valor do ICMS realtivo ao Fundo de Combate à Pobreza"),
+    moeda("vICMSUFDest", &TICMSUFDest::vICMSUFDest)
+        .escrita(u"NA15", 1, 15, 1, u"Valor do ICMS de partilha para a UF do destinatário"),
+    moeda("vICMSUFRemet", &TICMSUFDest::vICMSUFRemet)
+        .escrita(u"NA17", 1, 15, 1, u"Valor do ICMS de partilha para a UF do remetente"),
 };
 inline constexpr Campo<TIPI> kIPI[] = {
     texto("clEnq", &TIPI::clEnq),
@@ -212,12 +372,20 @@ inline constexpr Campo<TPIS> kPIS[] = {
     moeda("vAliqProd", &TPIS::vAliqProd, tcDe4),
 };
 inline constexpr Campo<TPISST> kPISST[] = {
-    moeda("vBC", &TPISST::vBc),
-    moeda("pPIS", &TPISST::pPis),
-    moeda("vPIS", &TPISST::vPIS),
-    moeda("qBCProd", &TPISST::qBCProd, tcDe4),
-    moeda("vAliqProd", &TPISST::vAliqProd, tcDe4),
-    codigo<&TPISST::indSomaPISST, StrToindSomaPISST>("indSomaPISST"),
+    moeda("vBC", &TPISST::vBc).quando(conferencias::percentualPISST).escrita(u"R02", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("pPIS", &TPISST::pPis)
+        .quando(conferencias::percentualPISST)
+        .comoTaxa()
+        .escrita(u"R03", 1, 7, 1, u"Alíquota do PIS (em percentual)"),
+    moeda("qBCProd", &TPISST::qBCProd, tcDe4).quando(conferencias::porUnidadePISST).escrita(u"R04", 1, 16, 1, u"BC da CIDE"),
+    moeda("vAliqProd", &TPISST::vAliqProd, tcDe4)
+        .quando(conferencias::porUnidadePISST)
+        .escrita(u"R05", 1, 15, 1, u"Valor da alíquota (em reais)"),
+    moeda("vPIS", &TPISST::vPIS).escrita(u"R06", 1, 15, 1, u"Valor do PIS"),
+    codigo<&TPISST::indSomaPISST, StrToindSomaPISST, indSomaPISSTToStr>("indSomaPISST")
+        .escritaDesde(4)
+        .quando(conferencias::temIndSomaPISST)
+        .escrita(u"R07", 1, 1, 1, u"Indica se o valor do PIS ST compõe o valor total da NF-e"),
 };
 inline constexpr Campo<TCOFINS> kCOFINS[] = {
     codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST").comRotulo("COFINS/CST"),
@@ -228,31 +396,59 @@ inline constexpr Campo<TCOFINS> kCOFINS[] = {
     moeda("vAliqProd", &TCOFINS::vAliqProd, tcDe4),
 };
 inline constexpr Campo<TCOFINSST> kCOFINSST[] = {
-    moeda("vBC", &TCOFINSST::vBC),
-    moeda("pCOFINS", &TCOFINSST::pCOFINS),
-    moeda("vCOFINS", &TCOFINSST::vCOFINS),
-    moeda("qBCProd", &TCOFINSST::qBCProd, tcDe4),
-    moeda("vAliqProd", &TCOFINSST::vAliqProd, tcDe4),
-    codigo<&TCOFINSST::indSomaCOFINSST, StrToindSomaCOFINSST>("indSomaCOFINSST"),
+    moeda("vBC", &TCOFINSST::vBC).quando(conferencias::percentualCOFINSST).escrita(u"T02", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("pCOFINS", &TCOFINSST::pCOFINS)
+        .quando(conferencias::percentualCOFINSST)
+        .comoTaxa()
+        .escrita(u"T03", 1, 7, 1, u"Alíquota da COFINS (em percentual)"),
+    moeda("qBCProd", &TCOFINSST::qBCProd, tcDe4)
+        .quando(conferencias::porUnidadeCOFINSST)
+        .escrita(u"T04", 1, 16, 1, u"BC da CIDE"),
+    moeda("vAliqProd", &TCOFINSST::vAliqProd, tcDe4)
+        .quando(conferencias::porUnidadeCOFINSST)
+        .escrita(u"T05", 1, 15, 1, u"Valor da alíquota (em reais)"),
+    moeda("vCOFINS", &TCOFINSST::vCOFINS).escrita(u"T06", 1, 15, 1, u"Valor do COFINS"),
+    codigo<&TCOFINSST::indSomaCOFINSST, StrToindSomaCOFINSST, indSomaCOFINSSTToStr>("indSomaCOFINSST")
+        .escritaDesde(4)
+        .quando(conferencias::temIndSomaCOFINSST)
+        .escrita(u"T07", 1, 1, 1, u"Indica se o valor da COFINS ST compõe o valor total da NF-e"),
 };
+// The service tax: before 3.10 its list item is "dddd" and, in 2.00, the tax situation goes with
+// it; from 3.10 the list item is "dd.dd" and the deductions and indicators follow. The list item
+// is checked by the writer's own code (its option says whether).
 inline constexpr Campo<TISSQN> kISSQN[] = {
-    moeda("vBC", &TISSQN::vBC),
-    moeda("vAliq", &TISSQN::vAliq),
-    moeda("vISSQN", &TISSQN::vISSQN),
-    moeda("vDeducao", &TISSQN::vDeducao),
-    moeda("vOutro", &TISSQN::vOutro),
-    moeda("vDescIncond", &TISSQN::vDescIncond),
-    moeda("vDescCond", &TISSQN::vDescCond),
-    moeda("vISSRet", &TISSQN::vISSRet),
-    inteiro("cMunFG", &TISSQN::cMunFG),
-    inteiro("cMun", &TISSQN::cMun),
-    inteiro("cPais", &TISSQN::cPais),
-    texto("cListServ", &TISSQN::cListServ),
-    texto("cServico", &TISSQN::cServico),
-    texto("nProcesso", &TISSQN::nProcesso),
-    codigo<&TISSQN::cSitTrib, StrToISSQNcSitTrib>("cSitTrib"),
-    codigo<&TISSQN::indISS, StrToindISS>("indISS"),
-    codigo<&TISSQN::indIncentivo, StrToindIncentivo>("indIncentivo"),
+    moeda("vBC", &TISSQN::vBC).escrita(u"U02", 1, 15, 1, u"Valor da Base de Cálculo do ISSQN"),
+    moeda("vAliq", &TISSQN::vAliq).comoTaxa().escrita(u"U03", 1, 7, 1, u"Alíquota"),
+    moeda("vISSQN", &TISSQN::vISSQN).escrita(u"U04", 1, 15, 1, u"Valor do Imposto sobre Serviço de Qualquer Natureza"),
+    inteiro("cMunFG", &TISSQN::cMunFG).escrita(u"U05", 7, 7, 1, u"Código do Município FG").conferida(conferencias::cMunFG),
+    texto("cListServ", &TISSQN::cListServ)
+        .escritaAntes(3.1)
+        .escrita(u"U06", 3, 4, 1, u"Lista Prestação de Serviços")
+        .conferidaAMao(),
+    texto("cListServ", &TISSQN::cListServ)
+        .soEscrita()
+        .escritaDesde(3.1)
+        .escrita(u"U06", 5, 5, 1, u"Lista Prestação de Serviços")
+        .conferidaAMao(),
+    codigo<&TISSQN::cSitTrib, StrToISSQNcSitTrib, ISSQNcSitTribToStr>("cSitTrib")
+        .escritaDesde(2)
+        .escritaAntes(3)
+        .escrita(u"U07", 1, 1, 1, u"Código de Tributação do ISSQN"),
+    moeda("vDeducao", &TISSQN::vDeducao).escritaDesde(3.1).escrita(u"U07", 1, 15, 0, u"Valor da Dedução"),
+    moeda("vOutro", &TISSQN::vOutro).escritaDesde(3.1).escrita(u"U08", 1, 15, 0, u"Valor Outras Deduções"),
+    moeda("vDescIncond", &TISSQN::vDescIncond).escritaDesde(3.1).escrita(u"U09", 1, 15, 0, u"Valor Desconto Incondicionado"),
+    moeda("vDescCond", &TISSQN::vDescCond).escritaDesde(3.1).escrita(u"U10", 1, 15, 0, u"Valor Desconto Condicionado"),
+    moeda("vISSRet", &TISSQN::vISSRet).escritaDesde(3.1).escrita(u"U12", 1, 15, 0, u"Valor Retenção ISS"),
+    codigo<&TISSQN::indISS, StrToindISS, indISSToStr>("indISS")
+        .escritaDesde(3.1)
+        .escrita(u"U13", 1, 1, 1, u"Indicador da Exigibilidade do ISS"),
+    texto("cServico", &TISSQN::cServico).escritaDesde(3.1).escrita(u"U14", 1, 20, 0, u"Código do Serviço"),
+    inteiro("cMun", &TISSQN::cMun).escritaDesde(3.1).escrita(u"U15", 1, 7, 0, u"Código do Município"),
+    inteiro("cPais", &TISSQN::cPais).escritaDesde(3.1).escrita(u"U16", 1, 4, 0, u"Código do País"),
+    texto("nProcesso", &TISSQN::nProcesso).escritaDesde(3.1).escrita(u"U17", 1, 30, 0, u"Número do Processo"),
+    codigo<&TISSQN::indIncentivo, StrToindIncentivo, indIncentivoToStr>("indIncentivo")
+        .escritaDesde(3.1)
+        .escrita(u"U18", 1, 1, 1, u"Indicador de Incentivo Fiscal"),
 };
 // The ICMS of any variant: each field from whichever variant element is present.
 inline constexpr Campo<TICMS> kICMS[] = {

@@ -368,40 +368,7 @@ void TNFeR::NomesGerais(QSet<QString>& nomes)
 {
     for (const char* g : kGrupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDaTabela(kIde, nomes);
-    nomesDaTabela(kNFref, nomes);
-    nomesDaTabela(kRefNF, nomes);
-    nomesDaTabela(kRefNFP, nomes);
-    nomesDaTabela(kRefECF, nomes);
-    nomesDaTabela(kEmit, nomes);
-    nomesDaTabela(kEndereco, nomes);
-    nomesDaTabela(kAvulsa, nomes);
-    nomesDaTabela(kDest, nomes);
-    nomesDaTabela(kLocal, nomes);
-    nomesDaTabela(kICMSTot, nomes);
-    nomesDaTabela(kISSQNtot, nomes);
-    nomesDaTabela(kRetTrib, nomes);
-    nomesDaTabela(kTransp, nomes);
-    nomesDaTabela(kTransporta, nomes);
-    nomesDaTabela(kRetTransp, nomes);
-    nomesDaTabela(kVeiculo, nomes);
-    nomesDaTabela(kVol, nomes);
-    nomesDaTabela(kLacre, nomes);
-    nomesDaTabela(kFat, nomes);
-    nomesDaTabela(kDup, nomes);
-    nomesDaTabela(kPag, nomes);
-    nomesDaTabela(kCartao, nomes);
-    nomesDaTabela(kInfAdic, nomes);
-    nomesDaTabela(kObs, nomes);
-    nomesDaTabela(kProcRef, nomes);
-    nomesDaTabela(kIntermed, nomes);
-    nomesDaTabela(kExporta, nomes);
-    nomesDaTabela(kCompra, nomes);
-    nomesDaTabela(kCana, nomes);
-    nomesDaTabela(kDeduc, nomes);
-    nomesDaTabela(kRespTec, nomes);
-    nomesDaTabela(kSupl, nomes);
-    nomesDaTabela(kProtocolo, nomes);
+    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kDeduc, kRespTec, kSupl, kProtocolo);
 }
 
 TNFeR::TNFeR(TNFe& nfe)

@@ -86,7 +86,6 @@ void TNFeR::LerProd(TProd& p)
     const Campos c {Leitor, &Avisos, &m_contexto};
     if (Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) return;
     lerCampos(c, p, kProd, m_versao);
-    lerCampos(c, p, kProdTributacao, m_versao);
     p.cEANVazio = p.cEAN.isEmpty() && presenteVazio(Leitor.Grupo, u"cEAN");
     p.cEANTribVazio = p.cEANTrib.isEmpty() && presenteVazio(Leitor.Grupo, u"cEANTrib");
     {
@@ -166,21 +165,15 @@ void TNFeR::LerICMS(TICMS& icms)
 }
 
 // The groups the item part enters, the variants it reads through (their fields are the item
-// tables' rows) and the elements it reads by hand.
+// tables' rows) and the elements it reads by hand; the product's groups are the places its table
+// marks.
 void TNFeR::NomesItens(QSet<QString>& nomes)
 {
     static const char* const grupos[] = {
         "det",
         "prod",
-        "DI",
         "adi",
-        "detExport",
         "exportInd",
-        "rastro",
-        "veicProd",
-        "med",
-        "arma",
-        "comb",
         "origComb",
         "CIDE",
         "encerrante",
@@ -196,7 +189,6 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
         "impostoDevol",
         "pDevol",
         "vIPIDevol",
-        "indTot",
         "imposto",
         "vTotTrib",
         "ICMS",
@@ -244,34 +236,7 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
     };
     for (const char* g : grupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDaTabela(kProd, nomes);
-    nomesDaTabela(kProdTributacao, nomes);
-    nomesDaTabela(kNVE, nomes);
-    nomesDaTabela(kDI, nomes);
-    nomesDaTabela(kAdi, nomes);
-    nomesDaTabela(kDetExport, nomes);
-    nomesDaTabela(kExportInd, nomes);
-    nomesDaTabela(kRastro, nomes);
-    nomesDaTabela(kVeicProd, nomes);
-    nomesDaTabela(kMed, nomes);
-    nomesDaTabela(kArma, nomes);
-    nomesDaTabela(kComb, nomes);
-    nomesDaTabela(kOrigComb, nomes);
-    nomesDaTabela(kCIDE, nomes);
-    nomesDaTabela(kEncerrante, nomes);
-    nomesDaTabela(kICMSComb, nomes);
-    nomesDaTabela(kICMSInter, nomes);
-    nomesDaTabela(kICMSCons, nomes);
-    nomesDaTabela(kICMSUFDest, nomes);
-    nomesDaTabela(kIPI, nomes);
-    nomesDaTabela(kIPITrib, nomes);
-    nomesDaTabela(kII, nomes);
-    nomesDaTabela(kPIS, nomes);
-    nomesDaTabela(kPISST, nomes);
-    nomesDaTabela(kCOFINS, nomes);
-    nomesDaTabela(kCOFINSST, nomes);
-    nomesDaTabela(kISSQN, nomes);
-    nomesDaTabela(kICMS, nomes);
+    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kICMSUFDest, kIPI, kIPITrib, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS);
 }
 
 } // namespace quorel

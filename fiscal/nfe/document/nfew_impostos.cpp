@@ -8,6 +8,9 @@
 namespace quorel {
 
 using namespace nfew_detalhe;
+using leitura::Campo;
+using leitura::escreverCampos;
+using leitura::FormaTaxa;
 
 void TNFeW::GerarDetImpostoIPI(int i)
 {
@@ -63,10 +66,7 @@ void TNFeW::GerarDetImpostoII(int i)
     const Currency zero;
     const bool valores = ii.vBc > zero || ii.vDespAdu > zero || ii.vII > zero || ii.vIOF > zero;
     if (!valores && !NFe.Det[i].Prod.CFOP.trimmed().startsWith(u'3')) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"II", u"P01");
-    nfe_campos::escreverCampos(g, ii, nfe_campos::kII);
-    g.wGrupo(u"/II");
+    leitura::escreverGrupo(Gerador, ii, u"II", u"/II", u"P01", nfe_campos::kII);
 }
 
 namespace {
@@ -184,38 +184,43 @@ void TNFeW::GerarDetImpostoCOFINS(int i)
                       c.pCOFINS, c.vCOFINS, c.qBCProd, c.vAliqProd, tipoTaxa(), maxTaxa());
 }
 
+namespace {
+
+// PIS and COFINS under tax substitution: the group once for a rate on a base and once for a value
+// per unit, each when present (both together is an error, reported and written). Its table writes
+// the base and rate when they are present, the quantity and value per unit otherwise: the second
+// group is written from a copy without the base and rate.
+template <typename G, std::size_t N>
+void gerarSubstituicao(TGerador& g, const G& st, bool percentual, bool unidade, G porUnidade,
+                       const Campo<G> (&tabela)[N], Rotulo grupo, Rotulo fim, Rotulo id, Rotulo descricao, QStringView alerta,
+                       double versao, FormaTaxa taxa)
+{
+    if (percentual && unidade) g.wAlerta(id, grupo, descricao, alerta);
+    if (percentual) {
+        g.wGrupo(grupo, id);
+        escreverCampos(g, st, tabela, versao, nullptr, taxa);
+        g.wGrupo(fim);
+    }
+    if (unidade) {
+        g.wGrupo(grupo, id);
+        escreverCampos(g, porUnidade, tabela, versao, nullptr, taxa);
+        g.wGrupo(fim);
+    }
+}
+
+} // namespace
+
 void TNFeW::GerarDetImpostoPISST(int i)
 {
     const TPISST& p = NFe.Det[i].Imposto.PISST;
     const Currency zero;
     if (!(p.vBc > zero || p.pPis > zero || p.qBCProd > zero || p.vAliqProd > zero || p.vPIS > zero)) return;
-    TGerador& g = Gerador;
-    const bool percentual = p.vBc + p.pPis > zero;
-    const bool unidade = p.qBCProd + p.vAliqProd > zero;
-    if (percentual && unidade)
-        g.wAlerta(u"R01", u"PISST", u"Grupo PIS outras operações",
-                  u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-    auto indicador = [&] {
-        if (v() >= 400 && p.indSomaPISST != TIndSomaPISST::ispNenhum)
-            g.wCampo(tcStr, u"R07", u"indSomaPISST", 1, 1, 1, indSomaPISSTToStr(p.indSomaPISST),
-                     u"Indica se o valor do PIS ST compõe o valor total da NF-e");
-    };
-    if (percentual) {
-        g.wGrupo(u"PISST", u"R01");
-        g.wCampo(tcDe2, u"R02", u"vBC", 1, 15, 1, p.vBc, u"Valor da BC do ICMS");
-        taxa(u"R03", u"pPIS", p.pPis, u"Alíquota do PIS (em percentual)");
-        g.wCampo(tcDe2, u"R06", u"vPIS", 1, 15, 1, p.vPIS, u"Valor do PIS");
-        indicador();
-        g.wGrupo(u"/PISST");
-    }
-    if (unidade) {
-        g.wGrupo(u"PISST", u"R01");
-        g.wCampo(tcDe4, u"R04", u"qBCProd", 1, 16, 1, p.qBCProd, u"BC da CIDE");
-        g.wCampo(tcDe4, u"R05", u"vAliqProd", 1, 15, 1, p.vAliqProd, u"Valor da alíquota (em reais)");
-        g.wCampo(tcDe2, u"R06", u"vPIS", 1, 15, 1, p.vPIS, u"Valor do PIS");
-        indicador();
-        g.wGrupo(u"/PISST");
-    }
+    TPISST porUnidade = p;
+    porUnidade.vBc = porUnidade.pPis = zero;
+    gerarSubstituicao(Gerador, p, nfe_campos::conferencias::percentualPISST(p), p.qBCProd + p.vAliqProd > zero,
+                      porUnidade, nfe_campos::kPISST, u"PISST", u"/PISST", u"R01", u"Grupo PIS outras operações",
+                      u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                      versao(), FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 void TNFeW::GerarDetImpostoCOFINSST(int i)
@@ -223,33 +228,13 @@ void TNFeW::GerarDetImpostoCOFINSST(int i)
     const TCOFINSST& c = NFe.Det[i].Imposto.COFINSST;
     const Currency zero;
     if (!(c.vBC > zero || c.pCOFINS > zero || c.qBCProd > zero || c.vAliqProd > zero || c.vCOFINS > zero)) return;
-    TGerador& g = Gerador;
-    const bool percentual = c.vBC + c.pCOFINS > zero;
-    const bool unidade = c.qBCProd + c.vAliqProd > zero;
-    if (percentual && unidade)
-        g.wAlerta(u"T01", u"COFINSST", u"Grupo de COFINS Substituição Tributária",
-                  u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-    auto indicador = [&] {
-        if (v() >= 400 && c.indSomaCOFINSST != TIndSomaCOFINSST::iscNenhum)
-            g.wCampo(tcStr, u"T07", u"indSomaCOFINSST", 1, 1, 1, indSomaCOFINSSTToStr(c.indSomaCOFINSST),
-                     u"Indica se o valor da COFINS ST compõe o valor total da NF-e");
-    };
-    if (percentual) {
-        g.wGrupo(u"COFINSST", u"T01");
-        g.wCampo(tcDe2, u"T02", u"vBC", 1, 15, 1, c.vBC, u"Valor da BC do ICMS");
-        taxa(u"T03", u"pCOFINS", c.pCOFINS, u"Alíquota da COFINS (em percentual)");
-        g.wCampo(tcDe2, u"T06", u"vCOFINS", 1, 15, 1, c.vCOFINS, u"Valor do COFINS");
-        indicador();
-        g.wGrupo(u"/COFINSST");
-    }
-    if (unidade) {
-        g.wGrupo(u"COFINSST", u"T01");
-        g.wCampo(tcDe4, u"T04", u"qBCProd", 1, 16, 1, c.qBCProd, u"BC da CIDE");
-        g.wCampo(tcDe4, u"T05", u"vAliqProd", 1, 15, 1, c.vAliqProd, u"Valor da alíquota (em reais)");
-        g.wCampo(tcDe2, u"T06", u"vCOFINS", 1, 15, 1, c.vCOFINS, u"Valor do COFINS");
-        indicador();
-        g.wGrupo(u"/COFINSST");
-    }
+    TCOFINSST porUnidade = c;
+    porUnidade.vBC = porUnidade.pCOFINS = zero;
+    gerarSubstituicao(Gerador, c, nfe_campos::conferencias::percentualCOFINSST(c), c.qBCProd + c.vAliqProd > zero,
+                      porUnidade, nfe_campos::kCOFINSST, u"COFINSST", u"/COFINSST", u"T01",
+                      u"Grupo de COFINS Substituição Tributária",
+                      u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
+                      versao(), FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 void TNFeW::GerarDetImpostoISSQN(int i)
@@ -259,58 +244,26 @@ void TNFeW::GerarDetImpostoISSQN(int i)
     if (!(s.vBC > zero || s.vAliq > zero || s.vISSQN > zero || s.cMunFG > 0 || !s.cListServ.isEmpty())) return;
     TGerador& g = Gerador;
     g.wGrupo(u"ISSQN", u"U01");
-    g.wCampo(tcDe2, u"U02", u"vBC", 1, 15, 1, s.vBC, u"Valor da Base de Cálculo do ISSQN");
-    taxa(u"U03", u"vAliq", s.vAliq, u"Alíquota");
-    g.wCampo(tcDe2, u"U04", u"vISSQN", 1, 15, 1, s.vISSQN, u"Valor do Imposto sobre Serviço de Qualquer Natureza");
-    g.wCampo(tcInt, u"U05", u"cMunFG", 7, 7, 1, s.cMunFG, u"Código do Município FG");
-    if (!ValidarMunicipio(s.cMunFG)) g.wAlerta(u"U05", u"cMunFG", u"Código do Município FG", kInvalido);
-    if (v() < 310)
-        g.wCampo(tcStr, u"U06", u"cListServ", 3, 4, 1, s.cListServ, u"Lista Prestação de Serviços");
-    else
-        g.wCampo(tcStr, u"U06", u"cListServ", 5, 5, 1, s.cListServ, u"Lista Prestação de Serviços");
-    if (Opcoes.ValidarListaServicos() && !s.cListServ.isEmpty()) {
-        // From 3.10 the item is written "dd.dd": test its four digits.
+    escreverCampos(
+        g, s, nfe_campos::kISSQN, versao(),
+        [&](QLatin1StringView) {
+        // The list item, once written, when the options ask for it: from 3.10 written "dd.dd",
+        // its four digits are tested.
+        if (!Opcoes.ValidarListaServicos() || s.cListServ.isEmpty()) return;
         const QString codigo = v() < 310 ? s.cListServ : s.cListServ.left(2) + s.cListServ.mid(3, 2);
         bool ok = false;
         const int n = codigo.toInt(&ok);
         if (!ValidarCListServ(ok ? n : 0))
             g.wAlerta(u"U06", u"cListServ", u"Lista Prestação de Serviços", kInvalido);
-    }
-    if (v() >= 200 && v() < 300)
-        g.wCampo(tcStr, u"U07", u"cSitTrib", 1, 1, 1, ISSQNcSitTribToStr(s.cSitTrib), u"Código de Tributação do ISSQN");
-    if (v() >= 310) {
-        g.wCampo(tcDe2, u"U07", u"vDeducao", 1, 15, 0, s.vDeducao, u"Valor da Dedução");
-        g.wCampo(tcDe2, u"U08", u"vOutro", 1, 15, 0, s.vOutro, u"Valor Outras Deduções");
-        g.wCampo(tcDe2, u"U09", u"vDescIncond", 1, 15, 0, s.vDescIncond, u"Valor Desconto Incondicionado");
-        g.wCampo(tcDe2, u"U10", u"vDescCond", 1, 15, 0, s.vDescCond, u"Valor Desconto Condicionado");
-        g.wCampo(tcDe2, u"U12", u"vISSRet", 1, 15, 0, s.vISSRet, u"Valor Retenção ISS");
-        g.wCampo(tcStr, u"U13", u"indISS", 1, 1, 1, indISSToStr(s.indISS), u"Indicador da Exigibilidade do ISS");
-        g.wCampo(tcStr, u"U14", u"cServico", 1, 20, 0, s.cServico, u"Código do Serviço");
-        g.wCampo(tcInt, u"U15", u"cMun", 1, 7, 0, s.cMun, u"Código do Município");
-        g.wCampo(tcInt, u"U16", u"cPais", 1, 4, 0, s.cPais, u"Código do País");
-        g.wCampo(tcStr, u"U17", u"nProcesso", 1, 30, 0, s.nProcesso, u"Número do Processo");
-        g.wCampo(tcStr, u"U18", u"indIncentivo", 1, 1, 1, indIncentivoToStr(s.indIncentivo),
-                 u"Indicador de Incentivo Fiscal");
-    }
+        },
+        FormaTaxa {tipoTaxa(), maxTaxa()});
     g.wGrupo(u"/ISSQN");
 }
 
 void TNFeW::GerarDetImpostoICMSUFDest(int i)
 {
-    const TICMSUFDest& u = NFe.Det[i].Imposto.ICMSUFDest;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSUFDest", u"NA01");
-    g.wCampo(tcDe2, u"NA03", u"vBCUFDest", 1, 15, 1, u.vBCUFDest, u"Valor da BC do ICMS na UF do destinatário");
-    if (v() >= 400)
-        g.wCampo(tcDe2, u"NA04", u"vBCFCPUFDest", 1, 15, 1, u.vBCFCPUFDest, u"Valor da BC do ICMS na UF do destinatário");
-    taxa(u"NA05", u"pFCPUFDest", u.pFCPUFDest, u"Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
-    taxa(u"NA07", u"pICMSUFDest", u.pICMSUFDest, u"Alíquota interna da UF do destinatário");
-    g.wCampo(tcDe2, u"NA09", u"pICMSInter", 1, 5, 1, u.pICMSInter, u"Alíquota interestadual das UF envolvidas");
-    taxa(u"NA11", u"pICMSInterPart", u.pICMSInterPart, u"Percentual provisório de partilha entre os Estados");
-    g.wCampo(tcDe2, u"NA13", u"vFCPUFDest", 1, 15, 1, u.vFCPUFDest, u"Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
-    g.wCampo(tcDe2, u"NA15", u"vICMSUFDest", 1, 15, 1, u.vICMSUFDest, u"Valor do ICMS de partilha para a UF do destinatário");
-    g.wCampo(tcDe2, u"NA17", u"vICMSUFRemet", 1, 15, 1, u.vICMSUFRemet, u"Valor do ICMS de partilha para a UF do remetente");
-    g.wGrupo(u"/ICMSUFDest");
+    leitura::escreverGrupo(Gerador, NFe.Det[i].Imposto.ICMSUFDest, u"ICMSUFDest", u"/ICMSUFDest", u"NA01",
+                           nfe_campos::kICMSUFDest, versao(), FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 void TNFeW::GerarDetDevol(int i)

@@ -11,10 +11,10 @@ namespace quorel {
 
 using namespace nfew_detalhe;
 using nfe_campos::escreverCampos;
+using nfe_campos::escreverGrupo;
+using nfe_campos::escreverLista;
 
-namespace {
-const QString kSemGtin = QStringLiteral("SEM GTIN");
-} // namespace
+using nfe_campos::conferencias::kSemGtin;
 
 // A medicine code of exactly six characters other than "ISENTO" is refused.
 bool ValidacProdANVISA(const QString& texto)
@@ -43,61 +43,37 @@ void TNFeW::GerarDetProd(int i)
 {
     TGerador& g = Gerador;
     TProd& p = NFe.Det[i].Prod;
-    g.wGrupo(u"prod", u"I01");
-    g.wCampo(tcStr, u"I02", u"cProd", 1, 60, 1, p.cProd, u"Código do produto ou serviço");
     if (v() >= 400 && branco(p.cEAN) && !p.cEANVazio) p.cEAN = kSemGtin;
-    g.wCampo(tcStr, u"I03", u"cEAN", 0, 14, 1, p.cEAN, u"Código de Barra do Item");
-    QString erroGtin; // the trade code usually repeats the item code: checked once
-    if (!p.cEAN.isEmpty() && p.cEAN != kSemGtin) {
-        erroGtin = fiscal::ValidarGTIN(p.cEAN);
-        if (!erroGtin.isEmpty()) g.wAlerta(u"I03", u"cEAN", u"Código de Barra do Item", erroGtin);
-    }
-    g.wCampo(tcStr, u"I03a", u"cBarra", 3, 30, 0, p.cBarra, u"Código de Barras próprio ou de terceiros");
-    const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == 65;
-    g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1,
-             homologacao65 ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") : p.xProd,
-             u"Descrição do Produto ou Serviço");
-    g.wCampo(tcStr, u"I05", u"NCM", 2, 8, v() >= 200 ? 1 : 0, p.NCM, u"Código NCM");
-    const qsizetype ncm = somenteDigitos(p.NCM).size();
-    if (ncm != 2 && ncm != 8) g.wAlerta(u"I05", u"NCM", u"Código NCM", kInvalido);
-    GerarDetProdNVE(i);
-    const QString cest = somenteDigitos(p.CEST);
-    if (v() < 400) {
-        g.wCampo(tcStr, u"I05w", u"CEST", 7, 7, 0, cest, u"Código Identificador da Substitução Tributária");
-    } else if (!cest.isEmpty()) {
-        g.wCampo(tcStr, u"I05c", u"CEST", 7, 7, 1, cest, u"Código Identificador da Substitução Tributária");
-        g.wCampo(tcStr, u"I05d", u"indEscala", 1, 1, 0, IndEscalaToStr(p.indEscala), u"Indicador de Escala de Produção");
-        g.wCampo(tcStr, u"I05e", u"CNPJFab", 14, 14, 0, p.CNPJFab, u"CNPJ do Fabricante da Mercadoria");
-    }
-    if (v() >= 400)
-        g.wCampo(tcStr, u"I05f", u"cBenef", 8, 10, 0, p.cBenef, u"Código de Benefício Fiscal na UF aplicado ao item");
-    g.wCampo(tcStr, u"I06", u"EXTIPI", 2, 3, 0, p.EXTIPI, u"EX_TIPI");
-    g.wCampo(tcEsp, u"I08", u"CFOP", 4, 4, 1, somenteDigitos(p.CFOP), u"CFOP");
-    g.wCampo(tcStr, u"I09", u"uCom", 1, 6, 1, p.uCom, u"Unidade Comercial");
-    g.wCampo(tcDe4, u"I10", u"qCom", 0, 15, 1, p.qCom, u"Quantidade Comercial");
-    g.wCampo(v() >= 200 ? tcDe10 : tcDe4, u"I10a", u"vUnCom", 0, 21, 1, p.vUnCom, u"Valor Unitário de Comercialização");
-    g.wCampo(tcDe2, u"I11", u"vProd", 0, 15, 1, p.vProd, u"Valor Total Bruto dos Produtos ou Serviços");
     if (v() >= 400 && branco(p.cEANTrib) && !p.cEANTribVazio) p.cEANTrib = kSemGtin;
-    g.wCampo(tcStr, u"I12", u"cEANTrib", 0, 14, 1, p.cEANTrib, u"Código de Barra do Item Tributação");
-    if (!p.cEANTrib.isEmpty() && p.cEANTrib != kSemGtin) {
-        const QString erro = p.cEANTrib == p.cEAN ? erroGtin : fiscal::ValidarGTIN(p.cEANTrib);
-        if (!erro.isEmpty()) g.wAlerta(u"I12", u"cEANTrib", u"Código de Barra do Item Tributação", erro);
-    }
-    g.wCampo(tcStr, u"I12a", u"cBarraTrib", 3, 30, 0, p.cBarraTrib, u"Código de Barras próprio ou de terceiros (Tributação)");
-    escreverCampos(g, p, nfe_campos::kProdTributacao, versao());
-    if (v() >= 200) g.wCampo(tcStr, u"I17b", u"indTot", 1, 1, 1, indTotToStr(p.IndTot), u"Indicador de soma no total da NFe");
-    GerarDetProdDI(i);
-    GerarDetProddetExport(i);
-    g.wCampo(tcStr, u"I30", u"xPed", 1, 15, 0, p.xPed, u"Pedido");
-    g.wCampo(tcStr, u"I31", u"nItemPed", 1, 6, 0, somenteDigitos(p.nItemPed), u"Item do Pedido de Compra da DI – adição");
-    g.wCampo(tcStr, u"I70", u"nFCI", 36, 36, 0, p.nFCI, u"Número de Controle da FCI");
-    if (v() >= 400) GerarDetProdRastro(i);
-    GerarDetProdVeicProd(i);
-    GerarDetProdMed(i);
-    GerarDetProdArma(i);
-    if (p.comb.cProdANP > 0) GerarDetProdComb(i);
-    g.wCampo(tcStr, u"L109", u"nRECOPI", 20, 20, 0, p.nRECOPI, u"Número do RECOPI");
-    if (!branco(p.nRECOPI) && !ValidaRECOPI(p.nRECOPI)) g.wAlerta(u"L109", u"nRECOPI", u"Número do RECOPI", kInvalido);
+    g.wGrupo(u"prod", u"I01");
+    escreverCampos(g, p, nfe_campos::kProd, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("xProd")) {
+            const bool homologacao65 = p.nItem == 1 && NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao && NFe.Ide.modelo == 65;
+            g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1,
+                     homologacao65 ? QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                                   : p.xProd,
+                     u"Descrição do Produto ou Serviço");
+        } else if (tag == QLatin1StringView("NVE")) {
+            GerarDetProdNVE(i);
+        } else if (tag == QLatin1StringView("indTot")) {
+            if (v() >= 200)
+                g.wCampo(tcStr, u"I17b", u"indTot", 1, 1, 1, indTotToStr(p.IndTot), u"Indicador de soma no total da NFe");
+        } else if (tag == QLatin1StringView("DI")) {
+            GerarDetProdDI(i);
+        } else if (tag == QLatin1StringView("detExport")) {
+            GerarDetProddetExport(i);
+        } else if (tag == QLatin1StringView("rastro")) {
+            if (v() >= 400) GerarDetProdRastro(i);
+        } else if (tag == QLatin1StringView("veicProd")) {
+            GerarDetProdVeicProd(i);
+        } else if (tag == QLatin1StringView("med")) {
+            GerarDetProdMed(i);
+        } else if (tag == QLatin1StringView("arma")) {
+            GerarDetProdArma(i);
+        } else if (tag == QLatin1StringView("comb")) {
+            if (p.comb.cProdANP > 0) GerarDetProdComb(i);
+        }
+    });
     g.wGrupo(u"/prod");
 }
 
@@ -117,28 +93,8 @@ void TNFeW::GerarDetProdDI(int i)
     TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
     for (int j = 0; j < p.DI.Count(); ++j) {
-        const TDICollectionItem& di = p.DI[j];
         g.wGrupo(u"DI", u"I18");
-        g.wCampo(tcStr, u"I19", u"nDI", 1, 15, 1, di.nDi, u"Numero do Documento de Importação DI/DSI/DA");
-        g.wCampo(tcDat, u"I20", u"dDI", 10, 10, 1, di.dDi, u"Data de registro da DI/DSI/DA");
-        g.wCampo(tcStr, u"I21", u"xLocDesemb", 1, 60, 1, di.xLocDesemb, u"Local de Desembaraço");
-        g.wCampo(tcStr, u"I22", u"UFDesemb", 2, 2, 1, di.UFDesemb, u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro");
-        if (!ValidarUF(di.UFDesemb))
-            g.wAlerta(u"I22", u"UFDesemb", u"Sigla da UF onde ocorreu o Desembaraço Aduaneiro", kInvalido);
-        g.wCampo(tcDat, u"I23", u"dDesemb", 10, 10, 1, di.dDesemb, u"Data do Desembaraço Aduaneiro");
-        if (v() >= 300) {
-            g.wCampo(tcStr, u"I23a", u"tpViaTransp", 1, 2, 1, TipoViaTranspToStr(di.tpViaTransp),
-                     u"Via de Transporte Internacional");
-            g.wCampo(tcDe2, u"I23b", u"vAFRMM", 0, 15, di.tpViaTransp == TpcnTipoViaTransp::tvMaritima ? 1 : 0,
-                     di.vAFRMM, u"Valor da AFRMM");
-            g.wCampo(tcStr, u"I23c", u"tpIntermedio", 1, 1, 1, TipoIntermedioToStr(di.tpIntermedio),
-                     u"Forma de Importação");
-            g.wCampo(tcStr, u"I23d", u"CNPJ", 14, 14, 0, di.CNPJ, u"CNPJ(MF)");
-            g.wCampo(tcStr, u"I23e", u"UFTerceiro", 2, 2, 0, di.UFTerceiro, u"Sigla da UF");
-            if (!branco(di.UFTerceiro) && !ValidarUF(di.UFTerceiro))
-                g.wAlerta(u"I23e", u"UFTerceiro", u"Sigla da UF", kInvalido);
-        }
-        g.wCampo(tcStr, u"I24", u"cExportador", 1, 60, 1, di.cExportador, u"Código do exportador");
+        escreverCampos(g, p.DI[j], nfe_campos::kDI, versao());
         GerarDetProdDIadi(i, j);
         g.wGrupo(u"/DI");
     }
@@ -147,14 +103,8 @@ void TNFeW::GerarDetProdDI(int i)
 
 void TNFeW::GerarDetProdDIadi(int i, int j)
 {
-    TGerador& g = Gerador;
     const TDICollectionItem& di = NFe.Det[i].Prod.DI[j];
-    for (const TAdiCollectionItem& a : di.adi) {
-        g.wGrupo(u"adi", u"I25");
-        escreverCampos(g, a, nfe_campos::kAdi);
-        if (!branco(a.nDraw) && !ValidaDrawback(a.nDraw)) g.wAlerta(u"I29a", u"nDraw", u"Número do Drawback", kInvalido);
-        g.wGrupo(u"/adi");
-    }
+    escreverLista(Gerador, di.adi, u"adi", u"/adi", u"I25", nfe_campos::kAdi);
     if (di.adi.Count() > 999) alertaMaximo(u"I25", u"adi", u"Numero do item", 999);
 }
 
@@ -164,16 +114,10 @@ void TNFeW::GerarDetProddetExport(int i)
     const TProd& p = NFe.Det[i].Prod;
     for (const TdetExportCollectionItem& e : p.detExport) {
         g.wGrupo(u"detExport", u"I50");
-        g.wCampo(tcStr, u"I51", u"nDraw", 1, 20, 0, e.nDraw, u"Número do Drawback");
-        if (!branco(e.nDraw) && !ValidaDrawback(e.nDraw)) g.wAlerta(u"I51", u"nDraw", u"Número do Drawback", kInvalido);
+        escreverCampos(g, e, nfe_campos::kDetExport);
         if (!e.nRE.isEmpty() || !e.chNFe.isEmpty()) {
             g.wGrupo(u"exportInd", u"I52");
-            g.wCampo(tcStr, u"I53", u"nRE", 0, 12, 1, e.nRE, u"Número do Registro de Exportação");
-            if (!ValidaRE(e.nRE)) g.wAlerta(u"I53", u"nRE", u"Número do Registro de Exportação", kInvalido);
-            g.wCampo(tcEsp, u"I54", u"chNFe", 44, 44, 1, somenteDigitos(e.chNFe), u"Chave de acesso das NF-e referenciadas");
-            if (!ValidarChave(e.chNFe))
-                g.wAlerta(u"I54", u"chNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
-            g.wCampo(tcDe4, u"I55", u"qExport", 0, 15, 1, e.qExport, u"Qtde Exportada");
+            escreverCampos(g, e, nfe_campos::kExportInd);
             g.wGrupo(u"/exportInd");
         }
         g.wGrupo(u"/detExport");
@@ -183,13 +127,8 @@ void TNFeW::GerarDetProddetExport(int i)
 
 void TNFeW::GerarDetProdRastro(int i)
 {
-    TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
-    for (const TRastroCollectionItem& r : p.rastro) {
-        g.wGrupo(u"rastro", u"I80");
-        escreverCampos(g, r, nfe_campos::kRastro);
-        g.wGrupo(u"/rastro");
-    }
+    escreverLista(Gerador, p.rastro, u"rastro", u"/rastro", u"I80", nfe_campos::kRastro);
     if (p.rastro.Count() > 500) alertaMaximo(u"I80", u"rastro", u"Numero do item", 500);
 }
 
@@ -197,45 +136,21 @@ void TNFeW::GerarDetProdVeicProd(int i)
 {
     const TveicProd& vp = NFe.Det[i].Prod.veicProd;
     if (branco(vp.chassi)) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"veicProd", u"J01");
-    escreverCampos(g, vp, nfe_campos::kVeicProd, versao());
-    g.wGrupo(u"/veicProd");
+    escreverGrupo(Gerador, vp, u"veicProd", u"/veicProd", u"J01", nfe_campos::kVeicProd, versao());
 }
 
 void TNFeW::GerarDetProdMed(int i)
 {
-    TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
-    for (const TmedCollectionItem& m : p.med) {
-        g.wGrupo(u"med", u"K01");
-        if (v() >= 400) {
-            g.wCampo(tcStr, u"K01a", u"cProdANVISA", 6, 13, 1, m.cProdANVISA, u"Código de Produto da ANVISA");
-            if (!ValidacProdANVISA(m.cProdANVISA))
-                g.wAlerta(u"K01a", u"cProdANVISA", u"Código de Produto da ANVISA", u"Valor inválido.");
-            g.wCampo(tcStr, u"K01b", u"xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, u"Código de Produto da ANVISA");
-        } else {
-            g.wCampo(tcStr, u"K02", u"nLote", 1, 20, 1, m.nLote, u"Número do Lote do medicamento");
-            g.wCampo(tcDe3, u"K03", u"qLote", 0, 11, 1, m.qLote, u"Quantidade de produto no Lote do medicamento");
-            g.wCampo(tcDat, u"K04", u"dFab", 10, 10, 1, m.dFab, u"Data de fabricação");
-            g.wCampo(tcDat, u"K05", u"dVal", 10, 10, 1, m.dVal, u"Data de validade");
-        }
-        g.wCampo(tcDe2, u"K06", u"vPMC", 0, 15, 1, m.vPMC, u"Preço Máximo ao Consumidor");
-        g.wGrupo(u"/med");
-    }
+    escreverLista(Gerador, p.med, u"med", u"/med", u"K01", nfe_campos::kMed, versao());
     const int permitido = v() >= 400 ? 1 : 500;
     if (p.med.Count() > permitido) alertaMaximo(u"K01", u"med", u"Numero do item", permitido);
 }
 
 void TNFeW::GerarDetProdArma(int i)
 {
-    TGerador& g = Gerador;
     const TProd& p = NFe.Det[i].Prod;
-    for (const TarmaCollectionItem& a : p.arma) {
-        g.wGrupo(u"arma", u"L01");
-        escreverCampos(g, a, nfe_campos::kArma);
-        g.wGrupo(u"/arma");
-    }
+    escreverLista(Gerador, p.arma, u"arma", u"/arma", u"L01", nfe_campos::kArma);
     if (p.arma.Count() > 500) alertaMaximo(u"L01", u"arma", u"Numero do item", 500);
 }
 
@@ -295,64 +210,39 @@ void TNFeW::GerarDetProdCombCIDE(int i)
     const TCIDE& c = NFe.Det[i].Prod.comb.CIDE;
     const Currency zero;
     if (!(c.qBCProd > zero || c.vAliqProd > zero || c.vCIDE > zero)) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"CIDE", u"L105");
-    escreverCampos(g, c, nfe_campos::kCIDE);
-    g.wGrupo(u"/CIDE");
+    escreverGrupo(Gerador, c, u"CIDE", u"/CIDE", u"L105", nfe_campos::kCIDE);
 }
 
 void TNFeW::GerarDetProdCombencerrante(int i)
 {
-    const Tencerrante& e = NFe.Det[i].Prod.comb.encerrante;
-    TGerador& g = Gerador;
-    g.wGrupo(u"encerrante", u"LA11");
-    escreverCampos(g, e, nfe_campos::kEncerrante);
-    g.wGrupo(u"/encerrante");
+    escreverGrupo(Gerador, NFe.Det[i].Prod.comb.encerrante, u"encerrante", u"/encerrante", u"LA11",
+                  nfe_campos::kEncerrante);
 }
 
 void TNFeW::GerarDetProdCombencerranteorigComb(int i)
 {
-    TGerador& g = Gerador;
     const TComb& c = NFe.Det[i].Prod.comb;
-    for (const TorigCombCollectionItem& o : c.origComb) {
-        g.wGrupo(u"origComb", u"LA18");
-        g.wCampo(tcStr, u"LA19", u"indImport", 1, 1, 1, indImportToStr(o.indImport), u"indicador de importação");
-        g.wCampo(tcInt, u"LA20", u"cUFOrig", 2, 2, 1, o.cUFOrig, u"Código do UF (Unidade da Federação)");
-        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(o.pOrig), u"LA21", u"pOrig", 1, 7, 1, o.pOrig,
-                 u"Percentual originário para a UF");
-        g.wGrupo(u"/origComb");
-    }
+    escreverLista(Gerador, c.origComb, u"origComb", u"/origComb", u"LA18", nfe_campos::kOrigComb);
     if (c.origComb.Count() > 30) alertaMaximo(u"LA18", u"origComb", u"Numero do item", 30);
 }
 
 void TNFeW::GerarDetProdCombICMS(int i)
 {
-    const TICMSComb& c = NFe.Det[i].Prod.comb.ICMS;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSComb", u"L109");
-    escreverCampos(g, c, nfe_campos::kICMSComb);
-    g.wGrupo(u"/ICMSComb");
+    escreverGrupo(Gerador, NFe.Det[i].Prod.comb.ICMS, u"ICMSComb", u"/ICMSComb", u"L109", nfe_campos::kICMSComb);
 }
 
 void TNFeW::GerarDetProdCombICMSInter(int i)
 {
     const TICMSInter& c = NFe.Det[i].Prod.comb.ICMSInter;
     if (!(c.vBCICMSSTDest > Currency() || c.vICMSSTDest > Currency())) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSInter", u"L114");
-    escreverCampos(g, c, nfe_campos::kICMSInter);
-    g.wGrupo(u"/ICMSInter");
+    escreverGrupo(Gerador, c, u"ICMSInter", u"/ICMSInter", u"L114", nfe_campos::kICMSInter);
 }
 
 void TNFeW::GerarDetProdCombICMSCons(int i)
 {
     const TICMSCons& c = NFe.Det[i].Prod.comb.ICMSCons;
     if (!(c.vBCICMSSTCons > Currency() || c.vICMSSTCons > Currency() || !branco(c.UFcons))) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"ICMSCons", u"L117");
-    escreverCampos(g, c, nfe_campos::kICMSCons);
-    if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
-    g.wGrupo(u"/ICMSCons");
+    escreverGrupo(Gerador, c, u"ICMSCons", u"/ICMSCons", u"L117", nfe_campos::kICMSCons);
 }
 
 void TNFeW::GerarDetImposto(int i)
