@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,19 +42,35 @@ bool marcadaParaPaginasGrandes(const void* endereco)
     return false;
 }
 
+bool semPaginasGrandes()
+{
+    QFile modo(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    return !modo.open(QIODevice::ReadOnly) || modo.readAll().contains("[never]");
+}
+
+// Runs `caso` in a child process, so the test process's own heap is left as it was; the child's
+// answer is its exit code.
+void noFilho(const std::function<bool()>& caso)
+{
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0)
+        _exit(caso() ? 0 : 1);
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
 } // namespace
 
 // After the start-up call, the blocks a big piece of work allocates (a remittance's text) come
-// from heap marked for 2 MB pages, not from fresh 4 KB pages. Run in a child so the test
-// process's own heap is left as it was.
+// from heap marked for 2 MB pages, not from fresh 4 KB pages.
 TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
 {
-    QFile modo(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!modo.open(QIODevice::ReadOnly) || modo.readAll().contains("[never]"))
+    if (semPaginasGrandes())
         GTEST_SKIP() << "o sistema não oferece páginas de 2 MB";
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
+    noFilho([] {
         prepararMemoria();
         // A 16 MB block, the size of a large remittance's text, carved where the heap's top was:
         // its first MB lies in the 4 MB left to 4 KB pages for the start's small blocks (a 2 MB
@@ -63,12 +80,8 @@ TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
         const bool ok = grande && !marcadaParaPaginasGrandes(grande + (1u << 20))
             && marcadaParaPaginasGrandes(grande + (7u << 20)) && marcadaParaPaginasGrandes(grande + (15u << 20));
         std::free(grande);
-        _exit(ok ? 0 : 1);
-    }
-    int estado = 0;
-    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 0);
+        return ok;
+    });
 }
 
 // Room reserved for a large job (the tree of a 10,000-item document) is marked as one
@@ -76,12 +89,9 @@ TEST(Memoria, BlocosGrandesVemDoHeapMarcadoParaPaginasGrandes)
 // 2 MB between two neighbours to 4 KB pages, where the work then faulted page by page.
 TEST(Memoria, ReservaMarcadaSemFalhasEntreOsBlocos)
 {
-    QFile modo(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!modo.open(QIODevice::ReadOnly) || modo.readAll().contains("[never]"))
+    if (semPaginasGrandes())
         GTEST_SKIP() << "o sistema não oferece páginas de 2 MB";
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
+    noFilho([] {
         // As the signer sets the allocator up: blocks below 32 MB come from the heap.
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -92,10 +102,6 @@ TEST(Memoria, ReservaMarcadaSemFalhasEntreOsBlocos)
         for (std::size_t d = 2u << 20; ok && d < (28u << 20); d += 256u << 10)
             ok = marcadaParaPaginasGrandes(grande + d);
         std::free(grande);
-        _exit(ok ? 0 : 1);
-    }
-    int estado = 0;
-    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 0);
+        return ok;
+    });
 }
