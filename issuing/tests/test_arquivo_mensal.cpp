@@ -46,6 +46,8 @@ class ArquivoMensalTeste : public AmbienteSefazNFCe {
 protected:
     std::unique_ptr<NFCeLogica> tela;
     ServidorSmtpTeste servidor {ServidorSmtpTeste::Opcoes {.usuario = "loja@mercearia.test", .senha = "segredo"}};
+    // The documents are dated with this day, never the server's CURRENT_DATE: a run that crosses
+    // midnight would list them outside the screen's period.
     QDate hoje = QDate::currentDate();
 
     void SetUp() override
@@ -63,7 +65,7 @@ protected:
             {saida.caminho(QStringLiteral("pdf")), saida.caminho(QStringLiteral("nfce")), QString::number(servidor.porta()),
              TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo"))});
         sql("UPDATE EMPRESA SET EMAIL_CONTADOR = 'Contador@Contab.test' WHERE CODIGO = 1");
-        sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', DATA_EMISSAO = CURRENT_DATE WHERE CODIGO = 7");
+        sql("UPDATE NFCE_MASTER SET SITUACAO = 'D', DATA_EMISSAO = ? WHERE CODIGO = 7", {hoje});
         // 7 authorised, then cancelled at the authority and recovered (its cancelled XML kept).
         assinarNaLoja(7);
         autorizarNaSefaz(coluna(7, "XML").toString());
@@ -100,7 +102,8 @@ TEST_F(ArquivoMensalTeste, GeraZipPdfsEEnviaAoContador)
     // Another company's document with a diverging total does not stop this one.
     sql("INSERT INTO EMPRESA (CODIGO, CNPJ, RAZAO) VALUES (2, '11.222.333/0001-81', 'Outra loja')");
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, TOTAL, SITUACAO, DATA_EMISSAO) "
-        "VALUES (90, 5, '1', '65', 2, 99, 'T', CURRENT_DATE)");
+        "VALUES (90, 5, '1', '65', 2, 99, 'T', ?)",
+        {hoje});
     sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS) VALUES (990, 90, 1, 10, 1, 1, 1, 0, 0)");
 
     tela->setAba(0);
@@ -165,7 +168,8 @@ TEST_F(ArquivoMensalTeste, MesComPendenteOuPeriodoInvalidoERecusado)
     ArquivoMensal a(dados, dialogos, modulo(), *tela);
     ASSERT_TRUE(a.abrir());
     sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, FKEMPRESA, TOTAL, SITUACAO, DATA_EMISSAO) "
-        "VALUES (91, 400, '1', '65', 1, 0, 'O', CURRENT_DATE)");
+        "VALUES (91, 400, '1', '65', 1, 0, 'O', ?)",
+        {hoje});
     EXPECT_FALSE(a.gerar());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Existem NFC-E com DUPLICIDADE, GRAVADO E/OU OFFLINE!\nNão é Possivel Continuar!"));
     EXPECT_FALSE(QFileInfo::exists(a.arquivo));

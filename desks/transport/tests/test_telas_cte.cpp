@@ -290,7 +290,9 @@ TEST_F(TelasCTeRodo, EditorGradeDigitadaETeclasDeCadastro)
     const auto celula = [&](const QString& texto) {
         if (!texto.isEmpty()) {
             digitar(g, texto.left(1));
-            auto* editor = g->findChild<QLineEdit*>();
+            // The editor of the cell just started: the previous cell's may still wait for its
+            // deletion (on a busy machine), hidden but still a child of the view.
+            auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
             ASSERT_NE(editor, nullptr) << texto.toStdString();
             digitar(editor, texto.mid(1));
             tecla(editor, Qt::Key_Return);
