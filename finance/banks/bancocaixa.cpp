@@ -659,4 +659,6 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
     TamanhoMaximoNossoNum = 15;
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaCaixaEconomica)
+
 } // namespace quorel::bancos

@@ -532,4 +532,6 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
     TamanhoMaximoNossoNum = 10;
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaCaixaEconomicaSICOB)
+
 } // namespace quorel::bancos

@@ -1,5 +1,8 @@
-// The standard records' fields (padrao.h): data only.
+// The standard records' fields (padrao.h), and the payer's block most CNAB 400 details fill alike.
 #include "finance/banks/padrao.h"
+
+#include "finance/banks/boleto.h"
+#include "finance/banks/tabelas.h"
 
 namespace quorel::bancos {
 
@@ -301,5 +304,15 @@ const Campo kCamposTrailerLote240[] = {
     {116, 125, F::Brancos, ""},
 };
 const LayoutPadrao kPadraoTrailerLote240 {240, kCamposTrailerLote240};
+
+Registro& enderecoSacado400(Registro& r, const TVORaSacado& s)
+{
+    return r.set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF);
+}
 
 } // namespace quorel::bancos

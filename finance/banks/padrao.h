@@ -9,6 +9,8 @@
 
 namespace quorel::bancos {
 
+struct TVORaSacado;
+
 // CNAB 400 detail (record 1)
 extern const LayoutPadrao kPadraoDetalhe400;
 // CNAB 400 remittance header
@@ -35,5 +37,9 @@ extern const LayoutPadrao kPadraoTrailer400;
 extern const LayoutPadrao kPadraoTrailerArquivo240;
 // CNAB 240 batch trailer (record type 5)
 extern const LayoutPadrao kPadraoTrailerLote240;
+
+// The payer's name and address as most CNAB 400 details carry them (the address as street and
+// number, the CEP as its eight digits), in the standard detail's fields.
+Registro& enderecoSacado400(Registro& r, const TVORaSacado& s);
 
 } // namespace quorel::bancos
