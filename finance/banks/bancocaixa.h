@@ -129,6 +129,11 @@ private:
     int m_ultimaPosicao = -1; // the title last written, to find the next one at once
 };
 
+class Registro;
+// The title's and payer's fields both Caixa CNAB 400 details carry alike (all but the CEP, which
+// each writes its own way), with the kind of document and discount date each works out.
+Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto);
+
 // The texts the two Caixa classes put in OrientacoesBanco: the customer-service lines and the
 // bank's address, as Caixa asks them printed on the slip.
 QString orientacoesCaixa(bool enderecoEmLinhaPropria);
