@@ -61,7 +61,7 @@ QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
 
 } // namespace
 
-Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto)
+Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto, const QString& cep)
 {
     const TVORaSacado& s = t.Sacado();
     return d.set("NumeroDocumento", t.NumeroDocumento)
@@ -82,6 +82,7 @@ Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const Q
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + u' ' + s.Complemento.trimmed())
         .set("Bairro", s.Bairro)
+        .set("CEP", cep)
         .set("Cidade", s.Cidade.trimmed())
         .set("UF", s.UF);
 }
@@ -566,8 +567,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("DataMora", dataMora)
         .set("CodigoDesconto", descontoCodigo)
         .set("Ocorrencia", ocorrencia);
-    titulo400Caixa(d, t, kEspecies.value(t.EspecieDoc, 0), descontoData)
-        .set("CEP", cep8(s.CEP))
+    titulo400Caixa(d, t, kEspecies.value(t.EspecieDoc, 0), descontoData, cep8(s.CEP))
         .set("DataMulta", dataMulta)
         .set("ValorMulta", QString::number(static_cast<qint64>(std::nearbyint(multa))))
         .set("NomeAvalista", s.SacadoAvalista.NomeAvalista)

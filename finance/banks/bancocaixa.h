@@ -130,9 +130,9 @@ private:
 };
 
 class Registro;
-// The title's and payer's fields both Caixa CNAB 400 details carry alike (all but the CEP, which
-// each writes its own way), with the kind of document and discount date each works out.
-Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto);
+// The title's and payer's fields both Caixa CNAB 400 details carry alike, in the detail's order,
+// with the kind of document, discount date and CEP each works out.
+Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto, const QString& cep);
 
 // The texts the two Caixa classes put in OrientacoesBanco: the customer-service lines and the
 // bank's address, as Caixa asks them printed on the slip.

@@ -421,8 +421,7 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
         .set("Mensagem", t.Mensagem.isEmpty() ? QString() : t.Mensagem.first())
         .set("Carteira", carteira)
         .set("Instrucao", instrucao);
-    titulo400Caixa(d, t, kEspecies.value(t.EspecieDoc, 0), dataDesconto)
-        .set("CEP", soDigitos(s.CEP))
+    titulo400Caixa(d, t, kEspecies.value(t.EspecieDoc, 0), dataDesconto, soDigitos(s.CEP))
         .set("DataMora", dataMora)
         .set("ValorMulta", arredondado(t.ValorDocumento().toDouble() * t.PercentualMulta / 100.0))
         .set("NomeSacado2", s.NomeSacado)

@@ -1,8 +1,5 @@
-// The standard records' fields (padrao.h), and the payer's block most CNAB 400 details fill alike.
+// The standard records' fields (padrao.h): data only.
 #include "finance/banks/padrao.h"
-
-#include "finance/banks/boleto.h"
-#include "finance/banks/tabelas.h"
 
 namespace quorel::bancos {
 
@@ -304,15 +301,5 @@ const Campo kCamposTrailerLote240[] = {
     {116, 125, F::Brancos, ""},
 };
 const LayoutPadrao kPadraoTrailerLote240 {240, kCamposTrailerLote240};
-
-Registro& enderecoSacado400(Registro& r, const TVORaSacado& s)
-{
-    return r.set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF);
-}
 
 } // namespace quorel::bancos
