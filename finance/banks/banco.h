@@ -7,9 +7,9 @@
 // A bank is a class derived from TVORaBancoClass whose records are tables (registro.h), most of them
 // the standard records with the bank's departures (padrao.h); its occurrence and reason texts are
 // data arrays too (bancobrasil_tabelas.cpp). A new bank takes its own files (class, records,
-// occurrence tables), its kind at the end of TVORaTipoCobranca with kQtdTiposCobranca one higher
-// (tipos.h), its row in the list of the banks with its header and caption (fabrica.cpp) and, for its
-// tests and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
+// occurrence tables, QUOREL_CLASSE_DE_BANCO for its class), one row at the end of the list of the
+// banks (lista_bancos.h: the kinds of tipos.h and the factory are made from it) and, for its tests
+// and the bench, a row in tests/tabela_layouts.h: README.md says each in full.
 #include "base/currency.h"
 #include "finance/banks/boleto.h"
 #include "finance/banks/retorno.h"
@@ -193,6 +193,11 @@ public:
     struct OcorrenciasDoBanco {
         const TabelaOcorrencias* tabela = nullptr;
         std::optional<TVORaLayoutRemessa> layout;
+        // What a code no list holds reads as: "other occurrences", or no kind at all for a bank
+        // that tells a code it never sends from one it words as other occurrences.
+        TVORaTipoOcorrencia codigoDesconhecido = toRetornoOutrasOcorrencias;
+        // The text of a kind the bank has no code for (null: "Ocorrência não identificada").
+        const char* semCodigo = nullptr;
     };
     virtual OcorrenciasDoBanco TabelaDeOcorrencias() { return {}; }
     virtual QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t);
@@ -263,6 +268,13 @@ public:
     virtual bool ValidarDadosRetorno(const QString& AAgencia, const QString& AContaCedente,
                                      const QString& ACNPJCPF, bool AValidaCodCedente = false);
 };
+
+// The factory makes a bank's class through criar<Classe>(owner), which the class's own .cpp
+// defines (QUOREL_CLASSE_DE_BANCO(Classe)): the list of the banks (lista_bancos.h) names the class
+// alone, so the factory needs none of the banks' headers.
+#define QUOREL_CLASSE_DE_BANCO(Classe)                                 \
+    std::unique_ptr<TVORaBancoClass> criar##Classe(TVORaBanco* owner); \
+    std::unique_ptr<TVORaBancoClass> criar##Classe(TVORaBanco* owner) { return std::make_unique<Classe>(owner); }
 
 // The bank class the factory creates for a kind (the base class for cobNenhum and unknown
 // values). Banks whose layouts are not built yet get a class that knows their number and

@@ -815,4 +815,6 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoABCBrasil)
+
 } // namespace quorel::bancos

@@ -409,4 +409,6 @@ void TVORaBancoAlfa::LerRetorno400(const LinhasRetorno& ARetorno)
     TVORaBancoClass::LerRetorno400(ARetorno);
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoAlfa)
+
 } // namespace quorel::bancos

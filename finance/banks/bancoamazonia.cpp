@@ -457,4 +457,6 @@ void TVORaBancoAmazonia::LerRetorno400Pos7(const LinhasRetorno& ARetorno)
     lerRetorno400PorForma(*this, ARetorno, f);
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoAmazonia)
+
 } // namespace quorel::bancos

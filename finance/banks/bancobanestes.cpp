@@ -15,47 +15,6 @@ namespace {
 
 using F = Formato;
 
-const OcorrenciaBanco kBanestesOcorrencias[] = {
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
-    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transferência de Carteira - Entrada"},
-    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transferencia Carteira - Baixa"},
-    {6, toRetornoLiquidado, "06-Liquidação"},
-    {7, toRetornoRecebimentoInstrucaoConcederDesconto, "07-Confirmação do Recebimento da Instrução de Desconto"},
-    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, "08-Confirmação do Recebimento do Cancelamento do Desconto"},
-    {9, toRetornoBaixado, "09-Baixa"},
-    {11, toRetornoTituloEmSer, "11-Título em Carteira(Em Ser)"},
-    {12, toRetornoAbatimentoConcedido, "12-Confirmação do Recebimento de Instruções de Abatimento"},
-    {13, toRetornoAbatimentoCancelado, "13-Confirmação do Recebimento de Instrução de Cancelamento de Abatimento"},
-    {14, toRetornoVencimentoAlterado, "14-Confirmação do Recebimento de Instrução de Alteração de Vencimento"},
-    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após Baixa ou Liquidação de Título não Registrado"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de Recebimento de Instrução de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação de Recebimento de Instrução de Sustação/Cancelamento de Protesto"},
-    {21, toRetornoSegundaViaInstrumentoProtesto, "21-Solicitação de Segunda Via de Instrumento de Protesto"},
-    {22, toRetornoSegundaViaInstrumentoProtestoCartorio, "22-Segunda Via de Instrumento de Protesto Emitida pelo Cartório"},
-    {23, toRetornoEncaminhadoACartorio, "23-Remessa a Cartório"},
-    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "24-Retirada de Cartório e Manutenção em Carteira"},
-    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado"},
-    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},
-    {27, toRetornoDadosAlterados, "27-Confirmação do Pedido de Alteração Outros Dados"},
-    {28, toRetornoDebitoTarifas, "28-Débito de Tarifas/Custas"},
-    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrência do Sacado"},
-    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de Outros Dados Rejeitada"},
-    {33, toRetornoAcertoDadosRateioCredito, "33-Confirmação da Alteração dos Dados do Rateio de Crédito"},
-    {34, toRetornoCancelamentoDadosRateio, "34-Confirmação do Cancelamento dos Dados do Rateio de Crédito"},
-    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Confirmação do Cancelamento do Débito Automático Agendado"},
-    {40, toRetornoAlteracaoSeuNumero, "40-Confirmação da Alteração do Número do Título Dado pelo Cedente"},
-    {42, toRetornoRecebimentoInstrucaoAlterarDados, "42-Confirmação da Alteração dos Dados do Sacado"},
-    {43, toRetornoAlterarSacadorAvalista, "43-Confirmação da Alteração dos Dados do Sacador Avalista"},
-    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido pelo Sacado"},
-    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido pelo Sacado"},
-    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado pela CIP"},
-    {98, toRetornoProtestado, "98-Instrução de Protesto Processada"},
-    {99, toRetornoRemessaRejeitada, "99-Remessa Rejeitada"},
-};
-
-const TabelaOcorrencias kBanestesTabela {{}, {}, kBanestesOcorrencias};
-
 const CodigoRemessa kBanestesRemessa240[] = {
     {2, toRemessaBaixar},
     {4, toRemessaConcederAbatimento},
@@ -325,7 +284,7 @@ QString TVORaBancoBanestes::MontarCampoCodigoCedente(const TVORaTitulo&)
     return Cedente().Agencia() + u'/' + Cedente().Conta();
 }
 
-TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBanestes::TabelaDeOcorrencias() { return {&kBanestesTabela, c400}; }
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBanestes::TabelaDeOcorrencias() { return {&ocorrenciasEstaduais(c400), c400}; }
 
 QString TVORaBancoBanestes::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
@@ -612,5 +571,7 @@ void TVORaBancoBanestes::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
 }
 
 void TVORaBancoBanestes::LerRetorno400(const LinhasRetorno& ARetorno) { lerRetornoEstadual400(*this, ARetorno, 319, 5, true); }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBanestes)
 
 } // namespace quorel::bancos

@@ -903,4 +903,6 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBanrisul)
+
 } // namespace quorel::bancos

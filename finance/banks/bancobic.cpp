@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/bancocresol.h"
+#include "finance/banks/bancosicoob.h"
 #include "finance/banks/correspondentes.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
@@ -17,37 +18,11 @@ namespace {
 using F = Formato;
 using namespace correspondentes;
 
-const OcorrenciaBanco kRetorno[] = {
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
-    {99, toRetornoRegistroRecusado, nullptr},
-    {6, toRetornoLiquidado, "06-Liquidação normal"},
-    {9, toRetornoBaixadoViaArquivo, "09-Baixado Automaticamente via Arquivo"},
-    {10, toRetornoBaixadoInstAgencia, "10-Baixado conforme instruções da Agência"},
-    {11, toRetornoTituloEmSer, "11-Em Ser - Arquivo de Títulos pendentes"},
-    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
-    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
-    {16, toRetornoTituloPagoEmCheque, "16-Titulo Pago em Cheque - Vinculado"},
-    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após baixa ou Título não registrado"},
-    {18, toRetornoAcertoDepositaria, "18-Acerto de Depositária"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação Recebimento Instrução de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação Recebimento Instrução Sustação de Protesto"},
-    {21, toRetornoAcertoControleParticipante, "21-Acerto do Controle do Participante"},
-    {22, toRetornoTituloPagamentoCancelado, "22-Titulo com Pagamento Cancelado"},
-    {23, toRetornoEncaminhadoACartorio, "23-Entrada do Título em Cartório"},
-    {24, toRetornoEntradaRejeitaCEPIrregular, "24-Entrada rejeitada por CEP Irregular"},
-    {27, toRetornoBaixaRejeitada, "27-Baixa Rejeitada"},
-    {28, toRetornoDebitoTarifas, "28-Débito de tarifas/custas"},
+// The occurrences of SICOOB through Bradesco, and 29 of its own, in either layout.
+const OcorrenciaBanco kRetornoProprio[] = {
     {29, toRetornoOcorrenciasDoSacado, "29-Ocorrências do Sacado"},
-    {30, toRetornoAlteracaoOutrosDadosRejeitada, "30-Alteração de Outros Dados Rejeitados"},
-    {32, toRetornoComandoRecusado, "32-Instrução Rejeitada"},
-    {33, toRetornoRecebimentoInstrucaoAlterarDados, "33-Confirmação Pedido Alteração Outros Dados"},
-    {34, toRetornoRetiradoDeCartorio, "34-Retirado de Cartório e Manutenção Carteira"},
-    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Desagendamento do débito automático"},
 };
-const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
+const TabelaOcorrencias kOcorrencias {kRetornoProprio, kRetornoProprio, OcorrenciasBradescoSicoob()};
 
 QString modalidade2(const TVORaCedente& c) { return c.Modalidade.mid(1, 2); }
 
@@ -264,5 +239,7 @@ void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     ARemessa.append(detalhe);
     ARemessa.append(maiusculasAscii(a.montar()));
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBic)
 
 } // namespace quorel::bancos

@@ -275,4 +275,7 @@ QString TVORaBancoBradescoMoneyPlus::MontaInstrucoesCNAB400(const TVORaTitulo& t
     return TVORaBancoClass::MontaInstrucoesCNAB400(t, nRegistro);
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBradesco)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBradescoMoneyPlus)
+
 } // namespace quorel::bancos

@@ -18,6 +18,9 @@ struct CodigoRemessa;
 const TabelaOcorrencias& OcorrenciasBradesco();
 // Bradesco's CNAB 400 instruction codes read back into kinds, which Unicred and Uniprime share.
 std::span<const CodigoRemessa> CodigosRemessaLidosBradesco();
+// The instruction codes Bradesco writes in its CNAB 400 detail, which Uniprime and Rendimento write
+// too.
+std::span<const CodigoRemessa> CodigosRemessa400Bradesco();
 
 class TVORaBancoBradesco : public TVORaBancoClass {
 public:

@@ -146,6 +146,7 @@ const MotivoBanco kMotivosProprios[] = {
 
 const TabelaOcorrencias& OcorrenciasBradesco() { return kOcorrencias; }
 std::span<const CodigoRemessa> CodigosRemessaLidosBradesco() { return kRemessaLida; }
+std::span<const CodigoRemessa> CodigosRemessa400Bradesco() { return kRemessa400; }
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBradesco::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 

@@ -1141,4 +1141,6 @@ void lerRetorno400Comum(TVORaBancoBrasil& banco, const LinhasRetorno& linhas, bo
 void TVORaBancoBrasil::LerRetorno400Pos6(const LinhasRetorno& ARetorno) { lerRetorno400Comum(*this, ARetorno, false); }
 void TVORaBancoBrasil::LerRetorno400Pos7(const LinhasRetorno& ARetorno) { lerRetorno400Comum(*this, ARetorno, true); }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBrasil)
+
 } // namespace quorel::bancos

@@ -356,4 +356,6 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBRB)
+
 } // namespace quorel::bancos

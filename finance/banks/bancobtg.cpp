@@ -126,34 +126,11 @@ const TextoMotivo kRejeicoesAtuais[] = {
     {99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
 };
 
-const TextoMotivo kTarifas[] = {
-    {1, "01-Tarifa de Extrato de Posição"},
-    {2, "02-Tarifa de Manutenção de Título Vencido"},
-    {3, "03-Tarifa de Sustação"},
-    {4, "04-Tarifa de Protesto"},
-    {5, "05-Tarifa de Outras Instruções"},
-    {6, "06-Tarifa de Outras Ocorrências"},
-    {7, "07-Tarifa de Envio de Duplicata ao Sacado"},
-    {8, "08-Custas de Protesto"},
-    {9, "09-Custas de Sustação de Protesto"},
-    {10, "10-Custas de Cartório Distribuidor"},
-    {11, "11-Custas de Edital"},
-    {12, "12-Tarifa Sobre Devolução de Título Vencido"},
-    {13, "13-Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
-    {14, "14-Tarifa Sobre Reapresentação Automática"},
-    {15, "15-Tarifa Sobre Rateio de Crédito"},
-    {16, "16-Tarifa Sobre Informações Via Fax"},
-    {17, "17-Tarifa Sobre Prorrogação de Vencimento"},
-    {18, "18-Tarifa Sobre Alteração de Abatimento/Desconto"},
-    {19, "19-Tarifa Sobre Arquivo mensal (Em Ser)"},
-    {20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
-};
-
 const MotivosPorTipo kGruposMotivos[] = {
     {true, true, {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado}, motivosRejeicao240(), "XX-Outros motivos"},
     {true, true, {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado}, kRejeicoesAtuais, nullptr},
     {true, true, {toRetornoBaixaAutomatica, toRetornoLiquidado, toRetornoLiquidadoSemRegistro}, motivosLiquidacao240(), ""},
-    {true, true, {toRetornoDebitoTarifas}, kTarifas, ""},
+    {true, true, {toRetornoDebitoTarifas}, motivosTarifasCobranca(), ""},
 };
 
 // Species of the bank's list beyond the table most CNAB 240 banks share (which stops at 25, CPR).
@@ -516,5 +493,7 @@ QString TVORaBancoBTGPactual::GerarRegistroTrailler240(QStringList&)
     fValorTotalDocs = Currency();
     return l.montar() + kQuebra + a.montar();
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBTGPactual)
 
 } // namespace quorel::bancos

@@ -580,4 +580,8 @@ void TVORaBancoFibra::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& AReme
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoC6)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoPefisa)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoFibra)
+
 } // namespace quorel::bancos

@@ -61,6 +61,32 @@ QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
 
 } // namespace
 
+Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto, const QString& cep)
+{
+    const TVORaSacado& s = t.Sacado();
+    return d.set("NumeroDocumento", t.NumeroDocumento)
+        .set("Vencimento", data6(t.Vencimento()))
+        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Especie", especie)
+        .set("Aceite", t.Aceite == atSim ? "A" : "N")
+        .set("DataDocumento", data6(t.DataDocumento))
+        .set("Instrucao1", t.Instrucao1)
+        .set("Instrucao2", t.Instrucao2)
+        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDesconto", dataDesconto)
+        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + u' ' + s.Complemento.trimmed())
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep)
+        .set("Cidade", s.Cidade.trimmed())
+        .set("UF", s.UF);
+}
+
 QString orientacoesCaixa(bool enderecoEmLinhaPropria)
 {
     const QString sac = QStringLiteral("SAC CAIXA: 0800 726 0101 (informações, reclamações, sugestões e elogios) \r\n"
@@ -540,28 +566,8 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("NossoNumero", numero.mid(2, 15))
         .set("DataMora", dataMora)
         .set("CodigoDesconto", descontoCodigo)
-        .set("Ocorrencia", ocorrencia)
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(venc))
-        .set("Valor", centavos(t.ValorDocumento()))
-        .set("Especie", kEspecies.value(t.EspecieDoc, 0))
-        .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data6(t.DataDocumento))
-        .set("Instrucao1", t.Instrucao1)
-        .set("Instrucao2", t.Instrucao2)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
-        .set("DataDesconto", descontoData)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
-        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + u' ' + s.Complemento.trimmed())
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade.trimmed())
-        .set("UF", s.UF)
+        .set("Ocorrencia", ocorrencia);
+    titulo400Caixa(d, t, kEspecies.value(t.EspecieDoc, 0), descontoData, cep8(s.CEP))
         .set("DataMulta", dataMulta)
         .set("ValorMulta", QString::number(static_cast<qint64>(std::nearbyint(multa))))
         .set("NomeAvalista", s.SacadoAvalista.NomeAvalista)
@@ -658,5 +664,7 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
     }
     TamanhoMaximoNossoNum = 15;
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaCaixaEconomica)
 
 } // namespace quorel::bancos

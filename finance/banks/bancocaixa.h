@@ -27,9 +27,7 @@ public:
     QString DefineAceiteImpressao(const TVORaTitulo& t) override;
     void EhObrigatorioAgenciaDV() override { }
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
@@ -93,9 +91,7 @@ public:
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
     int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                      const QString& convenio) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
@@ -132,6 +128,11 @@ private:
     QString digitoModulo11(const QString& texto, bool pesosDescendo);
     int m_ultimaPosicao = -1; // the title last written, to find the next one at once
 };
+
+class Registro;
+// The title's and payer's fields both Caixa CNAB 400 details carry alike, in the detail's order,
+// with the kind of document, discount date and CEP each works out.
+Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const QString& dataDesconto, const QString& cep);
 
 // The texts the two Caixa classes put in OrientacoesBanco: the customer-service lines and the
 // bank's address, as Caixa asks them printed on the slip.

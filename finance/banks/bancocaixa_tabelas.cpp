@@ -381,10 +381,7 @@ const OcorrenciaBanco kOcorrencias400[] = {
 
 constexpr TabelaOcorrencias kOcorrencias {kOcorrencias240, kOcorrencias400, {}};
 
-struct TextoCodigo {
-    int codigo;
-    const char* texto;
-};
+using TextoCodigo = TextoMotivo;
 
 constexpr const char kMovimentoNaoCadastrado[] = "60-Movimento para Título Não Cadastrado. Erro genérico para as situações:\r\n\"Cedente não cadastrado\" ou\r\n"
                                                  "\"Agência Cedente não cadastrada ou desativada\"";
@@ -694,32 +691,11 @@ QString textoDoCodigo(std::span<const TextoCodigo> textos, int codigo, bool outr
     return QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')).left(2) + QStringLiteral(" - Outros Motivos");
 }
 
-TVORaTipoOcorrencia tipoOuNenhum(const TabelaOcorrencias& tabela, TVORaLayoutRemessa layout, int codigo)
-{
-    for (const OcorrenciaBanco& o : tabela.doLayout(layout))
-        if (o.codigo == codigo)
-            return o.tipo;
-    return toTipoOcorrenciaNenhum;
-}
-
-QString descricaoOuVazio(const TabelaOcorrencias& tabela, TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo)
-{
-    return tabela.codigo(layout, tipo).isEmpty() ? QString() : tabela.descricao(layout, tipo);
-}
-
 } // namespace
 
-TVORaTipoOcorrencia TVORaCaixaEconomica::CodOcorrenciaToTipo(int codigo)
-{
-    return tipoOuNenhum(kOcorrencias, Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaCaixaEconomica::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(Boleto().LayoutRemessa, t); }
-
-QString TVORaCaixaEconomica::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return descricaoOuVazio(kOcorrencias, Boleto().LayoutRemessa, t);
-}
+// Both Caixa classes read a code their tables do not hold as no kind, and a kind without a code
+// has no text.
+TVORaBancoClass::OcorrenciasDoBanco TVORaCaixaEconomica::TabelaDeOcorrencias() { return {&kOcorrencias, {}, toTipoOcorrenciaNenhum, ""}; }
 
 QString TVORaCaixaEconomica::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
@@ -1059,20 +1035,6 @@ const TextoCodigo kSicobMotivosB[] = {
     {10, "10-Comandada Cliente Arquivo."},
 };
 
-const TextoCodigo kSicobMotivosC[] = {
-    {1, "01-Tarifa de Extrato de Posição"},
-    {2, "02-Tarifa de Manutenção de Título Vencido"},
-    {3, "03-Tarifa de Sustação"},
-    {4, "04-Tarifa de Protesto"},
-    {5, "05-Tarifa de Outras Instruções"},
-    {6, "06-Tarifa de Outras Ocorrências"},
-    {7, "07-Tarifa de Envio de Duplicata ao Sacado"},
-    {8, "08-Custas de Protesto"},
-    {9, "09-Custas de Sustação de Protesto"},
-    {10, "10-Custas de Cartório Distribuidor"},
-    {11, "11-Custas de Edital"},
-};
-
 // The same three groups serve both layouts; a code a group does not hold has no text.
 const GrupoMotivos kSicobGrupos[] = {
     {c240,
@@ -1081,7 +1043,7 @@ const GrupoMotivos kSicobGrupos[] = {
      kSicobMotivosA,
      false},
     {c240, {toRetornoBaixado, toRetornoLiquidado, toRetornoLiquidadoAposBaixaOuNaoRegistro}, kSicobMotivosB, false},
-    {c240, {toRetornoDebitoTarifas}, kSicobMotivosC, false},
+    {c240, {toRetornoDebitoTarifas}, motivosTarifasCobranca().first(11), false},
 };
 
 const CodigoRemessa kSicobRemessa[] = {
@@ -1103,20 +1065,7 @@ const CodigoRemessa kSicobRemessa[] = {
 
 std::span<const CodigoRemessa> TVORaCaixaEconomicaSICOB::CodigosRemessa() { return kSicobRemessa; }
 
-TVORaTipoOcorrencia TVORaCaixaEconomicaSICOB::CodOcorrenciaToTipo(int codigo)
-{
-    return tipoOuNenhum(kSicobOcorrencias, Boleto().LayoutRemessa, codigo);
-}
-
-QString TVORaCaixaEconomicaSICOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)
-{
-    return kSicobOcorrencias.codigo(Boleto().LayoutRemessa, t);
-}
-
-QString TVORaCaixaEconomicaSICOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
-{
-    return descricaoOuVazio(kSicobOcorrencias, Boleto().LayoutRemessa, t);
-}
+TVORaBancoClass::OcorrenciasDoBanco TVORaCaixaEconomicaSICOB::TabelaDeOcorrencias() { return {&kSicobOcorrencias, {}, toTipoOcorrenciaNenhum, ""}; }
 
 QString TVORaCaixaEconomicaSICOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {

@@ -420,28 +420,8 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
         .set("DigitoNossoNumero", digito)
         .set("Mensagem", t.Mensagem.isEmpty() ? QString() : t.Mensagem.first())
         .set("Carteira", carteira)
-        .set("Instrucao", instrucao)
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(venc))
-        .set("Valor", centavos(t.ValorDocumento()))
-        .set("Especie", kEspecies.value(t.EspecieDoc, 0))
-        .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data6(t.DataDocumento))
-        .set("Instrucao1", t.Instrucao1)
-        .set("Instrucao2", t.Instrucao2)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
-        .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
-        .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + u' ' + s.Complemento.trimmed())
-        .set("Bairro", s.Bairro)
-        .set("CEP", soDigitos(s.CEP))
-        .set("Cidade", s.Cidade.trimmed())
-        .set("UF", s.UF)
+        .set("Instrucao", instrucao);
+    titulo400Caixa(d, t, kEspecies.value(t.EspecieDoc, 0), dataDesconto, soDigitos(s.CEP))
         .set("DataMora", dataMora)
         .set("ValorMulta", arredondado(t.ValorDocumento().toDouble() * t.PercentualMulta / 100.0))
         .set("NomeSacado2", s.NomeSacado)
@@ -531,5 +511,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
     }
     TamanhoMaximoNossoNum = 10;
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaCaixaEconomicaSICOB)
 
 } // namespace quorel::bancos

@@ -14,23 +14,6 @@ namespace {
 
 using F = Formato;
 
-// The CNAB 400 instruction of each remittance kind, and the kind of each code read back.
-const CodigoRemessa kRemessa400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {32, toRemessaCancelarDesconto},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtestoBaixa},
-    {10, toRemessaCancelarInstrucaoProtesto},
-    {11, toRemessaDispensarJuros},
-    {12, toRemessaAlterarNomeEnderecoSacado},
-    {8, toRemessaAlterarNumeroControle},
-    {31, toRemessaOutrasOcorrencias},
-    {7, toRemessaAlterarControleParticipante},
-};
-
 const CodigoRemessa kRemessa240[] = {
     {2, toRemessaBaixar},
     {4, toRemessaConcederAbatimento},
@@ -309,7 +292,7 @@ void TVORaBancoCecred::DefineDataProtestoNegativacao(const TVORaTitulo& t)
     }
 }
 
-TVORaTipoOcorrencia TVORaBancoCecred::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessa400, codigo); }
+TVORaTipoOcorrencia TVORaBancoCecred::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(codigosRemessa400ModeloBB(false), codigo); }
 
 // ---------------------------------------------------------------- CNAB 400 remittance
 
@@ -333,7 +316,7 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
     const QString nossoNumero = FormataNossoNumero(t);
-    const QString ocorrencia = codigoRemessa(kRemessa400, t.OcorrenciaOriginal.Tipo);
+    const QString ocorrencia = codigoRemessa(codigosRemessa400ModeloBB(false), t.OcorrenciaOriginal.Tipo);
 
     static const std::pair<const char*, const char*> kEspecies[] = {
         {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"LC", "08"}, {"DS", "12"}, {"ND", "13"}};
@@ -606,5 +589,7 @@ void TVORaBancoCecred::LerRetorno240(const LinhasRetorno& ARetorno)
 
     lerSegmentosTU(*this, ARetorno, {38, 20, false});
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoCecred)
 
 } // namespace quorel::bancos

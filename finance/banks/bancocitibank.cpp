@@ -298,4 +298,6 @@ QString TVORaBancoCitiBank::GerarRegistroTrailler240(QStringList& ARemessa)
     return lote.montar() + kQuebra + arquivo.montar();
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoCitiBank)
+
 } // namespace quorel::bancos

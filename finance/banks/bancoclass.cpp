@@ -439,13 +439,20 @@ QString TVORaBancoClass::TipoDescontoToString(TVORaTipoDesconto t) { return QStr
 QString TVORaBancoClass::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t)
 {
     const OcorrenciasDoBanco o = TabelaDeOcorrencias();
-    return o.tabela ? o.tabela->descricao(o.layout.value_or(Boleto().LayoutRemessa), t) : QString();
+    if (!o.tabela)
+        return {};
+    const TVORaLayoutRemessa layout = o.layout.value_or(Boleto().LayoutRemessa);
+    if (o.semCodigo && o.tabela->codigo(layout, t).isEmpty())
+        return QString::fromUtf8(o.semCodigo);
+    return o.tabela->descricao(layout, t);
 }
 
 TVORaTipoOcorrencia TVORaBancoClass::CodOcorrenciaToTipo(int codigo)
 {
     const OcorrenciasDoBanco o = TabelaDeOcorrencias();
-    return o.tabela ? o.tabela->tipo(o.layout.value_or(Boleto().LayoutRemessa), codigo) : toRemessaRegistrar;
+    if (!o.tabela)
+        return toRemessaRegistrar;
+    return o.tabela->tipo(o.layout.value_or(Boleto().LayoutRemessa), codigo, o.codigoDesconhecido);
 }
 
 QString TVORaBancoClass::TipoOCorrenciaToCod(TVORaTipoOcorrencia t)

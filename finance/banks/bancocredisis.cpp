@@ -32,23 +32,6 @@ using F = Formato;
         {327, 8, F::R, "CEP"}, {335, 15, F::T, "Cidade"}, {350, 2, F::A, "UF"}, {352, 40, F::T, "Mensagem"}, \
         {392, 2, F::A, "DiasProtesto"}, {394, 1, F::Brancos, ""}, { 395, 6, F::N, "Sequencia" }
 
-const CodigoRemessa kRemessa400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {32, toRemessaCancelarDesconto},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtestoBaixa},
-    {10, toRemessaCancelarInstrucaoProtesto},
-    {11, toRemessaDispensarJuros},
-    {12, toRemessaAlterarNomeEnderecoSacado},
-    {8, toRemessaAlterarNumeroControle},
-    {31, toRemessaOutrasOcorrencias},
-    {7, toRemessaAlterarControleParticipante},
-    {40, toRemessaAlterarModalidade},
-};
-
 const CodigoRemessa kRemessa240[] = {
     {50, toRemessaBaixar},
     {51, toRemessaCancelarInstrucao},
@@ -396,7 +379,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
     r.set("Modalidade", c.Modalidade.trimmed())
         .set("Caracteristica", caracteristica)
         .set("Carteira", t.Carteira())
-        .set("Ocorrencia", codigoRemessa(kRemessa400, t.OcorrenciaOriginal.Tipo))
+        .set("Ocorrencia", codigoRemessa(codigosRemessa400ModeloBB(true), t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data6(t.Vencimento()))
         .set("Valor", centavos(t.ValorDocumento()))
@@ -593,5 +576,7 @@ void TVORaBancoCredisis::LerRetorno240(const LinhasRetorno& ARetorno)
             t.NumeroDocumento = t.NossoNumero();
     }
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoCredisis)
 
 } // namespace quorel::bancos

@@ -692,4 +692,7 @@ void TVORaBancoCresol::LerRetorno240(const LinhasRetorno& ARetorno)
     familia_cresol::lerRetorno240(*this, ARetorno, r);
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoCresolSCRS)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoCresol)
+
 } // namespace quorel::bancos

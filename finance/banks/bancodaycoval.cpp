@@ -1,6 +1,7 @@
 #include "finance/banks/bancodaycoval.h"
 
 #include "base/errors.h"
+#include "finance/banks/bancoitau.h"
 #include "finance/banks/correspondentes.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
@@ -55,26 +56,6 @@ const CodigoRemessa kRemessaEscrita[] = {
     {9, toRemessaProtestar},
     {10, toRemessaNaoProtestar},
     {11, toRemessaDispensarJuros},
-};
-
-const CodigoRemessa kRemessaLida[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarUsoEmpresa},
-    {8, toRemessaAlterarSeuNumero},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtesto},
-    {11, toRemessaProtestoFinsFalimentares},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {30, toRemessaExcluirSacadorAvalista},
-    {31, toRemessaOutrasAlteracoes},
-    {34, toRemessaBaixaporPagtoDiretoCedente},
-    {35, toRemessaCancelarInstrucao},
-    {37, toRemessaAlterarVencimentoSustarProtesto},
-    {38, toRemessaCedenteDiscordaSacado},
-    {47, toRemessaCedenteSolicitaDispensaJuros},
 };
 
 // Wallets whose digit is taken over the wallet and our number alone (no agency).
@@ -183,7 +164,7 @@ QString TVORaBancoDaycoval::MontarCampoNossoNumero(const TVORaTitulo& t)
 QString TVORaBancoDaycoval::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoDaycoval::TabelaDeOcorrencias() { return {&kOcorrencias}; }
-TVORaBancoClass::CodigosDeRemessa TVORaBancoDaycoval::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoDaycoval::InstrucoesDaRemessa() { return {CodigosRemessaLidosItau(false), kRemessaEscrita}; }
 
 QString TVORaBancoDaycoval::CalcularNomeArquivoRemessa()
 {
@@ -271,5 +252,7 @@ void TVORaBancoDaycoval::LerRetorno400(const LinhasRetorno& ARetorno)
     lerCabecalho400(*this, ARetorno, {Numero, 20, 109, 5, {}, {}});
     lerDetalhes400(*this, ARetorno, {10, 378, 2, false, true, false, false});
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoDaycoval)
 
 } // namespace quorel::bancos

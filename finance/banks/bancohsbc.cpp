@@ -508,4 +508,6 @@ void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoHSBC)
+
 } // namespace quorel::bancos

@@ -557,4 +557,7 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoInter)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBS2)
+
 } // namespace quorel::bancos

@@ -1,5 +1,6 @@
 // Banco Inter's occurrence, remittance and rejection tables, which BS2 shares.
 #include "finance/banks/bancointer_tabelas.h"
+#include "finance/banks/bancoitau.h"
 
 namespace quorel::bancos::tabelas_inter {
 
@@ -89,26 +90,6 @@ const CodigoRemessa kRetornoPorTipo[] = {
     {93, toRetornoTarifaMensalExclusaoNegativacaoExpressaPorLiquidacao},
 };
 
-const CodigoRemessa kRemessa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarUsoEmpresa},
-    {8, toRemessaAlterarSeuNumero},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtesto},
-    {11, toRemessaProtestoFinsFalimentares},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {30, toRemessaExcluirSacadorAvalista},
-    {31, toRemessaOutrasAlteracoes},
-    {34, toRemessaBaixaporPagtoDiretoCedente},
-    {35, toRemessaCancelarInstrucao},
-    {37, toRemessaAlterarVencimentoSustarProtesto},
-    {38, toRemessaCedenteDiscordaSacado},
-    {47, toRemessaCedenteSolicitaDispensaJuros},
-};
-
 // The reasons the bank words in its manual; a code listed without a text here reads as its
 // code and " - Outros Motivos", as any code the bank does not list.
 const MotivoBanco kMotivos[] = {
@@ -143,7 +124,7 @@ const MotivoBanco kMotivos[] = {
 } // namespace
 
 std::span<const CodigoRemessa> codigosRetorno() { return kRetornoPorTipo; }
-std::span<const CodigoRemessa> codigosRemessa() { return kRemessa; }
+std::span<const CodigoRemessa> codigosRemessa() { return CodigosRemessaLidosItau(false); }
 
 QString codigoDoTipo(std::span<const CodigoRemessa> lista, TVORaTipoOcorrencia t)
 {

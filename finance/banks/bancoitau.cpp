@@ -875,4 +875,6 @@ QString TVORaBancoItau::ConverteEspecieDoc(int codigo)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoItau)
+
 } // namespace quorel::bancos

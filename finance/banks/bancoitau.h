@@ -4,9 +4,16 @@
 // CNAB 240 segments and counts, the CNAB 400 header and records and the CNAB 400 return are its own.
 #include "finance/banks/banco.h"
 
+#include <span>
+
 namespace quorel::bancos {
 
 class LayoutRegistro;
+struct CodigoRemessa;
+
+// The instruction codes Itaú reads back from a remittance. Inter and Daycoval read the same codes
+// but the list's last two, 49 (other data) and 71 (hybrid).
+std::span<const CodigoRemessa> CodigosRemessaLidosItau(bool comOutrosDadosEHibrido);
 
 class TVORaBancoItau : public TVORaBancoClass {
 public:

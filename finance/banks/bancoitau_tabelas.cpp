@@ -591,6 +591,12 @@ QString TVORaBancoItau::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int 
     return motivoRejeicao({kItauMotivos}, t, codigo);
 }
 
+std::span<const CodigoRemessa> CodigosRemessaLidosItau(bool comOutrosDadosEHibrido)
+{
+    const std::span<const CodigoRemessa> lista(kItauRemessaLida);
+    return comOutrosDadosEHibrido ? lista : lista.first(lista.size() - 2);
+}
+
 TVORaBancoClass::CodigosDeRemessa TVORaBancoItau::InstrucoesDaRemessa() { return {kItauRemessaLida, {}}; }
 
 QString TVORaBancoItau::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)

@@ -176,4 +176,6 @@ void TVORaBancoMercantil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoMercantil)
+
 } // namespace quorel::bancos

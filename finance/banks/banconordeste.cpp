@@ -423,4 +423,6 @@ void TVORaBancoNordeste::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoNordeste)
+
 } // namespace quorel::bancos

@@ -431,4 +431,6 @@ void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoOriginal)
+
 } // namespace quorel::bancos

@@ -16,4 +16,6 @@ QString TVORaBancoPenseBank::MontarCampoCodigoCedente(const TVORaTitulo&)
     return c.Agencia() + u'/' + QString::number(paraInteiro(c.Conta()));
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoPenseBank)
+
 } // namespace quorel::bancos

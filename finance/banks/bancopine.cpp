@@ -288,14 +288,8 @@ void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRe
 
 QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }
 
-TVORaTipoOcorrencia TVORaBancoPine::CodOcorrenciaToTipo(int codigo)
-{
-    const TVORaTipoOcorrencia t = kOcorrencias.tipo(c400, codigo);
-    return t == toRetornoOutrasOcorrencias ? toTipoOcorrenciaNenhum : t;
-}
-
-QString TVORaBancoPine::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kOcorrencias.codigo(c400, t); }
-QString TVORaBancoPine::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kOcorrencias.descricao(c400, t); }
+// Read in CNAB 400 whatever the file's layout; a code the table does not hold is no kind.
+TVORaBancoClass::OcorrenciasDoBanco TVORaBancoPine::TabelaDeOcorrencias() { return {&kOcorrencias, c400, toTipoOcorrenciaNenhum}; }
 
 QString TVORaBancoPine::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
@@ -547,5 +541,8 @@ void TVORaBancoPineBradesco::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, 
     TVORaBancoPine::LerNossoNumero(linha, t, textos);
     t.NossoNumeroCorrespondente() = textos.texto(posicao(linha, 95, 11));
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoPine)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoPineBradesco)
 
 } // namespace quorel::bancos

@@ -15,9 +15,7 @@ public:
 
     QString GetLocalPagamento() override;
     QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     // The free field: agency, wallet, operation, our number and digit.

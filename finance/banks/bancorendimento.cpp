@@ -1,6 +1,7 @@
 #include "finance/banks/bancorendimento.h"
 
 #include "base/errors.h"
+#include "finance/banks/bancobradesco.h"
 #include "finance/banks/bancocresol.h"
 #include "finance/banks/correspondentes.h"
 #include "finance/banks/padrao.h"
@@ -40,23 +41,6 @@ const OcorrenciaBanco kRetorno[] = {
     {43, toRetornoDespesasProtesto, "43-Baixado por ter sido protestado"},
 };
 const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
-
-const CodigoRemessa kRemessaEscrita[] = {
-    {2, toRemessaBaixar},
-    {3, toRemessaProtestoFinsFalimentares},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {20, toRemessaAlterarValorTitulo},
-    {23, toRemessaTransferenciaCarteira},
-    {24, toRemessaDevTransferenciaCarteira},
-    {31, toRemessaOutrasOcorrencias},
-};
 
 const CodigoRemessa kRemessaLida[] = {
     {2, toRemessaBaixar},
@@ -214,7 +198,7 @@ QString TVORaBancoRendimento::MontarCampoNossoNumero(const TVORaTitulo& t)
 QString TVORaBancoRendimento::MontarCampoCodigoCedente(const TVORaTitulo&) { return codigoCedenteImpresso(*this); }
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoRendimento::TabelaDeOcorrencias() { return {&kOcorrencias}; }
-TVORaBancoClass::CodigosDeRemessa TVORaBancoRendimento::InstrucoesDaRemessa() { return {kRemessaLida, kRemessaEscrita}; }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoRendimento::InstrucoesDaRemessa() { return {kRemessaLida, CodigosRemessa400Bradesco()}; }
 
 QString TVORaBancoRendimento::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
@@ -306,5 +290,7 @@ void TVORaBancoRendimento::LerRetorno400(const LinhasRetorno& ARetorno)
     }
     lerDetalhes400(*this, ARetorno, {9, 378, 8, false, false, true, true});
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoRendimento)
 
 } // namespace quorel::bancos

@@ -283,13 +283,8 @@ void TVORaBancoSafra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("MultaOuAbatimento", multaOuAbatimento)
         .set("TipoSacado", tipoSacado(s.Pessoa, "03"))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+    enderecoSacado400(r, s)
         .set("NomeAvalista", s.Avalista())
         .set("NumeroRemessa", m_totais.numeroTresDigitos())
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
@@ -715,5 +710,8 @@ void TVORaBancoSafraBradesco::LerRetorno400(const LinhasRetorno& ARetorno)
     }
     lerDetalhes400(*this, ARetorno, {9, 105, 3, false, false, true, true});
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoSafra)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoSafraBradesco)
 
 } // namespace quorel::bancos

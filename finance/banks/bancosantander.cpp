@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -432,13 +433,8 @@ void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+    enderecoSacado400(r, s)
         .set("NomeAvalista", s.Avalista())
         .set("FinalConta", finalConta)
         .set("DigitoConta", c.ContaDigito.left(1))
@@ -725,13 +721,8 @@ void TVORaBancoSofisaSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStrin
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+    enderecoSacado400(r, s)
         .set("NomeSacado2", s.NomeSacado)
         .set("DiasProtesto", diasProtesto)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
@@ -758,5 +749,8 @@ void TVORaBancoSofisaSantander::GerarRegistroTrailler400(QStringList& ARemessa)
 }
 
 LinhaRetorno TVORaBancoSofisaSantander::nossoNumeroRetorno400(LinhaRetorno linha) const { return posicao(linha, 95, 12); }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoSantander)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoSofisaSantander)
 
 } // namespace quorel::bancos

@@ -1,6 +1,7 @@
 #include "finance/banks/bancosicoob.h"
 
 #include "base/errors.h"
+#include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
@@ -511,13 +512,8 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
         .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("000000"))
         .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("TipoSacado", pessoaSacado)
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
+        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+    enderecoSacado400(r, s)
         .set("Mensagem", mensagem.left(40).trimmed())
         .set("DiasProtesto", QString::number(t.DiasDeProtesto()).left(2))
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
@@ -1072,5 +1068,9 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoob)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBradescoSICOOB)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoBrasilSICOOB)
 
 } // namespace quorel::bancos

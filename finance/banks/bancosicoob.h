@@ -11,6 +11,10 @@ namespace quorel::bancos {
 
 class LayoutRegistro;
 struct CodigoRemessa;
+struct OcorrenciaBanco;
+
+// The return occurrences of SICOOB through Bradesco, which Bic reports too.
+std::span<const OcorrenciaBanco> OcorrenciasBradescoSicoob();
 
 class TVORaBancoob : public TVORaBancoClass {
 public:

@@ -816,6 +816,8 @@ const MotivoBanco kBradescoSicoobMotivosProprios[] = {
 
 } // namespace
 
+std::span<const OcorrenciaBanco> OcorrenciasBradescoSicoob() { return kBradescoSicoob; }
+
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoBradescoSICOOB::TabelaDeOcorrencias() { return {&kBradescoSicoobOcorrencias, c400}; }
 TVORaTipoOcorrencia TVORaBancoBradescoSICOOB::CodOcorrenciaToTipoRemessa(int codigo)
 {

@@ -826,4 +826,6 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoSicredi)
+
 } // namespace quorel::bancos

@@ -352,13 +352,8 @@ void TVORaBancoUnicredRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("Digito", dv)
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPF", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
+        .set("CNPJCPF", soDigitos(s.CNPJCPF));
+    enderecoSacado400(r, s)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
     const QString mensagem = MontaInstrucoesCNAB400(t, static_cast<int>(ARemessa.size()));
@@ -478,5 +473,8 @@ void TVORaBancoUnicredSC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     if (!mensagem.isEmpty())
         ARemessa.append(maiusculasAscii(mensagem));
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoUnicredRS)
+QUOREL_CLASSE_DE_BANCO(TVORaBancoUnicredSC)
 
 } // namespace quorel::bancos

@@ -249,13 +249,8 @@ void TVORaBancoUnicredES::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("NossoNumero", nn + dv)
         .set("ValorAbatimento", movimento == QLatin1String("04") ? centavos(t.ValorAbatimento) : QStringLiteral("0"))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPF", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
+        .set("CNPJCPF", soDigitos(s.CNPJCPF));
+    enderecoSacado400(r, s)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
 }
@@ -361,5 +356,7 @@ void TVORaBancoUnicredES::LerRetorno400(const LinhasRetorno& ARetorno)
         t.DataCredito = data400(posicao(l, 176, 6));
     }
 }
+
+QUOREL_CLASSE_DE_BANCO(TVORaBancoUnicredES)
 
 } // namespace quorel::bancos

@@ -16,24 +16,6 @@ QString dois(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('
 
 QString percentualX100(double p) { return QString::number(static_cast<qint64>(std::nearbyint(p * 100.0))); }
 
-// Cresol's instruction codes with the two cancellations of protest instructions as 18 and 19.
-const CodigoRemessa kRemessaEscrita[] = {
-    {2, toRemessaBaixar},
-    {3, toRemessaProtestoFinsFalimentares},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {20, toRemessaAlterarValorTitulo},
-    {23, toRemessaTransferenciaCarteira},
-    {24, toRemessaDevTransferenciaCarteira},
-    {31, toRemessaOutrasOcorrencias},
-};
-
 // Uniprime's own reasons over the table the Bradesco family shares.
 const MotivoBanco kMotivosUniprime[] = {
     {toRetornoBaixaRejeitada, 42, "42-Codigo para baixa/devolucao invalido"},
@@ -83,7 +65,7 @@ QString TVORaUniprime::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int c
     return motivoRejeicao({kMotivosUniprime, motivosRejeicaoComuns()}, t, codigo);
 }
 
-TVORaBancoClass::CodigosDeRemessa TVORaUniprime::InstrucoesDaRemessa() { return {CodigosRemessaLidosBradesco(), kRemessaEscrita}; }
+TVORaBancoClass::CodigosDeRemessa TVORaUniprime::InstrucoesDaRemessa() { return {CodigosRemessaLidosBradesco(), CodigosRemessa400Bradesco()}; }
 
 QString TVORaUniprime::EspecieCnab400(const QString& especie)
 {
@@ -238,5 +220,8 @@ void TVORaUniprimeNortePR::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
 QString TVORaUniprimeNortePR::codigoEmpresaRetorno() { return Cedente().Convenio; }
 
 void TVORaUniprimeNortePR::LerRetorno240(const LinhasRetorno& ARetorno) { TVORaBancoClass::LerRetorno240(ARetorno); }
+
+QUOREL_CLASSE_DE_BANCO(TVORaUniprime)
+QUOREL_CLASSE_DE_BANCO(TVORaUniprimeNortePR)
 
 } // namespace quorel::bancos

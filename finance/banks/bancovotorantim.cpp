@@ -356,4 +356,6 @@ void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
     }
 }
 
+QUOREL_CLASSE_DE_BANCO(TVORaBancoVotorantim)
+
 } // namespace quorel::bancos

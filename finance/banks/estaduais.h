@@ -24,9 +24,13 @@ QString digitosASBACE(QStringView chave);
 void exigirDigitos(const QString& banco, const char* campo, const QString& valor, int tamanho = 0);
 
 struct MotivoBanco;
+struct TabelaOcorrencias;
 class LayoutRegistro;
 class TVORaBancoClass;
 
+// The return occurrences Banese and Banestes share; those of the credit split and the automatic
+// debit (29, 33, 34, 35) are read in CNAB 240 and, when `rateioTambemEm` is c400, in CNAB 400 too.
+const TabelaOcorrencias& ocorrenciasEstaduais(TVORaLayoutRemessa rateioTambemEm);
 // The rejection texts Banese and Banestes share (codes 1 to 68); empty for another code.
 QString rejeicaoEstadual(int codigo);
 // Their settlement (1 to 8, under toRetornoLiquidado), write-off (9 to 15, under toRetornoBaixado)

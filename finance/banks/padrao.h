@@ -5,7 +5,9 @@
 // them is built from it with only the bank's departures (LayoutRegistro's second constructor): its
 // number, its literals, and the fields it moves, resizes or leaves blank. A record no standard fits
 // (return records, a bank's own companion records) keeps a table of its own.
+#include "finance/banks/boleto.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/tabelas.h"
 
 namespace quorel::bancos {
 
@@ -35,5 +37,18 @@ extern const LayoutPadrao kPadraoTrailer400;
 extern const LayoutPadrao kPadraoTrailerArquivo240;
 // CNAB 240 batch trailer (record type 5)
 extern const LayoutPadrao kPadraoTrailerLote240;
+
+// The payer's name and address as most CNAB 400 details carry them (the address as street and
+// number, the CEP as its eight digits), in the standard detail's fields and order. Inline, so the
+// field names are the caller's literals, as the record's quick lookup expects.
+inline Registro& enderecoSacado400(Registro& r, const TVORaSacado& s)
+{
+    return r.set("NomeSacado", s.NomeSacado)
+        .set("Endereco", s.Logradouro + u' ' + s.Numero)
+        .set("Bairro", s.Bairro)
+        .set("CEP", cep8(s.CEP))
+        .set("Cidade", s.Cidade)
+        .set("UF", s.UF);
+}
 
 } // namespace quorel::bancos

@@ -589,9 +589,31 @@ const TextoMotivo kLiquidacao240[] = {
     {37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
 };
 
+const CodigoRemessa kRemessa400ModeloBB[] = {
+    {2, toRemessaBaixar},
+    {4, toRemessaConcederAbatimento},
+    {5, toRemessaCancelarAbatimento},
+    {32, toRemessaCancelarDesconto},
+    {6, toRemessaAlterarVencimento},
+    {9, toRemessaProtestar},
+    {10, toRemessaCancelarInstrucaoProtestoBaixa},
+    {10, toRemessaCancelarInstrucaoProtesto},
+    {11, toRemessaDispensarJuros},
+    {12, toRemessaAlterarNomeEnderecoSacado},
+    {8, toRemessaAlterarNumeroControle},
+    {31, toRemessaOutrasOcorrencias},
+    {7, toRemessaAlterarControleParticipante},
+    {40, toRemessaAlterarModalidade},
+};
+
 } // namespace
 
 std::span<const MotivoBanco> motivosRejeicaoComuns() { return kMotivosComuns; }
+std::span<const CodigoRemessa> codigosRemessa400ModeloBB(bool comModalidade)
+{
+    const std::span<const CodigoRemessa> lista(kRemessa400ModeloBB);
+    return comModalidade ? lista : lista.first(lista.size() - 1);
+}
 std::span<const TextoMotivo> motivosTarifasCobranca() { return kTarifasCobranca; }
 std::span<const TextoMotivo> motivosLiquidacao400() { return kLiquidacao400; }
 std::span<const TextoMotivo> motivosConfirmacaoEntrada() { return kConfirmacaoEntrada; }
@@ -694,13 +716,13 @@ void lerValoresRetorno400(LinhaRetorno l, TVORaTitulo& t)
     t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
 }
 
-TVORaTipoOcorrencia TabelaOcorrencias::tipo(TVORaLayoutRemessa layout, int codigo) const
+TVORaTipoOcorrencia TabelaOcorrencias::tipo(TVORaLayoutRemessa layout, int codigo, TVORaTipoOcorrencia desconhecido) const
 {
     if (const OcorrenciaBanco* o = porCodigo(doLayout(layout), codigo))
         return o->tipo;
     if (const OcorrenciaBanco* o = porCodigo(comum, codigo))
         return o->tipo;
-    return toRetornoOutrasOcorrencias;
+    return desconhecido;
 }
 
 QString TabelaOcorrencias::codigo(TVORaLayoutRemessa layout, TVORaTipoOcorrencia t) const

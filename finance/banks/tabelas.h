@@ -46,8 +46,9 @@ struct TabelaOcorrencias {
         return layout == c240 ? lista240 : lista400;
     }
 
-    // toRetornoOutrasOcorrencias for a code no list holds.
-    TVORaTipoOcorrencia tipo(TVORaLayoutRemessa layout, int codigo) const;
+    // `desconhecido` (toRetornoOutrasOcorrencias unless told) for a code no list holds.
+    TVORaTipoOcorrencia tipo(TVORaLayoutRemessa layout, int codigo,
+                             TVORaTipoOcorrencia desconhecido = toRetornoOutrasOcorrencias) const;
     // Two digits; empty for a kind the bank does not report, which is never passed off as
     // "02" (entry confirmed): that would settle a title on an occurrence nobody knows.
     QString codigo(TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo) const;
@@ -94,6 +95,11 @@ struct MotivosPorTipo {
 // group's `semTexto`; empty when no group names the kind.
 QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa layout, TVORaTipoOcorrencia tipo,
                     int codigo);
+
+// The CNAB 400 instruction codes CrediSIS writes in its files modelled on Banco do Brasil's (10
+// stands for both cancellations of a protest; read back, it is the first). Banco Cecred writes and
+// reads back the same but 40 (change of modality), the list's last.
+std::span<const CodigoRemessa> codigosRemessa400ModeloBB(bool comModalidade);
 
 // Reason lists that the files modelled on Banco do Brasil's word alike (Banco da Amazônia, CrediSIS,
 // Banco Cecred): charges 01 to 20, CNAB 400 settlements, entry confirmations, write-offs (15

@@ -5,60 +5,18 @@
 #include <cstdint>
 
 namespace quorel::bancos {
+// The bank kinds, in the order of the list of the banks (lista_bancos.h): a kind's number and
+// name are stored in the collection settings, so a new bank is a row at the end of that list.
 enum TVORaTipoCobranca : std::uint8_t {
-    cobNenhum,
-    cobBancoDoBrasil,
-    cobSantander,
-    cobCaixaEconomica,
-    cobCaixaSicob,
-    cobBradesco,
-    cobItau,
-    cobBancoMercantil,
-    cobSicred,
-    cobBancoob,
-    cobBanrisul,
-    cobBanestes,
-    cobHSBC,
-    cobBancoDoNordeste,
-    cobBRB,
-    cobBicBanco,
-    cobBradescoSICOOB,
-    cobBancoSafra,
-    cobSafraBradesco,
-    cobBancoCECRED,
-    cobBancoDaAmazonia,
-    cobBancoDoBrasilSICOOB,
-    cobUniprime,
-    cobUnicredRS,
-    cobBanese,
-    cobCrediSIS,
-    cobUnicredES,
-    cobBancoCresolSCRS,
-    cobCitiBank,
-    cobBancoABCBrasil,
-    cobDaycoval,
-    cobUniprimeNortePR,
-    cobBancoPine,
-    cobBancoPineBradesco,
-    cobUnicredSC,
-    cobBancoAlfa,
-    cobBancoDoBrasilAPI,
-    cobBancoDoBrasilWS,
-    cobBancoCresol,
-    cobMoneyPlus,
-    cobBancoC6,
-    cobBancoRendimento,
-    cobBancoInter,
-    cobBancoSofisaSantander,
-    cobBS2,
-    cobPenseBankAPI,
-    cobBTGPactual,
-    cobBancoOriginal,
-    cobBancoVotorantim,
-    cobBancoPefisa,
-    cobBancoFibra,
+#define QUOREL_BANCO(tipo, ...) tipo,
+#include "finance/banks/lista_bancos.h"
+#undef QUOREL_BANCO
 };
-inline constexpr int kQtdTiposCobranca = 51;
+inline constexpr int kQtdTiposCobranca = 0
+#define QUOREL_BANCO(...) +1
+#include "finance/banks/lista_bancos.h"
+#undef QUOREL_BANCO
+    ;
 
 enum TVORaTipoOcorrencia : std::uint16_t {
     toRemessaRegistrar,

@@ -91,6 +91,14 @@ inline QString mensagemDe(const std::function<void()>& f)
     return QStringLiteral("<sem erro>");
 }
 
+// The message of a remittance of the boleto's titles ("<sem erro>" when it is written).
+inline QString falhaDaRemessa(TVORaBoleto& b)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
+}
+
 // Lines as a bank file: CR LF after each, Latin-1.
 inline QByteArray arquivoDe(const QStringList& linhas) { return linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Set-up shared by the tests of Safra, Bic, Daycoval and Rendimento: a remittance that must be
 // refused (and write nothing) and the bank's CNAB 400 return of a remittance of the family.
 #include "apoio.h"
@@ -12,6 +13,26 @@ inline QString remessaRecusada(TVORaBoleto& b)
     const QString msg = mensagemDe([&] { b.GerarRemessaStream(1, buf); });
     EXPECT_EQ(buf.size(), 0) << "nothing of a refused remittance is written";
     return msg;
+}
+
+// A change to a remittance of one title (wallet "09") that stops it: the message names what
+// does not fit (`trecho`), and nothing is written. Each case starts from a payee `configurar` sets.
+struct MudancaRecusada {
+    std::function<void(TVORaBoleto&)> mudar;
+    const char* trecho;
+};
+
+inline void conferirMudancasRecusadas(const std::function<void(TVORaBoleto&)>& configurar,
+                                      std::initializer_list<MudancaRecusada> casos)
+{
+    for (const MudancaRecusada& c : casos) {
+        TVORaBoleto x;
+        configurar(x);
+        novoTitulo(x, 1, QStringLiteral("09"));
+        c.mudar(x);
+        const QString msg = remessaRecusada(x);
+        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.trecho))) << msg.toStdString();
+    }
 }
 
 // The return answering each detail ("1") of a remittance: company columns (018-062), our number

@@ -24,13 +24,6 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n, const char* carteira = "101")
     return teste::novoTitulo(b, n, QLatin1StringView(carteira).toString());
 }
 
-QString remessaErro(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
-}
-
 } // namespace
 
 TEST(BancoABCBrasil, NossoNumeroCodigoDeBarrasETabelas)
@@ -133,16 +126,16 @@ TEST(BancoABCBrasil, Remessa400)
 
     // What does not fit a place of one or two characters stops the file naming the field.
     t2.setCarteira(QStringLiteral("109"));
-    EXPECT_EQ(remessaErro(b), u"ABC Brasil: a carteira \"109\" não tem código de uma posição no CNAB 400.");
+    EXPECT_EQ(teste::falhaDaRemessa(b), u"ABC Brasil: a carteira \"109\" não tem código de uma posição no CNAB 400.");
     t2.setCarteira(QStringLiteral("102"));
     t2.EspecieDoc = QStringLiteral("DMI");
-    EXPECT_EQ(remessaErro(b), u"ABC Brasil: Espécie do documento \"DMI\" deve ter 2 caracteres.");
+    EXPECT_EQ(teste::falhaDaRemessa(b), u"ABC Brasil: Espécie do documento \"DMI\" deve ter 2 caracteres.");
     t2.EspecieDoc = QStringLiteral("DM");
     b.Cedente.ContaDigito = QStringLiteral("10");
-    EXPECT_EQ(remessaErro(b), u"ABC Brasil: Dígito da conta \"10\" deve ter 1 caracteres.");
+    EXPECT_EQ(teste::falhaDaRemessa(b), u"ABC Brasil: Dígito da conta \"10\" deve ter 1 caracteres.");
     b.Cedente.ContaDigito = QStringLiteral("9");
     t2.setDataProtesto(t2.Vencimento().addDays(120));
-    EXPECT_TRUE(remessaErro(b).contains(u"\"DiasProtesto\""));
+    EXPECT_TRUE(teste::falhaDaRemessa(b).contains(u"\"DiasProtesto\""));
 }
 
 TEST(BancoABCBrasil, Retorno400EhRecusado)
@@ -214,13 +207,13 @@ TEST(BancoABCBrasil, Remessa240)
 
     // Protest and write-off codes the bank does not have stop the file.
     t1.Instrucao1 = QStringLiteral("5");
-    EXPECT_EQ(remessaErro(b), u"Código de protesto informado incorretamente!");
+    EXPECT_EQ(teste::falhaDaRemessa(b), u"Código de protesto informado incorretamente!");
     t1.Instrucao1 = QStringLiteral("1");
     t1.Instrucao2 = QStringLiteral("7");
-    EXPECT_EQ(remessaErro(b), u"Código de Baixa/Devolução informado incorretamente!");
+    EXPECT_EQ(teste::falhaDaRemessa(b), u"Código de Baixa/Devolução informado incorretamente!");
     t1.Instrucao2.clear();
     t2.CaracTitulo = tcVendor;
-    EXPECT_TRUE(remessaErro(b).contains(u"característica do título"));
+    EXPECT_TRUE(teste::falhaDaRemessa(b).contains(u"característica do título"));
 }
 
 TEST(BancoABCBrasil, Retorno240)

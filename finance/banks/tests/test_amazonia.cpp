@@ -8,6 +8,7 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::falhaDaRemessa;
 using teste::linhaCom;
 using teste::mensagemDe;
 using teste::semFim;
@@ -30,13 +31,6 @@ TVORaTitulo& titulo(TVORaBoleto& b, int n, const char* carteira = "002")
 }
 
 QStringList remessa(TVORaBoleto& b) { return teste::linhasDaRemessa(b, 240, 5); }
-
-QString falhaDaRemessa(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
-}
 
 // The bank's CNAB 240 return for our remittance: segments T and U of each title, our number as
 // the title holds it (without the check digit), at position `posNosso`.

@@ -269,36 +269,23 @@ TEST(Bradesco, EntradaInvalida)
 
 TEST(Bradesco, TabelasDeOcorrencias)
 {
-    struct Caso {
-        TVORaLayoutRemessa layout;
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* codigoDeVolta;
-        const char* descricao;
-    };
-    const Caso casos[] = {
-        {c240, 15, toRetornoBaixadoFrancoPagamento, "15", "15-Franco de Pagamento"},
-        {c400, 15, toRetornoLiquidadoEmCartorio, "15", "15-Liquidação em Cartório"},
-        {c240, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "46", "46-Instrução para Cancelar Protesto Confirmada"},
-        {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirmação Recebimento Instrução Sustação de Protesto"},
-        {c240, 48, toRemessaTransferenciaCarteira, "48", "48-Confirmação de Instrução de Transferência de Carteira/Modalidade de Cobrança"},
-        {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {c400, 10, toRetornoBaixadoInstAgencia, "10", "10-Baixado Conforme Instruções da Agência"},
-        {c400, 74, toRetornoConfirmacaoPedidoExclNegativacao, "74", "74-Confirmação Pedido de Exclusão de Negatativação"},
-        // An unknown code is never shown as an entry confirmed.
-        {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-        {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    };
     for (TVORaTipoCobranca tipo : {cobBradesco, cobMoneyPlus}) {
-        for (const Caso& c : casos) {
-            TVORaBoleto b;
-            configurarBradesco(b, tipo, c.layout);
-            TVORaBanco& k = b.Banco();
-            const TVORaTipoOcorrencia lido = k.CodOcorrenciaToTipo(c.codigo);
-            EXPECT_EQ(lido, c.tipo) << c.codigo;
-            EXPECT_EQ(k.TipoOCorrenciaToCod(lido), QLatin1StringView(c.codigoDeVolta)) << c.codigo;
-            EXPECT_EQ(k.TipoOcorrenciaToDescricao(lido), QString::fromUtf8(c.descricao)) << c.codigo;
-        }
+        TVORaBoleto b;
+        configurarBradesco(b, tipo);
+        SCOPED_TRACE(NomeTipoCobranca(tipo).toStdString());
+        teste::conferirOcorrencias(b, {
+                                          {c240, 15, toRetornoBaixadoFrancoPagamento, "15", "15-Franco de Pagamento"},
+                                          {c400, 15, toRetornoLiquidadoEmCartorio, "15", "15-Liquidação em Cartório"},
+                                          {c240, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "46", "46-Instrução para Cancelar Protesto Confirmada"},
+                                          {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirmação Recebimento Instrução Sustação de Protesto"},
+                                          {c240, 48, toRemessaTransferenciaCarteira, "48", "48-Confirmação de Instrução de Transferência de Carteira/Modalidade de Cobrança"},
+                                          {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                          {c400, 10, toRetornoBaixadoInstAgencia, "10", "10-Baixado Conforme Instruções da Agência"},
+                                          {c400, 74, toRetornoConfirmacaoPedidoExclNegativacao, "74", "74-Confirmação Pedido de Exclusão de Negatativação"},
+                                          // An unknown code is never shown as an entry confirmed.
+                                          {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                          {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      });
     }
 
     struct Remessa {
@@ -331,36 +318,30 @@ TEST(Bradesco, TabelasDeOcorrencias)
 
 TEST(Bradesco, MotivosDeRejeicao)
 {
-    struct Caso {
-        TVORaTipoOcorrencia tipo;
-        int codigo;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {toRetornoLiquidado, 0, "00-Titulo pago com dinheiro"},
-        {toRetornoLiquidado, 42, "42-Rateio nao efetuado"},
-        {toRetornoLiquidado, 7, "07 - Outros Motivos"},
-        {toRetornoLiquidado, 3, "03 - Outros Motivos"},
-        {toRetornoRegistroRecusado, 7, "Agencia\\Conta\\Digito invalido"},
-        {toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
-        {toRetornoBaixadoViaArquivo, 10, "10=Baixa comandada pelo cliente"},
-        {toRetornoTituloEmSer, 1, "01 - Outros Motivos"},
-        {toRetornoDebitoTarifas, 110, "110-Tarifa reg/pagto Bradesco Expresso"},
-        {toRetornoOcorrenciasDoSacado, 116, "116-Sacado aceita/reconhece o faturamento"},
-        {toRetornoComandoRecusado, 94, "94-Título Penhorado – Instrução Não Liberada pela Agência"},
-        {toRetornoDebitoTarifas, 123, "12 - Outros Motivos"},
-        // Bradesco's own row: the DDA payer, only under an entry confirmed.
-        {toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no "
-                                          "arquivo retorno para as empresas cadastradas nessa condição"},
-        {toRetornoRegistroRecusado, 76, "76 - Outros Motivos"},
-    };
     for (TVORaTipoCobranca tipo : {cobBradesco, cobMoneyPlus})
-        for (TVORaLayoutRemessa layout : {c240, c400})
-            for (const Caso& c : casos) {
-                TVORaBoleto b;
-                configurarBradesco(b, tipo, layout);
-                EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(c.tipo, c.codigo), QString::fromUtf8(c.texto)) << c.codigo;
-            }
+        for (TVORaLayoutRemessa layout : {c240, c400}) {
+            TVORaBoleto b;
+            configurarBradesco(b, tipo, layout);
+            SCOPED_TRACE(NomeTipoCobranca(tipo).toStdString());
+            teste::conferirMotivos(b, {
+                                          {layout, toRetornoLiquidado, 0, "00-Titulo pago com dinheiro"},
+                                          {layout, toRetornoLiquidado, 42, "42-Rateio nao efetuado"},
+                                          {layout, toRetornoLiquidado, 7, "07 - Outros Motivos"},
+                                          {layout, toRetornoLiquidado, 3, "03 - Outros Motivos"},
+                                          {layout, toRetornoRegistroRecusado, 7, "Agencia\\Conta\\Digito invalido"},
+                                          {layout, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
+                                          {layout, toRetornoBaixadoViaArquivo, 10, "10=Baixa comandada pelo cliente"},
+                                          {layout, toRetornoTituloEmSer, 1, "01 - Outros Motivos"},
+                                          {layout, toRetornoDebitoTarifas, 110, "110-Tarifa reg/pagto Bradesco Expresso"},
+                                          {layout, toRetornoOcorrenciasDoSacado, 116, "116-Sacado aceita/reconhece o faturamento"},
+                                          {layout, toRetornoComandoRecusado, 94, "94-Título Penhorado – Instrução Não Liberada pela Agência"},
+                                          {layout, toRetornoDebitoTarifas, 123, "12 - Outros Motivos"},
+                                          // Bradesco's own row: the DDA payer, only under an entry confirmed.
+                                          {layout, toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no "
+                                                                                    "arquivo retorno para as empresas cadastradas nessa condição"},
+                                          {layout, toRetornoRegistroRecusado, 76, "76 - Outros Motivos"},
+                                      });
+        }
 }
 
 TEST(Bradesco, Cnab400DetalheEMensagens)

@@ -320,22 +320,18 @@ TEST(BTGPactual, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurarBTG(b);
-    TVORaBanco& k = b.Banco();
-    struct Caso {
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* volta;
-    };
-    for (const Caso& c : {Caso {2, toRetornoRegistroConfirmado, "02"}, Caso {9, toRetornoBaixaAutomatica, "09"},
-                          Caso {62, toRetornoTituloSustadoJudicialmente, "63"},
-                          Caso {63, toRetornoTituloSustadoJudicialmente, "63"},
-                          Caso {65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, "65"},
-                          Caso {0, toTipoOcorrenciaNenhum, ""}, Caso {-3, toTipoOcorrenciaNenhum, ""},
-                          Caso {10, toRetornoOutrasOcorrencias, ""}, Caso {99, toRetornoOutrasOcorrencias, ""}}) {
-        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo) << c.codigo;
-        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.volta)) << c.codigo;
-        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), u"") << c.codigo;
-    }
+    // No occurrence has a text of the bank's.
+    teste::conferirOcorrencias(b, {
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", ""},
+                                      {c240, 9, toRetornoBaixaAutomatica, "09", ""},
+                                      {c240, 62, toRetornoTituloSustadoJudicialmente, "63", ""},
+                                      {c240, 63, toRetornoTituloSustadoJudicialmente, "63", ""},
+                                      {c240, 65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, "65", ""},
+                                      {c240, 0, toTipoOcorrenciaNenhum, "", ""},
+                                      {c240, -3, toTipoOcorrenciaNenhum, "", ""},
+                                      {c240, 10, toRetornoOutrasOcorrencias, "", ""},
+                                      {c240, 99, toRetornoOutrasOcorrencias, "", ""},
+                                  });
     teste::conferirMotivos(b, {
                                   {c240, toRetornoRegistroRecusado, 1, "01-Código do Banco Inválido"},
                                   {c240, toRetornoInstrucaoRejeitada, 8, "08-Nosso Número Inválido"},

@@ -843,30 +843,17 @@ TEST(Caixa, Retorno400DevolveOsTitulosDaRemessa)
 
 TEST(Caixa, TabelasDeOcorrenciaNosDoisSentidos)
 {
-    struct Caso {
-        TVORaLayoutRemessa layout;
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {c240, 6, toRetornoLiquidado, "06-Liquidação"},
-        {c400, 21, toRetornoLiquidado, "21-Liquidação"},
-        {c400, 6, toRetornoAlteracaoUsoCedente, "06-Uso da Empresa Alterado"},
-        {c240, 2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-        {c400, 99, toRetornoRegistroRecusado, "99-Rejeição do Título"},
-        {c240, 62, toRetornoConfirmacaoAlteracaoValorpercentualMinimoMaximo,
-         "62-Confirmação de Alteração do Valor/Percentual Mínimo/Máximo"},
-    };
-    for (const Caso& c : casos) {
-        TVORaBoleto b;
-        configurarCaixa(b, c.layout);
-        EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(c.codigo), c.tipo) << c.codigo;
-        EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(c.tipo).toInt(), c.codigo);
-        EXPECT_EQ(b.Banco().TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
-    }
     TVORaBoleto b;
-    configurarCaixa(b, c240);
+    configurarCaixa(b);
+    teste::conferirOcorrencias(b, {
+                                      {c240, 6, toRetornoLiquidado, "06", "06-Liquidação"},
+                                      {c400, 21, toRetornoLiquidado, "21", "21-Liquidação"},
+                                      {c400, 6, toRetornoAlteracaoUsoCedente, "06", "06-Uso da Empresa Alterado"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 99, toRetornoRegistroRecusado, "99", "99-Rejeição do Título"},
+                                      {c240, 62, toRetornoConfirmacaoAlteracaoValorpercentualMinimoMaximo, "62", "62-Confirmação de Alteração do Valor/Percentual Mínimo/Máximo"},
+                                  });
+    b.LayoutRemessa = c240;
     // Code 17 reads as a settlement after write-off, which has no code (nor text) on the way back.
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(17), toRetornoLiquidadoAposBaixaOuNaoRegistro);
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoLiquidadoAposBaixaOuNaoRegistro), QString());
@@ -883,31 +870,21 @@ TEST(Caixa, TabelasDeOcorrenciaNosDoisSentidos)
 
 TEST(Caixa, TextosDosMotivos)
 {
-    struct Caso {
-        TVORaLayoutRemessa layout;
-        TVORaTipoOcorrencia tipo;
-        int codigo;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {c240, toRetornoLiquidado, 5, "05-Compensação Convencional"},
-        {c400, toRetornoLiquidado, 5, "05 - Outros Motivos"},
-        {c240, toRetornoRegistroRecusado, 72, "72-Lote de serviço inválido"},
-        {c400, toRetornoRegistroRecusado, 72, ""},
-        {c240, toRetornoDebitoTarifas, 30, "30 - Outros Motivos"},
-        {c240, toRetornoDebitoTarifas, 45, "45-Emissão de 2ª via de Bloqueto Cobrança Registrada"},
-        {c400, toRetornoTarifaDeManutencaoDeTitulosVencidos, 13, ""},
-        {c400, toRetornoRegistroRecusado, 53, "“USO DA EMPRESA” obrigatório"},
-        {c240, toRetornoTituloEmSer, 1, ""},
-        {c240, toRetornoInstrucaoRejeitada, 60,
-         "60-Movimento para Título Não Cadastrado. Erro genérico para as situações:\r\n\"Cedente não cadastrado\" ou\r\n"
-         "\"Agência Cedente não cadastrada ou desativada\""},
-    };
-    for (const Caso& c : casos) {
-        TVORaBoleto b;
-        configurarCaixa(b, c.layout);
-        EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(c.tipo, c.codigo), QString::fromUtf8(c.texto)) << c.codigo;
-    }
+    TVORaBoleto b;
+    configurarCaixa(b);
+    teste::conferirMotivos(b, {
+                                  {c240, toRetornoLiquidado, 5, "05-Compensação Convencional"},
+                                  {c400, toRetornoLiquidado, 5, "05 - Outros Motivos"},
+                                  {c240, toRetornoRegistroRecusado, 72, "72-Lote de serviço inválido"},
+                                  {c400, toRetornoRegistroRecusado, 72, ""},
+                                  {c240, toRetornoDebitoTarifas, 30, "30 - Outros Motivos"},
+                                  {c240, toRetornoDebitoTarifas, 45, "45-Emissão de 2ª via de Bloqueto Cobrança Registrada"},
+                                  {c400, toRetornoTarifaDeManutencaoDeTitulosVencidos, 13, ""},
+                                  {c400, toRetornoRegistroRecusado, 53, "“USO DA EMPRESA” obrigatório"},
+                                  {c240, toRetornoTituloEmSer, 1, ""},
+                                  {c240, toRetornoInstrucaoRejeitada, 60, "60-Movimento para Título Não Cadastrado. Erro genérico para as situações:\r\n\"Cedente não cadastrado\" ou\r\n"
+                                                                          "\"Agência Cedente não cadastrada ou desativada\""},
+                              });
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(2), u"Casa Lotérica");
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(14), u"Protestado");
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(1), QString());

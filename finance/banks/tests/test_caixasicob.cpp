@@ -328,30 +328,18 @@ TEST(CaixaSicob, Retorno400)
 
 TEST(CaixaSicob, TabelasDeCodigos)
 {
-    struct Caso {
-        TVORaLayoutRemessa layout;
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {c240, 2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-        {c400, 2, toRetornoBaixado, "02-Baixa Confirmada"},
-        {c400, 1, toRetornoRegistroConfirmado, "01-Entrada Confirmada"},
-        {c240, 6, toRetornoLiquidado, "06-Liquidação"},
-        {c400, 21, toRetornoLiquidado, "21-Liquidação"},
-        {c240, 53, toRetornoTituloDDARecusadoCIP, "53-Título DDA recusado pela CIP"},
-        {c400, 35, toRetornoTransferenciaCarteiraBaixa, "35-Transferência de Carteira/Baixa"},
-    };
-    for (const Caso& c : casos) {
-        TVORaBoleto b;
-        configurarSicob(b, c.layout);
-        EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(c.codigo), c.tipo) << c.codigo;
-        EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(c.tipo).toInt(), c.codigo) << c.codigo;
-        EXPECT_EQ(b.Banco().TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
-    }
     TVORaBoleto b;
-    configurarSicob(b, c240);
+    configurarSicob(b);
+    teste::conferirOcorrencias(b, {
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 2, toRetornoBaixado, "02", "02-Baixa Confirmada"},
+                                      {c400, 1, toRetornoRegistroConfirmado, "01", "01-Entrada Confirmada"},
+                                      {c240, 6, toRetornoLiquidado, "06", "06-Liquidação"},
+                                      {c400, 21, toRetornoLiquidado, "21", "21-Liquidação"},
+                                      {c240, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA recusado pela CIP"},
+                                      {c400, 35, toRetornoTransferenciaCarteiraBaixa, "35", "35-Transferência de Carteira/Baixa"},
+                                  });
+    b.LayoutRemessa = c240;
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(10), toTipoOcorrenciaNenhum);
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toTipoOcorrenciaNenhum), QString());
     EXPECT_EQ(b.Banco().TipoOcorrenciaToDescricao(toTipoOcorrenciaNenhum), QString());

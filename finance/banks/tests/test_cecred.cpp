@@ -6,6 +6,7 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::falhaDaRemessa;
 using teste::linhaCom;
 using teste::mensagemDe;
 using teste::semFim;
@@ -27,13 +28,6 @@ TVORaBancoCecred& cecred(TVORaBoleto& b) { return dynamic_cast<TVORaBancoCecred&
 TVORaTitulo& titulo(TVORaBoleto& b, int n, const char* carteira = "01")
 {
     return teste::novoTitulo(b, n, QLatin1StringView(carteira).toString());
-}
-
-QString falhaDaRemessa(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
 }
 
 // The bank's CNAB 400 return for our remittance: one detail a title with the occurrence and reason

@@ -106,18 +106,12 @@ TEST(Bic, SlipDigitosERemessa)
 
     // A wallet the bank has no code for, or a transmission code of another length, would shift the
     // detail: refused by name. CNAB 240 is not the bank's.
-    for (const auto& [mudar, trecho] :
-         {std::pair<std::function<void(TVORaBoleto&)>, const char*> {
-              [](TVORaBoleto& x) { x.ListadeBoletos[0].setCarteira(QStringLiteral("17")); }, "carteira (posição 108) \"17\""},
-          {[](TVORaBoleto& x) { x.Cedente.CodigoTransmissao = QStringLiteral("12345"); }, "\"12345\" tem 5 caracteres"},
-          {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco Bradesco (237)."}}) {
-        TVORaBoleto x;
-        configurarBic(x);
-        teste::novoTitulo(x, 1, QStringLiteral("09"));
-        mudar(x);
-        const QString msg = remessaRecusada(x);
-        EXPECT_TRUE(msg.contains(QString::fromUtf8(trecho))) << msg.toStdString();
-    }
+    teste::conferirMudancasRecusadas([](TVORaBoleto& x) { configurarBic(x); },
+                                     {
+                                         {[](TVORaBoleto& x) { x.ListadeBoletos[0].setCarteira(QStringLiteral("17")); }, "carteira (posição 108) \"17\""},
+                                         {[](TVORaBoleto& x) { x.Cedente.CodigoTransmissao = QStringLiteral("12345"); }, "\"12345\" tem 5 caracteres"},
+                                         {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco Bradesco (237)."},
+                                     });
 }
 
 TEST(Bic, TabelasERetornoPeloLeitorGenerico)
@@ -348,15 +342,9 @@ TEST(Rendimento, SlipRemessaERetorno)
     EXPECT_EQ(teste::lerRetorno(b, teste::arquivoDe(empresa)), u"Código da Empresa do arquivo inválido.");
 
     // No code at 108 for a pledged title; CNAB 240 is not the bank's: nothing is written.
-    for (const auto& [mudar, trecho] :
-         {std::pair<std::function<void(TVORaBoleto&)>, const char*> {
-              [](TVORaBoleto& x) { x.ListadeBoletos[0].CaracTitulo = tcCaucionada; }, "característica do título (posição 108)"},
-          {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco RENDIMENTO (633)."}}) {
-        TVORaBoleto x;
-        configurarRendimento(x);
-        teste::novoTitulo(x, 1, QStringLiteral("09"));
-        mudar(x);
-        const QString msg = remessaRecusada(x);
-        EXPECT_TRUE(msg.contains(QString::fromUtf8(trecho))) << msg.toStdString();
-    }
+    teste::conferirMudancasRecusadas([](TVORaBoleto& x) { configurarRendimento(x); },
+                                     {
+                                         {[](TVORaBoleto& x) { x.ListadeBoletos[0].CaracTitulo = tcCaucionada; }, "característica do título (posição 108)"},
+                                         {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco RENDIMENTO (633)."},
+                                     });
 }

@@ -6,6 +6,7 @@
 
 using namespace quorel;
 using namespace quorel::bancos;
+using teste::falhaDaRemessa;
 using teste::linhaCom;
 using teste::mensagemDe;
 using teste::semFim;
@@ -26,13 +27,6 @@ TVORaBancoCredisis& credisis(TVORaBoleto& b) { return dynamic_cast<TVORaBancoCre
 TVORaTitulo& titulo(TVORaBoleto& b, int n, const char* carteira = "09")
 {
     return teste::novoTitulo(b, n, QLatin1StringView(carteira).toString());
-}
-
-QString falhaDaRemessa(TVORaBoleto& b)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
 }
 
 const LayoutRegistro& detalhe(const QString& linha)

@@ -191,27 +191,16 @@ TEST(HSBC, TabelasDeOcorrencias)
 {
     TVORaBoleto b;
     configurarHSBC(b);
+    teste::conferirOcorrencias(b, {
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 16, toRetornoLiquidado, "06", "06-Liquidação normal"},
+                                      {c400, 33, toRetornoRecebimentoInstrucaoAlterarDados, "22", "22-Titulo com Pagamento Cancelado"},
+                                      {c400, 99, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
+                                      {c400, 38, toRetornoLiquidadoSemRegistro, "38", "38-Liquidação de título não registrado - em dinheiro"},
+                                      {c400, 34, toRetornoRetiradoDeCartorio, "", "Ocorrência não identificada"},
+                                      {c400, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     TVORaBanco& k = b.Banco();
-    struct Caso {
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* codigoDeVolta;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {16, toRetornoLiquidado, "06", "06-Liquidação normal"},
-        {33, toRetornoRecebimentoInstrucaoAlterarDados, "22", "22-Titulo com Pagamento Cancelado"},
-        {99, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-        {38, toRetornoLiquidadoSemRegistro, "38", "38-Liquidação de título não registrado - em dinheiro"},
-        {34, toRetornoRetiradoDeCartorio, "", "Ocorrência não identificada"},
-        {77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    };
-    for (const Caso& c : casos) {
-        EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo) << c.codigo;
-        EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta)) << c.codigo;
-        EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto)) << c.codigo;
-    }
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoTituloPagoEmCheque), u"16");
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(31), toRemessaOutrasOcorrencias);
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoLiquidado, 0), u"00-Titulo pago com dinheiro");

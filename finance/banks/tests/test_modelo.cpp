@@ -370,6 +370,71 @@ TEST(FabricaDeBancos, CadaTipoTemSuaClasse)
     EXPECT_NE(dynamic_cast<TVORaBancoBrasil*>(&b.Banco().BancoClass()), nullptr);
 }
 
+// The kinds are stored by number and by name in the collection settings: the list of the banks
+// they are made from may only grow at its end.
+TEST(FabricaDeBancos, TiposGuardadosMantemNumeroENome)
+{
+    const char* const guardados[] = {
+        "cobNenhum",
+        "cobBancoDoBrasil",
+        "cobSantander",
+        "cobCaixaEconomica",
+        "cobCaixaSicob",
+        "cobBradesco",
+        "cobItau",
+        "cobBancoMercantil",
+        "cobSicred",
+        "cobBancoob",
+        "cobBanrisul",
+        "cobBanestes",
+        "cobHSBC",
+        "cobBancoDoNordeste",
+        "cobBRB",
+        "cobBicBanco",
+        "cobBradescoSICOOB",
+        "cobBancoSafra",
+        "cobSafraBradesco",
+        "cobBancoCECRED",
+        "cobBancoDaAmazonia",
+        "cobBancoDoBrasilSICOOB",
+        "cobUniprime",
+        "cobUnicredRS",
+        "cobBanese",
+        "cobCrediSIS",
+        "cobUnicredES",
+        "cobBancoCresolSCRS",
+        "cobCitiBank",
+        "cobBancoABCBrasil",
+        "cobDaycoval",
+        "cobUniprimeNortePR",
+        "cobBancoPine",
+        "cobBancoPineBradesco",
+        "cobUnicredSC",
+        "cobBancoAlfa",
+        "cobBancoDoBrasilAPI",
+        "cobBancoDoBrasilWS",
+        "cobBancoCresol",
+        "cobMoneyPlus",
+        "cobBancoC6",
+        "cobBancoRendimento",
+        "cobBancoInter",
+        "cobBancoSofisaSantander",
+        "cobBS2",
+        "cobPenseBankAPI",
+        "cobBTGPactual",
+        "cobBancoOriginal",
+        "cobBancoVotorantim",
+        "cobBancoPefisa",
+        "cobBancoFibra",
+    };
+    for (int i = 0; i < static_cast<int>(std::size(guardados)); ++i) {
+        EXPECT_EQ(NomeTipoCobranca(i), QLatin1StringView(guardados[i])) << i;
+        EXPECT_EQ(TipoCobrancaPorNome(QLatin1StringView(guardados[i])), i) << guardados[i];
+    }
+    EXPECT_EQ(static_cast<int>(cobBancoFibra), 50);
+    EXPECT_EQ(NomeTipoCobranca(kQtdTiposCobranca), QString());
+}
+
 // Every kind of collection has a bank class of its own; only "no bank" falls to the engine's
 // base, which refuses slips and files with a message instead of writing something no bank takes.
 TEST(FabricaDeBancos, CadaTipoTemSuaClasseESemBancoNadaEGerado)

@@ -172,27 +172,20 @@ TEST(BancoDoNordeste, TabelasDeOcorrencias)
 {
     TVORaBoleto b;
     configurarNordeste(b);
+    // The same codes in both layouts.
+    teste::conferirOcorrencias(b, {
+                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c400, 4, toRetornoAlteracaoUsoCedente, "04", "04-Alteraçao"},
+                                      {c400, 10, toRetornoBaixaPorProtesto, "10", "10-Devolvido/Protestado"},
+                                      {c400, 51, toRetornoRegistroRecusado, "51", "51-Entrada Rejeitada"},
+                                      {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
+                                      {c240, 4, toRetornoAlteracaoUsoCedente, "04", "04-Alteraçao"},
+                                      {c240, 10, toRetornoBaixaPorProtesto, "10", "10-Devolvido/Protestado"},
+                                      {c240, 51, toRetornoRegistroRecusado, "51", "51-Entrada Rejeitada"},
+                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
+                                  });
     TVORaBanco& k = b.Banco();
-    struct Caso {
-        int codigo;
-        TVORaTipoOcorrencia tipo;
-        const char* codigoDeVolta;
-        const char* texto;
-    };
-    const Caso casos[] = {
-        {2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-        {4, toRetornoAlteracaoUsoCedente, "04", "04-Alteraçao"},
-        {10, toRetornoBaixaPorProtesto, "10", "10-Devolvido/Protestado"},
-        {51, toRetornoRegistroRecusado, "51", "51-Entrada Rejeitada"},
-        {99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-    };
-    for (TVORaLayoutRemessa layout : {c400, c240})
-        for (const Caso& c : casos) {
-            b.LayoutRemessa = layout;
-            EXPECT_EQ(k.CodOcorrenciaToTipo(c.codigo), c.tipo);
-            EXPECT_EQ(k.TipoOCorrenciaToCod(c.tipo), QLatin1StringView(c.codigoDeVolta));
-            EXPECT_EQ(k.TipoOcorrenciaToDescricao(c.tipo), QString::fromUtf8(c.texto));
-        }
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaBaixar), u"01") << "the detail has its own list";
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(18), toRemessaCancelarInstrucaoProtestoBaixa);
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoComandoRecusado, 48), u"48-CEP Inválido");

@@ -444,18 +444,12 @@ TEST(SafraBradesco, RemessaRetornoERecusas)
 
     // A rebate above 9.99 does not fit 216-218; a characteristic without code has no place at 108;
     // CNAB 240 is not the bank's. None of them writes anything.
-    for (const auto& [mudar, trecho] :
-         {std::pair<std::function<void(TVORaBoleto&)>, const char*> {
-              [](TVORaBoleto& x) { x.ListadeBoletos[0].ValorAbatimento = Currency::fromInt(10); }, "\"Abatimento\" (posições 216"},
-          {[](TVORaBoleto& x) { x.ListadeBoletos[0].CaracTitulo = tcCaucionada; }, "característica do título (posição 108) \"caucionada\""},
-          {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco Banco Safra (237)."}}) {
-        TVORaBoleto x;
-        configurarSafraBradesco(x);
-        teste::novoTitulo(x, 1, QStringLiteral("09"));
-        mudar(x);
-        const QString msg = remessaRecusada(x);
-        EXPECT_TRUE(msg.contains(QString::fromUtf8(trecho))) << msg.toStdString();
-    }
+    teste::conferirMudancasRecusadas([](TVORaBoleto& x) { configurarSafraBradesco(x); },
+                                     {
+                                         {[](TVORaBoleto& x) { x.ListadeBoletos[0].ValorAbatimento = Currency::fromInt(10); }, "\"Abatimento\" (posições 216"},
+                                         {[](TVORaBoleto& x) { x.ListadeBoletos[0].CaracTitulo = tcCaucionada; }, "característica do título (posição 108) \"caucionada\""},
+                                         {[](TVORaBoleto& x) { x.LayoutRemessa = c240; }, "CNAB 240 não implementado para o banco Banco Safra (237)."},
+                                     });
 }
 
 // The fuzzing seeds of these readers are files each reader takes whole.
