@@ -77,7 +77,8 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         }
         const Rotulo tag(nome);
         const auto escrever = [&](const ValorCampo& valor) {
-            gerador.wCampo(tipo, f.id, tag, f.minimo, maximo, ocorrencias, valor, f.descricao);
+            gerador.wCampo(tipo, Rotulo(QStringView(f.id, f.tamanhoId)), tag, f.minimo, maximo, ocorrencias, valor,
+                           Rotulo(QStringView(f.descricao, f.tamanhoDescricao)));
         };
         switch (f.forma) {
         case Forma::Texto:

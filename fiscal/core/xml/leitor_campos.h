@@ -176,6 +176,8 @@ struct Campo {
     // The writer's rule: none (id null) for a row only read.
     const char16_t* id = nullptr;
     qint16 minimo = 0, maximo = 0, ocorrencias = 0;
+    // The lengths of the id and the description, so that writing a row counts neither.
+    qint16 tamanhoId = 0, tamanhoDescricao = 0;
     const char16_t* descricao = nullptr;
     QString (*codigoTexto)(const G&) = nullptr; // a code's text, for writing
     bool (*escreverSe)(const G&) = nullptr; // written only when this holds (none: always)
@@ -228,6 +230,8 @@ struct Campo {
         c.maximo = mx;
         c.ocorrencias = oc;
         c.descricao = d;
+        c.tamanhoId = i ? static_cast<qint16>(std::char_traits<char16_t>::length(i)) : 0;
+        c.tamanhoDescricao = d ? static_cast<qint16>(std::char_traits<char16_t>::length(d)) : 0;
         return c;
     }
     constexpr Campo quando(bool (*condicao)(const G&)) const

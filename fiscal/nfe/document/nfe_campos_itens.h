@@ -96,6 +96,41 @@ inline bool temIndSomaPISST(const TPISST& p) { return p.indSomaPISST != TIndSoma
 inline bool percentualCOFINSST(const TCOFINSST& c) { return c.vBC + c.pCOFINS > Currency(); }
 inline bool porUnidadeCOFINSST(const TCOFINSST& c) { return !percentualCOFINSST(c); }
 inline bool temIndSomaCOFINSST(const TCOFINSST& c) { return c.indSomaCOFINSST != TIndSomaCOFINSST::iscNenhum; }
+inline void NVE(TGerador& g, const TNVECollectionItem& n)
+{
+    if (!ValidaNVE(n.NVE)) g.wAlerta(u"I05a", u"NVE", u"Nomenclatura de Valor Aduaneiro e Estatística", kInvalido);
+}
+// The IPI: taxed by a rate on a base, or by a value per unit when a quantity or that value is given.
+inline bool porUnidadeIPI(const TIPI& i) { return i.qUnid + i.vUnid > Currency(); }
+inline bool percentualIPI(const TIPI& i) { return !porUnidadeIPI(i); }
+// PIS and COFINS by their situation code, in the order they share (01..09, 49..99): by a rate (01,
+// 02), by a quantity (03), not taxed (04 to 09), or other (49 on), by a quantity when one is
+// given and by a rate otherwise.
+enum class FaixaCST : quint8 {
+    Aliq,
+    Qtde,
+    NT,
+    Outr
+};
+inline FaixaCST faixa(int ordinal)
+{
+    if (ordinal <= 1) return FaixaCST::Aliq;
+    if (ordinal == 2) return FaixaCST::Qtde;
+    if (ordinal <= 8) return FaixaCST::NT;
+    return FaixaCST::Outr;
+}
+template <typename G>
+bool contribuicaoPorUnidade(const G& c)
+{
+    const FaixaCST f = faixa(static_cast<int>(c.CST));
+    return f == FaixaCST::Qtde || (f == FaixaCST::Outr && c.qBCProd + c.vAliqProd > Currency());
+}
+template <typename G>
+bool contribuicaoPercentual(const G& c)
+{
+    const FaixaCST f = faixa(static_cast<int>(c.CST));
+    return f == FaixaCST::Aliq || (f == FaixaCST::Outr && !(c.qBCProd + c.vAliqProd > Currency()));
+}
 } // namespace conferencias
 
 // The product, in the layout's order: the places marked trecho() are the groups and elements the
@@ -157,7 +192,11 @@ inline constexpr Campo<TProd> kProd[] = {
     trecho<TProd>("comb"),
     texto("nRECOPI", &TProd::nRECOPI).escrita(u"L109", 20, 20, 0, u"Número do RECOPI").conferida(conferencias::nRECOPI),
 };
-inline constexpr Campo<TNVECollectionItem> kNVE[] = {texto("NVE", &TNVECollectionItem::NVE)};
+inline constexpr Campo<TNVECollectionItem> kNVE[] = {
+    texto("NVE", &TNVECollectionItem::NVE)
+        .escrita(u"I05a", 6, 6, 0, u"Nomenclatura de Valor Aduaneiro e Estatística")
+        .conferida(conferencias::NVE),
+};
 inline constexpr Campo<TDICollectionItem> kDI[] = {
     texto("nDI", &TDICollectionItem::nDi).escrita(u"I19", 1, 15, 1, u"Numero do Documento de Importação DI/DSI/DA"),
     dataDia("dDI", &TDICollectionItem::dDi).escrita(u"I20", 10, 10, 1, u"Data de registro da DI/DSI/DA"),
@@ -342,20 +381,31 @@ inline constexpr Campo<TICMSUFDest> kICMSUFDest[] = {
     moeda("vICMSUFRemet", &TICMSUFDest::vICMSUFRemet)
         .escrita(u"NA17", 1, 15, 1, u"Valor do ICMS de partilha para a UF do remetente"),
 };
+// The IPI: the class of framing only before 4.00; the framing code the writer completes; the taxed
+// group or the untaxed one, each with the situation code, in their places.
 inline constexpr Campo<TIPI> kIPI[] = {
-    texto("clEnq", &TIPI::clEnq),
-    texto("CNPJProd", &TIPI::CNPJProd),
-    texto("cSelo", &TIPI::cSelo),
-    texto("cEnq", &TIPI::cEnq),
-    inteiro("qSelo", &TIPI::qSelo),
+    texto("clEnq", &TIPI::clEnq).escritaAntes(4).escrita(u"O02", 1, 5, 0, u"Classe de enquadramento do IPI para Cigarros e Bebidas"),
+    texto("CNPJProd", &TIPI::CNPJProd)
+        .escrita(u"O03", 14, 14, 0, u"CNPJ do produtor da mercadoria, quando diferente do emitente"),
+    texto("cSelo", &TIPI::cSelo).escrita(u"O04", 1, 60, 0, u"Código do selo"),
+    inteiro("qSelo", &TIPI::qSelo).escrita(u"O05", 1, 12, 0, u"Quantidade de selo de controle"),
+    texto("cEnq", &TIPI::cEnq).escrita(u"O06", 3, 3, 1, u"Código de Enquadramento Legal do IPI"),
+    trecho<TIPI>("IPITrib"),
+    trecho<TIPI>("IPINT"),
 };
 inline constexpr Campo<TIPI> kIPITrib[] = {
-    codigo<&TIPI::CST, StrToCSTIPI>("CST").comRotulo("IPI/CST"),
-    moeda("vBC", &TIPI::vBC),
-    moeda("pIPI", &TIPI::pIPI),
-    moeda("vIPI", &TIPI::vIPI),
-    moeda("qUnid", &TIPI::qUnid, tcDe4),
-    moeda("vUnid", &TIPI::vUnid, tcDe4),
+    codigo<&TIPI::CST, StrToCSTIPI, CSTIPIToStr>("CST").comRotulo("IPI/CST").escrita(u"O09", 2, 2, 1, u"Código da situação tributária "),
+    moeda("vBC", &TIPI::vBC).quando(conferencias::percentualIPI).escrita(u"O10", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("pIPI", &TIPI::pIPI).quando(conferencias::percentualIPI).comoTaxa().escrita(u"O13", 1, 7, 1, u"Alíquota do IPI"),
+    moeda("qUnid", &TIPI::qUnid, tcDe4)
+        .quando(conferencias::porUnidadeIPI)
+        .escrita(u"O11", 1, 16, 1,
+                 u"Quantidade total na unidade padrão para tributação (somente para os produtos tributados por unidade)"),
+    moeda("vUnid", &TIPI::vUnid, tcDe4).quando(conferencias::porUnidadeIPI).escrita(u"O12", 1, 15, 1, u"Valor por Unidade Tributável"),
+    moeda("vIPI", &TIPI::vIPI).escrita(u"O14", 1, 15, 1, u"Valor do Imposto sobre Produtos Industrializados"),
+};
+inline constexpr Campo<TIPI> kIPINT[] = {
+    codigo<&TIPI::CST, StrToCSTIPI, CSTIPIToStr>("CST").comRotulo("IPI/CST").escrita(u"O09", 2, 2, 1, u"Código da situação tributária "),
 };
 inline constexpr Campo<TII> kII[] = {
     moeda("vBC", &TII::vBc).escrita(u"P02", 1, 15, 1, u"Valor da BC do ICMS"),
@@ -363,13 +413,24 @@ inline constexpr Campo<TII> kII[] = {
     moeda("vII", &TII::vII).escrita(u"P04", 1, 15, 1, u"Valor do Imposto de Importação"),
     moeda("vIOF", &TII::vIOF).escrita(u"P04", 1, 15, 1, u"Valor do Imposto sobre operações Financeiras"),
 };
+// PIS and COFINS: the situation code, then by a rate or by a quantity as the code and the values
+// say (the value of the tax closes either form; nothing more for a code not taxed).
 inline constexpr Campo<TPIS> kPIS[] = {
-    codigo<&TPIS::CST, StrToCSTPIS>("CST").comRotulo("PIS/CST"),
-    moeda("vBC", &TPIS::vBC),
-    moeda("pPIS", &TPIS::pPIS),
-    moeda("vPIS", &TPIS::vPIS),
-    moeda("qBCProd", &TPIS::qBCProd, tcDe4),
-    moeda("vAliqProd", &TPIS::vAliqProd, tcDe4),
+    codigo<&TPIS::CST, StrToCSTPIS, CSTPISToStr>("CST").comRotulo("PIS/CST").escrita(u"Q06", 2, 2, 1, u"Código da situação tributária "),
+    moeda("vBC", &TPIS::vBC).quando(conferencias::contribuicaoPercentual<TPIS>).escrita(u"Q07", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("pPIS", &TPIS::pPIS)
+        .quando(conferencias::contribuicaoPercentual<TPIS>)
+        .comoTaxa()
+        .escrita(u"Q08", 1, 7, 1, u"Alíquota do PIS (em percentual)"),
+    moeda("vPIS", &TPIS::vPIS).quando(conferencias::contribuicaoPercentual<TPIS>).escrita(u"Q09", 1, 15, 1, u"Valor do PIS"),
+    moeda("qBCProd", &TPIS::qBCProd, tcDe4).quando(conferencias::contribuicaoPorUnidade<TPIS>).escrita(u"Q10", 1, 16, 1, u"BC da CIDE"),
+    moeda("vAliqProd", &TPIS::vAliqProd, tcDe4)
+        .quando(conferencias::contribuicaoPorUnidade<TPIS>)
+        .escrita(u"Q11", 1, 15, 1, u"Valor da alíquota (em reais)"),
+    moeda("vPIS", &TPIS::vPIS)
+        .soEscrita()
+        .quando(conferencias::contribuicaoPorUnidade<TPIS>)
+        .escrita(u"Q09", 1, 15, 1, u"Valor do PIS"),
 };
 inline constexpr Campo<TPISST> kPISST[] = {
     moeda("vBC", &TPISST::vBc).quando(conferencias::percentualPISST).escrita(u"R02", 1, 15, 1, u"Valor da BC do ICMS"),
@@ -388,12 +449,27 @@ inline constexpr Campo<TPISST> kPISST[] = {
         .escrita(u"R07", 1, 1, 1, u"Indica se o valor do PIS ST compõe o valor total da NF-e"),
 };
 inline constexpr Campo<TCOFINS> kCOFINS[] = {
-    codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST").comRotulo("COFINS/CST"),
-    moeda("vBC", &TCOFINS::vBC),
-    moeda("pCOFINS", &TCOFINS::pCOFINS),
-    moeda("vCOFINS", &TCOFINS::vCOFINS),
-    moeda("qBCProd", &TCOFINS::qBCProd, tcDe4),
-    moeda("vAliqProd", &TCOFINS::vAliqProd, tcDe4),
+    codigo<&TCOFINS::CST, StrToCSTCOFINS, CSTCOFINSToStr>("CST")
+        .comRotulo("COFINS/CST")
+        .escrita(u"S06", 2, 2, 1, u"Código da situação tributária "),
+    moeda("vBC", &TCOFINS::vBC).quando(conferencias::contribuicaoPercentual<TCOFINS>).escrita(u"S07", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("pCOFINS", &TCOFINS::pCOFINS)
+        .quando(conferencias::contribuicaoPercentual<TCOFINS>)
+        .comoTaxa()
+        .escrita(u"S08", 1, 7, 1, u"Alíquota da COFINS (em percentual)"),
+    moeda("vCOFINS", &TCOFINS::vCOFINS)
+        .quando(conferencias::contribuicaoPercentual<TCOFINS>)
+        .escrita(u"S11", 1, 15, 1, u"Valor do COFINS"),
+    moeda("qBCProd", &TCOFINS::qBCProd, tcDe4)
+        .quando(conferencias::contribuicaoPorUnidade<TCOFINS>)
+        .escrita(u"S09", 1, 16, 1, u"BC da CIDE"),
+    moeda("vAliqProd", &TCOFINS::vAliqProd, tcDe4)
+        .quando(conferencias::contribuicaoPorUnidade<TCOFINS>)
+        .escrita(u"S10", 1, 15, 1, u"Valor da alíquota (em reais)"),
+    moeda("vCOFINS", &TCOFINS::vCOFINS)
+        .soEscrita()
+        .quando(conferencias::contribuicaoPorUnidade<TCOFINS>)
+        .escrita(u"S11", 1, 15, 1, u"Valor do COFINS"),
 };
 inline constexpr Campo<TCOFINSST> kCOFINSST[] = {
     moeda("vBC", &TCOFINSST::vBC).quando(conferencias::percentualCOFINSST).escrita(u"T02", 1, 15, 1, u"Valor da BC do ICMS"),
@@ -449,6 +525,13 @@ inline constexpr Campo<TISSQN> kISSQN[] = {
     codigo<&TISSQN::indIncentivo, StrToindIncentivo, indIncentivoToStr>("indIncentivo")
         .escritaDesde(3.1)
         .escrita(u"U18", 1, 1, 1, u"Indicador de Incentivo Fiscal"),
+};
+// The share of returned goods and the IPI returned with them (its own group inside).
+inline constexpr Campo<TDetCollectionItem> kIPIDevol[] = {
+    moeda("vIPIDevol", &TDetCollectionItem::vIPIDevol).escrita(u"U61", 1, 15, 1, u"Valor do IPI Devolvido"),
+};
+inline constexpr Campo<TDetCollectionItem> kImpostoDevol[] = {
+    moeda("pDevol", &TDetCollectionItem::pDevol).escrita(u"U51", 1, 5, 1, u"Percentual da Mercadoria Devolvida"),
 };
 // The ICMS of any variant: each field from whichever variant element is present.
 inline constexpr Campo<TICMS> kICMS[] = {

@@ -2,12 +2,14 @@
 
 #include "base/errors.h"
 #include "fiscal/core/xml/leitor_campos.h"
+#include "fiscal/nfe/document/nfe_campos.h"
 
 #include <QSet>
 
 namespace quorel {
 
 using namespace leitura;
+using namespace nfe_campos;
 
 namespace {
 
@@ -21,293 +23,8 @@ double versaoNumero(QString t)
     return ok && !t.isEmpty() ? v : -1;
 }
 
-// ---- The groups' tables, in the order the reader has always taken their elements --------------
-
-constexpr Campo<TIde> kIde[] = {
-    inteiro("cUF", &TIde::cUF),
-    inteiro("cNF", &TIde::cNF),
-    texto("natOp", &TIde::natOp),
-    codigo<&TIde::indPag, StrToIndpag>("indPag"),
-    inteiro("mod", &TIde::modelo),
-    inteiro("serie", &TIde::serie),
-    inteiro("nNF", &TIde::nNF),
-    dataDia("dEmi", &TIde::dEmi).antes(3),
-    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3),
-    hora("hSaiEnt", &TIde::hSaiEnt).opcional().antes(3),
-    dataHora("dhEmi", &TIde::dEmi).desde(3),
-    fuso("dhEmi", &TIde::dEmiFuso).desde(3),
-    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3),
-    fuso("dhSaiEnt", &TIde::dSaiEntFuso).desde(3),
-    codigo<&TIde::idDest, StrToDestinoOperacao>("idDest").desde(3),
-    codigo<&TIde::indFinal, StrToConsumidorFinal>("indFinal").desde(3),
-    codigo<&TIde::indPres, StrToPresencaComprador>("indPres").desde(3),
-    codigo<&TIde::tpNF, StrToTpNF>("tpNF"),
-    inteiro("cMunFG", &TIde::cMunFG),
-    codigo<&TIde::tpImp, StrToTpImp>("tpImp"),
-    codigo<&TIde::tpEmis, StrToTpEmis>("tpEmis"),
-    inteiro("cDV", &TIde::cDV),
-    codigo<&TIde::tpAmb, StrToTpAmb>("tpAmb"),
-    codigo<&TIde::finNFe, StrToFinNFe>("finNFe"),
-    codigo<&TIde::indIntermed, StrToIndIntermed>("indIntermed").desde(4),
-    codigo<&TIde::procEmi, StrToprocEmi>("procEmi"),
-    texto("verProc", &TIde::verProc),
-    dataHora("dhCont", &TIde::dhCont),
-    texto("xJust", &TIde::xJust),
-};
-constexpr Campo<TNFrefCollectionItem> kNFref[] = {
-    bruto("refNFe", &TNFrefCollectionItem::refNFe),
-    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig),
-    bruto("refCTe", &TNFrefCollectionItem::refCTe),
-};
-constexpr Campo<TRefNF> kRefNF[] = {
-    inteiro("cUF", &TRefNF::cUF),
-    inteiro("serie", &TRefNF::serie),
-    inteiro("nNF", &TRefNF::nNF),
-    bruto("AAMM", &TRefNF::AAMM),
-    bruto("CNPJ", &TRefNF::CNPJ),
-    inteiro("mod", &TRefNF::modelo),
-};
-constexpr Campo<TRefNFP> kRefNFP[] = {
-    inteiro("cUF", &TRefNFP::cUF),
-    inteiro("serie", &TRefNFP::serie),
-    inteiro("nNF", &TRefNFP::nNF),
-    bruto("AAMM", &TRefNFP::AAMM),
-    bruto("IE", &TRefNFP::IE),
-    cnpjcpf(&TRefNFP::CNPJCPF),
-};
-constexpr Campo<TRefECF> kRefECF[] = {texto("nECF", &TRefECF::nECF), texto("nCOO", &TRefECF::nCOO)};
-constexpr Campo<TEmit> kEmit[] = {
-    cnpjcpf(&TEmit::CNPJCPF),
-    texto("xNome", &TEmit::xNome),
-    texto("xFant", &TEmit::xFant),
-    texto("IE", &TEmit::IE),
-    texto("IEST", &TEmit::IEST),
-    texto("IM", &TEmit::IM),
-    texto("CNAE", &TEmit::CNAE),
-    codigo<&TEmit::CRT, StrToCRT>("CRT"),
-};
-constexpr Campo<TenderEmit> kEndereco[] = {
-    texto("xLgr", &TenderEmit::xLgr),
-    texto("nro", &TenderEmit::nro),
-    texto("xCpl", &TenderEmit::xCpl),
-    texto("xBairro", &TenderEmit::xBairro),
-    inteiro("cMun", &TenderEmit::cMun),
-    texto("xMun", &TenderEmit::xMun),
-    texto("UF", &TenderEmit::UF),
-    inteiro("CEP", &TenderEmit::CEP),
-    inteiro("cPais", &TenderEmit::cPais),
-    texto("xPais", &TenderEmit::xPais),
-    texto("fone", &TenderEmit::fone),
-};
-constexpr Campo<TAvulsa> kAvulsa[] = {
-    texto("CNPJ", &TAvulsa::CNPJ),
-    texto("xOrgao", &TAvulsa::xOrgao),
-    texto("matr", &TAvulsa::matr),
-    texto("xAgente", &TAvulsa::xAgente),
-    texto("fone", &TAvulsa::fone),
-    texto("UF", &TAvulsa::UF),
-    texto("nDAR", &TAvulsa::nDAR),
-    dataDia("dEmi", &TAvulsa::dEmi),
-    moeda("vDAR", &TAvulsa::vDAR),
-    texto("repEmi", &TAvulsa::repEmi),
-    dataDia("dPag", &TAvulsa::dPag),
-};
-constexpr Campo<TDest> kDest[] = {
-    cnpjcpf(&TDest::CNPJCPF),
-    texto("idEstrangeiro", &TDest::idEstrangeiro).desde(3),
-    texto("xNome", &TDest::xNome),
-    texto("IE", &TDest::IE),
-    texto("ISUF", &TDest::ISUF),
-    texto("email", &TDest::Email),
-    codigo<&TDest::indIEDest, StrToindIEDest>("indIEDest").desde(3),
-    texto("IM", &TDest::IM).desde(3),
-};
-constexpr Campo<TLocal> kLocal[] = {
-    cnpjcpf(&TLocal::CNPJCPF),
-    texto("xNome", &TLocal::xNome),
-    texto("xLgr", &TLocal::xLgr),
-    texto("nro", &TLocal::nro),
-    texto("xCpl", &TLocal::xCpl),
-    texto("xBairro", &TLocal::xBairro),
-    inteiro("cMun", &TLocal::cMun),
-    texto("xMun", &TLocal::xMun),
-    texto("UF", &TLocal::UF),
-    inteiro("CEP", &TLocal::CEP),
-    inteiro("cPais", &TLocal::cPais),
-    texto("xPais", &TLocal::xPais),
-    texto("fone", &TLocal::fone),
-    texto("email", &TLocal::Email),
-    texto("IE", &TLocal::IE),
-};
-constexpr Campo<TautXMLCollectionItem> kAutXML[] = {cnpjcpf(&TautXMLCollectionItem::CNPJCPF)};
-constexpr Campo<TICMSTot> kICMSTot[] = {
-    moeda("vBC", &TICMSTot::vBC),
-    moeda("vICMS", &TICMSTot::vICMS),
-    moeda("vICMSDeson", &TICMSTot::vICMSDeson),
-    moeda("vFCPUFDest", &TICMSTot::vFCPUFDest),
-    moeda("vICMSUFDest", &TICMSTot::vICMSUFDest),
-    moeda("vICMSUFRemet", &TICMSTot::vICMSUFRemet),
-    moeda("vFCP", &TICMSTot::vFCP),
-    moeda("vBCST", &TICMSTot::vBCST),
-    moeda("vST", &TICMSTot::vST),
-    moeda("vFCPST", &TICMSTot::vFCPST),
-    moeda("vFCPSTRet", &TICMSTot::vFCPSTRet),
-    moeda("qBCMono", &TICMSTot::qBCMono),
-    moeda("vICMSMono", &TICMSTot::vICMSMono),
-    moeda("qBCMonoReten", &TICMSTot::qBCMonoReten),
-    moeda("vICMSMonoReten", &TICMSTot::vICMSMonoReten),
-    moeda("qBCMonoRet", &TICMSTot::qBCMonoRet),
-    moeda("vICMSMonoRet", &TICMSTot::vICMSMonoRet),
-    moeda("vProd", &TICMSTot::vProd),
-    moeda("vFrete", &TICMSTot::vFrete),
-    moeda("vSeg", &TICMSTot::vSeg),
-    moeda("vDesc", &TICMSTot::vDesc),
-    moeda("vII", &TICMSTot::vII),
-    moeda("vIPI", &TICMSTot::vIPI),
-    moeda("vIPIDevol", &TICMSTot::vIPIDevol),
-    moeda("vPIS", &TICMSTot::vPIS),
-    moeda("vCOFINS", &TICMSTot::vCOFINS),
-    moeda("vOutro", &TICMSTot::vOutro),
-    moeda("vNF", &TICMSTot::vNF),
-    moeda("vTotTrib", &TICMSTot::vTotTrib),
-};
-constexpr Campo<TISSQNtot> kISSQNtot[] = {
-    moeda("vServ", &TISSQNtot::vServ),
-    moeda("vBC", &TISSQNtot::vBC),
-    moeda("vISS", &TISSQNtot::vISS),
-    moeda("vPIS", &TISSQNtot::vPIS),
-    moeda("vCOFINS", &TISSQNtot::vCOFINS),
-    dataDia("dCompet", &TISSQNtot::dCompet).desde(3),
-    moeda("vDeducao", &TISSQNtot::vDeducao).desde(3),
-    moeda("vOutro", &TISSQNtot::vOutro).desde(3),
-    moeda("vDescIncond", &TISSQNtot::vDescIncond).desde(3),
-    moeda("vDescCond", &TISSQNtot::vDescCond).desde(3),
-    moeda("vISSRet", &TISSQNtot::vISSRet).desde(3),
-    codigo<&TISSQNtot::cRegTrib, StrToRegTribISSQN>("cRegTrib").desde(3),
-};
-constexpr Campo<TretTrib> kRetTrib[] = {
-    moeda("vRetPIS", &TretTrib::vRetPIS),
-    moeda("vRetCOFINS", &TretTrib::vRetCOFINS),
-    moeda("vRetCSLL", &TretTrib::vRetCSLL),
-    moeda("vBCIRRF", &TretTrib::vBCIRRF),
-    moeda("vIRRF", &TretTrib::vIRRF),
-    moeda("vBCRetPrev", &TretTrib::vBCRetPrev),
-    moeda("vRetPrev", &TretTrib::vRetPrev),
-};
-constexpr Campo<TTransp> kTransp[] = {
-    codigo<&TTransp::modFrete, StrTomodFrete>("modFrete"),
-    texto("vagao", &TTransp::vagao),
-    texto("balsa", &TTransp::balsa),
-};
-constexpr Campo<TTransporta> kTransporta[] = {
-    cnpjcpf(&TTransporta::CNPJCPF),
-    texto("xNome", &TTransporta::xNome),
-    texto("IE", &TTransporta::IE),
-    texto("xEnder", &TTransporta::xEnder),
-    texto("xMun", &TTransporta::xMun),
-    texto("UF", &TTransporta::UF),
-};
-constexpr Campo<TretTransp> kRetTransp[] = {
-    moeda("vServ", &TretTransp::vServ),
-    moeda("vBCRet", &TretTransp::vBCRet),
-    moeda("pICMSRet", &TretTransp::pICMSRet),
-    moeda("vICMSRet", &TretTransp::vICMSRet),
-    bruto("CFOP", &TretTransp::CFOP),
-};
-constexpr Campo<TveicTransp> kVeiculo[] = {
-    texto("placa", &TveicTransp::placa),
-    texto("UF", &TveicTransp::UF),
-    texto("RNTC", &TveicTransp::RNTC),
-};
-constexpr Campo<TVolCollectionItem> kVol[] = {
-    inteiro("qVol", &TVolCollectionItem::qVol),
-    texto("esp", &TVolCollectionItem::esp),
-    texto("marca", &TVolCollectionItem::marca),
-    texto("nVol", &TVolCollectionItem::nVol),
-    moeda("pesoL", &TVolCollectionItem::pesoL, tcDe3),
-    moeda("pesoB", &TVolCollectionItem::pesoB, tcDe3),
-};
-constexpr Campo<TLacresCollectionItem> kLacre[] = {texto("nLacre", &TLacresCollectionItem::nLacre)};
-constexpr Campo<TFat> kFat[] = {
-    texto("nFat", &TFat::nFat),
-    moeda("vOrig", &TFat::vOrig),
-    moeda("vDesc", &TFat::vDesc),
-    moeda("vLiq", &TFat::vLiq),
-};
-constexpr Campo<TDupCollectionItem> kDup[] = {
-    texto("nDup", &TDupCollectionItem::nDup),
-    dataDia("dVenc", &TDupCollectionItem::dVenc),
-    moeda("vDup", &TDupCollectionItem::vDup),
-};
-constexpr Campo<TpagCollectionItem> kPag[] = {
-    codigo<&TpagCollectionItem::indPag, StrToIndpag>("indPag"),
-    codigo<&TpagCollectionItem::tPag, StrToFormaPagamento>("tPag"),
-    texto("xPag", &TpagCollectionItem::xPag),
-    moeda("vPag", &TpagCollectionItem::vPag),
-};
-constexpr Campo<TpagCollectionItem> kCartao[] = {
-    codigo<&TpagCollectionItem::tpIntegra, StrTotpIntegra>("tpIntegra"),
-    texto("CNPJ", &TpagCollectionItem::CNPJ),
-    codigo<&TpagCollectionItem::tBand, StrToBandeiraCartao>("tBand"),
-    texto("cAut", &TpagCollectionItem::cAut),
-};
-constexpr Campo<TInfAdic> kInfAdic[] = {texto("infAdFisco", &TInfAdic::infAdFisco), texto("infCpl", &TInfAdic::infCpl)};
-constexpr Campo<TobsContCollectionItem> kObs[] = {texto("xTexto", &TobsContCollectionItem::xTexto)};
-constexpr Campo<TprocRefCollectionItem> kProcRef[] = {
-    texto("nProc", &TprocRefCollectionItem::nProc),
-    codigo<&TprocRefCollectionItem::indProc, StrToindProc>("indProc"),
-    codigo<&TprocRefCollectionItem::tpAto, StrTotpAto>("tpAto"),
-};
-constexpr Campo<TinfIntermed> kIntermed[] = {texto("CNPJ", &TinfIntermed::CNPJ), texto("idCadIntTran", &TinfIntermed::idCadIntTran)};
-constexpr Campo<TExporta> kExporta[] = {
-    texto("UFEmbarq", &TExporta::UFembarq),
-    texto("xLocEmbarq", &TExporta::xLocEmbarq),
-    texto("UFSaidaPais", &TExporta::UFSaidaPais),
-    texto("xLocExporta", &TExporta::xLocExporta),
-    texto("xLocDespacho", &TExporta::xLocDespacho),
-};
-constexpr Campo<TCompra> kCompra[] = {texto("xNEmp", &TCompra::xNEmp), texto("xPed", &TCompra::xPed), texto("xCont", &TCompra::xCont)};
-constexpr Campo<TCana> kCana[] = {
-    texto("safra", &TCana::safra),
-    texto("ref", &TCana::ref),
-    decimal("qTotMes", &TCana::qTotMes, tcDe10),
-    decimal("qTotAnt", &TCana::qTotAnt, tcDe10),
-    decimal("qTotGer", &TCana::qTotGer, tcDe10),
-    moeda("vFor", &TCana::vFor),
-    moeda("vTotDed", &TCana::vTotDed),
-    moeda("vLiqFor", &TCana::vLiqFor),
-};
-constexpr Campo<TDeducCollectionItem> kDeduc[] = {texto("xDed", &TDeducCollectionItem::xDed), moeda("vDed", &TDeducCollectionItem::vDed)};
-constexpr Campo<TinfRespTec> kRespTec[] = {
-    texto("CNPJ", &TinfRespTec::CNPJ),
-    texto("xContato", &TinfRespTec::xContato),
-    texto("email", &TinfRespTec::email),
-    texto("fone", &TinfRespTec::fone),
-    texto("hashCSRT", &TinfRespTec::hashCSRT),
-    inteiro("idCSRT", &TinfRespTec::idCSRT),
-};
-constexpr Campo<TinfNFeSupl> kSupl[] = {texto("qrCode", &TinfNFeSupl::qrCode), texto("urlChave", &TinfNFeSupl::urlChave)};
-constexpr Campo<TSignature> kAssinatura[] = {
-    texto("DigestValue", &TSignature::DigestValue),
-    texto("SignatureValue", &TSignature::SignatureValue),
-    texto("X509Certificate", &TSignature::X509Certificate),
-};
-constexpr Campo<TProcNFe> kProtocolo[] = {
-    codigo<&TProcNFe::tpAmb, StrToTpAmb>("tpAmb"),
-    texto("verAplic", &TProcNFe::verAplic),
-    texto("chNFe", &TProcNFe::chNFe),
-    dataHora("dhRecbto", &TProcNFe::dhRecbto),
-    fuso("dhRecbto", &TProcNFe::dhRecbtoFuso),
-    texto("nProt", &TProcNFe::nProt),
-    texto("digVal", &TProcNFe::digVal),
-    inteiro("cStat", &TProcNFe::cStat),
-    texto("xMotivo", &TProcNFe::xMotivo),
-    inteiro("cMsg", &TProcNFe::cMsg),
-    texto("xMsg", &TProcNFe::xMsg),
-};
-
-// The groups this part of the reader enters, and the few elements it reads by hand (the others
-// are its tables' rows).
+// The groups this part of the reader enters, and the few elements it reads by hand (the others,
+// and the sub-groups whose places the tables mark, are its tables' rows: nfe_campos.h).
 constexpr const char* kGrupos[] = {
     "nfeProc",
     "NFe",
@@ -321,7 +38,6 @@ constexpr const char* kGrupos[] = {
     "refNFP",
     "refECF",
     "emit",
-    "enderEmit",
     "avulsa",
     "dest",
     "enderDest",
@@ -333,33 +49,20 @@ constexpr const char* kGrupos[] = {
     "ISSQNtot",
     "retTrib",
     "transp",
-    "transporta",
-    "retTransp",
-    "veicTransp",
-    "reboque",
-    "vol",
-    "lacres",
     "cobr",
     "fat",
     "dup",
     "pag",
     "detPag",
-    "card",
     "vTroco",
     "infIntermed",
     "infAdic",
-    "obsCont",
-    "obsFisco",
-    "procRef",
     "exporta",
     "compra",
     "cana",
-    "forDia",
     "qtde",
-    "deduc",
     "infRespTec",
     "mod",
-    "cMunFG",
 };
 
 } // namespace

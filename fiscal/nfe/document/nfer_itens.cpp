@@ -69,10 +69,7 @@ void TNFeR::LerItem(TDetCollectionItem& d)
     LerProd(d.Prod);
     LerImposto(d);
 
-    if (!Leitor.rExtrai(2, QStringLiteral("impostoDevol")).isEmpty()) {
-        d.pDevol = c.moeda(u"pDevol");
-        if (!Leitor.rExtrai(3, QStringLiteral("IPI")).isEmpty()) d.vIPIDevol = c.moeda(u"vIPIDevol");
-    }
+    if (lerGrupo(c, 2, "impostoDevol", d, kImpostoDevol)) lerGrupo(c, 3, "IPI", d, kIPIDevol);
     if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty()) {
         if (!Leitor.rExtrai(3, QStringLiteral("obsCont")).isEmpty())
             d.obsCont = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
@@ -137,7 +134,7 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
         TIPI& ipi = im.IPI;
         ipi.CST = NFe.Ide.tpNF == TpcnTipoNFe::tnEntrada ? TpcnCstIpi::ipi53 : TpcnCstIpi::ipi03;
         lerGrupo(c, 3, "IPITrib", ipi, kIPITrib);
-        if (!Leitor.rExtrai(3, QStringLiteral("IPINT")).isEmpty()) ipi.CST = c.codigo(StrToCSTIPI, u"CST", u"IPI/CST");
+        lerGrupo(c, 3, "IPINT", ipi, kIPINT);
     }
     lerGrupos(c, 3, 0, SubGrupo {"II", im.II, kII}, SubGrupo {"PIS", im.PIS, kPIS}, SubGrupo {"PISST", im.PISST, kPISST},
               SubGrupo {"COFINS", im.COFINS, kCOFINS}, SubGrupo {"COFINSST", im.COFINSST, kCOFINSST},
@@ -187,8 +184,6 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
         "xCampo",
         "xTexto",
         "impostoDevol",
-        "pDevol",
-        "vIPIDevol",
         "imposto",
         "vTotTrib",
         "ICMS",
@@ -217,8 +212,6 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
         "vICMSMonoOp",
         "ICMSUFDest",
         "IPI",
-        "IPITrib",
-        "IPINT",
         "II",
         "PIS",
         "PISAliq",
@@ -236,7 +229,7 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
     };
     for (const char* g : grupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kICMSUFDest, kIPI, kIPITrib, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS);
+    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol);
 }
 
 } // namespace quorel

@@ -5,6 +5,7 @@
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/municipios.h"
+#include "fiscal/nfe/document/nfe_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 #include "fiscal/nfe/document/procnfe.h"
 
@@ -13,6 +14,7 @@
 namespace quorel {
 
 using namespace nfew_detalhe;
+using leitura::escreverCampos;
 
 TNFeW::TNFeW(TNFe& nfe)
     : NFe(nfe)
@@ -319,22 +321,21 @@ void TNFeW::GerarEmit()
     TGerador& g = Gerador;
     const TEmit& e = NFe.Emit;
     g.wGrupo(u"emit", u"C01");
-    g.wCampoCNPJCPF(u"C02", u"C02a", e.CNPJCPF, true, true);
-    g.wCampo(tcStr, u"C03", u"xNome", 2, 60, 1, e.xNome, u"Razão Social ou Nome");
-    g.wCampo(tcStr, u"C04", u"xFant", 1, 60, 0, e.xFant, u"Nome de Fantasia");
-    GerarEmitEnderEmit();
-    g.wCampo(tcStr, u"C17", u"IE", 0, 14, 1, e.IE == u"ISENTO" ? e.IE : somenteDigitos(e.IE), u"Inscrição Estadual");
-    if (Opcoes.ValidarInscricoes() && NFe.Ide.procEmi != TpcnProcessoEmissao::peAvulsaFisco) {
-        if (e.IE.isEmpty())
-            g.wAlerta(u"C17", u"IE", u"Inscrição Estadual", u"Nenhum valor informado");
-        else if (!auxiliar::ValidarIE(e.IE, CodigoParaUF(NFe.Ide.cUF)))
-            g.wAlerta(u"C17", u"IE", u"Inscrição Estadual", kInvalido);
-    }
-    g.wCampo(tcStr, u"C18", u"IEST", 2, 14, 0, e.IEST, u"Inscrição Estadual do Substituto tributário");
-    g.wCampo(tcStr, u"C19", u"IM", 1, 15, 0, e.IM, u"Inscrição Municipal");
-    if (!e.IM.isEmpty())
-        g.wCampo(tcStr, u"C20", u"CNAE", 7, 7, 0, e.CNAE, u"Classificação Nacional de Atividades Econômicas");
-    if (v() >= 200) g.wCampo(tcStr, u"C21", u"CRT", 1, 1, 1, CRTToStr(e.CRT), u"Código de Regime Tributário");
+    escreverCampos(g, e, nfe_campos::kEmit, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("enderEmit")) {
+            GerarEmitEnderEmit();
+        } else if (tag == QLatin1StringView("IE")) {
+            g.wCampo(tcStr, u"C17", u"IE", 0, 14, 1, e.IE == u"ISENTO" ? e.IE : somenteDigitos(e.IE), u"Inscrição Estadual");
+            if (Opcoes.ValidarInscricoes() && NFe.Ide.procEmi != TpcnProcessoEmissao::peAvulsaFisco) {
+                if (e.IE.isEmpty())
+                    g.wAlerta(u"C17", u"IE", u"Inscrição Estadual", u"Nenhum valor informado");
+                else if (!auxiliar::ValidarIE(e.IE, CodigoParaUF(NFe.Ide.cUF)))
+                    g.wAlerta(u"C17", u"IE", u"Inscrição Estadual", kInvalido);
+            }
+        } else {
+            g.wCampoCNPJCPF(u"C02", u"C02a", e.CNPJCPF, true, true);
+        }
+    });
     g.wGrupo(u"/emit");
 }
 
@@ -366,21 +367,7 @@ void TNFeW::GerarAvulsa()
 {
     const TAvulsa& a = NFe.Avulsa;
     if (a.CNPJ.trimmed().isEmpty()) return;
-    TGerador& g = Gerador;
-    g.wGrupo(u"avulsa", u"D01");
-    g.wCampo(tcStr, u"D02", u"CNPJ", 14, 14, 1, a.CNPJ, u"CNPJ(MF)");
-    g.wCampo(tcStr, u"D03", u"xOrgao", 1, 60, 1, a.xOrgao, u"Orgão emitente");
-    g.wCampo(tcStr, u"D04", u"matr", 1, 60, 1, a.matr, u"Matrícula do agente");
-    g.wCampo(tcStr, u"D05", u"xAgente", 1, 60, 1, a.xAgente, u"Nome do agente");
-    g.wCampo(tcStr, u"D06", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
-    g.wCampo(tcStr, u"D07", u"UF", 2, 2, 1, a.UF, u"Sigla da UF");
-    if (!ValidarUF(a.UF)) g.wAlerta(u"D07", u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcStr, u"D08", u"nDAR", 1, 60, 0, a.nDAR, u"Número do Documento Arrecadação de Receita");
-    g.wCampo(tcDat, u"D09", u"dEmi", 10, 10, 0, a.dEmi, u"Data de emissão");
-    g.wCampo(tcDe2, u"D10", u"vDAR", 1, 15, 0, a.vDAR, u"Valor total constante no Documento de arrecadação de Receita");
-    g.wCampo(tcStr, u"D11", u"repEmi", 1, 60, 1, a.repEmi, u"Repartição Fiscal emitente");
-    g.wCampo(tcDat, u"D12", u"dPag", 10, 10, 0, a.dPag, u"Data de pagamento do Documento de Arrecadação");
-    g.wGrupo(u"/avulsa");
+    leitura::escreverGrupo(Gerador, a, u"avulsa", u"/avulsa", u"D01", nfe_campos::kAvulsa);
 }
 
 // ---- dest -------------------------------------------------------------------------------------

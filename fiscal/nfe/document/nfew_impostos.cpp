@@ -25,38 +25,20 @@ void TNFeW::GerarDetImpostoIPI(int i)
         && ipi.pIPI == zero && ipi.vIPI == zero)
         return;
 
+    if (ipi.cEnq.isEmpty()) ipi.cEnq = QStringLiteral("999");
     TGerador& g = Gerador;
     g.wGrupo(u"IPI", u"O01");
-    if (v() < 400)
-        g.wCampo(tcStr, u"O02", u"clEnq", 1, 5, 0, ipi.clEnq, u"Classe de enquadramento do IPI para Cigarros e Bebidas");
-    g.wCampo(tcStr, u"O03", u"CNPJProd", 14, 14, 0, ipi.CNPJProd, u"CNPJ do produtor da mercadoria, quando diferente do emitente");
-    g.wCampo(tcStr, u"O04", u"cSelo", 1, 60, 0, ipi.cSelo, u"Código do selo");
-    g.wCampo(tcInt, u"O05", u"qSelo", 1, 12, 0, ipi.qSelo, u"Quantidade de selo de controle");
-    if (ipi.cEnq.isEmpty()) ipi.cEnq = QStringLiteral("999");
-    g.wCampo(tcStr, u"O06", u"cEnq", 3, 3, 1, ipi.cEnq, u"Código de Enquadramento Legal do IPI");
-    if (tributado) {
-        const bool percentual = ipi.vBC + ipi.pIPI > zero;
-        const bool unidade = ipi.qUnid + ipi.vUnid > zero;
-        if (percentual && unidade)
-            g.wAlerta(u"O07", u"IPITrib", u"IPI Tributável",
-                      u"As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>");
-        g.wGrupo(u"IPITrib", u"O07");
-        g.wCampo(tcStr, u"O09", u"CST", 2, 2, 1, CSTIPIToStr(ipi.CST), u"Código da situação tributária ");
-        if (!unidade) {
-            g.wCampo(tcDe2, u"O10", u"vBC", 1, 15, 1, ipi.vBC, u"Valor da BC do ICMS");
-            taxa(u"O13", u"pIPI", ipi.pIPI, u"Alíquota do IPI");
-        } else {
-            g.wCampo(tcDe4, u"O11", u"qUnid", 1, 16, 1, ipi.qUnid,
-                     u"Quantidade total na unidade padrão para tributação (somente para os produtos tributados por unidade)");
-            g.wCampo(tcDe4, u"O12", u"vUnid", 1, 15, 1, ipi.vUnid, u"Valor por Unidade Tributável");
+    escreverCampos(g, ipi, nfe_campos::kIPI, versao(), [&](QLatin1StringView tag) {
+        if (tributado && tag == QLatin1StringView("IPITrib")) {
+            if (ipi.vBC + ipi.pIPI > zero && nfe_campos::conferencias::porUnidadeIPI(ipi))
+                g.wAlerta(u"O07", u"IPITrib", u"IPI Tributável",
+                          u"As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>");
+            leitura::escreverGrupo(g, ipi, u"IPITrib", u"/IPITrib", u"O07", nfe_campos::kIPITrib, 0,
+                                   FormaTaxa {tipoTaxa(), maxTaxa()});
+        } else if (!tributado && tag == QLatin1StringView("IPINT")) {
+            leitura::escreverGrupo(g, ipi, u"IPINT", u"/IPINT", u"O08", nfe_campos::kIPINT);
         }
-        g.wCampo(tcDe2, u"O14", u"vIPI", 1, 15, 1, ipi.vIPI, u"Valor do Imposto sobre Produtos Industrializados");
-        g.wGrupo(u"/IPITrib");
-    } else {
-        g.wGrupo(u"IPINT", u"O08");
-        g.wCampo(tcStr, u"O09", u"CST", 2, 2, 1, CSTIPIToStr(ipi.CST), u"Código da situação tributária ");
-        g.wGrupo(u"/IPINT");
-    }
+    });
     g.wGrupo(u"/IPI");
 }
 
@@ -71,117 +53,65 @@ void TNFeW::GerarDetImpostoII(int i)
 
 namespace {
 
-// The shape shared by PIS and COFINS: names and ids of one of the two.
+// The groups of PIS or COFINS: the tax's and those of its forms.
 struct Contribuicao {
-    QStringView grupo, idGrupo;
-    QStringView aliq, idAliq, qtde, idQtde, nt, idNT, outr, idOutr;
-    QStringView idCST, idvBC, tagP, idP, descP, idQ, idVAliq, tagV, idV, descV;
-    QStringView alerta, descAlerta;
-    // The closing tags, ready for every item.
-    QStringView fimGrupo, fimAliq, fimQtde, fimNT, fimOutr;
+    Rotulo grupo, idGrupo, fimGrupo;
+    Rotulo aliq, idAliq, fimAliq, qtde, idQtde, fimQtde, nt, idNT, fimNT, outr, idOutr, fimOutr;
+    QStringView alerta;
 };
 
-const Contribuicao kPIS {u"PIS", u"Q01", u"PISAliq", u"Q02", u"PISQtde", u"Q03", u"PISNT", u"Q04", u"PISOutr", u"Q05",
-                         u"Q06", u"Q07", u"pPIS", u"Q08", u"Alíquota do PIS (em percentual)", u"Q10", u"Q11", u"vPIS",
-                         u"Q09", u"Valor do PIS",
-                         u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                         u"Grupo PIS outras operações",
-                         u"/PIS", u"/PISAliq", u"/PISQtde", u"/PISNT", u"/PISOutr"};
-const Contribuicao kCOFINS {u"COFINS", u"S01", u"COFINSAliq", u"S02", u"COFINSQtde", u"S03", u"COFINSNT", u"S04",
-                            u"COFINSOutr", u"S05", u"S06", u"S07", u"pCOFINS", u"S08",
-                            u"Alíquota da COFINS (em percentual)", u"S09", u"S10", u"vCOFINS", u"S11", u"Valor do COFINS",
-                            u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                            u"Grupo PIS outras operações",
-                            u"/COFINS", u"/COFINSAliq", u"/COFINSQtde", u"/COFINSNT", u"/COFINSOutr"};
+const Contribuicao kGruposPIS {u"PIS", u"Q01", u"/PIS", u"PISAliq", u"Q02", u"/PISAliq", u"PISQtde", u"Q03", u"/PISQtde",
+                               u"PISNT", u"Q04", u"/PISNT", u"PISOutr", u"Q05", u"/PISOutr",
+                               u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"};
+const Contribuicao kGruposCOFINS {
+    u"COFINS", u"S01", u"/COFINS", u"COFINSAliq", u"S02", u"/COFINSAliq", u"COFINSQtde", u"S03", u"/COFINSQtde",
+    u"COFINSNT", u"S04", u"/COFINSNT", u"COFINSOutr", u"S05", u"/COFINSOutr",
+    u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"};
 
-// The position of a situation code in the shared order 01..09, 49..99 (PIS and COFINS alike).
-enum class FaixaCST {
-    Aliq,
-    Qtde,
-    NT,
-    Outr
-};
-FaixaCST faixa(int ordinal)
+// One algorithm for PIS and COFINS over their own groups and tables (the table chooses the form's
+// elements by the code and the values).
+template <typename G, std::size_t N>
+void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, const G& imposto, Currency vBC, Currency p,
+                       Currency valor, const Campo<G> (&tabela)[N], FormaTaxa taxa)
 {
-    if (ordinal <= 1) return FaixaCST::Aliq;
-    if (ordinal == 2) return FaixaCST::Qtde;
-    if (ordinal <= 8) return FaixaCST::NT;
-    return FaixaCST::Outr;
+    using nfe_campos::conferencias::FaixaCST;
+    const Currency zero;
+    const int ordinalCST = static_cast<int>(imposto.CST);
+    // An NFC-e item with nothing to say for a taxed or zero-rate code is left out.
+    const bool tudoZero = vBC == zero && p == zero && valor == zero && imposto.qBCProd == zero && imposto.vAliqProd == zero;
+    const bool pulavel = ordinalCST <= 2 || (ordinalCST >= 10 && ordinalCST <= 31);
+    if (modelo == 65 && tudoZero && pulavel) return;
+
+    const FaixaCST f = nfe_campos::conferencias::faixa(ordinalCST);
+    g.wGrupo(c.grupo, c.idGrupo);
+    if (f == FaixaCST::Outr && vBC + p > zero && imposto.qBCProd + imposto.vAliqProd > zero)
+        g.wAlerta(c.idOutr, c.outr, u"Grupo PIS outras operações", c.alerta);
+    switch (f) {
+    case FaixaCST::Aliq: g.wGrupo(c.aliq, c.idAliq); break;
+    case FaixaCST::Qtde: g.wGrupo(c.qtde, c.idQtde); break;
+    case FaixaCST::NT: g.wGrupo(c.nt, c.idNT); break;
+    case FaixaCST::Outr: g.wGrupo(c.outr, c.idOutr); break;
+    }
+    escreverCampos(g, imposto, tabela, 0, nullptr, taxa);
+    const Rotulo fim[] = {c.fimAliq, c.fimQtde, c.fimNT, c.fimOutr};
+    g.wGrupo(fim[static_cast<int>(f)]);
+    g.wGrupo(c.fimGrupo);
 }
 
 } // namespace
 
-// One algorithm for PIS and COFINS over their own names.
-static void gerarContribuicao(TGerador& g, const Contribuicao& c, int modelo, int ordinalCST,
-                              const QString& cst, Currency vBC, Currency p, Currency valor, Currency qBCProd,
-                              Currency vAliqProd, TpcnTipoCampo tipoTaxa, qint16 maxTaxa)
-{
-    const Currency zero;
-    const FaixaCST f = faixa(ordinalCST);
-    // An NFC-e item with nothing to say for a taxed or zero-rate code is left out.
-    const bool tudoZero = vBC == zero && p == zero && valor == zero && qBCProd == zero && vAliqProd == zero;
-    const bool pulavel = ordinalCST <= 2 || (ordinalCST >= 10 && ordinalCST <= 31);
-    if (modelo == 65 && tudoZero && pulavel) return;
-
-    auto campoCST = [&] { g.wCampo(tcStr, c.idCST, u"CST", 2, 2, 1, cst, u"Código da situação tributária "); };
-    auto percentual = [&] {
-        g.wCampo(tcDe2, c.idvBC, u"vBC", 1, 15, 1, vBC, u"Valor da BC do ICMS");
-        g.wCampo(tipoTaxa, c.idP, c.tagP, 1, maxTaxa, 1, p, c.descP);
-        g.wCampo(tcDe2, c.idV, c.tagV, 1, 15, 1, valor, c.descV);
-    };
-    auto unidade = [&] {
-        g.wCampo(tcDe4, c.idQ, u"qBCProd", 1, 16, 1, qBCProd, u"BC da CIDE");
-        g.wCampo(tcDe4, c.idVAliq, u"vAliqProd", 1, 15, 1, vAliqProd, u"Valor da alíquota (em reais)");
-        g.wCampo(tcDe2, c.idV, c.tagV, 1, 15, 1, valor, c.descV);
-    };
-
-    g.wGrupo(c.grupo, c.idGrupo);
-    switch (f) {
-    case FaixaCST::Aliq:
-        g.wGrupo(c.aliq, c.idAliq);
-        campoCST();
-        percentual();
-        g.wGrupo(c.fimAliq);
-        break;
-    case FaixaCST::Qtde:
-        g.wGrupo(c.qtde, c.idQtde);
-        campoCST();
-        unidade();
-        g.wGrupo(c.fimQtde);
-        break;
-    case FaixaCST::NT:
-        g.wGrupo(c.nt, c.idNT);
-        campoCST();
-        g.wGrupo(c.fimNT);
-        break;
-    case FaixaCST::Outr: {
-        const bool temUnidade = qBCProd + vAliqProd > zero;
-        if (vBC + p > zero && temUnidade) g.wAlerta(c.idOutr, c.outr, c.descAlerta, c.alerta);
-        g.wGrupo(c.outr, c.idOutr);
-        campoCST();
-        if (temUnidade)
-            unidade();
-        else
-            percentual();
-        g.wGrupo(c.fimOutr);
-        break;
-    }
-    }
-    g.wGrupo(c.fimGrupo);
-}
-
 void TNFeW::GerarDetImpostoPIS(int i)
 {
     const TPIS& p = NFe.Det[i].Imposto.PIS;
-    gerarContribuicao(Gerador, kPIS, NFe.Ide.modelo, static_cast<int>(p.CST), CSTPISToStr(p.CST), p.vBC, p.pPIS,
-                      p.vPIS, p.qBCProd, p.vAliqProd, tipoTaxa(), maxTaxa());
+    gerarContribuicao(Gerador, kGruposPIS, NFe.Ide.modelo, p, p.vBC, p.pPIS, p.vPIS, nfe_campos::kPIS,
+                      FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 void TNFeW::GerarDetImpostoCOFINS(int i)
 {
     const TCOFINS& c = NFe.Det[i].Imposto.COFINS;
-    gerarContribuicao(Gerador, kCOFINS, NFe.Ide.modelo, static_cast<int>(c.CST), CSTCOFINSToStr(c.CST), c.vBC,
-                      c.pCOFINS, c.vCOFINS, c.qBCProd, c.vAliqProd, tipoTaxa(), maxTaxa());
+    gerarContribuicao(Gerador, kGruposCOFINS, NFe.Ide.modelo, c, c.vBC, c.pCOFINS, c.vCOFINS, nfe_campos::kCOFINS,
+                      FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 namespace {
@@ -271,10 +201,8 @@ void TNFeW::GerarDetDevol(int i)
     const TDetCollectionItem& d = NFe.Det[i];
     TGerador& g = Gerador;
     g.wGrupo(u"impostoDevol", u"U50");
-    g.wCampo(tcDe2, u"U51", u"pDevol", 1, 5, 1, d.pDevol, u"Percentual da Mercadoria Devolvida");
-    g.wGrupo(u"IPI", u"U60");
-    g.wCampo(tcDe2, u"U61", u"vIPIDevol", 1, 15, 1, d.vIPIDevol, u"Valor do IPI Devolvido");
-    g.wGrupo(u"/IPI");
+    escreverCampos(g, d, nfe_campos::kImpostoDevol);
+    leitura::escreverGrupo(g, d, u"IPI", u"/IPI", u"U60", nfe_campos::kIPIDevol);
     g.wGrupo(u"/impostoDevol");
 }
 

@@ -80,11 +80,8 @@ void TNFeW::GerarDetProd(int i)
 void TNFeW::GerarDetProdNVE(int i)
 {
     const TProd& p = NFe.Det[i].Prod;
-    for (const TNVECollectionItem& n : p.NVE) {
-        Gerador.wCampo(tcStr, u"I05a", u"NVE", 6, 6, 0, n.NVE, u"Nomenclatura de Valor Aduaneiro e Estatística");
-        if (!ValidaNVE(n.NVE))
-            Gerador.wAlerta(u"I05a", u"NVE", u"Nomenclatura de Valor Aduaneiro e Estatística", kInvalido);
-    }
+    for (const TNVECollectionItem& n : p.NVE)
+        escreverCampos(Gerador, n, nfe_campos::kNVE);
     if (p.NVE.Count() > 8) alertaMaximo(u"I05a", u"NVE", u"Numero do item", 8);
 }
 

@@ -1,0 +1,431 @@
+#pragma once
+// The NF-e groups outside the items as field tables: each row is read by TNFeR and, where it
+// carries the writer's rule, written by TNFeW from the same row (as the item groups are, in
+// nfe_campos_itens.h). Rows are in the layout's order; trecho() marks the place of a sub-group
+// the reader reads apart and the writer writes by hand there. Groups whose writing depends on
+// more than their own values (the identification, the parties and their addresses, the bill, the
+// vehicles, the technical responsible) are still written by the writer's own code from rows that
+// carry no writer's rule.
+#include "fiscal/core/tables/estados.h"
+#include "fiscal/core/xml/escrita_campos.h"
+#include "fiscal/nfe/document/nfe.h"
+#include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfew_comum.h"
+
+namespace quorel::nfe_campos {
+
+using namespace leitura;
+
+namespace conferencias {
+// The writer's checks and conditions of these groups' elements.
+inline void ufTransporta(TGerador& g, const TTransporta& t)
+{
+    if (!ValidarUF(t.UF)) g.wAlerta(u"X10", u"UF", u"Sigla da UF", nfew_detalhe::kInvalido);
+}
+inline bool temIM(const TEmit& e) { return !e.IM.isEmpty(); }
+inline void ufAvulsa(TGerador& g, const TAvulsa& a)
+{
+    if (!ValidarUF(a.UF)) g.wAlerta(u"D07", u"UF", u"Sigla da UF", nfew_detalhe::kInvalido);
+}
+inline bool temUF(const TTransporta& t) { return !nfew_detalhe::branco(t.UF); }
+inline bool temRegTrib(const TISSQNtot& s) { return s.cRegTrib != TpcnRegTribISSQN::RTISSNenhum; }
+inline bool atoDaSEFAZ(const TprocRefCollectionItem& p) { return p.indProc == TpcnIndicadorProcesso::ipSEFAZ; }
+inline constexpr char16_t kUFEmbarque[] = u"Sigla da UF onde ocorrerá o embarque dos produtos";
+inline constexpr char16_t kLocalEmbarque[] = u"Local onde ocorrerá o embarque dos produtos";
+inline void UFEmbarq(TGerador& g, const TExporta& e)
+{
+    if (!ValidarUF(e.UFembarq)) g.wAlerta(u"ZA02", u"UFEmbarq", kUFEmbarque, nfew_detalhe::kInvalido);
+}
+inline void UFSaidaPais(TGerador& g, const TExporta& e)
+{
+    if (!ValidarUF(e.UFSaidaPais)) g.wAlerta(u"ZA02", u"UFSaidaPais", kUFEmbarque, nfew_detalhe::kInvalido);
+}
+} // namespace conferencias
+
+inline constexpr Campo<TIde> kIde[] = {
+    inteiro("cUF", &TIde::cUF),
+    inteiro("cNF", &TIde::cNF),
+    texto("natOp", &TIde::natOp),
+    codigo<&TIde::indPag, StrToIndpag>("indPag"),
+    inteiro("mod", &TIde::modelo),
+    inteiro("serie", &TIde::serie),
+    inteiro("nNF", &TIde::nNF),
+    dataDia("dEmi", &TIde::dEmi).antes(3),
+    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3),
+    hora("hSaiEnt", &TIde::hSaiEnt).opcional().antes(3),
+    dataHora("dhEmi", &TIde::dEmi).desde(3),
+    fuso("dhEmi", &TIde::dEmiFuso).desde(3),
+    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3),
+    fuso("dhSaiEnt", &TIde::dSaiEntFuso).desde(3),
+    codigo<&TIde::idDest, StrToDestinoOperacao>("idDest").desde(3),
+    codigo<&TIde::indFinal, StrToConsumidorFinal>("indFinal").desde(3),
+    codigo<&TIde::indPres, StrToPresencaComprador>("indPres").desde(3),
+    codigo<&TIde::tpNF, StrToTpNF>("tpNF"),
+    inteiro("cMunFG", &TIde::cMunFG),
+    codigo<&TIde::tpImp, StrToTpImp>("tpImp"),
+    codigo<&TIde::tpEmis, StrToTpEmis>("tpEmis"),
+    inteiro("cDV", &TIde::cDV),
+    codigo<&TIde::tpAmb, StrToTpAmb>("tpAmb"),
+    codigo<&TIde::finNFe, StrToFinNFe>("finNFe"),
+    codigo<&TIde::indIntermed, StrToIndIntermed>("indIntermed").desde(4),
+    codigo<&TIde::procEmi, StrToprocEmi>("procEmi"),
+    texto("verProc", &TIde::verProc),
+    dataHora("dhCont", &TIde::dhCont),
+    texto("xJust", &TIde::xJust),
+};
+inline constexpr Campo<TNFrefCollectionItem> kNFref[] = {
+    bruto("refNFe", &TNFrefCollectionItem::refNFe),
+    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig),
+    bruto("refCTe", &TNFrefCollectionItem::refCTe),
+};
+inline constexpr Campo<TRefNF> kRefNF[] = {
+    inteiro("cUF", &TRefNF::cUF),
+    inteiro("serie", &TRefNF::serie),
+    inteiro("nNF", &TRefNF::nNF),
+    bruto("AAMM", &TRefNF::AAMM),
+    bruto("CNPJ", &TRefNF::CNPJ),
+    inteiro("mod", &TRefNF::modelo),
+};
+inline constexpr Campo<TRefNFP> kRefNFP[] = {
+    inteiro("cUF", &TRefNFP::cUF),
+    inteiro("serie", &TRefNFP::serie),
+    inteiro("nNF", &TRefNFP::nNF),
+    bruto("AAMM", &TRefNFP::AAMM),
+    bruto("IE", &TRefNFP::IE),
+    cnpjcpf(&TRefNFP::CNPJCPF),
+};
+inline constexpr Campo<TRefECF> kRefECF[] = {texto("nECF", &TRefECF::nECF), texto("nCOO", &TRefECF::nCOO)};
+// The issuer: its document and its registration are written by the writer's code (the
+// registration's check follows its options), its address in its place.
+inline constexpr Campo<TEmit> kEmit[] = {
+    cnpjcpf(&TEmit::CNPJCPF).escritaAMao(),
+    texto("xNome", &TEmit::xNome).escrita(u"C03", 2, 60, 1, u"Razão Social ou Nome"),
+    texto("xFant", &TEmit::xFant).escrita(u"C04", 1, 60, 0, u"Nome de Fantasia"),
+    trecho<TEmit>("enderEmit"),
+    texto("IE", &TEmit::IE).escritaAMao(),
+    texto("IEST", &TEmit::IEST).escrita(u"C18", 2, 14, 0, u"Inscrição Estadual do Substituto tributário"),
+    texto("IM", &TEmit::IM).escrita(u"C19", 1, 15, 0, u"Inscrição Municipal"),
+    texto("CNAE", &TEmit::CNAE)
+        .quando(conferencias::temIM)
+        .escrita(u"C20", 7, 7, 0, u"Classificação Nacional de Atividades Econômicas"),
+    codigo<&TEmit::CRT, StrToCRT, CRTToStr>("CRT").escritaDesde(2).escrita(u"C21", 1, 1, 1, u"Código de Regime Tributário"),
+};
+inline constexpr Campo<TenderEmit> kEndereco[] = {
+    texto("xLgr", &TenderEmit::xLgr),
+    texto("nro", &TenderEmit::nro),
+    texto("xCpl", &TenderEmit::xCpl),
+    texto("xBairro", &TenderEmit::xBairro),
+    inteiro("cMun", &TenderEmit::cMun),
+    texto("xMun", &TenderEmit::xMun),
+    texto("UF", &TenderEmit::UF),
+    inteiro("CEP", &TenderEmit::CEP),
+    inteiro("cPais", &TenderEmit::cPais),
+    texto("xPais", &TenderEmit::xPais),
+    texto("fone", &TenderEmit::fone),
+};
+inline constexpr Campo<TAvulsa> kAvulsa[] = {
+    texto("CNPJ", &TAvulsa::CNPJ).escrita(u"D02", 14, 14, 1, u"CNPJ(MF)"),
+    texto("xOrgao", &TAvulsa::xOrgao).escrita(u"D03", 1, 60, 1, u"Orgão emitente"),
+    texto("matr", &TAvulsa::matr).escrita(u"D04", 1, 60, 1, u"Matrícula do agente"),
+    texto("xAgente", &TAvulsa::xAgente).escrita(u"D05", 1, 60, 1, u"Nome do agente"),
+    texto("fone", &TAvulsa::fone).soDigitos().escrita(u"D06", 6, 14, 0, u"Telefone"),
+    texto("UF", &TAvulsa::UF).escrita(u"D07", 2, 2, 1, u"Sigla da UF").conferida(conferencias::ufAvulsa),
+    texto("nDAR", &TAvulsa::nDAR).escrita(u"D08", 1, 60, 0, u"Número do Documento Arrecadação de Receita"),
+    dataDia("dEmi", &TAvulsa::dEmi).escrita(u"D09", 10, 10, 0, u"Data de emissão"),
+    moeda("vDAR", &TAvulsa::vDAR).escrita(u"D10", 1, 15, 0, u"Valor total constante no Documento de arrecadação de Receita"),
+    texto("repEmi", &TAvulsa::repEmi).escrita(u"D11", 1, 60, 1, u"Repartição Fiscal emitente"),
+    dataDia("dPag", &TAvulsa::dPag).escrita(u"D12", 10, 10, 0, u"Data de pagamento do Documento de Arrecadação"),
+};
+inline constexpr Campo<TDest> kDest[] = {
+    cnpjcpf(&TDest::CNPJCPF),
+    texto("idEstrangeiro", &TDest::idEstrangeiro).desde(3),
+    texto("xNome", &TDest::xNome),
+    texto("IE", &TDest::IE),
+    texto("ISUF", &TDest::ISUF),
+    texto("email", &TDest::Email),
+    codigo<&TDest::indIEDest, StrToindIEDest>("indIEDest").desde(3),
+    texto("IM", &TDest::IM).desde(3),
+};
+inline constexpr Campo<TLocal> kLocal[] = {
+    cnpjcpf(&TLocal::CNPJCPF),
+    texto("xNome", &TLocal::xNome),
+    texto("xLgr", &TLocal::xLgr),
+    texto("nro", &TLocal::nro),
+    texto("xCpl", &TLocal::xCpl),
+    texto("xBairro", &TLocal::xBairro),
+    inteiro("cMun", &TLocal::cMun),
+    texto("xMun", &TLocal::xMun),
+    texto("UF", &TLocal::UF),
+    inteiro("CEP", &TLocal::CEP),
+    inteiro("cPais", &TLocal::cPais),
+    texto("xPais", &TLocal::xPais),
+    texto("fone", &TLocal::fone),
+    texto("email", &TLocal::Email),
+    texto("IE", &TLocal::IE),
+};
+inline constexpr Campo<TautXMLCollectionItem> kAutXML[] = {cnpjcpf(&TautXMLCollectionItem::CNPJCPF)};
+// The totals: the elements a layout adds are written from it on (the reader reads whatever is
+// there).
+inline constexpr Campo<TICMSTot> kICMSTot[] = {
+    moeda("vBC", &TICMSTot::vBC).escrita(u"W03", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("vICMS", &TICMSTot::vICMS).escrita(u"W04", 1, 15, 1, u"Valor do ICMS"),
+    moeda("vICMSDeson", &TICMSTot::vICMSDeson).escritaDesde(3.1).escrita(u"W04a", 1, 15, 1, u"Valor do ICMS Desoneração"),
+    moeda("vFCPUFDest", &TICMSTot::vFCPUFDest).escritaDesde(3.1).escrita(u"W04c", 1, 15, 0, u"Valor do ICMS"),
+    moeda("vICMSUFDest", &TICMSTot::vICMSUFDest).escritaDesde(3.1).escrita(u"W04e", 1, 15, 0, u"Valor do ICMS"),
+    moeda("vICMSUFRemet", &TICMSTot::vICMSUFRemet).escritaDesde(3.1).escrita(u"W04g", 1, 15, 0, u"Valor do ICMS"),
+    moeda("vFCP", &TICMSTot::vFCP)
+        .escritaDesde(4)
+        .escrita(u"W04h", 1, 15, 1, u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"),
+    moeda("vBCST", &TICMSTot::vBCST).escrita(u"W05", 1, 15, 1, u"Valor da BC do ICMS ST"),
+    moeda("vST", &TICMSTot::vST).escrita(u"W06", 1, 15, 1, u"Valor TOTAL Icms substituição Tributária"),
+    moeda("vFCPST", &TICMSTot::vFCPST)
+        .escritaDesde(4)
+        .escrita(u"W06a", 1, 15, 1, u"Valor do FCP retido por Substituição Tributária"),
+    moeda("vFCPSTRet", &TICMSTot::vFCPSTRet)
+        .escritaDesde(4)
+        .escrita(u"W06b", 1, 15, 1, u"Valor do FCP retido por Substituição Tributária"),
+    moeda("qBCMono", &TICMSTot::qBCMono).escritaDesde(4).escrita(u"W06b1", 1, 15, 0, u"Quantidade tributada"),
+    moeda("vICMSMono", &TICMSTot::vICMSMono).escritaDesde(4).escrita(u"W06c", 1, 15, 0, u"Valor do ICMS próprio"),
+    moeda("qBCMonoReten", &TICMSTot::qBCMonoReten)
+        .escritaDesde(4)
+        .escrita(u"W06c1", 1, 15, 0, u"Quantidade tributada sujeita a retenção"),
+    moeda("vICMSMonoReten", &TICMSTot::vICMSMonoReten)
+        .escritaDesde(4)
+        .escrita(u"W06d", 1, 15, 0, u"Valor do ICMS com retenção"),
+    moeda("qBCMonoRet", &TICMSTot::qBCMonoRet)
+        .escritaDesde(4)
+        .escrita(u"W06d1", 1, 15, 0, u"Quantidade tributada retida anteriormente"),
+    moeda("vICMSMonoRet", &TICMSTot::vICMSMonoRet)
+        .escritaDesde(4)
+        .escrita(u"W06e", 1, 15, 0, u"Valor do ICMS retido anteriormente"),
+    moeda("vProd", &TICMSTot::vProd).escrita(u"W07", 1, 15, 1, u"Valor Total Bruto dos Produtos ou Serviços"),
+    moeda("vFrete", &TICMSTot::vFrete).escrita(u"W08", 1, 15, 1, u"Valor Total do Frete"),
+    moeda("vSeg", &TICMSTot::vSeg).escrita(u"W09", 1, 15, 1, u"Valor Total do Seguro"),
+    moeda("vDesc", &TICMSTot::vDesc).escrita(u"W10", 1, 15, 1, u"Valor do desconto"),
+    moeda("vII", &TICMSTot::vII).escrita(u"W11", 1, 15, 1, u"Valor do Imposto de Importação"),
+    moeda("vIPI", &TICMSTot::vIPI).escrita(u"W12", 1, 15, 1, u"Valor do Imposto sobre Produtos Industrializados"),
+    moeda("vIPIDevol", &TICMSTot::vIPIDevol).escritaDesde(4).escrita(u"W12a", 1, 15, 1, u"Valor do IPI Devolvido"),
+    moeda("vPIS", &TICMSTot::vPIS).escrita(u"W13", 1, 15, 1, u"Valor do PIS"),
+    moeda("vCOFINS", &TICMSTot::vCOFINS).escrita(u"W14", 1, 15, 1, u"Valor do COFINS"),
+    moeda("vOutro", &TICMSTot::vOutro).escrita(u"W15", 1, 15, 1, u"Outras Despesas Acessórias"),
+    moeda("vNF", &TICMSTot::vNF).escrita(u"W16", 1, 15, 1, u"Valor Total do DF-e"),
+    moeda("vTotTrib", &TICMSTot::vTotTrib).escrita(u"W16a", 1, 15, 0, u"Valor Aproximado Total de Tributos"),
+};
+// The service tax's totals: the reader reads the date and the deductions from 3.00, the writer
+// writes them from 3.10.
+inline constexpr Campo<TISSQNtot> kISSQNtot[] = {
+    moeda("vServ", &TISSQNtot::vServ)
+        .escrita(u"W18", 1, 15, 0,
+                 u"Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço"),
+    moeda("vBC", &TISSQNtot::vBC).escrita(u"W19", 1, 15, 0, u"Valor da BC do ICMS"),
+    moeda("vISS", &TISSQNtot::vISS).escrita(u"W20", 1, 15, 0, u"Valor do Imposto sobre Serviço"),
+    moeda("vPIS", &TISSQNtot::vPIS).escrita(u"W21", 1, 15, 0, u"Valor do PIS"),
+    moeda("vCOFINS", &TISSQNtot::vCOFINS).escrita(u"W22", 1, 15, 0, u"Valor do COFINS"),
+    dataDia("dCompet", &TISSQNtot::dCompet).desde(3).escritaDesde(3.1).escrita(u"W22a", 10, 10, 1, u"Data da Prestação do Serviço"),
+    moeda("vDeducao", &TISSQNtot::vDeducao).desde(3).escritaDesde(3.1).escrita(u"W22b", 1, 15, 0, u"Valor da Dedução"),
+    moeda("vOutro", &TISSQNtot::vOutro).desde(3).escritaDesde(3.1).escrita(u"W22c", 1, 15, 0, u"Valor Outras Deduções"),
+    moeda("vDescIncond", &TISSQNtot::vDescIncond)
+        .desde(3)
+        .escritaDesde(3.1)
+        .escrita(u"W22d", 1, 15, 0, u"Valor Desconto Incondicionado"),
+    moeda("vDescCond", &TISSQNtot::vDescCond)
+        .desde(3)
+        .escritaDesde(3.1)
+        .escrita(u"W22e", 1, 15, 0, u"Valor Desconto Condicionado"),
+    moeda("vISSRet", &TISSQNtot::vISSRet).desde(3).escritaDesde(3.1).escrita(u"W22f", 1, 15, 0, u"Valor Retenção ISS"),
+    codigo<&TISSQNtot::cRegTrib, StrToRegTribISSQN, RegTribISSQNToStr>("cRegTrib")
+        .desde(3)
+        .escritaDesde(3.1)
+        .quando(conferencias::temRegTrib)
+        .escrita(u"W22g", 1, 1, 0, u"Código do Regime Especial de Tributação"),
+};
+inline constexpr Campo<TretTrib> kRetTrib[] = {
+    moeda("vRetPIS", &TretTrib::vRetPIS).escrita(u"W24", 1, 15, 0, u"Valor Retido do PIS"),
+    moeda("vRetCOFINS", &TretTrib::vRetCOFINS).escrita(u"W25", 1, 15, 0, u"Valor Retido do COFINS"),
+    moeda("vRetCSLL", &TretTrib::vRetCSLL)
+        .escrita(u"W26", 1, 15, 0, u"Valor Retido da CONTRIBUIÇÃO SOCIAL SOBRE O LUCRO LÍQUIDO"),
+    moeda("vBCIRRF", &TretTrib::vBCIRRF).escrita(u"W27", 1, 15, 0, u"Base de Cálculo do IRRF"),
+    moeda("vIRRF", &TretTrib::vIRRF).escrita(u"W28", 1, 15, 0, u"Valor do Imposto de Renda Retido na Fonte"),
+    moeda("vBCRetPrev", &TretTrib::vBCRetPrev)
+        .escrita(u"W29", 1, 15, 0, u"Base de Cálculo da Retenção da Previdência Social"),
+    moeda("vRetPrev", &TretTrib::vRetPrev).escrita(u"W30", 1, 15, 0, u"Valor da Retenção da Previdência Social"),
+};
+// The transport: the carrier's document and registration and the vehicles are written by the
+// writer's own code (the registration's check follows its options, the vehicles' ids their group).
+inline constexpr Campo<TTransp> kTransp[] = {
+    codigo<&TTransp::modFrete, StrTomodFrete, modFreteToStr>("modFrete").escrita(u"X02", 1, 1, 1, u"Modalidade do Frete"),
+    trecho<TTransp>("transporta"),
+    trecho<TTransp>("retTransp"),
+    trecho<TTransp>("veicTransp"),
+    trecho<TTransp>("reboque"),
+    texto("vagao", &TTransp::vagao).escrita(u"X25a", 1, 20, 0, u"Identificação do vagão"),
+    texto("balsa", &TTransp::balsa).escrita(u"X25b", 1, 20, 0, u"Identificação da balsa"),
+    trecho<TTransp>("vol"),
+};
+inline constexpr Campo<TTransporta> kTransporta[] = {
+    cnpjcpf(&TTransporta::CNPJCPF).escritaAMao(),
+    texto("xNome", &TTransporta::xNome).escrita(u"X06", 1, 60, 0, u"Razão Social ou Nome"),
+    texto("IE", &TTransporta::IE).escritaAMao(),
+    texto("xEnder", &TTransporta::xEnder).escrita(u"X08", 1, 60, 0, u"Endereço Completo"),
+    texto("xMun", &TTransporta::xMun).escrita(u"X09", 1, 60, 0, u"Nome do Município"),
+    texto("UF", &TTransporta::UF)
+        .quando(conferencias::temUF)
+        .escrita(u"X10", 1, 2, 0, u"Sigla da UF")
+        .conferida(conferencias::ufTransporta),
+};
+// The municipality is read and written apart (it must be an integer, and is written as text).
+inline constexpr Campo<TretTransp> kRetTransp[] = {
+    moeda("vServ", &TretTransp::vServ)
+        .escrita(u"X12", 1, 15, 1,
+                 u"Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço"),
+    moeda("vBCRet", &TretTransp::vBCRet).escrita(u"X13", 1, 15, 1, u"BC da Retenção do ICMS"),
+    moeda("pICMSRet", &TretTransp::pICMSRet).escrita(u"X14", 1, 5, 1, u"Alíquota da Retenção"),
+    moeda("vICMSRet", &TretTransp::vICMSRet).escrita(u"X15", 1, 15, 1, u"Valor do ICMS Retido"),
+    bruto("CFOP", &TretTransp::CFOP).soDigitos().escrita(u"X16", 4, 4, 1, u"CFOP"),
+    trecho<TretTransp>("cMunFG"),
+};
+inline constexpr Campo<TveicTransp> kVeiculo[] = {
+    texto("placa", &TveicTransp::placa),
+    texto("UF", &TveicTransp::UF),
+    texto("RNTC", &TveicTransp::RNTC),
+};
+inline constexpr Campo<TVolCollectionItem> kVol[] = {
+    inteiro("qVol", &TVolCollectionItem::qVol).escrita(u"X27", 1, 15, 1, u"Quantidade de volumes transportados"),
+    texto("esp", &TVolCollectionItem::esp).escrita(u"X28", 1, 60, 0, u"Espécie dos volumes transportados"),
+    texto("marca", &TVolCollectionItem::marca).escrita(u"X29", 1, 60, 0, u"Marca dos volumes transportados"),
+    texto("nVol", &TVolCollectionItem::nVol).escrita(u"X30", 1, 60, 0, u"Numeração dos volumes transportados"),
+    moeda("pesoL", &TVolCollectionItem::pesoL, tcDe3).escrita(u"X31", 1, 15, 0, u"Peso Líquido (em kg)"),
+    moeda("pesoB", &TVolCollectionItem::pesoB, tcDe3).escrita(u"X32", 1, 15, 0, u"Peso Bruto (em kg)"),
+    trecho<TVolCollectionItem>("lacres"),
+};
+inline constexpr Campo<TLacresCollectionItem> kLacre[] = {
+    texto("nLacre", &TLacresCollectionItem::nLacre).escrita(u"X34", 1, 60, 1, u"Número dos Lacres"),
+};
+// The bill: whether its elements are required follows the writer's option, so its code writes them.
+inline constexpr Campo<TFat> kFat[] = {
+    texto("nFat", &TFat::nFat),
+    moeda("vOrig", &TFat::vOrig),
+    moeda("vDesc", &TFat::vDesc),
+    moeda("vLiq", &TFat::vLiq),
+};
+// A duplicate's number and due date are required from 4.00.
+inline constexpr Campo<TDupCollectionItem> kDup[] = {
+    texto("nDup", &TDupCollectionItem::nDup).escritaAntes(4).escrita(u"Y08", 1, 60, 0, u"Número da duplicata"),
+    texto("nDup", &TDupCollectionItem::nDup).soEscrita().escritaDesde(4).escrita(u"Y08", 1, 60, 1, u"Número da duplicata"),
+    dataDia("dVenc", &TDupCollectionItem::dVenc).escritaAntes(4).escrita(u"Y09", 10, 10, 0, u"Data de vencimento"),
+    dataDia("dVenc", &TDupCollectionItem::dVenc)
+        .soEscrita()
+        .escritaDesde(4)
+        .escrita(u"Y09", 10, 10, 1, u"Data de vencimento"),
+    moeda("vDup", &TDupCollectionItem::vDup).escrita(u"Y10", 1, 15, 1, u"Valor da duplicata"),
+};
+// A payment (detPag from 4.00, when its indicator comes in; pag before) and its card.
+inline constexpr Campo<TpagCollectionItem> kPag[] = {
+    codigo<&TpagCollectionItem::indPag, StrToIndpag, IndpagToStr>("indPag")
+        .escritaDesde(4)
+        .escrita(u"YA01b", 1, 1, 0, u"Indicador da forma de pagamento"),
+    codigo<&TpagCollectionItem::tPag, StrToFormaPagamento, FormaPagamentoToStr>("tPag")
+        .escrita(u"YA02", 2, 2, 1, u"Forma de Pagamento"),
+    texto("xPag", &TpagCollectionItem::xPag).escrita(u"YA02a", 2, 60, 0, u"Descrição da forma de Pagamento"),
+    moeda("vPag", &TpagCollectionItem::vPag).escrita(u"YA03", 1, 15, 1, u"Valor do Pagamento"),
+    trecho<TpagCollectionItem>("card"),
+};
+inline constexpr Campo<TpagCollectionItem> kCartao[] = {
+    codigo<&TpagCollectionItem::tpIntegra, StrTotpIntegra, tpIntegraToStr>("tpIntegra")
+        .escrita(u"YA04a", 1, 1, 1, u"Tipo de Integração para pagamento"),
+    texto("CNPJ", &TpagCollectionItem::CNPJ).escrita(u"YA05", 14, 14, 0, u"CNPJ(MF)"),
+    codigo<&TpagCollectionItem::tBand, StrToBandeiraCartao, BandeiraCartaoToStr>("tBand")
+        .escrita(u"YA06", 2, 2, 0, u"Bandeira da Operadora de Cartão"),
+    texto("cAut", &TpagCollectionItem::cAut).escrita(u"YA07", 1, 20, 0, u"Número da Autorização"),
+};
+// The observations' field names are attributes, read and written with their groups.
+inline constexpr Campo<TInfAdic> kInfAdic[] = {
+    texto("infAdFisco", &TInfAdic::infAdFisco).escrita(u"Z02", 1, 2000, 0, u"Informações adicionais de interesse do Fisco"),
+    texto("infCpl", &TInfAdic::infCpl).escrita(u"Z03", 1, 5000, 0, u"Informações complementares de interesse do contribuinte"),
+    trecho<TInfAdic>("obsCont"),
+    trecho<TInfAdic>("obsFisco"),
+    trecho<TInfAdic>("procRef"),
+};
+inline constexpr Campo<TobsContCollectionItem> kObs[] = {texto("xTexto", &TobsContCollectionItem::xTexto)};
+inline constexpr Campo<TprocRefCollectionItem> kProcRef[] = {
+    texto("nProc", &TprocRefCollectionItem::nProc).escrita(u"Z11", 1, 60, 1, u"Identificador do processo ou ato concessório"),
+    codigo<&TprocRefCollectionItem::indProc, StrToindProc, indProcToStr>("indProc")
+        .escrita(u"Z12", 1, 1, 1, u"Indicador da origem do processo"),
+    codigo<&TprocRefCollectionItem::tpAto, StrTotpAto, tpAtoToStr>("tpAto")
+        .quando(conferencias::atoDaSEFAZ)
+        .escrita(u"Z13", 2, 2, 0, u"Tipo do Ato Concessório"),
+};
+inline constexpr Campo<TinfIntermed> kIntermed[] = {
+    texto("CNPJ", &TinfIntermed::CNPJ).escrita(u"YB02", 14, 14, 1, u"CNPJ do Intermediador da Transação"),
+    texto("idCadIntTran", &TinfIntermed::idCadIntTran)
+        .escrita(u"YB03", 2, 60, 1, u"Nome do usuário ou identificação do perfil do vendedor no site do intermediador"),
+};
+// The export: before 3.10 the state and place of shipment, from 3.10 the state and place the goods
+// leave the country by and the place of dispatch.
+inline constexpr Campo<TExporta> kExporta[] = {
+    texto("UFEmbarq", &TExporta::UFembarq)
+        .escritaAntes(3.1)
+        .escrita(u"ZA02", 2, 2, 1, conferencias::kUFEmbarque)
+        .conferida(conferencias::UFEmbarq),
+    texto("xLocEmbarq", &TExporta::xLocEmbarq).escritaAntes(3.1).escrita(u"ZA03", 1, 60, 1, conferencias::kLocalEmbarque),
+    texto("UFSaidaPais", &TExporta::UFSaidaPais)
+        .escritaDesde(3.1)
+        .escrita(u"ZA02", 2, 2, 1, conferencias::kUFEmbarque)
+        .conferida(conferencias::UFSaidaPais),
+    texto("xLocExporta", &TExporta::xLocExporta).escritaDesde(3.1).escrita(u"ZA03", 1, 60, 1, conferencias::kLocalEmbarque),
+    texto("xLocDespacho", &TExporta::xLocDespacho).escritaDesde(3.1).escrita(u"ZA04", 1, 60, 0, u"Local de Despacho"),
+};
+inline constexpr Campo<TCompra> kCompra[] = {
+    texto("xNEmp", &TCompra::xNEmp).escrita(u"ZB02", 1, 22, 0, u"Nota de Empenho"),
+    texto("xPed", &TCompra::xPed).escrita(u"ZB03", 1, 60, 0, u"Pedido"),
+    texto("xCont", &TCompra::xCont).escrita(u"ZB04", 1, 60, 0, u"Contrato"),
+};
+// The sugar cane supply: the daily supplies (their day an attribute) and the deductions are
+// written in their places by the writer's code.
+inline constexpr Campo<TCana> kCana[] = {
+    texto("safra", &TCana::safra).escrita(u"ZC02", 4, 9, 0, u"Identificação da safra"),
+    texto("ref", &TCana::ref).escrita(u"ZC03", 4, 9, 0, u"Mês e ano de referência"),
+    trecho<TCana>("forDia"),
+    decimal("qTotMes", &TCana::qTotMes, tcDe10).escrita(u"ZC07", 1, 21, 1, u"Quantidade Total do Mês"),
+    decimal("qTotAnt", &TCana::qTotAnt, tcDe10).escrita(u"ZC08", 1, 21, 1, u"Quantidade Total Anterior"),
+    decimal("qTotGer", &TCana::qTotGer, tcDe10).escrita(u"ZC09", 1, 21, 1, u"Quantidade Total Geral"),
+    trecho<TCana>("deduc"),
+    moeda("vFor", &TCana::vFor).escrita(u"ZC13", 1, 15, 1, u"Valor dos Fornecimentos"),
+    moeda("vTotDed", &TCana::vTotDed).escrita(u"ZC14", 1, 15, 1, u"Valor Total da Dedução"),
+    moeda("vLiqFor", &TCana::vLiqFor).escrita(u"ZC15", 1, 15, 1, u"Valor Líquido dos Fornecimentos"),
+};
+inline constexpr Campo<TDeducCollectionItem> kDeduc[] = {
+    texto("xDed", &TDeducCollectionItem::xDed).escrita(u"ZC11", 1, 60, 1, u"Descrição da Dedução"),
+    moeda("vDed", &TDeducCollectionItem::vDed).escrita(u"ZC12", 1, 15, 1, u"Valor da Dedução"),
+};
+// The technical responsible: its CNPJ is written by the document's own rule, and the security code's
+// id and hash come from the writer's settings, not from the group (written in the hash's place).
+inline constexpr Campo<TinfRespTec> kRespTec[] = {
+    texto("CNPJ", &TinfRespTec::CNPJ).escritaAMao(),
+    texto("xContato", &TinfRespTec::xContato).escrita(u"#083", 2, 60, 1, u"Nome do Contato"),
+    texto("email", &TinfRespTec::email).escrita(u"#084", 6, 60, 1, u"Endereço de Email"),
+    texto("fone", &TinfRespTec::fone).escrita(u"#085", 7, 12, 1, u"Telefone"),
+    texto("hashCSRT", &TinfRespTec::hashCSRT).escritaAMao(),
+    inteiro("idCSRT", &TinfRespTec::idCSRT),
+};
+inline constexpr Campo<TinfNFeSupl> kSupl[] = {texto("qrCode", &TinfNFeSupl::qrCode), texto("urlChave", &TinfNFeSupl::urlChave)};
+inline constexpr Campo<TSignature> kAssinatura[] = {
+    texto("DigestValue", &TSignature::DigestValue),
+    texto("SignatureValue", &TSignature::SignatureValue),
+    texto("X509Certificate", &TSignature::X509Certificate),
+};
+inline constexpr Campo<TProcNFe> kProtocolo[] = {
+    codigo<&TProcNFe::tpAmb, StrToTpAmb>("tpAmb"),
+    texto("verAplic", &TProcNFe::verAplic),
+    texto("chNFe", &TProcNFe::chNFe),
+    dataHora("dhRecbto", &TProcNFe::dhRecbto),
+    fuso("dhRecbto", &TProcNFe::dhRecbtoFuso),
+    texto("nProt", &TProcNFe::nProt),
+    texto("digVal", &TProcNFe::digVal),
+    inteiro("cStat", &TProcNFe::cStat),
+    texto("xMotivo", &TProcNFe::xMotivo),
+    inteiro("cMsg", &TProcNFe::cMsg),
+    texto("xMsg", &TProcNFe::xMsg),
+};
+
+} // namespace quorel::nfe_campos
