@@ -89,9 +89,15 @@ precisa_de_root() {
   fi
 }
 
+# One query for the whole list: a query (and a grep) per package cost two processes each, some
+# seconds on every run of the run command after the packages changed.
+declare -A instalado=()
+while read -r nome estado; do
+  [ "$estado" = "install ok installed" ] && instalado[$nome]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${instalado[$p]:-}" ] || missing+=("$p")
 done
 # npm fetches the independent bank-slip implementation the bar-code tests compare with. Debian's
 # packages only where no npm is there: a Node.js from another source carries its own npm, and

@@ -124,7 +124,10 @@ def usos_alheios(pasta, arquivos):
     for dono in arquivos:
         for nome in sorted(locais(dono)):
             chamada = re.compile(r'(?<![\w.:>])' + nome + r'\s*\(')
-            outros = [os.path.basename(c) for c in arquivos if c != dono and chamada.search(textos[c])]
+            # The plain search first: most names appear in no other file, and the pattern's
+            # look-behind at every position of every file of the batch was most of the check's time.
+            outros = [os.path.basename(c) for c in arquivos
+                      if c != dono and nome in textos[c] and chamada.search(textos[c])]
             if outros:
                 conflitos += 1
                 print(f'{os.path.relpath(pasta, RAIZ)}: {nome}, local to {os.path.basename(dono)}, '

@@ -3,12 +3,61 @@
 
 #include "testsupport/espera.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QUuid>
 
 namespace quorel::teste {
+
+namespace {
+// The simulator's own CA and server certificate, which it makes on its first start in a fresh
+// state folder: made once for the machine's test runs and put in every new state folder, since
+// their two RSA keys were about half of each start (0.7 s of 1.5 s on a busy machine). Each test
+// still gets its own state, documents and client certificate. The folder's name follows the
+// tool's PKI code, so a change there makes new ones.
+const QStringList kArquivosPki {QStringLiteral("ca.pem"), QStringLiteral("ca.key"), QStringLiteral("server.pem"),
+                                QStringLiteral("server.key")};
+
+QString pastaPkiComum()
+{
+    QFile codigo(SimuladorSefaz::pastaCompartilhada() + QStringLiteral("/tools/sefaz-sim/sefazsim/pki.py"));
+    if (!codigo.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray marca = QCryptographicHash::hash(codigo.readAll(), QCryptographicHash::Sha1).toHex().left(12);
+    return QDir::tempPath() + QStringLiteral("/quorel-testes/sefaz-sim-pki-") + QString::fromLatin1(marca);
+}
+
+// Copies the kept CA and server certificate into a new state folder; nothing when none is kept.
+void semearPki(const QString& estado)
+{
+    const QString comum = pastaPkiComum();
+    if (comum.isEmpty() || !QFileInfo::exists(comum))
+        return;
+    QDir().mkpath(estado);
+    for (const QString& nome : kArquivosPki)
+        QFile::copy(comum + u'/' + nome, estado + u'/' + nome);
+}
+
+// Keeps the ones a first start made: written beside and renamed into place, so a folder under the
+// name is always whole, and the first of several tests doing it at once wins.
+void guardarPki(const QString& estado)
+{
+    const QString comum = pastaPkiComum();
+    if (comum.isEmpty() || QFileInfo::exists(comum))
+        return;
+    const QString novo = comum + QStringLiteral(".tmp-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(novo);
+    bool inteiro = true;
+    for (const QString& nome : kArquivosPki)
+        inteiro = QFile::copy(estado + u'/' + nome, novo + u'/' + nome) && inteiro;
+    if (!inteiro || !QDir().rename(novo, comum))
+        QDir(novo).removeRecursively();
+}
+} // namespace
 
 SimuladorSefaz::SimuladorSefaz(QString cnpjCertificado, QStringList extras)
     : m_cnpj(std::move(cnpjCertificado))
@@ -57,7 +106,9 @@ bool SimuladorSefaz::iniciar(QString* erro)
     if (!m_pasta.isValid()) return (*erro = QStringLiteral("sem pasta temporária")), false;
     m_estado = m_pasta.filePath(QStringLiteral("estado"));
     m_pfx = m_pasta.filePath(QStringLiteral("cliente.pfx"));
+    semearPki(m_estado);
     if (!emitirCertificado(m_cnpj, m_pfx)) return (*erro = QStringLiteral("certificado não emitido")), false;
+    guardarPki(m_estado);
 
     const QString portas = m_pasta.filePath(QStringLiteral("portas.json"));
     m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);

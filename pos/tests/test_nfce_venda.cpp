@@ -89,6 +89,21 @@ protected:
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
     }
     Quantidade fiscal(int produto) { return Currency::fromDouble(valor("SELECT QTD_FISCAL FROM PRODUTO WHERE CODIGO = ?", {produto}).toDouble()); }
+    // A consult the authority holds far past any time-out (its "timeout" fault) runs with a
+    // short time-out of its own: it runs out all the same, still leaving the exchange the time to
+    // reach the authority, and a test of twenty lost answers does not wait twenty times the sale's.
+    void consultaSemResposta(TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao)
+    {
+        TWebServicesConf& ws = nfe.Configuracoes().WebServices();
+        ws.setTimeOut(500);
+        try {
+            operacao(nfe);
+        } catch (...) {
+            ws.setTimeOut(timeoutMs);
+            throw;
+        }
+        ws.setTimeOut(timeoutMs);
+    }
     int autorizacoesNoSimulador()
     {
         int n = 0;
@@ -1076,7 +1091,7 @@ TEST_F(NFCeVenda, RespostaPerdidaNuncaDeixaNoReciboUmaChaveQueNaoSeraAutorizada)
                     operacao(nfe);
                 throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado, QStringLiteral("Tempo de resposta esgotado"));
             }
-            operacao(nfe);
+            consultaSemResposta(nfe, operacao);
         };
         ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=10,service=NFeConsultaProtocolo4")));
         limparImpressora();
@@ -1170,9 +1185,14 @@ TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
         auto p = pagar(v);
         int chamadas = 0;
         p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
-            operacao(nfe);
-            if (++chamadas == 1)
+            if (++chamadas == 1) {
+                operacao(nfe);
                 throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado, QStringLiteral("Tempo de resposta esgotado"));
+            }
+            if (chamadas == 2)
+                consultaSemResposta(nfe, operacao);
+            else
+                operacao(nfe);
         };
         ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=10,service=NFeConsultaProtocolo4")));
         p->btnTransmitirClick();

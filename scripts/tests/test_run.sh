@@ -19,8 +19,12 @@ gravador() { # name, body run after the call is recorded
 }
 for f in apt-get apt dpkg debconf-set-selections; do gravador "$f"; done
 gravador sudo 'exec "$@"'
-# Every package is installed except those named in FALTA.
-gravador dpkg-query 'for p in $FALTA; do [ "${@: -1}" = "$p" ] && exit 1; done; printf "install ok installed"'
+# Every package asked for is installed except those named in FALTA (one line each, as
+# dpkg-query -W -f='${Package} ${Status}\n' prints them; a name it does not know, none).
+gravador dpkg-query 'for p in "$@"; do
+  case "$p" in -*) continue ;; esac
+  case " $FALTA " in *" $p "*) ;; *) echo "$p install ok installed" ;; esac
+done'
 # The machine's server listens on its port unless SEM_SERVIDOR is set.
 gravador ss '[ -n "${SEM_SERVIDOR:-}" ] || echo "LISTEN 0 4096 0.0.0.0:3050 0.0.0.0:*"'
 # The build leaves a program that records its calls and creates the database Banco.ini names.

@@ -240,6 +240,9 @@ def main(argv=None):
         signal.signal(sig, lambda *_: stop.set())
     stop.wait()
     app.soap_server.stop()
+    # The control loop is not waited for (its shutdown() waits up to half a second for the loop's
+    # next look, on every stop of every test's simulator): the process ends, and the loop's
+    # daemon thread with it.
     if app.control_server:
-        app.control_server.shutdown()
+        app.control_server.server_close()
     return 0

@@ -1,5 +1,6 @@
 """Test helpers: a throw-away PKI, NF-e/NFC-e/event/voiding builders signed with xmlsec, the
 simulator as a child process and a SOAP 1.2 client with a client certificate."""
+import atexit
 import base64
 import copy
 import datetime
@@ -437,12 +438,31 @@ class Reply:
         return self.ret.findall('n:protNFe', NSMAP)
 
 
+def _run_folder():
+    """A folder for the whole test run, removed when it ends."""
+    folder = tempfile.mkdtemp(prefix='sefaz-sim-run-')
+    atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
+# The simulator's own CA and server certificate, kept from its first start in a fresh state folder
+# (where it makes them) and put in every later fresh state folder: each start would otherwise
+# make two RSA keys of its own, the greater part of its start-up. A restart on a state folder
+# (PersistenceTest) still finds what that folder holds.
+SERVER_PKI_FILES = ('ca.pem', 'ca.key', 'server.pem', 'server.key')
+_server_pki = []
+
+
 class Simulator:
     """sefaz-sim as a child process on free ports with its own state folder."""
 
     def __init__(self, *args, client=None, state=None):
         self.folder = tempfile.mkdtemp(prefix='sefaz-sim-test-')
         self.state = state or os.path.join(self.folder, 'state')
+        if state is None and _server_pki:
+            os.makedirs(self.state)
+            for name in SERVER_PKI_FILES:
+                shutil.copy2(os.path.join(_server_pki[0], name), self.state)
         self.client = client
         self.errors = open(os.path.join(self.folder, 'stderr.txt'), 'w+')
         self.proc = subprocess.Popen(
@@ -454,6 +474,12 @@ class Simulator:
             raise RuntimeError('sefaz-sim did not start: ' + self.errors.read())
         self.info = json.loads(line)
         self.port, self.control_port = self.info['https_port'], self.info['control_port']
+        if state is None and not _server_pki:
+            kept = os.path.join(_run_folder(), 'server-pki')
+            os.makedirs(kept)
+            for name in SERVER_PKI_FILES:
+                shutil.copy2(os.path.join(self.state, name), kept)
+            _server_pki.append(kept)
 
     def stop(self):
         self.proc.terminate()
@@ -512,6 +538,17 @@ class Simulator:
 
 
 _SCHEMAS = {}
+_shared = {}
+
+
+def shared_pki():
+    """The test PKI with the issuer's and the recipient's identities, made once for the run: the
+    classes only read them (one that issues more gives them names of their own), and each made
+    three RSA keys again."""
+    if not _shared:
+        pki = PKI(_run_folder())
+        _shared.update(pki=pki, emit=pki.issue(EMIT), dest=pki.issue(DEST, 'DESTINATARIO LTDA'))
+    return _shared['pki'], _shared['emit'], _shared['dest']
 
 
 class SimTestCase(unittest.TestCase):
@@ -521,9 +558,7 @@ class SimTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix='sefaz-sim-pki-')
-        cls.pki = PKI(cls.tmp)
-        cls.emit = cls.pki.issue(EMIT)
-        cls.dest = cls.pki.issue(DEST, 'DESTINATARIO LTDA')
+        cls.pki, cls.emit, cls.dest = shared_pki()
         cls.sim = Simulator(*cls.sim_args, client=cls.emit)
 
     @classmethod

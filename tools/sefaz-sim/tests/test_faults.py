@@ -65,8 +65,10 @@ class FaultTest(SimTestCase):
 
     def test_timeout_never_answers(self):
         self.add({'kind': 'timeout', 'once': True, 'seconds': 20})
+        # The client's own time-out only has to run out: an answer that was merely slow would
+        # not be logged as the fault's below.
         with self.assertRaises((socket.timeout, TimeoutError)):
-            self.sim.status(timeout=1.5)
+            self.sim.status(timeout=0.5)
         self.assertEqual(self.sim.log()[-1]['fault'], 'timeout')
         self.assertEqual(self.sim.status().cstat, '107')
 
