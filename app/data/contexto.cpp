@@ -15,36 +15,42 @@ QHash<QString, std::function<std::unique_ptr<Modulo>(Contexto&)>>& fabricas()
     return f;
 }
 
-// Modules made on their first use rather than at start: moduloDe makes one for the TDados and
-// keeps it there, destroyed with it while its connection is open. Each only sets up its own
-// components (the receipt printer, the fiscal documents' engines and their reports) and reads its
-// settings again before every action, so nothing at start waits on them; made at start, they
-// were some 3 MB of memory and code in use at the first window, also where no sale is ever made.
-bool noPrimeiroUso(const QString& nome)
-{
-    return nome == QLatin1String("TDMImpressao") || nome == QLatin1String("TdmNFe") || nome == QLatin1String("TDMSat")
-        || nome == QLatin1String("TDmMDFe");
-}
+// The modules in the order start-up creates them, each marked when it is made on its first use
+// instead: moduloDe makes one for the TDados and keeps it there, destroyed with it while its
+// connection is open. Those only set up their own components (the receipt printer, the fiscal
+// documents' engines and their reports) and read their settings again before every action, so
+// nothing at start waits on them; made at start, they were some 3 MB of memory and code in use at
+// the first window, also where no sale is ever made.
+struct EntradaModulo {
+    const char* nome;
+    bool noPrimeiroUso;
+};
+constexpr EntradaModulo kModulos[] {
+    {"TDadosSped", false},
+    {"TDadosWeb", false},
+    {"TDMRotinas", false},
+    {"TdtmCBR", false},
+    {"TDMImpressao", true},
+    {"TdmNFe", true},
+    {"TDMSat", true},
+    {"TDmMDFe", true},
+    {"TdmCTe", false},
+    {"TdmPDV", false},
+    {"TDMEstoque", false},
+    {"TfrmPrincipal", false},
+    {"TFEmpresaReduzido", false},
+    {"TFDmDashboard", false},
+};
 } // namespace
 
 const QStringList& Contexto::ordemModulos()
 {
-    static const QStringList ordem {
-        QStringLiteral("TDadosSped"),
-        QStringLiteral("TDadosWeb"),
-        QStringLiteral("TDMRotinas"),
-        QStringLiteral("TdtmCBR"),
-        QStringLiteral("TDMImpressao"),
-        QStringLiteral("TdmNFe"),
-        QStringLiteral("TDMSat"),
-        QStringLiteral("TDmMDFe"),
-        QStringLiteral("TdmCTe"),
-        QStringLiteral("TdmPDV"),
-        QStringLiteral("TDMEstoque"),
-        QStringLiteral("TfrmPrincipal"),
-        QStringLiteral("TFEmpresaReduzido"),
-        QStringLiteral("TFDmDashboard"),
-    };
+    static const QStringList ordem = [] {
+        QStringList l;
+        for (const EntradaModulo& m : kModulos)
+            l << QString::fromLatin1(m.nome);
+        return l;
+    }();
     return ordem;
 }
 
@@ -79,9 +85,10 @@ bool Contexto::iniciar()
 {
     if (!m_dados->DataModuleCreate())
         return false;
-    for (const QString& nome : ordemModulos()) {
+    for (const EntradaModulo& m : kModulos) {
+        const QString nome = QString::fromLatin1(m.nome);
         const auto f = fabricas().value(nome);
-        if (!f || noPrimeiroUso(nome))
+        if (!f || m.noPrimeiroUso)
             continue;
         m_modulos.emplace_back(nome, f(*this));
         if (m_dados->vFechaPrograma)

@@ -28,7 +28,8 @@ public:
 class Contexto {
 public:
     // The order in which start-up creates the modules after TDados; a module a later part of the
-    // program has not registered yet is simply skipped.
+    // program has not registered yet is simply skipped, and the ones marked in that table as made
+    // on their first use are left to it.
     static const QStringList& ordemModulos();
 
     explicit Contexto(Dialogos& dialogos);
