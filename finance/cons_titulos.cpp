@@ -398,7 +398,8 @@ bool ConsTitulosLogica::estornar(int baixa)
         filtrar();
         return true;
     }
-    // The loaded rows stay: the reversed one is read again.
+    // The loaded rows stay: the reversed one is read again, and the footer's sums with it.
+    somarDeNovo(m_lado.somaSaldo, m_lado.somaBaixado);
     for (LinhaTitulo& l : m_linhas)
         if (l.codigo == titulo) {
             ContaTitulo conta;

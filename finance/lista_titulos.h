@@ -119,6 +119,9 @@ protected:
     // `totais` says so or the conditions changed. A query that fails leaves the list as it was,
     // says why and returns false.
     bool refazer(ConsultaTitulos c, bool totais, const QString& somaSaldo, const QString& somaBaixado);
+    // The count and sums of the list as it stands read again, its rows kept (after a change to one
+    // of them in place). A query that fails leaves them as they were, says why and returns false.
+    bool somarDeNovo(const QString& somaSaldo, const QString& somaBaixado);
     virtual Linha lerLinha(const QSqlQuery& q) const = 0;
 
     // The flag of the row `i` toggled in the title table `tabela` (the user who flags it owns it;
@@ -144,6 +147,12 @@ protected:
     TDados& m_dados;
     Dialogos& m_dialogos;
     ConsultaTitulos m_consulta;
+    struct Somas {
+        qsizetype total = 0;
+        Currency saldo, baixado;
+    };
+    // The count and sums of what `c` lists; throws as the connection does.
+    Somas somar(const ConsultaTitulos& c, const QString& somaSaldo, const QString& somaBaixado) const;
     QList<Linha> m_linhas;
     Currency m_totalSaldo, m_totalBaixado;
     qsizetype m_total = 0;

@@ -52,30 +52,17 @@ bool ListaTitulos<L>::refazer(ConsultaTitulos c, bool totais, const QString& som
     const int manter = corrente() ? corrente()->codigo : 0;
     try {
         auto cursor = std::make_unique<QSqlQuery>(m_dados.Conexao.executar(c.sql, c.parametros));
-        qsizetype total = m_total;
-        Currency saldo = m_totalSaldo, baixado = m_totalBaixado;
+        Somas somas {m_total, m_totalSaldo, m_totalBaixado};
         // A keystroke that leaves the conditions as they were (a text on a date column) keeps
         // the sums it already has.
-        if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros) {
-            QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(%1), 0) AS VARCHAR(30)), "
-                                                                  "CAST(COALESCE(SUM(%2), 0) AS VARCHAR(30)) ")
-                                                           .arg(somaSaldo, somaBaixado)
-                                                       + c.de + c.condicoes,
-                                                   c.parametros);
-            total = 0;
-            saldo = baixado = Currency();
-            if (t.next()) {
-                total = t.value(0).toLongLong();
-                saldo = dinheiroDe(t.value(1));
-                baixado = dinheiroDe(t.value(2));
-            }
-        }
+        if (totais || c.condicoes != m_consulta.condicoes || c.parametros != m_consulta.parametros)
+            somas = somar(c, somaSaldo, somaBaixado);
         m_consulta = std::move(c);
         m_cursor = std::move(cursor);
         m_linhas.clear();
-        m_total = total;
-        m_totalSaldo = saldo;
-        m_totalBaixado = baixado;
+        m_total = somas.total;
+        m_totalSaldo = somas.saldo;
+        m_totalBaixado = somas.baixado;
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return false;
@@ -90,6 +77,39 @@ bool ListaTitulos<L>::refazer(ConsultaTitulos c, bool totais, const QString& som
                 atual = i;
                 break;
             }
+    }
+    return true;
+}
+
+template <class L>
+typename ListaTitulos<L>::Somas ListaTitulos<L>::somar(const ConsultaTitulos& c, const QString& somaSaldo,
+                                                       const QString& somaBaixado) const
+{
+    QSqlQuery t = m_dados.Conexao.executar(QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(%1), 0) AS VARCHAR(30)), "
+                                                          "CAST(COALESCE(SUM(%2), 0) AS VARCHAR(30)) ")
+                                                   .arg(somaSaldo, somaBaixado)
+                                               + c.de + c.condicoes,
+                                           c.parametros);
+    Somas r;
+    if (t.next()) {
+        r.total = t.value(0).toLongLong();
+        r.saldo = dinheiroDe(t.value(1));
+        r.baixado = dinheiroDe(t.value(2));
+    }
+    return r;
+}
+
+template <class L>
+bool ListaTitulos<L>::somarDeNovo(const QString& somaSaldo, const QString& somaBaixado)
+{
+    try {
+        const Somas somas = somar(m_consulta, somaSaldo, somaBaixado);
+        m_total = somas.total;
+        m_totalSaldo = somas.saldo;
+        m_totalBaixado = somas.baixado;
+    } catch (const std::exception& e) {
+        m_dialogos.mensagem(QStringLiteral("Ocorreu o erro abaixo ao executar o processo escolhido.\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
+        return false;
     }
     return true;
 }

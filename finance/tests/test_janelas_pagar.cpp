@@ -175,6 +175,7 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     tecla(lista.get(), Qt::Key_F8);
     EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+    EXPECT_EQ(lista->rotuloTotalBaixado()->text(), QStringLiteral("0,00")) << "the footer follows the reversal";
 }
 
 // A paid payable where the owner looks at it: F7 says it is paid and shows its payments with the
@@ -216,6 +217,15 @@ TEST_F(JanelasPagar, PagaPorF7EEstornoNaListaNomeiaContaEValor)
     EXPECT_EQ(situacaoCP(1), QStringLiteral("A"));
     EXPECT_EQ(restanteCP(1), QStringLiteral("100.00"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKCONTA = 2"), 0);
+    // The footer's totals follow the reversal: what the list shows read afresh.
+    const auto rodapeComoRelido = [&] {
+        const QString saldo = lista->rotuloTotalSaldo()->text(), pago = lista->rotuloTotalBaixado()->text();
+        lista->logica().filtrar();
+        lista->atualizar();
+        EXPECT_EQ(saldo, lista->rotuloTotalSaldo()->text());
+        EXPECT_EQ(pago, lista->rotuloTotalBaixado()->text());
+    };
+    rodapeComoRelido();
 
     // Back on the list with the mouse: payable 2 chosen by a click, its payment reversed by the
     // list's own button.
@@ -235,6 +245,8 @@ TEST_F(JanelasPagar, PagaPorF7EEstornoNaListaNomeiaContaEValor)
               QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta CAIXA GERAL, a saída de R$ 40,00."));
     EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+    EXPECT_EQ(lista->rotuloTotalBaixado()->text(), QStringLiteral("0,00")) << "nothing is paid any more";
+    rodapeComoRelido();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO"), 0);
 
     // F8 on the list on a payable with nothing paid says so, and changes nothing.
