@@ -339,7 +339,7 @@ void TVORaBancoAlfa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
     r.set("Carteira", paraInteiro(t.Carteira()))
         .set("Agencia", paraInteiro(soDigitos(c.Agencia())))
         .set("Conta", paraInteiro(soDigitos(c.Conta())))
-        .set("ContaDigito", c.ContaDigito.trimmed())
+        .set("ContaDigito", aparado(c.ContaDigito))
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", nn)
         .set("DigitoNossoNumero", dv)
@@ -360,11 +360,11 @@ void TVORaBancoAlfa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
-        .set("CEP", cep8(s.CEP))
-        .set("CNPJCPFAvalista", soDigitos(s.SacadoAvalista.CNPJCPF))
+        .set("CEP", cep8Curto(s.CEP))
+        .setSoDigitos("CNPJCPFAvalista", s.SacadoAvalista.CNPJCPF)
         .set("NomeAvalista", s.Avalista())
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));

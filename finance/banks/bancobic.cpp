@@ -193,7 +193,7 @@ void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     const bool multa = t.PercentualMulta > 0;
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", tipoInscricao)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("CodigoTransmissao", c.CodigoTransmissao)
         .set("NossoNumero", nossoNumero)
         .set("Carteira", "4")
@@ -210,11 +210,11 @@ void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado(s.Pessoa, "99"))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + s.Numero)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("CodigoMulta", multa ? "2" : "3")
@@ -226,7 +226,7 @@ void TVORaBancoBic::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     const QString numeroAvalista = soDigitos(avalista);
     Registro a(LayoutDetalhe400Avalista());
     a.set("TipoInscricao", tipoInscricao)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("CodigoTransmissao", c.CodigoTransmissao)
         .set("NossoNumero", nossoNumero)
         .set("NomeSacado", s.NomeSacado)

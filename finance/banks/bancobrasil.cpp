@@ -294,13 +294,13 @@ QString TVORaBancoBrasil::GerarRegistroHeader240(int NumeroRemessa)
     Registro a(LayoutHeaderArquivo240());
     a.set("Banco", Numero)
         .set("TipoInscricao", tipoCedente(c))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Convenio", c.Convenio)
         .set("Carteira", carteira)
-        .set("Modalidade", c.Modalidade.trimmed())
-        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Modalidade", aparado(c.Modalidade))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NomeCedente", removerAcentos(c.Nome).toUpper())
         .set("NomeBanco", Nome.toUpper())
@@ -314,13 +314,13 @@ QString TVORaBancoBrasil::GerarRegistroHeader240(int NumeroRemessa)
     l.set("Banco", Numero)
         .set("VersaoLote", versaoLote(v))
         .set("TipoInscricao", tipoCedente(c))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Convenio", c.Convenio)
         .set("Carteira", carteira)
-        .set("Modalidade", c.Modalidade.trimmed())
-        .set("Agencia", soDigitos(c.Agencia()))
+        .set("Modalidade", aparado(c.Modalidade))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NomeCedente", c.Nome)
         .set("NumeroRemessa", NumeroRemessa)
@@ -541,7 +541,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         .set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", endereco)
         .set("Bairro", s.Bairro)
@@ -549,7 +549,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", av.TipoPessoa == pJuridica ? "2" : (!av.CNPJCPF.isEmpty() ? "1" : "0"))
-        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
         .set("NomeAvalista", av.NomeAvalista);
 
     const bool multa = t.PercentualMulta > 0;
@@ -732,7 +732,7 @@ void TVORaBancoBrasil::GerarRegistroHeader400(int NumeroRemessa, QStringList& AR
     r.set("Servico", "COBRANCA")
         .set("Agencia", c.Agencia().right(4))
         .set("DigitoAgencia", c.AgenciaDigito)
-        .set("Conta", c.Conta().right(8))
+        .set("Conta", QStringView(c.Conta()).right(8))
         .set("DigitoConta", c.ContaDigito)
         .set("Convenio6", a7 ? QStringLiteral("000000") : convenio)
         .set("NomeCedente", c.Nome)
@@ -771,16 +771,22 @@ QString instrucao400(TVORaTipoOcorrencia t)
     }
 }
 
-QString especie400(const QString& e)
+QStringView especie400(const QString& e)
 {
-    static const std::pair<const char*, const char*> k[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"LC", "08"}, {"DS", "12"}, {"ND", "13"}};
+    static constexpr std::pair<const char*, const char16_t*> k[] = {{"DM", u"01"}, {"NP", u"02"}, {"NS", u"03"}, {"RC", u"05"}, {"LC", u"08"}, {"DS", u"12"}, {"ND", u"13"}};
     for (const auto& [nome, codigo] : k)
         if (e == QLatin1StringView(nome))
-            return QLatin1StringView(codigo).toString();
-    return QStringLiteral("00");
+            return codigo;
+    return u"00";
 }
 
-QString p2(const QString& s) { return nk(s, 2); }
+// No instruction (what nearly every title has) is "00" with no text made for it.
+QString p2(const QString& s) { return s.isEmpty() ? QStringLiteral("00") : nk(s, 2); }
+// Both instructions in their four places; none at all, "0000" with no text made.
+QString p2p2(const QString& a, const QString& b)
+{
+    return a.isEmpty() && b.isEmpty() ? QStringLiteral("0000") : p2(a) + p2(b);
+}
 
 } // namespace
 
@@ -807,10 +813,10 @@ int TVORaBancoBrasil::AcrescentarTransacao400(TVORaTitulo& t, int registros, QBy
 int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Registro* (&registros)[2])
 {
     const TVORaCedente& c = Cedente();
-    const QString convenio = c.Convenio.trimmed();
+    const QStringView convenio = aparado(c.Convenio);
     const bool conv7 = convenio.size() > 6;
     bool okCarteira = false;
-    const int carteira = t.Carteira().trimmed().toInt(&okCarteira);
+    const int carteira = aparado(t.Carteira()).toInt(&okCarteira);
 
     // 1. our number and digit
     QString nossoNumero, digito;
@@ -825,7 +831,7 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     // 2-4
     const QString instrucao = instrucao400(t.OcorrenciaOriginal.Tipo);
     const QString aceite = t.Aceite == atSim ? QStringLiteral("A") : QStringLiteral("N");
-    const QString especie = especie400(t.EspecieDoc);
+    const QStringView especie = especie400(t.EspecieDoc);
     // 5. variation
     if (!okCarteira)
         throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(t.Carteira()));
@@ -847,10 +853,10 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
             i2 = QStringLiteral("00");
         t.Instrucao1 = i1;
         t.Instrucao2 = i2;
-        campo = p2(i1) + p2(i2);
+        campo = p2p2(i1, i2);
         diasProtesto = QString::number(t.DiasDeProtesto());
     } else {
-        campo = p2(i1) + p2(i2);
+        campo = p2p2(i1, i2);
         const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento();
         if (protesto) {
             diasProtesto = QStringLiteral("  ");
@@ -882,6 +888,8 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         }
         const auto finais = {3, 4, 5, 10, 15, 20, 25, 30, 35, 40, 45};
         const auto ehFinal = [&finais](const QString& s) {
+            if (s.isEmpty())
+                return false;
             const qint64 n = paraInteiro(s);
             for (int f : finais)
                 if (n == f)
@@ -896,7 +904,7 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
             t.Instrucao1 = i1;
             t.Instrucao2 = i2;
             diasProtesto = QStringLiteral("  ");
-            campo = p2(i1) + p2(i2);
+            campo = p2p2(i1, i2);
         }
     }
     // 7. discount date
@@ -915,7 +923,7 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     if (!av.CNPJCPF.isEmpty())
         observacao = av.TipoPessoa == pJuridica ? av.NomeAvalista.left(21) + QStringLiteral(" CNPJ") + av.CNPJCPF
                                                 : av.NomeAvalista.left(25) + QStringLiteral(" CPF") + av.CNPJCPF;
-    if (!t.Mensagem.join(QString()).isEmpty())
+    if (std::any_of(t.Mensagem.cbegin(), t.Mensagem.cend(), [](const QString& m) { return !m.isEmpty(); }))
         observacao = t.Mensagem.first();
     // 10-11. days to write off
     QString baixa = QStringLiteral("   ");
@@ -937,22 +945,35 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         diasFinal = padEsquerda(diasProtesto, 2); // no days at all is "00"
 
     const TVORaSacado& s = t.Sacado();
+    // Street, number and complement, each trimmed, joined by ", " on the stack: the field keeps
+    // their first 40 characters.
+    char16_t juntos[41];
+    qsizetype n = 0;
+    for (const QString* parte : {&s.Logradouro, &s.Numero, &s.Complemento}) {
+        if (parte != &s.Logradouro)
+            for (const char16_t ch : {u',', u' '})
+                if (n < 41)
+                    juntos[n++] = ch;
+        const QStringView v = aparado(*parte);
+        for (qsizetype j = 0; j < v.size() && n < 41; ++j)
+            juntos[n++] = v[j].unicode();
+    }
     // A title's records are made in the same lines each time (thousands of titles a file).
     thread_local Registro r7(LayoutDetalhe400Convenio7()), r6(LayoutDetalhe400Convenio6()), m(LayoutMulta400());
     Registro& r = conv7 ? r7 : r6;
     r.reiniciar()
         .set("TipoRegistro", conv7 ? "7" : "1")
         .set("TipoCedente", tipoCedente)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Agencia", c.Agencia())
         .set("DigitoAgencia", c.AgenciaDigito)
-        .set("Conta", c.Conta().right(8))
+        .set("Conta", QStringView(c.Conta()).right(8))
         .set("DigitoConta", c.ContaDigito)
         .set("Convenio", convenio)
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", nossoNumero)
         .set("IndicadorAvalista", av.CNPJCPF.isEmpty() ? " " : "A")
-        .set("Modalidade", c.Modalidade.trimmed())
+        .set("Modalidade", aparado(c.Modalidade))
         .set("Variacao", variacao)
         .set("Carteira", t.Carteira())
         .set("Instrucao", instrucao)
@@ -969,12 +990,12 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         .set("ValorIOF", centavosCurto(t.ValorIOF))
         .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado)
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ") + s.Complemento.trimmed())
-        .set("Bairro", s.Bairro.trimmed())
-        .set("CEP", cep8(s.CEP))
-        .set("Cidade", s.Cidade.trimmed())
+        .set("Endereco", QStringView(juntos, n))
+        .set("Bairro", aparado(s.Bairro))
+        .set("CEP", cep8Curto(s.CEP))
+        .set("Cidade", aparado(s.Cidade))
         .set("UF", s.UF)
         .set("Observacao", observacao)
         .set("DiasProtesto", diasFinal)

@@ -223,8 +223,8 @@ void TVORaBancoBRB::GerarRegistroHeader400(int, QStringList& ARemessa)
     const QDateTime agora = Boleto().agora();
     Registro r(LayoutHeaderDCB());
     r.set("Versao", LayoutVersaoArquivo)
-        .set("Agencia", soDigitos(c.Agencia()))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Agencia", c.Agencia())
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", c.ContaDigito)
         .set("Data", agora.toString(QStringLiteral("yyyyMMdd")))
         .set("Hora", agora.toString(QStringLiteral("hhmmss")))
@@ -285,15 +285,15 @@ void TVORaBancoBRB::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
     const QString convenio = c.Convenio.trimmed().isEmpty() ? QStringLiteral("0050") : c.Convenio.left(4);
 
     Registro r(LayoutDetalheDCB());
-    r.set("Agencia", soDigitos(c.Agencia()))
+    r.setSoDigitos("Agencia", c.Agencia())
         .set("Conta", contaNumerica())
         .set("DigitoConta", c.ContaDigito)
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + QStringLiteral(", ") + s.Numero + u' ' + s.Complemento)
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("TipoSacado", tipoSacado)
         .set("SeuNumero", t.SeuNumero)
         .set("Modalidade", c.Modalidade)

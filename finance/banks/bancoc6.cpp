@@ -283,7 +283,7 @@ void TVORaBancoC6::camposDoDetalhe(Registro& r, TVORaTitulo& t, const QString& a
 {
     const TVORaSacado& s = t.Sacado();
     r.set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(Cedente().CNPJCPF()))
+        .setSoDigitos("CNPJCPF", Cedente().CNPJCPF())
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
         .set("SeuNumero", t.SeuNumero)
@@ -298,11 +298,11 @@ void TVORaBancoC6::camposDoDetalhe(Registro& r, TVORaTitulo& t, const QString& a
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", enderecoSacado(s))
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("DiasProtesto", t.DiasDeProtesto())
@@ -402,12 +402,12 @@ void TVORaBancoPefisa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     const QString inicio = detalhe400(t, c.CodigoTransmissao, t.NossoNumero(), DefineAceite(t), sequencia(ARemessa));
     Registro r(LayoutComplemento710());
     r.set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("NomeCedente", c.Nome)
         .set("EnderecoCedente", c.Logradouro + u' ' + c.NumeroRes + u' ' + c.Complemento)
         .set("CidadeCedente", c.Cidade)
         .set("UFCedente", c.UF)
-        .set("CEPCedente", cep8(c.CEP))
+        .set("CEPCedente", cep8Curto(c.CEP))
         .set("Email", t.Sacado().Email)
         .set("DataDesconto2", data6Desde2000(t.DataDesconto2))
         .set("ValorDesconto2", centavos(t.ValorDesconto2))
@@ -542,10 +542,10 @@ void TVORaBancoFibra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
     if (!s.Email.isEmpty() || !a.CNPJCPF.isEmpty()) {
         Registro av(LayoutAvalista400());
         av.set("TipoAvalista", DefineTipoSacadoAvalista(t))
-            .set("CNPJCPF", soDigitos(a.CNPJCPF))
+            .setSoDigitos("CNPJCPF", a.CNPJCPF)
             .set("Endereco", a.Logradouro + u' ' + a.Numero + u' ' + a.Complemento)
             .set("Bairro", a.Bairro)
-            .set("CEP", cep8(a.CEP))
+            .set("CEP", cep8Curto(a.CEP))
             .set("Cidade", a.Cidade)
             .set("UF", a.UF)
             .set("Sequencia", sequencia(ARemessa));

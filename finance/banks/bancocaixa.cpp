@@ -78,12 +78,12 @@ Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const Q
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + u' ' + s.Complemento.trimmed())
         .set("Bairro", s.Bairro)
         .set("CEP", cep)
-        .set("Cidade", s.Cidade.trimmed())
+        .set("Cidade", aparado(s.Cidade))
         .set("UF", s.UF);
 }
 
@@ -218,8 +218,8 @@ QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
     const QDateTime agora = Boleto().agora();
     Registro a(LayoutHeaderArquivo240());
     a.set("TipoInscricao", inscricao)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", digitoAgencia)
         .set("CodigoCedente", codigo7)
         .set("Nome", c.Nome)
@@ -231,9 +231,9 @@ QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
     Registro l(LayoutHeaderLote240());
     l.set("Versao", LayoutVersaoLote)
         .set("TipoInscricao", inscricao)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("CodigoCedente", codigo7)
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", digitoAgencia)
         .set("CodigoCedente6", codigo.size() == 6 ? codigo : QStringLiteral("0"))
         .set("Nome", c.Nome)
@@ -276,7 +276,7 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
 
     Registro p(LayoutSegmentoP());
     inicio(p)
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", padDireita(c.AgenciaDigito.left(1), 1, u'0'))
         .set("CodigoCedente", codigo7)
         .set("Modalidade", modalidade)
@@ -308,16 +308,16 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     inicio(q)
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2"
                                                                                           : "1")
-        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
         .set("NomeAvalista", av.NomeAvalista)
         .set("BancoCorrespondente", LayoutVersaoArquivo == 50 ? "" : "000");
 
@@ -558,7 +558,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
 
     Registro d(LayoutDetalhe400());
     d.set("TipoCedente", tipoCedente)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("AgenciaCedente", codigo.size() == 7 ? QStringLiteral("000") + codigo : agencia4 + codigo)
         .set("Emissao", emissao)
         .set("SeuNumero", t.SeuNumero)
@@ -580,7 +580,7 @@ void TVORaCaixaEconomica::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         static const char* const kLinhas[] = {"Mensagem1", "Mensagem2", "Mensagem3", "Mensagem4", "Mensagem5", "Mensagem6"};
         Registro m(LayoutMensagem400());
         m.set("TipoCedente", tipoCedente)
-            .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+            .setSoDigitos("CNPJCPF", c.CNPJCPF())
             .set("Agencia", agencia4)
             .set("CodigoCedente", codigo)
             .set("Modalidade", modalidade)

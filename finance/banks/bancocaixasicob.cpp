@@ -177,7 +177,7 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroHeader240(int NumeroRemessa)
             .set("Agencia4", agencia4)
             .set("CodigoCedente", codigo11)
             .set("DVC1", dvc1)
-            .set("Agencia", soDigitos(c.Agencia()))
+            .setSoDigitos("Agencia", c.Agencia())
             .set("DigitoAgencia", digitoAgencia)
             .set("Codigo8", codigo8)
             .set("DVC0", dvc0)
@@ -192,7 +192,7 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroHeader240(int NumeroRemessa)
         .set("NumeroRemessa", NumeroRemessa)
         .set("Ambiente", Boleto().Homologacao ? "REMESSA-TESTE" : "REMESSA-PRODUCAO");
     Registro l(LayoutHeaderLote240());
-    cedente(l).set("CNPJCPF", soDigitos(c.CNPJCPF())).set("NumeroRemessa", NumeroRemessa).set("Data", data8(agora.date()));
+    cedente(l).setSoDigitos("CNPJCPF", c.CNPJCPF()).set("NumeroRemessa", NumeroRemessa).set("Data", data8(agora.date()));
     return a.montar() + kQuebra + l.montar();
 }
 
@@ -235,7 +235,7 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
 
     Registro p(LayoutSegmentoP());
     inicio(p)
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", digitoAgencia)
         .set("Codigo8", c.CodigoCedente.right(8))
         .set("DVC0", CalcularDVCedente(t, false))
@@ -268,15 +268,15 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     inicio(q)
         .set("TipoSacado", codigoPessoa(s.Pessoa))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", codigoPessoa(av.TipoPessoa))
-        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
         .set("NomeAvalista", av.NomeAvalista);
 
     Registro r(LayoutSegmentoR());
@@ -368,7 +368,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
 void TVORaCaixaEconomicaSICOB::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa)
 {
     Registro r(LayoutHeader400());
-    r.set("CodigoCedente", soDigitos(MontarCampoCodigoCedente(Boleto().ListadeBoletos[0])))
+    r.setSoDigitos("CodigoCedente", MontarCampoCodigoCedente(Boleto().ListadeBoletos[0]))
         .set("Nome", Cedente().Nome)
         .set("Data", data6(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa);
@@ -413,8 +413,8 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
     Registro d(LayoutDetalhe400());
     d.set("Tipo", c.Convenio.trimmed().size() > 6 ? "7" : "1")
         .set("TipoCedente", tipoCedente)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("CodigoCedente", soDigitos(MontarCampoCodigoCedente(t)))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .setSoDigitos("CodigoCedente", MontarCampoCodigoCedente(t))
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", nossoNumero.left(10))
         .set("DigitoNossoNumero", digito)

@@ -366,7 +366,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
 
     Registro r(tipo7 ? LayoutDetalhe400Tipo7() : LayoutDetalhe400Tipo1());
     r.set("TipoCedente", c.TipoInscricao == pFisica ? "01" : "02")
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Agencia", c.Agencia())
         .set("DigitoAgencia", c.AgenciaDigito)
         .set("Conta", c.Conta().right(8))
@@ -376,7 +376,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("NossoNumero", nossoNumero);
     if (!tipo7)
         r.set("DigitoNossoNumero", digito);
-    r.set("Modalidade", c.Modalidade.trimmed())
+    r.set("Modalidade", aparado(c.Modalidade))
         .set("Caracteristica", caracteristica)
         .set("Carteira", t.Carteira())
         .set("Ocorrencia", codigoRemessa(codigosRemessa400ModeloBB(true), t.OcorrenciaOriginal.Tipo))
@@ -393,12 +393,12 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", tipoPessoa400(s.Pessoa))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro.trimmed() + QStringLiteral(", ") + s.Numero.trimmed() + QStringLiteral(", ") + s.Complemento.trimmed())
-        .set("Bairro", s.Bairro.trimmed())
-        .set("CEP", soDigitos(s.CEP))
-        .set("Cidade", s.Cidade.trimmed())
+        .set("Bairro", aparado(s.Bairro))
+        .setSoDigitos("CEP", s.CEP)
+        .set("Cidade", aparado(s.Cidade))
         .set("UF", s.UF)
         .set("Mensagem", t.Mensagem.isEmpty() ? QString() : t.Mensagem.first())
         .set("DiasProtesto", dias)
@@ -448,10 +448,10 @@ QString TVORaBancoCredisis::GerarRegistroHeader240(int NumeroRemessa)
     const QString tipo = c.TipoInscricao == pJuridica ? QStringLiteral("2") : QStringLiteral("1");
     const auto cedente = [&](Registro& r) -> Registro& {
         return r.set("TipoInscricao", tipo)
-            .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-            .set("Convenio", c.Convenio.trimmed())
+            .setSoDigitos("CNPJCPF", c.CNPJCPF())
+            .set("Convenio", aparado(c.Convenio))
             .set("Agencia", c.Agencia())
-            .set("Conta", soDigitos(c.Conta()))
+            .setSoDigitos("Conta", c.Conta())
             .set("DigitoConta", primeiroOuZero(c.ContaDigito));
     };
     Registro a(LayoutHeaderArquivo240());
@@ -523,7 +523,7 @@ QString TVORaBancoCredisis::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     inicio(q, 2)
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)

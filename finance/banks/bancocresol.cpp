@@ -190,10 +190,10 @@ void gerarDetalhe400(TVORaBancoClass& b, TVORaTitulo& t, QStringList& remessa, c
         .set("IOF", d.iof)
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado(s))
-        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPF", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", d.endereco)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cauda", d.cauda)
         .set("Sequencia", static_cast<int>(remessa.size()) + 1);
     remessa.append(maiusculasAscii(r.montar()));
@@ -606,8 +606,8 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
 
     Registro p(LayoutSegmentoP());
     inicio(p);
-    p.set("Agencia", soDigitos(c.Agencia()))
-        .set("Conta", soDigitos(c.Conta()))
+    p.setSoDigitos("Agencia", c.Agencia())
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", padEsquerda(c.ContaDigito, 1).left(1))
         .set("NossoNumero", padEsquerda(campoNosso, 12))
         .set("Carteira", padDireita(t.Carteira().left(1), 1))
@@ -634,11 +634,11 @@ QString TVORaBancoCresol::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     inicio(q);
     q.set("TipoInscricao", t.Sacado().Pessoa == pFisica ? "1" : "2")
-        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPF", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF);
     QString segmentos = p.montar() + u'\n' + q.montar();

@@ -196,7 +196,7 @@ void TVORaBancoDaycoval::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
     const bool versao4 = VORaBanco->LayoutVersaoLote() == 4;
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("CodigoCedente", c.CodigoCedente)
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", nn.mid(2, 8))
@@ -211,7 +211,7 @@ void TVORaBancoDaycoval::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("TipoSacado", tipoSacado(s.Pessoa, "03"))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
@@ -238,7 +238,7 @@ void TVORaBancoDaycoval::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& AR
             nota.set("NumNFe", n.NumNFe)
                 .set("ValorNFe", centavos(n.ValorNFe))
                 .set("EmissaoNFe", data8(n.EmissaoNFe))
-                .set("ChaveNFe", soDigitos(n.ChaveNFe));
+                .setSoDigitos("ChaveNFe", n.ChaveNFe);
             r.set(kNotas[k], nota.montar());
         }
         r.set("Sequencia", static_cast<int>(ARemessa.size()) + 1);

@@ -281,7 +281,7 @@ void TVORaBancoOriginal::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
 
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", c.TipoInscricao == pFisica ? "01" : "02")
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Convenio", MontarConvenio())
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", t.NossoNumero())
@@ -302,11 +302,11 @@ void TVORaBancoOriginal::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", removerAcentos(s.NomeSacado))
         .set("Endereco", removerAcentos(s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento))
         .set("Bairro", removerAcentos(s.Bairro))
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", removerAcentos(s.Cidade))
         .set("UF", removerAcentos(s.UF))
         .set("DiasProtesto", diasProtesto)

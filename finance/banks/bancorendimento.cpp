@@ -239,7 +239,7 @@ void TVORaBancoRendimento::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
     const int antes = static_cast<int>(ARemessa.size());
     Registro r(LayoutDetalhe400());
     r.set("TipoSacado", tipo)
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("CodigoCedente", c.CodigoCedente)
         .set("CodigoMulta", t.PercentualMulta > 0 ? "2" : "0")
         .set("TaxaMulta", TaxaMulta(t))
@@ -256,11 +256,11 @@ void TVORaBancoRendimento::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacadoDetalhe", tipo)
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("NomeAvalista", s.Avalista())

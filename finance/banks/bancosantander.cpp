@@ -224,8 +224,8 @@ QString TVORaBancoSantander::GerarRegistroHeader240(int NumeroRemessa)
     Registro a(LayoutHeaderArquivo240());
     a.set("Banco", Numero)
         .set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .set("CodigoTransmissao", aparado(c.CodigoTransmissao))
         .set("NomeCedente", c.Nome)
         .set("NomeBanco", Nome)
         .set("Data", data)
@@ -235,8 +235,8 @@ QString TVORaBancoSantander::GerarRegistroHeader240(int NumeroRemessa)
     l.set("Banco", Numero)
         .set("VersaoLote", LayoutVersaoLote)
         .set("TipoInscricao", DefineTipoInscricao())
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .set("CodigoTransmissao", aparado(c.CodigoTransmissao))
         .set("NomeCedente", c.Nome)
         .set("NumeroRemessa", NumeroRemessa)
         .set("Data", data);
@@ -271,9 +271,9 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
     p.set("Agencia", soDigitos(c.Agencia()).right(4))
         .set("DigitoAgencia", c.AgenciaDigito.left(1))
         .set("Conta", conta)
-        .set("DigitoConta", soDigitos(c.ContaDigito))
+        .setSoDigitos("DigitoConta", c.ContaDigito)
         .set("ContaCobranca", conta)
-        .set("DigitoContaCobranca", soDigitos(c.ContaDigito))
+        .setSoDigitos("DigitoContaCobranca", c.ContaDigito)
         .set("NossoNumero", QString::number(paraInteiro(QString(t.NossoNumero() + digito))))
         .set("Caracteristica", DefineCaracTitulo(t))
         .set("TipoCarteira", DefineTipoCarteira(t))
@@ -304,16 +304,16 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
     const QString cep = cep8(s.CEP);
     Registro q = proximo(LayoutSegmentoQ(), movimento);
     q.set("TipoSacado", DefineTipoSacado(t).right(1))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-        .set("NomeSacado", s.NomeSacado.trimmed())
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
+        .set("NomeSacado", aparado(s.NomeSacado))
         .set("Endereco", s.Logradouro.left(40) + u' ' + s.Numero + u' ' + s.Complemento)
-        .set("Bairro", s.Bairro.trimmed())
+        .set("Bairro", aparado(s.Bairro))
         .set("CEP", cep.left(5))
         .set("SufixoCEP", cep.mid(5, 3))
-        .set("Cidade", s.Cidade.trimmed())
+        .set("Cidade", aparado(s.Cidade))
         .set("UF", s.UF)
         .set("TipoAvalista", DefineTipoSacadoAvalista(t))
-        .set("CNPJCPFAvalista", soDigitos(s.SacadoAvalista.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", s.SacadoAvalista.CNPJCPF)
         .set("NomeAvalista", s.Avalista());
     r += u'\n';
     r += q.montar();
@@ -387,7 +387,7 @@ void TVORaBancoSantander::GerarRegistroHeader400(int, QStringList& ARemessa)
     m_totalTitulos = Currency();
     const TVORaCedente& c = Cedente();
     Registro r(LayoutHeader400());
-    r.set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+    r.set("CodigoTransmissao", aparado(c.CodigoTransmissao))
         .set("NomeCedente", c.Nome)
         .set("Data", data6(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -408,7 +408,7 @@ void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
 
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", c.TipoInscricao == pJuridica ? "02" : "01")
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("CodigoTransmissao", codigo)
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", t.NossoNumero().right(7))
@@ -425,15 +425,15 @@ void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("AgenciaCobradora", agencia)
         .set("Especie", especie)
         .set("DataDocumento", data6(t.DataDocumento))
-        .set("Instrucao1", t.Instrucao1.trimmed())
-        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("Instrucao1", aparado(t.Instrucao1))
+        .set("Instrucao2", aparado(t.Instrucao2))
         .set("ValorMora", centavos(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF);
     enderecoSacado400(r, s)
         .set("NomeAvalista", s.Avalista())
         .set("FinalConta", finalConta)
@@ -443,7 +443,7 @@ void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
     QStringList novas {maiusculasAscii(r.montar())};
     for (const QString& linha : t.Mensagem) {
         Registro m(LayoutMensagem400());
-        m.set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        m.set("CodigoTransmissao", aparado(c.CodigoTransmissao))
             .set("Mensagem", linha)
             .set("FinalConta", finalConta)
             .set("DigitoConta", c.ContaDigito.left(1))
@@ -697,8 +697,8 @@ void TVORaBancoSofisaSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStrin
 
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", c.TipoInscricao == pJuridica ? "02" : "01")
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("CodigoTransmissao", c.CodigoTransmissao.trimmed())
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .set("CodigoTransmissao", aparado(c.CodigoTransmissao))
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", finalNossoNumero)
         .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
@@ -713,15 +713,15 @@ void TVORaBancoSofisaSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStrin
         .set("AgenciaCobradora", agencia)
         .set("Especie", especie)
         .set("DataDocumento", data6(t.DataDocumento))
-        .set("Instrucao1", t.Instrucao1.trimmed())
-        .set("Instrucao2", t.Instrucao2.trimmed())
+        .set("Instrucao1", aparado(t.Instrucao1))
+        .set("Instrucao2", aparado(t.Instrucao2))
         .set("ValorMora", centavos(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF);
     enderecoSacado400(r, s)
         .set("NomeSacado2", s.NomeSacado)
         .set("DiasProtesto", diasProtesto)

@@ -121,11 +121,11 @@ QString TVORaBancoob::GerarRegistroHeader240(int NumeroRemessa)
     const QDateTime agora = Boleto().agora();
     Registro a(LayoutHeaderArquivo240());
     a.set("TipoInscricao", pessoaCodigo(c.TipoInscricao))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Convenio", c.Convenio)
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
         .set("DigitoAgenciaConta", primeiroOu(c.DigitoVerificadorAgenciaConta, u'0'))
         .set("Nome", c.Nome)
@@ -136,10 +136,10 @@ QString TVORaBancoob::GerarRegistroHeader240(int NumeroRemessa)
     Registro l(LayoutHeaderLote240());
     l.set("Versao", LayoutVersaoLote)
         .set("TipoInscricao", pessoaCodigo(c.TipoInscricao))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
         .set("Nome", c.Nome)
         .set("NumeroRemessa", NumeroRemessa)
@@ -250,9 +250,9 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
 
     Registro p(LayoutSegmentoP());
     inicio(p)
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
         .set("NossoNumero", nossoNumero)
         .set("Parcela", t.Parcela() == 0 ? 1 : t.Parcela())
@@ -277,7 +277,7 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("SeuNumero", t.SeuNumero)
         .set("CodigoProtesto", codigoProtesto)
         .set("DiasProtesto", QString::number(diasProtesto).left(2))
-        .set("Operacao", soDigitos(c.Operacao));
+        .setSoDigitos("Operacao", c.Operacao);
 
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     QString pessoaAvalista = QStringLiteral("0");
@@ -292,15 +292,15 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     inicio(q)
         .set("TipoSacado", pessoaCodigo(s.Pessoa))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", pessoaAvalista)
-        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
         .set("NomeAvalista", av.NomeAvalista);
 
     const bool multa = t.PercentualMulta > 0;
@@ -454,9 +454,9 @@ void TVORaBancoob::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemes
     const TVORaCedente& c = Cedente();
     Registro r(LayoutHeader400());
     r.set("Servico", QStringLiteral("COBRANÇA"))
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", c.AgenciaDigito.left(1))
-        .set("CodigoCedente", c.CodigoCedente.trimmed())
+        .set("CodigoCedente", aparado(c.CodigoCedente))
         .set("Nome", c.Nome.left(30))
         .set("Data", data6(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa);
@@ -485,21 +485,21 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
 
     Registro r(LayoutDetalhe400());
     r.set("TipoInscricao", c.TipoInscricao == pFisica ? "01" : "02")
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Agencia", soDigitos(c.Agencia()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
         .set("Conta", soDigitos(c.Conta()).right(8))
         .set("DigitoConta", c.ContaDigito.left(1))
-        .set("SeuNumero", t.SeuNumero.trimmed())
+        .set("SeuNumero", aparado(t.SeuNumero))
         .set("NossoNumero", t.NossoNumero() + CalcularDigitoVerificador(t))
         .set("Parcela", t.Parcela() > 0 ? t.Parcela() : 1)
         .set("Emissao", c.ResponEmissao == tbCliEmite ? "2" : "1")
-        .set("Modalidade", c.Modalidade.trimmed())
+        .set("Modalidade", aparado(c.Modalidade))
         .set("Ocorrencia", codigoRemessa(CodigosRemessa400(), t.OcorrenciaOriginal.Tipo))
-        .set("NumeroDocumento", t.NumeroDocumento.trimmed())
+        .set("NumeroDocumento", aparado(t.NumeroDocumento))
         .set("Vencimento", data6(t.Vencimento()))
         .set("Valor", centavos(t.ValorDocumento()))
-        .set("AgenciaCobradora", soDigitos(c.Agencia()))
+        .setSoDigitos("AgenciaCobradora", c.Agencia())
         .set("DigitoAgenciaCobradora", c.AgenciaDigito.left(1))
         .set("Especie", kEspecies.value(t.EspecieDoc.trimmed(), t.EspecieDoc.left(2)))
         .set("Aceite", t.Aceite == atSim ? "1" : "0")
@@ -512,9 +512,9 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
         .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("000000"))
         .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
         .set("TipoSacado", pessoaSacado)
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF));
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF);
     enderecoSacado400(r, s)
-        .set("Mensagem", mensagem.left(40).trimmed())
+        .set("Mensagem", aparado(mensagem.left(40)))
         .set("DiasProtesto", QString::number(t.DiasDeProtesto()).left(2))
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -665,7 +665,7 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroHeader240(int NumeroRemessa)
     const TVORaCedente& c = Cedente();
     m_registros = 0;
     Registro h(LayoutHeader240());
-    h.set("Agencia", soDigitos(c.Agencia()))
+    h.setSoDigitos("Agencia", c.Agencia())
         .set("CodigoTransmissao", padEsquerda(c.CodigoTransmissao, 7).left(7))
         .set("Conta", padEsquerda(soDigitos(c.Conta()) + c.ContaDigito, 11).left(11))
         .set("Nome", maiusculasAscii(removerAcentos(c.Nome.left(30))))
@@ -739,11 +739,11 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
     q.set("Sequencia", ++m_registros)
         .set("Movimento", movimento)
         .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado.left(40))
         .set("Endereco", endereco.left(40))
         .set("Bairro", s.Bairro.left(15))
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade.left(15))
         .set("UF", s.UF.left(2))
         .set("TipoAvalista", av.TipoPessoa == pFisica ? "01" : av.TipoPessoa == pJuridica ? "02"
@@ -960,12 +960,12 @@ void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", pessoaDois(s.Pessoa))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", endereco)
         .set("Mensagem", t.Mensagem.value(0))
-        .set("CEP", cep8(s.CEP))
-        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .set("CEP", cep8Curto(s.CEP))
+        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
         .set("TipoAvalista", pessoaDois(av.TipoPessoa))
         .set("NomeAvalista", av.NomeAvalista)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);

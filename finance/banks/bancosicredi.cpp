@@ -285,7 +285,7 @@ void TVORaBancoSicredi::GerarRegistroHeader400(int NumeroRemessa, QStringList& A
     const TVORaCedente& c = Cedente();
     Registro r(LayoutHeader400());
     r.set("CodigoCedente", c.CodigoCedente.left(5))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
         .set("Data", data8Invertida(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa);
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -317,7 +317,7 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
     d.set("TipoImpressao", carne ? "B" : "A")
         .set("Pix", comPix ? "H" : "")
         .set("TipoDesconto", TipoDescontoToString(t.TipoDesconto))
-        .set("CodigoMora", t.CodigoMora().trimmed())
+        .set("CodigoMora", aparado(t.CodigoMora()))
         .set("NossoNumero", nossoNumero)
         .set("Postagem", t.CarteiraEnvio == tceBanco ? "S" : "N")
         .set("Parcela", carne && t.Parcela() > 0 ? QStringLiteral("%1").arg(t.Parcela(), 2, 10, QLatin1Char('0')) : QString())
@@ -334,13 +334,13 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
         .set("ValorDesconto", centavos(t.ValorDesconto))
         .set("TipoSacado", soDigitos(s.CNPJCPF).size() > 11 ? "2" : "1")
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", semAcentos(s.NomeSacado))
-        .set("CEP", soDigitos(s.CEP))
+        .setSoDigitos("CEP", s.CEP)
         .set("Sequencia", seq());
     if (tipoA) {
         d.set("Data", data8Invertida(Boleto().agora().date()))
-            .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+            .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
             .set("NomeAvalista", semAcentos(av.NomeAvalista))
             .set("Complemento", ocorrencia == u"31" ? CompOcorrenciaOutrosDadosToCodigo(t.OcorrenciaOriginal.ComplementoOutrosDados) : QString())
             .set("Emissao", emissao)
@@ -391,11 +391,11 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
         Registro a(LayoutAvalista400());
         a.set("NossoNumero", nossoNumero)
             .set("Chave", chave)
-            .set("CNPJCPF", soDigitos(av.CNPJCPF))
+            .setSoDigitos("CNPJCPF", av.CNPJCPF)
             .set("Nome", semAcentos(av.NomeAvalista))
             .set("Endereco", semAcentos(QStringList {av.Logradouro, av.Numero, av.Bairro, av.Complemento}.join(u',')))
             .set("Cidade", semAcentos(av.Cidade))
-            .set("CEP", cep8(av.CEP))
+            .set("CEP", cep8Curto(av.CEP))
             .set("UF", av.UF)
             .set("Sequencia", seq());
         anexar(a);
@@ -405,8 +405,8 @@ void TVORaBancoSicredi::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& A
         Registro d2(LayoutDesconto2_400());
         d2.set("NossoNumero", nossoNumero)
             .set("Chave", chave)
-            .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
-            .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+            .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
+            .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
             .set("DataDesconto2", data6Desde2000(t.DataDesconto2))
             .set("ValorDesconto2", centavos(t.ValorDesconto2))
             .set("Sequencia", seq());
@@ -566,9 +566,9 @@ QString TVORaBancoSicredi::GerarRegistroHeader240(int NumeroRemessa)
     QtdRegsLote = 0;
     Registro a(LayoutHeaderArquivo240());
     a.set("TipoInscricao", tipoInscricao(c.TipoInscricao))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Agencia", soDigitos(c.Agencia()))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .setSoDigitos("Agencia", c.Agencia())
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", c.ContaDigito.isEmpty() ? QStringLiteral("0") : c.ContaDigito.left(1))
         .set("DigitoAgenciaConta", c.DigitoVerificadorAgenciaConta.left(1))
         .set("Nome", c.Nome)
@@ -579,9 +579,9 @@ QString TVORaBancoSicredi::GerarRegistroHeader240(int NumeroRemessa)
     Registro l(LayoutHeaderLote240());
     l.set("Versao", LayoutVersaoLote)
         .set("TipoInscricao", tipoInscricao(c.TipoInscricao))
-        .set("CNPJCPF", soDigitos(c.CNPJCPF()))
-        .set("Agencia", soDigitos(c.Agencia()))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("CNPJCPF", c.CNPJCPF())
+        .setSoDigitos("Agencia", c.Agencia())
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", c.ContaDigito.left(1))
         .set("DigitoAgenciaConta", c.DigitoVerificadorAgenciaConta.left(1))
         .set("Nome", c.Nome)
@@ -648,8 +648,8 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro p(LayoutSegmentoP());
     p.set("Sequencia", base + 1)
         .set("Movimento", ocorrencia)
-        .set("Agencia", soDigitos(c.Agencia()))
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Agencia", c.Agencia())
+        .setSoDigitos("Conta", c.Conta())
         // One character or the record would shift: a longer digit keeps its first.
         .set("DigitoConta", c.ContaDigito.left(1))
         .set("NossoNumero", nossoNumero)
@@ -677,7 +677,7 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
     q.set("Sequencia", base + 2)
         .set("Movimento", ocorrencia)
         .set("TipoSacado", pessoa(s.Pessoa, "9"))
-        .set("CNPJCPFSacado", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", semAcentos(s.NomeSacado))
         .set("Endereco", endereco)
         .set("Bairro", semAcentos(s.Bairro))
@@ -686,7 +686,7 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Cidade", semAcentos(s.Cidade))
         .set("UF", s.UF.left(2))
         .set("TipoAvalista", pessoa(av.TipoPessoa, "0"))
-        .set("CNPJCPFAvalista", soDigitos(av.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
         .set("NomeAvalista", semAcentos(av.NomeAvalista));
 
     Registro r(LayoutSegmentoR());

@@ -274,9 +274,9 @@ QString TVORaBancoUnicredRS::GerarRegistroTransacao240(TVORaTitulo& t)
     const LayoutRegistro& layoutP = layoutSegmentoP();
     Registro p(layoutP);
     inicio(p);
-    p.set("Agencia", soDigitos(c.Agencia()))
+    p.setSoDigitos("Agencia", c.Agencia())
         .set("DigitoAgencia", c.AgenciaDigito)
-        .set("Conta", soDigitos(c.Conta()))
+        .setSoDigitos("Conta", c.Conta())
         .set("DigitoConta", padEsquerda(c.ContaDigito, 1))
         .set("NossoNumero", padDireita(nn + dv, layoutP.campo("NossoNumero").tamanho, u'0'))
         .set("Carteira", padEsquerda(t.Carteira().trimmed(), 2).left(2))
@@ -299,15 +299,15 @@ QString TVORaBancoUnicredRS::GerarRegistroTransacao240(TVORaTitulo& t)
     Registro q(LayoutSegmentoQ());
     inicio(q);
     q.set("TipoInscricao", tipoInscricaoSacado(s))
-        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPF", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
         .set("Bairro", s.Bairro)
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)
         .set("TipoAvalista", tipoAvalista(s.SacadoAvalista))
-        .set("CNPJCPFAvalista", soDigitos(s.SacadoAvalista.CNPJCPF))
+        .setSoDigitos("CNPJCPFAvalista", s.SacadoAvalista.CNPJCPF)
         .set("NomeAvalista", s.Avalista());
     QString segmentos = p.montar() + u'\n' + q.montar();
 
@@ -352,7 +352,7 @@ void TVORaBancoUnicredRS::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("Digito", dv)
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPF", soDigitos(s.CNPJCPF));
+        .setSoDigitos("CNPJCPF", s.CNPJCPF);
     enderecoSacado400(r, s)
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -459,11 +459,11 @@ void TVORaBancoUnicredSC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("ValorIOF", centavos(t.ValorIOF))
         .set("ValorAbatimento", centavos(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
-        .set("CNPJCPF", soDigitos(s.CNPJCPF))
+        .setSoDigitos("CNPJCPF", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
         .set("Endereco", s.Logradouro + u' ' + s.Numero)
         .set("Mensagem", t.Mensagem.isEmpty() ? QString() : t.Mensagem.first())
-        .set("CEP", cep8(s.CEP))
+        .set("CEP", cep8Curto(s.CEP))
         .set("Bairro", s.Bairro)
         .set("Cidade", s.Cidade)
         .set("UF", s.UF)

@@ -218,6 +218,7 @@ void Registro::alargar()
                         : (m_layout.modeloAscii() ? QString::fromLatin1(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()))
                                                   : m_layout.modelo());
     m_emLargo = true;
+    m_lento = true;
 }
 
 std::size_t Registro::localizarPeloNome(std::size_t k, const char* nome)
@@ -245,6 +246,7 @@ void Registro::recusar(std::size_t i, QString valor)
             return;
         }
     m_recusas.push_back({i, std::move(valor)});
+    m_lento = true;
 }
 
 namespace {
@@ -361,11 +363,13 @@ void Registro::escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* src
 }
 
 // The common case in one pass: a value that fits, a line still of bytes, no refusal pending.
+// Made inside each set() (a record's fields are dozens a title, each a few bytes: the call
+// itself cost as much as the field).
 template <typename Char>
-void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
+Q_ALWAYS_INLINE void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
 {
     const LayoutRegistro::Posicao c = m_layout.posicao(i);
-    if (n > c.tamanho || m_emLargo || !m_recusas.empty()) [[unlikely]] {
+    if (n > c.tamanho || m_lento) [[unlikely]] {
         escreverRecusando(i, src, n);
         return;
     }
@@ -397,6 +401,7 @@ void Registro::escreverRecusando(std::size_t i, const Char* src, qsizetype n)
         }
     } else {
         std::erase_if(m_recusas, [i](const Recusa& r) { return r.campo == i; });
+        m_lento = m_emLargo || !m_recusas.empty();
     }
     escreverNaLinha(c, src, n);
 }
@@ -410,6 +415,21 @@ Registro& Registro::set(const char* nome, QStringView valor)
 Registro& Registro::set(const char* nome, const char* valor)
 {
     escrever(localizar(nome), valor, static_cast<qsizetype>(std::strlen(valor)));
+    return *this;
+}
+
+Registro& Registro::setSoDigitos(const char* nome, QStringView valor)
+{
+    char digitos[64];
+    qsizetype n = 0;
+    for (const QChar c : valor)
+        if (c >= u'0' && c <= u'9') {
+            // More digits than any field takes: written (and refused) as the whole text would be.
+            if (n == static_cast<qsizetype>(sizeof digitos))
+                return set(nome, soDigitos(valor));
+            digitos[n++] = static_cast<char>(c.unicode());
+        }
+    escrever(localizar(nome), digitos, n);
     return *this;
 }
 
@@ -480,12 +500,22 @@ Registro& Registro::maiusculas()
         m_largo = maiusculasAscii(std::move(m_largo));
         return *this;
     }
-    // Eight bytes at a time: every byte of the line is ASCII here, so adding to a byte never
-    // carries into the next; a byte from 'a' to 'z' gets its high bit in the mask, and loses 0x20.
+    // Sixteen bytes at a time (a record is hundreds of them, written for every title): each lane
+    // from 'a' to 'z' loses 0x20; then eight at a time: every byte of the line is ASCII here, so
+    // adding to a byte never carries into the next; a byte from 'a' to 'z' gets its high bit in the
+    // mask, and loses 0x20.
+    using Dezesseis = unsigned char __attribute__((vector_size(16)));
     constexpr quint64 uns = 0x0101010101010101ULL;
     char* b = m_bytes.data();
     const std::size_t n = m_bytes.size();
     std::size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        Dezesseis x;
+        std::memcpy(&x, b + k, 16);
+        const Dezesseis minuscula = reinterpret_cast<Dezesseis>((x >= 'a') & (x <= 'z'));
+        x -= minuscula & 0x20;
+        std::memcpy(b + k, &x, 16);
+    }
     for (; k + 8 <= n; k += 8) {
         quint64 x;
         std::memcpy(&x, b + k, 8);
@@ -509,6 +539,7 @@ Registro& Registro::reiniciar()
     m_cursor = 0;
     if (!m_recusas.empty())
         m_recusas.clear();
+    m_lento = m_emLargo;
     return *this;
 }
 

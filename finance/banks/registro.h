@@ -140,6 +140,9 @@ public:
     Registro& set(const char* nome, int valor) { return set(nome, static_cast<qint64>(valor)); }
     // Latin-1 text, as the writers' literals are.
     Registro& set(const char* nome, const char* valor);
+    // The digits of a text alone (a CNPJ or CPF as typed, a postcode), as set(nome, soDigitos(valor))
+    // writes them, with no text made for them on the way.
+    Registro& setSoDigitos(const char* nome, QStringView valor);
 
     // The line; raises quorel::Erro naming the first field (in the table's order) whose value
     // does not fit.
@@ -202,6 +205,7 @@ private:
     std::vector<char> m_bytes;
     QString m_largo;
     bool m_emLargo = false;
+    bool m_lento = false; // m_emLargo, or a refusal pending: a field is written the long way
     mutable QString m_texto; // linha()'s text of the bytes
     std::size_t m_cursor = 0;
     std::vector<Recusa> m_recusas; // values that do not fit, reported by montar()

@@ -344,3 +344,43 @@ TEST(TextosDoRegistro, NumerosEDatasConferemComAReferenciaAoAcaso)
         ASSERT_EQ(centavos(v), QString::number(cents < 0 ? -cents : cents)) << bruto;
     }
 }
+
+// A record in capitals and the digits of a typed document, against the plain text of the same
+// line: letters at the edges of the ASCII ranges ('`' and '{' around the small letters, '@' and '['
+// around the capitals) in every place of the line, across the sixteen-byte blocks and the tail.
+TEST(RegistroFixo, MaiusculasESoDigitosIguaisAoTextoDaLinha)
+{
+    std::mt19937 sorte(20261217);
+    const QString letras = QStringLiteral("az`{@[AZmq09 -./");
+    const auto aoAcaso = [&](int tamanho) {
+        QString v;
+        for (int j = 0; j < tamanho; ++j)
+            v += letras.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(letras.size())));
+        return v;
+    };
+    const auto maiusculasDoTexto = [](QString s) {
+        for (QChar& c : s)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 0x20);
+        return s;
+    };
+    Registro r(exemplo());
+    for (int volta = 0; volta < 500; ++volta) {
+        r.reiniciar().set("Texto", aoAcaso(5)).set("Direita", aoAcaso(3)).set("Nome", aoAcaso(4));
+        const QString antes = r.montar();
+        ASSERT_EQ(r.maiusculas().montar(), maiusculasDoTexto(antes)) << antes.toStdString();
+    }
+    // Digits picked out of what was typed: as set() writes soDigitos() of it, refusals included.
+    for (const QString& digitado : {QStringLiteral("12.3"), QStringLiteral("a-b"), QString(), QStringLiteral("1/2/3/4/5"),
+                                    QString(70, u'7'), QStringLiteral("٣4")}) {
+        Registro a(exemplo());
+        Registro b(exemplo());
+        a.setSoDigitos("Numero", digitado);
+        b.set("Numero", soDigitos(digitado));
+        const QString ma = mensagemDe([&] { a.montar(); });
+        ASSERT_EQ(ma, mensagemDe([&] { b.montar(); })) << digitado.toStdString();
+        if (ma == QLatin1StringView("<sem erro>")) {
+            EXPECT_EQ(a.montar(), b.montar()) << digitado.toStdString();
+        }
+    }
+}
