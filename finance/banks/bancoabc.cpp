@@ -518,18 +518,18 @@ void TVORaBancoABCBrasil::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("Carteira", carteira)
         .set("Movimento", codigoRemessa(kMovimento400, t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Agencia", agencia)
         .set("Especie", especie)
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", padDireita(t.Instrucao1.trimmed(), 2, u'0'))
         .set("Instrucao2", padDireita(t.Instrucao2.trimmed(), 2, u'0'))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", tipoSacado)
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
@@ -560,7 +560,7 @@ void TVORaBancoABCBrasil::GerarRegistroTrailler400(QStringList& ARemessa)
     const int ultima = static_cast<int>(paraInteiro(ARemessa.last().right(6)));
     Registro r(LayoutTrailer400());
     r.set("Quantidade", ultima + 1)
-        .set("Total", centavos(vTotalTitulos))
+        .set("Total", centavosCurto(vTotalTitulos))
         .set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(r.montar());
 }
@@ -675,18 +675,18 @@ QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Caracteristica", kCaracteristica[k])
         .set("Distribuicao", c.IdentDistribuicao == tbBancoDistribui ? "1" : "2")
         .set("SeuNumero", t.SeuNumero)
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Aceite", t.Aceite == atSim ? "S" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", mora ? "1" : "3")
         .set("DataMora", mora && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("CodigoDesconto", desconto ? "1" : "0")
         .set("DataDesconto", desconto ? data8(t.DataDesconto) : QStringLiteral("0"))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("IdentificacaoTitulo", t.NossoNumero() + digito)
         .set("CodigoProtesto", t.Instrucao1)
         .set("DiasProtesto", diasProtesto)
@@ -721,10 +721,10 @@ QString TVORaBancoABCBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
         Registro y(LayoutSegmentoY());
         y.set("Sequencia", ++ISequencia).set("Movimento", movimento);
         const TVORaDadosNFe& n1 = t.ListaDadosNFe()[0];
-        y.set("NumNFe1", n1.NumNFe).set("ValorNFe1", centavos(n1.ValorNFe)).set("EmissaoNFe1", data8(n1.EmissaoNFe)).set("ChaveNFe1", n1.ChaveNFe);
+        y.set("NumNFe1", n1.NumNFe).set("ValorNFe1", centavosCurto(n1.ValorNFe)).set("EmissaoNFe1", data8Curto(n1.EmissaoNFe)).set("ChaveNFe1", n1.ChaveNFe);
         if (t.ListaDadosNFe().size() > 1) {
             const TVORaDadosNFe& n2 = t.ListaDadosNFe()[1];
-            y.set("NumNFe2", n2.NumNFe).set("ValorNFe2", centavos(n2.ValorNFe)).set("EmissaoNFe2", data8(n2.EmissaoNFe)).set("ChaveNFe2", n2.ChaveNFe);
+            y.set("NumNFe2", n2.NumNFe).set("ValorNFe2", centavosCurto(n2.ValorNFe)).set("EmissaoNFe2", data8Curto(n2.EmissaoNFe)).set("ChaveNFe2", n2.ChaveNFe);
         } else {
             y.set("NumNFe2", QString()).set("ValorNFe2", 0).set("EmissaoNFe2", 0).set("ChaveNFe2", QString(44, u'0'));
         }
@@ -738,13 +738,13 @@ QString TVORaBancoABCBrasil::GerarRegistroTrailler240(QStringList&)
     Registro l(LayoutTrailerLote240());
     l.set("QtdRegistros", ISequencia + 2)
         .set("QtdSimples", fpQtd[0])
-        .set("TotalSimples", centavos(fpTotal[0]))
+        .set("TotalSimples", centavosCurto(fpTotal[0]))
         .set("QtdVinculada", fpQtd[1])
-        .set("TotalVinculada", centavos(fpTotal[1]))
+        .set("TotalVinculada", centavosCurto(fpTotal[1]))
         .set("QtdCaucionada", fpQtd[2])
-        .set("TotalCaucionada", centavos(fpTotal[2]))
+        .set("TotalCaucionada", centavosCurto(fpTotal[2]))
         .set("QtdDescontada", fpQtd[3])
-        .set("TotalDescontada", centavos(fpTotal[3]));
+        .set("TotalDescontada", centavosCurto(fpTotal[3]));
     Registro a(LayoutTrailerArquivo240());
     a.set("QtdRegistros", ISequencia + 4);
     return l.montar() + u'\n' + a.montar();

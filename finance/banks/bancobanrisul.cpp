@@ -572,18 +572,18 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Emissao", c.ResponEmissao == tbCliEmite ? "2" : "1")
         .set("Distribuicao", novo() ? (c.IdentDistribuicao == tbClienteDistribui ? "2" : "1") : "0")
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(t.Vencimento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
         .set("Valor", banrisulCentavos2(t.ValorDocumento()))
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataProcessamento", data8(t.DataProcessamento.date()))
+        .set("DataProcessamento", data8Curto(t.DataProcessamento.date()))
         .set("CodigoJuros", juros ? "1" : "0")
         .set("DataJuros", juros ? data8(t.DataMoraJuros) : QString())
         .set("ValorJuros", juros ? banrisulCentavos2(t.ValorMoraJuros) : QString())
         .set("CodigoDesconto", desconto ? (t.DataDesconto.isValid() ? "1" : "3") : "0")
         .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : QString())
         .set("ValorDesconto", desconto ? centavos(t.ValorDesconto) : QString())
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
         .set("CodigoProtesto", codigoProtesto)
         .set("DiasProtesto", diasProtesto)
@@ -610,7 +610,7 @@ QString TVORaBanrisul::GerarRegistroTransacao240(TVORaTitulo& t)
         Registro s(banrisulSegmentoR());
         s.set("Movimento", movimento)
             .set("CodigoMulta", t.MultaValorFixo ? "1" : "2")
-            .set("DataMulta", data8(t.DataMulta))
+            .set("DataMulta", data8Curto(t.DataMulta))
             .set("ValorMulta", valorMulta)
             .set("Final", novo() ? QString(20, u' ') + QString(16, u'0') + u' ' + QString(12, u'0') + QStringLiteral("  0") : QString(28, u'0'));
         r += QStringLiteral("\r\n") + s.montar();
@@ -633,7 +633,7 @@ QString TVORaBanrisul::GerarRegistroTrailler240(QStringList& ARemessa)
     Registro l(banrisulTrailerLote240());
     l.set("QtdRegistros", 2 * itens + FiQtdSegmentoR)
         .set("QtdTitulos", itens - 1)
-        .set("ValorTitulos", centavos(total))
+        .set("ValorTitulos", centavosCurto(total))
         .set("Final", LayoutVersaoLote < 60 ? QString(77, u'0') : QString(69, u'0'));
     Registro a(banrisulTrailerArquivo240());
     a.set("QtdRegistros", 2 * (itens + 1) + FiQtdSegmentoR);
@@ -790,11 +790,11 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
         .set("Carteira", carteira)
         .set("Movimento", codigoRemessa(kRemessa400, t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Emissao", emissao)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", aparado(t.Instrucao1))
         .set("Instrucao2", aparado(t.Instrucao2))
         .set("CodigoMora", codigoMora.left(1))
@@ -822,7 +822,7 @@ void TVORaBanrisul::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AReme
 void TVORaBanrisul::GerarRegistroTrailler400(QStringList& ARemessa)
 {
     Registro r(banrisulTrailer400());
-    r.set("Total", centavos(aTotal)).set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
+    r.set("Total", centavosCurto(aTotal)).set("Sequencia", static_cast<int>(ARemessa.size()) + 1);
     ARemessa.append(r.montar());
 }
 

@@ -344,7 +344,7 @@ QString TVORaBancoBTGPactual::GerarRegistroHeader240(int NumeroRemessa)
         .set("DigitoConta", c.ContaDigito)
         .set("NomeCedente", c.Nome)
         .set("NomeBanco", "BANCO BTG PACTUAL S.A.")
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("VersaoArquivo", LayoutVersaoArquivo)
@@ -360,7 +360,7 @@ QString TVORaBancoBTGPactual::GerarRegistroHeader240(int NumeroRemessa)
         .set("DigitoConta", c.ContaDigito)
         .set("DigitoAgenciaConta", c.DigitoVerificadorAgenciaConta)
         .set("NomeCedente", c.Nome)
-        .set("Data", data8(agora.date()));
+        .set("Data", data8Curto(agora.date()));
     const QString arquivo = a.montar(); // the file header's fields are named first
     return arquivo + kQuebra + l.montar();
 }
@@ -420,19 +420,19 @@ QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Emissao", c.ResponEmissao == tbBancoEmite ? "1" : "2")
         .set("Distribuicao", c.IdentDistribuicao == tbBancoDistribui ? "1" : "2")
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(venc))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(venc))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especieBTG(t.EspecieDoc))
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", t.CodigoMora().trimmed().left(1))
         .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("CodigoDesconto", codigoDesconto)
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.NumeroDocumento)
         .set("CodigoProtesto", protesto ? "1" : "3")
         .set("DiasProtesto", protesto ? diasCorridos(venc, t.DataProtesto()) : 0)
@@ -486,7 +486,7 @@ QString TVORaBancoBTGPactual::GerarRegistroTransacao240(TVORaTitulo& t)
 QString TVORaBancoBTGPactual::GerarRegistroTrailler240(QStringList&)
 {
     Registro l(LayoutTrailerLote240());
-    l.set("QtdRegistros", QtdRegsLote + 2).set("ValorTotal", centavos(fValorTotalDocs));
+    l.set("QtdRegistros", QtdRegsLote + 2).set("ValorTotal", centavosCurto(fValorTotalDocs));
     Registro a(LayoutTrailerArquivo240());
     a.set("QtdRegistros", QtdRegsLote + 4);
     QtdRegsLote = 0;

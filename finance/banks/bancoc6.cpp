@@ -257,7 +257,7 @@ void TVORaBancoC6::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemes
     r.set("CodigoCedente", c.CodigoCedente)
         .set("NomeCedente", c.Nome)
         .set("Banco", Numero)
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("Conta", c.Conta())
         .set("NumeroRemessa", NumeroRemessa);
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -287,16 +287,16 @@ void TVORaBancoC6::camposDoDetalhe(Registro& r, TVORaTitulo& t, const QString& a
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
         .set("SeuNumero", t.SeuNumero)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", DefineEspecieDoc(t))
         .set("Aceite", aceite)
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Protesto", InstrucoesProtesto(t))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
@@ -328,8 +328,8 @@ QString TVORaBancoC6::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro
         .set("Linha4", linhaMensagem(t, 3))
         .set("Linha5", linhaMensagem(t, 4))
         .set("SeuNumero", t.SeuNumero)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Sequencia", nRegistro + 1);
     return r.montar();
 }
@@ -410,9 +410,9 @@ void TVORaBancoPefisa::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("CEPCedente", cep8Curto(c.CEP))
         .set("Email", t.Sacado().Email)
         .set("DataDesconto2", data6Desde2000(t.DataDesconto2))
-        .set("ValorDesconto2", centavos(t.ValorDesconto2))
+        .set("ValorDesconto2", centavosCurto(t.ValorDesconto2))
         .set("DataDesconto3", data6Desde2000(t.DataDesconto3))
-        .set("ValorDesconto3", centavos(t.ValorDesconto3))
+        .set("ValorDesconto3", centavosCurto(t.ValorDesconto3))
         .set("TipoPagamento", ConverterTipoPagamento(t.TipoPagamento))
         .set("TipoMinimo", t.PercentualMinPagamento() > Currency() ? "P" : "V")
         .set("Minimo", valorDecimal(t.ValorMinPagamento() > Currency() ? t.ValorMinPagamento() : t.PercentualMinPagamento()))
@@ -496,7 +496,7 @@ void TVORaBancoFibra::GerarRegistroHeader400(int, QStringList& ARemessa)
         .set("CodigoCedente", Cedente().CodigoCedente)
         .set("NomeCedente", Cedente().Nome)
         .set("NomeBanco", "FIBRA")
-        .set("Data", data6(Boleto().agora().date()));
+        .set("Data", data6Curto(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
@@ -532,7 +532,7 @@ void TVORaBancoFibra::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARe
         .set("Multa", t.PercentualMulta > 0 ? static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)) : 0)
         .set("DiasMulta", diasMulta)
         .set("Carteira", DefineCarteiraRemessa(t))
-        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
         .set("NomeAvalista", a.NomeAvalista);
     ARemessa.append(maiusculasAscii(r.montar()));
     const QString mensagem = MontaInstrucoesCNAB400(t, static_cast<int>(ARemessa.size()));

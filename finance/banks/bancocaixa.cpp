@@ -65,18 +65,18 @@ Registro& titulo400Caixa(Registro& d, const TVORaTitulo& t, int especie, const Q
 {
     const TVORaSacado& s = t.Sacado();
     return d.set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", t.Instrucao1)
         .set("Instrucao2", t.Instrucao2)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", s.Pessoa == pFisica ? "01" : "02")
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
@@ -223,7 +223,7 @@ QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
         .set("DigitoAgencia", digitoAgencia)
         .set("CodigoCedente", codigo7)
         .set("Nome", c.Nome)
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Versao", LayoutVersaoArquivo)
@@ -238,7 +238,7 @@ QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
         .set("CodigoCedente6", codigo.size() == 6 ? codigo : QStringLiteral("0"))
         .set("Nome", c.Nome)
         .set("NumeroRemessa", NumeroRemessa)
-        .set("Data", data8(agora.date()));
+        .set("Data", data8Curto(agora.date()));
     return a.montar() + kQuebra + l.montar();
 }
 
@@ -283,11 +283,11 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NossoNumero", numero.isEmpty() ? QStringLiteral("0") : numero.mid(2))
         .set("Emissao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(venc))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(venc))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie ? especie : 99)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", codigoMora)
         .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : zeros8())
         .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
@@ -295,8 +295,8 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
                                                                                                 : "1")
         .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : zeros8())
         .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
         .set("CodigoProtesto", protesto ? "1" : "3")
         .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0)
@@ -353,7 +353,7 @@ QString TVORaCaixaEconomica::GerarRegistroTrailler240(QStringList& ARemessa)
     Registro lote(LayoutTrailerLote240());
     lote.set("QtdRegistros", QtRegLote + 2)
         .set("QtdTitulos", static_cast<qint64>(ARemessa.size() - 1))
-        .set("ValorTotal", centavos(ValorTotalDocs));
+        .set("ValorTotal", centavosCurto(ValorTotalDocs));
     Registro arquivo(LayoutTrailerArquivo240());
     arquivo.set("QtdRegistros", QtRegLote + 4);
     const QString texto = lote.montar() + kQuebra + arquivo.montar();
@@ -476,7 +476,7 @@ void TVORaCaixaEconomica::GerarRegistroHeader400(int NumeroRemessa, QStringList&
     r.set("Agencia", c.Agencia().right(4))
         .set("CodigoCedente", DefineCodigoCedente(c))
         .set("Nome", c.Nome)
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("Versao", sete ? "007" : "")
         .set("NumeroRemessa", NumeroRemessa);
     ARemessa.append(maiusculasAscii(r.montar()));

@@ -187,12 +187,12 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroHeader240(int NumeroRemessa)
     Registro a(LayoutHeaderArquivo240());
     cedente(a)
         .set("CNPJCPF", padDireita(soDigitos(c.CNPJCPF()), 14, u'0'))
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Ambiente", Boleto().Homologacao ? "REMESSA-TESTE" : "REMESSA-PRODUCAO");
     Registro l(LayoutHeaderLote240());
-    cedente(l).setSoDigitos("CNPJCPF", c.CNPJCPF()).set("NumeroRemessa", NumeroRemessa).set("Data", data8(agora.date()));
+    cedente(l).setSoDigitos("CNPJCPF", c.CNPJCPF()).set("NumeroRemessa", NumeroRemessa).set("Data", data8Curto(agora.date()));
     return a.montar() + kQuebra + l.montar();
 }
 
@@ -243,20 +243,20 @@ QString TVORaCaixaEconomicaSICOB::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NossoNumero", FormataNossoNumero(t) + CalcularDigitoVerificador(t))
         .set("Emissao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(venc))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(venc))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         // SICOB's table stops at "PC" (22): the kinds after it are "other" too.
         .set("Especie", especie > 0 && especie <= 22 ? especie : 99)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", juros ? "1" : "0")
         .set("DataMora", !juros ? zeros8() : data8(t.DataMoraJuros.isValid() ? t.DataMoraJuros : venc.addDays(1)))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("CodigoDesconto", desconto ? "1" : "0")
         .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : zeros8())
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero.trimmed().isEmpty() ? t.NumeroDocumento : t.SeuNumero)
         .set("CodigoProtesto", protesto ? "1" : "3")
         .set("DiasProtesto", protesto ? diasCorridos(venc, t.DataProtesto()) : 0)
@@ -370,7 +370,7 @@ void TVORaCaixaEconomicaSICOB::GerarRegistroHeader400(int NumeroRemessa, QString
     Registro r(LayoutHeader400());
     r.setSoDigitos("CodigoCedente", MontarCampoCodigoCedente(Boleto().ListadeBoletos[0]))
         .set("Nome", Cedente().Nome)
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa);
     ARemessa.append(maiusculasAscii(r.montar()));
 }

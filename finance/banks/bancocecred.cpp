@@ -305,7 +305,7 @@ void TVORaBancoCecred::GerarRegistroHeader400(int NumeroRemessa, QStringList& AR
         .set("Conta", paraInteiro(soDigitos(c.Conta())))
         .set("DigitoConta", c.ContaDigito)
         .set("NomeCedente", c.Nome)
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Convenio", paraInteiro(soDigitos(c.Convenio)));
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -358,15 +358,15 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
         .set("Carteira", t.Carteira())
         .set("Ocorrencia", ocorrencia)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao", instrucao)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", tipoPessoa400(s.Pessoa))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
@@ -381,7 +381,7 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     const QString detalhe = maiusculasAscii(r.montar());
     if (t.PercentualMulta > 0) {
         Registro m(LayoutMulta400());
-        m.set("DataMulta", data6(t.DataMoraJuros))
+        m.set("DataMulta", data6Curto(t.DataMoraJuros))
             .set("PercentualMulta", static_cast<qint64>(std::nearbyint(t.PercentualMulta * 100.0)))
             .set("Sequencia", static_cast<int>(ARemessa.size()) + 2);
         const QString multa = m.montar();
@@ -444,13 +444,13 @@ QString TVORaBancoCecred::GerarRegistroHeader240(int NumeroRemessa)
     Registro a(LayoutHeaderArquivo240());
     pagador(a)
         .set("NomeCedente", removerAcentos(maiusculasAscii(c.Nome)))
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("VersaoArquivo", LayoutVersaoArquivo);
     Registro l(LayoutHeaderLote240());
     l.set("VersaoLote", LayoutVersaoLote);
-    pagador(l).set("NomeCedente", c.Nome).set("NumeroRemessa", NumeroRemessa).set("Data", data8(agora.date()));
+    pagador(l).set("NomeCedente", c.Nome).set("NumeroRemessa", NumeroRemessa).set("Data", data8Curto(agora.date()));
     return a.montar() + u'\n' + l.montar();
 }
 
@@ -510,19 +510,19 @@ QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Caracteristica", caracteristica)
         .set("Emissao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", t.EspecieDoc)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", codigoMora)
         .set("DataMora", dataMora)
         .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
         .set("CodigoDesconto", t.CodigoDesconto != cdSemDesconto ? "1" : "0")
         .set("DataDesconto", desconto ? data8(t.DataDesconto) : QStringLiteral("0"))
         .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
         .set("CodigoProtesto", codigoProtesto)
         .set("DiasProtesto", diasProtesto);
@@ -544,7 +544,7 @@ QString TVORaBancoCecred::GerarRegistroTransacao240(TVORaTitulo& t)
         Registro r(LayoutSegmentoR());
         inicio(r)
             .set("CodigoMulta", fixa ? "1" : "2")
-            .set("DataMulta", data8(t.DataMoraJuros))
+            .set("DataMulta", data8Curto(t.DataMoraJuros))
             .set("ValorMulta", valorMulta);
         texto += u'\n' + r.montar();
         ++fCountRegR;
@@ -558,7 +558,7 @@ QString TVORaBancoCecred::GerarRegistroTrailler240(QStringList& ARemessa)
     Registro l(LayoutTrailerLote240());
     l.set("QtdRegistros", 2 * titulos + fCountRegR + 2)
         .set("QtdTitulos", titulos)
-        .set("ValorTotal", centavos(fValorTotalDocs));
+        .set("ValorTotal", centavosCurto(fValorTotalDocs));
     Registro a(LayoutTrailerArquivo240());
     a.set("QtdRegistros", 2 * titulos + fCountRegR + 4);
     return l.montar() + u'\n' + a.montar();

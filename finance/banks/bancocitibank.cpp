@@ -198,7 +198,7 @@ QString TVORaBancoCitiBank::GerarRegistroHeader240(int NumeroRemessa)
         .set("CodigoCedente", c.CodigoCedente)
         .setSoDigitos("Conta", c.Conta())
         .set("Nome", c.Nome)
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa);
     Registro l(LayoutHeaderLote240());
@@ -207,7 +207,7 @@ QString TVORaBancoCitiBank::GerarRegistroHeader240(int NumeroRemessa)
         .set("CodigoCedente", c.CodigoCedente)
         .setSoDigitos("Conta", c.Conta())
         .set("Nome", c.Nome)
-        .set("Data", data8(agora.date()));
+        .set("Data", data8Curto(agora.date()));
     return a.montar() + kQuebra + l.montar();
 }
 
@@ -255,16 +255,16 @@ QString TVORaBancoCitiBank::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Modalidade", c.Modalidade.isEmpty() ? QStringLiteral(" ") : c.Modalidade.left(1))
         .set("Emissao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(venc))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(venc))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie == u"DM" || especie == u"DMI" ? "03" : "99")
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", t.ValorDesconto.isZero() ? QStringLiteral("00000000") : data8(venc))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("NumeroDocumento2", t.NumeroDocumento)
         .set("CodigoProtesto", protesto ? "1" : "3")
         .set("DiasProtesto", protesto ? diasCorridos(venc, t.DataProtesto()) : 0)
@@ -291,7 +291,7 @@ QString TVORaBancoCitiBank::GerarRegistroTrailler240(QStringList& ARemessa)
 {
     const qint64 itens = ARemessa.size();
     Registro lote(LayoutTrailerLote240());
-    lote.set("QtdRegistros", 2 * itens).set("QtdTitulos", itens - 1).set("ValorTotal", centavos(ValorTotalDocs));
+    lote.set("QtdRegistros", 2 * itens).set("QtdTitulos", itens - 1).set("ValorTotal", centavosCurto(ValorTotalDocs));
     Registro arquivo(LayoutTrailerArquivo240());
     arquivo.set("QtdRegistros", 2 * itens + 2);
     ValorTotalDocs = Currency();

@@ -568,7 +568,7 @@ QString TVORaBancoClass::GerarRegistroTrailler240(QStringList& ARemessa)
     l.set("Banco", Numero)
         .set("QtdRegistros", QtdRegsLote + 2)
         .set("QtdTitulos", QtdRegsCobranca)
-        .set("ValorTitulos", centavos(VlrRegsCobranca));
+        .set("ValorTitulos", centavosCurto(VlrRegsCobranca));
     Registro a(trailerArquivo240());
     a.set("Banco", Numero).set("QtdRegistros", QtdRegsLote + 4);
     return l.montar() + u'\n' + a.montar();

@@ -301,7 +301,7 @@ void TVORaBancoCredisis::GerarRegistroHeader400(int NumeroRemessa, QStringList& 
         .set("Convenio6", curto ? a : QString())
         .set("NomeCedente", c.Nome)
         .set("NomeBanco", "097CENTRALCRED")
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Convenio7", curto ? QString() : padEsquerda(a, 7));
     ARemessa.append(maiusculasAscii(r.montar()));
@@ -381,17 +381,17 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("Carteira", t.Carteira())
         .set("Ocorrencia", codigoRemessa(codigosRemessa400ModeloBB(true), t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucoes", instrucoes)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", tipoPessoa400(s.Pessoa))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
@@ -457,11 +457,11 @@ QString TVORaBancoCredisis::GerarRegistroHeader240(int NumeroRemessa)
     Registro a(LayoutHeaderArquivo240());
     cedente(a)
         .set("NomeCedente", removerAcentos(c.Nome).toUpper())
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa);
     Registro l(LayoutHeaderLote240());
-    cedente(l).set("NomeCedente", c.Nome).set("NumeroRemessa", NumeroRemessa).set("Data", data8(agora.date()));
+    cedente(l).set("NomeCedente", c.Nome).set("NumeroRemessa", NumeroRemessa).set("Data", data8Curto(agora.date()));
     return a.montar() + u'\n' + l.montar();
 }
 
@@ -503,12 +503,12 @@ QString TVORaBancoCredisis::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NossoNumero", campoNossoNumero)
         .set("Emissao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("AgenciaCobradora", c.Agencia())
         .set("Especie", t.EspecieDoc)
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", mora ? "1" : "3")
         .set("DataMora", mora && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("0"))
         .set("ValorMora", centavosCom00(t.ValorMoraJuros))

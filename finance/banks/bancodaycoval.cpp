@@ -184,7 +184,7 @@ void TVORaBancoDaycoval::GerarRegistroHeader400(int, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
     Registro r(LayoutHeader400());
-    r.set("CodigoCedente", c.CodigoCedente).set("NomeCedente", c.Nome).set("Data", data6(Boleto().agora().date()));
+    r.set("CodigoCedente", c.CodigoCedente).set("NomeCedente", c.Nome).set("Data", data6Curto(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
@@ -204,12 +204,12 @@ void TVORaBancoDaycoval::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         .set("CodigoCobranca", versao4 ? "4" : "6")
         .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento.isEmpty() ? t.SeuNumero : t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie400(t.EspecieDoc, especiesSafra(), true))
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("DataDesconto", t.DataDesconto.isValid() ? data6(t.DataDesconto) : QStringLiteral("0"))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
         .set("TipoSacado", tipoSacado(s.Pessoa, "03"))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
@@ -236,8 +236,8 @@ void TVORaBancoDaycoval::GerarRegistrosNFe(const TVORaTitulo& t, QStringList& AR
             const TVORaDadosNFe& n = t.ListaDadosNFe()[inicio + k];
             Registro nota(LayoutNotaFiscal());
             nota.set("NumNFe", n.NumNFe)
-                .set("ValorNFe", centavos(n.ValorNFe))
-                .set("EmissaoNFe", data8(n.EmissaoNFe))
+                .set("ValorNFe", centavosCurto(n.ValorNFe))
+                .set("EmissaoNFe", data8Curto(n.EmissaoNFe))
                 .setSoDigitos("ChaveNFe", n.ChaveNFe);
             r.set(kNotas[k], nota.montar());
         }

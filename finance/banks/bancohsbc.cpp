@@ -247,7 +247,7 @@ void TVORaBancoHSBC::GerarRegistroHeader400(int, QStringList& ARemessa)
         .set("ContaEDigito", soDigitos(c.Conta()) + c.ContaDigito)
         .set("NomeCedente", c.Nome)
         .set("NomeBanco", "HSBC")
-        .set("Data", data6(Boleto().agora().date()));
+        .set("Data", data6Curto(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
@@ -288,21 +288,21 @@ void TVORaBancoHSBC::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARem
         // A CNR number with its three digits has 16: refused by name, never a longer line.
         .setSoDigitos("NossoNumero", MontarCampoNossoNumero(t))
         .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavos(t.ValorDesconto))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
         .set("DataDesconto2", dataDesconto)
-        .set("ValorDesconto2", centavos(t.ValorDesconto))
+        .set("ValorDesconto2", centavosCurto(t.ValorDesconto))
         .set("Instrucao", instrucao)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie(t.EspecieDoc))
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", i1)
         .set("Instrucao2", aparado(t.Instrucao2))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto3", dataDesconto)
-        .set("ValorDesconto3", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
+        .set("ValorDesconto3", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
         .set("AbatimentoOuMulta", bloco)
         .set("TipoSacado", tipoSacado)
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)

@@ -224,7 +224,7 @@ void TVORaBancoRendimento::GerarRegistroHeader400(int, QStringList& ARemessa)
 {
     const TVORaCedente& c = Cedente();
     Registro r(LayoutHeader400());
-    r.set("CodigoCedente", c.CodigoCedente).set("NomeCedente", c.Nome).set("Data", data6(Boleto().agora().date()));
+    r.set("CodigoCedente", c.CodigoCedente).set("NomeCedente", c.Nome).set("Data", data6Curto(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
@@ -246,15 +246,15 @@ void TVORaBancoRendimento::GerarRegistroTransacao400(TVORaTitulo& t, QStringList
         .set("Caracteristica", caracteristicaTitulo(Nome, t.CaracTitulo))
         .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie400(t.EspecieDoc.trimmed() == u"OU" ? QStringLiteral("99") : t.EspecieDoc, especiesBic(), false))
-        .set("DataDocumento", data6(t.DataDocumento))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto) : QStringLiteral("0"))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacadoDetalhe", tipo)
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)

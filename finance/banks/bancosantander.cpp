@@ -279,19 +279,19 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("TipoCarteira", DefineTipoCarteira(t))
         .set("TipoDocumento", DefineTipoDocumento(t))
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", especie)
         .set("Aceite", DefineAceite(t))
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", codigoMora)
         .set("DataMora", dataMora)
         .set("ValorMora", codigoMora == u"2" ? FormatarMoraJurosRemessa(15, t) : centavos(t.ValorMoraJuros))
         .set("CodigoDesconto", DefineCodigoDesconto(t))
         .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
         .set("Protesto", protesto)
         .set("DiasBaixa", n2(diasBaixa));
@@ -389,7 +389,7 @@ void TVORaBancoSantander::GerarRegistroHeader400(int, QStringList& ARemessa)
     Registro r(LayoutHeader400());
     r.set("CodigoTransmissao", aparado(c.CodigoTransmissao))
         .set("NomeCedente", c.Nome)
-        .set("Data", data6(Boleto().agora().date()));
+        .set("Data", data6Curto(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
@@ -420,18 +420,18 @@ void TVORaBancoSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
         .set("Carteira", carteira)
         .set("Ocorrencia", movimento)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("AgenciaCobradora", agencia)
         .set("Especie", especie)
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", aparado(t.Instrucao1))
         .set("Instrucao2", aparado(t.Instrucao2))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF);
     enderecoSacado400(r, s)
@@ -459,7 +459,7 @@ void TVORaBancoSantander::GerarRegistroTrailler400(QStringList& ARemessa)
 {
     const int sequencia = static_cast<int>(ARemessa.size()) + 1;
     Registro r(LayoutTrailer400());
-    r.set("Quantidade", sequencia).set("Total", centavos(m_totalTitulos)).set("Sequencia", sequencia);
+    r.set("Quantidade", sequencia).set("Total", centavosCurto(m_totalTitulos)).set("Sequencia", sequencia);
     ARemessa.append(r.montar());
 }
 
@@ -670,7 +670,7 @@ void TVORaBancoSofisaSantander::GerarRegistroHeader400(int, QStringList& ARemess
     Registro r(LayoutHeader400());
     r.set("CodigoTransmissao", c.CodigoTransmissao)
         .set("NomeCedente", c.Nome)
-        .set("Data", data6(Boleto().agora().date()));
+        .set("Data", data6Curto(Boleto().agora().date()));
     ARemessa.append(maiusculasAscii(r.montar()));
 }
 
@@ -708,18 +708,18 @@ void TVORaBancoSofisaSantander::GerarRegistroTransacao400(TVORaTitulo& t, QStrin
         .set("Carteira", carteira)
         .set("Ocorrencia", TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("AgenciaCobradora", agencia)
         .set("Especie", especie)
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", aparado(t.Instrucao1))
         .set("Instrucao2", aparado(t.Instrucao2))
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", data6Desde2000(t.DataDesconto))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", DefineTipoSacado(t))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF);
     enderecoSacado400(r, s)

@@ -129,7 +129,7 @@ QString TVORaBancoob::GerarRegistroHeader240(int NumeroRemessa)
         .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
         .set("DigitoAgenciaConta", primeiroOu(c.DigitoVerificadorAgenciaConta, u'0'))
         .set("Nome", c.Nome)
-        .set("Data", data8(agora.date()))
+        .set("Data", data8Curto(agora.date()))
         .set("Hora", agora.time().toString(QStringLiteral("hhmmss")))
         .set("NumeroRemessa", NumeroRemessa)
         .set("Versao", LayoutVersaoArquivo);
@@ -143,7 +143,7 @@ QString TVORaBancoob::GerarRegistroHeader240(int NumeroRemessa)
         .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
         .set("Nome", c.Nome)
         .set("NumeroRemessa", NumeroRemessa)
-        .set("Data", data8(agora.date()));
+        .set("Data", data8Curto(agora.date()));
     return a.montar() + QStringLiteral("\r\n") + l.montar();
 }
 
@@ -261,19 +261,19 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Emissao", emissao)
         .set("Distribuicao", t.CarteiraEnvio == tceCedente ? "2" : "1")
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", kEspecies.value(t.EspecieDoc, 99))
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8(t.DataDocumento))
+        .set("DataDocumento", data8Curto(t.DataDocumento))
         .set("CodigoMora", t.CodigoMora())
         .set("DataMora", data8SeValor(t.DataMoraJuros, t.ValorMoraJuros > Currency()))
         .set("ValorMora", t.CodigoMora() == u"0" ? QStringLiteral("0") : centavos(t.ValorMoraJuros))
         .set("CodigoDesconto", TipoDescontoToString(t.TipoDesconto))
         .set("DataDesconto", data8SeValor(t.DataDesconto, t.ValorDesconto > Currency()))
         .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavos(t.ValorIOF))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorIOF", centavosCurto(t.ValorIOF))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("SeuNumero", t.SeuNumero)
         .set("CodigoProtesto", codigoProtesto)
         .set("DiasProtesto", QString::number(diasProtesto).left(2))
@@ -330,7 +330,7 @@ QString TVORaBancoob::GerarRegistroTrailler240(QStringList& ARemessa)
 {
     const qint64 titulos = ARemessa.size() - 1;
     Registro lote(LayoutTrailerLote240());
-    lote.set("QtdRegistros", titulos * 4 + 2).set("QtdTitulos", titulos).set("ValorTotal", centavos(ValorTotalDocs));
+    lote.set("QtdRegistros", titulos * 4 + 2).set("QtdTitulos", titulos).set("ValorTotal", centavosCurto(ValorTotalDocs));
     Registro arquivo(LayoutTrailerArquivo240());
     arquivo.set("QtdRegistros", titulos * 4 + 4);
     ValorTotalDocs = Currency();
@@ -458,7 +458,7 @@ void TVORaBancoob::GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemes
         .set("DigitoAgencia", c.AgenciaDigito.left(1))
         .set("CodigoCedente", aparado(c.CodigoCedente))
         .set("Nome", c.Nome.left(30))
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa);
     ARemessa.append(maiusculasAscii(r.montar()));
 }
@@ -497,13 +497,13 @@ void TVORaBancoob::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemes
         .set("Modalidade", aparado(c.Modalidade))
         .set("Ocorrencia", codigoRemessa(CodigosRemessa400(), t.OcorrenciaOriginal.Tipo))
         .set("NumeroDocumento", aparado(t.NumeroDocumento))
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .setSoDigitos("AgenciaCobradora", c.Agencia())
         .set("DigitoAgenciaCobradora", c.AgenciaDigito.left(1))
         .set("Especie", kEspecies.value(t.EspecieDoc.trimmed(), t.EspecieDoc.left(2)))
         .set("Aceite", t.Aceite == atSim ? "1" : "0")
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucao1", padEsquerda(t.Instrucao1.trimmed(), 2).left(2))
         .set("Instrucao2", padEsquerda(t.Instrucao2.trimmed(), 2).left(2))
         .set("Juros", comCasas(t.ValorMoraJuros.toDouble(), 4))
@@ -670,7 +670,7 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroHeader240(int NumeroRemessa)
         .set("Conta", padEsquerda(soDigitos(c.Conta()) + c.ContaDigito, 11).left(11))
         .set("Nome", maiusculasAscii(removerAcentos(c.Nome.left(30))))
         .set("NumeroRemessa", NumeroRemessa)
-        .set("Data", data8(Boleto().agora().date()));
+        .set("Data", data8Curto(Boleto().agora().date()));
     return h.montar();
 }
 
@@ -723,15 +723,15 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("NossoNumero", FormataNossoNumero(t))
         .set("Especie", t.EspecieDoc.left(2))
         .set("SeuNumero", t.SeuNumero.left(15))
-        .set("Vencimento", data8(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data8Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataProcessamento", data8(t.DataProcessamento.date()))
+        .set("DataProcessamento", data8Curto(t.DataProcessamento.date()))
         .set("CodigoEncargo", encargo)
         .set("ValorEncargo", QString::number(static_cast<qint64>(std::nearbyint(valorEncargo * 100))))
         .set("DataDesconto", data8SeValor(t.DataDesconto, t.ValorDesconto > Currency()))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("NumeroDocumento", t.NumeroDocumento.left(25))
         .set("Protesto", dias == u"00" ? "0" : "1")
         .set("DiasProtesto", dias);
@@ -760,7 +760,7 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTrailler240(QStringList& ARemessa)
     for (int i = 0; i < lista.Count(); ++i)
         total = total + lista[i].ValorDocumento();
     Registro r(LayoutTrailer240());
-    r.set("QtdRegistros", static_cast<qint64>(ARemessa.size()) * 2).set("ValorTotal", centavos(total));
+    r.set("QtdRegistros", static_cast<qint64>(ARemessa.size()) * 2).set("ValorTotal", centavosCurto(total));
     return r.montar();
 }
 
@@ -906,7 +906,7 @@ void TVORaBancoBradescoSICOOB::GerarRegistroHeader400(int NumeroRemessa, QString
     r.set("Agencia", padEsquerda(c.Agencia() + c.AgenciaDigito, 13).left(13))
         .set("CodigoCedente", padEsquerda(c.CodigoCedente, 7).left(7))
         .set("Nome", c.Nome)
-        .set("Data", data6(Boleto().agora().date()))
+        .set("Data", data6Curto(Boleto().agora().date()))
         .set("NumeroRemessa", NumeroRemessa);
     ARemessa.append(maiusculasAscii(r.montar()));
 }
@@ -946,19 +946,19 @@ void TVORaBancoBradescoSICOOB::GerarRegistroTransacao400(TVORaTitulo& t, QString
         .set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", nossoNumero.left(11))
         .set("Digito", digito)
-        .set("DescontoAntecipado", centavos(t.ValorDescontoAntDia))
+        .set("DescontoAntecipado", centavosCurto(t.ValorDescontoAntDia))
         .set("Emissao", c.ResponEmissao == tbCliEmite ? "2" : "1")
         .set("Ocorrencia", ocorrencia)
         .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6(t.Vencimento()))
-        .set("Valor", centavos(t.ValorDocumento()))
+        .set("Vencimento", data6Curto(t.Vencimento()))
+        .set("Valor", centavosCurto(t.ValorDocumento()))
         .set("Especie", kEspecies.value(t.EspecieDoc.trimmed(), t.EspecieDoc.trimmed().left(2)))
-        .set("DataDocumento", data6(t.DataDocumento))
+        .set("DataDocumento", data6Curto(t.DataDocumento))
         .set("Instrucoes", instrucoes)
-        .set("ValorMora", centavos(t.ValorMoraJuros))
+        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
         .set("DataDesconto", t.DataDesconto.isValid() && t.DataDesconto >= QDate(2000, 1, 1) ? data6(t.DataDesconto) : QStringLiteral("000000"))
-        .set("ValorDesconto", centavos(t.ValorDesconto))
-        .set("ValorAbatimento", centavos(t.ValorAbatimento))
+        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
+        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
         .set("TipoSacado", pessoaDois(s.Pessoa))
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)

@@ -80,7 +80,7 @@ void gerarTrailerComTotais(const Totais400& totais, QStringList& remessa)
 {
     Registro r(trailerComTotais400());
     r.set("Quantidade", totais.quantidade)
-        .set("Total", centavos(totais.total))
+        .set("Total", centavosCurto(totais.total))
         .set("NumeroRemessa", totais.numeroTresDigitos())
         .set("Sequencia", static_cast<int>(remessa.size()) + 1);
     remessa.append(r.montar());
