@@ -1,5 +1,6 @@
-// Reason tables several banks word alike, held once: each bank lists only the codes it words
-// otherwise (its departures, read first through textoComDesvios, tabelas.h).
+// Code tables several banks word alike, held once (reasons, occurrence texts, remittance
+// instructions): each bank lists only where it departs from them, its own rows read first
+// (textoComDesvios, tabelas.h).
 #include "finance/banks/tabelas.h"
 
 namespace quorel::bancos {

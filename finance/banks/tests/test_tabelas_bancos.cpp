@@ -83,7 +83,7 @@ QString lido(F&& f)
 }
 
 // The reading of one bank kind in one layout, part by part.
-QMap<QString, QString> leitura(TVORaTipoCobranca tipo, TVORaLayoutRemessa layout)
+QMap<QString, QString> leituraDasTabelas(TVORaTipoCobranca tipo, TVORaLayoutRemessa layout)
 {
     static const QList<int> motivos = codigosDeMotivo();
     static const QStringList motivosEmTexto = codigosDeMotivoEmTexto();
@@ -139,7 +139,7 @@ TEST(TabelasDosBancos, CadaBancoLeSuasTabelasComoAsEscreveu)
         for (TVORaLayoutRemessa layout : {c240, c400}) {
             const auto tipo = static_cast<TVORaTipoCobranca>(i);
             const QString nome = NomeTipoCobranca(i) + (layout == c240 ? u"/240" : u"/400");
-            const QMap<QString, QString> partes = leitura(tipo, layout);
+            const QMap<QString, QString> partes = leituraDasTabelas(tipo, layout);
             for (auto p = partes.cbegin(); p != partes.cend(); ++p)
                 atual += QStringLiteral("%1 %2 %3\n").arg(nome, p.key(), resumo(p.value()));
             if (qEnvironmentVariableIsSet("QUOREL_TABELAS_LIDAS")) {
