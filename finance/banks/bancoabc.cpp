@@ -154,17 +154,8 @@ QString textoDe(std::span<const MotivoTexto> tabela, const QString& codigo)
     return {};
 }
 
-const CodigoRemessa kMovimento400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtesto},
-    {98, toRemessaNaoProtestar},
-};
+// The correspondent's instructions (Santander's).
+const std::span<const CodigoRemessa> kMovimento400 = codigosRemessaSantander(c400);
 
 const CodigoRemessa kMovimento240[] = {
     {2, toRemessaBaixar},

@@ -89,69 +89,10 @@ const ParCodTipo kRetornoComum[] = {
     {44, toRetornoChequeDevolvido},
 };
 
-const ParCodTipo kCodigo240[] = {
-    {3, toRetornoRegistroRecusado},
-    {4, toRetornoTransferenciaCarteiraEntrada},
-    {5, toRetornoTransferenciaCarteiraBaixa},
-    {9, toRetornoBaixaAutomatica},
-    {15, toRetornoBaixadoFrancoPagamento},
-    {17, toRetornoLiquidadoSemRegistro},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto},
-    {24, toRetornoRetiradoDeCartorio},
-    {25, toRetornoBaixaPorProtesto},
-    {26, toRetornoInstrucaoRejeitada},
-    {27, toRetornoAlteracaoUsoCedente},
-    {28, toRetornoDebitoTarifas},
-    {29, toRetornoOcorrenciasDoSacado},
-    {30, toRetornoAlteracaoDadosRejeitados},
-    {50, toRetornoChequePendenteCompensacao},
-    {85, toRetornoInclusaoNegativacao},
-    {86, toRetornoExclusaoNegativacao},
-};
-
-const ParCodTipo kCodigo400[] = {
-    {3, toRetornoComandoRecusado},
-    {5, toRetornoLiquidadoSemRegistro},
+// A kind goes back to the code it is read from, but for these two of CNAB 400.
+const ParCodTipo kCodigo400Proprio[] = {
     {8, toRetornoLiquidadoPorConta},
-    {8, toRetornoLiquidadoSaldoRestante},
-    {10, toRetornoBaixaSolicitada},
-    {15, toRetornoLiquidadoEmCartorio},
-    {16, toRetornoConfirmacaoAlteracaoJurosMora},
-    {20, toRetornoDebitoEmConta},
-    {21, toRetornoNomeSacadoAlterado},
-    {22, toRetornoEnderecoSacadoAlterado},
-    {24, toRetornoProtestoSustado},
-    {25, toRetornoJurosDispensados},
-    {28, toRetornoManutencaoTituloVencido},
-    {31, toRetornoDescontoConcedido},
-    {32, toRetornoDescontoCancelado},
-    {33, toRetornoDescontoRetificado},
-    {34, toRetornoAlterarDataDesconto},
-    {35, toRetornoRecebimentoInstrucaoAlterarJuros},
-    {36, toRetornoRecebimentoInstrucaoDispensarJuros},
-    {37, toRetornoDispensarIndexador},
-    {38, toRetornoDispensarPrazoLimiteRecebimento},
-    {39, toRetornoAlterarPrazoLimiteRecebimento},
-    {46, toRetornoChequePendenteCompensacao},
-    {72, toRetornoTipoCobrancaAlterado},
-    {85, toRetornoInclusaoNegativacao},
-    {86, toRetornoExclusaoNegativacao},
-    {96, toRetornoDespesasProtesto},
     {97, toRetornoDespesasSustacaoProtesto},
-    {98, toRetornoDebitoCustasAntecipadas},
-};
-
-const ParCodTipo kCodigoComum[] = {
-    {2, toRetornoRegistroConfirmado},
-    {6, toRetornoLiquidado},
-    {9, toRetornoBaixaAutomatica},
-    {11, toRetornoTituloEmSer},
-    {12, toRetornoAbatimentoConcedido},
-    {13, toRetornoAbatimentoCancelado},
-    {14, toRetornoVencimentoAlterado},
-    {19, toRetornoRecebimentoInstrucaoProtestar},
-    {23, toRetornoEntradaEmCartorio},
-    {44, toRetornoChequeDevolvido},
 };
 
 const ParCodTipo kRemessa[] = {
@@ -168,77 +109,6 @@ const ParCodTipo kRemessa[] = {
     {31, toRemessaOutrasOcorrencias},
     {32, toRemessaCancelarDesconto},
     {40, toRemessaAlterarModalidade},
-};
-
-const ParCodTexto kDescricao240[] = {
-    {2, "02 – Entrada confirmada"},
-    {3, "03 – Entrada Rejeitada"},
-    {4, "04 – Transferência de Carteira/Entrada"},
-    {5, "05 – Transferência de Carteira/Baixa"},
-    {6, "06 – Liquidação"},
-    {9, "09 – Baixa"},
-    {11, "11 – Títulos em Carteira (em ser)"},
-    {12, "12 – Confirmação Recebimento Instrução de Abatimento"},
-    {13, "13 – Confirmação Recebimento Instrução de Cancelamento Abatimento"},
-    {14, "14 – Confirmação Recebimento Instrução Alteração de Vencimento"},
-    {15, "15 – Franco de Pagamento"},
-    {17, "17 – Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-    {19, "19 – Confirmação Recebimento Instrução de Protesto"},
-    {20, "20 – Confirmação Recebimento Instrução de Sustação/Cancelamento de Protesto"},
-    {23, "23 – Remessa a Cartório"},
-    {24, "24 – Retirada de Cartório e Manutenção em Carteira"},
-    {25, "25 – Protestado e Baixado"},
-    {26, "26 – Instrução Rejeitada"},
-    {27, "27 – Confirmação do Pedido de Alteração de Outros Dados"},
-    {28, "28 – Débito de Tarifas/Custas"},
-    {29, "29 – Ocorrências do Sacado"},
-    {30, "30 – Alteração de Dados Rejeitada"},
-    {44, "44 – Título pago com cheque devolvido"},
-    {50, "50 – Título pago com cheque pendente de compensação"},
-    {85, "85 – Inclusão de Negativação"},
-    {86, "86 – Exclusão de Negativação"},
-};
-
-const ParCodTexto kDescricao400[] = {
-    {2, "02-Confirmação de Entrada de Título"},
-    {3, "03-Comando recusado"},
-    {5, "05-Liquidado sem registro"},
-    {6, "06-Liquidação Normal"},
-    {7, "07-Liquidação por Conta"},
-    {8, "08-Liquidação por Saldo"},
-    {9, "09-Baixa de Título"},
-    {10, "10-Baixa Solicitada"},
-    {11, "11-Titulos em Ser"},
-    {12, "12-Abatimento Concedido"},
-    {13, "13-Abatimento Cancelado"},
-    {14, "14-Alteração de Vencimento do Titulo"},
-    {15, "15-Liquidação em Cartório"},
-    {16, "16-Confirmação de alteração de juros de mora"},
-    {19, "19-Confirmação de recebimento de instruções para protesto"},
-    {20, "20-Débito em Conta"},
-    {21, "21-Alteração do Nome do Sacado"},
-    {22, "22-Alteração do Endereço do Sacado"},
-    {23, "23-Indicação de encaminhamento a cartório"},
-    {24, "24-Sustar Protesto"},
-    {25, "25-Dispensar Juros"},
-    {28, "28-Manutenção de titulo vencido"},
-    {31, "31-Conceder desconto"},
-    {32, "32-Não conceder desconto"},
-    {33, "33-Retificar desconto"},
-    {34, "34-Alterar data para desconto"},
-    {35, "35-Cobrar multa"},
-    {36, "36-Dispensar multa"},
-    {37, "37-Dispensar indexador"},
-    {38, "38-Dispensar prazo limite para recebimento"},
-    {39, "39-Alterar prazo limite para recebimento"},
-    {44, "44-Título pago com cheque devolvido"},
-    {46, "46-Título pago com cheque, aguardando compensação"},
-    {72, "72-Alteração de tipo de cobrança"},
-    {85, "85 – Inclusão de Negativação"},
-    {86, "86 – Exclusão de Negativação"},
-    {96, "96-Despesas de Protesto"},
-    {97, "97-Despesas de Sustação de Protesto"},
-    {98, "98-Débito de Custas Antecipadas"},
 };
 
 const ParCodTexto kMotivos0[] = {
@@ -439,9 +309,11 @@ TVORaTipoOcorrencia TVORaBancoBrasil::CodOcorrenciaToTipo(int codigo)
 QString TVORaBancoBrasil::TipoOCorrenciaToCod(TVORaTipoOcorrencia tipo)
 {
     const bool c240 = Boleto().LayoutRemessa == quorel::bancos::c240;
-    if (const ParCodTipo* p = c240 ? porTipo(kCodigo240, tipo) : porTipo(kCodigo400, tipo))
+    if (const ParCodTipo* p = c240 ? nullptr : porTipo(kCodigo400Proprio, tipo))
         return dois(p->codigo);
-    if (const ParCodTipo* p = porTipo(kCodigoComum, tipo))
+    if (const ParCodTipo* p = c240 ? porTipo(kRetorno240, tipo) : porTipo(kRetorno400, tipo))
+        return dois(p->codigo);
+    if (const ParCodTipo* p = porTipo(kRetornoComum, tipo))
         return dois(p->codigo);
     // A kind the bank does not report has no code of its own: it is never passed off as
     // "02" (entry confirmed), which would settle a title on an occurrence nobody knows.
@@ -454,8 +326,7 @@ QString TVORaBancoBrasil::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia tipo)
     if (codigo.isEmpty())
         return QStringLiteral("Ocorrência não identificada");
     const int n = codigo.toInt();
-    const char* t = Boleto().LayoutRemessa == quorel::bancos::c240 ? texto(kDescricao240, std::size(kDescricao240), n)
-                                                                   : texto(kDescricao400, std::size(kDescricao400), n);
+    const char* t = textoComDesvios({}, textosOcorrenciasModeloBB(Boleto().LayoutRemessa), n);
     return t ? QString::fromUtf8(t) : QString();
 }
 

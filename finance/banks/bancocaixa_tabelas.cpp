@@ -386,70 +386,23 @@ using TextoCodigo = TextoMotivo;
 constexpr const char kMovimentoNaoCadastrado[] = "60-Movimento para Título Não Cadastrado. Erro genérico para as situações:\r\n\"Cedente não cadastrado\" ou\r\n"
                                                  "\"Agência Cedente não cadastrada ou desativada\"";
 
+// The CNAB 240 reasons of entries and instructions: where Caixa words the standard refusal reasons
+// (motivosRejeicao240) otherwise, those it does not word and those it adds.
 const TextoCodigo kMotivos240[] = {
-    {1, "01-Código do Banco Inválido"},
     {2, "02-Código do Registro Inválido"},
-    {3, "03-Código do Segmento Inválido"},
     {4, "04-Código do Movimento não Permitido p/ Carteira"},
     {5, "05-Código do Movimento Inválido"},
     {6, "06-Tipo Número Inscrição Cedente Inválido"},
     {7, "07-Agencia/Conta/DV Inválidos"},
-    {8, "08-Nosso Número Inválido"},
-    {9, "09-Nosso Número Duplicado"},
-    {10, "10-Carteira Inválida"},
     {11, "11-Data de Geração Inválida"},
-    {12, "12-Tipo de Documento Inválido"},
     {13, "13-Identif. Da Emissão do Bloqueto Inválida"},
     {14, "14-Identif. Da Distribuição do Bloqueto Inválida"},
     {15, "15-Características Cobrança Incompatíveis"},
-    {16, "16-Data de Vencimento Inválida"},
-    {17, "17-Data de Vencimento Anterior a Data de Emissão"},
     {18, "18-Vencimento fora do prazo de operação"},
     {19, "19-Título a Cargo de Bco Correspondentes c/ Vencto Inferior a XX Dias"},
-    {20, "20-Valor do Título Inválido"},
-    {21, "21-Espécie do Título Inválida"},
-    {22, "22-Espécie do Título Não Permitida para a Carteira"},
-    {23, "23-Aceite Inválido"},
-    {24, "24-Data da Emissão Inválida"},
-    {25, "25-Data da Emissão Posterior a Data de Entrada"},
-    {26, "26-Código de Juros de Mora Inválido"},
-    {27, "27-Valor/Taxa de Juros de Mora Inválido"},
-    {28, "28-Código do Desconto Inválido"},
-    {29, "29-Valor do Desconto Maior ou Igual ao Valor do Título"},
-    {30, "30-Desconto a Conceder Não Confere"},
-    {31, "31-Concessão de Desconto - Já Existe Desconto Anterior"},
-    {32, "32-Valor do IOF Inválido"},
-    {33, "33-Valor do Abatimento Inválido"},
-    {34, "34-Valor do Abatimento Maior ou Igual ao Valor do Título"},
     {35, "35-Valor Abatimento a Conceder Não Confere"},
-    {36, "36-Concessão de Abatimento - Já Existe Abatimento Anterior"},
-    {37, "37-Código para Protesto Inválido"},
-    {38, "38-Prazo para Protesto Inválido"},
-    {39, "39-Pedido de Protesto Não Permitido para o Título"},
-    {40, "40-Título com Ordem de Protesto Emitida"},
     {41, "41-Pedido Cancelamento/Sustação p/ Títulos sem Instrução Protesto"},
-    {42, "42-Código para Baixa/Devolução Inválido"},
-    {43, "43-Prazo para Baixa/Devolução Inválido"},
-    {44, "44-Código da Moeda Inválido"},
-    {45, "45-Nome do Sacado Não Informado"},
-    {46, "46-Tipo/Número de Inscrição do Sacado Inválidos"},
-    {47, "47-Endereço do Sacado Não Informado"},
-    {48, "48-CEP Inválido"},
-    {49, "49-CEP Sem Praça de Cobrança (Não Localizado)"},
-    {50, "50-CEP Referente a um Banco Correspondente"},
-    {51, "51-CEP incompatível com a Unidade da Federação"},
-    {52, "52-Unidade da Federação Inválida"},
-    {53, "53-Tipo/Número de Inscrição do Sacador/Avalista Inválidos"},
-    {54, "54-Sacador/Avalista Não Informado"},
-    {55, "55-Nosso número no Banco Correspondente Não Informado"},
-    {56, "56-Código do Banco Correspondente Não Informado"},
-    {57, "57-Código da Multa Inválido"},
-    {58, "58-Data da Multa Inválida"},
-    {59, "59-Valor/Percentual da Multa Inválido"},
     {60, kMovimentoNaoCadastrado},
-    {61, "61-Alteração da Agência Cobradora/DV Inválida"},
-    {62, "62-Tipo de Impressão Inválido"},
-    {63, "63-Entrada para Título já Cadastrado"},
     {64, "64-Entrada Inválida para Cobrança Caucionada"},
     {65, "65-CEP do Sacado não encontrado"},
     {66, "66-Agencia Cobradora não encontrada"},
@@ -632,13 +585,15 @@ const TextoCodigo kTarifas400[] = {
     {12, "12-Alteração da opção de Devolução para Protesto"},
 };
 
-// A reason group: the kinds it serves in one layout, its texts, and whether a code it does not
-// hold reads as "NN - Outros Motivos" or as nothing.
+// A reason group: the kinds it serves in one layout, its texts (departures from a shared list,
+// when it names one), and whether a code it does not hold reads as "NN - Outros Motivos" or as
+// nothing.
 struct GrupoMotivos {
     TVORaLayoutRemessa layout;
     std::initializer_list<TVORaTipoOcorrencia> tipos;
     std::span<const TextoCodigo> textos;
     bool outrosMotivos;
+    std::span<const TextoCodigo> comum = {};
 };
 
 const GrupoMotivos kGrupos[] = {
@@ -646,7 +601,8 @@ const GrupoMotivos kGrupos[] = {
      {toRetornoRegistroConfirmado, toRetornoRegistroRecusado, toRetornoInstrucaoRejeitada,
       toRetornoAlteracaoOutrosDadosRejeitada},
      kMotivos240,
-     true},
+     true,
+     motivosRejeicao240()},
     {c240, {toRetornoLiquidado, toRetornoBaixado}, kCanais240, true},
     {c240, {toRetornoDebitoTarifas}, kTarifas240, true},
     {c400, {toRetornoLiquidado, toRetornoBaixado}, kCanais400, true},
@@ -681,11 +637,11 @@ const CodigoRemessa kRemessa240[] = {
 // Read back only: a minimum-value change is written as a registration.
 constexpr CodigoRemessa kRemessaSoLida = {48, toRemessaAlterarValorMinimo};
 
-QString textoDoCodigo(std::span<const TextoCodigo> textos, int codigo, bool outrosMotivos)
+QString textoDoCodigo(std::span<const TextoCodigo> textos, std::span<const TextoCodigo> comum, int codigo,
+                      bool outrosMotivos)
 {
-    for (const TextoCodigo& t : textos)
-        if (t.codigo == codigo)
-            return QString::fromUtf8(t.texto);
+    if (const char* texto = textoComDesvios(textos, comum, codigo))
+        return QString::fromUtf8(texto);
     if (!outrosMotivos)
         return {};
     return QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')).left(2) + QStringLiteral(" - Outros Motivos");
@@ -702,7 +658,7 @@ QString TVORaCaixaEconomica::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
     const TVORaLayoutRemessa layout = Boleto().LayoutRemessa == c240 ? c240 : c400;
     for (const GrupoMotivos& g : kGrupos)
         if (g.layout == layout && std::find(g.tipos.begin(), g.tipos.end(), t) != g.tipos.end())
-            return textoDoCodigo(g.textos, codigo, g.outrosMotivos);
+            return textoDoCodigo(g.textos, g.comum, codigo, g.outrosMotivos);
     return {};
 }
 
@@ -1071,7 +1027,7 @@ QString TVORaCaixaEconomicaSICOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrenc
 {
     for (const GrupoMotivos& g : kSicobGrupos)
         if (std::find(g.tipos.begin(), g.tipos.end(), t) != g.tipos.end())
-            return textoDoCodigo(g.textos, codigo, g.outrosMotivos);
+            return textoDoCodigo(g.textos, g.comum, codigo, g.outrosMotivos);
     return {};
 }
 

@@ -85,21 +85,6 @@ const CodigoRemessa kRemessaSafra[] = {
     {31, toRemessaAlterarValorTitulo},
 };
 
-const CodigoRemessa kRemessaSafra240[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {10, toRemessaConcederDesconto},
-    {11, toRemessaCancelarDesconto},
-    {18, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaAlterarOutrosDados},
-    {98, toRemessaNaoProtestar},
-};
-
 // Written codes 16 and 31 are read back as a registration, as the bank's table has them.
 const CodigoRemessa kRemessaSafraBradesco[] = {
     {2, toRemessaBaixar},
@@ -243,7 +228,7 @@ QString TVORaBancoSafra::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int
 }
 TVORaTipoOcorrencia TVORaBancoSafra::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kRemessaSafra, codigo); }
 QString TVORaBancoSafra::CodigoRemessa400(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaSafra, t); }
-QString TVORaBancoSafra::CodigoRemessa240(TVORaTipoOcorrencia t) { return codigoRemessa(kRemessaSafra240, t); }
+QString TVORaBancoSafra::CodigoRemessa240(TVORaTipoOcorrencia t) { return codigoRemessa(codigosRemessaSantander(c240), t); }
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSafraBradesco::TabelaDeOcorrencias() { return {&kOcorrenciasSafraBradesco}; }
 QString TVORaBancoSafraBradesco::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia, int codigo)

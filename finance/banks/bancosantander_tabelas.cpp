@@ -312,35 +312,6 @@ const OcorrenciaBanco kRetornoComum[] = {
 constexpr TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kRetornoComum};
 constexpr TabelaOcorrencias kOcorrenciasSofisa {kRetorno240Sofisa, kRetorno400, kRetornoComum};
 
-// Remittance instructions. CNAB 400 has no discount or other-data instructions: those titles
-// go as registrations, as the bank asks.
-const CodigoRemessa kRemessa400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtesto},
-    {98, toRemessaNaoProtestar},
-};
-
-const CodigoRemessa kRemessa240[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarControleParticipante},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {10, toRemessaConcederDesconto},
-    {11, toRemessaCancelarDesconto},
-    {18, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaAlterarOutrosDados},
-    {98, toRemessaNaoProtestar},
-};
-
 // What Sofisa's detail writes; the bank's "do not protest" goes as 10 there.
 const CodigoRemessa kRemessaSofisa[] = {
     {2, toRemessaBaixar},
@@ -359,76 +330,19 @@ struct MotivoSantander400 {
     const char* texto;
 };
 
-// CNAB 240 rejections, listed under toRetornoRegistroRecusado; refused commands read them too.
-const MotivoBanco kRejeicao240[] = {
-    {toRetornoRegistroRecusado, 1, "Codigo do banco invalido"},
-    {toRetornoRegistroRecusado, 2, "Codigo do registro detalhe invalido"},
-    {toRetornoRegistroRecusado, 3, "Codigo do segmento invalido"},
-    {toRetornoRegistroRecusado, 4, "Codigo do movimento nao permitido para carteira"},
-    {toRetornoRegistroRecusado, 5, "Codigo de movimento invalido"},
-    {toRetornoRegistroRecusado, 6, "Tipo/numero de inscricao do beneficiário invalidos"},
-    {toRetornoRegistroRecusado, 7, "Agencia/Conta/DV invalido"},
-    {toRetornoRegistroRecusado, 8, "Nosso numero invalido"},
-    {toRetornoRegistroRecusado, 9, "Nosso numero duplicado"},
-    {toRetornoRegistroRecusado, 10, "Carteira invalida"},
-    {toRetornoRegistroRecusado, 11, "Forma de cadastramento do titulo invalido"},
-    {toRetornoRegistroRecusado, 12, "Tipo de documento invalido"},
-    {toRetornoRegistroRecusado, 13, "Identificacao da emissao do bloqueto invalida"},
-    {toRetornoRegistroRecusado, 14, "Identificacao da distribuicao do bloqueto invalida"},
-    {toRetornoRegistroRecusado, 15, "Caracteristicas da cobranca incompativeis"},
-    {toRetornoRegistroRecusado, 16, "Data de vencimento invalida"},
-    {toRetornoRegistroRecusado, 17, "Data de vencimento anterior a data de emissao"},
-    {toRetornoRegistroRecusado, 18, "Vencimento fora do prazo de operacao"},
-    {toRetornoRegistroRecusado, 19, "Titulo a cargo de Bancos Correspondentes com vencimento inferior XX dias"},
-    {toRetornoRegistroRecusado, 20, "Valor do titulo invalido"},
-    {toRetornoRegistroRecusado, 21, "Especie do titulo invalida"},
-    {toRetornoRegistroRecusado, 22, "Especie nao permitida para a carteira"},
-    {toRetornoRegistroRecusado, 23, "Aceite invalido"},
-    {toRetornoRegistroRecusado, 24, "Data da emissao invalida"},
-    {toRetornoRegistroRecusado, 25, "Data da emissao posterior a data"},
-    {toRetornoRegistroRecusado, 26, "Codigo de juros de mora invalido"},
-    {toRetornoRegistroRecusado, 27, "Valor/Taxa de juros de mora invalido"},
-    {toRetornoRegistroRecusado, 28, "Codigo do desconto invalido"},
-    {toRetornoRegistroRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
-    {toRetornoRegistroRecusado, 30, "Desconto a conceder nao confere"},
-    {toRetornoRegistroRecusado, 31, "Concessao de desconto - ja existe desconto anterior"},
-    {toRetornoRegistroRecusado, 32, "Valor do IOF invalido"},
-    {toRetornoRegistroRecusado, 33, "Valor do abatimento invalido"},
-    {toRetornoRegistroRecusado, 34, "Valor do abatimento maior ou igual ao valor do titulo"},
-    {toRetornoRegistroRecusado, 35, "Abatimento a conceder nao confere"},
-    {toRetornoRegistroRecusado, 36, "Concessao de abatimento - ja existe abatimento anterior"},
-    {toRetornoRegistroRecusado, 37, "Codigo para protesto invalido"},
-    {toRetornoRegistroRecusado, 38, "Prazo para protesto invalido"},
-    {toRetornoRegistroRecusado, 39, "Pedido de protesto nao permitido para o titulo"},
-    {toRetornoRegistroRecusado, 40, "Titulo com ordem de protesto emitida"},
-    {toRetornoRegistroRecusado, 41, "Pedido de cancelamento/sustacao para titulos sem instrucao de protesto"},
-    {toRetornoRegistroRecusado, 42, "Codigo para baixa/devolucao invalido"},
-    {toRetornoRegistroRecusado, 43, "Prazo para baixa/devolucao invalido"},
-    {toRetornoRegistroRecusado, 44, "Codigo da moeda invalido"},
-    {toRetornoRegistroRecusado, 45, "Nome do pagador nao informado"},
-    {toRetornoRegistroRecusado, 46, "Tipo/numero de inscricao do pagador invalidos"},
-    {toRetornoRegistroRecusado, 47, "Endereco do pagador nao informado"},
-    {toRetornoRegistroRecusado, 48, "CEP invalido"},
-    {toRetornoRegistroRecusado, 49, "CEP sem praca de cobranca /nao localizado"},
-    {toRetornoRegistroRecusado, 50, "CEP referente a um Banco Correspondente"},
-    {toRetornoRegistroRecusado, 51, "CEP incompativel com a unidade da federacao"},
-    {toRetornoRegistroRecusado, 52, "Unidade da federacao invalida"},
-    {toRetornoRegistroRecusado, 53, "Tipo/numero de inscricao do sacador/avalista invalidos"},
-    {toRetornoRegistroRecusado, 54, "Sacador/Avalista nao informado"},
-    {toRetornoRegistroRecusado, 55, "Nosso numero no Banco Correspondente nao informado"},
-    {toRetornoRegistroRecusado, 56, "Codigo do Banco Correspondente nao informado"},
-    {toRetornoRegistroRecusado, 57, "Codigo da multa invalido"},
-    {toRetornoRegistroRecusado, 58, "Data da multa invalida"},
-    {toRetornoRegistroRecusado, 59, "Valor/Percentual da multa invalido"},
-    {toRetornoRegistroRecusado, 60, "Movimento para titulo nao cadastrado"},
-    {toRetornoRegistroRecusado, 61, "Alteracao da agencia cobradora/dv invalida"},
-    {toRetornoRegistroRecusado, 62, "Tipo de impressao invalido"},
-    {toRetornoRegistroRecusado, 63, "Entrada para titulo ja cadastrado"},
-    {toRetornoRegistroRecusado, 64, "Numero da linha invalido"},
-    {toRetornoRegistroRecusado, 65, "A espécie de título não permite a instrução"},
-    {toRetornoRegistroRecusado, 72, "Entrada de título Sem Registro"},
-    {toRetornoRegistroRecusado, 90, "Identificador/Quantidade de Parcelas de carnê invalido"},
-    {toRetornoRegistroRecusado, 92, "Data de Desconto Inválida"},
+// CNAB 240 rejections (entries refused, and refused commands read them too): where Santander words
+// the shared refusal reasons (motivosRecusa240Simples) otherwise, and the codes it adds.
+const TextoMotivo kRejeicao240[] = {
+    {5, "Codigo de movimento invalido"},
+    {6, "Tipo/numero de inscricao do beneficiário invalidos"},
+    {45, "Nome do pagador nao informado"},
+    {46, "Tipo/numero de inscricao do pagador invalidos"},
+    {47, "Endereco do pagador nao informado"},
+    {49, "CEP sem praca de cobranca /nao localizado"},
+    {65, "A espécie de título não permite a instrução"},
+    {72, "Entrada de título Sem Registro"},
+    {90, "Identificador/Quantidade de Parcelas de carnê invalido"},
+    {92, "Data de Desconto Inválida"},
 };
 const MotivoSantander400 kMotivos400[] = {
     {1, "001-NOSSO NUMERO NAO NUMERICO"},
@@ -644,19 +558,24 @@ TVORaTipoOcorrencia tabelaDoMotivo240(TVORaTipoOcorrencia t)
 
 TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSantander::TabelaDeOcorrencias() { return {&kOcorrencias}; }
 
-TVORaBancoClass::CodigosDeRemessa TVORaBancoSantander::InstrucoesDaRemessa() { return {kRemessa240, {}}; }
+TVORaBancoClass::CodigosDeRemessa TVORaBancoSantander::InstrucoesDaRemessa() { return {codigosRemessaSantander(c240), {}}; }
 
 QString TVORaBancoSantander::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
-    return Boleto().LayoutRemessa == c240 ? codigoRemessa(kRemessa240, t) : codigoRemessa(kRemessa400, t);
+    return Boleto().LayoutRemessa == c240 ? codigoRemessa(codigosRemessaSantander(c240), t) : codigoRemessa(codigosRemessaSantander(c400), t);
 }
 
 // Every lookup starts afresh: a code no table holds gets the default text, whatever an earlier
 // call found.
 QString TVORaBancoSantander::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
 {
-    if (Boleto().LayoutRemessa == c240)
-        return motivoRejeicao({kRejeicao240, kLiquidacao240}, tabelaDoMotivo240(t), codigo);
+    if (Boleto().LayoutRemessa == c240) {
+        const TVORaTipoOcorrencia tabela = tabelaDoMotivo240(t);
+        if (tabela == toRetornoRegistroRecusado)
+            if (const char* texto = textoComDesvios(kRejeicao240, motivosRecusa240Simples(), codigo))
+                return QString::fromUtf8(texto);
+        return motivoRejeicao({kLiquidacao240}, tabela, codigo);
+    }
     for (const MotivoSantander400& m : kMotivos400)
         if (m.codigo == codigo)
             return QString::fromUtf8(m.texto);
@@ -667,7 +586,7 @@ TVORaBancoClass::OcorrenciasDoBanco TVORaBancoSofisaSantander::TabelaDeOcorrenci
 
 TVORaTipoOcorrencia TVORaBancoSofisaSantander::CodOcorrenciaToTipoRemessa(int codigo)
 {
-    return tipoRemessa(kRemessa400, codigo);
+    return tipoRemessa(codigosRemessaSantander(c400), codigo);
 }
 
 QString TVORaBancoSofisaSantander::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)

@@ -578,34 +578,34 @@ std::span<const CodigoRemessa> TVORaBancoob::CodigosRemessa400() { return kRemes
 namespace {
 
 const OcorrenciaBanco kBBSicoobNomeado[] = {
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
+    {13, toRetornoAbatimentoCancelado, kTextoDoCodigo},
+    {12, toRetornoAbatimentoConcedido, kTextoDoCodigo},
     {41, toRetornoAcertoControleParticipante, "41-Alteração do número do controle do participante (25 posições)"},
-    {9, toRetornoBaixado, "09-Baixa de Título"},
-    {10, toRetornoBaixaSolicitada, "10-Baixa Solicitada"},
-    {3, toRetornoComandoRecusado, "03-Comando recusado"},
-    {98, toRetornoDebitoCustasAntecipadas, "98-Débito de Custas Antecipadas"},
-    {20, toRetornoDebitoEmConta, "20-Débito em Conta"},
-    {32, toRetornoDescontoCancelado, "32-Não conceder desconto"},
-    {31, toRetornoDescontoConcedido, "31-Conceder desconto"},
-    {96, toRetornoDespesasProtesto, "96-Despesas de Protesto"},
-    {97, toRetornoDespesasSustacaoProtesto, "97-Despesas de Sustação de Protesto"},
-    {23, toRetornoEncaminhadoACartorio, "23-Indicação de encaminhamento a cartório"},
-    {25, toRetornoJurosDispensados, "25-Dispensar Juros"},
-    {6, toRetornoLiquidado, "06-Liquidação Normal"},
-    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
-    {7, toRetornoLiquidadoPorConta, "07-Liquidação por Conta"},
-    {5, toRetornoLiquidadoSemRegistro, "05-Liquidado sem registro"},
-    {28, toRetornoManutencaoTituloVencido, "28-Manutenção de titulo vencido"},
-    {24, toRetornoProtestoSustado, "24-Sustar Protesto"},
-    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, "22-Alteração do Endereço do Sacado"},
-    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, "21-Alteração do Nome do Sacado"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de recebimento de instruções para protesto"},
-    {72, toRetornoTipoCobrancaAlterado, "72-Alteração de tipo de cobrança"},
-    {11, toRetornoTituloEmSer, "11-Titulos em Ser"},
-    {46, toRetornoTituloPagoEmCheque, "46-Título pago com cheque, aguardando compensação"},
-    {14, toRetornoVencimentoAlterado, "14-Alteração de Vencimento do Titulo"},
-    {2, toRetornoRegistroConfirmado, "02-Confirmação de Entrada de Título"},
+    {9, toRetornoBaixado, kTextoDoCodigo},
+    {10, toRetornoBaixaSolicitada, kTextoDoCodigo},
+    {3, toRetornoComandoRecusado, kTextoDoCodigo},
+    {98, toRetornoDebitoCustasAntecipadas, kTextoDoCodigo},
+    {20, toRetornoDebitoEmConta, kTextoDoCodigo},
+    {32, toRetornoDescontoCancelado, kTextoDoCodigo},
+    {31, toRetornoDescontoConcedido, kTextoDoCodigo},
+    {96, toRetornoDespesasProtesto, kTextoDoCodigo},
+    {97, toRetornoDespesasSustacaoProtesto, kTextoDoCodigo},
+    {23, toRetornoEncaminhadoACartorio, kTextoDoCodigo},
+    {25, toRetornoJurosDispensados, kTextoDoCodigo},
+    {6, toRetornoLiquidado, kTextoDoCodigo},
+    {15, toRetornoLiquidadoEmCartorio, kTextoDoCodigo},
+    {7, toRetornoLiquidadoPorConta, kTextoDoCodigo},
+    {5, toRetornoLiquidadoSemRegistro, kTextoDoCodigo},
+    {28, toRetornoManutencaoTituloVencido, kTextoDoCodigo},
+    {24, toRetornoProtestoSustado, kTextoDoCodigo},
+    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, kTextoDoCodigo},
+    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, kTextoDoCodigo},
+    {19, toRetornoRecebimentoInstrucaoProtestar, kTextoDoCodigo},
+    {72, toRetornoTipoCobrancaAlterado, kTextoDoCodigo},
+    {11, toRetornoTituloEmSer, kTextoDoCodigo},
+    {46, toRetornoTituloPagoEmCheque, kTextoDoCodigo},
+    {14, toRetornoVencimentoAlterado, kTextoDoCodigo},
+    {2, toRetornoRegistroConfirmado, kTextoDoCodigo},
 };
 
 // Codes read as kinds: the named ones above, with 46 and 72 reported only as their own.
@@ -635,7 +635,8 @@ const OcorrenciaBanco kBBSicoobLido[] = {
     {98, toRetornoDebitoCustasAntecipadas, nullptr},
 };
 
-constexpr TabelaOcorrencias kBBSicoob {{}, {}, kBBSicoobNomeado};
+// Worded as Banco do Brasil's CNAB 400 occurrences, in the CNAB 240 files it reads too.
+const TabelaOcorrencias kBBSicoob {{}, {}, kBBSicoobNomeado, textosOcorrenciasModeloBB(c400), textosOcorrenciasModeloBB(c400)};
 constexpr TabelaOcorrencias kBBSicoobLeitura {{}, {}, kBBSicoobLido};
 
 const MotivoBanco kBBSicoobMotivos[] = {

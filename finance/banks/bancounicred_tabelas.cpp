@@ -5,6 +5,9 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace quorel::bancos {
 
 namespace {
@@ -32,6 +35,7 @@ const OcorrenciaBanco kRetornoRS[] = {
 };
 const TabelaOcorrencias kOcorrenciasRS {{}, {}, kRetornoRS};
 
+// CNAB 240 instructions, which Unicred ES writes alike.
 const CodigoRemessa kRemessa240RS[] = {
     {2, toRemessaBaixar},
     {4, toRemessaConcederAbatimento},
@@ -106,38 +110,7 @@ const MotivoBanco kMotivos240RS[] = {
 };
 
 const MotivoBanco kMotivos400RS[] = {
-    {toRetornoAlteracaoOutrosDadosRejeitada, 1, "01-Código do Banco inválido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 4, "04-Código de ocorrência não permitido para a carteira"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 5, "05-Código da ocorrência não numérico"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 8, "08-Nosso número inválido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 15, "15-Característica da cobrança incompatível"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 16, "16-Data de vencimento inválido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 17, "17-Data de vencimento anterior a data de emissão"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 18, "18-Vencimento fora do prazo de operação"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 24, "24-Data de emissão Inválida"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 29, "29-Valor do desconto maior/igual ao valor do Título"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 30, "30-Desconto a conceder não confere"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 31, "31-Concessão de desconto já existente ( Desconto anterior )"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 33, "33-Valor do abatimento inválido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 34, "34-Valor do abatimento maior/igual ao valor do Título"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 38, "38-Prazo para protesto inválido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 39, "39-Pedido de protesto não permitido para o Título"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 40, "40-Título com ordem de protesto emitido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 42, "42-Código para baixa/devolução inválido"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 60, "60-Movimento para Título não cadastrado"},
-    {toRetornoAlteracaoOutrosDadosRejeitada, 85, "85-Título com Pagamento Vinculado."},
     {toRetornoBaixadoInstAgencia, 0, "00-Baixado comandada"},
-    {toRetornoBaixadoViaArquivo, 0, "00-Ocorrencia aceita"},
-    {toRetornoBaixadoViaArquivo, 10, "10=Baixa comandada pelo cliente"},
-    {toRetornoBaixaRejeitada, 4, "04-Codigo de ocorrencia nao permitido para a carteira"},
-    {toRetornoBaixaRejeitada, 7, "07-Agencia\\Conta\\Digito invalidos"},
-    {toRetornoBaixaRejeitada, 8, "08-Nosso numero invalido"},
-    {toRetornoBaixaRejeitada, 10, "10-Carteira invalida"},
-    {toRetornoBaixaRejeitada, 15, "15-Carteira\\Agencia\\Conta\\NossoNumero invalidos"},
-    {toRetornoBaixaRejeitada, 40, "40-Titulo com ordem de protesto emitido"},
-    {toRetornoBaixaRejeitada, 60, "60-Movimento para titulo nao cadastrado"},
-    {toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
-    {toRetornoBaixaRejeitada, 85, "85-Titulo com pagamento vinculado"},
     {toRetornoEntradaRejeitaCEPIrregular, 0, "00-CEP invalido"},
     {toRetornoInstrucaoRejeitada, 1, "01-Código do Banco inválido"},
     {toRetornoInstrucaoRejeitada, 2, "02-Código do registro detalhe inválido"},
@@ -173,11 +146,6 @@ const MotivoBanco kMotivos400RS[] = {
     {toRetornoInstrucaoRejeitada, 60, "60-Movimento para Título não cadastrado"},
     {toRetornoInstrucaoRejeitada, 85, "85-Título com pagamento vinculado"},
     {toRetornoInstrucaoRejeitada, 86, "86-Seu número inválido"},
-    {toRetornoLiquidado, 0, "00-Titulo pago com dinheiro"},
-    {toRetornoLiquidado, 15, "15-Titulo pago com cheque"},
-    {toRetornoLiquidado, 42, "42-Rateio nao efetuado"},
-    {toRetornoLiquidadoEmCartorio, 0, "00-Pago com dinheiro"},
-    {toRetornoLiquidadoEmCartorio, 15, "15-Pago com cheque"},
     {toRetornoRegistroConfirmado, 0, "00-Ocorrencia aceita"},
     {toRetornoRegistroRecusado, 2, "02-Codigo do registro detalhe invalido"},
     {toRetornoRegistroRecusado, 3, "03-Codigo da Ocorrencia Invalida"},
@@ -200,6 +168,29 @@ const MotivoBanco kMotivos400RS[] = {
     {toRetornoRegistroRecusado, 47, "47-Endereco sacado nao informado"},
     {toRetornoRegistroRecusado, 48, "48-CEP invalido"},
     {toRetornoRegistroRecusado, 63, "63-Entrada para titulo ja cadastrado"},
+};
+
+// The kinds whose CNAB 400 reasons Unicred words as the Bradesco family does (motivosRejeicaoComuns),
+// and its departures from them: the codes it does not word.
+const std::initializer_list<TVORaTipoOcorrencia> kTiposComuns400RS = {toRetornoAlteracaoOutrosDadosRejeitada, toRetornoBaixaRejeitada,
+                                                                      toRetornoBaixadoViaArquivo, toRetornoLiquidado,
+                                                                      toRetornoLiquidadoEmCartorio};
+const MotivoBanco kDesvios400RS[] = {
+    {toRetornoAlteracaoOutrosDadosRejeitada, 26, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 27, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 28, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 32, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 46, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 48, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 53, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 54, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 57, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 58, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 79, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 80, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 88, nullptr},
+    {toRetornoAlteracaoOutrosDadosRejeitada, 91, nullptr},
+    {toRetornoBaixaRejeitada, 42, nullptr},
 };
 
 // ---------------------------------------------------------------- Unicred ES
@@ -234,18 +225,6 @@ const CodigoRemessa kRemessaLidaES[] = {
     {25, toRemessaSustarProtestoBaixarTitulo},
     {26, toRemessaProtestoAutomatico},
     {40, toRemessaAlterarStatusDesconto},
-};
-
-const CodigoRemessa kRemessa240ES[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {25, toRemessaCancelarInstrucaoProtestoBaixa},
-    {11, toRemessaCancelarInstrucaoProtesto},
-    {22, toRemessaAlterarControleParticipante},
-    {23, toRemessaAlterarDadosPagador},
 };
 
 const CodigoRemessa kRemessa400ES[] = {
@@ -416,6 +395,8 @@ QString TVORaBancoUnicredRS::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t,
             return {};
         return motivoRejeicao({kMotivos240RS}, t, codigo);
     }
+    if (std::find(kTiposComuns400RS.begin(), kTiposComuns400RS.end(), t) != kTiposComuns400RS.end())
+        return motivoRejeicao({kDesvios400RS, motivosRejeicaoComuns()}, t, codigo);
     return motivoRejeicao({kMotivos400RS}, t, codigo);
 }
 
@@ -427,7 +408,7 @@ TVORaBancoClass::CodigosDeRemessa TVORaBancoUnicredES::InstrucoesDaRemessa() { r
 
 QString TVORaBancoUnicredES::TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t)
 {
-    return codigoRemessa(Boleto().LayoutRemessa == c240 ? std::span<const CodigoRemessa>(kRemessa240ES)
+    return codigoRemessa(Boleto().LayoutRemessa == c240 ? std::span<const CodigoRemessa>(kRemessa240RS)
                                                         : std::span<const CodigoRemessa>(kRemessa400ES),
                          t);
 }

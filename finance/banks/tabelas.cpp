@@ -634,13 +634,23 @@ QString textoMotivo(std::span<const MotivosPorTipo> grupos, TVORaLayoutRemessa l
             continue;
         if (!primeiro)
             primeiro = &g;
-        for (const TextoMotivo& m : g.textos)
-            if (m.codigo == codigo)
-                texto = m.texto;
+        if (const char* t = textoComDesvios(g.textos, g.comum, codigo))
+            texto = t;
     }
     if (!texto && primeiro)
         texto = primeiro->semTexto;
     return texto ? QString::fromUtf8(texto) : QString();
+}
+
+const char* textoComDesvios(std::span<const TextoMotivo> desvios, std::span<const TextoMotivo> comum, int codigo)
+{
+    for (const TextoMotivo& m : desvios)
+        if (m.codigo == codigo)
+            return m.texto;
+    for (const TextoMotivo& m : comum)
+        if (m.codigo == codigo)
+            return m.texto;
+    return nullptr;
 }
 
 std::span<const CodigoRemessa> codigosRemessaComuns() { return kRemessaComum; }
@@ -739,7 +749,11 @@ QString TabelaOcorrencias::descricao(TVORaLayoutRemessa layout, TVORaTipoOcorren
     const OcorrenciaBanco* o = porTipo(doLayout(layout), t);
     if (!o)
         o = porTipo(comum, t);
-    return o ? QString::fromUtf8(o->texto) : QStringLiteral("Ocorrência não identificada");
+    if (!o)
+        return QStringLiteral("Ocorrência não identificada");
+    if (o->texto == kTextoDoCodigo)
+        return QString::fromUtf8(textoComDesvios({}, layout == c240 ? textos240 : textos400, o->codigo));
+    return QString::fromUtf8(o->texto);
 }
 
 QString codigoRemessa(std::span<const CodigoRemessa> lista, TVORaTipoOcorrencia tipo)
@@ -763,7 +777,7 @@ QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> lista
     for (std::span<const MotivoBanco> l : listas)
         for (const MotivoBanco& m : l)
             if (m.tipo == tipo && m.codigo == codigo)
-                return QString::fromUtf8(m.texto);
+                return m.texto ? QString::fromUtf8(m.texto) : dois(codigo).left(2) + QStringLiteral(" - Outros Motivos");
     return dois(codigo).left(2) + QStringLiteral(" - Outros Motivos");
 }
 

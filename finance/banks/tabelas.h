@@ -19,13 +19,22 @@ namespace quorel::bancos {
 
 class TVORaBancoClass;
 
+// A reason text by its code, for the kinds a group of reasons names.
+struct TextoMotivo {
+    int codigo;
+    const char* texto;
+};
+
 // One occurrence of a return: the bank's code, the kind it means and the text shown. A row
 // without text is read only: the code reads as the kind, but the kind goes back to another row.
+// A row whose text is kTextoDoCodigo is shown as its code is worded in the table's texts, which
+// several banks share (textosOcorrenciasModeloBB).
 struct OcorrenciaBanco {
     int codigo;
     TVORaTipoOcorrencia tipo;
     const char* texto;
 };
+inline constexpr char kTextoDoCodigo[] = "";
 
 // A rejection (or settlement) reason under an occurrence kind.
 struct MotivoBanco {
@@ -40,6 +49,9 @@ struct TabelaOcorrencias {
     std::span<const OcorrenciaBanco> lista240;
     std::span<const OcorrenciaBanco> lista400;
     std::span<const OcorrenciaBanco> comum;
+    // The texts by code of the rows worded kTextoDoCodigo, read in a CNAB 240 and a CNAB 400 file.
+    std::span<const TextoMotivo> textos240 = {};
+    std::span<const TextoMotivo> textos400 = {};
 
     std::span<const OcorrenciaBanco> doLayout(TVORaLayoutRemessa layout) const
     {
@@ -67,27 +79,30 @@ TVORaTipoOcorrencia tipoRemessa(std::span<const CodigoRemessa> lista, int codigo
 std::span<const CodigoRemessa> codigosRemessaComuns();
 
 // The text of a reason under its kind, looked up in the lists in order; a reason no list
-// holds is its code in two digits (a longer one keeps its first two) and " - Outros Motivos".
+// holds is its code in two digits (a longer one keeps its first two) and " - Outros Motivos", and
+// so is one whose first row has no text (a bank's departure from a later, shared list: a code the
+// shared list words and the bank does not).
 QString motivoRejeicao(std::initializer_list<std::span<const MotivoBanco>> listas, TVORaTipoOcorrencia tipo,
                        int codigo);
 // The rejection reasons HSBC and Banco do Nordeste read from their returns, and Bradesco with
 // one row of its own.
 std::span<const MotivoBanco> motivosRejeicaoComuns();
 
-// A reason text by its code, for the kinds a group of reasons names.
-struct TextoMotivo {
-    int codigo;
-    const char* texto;
-};
+// The text of `codigo` in a list that follows one several banks share: the bank's own rows (its
+// departures) are read first, a row without text being a code the shared list words and the bank
+// does not, then the shared list; null when neither holds the code.
+const char* textoComDesvios(std::span<const TextoMotivo> desvios, std::span<const TextoMotivo> comum, int codigo);
 
 // The reasons a bank gives under some occurrence kinds, in one layout or both. `semTexto` is what
-// a code the list does not hold reads as (null: nothing of this group's own).
+// a code the list does not hold reads as (null: nothing of this group's own). With `comum`, the
+// group's list is that shared list with `textos` as the bank's departures (textoComDesvios).
 struct MotivosPorTipo {
     bool em240;
     bool em400;
     std::initializer_list<TVORaTipoOcorrencia> tipos;
     std::span<const TextoMotivo> textos;
     const char* semTexto;
+    std::span<const TextoMotivo> comum = {};
 };
 
 // The text of a reason under its kind in a layout: of the groups naming the kind, the last that
@@ -118,6 +133,15 @@ std::span<const TextoMotivo> motivosLiquidacao240();
 std::span<const TextoMotivo> motivosRejeicao240();
 std::span<const TextoMotivo> motivosComandoRecusado400();
 std::span<const TextoMotivo> motivosTransferenciaCobranca();
+// The CNAB 240 refusal reasons as CrediSIS and Santander word them, unaccented and without the code
+// in front (tabelas_comuns.cpp); each bank departs from them in the codes it words otherwise.
+std::span<const TextoMotivo> motivosRecusa240Simples();
+// The occurrence texts by code of Banco do Brasil's files in each layout (tabelas_comuns.cpp), which
+// Banco da Amazônia and SICOOB through Banco do Brasil word alike.
+std::span<const TextoMotivo> textosOcorrenciasModeloBB(TVORaLayoutRemessa layout);
+// Santander's remittance instructions in each layout (tabelas_comuns.cpp), which Safra writes in its
+// CNAB 240 files and ABC Brasil in the correspondent's CNAB 400 frame.
+std::span<const CodigoRemessa> codigosRemessaSantander(TVORaLayoutRemessa layout);
 
 class TVORaTitulo;
 
