@@ -676,17 +676,6 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroHeader240(int NumeroRemessa)
 
 QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
 {
-    static constexpr CodigoRemessa kMovimentos[] = {
-        {2, toRemessaBaixar},
-        {4, toRemessaConcederAbatimento},
-        {5, toRemessaCancelarAbatimento},
-        {6, toRemessaAlterarVencimento},
-        {7, toRemessaConcederDesconto},
-        {8, toRemessaCancelarDesconto},
-        {9, toRemessaProtestar},
-        {10, toRemessaCancelarInstrucaoProtestoBaixa},
-        {31, toRemessaOutrasOcorrencias},
-    };
     static const QHash<QString, QString> kEspecies = {
         {QStringLiteral("DM"), QStringLiteral("02")},
         {QStringLiteral("LC"), QStringLiteral("07")},
@@ -698,7 +687,7 @@ QString TVORaBancoBrasilSICOOB::GerarRegistroTransacao240(TVORaTitulo& t)
     };
     const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
-    const QString movimento = codigoRemessa(kMovimentos, t.OcorrenciaOriginal.Tipo);
+    const QString movimento = codigoRemessa(MovimentosDaRemessa(), t.OcorrenciaOriginal.Tipo);
     // The species goes as the bank's code and the title keeps it.
     t.EspecieDoc = kEspecies.value(t.EspecieDoc, t.EspecieDoc);
     QString encargo = QStringLiteral("1");

@@ -683,6 +683,7 @@ TVORaTipoOcorrencia TVORaBancoBrasilSICOOB::CodOcorrenciaToTipo(int codigo) { re
 QString TVORaBancoBrasilSICOOB::TipoOCorrenciaToCod(TVORaTipoOcorrencia t) { return kBBSicoob.codigo(c240, t); }
 QString TVORaBancoBrasilSICOOB::TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) { return kBBSicoob.descricao(c240, t); }
 TVORaTipoOcorrencia TVORaBancoBrasilSICOOB::CodOcorrenciaToTipoRemessa(int codigo) { return tipoRemessa(kBBSicoobRemessa, codigo); }
+std::span<const CodigoRemessa> TVORaBancoBrasilSICOOB::MovimentosDaRemessa() { return kBBSicoobRemessa; }
 
 // Reasons the bank lists under their kind; anything else has no text.
 QString TVORaBancoBrasilSICOOB::CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo)
