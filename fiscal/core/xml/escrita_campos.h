@@ -5,6 +5,10 @@
 #include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/xml/leitor_campos.h"
 
+#include <array>
+#include <span>
+#include <type_traits>
+
 namespace quorel::leitura {
 
 namespace detalhe {
@@ -46,16 +50,16 @@ struct FormaTaxa {
     qint16 maximo = 5;
 };
 
-// The rows of tabela that hold in the layout versao and have a writer's rule, written from g;
-// at a row the writer writes by hand (a place, trecho(), or a row marked escritaAMao()),
-// aMao(tag) is called instead, and after a row marked conferidaAMao() is written, aMao(tag)
-// makes the writer's own check.
-template <typename G, std::size_t N, typename AMao = std::nullptr_t>
-void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0, AMao aMao = nullptr,
-                    FormaTaxa taxa = {})
+// The rows of a table that hold in the layout versao, have a writer's rule and whose conditions
+// (exigindo()) are all among condicoes, written from g; at a row the writer writes by hand (a
+// place, trecho(), or a row marked escritaAMao()), aMao(tag) is called instead, and after a row
+// marked conferidaAMao() is written, aMao(tag) makes the writer's own check.
+template <typename G, typename AMao = std::nullptr_t>
+void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::size_t n, double versao = 0,
+                    AMao aMao = nullptr, FormaTaxa taxa = {}, quint32 condicoes = 0)
 {
-    for (const Campo<G>& f : tabela) {
-        if (!f.escritaEm(versao)) continue;
+    for (const Campo<G>& f : std::span(linhas, n)) {
+        if (!f.escritaEm(versao) || (f.exigidas & ~condicoes)) continue;
         if (f.forma == Forma::Trecho || f.aMao) {
             if constexpr (!std::is_same_v<AMao, std::nullptr_t>) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
             continue;
@@ -102,6 +106,40 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         if constexpr (!std::is_same_v<AMao, std::nullptr_t>)
             if (f.extra && f.conferirAMao) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
     }
+}
+
+template <typename G, std::size_t N, typename AMao = std::nullptr_t>
+void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0, AMao aMao = nullptr,
+                    FormaTaxa taxa = {})
+{
+    escreverLinhas(gerador, g, tabela, N, versao, aMao, taxa);
+}
+
+namespace detalhe {
+template <typename G>
+constexpr bool daForma(const Campo<G>& f, quint32 forma)
+{
+    return (f.id || f.aMao || f.forma == Forma::Trecho) && (!f.formas || (f.formas & forma));
+}
+} // namespace detalhe
+
+// The rows of Tabela that one form of its group is written with (those of every form and those
+// marked for it), picked at compile time: writing a form scans its own rows alone.
+template <auto& Tabela, quint32 Forma>
+constexpr auto linhasDaForma()
+{
+    using C = std::remove_cvref_t<decltype(Tabela[0])>;
+    constexpr std::size_t n = [] {
+        std::size_t k = 0;
+        for (const C& f : Tabela)
+            k += detalhe::daForma(f, Forma) ? 1 : 0;
+        return k;
+    }();
+    std::array<C, n> linhas {};
+    std::size_t k = 0;
+    for (const C& f : Tabela)
+        if (detalhe::daForma(f, Forma)) linhas[k++] = f;
+    return linhas;
 }
 
 // The group tag (closed by fim, id its writer's id) written from g through tabela.
