@@ -6,6 +6,7 @@
 // more than their own values (the identification, the parties and their addresses, the bill, the
 // vehicles, the technical responsible) are still written by the writer's own code from rows that
 // carry no writer's rule.
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/xml/escrita_campos.h"
 #include "fiscal/nfe/document/nfe.h"
@@ -40,38 +41,69 @@ inline void UFSaidaPais(TGerador& g, const TExporta& e)
 {
     if (!ValidarUF(e.UFSaidaPais)) g.wAlerta(u"ZA02", u"UFSaidaPais", kUFEmbarque, nfew_detalhe::kInvalido);
 }
+inline void cUF(TGerador& g, const TIde& i)
+{
+    if (!ValidarCodigoUF(i.cUF)) g.wAlerta(u"B02", u"cUF", u"Código do UF (Unidade da Federação)", nfew_detalhe::kInvalido);
+}
+inline void cMunFG(TGerador& g, const TIde& i)
+{
+    if (!ValidarMunicipio(i.cMunFG)) g.wAlerta(u"B12", u"cMunFG", u"Código do Município FG", nfew_detalhe::kInvalido);
+}
+inline bool temSaida(const TIde& i) { return i.dSaiEnt.isValid(); }
+inline bool emContingencia(const TIde& i) { return i.dhCont.isValid() || !i.xJust.isEmpty(); }
 } // namespace conferencias
 
+// The identification, in the layout's order: the code that the access key holds, the date-times
+// with their offsets and the contingency entry are written by the writer's code in their places,
+// and so are the referenced documents (before 3.00 after the municipality, from 3.00 at the end).
 inline constexpr Campo<TIde> kIde[] = {
-    inteiro("cUF", &TIde::cUF),
-    inteiro("cNF", &TIde::cNF),
-    texto("natOp", &TIde::natOp),
-    codigo<&TIde::indPag, StrToIndpag>("indPag"),
-    inteiro("mod", &TIde::modelo),
-    inteiro("serie", &TIde::serie),
-    inteiro("nNF", &TIde::nNF),
-    dataDia("dEmi", &TIde::dEmi).antes(3),
-    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3),
-    hora("hSaiEnt", &TIde::hSaiEnt).opcional().antes(3),
-    dataHora("dhEmi", &TIde::dEmi).desde(3),
+    inteiro("cUF", &TIde::cUF).escrita(u"B02", 2, 2, 1, u"Código do UF (Unidade da Federação)").conferida(conferencias::cUF),
+    inteiro("cNF", &TIde::cNF).escritaAMao(),
+    texto("natOp", &TIde::natOp).escrita(u"B04", 1, 60, 1, u"Descrição da Natureza da Operação"),
+    codigo<&TIde::indPag, StrToIndpag, IndpagToStr>("indPag")
+        .escritaAntes(4)
+        .escrita(u"B05", 1, 1, 1, u"Indicador da forma de pagamento"),
+    inteiro("mod", &TIde::modelo).escrita(u"B06", 2, 2, 1, u"Modelo"),
+    inteiro("serie", &TIde::serie).escrita(u"B07", 1, 3, 1, u"Série do Documento Fiscal"),
+    inteiro("nNF", &TIde::nNF).escrita(u"B08", 1, 9, 1, u"Número do Documento Fiscal"),
+    dataDia("dEmi", &TIde::dEmi).antes(3).escrita(u"B09", 10, 10, 1, u"Data de emissão"),
+    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3).escrita(u"B10", 10, 10, 0, u"Data de saída ou entrada da mercadoria/produto"),
+    hora("hSaiEnt", &TIde::hSaiEnt)
+        .opcional()
+        .antes(3)
+        .quando(conferencias::temSaida)
+        .escrita(u"B10a", 8, 8, 0, u"Hora de saída ou entrada da mercadoria/produto"),
+    dataHora("dhEmi", &TIde::dEmi).desde(3).escritaAMao(),
     fuso("dhEmi", &TIde::dEmiFuso).desde(3),
-    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3),
+    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3).escritaAMao(),
     fuso("dhSaiEnt", &TIde::dSaiEntFuso).desde(3),
-    codigo<&TIde::idDest, StrToDestinoOperacao>("idDest").desde(3),
-    codigo<&TIde::indFinal, StrToConsumidorFinal>("indFinal").desde(3),
-    codigo<&TIde::indPres, StrToPresencaComprador>("indPres").desde(3),
-    codigo<&TIde::tpNF, StrToTpNF>("tpNF"),
-    inteiro("cMunFG", &TIde::cMunFG),
-    codigo<&TIde::tpImp, StrToTpImp>("tpImp"),
-    codigo<&TIde::tpEmis, StrToTpEmis>("tpEmis"),
-    inteiro("cDV", &TIde::cDV),
-    codigo<&TIde::tpAmb, StrToTpAmb>("tpAmb"),
-    codigo<&TIde::finNFe, StrToFinNFe>("finNFe"),
-    codigo<&TIde::indIntermed, StrToIndIntermed>("indIntermed").desde(4),
-    codigo<&TIde::procEmi, StrToprocEmi>("procEmi"),
-    texto("verProc", &TIde::verProc),
-    dataHora("dhCont", &TIde::dhCont),
-    texto("xJust", &TIde::xJust),
+    codigo<&TIde::tpNF, StrToTpNF, tpNFToStr>("tpNF").escrita(u"B11", 1, 1, 1, u"Tipo do Documento Fiscal"),
+    codigo<&TIde::idDest, StrToDestinoOperacao, DestinoOperacaoToStr>("idDest")
+        .desde(3)
+        .escrita(u"B11a", 1, 1, 1, u"Destino da Operação"),
+    inteiro("cMunFG", &TIde::cMunFG).escrita(u"B12", 7, 7, 1, u"Código do Município FG").conferida(conferencias::cMunFG),
+    trecho<TIde>("NFref").escritaAntes(3),
+    codigo<&TIde::tpImp, StrToTpImp, TpImpToStr>("tpImp").escrita(u"B21", 1, 1, 1, u"Formato de Impressão do Documento Auxiliar"),
+    codigo<&TIde::tpEmis, StrToTpEmis, TpEmisToStr>("tpEmis").escrita(u"B22", 1, 1, 1, u"Forma de Emissão do DF-e"),
+    inteiro("cDV", &TIde::cDV).escrita(u"B23", 1, 1, 1, u"Digito Verificador"),
+    codigo<&TIde::tpAmb, StrToTpAmb, TpAmbToStr>("tpAmb").escrita(u"B24", 1, 1, 1, u"Identificação do Ambiente"),
+    codigo<&TIde::finNFe, StrToFinNFe, FinNFeToStr>("finNFe").escrita(u"B25", 1, 1, 1, u"Finalidade de emissão da NFe"),
+    codigo<&TIde::indFinal, StrToConsumidorFinal, ConsumidorFinalToStr>("indFinal")
+        .desde(3)
+        .escrita(u"B25a", 1, 1, 1, u"Indicador de Operação com Consumidor Final"),
+    codigo<&TIde::indPres, StrToPresencaComprador, PresencaCompradorToStr>("indPres")
+        .desde(3)
+        .escrita(u"B25b", 1, 1, 1, u"Indicador de Presença do Consumidor Final"),
+    codigo<&TIde::indIntermed, StrToIndIntermed, IndIntermedToStr>("indIntermed")
+        .desde(4)
+        .escrita(u"B25b", 1, 1, 0, u"Indicador de Intermediador/marketplace"),
+    codigo<&TIde::procEmi, StrToprocEmi, procEmiToStr>("procEmi").escrita(u"B26", 1, 1, 1, u"Processo de emissão do DF-e"),
+    texto("verProc", &TIde::verProc).escrita(u"B27", 1, 20, 1, u"Versão do Processo de emissão do DF-e"),
+    dataHora("dhCont", &TIde::dhCont).escritaAMao(),
+    texto("xJust", &TIde::xJust)
+        .quando(conferencias::emContingencia)
+        .escrita(u"B29", 1, 256, 1, u"Justificativa de entrada em contingencia"),
+    trecho<TIde>("NFref").escritaDesde(3),
 };
 inline constexpr Campo<TNFrefCollectionItem> kNFref[] = {
     bruto("refNFe", &TNFrefCollectionItem::refNFe),

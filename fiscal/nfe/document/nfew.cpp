@@ -176,59 +176,31 @@ void TNFeW::GerarIde()
     const TIde& ide = NFe.Ide;
     const QString uf = CodigoParaUF(ide.cUF);
     g.wGrupo(u"ide", u"B01");
-    g.wCampo(tcInt, u"B02", u"cUF", 2, 2, 1, ide.cUF, u"Código do UF (Unidade da Federação)");
-    if (!ValidarCodigoUF(ide.cUF))
-        g.wAlerta(u"B02", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
-    g.wCampo(tcStr, u"B03", u"cNF", 8, 8, 1, IntToStrZero(ExtrairCodigoChaveAcesso(ChaveNFe), 8),
-             u"Número da Nota Fiscal Eletrônica");
-    g.wCampo(tcStr, u"B04", u"natOp", 1, 60, 1, ide.natOp, u"Descrição da Natureza da Operação");
-    if (v() < 400) g.wCampo(tcStr, u"B05", u"indPag", 1, 1, 1, IndpagToStr(ide.indPag), u"Indicador da forma de pagamento");
-    g.wCampo(tcInt, u"B06", u"mod", 2, 2, 1, ide.modelo, u"Modelo");
-    g.wCampo(tcInt, u"B07", u"serie", 1, 3, 1, ide.serie, u"Série do Documento Fiscal");
-    g.wCampo(tcInt, u"B08", u"nNF", 1, 9, 1, ide.nNF, u"Número do Documento Fiscal");
-    if (v() < 300) {
-        g.wCampo(tcDat, u"B09", u"dEmi", 10, 10, 1, ide.dEmi, u"Data de emissão");
-        g.wCampo(tcDat, u"B10", u"dSaiEnt", 10, 10, 0, ide.dSaiEnt, u"Data de saída ou entrada da mercadoria/produto");
-        if (ide.dSaiEnt.isValid())
-            g.wCampo(tcHor, u"B10a", u"hSaiEnt", 8, 8, 0, ide.hSaiEnt, u"Hora de saída ou entrada da mercadoria/produto");
-    } else {
-        g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1, QString(DateTimeTodh(ide.dEmi) + (ide.dEmiFuso.isEmpty() ? GetUTC(uf, ide.dEmi) : ide.dEmiFuso)),
-                 u"Data de emissão");
-        if (ide.modelo == 55 && ide.dSaiEnt.isValid())
-            g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0, QString(DateTimeTodh(ide.dSaiEnt) + (ide.dSaiEntFuso.isEmpty() ? GetUTC(uf, ide.dSaiEnt) : ide.dSaiEntFuso)),
-                     u"Data de saída ou entrada da mercadoria/produto");
-    }
-    g.wCampo(tcStr, u"B11", u"tpNF", 1, 1, 1, tpNFToStr(ide.tpNF), u"Tipo do Documento Fiscal");
-    if (v() >= 300)
-        g.wCampo(tcStr, u"B11a", u"idDest", 1, 1, 1, DestinoOperacaoToStr(ide.idDest), u"Destino da Operação");
-    g.wCampo(tcInt, u"B12", u"cMunFG", 7, 7, 1, ide.cMunFG, u"Código do Município FG");
-    if (!ValidarMunicipio(ide.cMunFG)) g.wAlerta(u"B12", u"cMunFG", u"Código do Município FG", kInvalido);
-    if (v() < 300) GerarIdeNFref();
-    g.wCampo(tcStr, u"B21", u"tpImp", 1, 1, 1, TpImpToStr(ide.tpImp), u"Formato de Impressão do Documento Auxiliar");
-    g.wCampo(tcStr, u"B22", u"tpEmis", 1, 1, 1, TpEmisToStr(ide.tpEmis), u"Forma de Emissão do DF-e");
-    g.wCampo(tcInt, u"B23", u"cDV", 1, 1, 1, ide.cDV, u"Digito Verificador");
-    g.wCampo(tcStr, u"B24", u"tpAmb", 1, 1, 1, TpAmbToStr(ide.tpAmb), u"Identificação do Ambiente");
-    g.wCampo(tcStr, u"B25", u"finNFe", 1, 1, 1, FinNFeToStr(ide.finNFe), u"Finalidade de emissão da NFe");
-    if (v() >= 300) {
-        g.wCampo(tcStr, u"B25a", u"indFinal", 1, 1, 1, ConsumidorFinalToStr(ide.indFinal),
-                 u"Indicador de Operação com Consumidor Final");
-        g.wCampo(tcStr, u"B25b", u"indPres", 1, 1, 1, PresencaCompradorToStr(ide.indPres),
-                 u"Indicador de Presença do Consumidor Final");
-    }
-    if (v() >= 400)
-        g.wCampo(tcStr, u"B25b", u"indIntermed", 1, 1, 0, IndIntermedToStr(ide.indIntermed),
-                 u"Indicador de Intermediador/marketplace");
-    g.wCampo(tcStr, u"B26", u"procEmi", 1, 1, 1, procEmiToStr(ide.procEmi), u"Processo de emissão do DF-e");
-    g.wCampo(tcStr, u"B27", u"verProc", 1, 20, 1, ide.verProc, u"Versão do Processo de emissão do DF-e");
-    if (ide.dhCont.isValid() || !ide.xJust.isEmpty()) {
-        if (v() >= 300)
-            g.wCampo(tcStr, u"B28", u"dhCont", 25, 25, 1, QString(DateTimeTodh(ide.dhCont) + GetUTC(uf, ide.dhCont)),
-                     u"Data e Hora de entrada em contingencia");
-        else
-            g.wCampo(tcStr, u"B28", u"dhCont", 19, 19, 1, DateTimeTodh(ide.dhCont), u"Data e Hora de entrada em contingencia");
-        g.wCampo(tcStr, u"B29", u"xJust", 1, 256, 1, ide.xJust, u"Justificativa de entrada em contingencia");
-    }
-    if (v() >= 300) GerarIdeNFref();
+    escreverCampos(g, ide, nfe_campos::kIde, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("cNF")) {
+            g.wCampo(tcStr, u"B03", u"cNF", 8, 8, 1, IntToStrZero(ExtrairCodigoChaveAcesso(ChaveNFe), 8),
+                     u"Número da Nota Fiscal Eletrônica");
+        } else if (tag == QLatin1StringView("dhEmi")) {
+            g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1,
+                     QString(DateTimeTodh(ide.dEmi) + (ide.dEmiFuso.isEmpty() ? GetUTC(uf, ide.dEmi) : ide.dEmiFuso)),
+                     u"Data de emissão");
+        } else if (tag == QLatin1StringView("dhSaiEnt")) {
+            if (ide.modelo == 55 && ide.dSaiEnt.isValid())
+                g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0,
+                         QString(DateTimeTodh(ide.dSaiEnt)
+                                 + (ide.dSaiEntFuso.isEmpty() ? GetUTC(uf, ide.dSaiEnt) : ide.dSaiEntFuso)),
+                         u"Data de saída ou entrada da mercadoria/produto");
+        } else if (tag == QLatin1StringView("dhCont")) {
+            if (!nfe_campos::conferencias::emContingencia(ide)) return;
+            if (v() >= 300)
+                g.wCampo(tcStr, u"B28", u"dhCont", 25, 25, 1, QString(DateTimeTodh(ide.dhCont) + GetUTC(uf, ide.dhCont)),
+                         u"Data e Hora de entrada em contingencia");
+            else
+                g.wCampo(tcStr, u"B28", u"dhCont", 19, 19, 1, DateTimeTodh(ide.dhCont), u"Data e Hora de entrada em contingencia");
+        } else {
+            GerarIdeNFref();
+        }
+    });
     g.wGrupo(u"/ide");
 }
 
