@@ -50,14 +50,36 @@ struct FormaTaxa {
     qint16 maximo = 5;
 };
 
+// A group the layout numbers under several letters (one address under C, E, F and G): its rows
+// carry the ids of one of them ("C06"), written with the group's letter and their number moved
+// by desvio ("F03" for C06 moved by -3). None (letra 0): the rows' own ids.
+struct IdsDoGrupo {
+    char16_t letra = 0;
+    int desvio = 0;
+};
+
+// The row's id under the group's letter and numbering, in buffer.
+inline QStringView idDoGrupo(QStringView id, IdsDoGrupo ids, char16_t (&buffer)[8])
+{
+    if (!ids.letra || id.size() < 3 || id.size() > 8) return id;
+    const int n = (id[1].unicode() - u'0') * 10 + (id[2].unicode() - u'0') + ids.desvio;
+    buffer[0] = ids.letra;
+    buffer[1] = static_cast<char16_t>(u'0' + n / 10);
+    buffer[2] = static_cast<char16_t>(u'0' + n % 10);
+    for (qsizetype i = 3; i < id.size(); ++i)
+        buffer[i] = id[i].unicode();
+    return QStringView(buffer, id.size());
+}
+
 // The rows of a table that hold in the layout versao, have a writer's rule and whose conditions
 // (exigindo()) are all among condicoes, written from g; at a row the writer writes by hand (a
 // place, trecho(), or a row marked escritaAMao()), aMao(tag) is called instead, and after a row
 // marked conferidaAMao() is written, aMao(tag) makes the writer's own check.
 template <typename G, typename AMao = std::nullptr_t>
 void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::size_t n, double versao = 0,
-                    AMao aMao = nullptr, FormaTaxa taxa = {}, quint32 condicoes = 0)
+                    AMao aMao = nullptr, FormaTaxa taxa = {}, quint32 condicoes = 0, IdsDoGrupo ids = {})
 {
+    char16_t idTrocado[8];
     for (const Campo<G>& f : std::span(linhas, n)) {
         if (!f.escritaEm(versao) || (f.exigidas & ~condicoes)) continue;
         if (f.forma == Forma::Trecho || f.aMao) {
@@ -80,8 +102,12 @@ void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::
             if (f.forma == Forma::CNPJCPF) nome = QLatin1StringView("CNPJ"); // a row that reads either writes the CNPJ
         }
         const Rotulo tag(nome);
+        QStringView idLinha(f.id, f.tamanhoId);
+        if (ids.letra) [[unlikely]]
+            idLinha = idDoGrupo(idLinha, ids, idTrocado);
+        const Rotulo id(idLinha);
         const auto escrever = [&](const ValorCampo& valor) {
-            gerador.wCampo(tipo, Rotulo(QStringView(f.id, f.tamanhoId)), tag, f.minimo, maximo, ocorrencias, valor,
+            gerador.wCampo(tipo, id, tag, f.minimo, maximo, ocorrencias, valor,
                            Rotulo(QStringView(f.descricao, f.tamanhoDescricao)));
         };
         switch (f.forma) {

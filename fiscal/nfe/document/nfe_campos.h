@@ -2,10 +2,10 @@
 // The NF-e groups outside the items as field tables: each row is read by TNFeR and, where it
 // carries the writer's rule, written by TNFeW from the same row (as the item groups are, in
 // nfe_campos_itens.h). Rows are in the layout's order; trecho() marks the place of a sub-group
-// the reader reads apart and the writer writes by hand there. Groups whose writing depends on
-// more than their own values (the identification, the parties and their addresses, the bill, the
-// vehicles, the technical responsible) are still written by the writer's own code from rows that
-// carry no writer's rule.
+// the reader reads apart and the writer writes by hand there, escritaAMao() an element it writes
+// by hand in its place. Groups whose writing depends on more than their own values (the
+// recipient, the referenced documents, the bill, the vehicles) are still written by the writer's
+// own code from rows that carry no writer's rule.
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/xml/escrita_campos.h"
@@ -142,18 +142,35 @@ inline constexpr Campo<TEmit> kEmit[] = {
         .escrita(u"C20", 7, 7, 0, u"Classificação Nacional de Atividades Econômicas"),
     codigo<&TEmit::CRT, StrToCRT, CRTToStr>("CRT").escritaDesde(2).escrita(u"C21", 1, 1, 1, u"Código de Regime Tributário"),
 };
-inline constexpr Campo<TenderEmit> kEndereco[] = {
-    texto("xLgr", &TenderEmit::xLgr),
-    texto("nro", &TenderEmit::nro),
-    texto("xCpl", &TenderEmit::xCpl),
-    texto("xBairro", &TenderEmit::xBairro),
-    inteiro("cMun", &TenderEmit::cMun),
-    texto("xMun", &TenderEmit::xMun),
-    texto("UF", &TenderEmit::UF),
-    inteiro("CEP", &TenderEmit::CEP),
-    inteiro("cPais", &TenderEmit::cPais),
-    texto("xPais", &TenderEmit::xPais),
-    texto("fone", &TenderEmit::fone),
+// An address: the issuer's, the recipient's (the same type) and the pick-up's and delivery's (inside
+// TLocal), in the layout's order, under the issuer's ids (the others' letter and numbering are the
+// writer's, leitura::IdsDoGrupo). The issuer's differs in a few sizes and occurrences; the code,
+// the state and the country (not the issuer's: always Brazil) are checked by the writer's code,
+// under the group's ids.
+namespace endereco {
+inline constexpr quint32 kEmitente = 1u << 0, kOutro = 1u << 1;
+} // namespace endereco
+template <typename E>
+inline constexpr Campo<E> kEndereco[] = {
+    texto("xLgr", &E::xLgr).escrita(u"C06", 2, 60, 1, u"Logradouro"),
+    texto("nro", &E::nro).escrita(u"C07", 1, 60, 1, u"Número"),
+    texto("xCpl", &E::xCpl).escrita(u"C08", 1, 60, 0, u"Complemento (Endereço)"),
+    texto("xBairro", &E::xBairro).exigindo(endereco::kEmitente).escrita(u"C09", 2, 60, 1, u"Bairro"),
+    texto("xBairro", &E::xBairro).soEscrita().exigindo(endereco::kOutro).escrita(u"C09", 1, 60, 1, u"Bairro"),
+    inteiro("cMun", &E::cMun).escrita(u"C10", 1, 7, 1, u"Código do Município").conferidaAMao(),
+    texto("xMun", &E::xMun).escrita(u"C11", 2, 60, 1, u"Nome do Município"),
+    texto("UF", &E::UF).escrita(u"C12", 2, 2, 1, u"Sigla da UF").conferidaAMao(),
+    inteiro("CEP", &E::CEP).exigindo(endereco::kEmitente).escrita(u"C13", 8, 8, 1, u"CEP"),
+    inteiro("CEP", &E::CEP).soEscrita().exigindo(endereco::kOutro).escrita(u"C13", 8, 8, 0, u"CEP"),
+    inteiro("cPais", &E::cPais).exigindo(endereco::kEmitente).escrita(u"C14", 4, 4, 0, u"Código do País"),
+    inteiro("cPais", &E::cPais)
+        .soEscrita()
+        .exigindo(endereco::kOutro)
+        .escrita(u"C14", 2, 4, 0, u"Código do País")
+        .conferidaAMao(),
+    texto("xPais", &E::xPais).exigindo(endereco::kEmitente).escrita(u"C15", 1, 60, 0, u"Nome do País"),
+    texto("xPais", &E::xPais).soEscrita().exigindo(endereco::kOutro).escrita(u"C15", 2, 60, 0, u"Nome do País"),
+    texto("fone", &E::fone).soDigitos().escrita(u"C16", 6, 14, 0, u"Telefone"),
 };
 inline constexpr Campo<TAvulsa> kAvulsa[] = {
     texto("CNPJ", &TAvulsa::CNPJ).escrita(u"D02", 14, 14, 1, u"CNPJ(MF)"),
@@ -178,22 +195,14 @@ inline constexpr Campo<TDest> kDest[] = {
     codigo<&TDest::indIEDest, StrToindIEDest>("indIEDest").desde(3),
     texto("IM", &TDest::IM).desde(3),
 };
+// The pick-up and delivery places (under the pick-up's ids): the document and the registration
+// are written by the writer's code, the address (kEndereco) from its first element on.
 inline constexpr Campo<TLocal> kLocal[] = {
-    cnpjcpf(&TLocal::CNPJCPF),
-    texto("xNome", &TLocal::xNome),
-    texto("xLgr", &TLocal::xLgr),
-    texto("nro", &TLocal::nro),
-    texto("xCpl", &TLocal::xCpl),
-    texto("xBairro", &TLocal::xBairro),
-    inteiro("cMun", &TLocal::cMun),
-    texto("xMun", &TLocal::xMun),
-    texto("UF", &TLocal::UF),
-    inteiro("CEP", &TLocal::CEP),
-    inteiro("cPais", &TLocal::cPais),
-    texto("xPais", &TLocal::xPais),
-    texto("fone", &TLocal::fone),
-    texto("email", &TLocal::Email),
-    texto("IE", &TLocal::IE),
+    cnpjcpf(&TLocal::CNPJCPF).escritaAMao(),
+    texto("xNome", &TLocal::xNome).escrita(u"F02b", 2, 60, 0, u"Razão Social ou Nome"),
+    trecho<TLocal>("xLgr"),
+    texto("email", &TLocal::Email).escrita(u"F14", 1, 60, 0, u"Endereço de Email"),
+    texto("IE", &TLocal::IE).escritaAMao(),
 };
 inline constexpr Campo<TautXMLCollectionItem> kAutXML[] = {cnpjcpf(&TautXMLCollectionItem::CNPJCPF)};
 // The totals: the elements a layout adds are written from it on (the reader reads whatever is

@@ -16,6 +16,31 @@ namespace quorel {
 using namespace nfew_detalhe;
 using leitura::escreverCampos;
 
+namespace {
+
+// An address written from kEndereco under the group's ids, with the writer's checks of its
+// municipality, state and (not the issuer's) country.
+template <typename E>
+void escreverEndereco(TGerador& g, const E& a, leitura::IdsDoGrupo ids, quint32 forma)
+{
+    char16_t id[8];
+    leitura::escreverLinhas(
+        g, a, nfe_campos::kEndereco<E>, std::size(nfe_campos::kEndereco<E>), 0,
+        [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("cMun")) {
+            if (!ValidarMunicipio(a.cMun))
+                g.wAlerta(leitura::idDoGrupo(u"C10", ids, id), u"cMun", u"Código do Município", kInvalido);
+        } else if (tag == QLatin1StringView("UF")) {
+            if (!ValidarUF(a.UF)) g.wAlerta(leitura::idDoGrupo(u"C12", ids, id), u"UF", u"Sigla da UF", kInvalido);
+        } else if (a.cPais > 0 && ValidarCodigoPais(a.cPais) != 1) {
+            g.wAlerta(leitura::idDoGrupo(u"C14", ids, id), u"cPais", u"Código do País", kInvalido);
+        }
+        },
+        {}, forma, ids);
+}
+
+} // namespace
+
 TNFeW::TNFeW(TNFe& nfe)
     : NFe(nfe)
 {
@@ -313,26 +338,13 @@ void TNFeW::GerarEmit()
 
 void TNFeW::GerarEmitEnderEmit()
 {
-    TGerador& g = Gerador;
-    const TenderEmit& a = NFe.Emit.EnderEmit;
-    QString uf, mun;
-    int cMun = a.cMun;
-    AjustarMunicipioUF(uf, mun, cMun, 1058, a.UF, a.xMun, a.cMun);
-    g.wGrupo(u"enderEmit", u"C05");
-    g.wCampo(tcStr, u"C06", u"xLgr", 2, 60, 1, a.xLgr, u"Logradouro");
-    g.wCampo(tcStr, u"C07", u"nro", 1, 60, 1, a.nro, u"Número");
-    g.wCampo(tcStr, u"C08", u"xCpl", 1, 60, 0, a.xCpl, u"Complemento (Endereço)");
-    g.wCampo(tcStr, u"C09", u"xBairro", 2, 60, 1, a.xBairro, u"Bairro");
-    g.wCampo(tcInt, u"C10", u"cMun", 1, 7, 1, cMun, u"Código do Município");
-    if (!ValidarMunicipio(cMun)) g.wAlerta(u"C10", u"cMun", u"Código do Município", kInvalido);
-    g.wCampo(tcStr, u"C11", u"xMun", 2, 60, 1, mun, u"Nome do Município");
-    g.wCampo(tcStr, u"C12", u"UF", 2, 2, 1, uf, u"Sigla da UF");
-    if (!ValidarUF(uf)) g.wAlerta(u"C12", u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcInt, u"C13", u"CEP", 8, 8, 1, a.CEP, u"CEP");
-    g.wCampo(tcInt, u"C14", u"cPais", 4, 4, 0, 1058, u"Código do País");
-    g.wCampo(tcStr, u"C15", u"xPais", 1, 60, 0, a.xPais, u"Nome do País");
-    g.wCampo(tcStr, u"C16", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
-    g.wGrupo(u"/enderEmit");
+    const TenderEmit& o = NFe.Emit.EnderEmit;
+    TenderEmit a = o;
+    AjustarMunicipioUF(a.UF, a.xMun, a.cMun, 1058, o.UF, o.xMun, o.cMun);
+    a.cPais = 1058;
+    Gerador.wGrupo(u"enderEmit", u"C05");
+    escreverEndereco(Gerador, a, {}, nfe_campos::endereco::kEmitente);
+    Gerador.wGrupo(u"/enderEmit");
 }
 
 void TNFeW::GerarAvulsa()
@@ -388,27 +400,13 @@ void TNFeW::GerarDest()
 
 void TNFeW::GerarDestEnderDest(QString& UF)
 {
-    TGerador& g = Gerador;
-    const TenderDest& a = NFe.Dest.EnderDest;
-    QString mun;
-    int cMun = a.cMun;
-    AjustarMunicipioUF(UF, mun, cMun, a.cPais, a.UF, a.xMun, a.cMun);
-    g.wGrupo(u"enderDest", u"E05");
-    g.wCampo(tcStr, u"E06", u"xLgr", 2, 60, 1, a.xLgr, u"Logradouro");
-    g.wCampo(tcStr, u"E07", u"nro", 1, 60, 1, a.nro, u"Número");
-    g.wCampo(tcStr, u"E08", u"xCpl", 1, 60, 0, a.xCpl, u"Complemento (Endereço)");
-    g.wCampo(tcStr, u"E09", u"xBairro", 1, 60, 1, a.xBairro, u"Bairro");
-    g.wCampo(tcInt, u"E10", u"cMun", 1, 7, 1, cMun, u"Código do Município");
-    if (!ValidarMunicipio(cMun)) g.wAlerta(u"E10", u"cMun", u"Código do Município", kInvalido);
-    g.wCampo(tcStr, u"E11", u"xMun", 2, 60, 1, mun, u"Nome do Município");
-    g.wCampo(tcStr, u"E12", u"UF", 2, 2, 1, UF, u"Sigla da UF");
-    if (!ValidarUF(UF)) g.wAlerta(u"E12", u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcInt, u"E13", u"CEP", 8, 8, 0, a.CEP, u"CEP");
-    g.wCampo(tcInt, u"E14", u"cPais", 2, 4, 0, a.cPais, u"Código do País");
-    if (a.cPais > 0 && ValidarCodigoPais(a.cPais) != 1) g.wAlerta(u"E14", u"cPais", u"Código do País", kInvalido);
-    g.wCampo(tcStr, u"E15", u"xPais", 2, 60, 0, a.xPais, u"Nome do País");
-    g.wCampo(tcStr, u"E16", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
-    g.wGrupo(u"/enderDest");
+    const TenderDest& o = NFe.Dest.EnderDest;
+    TenderDest a = o;
+    AjustarMunicipioUF(a.UF, a.xMun, a.cMun, o.cPais, o.UF, o.xMun, o.cMun);
+    UF = a.UF;
+    Gerador.wGrupo(u"enderDest", u"E05");
+    escreverEndereco(Gerador, a, {u'E', 0}, nfe_campos::endereco::kOutro);
+    Gerador.wGrupo(u"/enderDest");
 }
 
 // ---- retirada, entrega, autXML ------------------------------------------------------------------
@@ -417,32 +415,25 @@ void TNFeW::GerarLocal(const TLocal& l, QChar letra, int cPaisAjuste, bool ajust
 {
     TGerador& g = Gerador;
     auto id = [letra](const char* sufixo) { return QString(letra + QLatin1StringView(sufixo)); };
-    QString uf = l.UF, mun = l.xMun;
-    int cMun = l.cMun;
-    if (ajustar) AjustarMunicipioUF(uf, mun, cMun, cPaisAjuste, l.UF, l.xMun, l.cMun);
+    TLocal a = l;
+    if (ajustar) AjustarMunicipioUF(a.UF, a.xMun, a.cMun, cPaisAjuste, l.UF, l.xMun, l.cMun);
     const QString grupo = letra == u'F' ? QStringLiteral("retirada") : QStringLiteral("entrega");
     g.wGrupo(grupo, id("01"));
-    g.wCampoCNPJCPF(id("02"), id("02a"), l.CNPJCPF, true, false);
-    g.wCampo(tcStr, id("02b"), u"xNome", 2, 60, 0, l.xNome, u"Razão Social ou Nome");
-    g.wCampo(tcStr, id("03"), u"xLgr", 2, 60, 1, l.xLgr, u"Logradouro");
-    g.wCampo(tcStr, id("04"), u"nro", 1, 60, 1, l.nro, u"Número");
-    g.wCampo(tcStr, id("05"), u"xCpl", 1, 60, 0, l.xCpl, u"Complemento (Endereço)");
-    g.wCampo(tcStr, id("06"), u"xBairro", 1, 60, 1, l.xBairro, u"Bairro");
-    g.wCampo(tcInt, id("07"), u"cMun", 1, 7, 1, cMun, u"Código do Município");
-    if (!ValidarMunicipio(cMun)) g.wAlerta(id("07"), u"cMun", u"Código do Município", kInvalido);
-    g.wCampo(tcStr, id("08"), u"xMun", 2, 60, 1, mun, u"Nome do Município");
-    g.wCampo(tcStr, id("09"), u"UF", 2, 2, 1, uf, u"Sigla da UF");
-    if (!ValidarUF(uf)) g.wAlerta(id("09"), u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcInt, id("10"), u"CEP", 8, 8, 0, l.CEP, u"CEP");
-    g.wCampo(tcInt, id("11"), u"cPais", 2, 4, 0, l.cPais, u"Código do País");
-    if (l.cPais > 0 && ValidarCodigoPais(l.cPais) != 1) g.wAlerta(id("11"), u"cPais", u"Código do País", kInvalido);
-    g.wCampo(tcStr, id("12"), u"xPais", 2, 60, 0, l.xPais, u"Nome do País");
-    g.wCampo(tcStr, id("13"), u"fone", 6, 14, 0, somenteDigitos(l.fone), u"Telefone");
-    g.wCampo(tcStr, id("14"), u"email", 1, 60, 0, l.Email, u"Endereço de Email");
-    if (l.IE == u"ISENTO")
-        g.wCampo(tcStr, id("15"), u"IE", 0, 14, 1, l.IE, u"Inscrição Estadual");
-    else
-        g.wCampo(tcStr, id("15"), u"IE", 2, 14, 0, somenteDigitos(l.IE), u"Inscrição Estadual");
+    leitura::escreverLinhas(
+        g, a, nfe_campos::kLocal, std::size(nfe_campos::kLocal), 0,
+        [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("xLgr")) {
+            escreverEndereco(g, a, {letra.unicode(), -3}, nfe_campos::endereco::kOutro);
+        } else if (tag == QLatin1StringView("IE")) {
+            if (a.IE == u"ISENTO")
+                g.wCampo(tcStr, id("15"), u"IE", 0, 14, 1, a.IE, u"Inscrição Estadual");
+            else
+                g.wCampo(tcStr, id("15"), u"IE", 2, 14, 0, somenteDigitos(a.IE), u"Inscrição Estadual");
+        } else {
+            g.wCampoCNPJCPF(id("02"), id("02a"), a.CNPJCPF, true, false);
+        }
+        },
+        {}, 0, {letra.unicode(), 0});
     g.wGrupo(QString(u'/' + grupo));
 }
 
