@@ -178,6 +178,16 @@ void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo
     gerador.wGrupo(fim);
 }
 
+// The same, the places and elements the writer writes by hand written by aMao (escreverCampos).
+template <typename G, std::size_t N, typename AMao>
+void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo id, const Campo<G> (&tabela)[N],
+                   double versao, AMao aMao)
+{
+    gerador.wGrupo(tag, id);
+    escreverCampos(gerador, g, tabela, versao, aMao);
+    gerador.wGrupo(fim);
+}
+
 // Each item of lista written as such a group.
 template <typename Lista, typename G, std::size_t N>
 void escreverLista(TGerador& gerador, const Lista& lista, Rotulo tag, Rotulo fim, Rotulo id, const Campo<G> (&tabela)[N],

@@ -4,9 +4,10 @@
 // nfe_campos_itens.h). Rows are in the layout's order; trecho() marks the place of a sub-group
 // the reader reads apart and the writer writes by hand there, escritaAMao() an element it writes
 // by hand in its place. Groups whose writing depends on more than their own values (the
-// recipient, the referenced documents, the bill, the vehicles) are still written by the writer's
+// recipient, the bill, the vehicles) are still written by the writer's
 // own code from rows that carry no writer's rule.
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/xml/escrita_campos.h"
 #include "fiscal/nfe/document/nfe.h"
@@ -51,6 +52,30 @@ inline void cMunFG(TGerador& g, const TIde& i)
 }
 inline bool temSaida(const TIde& i) { return i.dSaiEnt.isValid(); }
 inline bool emContingencia(const TIde& i) { return i.dhCont.isValid() || !i.xJust.isEmpty(); }
+// The referenced documents' keys and codes.
+inline bool temRefNFe(const TNFrefCollectionItem& r) { return !r.refNFe.isEmpty(); }
+inline bool soRefNFeSig(const TNFrefCollectionItem& r) { return r.refNFe.isEmpty() && !r.refNFeSig.isEmpty(); }
+inline bool temRefCTe(const TNFrefCollectionItem& r) { return !r.refCTe.isEmpty(); }
+inline void refNFe(TGerador& g, const TNFrefCollectionItem& r)
+{
+    if (!ValidarChave(r.refNFe)) g.wAlerta(u"B13", u"refNFe", u"Chave de acesso das NF-e referenciadas", nfew_detalhe::kInvalido);
+}
+inline void refCTe(TGerador& g, const TNFrefCollectionItem& r)
+{
+    if (!ValidarChave(r.refCTe)) g.wAlerta(u"B20i", u"refCTe", u"Chave de acesso do CT-e referenciado", nfew_detalhe::kInvalido);
+}
+inline void cUFRef(TGerador& g, int cUF, Rotulo id)
+{
+    if (!ValidarCodigoUF(cUF)) g.wAlerta(id, u"cUF", u"Código do UF (Unidade da Federação)", nfew_detalhe::kInvalido);
+}
+inline void cUFRefNF(TGerador& g, const TRefNF& r) { cUFRef(g, r.cUF, u"B15"); }
+inline void cUFRefNFP(TGerador& g, const TRefNFP& r) { cUFRef(g, r.cUF, u"B20b"); }
+inline void AAMMRef(TGerador& g, const QString& AAMM, Rotulo id)
+{
+    if (!ValidarAAMM(AAMM)) g.wAlerta(id, u"AAMM", u"Ano e Mês", u"Periodo inválido");
+}
+inline void AAMMRefNF(TGerador& g, const TRefNF& r) { AAMMRef(g, r.AAMM, u"B16"); }
+inline void AAMMRefNFP(TGerador& g, const TRefNFP& r) { AAMMRef(g, r.AAMM, u"B20c"); }
 } // namespace conferencias
 
 // The identification, in the layout's order: the code that the access key holds, the date-times
@@ -105,28 +130,63 @@ inline constexpr Campo<TIde> kIde[] = {
         .escrita(u"B29", 1, 256, 1, u"Justificativa de entrada em contingencia"),
     trecho<TIde>("NFref").escritaDesde(3),
 };
+// A referenced document: an NF-e's key (or, without one, the signed key), an NF, a producer's NF,
+// a CT-e's key or a receipt; the groups are written by the writer's code in their places, when
+// they hold a number.
 inline constexpr Campo<TNFrefCollectionItem> kNFref[] = {
-    bruto("refNFe", &TNFrefCollectionItem::refNFe),
-    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig),
-    bruto("refCTe", &TNFrefCollectionItem::refCTe),
+    bruto("refNFe", &TNFrefCollectionItem::refNFe)
+        .soDigitos()
+        .quando(conferencias::temRefNFe)
+        .escrita(u"B13", 44, 44, 1, u"Chave de acesso das NF-e referenciadas")
+        .conferida(conferencias::refNFe),
+    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig)
+        .soDigitos()
+        .quando(conferencias::soRefNFeSig)
+        .escrita(u"B13", 44, 44, 1, u"Chave de acesso das NF-e referenciadas"),
+    trecho<TNFrefCollectionItem>("refNF"),
+    trecho<TNFrefCollectionItem>("refNFP"),
+    bruto("refCTe", &TNFrefCollectionItem::refCTe)
+        .soDigitos()
+        .quando(conferencias::temRefCTe)
+        .escrita(u"B20i", 44, 44, 1, u"Chave de acesso do CT-e referenciado")
+        .conferida(conferencias::refCTe),
+    trecho<TNFrefCollectionItem>("refECF"),
 };
+// The CNPJ is written by its document's rule, and the model is checked against the layout by the
+// writer's code.
 inline constexpr Campo<TRefNF> kRefNF[] = {
-    inteiro("cUF", &TRefNF::cUF),
-    inteiro("serie", &TRefNF::serie),
-    inteiro("nNF", &TRefNF::nNF),
-    bruto("AAMM", &TRefNF::AAMM),
-    bruto("CNPJ", &TRefNF::CNPJ),
-    inteiro("mod", &TRefNF::modelo),
+    inteiro("cUF", &TRefNF::cUF)
+        .escrita(u"B15", 2, 2, 1, u"Código do UF (Unidade da Federação)")
+        .conferida(conferencias::cUFRefNF),
+    bruto("AAMM", &TRefNF::AAMM).escrita(u"B16", 4, 4, 1, u"Ano e Mês").conferida(conferencias::AAMMRefNF),
+    bruto("CNPJ", &TRefNF::CNPJ).escritaAMao(),
+    inteiro("mod", &TRefNF::modelo).escrita(u"B18", 2, 2, 1, u"Modelo").conferidaAMao(),
+    inteiro("serie", &TRefNF::serie).escrita(u"B19", 1, 3, 1, u"Série do Documento Fiscal"),
+    inteiro("nNF", &TRefNF::nNF).escrita(u"B20", 1, 9, 1, u"Número do Documento Fiscal"),
 };
+// The producer's NF: its document and its model (a text the reader makes of the number) are
+// written by the writer's code.
 inline constexpr Campo<TRefNFP> kRefNFP[] = {
-    inteiro("cUF", &TRefNFP::cUF),
-    inteiro("serie", &TRefNFP::serie),
-    inteiro("nNF", &TRefNFP::nNF),
-    bruto("AAMM", &TRefNFP::AAMM),
+    inteiro("cUF", &TRefNFP::cUF)
+        .escrita(u"B20b", 2, 2, 1, u"Código do UF (Unidade da Federação)")
+        .conferida(conferencias::cUFRefNFP),
+    bruto("AAMM", &TRefNFP::AAMM)
+        .escrita(u"B20c", 4, 4, 1, u"Ano e Mês")
+        .conferida(conferencias::AAMMRefNFP),
+    cnpjcpf(&TRefNFP::CNPJCPF).escritaAMao(),
     bruto("IE", &TRefNFP::IE),
-    cnpjcpf(&TRefNFP::CNPJCPF),
+    texto("IE", &TRefNFP::IE).soEscrita().escrita(u"B20f", 1, 14, 1, u"Inscrição Estadual"),
+    trecho<TRefNFP>("mod"),
+    inteiro("serie", &TRefNFP::serie).escrita(u"B20g", 1, 3, 1, u"Série do Documento Fiscal"),
+    inteiro("nNF", &TRefNFP::nNF).escrita(u"B20h", 1, 9, 1, u"Número do Documento Fiscal"),
 };
-inline constexpr Campo<TRefECF> kRefECF[] = {texto("nECF", &TRefECF::nECF), texto("nCOO", &TRefECF::nCOO)};
+// The receipt's model is read apart (it is checked against the receipt-printer table only here);
+// its numbers are texts written as integers by the writer's code.
+inline constexpr Campo<TRefECF> kRefECF[] = {
+    trecho<TRefECF>("mod"),
+    texto("nECF", &TRefECF::nECF).escritaAMao(),
+    texto("nCOO", &TRefECF::nCOO).escritaAMao(),
+};
 // The issuer: its document and its registration are written by the writer's code (the
 // registration's check follows its options), its address in its place.
 inline constexpr Campo<TEmit> kEmit[] = {

@@ -231,84 +231,63 @@ void TNFeW::GerarIde()
 
 void TNFeW::GerarIdeNFref()
 {
+    TGerador& g = Gerador;
     const TNFrefCollection& refs = NFe.Ide.NFref;
     for (int i = 0; i < refs.Count(); ++i) {
         const TNFrefCollectionItem& r = refs[i];
-        Gerador.wGrupo(u"NFref", u"B12a");
-        if (!r.refNFe.isEmpty() || !r.refNFeSig.isEmpty()) GerarIdeNFrerefNFe(i);
-        if (r.RefNF.nNF > 0) GerarIdeNFrefRefNF(i);
-        if (r.RefNFP.nNF > 0) GerarRefNFP(i);
-        if (!r.refCTe.isEmpty()) GerarIdeNFrerefCTe(i);
-        if (!r.RefECF.nCOO.isEmpty()) GerarRefECF(i);
-        Gerador.wGrupo(u"/NFref");
+        g.wGrupo(u"NFref", u"B12a");
+        escreverCampos(g, r, nfe_campos::kNFref, versao(), [&](QLatin1StringView tag) {
+            if (tag == QLatin1StringView("refNF")) {
+                if (r.RefNF.nNF > 0) GerarIdeNFrefRefNF(i);
+            } else if (tag == QLatin1StringView("refNFP")) {
+                if (r.RefNFP.nNF > 0) GerarRefNFP(i);
+            } else if (!r.RefECF.nCOO.isEmpty()) {
+                GerarRefECF(i);
+            }
+        });
+        g.wGrupo(u"/NFref");
     }
     if (refs.Count() > 999) alertaMaximo(u"B12a", u"NFref", u"Quantidade de Documento Fiscal", 999);
-}
-
-void TNFeW::GerarIdeNFrerefNFe(int i)
-{
-    const TNFrefCollectionItem& r = NFe.Ide.NFref[i];
-    if (!r.refNFe.isEmpty()) {
-        Gerador.wCampo(tcEsp, u"B13", u"refNFe", 44, 44, 1, somenteDigitos(r.refNFe),
-                       u"Chave de acesso das NF-e referenciadas");
-        if (!ValidarChave(r.refNFe))
-            Gerador.wAlerta(u"B13", u"refNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
-    } else {
-        Gerador.wCampo(tcEsp, u"B13", u"refNFeSig", 44, 44, 1, somenteDigitos(r.refNFeSig),
-                       u"Chave de acesso das NF-e referenciadas");
-    }
 }
 
 void TNFeW::GerarIdeNFrefRefNF(int i)
 {
     TGerador& g = Gerador;
     const TRefNF& r = NFe.Ide.NFref[i].RefNF;
-    g.wGrupo(u"refNF", u"B14");
-    g.wCampo(tcInt, u"B15", u"cUF", 2, 2, 1, r.cUF, u"Código do UF (Unidade da Federação)");
-    if (!ValidarCodigoUF(r.cUF)) g.wAlerta(u"B15", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
-    g.wCampo(tcEsp, u"B16", u"AAMM", 4, 4, 1, r.AAMM, u"Ano e Mês");
-    if (!ValidarAAMM(r.AAMM)) g.wAlerta(u"B16", u"AAMM", u"Ano e Mês", u"Periodo inválido");
-    g.wCampoCNPJ(u"B17", r.CNPJ, 1058, true);
-    g.wCampo(tcInt, u"B18", u"mod", 2, 2, 1, r.modelo, u"Modelo");
-    if (!ValidarMod(r.modelo, NFe.infNFe.Versao())) g.wAlerta(u"B18", u"mod", u"Modelo", u"Modelo de documento inválido");
-    g.wCampo(tcInt, u"B19", u"serie", 1, 3, 1, r.serie, u"Série do Documento Fiscal");
-    g.wCampo(tcInt, u"B20", u"nNF", 1, 9, 1, r.nNF, u"Número do Documento Fiscal");
-    g.wGrupo(u"/refNF");
+    leitura::escreverGrupo(g, r, u"refNF", u"/refNF", u"B14", nfe_campos::kRefNF, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("CNPJ"))
+            g.wCampoCNPJ(u"B17", r.CNPJ, 1058, true);
+        else if (!ValidarMod(r.modelo, NFe.infNFe.Versao()))
+            g.wAlerta(u"B18", u"mod", u"Modelo", u"Modelo de documento inválido");
+    });
 }
 
 void TNFeW::GerarRefNFP(int i)
 {
     TGerador& g = Gerador;
     const TRefNFP& r = NFe.Ide.NFref[i].RefNFP;
-    g.wGrupo(u"refNFP", u"B20a");
-    g.wCampo(tcInt, u"B20b", u"cUF", 2, 2, 1, r.cUF, u"Código do UF (Unidade da Federação)");
-    if (!ValidarCodigoUF(r.cUF)) g.wAlerta(u"B20b", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
-    g.wCampo(tcEsp, u"B20c", u"AAMM", 4, 4, 1, r.AAMM, u"Ano e Mês");
-    if (!ValidarAAMM(r.AAMM)) g.wAlerta(u"B20c", u"AAMM", u"Ano e Mês", u"Periodo inválido");
-    g.wCampoCNPJCPF(u"B20d", u"B20e", r.CNPJCPF, true, true);
-    g.wCampo(tcStr, u"B20f", u"IE", 1, 14, 1, r.IE, u"Inscrição Estadual");
-    g.wCampo(tcInt, u"B20f", u"mod", 2, 2, 1, r.modelo.trimmed().toInt(), u"Modelo");
-    g.wCampo(tcInt, u"B20g", u"serie", 1, 3, 1, r.serie, u"Série do Documento Fiscal");
-    g.wCampo(tcInt, u"B20h", u"nNF", 1, 9, 1, r.nNF, u"Número do Documento Fiscal");
-    g.wGrupo(u"/refNFP");
+    leitura::escreverGrupo(g, r, u"refNFP", u"/refNFP", u"B20a", nfe_campos::kRefNFP, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("mod"))
+            g.wCampo(tcInt, u"B20f", u"mod", 2, 2, 1, r.modelo.trimmed().toInt(), u"Modelo");
+        else
+            g.wCampoCNPJCPF(u"B20d", u"B20e", r.CNPJCPF, true, true);
+    });
 }
 
-void TNFeW::GerarIdeNFrerefCTe(int i)
-{
-    const QString& ref = NFe.Ide.NFref[i].refCTe;
-    Gerador.wCampo(tcEsp, u"B20i", u"refCTe", 44, 44, 1, somenteDigitos(ref), u"Chave de acesso do CT-e referenciado");
-    if (!ValidarChave(ref)) Gerador.wAlerta(u"B20i", u"refCTe", u"Chave de acesso do CT-e referenciado", kInvalido);
-}
-
+// The receipt's model and numbers: a code and texts written as integers.
 void TNFeW::GerarRefECF(int i)
 {
     TGerador& g = Gerador;
     const TRefECF& r = NFe.Ide.NFref[i].RefECF;
-    g.wGrupo(u"refECF", u"B20j");
-    g.wCampo(tcStr, u"B20k", u"mod", 2, 2, 1, ECFModRefToStr(r.modelo), u"Modelo");
-    g.wCampo(tcInt, u"B20l", u"nECF", 3, 3, 1, r.nECF.trimmed().toInt(), u"Número de ordem seqüencial do ECF");
-    g.wCampo(tcInt, u"B20m", u"nCOO", 6, 6, 1, r.nCOO.trimmed().toInt(), u"Número do Contador de Ordem de Operação - COO");
-    g.wGrupo(u"/refECF");
+    leitura::escreverGrupo(g, r, u"refECF", u"/refECF", u"B20j", nfe_campos::kRefECF, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("mod"))
+            g.wCampo(tcStr, u"B20k", u"mod", 2, 2, 1, ECFModRefToStr(r.modelo), u"Modelo");
+        else if (tag == QLatin1StringView("nECF"))
+            g.wCampo(tcInt, u"B20l", u"nECF", 3, 3, 1, r.nECF.trimmed().toInt(), u"Número de ordem seqüencial do ECF");
+        else
+            g.wCampo(tcInt, u"B20m", u"nCOO", 6, 6, 1, r.nCOO.trimmed().toInt(),
+                     u"Número do Contador de Ordem de Operação - COO");
+    });
 }
 
 // ---- emit and avulsa --------------------------------------------------------------------------
