@@ -4,7 +4,7 @@
 // nfe_campos_itens.h). Rows are in the layout's order; trecho() marks the place of a sub-group
 // the reader reads apart and the writer writes by hand there, escritaAMao() an element it writes
 // by hand in its place. Groups whose writing depends on more than their own values (the
-// recipient, the bill, the vehicles) are still written by the writer's
+// recipient, the bill) are still written by the writer's
 // own code from rows that carry no writer's rule.
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/chave.h"
@@ -385,10 +385,12 @@ inline constexpr Campo<TretTransp> kRetTransp[] = {
     bruto("CFOP", &TretTransp::CFOP).soDigitos().escrita(u"X16", 4, 4, 1, u"CFOP"),
     trecho<TretTransp>("cMunFG"),
 };
+// A vehicle: the towing one's ids (a trailer's are four further on, leitura::IdsDoGrupo); the
+// state is checked by the writer's code under the group's id.
 inline constexpr Campo<TveicTransp> kVeiculo[] = {
-    texto("placa", &TveicTransp::placa),
-    texto("UF", &TveicTransp::UF),
-    texto("RNTC", &TveicTransp::RNTC),
+    texto("placa", &TveicTransp::placa).escrita(u"X19", 6, 7, 1, u"Placa do Veículo"),
+    texto("UF", &TveicTransp::UF).escrita(u"X20", 2, 2, 0, u"Sigla da UF").conferidaAMao(),
+    texto("RNTC", &TveicTransp::RNTC).escrita(u"X21", 1, 20, 0, u"Registro Nacional de Transportador de Carga (ANTT)"),
 };
 inline constexpr Campo<TVolCollectionItem> kVol[] = {
     inteiro("qVol", &TVolCollectionItem::qVol).escrita(u"X27", 1, 15, 1, u"Quantidade de volumes transportados"),
