@@ -5,6 +5,10 @@
 #include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/xml/leitor_campos.h"
 
+#include <array>
+#include <span>
+#include <type_traits>
+
 namespace quorel::leitura {
 
 namespace detalhe {
@@ -46,16 +50,38 @@ struct FormaTaxa {
     qint16 maximo = 5;
 };
 
-// The rows of tabela that hold in the layout versao and have a writer's rule, written from g;
-// at a row the writer writes by hand (a place, trecho(), or a row marked escritaAMao()),
-// aMao(tag) is called instead, and after a row marked conferidaAMao() is written, aMao(tag)
-// makes the writer's own check.
-template <typename G, std::size_t N, typename AMao = std::nullptr_t>
-void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0, AMao aMao = nullptr,
-                    FormaTaxa taxa = {})
+// A group the layout numbers under several letters (one address under C, E, F and G): its rows
+// carry the ids of one of them ("C06"), written with the group's letter and their number moved
+// by desvio ("F03" for C06 moved by -3). None (letra 0): the rows' own ids.
+struct IdsDoGrupo {
+    char16_t letra = 0;
+    int desvio = 0;
+};
+
+// The row's id under the group's letter and numbering, in buffer.
+inline QStringView idDoGrupo(QStringView id, IdsDoGrupo ids, char16_t (&buffer)[8])
 {
-    for (const Campo<G>& f : tabela) {
-        if (!f.escritaEm(versao)) continue;
+    if (!ids.letra || id.size() < 3 || id.size() > 8) return id;
+    const int n = (id[1].unicode() - u'0') * 10 + (id[2].unicode() - u'0') + ids.desvio;
+    buffer[0] = ids.letra;
+    buffer[1] = static_cast<char16_t>(u'0' + n / 10);
+    buffer[2] = static_cast<char16_t>(u'0' + n % 10);
+    for (qsizetype i = 3; i < id.size(); ++i)
+        buffer[i] = id[i].unicode();
+    return QStringView(buffer, id.size());
+}
+
+// The rows of a table that hold in the layout versao, have a writer's rule and whose conditions
+// (exigindo()) are all among condicoes, written from g; at a row the writer writes by hand (a
+// place, trecho(), or a row marked escritaAMao()), aMao(tag) is called instead, and after a row
+// marked conferidaAMao() is written, aMao(tag) makes the writer's own check.
+template <typename G, typename AMao = std::nullptr_t>
+void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::size_t n, double versao = 0,
+                    AMao aMao = nullptr, FormaTaxa taxa = {}, quint32 condicoes = 0, IdsDoGrupo ids = {})
+{
+    char16_t idTrocado[8];
+    for (const Campo<G>& f : std::span(linhas, n)) {
+        if (!f.escritaEm(versao) || (f.exigidas & ~condicoes)) continue;
         if (f.forma == Forma::Trecho || f.aMao) {
             if constexpr (!std::is_same_v<AMao, std::nullptr_t>) aMao(QLatin1StringView(f.tag, f.tamanhoTag));
             continue;
@@ -76,8 +102,12 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
             if (f.forma == Forma::CNPJCPF) nome = QLatin1StringView("CNPJ"); // a row that reads either writes the CNPJ
         }
         const Rotulo tag(nome);
+        QStringView idLinha(f.id, f.tamanhoId);
+        if (ids.letra) [[unlikely]]
+            idLinha = idDoGrupo(idLinha, ids, idTrocado);
+        const Rotulo id(idLinha);
         const auto escrever = [&](const ValorCampo& valor) {
-            gerador.wCampo(tipo, Rotulo(QStringView(f.id, f.tamanhoId)), tag, f.minimo, maximo, ocorrencias, valor,
+            gerador.wCampo(tipo, id, tag, f.minimo, maximo, ocorrencias, valor,
                            Rotulo(QStringView(f.descricao, f.tamanhoDescricao)));
         };
         switch (f.forma) {
@@ -104,6 +134,40 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
     }
 }
 
+template <typename G, std::size_t N, typename AMao = std::nullptr_t>
+void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0, AMao aMao = nullptr,
+                    FormaTaxa taxa = {})
+{
+    escreverLinhas(gerador, g, tabela, N, versao, aMao, taxa);
+}
+
+namespace detalhe {
+template <typename G>
+constexpr bool daForma(const Campo<G>& f, quint32 forma)
+{
+    return (f.id || f.aMao || f.forma == Forma::Trecho) && (!f.formas || (f.formas & forma));
+}
+} // namespace detalhe
+
+// The rows of Tabela that one form of its group is written with (those of every form and those
+// marked for it), picked at compile time: writing a form scans its own rows alone.
+template <auto& Tabela, quint32 Forma>
+constexpr auto linhasDaForma()
+{
+    using C = std::remove_cvref_t<decltype(Tabela[0])>;
+    constexpr std::size_t n = [] {
+        std::size_t k = 0;
+        for (const C& f : Tabela)
+            k += detalhe::daForma(f, Forma) ? 1 : 0;
+        return k;
+    }();
+    std::array<C, n> linhas {};
+    std::size_t k = 0;
+    for (const C& f : Tabela)
+        if (detalhe::daForma(f, Forma)) linhas[k++] = f;
+    return linhas;
+}
+
 // The group tag (closed by fim, id its writer's id) written from g through tabela.
 template <typename G, std::size_t N>
 void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo id, const Campo<G> (&tabela)[N],
@@ -111,6 +175,16 @@ void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo
 {
     gerador.wGrupo(tag, id);
     escreverCampos(gerador, g, tabela, versao, nullptr, taxa);
+    gerador.wGrupo(fim);
+}
+
+// The same, the places and elements the writer writes by hand written by aMao (escreverCampos).
+template <typename G, std::size_t N, typename AMao>
+void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo id, const Campo<G> (&tabela)[N],
+                   double versao, AMao aMao)
+{
+    gerador.wGrupo(tag, id);
+    escreverCampos(gerador, g, tabela, versao, aMao);
     gerador.wGrupo(fim);
 }
 

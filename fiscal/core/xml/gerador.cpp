@@ -134,12 +134,21 @@ void removerTrecho(QString& s, qsizetype inicio, qsizetype n)
     fixarTamanho(s, d.size - n);
 }
 
-// The view as UTF-16, converted into 'buffer' (its room reused) when it is Latin-1 or UTF-8.
+// The view as UTF-16, converted into 'buffer' (its room reused) when it is Latin-1 or UTF-8. A
+// Latin-1 name (a field table's tag) is widened in place: a call into the library for a name of a
+// few letters cost as much as the rest of the conversion.
 QStringView emUtf16(QAnyStringView s, QString& buffer)
 {
     return s.visit([&buffer](auto v) -> QStringView {
         if constexpr (std::is_same_v<decltype(v), QStringView>) {
             return v;
+        } else if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+            fixarTamanho(buffer, 0);
+            QChar* d = abrirEspaco(buffer, v.size());
+            const char* o = v.data();
+            for (qsizetype i = 0, n = v.size(); i < n; ++i)
+                d[i] = QChar(static_cast<uchar>(o[i]));
+            return buffer;
         } else {
             fixarTamanho(buffer, 0);
             anexar(buffer, v);

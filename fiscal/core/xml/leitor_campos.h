@@ -197,6 +197,11 @@ struct Campo {
     bool conferirAMao = false;
     bool lida = true; // false: a second writer's rule for an element another row reads
     bool extra = false; // any of the above but the gates and lida: the writer's slower path
+    // A group written in one of several forms from one table (the ICMS's variants): the forms
+    // whose rows this is (none: every form), and the writer's conditions it is written under, all
+    // of them holding (computed once by the writer from the group, its options and the layout).
+    quint32 formas = 0;
+    quint32 exigidas = 0;
 
     constexpr Campo desde(double versao) const
     {
@@ -310,6 +315,18 @@ struct Campo {
     {
         Campo c = *this;
         c.lida = false;
+        return c;
+    }
+    constexpr Campo nasFormas(quint32 f) const
+    {
+        Campo c = *this;
+        c.formas = f;
+        return c;
+    }
+    constexpr Campo exigindo(quint32 condicoes) const
+    {
+        Campo c = *this;
+        c.exigidas = condicoes;
         return c;
     }
     constexpr bool vale(double versao) const

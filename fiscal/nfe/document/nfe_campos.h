@@ -2,10 +2,12 @@
 // The NF-e groups outside the items as field tables: each row is read by TNFeR and, where it
 // carries the writer's rule, written by TNFeW from the same row (as the item groups are, in
 // nfe_campos_itens.h). Rows are in the layout's order; trecho() marks the place of a sub-group
-// the reader reads apart and the writer writes by hand there. Groups whose writing depends on
-// more than their own values (the identification, the parties and their addresses, the bill, the
-// vehicles, the technical responsible) are still written by the writer's own code from rows that
-// carry no writer's rule.
+// the reader reads apart and the writer writes by hand there, escritaAMao() an element it writes
+// by hand in its place. Groups whose writing depends on more than their own values (the
+// recipient, the bill) are still written by the writer's
+// own code from rows that carry no writer's rule.
+#include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/xml/escrita_campos.h"
 #include "fiscal/nfe/document/nfe.h"
@@ -40,61 +42,151 @@ inline void UFSaidaPais(TGerador& g, const TExporta& e)
 {
     if (!ValidarUF(e.UFSaidaPais)) g.wAlerta(u"ZA02", u"UFSaidaPais", kUFEmbarque, nfew_detalhe::kInvalido);
 }
+inline void cUF(TGerador& g, const TIde& i)
+{
+    if (!ValidarCodigoUF(i.cUF)) g.wAlerta(u"B02", u"cUF", u"Código do UF (Unidade da Federação)", nfew_detalhe::kInvalido);
+}
+inline void cMunFG(TGerador& g, const TIde& i)
+{
+    if (!ValidarMunicipio(i.cMunFG)) g.wAlerta(u"B12", u"cMunFG", u"Código do Município FG", nfew_detalhe::kInvalido);
+}
+inline bool temSaida(const TIde& i) { return i.dSaiEnt.isValid(); }
+inline bool emContingencia(const TIde& i) { return i.dhCont.isValid() || !i.xJust.isEmpty(); }
+// The referenced documents' keys and codes.
+inline bool temRefNFe(const TNFrefCollectionItem& r) { return !r.refNFe.isEmpty(); }
+inline bool soRefNFeSig(const TNFrefCollectionItem& r) { return r.refNFe.isEmpty() && !r.refNFeSig.isEmpty(); }
+inline bool temRefCTe(const TNFrefCollectionItem& r) { return !r.refCTe.isEmpty(); }
+inline void refNFe(TGerador& g, const TNFrefCollectionItem& r)
+{
+    if (!ValidarChave(r.refNFe)) g.wAlerta(u"B13", u"refNFe", u"Chave de acesso das NF-e referenciadas", nfew_detalhe::kInvalido);
+}
+inline void refCTe(TGerador& g, const TNFrefCollectionItem& r)
+{
+    if (!ValidarChave(r.refCTe)) g.wAlerta(u"B20i", u"refCTe", u"Chave de acesso do CT-e referenciado", nfew_detalhe::kInvalido);
+}
+inline void cUFRef(TGerador& g, int cUF, Rotulo id)
+{
+    if (!ValidarCodigoUF(cUF)) g.wAlerta(id, u"cUF", u"Código do UF (Unidade da Federação)", nfew_detalhe::kInvalido);
+}
+inline void cUFRefNF(TGerador& g, const TRefNF& r) { cUFRef(g, r.cUF, u"B15"); }
+inline void cUFRefNFP(TGerador& g, const TRefNFP& r) { cUFRef(g, r.cUF, u"B20b"); }
+inline void AAMMRef(TGerador& g, const QString& AAMM, Rotulo id)
+{
+    if (!ValidarAAMM(AAMM)) g.wAlerta(id, u"AAMM", u"Ano e Mês", u"Periodo inválido");
+}
+inline void AAMMRefNF(TGerador& g, const TRefNF& r) { AAMMRef(g, r.AAMM, u"B16"); }
+inline void AAMMRefNFP(TGerador& g, const TRefNFP& r) { AAMMRef(g, r.AAMM, u"B20c"); }
 } // namespace conferencias
 
+// The identification, in the layout's order: the code that the access key holds, the date-times
+// with their offsets and the contingency entry are written by the writer's code in their places,
+// and so are the referenced documents (before 3.00 after the municipality, from 3.00 at the end).
 inline constexpr Campo<TIde> kIde[] = {
-    inteiro("cUF", &TIde::cUF),
-    inteiro("cNF", &TIde::cNF),
-    texto("natOp", &TIde::natOp),
-    codigo<&TIde::indPag, StrToIndpag>("indPag"),
-    inteiro("mod", &TIde::modelo),
-    inteiro("serie", &TIde::serie),
-    inteiro("nNF", &TIde::nNF),
-    dataDia("dEmi", &TIde::dEmi).antes(3),
-    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3),
-    hora("hSaiEnt", &TIde::hSaiEnt).opcional().antes(3),
-    dataHora("dhEmi", &TIde::dEmi).desde(3),
+    inteiro("cUF", &TIde::cUF).escrita(u"B02", 2, 2, 1, u"Código do UF (Unidade da Federação)").conferida(conferencias::cUF),
+    inteiro("cNF", &TIde::cNF).escritaAMao(),
+    texto("natOp", &TIde::natOp).escrita(u"B04", 1, 60, 1, u"Descrição da Natureza da Operação"),
+    codigo<&TIde::indPag, StrToIndpag, IndpagToStr>("indPag")
+        .escritaAntes(4)
+        .escrita(u"B05", 1, 1, 1, u"Indicador da forma de pagamento"),
+    inteiro("mod", &TIde::modelo).escrita(u"B06", 2, 2, 1, u"Modelo"),
+    inteiro("serie", &TIde::serie).escrita(u"B07", 1, 3, 1, u"Série do Documento Fiscal"),
+    inteiro("nNF", &TIde::nNF).escrita(u"B08", 1, 9, 1, u"Número do Documento Fiscal"),
+    dataDia("dEmi", &TIde::dEmi).antes(3).escrita(u"B09", 10, 10, 1, u"Data de emissão"),
+    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3).escrita(u"B10", 10, 10, 0, u"Data de saída ou entrada da mercadoria/produto"),
+    hora("hSaiEnt", &TIde::hSaiEnt)
+        .opcional()
+        .antes(3)
+        .quando(conferencias::temSaida)
+        .escrita(u"B10a", 8, 8, 0, u"Hora de saída ou entrada da mercadoria/produto"),
+    dataHora("dhEmi", &TIde::dEmi).desde(3).escritaAMao(),
     fuso("dhEmi", &TIde::dEmiFuso).desde(3),
-    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3),
+    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3).escritaAMao(),
     fuso("dhSaiEnt", &TIde::dSaiEntFuso).desde(3),
-    codigo<&TIde::idDest, StrToDestinoOperacao>("idDest").desde(3),
-    codigo<&TIde::indFinal, StrToConsumidorFinal>("indFinal").desde(3),
-    codigo<&TIde::indPres, StrToPresencaComprador>("indPres").desde(3),
-    codigo<&TIde::tpNF, StrToTpNF>("tpNF"),
-    inteiro("cMunFG", &TIde::cMunFG),
-    codigo<&TIde::tpImp, StrToTpImp>("tpImp"),
-    codigo<&TIde::tpEmis, StrToTpEmis>("tpEmis"),
-    inteiro("cDV", &TIde::cDV),
-    codigo<&TIde::tpAmb, StrToTpAmb>("tpAmb"),
-    codigo<&TIde::finNFe, StrToFinNFe>("finNFe"),
-    codigo<&TIde::indIntermed, StrToIndIntermed>("indIntermed").desde(4),
-    codigo<&TIde::procEmi, StrToprocEmi>("procEmi"),
-    texto("verProc", &TIde::verProc),
-    dataHora("dhCont", &TIde::dhCont),
-    texto("xJust", &TIde::xJust),
+    codigo<&TIde::tpNF, StrToTpNF, tpNFToStr>("tpNF").escrita(u"B11", 1, 1, 1, u"Tipo do Documento Fiscal"),
+    codigo<&TIde::idDest, StrToDestinoOperacao, DestinoOperacaoToStr>("idDest")
+        .desde(3)
+        .escrita(u"B11a", 1, 1, 1, u"Destino da Operação"),
+    inteiro("cMunFG", &TIde::cMunFG).escrita(u"B12", 7, 7, 1, u"Código do Município FG").conferida(conferencias::cMunFG),
+    trecho<TIde>("NFref").escritaAntes(3),
+    codigo<&TIde::tpImp, StrToTpImp, TpImpToStr>("tpImp").escrita(u"B21", 1, 1, 1, u"Formato de Impressão do Documento Auxiliar"),
+    codigo<&TIde::tpEmis, StrToTpEmis, TpEmisToStr>("tpEmis").escrita(u"B22", 1, 1, 1, u"Forma de Emissão do DF-e"),
+    inteiro("cDV", &TIde::cDV).escrita(u"B23", 1, 1, 1, u"Digito Verificador"),
+    codigo<&TIde::tpAmb, StrToTpAmb, TpAmbToStr>("tpAmb").escrita(u"B24", 1, 1, 1, u"Identificação do Ambiente"),
+    codigo<&TIde::finNFe, StrToFinNFe, FinNFeToStr>("finNFe").escrita(u"B25", 1, 1, 1, u"Finalidade de emissão da NFe"),
+    codigo<&TIde::indFinal, StrToConsumidorFinal, ConsumidorFinalToStr>("indFinal")
+        .desde(3)
+        .escrita(u"B25a", 1, 1, 1, u"Indicador de Operação com Consumidor Final"),
+    codigo<&TIde::indPres, StrToPresencaComprador, PresencaCompradorToStr>("indPres")
+        .desde(3)
+        .escrita(u"B25b", 1, 1, 1, u"Indicador de Presença do Consumidor Final"),
+    codigo<&TIde::indIntermed, StrToIndIntermed, IndIntermedToStr>("indIntermed")
+        .desde(4)
+        .escrita(u"B25b", 1, 1, 0, u"Indicador de Intermediador/marketplace"),
+    codigo<&TIde::procEmi, StrToprocEmi, procEmiToStr>("procEmi").escrita(u"B26", 1, 1, 1, u"Processo de emissão do DF-e"),
+    texto("verProc", &TIde::verProc).escrita(u"B27", 1, 20, 1, u"Versão do Processo de emissão do DF-e"),
+    dataHora("dhCont", &TIde::dhCont).escritaAMao(),
+    texto("xJust", &TIde::xJust)
+        .quando(conferencias::emContingencia)
+        .escrita(u"B29", 1, 256, 1, u"Justificativa de entrada em contingencia"),
+    trecho<TIde>("NFref").escritaDesde(3),
 };
+// A referenced document: an NF-e's key (or, without one, the signed key), an NF, a producer's NF,
+// a CT-e's key or a receipt; the groups are written by the writer's code in their places, when
+// they hold a number.
 inline constexpr Campo<TNFrefCollectionItem> kNFref[] = {
-    bruto("refNFe", &TNFrefCollectionItem::refNFe),
-    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig),
-    bruto("refCTe", &TNFrefCollectionItem::refCTe),
+    bruto("refNFe", &TNFrefCollectionItem::refNFe)
+        .soDigitos()
+        .quando(conferencias::temRefNFe)
+        .escrita(u"B13", 44, 44, 1, u"Chave de acesso das NF-e referenciadas")
+        .conferida(conferencias::refNFe),
+    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig)
+        .soDigitos()
+        .quando(conferencias::soRefNFeSig)
+        .escrita(u"B13", 44, 44, 1, u"Chave de acesso das NF-e referenciadas"),
+    trecho<TNFrefCollectionItem>("refNF"),
+    trecho<TNFrefCollectionItem>("refNFP"),
+    bruto("refCTe", &TNFrefCollectionItem::refCTe)
+        .soDigitos()
+        .quando(conferencias::temRefCTe)
+        .escrita(u"B20i", 44, 44, 1, u"Chave de acesso do CT-e referenciado")
+        .conferida(conferencias::refCTe),
+    trecho<TNFrefCollectionItem>("refECF"),
 };
+// The CNPJ is written by its document's rule, and the model is checked against the layout by the
+// writer's code.
 inline constexpr Campo<TRefNF> kRefNF[] = {
-    inteiro("cUF", &TRefNF::cUF),
-    inteiro("serie", &TRefNF::serie),
-    inteiro("nNF", &TRefNF::nNF),
-    bruto("AAMM", &TRefNF::AAMM),
-    bruto("CNPJ", &TRefNF::CNPJ),
-    inteiro("mod", &TRefNF::modelo),
+    inteiro("cUF", &TRefNF::cUF)
+        .escrita(u"B15", 2, 2, 1, u"Código do UF (Unidade da Federação)")
+        .conferida(conferencias::cUFRefNF),
+    bruto("AAMM", &TRefNF::AAMM).escrita(u"B16", 4, 4, 1, u"Ano e Mês").conferida(conferencias::AAMMRefNF),
+    bruto("CNPJ", &TRefNF::CNPJ).escritaAMao(),
+    inteiro("mod", &TRefNF::modelo).escrita(u"B18", 2, 2, 1, u"Modelo").conferidaAMao(),
+    inteiro("serie", &TRefNF::serie).escrita(u"B19", 1, 3, 1, u"Série do Documento Fiscal"),
+    inteiro("nNF", &TRefNF::nNF).escrita(u"B20", 1, 9, 1, u"Número do Documento Fiscal"),
 };
+// The producer's NF: its document and its model (a text the reader makes of the number) are
+// written by the writer's code.
 inline constexpr Campo<TRefNFP> kRefNFP[] = {
-    inteiro("cUF", &TRefNFP::cUF),
-    inteiro("serie", &TRefNFP::serie),
-    inteiro("nNF", &TRefNFP::nNF),
-    bruto("AAMM", &TRefNFP::AAMM),
+    inteiro("cUF", &TRefNFP::cUF)
+        .escrita(u"B20b", 2, 2, 1, u"Código do UF (Unidade da Federação)")
+        .conferida(conferencias::cUFRefNFP),
+    bruto("AAMM", &TRefNFP::AAMM)
+        .escrita(u"B20c", 4, 4, 1, u"Ano e Mês")
+        .conferida(conferencias::AAMMRefNFP),
+    cnpjcpf(&TRefNFP::CNPJCPF).escritaAMao(),
     bruto("IE", &TRefNFP::IE),
-    cnpjcpf(&TRefNFP::CNPJCPF),
+    texto("IE", &TRefNFP::IE).soEscrita().escrita(u"B20f", 1, 14, 1, u"Inscrição Estadual"),
+    trecho<TRefNFP>("mod"),
+    inteiro("serie", &TRefNFP::serie).escrita(u"B20g", 1, 3, 1, u"Série do Documento Fiscal"),
+    inteiro("nNF", &TRefNFP::nNF).escrita(u"B20h", 1, 9, 1, u"Número do Documento Fiscal"),
 };
-inline constexpr Campo<TRefECF> kRefECF[] = {texto("nECF", &TRefECF::nECF), texto("nCOO", &TRefECF::nCOO)};
+// The receipt's model is read apart (it is checked against the receipt-printer table only here);
+// its numbers are texts written as integers by the writer's code.
+inline constexpr Campo<TRefECF> kRefECF[] = {
+    trecho<TRefECF>("mod"),
+    texto("nECF", &TRefECF::nECF).escritaAMao(),
+    texto("nCOO", &TRefECF::nCOO).escritaAMao(),
+};
 // The issuer: its document and its registration are written by the writer's code (the
 // registration's check follows its options), its address in its place.
 inline constexpr Campo<TEmit> kEmit[] = {
@@ -110,18 +202,35 @@ inline constexpr Campo<TEmit> kEmit[] = {
         .escrita(u"C20", 7, 7, 0, u"Classificação Nacional de Atividades Econômicas"),
     codigo<&TEmit::CRT, StrToCRT, CRTToStr>("CRT").escritaDesde(2).escrita(u"C21", 1, 1, 1, u"Código de Regime Tributário"),
 };
-inline constexpr Campo<TenderEmit> kEndereco[] = {
-    texto("xLgr", &TenderEmit::xLgr),
-    texto("nro", &TenderEmit::nro),
-    texto("xCpl", &TenderEmit::xCpl),
-    texto("xBairro", &TenderEmit::xBairro),
-    inteiro("cMun", &TenderEmit::cMun),
-    texto("xMun", &TenderEmit::xMun),
-    texto("UF", &TenderEmit::UF),
-    inteiro("CEP", &TenderEmit::CEP),
-    inteiro("cPais", &TenderEmit::cPais),
-    texto("xPais", &TenderEmit::xPais),
-    texto("fone", &TenderEmit::fone),
+// An address: the issuer's, the recipient's (the same type) and the pick-up's and delivery's (inside
+// TLocal), in the layout's order, under the issuer's ids (the others' letter and numbering are the
+// writer's, leitura::IdsDoGrupo). The issuer's differs in a few sizes and occurrences; the code,
+// the state and the country (not the issuer's: always Brazil) are checked by the writer's code,
+// under the group's ids.
+namespace endereco {
+inline constexpr quint32 kEmitente = 1u << 0, kOutro = 1u << 1;
+} // namespace endereco
+template <typename E>
+inline constexpr Campo<E> kEndereco[] = {
+    texto("xLgr", &E::xLgr).escrita(u"C06", 2, 60, 1, u"Logradouro"),
+    texto("nro", &E::nro).escrita(u"C07", 1, 60, 1, u"Número"),
+    texto("xCpl", &E::xCpl).escrita(u"C08", 1, 60, 0, u"Complemento (Endereço)"),
+    texto("xBairro", &E::xBairro).exigindo(endereco::kEmitente).escrita(u"C09", 2, 60, 1, u"Bairro"),
+    texto("xBairro", &E::xBairro).soEscrita().exigindo(endereco::kOutro).escrita(u"C09", 1, 60, 1, u"Bairro"),
+    inteiro("cMun", &E::cMun).escrita(u"C10", 1, 7, 1, u"Código do Município").conferidaAMao(),
+    texto("xMun", &E::xMun).escrita(u"C11", 2, 60, 1, u"Nome do Município"),
+    texto("UF", &E::UF).escrita(u"C12", 2, 2, 1, u"Sigla da UF").conferidaAMao(),
+    inteiro("CEP", &E::CEP).exigindo(endereco::kEmitente).escrita(u"C13", 8, 8, 1, u"CEP"),
+    inteiro("CEP", &E::CEP).soEscrita().exigindo(endereco::kOutro).escrita(u"C13", 8, 8, 0, u"CEP"),
+    inteiro("cPais", &E::cPais).exigindo(endereco::kEmitente).escrita(u"C14", 4, 4, 0, u"Código do País"),
+    inteiro("cPais", &E::cPais)
+        .soEscrita()
+        .exigindo(endereco::kOutro)
+        .escrita(u"C14", 2, 4, 0, u"Código do País")
+        .conferidaAMao(),
+    texto("xPais", &E::xPais).exigindo(endereco::kEmitente).escrita(u"C15", 1, 60, 0, u"Nome do País"),
+    texto("xPais", &E::xPais).soEscrita().exigindo(endereco::kOutro).escrita(u"C15", 2, 60, 0, u"Nome do País"),
+    texto("fone", &E::fone).soDigitos().escrita(u"C16", 6, 14, 0, u"Telefone"),
 };
 inline constexpr Campo<TAvulsa> kAvulsa[] = {
     texto("CNPJ", &TAvulsa::CNPJ).escrita(u"D02", 14, 14, 1, u"CNPJ(MF)"),
@@ -146,22 +255,14 @@ inline constexpr Campo<TDest> kDest[] = {
     codigo<&TDest::indIEDest, StrToindIEDest>("indIEDest").desde(3),
     texto("IM", &TDest::IM).desde(3),
 };
+// The pick-up and delivery places (under the pick-up's ids): the document and the registration
+// are written by the writer's code, the address (kEndereco) from its first element on.
 inline constexpr Campo<TLocal> kLocal[] = {
-    cnpjcpf(&TLocal::CNPJCPF),
-    texto("xNome", &TLocal::xNome),
-    texto("xLgr", &TLocal::xLgr),
-    texto("nro", &TLocal::nro),
-    texto("xCpl", &TLocal::xCpl),
-    texto("xBairro", &TLocal::xBairro),
-    inteiro("cMun", &TLocal::cMun),
-    texto("xMun", &TLocal::xMun),
-    texto("UF", &TLocal::UF),
-    inteiro("CEP", &TLocal::CEP),
-    inteiro("cPais", &TLocal::cPais),
-    texto("xPais", &TLocal::xPais),
-    texto("fone", &TLocal::fone),
-    texto("email", &TLocal::Email),
-    texto("IE", &TLocal::IE),
+    cnpjcpf(&TLocal::CNPJCPF).escritaAMao(),
+    texto("xNome", &TLocal::xNome).escrita(u"F02b", 2, 60, 0, u"Razão Social ou Nome"),
+    trecho<TLocal>("xLgr"),
+    texto("email", &TLocal::Email).escrita(u"F14", 1, 60, 0, u"Endereço de Email"),
+    texto("IE", &TLocal::IE).escritaAMao(),
 };
 inline constexpr Campo<TautXMLCollectionItem> kAutXML[] = {cnpjcpf(&TautXMLCollectionItem::CNPJCPF)};
 // The totals: the elements a layout adds are written from it on (the reader reads whatever is
@@ -284,10 +385,12 @@ inline constexpr Campo<TretTransp> kRetTransp[] = {
     bruto("CFOP", &TretTransp::CFOP).soDigitos().escrita(u"X16", 4, 4, 1, u"CFOP"),
     trecho<TretTransp>("cMunFG"),
 };
+// A vehicle: the towing one's ids (a trailer's are four further on, leitura::IdsDoGrupo); the
+// state is checked by the writer's code under the group's id.
 inline constexpr Campo<TveicTransp> kVeiculo[] = {
-    texto("placa", &TveicTransp::placa),
-    texto("UF", &TveicTransp::UF),
-    texto("RNTC", &TveicTransp::RNTC),
+    texto("placa", &TveicTransp::placa).escrita(u"X19", 6, 7, 1, u"Placa do Veículo"),
+    texto("UF", &TveicTransp::UF).escrita(u"X20", 2, 2, 0, u"Sigla da UF").conferidaAMao(),
+    texto("RNTC", &TveicTransp::RNTC).escrita(u"X21", 1, 20, 0, u"Registro Nacional de Transportador de Carga (ANTT)"),
 };
 inline constexpr Campo<TVolCollectionItem> kVol[] = {
     inteiro("qVol", &TVolCollectionItem::qVol).escrita(u"X27", 1, 15, 1, u"Quantidade de volumes transportados"),

@@ -533,69 +533,407 @@ inline constexpr Campo<TDetCollectionItem> kIPIDevol[] = {
 inline constexpr Campo<TDetCollectionItem> kImpostoDevol[] = {
     moeda("pDevol", &TDetCollectionItem::pDevol).escrita(u"U51", 1, 5, 1, u"Percentual da Mercadoria Devolvida"),
 };
-// The ICMS of any variant: each field from whichever variant element is present.
+// The ICMS's variants, each written as the forms of one table: the form of an item (its situation
+// code, or its CSOSN under the simple regime) and the conditions the writer computes once for it
+// (values across a block of the group, the layout, its options) pick its rows.
+namespace icms {
+inline constexpr quint32 F00 = 1u << 0, F10 = 1u << 1, FPart10 = 1u << 2, F20 = 1u << 3, F30 = 1u << 4, F40 = 1u << 5,
+                         F51 = 1u << 6, F60 = 1u << 7, F70 = 1u << 8, F90 = 1u << 9, FPart90 = 1u << 10, FST = 1u << 11,
+                         F02 = 1u << 12, F15 = 1u << 13, F53 = 1u << 14, F61 = 1u << 15, FOutra = 1u << 16,
+                         SN101 = 1u << 17, SN201 = 1u << 18, SN202 = 1u << 19, SN500 = 1u << 20, SN900 = 1u << 21,
+                         SNOutra = 1u << 22;
+inline constexpr int kFormas = 23;
+inline constexpr quint32 kSimples = SN101 | SN201 | SN202 | SN500 | SN900 | SNOutra;
+inline constexpr quint32 kRegular = ((1u << kFormas) - 1) & ~kSimples;
+// The own operation (modBC to vICMS), its FCP, the tax substitution and its FCP, the relief.
+inline constexpr quint32 kComProprio = F00 | F10 | FPart10 | F20 | F51 | F70;
+inline constexpr quint32 kProprioSeHouver = F90 | FPart90 | SN900;
+inline constexpr quint32 kComST = F10 | FPart10 | F30 | F70 | F90 | FPart90 | SN201 | SN202 | SN900;
+inline constexpr quint32 kRetido = F60 | SN500 | FST;
+
+// The writer's conditions.
+inline constexpr quint32 kProprio = 1u << 0, kModBC = 1u << 1, kFCP = 1u << 2, kFCPDif = 1u << 3, kST = 1u << 4,
+                         kFCPST = 1u << 5, kDeson = 1u << 6, kSTDeson = 1u << 7, kBCOp = 1u << 8, kRet = 1u << 9,
+                         kFCPSTRet = 1u << 10, kEfet = 1u << 11, kAdRem = 1u << 12, kMotDes = 1u << 13,
+                         kCredito = 1u << 14, k938 = 1u << 15, kSem938 = 1u << 16;
+
+inline constexpr char16_t kFCPRotulo[] = u"Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)";
+inline constexpr char16_t kFCPValor[] = u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)";
+inline constexpr char16_t kBCFCPST[] = u"Valor da Base de Cálculo do FCP por Substituição Tributária";
+inline constexpr char16_t kVFCPST[] = u"Valor do FCP retido por Substituição Tributária";
+} // namespace icms
+
+// The ICMS of every variant, in the layout's order, which all variants share: the reader reads
+// each field from whichever variant element is present (a second row of an element is the
+// writer's alone), the writer writes the rows of the item's form (nasFormas: none, every form)
+// whose conditions hold (exigindo). The rates are in the writer's form.
 inline constexpr Campo<TICMS> kICMS[] = {
-    codigo<&TICMS::orig, StrToOrig>("orig"),
-    codigo<&TICMS::CST, StrToCSTICMS>("CST").comRotulo("ICMS/CST"),
-    codigoInteiro<&TICMS::CSOSN, StrToCSOSNIcms>("CSOSN"),
-    codigo<&TICMS::modBC, StrTomodBC>("modBC"),
-    codigo<&TICMS::modBCST, StrTomodBCST>("modBCST"),
-    codigo<&TICMS::motDesICMS, StrTomotDesICMS>("motDesICMS"),
-    codigo<&TICMS::motDesICMSST, StrTomotDesICMS>("motDesICMSST"),
-    codigo<&TICMS::motRedAdRem, StrTomotRedAdRem>("motRedAdRem"),
-    texto("UFST", &TICMS::UFST),
-    moeda("pDif", &TICMS::pDif, tcDe4),
-    moeda("pFCP", &TICMS::pFCP, tcDe4),
-    moeda("pFCPST", &TICMS::pFCPST, tcDe4),
-    moeda("pFCPSTRet", &TICMS::pFCPSTRet, tcDe4),
-    moeda("pST", &TICMS::pST, tcDe4),
-    moeda("pRedBCEfet", &TICMS::pRedBCEfet, tcDe4),
-    moeda("pICMSEfet", &TICMS::pICMSEfet, tcDe4),
-    moeda("pFCPDif", &TICMS::pFCPDif, tcDe4),
-    moeda("adRemICMS", &TICMS::adRemICMS, tcDe4),
-    moeda("adRemICMSReten", &TICMS::adRemICMSReten, tcDe4),
-    moeda("adRemICMSDif", &TICMS::adRemICMSDif, tcDe4),
-    moeda("adRemICMSRet", &TICMS::adRemICMSRet, tcDe4),
-    moeda("qBCMono", &TICMS::qBCMono, tcDe4),
-    moeda("qBCMonoReten", &TICMS::qBCMonoReten, tcDe4),
+    codigo<&TICMS::orig, StrToOrig, OrigToStr>("orig").escrita(u"N11", 1, 1, 1, u"Origem da mercadoria"),
+    codigo<&TICMS::CST, StrToCSTICMS, CSTICMSToStr>("CST")
+        .comRotulo("ICMS/CST")
+        .nasFormas(icms::kRegular)
+        .escrita(u"N12", 2, 2, 1, u"Código da situação tributária "),
+    codigoInteiro<&TICMS::CSOSN, StrToCSOSNIcms, CSOSNIcmsToStr>("CSOSN")
+        .nasFormas(icms::kSimples)
+        .escrita(u"N12a", 3, 3, 1, u"Código de Situação da Operação – Simples Nacional"),
+    // The single-phase fuels.
+    moeda("qBCMono", &TICMS::qBCMono, tcDe4).nasFormas(icms::F02 | icms::F15).escrita(u"N15", 1, 15, 0, u"Quantidade tributada"),
+    moeda("adRemICMS", &TICMS::adRemICMS, tcDe4)
+        .nasFormas(icms::F02 | icms::F15)
+        .escrita(u"N15", 1, 5, 1, u"Alíquota ad rem do imposto"),
+    moeda("vICMSMono", &TICMS::vICMSMono).nasFormas(icms::F02 | icms::F15).escrita(u"N17", 1, 15, 1, u"Valor do ICMS próprio"),
+    moeda("qBCMonoReten", &TICMS::qBCMonoReten, tcDe4)
+        .nasFormas(icms::F15)
+        .escrita(u"N15", 1, 15, 0, u"Quantidade tributada sujeita a retenção"),
+    moeda("adRemICMSReten", &TICMS::adRemICMSReten, tcDe4)
+        .nasFormas(icms::F15)
+        .escrita(u"N15", 1, 5, 1, u"Alíquota ad rem do imposto com retenção "),
+    moeda("vICMSMonoReten", &TICMS::vICMSMonoReten).nasFormas(icms::F15).escrita(u"N17", 1, 15, 1, u"Valor do ICMS com retenção"),
     moeda("pRedAdRem", &TICMS::pRedAdRem, tcDe4),
-    moeda("qBCMonoDif", &TICMS::qBCMonoDif, tcDe4),
-    moeda("qBCMonoRet", &TICMS::qBCMonoRet, tcDe4),
-    moeda("pRedBC", &TICMS::pRedBC),
-    moeda("vBC", &TICMS::vBC),
-    moeda("pICMS", &TICMS::pICMS),
-    moeda("vICMSOp", &TICMS::vICMSOp),
-    moeda("vICMSDif", &TICMS::vICMSDif),
-    moeda("vICMS", &TICMS::vICMS),
-    moeda("vBCFCP", &TICMS::vBCFCP),
-    moeda("vFCP", &TICMS::vFCP),
-    moeda("pMVAST", &TICMS::pMVAST),
-    moeda("pRedBCST", &TICMS::pRedBCST),
-    moeda("vBCST", &TICMS::vBCST),
-    moeda("pICMSST", &TICMS::pICMSST),
-    moeda("vICMSST", &TICMS::vICMSST),
-    moeda("vBCFCPST", &TICMS::vBCFCPST),
-    moeda("vFCPST", &TICMS::vFCPST),
-    moeda("pBCOp", &TICMS::pBCOp),
-    moeda("vBCSTRet", &TICMS::vBCSTRet),
-    moeda("vICMSSTRet", &TICMS::vICMSSTRet),
-    moeda("vICMSDeson", &TICMS::vICMSDeson),
-    moeda("vBCFCPSTRet", &TICMS::vBCFCPSTRet),
-    moeda("vFCPSTRet", &TICMS::vFCPSTRet),
-    moeda("pCredSN", &TICMS::pCredSN),
-    moeda("vCredICMSSN", &TICMS::vCredICMSSN),
-    moeda("vBCSTDest", &TICMS::vBCSTDest),
-    moeda("vICMSSTDest", &TICMS::vICMSSTDest),
-    moeda("vBCEfet", &TICMS::vBCEfet),
-    moeda("vICMSEfet", &TICMS::vICMSEfet),
-    moeda("vICMSSTDeson", &TICMS::vICMSSTDeson),
-    moeda("vFCPDif", &TICMS::vFCPDif),
-    moeda("vFCPEfet", &TICMS::vFCPEfet),
-    moeda("vICMSMono", &TICMS::vICMSMono),
-    moeda("vICMSMonoReten", &TICMS::vICMSMonoReten),
-    moeda("vICMSMonoDif", &TICMS::vICMSMonoDif),
-    moeda("vICMSMonoRet", &TICMS::vICMSMonoRet),
-    moeda("vICMSSubstituto", &TICMS::vICMSSubstituto),
+    moeda("pRedAdRem", &TICMS::pRedAdRem)
+        .soEscrita()
+        .nasFormas(icms::F15)
+        .exigindo(icms::kAdRem)
+        .escrita(u"N17", 1, 5, 1, u"Percentual de redução do valor da alíquota adrem do ICMS"),
+    codigo<&TICMS::motRedAdRem, StrTomotRedAdRem, motRedAdRemToStr>("motRedAdRem")
+        .nasFormas(icms::F15)
+        .exigindo(icms::kAdRem)
+        .escrita(u"N33b", 1, 1, 1, u"Motivo da redução do adrem"),
+    // The published layout puts the deferred value before the deferred quantity and rate; written
+    // in that order so the authority's schema accepts the document.
+    moeda("vICMSMonoDif", &TICMS::vICMSMonoDif).nasFormas(icms::F53).escrita(u"N17", 1, 15, 0, u"Valor do ICMS diferido"),
+    moeda("qBCMonoDif", &TICMS::qBCMonoDif, tcDe4)
+        .nasFormas(icms::F53)
+        .escrita(u"N15", 1, 15, 0, u"Quantidade tributada diferida"),
+    moeda("adRemICMSDif", &TICMS::adRemICMSDif, tcDe4)
+        .nasFormas(icms::F53)
+        .escrita(u"N15", 1, 5, 0, u"Alíquota ad rem do imposto diferido"),
+    moeda("qBCMonoRet", &TICMS::qBCMonoRet, tcDe4)
+        .nasFormas(icms::F61)
+        .escrita(u"N15", 1, 15, 0, u"Quantidade tributada retida anteriormente"),
+    moeda("adRemICMSRet", &TICMS::adRemICMSRet, tcDe4)
+        .nasFormas(icms::F61)
+        .escrita(u"N15", 1, 5, 1, u"Alíquota ad rem do imposto retido anteriormente"),
+    moeda("vICMSMonoRet", &TICMS::vICMSMonoRet)
+        .nasFormas(icms::F61)
+        .escrita(u"N17", 1, 15, 1, u"Valor do ICMS retido anteriormente"),
+    // The own operation; the 51 adds the deferral, the 90 and the simple regime's 900 write it
+    // only when it has a value.
+    codigo<&TICMS::modBC, StrTomodBC, modBCToStr>("modBC")
+        .nasFormas(icms::kComProprio | icms::kProprioSeHouver)
+        .exigindo(icms::kModBC)
+        .escrita(u"N13", 1, 1, 1, u"Modalidade de determinação da BC do ICMS"),
+    moeda("pRedBC", &TICMS::pRedBC)
+        .nasFormas(icms::F20 | icms::F51 | icms::F70)
+        .comoTaxa()
+        .escrita(u"N14", 1, 5, 1, u"Percentual da Redução de BC"),
+    moeda("vBC", &TICMS::vBC)
+        .nasFormas(icms::kComProprio | icms::kProprioSeHouver)
+        .exigindo(icms::kProprio)
+        .escrita(u"N15", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("pRedBC", &TICMS::pRedBC).soEscrita().nasFormas(icms::FPart10).escrita(u"N14", 1, 5, 0, u"Percentual da Redução de BC"),
+    moeda("pRedBC", &TICMS::pRedBC)
+        .soEscrita()
+        .nasFormas(icms::kProprioSeHouver)
+        .exigindo(icms::kProprio)
+        .comoTaxa()
+        .escrita(u"N14", 1, 5, 0, u"Percentual da Redução de BC"),
+    moeda("pICMS", &TICMS::pICMS)
+        .nasFormas(icms::kComProprio | icms::kProprioSeHouver)
+        .exigindo(icms::kProprio)
+        .comoTaxa()
+        .escrita(u"N16", 1, 5, 1, u"Alíquota do imposto"),
+    moeda("vICMSOp", &TICMS::vICMSOp).nasFormas(icms::F51).escrita(u"N16a", 1, 15, 1, u"Valor do ICMS"),
+    moeda("pDif", &TICMS::pDif, tcDe4).nasFormas(icms::F51).comoTaxa().escrita(u"N16b", 1, 5, 1, u"Alíquota do imposto"),
+    moeda("vICMSDif", &TICMS::vICMSDif).nasFormas(icms::F51).escrita(u"N16c", 1, 15, 1, u"Valor do ICMS"),
+    moeda("vICMS", &TICMS::vICMS)
+        .nasFormas(icms::kComProprio | icms::kProprioSeHouver)
+        .exigindo(icms::kProprio)
+        .escrita(u"N17", 1, 15, 1, u"Valor do ICMS"),
+    // Before 3.10 the 40, 41 and 50 carry the value and its reason.
+    moeda("vICMS", &TICMS::vICMS).soEscrita().nasFormas(icms::F40).escritaAntes(3.1).escrita(u"N17", 1, 15, 0, u"Valor do ICMS"),
+    codigo<&TICMS::motDesICMS, StrTomotDesICMS, motDesICMSToStr>("motDesICMS")
+        .nasFormas(icms::F40)
+        .escritaAntes(3.1)
+        .exigindo(icms::kMotDes)
+        .escrita(u"N28", 1, 1, 0, u"Motivo da desoneração do ICMS"),
+    moeda("vBCFCP", &TICMS::vBCFCP)
+        .nasFormas(icms::F10 | icms::F20 | icms::F51)
+        .exigindo(icms::kFCP)
+        .escrita(u"N17a", 1, 15, 1, u"Valor da Base de Cálculo do FCP"),
+    moeda("vBCFCP", &TICMS::vBCFCP)
+        .soEscrita()
+        .nasFormas(icms::F90)
+        .exigindo(icms::kFCP)
+        .escrita(u"N17a", 1, 15, 0, u"Valor da Base de Cálculo do FCP"),
+    moeda("vBCFCP", &TICMS::vBCFCP)
+        .soEscrita()
+        .nasFormas(icms::F70)
+        .exigindo(icms::kFCP)
+        .escrita(u"N23a", 1, 15, 1, u"Valor da Base de Cálculo do FCP"),
+    moeda("pFCP", &TICMS::pFCP, tcDe4)
+        .nasFormas(icms::F00 | icms::F10 | icms::F20 | icms::F51)
+        .exigindo(icms::kFCP)
+        .comoTaxa()
+        .escrita(u"N17b", 1, 5, 1, icms::kFCPRotulo),
+    moeda("pFCP", &TICMS::pFCP, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::F90)
+        .exigindo(icms::kFCP)
+        .comoTaxa()
+        .escrita(u"N17b", 1, 5, 0, icms::kFCPRotulo),
+    moeda("pFCP", &TICMS::pFCP, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::F70)
+        .exigindo(icms::kFCP)
+        .comoTaxa()
+        .escrita(u"N23b", 1, 5, 1, icms::kFCPRotulo),
+    moeda("vFCP", &TICMS::vFCP)
+        .nasFormas(icms::F00 | icms::F10 | icms::F20 | icms::F51)
+        .exigindo(icms::kFCP)
+        .escrita(u"N17c", 1, 15, 1, icms::kFCPValor),
+    moeda("vFCP", &TICMS::vFCP).soEscrita().nasFormas(icms::F90).exigindo(icms::kFCP).escrita(u"N17c", 1, 15, 0, icms::kFCPValor),
+    moeda("vFCP", &TICMS::vFCP).soEscrita().nasFormas(icms::F70).exigindo(icms::kFCP).escrita(u"N23d", 1, 15, 1, icms::kFCPValor),
+    moeda("pFCPDif", &TICMS::pFCPDif, tcDe4)
+        .nasFormas(icms::F51)
+        .exigindo(icms::kFCPDif)
+        .comoTaxa()
+        .escrita(u"N17d", 1, 5, 1, u"Percentual do diferimento do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"),
+    moeda("vFCPDif", &TICMS::vFCPDif)
+        .nasFormas(icms::F51)
+        .exigindo(icms::kFCPDif)
+        .escrita(u"N17e", 1, 15, 1, u"Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP) diferido"),
+    moeda("vFCPEfet", &TICMS::vFCPEfet)
+        .nasFormas(icms::F51)
+        .exigindo(icms::kFCPDif)
+        .escrita(u"N17f", 1, 15, 0, u"Valor efetivo do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"),
+    // Before 2.00 the 60 carries the tax substitution's base and value alone.
+    moeda("vBCST", &TICMS::vBCST).nasFormas(icms::F60).escritaAntes(2).escrita(u"N21", 1, 15, 1, u"Valor da BC do ICMS ST"),
+    moeda("vICMSST", &TICMS::vICMSST)
+        .nasFormas(icms::F60)
+        .escritaAntes(2)
+        .escrita(u"N23", 1, 15, 1, u"Valor do ICMS Substituição Tributaria"),
+    // The tax substitution (in the 90 and the 900 only when it has a value) and its FCP.
+    codigo<&TICMS::modBCST, StrTomodBCST, modBCSTToStr>("modBCST")
+        .nasFormas(icms::kComST)
+        .exigindo(icms::kST)
+        .escrita(u"N18", 1, 1, 1, u"Modalidade de determinação da BC do ICMS ST"),
+    moeda("pMVAST", &TICMS::pMVAST)
+        .nasFormas(icms::kComST & ~(icms::F90 | icms::FPart90))
+        .exigindo(icms::kST)
+        .comoTaxa()
+        .escrita(u"N19", 1, 5, 0, u"Percentual da margem de valor Adicionado do ICMS ST"),
+    moeda("pMVAST", &TICMS::pMVAST)
+        .soEscrita()
+        .nasFormas(icms::F90 | icms::FPart90)
+        .exigindo(icms::kST)
+        .escrita(u"N19", 1, 5, 0, u"Percentual da margem de valor Adicionado do ICMS ST"),
+    moeda("pRedBCST", &TICMS::pRedBCST)
+        .nasFormas(icms::kComST)
+        .exigindo(icms::kST)
+        .comoTaxa()
+        .escrita(u"N20", 1, 5, 0, u"Percentual da Redução de BC do ICMS ST"),
+    moeda("vBCST", &TICMS::vBCST)
+        .soEscrita()
+        .nasFormas(icms::kComST)
+        .exigindo(icms::kST)
+        .escrita(u"N21", 1, 15, 1, u"Valor da BC do ICMS ST"),
+    moeda("pICMSST", &TICMS::pICMSST)
+        .nasFormas(icms::kComST)
+        .exigindo(icms::kST)
+        .comoTaxa()
+        .escrita(u"N22", 1, 5, 1, u"Alíquota do imposto do ICMS ST"),
+    moeda("vICMSST", &TICMS::vICMSST)
+        .soEscrita()
+        .nasFormas(icms::kComST)
+        .exigindo(icms::kST)
+        .escrita(u"N23", 1, 15, 1, u"Valor do ICMS Substituição Tributaria"),
+    moeda("vBCFCPST", &TICMS::vBCFCPST)
+        .nasFormas(icms::kComST & ~(icms::F90 | icms::FPart90))
+        .exigindo(icms::kFCPST)
+        .escrita(u"N23a", 1, 15, 1, icms::kBCFCPST),
+    moeda("vBCFCPST", &TICMS::vBCFCPST)
+        .soEscrita()
+        .nasFormas(icms::F90 | icms::FPart90)
+        .exigindo(icms::kFCPST)
+        .escrita(u"N23a", 1, 15, 0, icms::kBCFCPST),
+    moeda("pFCPST", &TICMS::pFCPST, tcDe4)
+        .nasFormas(icms::kComST & ~(icms::F90 | icms::FPart90))
+        .exigindo(icms::kFCPST)
+        .comoTaxa()
+        .escrita(u"N23b", 1, 5, 1, u"Percentual do FCP retido por Substituição Tributária"),
+    moeda("pFCPST", &TICMS::pFCPST, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::F90 | icms::FPart90)
+        .exigindo(icms::kFCPST)
+        .comoTaxa()
+        .escrita(u"N23b", 1, 5, 0, u"Percentual do FCP retido por Substituição Tributária"),
+    moeda("vFCPST", &TICMS::vFCPST)
+        .nasFormas(icms::kComST & ~(icms::F90 | icms::FPart90))
+        .exigindo(icms::kFCPST)
+        .escrita(u"N23d", 1, 15, 1, icms::kVFCPST),
+    moeda("vFCPST", &TICMS::vFCPST)
+        .soEscrita()
+        .nasFormas(icms::F90 | icms::FPart90)
+        .exigindo(icms::kFCPST)
+        .escrita(u"N23d", 1, 15, 0, icms::kVFCPST),
+    // The relief of the ICMS (from 3.10 in the 40, 41 and 50, under ids of their own) and of the
+    // tax substitution.
+    moeda("vICMSDeson", &TICMS::vICMSDeson)
+        .nasFormas(icms::F20 | icms::F30 | icms::F70 | icms::F90)
+        .exigindo(icms::kDeson)
+        .escrita(u"N27a", 1, 15, 1, u"Valor do ICMS Desoneração"),
+    moeda("vICMSDeson", &TICMS::vICMSDeson)
+        .soEscrita()
+        .nasFormas(icms::F40)
+        .exigindo(icms::kDeson)
+        .escrita(u"N13a", 1, 15, 1, u"Valor do ICMS Desoneração"),
+    codigo<&TICMS::motDesICMS, StrTomotDesICMS, motDesICMSToStr>("motDesICMS")
+        .soEscrita()
+        .nasFormas(icms::F20 | icms::F30 | icms::F70 | icms::F90)
+        .exigindo(icms::kDeson)
+        .escrita(u"N28", 1, 2, 1, u"Motivo da desoneração do ICMS"),
+    codigo<&TICMS::motDesICMS, StrTomotDesICMS, motDesICMSToStr>("motDesICMS")
+        .soEscrita()
+        .nasFormas(icms::F40)
+        .exigindo(icms::kDeson)
+        .escrita(u"N13b", 1, 2, 1, u"Motivo da desoneração do ICMS"),
+    moeda("vICMSSTDeson", &TICMS::vICMSSTDeson)
+        .nasFormas(icms::F10 | icms::F70 | icms::F90)
+        .exigindo(icms::kSTDeson)
+        .escrita(u"N33a", 1, 15, 1, u"Valor do ICMS- ST desonerado"),
+    codigo<&TICMS::motDesICMSST, StrTomotDesICMS, motDesICMSToStr>("motDesICMSST")
+        .nasFormas(icms::F10 | icms::F70 | icms::F90)
+        .exigindo(icms::kSTDeson)
+        .escrita(u"N33b", 1, 2, 1, u"Motivo da desoneração do ICMS- ST"),
+    // The share between the states.
+    moeda("pBCOp", &TICMS::pBCOp)
+        .nasFormas(icms::FPart10 | icms::FPart90)
+        .exigindo(icms::kBCOp)
+        .comoTaxa()
+        .escrita(u"N25", 1, 5, 1, u"Percentual da BC operação própria"),
+    texto("UFST", &TICMS::UFST)
+        .nasFormas(icms::FPart10 | icms::FPart90)
+        .exigindo(icms::kBCOp)
+        .escrita(u"N24", 2, 2, 1, u"UF para qual é devido o ICMS ST"),
+    // The tax substitution retained before, its FCP and, in the ST variant, the destination's.
+    moeda("vBCSTRet", &TICMS::vBCSTRet)
+        .nasFormas(icms::F60 | icms::SN500)
+        .exigindo(icms::kRet)
+        .escrita(u"N26", 1, 15, 1, u"Valor da BC do ICMS ST Retido"),
+    moeda("vBCSTRet", &TICMS::vBCSTRet)
+        .soEscrita()
+        .nasFormas(icms::FST)
+        .exigindo(icms::kRet)
+        .escrita(u"N26", 1, 15, 1, u"BC do ICMS ST retido"),
+    moeda("pST", &TICMS::pST, tcDe4)
+        .nasFormas(icms::F60)
+        .escritaDesde(4)
+        .exigindo(icms::kRet)
+        .comoTaxa()
+        .escrita(u"N26a", 1, 5, 1, u"Alíquota suportada pelo Consumidor Final"),
+    moeda("pST", &TICMS::pST, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::SN500)
+        .escritaDesde(4)
+        .exigindo(icms::kRet)
+        .comoTaxa()
+        .escrita(u"N26.1", 1, 5, 1, u"Alíquota suportada pelo Consumidor Final"),
+    moeda("pST", &TICMS::pST, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::FST)
+        .escritaDesde(4)
+        .exigindo(icms::kRet | icms::k938)
+        .comoTaxa()
+        .escrita(u"N26a", 1, 5, 1, u"Alíquota suportada pelo Consumidor Final"),
+    moeda("pST", &TICMS::pST, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::FST)
+        .escritaDesde(4)
+        .exigindo(icms::kRet | icms::kSem938)
+        .comoTaxa()
+        .escrita(u"N26a", 1, 5, 0, u"Alíquota suportada pelo Consumidor Final"),
+    moeda("vICMSSubstituto", &TICMS::vICMSSubstituto)
+        .nasFormas(icms::kRetido)
+        .escritaDesde(4)
+        .exigindo(icms::kRet | icms::k938)
+        .escrita(u"N26b", 1, 15, 1, u"Valor do ICMS Substituto"),
+    moeda("vICMSSubstituto", &TICMS::vICMSSubstituto)
+        .soEscrita()
+        .nasFormas(icms::kRetido)
+        .escritaDesde(4)
+        .exigindo(icms::kRet | icms::kSem938)
+        .escrita(u"N26b", 1, 15, 0, u"Valor do ICMS Substituto"),
+    moeda("vICMSSTRet", &TICMS::vICMSSTRet)
+        .nasFormas(icms::kRetido)
+        .exigindo(icms::kRet)
+        .escrita(u"N27", 1, 15, 1, u"Valor do ICMS Substituição Tributaria Retido"),
+    moeda("vBCFCPSTRet", &TICMS::vBCFCPSTRet)
+        .nasFormas(icms::F60)
+        .exigindo(icms::kFCPSTRet)
+        .escrita(u"N23a", 1, 15, 1, icms::kBCFCPST),
+    moeda("vBCFCPSTRet", &TICMS::vBCFCPSTRet)
+        .soEscrita()
+        .nasFormas(icms::SN500)
+        .exigindo(icms::kFCPSTRet)
+        .escrita(u"N27a", 1, 15, 1, icms::kBCFCPST),
+    moeda("vBCFCPSTRet", &TICMS::vBCFCPSTRet)
+        .soEscrita()
+        .nasFormas(icms::FST)
+        .exigindo(icms::kFCPSTRet)
+        .escrita(u"N27a", 1, 15, 0, u"Valor da Base de Cálculo do FCP"),
+    moeda("pFCPSTRet", &TICMS::pFCPSTRet, tcDe4)
+        .nasFormas(icms::F60 | icms::SN500)
+        .exigindo(icms::kFCPSTRet)
+        .comoTaxa()
+        .escrita(u"N27b", 1, 5, 1, u"Percentual do FCP retido anteriormente por Substituição Tributária"),
+    moeda("pFCPSTRet", &TICMS::pFCPSTRet, tcDe4)
+        .soEscrita()
+        .nasFormas(icms::FST)
+        .exigindo(icms::kFCPSTRet)
+        .comoTaxa()
+        .escrita(u"N27b", 1, 5, 0, icms::kFCPRotulo),
+    moeda("vFCPSTRet", &TICMS::vFCPSTRet)
+        .nasFormas(icms::F60 | icms::SN500)
+        .exigindo(icms::kFCPSTRet)
+        .escrita(u"N27d", 1, 15, 1, icms::kVFCPST),
+    moeda("vFCPSTRet", &TICMS::vFCPSTRet)
+        .soEscrita()
+        .nasFormas(icms::FST)
+        .exigindo(icms::kFCPSTRet)
+        .escrita(u"N27c", 1, 15, 0, icms::kFCPValor),
+    moeda("vBCSTDest", &TICMS::vBCSTDest).nasFormas(icms::FST).escrita(u"N31", 1, 15, 1, u"BC do ICMS ST da UF de destino"),
+    moeda("vICMSSTDest", &TICMS::vICMSSTDest).nasFormas(icms::FST).escrita(u"N32", 1, 15, 1, u"BC do ICMS ST da UF de destino"),
+    // The effective ICMS.
+    moeda("pRedBCEfet", &TICMS::pRedBCEfet, tcDe4)
+        .nasFormas(icms::kRetido)
+        .exigindo(icms::kEfet)
+        .comoTaxa()
+        .escrita(u"N34", 1, 5, 1, u"Percentual de redução da base de cálculo efetiva"),
+    moeda("vBCEfet", &TICMS::vBCEfet)
+        .nasFormas(icms::kRetido)
+        .exigindo(icms::kEfet)
+        .escrita(u"N35", 1, 15, 1, u"Valor da base de cálculo efetiva"),
+    moeda("pICMSEfet", &TICMS::pICMSEfet, tcDe4)
+        .nasFormas(icms::kRetido)
+        .exigindo(icms::kEfet)
+        .comoTaxa()
+        .escrita(u"N36", 1, 5, 1, u"Alíquota do ICMS efetiva"),
+    moeda("vICMSEfet", &TICMS::vICMSEfet)
+        .nasFormas(icms::kRetido)
+        .exigindo(icms::kEfet)
+        .escrita(u"N37", 1, 15, 1, u"Valor do ICMS efetivo"),
+    // The simple regime's credit.
+    moeda("pCredSN", &TICMS::pCredSN)
+        .nasFormas(icms::SN101 | icms::SN201 | icms::SN900)
+        .exigindo(icms::kCredito)
+        .comoTaxa()
+        .escrita(u"N29", 1, 5, 1, u"Alíquota aplicável de cálculo do crédito (Simples Nacional)."),
+    moeda("vCredICMSSN", &TICMS::vCredICMSSN)
+        .nasFormas(icms::SN101 | icms::SN201 | icms::SN900)
+        .exigindo(icms::kCredito)
+        .escrita(u"N30", 1, 15, 1,
+                 u"Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)"),
 };
 
 } // namespace quorel::nfe_campos

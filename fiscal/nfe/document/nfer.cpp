@@ -71,7 +71,7 @@ void TNFeR::NomesGerais(QSet<QString>& nomes)
 {
     for (const char* g : kGrupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kDeduc, kRespTec, kSupl, kProtocolo);
+    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco<TenderEmit>, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kDeduc, kRespTec, kSupl, kProtocolo);
 }
 
 TNFeR::TNFeR(TNFe& nfe)
@@ -160,7 +160,7 @@ void TNFeR::LerNFref()
 
 void TNFeR::LerEndereco(TenderEmit& e)
 {
-    lerCampos(Campos {Leitor}, e, kEndereco);
+    lerCampos(Campos {Leitor}, e, kEndereco<TenderEmit>);
     if (e.cPais == 0) e.cPais = 1058;
     if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
 }
@@ -191,8 +191,8 @@ void TNFeR::LerDest()
 void TNFeR::LerLocais()
 {
     const Campos c {Leitor};
-    lerGrupo(c, 1, "retirada", NFe.Retirada, kLocal);
-    lerGrupo(c, 1, "entrega", NFe.Entrega, kLocal);
+    if (lerGrupo(c, 1, "retirada", NFe.Retirada, kLocal)) lerCampos(c, NFe.Retirada, kEndereco<TLocal>);
+    if (lerGrupo(c, 1, "entrega", NFe.Entrega, kLocal)) lerCampos(c, NFe.Entrega, kEndereco<TLocal>);
 }
 
 void TNFeR::LerautXML()

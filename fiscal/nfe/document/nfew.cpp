@@ -16,6 +16,31 @@ namespace quorel {
 using namespace nfew_detalhe;
 using leitura::escreverCampos;
 
+namespace {
+
+// An address written from kEndereco under the group's ids, with the writer's checks of its
+// municipality, state and (not the issuer's) country.
+template <typename E>
+void escreverEndereco(TGerador& g, const E& a, leitura::IdsDoGrupo ids, quint32 forma)
+{
+    char16_t id[8];
+    leitura::escreverLinhas(
+        g, a, nfe_campos::kEndereco<E>, std::size(nfe_campos::kEndereco<E>), 0,
+        [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("cMun")) {
+            if (!ValidarMunicipio(a.cMun))
+                g.wAlerta(leitura::idDoGrupo(u"C10", ids, id), u"cMun", u"Código do Município", kInvalido);
+        } else if (tag == QLatin1StringView("UF")) {
+            if (!ValidarUF(a.UF)) g.wAlerta(leitura::idDoGrupo(u"C12", ids, id), u"UF", u"Sigla da UF", kInvalido);
+        } else if (a.cPais > 0 && ValidarCodigoPais(a.cPais) != 1) {
+            g.wAlerta(leitura::idDoGrupo(u"C14", ids, id), u"cPais", u"Código do País", kInvalido);
+        }
+        },
+        {}, forma, ids);
+}
+
+} // namespace
+
 TNFeW::TNFeW(TNFe& nfe)
     : NFe(nfe)
 {
@@ -176,142 +201,93 @@ void TNFeW::GerarIde()
     const TIde& ide = NFe.Ide;
     const QString uf = CodigoParaUF(ide.cUF);
     g.wGrupo(u"ide", u"B01");
-    g.wCampo(tcInt, u"B02", u"cUF", 2, 2, 1, ide.cUF, u"Código do UF (Unidade da Federação)");
-    if (!ValidarCodigoUF(ide.cUF))
-        g.wAlerta(u"B02", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
-    g.wCampo(tcStr, u"B03", u"cNF", 8, 8, 1, IntToStrZero(ExtrairCodigoChaveAcesso(ChaveNFe), 8),
-             u"Número da Nota Fiscal Eletrônica");
-    g.wCampo(tcStr, u"B04", u"natOp", 1, 60, 1, ide.natOp, u"Descrição da Natureza da Operação");
-    if (v() < 400) g.wCampo(tcStr, u"B05", u"indPag", 1, 1, 1, IndpagToStr(ide.indPag), u"Indicador da forma de pagamento");
-    g.wCampo(tcInt, u"B06", u"mod", 2, 2, 1, ide.modelo, u"Modelo");
-    g.wCampo(tcInt, u"B07", u"serie", 1, 3, 1, ide.serie, u"Série do Documento Fiscal");
-    g.wCampo(tcInt, u"B08", u"nNF", 1, 9, 1, ide.nNF, u"Número do Documento Fiscal");
-    if (v() < 300) {
-        g.wCampo(tcDat, u"B09", u"dEmi", 10, 10, 1, ide.dEmi, u"Data de emissão");
-        g.wCampo(tcDat, u"B10", u"dSaiEnt", 10, 10, 0, ide.dSaiEnt, u"Data de saída ou entrada da mercadoria/produto");
-        if (ide.dSaiEnt.isValid())
-            g.wCampo(tcHor, u"B10a", u"hSaiEnt", 8, 8, 0, ide.hSaiEnt, u"Hora de saída ou entrada da mercadoria/produto");
-    } else {
-        g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1, QString(DateTimeTodh(ide.dEmi) + (ide.dEmiFuso.isEmpty() ? GetUTC(uf, ide.dEmi) : ide.dEmiFuso)),
-                 u"Data de emissão");
-        if (ide.modelo == 55 && ide.dSaiEnt.isValid())
-            g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0, QString(DateTimeTodh(ide.dSaiEnt) + (ide.dSaiEntFuso.isEmpty() ? GetUTC(uf, ide.dSaiEnt) : ide.dSaiEntFuso)),
-                     u"Data de saída ou entrada da mercadoria/produto");
-    }
-    g.wCampo(tcStr, u"B11", u"tpNF", 1, 1, 1, tpNFToStr(ide.tpNF), u"Tipo do Documento Fiscal");
-    if (v() >= 300)
-        g.wCampo(tcStr, u"B11a", u"idDest", 1, 1, 1, DestinoOperacaoToStr(ide.idDest), u"Destino da Operação");
-    g.wCampo(tcInt, u"B12", u"cMunFG", 7, 7, 1, ide.cMunFG, u"Código do Município FG");
-    if (!ValidarMunicipio(ide.cMunFG)) g.wAlerta(u"B12", u"cMunFG", u"Código do Município FG", kInvalido);
-    if (v() < 300) GerarIdeNFref();
-    g.wCampo(tcStr, u"B21", u"tpImp", 1, 1, 1, TpImpToStr(ide.tpImp), u"Formato de Impressão do Documento Auxiliar");
-    g.wCampo(tcStr, u"B22", u"tpEmis", 1, 1, 1, TpEmisToStr(ide.tpEmis), u"Forma de Emissão do DF-e");
-    g.wCampo(tcInt, u"B23", u"cDV", 1, 1, 1, ide.cDV, u"Digito Verificador");
-    g.wCampo(tcStr, u"B24", u"tpAmb", 1, 1, 1, TpAmbToStr(ide.tpAmb), u"Identificação do Ambiente");
-    g.wCampo(tcStr, u"B25", u"finNFe", 1, 1, 1, FinNFeToStr(ide.finNFe), u"Finalidade de emissão da NFe");
-    if (v() >= 300) {
-        g.wCampo(tcStr, u"B25a", u"indFinal", 1, 1, 1, ConsumidorFinalToStr(ide.indFinal),
-                 u"Indicador de Operação com Consumidor Final");
-        g.wCampo(tcStr, u"B25b", u"indPres", 1, 1, 1, PresencaCompradorToStr(ide.indPres),
-                 u"Indicador de Presença do Consumidor Final");
-    }
-    if (v() >= 400)
-        g.wCampo(tcStr, u"B25b", u"indIntermed", 1, 1, 0, IndIntermedToStr(ide.indIntermed),
-                 u"Indicador de Intermediador/marketplace");
-    g.wCampo(tcStr, u"B26", u"procEmi", 1, 1, 1, procEmiToStr(ide.procEmi), u"Processo de emissão do DF-e");
-    g.wCampo(tcStr, u"B27", u"verProc", 1, 20, 1, ide.verProc, u"Versão do Processo de emissão do DF-e");
-    if (ide.dhCont.isValid() || !ide.xJust.isEmpty()) {
-        if (v() >= 300)
-            g.wCampo(tcStr, u"B28", u"dhCont", 25, 25, 1, QString(DateTimeTodh(ide.dhCont) + GetUTC(uf, ide.dhCont)),
-                     u"Data e Hora de entrada em contingencia");
-        else
-            g.wCampo(tcStr, u"B28", u"dhCont", 19, 19, 1, DateTimeTodh(ide.dhCont), u"Data e Hora de entrada em contingencia");
-        g.wCampo(tcStr, u"B29", u"xJust", 1, 256, 1, ide.xJust, u"Justificativa de entrada em contingencia");
-    }
-    if (v() >= 300) GerarIdeNFref();
+    escreverCampos(g, ide, nfe_campos::kIde, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("cNF")) {
+            g.wCampo(tcStr, u"B03", u"cNF", 8, 8, 1, IntToStrZero(ExtrairCodigoChaveAcesso(ChaveNFe), 8),
+                     u"Número da Nota Fiscal Eletrônica");
+        } else if (tag == QLatin1StringView("dhEmi")) {
+            g.wCampo(tcStr, u"B09", u"dhEmi", 25, 25, 1,
+                     QString(DateTimeTodh(ide.dEmi) + (ide.dEmiFuso.isEmpty() ? GetUTC(uf, ide.dEmi) : ide.dEmiFuso)),
+                     u"Data de emissão");
+        } else if (tag == QLatin1StringView("dhSaiEnt")) {
+            if (ide.modelo == 55 && ide.dSaiEnt.isValid())
+                g.wCampo(tcStr, u"B10", u"dhSaiEnt", 25, 25, 0,
+                         QString(DateTimeTodh(ide.dSaiEnt)
+                                 + (ide.dSaiEntFuso.isEmpty() ? GetUTC(uf, ide.dSaiEnt) : ide.dSaiEntFuso)),
+                         u"Data de saída ou entrada da mercadoria/produto");
+        } else if (tag == QLatin1StringView("dhCont")) {
+            if (!nfe_campos::conferencias::emContingencia(ide)) return;
+            if (v() >= 300)
+                g.wCampo(tcStr, u"B28", u"dhCont", 25, 25, 1, QString(DateTimeTodh(ide.dhCont) + GetUTC(uf, ide.dhCont)),
+                         u"Data e Hora de entrada em contingencia");
+            else
+                g.wCampo(tcStr, u"B28", u"dhCont", 19, 19, 1, DateTimeTodh(ide.dhCont), u"Data e Hora de entrada em contingencia");
+        } else {
+            GerarIdeNFref();
+        }
+    });
     g.wGrupo(u"/ide");
 }
 
 void TNFeW::GerarIdeNFref()
 {
+    TGerador& g = Gerador;
     const TNFrefCollection& refs = NFe.Ide.NFref;
     for (int i = 0; i < refs.Count(); ++i) {
         const TNFrefCollectionItem& r = refs[i];
-        Gerador.wGrupo(u"NFref", u"B12a");
-        if (!r.refNFe.isEmpty() || !r.refNFeSig.isEmpty()) GerarIdeNFrerefNFe(i);
-        if (r.RefNF.nNF > 0) GerarIdeNFrefRefNF(i);
-        if (r.RefNFP.nNF > 0) GerarRefNFP(i);
-        if (!r.refCTe.isEmpty()) GerarIdeNFrerefCTe(i);
-        if (!r.RefECF.nCOO.isEmpty()) GerarRefECF(i);
-        Gerador.wGrupo(u"/NFref");
+        g.wGrupo(u"NFref", u"B12a");
+        escreverCampos(g, r, nfe_campos::kNFref, versao(), [&](QLatin1StringView tag) {
+            if (tag == QLatin1StringView("refNF")) {
+                if (r.RefNF.nNF > 0) GerarIdeNFrefRefNF(i);
+            } else if (tag == QLatin1StringView("refNFP")) {
+                if (r.RefNFP.nNF > 0) GerarRefNFP(i);
+            } else if (!r.RefECF.nCOO.isEmpty()) {
+                GerarRefECF(i);
+            }
+        });
+        g.wGrupo(u"/NFref");
     }
     if (refs.Count() > 999) alertaMaximo(u"B12a", u"NFref", u"Quantidade de Documento Fiscal", 999);
-}
-
-void TNFeW::GerarIdeNFrerefNFe(int i)
-{
-    const TNFrefCollectionItem& r = NFe.Ide.NFref[i];
-    if (!r.refNFe.isEmpty()) {
-        Gerador.wCampo(tcEsp, u"B13", u"refNFe", 44, 44, 1, somenteDigitos(r.refNFe),
-                       u"Chave de acesso das NF-e referenciadas");
-        if (!ValidarChave(r.refNFe))
-            Gerador.wAlerta(u"B13", u"refNFe", u"Chave de acesso das NF-e referenciadas", kInvalido);
-    } else {
-        Gerador.wCampo(tcEsp, u"B13", u"refNFeSig", 44, 44, 1, somenteDigitos(r.refNFeSig),
-                       u"Chave de acesso das NF-e referenciadas");
-    }
 }
 
 void TNFeW::GerarIdeNFrefRefNF(int i)
 {
     TGerador& g = Gerador;
     const TRefNF& r = NFe.Ide.NFref[i].RefNF;
-    g.wGrupo(u"refNF", u"B14");
-    g.wCampo(tcInt, u"B15", u"cUF", 2, 2, 1, r.cUF, u"Código do UF (Unidade da Federação)");
-    if (!ValidarCodigoUF(r.cUF)) g.wAlerta(u"B15", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
-    g.wCampo(tcEsp, u"B16", u"AAMM", 4, 4, 1, r.AAMM, u"Ano e Mês");
-    if (!ValidarAAMM(r.AAMM)) g.wAlerta(u"B16", u"AAMM", u"Ano e Mês", u"Periodo inválido");
-    g.wCampoCNPJ(u"B17", r.CNPJ, 1058, true);
-    g.wCampo(tcInt, u"B18", u"mod", 2, 2, 1, r.modelo, u"Modelo");
-    if (!ValidarMod(r.modelo, NFe.infNFe.Versao())) g.wAlerta(u"B18", u"mod", u"Modelo", u"Modelo de documento inválido");
-    g.wCampo(tcInt, u"B19", u"serie", 1, 3, 1, r.serie, u"Série do Documento Fiscal");
-    g.wCampo(tcInt, u"B20", u"nNF", 1, 9, 1, r.nNF, u"Número do Documento Fiscal");
-    g.wGrupo(u"/refNF");
+    leitura::escreverGrupo(g, r, u"refNF", u"/refNF", u"B14", nfe_campos::kRefNF, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("CNPJ"))
+            g.wCampoCNPJ(u"B17", r.CNPJ, 1058, true);
+        else if (!ValidarMod(r.modelo, NFe.infNFe.Versao()))
+            g.wAlerta(u"B18", u"mod", u"Modelo", u"Modelo de documento inválido");
+    });
 }
 
 void TNFeW::GerarRefNFP(int i)
 {
     TGerador& g = Gerador;
     const TRefNFP& r = NFe.Ide.NFref[i].RefNFP;
-    g.wGrupo(u"refNFP", u"B20a");
-    g.wCampo(tcInt, u"B20b", u"cUF", 2, 2, 1, r.cUF, u"Código do UF (Unidade da Federação)");
-    if (!ValidarCodigoUF(r.cUF)) g.wAlerta(u"B20b", u"cUF", u"Código do UF (Unidade da Federação)", kInvalido);
-    g.wCampo(tcEsp, u"B20c", u"AAMM", 4, 4, 1, r.AAMM, u"Ano e Mês");
-    if (!ValidarAAMM(r.AAMM)) g.wAlerta(u"B20c", u"AAMM", u"Ano e Mês", u"Periodo inválido");
-    g.wCampoCNPJCPF(u"B20d", u"B20e", r.CNPJCPF, true, true);
-    g.wCampo(tcStr, u"B20f", u"IE", 1, 14, 1, r.IE, u"Inscrição Estadual");
-    g.wCampo(tcInt, u"B20f", u"mod", 2, 2, 1, r.modelo.trimmed().toInt(), u"Modelo");
-    g.wCampo(tcInt, u"B20g", u"serie", 1, 3, 1, r.serie, u"Série do Documento Fiscal");
-    g.wCampo(tcInt, u"B20h", u"nNF", 1, 9, 1, r.nNF, u"Número do Documento Fiscal");
-    g.wGrupo(u"/refNFP");
+    leitura::escreverGrupo(g, r, u"refNFP", u"/refNFP", u"B20a", nfe_campos::kRefNFP, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("mod"))
+            g.wCampo(tcInt, u"B20f", u"mod", 2, 2, 1, r.modelo.trimmed().toInt(), u"Modelo");
+        else
+            g.wCampoCNPJCPF(u"B20d", u"B20e", r.CNPJCPF, true, true);
+    });
 }
 
-void TNFeW::GerarIdeNFrerefCTe(int i)
-{
-    const QString& ref = NFe.Ide.NFref[i].refCTe;
-    Gerador.wCampo(tcEsp, u"B20i", u"refCTe", 44, 44, 1, somenteDigitos(ref), u"Chave de acesso do CT-e referenciado");
-    if (!ValidarChave(ref)) Gerador.wAlerta(u"B20i", u"refCTe", u"Chave de acesso do CT-e referenciado", kInvalido);
-}
-
+// The receipt's model and numbers: a code and texts written as integers.
 void TNFeW::GerarRefECF(int i)
 {
     TGerador& g = Gerador;
     const TRefECF& r = NFe.Ide.NFref[i].RefECF;
-    g.wGrupo(u"refECF", u"B20j");
-    g.wCampo(tcStr, u"B20k", u"mod", 2, 2, 1, ECFModRefToStr(r.modelo), u"Modelo");
-    g.wCampo(tcInt, u"B20l", u"nECF", 3, 3, 1, r.nECF.trimmed().toInt(), u"Número de ordem seqüencial do ECF");
-    g.wCampo(tcInt, u"B20m", u"nCOO", 6, 6, 1, r.nCOO.trimmed().toInt(), u"Número do Contador de Ordem de Operação - COO");
-    g.wGrupo(u"/refECF");
+    leitura::escreverGrupo(g, r, u"refECF", u"/refECF", u"B20j", nfe_campos::kRefECF, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("mod"))
+            g.wCampo(tcStr, u"B20k", u"mod", 2, 2, 1, ECFModRefToStr(r.modelo), u"Modelo");
+        else if (tag == QLatin1StringView("nECF"))
+            g.wCampo(tcInt, u"B20l", u"nECF", 3, 3, 1, r.nECF.trimmed().toInt(), u"Número de ordem seqüencial do ECF");
+        else
+            g.wCampo(tcInt, u"B20m", u"nCOO", 6, 6, 1, r.nCOO.trimmed().toInt(),
+                     u"Número do Contador de Ordem de Operação - COO");
+    });
 }
 
 // ---- emit and avulsa --------------------------------------------------------------------------
@@ -341,26 +317,13 @@ void TNFeW::GerarEmit()
 
 void TNFeW::GerarEmitEnderEmit()
 {
-    TGerador& g = Gerador;
-    const TenderEmit& a = NFe.Emit.EnderEmit;
-    QString uf, mun;
-    int cMun = a.cMun;
-    AjustarMunicipioUF(uf, mun, cMun, 1058, a.UF, a.xMun, a.cMun);
-    g.wGrupo(u"enderEmit", u"C05");
-    g.wCampo(tcStr, u"C06", u"xLgr", 2, 60, 1, a.xLgr, u"Logradouro");
-    g.wCampo(tcStr, u"C07", u"nro", 1, 60, 1, a.nro, u"Número");
-    g.wCampo(tcStr, u"C08", u"xCpl", 1, 60, 0, a.xCpl, u"Complemento (Endereço)");
-    g.wCampo(tcStr, u"C09", u"xBairro", 2, 60, 1, a.xBairro, u"Bairro");
-    g.wCampo(tcInt, u"C10", u"cMun", 1, 7, 1, cMun, u"Código do Município");
-    if (!ValidarMunicipio(cMun)) g.wAlerta(u"C10", u"cMun", u"Código do Município", kInvalido);
-    g.wCampo(tcStr, u"C11", u"xMun", 2, 60, 1, mun, u"Nome do Município");
-    g.wCampo(tcStr, u"C12", u"UF", 2, 2, 1, uf, u"Sigla da UF");
-    if (!ValidarUF(uf)) g.wAlerta(u"C12", u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcInt, u"C13", u"CEP", 8, 8, 1, a.CEP, u"CEP");
-    g.wCampo(tcInt, u"C14", u"cPais", 4, 4, 0, 1058, u"Código do País");
-    g.wCampo(tcStr, u"C15", u"xPais", 1, 60, 0, a.xPais, u"Nome do País");
-    g.wCampo(tcStr, u"C16", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
-    g.wGrupo(u"/enderEmit");
+    const TenderEmit& o = NFe.Emit.EnderEmit;
+    TenderEmit a = o;
+    AjustarMunicipioUF(a.UF, a.xMun, a.cMun, 1058, o.UF, o.xMun, o.cMun);
+    a.cPais = 1058;
+    Gerador.wGrupo(u"enderEmit", u"C05");
+    escreverEndereco(Gerador, a, {}, nfe_campos::endereco::kEmitente);
+    Gerador.wGrupo(u"/enderEmit");
 }
 
 void TNFeW::GerarAvulsa()
@@ -416,27 +379,13 @@ void TNFeW::GerarDest()
 
 void TNFeW::GerarDestEnderDest(QString& UF)
 {
-    TGerador& g = Gerador;
-    const TenderDest& a = NFe.Dest.EnderDest;
-    QString mun;
-    int cMun = a.cMun;
-    AjustarMunicipioUF(UF, mun, cMun, a.cPais, a.UF, a.xMun, a.cMun);
-    g.wGrupo(u"enderDest", u"E05");
-    g.wCampo(tcStr, u"E06", u"xLgr", 2, 60, 1, a.xLgr, u"Logradouro");
-    g.wCampo(tcStr, u"E07", u"nro", 1, 60, 1, a.nro, u"Número");
-    g.wCampo(tcStr, u"E08", u"xCpl", 1, 60, 0, a.xCpl, u"Complemento (Endereço)");
-    g.wCampo(tcStr, u"E09", u"xBairro", 1, 60, 1, a.xBairro, u"Bairro");
-    g.wCampo(tcInt, u"E10", u"cMun", 1, 7, 1, cMun, u"Código do Município");
-    if (!ValidarMunicipio(cMun)) g.wAlerta(u"E10", u"cMun", u"Código do Município", kInvalido);
-    g.wCampo(tcStr, u"E11", u"xMun", 2, 60, 1, mun, u"Nome do Município");
-    g.wCampo(tcStr, u"E12", u"UF", 2, 2, 1, UF, u"Sigla da UF");
-    if (!ValidarUF(UF)) g.wAlerta(u"E12", u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcInt, u"E13", u"CEP", 8, 8, 0, a.CEP, u"CEP");
-    g.wCampo(tcInt, u"E14", u"cPais", 2, 4, 0, a.cPais, u"Código do País");
-    if (a.cPais > 0 && ValidarCodigoPais(a.cPais) != 1) g.wAlerta(u"E14", u"cPais", u"Código do País", kInvalido);
-    g.wCampo(tcStr, u"E15", u"xPais", 2, 60, 0, a.xPais, u"Nome do País");
-    g.wCampo(tcStr, u"E16", u"fone", 6, 14, 0, somenteDigitos(a.fone), u"Telefone");
-    g.wGrupo(u"/enderDest");
+    const TenderDest& o = NFe.Dest.EnderDest;
+    TenderDest a = o;
+    AjustarMunicipioUF(a.UF, a.xMun, a.cMun, o.cPais, o.UF, o.xMun, o.cMun);
+    UF = a.UF;
+    Gerador.wGrupo(u"enderDest", u"E05");
+    escreverEndereco(Gerador, a, {u'E', 0}, nfe_campos::endereco::kOutro);
+    Gerador.wGrupo(u"/enderDest");
 }
 
 // ---- retirada, entrega, autXML ------------------------------------------------------------------
@@ -445,32 +394,25 @@ void TNFeW::GerarLocal(const TLocal& l, QChar letra, int cPaisAjuste, bool ajust
 {
     TGerador& g = Gerador;
     auto id = [letra](const char* sufixo) { return QString(letra + QLatin1StringView(sufixo)); };
-    QString uf = l.UF, mun = l.xMun;
-    int cMun = l.cMun;
-    if (ajustar) AjustarMunicipioUF(uf, mun, cMun, cPaisAjuste, l.UF, l.xMun, l.cMun);
+    TLocal a = l;
+    if (ajustar) AjustarMunicipioUF(a.UF, a.xMun, a.cMun, cPaisAjuste, l.UF, l.xMun, l.cMun);
     const QString grupo = letra == u'F' ? QStringLiteral("retirada") : QStringLiteral("entrega");
     g.wGrupo(grupo, id("01"));
-    g.wCampoCNPJCPF(id("02"), id("02a"), l.CNPJCPF, true, false);
-    g.wCampo(tcStr, id("02b"), u"xNome", 2, 60, 0, l.xNome, u"Razão Social ou Nome");
-    g.wCampo(tcStr, id("03"), u"xLgr", 2, 60, 1, l.xLgr, u"Logradouro");
-    g.wCampo(tcStr, id("04"), u"nro", 1, 60, 1, l.nro, u"Número");
-    g.wCampo(tcStr, id("05"), u"xCpl", 1, 60, 0, l.xCpl, u"Complemento (Endereço)");
-    g.wCampo(tcStr, id("06"), u"xBairro", 1, 60, 1, l.xBairro, u"Bairro");
-    g.wCampo(tcInt, id("07"), u"cMun", 1, 7, 1, cMun, u"Código do Município");
-    if (!ValidarMunicipio(cMun)) g.wAlerta(id("07"), u"cMun", u"Código do Município", kInvalido);
-    g.wCampo(tcStr, id("08"), u"xMun", 2, 60, 1, mun, u"Nome do Município");
-    g.wCampo(tcStr, id("09"), u"UF", 2, 2, 1, uf, u"Sigla da UF");
-    if (!ValidarUF(uf)) g.wAlerta(id("09"), u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcInt, id("10"), u"CEP", 8, 8, 0, l.CEP, u"CEP");
-    g.wCampo(tcInt, id("11"), u"cPais", 2, 4, 0, l.cPais, u"Código do País");
-    if (l.cPais > 0 && ValidarCodigoPais(l.cPais) != 1) g.wAlerta(id("11"), u"cPais", u"Código do País", kInvalido);
-    g.wCampo(tcStr, id("12"), u"xPais", 2, 60, 0, l.xPais, u"Nome do País");
-    g.wCampo(tcStr, id("13"), u"fone", 6, 14, 0, somenteDigitos(l.fone), u"Telefone");
-    g.wCampo(tcStr, id("14"), u"email", 1, 60, 0, l.Email, u"Endereço de Email");
-    if (l.IE == u"ISENTO")
-        g.wCampo(tcStr, id("15"), u"IE", 0, 14, 1, l.IE, u"Inscrição Estadual");
-    else
-        g.wCampo(tcStr, id("15"), u"IE", 2, 14, 0, somenteDigitos(l.IE), u"Inscrição Estadual");
+    leitura::escreverLinhas(
+        g, a, nfe_campos::kLocal, std::size(nfe_campos::kLocal), 0,
+        [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("xLgr")) {
+            escreverEndereco(g, a, {letra.unicode(), -3}, nfe_campos::endereco::kOutro);
+        } else if (tag == QLatin1StringView("IE")) {
+            if (a.IE == u"ISENTO")
+                g.wCampo(tcStr, id("15"), u"IE", 0, 14, 1, a.IE, u"Inscrição Estadual");
+            else
+                g.wCampo(tcStr, id("15"), u"IE", 2, 14, 0, somenteDigitos(a.IE), u"Inscrição Estadual");
+        } else {
+            g.wCampoCNPJCPF(id("02"), id("02a"), a.CNPJCPF, true, false);
+        }
+        },
+        {}, 0, {letra.unicode(), 0});
     g.wGrupo(QString(u'/' + grupo));
 }
 

@@ -96,10 +96,8 @@ private:
     void GerarInfNFe();
     void GerarIde();
     void GerarIdeNFref();
-    void GerarIdeNFrerefNFe(int i);
     void GerarIdeNFrefRefNF(int i);
     void GerarRefNFP(int i);
-    void GerarIdeNFrerefCTe(int i);
     void GerarRefECF(int i);
     void GerarEmit();
     void GerarEmitEnderEmit();

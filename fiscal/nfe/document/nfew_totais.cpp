@@ -88,14 +88,17 @@ void TNFeW::GerarTranspRetTransp()
 }
 
 namespace {
-void gerarVeiculo(TGerador& g, const TveicTransp& v, QStringView grupo, QStringView id, QStringView idPlaca,
-                  QStringView idUF, QStringView idRNTC)
+void gerarVeiculo(TGerador& g, const TveicTransp& v, QStringView grupo, QStringView id, leitura::IdsDoGrupo ids)
 {
     g.wGrupo(grupo, id);
-    g.wCampo(tcStr, idPlaca, u"placa", 6, 7, 1, v.placa, u"Placa do Veículo");
-    g.wCampo(tcStr, idUF, u"UF", 2, 2, 0, v.UF, u"Sigla da UF");
-    if (!v.UF.isEmpty() && !ValidarUF(v.UF)) g.wAlerta(idUF, u"UF", u"Sigla da UF", kInvalido);
-    g.wCampo(tcStr, idRNTC, u"RNTC", 1, 20, 0, v.RNTC, u"Registro Nacional de Transportador de Carga (ANTT)");
+    leitura::escreverLinhas(
+        g, v, nfe_campos::kVeiculo, std::size(nfe_campos::kVeiculo), 0,
+        [&](QLatin1StringView) {
+        char16_t idUF[8];
+        if (!v.UF.isEmpty() && !ValidarUF(v.UF))
+            g.wAlerta(leitura::idDoGrupo(u"X20", ids, idUF), u"UF", u"Sigla da UF", kInvalido);
+        },
+        {}, 0, ids);
     g.wGrupo(QString(u'/' + grupo.toString()));
 }
 } // namespace
@@ -104,14 +107,14 @@ void TNFeW::GerarTranspVeicTransp()
 {
     const TveicTransp& v = NFe.Transp.veicTransp;
     if (branco(v.placa) && branco(v.UF) && branco(v.RNTC)) return;
-    gerarVeiculo(Gerador, v, u"veicTransp", u"X18", u"X19", u"X20", u"X21");
+    gerarVeiculo(Gerador, v, u"veicTransp", u"X18", {});
 }
 
 void TNFeW::GerarTranspReboque()
 {
     if (NFe.Transp.Reboque.Count() > 5) alertaMaximo(u"X22", u"reboque", u"Reboque", 5);
     for (const TreboqueCollectionItem& r : NFe.Transp.Reboque)
-        gerarVeiculo(Gerador, r, u"reboque", u"X22", u"X23", u"X24", u"X25");
+        gerarVeiculo(Gerador, r, u"reboque", u"X22", {u'X', 4});
 }
 
 void TNFeW::GerarTranspVol()
