@@ -785,7 +785,7 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
         const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
         if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->setNossoNumero(textos.texto(posicao(l, 47, TamanhoMaximoNossoNum)));
+            t->setNossoNumero(textos.texto(posicao(l, 47, TamanhoMaximoNossoNum)), textos);
             t->SeuNumero = textos.texto(posicao(l, 59, 15));
             t->NumeroDocumento = t->SeuNumero;
             t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));

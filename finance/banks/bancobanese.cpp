@@ -402,7 +402,7 @@ void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->setVencimento(lerData6(vencimento.campo()));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setNossoNumero(textos.texto(posicao(l, 42, 15)));
+            t->setNossoNumero(textos.texto(posicao(l, 42, 15)), textos);
             t->setCarteira(QStringView(CampoCurto(posicao(l, 40, 2))));
             if (codigo == 6 || codigo == 9 || codigo == 17)
                 lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [this](int canal) { return CodigoLiquidacao_Descricao(canal); });

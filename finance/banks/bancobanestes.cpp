@@ -508,7 +508,7 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
         } else if (registro == u'3' && l.at(13) == u'T') {
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
-            t->setNossoNumero(textos.texto(posicao(l, 38, 8)));
+            t->setNossoNumero(textos.texto(posicao(l, 38, 8)), textos);
             t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
             t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
             const QDate venc = lerData8(posicao(l, 74, 8));

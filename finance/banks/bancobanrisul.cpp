@@ -707,7 +707,7 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
                 const LinhaRetorno seu = posicao(l, 106, 25);
                 t.SeuNumero = seu.trimmed().isEmpty() ? t.NumeroDocumento : textos.texto(seu);
                 t.setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
-                t.setNossoNumero(textos.texto(posicao(l, 38, TamanhoMaximoNossoNum).trimmed()));
+                t.setNossoNumero(textos.texto(posicao(l, 38, TamanhoMaximoNossoNum).trimmed()), textos);
                 t.setVencimento(banrisulData8Retorno(posicao(l, 74, 8)));
                 t.setValorDocumento(lerValor(posicao(l, 82, 15)));
                 t.ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
@@ -866,7 +866,7 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setNossoNumero(textos.texto(posicao(l, 63, 10)));
+        t.setNossoNumero(textos.texto(posicao(l, 63, 10)), textos);
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
         t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         // The wallet the title was registered in, as the remittance wrote it at the same column.

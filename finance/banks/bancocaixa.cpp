@@ -434,7 +434,7 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->setVencimento(d);
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->setNossoNumero(textos.texto(pos(l, 42, 15)));
+            t->setNossoNumero(textos.texto(pos(l, 42, 15)), textos);
             const int modalidade = static_cast<int>(paraInteiro(pos(l, 40, 2)));
             t->setCarteira(modalidade == 0 ? QString() : memoria.porCodigo(kCarteiraDaModalidade, QStringView(CampoCurto(pos(l, 40, 2))), [&](QStringView) {
                 return ConverteModalidadeEmCodCarteira(modalidade);
@@ -651,7 +651,7 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorOutrosCreditos = lerValor(k.outros.em(l));
         const int modalidade = static_cast<int>(paraInteiro(k.modalidade.em(l)));
         t.setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
-        t.setNossoNumero(textos.texto(k.nossoNumero.em(l)));
+        t.setNossoNumero(textos.texto(k.nossoNumero.em(l)), textos);
         t.ValorDespesaCobranca = lerValor(k.tarifa.em(l));
         t.DataCredito = dataRetorno(l, 294, 296, 298);
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado) {

@@ -341,7 +341,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
             VORaBanco->setTamanhoMaximoNossoNum(CalcularTamMaximoNossoNumero(t->Carteira(), QString(), c.Convenio));
             t->SeuNumero = textos.texto(pos(l, 59, 11));
             t->NumeroDocumento = textos.texto(pos(l, 106, 25));
-            t->setNossoNumero(textos.texto(pos(l, 47, 10)));
+            t->setNossoNumero(textos.texto(pos(l, 47, 10)), textos);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
             const LinhaRetorno motivo = pos(l, 214, 2);
             if (motivo.trimmed() != u"00")
@@ -498,7 +498,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         if (largura > 0 && std::none_of(aposDigitos, fim, algarismo)) {
             // Its digits in one run from the start, as the bank writes them: the number's text made
             // in the file's shared texts.
-            t.setNossoNumero(textos.texto(campoNumero.left(largura)));
+            t.setNossoNumero(textos.texto(campoNumero.left(largura)), textos);
         } else {
             QString numero = soDigitos(campoNumero);
             if (numero.size() > tamanho)

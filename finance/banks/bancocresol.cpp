@@ -285,7 +285,7 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 11)));
+        t.setNossoNumero(textos.texto(posicao(l, 71, 11)), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 22, 3))));
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = data400(posicao(l, 296, 6));
@@ -354,7 +354,7 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
             t->setVencimento(data240(posicao(l, 74, 8)));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setNossoNumero(textos.texto(posicao(l, 38, 11)));
+            t->setNossoNumero(textos.texto(posicao(l, 38, 11)), textos);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno campo = posicao(l, p, 2);

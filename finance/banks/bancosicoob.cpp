@@ -410,7 +410,7 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setVencimento(lerData6(DataEmPartes(l, 74, 76, 80).campo()));
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->setNossoNumero(textos.texto(pos(l, 40, 7)));
+            t->setNossoNumero(textos.texto(pos(l, 40, 7)), textos);
             t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
             if (codigo == u"06" || codigo == u"09" || codigo == u"17")
                 t->CodigoLiquidacao = textos.texto(pos(l, 214, 2));
@@ -569,7 +569,7 @@ void TVORaBancoob::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorRecebido = lerValor(pos(l, 254, 13));
         t.ValorMoraJuros = lerValor(pos(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
-        t.setNossoNumero(textos.texto(pos(l, 63, 11).right(TamanhoMaximoNossoNum)));
+        t.setNossoNumero(textos.texto(pos(l, 63, 11).right(TamanhoMaximoNossoNum)), textos);
         t.setCarteira(QStringView(CampoCurto(pos(l, 86, 3))));
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
@@ -1057,7 +1057,7 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
-        t.setNossoNumero(textos.texto(pos(l, 76, 6)));
+        t.setNossoNumero(textos.texto(pos(l, 76, 6)), textos);
         if (paraInteiro(pos(l, 296, 6)) != 0)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }

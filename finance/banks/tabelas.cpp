@@ -1089,7 +1089,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorMoraJuros = lido.valores[vMora];
         t.ValorOutrosCreditos = lido.valores[vOutrosCreditos];
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
-        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
+        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
         t.ValorDespesaCobranca = lido.valores[vDespesaCobranca];
         t.ValorOutrasDespesas = lido.valores[vOutrasDespesas];
         if (lido.temCredito)
@@ -1150,7 +1150,7 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
             if (posicao(l, 74, 8) != u"00000000")
                 t->setVencimento(data(l, 74));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
+            t->setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
             for (int p = 214; p <= 222; p += 2) {
