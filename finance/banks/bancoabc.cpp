@@ -6,6 +6,7 @@
 #include "finance/banks/numerocampo.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -764,42 +765,46 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     b.DataArquivo = dataDe(posicao(h, 144, 8), 8);
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
 
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code.
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        const LinhaRetorno segmento = posicao(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->setNossoNumero(posicao(l, 47, TamanhoMaximoNossoNum).toString());
-            t->SeuNumero = posicao(l, 59, 15).toString();
+            t->setNossoNumero(textos.texto(posicao(l, 47, TamanhoMaximoNossoNum)), textos);
+            t->SeuNumero = textos.texto(posicao(l, 59, 15));
             t->NumeroDocumento = t->SeuNumero;
-            t->setCarteira(posicao(l, 58, 1).toString());
+            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->setVencimento(dataDe(posicao(l, 74, 8), 8));
             t->Sacado().Pessoa = posicao(l, 133, 1) == u"1" ? pFisica : pJuridica;
-            t->Sacado().CNPJCPF = posicao(l, 134, 15).trimmed().toString();
-            t->Sacado().NomeSacado = posicao(l, 149, 40).trimmed().toString();
+            t->Sacado().CNPJCPF = textos.texto(posicao(l, 134, 15).trimmed());
+            t->Sacado().NomeSacado = textos.texto(posicao(l, 149, 40).trimmed());
             const int ocorrencia = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(ocorrencia);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
             t->MotivoRejeicaoComando.clear();
             t->DescricaoMotivoRejeicaoComando.clear();
             for (int p = 214; p <= 222; p += 2) {
-                const QString m = posicao(l, p, 2).toString();
-                if (m == u"00" || m.trimmed().isEmpty())
+                const LinhaRetorno campo = posicao(l, p, 2);
+                if (campo == u"00" || campo.trimmed().isEmpty())
                     continue;
-                t->MotivoRejeicaoComando.append(m);
-                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, m));
+                // The reason's text by its code as written, asked once per kind and code.
+                const CampoCurto m(campo);
+                const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
+                memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [this, tipo](QStringView lido) {
+                    return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
+                }));
             }
-        } else if (segmento == u"U" && t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorPago = lerValor(posicao(l, 78, 15));
+        } else if (segmento == 'U' && t) {
+            lerValoresSegmentoU(l, *t);
+            // The amount credited is the one paid.
             t->ValorRecebido = t->ValorPago;
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
             t->DataOcorrencia = dataDe(posicao(l, 138, 8), 8);
             t->DataCredito = dataDe(posicao(l, 146, 8), 8);
         }

@@ -4,9 +4,11 @@
 #include "finance/banks/estaduais.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorel::bancos {
@@ -378,65 +380,56 @@ void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
         c.CodigoCedente = conta + digito;
     }
 
+    // The titles' texts go into the file's shared texts, and kinds, reasons and settlement channels
+    // are asked of the bank's tables once per code.
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        const LinhaRetorno segmento = posicao(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->SeuNumero = posicao(l, 106, 25).trimmed().toString();
-            t->NumeroDocumento = posicao(l, 59, 11).toString();
+            t->SeuNumero = textos.texto(posicao(l, 106, 25).trimmed());
+            t->NumeroDocumento = textos.texto(posicao(l, 59, 11));
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(codigo);
-            t->Sacado().NomeSacado = posicao(l, 149, 40).toString();
-            if (baneseData6(l, 74, 76, 80) != QLatin1String("000000"))
-                t->setVencimento(lerData6(baneseData6(l, 74, 76, 80)));
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+            t->Sacado().NomeSacado = textos.texto(posicao(l, 149, 40));
+            const DataEmPartes vencimento(l, 74, 76, 80);
+            if (vencimento.campo() != QLatin1String("000000"))
+                t->setVencimento(lerData6(vencimento.campo()));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setNossoNumero(posicao(l, 42, 15).toString());
-            t->setCarteira(posicao(l, 40, 2).toString());
-            if (codigo == 6 || codigo == 9 || codigo == 17) {
-                t->CodigoLiquidacao = posicao(l, 214, 2).toString();
-                t->CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(static_cast<int>(paraInteiro(t->CodigoLiquidacao)));
-                const qint64 forma = paraInteiro(posicao(l, 216, 2));
-                t->Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque")
-                                                                                                : QString();
-            }
-            if (QString(t->SeuNumero).remove(u'0').isEmpty()) {
+            t->setNossoNumero(textos.texto(posicao(l, 42, 15)), textos);
+            t->setCarteira(QStringView(CampoCurto(posicao(l, 40, 2))));
+            if (codigo == 6 || codigo == 9 || codigo == 17)
+                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [this](int canal) { return CodigoLiquidacao_Descricao(canal); });
+            // An our number's text is never zeros alone: a "your number" of zeros (or none) is the
+            // our number's.
+            const QString& seu = t->SeuNumero;
+            if (std::all_of(seu.begin(), seu.end(), [](QChar ch) { return ch == u'0'; })) {
                 t->SeuNumero = t->NossoNumero();
                 t->NumeroDocumento = t->NossoNumero();
             }
             if (codigo == 2 || codigo == 3 || codigo == 26 || codigo == 30) {
                 const int r = lerCodigoRetorno(posicao(l, 214, 2), i + 1, "MotivoRejeicao", 214, Nome);
-                if (r != 0) {
-                    t->MotivoRejeicaoComando.append(QString::number(r));
-                    t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, r));
-                }
+                if (r != 0)
+                    memoria.acrescentarMotivo(*t, QString::number(r), r);
             }
             const int bancoLiquidacao = static_cast<int>(paraInteiro(posicao(l, 97, 3), nullptr, -1));
             t->Liquidacao.Banco = bancoLiquidacao == 0 ? 104 : bancoLiquidacao;
-            t->Liquidacao.Agencia = posicao(l, 100, 5).toString();
+            t->Liquidacao.Agencia = textos.texto(posicao(l, 100, 5));
             t->Liquidacao.Origem.clear();
-        } else if (segmento == u"U" && t) {
+        } else if (segmento == 'U' && t) {
             if (paraInteiro(posicao(l, 138, 6)) != 0)
                 t->DataOcorrencia = lerData8(posicao(l, 138, 8));
             if (paraInteiro(posicao(l, 146, 6)) != 0)
                 t->DataCredito = lerData8(posicao(l, 146, 8));
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorPago = lerValor(posicao(l, 78, 15));
-            t->ValorRecebido = lerValor(posicao(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
-        } else if (segmento == u"W" && t) {
-            const QString m = posicao(l, 29, 2).toString();
-            const int n = lerCodigoRetorno(m, i + 1, "MotivoRejeicao", 29, Nome);
-            t->MotivoRejeicaoComando.append(m);
-            t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(
-                CodOcorrenciaToTipo(static_cast<int>(paraInteiro(posicao(l, 16, 2)))), n));
+            lerValoresSegmentoU(l, *t);
+        } else if (segmento == 'W' && t) {
+            lerMotivoSegmentoW(l, i + 1, "MotivoRejeicao", *t, textos, memoria, Nome);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "finance/banks/estaduais.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -469,6 +470,10 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
     if (ARetorno.isEmpty())
         throw Erro(b.NomeArqRetorno + QStringLiteral(" está vazio."));
     TVORaCedente& c = b.Cedente;
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code.
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (const LinhaRetorno l : ARetorno) {
         if (l.size() != 240)
@@ -495,50 +500,50 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
             const QDate d = lerData8(posicao(l, 144, 8));
             b.DataArquivo = d.isValid() ? d : b.agora().date();
             b.ListadeBoletos.Clear();
+            b.ListadeBoletos.Reservar(ARetorno.size() / 2);
             t = nullptr;
         } else if (registro == u'1') {
             if (l.at(8) != u'T')
                 throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno."));
         } else if (registro == u'3' && l.at(13) == u'T') {
             t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
-            t->setNossoNumero(posicao(l, 38, 8).toString());
-            t->setCarteira(posicao(l, 58, 1).toString());
-            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
+            t->setNossoNumero(textos.texto(posicao(l, 38, 8)), textos);
+            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
+            t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
             const QDate venc = lerData8(posicao(l, 74, 8));
             t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->SeuNumero = posicao(l, 106, 25).toString();
-            const LinhaRetorno pessoa = posicao(l, 133, 1);
-            t->Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
-                                                                           : pOutras;
-            t->Sacado().CNPJCPF = t->Sacado().Pessoa == pFisica ? posicao(l, 138, 11).toString()
-                : t->Sacado().Pessoa == pJuridica               ? posicao(l, 135, 14).toString()
-                                                                : posicao(l, 134, 15).trimmed().toString();
-            t->Sacado().NomeSacado = posicao(l, 149, 40).toString();
+            t->SeuNumero = textos.texto(posicao(l, 106, 25));
+            const char pessoa = static_cast<char>(l.byte(132));
+            TVORaSacado& s = t->Sacado();
+            s.Pessoa = pessoa == '1' ? pFisica : pessoa == '2' ? pJuridica
+                                                               : pOutras;
+            s.CNPJCPF = textos.texto(s.Pessoa == pFisica ? posicao(l, 138, 11) : s.Pessoa == pJuridica ? posicao(l, 135, 14)
+                                                                                                       : posicao(l, 134, 15).trimmed());
+            s.NomeSacado = textos.texto(posicao(l, 149, 40));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             for (int p = 214; p <= 220; p += 2) {
-                const QString m = posicao(l, p, 2).toString();
+                const LinhaRetorno m = posicao(l, p, 2);
                 if (m.trimmed().isEmpty())
                     continue;
-                t->MotivoRejeicaoComando.append(m);
-                t->DescricaoMotivoRejeicaoComando.append(
-                    VORaBanco->CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(m))));
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
             }
-            static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR", "NP",
-                                                    "NPR", "TM", "TS", "NS", "RC", "FAT", "ND", "AP", "ME", "PC", "NF", "DD"};
+            // The kinds of document of the CNAB 240 table, 01 to 24, and 32.
+            static const std::array<QString, 25> kEspecies = [] {
+                static const char* const kCodigos[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",
+                                                       "NCI", "NCR", "NP", "NPR", "TM", "TS", "NS", "RC", "FAT",
+                                                       "ND", "AP", "ME", "PC", "NF", "DD", "BDP"};
+                std::array<QString, 25> r;
+                for (std::size_t k = 0; k < r.size(); ++k)
+                    r[k] = textoPermanente(QString::fromLatin1(kCodigos[k]));
+                return r;
+            }();
             const qint64 e = paraInteiro(posicao(l, 222, 2));
-            t->EspecieDoc = e >= 1 && e <= 24 ? QString::fromLatin1(kEspecies[e - 1]) : e == 32 ? QStringLiteral("BDP")
-                                                                                                : QString();
+            t->EspecieDoc = e >= 1 && e <= 24 ? kEspecies[static_cast<std::size_t>(e - 1)] : e == 32 ? kEspecies[24]
+                                                                                                     : QString();
         } else if (registro == u'3' && l.at(13) == u'U' && t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorPago = lerValor(posicao(l, 78, 15));
-            t->ValorRecebido = lerValor(posicao(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            lerValoresSegmentoU(l, *t);
             const QDate d = lerData8(posicao(l, 138, 8));
             t->DataOcorrencia = d.isValid() ? d : b.DataArquivo;
         }

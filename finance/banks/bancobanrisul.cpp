@@ -4,6 +4,7 @@
 #include "finance/banks/estaduais.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -688,49 +689,43 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
         c.ContaDigito = digitoConta;
     });
     if (cedenteOk) {
+        // The titles' texts go into the file's shared texts, and kinds and reasons are asked of
+        // the bank's tables once per code.
         b.ListadeBoletos.Clear();
+        b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+        TextosRetorno textos;
+        MemoriaDoRetorno memoria(*this);
         for (int i = 2; i < ARetorno.size() - 3; ++i) {
             const LinhaRetorno l = ARetorno.at(i);
-            if (posicao(l, 14, 1) != u"T")
+            if (l.size() < 14 || l.byte(13) != 'T')
                 continue;
             TVORaTitulo& t = b.CriarTituloNaLista();
             const LinhaRetorno u = ARetorno.at(i + 1);
             passo([&] {
-                const LinhaRetorno pessoa = posicao(l, 133, 1);
-                t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
-                                                                              : pOutras;
-                t.Sacado().CNPJCPF = (t.Sacado().Pessoa == pFisica         ? posicao(l, 138, 11)
-                                          : t.Sacado().Pessoa == pJuridica ? posicao(l, 135, 14)
-                                                                           : posicao(l, 134, 15))
-                                         .toString();
-                t.Sacado().NomeSacado = posicao(l, 149, 40).trimmed().toString();
-                t.NumeroDocumento = posicao(l, 59, 15).trimmed().toString();
+                lerSacadoSegmentoT(l, t, textos, true);
+                t.NumeroDocumento = textos.texto(posicao(l, 59, 15).trimmed());
                 const LinhaRetorno seu = posicao(l, 106, 25);
-                t.SeuNumero = seu.trimmed().isEmpty() ? t.NumeroDocumento : seu.toString();
-                t.setCarteira(posicao(l, 58, 1).toString());
-                t.setNossoNumero(posicao(l, 38, TamanhoMaximoNossoNum).trimmed().toString());
+                t.SeuNumero = seu.trimmed().isEmpty() ? t.NumeroDocumento : textos.texto(seu);
+                t.setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
+                t.setNossoNumero(textos.texto(posicao(l, 38, TamanhoMaximoNossoNum).trimmed()), textos);
                 t.setVencimento(banrisulData8Retorno(posicao(l, 74, 8)));
                 t.setValorDocumento(lerValor(posicao(l, 82, 15)));
                 t.ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-                t.ValorMoraJuros = lerValor(posicao(u, 18, 15));
-                t.ValorDesconto = lerValor(posicao(u, 33, 15));
-                t.ValorAbatimento = lerValor(posicao(u, 48, 15));
-                t.ValorIOF = lerValor(posicao(u, 63, 15));
-                t.ValorPago = lerValor(posicao(u, 78, 15));
-                t.ValorRecebido = lerValor(posicao(u, 93, 15));
-                t.ValorOutrasDespesas = lerValor(posicao(u, 108, 15));
-                t.ValorOutrosCreditos = lerValor(posicao(u, 123, 15));
+                lerValoresSegmentoU(u, t);
                 t.DataOcorrencia = banrisulData8Retorno(posicao(u, 138, 8));
                 t.DataCredito = banrisulData8Retorno(posicao(u, 146, 8));
-                const LinhaRetorno oc = posicao(l, 16, 2);
-                t.OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(oc == u"AB" ? 999 : static_cast<int>(paraInteiro(oc)));
+                const LinhaRetorno codigo = posicao(l, 16, 2);
+                t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo == u"AB" ? 999 : static_cast<int>(paraInteiro(codigo)));
                 for (int p = 214; p <= 222; p += 2) {
-                    const QString m = posicao(l, p, 2).toString();
-                    if (m == QLatin1String("  ") || m.isEmpty())
+                    const LinhaRetorno campo = posicao(l, p, 2);
+                    if (campo == u"  " || campo.isEmpty())
                         continue;
-                    t.MotivoRejeicaoComando.append(m);
-                    t.DescricaoMotivoRejeicaoComando.append(
-                        CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo, m.trimmed()));
+                    // The reason's text by its code as written, asked once per kind and code.
+                    const CampoCurto m(campo);
+                    const TVORaTipoOcorrencia oc = t.OcorrenciaOriginal.Tipo;
+                    memoria.acrescentarMotivo(t, m, memoria.porCodigo(static_cast<int>(oc), m, [this, oc](QStringView lido) {
+                        return CodMotivoRejeicaoToDescricao(oc, lido.trimmed().toString());
+                    }));
                 }
             });
         }
@@ -871,7 +866,7 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setNossoNumero(textos.texto(posicao(l, 63, 10)));
+        t.setNossoNumero(textos.texto(posicao(l, 63, 10)), textos);
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
         t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         // The wallet the title was registered in, as the remittance wrote it at the same column.

@@ -349,7 +349,7 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(posicao(l, 206, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 284, 13));
         t.ValorRecebido = lerValor(posicao(l, 258, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 12)));
+        t.setNossoNumero(textos.texto(posicao(l, 71, 12)), textos);
         t.ValorDespesaCobranca = lerValor(posicao(l, 180, 13));
         if (paraInteiro(posicao(l, 300, 8)) != 0)
             t.DataBaixa = lerData8(posicao(l, 300, 8));

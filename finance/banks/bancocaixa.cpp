@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -53,11 +54,20 @@ QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
             return {};
         return tamanhoAno == 2 ? lerData6(v) : lerData8(v);
     }
+    if (tamanhoAno == 2) {
+        const DataEmPartes partes(l, dia, mes, ano);
+        if (paraInteiro(partes.campo()) == 0)
+            return {};
+        return lerData6(partes.campo());
+    }
     const QString texto = pos(l, dia, 2).toString() + pos(l, mes, 2) + pos(l, ano, tamanhoAno);
     if (paraInteiro(texto) == 0)
         return {};
-    return tamanhoAno == 2 ? lerData6(texto) : lerData8(texto);
+    return lerData8(texto);
 }
+
+// The reader's own table of texts by code: the wallet of each modality.
+constexpr int kCarteiraDaModalidade = 1;
 
 } // namespace
 
@@ -395,17 +405,22 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
         c.TipoInscricao = pos(lote, 18, 1) == u"1" ? pFisica : pJuridica;
     }
 
+    // The titles' texts go into the file's shared texts, and kinds, reasons, wallets and settlement
+    // channels are asked of the bank's tables once per code.
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        const LinhaRetorno segmento = pos(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->SeuNumero = pos(l, 106, 25).trimmed().toString();
-            t->NumeroDocumento = pos(l, 59, 11).toString();
-            const QString ocorrencia = pos(l, 16, 2).toString();
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(ocorrencia)));
+            t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
+            t->NumeroDocumento = textos.texto(pos(l, 59, 11));
+            const LinhaRetorno ocorrencia = pos(l, 16, 2);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(ocorrencia)));
             const LinhaRetorno pessoa = pos(l, 133, 1);
             if (pessoa == u"0")
                 t->Sacado().Pessoa = pOutras;
@@ -413,55 +428,40 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->Sacado().Pessoa = pFisica;
             else if (pessoa == u"2")
                 t->Sacado().Pessoa = pJuridica;
-            t->Sacado().CNPJCPF = pos(l, 134, 15).toString();
-            t->Sacado().NomeSacado = pos(l, 149, 40).toString();
+            t->Sacado().CNPJCPF = textos.texto(pos(l, 134, 15));
+            t->Sacado().NomeSacado = textos.texto(pos(l, 149, 40));
             if (const QDate d = dataRetorno(l, 74, 76, 80); d.isValid())
                 t->setVencimento(d);
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->setNossoNumero(pos(l, 42, 15).toString());
+            t->setNossoNumero(textos.texto(pos(l, 42, 15)), textos);
             const int modalidade = static_cast<int>(paraInteiro(pos(l, 40, 2)));
-            t->setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
+            t->setCarteira(modalidade == 0 ? QString() : memoria.porCodigo(kCarteiraDaModalidade, QStringView(CampoCurto(pos(l, 40, 2))), [&](QStringView) {
+                return ConverteModalidadeEmCodCarteira(modalidade);
+            }));
             if (ocorrencia == u"06" || ocorrencia == u"09" || ocorrencia == u"17") {
-                t->CodigoLiquidacao = pos(l, 214, 2).toString();
-                t->CodigoLiquidacaoDescricao = CodigoLiquidacao_Descricao(static_cast<int>(paraInteiro(t->CodigoLiquidacao)));
-                const qint64 forma = paraInteiro(pos(l, 216, 2));
-                t->Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque")
-                                                                                                : QString();
+                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [this](int codigo) { return CodigoLiquidacao_Descricao(codigo); });
             } else if (ocorrencia == u"02" || ocorrencia == u"03" || ocorrencia == u"26" || ocorrencia == u"30") {
                 const int motivo = static_cast<int>(paraInteiro(pos(l, 214, 2)));
-                if (motivo != 0) {
-                    t->MotivoRejeicaoComando.append(QString::number(motivo));
-                    t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, motivo));
-                }
+                if (motivo != 0)
+                    memoria.acrescentarMotivo(*t, QString::number(motivo), motivo);
             }
             t->Liquidacao.Origem.clear();
             const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
             t->Liquidacao.Banco = banco == 0 ? 104 : banco;
-            t->Liquidacao.Agencia = pos(l, 100, 5).toString();
+            t->Liquidacao.Agencia = textos.texto(pos(l, 100, 5));
         } else if (!t) {
             continue;
-        } else if (segmento == u"U") {
+        } else if (segmento == 'U') {
             if (paraInteiro(pos(l, 138, 6)) != 0)
                 t->DataOcorrencia = dataRetorno(l, 138, 140, 142, 4);
             if (paraInteiro(pos(l, 146, 6)) != 0)
                 t->DataCredito = dataRetorno(l, 146, 148, 150, 4);
-            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorIOF = lerValor(pos(l, 63, 15));
-            t->ValorPago = lerValor(pos(l, 78, 15));
-            t->ValorRecebido = lerValor(pos(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
-        } else if (segmento == u"W") {
+            lerValoresSegmentoU(l, *t);
+        } else if (segmento == 'W') {
             // A reason that is not a number is named with its line and field, never passed on
             // as a bare conversion error.
-            const LinhaRetorno motivo = pos(l, 29, 2);
-            const int codigo = lerCodigoRetorno(motivo, i + 1, "Motivo do segmento W", 29, Nome);
-            t->MotivoRejeicaoComando.append(motivo.toString());
-            t->DescricaoMotivoRejeicaoComando.append(
-                CodMotivoRejeicaoToDescricao(CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2)))), codigo));
+            lerMotivoSegmentoW(l, i + 1, "Motivo do segmento W", *t, textos, memoria, Nome);
         }
     }
 }
@@ -651,7 +651,7 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorOutrosCreditos = lerValor(k.outros.em(l));
         const int modalidade = static_cast<int>(paraInteiro(k.modalidade.em(l)));
         t.setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
-        t.setNossoNumero(textos.texto(k.nossoNumero.em(l)));
+        t.setNossoNumero(textos.texto(k.nossoNumero.em(l)), textos);
         t.ValorDespesaCobranca = lerValor(k.tarifa.em(l));
         t.DataCredito = dataRetorno(l, 294, 296, 298);
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado) {

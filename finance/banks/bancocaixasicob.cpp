@@ -326,28 +326,30 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
         c.ContaDigito = digitoConta;
     }
 
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code.
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        const LinhaRetorno segmento = pos(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
             VORaBanco->setTamanhoMaximoNossoNum(CalcularTamMaximoNossoNumero(t->Carteira(), QString(), c.Convenio));
-            t->SeuNumero = pos(l, 59, 11).toString();
-            t->NumeroDocumento = pos(l, 106, 25).toString();
-            t->setNossoNumero(pos(l, 47, 10).toString());
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
+            t->SeuNumero = textos.texto(pos(l, 59, 11));
+            t->NumeroDocumento = textos.texto(pos(l, 106, 25));
+            t->setNossoNumero(textos.texto(pos(l, 47, 10)), textos);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
             const LinhaRetorno motivo = pos(l, 214, 2);
-            if (motivo.trimmed() != u"00") {
-                t->MotivoRejeicaoComando.append(motivo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(
-                    CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
-            }
+            if (motivo.trimmed() != u"00")
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(motivo)), static_cast<int>(paraInteiro(motivo)));
             t->setVencimento(dataRetorno(l, 74, 4));
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-        } else if (t && segmento == u"U") {
+        } else if (t && segmento == 'U') {
             if (paraInteiro(pos(l, 138, 8)) != 0)
                 t->DataOcorrencia = dataRetorno(l, 138, 4);
             if (paraInteiro(pos(l, 146, 8)) != 0)
@@ -496,7 +498,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         if (largura > 0 && std::none_of(aposDigitos, fim, algarismo)) {
             // Its digits in one run from the start, as the bank writes them: the number's text made
             // in the file's shared texts.
-            t.setNossoNumero(textos.texto(campoNumero.left(largura)));
+            t.setNossoNumero(textos.texto(campoNumero.left(largura)), textos);
         } else {
             QString numero = soDigitos(campoNumero);
             if (numero.size() > tamanho)

@@ -761,7 +761,8 @@ void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
         // The field DefineNossoNumeroRetorno takes (no reader using this one replaces it), made in
         // the file's shared texts rather than as a text of its own for every title.
         t.setNossoNumero(textos.texto(pos(l, DefinePosicaoNossoNumeroRetorno(),
-                                          b.LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno())));
+                                          b.LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno())),
+                         textos);
 
         if (codigo == 19) {
             static const QString kAceito = QStringLiteral("A - Aceito"), kDesprezado = QStringLiteral("D - Desprezado");
@@ -841,7 +842,7 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
             t->ValorDespesaCobranca = lerValor(l.mid(198, 15));
             t->SeuNumero = textos.texto(DefineSeuNumeroRetorno(l));
             t->NumeroDocumento = textos.texto(DefineNumeroDocumentoRetorno(l));
-            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)));
+            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)), textos);
             DefineRejeicaoComplementoRetorno(l, *t, memoria);
         } else if (t) {
             t->ValorMoraJuros = lerValor(l.mid(17, 15));

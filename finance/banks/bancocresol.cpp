@@ -285,7 +285,7 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 11)));
+        t.setNossoNumero(textos.texto(posicao(l, 71, 11)), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 22, 3))));
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = data400(posicao(l, 296, 6));
@@ -330,16 +330,21 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
 {
     TVORaBoleto& bol = b.Boleto();
     bol.ListadeBoletos.Clear();
+    bol.ListadeBoletos.Reservar(linhas.size() / 2);
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code.
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(b);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < linhas.size() - 1; ++i) {
         const LinhaRetorno l = linhas.at(i);
-        if (posicao(l, 8, 1) != u"3")
+        if (l.size() < 8 || l.byte(7) != '3')
             continue;
-        if (posicao(l, 14, 1) == u"T") {
+        if (l.size() > 13 && l.byte(13) == 'T') {
             t = &bol.CriarTituloNaLista();
-            t->SeuNumero = posicao(l, 106, 25).toString();
-            t->NumeroDocumento = posicao(l, 59, 15).toString();
-            t->setCarteira(posicao(l, opcoes.posCarteira, opcoes.tamCarteira).toString());
+            t->SeuNumero = textos.texto(posicao(l, 106, 25));
+            t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
+            t->setCarteira(QStringView(CampoCurto(posicao(l, opcoes.posCarteira, opcoes.tamCarteira))));
             if (opcoes.caracteristica) {
                 static const TVORaCaracTitulo kCarac[] = {tcSimples, tcVinculada, tcCaucionada, tcDescontada, tcVendor};
                 const int n = lerCodigoRetorno(posicao(l, 58, 1), i + 1, "Caracteristica", 58, b.Nome);
@@ -349,14 +354,18 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
             t->setVencimento(data240(posicao(l, 74, 8)));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setNossoNumero(posicao(l, 38, 11).toString());
-            t->OcorrenciaOriginal.Tipo = b.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
+            t->setNossoNumero(textos.texto(posicao(l, 38, 11)), textos);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
             for (int p = 214; p <= 222; p += 2) {
-                const QString m = posicao(l, p, 2).toString();
-                if (m.trimmed().isEmpty() || (m == QLatin1String("00") && !opcoes.motivoZeroConta))
+                const LinhaRetorno campo = posicao(l, p, 2);
+                if (campo.trimmed().isEmpty() || (campo == u"00" && !opcoes.motivoZeroConta))
                     continue;
-                t->MotivoRejeicaoComando.append(m);
-                t->DescricaoMotivoRejeicaoComando.append(opcoes.textoMotivo(t->OcorrenciaOriginal.Tipo, m));
+                // The reason's text by its code as written, asked once per kind and code.
+                const CampoCurto m(campo);
+                const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
+                memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [&](QStringView lido) {
+                    return opcoes.textoMotivo(tipo, lido.toString());
+                }));
             }
         } else if (t) {
             t->ValorMoraJuros = lerValor(posicao(l, 18, 15));

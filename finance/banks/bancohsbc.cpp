@@ -420,7 +420,7 @@ void TVORaBancoHSBC::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorOutrosCreditos = Currency();
         t.ValorOutrasDespesas = Currency();
         t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
-        t.setNossoNumero(textos.texto(arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11)));
+        t.setNossoNumero(textos.texto(arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11)), textos);
         if (arquivoCnr && paraInteiro(pos(l, 83, 6)) != 0)
             t.DataCredito = data6Retorno(l, 83);
         lerMotivos400(*this, memoria, l, i + 1, codigo, t);
@@ -472,7 +472,7 @@ void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
             t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
-            t->setNossoNumero(textos.texto(pos(l, 38, 13)));
+            t->setNossoNumero(textos.texto(pos(l, 38, 13)), textos);
             t->SeuNumero = textos.texto(pos(l, 59, 15).trimmed());
             t->NumeroDocumento = textos.texto(pos(l, 59, 15));
             t->setVencimento(data8Retorno(l, 74));

@@ -296,7 +296,7 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 11)));
+        t.setNossoNumero(textos.texto(posicao(l, 71, 11)), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 87, 3))));
         t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 90, 2), i + 1, "Ocorrencia", 90, Nome));
         t.DataOcorrencia = lerData6(posicao(l, 92, 6));
@@ -541,7 +541,7 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
         TVORaTitulo& t = b.CriarTituloNaLista();
         // 060-070 hold the printed our number: its ten digits and the check digit, which is
         // not part of the number (the title's own first digit is always 0, see above).
-        t.setNossoNumero(textos.texto(posicao(l, 60, 10)));
+        t.setNossoNumero(textos.texto(posicao(l, 60, 10)), textos);
         if (const QDate d = data8SeNaoZero(posicao(l, 81, 8)); d.isValid())
             t.DataCredito = d;
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 2))));

@@ -426,7 +426,7 @@ void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 63, TamanhoMaximoNossoNum)));
+        t.setNossoNumero(textos.texto(posicao(l, 63, TamanhoMaximoNossoNum)), textos);
         t.DataCredito = data6SeHouver(posicao(l, 386, 6));
     }
 }

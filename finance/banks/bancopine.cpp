@@ -283,7 +283,8 @@ void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRe
 {
     // Made at the title's width (eleven places through Bradesco) in the file's shared texts.
     t.setNossoNumero(textos.textoComZeros(posicao(linha, 63, 10),
-                                          CalcularTamMaximoNossoNumero(t.Carteira(), QString(), Cedente().Convenio)));
+                                          CalcularTamMaximoNossoNumero(t.Carteira(), QString(), Cedente().Convenio)),
+                     textos);
 }
 
 QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }

@@ -508,7 +508,7 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
         const char segmento = l.size() > 13 ? l.byte(13) : '\0';
         if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)));
+            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)), textos);
             t->NumeroDocumento = textos.texto(posicao(l, 55, 15));
             t->SeuNumero = textos.texto(posicao(l, 101, 25));
             t->setCarteira(QStringView(CampoCurto(posicao(l, 54, 1))));
@@ -599,7 +599,8 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
         // Made at the title's width in the file's shared texts: the field is narrower than the
         // number the title keeps.
         t.setNossoNumero(textos.textoComZeros(nossoNumeroRetorno400(l),
-                                              CalcularTamMaximoNossoNumero(t.Carteira(), QString(), c.Convenio)));
+                                              CalcularTamMaximoNossoNumero(t.Carteira(), QString(), c.Convenio)),
+                         textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
         t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));

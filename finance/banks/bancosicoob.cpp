@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -390,59 +391,52 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
         c.setConta(semZeros);
     }
 
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code.
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        const LinhaRetorno segmento = pos(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->SeuNumero = pos(l, 106, 25).trimmed().toString();
-            t->NumeroDocumento = pos(l, 59, 15).toString();
-            const QString codigo = pos(l, 16, 2).toString();
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(codigo)));
-            t->setVencimento(lerData6(QString(pos(l, 74, 4).toString() + pos(l, 80, 2))));
+            t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
+            t->NumeroDocumento = textos.texto(pos(l, 59, 15));
+            const LinhaRetorno codigo = pos(l, 16, 2);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(codigo)));
+            t->setVencimento(lerData6(DataEmPartes(l, 74, 76, 80).campo()));
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->setNossoNumero(pos(l, 40, 7).toString());
-            t->setCarteira(pos(l, 58, 1).toString());
+            t->setNossoNumero(textos.texto(pos(l, 40, 7)), textos);
+            t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
             if (codigo == u"06" || codigo == u"09" || codigo == u"17")
-                t->CodigoLiquidacao = pos(l, 214, 2).toString();
+                t->CodigoLiquidacao = textos.texto(pos(l, 214, 2));
             const LinhaRetorno pessoa = pos(l, 133, 1);
             if (pessoa == u"1") {
                 t->Sacado().Pessoa = pFisica;
-                t->Sacado().CNPJCPF = pos(l, 138, 11).toString();
+                t->Sacado().CNPJCPF = textos.texto(pos(l, 138, 11));
             } else if (pessoa == u"2") {
                 t->Sacado().Pessoa = pJuridica;
-                t->Sacado().CNPJCPF = pos(l, 135, 14).toString();
+                t->Sacado().CNPJCPF = textos.texto(pos(l, 135, 14));
             } else {
                 t->Sacado().Pessoa = pOutras;
             }
-            t->Sacado().NomeSacado = pos(l, 149, 40).trimmed().toString();
+            t->Sacado().NomeSacado = textos.texto(pos(l, 149, 40).trimmed());
             for (int m = 0; m < 5; ++m) {
                 const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
                 if (motivo == 0)
                     continue;
-                t->MotivoRejeicaoComando.append(QStringLiteral("%1").arg(motivo, 2, 10, QLatin1Char('0')));
-                t->DescricaoMotivoRejeicaoComando.append(
-                    CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(motivo)));
+                memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(static_cast<int>(motivo)), static_cast<int>(motivo));
             }
-        } else if (segmento == u"U" && t) {
+        } else if (segmento == 'U' && t) {
             t->DataOcorrencia = dataSeNaoZero(l, 138, 6, true);
             t->DataCredito = dataSeNaoZero(l, 146, 6, true);
-            t->ValorPago = lerValor(pos(l, 78, 15));
-            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorIOF = lerValor(pos(l, 63, 15));
-            t->ValorRecebido = lerValor(pos(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
-        } else if (segmento == u"W" && t) {
-            const int codigo = lerCodigoRetorno(pos(l, 29, 2), i + 1, "Motivo", 29, Nome);
-            t->MotivoRejeicaoComando.append(pos(l, 29, 2).toString());
-            t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(
-                CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2)))), codigo));
+            lerValoresSegmentoU(l, *t);
+        } else if (segmento == 'W' && t) {
+            lerMotivoSegmentoW(l, i + 1, "Motivo", *t, textos, memoria, Nome);
         }
     }
 }
@@ -575,7 +569,7 @@ void TVORaBancoob::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorRecebido = lerValor(pos(l, 254, 13));
         t.ValorMoraJuros = lerValor(pos(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
-        t.setNossoNumero(textos.texto(pos(l, 63, 11).right(TamanhoMaximoNossoNum)));
+        t.setNossoNumero(textos.texto(pos(l, 63, 11).right(TamanhoMaximoNossoNum)), textos);
         t.setCarteira(QStringView(CampoCurto(pos(l, 86, 3))));
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
@@ -1052,7 +1046,7 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
-        t.setNossoNumero(textos.texto(pos(l, 76, 6)));
+        t.setNossoNumero(textos.texto(pos(l, 76, 6)), textos);
         if (paraInteiro(pos(l, 296, 6)) != 0)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }

@@ -481,7 +481,7 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
         const bool carteiraA = t.Carteira() == u"1" || t.Carteira() == u"A";
         int motivos = 1;
         if (carteiraA) {
-            t.setNossoNumero(textos.algarismos(pos(l, 48, 15)));
+            t.setNossoNumero(textos.algarismos(pos(l, 48, 15)), textos);
             t.setVencimento(lerData6(pos(l, 147, 6)));
             const QString especie = especieDaLetra(l.at(174));
             if (!especie.isEmpty())
@@ -490,7 +490,7 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
             motivos = 5;
         } else {
-            t.setNossoNumero(textos.algarismos(pos(l, 48, 9)));
+            t.setNossoNumero(textos.algarismos(pos(l, 48, 9)), textos);
         }
         t.SeuNumero = textos.texto(pos(l, 117, 10));
         t.NumeroDocumento = t.SeuNumero;
@@ -779,7 +779,7 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         t.NumeroDocumento = textos.texto(pos(l, 59, 15).trimmed());
         t.SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
         t.setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
-        t.setNossoNumero(textos.texto(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed()));
+        t.setNossoNumero(textos.texto(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed()), textos);
         t.setVencimento(lerData8(pos(l, 74, 8)));
         t.setValorDocumento(lerValor(pos(l, 82, 15)));
         t.ValorDespesaCobranca = lerValor(pos(l, 199, 15));

@@ -348,7 +348,7 @@ void TVORaBancoUnicredES::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorRecebido = lerValor(posicao(l, 306, 13));
         t.ValorPago = lerValor(posicao(l, 254, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 46, 17)));
+        t.setNossoNumero(textos.texto(posicao(l, 46, 17)), textos);
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(posicao(l, 166, 3), nullptr, -1));
         t.Liquidacao.Agencia = textos.texto(posicao(l, 169, 4));

@@ -323,7 +323,7 @@ void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
-        t.setNossoNumero(textos.texto(posicao(l, 63, 10)));
+        t.setNossoNumero(textos.texto(posicao(l, 63, 10)), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 99, 2))));
         const int ocorrencia = lerCodigoRetorno(posicao(l, 101, 2), i + 1, "Ocorrencia", 101, Nome);
         t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);

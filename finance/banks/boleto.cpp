@@ -137,6 +137,23 @@ void TVORaTitulo::setNossoNumero(QString&& valor)
         m_nossoNumero = padEsquerda(digitos, maximo);
 }
 
+void TVORaTitulo::setNossoNumero(QString&& valor, TextosRetorno& textos)
+{
+    const bool soAlgarismos = std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool algum = std::any_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    // Without a digit the text is what the plain setting makes of it.
+    if (!algum) {
+        setNossoNumero(std::move(valor));
+        return;
+    }
+    QString digitos = soAlgarismos ? std::move(valor) : textos.algarismosComZeros(valor, 0);
+    const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
+                                                                        VORaBoleto->Cedente.Convenio);
+    if (digitos.size() > maximo)
+        throw Erro(QStringLiteral("Tamanho Máximo do Nosso Número é: %1").arg(maximo));
+    m_nossoNumero = digitos.size() == maximo ? std::move(digitos) : textos.algarismosComZeros(digitos, maximo);
+}
+
 namespace {
 
 // A return or a remittance sets the same wallet on thousands of titles: the text adjusted last is

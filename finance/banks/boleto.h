@@ -24,6 +24,7 @@ namespace quorel::bancos {
 class TVORaBoleto;
 class TVORaBanco;
 class TVORaTitulo;
+class TextosRetorno;
 class LinhasRetorno;
 
 struct TVORaBoletoChavePIX {
@@ -161,6 +162,9 @@ public:
     void setNossoNumero(const QString& valor);
     // The same taking the text itself: digits already at the bank's width are kept with no copy.
     void setNossoNumero(QString&& valor);
+    // The same for a return's reader: the digits taken out of the text and the zeros put ahead of
+    // them are made in the file's shared texts, not as a text of their own for every title.
+    void setNossoNumero(QString&& valor, TextosRetorno& textos);
     const QString& Carteira() const { return m_carteira; }
     void setCarteira(const QString& valor);
     void setCarteira(QStringView valor);

@@ -157,7 +157,7 @@ void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitu
         lerValoresRetorno400(d, t);
         if (l.lerOutrosCreditos)
             t.ValorOutrosCreditos = lerValor(posicao(d, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(d, 63, l.tamNossoNumero)));
+        t.setNossoNumero(textos.texto(posicao(d, 63, l.tamNossoNumero)), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(d, 108, 1))));
         if (l.lerDataCredito)
             t.DataCredito = data6Retorno(posicao(d, 296, 6));

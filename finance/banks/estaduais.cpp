@@ -505,7 +505,7 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, 
         t.ValorDesconto = lerValor(posicao(l, 241, 13));
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 63, 8)));
+        t.setNossoNumero(textos.texto(posicao(l, 63, 8)), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
         t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
         const Currency pago = lerValor(posicao(l, 254, 13));

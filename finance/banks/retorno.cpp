@@ -203,6 +203,35 @@ QString TextosRetorno::algarismos(LinhaRetorno campo)
     return texto(meio);
 }
 
+QString TextosRetorno::algarismosComZeros(QStringView texto, qsizetype largura)
+{
+    qsizetype n = 0;
+    for (const QChar c : texto)
+        n += c >= u'0' && c <= u'9';
+    const qsizetype total = std::max(n, largura);
+    if (total == 0 || total > kBloco / 8) {
+        QString r(total, u'0');
+        char16_t* q = reinterpret_cast<char16_t*>(r.data()) + (total - n);
+        for (const QChar c : texto)
+            if (c >= u'0' && c <= u'9')
+                *q++ = c.unicode();
+        return r;
+    }
+    if (m_bloco.isNull() || m_usados + total + 1 > m_bloco.size())
+        novoBloco();
+    QString::DataPointer& bloco = m_bloco.data_ptr();
+    char16_t* p = bloco.data() + m_usados;
+    std::fill(p, p + (total - n), u'0');
+    char16_t* q = p + (total - n);
+    for (const QChar c : texto)
+        if (c >= u'0' && c <= u'9')
+            *q++ = c.unicode();
+    p[total] = u'\0';
+    m_usados += total + 1;
+    --m_reservas;
+    return QString(QString::DataPointer(bloco.d_ptr(), p, total));
+}
+
 void TextosRetorno::novoBloco()
 {
     largarReservas();

@@ -138,6 +138,9 @@ public:
     // around them give the digits alone, so the title takes the text as it is and makes no other;
     // any other field gives its text whole.
     QString algarismos(LinhaRetorno campo);
+    // The digits of a text alone (its other characters dropped), with zeros ahead of them up to
+    // largura when fewer, as soDigitos and padEsquerda would make them.
+    QString algarismosComZeros(QStringView texto, qsizetype largura);
 
 private:
     // A block's count is raised once, when it is made, by as many texts as it can hold: each text

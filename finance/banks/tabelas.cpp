@@ -1103,7 +1103,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorMoraJuros = lido.valores[vMora];
         t.ValorOutrosCreditos = lido.valores[vOutrosCreditos];
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
-        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
+        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
         t.ValorDespesaCobranca = lido.valores[vDespesaCobranca];
         t.ValorOutrasDespesas = lido.valores[vOutrasDespesas];
         if (lido.temCredito)
@@ -1141,36 +1141,40 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
 {
     TVORaBoleto& b = banco.Boleto();
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     const auto data = [](LinhaRetorno l, int p) -> QDate {
         const LinhaRetorno v = posicao(l, p, 8);
         return v == u"00000000" ? QDate() : lerData8(v);
     };
+    // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
+    // bank's tables once per code.
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(banco);
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        if (posicao(l, 8, 1) != u"3")
+        if (l.size() < 8 || l.byte(7) != '3')
             continue;
-        const LinhaRetorno segmento = posicao(l, 14, 1);
-        if (segmento == u"T") {
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->SeuNumero = posicao(l, 106, 25).toString();
-            t->NumeroDocumento = posicao(l, 59, 15).toString();
+            t->SeuNumero = textos.texto(posicao(l, 106, 25));
+            t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
             t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
             if (posicao(l, 74, 8) != u"00000000")
                 t->setVencimento(data(l, 74));
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero).toString());
+            t->setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->OcorrenciaOriginal.Tipo = banco.CodOcorrenciaToTipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno codigo = posicao(l, p, 2);
                 if (codigo.trimmed().isEmpty())
                     continue;
                 const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
-                t->MotivoRejeicaoComando.append(codigo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(banco.CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
             }
-        } else if (segmento == u"U" && t) {
+        } else if (segmento == 'U' && t) {
             t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
             t->ValorDesconto = lerValor(posicao(l, 33, 15));
             t->ValorAbatimento = lerValor(posicao(l, 48, 15));

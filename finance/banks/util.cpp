@@ -647,15 +647,35 @@ QDate lerData6(LinhaRetorno s)
     return e.data;
 }
 
-QDate lerData8(LinhaRetorno s)
+namespace {
+
+QDate lerData8DosBytes(LinhaRetorno s)
 {
-    if (s.size() != 8)
-        return {};
     if (const qint64 v = soAlgarismos(s); v >= 0)
         return dataDeAlgarismos(v);
     char16_t c[8];
     s.decodificar(c);
     return lerData8(QStringView(c, 8));
+}
+
+} // namespace
+
+QDate lerData8(LinhaRetorno s)
+{
+    if (s.size() != 8)
+        return {};
+    DatasDoRetorno* const d = t_datasDoRetorno;
+    if (!d)
+        return lerData8DosBytes(s);
+    quint64 chave;
+    std::memcpy(&chave, s.data(), 8);
+    DatasDoRetorno::Entrada8& e = d->m_lugares8[(chave * 0x9E3779B97F4A7C15ULL) >> (64 - DatasDoRetorno::kBitsLugares)];
+    if (!e.usada || e.chave != chave) {
+        e.data = lerData8DosBytes(s);
+        e.chave = chave;
+        e.usada = true;
+    }
+    return e.data;
 }
 
 Currency lerValorDosBytes(LinhaRetorno s)

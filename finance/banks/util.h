@@ -229,7 +229,7 @@ inline Currency lerValor(LinhaRetorno s)
 }
 
 // The dates of one return file read with one year as today's (the two-digit years are placed
-// within fifty years of it) and each distinct six-place date field worked out once: the titles of a
+// within fifty years of it) and each distinct six- or eight-place date field worked out once: the titles of a
 // file share a handful of dates (the occurrence and credit days, a few due days), and working one
 // out costs more than the rest of a title's field. Made by the return reading around the bank's
 // reader, on its thread; nested readings share the outer one's.
@@ -245,8 +245,16 @@ public:
 
 private:
     friend QDate lerData6(LinhaRetorno s);
+    friend QDate lerData8(LinhaRetorno s);
     struct Entrada {
         quint64 chave = 0; // the field's six bytes, with a mark above them (0: an empty place)
+        QDate data;
+    };
+    // An eight-place field's date depends on its bytes alone: kept by them all, with a mark of its
+    // own for the place taken (every key is one field's eight bytes).
+    struct Entrada8 {
+        quint64 chave = 0;
+        bool usada = false;
         QDate data;
     };
     // Room for some two hundred distinct fields: a file's due days alone can be sixty or more,
@@ -255,6 +263,7 @@ private:
     int m_ano = 0;
     DatasDoRetorno* m_externa = nullptr;
     Entrada m_lugares[1 << kBitsLugares];
+    Entrada8 m_lugares8[1 << kBitsLugares];
 };
 // The amount "R$ 1.234,56".
 QString formatarReais(Currency v);

@@ -1,0 +1,74 @@
+#pragma once
+// The fields of a CNAB 240 return's segments T and U that most banks' readers take from the same
+// columns, read once here: a bank's reader takes these and reads only its departures (its own
+// fields, its own occurrence texts) itself.
+#include "finance/banks/boleto.h"
+#include "finance/banks/retorno.h"
+#include "finance/banks/tabelas.h"
+#include "finance/banks/util.h"
+
+namespace quorel::bancos {
+
+// The eight amounts of a segment U at their standard columns: interest 018, discount 033, rebate
+// 048, IOF 063, paid 078, credited 093, other expenses 108 and other credits 123 (15 places each).
+void lerValoresSegmentoU(LinhaRetorno u, TVORaTitulo& t);
+
+// The payer of a segment T as most readers take it: the kind of person at 133 ("1" a person, "2"
+// a company, any other "other"), the CPF's 11 places at 138, the CNPJ's 14 at 135 or, for another
+// kind, the 15 places from 134, and the name's 40 at 149 (without its blanks when `nomeSemBrancos`).
+// The texts go into the reading's shared texts.
+void lerSacadoSegmentoT(LinhaRetorno t, TVORaTitulo& titulo, TextosRetorno& textos, bool nomeSemBrancos);
+
+// A ddmmyy date whose places are apart in the line (day and month of a ddmmyyyy field and the last
+// two digits of its year), joined on the stack as the text of the three would be: the date is read
+// from it as from any field, with no text made for every title. A line too short gives what the
+// places it has give.
+class DataEmPartes {
+public:
+    DataEmPartes(LinhaRetorno linha, int dia, int mes, int ano)
+    {
+        for (const int inicio : {dia, mes, ano}) {
+            const LinhaRetorno parte = linha.mid(inicio - 1, 2);
+            for (qsizetype i = 0; i < parte.size(); ++i)
+                m_bytes[m_n++] = parte.data()[i];
+        }
+    }
+    DataEmPartes(const DataEmPartes&) = delete;
+    DataEmPartes& operator=(const DataEmPartes&) = delete;
+    LinhaRetorno campo() const { return {m_bytes, m_n}; }
+
+private:
+    char m_bytes[6] {};
+    qsizetype m_n = 0;
+};
+
+// The tables of texts by code (MemoriaDoRetorno::porCodigo) the pieces here keep, apart from a
+// reader's own (which number theirs below these).
+enum TabelaDosSegmentos240 : int {
+    kTabelaCanaisLiquidacao = 100000,
+};
+
+// The settlement of a title in the files modelled on Caixa's (Caixa, Banese): the channel's code at
+// 214 (2 places) and its text, `descricao(numero)` asked once per code in the file, and the form of
+// payment at 216 ("01" cash, "02" cheque, any other none).
+template <typename Descricao>
+void lerLiquidacaoModeloCaixa(LinhaRetorno l, TVORaTitulo& t, TextosRetorno& textos, MemoriaDoRetorno& memoria,
+                              Descricao&& descricao)
+{
+    const LinhaRetorno codigo = posicao(l, 214, 2);
+    t.CodigoLiquidacao = textos.texto(codigo);
+    t.CodigoLiquidacaoDescricao = memoria.porCodigo(kTabelaCanaisLiquidacao, CampoCurto(codigo), [&](QStringView lido) {
+        return descricao(static_cast<int>(paraInteiro(lido)));
+    });
+    const qint64 forma = paraInteiro(posicao(l, 216, 2));
+    t.Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque")
+                                                                                   : QString();
+}
+
+// A segment W's reason (029, 2 places) added to the title with its text under the kind of the W's
+// own occurrence (016): a reason that is not a number stops the reading naming the line (`linha`,
+// 1-based) and `campo`.
+void lerMotivoSegmentoW(LinhaRetorno w, int linha, const char* campo, TVORaTitulo& t, TextosRetorno& textos,
+                        MemoriaDoRetorno& memoria, const QString& banco);
+
+} // namespace quorel::bancos
