@@ -405,7 +405,7 @@ void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setNossoNumero(textos.texto(posicao(l, 42, 15)), textos);
             t->setCarteira(QStringView(CampoCurto(posicao(l, 40, 2))));
             if (codigo == 6 || codigo == 9 || codigo == 17)
-                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [this](int canal) { return CodigoLiquidacao_Descricao(canal); });
+                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int canal) { return CodigoLiquidacao_Descricao(canal); });
             // An our number's text is never zeros alone: a "your number" of zeros (or none) is the
             // our number's.
             const QString& seu = t->SeuNumero;
