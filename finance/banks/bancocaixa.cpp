@@ -440,7 +440,7 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
                 return ConverteModalidadeEmCodCarteira(modalidade);
             }));
             if (ocorrencia == u"06" || ocorrencia == u"09" || ocorrencia == u"17") {
-                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [this](int codigo) { return CodigoLiquidacao_Descricao(codigo); });
+                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int codigo) { return CodigoLiquidacao_Descricao(codigo); });
             } else if (ocorrencia == u"02" || ocorrencia == u"03" || ocorrencia == u"26" || ocorrencia == u"30") {
                 const int motivo = static_cast<int>(paraInteiro(pos(l, 214, 2)));
                 if (motivo != 0)
