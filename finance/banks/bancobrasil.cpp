@@ -527,15 +527,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     // Street, number and complement joined on the stack: the field keeps their first 40 characters.
-    char16_t juntos[41];
-    qsizetype n = 0;
-    for (const QString* parte : {&s.Logradouro, &s.Numero, &s.Complemento}) {
-        if (parte != &s.Logradouro && n < 41)
-            juntos[n++] = u' ';
-        for (qsizetype j = 0; j < parte->size() && n < 41; ++j)
-            juntos[n++] = parte->at(j).unicode();
-    }
-    const QStringView endereco(juntos, n);
+    const JuncaoCurta endereco({s.Logradouro, s.Numero, s.Complemento}, u" ");
     q.reiniciar()
         .set("Banco", Numero)
         .set("Sequencia", ++m_sequenciaLote)
@@ -947,17 +939,7 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     const TVORaSacado& s = t.Sacado();
     // Street, number and complement, each trimmed, joined by ", " on the stack: the field keeps
     // their first 40 characters.
-    char16_t juntos[41];
-    qsizetype n = 0;
-    for (const QString* parte : {&s.Logradouro, &s.Numero, &s.Complemento}) {
-        if (parte != &s.Logradouro)
-            for (const char16_t ch : {u',', u' '})
-                if (n < 41)
-                    juntos[n++] = ch;
-        const QStringView v = aparado(*parte);
-        for (qsizetype j = 0; j < v.size() && n < 41; ++j)
-            juntos[n++] = v[j].unicode();
-    }
+    const JuncaoCurta endereco({aparado(s.Logradouro), aparado(s.Numero), aparado(s.Complemento)}, u", ");
     // A title's records are made in the same lines each time (thousands of titles a file).
     thread_local Registro r7(LayoutDetalhe400Convenio7()), r6(LayoutDetalhe400Convenio6()), m(LayoutMulta400());
     Registro& r = conv7 ? r7 : r6;
@@ -992,7 +974,7 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         .set("TipoSacado", tipoSacado)
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
         .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", QStringView(juntos, n))
+        .set("Endereco", endereco)
         .set("Bairro", aparado(s.Bairro))
         .set("CEP", cep8Curto(s.CEP))
         .set("Cidade", aparado(s.Cidade))

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace quorel::bancos {
 
@@ -60,6 +61,33 @@ public:
 
 private:
     static constexpr qsizetype kMaximo = 24;
+    char16_t m_c[kMaximo];
+    qsizetype m_n = 0;
+};
+// Texts joined by a separator on the stack, the first 41 characters of the whole: a payer's
+// street, number and complement for a 40-place field that cuts to size, on every title of a file.
+// The separator goes between every two parts, empty ones included. Read as a QStringView.
+class JuncaoCurta {
+public:
+    JuncaoCurta(std::initializer_list<QStringView> partes, QStringView separador)
+    {
+        bool primeira = true;
+        for (const QStringView parte : partes) {
+            if (!primeira)
+                acrescentar(separador);
+            primeira = false;
+            acrescentar(parte);
+        }
+    }
+    operator QStringView() const { return QStringView(m_c, m_n); }
+
+private:
+    void acrescentar(QStringView s)
+    {
+        for (qsizetype i = 0; i < s.size() && m_n < kMaximo; ++i)
+            m_c[m_n++] = s.utf16()[i];
+    }
+    static constexpr qsizetype kMaximo = 41;
     char16_t m_c[kMaximo];
     qsizetype m_n = 0;
 };
