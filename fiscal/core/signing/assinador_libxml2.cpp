@@ -773,7 +773,13 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comD
     // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot
     // be told for sure (an old signature was taken out, comments...), the tree is written out.
     const qsizetype fim = havia ? -1 : fimDoElemento(xml, nomeQualificado(alvo));
-    if (fim >= 0) return inserido(xml, fim, serializarNo(assinatura));
+    if (fim >= 0) {
+        // The tree is freed before the result is written, which then takes the memory the tree
+        // touched rather than as much new memory as the document.
+        const QByteArray elemento = serializarNo(assinatura);
+        doc.reset();
+        return inserido(xml, fim, elemento);
+    }
     QByteArray resultado = serializar(doc.get(), comDeclaracao, xml.size() + 4096);
     resultado.removeIf(ehQuebraDeLinha);
     return resultado;

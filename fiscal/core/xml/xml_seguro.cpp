@@ -4,8 +4,11 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <new>
 
 namespace quorel {
 
@@ -35,6 +38,28 @@ void InicializarLibXml2()
 }
 
 namespace {
+// The text handed to the parser piece by piece, where it lies. Parsing from memory copies the
+// whole text into a buffer of the library's first, as much memory again as the document: new
+// memory to the first large document a process reads, which costs many times the work done in it.
+struct Fonte {
+    const char* dados;
+    qsizetype resta;
+};
+
+int lerFonte(void* contexto, char* destino, int tamanho)
+{
+    Fonte& f = *static_cast<Fonte*>(contexto);
+    const int n = static_cast<int>(std::min<qsizetype>(tamanho, f.resta));
+    std::memcpy(destino, f.dados, static_cast<size_t>(n));
+    f.dados += n;
+    f.resta -= n;
+    return n;
+}
+
+struct LiberarContexto {
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
 XmlDocPtr lerXml(const QByteArray& xml, QString* Erro, int extras)
 {
     InicializarLibXml2();
@@ -42,7 +67,13 @@ XmlDocPtr lerXml(const QByteArray& xml, QString* Erro, int extras)
     // No XML_PARSE_NOENT (entities stay unexpanded), no DTD loading, no network, no messages on
     // the console (the caller reports them).
     const int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | extras;
-    XmlDocPtr doc(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, "UTF-8", opcoes));
+    XmlDocPtr doc;
+    if (!xml.isEmpty()) { // an empty text is no document, and no parser error either
+        std::unique_ptr<xmlParserCtxt, LiberarContexto> contexto(xmlNewParserCtxt());
+        if (!contexto) throw std::bad_alloc();
+        Fonte fonte {xml.constData(), xml.size()};
+        doc.reset(xmlCtxtReadIO(contexto.get(), lerFonte, nullptr, &fonte, nullptr, "UTF-8", opcoes));
+    }
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         if (Erro) {
             Erro->clear();
