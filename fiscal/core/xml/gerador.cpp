@@ -157,6 +157,26 @@ QStringView emUtf16(QAnyStringView s, QString& buffer)
     });
 }
 
+// The same for a name that fits in 'curto', widened there: a field table's tag, Latin-1, comes at
+// every field of every document, and the string's own machinery cost more than the copy.
+template <qsizetype N>
+QStringView emUtf16(QAnyStringView s, QString& buffer, char16_t (&curto)[N])
+{
+    return s.visit([&buffer, &curto](auto v) -> QStringView {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            return v;
+        } else if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+            if (v.size() > N) return emUtf16(v, buffer);
+            const char* o = v.data();
+            for (qsizetype i = 0, n = v.size(); i < n; ++i)
+                curto[i] = static_cast<uchar>(o[i]);
+            return QStringView(curto, v.size());
+        } else {
+            return emUtf16(v, buffer);
+        }
+    });
+}
+
 // View of the value's text; 'buffer' holds it when it is not already UTF-16.
 QStringView textoDoValor(const ValorCampo& valor, QString& buffer)
 {
@@ -277,6 +297,13 @@ QString somenteDigitos(QStringView s)
     for (QChar c : s)
         if (c >= u'0' && c <= u'9') r.append(c);
     return r;
+}
+
+// Decimal places of a decimal kind of field.
+int casasDoTipo(TpcnTipoCampo tipo)
+{
+    static constexpr int kCasas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
+    return tipo == tcDe1 ? 1 : kCasas[tipo];
 }
 
 bool dataVazia(QDate d) { return !d.isValid() || d == dataZero(); }
@@ -1022,7 +1049,20 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
                       bool ParseTextoXML, Rotulo Atributo)
 {
     if (ocorrencias < 0) return;
-    ID = aparar(ID);
+    // Optional fields that are left out, told before any work (a document passes thousands of
+    // them): an empty text, and zero money whose text ("0.00") fits the field's size, so that no
+    // rule could raise an alert over it.
+    if (ocorrencias == 0) {
+        using VT = ValorCampo::Tipo;
+        if ((Tipo == tcStr || Tipo == tcStrOrig)
+            && (valor.tipo() == VT::Nulo || (valor.tipo() == VT::Texto && valor.textoBruto().isEmpty())))
+            return;
+        if (valor.tipo() == VT::Moeda && valor.inteiro() == 0 && !Opcoes.SuprimirDecimais
+            && (Tipo == tcDe1 || (Tipo >= tcDe2 && Tipo <= tcDe10))) {
+            if (std::max(casasDoTipo(Tipo) + 2, min + 1) <= max + 1) return;
+        }
+    }
+    // The id is read only by an alert, trimmed there.
     Atributo = aparar(Atributo);
     TAG = aparar(TAG);
     QAnyStringView tag = TAG;
@@ -1032,6 +1072,8 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         anexar(m_tagTemp, TAG);
         tag = m_tagTemp;
     }
+    char16_t curto[32];
+    const QStringView tagV = emUtf16(tag, m_tagUtf16, curto);
     int TamMin = min;
     int TamMax = max;
 
@@ -1067,7 +1109,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     case tcEsp: {
         conteudo = aparar(textoDoValor(valor, buffer));
         vazio = conteudo.isEmpty();
-        if (!ValidarNumeros(conteudo)) wAlerta(ID, tag, Descricao, kConteudoInvalido);
+        if (!ValidarNumeros(conteudo)) wAlerta(aparar(ID), tag, Descricao, kConteudoInvalido);
         break;
     }
     case tcInt:
@@ -1155,8 +1197,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     case tcDe7:
     case tcDe8:
     case tcDe10: {
-        static constexpr int kCasas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
-        const int casas = Tipo == tcDe1 ? 1 : kCasas[Tipo];
+        const int casas = casasDoTipo(Tipo);
         if (!Opcoes.SuprimirDecimais) {
             TamMin++;
             TamMax++;
@@ -1204,7 +1245,12 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         }
         default: lido = false; break;
         }
-        soNumero = gerador_detalhe::textoSimples(QStringView(&Opcoes.DecimalChar, 1), false);
+        // Digits and the separator: nothing for the filter to change when the separator is a
+        // printable character of its own (the filter's test for a text of one character).
+        {
+            const char16_t c = Opcoes.DecimalChar.unicode();
+            soNumero = c > u' ' && c < 128 && gerador_detalhe::kSimples[c];
+        }
         // The usual case ends here, the money text as it was written.
         if (!pronto.isNull() && !(Opcoes.SuprimirDecimais && inteiro) && pronto.size() >= TamMin) {
             conteudo = pronto;
@@ -1227,7 +1273,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             QStringView alem = QStringView(m_conteudo).mid(sep + 1 + casas, 10);
             bool ok = false;
             if (!alem.isEmpty() && alem.toLongLong(&ok) > 0 && ok)
-                wAlerta(ID, tag, Descricao, QString(kCasasDecimais + QString::number(casas)));
+                wAlerta(aparar(ID), tag, Descricao, QString(kCasasDecimais + QString::number(casas)));
         }
         // 4. Whole numbers without decimals.
         if (Opcoes.SuprimirDecimais && inteiro) {
@@ -1260,9 +1306,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     if (conteudo.size() > TamMax) alerta = &kMaiorMaximo;
     if (alerta) {
         if (alerta != &kNenhumValor && !vazio)
-            wAlerta(ID, tag, Descricao, QString(*alerta + QLatin1StringView(" [") + valor.texto() + u']'));
+            wAlerta(aparar(ID), tag, Descricao, QString(*alerta + QLatin1StringView(" [") + valor.texto() + u']'));
         else
-            wAlerta(ID, tag, Descricao, *alerta);
+            wAlerta(aparar(ID), tag, Descricao, *alerta);
     }
 
     if (Opcoes.SomenteValidar) return;
@@ -1272,7 +1318,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         escreverIdentacao();
         const qsizetype inicio = x.size();
         x.append(u'<');
-        anexar(x, tag);
+        x.append(tagV);
         if (!Atributo.isEmpty()) {
             x.append(u' ');
             anexar(x, Atributo);
@@ -1281,11 +1327,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
             x.append(QLatin1StringView("/>"));
         } else {
             x.append(QLatin1StringView("></"));
-            anexar(x, tag);
+            x.append(tagV);
             x.append(u'>');
         }
         if (m_canonico.m_valido) {
-            const QStringView tagV = emUtf16(tag, m_tagUtf16);
             const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
             const qsizetype fimTag = inicio + tagV.size() + 2 + (atributoV.isEmpty() ? 0 : 1 + atributoV.size());
             canonicoCampo(tagV, atributoV, inicio, fimTag, true, false, false, {});
@@ -1295,7 +1340,6 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
     } else if (ocorrencias == 1 || !vazio) {
         canonicoAntes();
         escreverIdentacao();
-        const QStringView tagV = emUtf16(tag, m_tagUtf16);
         const QStringView atributoV = Atributo.isEmpty() ? QStringView() : emUtf16(Atributo, m_atributo);
         QStringView texto = conteudo;
         bool filtrado = false;
