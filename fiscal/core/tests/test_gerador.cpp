@@ -377,6 +377,68 @@ TEST(TGerador, TextFilterUnaccentsEscapesAndCollapsesBlanks)
     EXPECT_EQ(q.ArquivoFormatoXML, u"<infCpl>primeira;segunda</infCpl>");
 }
 
+// The filter's quick test (eight characters at a time) agrees with the filter itself: a text is
+// "simple" exactly when filtering leaves it as it is, whatever character sits at whatever place
+// of the first blocks.
+TEST(TGerador, PlainTextTestAgreesWithTheFilterAtEveryPlace)
+{
+    const QString base = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    const char16_t estranhos[] = {u'&', u'<', u'>', u'"', u'\'', u' ', u'\t', u'\n', 0x7F, 0x1F, u'~', u'!', u'é', 0x20AC, 0xD83D};
+    for (const bool retirar : {true, false}) {
+        for (const char16_t c : estranhos) {
+            for (qsizetype i = 0; i < base.size(); ++i) {
+                QString t = base;
+                t[i] = QChar(c);
+                EXPECT_EQ(gerador_detalhe::textoSimples(t, retirar), FiltrarTextoXML(retirar, t) == t)
+                    << "caractere " << int(c) << " na posição " << i;
+            }
+        }
+        // Two blanks side by side, on either side of a block's edge too.
+        for (qsizetype i = 1; i + 2 < base.size(); ++i) {
+            QString t = base;
+            t[i] = t[i + 1] = u' ';
+            EXPECT_EQ(gerador_detalhe::textoSimples(t, retirar), FiltrarTextoXML(retirar, t) == t) << "brancos em " << i;
+        }
+    }
+}
+
+// Optional fields with nothing to write are left out before any work; what comes of them must be
+// what the whole rule gives: nothing written, and an alert only where the text of zero breaks the
+// field's size.
+TEST(TGerador, OptionalEmptyFieldsAreLeftOutWithTheSameAlerts)
+{
+    struct Caso {
+        TpcnTipoCampo tipo;
+        qint16 min, max;
+        ValorCampo valor;
+        int alertas;
+    };
+    const Caso casos[] = {
+        {tcStr, 1, 60, QString(), 0},
+        {tcStrOrig, 3, 60, u"", 0},
+        {tcStr, 3, 60, ValorCampo(), 0},
+        {tcStr, 1, 60, u"   ", 0}, // blanks alone: trimmed to nothing by the rule itself
+        {tcDe2, 1, 15, Currency(), 0},
+        {tcDe2, 6, 15, Currency(), 0}, // "0.00" padded to the minimum, still nothing to write
+        {tcDe2, 1, 2, Currency(), 1}, // "0.00" is longer than the field allows
+        {tcDe4, 1, 4, Currency(), 1},
+        {tcDe10, 1, 11, Currency(), 0},
+        {tcDe1, 1, 1, Currency(), 1},
+    };
+    for (const Caso& c : casos) {
+        const Resultado r = escrever(c.tipo, c.min, c.max, 0, c.valor);
+        EXPECT_TRUE(r.xml.isEmpty()) << c.tipo << ' ' << c.min << ' ' << c.max;
+        EXPECT_EQ(r.alertas.size(), c.alertas) << c.tipo << ' ' << c.min << ' ' << c.max;
+    }
+    // Zero money with decimals suppressed goes the whole way: "0" fits, nothing is written.
+    TGeradorOpcoes o;
+    o.SuprimirDecimais = true;
+    EXPECT_TRUE(escrever(tcDe2, 1, 15, 0, Currency(), o).xml.isEmpty());
+    // Required, the same values are written.
+    EXPECT_EQ(escrever(tcDe2, 1, 15, 1, Currency()).xml, u"<campo>0.00</campo>");
+    EXPECT_EQ(escrever(tcStr, 0, 60, 1, QString()).xml, u"<campo/>");
+}
+
 // --- Groups, prefix, indentation ---------------------------------------------------------------------
 
 TEST(TGerador, GroupsKeepThePathAndIndentation)

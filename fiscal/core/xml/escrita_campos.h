@@ -114,7 +114,14 @@ void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::
         case Forma::Texto:
         case Forma::Bruto:
         case Forma::Fuso:
-        case Forma::CNPJCPF: escrever(f.digitos ? detalhe::soOsDigitos(g.*f.texto) : g.*f.texto); break;
+        case Forma::CNPJCPF:
+            // The model's text itself, not a copy of it (each copy taken and dropped is two
+            // atomic counts at every text field).
+            if (f.digitos)
+                escrever(detalhe::soOsDigitos(g.*f.texto));
+            else
+                escrever(g.*f.texto);
+            break;
         case Forma::Inteiro:
         case Forma::InteiroObrigatorio: escrever(g.*f.inteiro); break;
         case Forma::Decimal: escrever(g.*f.decimal); break;

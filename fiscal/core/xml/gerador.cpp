@@ -652,13 +652,37 @@ bool textoSimples(QStringView aTexto, bool RetirarEspacos)
     if (n == 0 || aTexto[0] == u' ' || aTexto[n - 1] == u' ') return false;
     const char16_t* p = aTexto.utf16();
     bool brancoAntes = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
+    const auto simples = [&](char16_t c) {
         if (c >= 128 || !kSimples[c]) return false;
         const bool b = c == u' ';
         if (b && brancoAntes && RetirarEspacos) return false;
         brancoAntes = b;
+        return true;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time: a block of printable ASCII without specials or blanks passes
+    // whole (c - '!' at most '~' - '!'); one holding anything else is looked at one by one.
+    const __m128i exclamacao = _mm_set1_epi16(u'!');
+    const __m128i faixa = _mm_set1_epi16(u'~' - u'!');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i dentro = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, exclamacao), faixa), zero);
+        const __m128i especial = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'<'))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
+                         _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\''))));
+        if (_mm_movemask_epi8(_mm_andnot_si128(especial, dentro)) == 0xFFFF) {
+            brancoAntes = false;
+            continue;
+        }
+        for (qsizetype j = i; j < i + 8; ++j)
+            if (!simples(p[j])) return false;
     }
+#endif
+    for (; i < n; ++i)
+        if (!simples(p[i])) return false;
     return true;
 }
 
@@ -941,8 +965,9 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     // 1. Prefix before the name, after the slash of a closing tag. Without one, a UTF-16 name is
     // used where it is.
     QStringView tag;
+    char16_t curto[48], curtoId[16];
     if (Prefixo.isEmpty()) {
-        tag = emUtf16(TAG, m_tagTemp);
+        tag = emUtf16(TAG, m_tagTemp, curto);
     } else {
         fixarTamanho(m_tagTemp, 0);
         anexar(m_tagTemp, TAG);
@@ -951,7 +976,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     }
     const bool fecha = tag.startsWith(u'/');
     // 2.
-    const QStringView id = emUtf16(ID, m_idTemp);
+    const QStringView id = emUtf16(ID, m_idTemp, curtoId);
     fixarTamanho(IDNivel, id.size());
     if (!id.isEmpty()) {
         QChar* maiuscula = IDNivel.data();
