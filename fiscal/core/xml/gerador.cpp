@@ -121,7 +121,35 @@ inline QChar* abrirEspaco(QString& s, qsizetype n)
     return s.data() + inicio;
 }
 
-// s.remove(inicio, n) for a range inside s, moved in place where the buffer is s's own.
+// n characters from o to d. Names and most texts are a few characters long, where a call to
+// memcpy costs more than the copy: up to sixteen go as two overlapping moves of a fixed size.
+inline void copiarCurto(void* destino, const void* origem, qsizetype n)
+{
+    char* const d = static_cast<char*>(destino);
+    const char* const o = static_cast<const char*>(origem);
+    const size_t bytes = static_cast<size_t>(n) * sizeof(char16_t);
+    if (bytes > 32) {
+        std::memcpy(d, o, bytes);
+    } else if (bytes >= 16) {
+        char a[16], b[16];
+        std::memcpy(a, o, 16);
+        std::memcpy(b, o + bytes - 16, 16);
+        std::memcpy(d, a, 16);
+        std::memcpy(d + bytes - 16, b, 16);
+    } else if (bytes >= 8) {
+        quint64 a, b;
+        std::memcpy(&a, o, 8);
+        std::memcpy(&b, o + bytes - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + bytes - 8, &b, 8);
+    } else {
+        for (size_t i = 0; i < bytes; ++i)
+            d[i] = o[i];
+    }
+}
+
+// s.remove(inicio, n) for a range inside s, moved in place where the buffer is s's own (a group
+// closed is nearly always the last one of the path: then the text is only cut).
 void removerTrecho(QString& s, qsizetype inicio, qsizetype n)
 {
     QString::DataPointer& d = s.data_ptr();
@@ -129,8 +157,11 @@ void removerTrecho(QString& s, qsizetype inicio, qsizetype n)
         s.remove(inicio, n);
         return;
     }
-    char16_t* const p = d.data();
-    std::memmove(p + inicio, p + inicio + n, static_cast<size_t>(d.size - inicio - n) * sizeof(char16_t));
+    const qsizetype depois = d.size - inicio - n;
+    if (depois > 0) {
+        char16_t* const p = d.data();
+        std::memmove(p + inicio, p + inicio + n, static_cast<size_t>(depois) * sizeof(char16_t));
+    }
     fixarTamanho(s, d.size - n);
 }
 
@@ -885,7 +916,7 @@ void anexarMarcado(QString& destino, QStringView tag)
 {
     QChar* d = abrirEspaco(destino, tag.size() + 2);
     *d++ = u'<';
-    std::memcpy(d, tag.data(), static_cast<size_t>(tag.size()) * sizeof(QChar));
+    copiarCurto(d, tag.data(), tag.size());
     d[tag.size()] = u'>';
 }
 } // namespace
@@ -994,8 +1025,13 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
             const char16_t* const n = nome.utf16();
             const qsizetype tamanho = nome.size();
             if (tamanho >= 3 && n[0] == u'd' && n[1] == u'e' && n[2] == u't') {
-                const qsizetype p = TagNivel.indexOf(QLatin1StringView("<det"));
-                if (p >= 0) fixarTamanho(TagNivel, p);
+                // The first "<det" of the path, looked for at its '<' marks.
+                const char16_t* const c = QStringView(TagNivel).utf16();
+                const qsizetype limite = TagNivel.size() - 3;
+                qsizetype p = proximoMenor(c, 0, limite);
+                while (p < limite && !(c[p + 1] == u'd' && c[p + 2] == u'e' && c[p + 3] == u't'))
+                    p = proximoMenor(c, p + 1, limite);
+                if (p < limite) fixarTamanho(TagNivel, p);
             } else if (tamanho > 0 && proximoMenor(n, 0, tamanho) == tamanho) {
                 // First "<name>" of the path, tried at each '<' of it (a path has a handful, and
                 // the groups that open it carry long attributes: the '<' are looked for eight at a time).
@@ -1380,7 +1416,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         const qsizetype n = 2 * tagV.size() + (atributoV.isEmpty() ? 0 : 1 + atributoV.size()) + texto.size() + 5;
         QChar* d = abrirEspaco(x, n);
         auto copiar = [&d](QStringView v) {
-            std::memcpy(static_cast<void*>(d), v.data(), static_cast<size_t>(v.size()) * sizeof(QChar));
+            copiarCurto(d, v.data(), v.size());
             d += v.size();
         };
         *d++ = u'<';
