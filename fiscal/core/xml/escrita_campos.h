@@ -29,18 +29,23 @@ constexpr TpcnTipoCampo tipoEscrito(Forma forma, TpcnTipoCampo casas)
     }
 }
 
+// Whether a text holds digits alone.
+inline bool soDigitos(QStringView s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
 // The digits of a text alone; the text itself, shared, when it holds nothing else.
 inline QString soOsDigitos(const QString& s)
 {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') {
-            QString r;
-            r.reserve(s.size());
-            for (QChar d : s)
-                if (d >= u'0' && d <= u'9') r.append(d);
-            return r;
-        }
-    return s;
+    if (soDigitos(s)) return s;
+    QString r;
+    r.reserve(s.size());
+    for (QChar d : s)
+        if (d >= u'0' && d <= u'9') r.append(d);
+    return r;
 }
 } // namespace detalhe
 
@@ -117,7 +122,7 @@ void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::
         case Forma::CNPJCPF:
             // The model's text itself, not a copy of it (each copy taken and dropped is two
             // atomic counts at every text field).
-            if (f.digitos)
+            if (f.digitos && !detalhe::soDigitos(g.*f.texto))
                 escrever(detalhe::soOsDigitos(g.*f.texto));
             else
                 escrever(g.*f.texto);

@@ -62,6 +62,8 @@ View apararBytes(View s)
 
 QAnyStringView aparar(QAnyStringView s)
 {
+    // A name of a table (Latin-1, at every field) has nothing to trim as a rule: told at its ends.
+    if (s.isEmpty()) return s;
     return s.visit([](auto v) -> QAnyStringView {
         using V = decltype(v);
         if constexpr (std::is_same_v<V, QStringView>)
@@ -592,8 +594,14 @@ char16_t* moedaAte(char16_t* fim, qint64 raw, int casas, QChar separador)
     quint64 inteiro = a / 10000;
     quint64 frac = a % 10000;
     if (casas < 4) {
-        const quint64 passo = potencias[4 - casas];
-        frac = (frac + passo / 2) / passo;
+        // Constant divisors, each a multiplication: a division by a variable step costs tens of
+        // cycles, at every amount.
+        switch (casas) {
+        case 0: frac = (frac + 5000) / 10000; break;
+        case 1: frac = (frac + 500) / 1000; break;
+        case 2: frac = (frac + 50) / 100; break;
+        default: frac = (frac + 5) / 10; break;
+        }
         if (frac == potencias[casas]) {
             ++inteiro;
             frac = 0;
