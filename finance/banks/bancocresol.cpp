@@ -358,7 +358,7 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno campo = posicao(l, p, 2);
-                if (campo.trimmed().isEmpty() || (campo == u"00" && !opcoes.motivoZeroConta))
+                if (campo.emBranco() || (campo == u"00" && !opcoes.motivoZeroConta))
                     continue;
                 // The reason's text by its code as written, asked once per kind and code.
                 const CampoCurto m(campo);

@@ -58,7 +58,7 @@ bool cnr(const QString& carteira) { return carteira == u"CNR" || carteira == u"2
 QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
 QDate data6Retorno(LinhaRetorno l, int inicio) { return lerData6(pos(l, inicio, 6)); }
 QDate data8Retorno(LinhaRetorno l, int inicio) { return lerData8(pos(l, inicio, 8)); }
@@ -486,7 +486,7 @@ void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
             t->CodigoLiquidacao = textos.texto(pos(l, 214, 10));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno codigo = pos(l, p, 2);
-                if (codigo.trimmed().isEmpty())
+                if (codigo.emBranco())
                     continue;
                 const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
                 memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);

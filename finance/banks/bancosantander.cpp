@@ -515,14 +515,10 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setVencimento(lerData8(posicao(l, 70, 8)));
             t->setValorDocumento(lerValor(posicao(l, 78, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 194, 15));
-            if (l.size() > 127 && l.byte(127) == '1') {
-                t->Sacado().Pessoa = pFisica;
-                t->Sacado().CNPJCPF = textos.texto(posicao(l, 133, 11).trimmed());
-            } else {
-                t->Sacado().Pessoa = pJuridica;
-                t->Sacado().CNPJCPF = textos.texto(posicao(l, 129, 15).trimmed());
-            }
-            t->Sacado().NomeSacado = textos.texto(posicao(l, 144, 40).trimmed());
+            const bool fisica = l.size() > 127 && l.byte(127) == '1';
+            t->setSacadoDoRetorno(textos.texto(posicao(l, 144, 40).trimmed()),
+                                  textos.texto((fisica ? posicao(l, 133, 11) : posicao(l, 129, 15)).trimmed()),
+                                  fisica ? pFisica : pJuridica);
             // Every code goes through the table: one the bank has not listed is an occurrence
             // of its own, never the registration the title was created as.
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
@@ -626,7 +622,7 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
         t.Aceite = posicao(l, 294, 1) == u"N" ? atNao : atSim;
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = lerData6(posicao(l, 296, 6));
-        t.Sacado().NomeSacado = textos.texto(posicao(l, 302, 36).trimmed());
+        t.setSacadoDoRetorno(textos.texto(posicao(l, 302, 36).trimmed()));
     }
 }
 

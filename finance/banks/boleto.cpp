@@ -330,6 +330,30 @@ TVORaDadosNFe& TVORaTitulo::CriarNFeNaLista()
     return ListaDadosNFe().emplace_back();
 }
 
+void TVORaTitulo::setSacadoDoRetorno(QString nome, QString cnpjcpf, TVORaPessoa pessoa)
+{
+    if (TVORaTituloRaros* r = m_raros.get()) {
+        r->Sacado.NomeSacado = std::move(nome);
+        r->Sacado.CNPJCPF = std::move(cnpjcpf);
+        r->Sacado.Pessoa = pessoa;
+        return;
+    }
+    m_sacadoLido.nome = std::move(nome);
+    m_sacadoLido.cnpjcpf = std::move(cnpjcpf);
+    m_sacadoLido.pessoa = pessoa;
+    m_sacadoLido.pendente = true;
+}
+
+TVORaTituloRaros& TVORaTitulo::guardarSacadoLido() const
+{
+    TVORaTituloRaros& r = m_raros.fazer();
+    r.Sacado.NomeSacado = std::move(m_sacadoLido.nome);
+    r.Sacado.CNPJCPF = std::move(m_sacadoLido.cnpjcpf);
+    r.Sacado.Pessoa = m_sacadoLido.pessoa;
+    m_sacadoLido = SacadoLido();
+    return r;
+}
+
 void TVORaTitulo::ParteRara::criar()
 {
     if (m_reserva) {

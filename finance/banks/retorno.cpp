@@ -32,9 +32,6 @@ std::array<char16_t, 256> caracteresDosBytes()
 // Filled before any reader runs (a reader runs from main, never from a static initializer).
 const std::array<char16_t, 256> kCaractereDoByte = caracteresDosBytes();
 
-namespace {
-
-// The bytes whose character QChar::isSpace counts as blank.
 const std::array<bool, 256> kBrancoDoByte = [] {
     std::array<bool, 256> r {};
     for (std::size_t i = 0; i < r.size(); ++i)
@@ -42,9 +39,7 @@ const std::array<bool, 256> kBrancoDoByte = [] {
     return r;
 }();
 
-} // namespace
-
-LinhaRetorno LinhaRetorno::trimmed() const
+LinhaRetorno LinhaRetorno::aparada() const
 {
     qsizetype a = 0, b = m_n;
     // Runs of the blank byte (a field's padding, a blank field whole) skipped a word at a time.

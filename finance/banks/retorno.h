@@ -24,6 +24,8 @@ namespace quorel::bancos {
 
 // The character of each byte of the return's code page.
 extern const std::array<char16_t, 256> kCaractereDoByte;
+// The bytes whose character QChar::isSpace counts as blank.
+extern const std::array<bool, 256> kBrancoDoByte;
 
 class LinhaRetorno {
 public:
@@ -65,8 +67,23 @@ public:
     }
     LinhaRetorno left(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p, n); }
     LinhaRetorno right(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p + m_n - n, n); }
-    // Without the characters QChar::isSpace counts as blank at either end.
-    LinhaRetorno trimmed() const;
+    // Without the characters QChar::isSpace counts as blank at either end. A field that neither
+    // starts nor ends blank (most that hold anything) is seen here, with no call.
+    LinhaRetorno trimmed() const
+    {
+        if (m_n > 0 && !kBrancoDoByte[byte(0)] && !kBrancoDoByte[byte(m_n - 1)])
+            return *this;
+        return aparada();
+    }
+    // Whether every character is blank (or there is none): trimmed().isEmpty() without the call,
+    // for the short fields (a reason's two places) a reader asks of every title.
+    bool emBranco() const
+    {
+        for (qsizetype i = 0; i < m_n; ++i)
+            if (!kBrancoDoByte[byte(i)])
+                return false;
+        return true;
+    }
     bool startsWith(QChar c) const { return m_n > 0 && at(0) == c; }
     bool startsWith(QStringView s) const { return m_n >= s.size() && mid(0, s.size()) == s; }
     bool startsWith(QLatin1StringView s) const { return m_n >= s.size() && mid(0, s.size()) == s; }
@@ -88,6 +105,8 @@ public:
     friend bool operator==(LinhaRetorno a, QChar b) { return a.m_n == 1 && a.at(0) == b; }
 
 private:
+    LinhaRetorno aparada() const;
+
     const char* m_p = nullptr;
     qsizetype m_n = 0;
 };

@@ -1169,7 +1169,7 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
             for (int p = 214; p <= 222; p += 2) {
                 const LinhaRetorno codigo = posicao(l, p, 2);
-                if (codigo.trimmed().isEmpty())
+                if (codigo.emBranco())
                     continue;
                 const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
                 memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
@@ -1179,7 +1179,12 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
             t->ValorDesconto = lerValor(posicao(l, 33, 15));
             t->ValorAbatimento = lerValor(posicao(l, 48, 15));
             t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            if (f.pagoECreditado) {
+                t->ValorPago = lerValor(posicao(l, 78, 15));
+                t->ValorRecebido = lerValor(posicao(l, 93, 15));
+            } else {
+                t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            }
             if (f.outrasDespesas) {
                 t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
                 t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));

@@ -97,7 +97,17 @@ inline QStringView posicao(const QString& linha, int inicio, int tamanho)
 {
     return QStringView(linha).mid(inicio - 1, tamanho);
 }
-inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
+// A field from its first place on (a size of 0 or more) is cut at the line's end here, as mid would
+// cut it, with no call: readers take some twenty fields of every title.
+[[gnu::always_inline]] inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho)
+{
+    const qsizetype i = inicio - 1;
+    if (i < 0 || tamanho < 0)
+        return linha.mid(i, tamanho);
+    if (i >= linha.size())
+        return {linha.data() + linha.size(), 0};
+    return {linha.data() + i, std::min<qsizetype>(tamanho, linha.size() - i)};
+}
 // Right-aligned in n, filled on the left with c; a longer text is kept whole (callers that
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');
