@@ -789,17 +789,18 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t->OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
             t->MotivoRejeicaoComando.clear();
             t->DescricaoMotivoRejeicaoComando.clear();
-            for (int p = 214; p <= 222; p += 2) {
-                const LinhaRetorno campo = posicao(l, p, 2);
-                if (campo == u"00" || campo.emBranco())
-                    continue;
-                // The reason's text by its code as written, asked once per kind and code.
-                const CampoCurto m(campo);
-                const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
-                memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [this, tipo](QStringView lido) {
-                    return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
-                }));
-            }
+            if (!motivosEmBranco(l, 214, 5))
+                for (int p = 214; p <= 222; p += 2) {
+                    const LinhaRetorno campo = posicao(l, p, 2);
+                    if (campo == u"00" || campo.emBranco())
+                        continue;
+                    // The reason's text by its code as written, asked once per kind and code.
+                    const CampoCurto m(campo);
+                    const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
+                    memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [this, tipo](QStringView lido) {
+                        return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
+                    }));
+                }
         } else if (segmento == 'U' && t) {
             lerValoresSegmentoU(l, *t);
             // The amount credited is the one paid.

@@ -523,12 +523,13 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
                                                                                                              : posicao(l, 134, 15).trimmed()),
                                   pessoa);
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            for (int p = 214; p <= 220; p += 2) {
-                const LinhaRetorno m = posicao(l, p, 2);
-                if (m.emBranco())
-                    continue;
-                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
-            }
+            if (!motivosEmBranco(l, 214, 4))
+                for (int p = 214; p <= 220; p += 2) {
+                    const LinhaRetorno m = posicao(l, p, 2);
+                    if (m.emBranco())
+                        continue;
+                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
+                }
             // The kinds of document of the CNAB 240 table, 01 to 24, and 32.
             static const std::array<QString, 25> kEspecies = [] {
                 static const char* const kCodigos[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",

@@ -4,6 +4,7 @@
 #include "finance/banks/boleto.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -533,14 +534,7 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
             }
         } else if (segmento == 'U' && t) {
             // A segment U without its T before it has no title to complete: skipped.
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorPago = lerValor(posicao(l, 78, 15));
-            t->ValorRecebido = lerValor(posicao(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            lerValoresSegmentoU(l, *t);
             t->DataOcorrencia = lerData8(posicao(l, 138, 8));
             t->DataCredito = lerData8(posicao(l, 146, 8));
         }

@@ -422,12 +422,13 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 135, 14)), pJuridica);
             else
                 t->setSacadoDoRetorno(sacado, QString(), pOutras);
-            for (int m = 0; m < 5; ++m) {
-                const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
-                if (motivo == 0)
-                    continue;
-                memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(static_cast<int>(motivo)), static_cast<int>(motivo));
-            }
+            if (!motivosEmBranco(l, 214, 5))
+                for (int m = 0; m < 5; ++m) {
+                    const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
+                    if (motivo == 0)
+                        continue;
+                    memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(static_cast<int>(motivo)), static_cast<int>(motivo));
+                }
         } else if (segmento == 'U' && t) {
             t->DataOcorrencia = dataSeNaoZero(l, 138, 6, true);
             t->DataCredito = dataSeNaoZero(l, 146, 6, true);

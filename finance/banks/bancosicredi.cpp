@@ -780,29 +780,23 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         t.ValorDespesaCobranca = lerValor(pos(l, 199, 15));
         const int codigo = lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
         t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-        for (int m = 0; m < 5; ++m) {
-            const LinhaRetorno campo = pos(l, 214 + 2 * m, 2);
-            if (campo.emBranco())
-                continue;
-            // The reason's text by its code as written, asked once per kind and code.
-            const CampoCurto motivo(campo);
-            const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
-            const QString descricao = memoria.porCodigo(static_cast<int>(tipo), motivo, [this, tipo](QStringView lido) {
-                return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
-            });
-            memoria.acrescentarMotivo(t, motivo, descricao);
-        }
+        if (!motivosEmBranco(l, 214, 5))
+            for (int m = 0; m < 5; ++m) {
+                const LinhaRetorno campo = pos(l, 214 + 2 * m, 2);
+                if (campo.emBranco())
+                    continue;
+                // The reason's text by its code as written, asked once per kind and code.
+                const CampoCurto motivo(campo);
+                const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+                const QString descricao = memoria.porCodigo(static_cast<int>(tipo), motivo, [this, tipo](QStringView lido) {
+                    return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
+                });
+                memoria.acrescentarMotivo(t, motivo, descricao);
+            }
         // The segment U follows its T; a PIX segment Y may follow the U.
         if (i + 1 < ARetorno.size() - 1) {
             const LinhaRetorno u = ARetorno.at(++i);
-            t.ValorMoraJuros = lerValor(pos(u, 18, 15));
-            t.ValorDesconto = lerValor(pos(u, 33, 15));
-            t.ValorAbatimento = lerValor(pos(u, 48, 15));
-            t.ValorIOF = lerValor(pos(u, 63, 15));
-            t.ValorPago = lerValor(pos(u, 78, 15));
-            t.ValorRecebido = lerValor(pos(u, 93, 15));
-            t.ValorOutrasDespesas = lerValor(pos(u, 108, 15));
-            t.ValorOutrosCreditos = lerValor(pos(u, 123, 15));
+            lerValoresSegmentoU(u, t);
             t.DataOcorrencia = lerData8(pos(u, 138, 8));
             // No credit date: no money was credited (an entry confirmed, a command answered). It
             // stays empty, never the occurrence's date, so nothing takes the title as paid.

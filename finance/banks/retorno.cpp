@@ -227,6 +227,24 @@ QString TextosRetorno::algarismosComZeros(QStringView texto, qsizetype largura)
     return QString(QString::DataPointer(bloco.d_ptr(), p, total));
 }
 
+QString TextosRetorno::zerosAFrente(QStringView algarismos, qsizetype largura)
+{
+    const qsizetype n = algarismos.size();
+    const qsizetype total = std::max(n, largura);
+    if (total > kBloco / 8)
+        return algarismosComZeros(algarismos, largura);
+    if (m_bloco.isNull() || m_usados + total + 1 > m_bloco.size())
+        novoBloco();
+    QString::DataPointer& bloco = m_bloco.data_ptr();
+    char16_t* p = bloco.data() + m_usados;
+    std::fill(p, p + (total - n), u'0');
+    std::memcpy(p + (total - n), algarismos.utf16(), static_cast<std::size_t>(n) * sizeof(char16_t));
+    p[total] = u'\0';
+    m_usados += total + 1;
+    --m_reservas;
+    return QString(QString::DataPointer(bloco.d_ptr(), p, total));
+}
+
 void TextosRetorno::novoBloco()
 {
     largarReservas();
@@ -253,17 +271,6 @@ bool operator==(LinhaRetorno a, LinhaRetorno b)
     // Two bytes the page has no character for both read "?": equal as texts, not as bytes.
     for (qsizetype i = 0; i < a.m_n; ++i)
         if (a.m_p[i] != b.m_p[i] && kCaractereDoByte[a.byte(i)] != kCaractereDoByte[b.byte(i)])
-            return false;
-    return true;
-}
-
-bool operator==(LinhaRetorno a, QStringView b)
-{
-    if (a.m_n != b.size())
-        return false;
-    const char16_t* u = b.utf16();
-    for (qsizetype i = 0; i < a.m_n; ++i)
-        if (kCaractereDoByte[a.byte(i)] != u[i])
             return false;
     return true;
 }

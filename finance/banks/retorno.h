@@ -99,7 +99,17 @@ public:
     qint64 toLongLong(bool* ok = nullptr, int base = 10) const { return toString().toLongLong(ok, base); }
 
     friend bool operator==(LinhaRetorno a, LinhaRetorno b);
-    friend bool operator==(LinhaRetorno a, QStringView b);
+    // Inline: readers compare a code or a segment's letter with a short text several times a title.
+    friend bool operator==(LinhaRetorno a, QStringView b)
+    {
+        if (a.m_n != b.size())
+            return false;
+        const char16_t* u = b.utf16();
+        for (qsizetype i = 0; i < a.m_n; ++i)
+            if (kCaractereDoByte[a.byte(i)] != u[i])
+                return false;
+        return true;
+    }
     friend bool operator==(LinhaRetorno a, QLatin1StringView b);
     friend bool operator==(LinhaRetorno a, const QString& b) { return a == QStringView(b); }
     friend bool operator==(LinhaRetorno a, QChar b) { return a.m_n == 1 && a.at(0) == b; }
@@ -160,6 +170,8 @@ public:
     // The digits of a text alone (its other characters dropped), with zeros ahead of them up to
     // largura when fewer, as soDigitos and padEsquerda would make them.
     QString algarismosComZeros(QStringView texto, qsizetype largura);
+    // Digits alone (algarismos) with zeros ahead of them up to largura when fewer.
+    QString zerosAFrente(QStringView algarismos, qsizetype largura);
 
 private:
     // A block's count is raised once, when it is made, by as many texts as it can hold: each text

@@ -159,7 +159,7 @@ qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao);
 // reader itself from one word, and a shorter one (a bank's code) a byte at a time; a field of
 // blanks alone up to eight places (a date or code not given, in many files) is no number there
 // too, as the general reading finds. Any other field by paraInteiroDosBytes.
-inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
+inline qint64 paraInteiroDeUmaPalavra(LinhaRetorno s, bool* ok, qint64 padrao)
 {
     const qsizetype n = s.size();
     if (n == 6 || n == 8) {
@@ -200,6 +200,17 @@ inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
         }
     }
     return paraInteiroDosBytes(s, ok, padrao);
+}
+// The same, a code of two digits (an occurrence, a reason, a channel: several of every title) read
+// here with no call.
+[[gnu::always_inline]] inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
+{
+    if (s.size() == 2 && static_cast<unsigned>(s.byte(0) - '0') <= 9 && static_cast<unsigned>(s.byte(1) - '0') <= 9) {
+        if (ok)
+            *ok = true;
+        return (s.byte(0) - '0') * 10 + (s.byte(1) - '0');
+    }
+    return paraInteiroDeUmaPalavra(s, ok, padrao);
 }
 QString removerAcentos(const QString& s);
 // Upper case of the ASCII letters only, as the remittance records are written.
