@@ -783,24 +783,24 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->setVencimento(dataDe(posicao(l, 74, 8), 8));
-            t->Sacado().Pessoa = posicao(l, 133, 1) == u"1" ? pFisica : pJuridica;
-            t->Sacado().CNPJCPF = textos.texto(posicao(l, 134, 15).trimmed());
-            t->Sacado().NomeSacado = textos.texto(posicao(l, 149, 40).trimmed());
+            t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40).trimmed()), textos.texto(posicao(l, 134, 15).trimmed()),
+                                  posicao(l, 133, 1) == u"1" ? pFisica : pJuridica);
             const int ocorrencia = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
             t->MotivoRejeicaoComando.clear();
             t->DescricaoMotivoRejeicaoComando.clear();
-            for (int p = 214; p <= 222; p += 2) {
-                const LinhaRetorno campo = posicao(l, p, 2);
-                if (campo == u"00" || campo.trimmed().isEmpty())
-                    continue;
-                // The reason's text by its code as written, asked once per kind and code.
-                const CampoCurto m(campo);
-                const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
-                memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [this, tipo](QStringView lido) {
-                    return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
-                }));
-            }
+            if (!motivosEmBranco(l, 214, 5))
+                for (int p = 214; p <= 222; p += 2) {
+                    const LinhaRetorno campo = posicao(l, p, 2);
+                    if (campo == u"00" || campo.emBranco())
+                        continue;
+                    // The reason's text by its code as written, asked once per kind and code.
+                    const CampoCurto m(campo);
+                    const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
+                    memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [this, tipo](QStringView lido) {
+                        return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
+                    }));
+                }
         } else if (segmento == 'U' && t) {
             lerValoresSegmentoU(l, *t);
             // The amount credited is the one paid.

@@ -141,7 +141,7 @@ int TVORaBancoAmazonia::CalcularTamMaximoNossoNumero(const QString& carteira, co
         throw Erro(QStringLiteral("Banco da Amazonia requer que o número do convênio seja informado."));
     if (carteira == kCarteiraAvulsa)
         return 20;
-    return convenio.trimmed().size() <= 4 ? 16 : 10;
+    return aparado(convenio).size() <= 4 ? 16 : 10;
 }
 
 QString TVORaBancoAmazonia::FormataNossoNumero(const TVORaTitulo& t)

@@ -396,7 +396,7 @@ void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
             t->NumeroDocumento = textos.texto(posicao(l, 59, 11));
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-            t->Sacado().NomeSacado = textos.texto(posicao(l, 149, 40));
+            t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40)));
             const DataEmPartes vencimento(l, 74, 76, 80);
             if (vencimento.campo() != QLatin1String("000000"))
                 t->setVencimento(lerData6(vencimento.campo()));

@@ -515,20 +515,21 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
             t->setValorDocumento(lerValor(posicao(l, 82, 15)));
             t->SeuNumero = textos.texto(posicao(l, 106, 25));
-            const char pessoa = static_cast<char>(l.byte(132));
-            TVORaSacado& s = t->Sacado();
-            s.Pessoa = pessoa == '1' ? pFisica : pessoa == '2' ? pJuridica
-                                                               : pOutras;
-            s.CNPJCPF = textos.texto(s.Pessoa == pFisica ? posicao(l, 138, 11) : s.Pessoa == pJuridica ? posicao(l, 135, 14)
-                                                                                                       : posicao(l, 134, 15).trimmed());
-            s.NomeSacado = textos.texto(posicao(l, 149, 40));
+            const char tipo = static_cast<char>(l.byte(132));
+            const TVORaPessoa pessoa = tipo == '1' ? pFisica : tipo == '2' ? pJuridica
+                                                                           : pOutras;
+            t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40)),
+                                  textos.texto(pessoa == pFisica ? posicao(l, 138, 11) : pessoa == pJuridica ? posicao(l, 135, 14)
+                                                                                                             : posicao(l, 134, 15).trimmed()),
+                                  pessoa);
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            for (int p = 214; p <= 220; p += 2) {
-                const LinhaRetorno m = posicao(l, p, 2);
-                if (m.trimmed().isEmpty())
-                    continue;
-                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
-            }
+            if (!motivosEmBranco(l, 214, 4))
+                for (int p = 214; p <= 220; p += 2) {
+                    const LinhaRetorno m = posicao(l, p, 2);
+                    if (m.emBranco())
+                        continue;
+                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
+                }
             // The kinds of document of the CNAB 240 table, 01 to 24, and 32.
             static const std::array<QString, 25> kEspecies = [] {
                 static const char* const kCodigos[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",

@@ -716,17 +716,18 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
                 t.DataCredito = banrisulData8Retorno(posicao(u, 146, 8));
                 const LinhaRetorno codigo = posicao(l, 16, 2);
                 t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo == u"AB" ? 999 : static_cast<int>(paraInteiro(codigo)));
-                for (int p = 214; p <= 222; p += 2) {
-                    const LinhaRetorno campo = posicao(l, p, 2);
-                    if (campo == u"  " || campo.isEmpty())
-                        continue;
-                    // The reason's text by its code as written, asked once per kind and code.
-                    const CampoCurto m(campo);
-                    const TVORaTipoOcorrencia oc = t.OcorrenciaOriginal.Tipo;
-                    memoria.acrescentarMotivo(t, m, memoria.porCodigo(static_cast<int>(oc), m, [this, oc](QStringView lido) {
-                        return CodMotivoRejeicaoToDescricao(oc, lido.trimmed().toString());
-                    }));
-                }
+                if (!motivosEmBranco(l, 214, 5))
+                    for (int p = 214; p <= 222; p += 2) {
+                        const LinhaRetorno campo = posicao(l, p, 2);
+                        if (campo == u"  " || campo.isEmpty())
+                            continue;
+                        // The reason's text by its code as written, asked once per kind and code.
+                        const CampoCurto m(campo);
+                        const TVORaTipoOcorrencia oc = t.OcorrenciaOriginal.Tipo;
+                        memoria.acrescentarMotivo(t, m, memoria.porCodigo(static_cast<int>(oc), m, [this, oc](QStringView lido) {
+                            return CodMotivoRejeicaoToDescricao(oc, lido.trimmed().toString());
+                        }));
+                    }
             });
         }
     }

@@ -683,7 +683,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
                 motivos = LinhaRetorno();
             for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
                 const LinhaRetorno codigo = motivos.mid(m, 2);
-                if (codigo.trimmed().isEmpty())
+                if (codigo.emBranco())
                     continue;
                 int n = 0;
                 if (codigo.at(0) == u'A' && codigo.at(1) >= u'1' && codigo.at(1) <= u'9')

@@ -15,7 +15,7 @@ namespace {
 const QString kQuebra = QStringLiteral("\r\n");
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString zeros8() { return QStringLiteral("00000000"); }
 // A rate or amount with two implied decimals, halves to even.
 QString vezesCem(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v * 100.0))); }
@@ -421,15 +421,11 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
             t->NumeroDocumento = textos.texto(pos(l, 59, 11));
             const LinhaRetorno ocorrencia = pos(l, 16, 2);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(ocorrencia)));
+            // A kind other than 0, 1 or 2 leaves a new title's.
             const LinhaRetorno pessoa = pos(l, 133, 1);
-            if (pessoa == u"0")
-                t->Sacado().Pessoa = pOutras;
-            else if (pessoa == u"1")
-                t->Sacado().Pessoa = pFisica;
-            else if (pessoa == u"2")
-                t->Sacado().Pessoa = pJuridica;
-            t->Sacado().CNPJCPF = textos.texto(pos(l, 134, 15));
-            t->Sacado().NomeSacado = textos.texto(pos(l, 149, 40));
+            t->setSacadoDoRetorno(textos.texto(pos(l, 149, 40)), textos.texto(pos(l, 134, 15)),
+                                  pessoa == u"0" ? pOutras : pessoa == u"2" ? pJuridica
+                                                                            : pFisica);
             if (const QDate d = dataRetorno(l, 74, 76, 80); d.isValid())
                 t->setVencimento(d);
             t->setValorDocumento(lerValor(pos(l, 82, 15)));

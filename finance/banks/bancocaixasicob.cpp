@@ -14,7 +14,7 @@ namespace {
 const QString kQuebra = QStringLiteral("\r\n");
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString zeros8() { return QStringLiteral("00000000"); }
 QString arredondado(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v))); }
 
@@ -476,7 +476,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
             // A blank reason is no reason; anything else that is not a number stops the reading
             // with the line and the field named.
             const LinhaRetorno motivo = pos(l, 87, 2);
-            if (!motivo.trimmed().isEmpty()) {
+            if (!motivo.emBranco()) {
                 const int codigoMotivo = lerCodigoRetorno(motivo, i + 1, "Motivo", 87, Nome);
                 t.MotivoRejeicaoComando.append(motivo.toString());
                 t.DescricaoMotivoRejeicaoComando.append(memoria.descricaoMotivo(t.OcorrenciaOriginal.Tipo, codigoMotivo));

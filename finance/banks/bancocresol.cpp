@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -356,17 +357,18 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->setNossoNumero(textos.texto(posicao(l, 38, 11)), textos);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
-            for (int p = 214; p <= 222; p += 2) {
-                const LinhaRetorno campo = posicao(l, p, 2);
-                if (campo.trimmed().isEmpty() || (campo == u"00" && !opcoes.motivoZeroConta))
-                    continue;
-                // The reason's text by its code as written, asked once per kind and code.
-                const CampoCurto m(campo);
-                const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
-                memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [&](QStringView lido) {
-                    return opcoes.textoMotivo(tipo, lido.toString());
-                }));
-            }
+            if (!motivosEmBranco(l, 214, 5))
+                for (int p = 214; p <= 222; p += 2) {
+                    const LinhaRetorno campo = posicao(l, p, 2);
+                    if (campo.emBranco() || (campo == u"00" && !opcoes.motivoZeroConta))
+                        continue;
+                    // The reason's text by its code as written, asked once per kind and code.
+                    const CampoCurto m(campo);
+                    const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
+                    memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [&](QStringView lido) {
+                        return opcoes.textoMotivo(tipo, lido.toString());
+                    }));
+                }
         } else if (t) {
             t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
             t->ValorDesconto = lerValor(posicao(l, 33, 15));

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -51,14 +52,14 @@ const OcorrenciaBanco kOcorrencias[] = {
 
 const TabelaOcorrencias kTabela {{}, {}, kOcorrencias};
 
-bool csb(const QString& carteira) { return carteira == u"CSB" || carteira == u"1"; }
+bool csb(QStringView carteira) { return carteira == u"CSB" || carteira == u"1"; }
 bool cnr(const QString& carteira) { return carteira == u"CNR" || carteira == u"2"; }
 
 // N(k): right-aligned in k, "0" on the left; a longer value keeps its first k.
 QString nk(const QString& v, int k) { return v.size() >= k ? v.left(k) : padEsquerda(v, k); }
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
 QDate data6Retorno(LinhaRetorno l, int inicio) { return lerData6(pos(l, inicio, 6)); }
 QDate data8Retorno(LinhaRetorno l, int inicio) { return lerData8(pos(l, inicio, 8)); }
@@ -93,7 +94,8 @@ TVORaBancoHSBC::TVORaBancoHSBC(TVORaBanco* AOwner)
 // never kept from one title to the next, which would refuse a CNR number after a CSB title.
 int TVORaBancoHSBC::CalcularTamMaximoNossoNumero(const QString& carteira, const QString&, const QString&)
 {
-    const QString w = carteira.trimmed();
+    // Seen trimmed in place: a return asks this of every title it reads.
+    const QStringView w = aparado(carteira);
     if (w.isEmpty())
         throw Erro(QStringLiteral("Banco HSBC requer que a carteira seja informada antes do Nosso Número."));
     return csb(w) ? 5 : TamanhoMaximoNossoNum;
@@ -484,22 +486,16 @@ void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
             t->Liquidacao.FormaPagto.clear();
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
             t->CodigoLiquidacao = textos.texto(pos(l, 214, 10));
-            for (int p = 214; p <= 222; p += 2) {
-                const LinhaRetorno codigo = pos(l, p, 2);
-                if (codigo.trimmed().isEmpty())
-                    continue;
-                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
-                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
-            }
+            if (!motivosEmBranco(l, 214, 5))
+                for (int p = 214; p <= 222; p += 2) {
+                    const LinhaRetorno codigo = pos(l, p, 2);
+                    if (codigo.emBranco())
+                        continue;
+                    const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
+                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
+                }
         } else if (segmento == u"U" && t) {
-            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorIOF = lerValor(pos(l, 63, 15));
-            t->ValorPago = lerValor(pos(l, 78, 15));
-            t->ValorRecebido = lerValor(pos(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            lerValoresSegmentoU(l, *t);
             if (paraInteiro(pos(l, 138, 6)) != 0)
                 t->DataOcorrencia = data8Retorno(l, 138);
             if (paraInteiro(pos(l, 146, 6)) != 0)

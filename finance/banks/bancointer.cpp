@@ -307,8 +307,7 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorRecebido = lerValor(posicao(l, 160, 13));
         if (const QDate d = data6SeNaoZero(posicao(l, 173, 6)); d.isValid())
             t.DataCredito = d;
-        t.Sacado().NomeSacado = textos.texto(posicao(l, 182, 40));
-        t.Sacado().CNPJCPF = textos.texto(posicao(l, 227, 14).trimmed());
+        t.setSacadoDoRetorno(textos.texto(posicao(l, 182, 40)), textos.texto(posicao(l, 227, 14).trimmed()));
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado)
             t.DescricaoMotivoRejeicaoComando.append(posicao(l, 241, 140).trimmed().toString());
         t.EspecieDoc = QStringLiteral("DM");

@@ -807,7 +807,7 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.setCarteira(QStringView(CampoCurto(pCarteira.em(l))));
         const int codigo = lerCodigoRetorno(pOcorrencia.em(l), i + 1, "Ocorrencia", 109, Nome);
         t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-        t.Sacado().NomeSacado = textos.texto(pNomeSacado.em(l));
+        t.setSacadoDoRetorno(textos.texto(pNomeSacado.em(l)));
         const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
         const auto motivo = [&](LinhaRetorno valor, int inicio) {
             const int n = lerCodigoRetorno(valor, i + 1, "MotivoRejeicao", inicio, Nome);

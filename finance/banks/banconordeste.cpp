@@ -151,7 +151,7 @@ QString tipoCobranca(const TVORaCedente& c)
 }
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 
 QDate dataRetorno(LinhaRetorno linha, int inicio)
 {

@@ -554,22 +554,9 @@ void TVORaBancoSafra::LerRetorno240(const LinhasRetorno& ARetorno)
         c.setConta(posicao(h, 59, 12).trimmed().toString());
         c.ContaDigito = posicao(h, 71, 1).trimmed().toString();
     }
-    // The sequence at 038-045, its digit at 046: the title is the sequence.
-    lerSegmentosTU(*this, ARetorno, {38, 8, true});
-    // Safra's segment U gives the amount paid (078) and the amount credited (093) apart.
-    int titulo = -1;
-    for (qsizetype i = 1; i + 1 < ARetorno.size(); ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (posicao(l, 8, 1) != u"3")
-            continue;
-        if (posicao(l, 14, 1) == u"T")
-            ++titulo;
-        else if (posicao(l, 14, 1) == u"U" && titulo >= 0) {
-            TVORaTitulo& t = b.ListadeBoletos[titulo];
-            t.ValorPago = lerValor(posicao(l, 78, 15));
-            t.ValorRecebido = lerValor(posicao(l, 93, 15));
-        }
-    }
+    // The sequence at 038-045, its digit at 046: the title is the sequence. Safra's segment U gives
+    // the amount paid (078) and the amount credited (093) apart.
+    lerSegmentosTU(*this, ARetorno, {38, 8, true, true});
 }
 
 // ---------------------------------------------------------------- Safra through Bradesco

@@ -4,6 +4,7 @@
 #include "finance/banks/boleto.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -515,14 +516,10 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
             t->setVencimento(lerData8(posicao(l, 70, 8)));
             t->setValorDocumento(lerValor(posicao(l, 78, 15)));
             t->ValorDespesaCobranca = lerValor(posicao(l, 194, 15));
-            if (l.size() > 127 && l.byte(127) == '1') {
-                t->Sacado().Pessoa = pFisica;
-                t->Sacado().CNPJCPF = textos.texto(posicao(l, 133, 11).trimmed());
-            } else {
-                t->Sacado().Pessoa = pJuridica;
-                t->Sacado().CNPJCPF = textos.texto(posicao(l, 129, 15).trimmed());
-            }
-            t->Sacado().NomeSacado = textos.texto(posicao(l, 144, 40).trimmed());
+            const bool fisica = l.size() > 127 && l.byte(127) == '1';
+            t->setSacadoDoRetorno(textos.texto(posicao(l, 144, 40).trimmed()),
+                                  textos.texto((fisica ? posicao(l, 133, 11) : posicao(l, 129, 15)).trimmed()),
+                                  fisica ? pFisica : pJuridica);
             // Every code goes through the table: one the bank has not listed is an occurrence
             // of its own, never the registration the title was created as.
             const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
@@ -537,14 +534,7 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
             }
         } else if (segmento == 'U' && t) {
             // A segment U without its T before it has no title to complete: skipped.
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorPago = lerValor(posicao(l, 78, 15));
-            t->ValorRecebido = lerValor(posicao(l, 93, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+            lerValoresSegmentoU(l, *t);
             t->DataOcorrencia = lerData8(posicao(l, 138, 8));
             t->DataCredito = lerData8(posicao(l, 146, 8));
         }
@@ -626,7 +616,7 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
         t.Aceite = posicao(l, 294, 1) == u"N" ? atNao : atSim;
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = lerData6(posicao(l, 296, 6));
-        t.Sacado().NomeSacado = textos.texto(posicao(l, 302, 36).trimmed());
+        t.setSacadoDoRetorno(textos.texto(posicao(l, 302, 36).trimmed()));
     }
 }
 

@@ -14,7 +14,7 @@ namespace quorel::bancos {
 namespace {
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString primeiroOu(const QString& s, QChar vazio) { return s.isEmpty() ? QString(vazio) : s.left(1); }
 QString data8SeValor(const QDate& d, bool comValor) { return comValor && d.isValid() ? data8(d) : QStringLiteral("00000000"); }
 // A rate with `casas` implied decimals, halves to even.
@@ -415,22 +415,20 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
             if (codigo == u"06" || codigo == u"09" || codigo == u"17")
                 t->CodigoLiquidacao = textos.texto(pos(l, 214, 2));
             const LinhaRetorno pessoa = pos(l, 133, 1);
-            if (pessoa == u"1") {
-                t->Sacado().Pessoa = pFisica;
-                t->Sacado().CNPJCPF = textos.texto(pos(l, 138, 11));
-            } else if (pessoa == u"2") {
-                t->Sacado().Pessoa = pJuridica;
-                t->Sacado().CNPJCPF = textos.texto(pos(l, 135, 14));
-            } else {
-                t->Sacado().Pessoa = pOutras;
-            }
-            t->Sacado().NomeSacado = textos.texto(pos(l, 149, 40).trimmed());
-            for (int m = 0; m < 5; ++m) {
-                const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
-                if (motivo == 0)
-                    continue;
-                memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(static_cast<int>(motivo)), static_cast<int>(motivo));
-            }
+            const QString sacado = textos.texto(pos(l, 149, 40).trimmed());
+            if (pessoa == u"1")
+                t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 138, 11)), pFisica);
+            else if (pessoa == u"2")
+                t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 135, 14)), pJuridica);
+            else
+                t->setSacadoDoRetorno(sacado, QString(), pOutras);
+            if (!motivosEmBranco(l, 214, 5))
+                for (int m = 0; m < 5; ++m) {
+                    const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
+                    if (motivo == 0)
+                        continue;
+                    memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(static_cast<int>(motivo)), static_cast<int>(motivo));
+                }
         } else if (segmento == 'U' && t) {
             t->DataOcorrencia = dataSeNaoZero(l, 138, 6, true);
             t->DataCredito = dataSeNaoZero(l, 146, 6, true);

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 #include "fiscal/core/fiscalutil.h"
@@ -15,7 +16,7 @@ namespace quorel::bancos {
 namespace {
 
 template <typename Linha>
-auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
+[[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
 QString ano2(const QDate& d) { return d.isValid() ? dataNoFormato(d, QLatin1StringView("yy")) : QStringLiteral("99"); }
 // A date from 2000 on as "ddmmyy", zeros before (also when not set).
 QString data6Desde2000(const QDate& d) { return d.isValid() && d >= QDate(2000, 1, 1) ? data6(d) : QStringLiteral("000000"); }
@@ -769,13 +770,7 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         if (pos(l, 14, 1) != u"T")
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        const LinhaRetorno pessoa = pos(l, 133, 1);
-        t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica
-                                                                      : pOutras;
-        t.Sacado().CNPJCPF = textos.texto(t.Sacado().Pessoa == pFisica         ? pos(l, 138, 11)
-                                              : t.Sacado().Pessoa == pJuridica ? pos(l, 135, 14)
-                                                                               : pos(l, 134, 15));
-        t.Sacado().NomeSacado = textos.texto(pos(l, 149, 40).trimmed());
+        lerSacadoSegmentoT(l, t, textos, true);
         t.NumeroDocumento = textos.texto(pos(l, 59, 15).trimmed());
         t.SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
         t.setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
@@ -785,33 +780,27 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         t.ValorDespesaCobranca = lerValor(pos(l, 199, 15));
         const int codigo = lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
         t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-        for (int m = 0; m < 5; ++m) {
-            const LinhaRetorno campo = pos(l, 214 + 2 * m, 2);
-            if (campo.trimmed().isEmpty())
-                continue;
-            // The reason's text by its code as written, asked once per kind and code.
-            const CampoCurto motivo(campo);
-            const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
-            const QString descricao = memoria.porCodigo(static_cast<int>(tipo), motivo, [this, tipo](QStringView lido) {
-                return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
-            });
-            memoria.acrescentarMotivo(t, motivo, descricao);
-        }
+        if (!motivosEmBranco(l, 214, 5))
+            for (int m = 0; m < 5; ++m) {
+                const LinhaRetorno campo = pos(l, 214 + 2 * m, 2);
+                if (campo.emBranco())
+                    continue;
+                // The reason's text by its code as written, asked once per kind and code.
+                const CampoCurto motivo(campo);
+                const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+                const QString descricao = memoria.porCodigo(static_cast<int>(tipo), motivo, [this, tipo](QStringView lido) {
+                    return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
+                });
+                memoria.acrescentarMotivo(t, motivo, descricao);
+            }
         // The segment U follows its T; a PIX segment Y may follow the U.
         if (i + 1 < ARetorno.size() - 1) {
             const LinhaRetorno u = ARetorno.at(++i);
-            t.ValorMoraJuros = lerValor(pos(u, 18, 15));
-            t.ValorDesconto = lerValor(pos(u, 33, 15));
-            t.ValorAbatimento = lerValor(pos(u, 48, 15));
-            t.ValorIOF = lerValor(pos(u, 63, 15));
-            t.ValorPago = lerValor(pos(u, 78, 15));
-            t.ValorRecebido = lerValor(pos(u, 93, 15));
-            t.ValorOutrasDespesas = lerValor(pos(u, 108, 15));
-            t.ValorOutrosCreditos = lerValor(pos(u, 123, 15));
+            lerValoresSegmentoU(u, t);
             t.DataOcorrencia = lerData8(pos(u, 138, 8));
             // No credit date: no money was credited (an entry confirmed, a command answered). It
             // stays empty, never the occurrence's date, so nothing takes the title as paid.
-            if (!pos(u, 146, 8).trimmed().isEmpty())
+            if (!pos(u, 146, 8).emBranco())
                 t.DataCredito = lerData8(pos(u, 146, 8));
         }
         if (i + 1 < ARetorno.size() - 1 && pos(ARetorno.at(i + 1), 14, 1) == u"Y") {

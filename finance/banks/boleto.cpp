@@ -139,19 +139,47 @@ void TVORaTitulo::setNossoNumero(QString&& valor)
 
 void TVORaTitulo::setNossoNumero(QString&& valor, TextosRetorno& textos)
 {
-    const bool soAlgarismos = std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const bool algum = std::any_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    // Without a digit the text is what the plain setting makes of it.
-    if (!algum) {
-        setNossoNumero(std::move(valor));
-        return;
+    const bool soAlgarismos = !valor.isEmpty() && std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    QString digitos;
+    // Digits among other characters (blanks after them, mostly) are gathered on the stack in one
+    // pass, and the number made once, at its width, in the shared texts: no text for the digits
+    // alone on the way.
+    constexpr qsizetype kCurto = 64;
+    char16_t algarismos[kCurto];
+    qsizetype n = valor.size();
+    if (!soAlgarismos) {
+        if (valor.size() > kCurto) {
+            // Without a digit the text is what the plain setting makes of it.
+            if (std::none_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+                setNossoNumero(std::move(valor));
+                return;
+            }
+            digitos = textos.algarismosComZeros(valor, 0);
+            n = digitos.size();
+        } else {
+            n = 0;
+            for (const QChar c : std::as_const(valor))
+                if (c >= u'0' && c <= u'9')
+                    algarismos[n++] = c.unicode();
+            if (n == 0) {
+                setNossoNumero(std::move(valor));
+                return;
+            }
+            // Asked of the bank below while the digits are still on the stack (it reads them, never
+            // keeps them).
+            digitos = QString::fromRawData(reinterpret_cast<const QChar*>(algarismos), n);
+        }
+    } else {
+        digitos = std::move(valor);
     }
-    QString digitos = soAlgarismos ? std::move(valor) : textos.algarismosComZeros(valor, 0);
     const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos,
                                                                         VORaBoleto->Cedente.Convenio);
-    if (digitos.size() > maximo)
+    if (n > maximo)
         throw Erro(QStringLiteral("Tamanho Máximo do Nosso Número é: %1").arg(maximo));
-    m_nossoNumero = digitos.size() == maximo ? std::move(digitos) : textos.algarismosComZeros(digitos, maximo);
+    if (n == maximo && digitos.data_ptr().d_ptr())
+        m_nossoNumero = std::move(digitos);
+    else
+        m_nossoNumero = textos.zerosAFrente(digitos, maximo);
 }
 
 namespace {
@@ -328,6 +356,30 @@ void TVORaTitulo::setTotalParcelas(int v)
 TVORaDadosNFe& TVORaTitulo::CriarNFeNaLista()
 {
     return ListaDadosNFe().emplace_back();
+}
+
+void TVORaTitulo::setSacadoDoRetorno(QString nome, QString cnpjcpf, TVORaPessoa pessoa)
+{
+    if (TVORaTituloRaros* r = m_raros.get()) {
+        r->Sacado.NomeSacado = std::move(nome);
+        r->Sacado.CNPJCPF = std::move(cnpjcpf);
+        r->Sacado.Pessoa = pessoa;
+        return;
+    }
+    m_sacadoLido.nome = std::move(nome);
+    m_sacadoLido.cnpjcpf = std::move(cnpjcpf);
+    m_sacadoLido.pessoa = pessoa;
+    m_sacadoLido.pendente = true;
+}
+
+TVORaTituloRaros& TVORaTitulo::guardarSacadoLido() const
+{
+    TVORaTituloRaros& r = m_raros.fazer();
+    r.Sacado.NomeSacado = std::move(m_sacadoLido.nome);
+    r.Sacado.CNPJCPF = std::move(m_sacadoLido.cnpjcpf);
+    r.Sacado.Pessoa = m_sacadoLido.pessoa;
+    m_sacadoLido = SacadoLido();
+    return r;
 }
 
 void TVORaTitulo::ParteRara::criar()

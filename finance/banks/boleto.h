@@ -270,8 +270,14 @@ public:
     QUOREL_TITULO_RARO(Currency, PercentualMaxPagamento)
 #undef QUOREL_TITULO_RARO
     TVORaDadosNFe& CriarNFeNaLista();
-    // Whether the seldom-held part was ever written (a return's titles mostly have none).
-    bool temRaros() const { return m_raros.get() != nullptr; }
+    // The payer a return's reader gives a title it has just made: its name and, where the file has
+    // them, its CNPJ/CPF and kind of person (the others as a new title has them). Kept in the title
+    // itself, with no seldom-held part made for it: the part is made, these three in it, only when
+    // anything reads or writes the part (Sacado() or any other of its values).
+    void setSacadoDoRetorno(QString nome, QString cnpjcpf = QString(), TVORaPessoa pessoa = pFisica);
+    // Whether the seldom-held part was ever written (a return's titles mostly have none; a payer a
+    // return gave counts).
+    bool temRaros() const { return m_raros.get() != nullptr || m_sacadoLido.pendente; }
 
     // Position of this title in its component's list (-1 when not there).
     int indice() const;
@@ -282,8 +288,16 @@ private:
     friend class TListadeBoletos;
     void AtualizaDadosProtesto();
     void AtualizaDadosNegativacao();
-    TVORaTituloRaros& raros() { return m_raros.fazer(); }
-    const TVORaTituloRaros& lerRaros() const { return m_raros.get() ? *m_raros.get() : TVORaTituloRaros::vazios(); }
+    TVORaTituloRaros& raros() { return m_sacadoLido.pendente ? guardarSacadoLido() : m_raros.fazer(); }
+    const TVORaTituloRaros& lerRaros() const
+    {
+        if (m_sacadoLido.pendente)
+            return guardarSacadoLido();
+        return m_raros.get() ? *m_raros.get() : TVORaTituloRaros::vazios();
+    }
+    // The part made with the payer a return gave in it (the first use of the part after a reader
+    // set it): a const read sees the same payer a write would.
+    TVORaTituloRaros& guardarSacadoLido() const;
 
     // A title of a list makes its part in the list's room for them (ReservaRaros); any other, or
     // a copy or move of one, holds its own on the heap, so no part outlives the room it was made in.
@@ -314,7 +328,16 @@ private:
         ReservaRaros* m_reserva = nullptr; // where a list's title makes its part
         bool m_daReserva = false; // m_p lives in m_reserva's room
     };
-    ParteRara m_raros;
+    // Made on the first use, a read included (lerRaros with a payer a return gave).
+    mutable ParteRara m_raros;
+    // The payer a return gave, until the part is made (setSacadoDoRetorno): a return of thousands of
+    // titles that name their payers makes no part for any of them.
+    struct SacadoLido {
+        QString nome, cnpjcpf;
+        TVORaPessoa pessoa = pFisica;
+        bool pendente = false;
+    };
+    mutable SacadoLido m_sacadoLido;
 
     QString m_nossoNumero, m_carteira, m_codigoMora, m_codigoGeracao = QStringLiteral("2");
     int m_parcela = 1, m_totalParcelas = 1;

@@ -32,9 +32,6 @@ std::array<char16_t, 256> caracteresDosBytes()
 // Filled before any reader runs (a reader runs from main, never from a static initializer).
 const std::array<char16_t, 256> kCaractereDoByte = caracteresDosBytes();
 
-namespace {
-
-// The bytes whose character QChar::isSpace counts as blank.
 const std::array<bool, 256> kBrancoDoByte = [] {
     std::array<bool, 256> r {};
     for (std::size_t i = 0; i < r.size(); ++i)
@@ -42,9 +39,7 @@ const std::array<bool, 256> kBrancoDoByte = [] {
     return r;
 }();
 
-} // namespace
-
-LinhaRetorno LinhaRetorno::trimmed() const
+LinhaRetorno LinhaRetorno::aparada() const
 {
     qsizetype a = 0, b = m_n;
     // Runs of the blank byte (a field's padding, a blank field whole) skipped a word at a time.
@@ -232,6 +227,24 @@ QString TextosRetorno::algarismosComZeros(QStringView texto, qsizetype largura)
     return QString(QString::DataPointer(bloco.d_ptr(), p, total));
 }
 
+QString TextosRetorno::zerosAFrente(QStringView algarismos, qsizetype largura)
+{
+    const qsizetype n = algarismos.size();
+    const qsizetype total = std::max(n, largura);
+    if (total > kBloco / 8)
+        return algarismosComZeros(algarismos, largura);
+    if (m_bloco.isNull() || m_usados + total + 1 > m_bloco.size())
+        novoBloco();
+    QString::DataPointer& bloco = m_bloco.data_ptr();
+    char16_t* p = bloco.data() + m_usados;
+    std::fill(p, p + (total - n), u'0');
+    std::memcpy(p + (total - n), algarismos.utf16(), static_cast<std::size_t>(n) * sizeof(char16_t));
+    p[total] = u'\0';
+    m_usados += total + 1;
+    --m_reservas;
+    return QString(QString::DataPointer(bloco.d_ptr(), p, total));
+}
+
 void TextosRetorno::novoBloco()
 {
     largarReservas();
@@ -258,17 +271,6 @@ bool operator==(LinhaRetorno a, LinhaRetorno b)
     // Two bytes the page has no character for both read "?": equal as texts, not as bytes.
     for (qsizetype i = 0; i < a.m_n; ++i)
         if (a.m_p[i] != b.m_p[i] && kCaractereDoByte[a.byte(i)] != kCaractereDoByte[b.byte(i)])
-            return false;
-    return true;
-}
-
-bool operator==(LinhaRetorno a, QStringView b)
-{
-    if (a.m_n != b.size())
-        return false;
-    const char16_t* u = b.utf16();
-    for (qsizetype i = 0; i < a.m_n; ++i)
-        if (kCaractereDoByte[a.byte(i)] != u[i])
             return false;
     return true;
 }

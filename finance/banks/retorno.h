@@ -24,6 +24,8 @@ namespace quorel::bancos {
 
 // The character of each byte of the return's code page.
 extern const std::array<char16_t, 256> kCaractereDoByte;
+// The bytes whose character QChar::isSpace counts as blank.
+extern const std::array<bool, 256> kBrancoDoByte;
 
 class LinhaRetorno {
 public:
@@ -65,8 +67,23 @@ public:
     }
     LinhaRetorno left(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p, n); }
     LinhaRetorno right(qsizetype n) const { return (n < 0 || n >= m_n) ? *this : LinhaRetorno(m_p + m_n - n, n); }
-    // Without the characters QChar::isSpace counts as blank at either end.
-    LinhaRetorno trimmed() const;
+    // Without the characters QChar::isSpace counts as blank at either end. A field that neither
+    // starts nor ends blank (most that hold anything) is seen here, with no call.
+    LinhaRetorno trimmed() const
+    {
+        if (m_n > 0 && !kBrancoDoByte[byte(0)] && !kBrancoDoByte[byte(m_n - 1)])
+            return *this;
+        return aparada();
+    }
+    // Whether every character is blank (or there is none): trimmed().isEmpty() without the call,
+    // for the short fields (a reason's two places) a reader asks of every title.
+    bool emBranco() const
+    {
+        for (qsizetype i = 0; i < m_n; ++i)
+            if (!kBrancoDoByte[byte(i)])
+                return false;
+        return true;
+    }
     bool startsWith(QChar c) const { return m_n > 0 && at(0) == c; }
     bool startsWith(QStringView s) const { return m_n >= s.size() && mid(0, s.size()) == s; }
     bool startsWith(QLatin1StringView s) const { return m_n >= s.size() && mid(0, s.size()) == s; }
@@ -82,12 +99,24 @@ public:
     qint64 toLongLong(bool* ok = nullptr, int base = 10) const { return toString().toLongLong(ok, base); }
 
     friend bool operator==(LinhaRetorno a, LinhaRetorno b);
-    friend bool operator==(LinhaRetorno a, QStringView b);
+    // Inline: readers compare a code or a segment's letter with a short text several times a title.
+    friend bool operator==(LinhaRetorno a, QStringView b)
+    {
+        if (a.m_n != b.size())
+            return false;
+        const char16_t* u = b.utf16();
+        for (qsizetype i = 0; i < a.m_n; ++i)
+            if (kCaractereDoByte[a.byte(i)] != u[i])
+                return false;
+        return true;
+    }
     friend bool operator==(LinhaRetorno a, QLatin1StringView b);
     friend bool operator==(LinhaRetorno a, const QString& b) { return a == QStringView(b); }
     friend bool operator==(LinhaRetorno a, QChar b) { return a.m_n == 1 && a.at(0) == b; }
 
 private:
+    LinhaRetorno aparada() const;
+
     const char* m_p = nullptr;
     qsizetype m_n = 0;
 };
@@ -141,6 +170,8 @@ public:
     // The digits of a text alone (its other characters dropped), with zeros ahead of them up to
     // largura when fewer, as soDigitos and padEsquerda would make them.
     QString algarismosComZeros(QStringView texto, qsizetype largura);
+    // Digits alone (algarismos) with zeros ahead of them up to largura when fewer.
+    QString zerosAFrente(QStringView algarismos, qsizetype largura);
 
 private:
     // A block's count is raised once, when it is made, by as many texts as it can hold: each text

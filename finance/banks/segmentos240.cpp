@@ -16,14 +16,14 @@ void lerValoresSegmentoU(LinhaRetorno u, TVORaTitulo& t)
 
 void lerSacadoSegmentoT(LinhaRetorno l, TVORaTitulo& titulo, TextosRetorno& textos, bool nomeSemBrancos)
 {
-    TVORaSacado& s = titulo.Sacado();
-    const char pessoa = l.size() > 132 ? static_cast<char>(l.byte(132)) : '\0';
-    s.Pessoa = pessoa == '1' ? pFisica : pessoa == '2' ? pJuridica
-                                                       : pOutras;
-    s.CNPJCPF = textos.texto(s.Pessoa == pFisica ? posicao(l, 138, 11) : s.Pessoa == pJuridica ? posicao(l, 135, 14)
-                                                                                               : posicao(l, 134, 15));
+    const char c = l.size() > 132 ? static_cast<char>(l.byte(132)) : '\0';
+    const TVORaPessoa pessoa = c == '1' ? pFisica : c == '2' ? pJuridica
+                                                             : pOutras;
     const LinhaRetorno nome = posicao(l, 149, 40);
-    s.NomeSacado = textos.texto(nomeSemBrancos ? nome.trimmed() : nome);
+    titulo.setSacadoDoRetorno(textos.texto(nomeSemBrancos ? nome.trimmed() : nome),
+                              textos.texto(pessoa == pFisica ? posicao(l, 138, 11) : pessoa == pJuridica ? posicao(l, 135, 14)
+                                                                                                         : posicao(l, 134, 15)),
+                              pessoa);
 }
 
 void lerMotivoSegmentoW(LinhaRetorno w, int linha, const char* campo, TVORaTitulo& t, TextosRetorno& textos,

@@ -7,6 +7,8 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
+
 namespace quorel::bancos {
 
 // The eight amounts of a segment U at their standard columns: interest 018, discount 033, rebate
@@ -27,6 +29,14 @@ class DataEmPartes {
 public:
     DataEmPartes(LinhaRetorno linha, int dia, int mes, int ano)
     {
+        // A line that holds the three (every line of a file, once padded): two bytes from each.
+        if (dia >= 1 && mes >= 1 && ano >= 1 && linha.size() >= std::max({dia, mes, ano}) + 1) {
+            for (const int inicio : {dia, mes, ano}) {
+                m_bytes[m_n++] = linha.data()[inicio - 1];
+                m_bytes[m_n++] = linha.data()[inicio];
+            }
+            return;
+        }
         for (const int inicio : {dia, mes, ano}) {
             const LinhaRetorno parte = linha.mid(inicio - 1, 2);
             for (qsizetype i = 0; i < parte.size(); ++i)
@@ -41,6 +51,20 @@ private:
     char m_bytes[6] {};
     qsizetype m_n = 0;
 };
+
+// Whether a segment's `pares` reasons of two places from `inicio` (a T's five at 214) are blanks
+// alone, as most titles' are: the reader then looks at none of them. A line cut short inside them
+// is looked at pair by pair, as before.
+inline bool motivosEmBranco(LinhaRetorno l, int inicio, int pares)
+{
+    const LinhaRetorno m = posicao(l, inicio, 2 * pares);
+    if (m.size() != 2 * pares)
+        return false;
+    for (qsizetype i = 0; i < m.size(); ++i)
+        if (m.byte(i) != ' ')
+            return false;
+    return true;
+}
 
 // The tables of texts by code (MemoriaDoRetorno::porCodigo) the pieces here keep, apart from a
 // reader's own (which number theirs below these).

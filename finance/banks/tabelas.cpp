@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "finance/banks/banco.h"
 #include "finance/banks/boleto.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/util.h"
 
 #include <algorithm>
@@ -1167,19 +1168,25 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
             t->setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
             t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
             t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
-            for (int p = 214; p <= 222; p += 2) {
-                const LinhaRetorno codigo = posicao(l, p, 2);
-                if (codigo.trimmed().isEmpty())
-                    continue;
-                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
-                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
-            }
+            if (!motivosEmBranco(l, 214, 5))
+                for (int p = 214; p <= 222; p += 2) {
+                    const LinhaRetorno codigo = posicao(l, p, 2);
+                    if (codigo.emBranco())
+                        continue;
+                    const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
+                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
+                }
         } else if (segmento == 'U' && t) {
             t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
             t->ValorDesconto = lerValor(posicao(l, 33, 15));
             t->ValorAbatimento = lerValor(posicao(l, 48, 15));
             t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            if (f.pagoECreditado) {
+                t->ValorPago = lerValor(posicao(l, 78, 15));
+                t->ValorRecebido = lerValor(posicao(l, 93, 15));
+            } else {
+                t->ValorRecebido = lerValor(posicao(l, 78, 15));
+            }
             if (f.outrasDespesas) {
                 t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
                 t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));

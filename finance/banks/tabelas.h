@@ -303,12 +303,14 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& linhas, 
 // the header; the payee's kind of person always does.
 void lerCabecalhoRetorno240(TVORaBancoClass& banco, LinhaRetorno cabecalho, int tamConvenio);
 
-// Where a CNAB 240 return's segment T keeps the our number, and whether its segment U carries other
-// expenses at 108 and other credits at 123 (else other credits at 108).
+// Where a CNAB 240 return's segment T keeps the our number, whether its segment U carries other
+// expenses at 108 and other credits at 123 (else other credits at 108), and whether it gives the
+// amount paid (078) and the amount credited (093) apart (else 078 is the amount credited).
 struct FormaRetorno240 {
     int posNossoNumero;
     int tamNossoNumero;
     bool outrasDespesas;
+    bool pagoECreditado = false;
 };
 // Reads the segments T and U of a CNAB 240 return into a cleared title list: a T starts a title, a
 // U completes the last one; other segments, and a U before any T, are skipped. Codes that are not

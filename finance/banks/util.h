@@ -97,7 +97,17 @@ inline QStringView posicao(const QString& linha, int inicio, int tamanho)
 {
     return QStringView(linha).mid(inicio - 1, tamanho);
 }
-inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho) { return linha.mid(inicio - 1, tamanho); }
+// A field from its first place on (a size of 0 or more) is cut at the line's end here, as mid would
+// cut it, with no call: readers take some twenty fields of every title.
+[[gnu::always_inline]] inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho)
+{
+    const qsizetype i = inicio - 1;
+    if (i < 0 || tamanho < 0)
+        return linha.mid(i, tamanho);
+    if (i >= linha.size())
+        return {linha.data() + linha.size(), 0};
+    return {linha.data() + i, std::min<qsizetype>(tamanho, linha.size() - i)};
+}
 // Right-aligned in n, filled on the left with c; a longer text is kept whole (callers that
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');
@@ -149,7 +159,7 @@ qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao);
 // reader itself from one word, and a shorter one (a bank's code) a byte at a time; a field of
 // blanks alone up to eight places (a date or code not given, in many files) is no number there
 // too, as the general reading finds. Any other field by paraInteiroDosBytes.
-inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
+inline qint64 paraInteiroDeUmaPalavra(LinhaRetorno s, bool* ok, qint64 padrao)
 {
     const qsizetype n = s.size();
     if (n == 6 || n == 8) {
@@ -190,6 +200,17 @@ inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
         }
     }
     return paraInteiroDosBytes(s, ok, padrao);
+}
+// The same, a code of two digits (an occurrence, a reason, a channel: several of every title) read
+// here with no call.
+[[gnu::always_inline]] inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
+{
+    if (s.size() == 2 && static_cast<unsigned>(s.byte(0) - '0') <= 9 && static_cast<unsigned>(s.byte(1) - '0') <= 9) {
+        if (ok)
+            *ok = true;
+        return (s.byte(0) - '0') * 10 + (s.byte(1) - '0');
+    }
+    return paraInteiroDeUmaPalavra(s, ok, padrao);
 }
 QString removerAcentos(const QString& s);
 // Upper case of the ASCII letters only, as the remittance records are written.

@@ -115,6 +115,44 @@ TEST(ModeloBoleto, ParteRaraDoTituloFeitaNaPrimeiraEscrita)
     EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Maria"));
 }
 
+// The payer a return gives stays in the title until the part is used; whichever way the part is
+// then reached (a read, a write of the payer or of another of its values, a copy), the payer is
+// the one the return gave, and a title that already had its part takes the payer into it.
+TEST(ModeloBoleto, PagadorDoRetornoGuardadoNaParteQuandoUsada)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    const auto lido = [&b](int i) -> const TVORaSacado& { return std::as_const(b.ListadeBoletos[i]).Sacado(); };
+    for (int i = 0; i < 5; ++i)
+        b.CriarTituloNaLista().setSacadoDoRetorno(QStringLiteral("Pagador %1").arg(i), QStringLiteral("1234567890%1").arg(i), pJuridica);
+    EXPECT_TRUE(b.ListadeBoletos[0].temRaros());
+    EXPECT_EQ(lido(0).NomeSacado, QStringLiteral("Pagador 0"));
+    EXPECT_EQ(lido(0).CNPJCPF, QStringLiteral("12345678900"));
+    EXPECT_EQ(lido(0).Pessoa, pJuridica);
+    b.ListadeBoletos[1].Sacado().Logradouro = QStringLiteral("Rua A");
+    EXPECT_EQ(lido(1).NomeSacado, QStringLiteral("Pagador 1"));
+    EXPECT_EQ(lido(1).Logradouro, QStringLiteral("Rua A"));
+    b.ListadeBoletos[2].QrCode().url = QStringLiteral("u");
+    EXPECT_EQ(lido(2).CNPJCPF, QStringLiteral("12345678902"));
+    EXPECT_EQ(std::as_const(b.ListadeBoletos[2]).QrCode().url, QStringLiteral("u"));
+    TVORaTitulo copia = b.ListadeBoletos[3];
+    EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Pagador 3"));
+    EXPECT_EQ(lido(3).NomeSacado, QStringLiteral("Pagador 3")) << "the copy's read leaves the original's";
+
+    // Only the name: the kind and the CNPJ/CPF stay a new title's; over a part already made, the
+    // payer goes into it and the part's other values stay.
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.UsoBanco() = QStringLiteral("X");
+    t.setSacadoDoRetorno(QStringLiteral("Só o nome"));
+    EXPECT_EQ(lido(5).NomeSacado, QStringLiteral("Só o nome"));
+    EXPECT_EQ(lido(5).Pessoa, pFisica);
+    EXPECT_TRUE(lido(5).CNPJCPF.isNull());
+    EXPECT_EQ(std::as_const(t).UsoBanco(), QStringLiteral("X"));
+    b.ListadeBoletos.Clear();
+    EXPECT_TRUE(std::as_const(b.CriarTituloNaLista()).Sacado().NomeSacado.isEmpty());
+    EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Pagador 3"));
+}
+
 // A list's titles make their payers in the list's own room: a title copied or moved out keeps
 // its payer after the list is emptied and its room used again, and a payer made after Clear starts
 // blank, never with an earlier title's texts.
