@@ -122,6 +122,10 @@ public:
     int QtdRegsLote = 0;
     int QtdRegsCobranca = 0;
     Currency VlrRegsCobranca;
+    // The remittance being written: a number no other file of the process is given, 0 outside one.
+    // A writer keeps the fields that stay the same through a file under it (Registro::fixar): a
+    // record asked for outside a remittance writes every field.
+    quint64 ArquivoDaRemessa = 0;
 
     QString LocalPagamento() { return GetLocalPagamento(); }
 

@@ -166,15 +166,32 @@ bool TVORaBancoBrasil::formarNossoNumero(const TVORaTitulo& t, TextoCurto& r)
     return r.acrescentar(nn);
 }
 
+namespace {
+
+// The our number's digit: modulus 11 of its digits weighed 9 down to 2 from the right (and again
+// from 9), any other character weighing nothing; a remainder of 10 is "X". Worked out on the stack:
+// a CNAB 400 remittance asks it of every title.
+char16_t digitoDoNossoNumero(QStringView numero)
+{
+    int soma = 0;
+    int peso = 9;
+    for (qsizetype i = numero.size() - 1; i >= 0; --i) {
+        const char16_t c = numero.utf16()[i];
+        soma += (c >= u'0' && c <= u'9' ? c - u'0' : 0) * peso;
+        if (--peso < 2)
+            peso = 9;
+    }
+    const int resto = soma % 11;
+    return resto == 10 ? u'X' : static_cast<char16_t>(u'0' + resto);
+}
+
+} // namespace
+
 QString TVORaBancoBrasil::CalcularDigitoVerificador(const TVORaTitulo& t)
 {
-    Modulo.CalculoPadrao();
-    Modulo.setMultiplicadorFinal(2);
-    Modulo.setMultiplicadorInicial(9);
-    Modulo.setDocumento(FormataNossoNumero(t));
-    Modulo.Calcular();
-    const int resto = Modulo.ModuloFinal();
-    return resto == 10 ? QStringLiteral("X") : QString::number(resto);
+    TextoCurto curto;
+    const char16_t d = formarNossoNumero(t, curto) ? digitoDoNossoNumero(curto) : digitoDoNossoNumero(FormataNossoNumero(t));
+    return QString(QChar(d));
 }
 
 QString TVORaBancoBrasil::MontarCodigoBarras(const TVORaTitulo& t)
@@ -492,18 +509,22 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     const QString mensagem = t.Mensagem.isEmpty() ? QString() : t.Mensagem.first();
 
     // A title's segments are made in the same four lines each time (thousands of titles a file).
+    // The payee's fields and the bank's number are the same on every title of a file: written on
+    // the first, kept in the file's line of each segment.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), e(LayoutSegmentoS());
-    p.reiniciar()
-        .set("Banco", Numero)
-        .set("Sequencia", ++m_sequenciaLote)
+    const quint64 arquivo = ArquivoDaRemessa;
+    if (!p.reiniciarNoArquivo(arquivo))
+        p.set("Banco", Numero)
+            .set("Agencia", c.Agencia())
+            .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
+            .set("Conta", c.Conta())
+            .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
+            .set("TipoDocumento", DefineTipoDocumento())
+            .fixar(arquivo);
+    p.set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
-        .set("Agencia", c.Agencia())
-        .set("DigitoAgencia", primeiro(c.AgenciaDigito, u"0"))
-        .set("Conta", c.Conta())
-        .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
         .set("NossoNumero", nossoNumero)
         .set("TipoCobranca", QStringView(&cobranca, 1))
-        .set("TipoDocumento", DefineTipoDocumento())
         .set("EmissaoDistribuicao", emissao)
         .set("NumeroDocumento", t.NumeroDocumento)
         .set("Vencimento", data8Curto(t.Vencimento()))
@@ -528,9 +549,9 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     // Street, number and complement joined on the stack: the field keeps their first 40 characters.
     const JuncaoCurta endereco({s.Logradouro, s.Numero, s.Complemento}, u" ");
-    q.reiniciar()
-        .set("Banco", Numero)
-        .set("Sequencia", ++m_sequenciaLote)
+    if (!q.reiniciarNoArquivo(arquivo))
+        q.set("Banco", Numero).fixar(arquivo);
+    q.set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
         .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
@@ -545,9 +566,9 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         .set("NomeAvalista", av.NomeAvalista);
 
     const bool multa = t.PercentualMulta > 0;
-    r.reiniciar()
-        .set("Banco", Numero)
-        .set("Sequencia", ++m_sequenciaLote)
+    if (!r.reiniciarNoArquivo(arquivo))
+        r.set("Banco", Numero).fixar(arquivo);
+    r.set("Sequencia", ++m_sequenciaLote)
         .set("Instrucao", instrucao)
         .set("CodigoDesconto2", codDesconto)
         .set("DataDesconto2", dataDesconto2)
@@ -564,7 +585,9 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     registros[1] = &q;
     registros[2] = &r;
     if (k == 4) {
-        e.reiniciar().set("Banco", Numero).set("Sequencia", ++m_sequenciaLote).set("Instrucao", instrucao).set("Email", s.Email);
+        if (!e.reiniciarNoArquivo(arquivo))
+            e.set("Banco", Numero).fixar(arquivo);
+        e.set("Sequencia", ++m_sequenciaLote).set("Instrucao", instrucao).set("Email", s.Email);
         registros[3] = &e;
         ++QtMsg;
         return 4;
@@ -810,16 +833,24 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     bool okCarteira = false;
     const int carteira = aparado(t.Carteira()).toInt(&okCarteira);
 
-    // 1. our number and digit
-    QString nossoNumero, digito;
+    // 1. our number and digit, on the stack (a long one, of an agreement of more than seven
+    // characters, as a text)
+    TextoCurto curto;
+    QString longo;
+    bool ehLongo = false;
+    char16_t digito;
     if (emInt(carteira, {11, 31, 51}) || (emInt(carteira, {12, 15, 17}) && c.ResponEmissao != tbCliEmite)) {
         // Twenty zeros in the bank's words; the field holds 17 (agreement of 7) or 11 of them.
-        nossoNumero = QString(conv7 ? 17 : 11, u'0');
-        digito = QStringLiteral(" ");
+        curto.encher(u'0', conv7 ? 17 : 11);
+        digito = u' ';
+    } else if (formarNossoNumero(t, curto)) {
+        digito = digitoDoNossoNumero(curto);
     } else {
-        nossoNumero = FormataNossoNumero(t);
-        digito = CalcularDigitoVerificador(t);
+        longo = FormataNossoNumero(t);
+        ehLongo = true;
+        digito = digitoDoNossoNumero(longo);
     }
+    const QStringView nossoNumero = ehLongo ? QStringView(longo) : QStringView(curto);
     // 2-4
     const QString instrucao = instrucao400(t.OcorrenciaOriginal.Tipo);
     const QString aceite = t.Aceite == atSim ? QStringLiteral("A") : QStringLiteral("N");
@@ -941,21 +972,25 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     // their first 40 characters.
     const JuncaoCurta endereco({aparado(s.Logradouro), aparado(s.Numero), aparado(s.Complemento)}, u", ");
     // A title's records are made in the same lines each time (thousands of titles a file).
+    // Written in capitals field by field; the payee's fields are the same on every title of a file,
+    // written on the first and kept in the file's line.
     thread_local Registro r7(LayoutDetalhe400Convenio7()), r6(LayoutDetalhe400Convenio6()), m(LayoutMulta400());
     Registro& r = conv7 ? r7 : r6;
-    r.reiniciar()
-        .set("TipoRegistro", conv7 ? "7" : "1")
-        .set("TipoCedente", tipoCedente)
-        .setSoDigitos("CNPJCPF", c.CNPJCPF())
-        .set("Agencia", c.Agencia())
-        .set("DigitoAgencia", c.AgenciaDigito)
-        .set("Conta", QStringView(c.Conta()).right(8))
-        .set("DigitoConta", c.ContaDigito)
-        .set("Convenio", convenio)
-        .set("SeuNumero", t.SeuNumero)
+    const quint64 arquivo = ArquivoDaRemessa;
+    if (!r.sempreMaiusculas().reiniciarNoArquivo(arquivo))
+        r.set("TipoRegistro", conv7 ? "7" : "1")
+            .set("TipoCedente", tipoCedente)
+            .setSoDigitos("CNPJCPF", c.CNPJCPF())
+            .set("Agencia", c.Agencia())
+            .set("DigitoAgencia", c.AgenciaDigito)
+            .set("Conta", QStringView(c.Conta()).right(8))
+            .set("DigitoConta", c.ContaDigito)
+            .set("Convenio", convenio)
+            .set("Modalidade", aparado(c.Modalidade))
+            .fixar(arquivo);
+    r.set("SeuNumero", t.SeuNumero)
         .set("NossoNumero", nossoNumero)
         .set("IndicadorAvalista", av.CNPJCPF.isEmpty() ? " " : "A")
-        .set("Modalidade", aparado(c.Modalidade))
         .set("Variacao", variacao)
         .set("Carteira", t.Carteira())
         .set("Instrucao", instrucao)
@@ -983,12 +1018,13 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         .set("DiasProtesto", diasFinal)
         .set("Sequencia", antes + 1);
     if (!conv7)
-        r.set("DigitoNossoNumero", digito);
+        r.set("DigitoNossoNumero", QStringView(&digito, 1));
     registros[0] = &r.maiusculas();
 
     if (instrucao == QLatin1String("01")) {
         const bool multa = t.PercentualMulta > 0;
-        m.reiniciar()
+        m.sempreMaiusculas()
+            .reiniciar()
             .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "9")
             .set("DataMulta", multa ? data6Curto(t.DataMulta) : TextoCurto("000000"))
             .set("ValorMulta", centavosCurto(Currency::fromDouble(t.PercentualMulta)))

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace quorel::bancos {
@@ -76,7 +77,17 @@ LinhaRetorno pos(LinhaRetorno linha, int inicio, int tamanho)
     return linha.mid(inicio - 1, tamanho);
 }
 
-QString datar(const QDate& d, const QString& formato) { return d.toString(formato); }
+QString datar(const QDate& d, const QString& formato)
+{
+    // The layouts' own formats written with no locale machinery (which cost more than the rest of
+    // a record: a remittance writes dates of every title); a year of other than four digits, or
+    // any other format, as the calendar writes it.
+    if (d.isValid() && d.year() >= 1000 && d.year() <= 9999)
+        for (const char* f : {"ddMMyyyy", "ddMMyy", "yyyyMMdd", "yyMMdd"})
+            if (formato == QLatin1StringView(f))
+                return dataNoFormato(d, QLatin1StringView(f));
+    return d.toString(formato);
+}
 
 QString zerosDe(const QString& formato) { return QString(formato.size(), u'0'); }
 
@@ -227,21 +238,48 @@ QString TVORaBancoClass::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegis
 
 QString TVORaBancoClass::DefineEspecieDoc(const TVORaTitulo& t)
 {
-    const QString e = t.EspecieDoc.toUpper();
+    // A kind of ASCII letters (every one the tables know) in capitals on the stack; any other
+    // text as toUpper gives it (a letter outside ASCII may become one inside). The codes are texts
+    // made once: a remittance asks this of every title.
+    char16_t curto[4];
+    const qsizetype n = t.EspecieDoc.size();
+    bool ascii = n <= 4;
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+        const char16_t c = t.EspecieDoc.utf16()[i];
+        ascii = c < 0x80;
+        curto[i] = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+    }
+    QString longo;
+    if (!ascii)
+        longo = t.EspecieDoc.toUpper();
+    const QStringView e = ascii ? QStringView(curto, n) : QStringView(longo);
     if (Boleto().LayoutRemessa == c240) {
         static const char* const k240[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",
                                            "NCI", "NCR", "NP", "NPR", "TM", "TS", "NS", "RC", "FAT",
                                            "ND", "AP", "ME", "PC", "NF", "DD", "CPR"};
+        static const auto codigos = [] {
+            std::array<QString, 26> c;
+            for (int i = 0; i < 25; ++i)
+                c[i] = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            c[25] = QStringLiteral("99");
+            return c;
+        }();
         for (int i = 0; i < 25; ++i)
             if (e == QLatin1StringView(k240[i]))
-                return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        return QStringLiteral("99");
+                return codigos[i];
+        return codigos[25];
     }
     static const std::pair<const char*, const char*> k400[] = {
         {"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"CS", "04"}, {"REC", "05"}, {"LC", "10"}, {"ND", "11"}, {"DS", "12"}, {"BDP", "32"}, {"OU", "99"}};
-    for (const auto& [k, v] : k400)
-        if (e == QLatin1StringView(k))
-            return QLatin1StringView(v).toString();
+    static const auto codigos400 = [] {
+        std::array<QString, std::size(k400)> c;
+        for (std::size_t i = 0; i < std::size(k400); ++i)
+            c[i] = QLatin1StringView(k400[i].second).toString();
+        return c;
+    }();
+    for (std::size_t i = 0; i < std::size(k400); ++i)
+        if (e == QLatin1StringView(k400[i].first))
+            return codigos400[i];
     return t.EspecieDoc;
 }
 

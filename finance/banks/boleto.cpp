@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -957,6 +958,13 @@ QByteArray TVORaBoleto::montarRemessa(int NumeroRemessa, QString& nome)
         NomeArqRemessa.clear();
     }
     nome = NomeArqRemessa.isEmpty() ? b.CalcularNomeArquivoRemessa() : DirArqRemessa + QStringLiteral("/") + NomeArqRemessa;
+    // This file's own number while it is written, and none once it is done (or refused).
+    static std::atomic<quint64> arquivos {0};
+    struct Arquivo {
+        TVORaBancoClass& b;
+        ~Arquivo() { b.ArquivoDaRemessa = 0; }
+    } arquivo {b};
+    b.ArquivoDaRemessa = ++arquivos;
 
     // Each item the bank writes goes into the file's bytes as soon as the next one is there, and
     // its text is let go: a remittance of thousands of titles is never held whole as text (some

@@ -221,6 +221,21 @@ void Registro::alargar()
     m_lento = true;
 }
 
+std::size_t Registro::localizarAdiante(std::size_t k, const char* nome)
+{
+    constexpr int kAdiante = 12;
+    const std::size_t n = m_layout.quantidade();
+    std::size_t j = k;
+    for (int passo = 0; passo < kAdiante && j < n; ++passo) {
+        j = m_layout.ajustavel(j + 1);
+        if (j < n && m_layout.nomeDe(j) == nome) {
+            m_cursor = j + 1;
+            return j;
+        }
+    }
+    return localizarPeloNome(k, nome);
+}
+
 std::size_t Registro::localizarPeloNome(std::size_t k, const char* nome)
 {
     // The same name at another address (another unit's copy of the literal), or another field.
@@ -354,8 +369,11 @@ template <typename Char>
 void Registro::escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* src, qsizetype n)
 {
     if (!m_emLargo) [[likely]] {
-        if (colocar(m_bytes.data(), c, src, n))
+        if (colocar(m_bytes.data(), c, src, n)) {
+            if (m_maiusculas)
+                maiusculasNaLinha(c.inicio, c.tamanho);
             return;
+        }
         // What the bytes took of the value is written over by the text below.
         alargar();
     }
@@ -382,6 +400,8 @@ Q_ALWAYS_INLINE void Registro::escrever(std::size_t i, const Char* src, qsizetyp
         return;
     }
     preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+    if (m_maiusculas)
+        maiusculasNaLinha(c.inicio, c.tamanho);
 }
 
 template <typename Char>
@@ -494,20 +514,16 @@ void Registro::acrescentar(QByteArray& arquivo, bool semAcentos) const
     out[n + 1] = '\n';
 }
 
-Registro& Registro::maiusculas()
+namespace {
+
+// Every ASCII letter of n bytes in capitals. Sixteen bytes at a time (a record is hundreds of
+// them, written for every title): each lane from 'a' to 'z' loses 0x20; then eight at a time: every
+// byte here is ASCII, so adding to a byte never carries into the next; a byte from 'a' to 'z' gets
+// its high bit in the mask, and loses 0x20.
+void maiusculasBytes(char* b, std::size_t n)
 {
-    if (m_emLargo) {
-        m_largo = maiusculasAscii(std::move(m_largo));
-        return *this;
-    }
-    // Sixteen bytes at a time (a record is hundreds of them, written for every title): each lane
-    // from 'a' to 'z' loses 0x20; then eight at a time: every byte of the line is ASCII here, so
-    // adding to a byte never carries into the next; a byte from 'a' to 'z' gets its high bit in the
-    // mask, and loses 0x20.
     using Dezesseis = unsigned char __attribute__((vector_size(16)));
     constexpr quint64 uns = 0x0101010101010101ULL;
-    char* b = m_bytes.data();
-    const std::size_t n = m_bytes.size();
     std::size_t k = 0;
     for (; k + 16 <= n; k += 16) {
         Dezesseis x;
@@ -526,13 +542,70 @@ Registro& Registro::maiusculas()
     for (; k < n; ++k)
         if (b[k] >= 'a' && b[k] <= 'z')
             b[k] = static_cast<char>(b[k] - ('a' - 'A'));
+}
+
+} // namespace
+
+void Registro::maiusculasNaLinha(std::size_t inicio, std::size_t n)
+{
+    // The whole line is in capitals already but for this field, and every byte of it is ASCII: a
+    // word of eight that reaches past the field changes nothing there, so a field is one or two
+    // words (the last overlapping), with no byte left over.
+    char* b = m_bytes.data();
+    const std::size_t largura = m_bytes.size();
+    if (largura < 8) {
+        maiusculasBytes(b + inicio, n);
+        return;
+    }
+    const auto oito = [b](std::size_t k) {
+        constexpr quint64 uns = 0x0101010101010101ULL;
+        quint64 x;
+        std::memcpy(&x, b + k, 8);
+        const quint64 minuscula = (x + (0x80 - 'a') * uns) & ~(x + (0x80 - 'z' - 1) * uns) & (0x80 * uns);
+        x -= minuscula >> 2;
+        std::memcpy(b + k, &x, 8);
+    };
+    if (n <= 8) {
+        oito(std::min(inicio, largura - 8));
+        return;
+    }
+    const std::size_t fim = inicio + n;
+    std::size_t k = inicio;
+    for (; k + 8 <= fim; k += 8)
+        oito(k);
+    if (k < fim)
+        oito(fim - 8);
+}
+
+Registro& Registro::maiusculas()
+{
+    if (m_emLargo) {
+        m_largo = maiusculasAscii(std::move(m_largo));
+        return *this;
+    }
+    // Written in capitals as it was set.
+    if (!m_maiusculas)
+        maiusculasBytes(m_bytes.data(), m_bytes.size());
+    return *this;
+}
+
+Registro& Registro::sempreMaiusculas()
+{
+    if (m_maiusculas)
+        return *this;
+    const QByteArray& modelo = m_layout.modeloBytes();
+    m_modelo.assign(modelo.cbegin(), modelo.cend());
+    maiusculasBytes(m_modelo.data(), m_modelo.size());
+    maiusculas();
+    m_maiusculas = true;
+    // A file's line kept before may hold small letters.
+    m_arquivo = 0;
     return *this;
 }
 
 Registro& Registro::reiniciar()
 {
-    const QByteArray& modelo = m_layout.modeloBytes();
-    std::memcpy(m_bytes.data(), modelo.constData(), static_cast<std::size_t>(modelo.size()));
+    std::memcpy(m_bytes.data(), m_maiusculas ? m_modelo.data() : m_layout.modeloBytes().constData(), m_bytes.size());
     m_emLargo = false;
     if (!m_layout.modeloAscii())
         alargar();
@@ -540,6 +613,33 @@ Registro& Registro::reiniciar()
     if (!m_recusas.empty())
         m_recusas.clear();
     m_lento = m_emLargo;
+    return *this;
+}
+
+bool Registro::reiniciarNoArquivo(quint64 arquivo)
+{
+    if (arquivo == 0 || arquivo != m_arquivo) {
+        reiniciar();
+        return false;
+    }
+    std::memcpy(m_bytes.data(), m_doArquivo.data(), m_bytes.size());
+    m_emLargo = false;
+    m_cursor = 0;
+    if (!m_recusas.empty())
+        m_recusas.clear();
+    m_lento = false;
+    return true;
+}
+
+Registro& Registro::fixar(quint64 arquivo)
+{
+    // Only a line of bytes with nothing refused: a refusal must be raised again for every record.
+    if (arquivo == 0 || m_emLargo || !m_recusas.empty()) {
+        m_arquivo = 0;
+        return *this;
+    }
+    m_doArquivo = m_bytes;
+    m_arquivo = arquivo;
     return *this;
 }
 

@@ -166,6 +166,18 @@ public:
     // Back to the layout's model in the same memory, as a fresh Registro of the layout would be:
     // a writer making thousands of records of one layout copies the model, not a new line each.
     Registro& reiniciar();
+    // The fields that stay the same through a file (the payee's bank, agency and account, constant
+    // codes) are written once a file, not once a title: reiniciarNoArquivo(arquivo) goes back to the
+    // line fixar(arquivo) kept for the same file, true when it did (those fields are then written
+    // already), and to the layout's model otherwise, false: the writer then sets them and calls
+    // fixar(arquivo). A record with a value refused, or turned into text, is not kept (its fields
+    // are set again for every title, and refused as before). Arquivo 0 is no file: never kept.
+    bool reiniciarNoArquivo(quint64 arquivo);
+    Registro& fixar(quint64 arquivo);
+    // Every ASCII letter written from now on in capitals, and the model's too (maiusculas() then
+    // has nothing left to do): the layouts that write their records in capitals change only what
+    // each field writes, not the whole line again once it is made. Kept until the record is gone.
+    Registro& sempreMaiusculas();
 
 private:
     // Writers set the fields mostly in the table's order, each name a literal of their code: the
@@ -178,8 +190,11 @@ private:
             m_cursor = k + 1;
             return k;
         }
-        return localizarPeloNome(k, nome);
+        return localizarAdiante(k, nome);
     }
+    // A writer that skips fields (left as the model or the file's line has them) names one a few
+    // places further on: those are tried by address before the table is searched.
+    std::size_t localizarAdiante(std::size_t k, const char* nome);
     std::size_t localizarPeloNome(std::size_t k, const char* nome);
     template <typename Char>
     void escrever(std::size_t i, const Char* valor, qsizetype n);
@@ -188,6 +203,7 @@ private:
     template <typename Char>
     void escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* valor, qsizetype n);
     void alargar();
+    void maiusculasNaLinha(std::size_t inicio, std::size_t n);
     void recusar(std::size_t i, QString valor);
     [[noreturn]] void recusarPrimeira() const;
 
@@ -209,6 +225,12 @@ private:
     mutable QString m_texto; // linha()'s text of the bytes
     std::size_t m_cursor = 0;
     std::vector<Recusa> m_recusas; // values that do not fit, reported by montar()
+    bool m_maiusculas = false; // sempreMaiusculas()
+    // The model reiniciar() copies: the layout's, or its capitals (sempreMaiusculas()).
+    std::vector<char> m_modelo;
+    // The file's line (fixar) and the file it was kept for; 0 when none is kept.
+    std::vector<char> m_doArquivo;
+    quint64 m_arquivo = 0;
 };
 
 } // namespace quorel::bancos

@@ -198,6 +198,45 @@ TEST(Cnab240BancoDoBrasil, ContadoresRecomecamACadaArquivo)
     EXPECT_EQ(l.last().mid(23, 6).toInt(), 11);
 }
 
+// The payee's fields are written once a file and kept for its other titles: the next file, of
+// another agency and account, carries its own in every segment, and a payee's value that does not
+// fit is refused again on the next file.
+TEST(Cnab240BancoDoBrasil, CamposDoCedenteDeCadaArquivo)
+{
+    TVORaBoleto b;
+    configurar240(b);
+    for (int i = 1; i <= 3; ++i)
+        teste::novoTitulo(b, i);
+    const LayoutRegistro& p = TVORaBancoBrasil::LayoutSegmentoP();
+    const auto conferir = [&](const char* agencia, const char* conta) {
+        const QStringList l = linhas(remessa(b));
+        int segmentosP = 0;
+        for (const QString& x : l) {
+            if (x.at(7) != u'3')
+                continue;
+            EXPECT_EQ(x.left(3), QStringLiteral("001")) << x.toStdString();
+            if (x.at(13) != u'P')
+                continue;
+            ++segmentosP;
+            EXPECT_EQ(p.ler(x, "Agencia"), QLatin1StringView(agencia));
+            EXPECT_EQ(p.ler(x, "Conta"), QLatin1StringView(conta));
+        }
+        EXPECT_EQ(segmentosP, 3);
+    };
+    conferir("01234", "000000098765");
+    b.Cedente.setAgencia(QStringLiteral("4321"));
+    b.Cedente.setConta(QStringLiteral("55555"));
+    conferir("04321", "000000055555");
+    b.Cedente.setAgencia(QStringLiteral("123456"));
+    for (int vez = 0; vez < 2; ++vez) {
+        const QString m = mensagemDe([&] { remessa(b); });
+        EXPECT_TRUE(m.contains(QStringLiteral("\"Agencia\""))) << m.toStdString();
+    }
+    b.Cedente.setAgencia(QStringLiteral("1234"));
+    b.Cedente.setConta(QStringLiteral("98765"));
+    conferir("01234", "000000098765");
+}
+
 namespace {
 
 // Builds a bank return from a remittance through the same tables: a T and a U segment for

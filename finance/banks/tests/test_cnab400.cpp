@@ -67,6 +67,36 @@ TEST(Cnab400BancoDoBrasil, CabecalhoDetalheMultaETrailer)
     EXPECT_EQ(bytes, g.readAll());
 }
 
+// The payee's fields of the detail are written once a file: the next file carries its own agency
+// in every detail, in either form of the detail (agreement of seven or of six), in capitals.
+TEST(Cnab400BancoDoBrasil, CamposDoCedenteDeCadaArquivo)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b, QStringLiteral("1234567"));
+    for (int i = 1; i <= 3; ++i)
+        teste::novoTitulo(b, i);
+    const auto conferir = [&](const char* agencia, const char* convenio) {
+        int detalhes = 0;
+        for (const QString& x : remessa400(b)) {
+            if (!x.startsWith(u'7') && !x.startsWith(u'1'))
+                continue;
+            ++detalhes;
+            EXPECT_EQ(detalhe(b).ler(x, "Agencia"), QLatin1StringView(agencia));
+            EXPECT_EQ(detalhe(b).ler(x, "Convenio").trimmed(), QLatin1StringView(convenio));
+            EXPECT_EQ(x, maiusculasAscii(x));
+        }
+        EXPECT_EQ(detalhes, 3);
+    };
+    conferir("1234", "1234567");
+    b.Cedente.setAgencia(QStringLiteral("4321"));
+    conferir("4321", "1234567");
+    b.Cedente.Convenio = QStringLiteral("123456");
+    conferir("4321", "123456");
+    b.Cedente.setAgencia(QStringLiteral("1234"));
+    b.Cedente.Convenio = QStringLiteral("1234567");
+    conferir("1234", "1234567");
+}
+
 TEST(Cnab400BancoDoBrasil, CampoDeInstrucoesEDiasDeProtesto)
 {
     struct Caso {

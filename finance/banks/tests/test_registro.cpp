@@ -365,11 +365,20 @@ TEST(RegistroFixo, MaiusculasESoDigitosIguaisAoTextoDaLinha)
         return s;
     };
     Registro r(exemplo());
+    // The same values in a record that writes each field in capitals as it is set.
+    Registro sempre(exemplo());
+    sempre.sempreMaiusculas();
     for (int volta = 0; volta < 500; ++volta) {
-        r.reiniciar().set("Texto", aoAcaso(5)).set("Direita", aoAcaso(3)).set("Nome", aoAcaso(4));
+        const QString texto = aoAcaso(5), direita = aoAcaso(3), nome = aoAcaso(4);
+        r.reiniciar().set("Texto", texto).set("Direita", direita).set("Nome", nome);
         const QString antes = r.montar();
         ASSERT_EQ(r.maiusculas().montar(), maiusculasDoTexto(antes)) << antes.toStdString();
+        sempre.reiniciar().set("Texto", texto).set("Direita", direita).set("Nome", nome);
+        ASSERT_EQ(sempre.maiusculas().montar(), maiusculasDoTexto(antes)) << antes.toStdString();
     }
+    // A character outside ASCII turns the line into text: its ASCII letters still in capitals.
+    sempre.reiniciar().set("Texto", u"ação").set("Nome", "bc");
+    EXPECT_EQ(sempre.maiusculas().montar(), QStringLiteral("AB0000AçãO    00BC  "));
     // Digits picked out of what was typed: as set() writes soDigitos() of it, refusals included.
     for (const QString& digitado : {QStringLiteral("12.3"), QStringLiteral("a-b"), QString(), QStringLiteral("1/2/3/4/5"),
                                     QString(70, u'7'), QStringLiteral("٣4")}) {
@@ -382,5 +391,31 @@ TEST(RegistroFixo, MaiusculasESoDigitosIguaisAoTextoDaLinha)
         if (ma == QLatin1StringView("<sem erro>")) {
             EXPECT_EQ(a.montar(), b.montar()) << digitado.toStdString();
         }
+    }
+}
+
+// A file's line is kept only for the file it was made for, and only without a refusal: a value
+// that does not fit is refused for every record, never kept as the unset field.
+TEST(RegistroFixo, LinhaDoArquivoGuardadaSoParaOMesmoArquivoESemRecusa)
+{
+    Registro r(exemplo());
+    EXPECT_FALSE(r.reiniciarNoArquivo(7));
+    r.set("Texto", "fixo").fixar(7);
+    for (int titulo = 1; titulo <= 2; ++titulo) {
+        EXPECT_TRUE(r.reiniciarNoArquivo(7));
+        EXPECT_EQ(r.set("Numero", titulo).montar(), QStringLiteral("AB000%1fixo    00    ").arg(titulo));
+    }
+    // Another file, or none, starts from the layout's model.
+    EXPECT_FALSE(r.reiniciarNoArquivo(8));
+    EXPECT_EQ(r.montar(), Registro(exemplo()).montar());
+    r.set("Texto", "x").fixar(0);
+    EXPECT_FALSE(r.reiniciarNoArquivo(0));
+
+    EXPECT_FALSE(r.reiniciarNoArquivo(9));
+    r.set("Numero", 123456).fixar(9);
+    for (int titulo = 1; titulo <= 2; ++titulo) {
+        ASSERT_FALSE(r.reiniciarNoArquivo(9));
+        r.set("Numero", 123456).fixar(9);
+        EXPECT_TRUE(mensagemDe([&] { r.montar(); }).contains(QStringLiteral("\"Numero\"")));
     }
 }
