@@ -657,8 +657,9 @@ QVariant TLeitor::valorDoCampo(TpcnTipoCampo Tipo, QStringView tag, QStringView 
     case tcStr:
         if (c.isEmpty()) return QString();
         // The content is trimmed already: only a reference or a CDATA section changes it.
-        if (!c.contains(u'&') && !c.contains(u'<')) return c.toString();
-        return ReverterFiltroTextoXML(c.toString());
+        for (QChar ch : c)
+            if (ch == u'&' || ch == u'<') return ReverterFiltroTextoXML(c.toString());
+        return c.toString();
     case tcEsp: return c.toString();
     case tcInt:
     case tcInt64: {
