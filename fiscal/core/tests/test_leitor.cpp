@@ -137,6 +137,44 @@ TEST(TLeitor, ReadsFieldsAtAnyDepthWithStopTag)
     EXPECT_EQ(t.rCampo(tcEsp, QStringLiteral("c")).toString(), u"&amp;amp;");
 }
 
+// A field is the first start tag of its name in any case and the first closing tag in any case,
+// whichever case each has; a name with a prefix or a blank is a name of its own; a group edited
+// in place or assigned anew is read as it now stands.
+TEST(TLeitor, FieldsByNameInAnyCaseAndTextAsItStands)
+{
+    struct Caso {
+        const char16_t* xml;
+        const char16_t* tag;
+        const char16_t* valor;
+    };
+    const Caso casos[] = {
+        {u"<g><VPROD>2</VPROD><vProd>1</vProd></g>", u"vProd", u"2"},
+        // The first start and the first closing tag come from different cases of the name.
+        {u"<g><vprod>3</VPROD><VPROD>4</vprod></g>", u"VPROD", u"3"},
+        {u"<g><ns:a>x</ns:a><a>y</a></g>", u"ns:a", u"x"},
+        {u"<g><ns:a>x</ns:a><a>y</a></g>", u"a", u"y"},
+        {u"<g><a b>z</a b><a>w</a></g>", u"a b", u"z"},
+        // A name of closing tags only is never opened.
+        {u"<g><//a>q</a></g>", u"/a", u""},
+    };
+    for (const Caso& c : casos) {
+        TLeitor l = leitorDe(QString::fromUtf16(c.xml));
+        EXPECT_EQ(l.rCampo(tcStr, QString::fromUtf16(c.tag)).toString(), QString::fromUtf16(c.valor)) << QString::fromUtf16(c.xml).toStdString();
+        EXPECT_EQ(l.rCampoNome(tcStr, QStringView(c.tag)).toString(), QString::fromUtf16(c.valor)) << QString::fromUtf16(c.xml).toStdString();
+    }
+
+    TLeitor l = leitorDe(u"<det><prod><x>1</x></prod></det>"_s);
+    EXPECT_EQ(l.rExtrai(1, u"det"_s), l.Arquivo);
+    EXPECT_EQ(l.rExtrai(2, u"prod"_s), u"<prod><x>1</x></prod>");
+    EXPECT_EQ(l.rCampo(tcInt, u"x"_s).toInt(), 1);
+    l.Grupo.replace(u"<x>1</x>"_s, u"<y>5</y><x>22</x>"_s);
+    EXPECT_EQ(l.rCampo(tcInt, u"x"_s).toInt(), 22);
+    EXPECT_EQ(l.rCampo(tcInt, u"y"_s).toInt(), 5);
+    l.Grupo = l.Nivel(1);
+    EXPECT_EQ(l.rCampo(tcInt, u"x"_s).toInt(), 1);
+    EXPECT_EQ(l.rCampo(tcInt, u"y"_s).toInt(), 0);
+}
+
 TEST(TLeitor, ConvertsContentByKind)
 {
     struct Caso {

@@ -72,7 +72,8 @@ bool nomeSimples(QStringView nome)
     return true;
 }
 
-// The hash of a name as the index keys it: ASCII letters upper-cased (FNV-1a).
+// The hash of a name as the index keys it: ASCII letters upper-cased (FNV-1a), never 0 (0 marks
+// an empty bucket).
 inline quint32 hashNome(QStringView nome)
 {
     quint32 h = 2166136261u;
@@ -80,7 +81,7 @@ inline quint32 hashNome(QStringView nome)
         h ^= maiuscula(c.unicode());
         h *= 16777619u;
     }
-    return h;
+    return h | 1u;
 }
 
 // The position of the next '<' from de, -1 when none: tags are a few characters apart, closer
@@ -99,32 +100,12 @@ inline bool mesmoTexto(QStringView a, QStringView b)
     return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), std::size_t(a.size()) * sizeof(char16_t)) == 0;
 }
 
-// The hash of a name as written (FNV-1a), never 0: 0 marks an empty bucket.
-inline quint32 hashExato(QStringView nome)
-{
-    quint32 h = 2166136261u;
-    for (QChar c : nome) {
-        h ^= c.unicode();
-        h *= 16777619u;
-    }
-    return h | 1u;
-}
-
 // Whether the text's name (any case) equals the upper-cased name.
 inline bool mesmoNome(QStringView texto, QStringView maiusculo)
 {
     if (texto.size() != maiusculo.size()) return false;
     for (qsizetype i = 0; i < texto.size(); ++i)
         if (maiuscula(texto[i].unicode()) != maiusculo[i].unicode()) return false;
-    return true;
-}
-
-// Whether two names of the text are the same but for the case of ASCII letters.
-inline bool mesmosNomes(QStringView a, QStringView b)
-{
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (maiuscula(a[i].unicode()) != maiuscula(b[i].unicode())) return false;
     return true;
 }
 
@@ -239,6 +220,7 @@ TLeitor::TLeitor()
 {
     for (int i = 0; i < 11; ++i)
         FNivel.append(QString());
+    m_nomesNivel.resize(12);
 }
 
 bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
@@ -295,9 +277,7 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     // A group whose start tag the level's text does not hold is absent (whatever its number);
     // the first one is where the text's first start and first end tags of the name put it.
     if (tagFim == tagIni && nomeSimples(tagIni)) {
-        if (m_nomesNivel.size() < 11) m_nomesNivel.resize(11);
-        NomesAbertos& nomes = m_nomesNivel[std::size_t(nivel - 1)];
-        if (!nomes.vale(FNivel[nivel - 1])) nomes.construir(FNivel[nivel - 1]);
+        const NomesAbertos& nomes = nomesDe(FNivel[nivel - 1], std::size_t(nivel - 1));
         const NomesAbertos::Nome* x = nomes.achar(tagIni);
         if (!x || x->abre < 0) return {};
         if (item == 1) return extrairPrimeiro(nivel, tagIni, *x);
@@ -384,75 +364,6 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     return resultado;
 }
 
-void TLeitor::Indice::construir(const QString& grupo)
-{
-    texto = grupo;
-    entradas.clear();
-    const QStringView g(texto);
-    const qsizetype n = g.size();
-    // At most half the buckets are taken: the table doubles as names come.
-    baldes.assign(64, -1);
-    std::size_t mascara = baldes.size() - 1;
-    for (qsizetype i = proximoMenor(g, 0); i >= 0;) {
-        if ((entradas.size() + 1) * 2 > baldes.size()) {
-            baldes.assign(baldes.size() * 2, -1);
-            mascara = baldes.size() - 1;
-            for (std::size_t e = 0; e < entradas.size(); ++e) {
-                std::size_t b = entradas[e].hash & mascara;
-                while (baldes[b] >= 0)
-                    b = (b + 1) & mascara;
-                baldes[b] = qint32(e);
-            }
-        }
-        // A candidate "<NAME>" or "</NAME>": the first '>' after the '<' with no '<' between.
-        qsizetype j = i + 1;
-        while (j < n && g[j] != u'>' && g[j] != u'<')
-            ++j;
-        if (j >= n) break;
-        if (g[j] == u'<') {
-            i = j;
-            continue;
-        }
-        const bool fechamento = j > i + 1 && g[i + 1] == u'/';
-        const qsizetype ini = fechamento ? i + 2 : i + 1;
-        const QStringView nome = g.mid(ini, j - ini);
-        const quint32 h = hashNome(nome);
-        for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
-            const qint32 e = baldes[b];
-            if (e < 0) {
-                Entrada nova;
-                nova.hash = h;
-                nova.nome = qint32(ini);
-                nova.tamanho = qint32(nome.size());
-                (fechamento ? nova.fecha : nova.abre) = qint32(i);
-                baldes[b] = qint32(entradas.size());
-                entradas.push_back(nova);
-                break;
-            }
-            Entrada& x = entradas[std::size_t(e)];
-            if (x.hash == h && mesmosNomes(nome, g.mid(x.nome, x.tamanho))) {
-                qint32& pos = fechamento ? x.fecha : x.abre;
-                if (pos < 0) pos = qint32(i);
-                break;
-            }
-        }
-        i = proximoMenor(g, j + 1);
-    }
-    valido = true;
-}
-
-const TLeitor::Indice::Entrada* TLeitor::Indice::achar(QStringView nomeMaiusculo) const
-{
-    const quint32 h = hashNome(nomeMaiusculo);
-    const std::size_t mascara = baldes.size() - 1;
-    for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
-        const qint32 e = baldes[b];
-        if (e < 0) return nullptr;
-        const Entrada& x = entradas[std::size_t(e)];
-        if (x.hash == h && mesmoNome(QStringView(texto).mid(x.nome, x.tamanho), nomeMaiusculo)) return &x;
-    }
-}
-
 // rExtrai's first occurrence, from the positions of the name's first tags: the same cut as the
 // searches below, without scanning the text for them.
 QString TLeitor::extrairPrimeiro(int nivel, const QString& tag, const NomesAbertos::Nome& x)
@@ -481,7 +392,9 @@ QString TLeitor::extrairPrimeiro(int nivel, const QString& tag, const NomesAbert
         : antesDoCorte(x.abreDoisPontos)               ? x.abreDoisPontos
                                                        : -1;
     if (inicio < 0) return {};
-    const QString resultado = apararFim(texto.mid(inicio, corte - inicio)).toString();
+    const QStringView corpo = apararFim(texto.mid(inicio, corte - inicio));
+    // A group that is its level's whole text shares it (and its index) instead of a copy.
+    const QString resultado = corpo.size() == texto.size() ? FNivel[nivel - 1] : corpo.toString();
     FNivel[nivel] = resultado;
     Grupo = resultado;
     return resultado;
@@ -490,23 +403,33 @@ QString TLeitor::extrairPrimeiro(int nivel, const QString& tag, const NomesAbert
 void TLeitor::NomesAbertos::construir(const QString& t)
 {
     texto = t;
-    baldes.assign(64, Nome());
+    // About one name in every eight characters, fewer distinct: at most half the buckets taken
+    // from the start for a group's text, the table doubling past that (a whole document's).
+    std::size_t tamanho = 16;
+    while (tamanho < 256 && tamanho * 8 < std::size_t(t.size()))
+        tamanho *= 2;
+    baldes.assign(tamanho, Nome());
     ocupados = 0;
     const QStringView g(texto);
+    const char16_t* p = g.utf16();
     const qsizetype n = g.size();
     for (qsizetype i = proximoMenor(g, 0); i >= 0; i = proximoMenor(g, i + 1)) {
-        const bool fechamento = i + 1 < n && g[i + 1] == u'/';
+        const bool fechamento = i + 1 < n && p[i + 1] == u'/';
         const qsizetype ini = fechamento ? i + 2 : i + 1;
         qsizetype j = ini;
+        // The name's end and its hash (hashNome's) in one pass.
+        quint32 h = 2166136261u;
         while (j < n) {
-            const char16_t c = g[j].unicode();
-            if (c == u'>' || c == u'/' || c == u':' || c == u'<' || QChar::isSpace(c)) break;
+            const char16_t c = p[j];
+            if (c == u'>' || c == u'/' || c == u':' || c == u'<' || c == u' ' || (c < 0x80 ? (c >= 0x09 && c <= 0x0d) : QChar::isSpace(c)))
+                break;
+            h = (h ^ maiuscula(c)) * 16777619u;
             ++j;
         }
-        if (j >= n || j == ini || g[j] == u'<') continue;
+        if (j >= n || j == ini || p[j] == u'<') continue;
         const QStringView nome = g.mid(ini, j - ini);
-        if (fechamento && g[j] != u'>' && g[j] != u':') continue;
-        Nome& x = lugar(nome, hashExato(nome));
+        if (fechamento && p[j] != u'>' && p[j] != u':') continue;
+        Nome& x = lugar(nome, h | 1u);
         qint32& pos = !fechamento ? x.abre : (g[j] == u'>' ? x.fecha : x.fechaDoisPontos);
         if (pos < 0) pos = qint32(i);
         if (!fechamento) {
@@ -548,7 +471,7 @@ TLeitor::NomesAbertos::Nome& TLeitor::NomesAbertos::lugar(QStringView nome, quin
 
 const TLeitor::NomesAbertos::Nome* TLeitor::NomesAbertos::achar(QStringView nome) const
 {
-    const quint32 h = hashExato(nome);
+    const quint32 h = hashNome(nome);
     const std::size_t mascara = baldes.size() - 1;
     for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
         const Nome& x = baldes[b];
@@ -557,10 +480,67 @@ const TLeitor::NomesAbertos::Nome* TLeitor::NomesAbertos::achar(QStringView nome
     }
 }
 
-const TLeitor::Indice::Entrada* TLeitor::entradaDoGrupo(QStringView nomeMaiusculo)
+void TLeitor::NomesAbertos::acharSemCaixa(QStringView maiusculo, quint32 h, qsizetype& abre, qsizetype& fecha) const
 {
-    if (!m_indice.vale(Grupo)) m_indice.construir(Grupo);
-    return m_indice.achar(nomeMaiusculo);
+    abre = -1;
+    fecha = -1;
+    const std::size_t mascara = baldes.size() - 1;
+    // Every case of the name hashes alike: each one met on the way counts.
+    for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
+        const Nome& x = baldes[b];
+        if (!x.hash) return;
+        if (x.hash != h || !mesmoNome(x.nome, maiusculo)) continue;
+        if (x.abreMaior >= 0 && (abre < 0 || x.abreMaior < abre)) abre = x.abreMaior;
+        if (x.fecha >= 0 && (fecha < 0 || x.fecha < fecha)) fecha = x.fecha;
+    }
+}
+
+const TLeitor::NomesAbertos& TLeitor::nomesDe(const QString& texto, std::size_t lugarSeNovo)
+{
+    for (const NomesAbertos& n : m_nomesNivel)
+        if (n.vale(texto)) return n;
+    NomesAbertos& n = m_nomesNivel[lugarSeNovo];
+    n.construir(texto);
+    return n;
+}
+
+const TLeitor::NomesAbertos& TLeitor::nomesDoGrupo()
+{
+    // The fields of one group are read one after another: its index is where it was last.
+    if (m_nomesNivel[m_lugarDoGrupo].vale(Grupo)) return m_nomesNivel[m_lugarDoGrupo];
+    for (std::size_t n = 0; n < m_nomesNivel.size(); ++n) {
+        if (m_nomesNivel[n].vale(Grupo)) {
+            m_lugarDoGrupo = n;
+            return m_nomesNivel[n];
+        }
+    }
+    // Grupo is mostly the text a level holds (what rExtrai cut last): indexed in that level's
+    // place, where the next cut out of it looks.
+    std::size_t lugar = m_nomesNivel.size() - 1;
+    for (int n = 0; n < FNivel.size(); ++n) {
+        if (FNivel[n].constData() == Grupo.constData() && FNivel[n].size() == Grupo.size()) {
+            lugar = std::size_t(n);
+            break;
+        }
+    }
+    m_lugarDoGrupo = lugar;
+    NomesAbertos& n = m_nomesNivel[lugar];
+    n.construir(Grupo);
+    return n;
+}
+
+void TLeitor::tagsDoGrupo(QStringView maiusculo, qsizetype& abre, qsizetype& fecha)
+{
+    // A name the index holds whole: not empty, nothing in it that ends a tag's name.
+    if (nomeSimples(maiusculo)) {
+        nomesDoGrupo().acharSemCaixa(maiusculo, hashNome(maiusculo), abre, fecha);
+        return;
+    }
+    // A name the index does not hold whole is searched in the text, as whole tags: the text
+    // between '<' and '>'. One that begins with '/' names closing tags only.
+    const QStringView g(Grupo);
+    abre = maiusculo.startsWith(u'/') ? -1 : posicaoSemCaixa(g, QString(u'<' + maiusculo.toString() + u'>'));
+    fecha = posicaoSemCaixa(g, QString(QStringLiteral("</") + maiusculo.toString() + u'>'));
 }
 
 QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada)
@@ -575,10 +555,9 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
     const qsizetype tamanhoAbre = tag.size() + 2;
     qsizetype inicio = 0, fechaEm = 0;
     if (indexavel) {
-        if (const Indice::Entrada* e = entradaDoGrupo(tag)) {
-            inicio = e->abre + 1;
-            fechaEm = e->fecha + 1;
-        }
+        tagsDoGrupo(tag, inicio, fechaEm);
+        ++inicio;
+        ++fechaEm;
     } else {
         inicio = posicaoSemCaixa(g, QString(u'<' + tag + u'>')) + 1;
         fechaEm = posicaoSemCaixa(g, QString(QStringLiteral("</") + tag + u'>')) + 1;
@@ -586,8 +565,9 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
     qsizetype limite;
     if (!parada.isEmpty()) {
         if (indexavel) {
-            const Indice::Entrada* e = entradaDoGrupo(parada);
-            limite = e ? e->abre + 1 : 0;
+            qsizetype fechaParada = -1;
+            tagsDoGrupo(parada, limite, fechaParada);
+            ++limite;
         } else {
             limite = posicaoSemCaixa(g, QString(u'<' + parada + u'>')) + 1;
         }
@@ -601,10 +581,10 @@ QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& 
 
 // The trimmed content found from the 1-based positions of the open and close tags (0: absent)
 // and of the stop.
-QString TLeitor::conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const
+QStringView TLeitor::conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const
 {
     const QStringView g(Grupo);
-    QString conteudo;
+    QStringView conteudo;
     if (limite >= inicio) {
         qsizetype comeco; // 1-based first character of the content
         if (inicio > 0)
@@ -613,7 +593,7 @@ QString TLeitor::conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype 
             comeco = PosLast(u">", g.left(limite > 0 ? limite - 1 : 0)) + 1;
         const qsizetype fim = fechaEm;
         const qsizetype tamanho = fim - comeco;
-        if (tamanho > 0) conteudo = aparar(g.mid(comeco - 1, tamanho)).toString();
+        if (tamanho > 0) conteudo = aparar(g.mid(comeco - 1, tamanho));
     }
     return conteudo;
 }
@@ -634,41 +614,53 @@ char32_t unidade(C c)
 
 QVariant TLeitor::rCampoNome(TpcnTipoCampo Tipo, QAnyStringView TAG)
 {
-    // The name upper-cased in place; anything but a short plain ASCII name takes the general path.
+    // The name upper-cased in place, and hashed as the index keys it, in one pass; anything but
+    // a short plain ASCII name takes the general path.
     char16_t nome[64];
     qsizetype n = 0;
+    quint32 hash = 2166136261u;
+    bool inteiro = true; // a name the index holds whole (no '/' or ':')
     const bool simples = TAG.visit([&](auto v) {
         if (v.size() >= qsizetype(sizeof nome / sizeof nome[0])) return false;
         for (auto ch : v) {
             const char32_t u = unidade(ch);
             if (u <= 0x20 || u >= 0x7f || u == '<' || u == '>') return false;
-            nome[n++] = maiuscula(char16_t(u));
+            if (u == '/' || u == ':') inteiro = false;
+            const char16_t m = maiuscula(char16_t(u));
+            nome[n++] = m;
+            hash = (hash ^ m) * 16777619u;
         }
         return n > 0;
     });
     if (!simples) return rCampo(Tipo, TAG.toString());
     const QStringView tag(nome, n);
-    qsizetype inicio = 0, fechaEm = 0;
-    if (const Indice::Entrada* e = entradaDoGrupo(tag)) {
-        inicio = e->abre + 1;
-        fechaEm = e->fecha + 1;
-    }
+    qsizetype inicio = -1, fechaEm = -1;
+    if (inteiro)
+        nomesDoGrupo().acharSemCaixa(tag, hash | 1u, inicio, fechaEm);
+    else
+        tagsDoGrupo(tag, inicio, fechaEm);
+    ++inicio;
+    ++fechaEm;
     return valorDoCampo(Tipo, tag, conteudoDoCampo(inicio, fechaEm, fechaEm, n + 2));
 }
 
-QVariant TLeitor::valorDoCampo(TpcnTipoCampo Tipo, QStringView tag, const QString& conteudo) const
+QVariant TLeitor::valorDoCampo(TpcnTipoCampo Tipo, QStringView tag, QStringView c) const
 {
     if (OnLeitorLerValorCampo) {
         QVariant valor;
         bool tratado = false;
-        OnLeitorLerValorCampo(Tipo, tag.toString(), conteudo, valor, tratado);
+        OnLeitorLerValorCampo(Tipo, tag.toString(), c.toString(), valor, tratado);
         if (tratado) return valor;
     }
 
-    const QStringView c(conteudo);
     switch (Tipo) {
-    case tcStr: return c.isEmpty() ? QString() : ReverterFiltroTextoXML(conteudo);
-    case tcEsp: return conteudo;
+    case tcStr:
+        if (c.isEmpty()) return QString();
+        // The content is trimmed already: only a reference or a CDATA section changes it.
+        for (QChar ch : c)
+            if (ch == u'&' || ch == u'<') return ReverterFiltroTextoXML(c.toString());
+        return c.toString();
+    case tcEsp: return c.toString();
     case tcInt:
     case tcInt64: {
         bool soDigitos = !c.isEmpty();
@@ -758,7 +750,7 @@ QVariant TLeitor::valorDoCampo(TpcnTipoCampo Tipo, QStringView tag, const QStrin
     case tcDe1:
         break;
     }
-    throw Erro(QStringLiteral("Tag <") + tag.toString() + QStringLiteral("> com conteúdo inválido. ") + conteudo);
+    throw Erro(QStringLiteral("Tag <") + tag.toString() + QStringLiteral("> com conteúdo inválido. ") + c.toString());
 }
 
 QString TLeitor::rCampoCNPJCPF(const QString& TAGparada)

@@ -65,41 +65,16 @@ private:
     QStringList FNivel;
     QStringList FGroup;
 
-    // Where each element name first opens ("<NAME>") and first closes ("</NAME>") in the current
-    // group, names compared as rCampo compares them (ASCII letters without case). Built in one
-    // pass the first time a field of a new group is read, so that reading a group's fields costs
-    // a look-up each instead of a scan of the group each. It keeps the indexed text shared: a
-    // Grupo assigned anew, or changed in place, no longer shares it and is indexed again.
-    struct Indice {
-        struct Entrada {
-            quint32 hash = 0;
-            qint32 nome = -1, tamanho = 0; // the name's span in the text
-            qint32 abre = -1, fecha = -1; // 0-based positions of the tags' '<', -1 when absent
-        };
-        QString texto;
-        std::vector<Entrada> entradas;
-        std::vector<qint32> baldes; // open addressing over entradas, -1 empty
-        bool valido = false;
-
-        bool vale(const QString& grupo) const
-        {
-            return valido && grupo.constData() == texto.constData() && grupo.size() == texto.size();
-        }
-        void construir(const QString& grupo);
-        const Entrada* achar(QStringView nomeMaiusculo) const;
-    };
-    Indice m_indice;
-    const Indice::Entrada* entradaDoGrupo(QStringView nomeMaiusculo);
-    QVariant valorDoCampo(TpcnTipoCampo Tipo, QStringView tagMaiusculo, const QString& conteudo) const;
-    QString conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const;
-
-    // The names of the tags of one level's text, exact case, with where each first opens
-    // ("<NAME" followed by '>', '/', ':' or a blank) and first closes ("</NAME>", "</NAME:"),
-    // built in one pass once per text, so that cutting a group out of it costs a look-up and a
-    // copy, not scans of the text.
+    // The names of the tags of one text, exact case, with where each first opens ("<NAME"
+    // followed by '>', '/', ':' or a blank) and first closes ("</NAME>", "</NAME:"), built in
+    // one pass once per text. Keyed by the name without case, the same table answers both kinds
+    // of look-up: cutting a group out of the text (rExtrai, exact names) costs a look-up and a
+    // copy, and reading a field of it (rCampo, names without case, "<NAME>" and "</NAME>" alone)
+    // a look-up, not scans of the text. It keeps the indexed text shared: a text assigned anew,
+    // or changed in place, no longer shares it and is indexed again.
     struct NomesAbertos {
         struct Nome {
-            quint32 hash = 0; // 0: empty bucket
+            quint32 hash = 0; // of the name without case; 0: empty bucket
             QStringView nome;
             qint32 abre = -1, fecha = -1, fechaDoisPontos = -1; // 0-based positions of the '<'
             qint32 abreMaior = -1, abreEspaco = -1, abreDoisPontos = -1; // "<NAME>", "<NAME ", "<NAME:"
@@ -112,8 +87,21 @@ private:
         void construir(const QString& t);
         Nome& lugar(QStringView nome, quint32 hash);
         const Nome* achar(QStringView nome) const;
+        // The first "<NAME>" and "</NAME>" (0-based, -1 when absent), the upper-cased name (of
+        // the index's hash) compared with every case of the text's names.
+        void acharSemCaixa(QStringView maiusculo, quint32 hash, qsizetype& abre, qsizetype& fecha) const;
     };
+    // One index per level's text (what rExtrai cuts from), and one more for a Grupo that is no
+    // level's text. A text shared by two levels (a group that is its whole level) or by Grupo is
+    // indexed once.
     std::vector<NomesAbertos> m_nomesNivel;
+    std::size_t m_lugarDoGrupo = 0; // where Grupo was indexed last
+    const NomesAbertos& nomesDe(const QString& texto, std::size_t lugarSeNovo);
+    const NomesAbertos& nomesDoGrupo();
+    // The first "<NAME>" and "</NAME>" of the group (0-based, -1 when absent), NAME upper-cased.
+    void tagsDoGrupo(QStringView maiusculo, qsizetype& abre, qsizetype& fecha);
+    QVariant valorDoCampo(TpcnTipoCampo Tipo, QStringView tagMaiusculo, QStringView conteudo) const;
+    QStringView conteudoDoCampo(qsizetype inicio, qsizetype fechaEm, qsizetype limite, qsizetype tamanhoAbre) const;
     QString extrairPrimeiro(int nivel, const QString& tag, const NomesAbertos::Nome& x);
 };
 

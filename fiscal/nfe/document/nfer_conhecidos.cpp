@@ -56,16 +56,11 @@ QString caminhoDe(const std::vector<Aberto>& abertos)
 
 inline bool espaco(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-// Whether every reference in a text between tags is one a parser knows without a document type.
-bool referenciasConhecidas(QStringView texto)
+// Whether the reference whose '&' comes before resto is one a parser knows without a document type.
+bool referenciaConhecida(QStringView resto)
 {
-    for (qsizetype e = texto.indexOf(u'&'); e >= 0; e = texto.indexOf(u'&', e + 1)) {
-        const QStringView resto = texto.mid(e + 1);
-        if (!(resto.startsWith(u"amp;") || resto.startsWith(u"lt;") || resto.startsWith(u"gt;")
-              || resto.startsWith(u"quot;") || resto.startsWith(u"apos;") || resto.startsWith(u"#")))
-            return false;
-    }
-    return true;
+    return resto.startsWith(u"amp;") || resto.startsWith(u"lt;") || resto.startsWith(u"gt;") || resto.startsWith(u"quot;")
+        || resto.startsWith(u"apos;") || resto.startsWith(u"#");
 }
 
 // The warnings of the walk over the text as it stands, in one pass over its tags; nothing
@@ -80,11 +75,15 @@ std::optional<QStringList> naoLidosRapido(QStringView t, const QHash<QStringView
     bool temFilho = false, raizFechada = false;
     const qsizetype n = t.size();
     qsizetype i = t.indexOf(u'<');
-    // The next tag after position de, the text before it checked for references.
+    // The next tag after position de (-1 when none), the text before it checked for references
+    // on the way: texts between tags are short, one pass over them costs less than two searches.
+    const char16_t* unidades = t.utf16();
     const auto proxima = [&](qsizetype de) -> std::optional<qsizetype> {
-        const qsizetype p = t.indexOf(u'<', de);
-        if (!referenciasConhecidas(t.mid(de, (p < 0 ? n : p) - de))) return std::nullopt;
-        return p;
+        for (qsizetype k = de; k < n; ++k) {
+            if (unidades[k] == u'<') return k;
+            if (unidades[k] == u'&' && !referenciaConhecida(t.mid(k + 1))) return std::nullopt;
+        }
+        return -1;
     };
     // The element open last ends: a value inside an unknown one is named.
     const auto fechar = [&] {

@@ -8,11 +8,22 @@ using namespace nfe_campos;
 
 namespace {
 
-// Restores the whole document into the reader when the item stage ends, error or not.
-struct RestaurarArquivo {
+// The item stage reads each item as a document of its own: the reader of the whole document is
+// set aside meanwhile, and put back when the stage ends, error or not, with what it had indexed
+// of the document.
+struct LeitorDosItens {
     TLeitor& l;
-    QString documento;
-    ~RestaurarArquivo() { l.Arquivo = documento; }
+    TLeitor documento;
+    explicit LeitorDosItens(TLeitor& leitor)
+        : l(leitor)
+        , documento(std::move(leitor))
+    {
+        l = TLeitor();
+        l.FloatIsIntString = documento.FloatIsIntString;
+    }
+    ~LeitorDosItens() { l = std::move(documento); }
+    LeitorDosItens(const LeitorDosItens&) = delete;
+    LeitorDosItens& operator=(const LeitorDosItens&) = delete;
 };
 
 // Whether the group holds the element with no content at all ("<cEAN></cEAN>" or "<cEAN/>").
@@ -23,6 +34,23 @@ bool presenteVazio(const QString& grupo, QStringView tag)
         || grupo.contains(QString(u'<' + t + QStringLiteral("/>")));
 }
 
+// The position of the tag (a text starting with '<') in t from de, -1 when absent: a scan for
+// '<' with the rest compared in place, cheaper at the items' sizes than the library's search.
+qsizetype procurarTag(QStringView t, QStringView tag, qsizetype de)
+{
+    const char16_t* p = t.utf16();
+    const char16_t* q = tag.utf16();
+    const qsizetype m = tag.size();
+    for (qsizetype i = de, fim = t.size() - m; i <= fim; ++i) {
+        if (p[i] != u'<') continue;
+        qsizetype k = 1;
+        while (k < m && p[i + k] == q[k])
+            ++k;
+        if (k == m) return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 void TNFeR::LerDet()
@@ -30,22 +58,22 @@ void TNFeR::LerDet()
     // The tag reader finds an element by its first closing tag, so each item is cut out as a
     // text of its own and read as a small document: searches never scan the other items, and an
     // item is found whatever its nItem and position.
-    RestaurarArquivo restaurar {Leitor, Leitor.Arquivo};
     NFe.Det.Clear();
-    const QString& doc = restaurar.documento;
+    const QString& doc = Leitor.Arquivo;
     const qsizetype inicio = doc.indexOf(QLatin1StringView("<det nItem="));
     const qsizetype total = doc.indexOf(QLatin1StringView("<total"));
     if (inicio < 0 || total < 0 || total < inicio) return;
     QString itens = doc.mid(inicio, total - inicio);
-    itens.remove(QLatin1StringView("\r\n"));
+    if (itens.contains(QLatin1StringView("\r\n"))) itens.remove(QLatin1StringView("\r\n"));
+    LeitorDosItens leitor {Leitor};
 
-    static const QLatin1StringView kAbre("<det nItem=");
-    static const QLatin1StringView kFecha("</det>");
+    static constexpr QStringView kAbre(u"<det nItem=");
+    static constexpr QStringView kFecha(u"</det>");
     qsizetype de = 0;
     while (true) {
-        const qsizetype a = itens.indexOf(kAbre, de);
+        const qsizetype a = procurarTag(itens, kAbre, de);
         if (a < 0) break;
-        const qsizetype f = itens.indexOf(kFecha, a);
+        const qsizetype f = procurarTag(itens, kFecha, a);
         if (f < 0) break;
         const QString item = itens.mid(a, f + kFecha.size() - a);
         de = f + kFecha.size();
@@ -56,7 +84,7 @@ void TNFeR::LerDet()
         if (Leitor.rExtrai(1, QStringLiteral("det")).isEmpty()) Leitor.Grupo = item;
         TDetCollectionItem& d = NFe.Det.New();
         d.Prod.nItem = nItem;
-        m_contexto = QStringLiteral("item %1").arg(nItem);
+        m_contexto = QStringLiteral("item ") + QString::number(nItem);
         LerItem(d);
         m_contexto.clear();
     }
