@@ -223,10 +223,10 @@ void Registro::alargar()
 
 std::size_t Registro::localizarAdiante(std::size_t k, const char* nome)
 {
-    constexpr int kAdiante = 12;
+    constexpr int kPassosAdiante = 12;
     const std::size_t n = m_layout.quantidade();
     std::size_t j = k;
-    for (int passo = 0; passo < kAdiante && j < n; ++passo) {
+    for (int passo = 0; passo < kPassosAdiante && j < n; ++passo) {
         j = m_layout.ajustavel(j + 1);
         if (j < n && m_layout.nomeDe(j) == nome) {
             m_cursor = j + 1;
