@@ -160,72 +160,128 @@ QString TVORaBancoBradesco::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRe
 
 QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
 {
+    const Registro* registros[3];
+    const int quantos = RegistrosTransacao240(t, registros);
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
+}
+
+bool TVORaBancoBradesco::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    const Registro* registros[3];
+    const int quantos = RegistrosTransacao240(t, registros);
+    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
+    return true;
+}
+
+int TVORaBancoBradesco::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3])
+{
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
     const Variante240& v = m_variante240;
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const bool comR = v.sempreSegmentoR || t.TipoDesconto2 != tdNaoConcederDesconto
         || t.TipoDesconto3 != tdNaoConcederDesconto || t.PercentualMulta > 0;
+    // A title's segments are made in the same lines each time (thousands of titles a file); the
+    // payee's agency and account and the bank's number are the same on every title of a file,
+    // written on the first and kept in the file's line of each segment. The fields every title
+    // sets are found in the tables once.
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), segR(LayoutSegmentoR());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), carteira = l.alvo("Carteira"),
+             nossoNumero = l.alvo("NossoNumero"), digito = l.alvo("DigitoNossoNumero"),
+             caracTitulo = l.alvo("CaracTitulo"), emissao = l.alvo("EmissaoBoleto"),
+             distribuicao = l.alvo("DistribuicaoBoleto"), numeroDocumento = l.alvo("NumeroDocumento"),
+             vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"), especie = l.alvo("Especie"),
+             aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"), codigoMora = l.alvo("CodigoMora"),
+             dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"), codigoDesconto = l.alvo("CodigoDesconto"),
+             dataDesconto = l.alvo("DataDesconto"), valorDesconto = l.alvo("ValorDesconto"),
+             valorIOF = l.alvo("ValorIOF"), valorAbatimento = l.alvo("ValorAbatimento"),
+             seuNumero = l.alvo("SeuNumero"), codigoProtesto = l.alvo("CodigoProtesto"),
+             diasProtesto = l.alvo("DiasProtesto"), codigoBaixa = l.alvo("CodigoBaixa"),
+             diasBaixa = l.alvo("DiasBaixa");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), sufixoCep = l.alvo("SufixoCEP"),
+             cidade = l.alvo("Cidade"), uf = l.alvo("UF"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
+             nomeAvalista = l.alvo("NomeAvalista");
+    } cq;
+    // An amount above zero in cents, else the field's zeros.
+    const auto positivo = [](Currency x) { return x > Currency() ? x : Currency(); };
+    const quint64 arquivo = ArquivoDaRemessa;
+
     // The detail segments are numbered through the lot by the count of segments written since
     // the header (with three segments a title, the n-th title of the list starts at 3n+1).
-    const auto inicio = [&](Registro& r) -> Registro& {
-        return r.set("Banco", Numero).set("Sequencia", ++QtdRegsLote).set("Movimento", movimento);
-    };
-
     const bool protesto = t.DataProtesto().isValid() && t.DiasDeProtesto() > 0;
     const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento();
-    Registro p(LayoutSegmentoP());
-    inicio(p)
-        .setSoDigitos("Agencia", c.Agencia())
-        .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
-        .setSoDigitos("Conta", c.Conta())
-        .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
-        .set("Carteira", t.Carteira())
-        .set("NossoNumero", t.NossoNumero())
-        .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
-        .set("CaracTitulo", DefineCaracTitulo(t))
-        .set("EmissaoBoleto", DefineResponsEmissao())
-        .set("DistribuicaoBoleto", DefineResponsEmissao())
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(t.Vencimento()))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", DefineEspecieDoc(t))
-        .set("Aceite", DefineAceite(t))
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("CodigoMora", DefineCodigoMoraJuros(t))
-        .set("DataMora", DefineDataMoraJuros(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
-        .set("CodigoDesconto", DefineCodigoDesconto(t))
-        .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
-        .set("CodigoProtesto", protesto ? DefineTipoDiasProtesto(t) : QStringLiteral("3"))
-        .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0)
-        .set("CodigoBaixa", baixa ? "1" : "2")
-        .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0);
+    if (!p.reiniciarNoArquivo(arquivo))
+        p.set("Banco", Numero)
+            .setSoDigitos("Agencia", c.Agencia())
+            .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
+            .setSoDigitos("Conta", c.Conta())
+            .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
+            .fixar(arquivo);
+    p.set(cp.sequencia, ++QtdRegsLote)
+        .set(cp.movimento, movimento)
+        .set(cp.carteira, t.Carteira())
+        .set(cp.nossoNumero, t.NossoNumero())
+        .set(cp.digito, CalcularDigitoVerificador(t))
+        .set(cp.caracTitulo, DefineCaracTitulo(t))
+        .set(cp.emissao, DefineResponsEmissao())
+        .set(cp.distribuicao, DefineResponsEmissao())
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, t.Vencimento())
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, DefineEspecieDoc(t))
+        .set(cp.aceite, DefineAceite(t))
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.codigoMora, DefineCodigoMoraJuros(t))
+        .set(cp.dataMora, DefineDataMoraJuros(t, QStringLiteral("ddMMyyyy")))
+        .setCentavos(cp.valorMora, positivo(t.ValorMoraJuros))
+        .set(cp.codigoDesconto, DefineCodigoDesconto(t))
+        .set(cp.dataDesconto, DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
+        .setCentavos(cp.valorDesconto, positivo(t.ValorDesconto))
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
+        .set(cp.codigoProtesto, protesto ? DefineTipoDiasProtesto(t) : QStringLiteral("3"))
+        .set(cp.diasProtesto, protesto ? t.DiasDeProtesto() : 0)
+        .set(cp.codigoBaixa, baixa ? "1" : "2")
+        .set(cp.diasBaixa, baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0);
 
-    const QString cep = cep8(s.CEP);
+    const TextoCurto cep = cep8Curto(s.CEP);
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
-    Registro q(LayoutSegmentoQ());
-    inicio(q)
-        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", endereco(s))
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep.left(5))
-        .set("SufixoCEP", cep.right(3))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
-        // The guarantor's document right-aligned like every number of the record; written as
-        // stored and filled on the right it would name another person.
-        .set("CNPJCPFAvalista", v.avalistaEDescontos ? soDigitos(av.CNPJCPF) : QString())
-        .set("NomeAvalista", v.avalistaEDescontos ? av.NomeAvalista : QString());
-    QString r = p.montar() + u'\n' + q.montar();
+    if (!q.reiniciarNoArquivo(arquivo))
+        q.set("Banco", Numero).fixar(arquivo);
+    q.set(cq.sequencia, ++QtdRegsLote)
+        .set(cq.movimento, movimento)
+        .set(cq.tipoSacado, s.Pessoa == pJuridica ? "2" : "1")
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, s.NomeSacado)
+        // Street, number and complement joined on the stack: the field keeps their first 40.
+        .set(cq.endereco, JuncaoCurta({s.Logradouro, s.Numero, s.Complemento}, u" "))
+        .set(cq.bairro, s.Bairro)
+        .set(cq.cep, QStringView(cep).left(5))
+        .set(cq.sufixoCep, QStringView(cep).right(3))
+        .set(cq.cidade, s.Cidade)
+        .set(cq.uf, s.UF);
+    // The guarantor's document right-aligned like every number of the record; written as
+    // stored and filled on the right it would name another person.
+    if (v.avalistaEDescontos)
+        q.setSoDigitos(cq.cnpjcpfAvalista, av.CNPJCPF).set(cq.nomeAvalista, av.NomeAvalista);
+    else
+        q.set(cq.cnpjcpfAvalista, QStringView()).set(cq.nomeAvalista, QStringView());
+    registros[0] = &p;
+    registros[1] = &q;
     if (!comR)
-        return r;
+        return 2;
+    // Both checked before the next is made, as when they were joined first.
+    p.conferir();
+    q.conferir();
 
     const auto desconto = [&](TVORaTipoDesconto tipo, const QDate& data, Currency valor, QString& codigo,
                               QString& dataTexto, QString& valorTexto) {
@@ -237,8 +293,10 @@ QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
     QString cod2, data2, valor2, cod3, data3, valor3;
     desconto(t.TipoDesconto2, t.DataDesconto2, t.ValorDesconto2, cod2, data2, valor2);
     desconto(t.TipoDesconto3, t.DataDesconto3, t.ValorDesconto3, cod3, data3, valor3);
-    Registro segR(LayoutSegmentoR());
-    inicio(segR)
+    if (!segR.reiniciarNoArquivo(arquivo))
+        segR.set("Banco", Numero).fixar(arquivo);
+    segR.set("Sequencia", ++QtdRegsLote)
+        .set("Movimento", movimento)
         .set("TipoDesconto2", cod2)
         .set("DataDesconto2", data2)
         .set("ValorDesconto2", valor2)
@@ -249,7 +307,8 @@ QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("DataMulta", DefineDataMulta(t, QStringLiteral("ddMMyyyy")))
         .set("ValorMulta", t.PercentualMulta > 0 ? centesimos(t.PercentualMulta) : QStringLiteral("0"))
         .set("UsoBanco", v.avalistaEDescontos ? QStringLiteral("00000000") : QString());
-    return r + u'\n' + segR.montar();
+    registros[2] = &segR;
+    return 3;
 }
 
 // ---------------------------------------------------------------- MoneyPlus

@@ -10,6 +10,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 struct TabelaOcorrencias;
 
 struct CodigoRemessa;
@@ -38,6 +39,7 @@ public:
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
 
     // The fine as a percentage: a fixed fine (MultaValorFixo) over the face value.
     double ConverterMultaPercentual(const TVORaTitulo& t) const;
@@ -56,6 +58,11 @@ protected:
         bool avalistaEDescontos = true; // guarantor in Q, second and third discounts in R
     };
     Variante240 m_variante240;
+
+private:
+    // The title's CNAB 240 segments (P, Q and, when it needs one, R), made in lines kept from title
+    // to title; gives how many.
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3]);
 };
 
 // MoneyPlus: Bradesco's records and tables under its own number and name; the engine's message

@@ -69,7 +69,6 @@ TextoCurto doisCurto(int n)
     return t;
 }
 
-TextoCurto dinheiroPositivo(Currency v) { return v > Currency() ? centavosCurto(v) : TextoCurto("0"); }
 QStringView primeiro(const QString& s, const char16_t* vazio) { return s.isEmpty() ? QStringView(vazio) : QStringView(s).left(1); }
 
 } // namespace
@@ -381,21 +380,14 @@ QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
 {
     const Registro* registros[4];
     const int quantos = RegistrosTransacao240(t, registros);
-    QString saida = registros[0]->montar();
-    for (int i = 1; i < quantos; ++i)
-        saida += u'\n' + registros[i]->montar();
-    return saida;
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
 }
 
 bool TVORaBancoBrasil::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
 {
     const Registro* registros[4];
     const int quantos = RegistrosTransacao240(t, registros);
-    // Every segment checked before any goes in, as the lines were when made as texts.
-    for (int i = 0; i < quantos; ++i)
-        registros[i]->conferir();
-    for (int i = 0; i < quantos; ++i)
-        registros[i]->acrescentar(arquivo, semAcentos);
+    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
     return true;
 }
 
@@ -510,8 +502,41 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
 
     // A title's segments are made in the same four lines each time (thousands of titles a file).
     // The payee's fields and the bank's number are the same on every title of a file: written on
-    // the first, kept in the file's line of each segment.
+    // the first, kept in the file's line of each segment. The fields every title sets are found in
+    // the tables once, and written through what was found.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), e(LayoutSegmentoS());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), instrucao = l.alvo("Instrucao"), nossoNumero = l.alvo("NossoNumero"),
+             tipoCobranca = l.alvo("TipoCobranca"), emissao = l.alvo("EmissaoDistribuicao"),
+             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
+             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
+             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
+             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
+             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
+             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+             codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
+             diasBaixa = l.alvo("DiasBaixa");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), instrucao = l.alvo("Instrucao"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
+             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
+             nomeAvalista = l.alvo("NomeAvalista");
+    } cq;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoR();
+        Alvo sequencia = l.alvo("Sequencia"), instrucao = l.alvo("Instrucao"), codigoDesconto2 = l.alvo("CodigoDesconto2"),
+             dataDesconto2 = l.alvo("DataDesconto2"), valorDesconto2 = l.alvo("ValorDesconto2"),
+             codigoDesconto3 = l.alvo("CodigoDesconto3"), dataDesconto3 = l.alvo("DataDesconto3"),
+             valorDesconto3 = l.alvo("ValorDesconto3"), codigoMulta = l.alvo("CodigoMulta"),
+             dataMulta = l.alvo("DataMulta"), valorMulta = l.alvo("ValorMulta"), mensagem = l.alvo("Mensagem");
+    } cr;
+    // An amount above zero in cents, else the field's zeros.
+    const auto positivo = [](Currency v) { return v > Currency() ? v : Currency(); };
     const quint64 arquivo = ArquivoDaRemessa;
     if (!p.reiniciarNoArquivo(arquivo))
         p.set("Banco", Numero)
@@ -521,29 +546,29 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
             .set("DigitoConta", primeiro(c.ContaDigito, u"0"))
             .set("TipoDocumento", DefineTipoDocumento())
             .fixar(arquivo);
-    p.set("Sequencia", ++m_sequenciaLote)
-        .set("Instrucao", instrucao)
-        .set("NossoNumero", nossoNumero)
-        .set("TipoCobranca", QStringView(&cobranca, 1))
-        .set("EmissaoDistribuicao", emissao)
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(t.Vencimento()))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", t.EspecieDoc)
-        .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("CodigoMora", QStringView(t.CodigoMora()).trimmed().left(1))
-        .set("DataMora", dataMora)
-        .set("ValorMora", dinheiroPositivo(t.ValorMoraJuros))
-        .set("CodigoDesconto", codDesconto)
-        .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", dinheiroPositivo(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero)
-        .set("CodigoProtesto", QStringView(&codProtesto, 1))
-        .set("DiasProtesto", doisCurto(diasProtesto)) // not negative: none is kept below zero above
-        .set("DiasBaixa", baixa);
+    p.set(cp.sequencia, ++m_sequenciaLote)
+        .set(cp.instrucao, instrucao)
+        .set(cp.nossoNumero, nossoNumero)
+        .set(cp.tipoCobranca, QStringView(&cobranca, 1))
+        .set(cp.emissao, emissao)
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, t.Vencimento())
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, t.EspecieDoc)
+        .set(cp.aceite, t.Aceite == atSim ? "A" : "N")
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.codigoMora, QStringView(t.CodigoMora()).trimmed().left(1))
+        .set(cp.dataMora, dataMora)
+        .setCentavos(cp.valorMora, positivo(t.ValorMoraJuros))
+        .set(cp.codigoDesconto, codDesconto)
+        .set(cp.dataDesconto, dataDesconto)
+        .setCentavos(cp.valorDesconto, positivo(t.ValorDesconto))
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero)
+        .set(cp.codigoProtesto, QStringView(&codProtesto, 1))
+        .set(cp.diasProtesto, doisCurto(diasProtesto)) // not negative: none is kept below zero above
+        .set(cp.diasBaixa, baixa);
 
     const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
@@ -551,35 +576,37 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     const JuncaoCurta endereco({s.Logradouro, s.Numero, s.Complemento}, u" ");
     if (!q.reiniciarNoArquivo(arquivo))
         q.set("Banco", Numero).fixar(arquivo);
-    q.set("Sequencia", ++m_sequenciaLote)
-        .set("Instrucao", instrucao)
-        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", endereco)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8Curto(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
-        .set("TipoAvalista", av.TipoPessoa == pJuridica ? "2" : (!av.CNPJCPF.isEmpty() ? "1" : "0"))
-        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
-        .set("NomeAvalista", av.NomeAvalista);
+    q.set(cq.sequencia, ++m_sequenciaLote)
+        .set(cq.instrucao, instrucao)
+        .set(cq.tipoSacado, s.Pessoa == pJuridica ? "2" : "1")
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, s.NomeSacado)
+        .set(cq.endereco, endereco)
+        .set(cq.bairro, s.Bairro)
+        .set(cq.cep, cep8Curto(s.CEP))
+        .set(cq.cidade, s.Cidade)
+        .set(cq.uf, s.UF)
+        .set(cq.tipoAvalista, av.TipoPessoa == pJuridica ? "2" : (!av.CNPJCPF.isEmpty() ? "1" : "0"))
+        .setSoDigitos(cq.cnpjcpfAvalista, av.CNPJCPF)
+        .set(cq.nomeAvalista, av.NomeAvalista);
 
     const bool multa = t.PercentualMulta > 0;
     if (!r.reiniciarNoArquivo(arquivo))
         r.set("Banco", Numero).fixar(arquivo);
-    r.set("Sequencia", ++m_sequenciaLote)
-        .set("Instrucao", instrucao)
-        .set("CodigoDesconto2", codDesconto)
-        .set("DataDesconto2", dataDesconto2)
-        .set("ValorDesconto2", dinheiroPositivo(t.ValorDesconto2))
-        .set("CodigoDesconto3", codDesconto)
-        .set("DataDesconto3", dataDesconto3)
-        .set("ValorDesconto3", dinheiroPositivo(t.ValorDesconto3))
-        .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "0")
-        .set("DataMulta", multa ? data8Curto(t.DataMulta) : zeros8)
-        .set("ValorMulta", multa ? centavosCurto(Currency::fromDouble(t.PercentualMulta)) : TextoCurto("0"))
-        .set("Mensagem", mensagem);
+    r.set(cr.sequencia, ++m_sequenciaLote)
+        .set(cr.instrucao, instrucao)
+        .set(cr.codigoDesconto2, codDesconto)
+        .set(cr.dataDesconto2, dataDesconto2)
+        .setCentavos(cr.valorDesconto2, positivo(t.ValorDesconto2))
+        .set(cr.codigoDesconto3, codDesconto)
+        .set(cr.dataDesconto3, dataDesconto3)
+        .setCentavos(cr.valorDesconto3, positivo(t.ValorDesconto3))
+        .set(cr.codigoMulta, multa ? (t.MultaValorFixo ? "1" : "2") : "0");
+    if (multa)
+        r.setData8(cr.dataMulta, t.DataMulta).setCentavos(cr.valorMulta, Currency::fromDouble(t.PercentualMulta));
+    else
+        r.set(cr.dataMulta, zeros8).setCentavos(cr.valorMulta, Currency());
+    r.set(cr.mensagem, mensagem);
 
     registros[0] = &p;
     registros[1] = &q;
@@ -818,10 +845,7 @@ int TVORaBancoBrasil::AcrescentarTransacao400(TVORaTitulo& t, int registros, QBy
     const Registro* feitos[2];
     const int quantos = RegistrosTransacao400(t, registros, feitos);
     // Both records checked before either goes in, as when the first went into the list.
-    for (int i = 0; i < quantos; ++i)
-        feitos[i]->conferir();
-    for (int i = 0; i < quantos; ++i)
-        feitos[i]->acrescentar(arquivo, semAcentos);
+    Registro::acrescentar(std::span(feitos, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
     return quantos;
 }
 
@@ -975,7 +999,49 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     // Written in capitals field by field; the payee's fields are the same on every title of a file,
     // written on the first and kept in the file's line.
     thread_local Registro r7(LayoutDetalhe400Convenio7()), r6(LayoutDetalhe400Convenio6()), m(LayoutMulta400());
+    // The fields every title sets, found in each detail's table once.
+    using Alvo = LayoutRegistro::Alvo;
+    struct Campos {
+        explicit Campos(const LayoutRegistro& l)
+            : seuNumero(l.alvo("SeuNumero"))
+            , nossoNumero(l.alvo("NossoNumero"))
+            , indicadorAvalista(l.alvo("IndicadorAvalista"))
+            , variacao(l.alvo("Variacao"))
+            , carteira(l.alvo("Carteira"))
+            , instrucao(l.alvo("Instrucao"))
+            , numeroDocumento(l.alvo("NumeroDocumento"))
+            , vencimento(l.alvo("Vencimento"))
+            , valor(l.alvo("Valor"))
+            , especie(l.alvo("Especie"))
+            , aceite(l.alvo("Aceite"))
+            , dataDocumento(l.alvo("DataDocumento"))
+            , instrucoes(l.alvo("Instrucoes"))
+            , valorMora(l.alvo("ValorMora"))
+            , dataDesconto(l.alvo("DataDesconto"))
+            , valorDesconto(l.alvo("ValorDesconto"))
+            , valorIOF(l.alvo("ValorIOF"))
+            , valorAbatimento(l.alvo("ValorAbatimento"))
+            , tipoSacado(l.alvo("TipoSacado"))
+            , cnpjcpf(l.alvo("CNPJCPFSacado"))
+            , nome(l.alvo("NomeSacado"))
+            , endereco(l.alvo("Endereco"))
+            , bairro(l.alvo("Bairro"))
+            , cep(l.alvo("CEP"))
+            , cidade(l.alvo("Cidade"))
+            , uf(l.alvo("UF"))
+            , observacao(l.alvo("Observacao"))
+            , diasProtesto(l.alvo("DiasProtesto"))
+            , sequencia(l.alvo("Sequencia"))
+        {
+        }
+        Alvo seuNumero, nossoNumero, indicadorAvalista, variacao, carteira, instrucao, numeroDocumento, vencimento,
+            valor, especie, aceite, dataDocumento, instrucoes, valorMora, dataDesconto, valorDesconto, valorIOF,
+            valorAbatimento, tipoSacado, cnpjcpf, nome, endereco, bairro, cep, cidade, uf, observacao, diasProtesto,
+            sequencia;
+    };
+    static const Campos c7(LayoutDetalhe400Convenio7()), c6(LayoutDetalhe400Convenio6());
     Registro& r = conv7 ? r7 : r6;
+    const Campos& k = conv7 ? c7 : c6;
     const quint64 arquivo = ArquivoDaRemessa;
     if (!r.sempreMaiusculas().reiniciarNoArquivo(arquivo))
         r.set("TipoRegistro", conv7 ? "7" : "1")
@@ -988,48 +1054,52 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
             .set("Convenio", convenio)
             .set("Modalidade", aparado(c.Modalidade))
             .fixar(arquivo);
-    r.set("SeuNumero", t.SeuNumero)
-        .set("NossoNumero", nossoNumero)
-        .set("IndicadorAvalista", av.CNPJCPF.isEmpty() ? " " : "A")
-        .set("Variacao", variacao)
-        .set("Carteira", t.Carteira())
-        .set("Instrucao", instrucao)
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data6Curto(t.Vencimento()))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", especie)
-        .set("Aceite", aceite)
-        .set("DataDocumento", data6Curto(t.DataDocumento))
-        .set("Instrucoes", campo)
-        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
-        .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("TipoSacado", tipoSacado)
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", endereco)
-        .set("Bairro", aparado(s.Bairro))
-        .set("CEP", cep8Curto(s.CEP))
-        .set("Cidade", aparado(s.Cidade))
-        .set("UF", s.UF)
-        .set("Observacao", observacao)
-        .set("DiasProtesto", diasFinal)
-        .set("Sequencia", antes + 1);
+    r.set(k.seuNumero, t.SeuNumero)
+        .set(k.nossoNumero, nossoNumero)
+        .set(k.indicadorAvalista, av.CNPJCPF.isEmpty() ? " " : "A")
+        .set(k.variacao, variacao)
+        .set(k.carteira, t.Carteira())
+        .set(k.instrucao, instrucao)
+        .set(k.numeroDocumento, t.NumeroDocumento)
+        .setData6(k.vencimento, t.Vencimento())
+        .setCentavos(k.valor, t.ValorDocumento())
+        .set(k.especie, especie)
+        .set(k.aceite, aceite)
+        .setData6(k.dataDocumento, t.DataDocumento)
+        .set(k.instrucoes, campo)
+        .setCentavos(k.valorMora, t.ValorMoraJuros)
+        .set(k.dataDesconto, dataDesconto)
+        .setCentavos(k.valorDesconto, t.ValorDesconto)
+        .setCentavos(k.valorIOF, t.ValorIOF)
+        .setCentavos(k.valorAbatimento, t.ValorAbatimento)
+        .set(k.tipoSacado, tipoSacado)
+        .setSoDigitos(k.cnpjcpf, s.CNPJCPF)
+        .set(k.nome, s.NomeSacado)
+        .set(k.endereco, endereco)
+        .set(k.bairro, aparado(s.Bairro))
+        .set(k.cep, cep8Curto(s.CEP))
+        .set(k.cidade, aparado(s.Cidade))
+        .set(k.uf, s.UF)
+        .set(k.observacao, observacao)
+        .set(k.diasProtesto, diasFinal)
+        .set(k.sequencia, antes + 1);
     if (!conv7)
         r.set("DigitoNossoNumero", QStringView(&digito, 1));
     registros[0] = &r.maiusculas();
 
     if (instrucao == QLatin1String("01")) {
         const bool multa = t.PercentualMulta > 0;
-        m.sempreMaiusculas()
-            .reiniciar()
-            .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "9")
-            .set("DataMulta", multa ? data6Curto(t.DataMulta) : TextoCurto("000000"))
-            .set("ValorMulta", centavosCurto(Currency::fromDouble(t.PercentualMulta)))
-            .set("DiasBaixa", baixa)
-            .set("Sequencia", antes + 2);
+        static const struct {
+            const LayoutRegistro& l = LayoutMulta400();
+            Alvo codigo = l.alvo("CodigoMulta"), data = l.alvo("DataMulta"), valor = l.alvo("ValorMulta"),
+                 diasBaixa = l.alvo("DiasBaixa"), sequencia = l.alvo("Sequencia");
+        } cm;
+        m.sempreMaiusculas().reiniciar().set(cm.codigo, multa ? (t.MultaValorFixo ? "1" : "2") : "9");
+        if (multa)
+            m.setData6(cm.data, t.DataMulta);
+        else
+            m.set(cm.data, "000000");
+        m.setCentavos(cm.valor, Currency::fromDouble(t.PercentualMulta)).set(cm.diasBaixa, baixa).set(cm.sequencia, antes + 2);
         registros[1] = &m.maiusculas();
         return 2;
     }

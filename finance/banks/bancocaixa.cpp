@@ -16,7 +16,6 @@ const QString kQuebra = QStringLiteral("\r\n");
 
 template <typename Linha>
 [[gnu::always_inline]] inline auto pos(const Linha& linha, int inicio, int tamanho) { return posicao(linha, inicio, tamanho); }
-QString zeros8() { return QStringLiteral("00000000"); }
 // A rate or amount with two implied decimals, halves to even.
 QString vezesCem(double v) { return QString::number(static_cast<qint64>(std::nearbyint(v * 100.0))); }
 
@@ -254,6 +253,21 @@ QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
 
 QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
 {
+    const Registro* registros[4];
+    const int quantos = RegistrosTransacao240(t, registros);
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)), kQuebra);
+}
+
+bool TVORaCaixaEconomica::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    const Registro* registros[4];
+    const int quantos = RegistrosTransacao240(t, registros);
+    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
+    return true;
+}
+
+int TVORaCaixaEconomica::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+{
     const TVORaCedente& c = Cedente();
     // Everything that can refuse the title comes first: a refused title is neither written nor
     // counted.
@@ -269,7 +283,6 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
     }
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
     const int especie = especieCnab240(t.EspecieDoc.toUpper());
-    const QString codigo7 = padDireita(DefineCodigoCedente(c), 7, u'0');
     const QDate& venc = t.Vencimento();
 
     QString codigoMora = t.CodigoMora().isEmpty() ? QStringLiteral("3") : t.CodigoMora().left(1);
@@ -282,80 +295,133 @@ QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
     const bool semProtestoAposVencimento = !t.DataProtesto().isValid() || t.DataProtesto() <= venc;
 
     ValorTotalDocs = ValorTotalDocs + t.ValorDocumento();
-    const auto inicio = [&](Registro& r) -> Registro& { return r.set("Sequencia", ++QtRegLote).set("Movimento", movimento); };
+    // A title's segments are made in the same lines each time (thousands of titles a file); the
+    // payee's agency and code are the same on every title of a file, written on the first and kept
+    // in the file's line of the segment P. The fields every title sets are found in the tables once.
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), s12(LayoutSegmentoS12()),
+        s3(LayoutSegmentoS3());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), modalidade = l.alvo("Modalidade"),
+             nossoNumero = l.alvo("NossoNumero"), emissao = l.alvo("Emissao"),
+             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
+             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
+             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
+             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
+             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
+             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+             codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
+             codigoBaixa = l.alvo("CodigoBaixa"), diasBaixa = l.alvo("DiasBaixa");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
+             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
+             nomeAvalista = l.alvo("NomeAvalista"), correspondente = l.alvo("BancoCorrespondente");
+    } cq;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoR();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), codigoMulta = l.alvo("CodigoMulta"),
+             dataMulta = l.alvo("DataMulta"), valorMulta = l.alvo("ValorMulta"), email = l.alvo("Email");
+    } cr;
+    // An amount above zero in cents, else the field's zeros.
+    const auto positivo = [](Currency x) { return x > Currency() ? x : Currency(); };
+    const quint64 arquivo = ArquivoDaRemessa;
 
-    Registro p(LayoutSegmentoP());
-    inicio(p)
-        .setSoDigitos("Agencia", c.Agencia())
-        .set("DigitoAgencia", padDireita(c.AgenciaDigito.left(1), 1, u'0'))
-        .set("CodigoCedente", codigo7)
-        .set("Modalidade", modalidade)
-        .set("NossoNumero", numero.isEmpty() ? QStringLiteral("0") : numero.mid(2))
-        .set("Emissao", emissao)
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(venc))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", especie ? especie : 99)
-        .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("CodigoMora", codigoMora)
-        .set("DataMora", t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : zeros8())
-        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
-        .set("CodigoDesconto", !desconto ? "0" : t.TipoDesconto == tdPercentualAteDataInformada ? "2"
-                                                                                                : "1")
-        .set("DataDesconto", desconto && t.DataDesconto.isValid() ? data8(t.DataDesconto) : zeros8())
-        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
-        .set("CodigoProtesto", protesto ? "1" : "3")
-        .set("DiasProtesto", protesto ? t.DiasDeProtesto() : 0)
-        .set("CodigoBaixa", semProtestoAposVencimento || baixa ? "1" : "2")
-        .set("DiasBaixa", baixa ? diasCorridos(venc, t.DataBaixa) : 0);
+    if (!p.reiniciarNoArquivo(arquivo))
+        p.setSoDigitos("Agencia", c.Agencia())
+            .set("DigitoAgencia", padDireita(c.AgenciaDigito.left(1), 1, u'0'))
+            .set("CodigoCedente", padDireita(DefineCodigoCedente(c), 7, u'0'))
+            .fixar(arquivo);
+    p.set(cp.sequencia, ++QtRegLote)
+        .set(cp.movimento, movimento)
+        .set(cp.modalidade, modalidade)
+        .set(cp.nossoNumero, numero.isEmpty() ? QStringView(u"0") : QStringView(numero).mid(2))
+        .set(cp.emissao, emissao)
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, venc)
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, especie ? especie : 99)
+        .set(cp.aceite, t.Aceite == atSim ? "A" : "N")
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.codigoMora, codigoMora);
+    if (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid())
+        p.setData8(cp.dataMora, t.DataMoraJuros);
+    else
+        p.set(cp.dataMora, "00000000");
+    p.setCentavos(cp.valorMora, positivo(t.ValorMoraJuros))
+        .set(cp.codigoDesconto, !desconto ? "0" : t.TipoDesconto == tdPercentualAteDataInformada ? "2"
+                                                                                                 : "1");
+    if (desconto && t.DataDesconto.isValid())
+        p.setData8(cp.dataDesconto, t.DataDesconto);
+    else
+        p.set(cp.dataDesconto, "00000000");
+    p.setCentavos(cp.valorDesconto, positivo(t.ValorDesconto))
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero.isEmpty() ? t.NumeroDocumento : t.SeuNumero)
+        .set(cp.codigoProtesto, protesto ? "1" : "3")
+        .set(cp.diasProtesto, protesto ? t.DiasDeProtesto() : 0)
+        .set(cp.codigoBaixa, semProtestoAposVencimento || baixa ? "1" : "2")
+        .set(cp.diasBaixa, baixa ? diasCorridos(venc, t.DataBaixa) : 0);
 
     const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
-    Registro q(LayoutSegmentoQ());
-    inicio(q)
-        .set("TipoSacado", s.Pessoa == pJuridica ? "2" : "1")
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8Curto(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
-        .set("TipoAvalista", av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2"
-                                                                                          : "1")
-        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
-        .set("NomeAvalista", av.NomeAvalista)
-        .set("BancoCorrespondente", LayoutVersaoArquivo == 50 ? "" : "000");
+    q.reiniciar()
+        .set(cq.sequencia, ++QtRegLote)
+        .set(cq.movimento, movimento)
+        .set(cq.tipoSacado, s.Pessoa == pJuridica ? "2" : "1")
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, s.NomeSacado)
+        // Street, number and complement joined on the stack: the field keeps their first 40.
+        .set(cq.endereco, JuncaoCurta({s.Logradouro, s.Numero, s.Complemento}, u" "))
+        .set(cq.bairro, s.Bairro)
+        .set(cq.cep, cep8Curto(s.CEP))
+        .set(cq.cidade, s.Cidade)
+        .set(cq.uf, s.UF)
+        .set(cq.tipoAvalista, av.NomeAvalista.isEmpty() ? "0" : av.TipoPessoa == pJuridica ? "2"
+                                                                                           : "1")
+        .setSoDigitos(cq.cnpjcpfAvalista, av.CNPJCPF)
+        .set(cq.nomeAvalista, av.NomeAvalista)
+        .set(cq.correspondente, LayoutVersaoArquivo == 50 ? "" : "000");
 
-    Registro r(LayoutSegmentoR());
-    inicio(r)
-        .set("CodigoMulta", !multa ? "0" : t.MultaValorFixo ? "1"
-                                                            : "2")
-        .set("DataMulta", !multa ? zeros8() : data8(t.DataMulta.isValid() ? t.DataMulta : venc.addDays(1)))
-        .set("ValorMulta", multa ? vezesCem(t.PercentualMulta) : QStringLiteral("0"))
-        .set("Email", s.Email);
-    QString texto = p.montar() + kQuebra + q.montar() + kQuebra + r.montar();
+    r.reiniciar()
+        .set(cr.sequencia, ++QtRegLote)
+        .set(cr.movimento, movimento)
+        .set(cr.codigoMulta, !multa ? "0" : t.MultaValorFixo ? "1"
+                                                             : "2");
+    if (multa)
+        r.setData8(cr.dataMulta, t.DataMulta.isValid() ? t.DataMulta : venc.addDays(1));
+    else
+        r.set(cr.dataMulta, "00000000");
+    r.set(cr.valorMulta, multa ? vezesCem(t.PercentualMulta) : QStringLiteral("0")).set(cr.email, s.Email);
+    registros[0] = &p;
+    registros[1] = &q;
+    registros[2] = &r;
 
     const QStringList& m = t.Mensagem;
-    if (!m.isEmpty()) {
-        if (m.size() <= 2) {
-            Registro seg(LayoutSegmentoS12());
-            inicio(seg).set("Mensagem", m.size() == 2 ? m.at(0) + QStringLiteral(" / ") + m.at(1) : m.at(0));
-            texto += kQuebra + seg.montar();
-        } else {
-            static const char* const kLinhas[] = {"Mensagem3", "Mensagem4", "Mensagem5", "Mensagem6", "Mensagem7"};
-            Registro seg(LayoutSegmentoS3());
-            inicio(seg);
-            for (int i = 0; i < 5; ++i)
-                seg.set(kLinhas[i], m.value(2 + i));
-            texto += kQuebra + seg.montar();
-        }
+    if (m.isEmpty())
+        return 3;
+    // Every segment before it checked first, as when they were joined before it was made.
+    for (const Registro* feito : {&p, &q, &r})
+        feito->conferir();
+    if (m.size() <= 2) {
+        s12.reiniciar()
+            .set("Sequencia", ++QtRegLote)
+            .set("Movimento", movimento)
+            .set("Mensagem", m.size() == 2 ? m.at(0) + QStringLiteral(" / ") + m.at(1) : m.at(0));
+        registros[3] = &s12;
+    } else {
+        static const char* const kLinhas[] = {"Mensagem3", "Mensagem4", "Mensagem5", "Mensagem6", "Mensagem7"};
+        s3.reiniciar().set("Sequencia", ++QtRegLote).set("Movimento", movimento);
+        for (int i = 0; i < 5; ++i)
+            s3.set(kLinhas[i], m.value(2 + i));
+        registros[3] = &s3;
     }
-    return texto;
+    return 4;
 }
 
 QString TVORaCaixaEconomica::GerarRegistroTrailler240(QStringList& ARemessa)

@@ -17,6 +17,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 struct CodigoRemessa;
 
 class TVORaCaixaEconomica : public TVORaBancoClass {
@@ -39,6 +40,7 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -80,6 +82,9 @@ public:
 private:
     // A check digit with weights 9 down to 2 from the right: the remainder itself, 10 giving 0.
     QString restoModulo11(const QString& texto);
+    // The title's CNAB 240 segments (P, Q, R and, with messages, S), made in lines kept from title
+    // to title; gives how many.
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
 };
 
 class TVORaCaixaEconomicaSICOB : public TVORaBancoClass {

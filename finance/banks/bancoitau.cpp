@@ -475,6 +475,21 @@ static QString diasProtesto(const QDate& data, const QString& dias, const QDate&
 
 QString TVORaBancoItau::GerarRegistroTransacao240(TVORaTitulo& t)
 {
+    const Registro* registros[3];
+    const int quantos = RegistrosTransacao240(t, registros);
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
+}
+
+bool TVORaBancoItau::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    const Registro* registros[3];
+    const int quantos = RegistrosTransacao240(t, registros);
+    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
+    return true;
+}
+
+int TVORaBancoItau::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3])
+{
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
     fTipoOcorrenciaRemessa = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
@@ -486,75 +501,112 @@ QString TVORaBancoItau::GerarRegistroTransacao240(TVORaTitulo& t)
     const QString dataDesconto = DefineDataDesconto(t, QStringLiteral("ddMMyyyy"));
     const QString tipoSacado = DefineTipoSacado(t);
     const QString tipoAvalista = DefineTipoSacadoAvalista(t);
+    // A title's segments are made in the same lines each time (thousands of titles a file); the
+    // payee's agency and account and the bank's number are the same on every title of a file,
+    // written on the first and kept in the file's line of each segment. The fields every title
+    // sets are found in the tables once.
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), segR(LayoutSegmentoR());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), carteira = l.alvo("Carteira"),
+             nossoNumero = l.alvo("NossoNumero"), digito = l.alvo("DigitoNossoNumero"),
+             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
+             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
+             dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"), dataDesconto = l.alvo("DataDesconto"),
+             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
+             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+             codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
+             codigoBaixa = l.alvo("CodigoBaixa"), diasBaixa = l.alvo("DiasBaixa");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
+             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
+             nomeAvalista = l.alvo("NomeAvalista");
+    } cq;
+    // An amount above zero in cents, else the field's zeros.
+    const auto positivo = [](Currency x) { return x > Currency() ? x : Currency(); };
+    const quint64 arquivo = ArquivoDaRemessa;
     // Each segment takes the next number of the lot; the counter is the engine's and starts
     // afresh at every header.
-    const auto inicio = [&](Registro& r) -> Registro& {
-        return r.set("Banco", Numero).set("Sequencia", QtdRegsLote + 1).set("Movimento", fTipoOcorrenciaRemessa);
-    };
     const bool baixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento();
 
-    Registro p(LayoutSegmentoP());
-    inicio(p)
-        .setSoDigitos("Agencia", c.Agencia())
-        .setSoDigitos("Conta", c.Conta())
-        .set("DigitoConta", c.ContaDigito)
-        .set("Carteira", t.Carteira())
-        .set("NossoNumero", t.NossoNumero())
-        .set("DigitoNossoNumero", CalcularDigitoVerificador(t))
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(t.Vencimento()))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", especie)
-        .set("Aceite", aceite)
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("DataMora", dataMora)
-        .set("ValorMora", centavosSePositivo(t.ValorMoraJuros))
-        .set("DataDesconto", dataDesconto)
-        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero)
-        .set("CodigoProtesto", codigoProtesto)
-        .set("DiasProtesto", diasProtesto(fDataProtestoNegativacao, fDiasProtestoNegativacao, t.Vencimento()))
-        .set("CodigoBaixa", baixa ? "1" : "0")
-        .set("DiasBaixa", baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0);
-    const QString segP = p.montar();
+    if (!p.reiniciarNoArquivo(arquivo))
+        p.set("Banco", Numero)
+            .setSoDigitos("Agencia", c.Agencia())
+            .setSoDigitos("Conta", c.Conta())
+            .set("DigitoConta", c.ContaDigito)
+            .fixar(arquivo);
+    p.set(cp.sequencia, QtdRegsLote + 1)
+        .set(cp.movimento, fTipoOcorrenciaRemessa)
+        .set(cp.carteira, t.Carteira())
+        .set(cp.nossoNumero, t.NossoNumero())
+        .set(cp.digito, CalcularDigitoVerificador(t))
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, t.Vencimento())
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, especie)
+        .set(cp.aceite, aceite)
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.dataMora, dataMora)
+        .setCentavos(cp.valorMora, positivo(t.ValorMoraJuros))
+        .set(cp.dataDesconto, dataDesconto)
+        .setCentavos(cp.valorDesconto, positivo(t.ValorDesconto))
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero)
+        .set(cp.codigoProtesto, codigoProtesto)
+        .set(cp.diasProtesto, diasProtesto(fDataProtestoNegativacao, fDiasProtestoNegativacao, t.Vencimento()))
+        .set(cp.codigoBaixa, baixa ? "1" : "0")
+        .set(cp.diasBaixa, baixa ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0)
+        .conferir();
     ++QtdRegsLote;
     VlrRegsCobranca = VlrRegsCobranca + t.ValorDocumento();
 
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
-    Registro q(LayoutSegmentoQ());
-    inicio(q)
-        .set("TipoSacado", tipoSacado)
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", endereco(s.Logradouro, s.Numero, s.Complemento))
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8Curto(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
-        .set("TipoAvalista", tipoAvalista)
-        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
-        .set("NomeAvalista", av.NomeAvalista);
-    QString r = segP + u'\n' + q.montar();
+    if (!q.reiniciarNoArquivo(arquivo))
+        q.set("Banco", Numero).fixar(arquivo);
+    q.set(cq.sequencia, QtdRegsLote + 1)
+        .set(cq.movimento, fTipoOcorrenciaRemessa)
+        .set(cq.tipoSacado, tipoSacado)
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, s.NomeSacado)
+        // Street, number and complement joined on the stack: the field keeps their first 40.
+        .set(cq.endereco, JuncaoCurta({s.Logradouro, s.Numero, s.Complemento}, u" "))
+        .set(cq.bairro, s.Bairro)
+        .set(cq.cep, cep8Curto(s.CEP))
+        .set(cq.cidade, s.Cidade)
+        .set(cq.uf, s.UF)
+        .set(cq.tipoAvalista, tipoAvalista)
+        .setSoDigitos(cq.cnpjcpfAvalista, av.CNPJCPF)
+        .set(cq.nomeAvalista, av.NomeAvalista)
+        .conferir();
     ++QtdRegsLote;
+    registros[0] = &p;
+    registros[1] = &q;
 
     if (fTipoOcorrenciaRemessa != QLatin1String("01") && fTipoOcorrenciaRemessa != QLatin1String("49")
         && fTipoOcorrenciaRemessa != QLatin1String("31"))
-        return r;
+        return 2;
     const bool multa = t.PercentualMulta > 0;
-    Registro segR(LayoutSegmentoR());
-    inicio(segR)
+    if (!segR.reiniciarNoArquivo(arquivo))
+        segR.set("Banco", Numero).fixar(arquivo);
+    segR.set("Sequencia", QtdRegsLote + 1)
+        .set("Movimento", fTipoOcorrenciaRemessa)
         .set("DataDesconto2", t.ValorDesconto2 > Currency() ? data8OuZeros(t.DataDesconto2) : QStringLiteral("0"))
         .set("ValorDesconto2", centavosCurto(t.ValorDesconto2))
         .set("DataDesconto3", t.ValorDesconto3 > Currency() ? data8OuZeros(t.DataDesconto3) : QStringLiteral("0"))
         .set("ValorDesconto3", centavosCurto(t.ValorDesconto3))
         .set("CodigoMulta", multa ? (t.MultaValorFixo ? "1" : "2") : "0")
         .set("DataMulta", multa ? data8OuZeros(t.DataMulta) : QStringLiteral("0"))
-        .set("ValorMulta", multa ? centesimos(t.PercentualMulta) : QStringLiteral("0"));
-    r += u'\n' + segR.montar();
+        .set("ValorMulta", multa ? centesimos(t.PercentualMulta) : QStringLiteral("0"))
+        .conferir();
     ++QtdRegsLote;
-    return r;
+    registros[2] = &segR;
+    return 3;
 }
 
 QString TVORaBancoItau::GerarRegistroTrailler240(QStringList& ARemessa)

@@ -9,6 +9,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 struct CodigoRemessa;
 
 // The instruction codes Itaú reads back from a remittance. Inter and Daycoval read the same codes
@@ -43,6 +44,7 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
@@ -69,6 +71,10 @@ public:
     static const LayoutRegistro& LayoutRetornoDetalhe400();
 
 private:
+    // The title's CNAB 240 segments (P, Q and, for codes 01, 31 and 49, R), made in lines kept from
+    // title to title, each counted in the lot once it is checked; gives how many.
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3]);
+
     QString fTipoOcorrenciaRemessa = QStringLiteral("01");
     QDate fDataProtestoNegativacao;
     QString fDiasProtestoNegativacao = QStringLiteral("0");

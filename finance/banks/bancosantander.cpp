@@ -246,10 +246,24 @@ QString TVORaBancoSantander::GerarRegistroHeader240(int NumeroRemessa)
 
 QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
 {
+    const Registro* registros[5];
+    const int quantos = RegistrosTransacao240(t, registros);
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
+}
+
+bool TVORaBancoSantander::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    const Registro* registros[5];
+    const int quantos = RegistrosTransacao240(t, registros);
+    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
+    return true;
+}
+
+int TVORaBancoSantander::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[5])
+{
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
     const QString movimento = TipoOcorrenciaToCodRemessa(t.OcorrenciaOriginal.Tipo);
-    const QString conta = soDigitos(c.Conta()).right(9);
     const QString digito = CalcularDigitoVerificador(t);
     const QString especie = DefineEspecieDoc(t);
     QString codigoMora = DefineCodigoMoraJuros(t);
@@ -261,72 +275,109 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
     const QString protesto = MontarInstrucoesProtesto(t);
     const int diasBaixa = t.DataBaixa.isValid() && t.DataBaixa > t.Vencimento() ? diasCorridos(t.Vencimento(), t.DataBaixa) : 0;
 
+    // A title's segments are made in the same lines each time (thousands of titles a file), every
+    // letter in capitals; the bank's number and the payee's agency and accounts are the same on
+    // every title of a file, written on the first and kept in the file's line of each segment. The
+    // fields every title sets are found in the tables once.
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), m(LayoutSegmentoR()), y(LayoutSegmentoY()),
+        sg(LayoutSegmentoS());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), nossoNumero = l.alvo("NossoNumero"),
+             caracteristica = l.alvo("Caracteristica"), tipoCarteira = l.alvo("TipoCarteira"),
+             tipoDocumento = l.alvo("TipoDocumento"), numeroDocumento = l.alvo("NumeroDocumento"),
+             vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"), especie = l.alvo("Especie"),
+             aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"), codigoMora = l.alvo("CodigoMora"),
+             dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"), codigoDesconto = l.alvo("CodigoDesconto"),
+             dataDesconto = l.alvo("DataDesconto"), valorDesconto = l.alvo("ValorDesconto"),
+             valorIOF = l.alvo("ValorIOF"), valorAbatimento = l.alvo("ValorAbatimento"),
+             seuNumero = l.alvo("SeuNumero"), protesto = l.alvo("Protesto"), diasBaixa = l.alvo("DiasBaixa");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), sufixoCep = l.alvo("SufixoCEP"),
+             cidade = l.alvo("Cidade"), uf = l.alvo("UF"), tipoAvalista = l.alvo("TipoAvalista"),
+             cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"), nomeAvalista = l.alvo("NomeAvalista");
+    } cq;
+    const quint64 arquivo = ArquivoDaRemessa;
     // Each segment takes the next number of the lot; the count is the remittance's, not the title's.
-    const auto proximo = [this](const LayoutRegistro& layout, const QString& mov) {
-        Registro r(layout);
-        r.set("Banco", Numero).set("Sequencia", ++QtdRegsLote).set("Movimento", mov);
-        return r;
+    const auto proximo = [&](Registro& r) -> Registro& {
+        if (!r.sempreMaiusculas().reiniciarNoArquivo(arquivo))
+            r.set("Banco", Numero).fixar(arquivo);
+        return r.set("Sequencia", ++QtdRegsLote).set("Movimento", movimento);
     };
+    int quantos = 0;
+    // Each segment checked before the next is made, as when each was made as a text in turn.
+    const auto feito = [&](Registro& r) { registros[quantos++] = &r.maiusculas(); r.conferir(); };
 
-    Registro p = proximo(LayoutSegmentoP(), movimento);
-    p.set("Agencia", soDigitos(c.Agencia()).right(4))
-        .set("DigitoAgencia", c.AgenciaDigito.left(1))
-        .set("Conta", conta)
-        .setSoDigitos("DigitoConta", c.ContaDigito)
-        .set("ContaCobranca", conta)
-        .setSoDigitos("DigitoContaCobranca", c.ContaDigito)
-        .set("NossoNumero", QString::number(paraInteiro(QString(t.NossoNumero() + digito))))
-        .set("Caracteristica", DefineCaracTitulo(t))
-        .set("TipoCarteira", DefineTipoCarteira(t))
-        .set("TipoDocumento", DefineTipoDocumento(t))
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(t.Vencimento()))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", especie)
-        .set("Aceite", DefineAceite(t))
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("CodigoMora", codigoMora)
-        .set("DataMora", dataMora)
-        .set("ValorMora", codigoMora == u"2" ? FormatarMoraJurosRemessa(15, t) : centavos(t.ValorMoraJuros))
-        .set("CodigoDesconto", DefineCodigoDesconto(t))
-        .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero)
-        .set("Protesto", protesto)
-        .set("DiasBaixa", n2(diasBaixa));
-    QString r;
-    r.reserve(5 * 241);
-    r += p.montar();
+    if (!p.sempreMaiusculas().reiniciarNoArquivo(arquivo)) {
+        const QString conta = soDigitos(c.Conta()).right(9);
+        p.set("Banco", Numero)
+            .set("Agencia", soDigitos(c.Agencia()).right(4))
+            .set("DigitoAgencia", c.AgenciaDigito.left(1))
+            .set("Conta", conta)
+            .setSoDigitos("DigitoConta", c.ContaDigito)
+            .set("ContaCobranca", conta)
+            .setSoDigitos("DigitoContaCobranca", c.ContaDigito)
+            .fixar(arquivo);
+    }
+    p.set(cp.sequencia, ++QtdRegsLote)
+        .set(cp.movimento, movimento)
+        .set(cp.nossoNumero, paraInteiro(QString(t.NossoNumero() + digito)))
+        .set(cp.caracteristica, DefineCaracTitulo(t))
+        .set(cp.tipoCarteira, DefineTipoCarteira(t))
+        .set(cp.tipoDocumento, DefineTipoDocumento(t))
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, t.Vencimento())
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, especie)
+        .set(cp.aceite, DefineAceite(t))
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.codigoMora, codigoMora)
+        .set(cp.dataMora, dataMora)
+        .set(cp.valorMora, codigoMora == u"2" ? FormatarMoraJurosRemessa(15, t) : centavos(t.ValorMoraJuros))
+        .set(cp.codigoDesconto, DefineCodigoDesconto(t))
+        .set(cp.dataDesconto, DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
+        .setCentavos(cp.valorDesconto, t.ValorDesconto)
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero)
+        .set(cp.protesto, protesto)
+        .set(cp.diasBaixa, diasBaixa);
+    feito(p);
     if (movimento != u"01")
-        return maiusculasAscii(std::move(r));
+        return quantos;
 
-    const QString cep = cep8(s.CEP);
-    Registro q = proximo(LayoutSegmentoQ(), movimento);
-    q.set("TipoSacado", DefineTipoSacado(t).right(1))
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", aparado(s.NomeSacado))
-        .set("Endereco", s.Logradouro.left(40) + u' ' + s.Numero + u' ' + s.Complemento)
-        .set("Bairro", aparado(s.Bairro))
-        .set("CEP", cep.left(5))
-        .set("SufixoCEP", cep.mid(5, 3))
-        .set("Cidade", aparado(s.Cidade))
-        .set("UF", s.UF)
-        .set("TipoAvalista", DefineTipoSacadoAvalista(t))
-        .setSoDigitos("CNPJCPFAvalista", s.SacadoAvalista.CNPJCPF)
-        .set("NomeAvalista", s.Avalista());
-    r += u'\n';
-    r += q.montar();
+    const TextoCurto cep = cep8Curto(s.CEP);
+    if (!q.sempreMaiusculas().reiniciarNoArquivo(arquivo))
+        q.set("Banco", Numero).fixar(arquivo);
+    q.set(cq.sequencia, ++QtdRegsLote)
+        .set(cq.movimento, movimento)
+        .set(cq.tipoSacado, QStringView(DefineTipoSacado(t)).right(1))
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, aparado(s.NomeSacado))
+        // Street (its first 40), number and complement joined on the stack: the field keeps 40.
+        .set(cq.endereco, JuncaoCurta({QStringView(s.Logradouro).left(40), s.Numero, s.Complemento}, u" "))
+        .set(cq.bairro, aparado(s.Bairro))
+        .set(cq.cep, QStringView(cep).left(5))
+        .set(cq.sufixoCep, QStringView(cep).mid(5, 3))
+        .set(cq.cidade, aparado(s.Cidade))
+        .set(cq.uf, s.UF)
+        .set(cq.tipoAvalista, DefineTipoSacadoAvalista(t))
+        .setSoDigitos(cq.cnpjcpfAvalista, s.SacadoAvalista.CNPJCPF)
+        .set(cq.nomeAvalista, s.Avalista());
+    feito(q);
 
     if (t.PercentualMulta > 0) {
-        Registro m = proximo(LayoutSegmentoR(), movimento);
-        m.set("CodigoMulta", t.MultaValorFixo ? "1" : "2")
+        proximo(m)
+            .set("CodigoMulta", t.MultaValorFixo ? "1" : "2")
             .set("DataMulta", DefineDataMulta(t, QStringLiteral("ddMMyyyy")))
             .set("ValorMulta", centesimos(t.PercentualMulta))
             .set("Mensagem", MontaInstrucoes1CNAB240(t));
-        r += u'\n';
-        r += m.montar();
+        feito(m);
     }
 
     if (c.PIX.TipoChavePIX != tchNenhuma) {
@@ -338,17 +389,13 @@ QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
         case tchEmail: tipo = "4"; break;
         default: break;
         }
-        Registro y = proximo(LayoutSegmentoY(), movimento);
-        y.set("TipoChave", tipo).set("Chave", c.PIX.Chave).set("TxId", t.QrCode().txId);
-        r += u'\n';
-        r += y.montar();
+        proximo(y).set("TipoChave", tipo).set("Chave", c.PIX.Chave).set("TxId", t.QrCode().txId);
+        feito(y);
     }
 
-    Registro sg = proximo(LayoutSegmentoS(), movimento);
-    sg.set("Mensagem", MontaInstrucoes2CNAB240(t));
-    r += u'\n';
-    r += sg.montar();
-    return maiusculasAscii(std::move(r));
+    proximo(sg).set("Mensagem", MontaInstrucoes2CNAB240(t));
+    feito(sg);
+    return quantos;
 }
 
 QString TVORaBancoSantander::GerarRegistroTrailler240(QStringList&)

@@ -175,6 +175,21 @@ QString TVORaBancoob::codigoMovimento(TVORaTipoOcorrencia t) const
 
 QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
 {
+    const Registro* registros[4];
+    RegistrosTransacao240(t, registros);
+    return Registro::juntar(registros, u"\r\n");
+}
+
+bool TVORaBancoob::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
+{
+    const Registro* registros[4];
+    RegistrosTransacao240(t, registros);
+    Registro::acrescentar(registros, arquivo, semAcentos);
+    return true;
+}
+
+void TVORaBancoob::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+{
     const TVORaCedente& c = Cedente();
     TVORaSacado& s = t.Sacado();
     const QString movimento = codigoMovimento(t.OcorrenciaOriginal.Tipo);
@@ -249,36 +264,67 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
     case tbBancoPreEmite: break;
     }
 
-    Registro p(LayoutSegmentoP());
-    inicio(p)
-        .setSoDigitos("Agencia", c.Agencia())
-        .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
-        .setSoDigitos("Conta", c.Conta())
-        .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
-        .set("NossoNumero", nossoNumero)
-        .set("Parcela", t.Parcela() == 0 ? 1 : t.Parcela())
-        .set("Modalidade", c.Modalidade.trimmed().isEmpty() ? QStringLiteral("02") : c.Modalidade.trimmed())
-        .set("Carteira", t.Carteira().left(1))
-        .set("Emissao", emissao)
-        .set("Distribuicao", t.CarteiraEnvio == tceCedente ? "2" : "1")
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(t.Vencimento()))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", kEspecies.value(t.EspecieDoc, 99))
-        .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("CodigoMora", t.CodigoMora())
-        .set("DataMora", data8SeValor(t.DataMoraJuros, t.ValorMoraJuros > Currency()))
-        .set("ValorMora", t.CodigoMora() == u"0" ? QStringLiteral("0") : centavos(t.ValorMoraJuros))
-        .set("CodigoDesconto", TipoDescontoToString(t.TipoDesconto))
-        .set("DataDesconto", data8SeValor(t.DataDesconto, t.ValorDesconto > Currency()))
-        .set("ValorDesconto", centavosSePositivo(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero)
-        .set("CodigoProtesto", codigoProtesto)
-        .set("DiasProtesto", QString::number(diasProtesto).left(2))
-        .setSoDigitos("Operacao", c.Operacao);
+    // A title's segments are made in the same lines each time (thousands of titles a file); the
+    // payee's agency and account are the same on every title of a file, written on the first and
+    // kept in the file's line of the segment P. The fields every title sets are found in the
+    // tables once.
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), segS(LayoutSegmentoS());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), nossoNumero = l.alvo("NossoNumero"),
+             parcela = l.alvo("Parcela"), modalidade = l.alvo("Modalidade"), carteira = l.alvo("Carteira"),
+             emissao = l.alvo("Emissao"), distribuicao = l.alvo("Distribuicao"),
+             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
+             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
+             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
+             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
+             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
+             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+             codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
+             operacao = l.alvo("Operacao");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
+             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
+             nomeAvalista = l.alvo("NomeAvalista");
+    } cq;
+    const quint64 arquivo = ArquivoDaRemessa;
+    if (!p.reiniciarNoArquivo(arquivo))
+        p.setSoDigitos("Agencia", c.Agencia())
+            .set("DigitoAgencia", primeiroOu(c.AgenciaDigito, u'0'))
+            .setSoDigitos("Conta", c.Conta())
+            .set("DigitoConta", primeiroOu(c.ContaDigito, u'0'))
+            .fixar(arquivo);
+    p.set(cp.sequencia, ++NumeroSequencialRegistroNoLote)
+        .set(cp.movimento, movimento)
+        .set(cp.nossoNumero, nossoNumero)
+        .set(cp.parcela, t.Parcela() == 0 ? 1 : t.Parcela())
+        .set(cp.modalidade, c.Modalidade.trimmed().isEmpty() ? QStringLiteral("02") : c.Modalidade.trimmed())
+        .set(cp.carteira, QStringView(t.Carteira()).left(1))
+        .set(cp.emissao, emissao)
+        .set(cp.distribuicao, t.CarteiraEnvio == tceCedente ? "2" : "1")
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, t.Vencimento())
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, kEspecies.value(t.EspecieDoc, 99))
+        .set(cp.aceite, t.Aceite == atSim ? "A" : "N")
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.codigoMora, t.CodigoMora())
+        .set(cp.dataMora, data8SeValor(t.DataMoraJuros, t.ValorMoraJuros > Currency()))
+        .set(cp.valorMora, t.CodigoMora() == u"0" ? QStringLiteral("0") : centavos(t.ValorMoraJuros))
+        .set(cp.codigoDesconto, TipoDescontoToString(t.TipoDesconto))
+        .set(cp.dataDesconto, data8SeValor(t.DataDesconto, t.ValorDesconto > Currency()))
+        .setCentavos(cp.valorDesconto, t.ValorDesconto > Currency() ? t.ValorDesconto : Currency())
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero)
+        .set(cp.codigoProtesto, codigoProtesto)
+        .set(cp.diasProtesto, QString::number(diasProtesto).left(2))
+        .setSoDigitos(cp.operacao, c.Operacao);
 
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
     QString pessoaAvalista = QStringLiteral("0");
@@ -290,23 +336,24 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
         case pNenhum: pessoaAvalista = QStringLiteral(" "); break;
         }
     }
-    Registro q(LayoutSegmentoQ());
-    inicio(q)
-        .set("TipoSacado", pessoaCodigo(s.Pessoa))
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", s.NomeSacado)
-        .set("Endereco", s.Logradouro + u' ' + s.Numero + u' ' + s.Complemento)
-        .set("Bairro", s.Bairro)
-        .set("CEP", cep8Curto(s.CEP))
-        .set("Cidade", s.Cidade)
-        .set("UF", s.UF)
-        .set("TipoAvalista", pessoaAvalista)
-        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
-        .set("NomeAvalista", av.NomeAvalista);
+    q.reiniciar()
+        .set(cq.sequencia, ++NumeroSequencialRegistroNoLote)
+        .set(cq.movimento, movimento)
+        .set(cq.tipoSacado, pessoaCodigo(s.Pessoa))
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, s.NomeSacado)
+        // Street, number and complement joined on the stack: the field keeps their first 40.
+        .set(cq.endereco, JuncaoCurta({s.Logradouro, s.Numero, s.Complemento}, u" "))
+        .set(cq.bairro, s.Bairro)
+        .set(cq.cep, cep8Curto(s.CEP))
+        .set(cq.cidade, s.Cidade)
+        .set(cq.uf, s.UF)
+        .set(cq.tipoAvalista, pessoaAvalista)
+        .setSoDigitos(cq.cnpjcpfAvalista, av.CNPJCPF)
+        .set(cq.nomeAvalista, av.NomeAvalista);
 
     const bool multa = t.PercentualMulta > 0;
-    Registro r(LayoutSegmentoR());
-    inicio(r)
+    inicio(r.reiniciar())
         .set("TipoDesconto2", TipoDescontoToString(t.TipoDesconto2))
         .set("DataDesconto2", data8SeValor(t.DataDesconto2, t.ValorDesconto2 > Currency()))
         .set("ValorDesconto2", centavosSePositivo(t.ValorDesconto2))
@@ -318,13 +365,15 @@ QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Mensagem2", t.Mensagem.value(1))
         .set("DataLimite", t.DataLimitePagto.isValid() ? data8(t.DataLimitePagto) : QStringLiteral("00000000"));
 
-    Registro segS(LayoutSegmentoS());
-    inicio(segS);
+    static const char* const kMensagens[] = {"Mensagem1", "Mensagem2", "Mensagem3", "Mensagem4", "Mensagem5"};
+    inicio(segS.reiniciar());
     for (int i = 0; i < 5; ++i)
-        segS.set(("Mensagem" + std::to_string(i + 1)).c_str(), mensagem.mid(40 * i, 40));
+        segS.set(kMensagens[i], QStringView(mensagem).mid(40 * i, 40));
 
-    return p.montar() + QStringLiteral("\r\n") + q.montar() + QStringLiteral("\r\n") + r.montar()
-        + QStringLiteral("\r\n") + segS.montar();
+    registros[0] = &p;
+    registros[1] = &q;
+    registros[2] = &r;
+    registros[3] = &segS;
 }
 
 QString TVORaBancoob::GerarRegistroTrailler240(QStringList& ARemessa)

@@ -10,6 +10,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 struct CodigoRemessa;
 struct OcorrenciaBanco;
 
@@ -34,6 +35,7 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -65,6 +67,10 @@ protected:
     QString nossoNumeroComDigito(const TVORaTitulo& t);
     // Agency, payee code and our number as digits; a value that is not one stops with its name.
     QString digitosObrigatorios(const QString& valor, const char* campo) const;
+
+private:
+    // The title's CNAB 240 segments P, Q, R and S, made in lines kept from title to title.
+    void RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
 };
 
 // SICOOB titles printed under Banco do Brasil (001): the slip is the correspondent's, the files

@@ -5,7 +5,9 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace quorel::bancos {
@@ -197,6 +199,14 @@ LinhaRetorno LayoutRegistro::ler(LinhaRetorno linha, const char* nome) const
     return linha.mid(c.inicio - 1, c.tamanho);
 }
 
+LayoutRegistro::Alvo LayoutRegistro::alvo(const char* nome) const
+{
+    const int i = procurar(nome, 0);
+    if (i < 0)
+        campoInexistente(m_nome, nome);
+    return {static_cast<std::uint16_t>(i)};
+}
+
 LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
 {
     const Campo& c = campo(nome);
@@ -277,55 +287,6 @@ inline void encherBytes(char* q, qsizetype k, char ch)
         q[j] = ch;
 }
 
-// The same in words that may overlap: a field's padding is a few bytes, often fewer than eight.
-inline void preencherBytes(char* q, qsizetype k, char ch)
-{
-    const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
-    if (k >= 8) {
-        for (qsizetype j = 0; j + 8 <= k; j += 8)
-            std::memcpy(q + j, &oito, 8);
-        std::memcpy(q + k - 8, &oito, 8);
-    } else if (k >= 4) {
-        const quint32 quatro = static_cast<quint32>(oito);
-        std::memcpy(q, &quatro, 4);
-        std::memcpy(q + k - 4, &quatro, 4);
-    } else {
-        for (qsizetype j = 0; j < k; ++j)
-            q[j] = ch;
-    }
-}
-
-// The value's characters as bytes at q, four at a time; false (with part of them written) at
-// the first one outside ASCII.
-inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
-{
-    qsizetype k = 0;
-    for (; k + 4 <= n; k += 4) {
-        quint64 x;
-        std::memcpy(&x, src + k, 8);
-        if (x & 0xFF80FF80FF80FF80ULL)
-            return false;
-        const quint32 quatro = static_cast<quint32>((x & 0xFF) | ((x >> 8) & 0xFF00) | ((x >> 16) & 0xFF0000)
-                                                    | ((x >> 24) & 0xFF000000));
-        std::memcpy(q + k, &quatro, 4);
-    }
-    for (; k < n; ++k) {
-        if (src[k] >= 0x80)
-            return false;
-        q[k] = static_cast<char>(src[k]);
-    }
-    return true;
-}
-
-inline bool copiarBytes(char* q, const char* src, qsizetype n)
-{
-    for (qsizetype k = 0; k < n; ++k)
-        if (static_cast<unsigned char>(src[k]) >= 0x80)
-            return false;
-    std::memcpy(q, src, static_cast<std::size_t>(n));
-    return true;
-}
-
 // The value placed in its field of a line of bytes (or text) and the rest of the field padded
 // as its format pads it: what the model holds there, so a field written twice is written whole.
 template <typename Out, typename Char>
@@ -335,7 +296,7 @@ bool colocar(Out* linha, const LayoutRegistro::Posicao& c, const Char* src, qsiz
     const qsizetype resto = c.tamanho - n;
     const auto copiar = [src, n](Out* q) {
         if constexpr (std::is_same_v<Out, char>) {
-            return copiarBytes(q, src, n);
+            return bytesDoRegistro::copiarBytes(q, src, n);
         } else {
             for (qsizetype k = 0; k < n; ++k)
                 q[k] = static_cast<Out>(src[k]);
@@ -380,30 +341,6 @@ void Registro::escreverNaLinha(const LayoutRegistro::Posicao& c, const Char* src
     colocar(reinterpret_cast<char16_t*>(m_largo.data()), c, src, n);
 }
 
-// The common case in one pass: a value that fits, a line still of bytes, no refusal pending.
-// Made inside each set() (a record's fields are dozens a title, each a few bytes: the call
-// itself cost as much as the field).
-template <typename Char>
-Q_ALWAYS_INLINE void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
-{
-    const LayoutRegistro::Posicao c = m_layout.posicao(i);
-    if (n > c.tamanho || m_lento) [[unlikely]] {
-        escreverRecusando(i, src, n);
-        return;
-    }
-    char* p = m_bytes.data() + c.inicio;
-    const qsizetype resto = c.tamanho - n;
-    const bool aDireita = c.formato == Formato::N || c.formato == Formato::R;
-    if (!copiarBytes(aDireita ? p + resto : p, src, n)) [[unlikely]] {
-        // A character outside ASCII: the line becomes text, the field written there whole.
-        escreverNaLinha(c, src, n);
-        return;
-    }
-    preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
-    if (m_maiusculas)
-        maiusculasNaLinha(c.inicio, c.tamanho);
-}
-
 template <typename Char>
 void Registro::escreverRecusando(std::size_t i, const Char* src, qsizetype n)
 {
@@ -426,15 +363,20 @@ void Registro::escreverRecusando(std::size_t i, const Char* src, qsizetype n)
     escreverNaLinha(c, src, n);
 }
 
+template void Registro::escreverRecusando<char16_t>(std::size_t, const char16_t*, qsizetype);
+template void Registro::escreverRecusando<char>(std::size_t, const char*, qsizetype);
+template void Registro::escreverNaLinha<char16_t>(const LayoutRegistro::Posicao&, const char16_t*, qsizetype);
+template void Registro::escreverNaLinha<char>(const LayoutRegistro::Posicao&, const char*, qsizetype);
+
 Registro& Registro::set(const char* nome, QStringView valor)
 {
-    escrever(localizar(nome), valor.utf16(), valor.size());
+    escreverRapido(localizar(nome), valor.utf16(), valor.size());
     return *this;
 }
 
 Registro& Registro::set(const char* nome, const char* valor)
 {
-    escrever(localizar(nome), valor, static_cast<qsizetype>(std::strlen(valor)));
+    escreverRapido(localizar(nome), valor, static_cast<qsizetype>(std::strlen(valor)));
     return *this;
 }
 
@@ -449,25 +391,105 @@ Registro& Registro::setSoDigitos(const char* nome, QStringView valor)
                 return set(nome, soDigitos(valor));
             digitos[n++] = static_cast<char>(c.unicode());
         }
-    escrever(localizar(nome), digitos, n);
+    escreverRapido(localizar(nome), digitos, n);
+    return *this;
+}
+
+Registro& Registro::setSoDigitos(LayoutRegistro::Alvo a, QStringView valor)
+{
+    char digitos[64];
+    qsizetype n = 0;
+    for (const QChar c : valor)
+        if (c >= u'0' && c <= u'9') {
+            if (n == static_cast<qsizetype>(sizeof digitos))
+                return set(a, soDigitos(valor));
+            digitos[n++] = static_cast<char>(c.unicode());
+        }
+    escreverAlgarismos(a.indice, digitos, n);
+    return *this;
+}
+
+void Registro::escreverAlgarismos(std::size_t i, const char* src, qsizetype n)
+{
+    const LayoutRegistro::Posicao c = m_layout.posicao(i);
+    if (n > c.tamanho || m_lento) [[unlikely]] {
+        escreverRecusando(i, src, n);
+        return;
+    }
+    char* p = m_bytes.data() + c.inicio;
+    const qsizetype resto = c.tamanho - n;
+    const bool aDireita = c.formato == Formato::N || c.formato == Formato::R;
+    char* q = aDireita ? p + resto : p;
+    // Eight digits (a date) in one move; the few others one by one, no library call.
+    if (n == 8)
+        std::memcpy(q, src, 8);
+    else
+        for (qsizetype k = 0; k < n; ++k)
+            q[k] = src[k];
+    bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+}
+
+namespace {
+
+// A file writes the same few dates (the issue date, a month or two of due dates) on thousands of
+// records: the digits of the last days written are kept, one place for each day of a sixty-four
+// day window, as data8Curto makes them.
+const char* data8EmBytes(const QDate& d)
+{
+    struct Guardada {
+        qint64 dia = std::numeric_limits<qint64>::min();
+        char digitos[8];
+    };
+    thread_local std::array<Guardada, 64> guardadas;
+    // A null date is written as the zero date (whose day number no slot starts with).
+    const QDate x = d.isValid() ? d : QDate(1899, 12, 30);
+    const qint64 juliano = x.toJulianDay();
+    Guardada& g = guardadas[static_cast<std::size_t>(juliano) & 63];
+    if (g.dia != juliano) {
+        const TextoCurto t = data8Curto(x);
+        const QStringView v(t);
+        for (int k = 0; k < 8; ++k)
+            g.digitos[k] = static_cast<char>(v[k].unicode());
+        g.dia = juliano;
+    }
+    return g.digitos;
+}
+
+} // namespace
+
+Registro& Registro::setData8(LayoutRegistro::Alvo a, const QDate& d)
+{
+    escreverAlgarismos(a.indice, data8EmBytes(d), 8);
+    return *this;
+}
+
+Registro& Registro::setData6(LayoutRegistro::Alvo a, const QDate& d)
+{
+    // ddmmyy: the day and month and the last two digits of the year.
+    const char* oito = data8EmBytes(d);
+    const char seis[6] = {oito[0], oito[1], oito[2], oito[3], oito[6], oito[7]};
+    escreverAlgarismos(a.indice, seis, 6);
+    return *this;
+}
+
+Registro& Registro::setCentavos(LayoutRegistro::Alvo a, Currency valor)
+{
+    constexpr qint64 kPorCentavo = Currency::Escala / 100;
+    // Amounts are mostly whole cents already: nothing to round.
+    const qint64 centavos = (valor.raw() % kPorCentavo == 0 ? valor : RoundHalfEven(valor, 2)).raw() / kPorCentavo;
+    char digitos[kAlgarismos];
+    // Without the sign, as centavosCurto writes it.
+    const qsizetype n = algarismos(digitos, centavos < 0 ? -centavos : centavos);
+    escreverAlgarismos(a.indice, digitos + kAlgarismos - n, n);
     return *this;
 }
 
 Registro& Registro::set(const char* nome, qint64 valor)
 {
     // The digits straight into the line, with no text in between.
-    char digitos[24];
-    char* fim = digitos + sizeof digitos;
-    char* p = fim;
-    const bool negativo = valor < 0;
-    quint64 v = negativo ? 0 - static_cast<quint64>(valor) : static_cast<quint64>(valor);
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negativo)
-        *--p = '-';
-    escrever(localizar(nome), p, fim - p);
+    char digitos[kAlgarismos];
+    const qsizetype n = algarismos(digitos, valor);
+    escreverRapido(localizar(nome), digitos + kAlgarismos - n, n);
     return *this;
 }
 
@@ -512,6 +534,22 @@ void Registro::acrescentar(QByteArray& arquivo, bool semAcentos) const
     std::memcpy(out, m_bytes.data(), static_cast<std::size_t>(n));
     out[n] = '\r';
     out[n + 1] = '\n';
+}
+
+QString Registro::juntar(std::span<const Registro* const> registros, QStringView quebra)
+{
+    QString saida = registros[0]->montar();
+    for (std::size_t i = 1; i < registros.size(); ++i)
+        saida += quebra + registros[i]->montar();
+    return saida;
+}
+
+void Registro::acrescentar(std::span<const Registro* const> registros, QByteArray& arquivo, bool semAcentos)
+{
+    for (const Registro* r : registros)
+        r->conferir();
+    for (const Registro* r : registros)
+        r->acrescentar(arquivo, semAcentos);
 }
 
 namespace {

@@ -9,17 +9,21 @@
 // messages) is cut to size, as the layouts say. A writer fills fields by name (Registro::set)
 // and montar() gives the record; the return readers read the same tables by name, and the tests
 // build their return files from them.
+#include "base/currency.h"
 #include "finance/banks/retorno.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quorel::bancos {
@@ -105,6 +109,14 @@ public:
     std::size_t quantidade() const { return m_posicoes.size(); }
     // The field's name as the table holds it (a literal of the code, compared by address first).
     const char* nomeDe(std::size_t i) const { return m_campos[i].nome; }
+    // A field a writer sets, resolved once per layout to its place in the table: a writer that
+    // sets the same fields on every title finds their names once (before its first title) and
+    // writes each field through it, with no look at the names. Only for this layout's records.
+    struct Alvo {
+        std::uint16_t indice;
+    };
+    // Raises for an unknown name, or one of a literal, blank or zero field (no writer sets those).
+    Alvo alvo(const char* nome) const;
 
 private:
     void preparar();
@@ -144,6 +156,36 @@ public:
     // writes them, with no text made for them on the way.
     Registro& setSoDigitos(const char* nome, QStringView valor);
 
+    // The same through a field resolved once (LayoutRegistro::alvo of this record's layout): the
+    // value goes into the line's bytes here, with no call and no look at the table, and a value
+    // that does not fit is refused as set(nome, ...) refuses it.
+    Registro& set(LayoutRegistro::Alvo a, QStringView valor)
+    {
+        escreverRapido(a.indice, valor.utf16(), valor.size());
+        return *this;
+    }
+    Registro& set(LayoutRegistro::Alvo a, const QString& valor) { return set(a, QStringView(valor)); }
+    Registro& set(LayoutRegistro::Alvo a, const char* valor)
+    {
+        escreverRapido(a.indice, valor, static_cast<qsizetype>(std::char_traits<char>::length(valor)));
+        return *this;
+    }
+    Registro& set(LayoutRegistro::Alvo a, qint64 valor)
+    {
+        char digitos[kAlgarismos];
+        const qsizetype n = algarismos(digitos, valor);
+        escreverAlgarismos(a.indice, digitos + kAlgarismos - n, n);
+        return *this;
+    }
+    Registro& set(LayoutRegistro::Alvo a, int valor) { return set(a, static_cast<qint64>(valor)); }
+    Registro& setSoDigitos(LayoutRegistro::Alvo a, QStringView valor);
+    // The digits of data8Curto / data6Curto (ddmmyyyy, ddmmyy; a null date as the layouts write
+    // it) and of centavosCurto (the cents of an amount, halves to even, without a sign), written
+    // as those texts would be, with no text made for them: a title writes several of each.
+    Registro& setData8(LayoutRegistro::Alvo a, const QDate& d);
+    Registro& setData6(LayoutRegistro::Alvo a, const QDate& d);
+    Registro& setCentavos(LayoutRegistro::Alvo a, Currency valor);
+
     // The line; raises quorel::Erro naming the first field (in the table's order) whose value
     // does not fit.
     QString montar() const;
@@ -160,6 +202,11 @@ public:
     // The line into a file's bytes with its CR LF, as acrescentarRegistro (banco.h) would put it.
     // Raises as montar() does.
     void acrescentar(QByteArray& arquivo, bool semAcentos) const;
+    // A title's records as one item's text, a record a line (what GerarRegistroTransacao240 gives),
+    // and into a file's bytes, each with its CR LF, every one checked before any goes in (as the
+    // lines were when the item was made as a text). Raise as montar() does.
+    static QString juntar(std::span<const Registro* const> registros, QStringView quebra = u"\n");
+    static void acrescentar(std::span<const Registro* const> registros, QByteArray& arquivo, bool semAcentos);
     // Every ASCII letter of the line in capitals, other characters as they are: the layouts that
     // write their records in capitals, without a text of the line to change.
     Registro& maiusculas();
@@ -196,8 +243,28 @@ private:
     // places further on: those are tried by address before the table is searched.
     std::size_t localizarAdiante(std::size_t k, const char* nome);
     std::size_t localizarPeloNome(std::size_t k, const char* nome);
+    // The common case in one pass, in the writer's own code (a record's fields are dozens a title,
+    // each a few bytes: a call for each cost as much as the field): a value that fits, a line still
+    // of bytes, no refusal pending; anything else the long way. The digits of a number or a date
+    // need no look for characters outside ASCII nor capitals.
     template <typename Char>
-    void escrever(std::size_t i, const Char* valor, qsizetype n);
+    void escreverRapido(std::size_t i, const Char* valor, qsizetype n);
+    void escreverAlgarismos(std::size_t i, const char* valor, qsizetype n);
+    static constexpr qsizetype kAlgarismos = 24;
+    // The decimal digits of v (a '-' first when below zero) at the end of d; their count.
+    static qsizetype algarismos(char (&d)[kAlgarismos], qint64 v)
+    {
+        char* fim = d + kAlgarismos;
+        char* p = fim;
+        quint64 u = v < 0 ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0)
+            *--p = '-';
+        return fim - p;
+    }
     template <typename Char>
     void escreverRecusando(std::size_t i, const Char* valor, qsizetype n);
     template <typename Char>
@@ -232,5 +299,79 @@ private:
     std::vector<char> m_doArquivo;
     quint64 m_arquivo = 0;
 };
+
+namespace bytesDoRegistro {
+
+// The value's characters as bytes at q, four at a time; false (with part of them written) at
+// the first one outside ASCII.
+inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
+{
+    qsizetype k = 0;
+    for (; k + 4 <= n; k += 4) {
+        quint64 x;
+        std::memcpy(&x, src + k, 8);
+        if (x & 0xFF80FF80FF80FF80ULL)
+            return false;
+        const quint32 quatro = static_cast<quint32>((x & 0xFF) | ((x >> 8) & 0xFF00) | ((x >> 16) & 0xFF0000)
+                                                    | ((x >> 24) & 0xFF000000));
+        std::memcpy(q + k, &quatro, 4);
+    }
+    for (; k < n; ++k) {
+        if (src[k] >= 0x80)
+            return false;
+        q[k] = static_cast<char>(src[k]);
+    }
+    return true;
+}
+
+inline bool copiarBytes(char* q, const char* src, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (static_cast<unsigned char>(src[k]) >= 0x80)
+            return false;
+    std::memcpy(q, src, static_cast<std::size_t>(n));
+    return true;
+}
+
+// The same in words that may overlap: a field's padding is a few bytes, often fewer than eight.
+inline void preencherBytes(char* q, qsizetype k, char ch)
+{
+    const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
+    if (k >= 8) {
+        for (qsizetype j = 0; j + 8 <= k; j += 8)
+            std::memcpy(q + j, &oito, 8);
+        std::memcpy(q + k - 8, &oito, 8);
+    } else if (k >= 4) {
+        const quint32 quatro = static_cast<quint32>(oito);
+        std::memcpy(q, &quatro, 4);
+        std::memcpy(q + k - 4, &quatro, 4);
+    } else {
+        for (qsizetype j = 0; j < k; ++j)
+            q[j] = ch;
+    }
+}
+
+} // namespace bytesDoRegistro
+
+template <typename Char>
+[[gnu::always_inline]] inline void Registro::escreverRapido(std::size_t i, const Char* src, qsizetype n)
+{
+    const LayoutRegistro::Posicao c = m_layout.posicao(i);
+    if (n > c.tamanho || m_lento) [[unlikely]] {
+        escreverRecusando(i, src, n);
+        return;
+    }
+    char* p = m_bytes.data() + c.inicio;
+    const qsizetype resto = c.tamanho - n;
+    const bool aDireita = c.formato == Formato::N || c.formato == Formato::R;
+    if (!bytesDoRegistro::copiarBytes(aDireita ? p + resto : p, src, n)) [[unlikely]] {
+        // A character outside ASCII: the line becomes text, the field written there whole.
+        escreverNaLinha(c, src, n);
+        return;
+    }
+    bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+    if (m_maiusculas) [[unlikely]]
+        maiusculasNaLinha(c.inicio, c.tamanho);
+}
 
 } // namespace quorel::bancos

@@ -419,3 +419,94 @@ TEST(RegistroFixo, LinhaDoArquivoGuardadaSoParaOMesmoArquivoESemRecusa)
         EXPECT_TRUE(mensagemDe([&] { r.montar(); }).contains(QStringLiteral("\"Numero\"")));
     }
 }
+
+// A field resolved once (LayoutRegistro::alvo) and the typed values (numbers, dates, cents) write
+// what set() by name writes with the texts those values are made into: in every format, too long
+// (refused, with the same message), over a line already turned into text, after a refusal, in
+// capitals and on a file's kept line.
+TEST(RegistroFixo, CampoResolvidoEValoresTipadosIguaisAoTexto)
+{
+    const LayoutRegistro& l = exemplo();
+    const char* const nomes[] = {"Numero", "Texto", "Direita", "Nome"};
+    std::mt19937 sorte(20261217);
+    QDate d(2026, 12, 1);
+    const auto mesmo = [](const Registro& a, const Registro& b, int volta) {
+        const QString ma = mensagemDe([&] { a.montar(); });
+        ASSERT_EQ(ma, mensagemDe([&] { b.montar(); })) << volta;
+        if (ma == QLatin1StringView("<sem erro>")) {
+            ASSERT_EQ(a.montar(), b.montar()) << volta;
+        }
+    };
+    for (int volta = 0; volta < 4000; ++volta) {
+        Registro porAlvo(l), porNome(l);
+        if (volta % 5 == 1) { // both in capitals, from a kept line
+            porAlvo.sempreMaiusculas();
+            porNome.sempreMaiusculas();
+        }
+        if (volta % 7 == 2) { // a line already turned into text
+            porAlvo.set("Texto", u"é");
+            porNome.set("Texto", u"é");
+        }
+        if (volta % 11 == 3) { // a refusal pending on another field
+            porAlvo.set("Nome", "").set("Direita", "long");
+            porNome.set("Nome", "").set("Direita", "long");
+        }
+        for (int k = 0; k < 3; ++k) {
+            const char* nome = nomes[sorte() % 4];
+            const LayoutRegistro::Alvo a = l.alvo(nome);
+            switch (sorte() % 5) {
+            case 0: {
+                const qint64 v = static_cast<qint64>(sorte() % 200000) - 100000;
+                const qint64 n = sorte() % 3 == 0 ? v : v % 100;
+                porAlvo.set(a, n);
+                porNome.set(nome, QString::number(n));
+                break;
+            }
+            case 1: {
+                if (sorte() % 3 == 0)
+                    d = d.addDays(static_cast<int>(sorte() % 200) - 100);
+                const QDate x = sorte() % 9 == 0 ? QDate() : d;
+                if (sorte() % 2 == 0) {
+                    porAlvo.setData8(a, x);
+                    porNome.set(nome, data8(x));
+                } else {
+                    porAlvo.setData6(a, x);
+                    porNome.set(nome, data6(x));
+                }
+                break;
+            }
+            case 2: {
+                const qint64 bruto = static_cast<qint64>(sorte() % 2000000) - 1000000;
+                const Currency v = Currency::fromRaw(sorte() % 2 == 0 ? bruto * 100 : bruto);
+                porAlvo.setCentavos(a, v);
+                porNome.set(nome, centavos(v));
+                break;
+            }
+            case 3: {
+                const QString digitado = sorte() % 2 == 0 ? QStringLiteral("1.2-3") : QStringLiteral("a9/8 7 6");
+                porAlvo.setSoDigitos(a, digitado);
+                porNome.setSoDigitos(nome, digitado);
+                break;
+            }
+            default: {
+                const QString v = QStringLiteral("xYz é").left(static_cast<qsizetype>(sorte() % 6));
+                porAlvo.set(a, v);
+                porNome.set(nome, v);
+                break;
+            }
+            }
+            mesmo(porAlvo, porNome, volta);
+        }
+        // The same through a file's kept line, for the next title.
+        porAlvo.fixar(100 + static_cast<quint64>(volta));
+        porNome.fixar(100 + static_cast<quint64>(volta));
+        ASSERT_EQ(porAlvo.reiniciarNoArquivo(100 + static_cast<quint64>(volta)),
+                  porNome.reiniciarNoArquivo(100 + static_cast<quint64>(volta)));
+        porAlvo.set(l.alvo("Numero"), 7);
+        porNome.set("Numero", 7);
+        mesmo(porAlvo, porNome, volta);
+    }
+    // Only the names a writer sets resolve.
+    EXPECT_TRUE(mensagemDe([&] { l.alvo("Inexistente"); }).contains(QStringLiteral("Inexistente")));
+    EXPECT_TRUE(mensagemDe([&] { l.alvo("AB"); }).contains(QStringLiteral("AB")));
+}
