@@ -462,8 +462,9 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
 
     if (t.CodigoMora().isEmpty())
         t.setCodigoMora(t.ValorMoraJuros > Currency() ? QStringLiteral("1") : QStringLiteral("3"));
-    // The dates and amounts of a title are made on the stack: thousands of titles a file.
-    const TextoCurto zeros8("00000000");
+    // The dates and amounts of a title are made on the stack: thousands of titles a file. A date
+    // not given is the field's zeros (an empty value in a numeric field).
+    const TextoCurto zeros8 {};
     const TextoCurto dataMora = (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid()) ? data8Curto(t.DataMoraJuros)
                                                                                              : zeros8;
     QString codDesconto = QStringLiteral("0");

@@ -593,6 +593,21 @@ QString TVORaBancoSicredi::GerarRegistroHeader240(int NumeroRemessa)
 
 QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
 {
+    const Registro* registros[4];
+    const int quantos = RegistrosTransacao240(t, registros);
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
+}
+
+bool TVORaBancoSicredi::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool tirarAcentos)
+{
+    const Registro* registros[4];
+    const int quantos = RegistrosTransacao240(t, registros);
+    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, tirarAcentos);
+    return true;
+}
+
+int TVORaBancoSicredi::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+{
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();
     const TVORaSacadoAvalista& av = s.SacadoAvalista;
@@ -644,54 +659,85 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
                                                                                    : t.CodigoMora().left(1);
     const QString nossoNumero = soDigitos(MontarCampoNossoNumero(t)).leftJustified(20, u'0');
     const QString endereco = (s.Numero.isEmpty() ? s.Logradouro : s.Logradouro + QStringLiteral(", ") + s.Numero).trimmed();
-    const QString cep = cep8(s.CEP);
+    const TextoCurto cep = cep8Curto(s.CEP);
 
-    Registro p(LayoutSegmentoP());
-    p.set("Sequencia", base + 1)
-        .set("Movimento", ocorrencia)
-        .setSoDigitos("Agencia", c.Agencia())
-        .setSoDigitos("Conta", c.Conta())
-        // One character or the record would shift: a longer digit keeps its first.
-        .set("DigitoConta", c.ContaDigito.left(1))
-        .set("NossoNumero", nossoNumero)
-        .set("TipoDocumento", DefineTipoDocumento())
-        .set("Emissao", emissao)
-        .set("NumeroDocumento", t.NumeroDocumento)
-        .set("Vencimento", data8Curto(venc))
-        .set("Valor", centavosCurto(t.ValorDocumento()))
-        .set("Especie", kEspecies.value(t.EspecieDoc, QStringLiteral("99")))
-        .set("Aceite", t.Aceite == atSim ? "A" : "N")
-        .set("DataDocumento", data8Curto(t.DataDocumento))
-        .set("CodigoMora", mora)
-        .set("DataMora", t.DataMoraJuros.isValid() ? data8(t.DataMoraJuros) : QStringLiteral("00000000"))
-        .set("ValorMora", centavosCurto(t.ValorMoraJuros))
-        .set("CodigoDesconto", TipoDescontoToString(t.TipoDesconto))
-        .set("DataDesconto", DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
-        .set("ValorDesconto", centavosCurto(t.ValorDesconto))
-        .set("ValorIOF", centavosCurto(t.ValorIOF))
-        .set("ValorAbatimento", centavosCurto(t.ValorAbatimento))
-        .set("SeuNumero", t.SeuNumero)
-        .set("CodigoProtesto", protesto)
-        .set("DiasProtesto", dias);
+    // A title's segments are made in the same lines each time (thousands of titles a file); the
+    // payee's agency and account are the same on every title of a file, written on the first and
+    // kept in the file's line of the segment P. The fields every title sets are found in the
+    // tables once.
+    thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), y(LayoutSegmentoY());
+    using Alvo = LayoutRegistro::Alvo;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoP();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), nossoNumero = l.alvo("NossoNumero"),
+             tipoDocumento = l.alvo("TipoDocumento"), emissao = l.alvo("Emissao"),
+             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
+             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
+             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
+             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
+             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
+             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+             codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto");
+    } cp;
+    static const struct {
+        const LayoutRegistro& l = LayoutSegmentoQ();
+        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
+             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
+             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), sufixoCep = l.alvo("SufixoCEP"),
+             cidade = l.alvo("Cidade"), uf = l.alvo("UF"), tipoAvalista = l.alvo("TipoAvalista"),
+             cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"), nomeAvalista = l.alvo("NomeAvalista");
+    } cq;
+    const quint64 arquivo = ArquivoDaRemessa;
+    if (!p.reiniciarNoArquivo(arquivo))
+        p.setSoDigitos("Agencia", c.Agencia())
+            .setSoDigitos("Conta", c.Conta())
+            // One character or the record would shift: a longer digit keeps its first.
+            .set("DigitoConta", c.ContaDigito.left(1))
+            .fixar(arquivo);
+    p.set(cp.sequencia, base + 1)
+        .set(cp.movimento, ocorrencia)
+        .set(cp.nossoNumero, nossoNumero)
+        .set(cp.tipoDocumento, DefineTipoDocumento())
+        .set(cp.emissao, emissao)
+        .set(cp.numeroDocumento, t.NumeroDocumento)
+        .setData8(cp.vencimento, venc)
+        .setCentavos(cp.valor, t.ValorDocumento())
+        .set(cp.especie, kEspecies.value(t.EspecieDoc, QStringLiteral("99")))
+        .set(cp.aceite, t.Aceite == atSim ? "A" : "N")
+        .setData8(cp.dataDocumento, t.DataDocumento)
+        .set(cp.codigoMora, mora);
+    if (t.DataMoraJuros.isValid())
+        p.setData8(cp.dataMora, t.DataMoraJuros);
+    else
+        p.set(cp.dataMora, "00000000");
+    p.setCentavos(cp.valorMora, t.ValorMoraJuros)
+        .set(cp.codigoDesconto, TipoDescontoToString(t.TipoDesconto))
+        .set(cp.dataDesconto, DefineDataDesconto(t, QStringLiteral("ddMMyyyy")))
+        .setCentavos(cp.valorDesconto, t.ValorDesconto)
+        .setCentavos(cp.valorIOF, t.ValorIOF)
+        .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
+        .set(cp.seuNumero, t.SeuNumero)
+        .set(cp.codigoProtesto, protesto)
+        .set(cp.diasProtesto, dias);
 
-    Registro q(LayoutSegmentoQ());
-    q.set("Sequencia", base + 2)
-        .set("Movimento", ocorrencia)
-        .set("TipoSacado", pessoa(s.Pessoa, "9"))
-        .setSoDigitos("CNPJCPFSacado", s.CNPJCPF)
-        .set("NomeSacado", semAcentos(s.NomeSacado))
-        .set("Endereco", endereco)
-        .set("Bairro", semAcentos(s.Bairro))
-        .set("CEP", cep.left(5))
-        .set("SufixoCEP", cep.right(3))
-        .set("Cidade", semAcentos(s.Cidade))
-        .set("UF", s.UF.left(2))
-        .set("TipoAvalista", pessoa(av.TipoPessoa, "0"))
-        .setSoDigitos("CNPJCPFAvalista", av.CNPJCPF)
-        .set("NomeAvalista", semAcentos(av.NomeAvalista));
+    q.reiniciar()
+        .set(cq.sequencia, base + 2)
+        .set(cq.movimento, ocorrencia)
+        .set(cq.tipoSacado, pessoa(s.Pessoa, "9"))
+        .setSoDigitos(cq.cnpjcpf, s.CNPJCPF)
+        .set(cq.nome, semAcentos(s.NomeSacado))
+        .set(cq.endereco, endereco)
+        .set(cq.bairro, semAcentos(s.Bairro))
+        .set(cq.cep, QStringView(cep).left(5))
+        .set(cq.sufixoCep, QStringView(cep).right(3))
+        .set(cq.cidade, semAcentos(s.Cidade))
+        .set(cq.uf, QStringView(s.UF).left(2))
+        .set(cq.tipoAvalista, pessoa(av.TipoPessoa, "0"))
+        .setSoDigitos(cq.cnpjcpfAvalista, av.CNPJCPF)
+        .set(cq.nomeAvalista, semAcentos(av.NomeAvalista));
 
-    Registro r(LayoutSegmentoR());
-    r.set("Sequencia", base + 3)
+    r.reiniciar()
+        .set("Sequencia", base + 3)
         .set("Movimento", ocorrencia)
         .set("TipoDesconto2", TipoDescontoToString(t.TipoDesconto2))
         .set("DataDesconto2", t.ValorDesconto2 > Currency() && t.DataDesconto2.isValid() ? data8(t.DataDesconto2) : QStringLiteral("00000000"))
@@ -704,13 +750,24 @@ QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
         .set("Mensagem1", t.Mensagem.value(0))
         .set("Mensagem2", t.Mensagem.value(1));
 
-    QString texto = p.montar() + u'\n' + q.montar() + u'\n' + r.montar();
-    if (segmentos == 3)
-        return maiusculasAscii(texto);
-    // The PIX key and the transaction id keep their case: the whole title goes as written.
-    Registro y(LayoutSegmentoY());
-    y.set("Sequencia", base + 4).set("Chave", c.PIX.Chave).set("TxId", t.QrCode().txId);
-    return texto + u'\n' + y.montar();
+    registros[0] = &p;
+    registros[1] = &q;
+    registros[2] = &r;
+    if (segmentos == 3) {
+        // Every letter in capitals, the kept line of the file as it was.
+        p.maiusculas();
+        q.maiusculas();
+        r.maiusculas();
+        return 3;
+    }
+    // The PIX key and the transaction id keep their case: the whole title goes as written. The
+    // three segments checked before it is made, as when they were joined first.
+    p.conferir();
+    q.conferir();
+    r.conferir();
+    y.reiniciar().set("Sequencia", base + 4).set("Chave", c.PIX.Chave).set("TxId", t.QrCode().txId);
+    registros[3] = &y;
+    return 4;
 }
 
 QString TVORaBancoSicredi::GerarRegistroTrailler240(QStringList& ARemessa)

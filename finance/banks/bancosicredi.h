@@ -8,6 +8,7 @@
 namespace quorel::bancos {
 
 class LayoutRegistro;
+class Registro;
 
 class TVORaBancoSicredi : public TVORaBancoClass {
 public:
@@ -30,6 +31,7 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -57,6 +59,9 @@ public:
 private:
     // Modulus 11, weights 2 to 9 from the right; remainders 0 and 1 give 0.
     int modulo11(const QString& texto);
+    // The title's CNAB 240 segments P, Q, R and, with a PIX key, Y, made in lines kept from title
+    // to title; gives how many.
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
 };
 
 } // namespace quorel::bancos

@@ -412,6 +412,11 @@ Registro& Registro::setSoDigitos(LayoutRegistro::Alvo a, QStringView valor)
 void Registro::escreverAlgarismos(std::size_t i, const char* src, qsizetype n)
 {
     const LayoutRegistro::Posicao c = m_layout.posicao(i);
+    // Zero in a numeric field writes its zeros, as nothing does.
+    const std::uint64_t bit = bitDe(i);
+    if ((n == 0 || (n == 1 && src[0] == '0' && c.formato == Formato::N)) && !m_lento && (m_escritos & bit) == 0 && bit != 0)
+        return;
+    m_escritos |= bit;
     if (n > c.tamanho || m_lento) [[unlikely]] {
         escreverRecusando(i, src, n);
         return;
@@ -648,6 +653,7 @@ Registro& Registro::reiniciar()
     if (!m_layout.modeloAscii())
         alargar();
     m_cursor = 0;
+    m_escritos = 0;
     if (!m_recusas.empty())
         m_recusas.clear();
     m_lento = m_emLargo;
@@ -663,6 +669,7 @@ bool Registro::reiniciarNoArquivo(quint64 arquivo)
     std::memcpy(m_bytes.data(), m_doArquivo.data(), m_bytes.size());
     m_emLargo = false;
     m_cursor = 0;
+    m_escritos = m_escritosNoArquivo;
     if (!m_recusas.empty())
         m_recusas.clear();
     m_lento = false;
@@ -677,6 +684,7 @@ Registro& Registro::fixar(quint64 arquivo)
         return *this;
     }
     m_doArquivo = m_bytes;
+    m_escritosNoArquivo = m_escritos;
     m_arquivo = arquivo;
     return *this;
 }

@@ -159,13 +159,13 @@ public:
     // The same through a field resolved once (LayoutRegistro::alvo of this record's layout): the
     // value goes into the line's bytes here, with no call and no look at the table, and a value
     // that does not fit is refused as set(nome, ...) refuses it.
-    Registro& set(LayoutRegistro::Alvo a, QStringView valor)
+    [[gnu::always_inline]] Registro& set(LayoutRegistro::Alvo a, QStringView valor)
     {
         escreverRapido(a.indice, valor.utf16(), valor.size());
         return *this;
     }
     Registro& set(LayoutRegistro::Alvo a, const QString& valor) { return set(a, QStringView(valor)); }
-    Registro& set(LayoutRegistro::Alvo a, const char* valor)
+    [[gnu::always_inline]] Registro& set(LayoutRegistro::Alvo a, const char* valor)
     {
         escreverRapido(a.indice, valor, static_cast<qsizetype>(std::char_traits<char>::length(valor)));
         return *this;
@@ -248,7 +248,9 @@ private:
     // of bytes, no refusal pending; anything else the long way. The digits of a number or a date
     // need no look for characters outside ASCII nor capitals.
     template <typename Char>
-    void escreverRapido(std::size_t i, const Char* valor, qsizetype n);
+    [[gnu::always_inline]] void escreverRapido(std::size_t i, const Char* valor, qsizetype n);
+    // The field's place in m_escritos (none past the 64th field: those are always written).
+    static std::uint64_t bitDe(std::size_t i) { return i < 64 ? std::uint64_t(1) << i : 0; }
     void escreverAlgarismos(std::size_t i, const char* valor, qsizetype n);
     static constexpr qsizetype kAlgarismos = 24;
     // The decimal digits of v (a '-' first when below zero) at the end of d; their count.
@@ -291,6 +293,12 @@ private:
     bool m_lento = false; // m_emLargo, or a refusal pending: a field is written the long way
     mutable QString m_texto; // linha()'s text of the bytes
     std::size_t m_cursor = 0;
+    // The fields written since the line was the layout's model (reiniciar) or the file's line
+    // (reiniciarNoArquivo, which starts from the fields fixar kept). Any other field still holds
+    // the model's blanks or zeros, which is what an empty value (or zero, in a numeric field)
+    // writes: such a value is not written again. Most of a title's amounts and dates are none.
+    std::uint64_t m_escritos = 0;
+    std::uint64_t m_escritosNoArquivo = 0;
     std::vector<Recusa> m_recusas; // values that do not fit, reported by montar()
     bool m_maiusculas = false; // sempreMaiusculas()
     // The model reiniciar() copies: the layout's, or its capitals (sempreMaiusculas()).
@@ -356,6 +364,10 @@ inline void preencherBytes(char* q, qsizetype k, char ch)
 template <typename Char>
 [[gnu::always_inline]] inline void Registro::escreverRapido(std::size_t i, const Char* src, qsizetype n)
 {
+    const std::uint64_t bit = bitDe(i);
+    if (n == 0 && !m_lento && (m_escritos & bit) == 0 && bit != 0)
+        return;
+    m_escritos |= bit;
     const LayoutRegistro::Posicao c = m_layout.posicao(i);
     if (n > c.tamanho || m_lento) [[unlikely]] {
         escreverRecusando(i, src, n);

@@ -505,6 +505,11 @@ TEST(RegistroFixo, CampoResolvidoEValoresTipadosIguaisAoTexto)
         porAlvo.set(l.alvo("Numero"), 7);
         porNome.set("Numero", 7);
         mesmo(porAlvo, porNome, volta);
+        // A field the kept line holds (or one just written) emptied: written, as any value is.
+        const char* nome = nomes[sorte() % 4];
+        porAlvo.set(l.alvo(nome), QStringView()).setCentavos(l.alvo("Numero"), Currency());
+        porNome.set(nome, QString()).set("Numero", "0");
+        mesmo(porAlvo, porNome, volta);
     }
     // Only the names a writer sets resolve.
     EXPECT_TRUE(mensagemDe([&] { l.alvo("Inexistente"); }).contains(QStringLiteral("Inexistente")));
