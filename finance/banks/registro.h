@@ -6,9 +6,10 @@
 // A record is always exactly its width: the table must cover every position once (checked
 // when the table is built), and a value longer than its field is refused with a message
 // naming the field, never cut or let through; only free text (format T: names, addresses,
-// messages) is cut to size, as the layouts say. A writer fills fields by name (Registro::set)
-// and montar() gives the record; the return readers read the same tables by name, and the tests
-// build their return files from them.
+// messages) is cut to size, as the layouts say. A writer fills fields by name (Registro::set), or
+// through the fields it found once in the table (LayoutRegistro::alvo), and montar() gives the
+// record; the return readers read the same tables by name, and the tests build their return files
+// from them.
 #include "base/currency.h"
 #include "finance/banks/retorno.h"
 
@@ -164,7 +165,7 @@ public:
         escreverRapido(a.indice, valor.utf16(), valor.size());
         return *this;
     }
-    Registro& set(LayoutRegistro::Alvo a, const QString& valor) { return set(a, QStringView(valor)); }
+    [[gnu::always_inline]] Registro& set(LayoutRegistro::Alvo a, const QString& valor) { return set(a, QStringView(valor)); }
     [[gnu::always_inline]] Registro& set(LayoutRegistro::Alvo a, const char* valor)
     {
         escreverRapido(a.indice, valor, static_cast<qsizetype>(std::char_traits<char>::length(valor)));
@@ -382,8 +383,9 @@ template <typename Char>
         return;
     }
     bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+    // The value's bytes alone: the padding is blanks or zeros.
     if (m_maiusculas) [[unlikely]]
-        maiusculasNaLinha(c.inicio, c.tamanho);
+        maiusculasNaLinha(aDireita ? c.inicio + resto : c.inicio, n);
 }
 
 } // namespace quorel::bancos
