@@ -6,7 +6,9 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quorel::bancos {
 
@@ -58,6 +60,9 @@ const char* nomeResponEmissao(TVORaResponEmissao r)
     }
     if (tamanhoAno == 2) {
         const DataEmPartes partes(l, dia, mes, ano);
+        // Six digits (every date a file gives): zeros alone are no date, any other the date they are.
+        if (const LinhaRetorno c = partes.campo(); c.size() == 6 && std::all_of(c.data(), c.data() + 6, [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return std::any_of(c.data(), c.data() + 6, [](char ch) { return ch != '0'; }) ? lerData6(c) : QDate();
         if (paraInteiro(partes.campo()) == 0)
             return {};
         return lerData6(partes.campo());
@@ -66,6 +71,24 @@ const char* nomeResponEmissao(TVORaResponEmissao r)
     if (paraInteiro(texto) == 0)
         return {};
     return lerData8(texto);
+}
+
+// A segment U's date of eight places at `inicio`, set when its first six are not zeros, as
+// dataRetorno reads it: eight digits (every date a file gives) are worked out from one word here,
+// with no call for each of the checks.
+[[gnu::always_inline]] inline void dataDoSegmentoU(LinhaRetorno l, int inicio, QDate& destino)
+{
+    if (l.size() >= inicio - 1 + 8) {
+        quint64 x;
+        std::memcpy(&x, l.data() + inicio - 1, 8);
+        if (const qint64 v = bytesDoRetorno::oitoAlgarismos(x); v >= 0) {
+            if (v / 100 != 0)
+                destino = lerData8(LinhaRetorno(l.data() + inicio - 1, 8));
+            return;
+        }
+    }
+    if (paraInteiro(pos(l, inicio, 6)) != 0)
+        destino = dataRetorno(l, inicio, inicio + 2, inicio + 4, 4);
 }
 
 // The reader's own table of texts by code: the wallet of each modality.
@@ -444,10 +467,8 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
     };
     const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int i) {
         if (segmento == 'U') {
-            if (paraInteiro(pos(l, 138, 6)) != 0)
-                t->DataOcorrencia = dataRetorno(l, 138, 140, 142, 4);
-            if (paraInteiro(pos(l, 146, 6)) != 0)
-                t->DataCredito = dataRetorno(l, 146, 148, 150, 4);
+            dataDoSegmentoU(l, 138, t->DataOcorrencia);
+            dataDoSegmentoU(l, 146, t->DataCredito);
             lerValoresSegmentoU(l, *t);
         } else if (segmento == 'W') {
             // A reason that is not a number is named with its line and field, never passed on
