@@ -19,6 +19,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorel::bancos {
 
 // ---------------------------------------------------------------- payee
@@ -161,8 +165,14 @@ void TVORaTitulo::setNossoNumero(LinhaRetorno campo, TextosRetorno& textos)
             continue;
         constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL, tres = 0x3030303030303030ULL;
         if ((x & altos) == tres && ((x + 0x0606060606060606ULL) & altos) == tres) {
+            // Eight ASCII bytes widened to their characters at once.
+#if defined(__SSE2__)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(algarismos + n),
+                             _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_setzero_si128()));
+#else
             for (int k = 0; k < 8; ++k)
                 algarismos[n + k] = static_cast<char16_t>((x >> (8 * k)) & 0xFF);
+#endif
             n += 8;
             continue;
         }
