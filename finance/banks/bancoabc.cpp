@@ -761,54 +761,42 @@ void TVORaBancoABCBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
         c.Convenio = convenio;
     c.setCNPJCPF(cnpj);
     c.TipoInscricao = paraInteiro(posicao(h, 18, 1)) == 1 ? pFisica : pJuridica;
-    b.ListadeBoletos.Clear();
     b.DataArquivo = dataDe(posicao(h, 144, 8), 8);
     b.NumeroArquivo = static_cast<int>(paraInteiro(posicao(h, 158, 6)));
 
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code.
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->setNossoNumero(textos.texto(posicao(l, 47, TamanhoMaximoNossoNum)), textos);
-            t->SeuNumero = textos.texto(posicao(l, 59, 15));
-            t->NumeroDocumento = t->SeuNumero;
-            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setVencimento(dataDe(posicao(l, 74, 8), 8));
-            t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40).trimmed()), textos.texto(posicao(l, 134, 15).trimmed()),
-                                  posicao(l, 133, 1) == u"1" ? pFisica : pJuridica);
-            const int ocorrencia = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
-            t->MotivoRejeicaoComando.clear();
-            t->DescricaoMotivoRejeicaoComando.clear();
-            if (!motivosEmBranco(l, 214, 5))
-                for (int p = 214; p <= 222; p += 2) {
-                    const LinhaRetorno campo = posicao(l, p, 2);
-                    if (campo == u"00" || campo.emBranco())
-                        continue;
-                    // The reason's text by its code as written, asked once per kind and code.
-                    const CampoCurto m(campo);
-                    const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
-                    memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [this, tipo](QStringView lido) {
-                        return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
-                    }));
-                }
-        } else if (segmento == 'U' && t) {
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->setNossoNumero(posicao(l, 47, TamanhoMaximoNossoNum), textos);
+        t->SeuNumero = textos.texto(posicao(l, 59, 15));
+        t->NumeroDocumento = t->SeuNumero;
+        t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->setVencimento(dataDe(posicao(l, 74, 8), 8));
+        t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40).trimmed()), textos.texto(posicao(l, 134, 15).trimmed()),
+                              posicao(l, 133, 1) == u"1" ? pFisica : pJuridica);
+        const int ocorrencia = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
+        t->MotivoRejeicaoComando.clear();
+        t->DescricaoMotivoRejeicaoComando.clear();
+        // A reason "00" is none; the text by the code as written.
+        lerMotivosPorTipo(
+            l, 214, 5, *t, memoria, [](LinhaRetorno campo) { return campo == u"00" || campo.emBranco(); },
+            [this](TVORaTipoOcorrencia tipo, QStringView lido) { return CodMotivoRejeicaoToDescricao(tipo, lido.toString()); });
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento == 'U') {
             lerValoresSegmentoU(l, *t);
             // The amount credited is the one paid.
             t->ValorRecebido = t->ValorPago;
             t->DataOcorrencia = dataDe(posicao(l, 138, 8), 8);
             t->DataCredito = dataDe(posicao(l, 146, 8), 8);
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, false, segmentoT, outro);
 }
 
 QUOREL_CLASSE_DE_BANCO(TVORaBancoABCBrasil)

@@ -382,56 +382,52 @@ void TVORaBancoBanese::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds, reasons and settlement channels
     // are asked of the bank's tables once per code.
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = textos.texto(posicao(l, 106, 25).trimmed());
-            t->NumeroDocumento = textos.texto(posicao(l, 59, 11));
-            const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-            t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40)));
-            const DataEmPartes vencimento(l, 74, 76, 80);
-            if (vencimento.campo() != QLatin1String("000000"))
-                t->setVencimento(lerData6(vencimento.campo()));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setNossoNumero(textos.texto(posicao(l, 42, 15)), textos);
-            t->setCarteira(QStringView(CampoCurto(posicao(l, 40, 2))));
-            if (codigo == 6 || codigo == 9 || codigo == 17)
-                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int canal) { return CodigoLiquidacao_Descricao(canal); });
-            // An our number's text is never zeros alone: a "your number" of zeros (or none) is the
-            // our number's.
-            const QString& seu = t->SeuNumero;
-            if (std::all_of(seu.begin(), seu.end(), [](QChar ch) { return ch == u'0'; })) {
-                t->SeuNumero = t->NossoNumero();
-                t->NumeroDocumento = t->NossoNumero();
-            }
-            if (codigo == 2 || codigo == 3 || codigo == 26 || codigo == 30) {
-                const int r = lerCodigoRetorno(posicao(l, 214, 2), i + 1, "MotivoRejeicao", 214, Nome);
-                if (r != 0)
-                    memoria.acrescentarMotivo(*t, QString::number(r), r);
-            }
-            const int bancoLiquidacao = static_cast<int>(paraInteiro(posicao(l, 97, 3), nullptr, -1));
-            t->Liquidacao.Banco = bancoLiquidacao == 0 ? 104 : bancoLiquidacao;
-            t->Liquidacao.Agencia = textos.texto(posicao(l, 100, 5));
-            t->Liquidacao.Origem.clear();
-        } else if (segmento == 'U' && t) {
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->SeuNumero = textos.texto(posicao(l, 106, 25).trimmed());
+        t->NumeroDocumento = textos.texto(posicao(l, 59, 11));
+        const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+        t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40)));
+        const DataEmPartes vencimento(l, 74, 76, 80);
+        if (vencimento.campo() != QLatin1String("000000"))
+            t->setVencimento(lerData6(vencimento.campo()));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->setNossoNumero(posicao(l, 42, 15), textos);
+        t->setCarteira(QStringView(CampoCurto(posicao(l, 40, 2))));
+        if (codigo == 6 || codigo == 9 || codigo == 17)
+            lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int canal) { return CodigoLiquidacao_Descricao(canal); });
+        // An our number's text is never zeros alone: a "your number" of zeros (or none) is the
+        // our number's.
+        const QString& seu = t->SeuNumero;
+        if (std::all_of(seu.begin(), seu.end(), [](QChar ch) { return ch == u'0'; })) {
+            t->SeuNumero = t->NossoNumero();
+            t->NumeroDocumento = t->NossoNumero();
+        }
+        if (codigo == 2 || codigo == 3 || codigo == 26 || codigo == 30) {
+            const int r = lerCodigoRetorno(posicao(l, 214, 2), i + 1, "MotivoRejeicao", 214, Nome);
+            if (r != 0)
+                memoria.acrescentarMotivo(*t, QString::number(r), r);
+        }
+        const int bancoLiquidacao = static_cast<int>(paraInteiro(posicao(l, 97, 3), nullptr, -1));
+        t->Liquidacao.Banco = bancoLiquidacao == 0 ? 104 : bancoLiquidacao;
+        t->Liquidacao.Agencia = textos.texto(posicao(l, 100, 5));
+        t->Liquidacao.Origem.clear();
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int i) {
+        if (segmento == 'U') {
             if (paraInteiro(posicao(l, 138, 6)) != 0)
                 t->DataOcorrencia = lerData8(posicao(l, 138, 8));
             if (paraInteiro(posicao(l, 146, 6)) != 0)
                 t->DataCredito = lerData8(posicao(l, 146, 8));
             lerValoresSegmentoU(l, *t);
-        } else if (segmento == 'W' && t) {
+        } else if (segmento == 'W') {
             lerMotivoSegmentoW(l, i + 1, "MotivoRejeicao", *t, textos, memoria, Nome);
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, false, segmentoT, outro);
 }
 
 // ---------------------------------------------------------------- CNAB 400

@@ -508,12 +508,12 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
         } else if (registro == u'3' && l.at(13) == u'T') {
             t = &b.CriarTituloNaLista();
             t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
-            t->setNossoNumero(textos.texto(posicao(l, 38, 8)), textos);
+            t->setNossoNumero(posicao(l, 38, 8), textos);
             t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
             t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
             const QDate venc = lerData8(posicao(l, 74, 8));
             t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
+            t->setValorDocumento(lerValorFixo<15>(l, 82));
             t->SeuNumero = textos.texto(posicao(l, 106, 25));
             const char tipo = static_cast<char>(l.byte(132));
             const TVORaPessoa pessoa = tipo == '1' ? pFisica : tipo == '2' ? pJuridica
@@ -522,14 +522,11 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
                                   textos.texto(pessoa == pFisica ? posicao(l, 138, 11) : pessoa == pJuridica ? posicao(l, 135, 14)
                                                                                                              : posicao(l, 134, 15).trimmed()),
                                   pessoa);
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            if (!motivosEmBranco(l, 214, 4))
-                for (int p = 214; p <= 220; p += 2) {
-                    const LinhaRetorno m = posicao(l, p, 2);
-                    if (m.emBranco())
-                        continue;
+            t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+            paraCadaMotivo(l, 214, 4, [&](LinhaRetorno m, int) {
+                if (!m.emBranco())
                     memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
-                }
+            });
             // The kinds of document of the CNAB 240 table, 01 to 24, and 32.
             static const std::array<QString, 25> kEspecies = [] {
                 static const char* const kCodigos[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",

@@ -707,27 +707,20 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
                 const LinhaRetorno seu = posicao(l, 106, 25);
                 t.SeuNumero = seu.trimmed().isEmpty() ? t.NumeroDocumento : textos.texto(seu);
                 t.setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
-                t.setNossoNumero(textos.texto(posicao(l, 38, TamanhoMaximoNossoNum).trimmed()), textos);
+                t.setNossoNumero(posicao(l, 38, TamanhoMaximoNossoNum).trimmed(), textos);
                 t.setVencimento(banrisulData8Retorno(posicao(l, 74, 8)));
-                t.setValorDocumento(lerValor(posicao(l, 82, 15)));
-                t.ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
+                t.setValorDocumento(lerValorFixo<15>(l, 82));
+                t.ValorDespesaCobranca = lerValorFixo<15>(l, 199);
                 lerValoresSegmentoU(u, t);
                 t.DataOcorrencia = banrisulData8Retorno(posicao(u, 138, 8));
                 t.DataCredito = banrisulData8Retorno(posicao(u, 146, 8));
                 const LinhaRetorno codigo = posicao(l, 16, 2);
                 t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo == u"AB" ? 999 : static_cast<int>(paraInteiro(codigo)));
-                if (!motivosEmBranco(l, 214, 5))
-                    for (int p = 214; p <= 222; p += 2) {
-                        const LinhaRetorno campo = posicao(l, p, 2);
-                        if (campo == u"  " || campo.isEmpty())
-                            continue;
-                        // The reason's text by its code as written, asked once per kind and code.
-                        const CampoCurto m(campo);
-                        const TVORaTipoOcorrencia oc = t.OcorrenciaOriginal.Tipo;
-                        memoria.acrescentarMotivo(t, m, memoria.porCodigo(static_cast<int>(oc), m, [this, oc](QStringView lido) {
-                            return CodMotivoRejeicaoToDescricao(oc, lido.trimmed().toString());
-                        }));
-                    }
+                // Only two blanks are no reason ("00" and a code with one blank are kept); the text
+                // by the code without its blanks.
+                lerMotivosPorTipo(
+                    l, 214, 5, t, memoria, [](LinhaRetorno campo) { return campo == u"  " || campo.isEmpty(); },
+                    [this](TVORaTipoOcorrencia oc, QStringView lido) { return CodMotivoRejeicaoToDescricao(oc, lido.trimmed().toString()); });
             });
         }
     }
@@ -867,19 +860,19 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
         if (!l.startsWith(u'1'))
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setNossoNumero(textos.texto(posicao(l, 63, 10)), textos);
+        t.setNossoNumero(posicao(l, 63, 10), textos);
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
         t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         // The wallet the title was registered in, as the remittance wrote it at the same column.
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorRecebido = lerValor(posicao(l, 254, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorRecebido = lerValorFixo<13>(l, 254);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
+        t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
+        t.ValorOutrasDespesas = lerValorFixo<13>(l, 189);
         if (paraInteiro(posicao(l, 147, 6)) != 0)
             t.setVencimento(lerData6(posicao(l, 147, 6)));
         if (paraInteiro(posicao(l, 296, 6)) != 0)

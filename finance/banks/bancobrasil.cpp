@@ -725,7 +725,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             if (venc != kSemData)
                 t->setVencimento(lerData8(venc));
             t->setValorDocumento(lerValor(ct.valor.em(l)));
-            t->setNossoNumero(textos.texto(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l)), textos);
+            t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l), textos);
             t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
             t->OcorrenciaOriginal.Tipo = tipoDoCodigo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
             LinhaRetorno motivos = ct.motivos.em(l);

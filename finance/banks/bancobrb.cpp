@@ -342,15 +342,15 @@ void TVORaBancoBRB::LerRetorno400(const LinhasRetorno& ARetorno)
         t.DataOcorrencia = lerData8(posicao(l, 111, 8));
         if (paraInteiro(posicao(l, 149, 8)) != 0)
             t.setVencimento(lerData8(posicao(l, 149, 8)));
-        t.setValorDocumento(lerValor(posicao(l, 157, 13)));
-        t.ValorIOF = lerValor(posicao(l, 219, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 232, 13));
-        t.ValorDesconto = lerValor(posicao(l, 245, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 206, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 284, 13));
-        t.ValorRecebido = lerValor(posicao(l, 258, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 12)), textos);
-        t.ValorDespesaCobranca = lerValor(posicao(l, 180, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 157));
+        t.ValorIOF = lerValorFixo<13>(l, 219);
+        t.ValorAbatimento = lerValorFixo<13>(l, 232);
+        t.ValorDesconto = lerValorFixo<13>(l, 245);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 206);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 284);
+        t.ValorRecebido = lerValorFixo<13>(l, 258);
+        t.setNossoNumero(posicao(l, 71, 12), textos);
+        t.ValorDespesaCobranca = lerValorFixo<13>(l, 180);
         if (paraInteiro(posicao(l, 300, 8)) != 0)
             t.DataBaixa = lerData8(posicao(l, 300, 8));
     }

@@ -6,7 +6,9 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quorel::bancos {
 
@@ -44,7 +46,9 @@ const char* nomeResponEmissao(TVORaResponEmissao r)
 }
 
 // Day/month/two-digit year taken from three places of a return line; "00/00/00" is no date.
-QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
+// Made in each reading's place, where the places are known: the three dates of every title are read
+// with the branches and the loop over the places worked out for their own fields.
+[[gnu::always_inline]] inline QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
 {
     // Day, month and year side by side (the details' dates): read where they stand.
     if (mes == dia + 2 && ano == mes + 2) {
@@ -55,6 +59,9 @@ QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
     }
     if (tamanhoAno == 2) {
         const DataEmPartes partes(l, dia, mes, ano);
+        // Six digits (every date a file gives): zeros alone are no date, any other the date they are.
+        if (const LinhaRetorno c = partes.campo(); c.size() == 6 && std::all_of(c.data(), c.data() + 6, [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return std::any_of(c.data(), c.data() + 6, [](char ch) { return ch != '0'; }) ? lerData6(c) : QDate();
         if (paraInteiro(partes.campo()) == 0)
             return {};
         return lerData6(partes.campo());
@@ -63,6 +70,24 @@ QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno = 2)
     if (paraInteiro(texto) == 0)
         return {};
     return lerData8(texto);
+}
+
+// A segment U's date of eight places at `inicio`, set when its first six are not zeros, as
+// dataRetorno reads it: eight digits (every date a file gives) are worked out from one word here,
+// with no call for each of the checks.
+[[gnu::always_inline]] inline void dataDoSegmentoU(LinhaRetorno l, int inicio, QDate& destino)
+{
+    if (l.size() >= inicio - 1 + 8) {
+        quint64 x;
+        std::memcpy(&x, l.data() + inicio - 1, 8);
+        if (const qint64 v = bytesDoRetorno::oitoAlgarismos(x); v >= 0) {
+            if (v / 100 != 0)
+                destino = lerData8(LinhaRetorno(l.data() + inicio - 1, 8));
+            return;
+        }
+    }
+    if (paraInteiro(pos(l, inicio, 6)) != 0)
+        destino = dataRetorno(l, inicio, inicio + 2, inicio + 4, 4);
 }
 
 // The reader's own table of texts by code: the wallet of each modality.
@@ -473,59 +498,51 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds, reasons, wallets and settlement
     // channels are asked of the bank's tables once per code.
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
-            t->NumeroDocumento = textos.texto(pos(l, 59, 11));
-            const LinhaRetorno ocorrencia = pos(l, 16, 2);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(ocorrencia)));
-            // A kind other than 0, 1 or 2 leaves a new title's.
-            const LinhaRetorno pessoa = pos(l, 133, 1);
-            t->setSacadoDoRetorno(textos.texto(pos(l, 149, 40)), textos.texto(pos(l, 134, 15)),
-                                  pessoa == u"0" ? pOutras : pessoa == u"2" ? pJuridica
-                                                                            : pFisica);
-            if (const QDate d = dataRetorno(l, 74, 76, 80); d.isValid())
-                t->setVencimento(d);
-            t->setValorDocumento(lerValor(pos(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->setNossoNumero(textos.texto(pos(l, 42, 15)), textos);
-            const int modalidade = static_cast<int>(paraInteiro(pos(l, 40, 2)));
-            t->setCarteira(modalidade == 0 ? QString() : memoria.porCodigo(kCarteiraDaModalidade, QStringView(CampoCurto(pos(l, 40, 2))), [&](QStringView) {
-                return ConverteModalidadeEmCodCarteira(modalidade);
-            }));
-            if (ocorrencia == u"06" || ocorrencia == u"09" || ocorrencia == u"17") {
-                lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int codigo) { return CodigoLiquidacao_Descricao(codigo); });
-            } else if (ocorrencia == u"02" || ocorrencia == u"03" || ocorrencia == u"26" || ocorrencia == u"30") {
-                const int motivo = static_cast<int>(paraInteiro(pos(l, 214, 2)));
-                if (motivo != 0)
-                    memoria.acrescentarMotivo(*t, QString::number(motivo), motivo);
-            }
-            t->Liquidacao.Origem.clear();
-            const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
-            t->Liquidacao.Banco = banco == 0 ? 104 : banco;
-            t->Liquidacao.Agencia = textos.texto(pos(l, 100, 5));
-        } else if (!t) {
-            continue;
-        } else if (segmento == 'U') {
-            if (paraInteiro(pos(l, 138, 6)) != 0)
-                t->DataOcorrencia = dataRetorno(l, 138, 140, 142, 4);
-            if (paraInteiro(pos(l, 146, 6)) != 0)
-                t->DataCredito = dataRetorno(l, 146, 148, 150, 4);
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int) {
+        t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
+        t->NumeroDocumento = textos.texto(pos(l, 59, 11));
+        const LinhaRetorno ocorrencia = pos(l, 16, 2);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(ocorrencia)));
+        // A kind other than 0, 1 or 2 leaves a new title's.
+        const LinhaRetorno pessoa = pos(l, 133, 1);
+        t->setSacadoDoRetorno(textos.texto(pos(l, 149, 40)), textos.texto(pos(l, 134, 15)),
+                              pessoa == u"0" ? pOutras : pessoa == u"2" ? pJuridica
+                                                                        : pFisica);
+        if (const QDate d = dataRetorno(l, 74, 76, 80); d.isValid())
+            t->setVencimento(d);
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->setNossoNumero(pos(l, 42, 15), textos);
+        const int modalidade = static_cast<int>(paraInteiro(pos(l, 40, 2)));
+        t->setCarteira(modalidade == 0 ? QString() : memoria.porCodigo(kCarteiraDaModalidade, QStringView(CampoCurto(pos(l, 40, 2))), [&](QStringView) {
+            return ConverteModalidadeEmCodCarteira(modalidade);
+        }));
+        if (ocorrencia == u"06" || ocorrencia == u"09" || ocorrencia == u"17") {
+            lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int codigo) { return CodigoLiquidacao_Descricao(codigo); });
+        } else if (ocorrencia == u"02" || ocorrencia == u"03" || ocorrencia == u"26" || ocorrencia == u"30") {
+            const int motivo = static_cast<int>(paraInteiro(pos(l, 214, 2)));
+            if (motivo != 0)
+                memoria.acrescentarMotivo(*t, QString::number(motivo), motivo);
+        }
+        t->Liquidacao.Origem.clear();
+        const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
+        t->Liquidacao.Banco = banco == 0 ? 104 : banco;
+        t->Liquidacao.Agencia = textos.texto(pos(l, 100, 5));
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int i) {
+        if (segmento == 'U') {
+            dataDoSegmentoU(l, 138, t->DataOcorrencia);
+            dataDoSegmentoU(l, 146, t->DataCredito);
             lerValoresSegmentoU(l, *t);
         } else if (segmento == 'W') {
             // A reason that is not a number is named with its line and field, never passed on
             // as a bare conversion error.
             lerMotivoSegmentoW(l, i + 1, "Motivo do segmento W", *t, textos, memoria, Nome);
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, false, segmentoT, outro);
 }
 
 // ---------------------------------------------------------------- CNAB 400
@@ -713,7 +730,7 @@ void TVORaCaixaEconomica::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorOutrosCreditos = lerValor(k.outros.em(l));
         const int modalidade = static_cast<int>(paraInteiro(k.modalidade.em(l)));
         t.setCarteira(modalidade != 0 ? ConverteModalidadeEmCodCarteira(modalidade) : QString());
-        t.setNossoNumero(textos.texto(k.nossoNumero.em(l)), textos);
+        t.setNossoNumero(k.nossoNumero.em(l), textos);
         t.ValorDespesaCobranca = lerValor(k.tarifa.em(l));
         t.DataCredito = dataRetorno(l, 294, 296, 298);
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado) {

@@ -341,26 +341,26 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
             VORaBanco->setTamanhoMaximoNossoNum(CalcularTamMaximoNossoNumero(t->Carteira(), QString(), c.Convenio));
             t->SeuNumero = textos.texto(pos(l, 59, 11));
             t->NumeroDocumento = textos.texto(pos(l, 106, 25));
-            t->setNossoNumero(textos.texto(pos(l, 47, 10)), textos);
+            t->setNossoNumero(pos(l, 47, 10), textos);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
             const LinhaRetorno motivo = pos(l, 214, 2);
             if (motivo.trimmed() != u"00")
                 memoria.acrescentarMotivo(*t, QStringView(CampoCurto(motivo)), static_cast<int>(paraInteiro(motivo)));
             t->setVencimento(dataRetorno(l, 74, 4));
-            t->setValorDocumento(lerValor(pos(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+            t->setValorDocumento(lerValorFixo<15>(l, 82));
+            t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
         } else if (t && segmento == 'U') {
             if (paraInteiro(pos(l, 138, 8)) != 0)
                 t->DataOcorrencia = dataRetorno(l, 138, 4);
             if (paraInteiro(pos(l, 146, 8)) != 0)
                 t->DataCredito = dataRetorno(l, 146, 4);
-            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorIOF = lerValor(pos(l, 63, 15));
-            t->ValorRecebido = lerValor(pos(l, 78, 15));
-            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            t->ValorMoraJuros = lerValorFixo<15>(l, 18);
+            t->ValorDesconto = lerValorFixo<15>(l, 33);
+            t->ValorAbatimento = lerValorFixo<15>(l, 48);
+            t->ValorIOF = lerValorFixo<15>(l, 63);
+            t->ValorRecebido = lerValorFixo<15>(l, 78);
+            t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
+            t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
         }
     }
 }
@@ -484,9 +484,9 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         }
         t.DataOcorrencia = dataRetorno(l, 111, 2);
         t.setVencimento(dataRetorno(l, 147, 2));
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         lerValoresRetorno400(l, t);
-        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
         // Positions 63-73 hold the number and its check digit; the digit is not part of the
         // number the title keeps.
         const LinhaRetorno campoNumero = pos(l, 63, 11);
@@ -498,7 +498,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         if (largura > 0 && std::none_of(aposDigitos, fim, algarismo)) {
             // Its digits in one run from the start, as the bank writes them: the number's text made
             // in the file's shared texts.
-            t.setNossoNumero(textos.texto(campoNumero.left(largura)), textos);
+            t.setNossoNumero(campoNumero.left(largura), textos);
         } else {
             QString numero = soDigitos(campoNumero);
             if (numero.size() > tamanho)

@@ -2,6 +2,7 @@
 #include "finance/banks/banco.h"
 #include "finance/banks/padrao.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -787,19 +788,19 @@ void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
         t.DataOcorrencia = data400(l, 111);
         t.NumeroDocumento = textos.texto(pos(l, 117, 10));
         t.setVencimento(data400(l, 147));
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pos(l, 166, 3), nullptr, -1));
         t.Liquidacao.Agencia = textos.texto(pos(l, 169, 4));
         t.Liquidacao.Origem.clear();
         lerValoresRetorno400(l, t);
         t.ValorPago = t.ValorRecebido;
-        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
         t.DataCredito = data400(l, 296);
         t.setCarteira(QStringView(CampoCurto(pos(l, posCarteira, 3))));
         // The field DefineNossoNumeroRetorno takes (no reader using this one replaces it), made in
         // the file's shared texts rather than as a text of its own for every title.
-        t.setNossoNumero(textos.texto(pos(l, DefinePosicaoNossoNumeroRetorno(),
-                                          b.LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno())),
+        t.setNossoNumero(pos(l, DefinePosicaoNossoNumeroRetorno(),
+                             b.LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno()),
                          textos);
 
         if (codigo == 19) {
@@ -859,45 +860,38 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
     // The common segments read once for every bank that keeps them: the fields a title keeps as
     // texts go into the file's shared texts, kinds and reasons are asked of the bank once per code,
     // and a bank changes only the columns it moves (the hooks above, asked for views of the line).
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
     const int posCarteira = DefinePosicaoCarteiraRetorno();
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (l.size() < 8 || l.byte(7) != '3')
-            continue;
-        if (l.size() > 13 && l.byte(13) == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(l.mid(15, 2))));
-            t->setCarteira(QStringView(CampoCurto(l.mid(posCarteira - 1, TamanhoCarteira))));
-            const int carac = lerCodigoRetorno(l.mid(57, 1), i + 1, "Caracteristica", 58, Nome);
-            t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
-            t->setVencimento(data240(l, 74));
-            t->setValorDocumento(lerValor(l.mid(81, 15)));
-            t->ValorDespesaCobranca = lerValor(l.mid(198, 15));
-            t->SeuNumero = textos.texto(DefineSeuNumeroRetorno(l));
-            t->NumeroDocumento = textos.texto(DefineNumeroDocumentoRetorno(l));
-            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)), textos);
-            DefineRejeicaoComplementoRetorno(l, *t, memoria);
-        } else if (t) {
-            t->ValorMoraJuros = lerValor(l.mid(17, 15));
-            t->ValorDesconto = lerValor(l.mid(32, 15));
-            t->ValorAbatimento = lerValor(l.mid(47, 15));
-            t->ValorIOF = lerValor(l.mid(62, 15));
-            t->ValorRecebido = lerValor(l.mid(77, 15));
-            t->ValorOutrasDespesas = lerValor(l.mid(107, 15));
-            t->ValorOutrosCreditos = lerValor(l.mid(122, 15));
-            const LinhaRetorno oc = DefineDataOcorrencia(l);
-            if (!(oc.size() == 8 && std::memcmp(oc.data(), "00000000", 8) == 0))
-                t->DataOcorrencia = std::all_of(oc.data(), oc.data() + oc.size(), [](char ch) { return ch >= '0' && ch <= '9'; })
-                    ? lerData8(oc)
-                    : lerData8(soDigitos(oc));
-            t->DataCredito = data240(l, 146);
-        }
-    }
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(l.mid(15, 2))));
+        t->setCarteira(QStringView(CampoCurto(l.mid(posCarteira - 1, TamanhoCarteira))));
+        const int carac = lerCodigoRetorno(l.mid(57, 1), i + 1, "Caracteristica", 58, Nome);
+        t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
+        t->setVencimento(data240(l, 74));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->SeuNumero = textos.texto(DefineSeuNumeroRetorno(l));
+        t->NumeroDocumento = textos.texto(DefineNumeroDocumentoRetorno(l));
+        t->setNossoNumero(DefineNossoNumeroRetorno(l), textos);
+        DefineRejeicaoComplementoRetorno(l, *t, memoria);
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char, int) {
+        t->ValorMoraJuros = lerValorFixo<15>(l, 18);
+        t->ValorDesconto = lerValorFixo<15>(l, 33);
+        t->ValorAbatimento = lerValorFixo<15>(l, 48);
+        t->ValorIOF = lerValorFixo<15>(l, 63);
+        t->ValorRecebido = lerValorFixo<15>(l, 78);
+        t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
+        t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
+        const LinhaRetorno oc = DefineDataOcorrencia(l);
+        if (!(oc.size() == 8 && std::memcmp(oc.data(), "00000000", 8) == 0))
+            t->DataOcorrencia = std::all_of(oc.data(), oc.data() + oc.size(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                ? lerData8(oc)
+                : lerData8(soDigitos(oc));
+        t->DataCredito = data240(l, 146);
+    };
+    lerTitulos240(b, ARetorno, true, segmentoT, outro);
 }
 
 } // namespace quorel::bancos

@@ -283,10 +283,10 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
         t.DataOcorrencia = data400(posicao(l, 111, 6));
         if (posicao(l, 147, 2) != u"00")
             t.setVencimento(data400(posicao(l, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         lerValoresRetorno400(l, t);
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 11)), textos);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
+        t.setNossoNumero(posicao(l, 71, 11), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 22, 3))));
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = data400(posicao(l, 296, 6));
@@ -330,59 +330,44 @@ void lerRetorno400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
 void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorno240& opcoes)
 {
     TVORaBoleto& bol = b.Boleto();
-    bol.ListadeBoletos.Clear();
-    bol.ListadeBoletos.Reservar(linhas.size() / 2);
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code.
     TextosRetorno textos;
     MemoriaDoRetorno memoria(b);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < linhas.size() - 1; ++i) {
-        const LinhaRetorno l = linhas.at(i);
-        if (l.size() < 8 || l.byte(7) != '3')
-            continue;
-        if (l.size() > 13 && l.byte(13) == 'T') {
-            t = &bol.CriarTituloNaLista();
-            t->SeuNumero = textos.texto(posicao(l, 106, 25));
-            t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
-            t->setCarteira(QStringView(CampoCurto(posicao(l, opcoes.posCarteira, opcoes.tamCarteira))));
-            if (opcoes.caracteristica) {
-                static const TVORaCaracTitulo kCarac[] = {tcSimples, tcVinculada, tcCaucionada, tcDescontada, tcVendor};
-                const int n = lerCodigoRetorno(posicao(l, 58, 1), i + 1, "Caracteristica", 58, b.Nome);
-                if (n >= 1 && n <= 5)
-                    t->CaracTitulo = kCarac[n - 1];
-            }
-            t->setVencimento(data240(posicao(l, 74, 8)));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->setNossoNumero(textos.texto(posicao(l, 38, 11)), textos);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
-            if (!motivosEmBranco(l, 214, 5))
-                for (int p = 214; p <= 222; p += 2) {
-                    const LinhaRetorno campo = posicao(l, p, 2);
-                    if (campo.emBranco() || (campo == u"00" && !opcoes.motivoZeroConta))
-                        continue;
-                    // The reason's text by its code as written, asked once per kind and code.
-                    const CampoCurto m(campo);
-                    const TVORaTipoOcorrencia tipo = t->OcorrenciaOriginal.Tipo;
-                    memoria.acrescentarMotivo(*t, m, memoria.porCodigo(static_cast<int>(tipo), m, [&](QStringView lido) {
-                        return opcoes.textoMotivo(tipo, lido.toString());
-                    }));
-                }
-        } else if (t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
-            t->ValorRecebido = lerValor(posicao(l, 78, 15));
-            t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
-            if (const QDate d = data240(posicao(l, 138, 8)); d.isValid())
-                t->DataOcorrencia = d;
-            if (const QDate d = data240(posicao(l, 146, 8)); d.isValid())
-                t->DataCredito = d;
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->SeuNumero = textos.texto(posicao(l, 106, 25));
+        t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
+        t->setCarteira(QStringView(CampoCurto(posicao(l, opcoes.posCarteira, opcoes.tamCarteira))));
+        if (opcoes.caracteristica) {
+            static const TVORaCaracTitulo kCarac[] = {tcSimples, tcVinculada, tcCaucionada, tcDescontada, tcVendor};
+            const int n = lerCodigoRetorno(posicao(l, 58, 1), i + 1, "Caracteristica", 58, b.Nome);
+            if (n >= 1 && n <= 5)
+                t->CaracTitulo = kCarac[n - 1];
         }
-    }
+        t->setVencimento(data240(posicao(l, 74, 8)));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->setNossoNumero(posicao(l, 38, 11), textos);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, b.Nome));
+        lerMotivosPorTipo(
+            l, 214, 5, *t, memoria,
+            [&](LinhaRetorno campo) { return campo.emBranco() || (campo == u"00" && !opcoes.motivoZeroConta); },
+            [&](TVORaTipoOcorrencia tipo, QStringView lido) { return opcoes.textoMotivo(tipo, lido.toString()); });
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char, int) {
+        t->ValorMoraJuros = lerValorFixo<15>(l, 18);
+        t->ValorDesconto = lerValorFixo<15>(l, 33);
+        t->ValorAbatimento = lerValorFixo<15>(l, 48);
+        t->ValorIOF = lerValorFixo<15>(l, 63);
+        t->ValorRecebido = lerValorFixo<15>(l, 78);
+        t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
+        t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
+        if (const QDate d = data240(posicao(l, 138, 8)); d.isValid())
+            t->DataOcorrencia = d;
+        if (const QDate d = data240(posicao(l, 146, 8)); d.isValid())
+            t->DataCredito = d;
+    };
+    lerTitulos240(bol, linhas, true, segmentoT, outro);
 }
 
 } // namespace familia_cresol

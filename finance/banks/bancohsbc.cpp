@@ -412,17 +412,17 @@ void TVORaBancoHSBC::LerRetorno400(const LinhasRetorno& ARetorno)
         t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         t.DataOcorrencia = data6Retorno(l, 111);
         t.setVencimento(data6Retorno(l, 147));
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
-        t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorRecebido = lerValorFixo<13>(l, 254);
+        t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
         t.ValorIOF = Currency();
         t.ValorOutrosCreditos = Currency();
         t.ValorOutrasDespesas = Currency();
         t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
-        t.setNossoNumero(textos.texto(arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11)), textos);
+        t.setNossoNumero(arquivoCnr ? pos(l, 63, 13) : pos(l, 127, 11), textos);
         if (arquivoCnr && paraInteiro(pos(l, 83, 6)) != 0)
             t.DataCredito = data6Retorno(l, 83);
         lerMotivos400(*this, memoria, l, i + 1, codigo, t);
@@ -462,46 +462,39 @@ void TVORaBancoHSBC::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code, as the common reading does.
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        const LinhaRetorno segmento = pos(l, 14, 1);
-        if (segmento == u"T") {
-            t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
-            t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
-            t->setNossoNumero(textos.texto(pos(l, 38, 13)), textos);
-            t->SeuNumero = textos.texto(pos(l, 59, 15).trimmed());
-            t->NumeroDocumento = textos.texto(pos(l, 59, 15));
-            t->setVencimento(data8Retorno(l, 74));
-            t->setValorDocumento(lerValor(pos(l, 82, 15)));
-            const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
-            t->Liquidacao.Banco = banco == 0 ? Numero : banco;
-            t->Liquidacao.Agencia = textos.texto(pos(l, 100, 5));
-            t->Liquidacao.Origem.clear();
-            t->Liquidacao.FormaPagto.clear();
-            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->CodigoLiquidacao = textos.texto(pos(l, 214, 10));
-            if (!motivosEmBranco(l, 214, 5))
-                for (int p = 214; p <= 222; p += 2) {
-                    const LinhaRetorno codigo = pos(l, p, 2);
-                    if (codigo.emBranco())
-                        continue;
-                    const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome);
-                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
-                }
-        } else if (segmento == u"U" && t) {
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome));
+        t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
+        t->setNossoNumero(pos(l, 38, 13), textos);
+        t->SeuNumero = textos.texto(pos(l, 59, 15).trimmed());
+        t->NumeroDocumento = textos.texto(pos(l, 59, 15));
+        t->setVencimento(data8Retorno(l, 74));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        const int banco = static_cast<int>(paraInteiro(pos(l, 97, 3), nullptr, -1));
+        t->Liquidacao.Banco = banco == 0 ? Numero : banco;
+        t->Liquidacao.Agencia = textos.texto(pos(l, 100, 5));
+        t->Liquidacao.Origem.clear();
+        t->Liquidacao.FormaPagto.clear();
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->CodigoLiquidacao = textos.texto(pos(l, 214, 10));
+        // A reason that is not a number stops the reading naming its line and places.
+        paraCadaMotivo(l, 214, 5, [&](LinhaRetorno codigo, int p) {
+            if (!codigo.emBranco())
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, Nome));
+        });
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento == 'U') {
             lerValoresSegmentoU(l, *t);
             if (paraInteiro(pos(l, 138, 6)) != 0)
                 t->DataOcorrencia = data8Retorno(l, 138);
             if (paraInteiro(pos(l, 146, 6)) != 0)
                 t->DataCredito = data8Retorno(l, 146);
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, false, segmentoT, outro);
 }
 
 QUOREL_CLASSE_DE_BANCO(TVORaBancoHSBC)

@@ -296,15 +296,15 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
-        t.setNossoNumero(textos.texto(posicao(l, 71, 11)), textos);
+        t.setNossoNumero(posicao(l, 71, 11), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 87, 3))));
         t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 90, 2), i + 1, "Ocorrencia", 90, Nome));
         t.DataOcorrencia = lerData6(posicao(l, 92, 6));
         t.NumeroDocumento = textos.texto(posicao(l, 98, 10));
         if (const QDate v = data6SeNaoZero(posicao(l, 119, 6)); v.isValid())
             t.setVencimento(v);
-        t.setValorDocumento(lerValor(posicao(l, 125, 13)));
-        t.ValorRecebido = lerValor(posicao(l, 160, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 125));
+        t.ValorRecebido = lerValorFixo<13>(l, 160);
         if (const QDate d = data6SeNaoZero(posicao(l, 173, 6)); d.isValid())
             t.DataCredito = d;
         t.setSacadoDoRetorno(textos.texto(posicao(l, 182, 40)), textos.texto(posicao(l, 227, 14).trimmed()));
@@ -540,7 +540,7 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
         TVORaTitulo& t = b.CriarTituloNaLista();
         // 060-070 hold the printed our number: its ten digits and the check digit, which is
         // not part of the number (the title's own first digit is always 0, see above).
-        t.setNossoNumero(textos.texto(posicao(l, 60, 10)), textos);
+        t.setNossoNumero(posicao(l, 60, 10), textos);
         if (const QDate d = data8SeNaoZero(posicao(l, 81, 8)); d.isValid())
             t.DataCredito = d;
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 2))));
@@ -550,8 +550,8 @@ void TVORaBancoBS2::LerRetorno400(const LinhasRetorno& ARetorno)
         t.NumeroDocumento = t.SeuNumero;
         if (const QDate v = data8SeNaoZero(posicao(l, 146, 8)); v.isValid())
             t.setVencimento(v);
-        t.setValorDocumento(lerValor(posicao(l, 154, 13)));
-        t.ValorRecebido = lerValor(posicao(l, 253, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 154));
+        t.ValorRecebido = lerValorFixo<13>(l, 253);
         t.EspecieDoc = QStringLiteral("DM");
     }
 }

@@ -889,7 +889,7 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorMoraJuros = lerValor(pMora.em(l));
         t.ValorOutrosCreditos = lerValor(pOutros.em(l));
         t.ValorRecebido = lerValor(pRecebido.em(l));
-        t.setNossoNumero(textos.texto(pNossoNumero.em(l)), textos);
+        t.setNossoNumero(pNossoNumero.em(l), textos);
         t.ValorDespesaCobranca = lerValor(pTarifa.em(l));
         t.CodigoLiquidacao = textos.texto(pLiquidacao.em(l));
         t.CodigoLiquidacaoDescricao = memoria.porCodigo(1, t.CodigoLiquidacao, [](QStringView codigoLiquidacao) {

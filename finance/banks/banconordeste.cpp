@@ -414,9 +414,9 @@ void TVORaBancoNordeste::LerRetorno400(const LinhasRetorno& ARetorno)
         t.DataOcorrencia = dataRetorno(l, 111);
         if (pos(l, 147, 2) != u"00")
             t.setVencimento(lerData6(pos(l, 147, 6)));
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         lerValoresRetorno400(l, t);
-        t.setNossoNumero(textos.texto(pos(l, 63, 7)), textos);
+        t.setNossoNumero(pos(l, 63, 7), textos);
         t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
         if (liquidado && paraInteiro(pos(l, 296, 6)) > 0)
             t.DataCredito = lerData6(pos(l, 296, 6));

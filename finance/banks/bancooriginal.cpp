@@ -420,13 +420,13 @@ void TVORaBancoOriginal::LerRetorno400(const LinhasRetorno& ARetorno)
         default: break;
         }
         t.setVencimento(data6SeHouver(posicao(l, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorRecebido = lerValor(posicao(l, 254, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 63, TamanhoMaximoNossoNum)), textos);
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
+        t.ValorRecebido = lerValorFixo<13>(l, 254);
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
+        t.setNossoNumero(posicao(l, 63, TamanhoMaximoNossoNum), textos);
         t.DataCredito = data6SeHouver(posicao(l, 386, 6));
     }
 }

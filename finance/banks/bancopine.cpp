@@ -455,11 +455,11 @@ void TVORaBancoPine::LerRetorno400(const LinhasRetorno& ARetorno)
         t.CaracTitulo = carac == u"1" ? tcSimples : carac == u"2" ? tcVinculada
             : carac == u"3"                                       ? tcCaucionada
                                                                   : tcDireta;
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorPago = lerValor(posicao(l, 254, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorPago = lerValorFixo<13>(l, 254);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
         t.ValorRecebido = t.ValorPago + t.ValorMoraJuros;
         t.setVencimento(data6SeHouver(posicao(l, 147, 6)));
         t.DataCredito = data6SeHouver(posicao(l, 386, 6));

@@ -556,13 +556,13 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
         const char segmento = l.size() > 13 ? l.byte(13) : '\0';
         if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)), textos);
+            t->setNossoNumero(DefineNossoNumeroRetorno(l), textos);
             t->NumeroDocumento = textos.texto(posicao(l, 55, 15));
             t->SeuNumero = textos.texto(posicao(l, 101, 25));
             t->setCarteira(QStringView(CampoCurto(posicao(l, 54, 1))));
             t->setVencimento(lerData8(posicao(l, 70, 8)));
-            t->setValorDocumento(lerValor(posicao(l, 78, 15)));
-            t->ValorDespesaCobranca = lerValor(posicao(l, 194, 15));
+            t->setValorDocumento(lerValorFixo<15>(l, 78));
+            t->ValorDespesaCobranca = lerValorFixo<15>(l, 194);
             const bool fisica = l.size() > 127 && l.byte(127) == '1';
             t->setSacadoDoRetorno(textos.texto(posicao(l, 144, 40).trimmed()),
                                   textos.texto((fisica ? posicao(l, 133, 11) : posicao(l, 129, 15)).trimmed()),
@@ -651,15 +651,15 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
             }
         }
         t.setVencimento(lerData6(posicao(l, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         const QString especie = memoria.porCodigo(0, CampoCurto(posicao(l, 174, 2)),
                                                   [](QStringView e) { return CodEspecieDocToTipo(e.toString()); });
         if (!especie.isEmpty() || limpaEspecie)
             t.EspecieDoc = especie;
         lerValoresRetorno400(l, t);
         // Interest comes in two parts: the late charge and the other charges of the payment.
-        t.ValorMoraJuros = lerValor(posicao(l, 202, 13)) + lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.ValorMoraJuros = lerValorFixo<13>(l, 202) + lerValorFixo<13>(l, 267);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
         t.Aceite = posicao(l, 294, 1) == u"N" ? atNao : atSim;
         if (paraInteiro(posicao(l, 296, 6)) != 0)
             t.DataCredito = lerData6(posicao(l, 296, 6));

@@ -457,9 +457,9 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
             const LinhaRetorno codigo = pos(l, 16, 2);
             t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(codigo)));
             t->setVencimento(lerData6(DataEmPartes(l, 74, 76, 80).campo()));
-            t->setValorDocumento(lerValor(pos(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->setNossoNumero(textos.texto(pos(l, 40, 7)), textos);
+            t->setValorDocumento(lerValorFixo<15>(l, 82));
+            t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+            t->setNossoNumero(pos(l, 40, 7), textos);
             t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
             if (codigo == u"06" || codigo == u"09" || codigo == u"17")
                 t->CodigoLiquidacao = textos.texto(pos(l, 214, 2));
@@ -471,13 +471,11 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 135, 14)), pJuridica);
             else
                 t->setSacadoDoRetorno(sacado, QString(), pOutras);
-            if (!motivosEmBranco(l, 214, 5))
-                for (int m = 0; m < 5; ++m) {
-                    const qint64 motivo = paraInteiro(pos(l, 214 + 2 * m, 2));
-                    if (motivo == 0)
-                        continue;
-                    memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(static_cast<int>(motivo)), static_cast<int>(motivo));
-                }
+            // A reason is its number in two digits; zero (or not a number) is none.
+            paraCadaMotivo(l, 214, 5, [&](LinhaRetorno campo, int) {
+                if (const int motivo = static_cast<int>(paraInteiro(campo)); motivo != 0)
+                    memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(motivo), motivo);
+            });
         } else if (segmento == 'U' && t) {
             t->DataOcorrencia = dataSeNaoZero(l, 138, 6, true);
             t->DataCredito = dataSeNaoZero(l, 146, 6, true);
@@ -609,17 +607,17 @@ void TVORaBancoob::LerRetorno400(const LinhasRetorno& ARetorno)
         t.OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 109, 2))));
         t.DataOcorrencia = lerData6(pos(l, 111, 6));
         t.setVencimento(lerData6(pos(l, 147, 6)));
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
-        t.ValorIOF = lerValor(pos(l, 215, 13));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
-        t.setNossoNumero(textos.texto(pos(l, 63, 11).right(TamanhoMaximoNossoNum)), textos);
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
+        t.ValorIOF = lerValorFixo<13>(l, 215);
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorRecebido = lerValorFixo<13>(l, 254);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
+        t.setNossoNumero(pos(l, 63, 11).right(TamanhoMaximoNossoNum), textos);
         t.setCarteira(QStringView(CampoCurto(pos(l, 86, 3))));
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
-        t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
+        t.ValorOutrasDespesas = lerValorFixo<13>(l, 189);
         t.DataCredito = dataSeNaoZero(l, 176, 6, false);
     }
 }
@@ -831,9 +829,9 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const LinhasRetorno& ARetorno)
             t->NumeroDocumento = pos(l, 60, 15).toString();
             t->setCarteira(pos(l, 58, 2).toString());
             t->setVencimento(lerData8(pos(l, 75, 8)));
-            t->setValorDocumento(lerValor(pos(l, 83, 15)));
+            t->setValorDocumento(lerValorFixo<15>(l, 83));
             t->setNossoNumero(pos(l, 38, 20).toString());
-            t->ValorDespesaCobranca = lerValor(pos(l, 200, 15));
+            t->ValorDespesaCobranca = lerValorFixo<15>(l, 200);
             t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
             for (int m = 0; m < 5; ++m) {
                 const QString motivo = pos(l, 215 + 2 * m, 2).toString();
@@ -844,12 +842,12 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const LinhasRetorno& ARetorno)
                     CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
             }
         } else if (t) {
-            t->ValorIOF = lerValor(pos(l, 18, 15));
+            t->ValorIOF = lerValorFixo<15>(l, 18);
             t->ValorMoraJuros = t->ValorIOF;
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorRecebido = lerValor(pos(l, 63, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            t->ValorDesconto = lerValorFixo<15>(l, 33);
+            t->ValorAbatimento = lerValorFixo<15>(l, 48);
+            t->ValorRecebido = lerValorFixo<15>(l, 63);
+            t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
             if (pos(l, 138, 8) != u"00000000")
                 t->DataOcorrencia = lerData8(pos(l, 138, 8));
             if (pos(l, 146, 8) != u"00000000")
@@ -1089,11 +1087,11 @@ void TVORaBancoBradescoSICOOB::LerRetorno400(const LinhasRetorno& ARetorno)
         t.NumeroDocumento = textos.texto(pos(l, 117, 10));
         if (pos(l, 147, 2) != u"00")
             t.setVencimento(lerData6(pos(l, 147, 6)));
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         lerValoresRetorno400(l, t);
-        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
         t.setCarteira(QStringView(CampoCurto(pos(l, 108, 1))));
-        t.setNossoNumero(textos.texto(pos(l, 76, 6)), textos);
+        t.setNossoNumero(pos(l, 76, 6), textos);
         if (paraInteiro(pos(l, 296, 6)) != 0)
             t.DataCredito = lerData6(pos(l, 296, 6));
     }

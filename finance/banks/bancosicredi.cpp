@@ -487,20 +487,20 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             const QString especie = especieDaLetra(l.at(174));
             if (!especie.isEmpty())
                 t.EspecieDoc = especie;
-            t.ValorDespesaCobranca = lerValor(pos(l, 176, 13));
-            t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
+            t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
+            t.ValorOutrasDespesas = lerValorFixo<13>(l, 189);
             motivos = 5;
         } else {
             t.setNossoNumero(textos.algarismos(pos(l, 48, 9)), textos);
         }
         t.SeuNumero = textos.texto(pos(l, 117, 10));
         t.NumeroDocumento = t.SeuNumero;
-        t.setValorDocumento(lerValor(pos(l, 153, 13)));
-        t.ValorAbatimento = lerValor(pos(l, 228, 13));
-        t.ValorDesconto = lerValor(pos(l, 241, 13));
-        t.ValorRecebido = lerValor(pos(l, 254, 13));
-        t.ValorMoraJuros = lerValor(pos(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorRecebido = lerValorFixo<13>(l, 254);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
         if (paraInteiro(pos(l, 329, 8)) != 0)
             t.DataCredito = dataInvertida(pos(l, 329, 8));
         const int codigo = lerCodigoRetorno(pos(l, 109, 2), i + 1, "Ocorrencia", 109, Nome);
@@ -831,25 +831,15 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
         t.NumeroDocumento = textos.texto(pos(l, 59, 15).trimmed());
         t.SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
         t.setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
-        t.setNossoNumero(textos.texto(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed()), textos);
+        t.setNossoNumero(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed(), textos);
         t.setVencimento(lerData8(pos(l, 74, 8)));
-        t.setValorDocumento(lerValor(pos(l, 82, 15)));
-        t.ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+        t.setValorDocumento(lerValorFixo<15>(l, 82));
+        t.ValorDespesaCobranca = lerValorFixo<15>(l, 199);
         const int codigo = lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
         t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-        if (!motivosEmBranco(l, 214, 5))
-            for (int m = 0; m < 5; ++m) {
-                const LinhaRetorno campo = pos(l, 214 + 2 * m, 2);
-                if (campo.emBranco())
-                    continue;
-                // The reason's text by its code as written, asked once per kind and code.
-                const CampoCurto motivo(campo);
-                const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
-                const QString descricao = memoria.porCodigo(static_cast<int>(tipo), motivo, [this, tipo](QStringView lido) {
-                    return CodMotivoRejeicaoToDescricao(tipo, lido.toString());
-                });
-                memoria.acrescentarMotivo(t, motivo, descricao);
-            }
+        lerMotivosPorTipo(
+            l, 214, 5, t, memoria, [](LinhaRetorno campo) { return campo.emBranco(); },
+            [this](TVORaTipoOcorrencia tipo, QStringView lido) { return CodMotivoRejeicaoToDescricao(tipo, lido.toString()); });
         // The segment U follows its T; a PIX segment Y may follow the U.
         if (i + 1 < ARetorno.size() - 1) {
             const LinhaRetorno u = ARetorno.at(++i);

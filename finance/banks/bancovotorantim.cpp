@@ -323,26 +323,26 @@ void TVORaBancoVotorantim::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
-        t.setNossoNumero(textos.texto(posicao(l, 63, 10)), textos);
+        t.setNossoNumero(posicao(l, 63, 10), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 99, 2))));
         const int ocorrencia = lerCodigoRetorno(posicao(l, 101, 2), i + 1, "Ocorrencia", 101, Nome);
         t.OcorrenciaOriginal.Tipo = memoria.tipo(ocorrencia);
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));
         t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
         t.setVencimento(data6SeHouver(posicao(l, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(l, 153));
         const QString especie = posicao(l, 174, 2).toString();
         t.EspecieDoc = especie == u"01" ? QStringLiteral("DM") : especie == u"08" ? QStringLiteral("DS")
             : especie == u"31"                                                    ? QStringLiteral("CC")
                                                                                   : especie;
-        t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
-        t.ValorIOF = lerValor(posicao(l, 215, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorPago = lerValor(posicao(l, 254, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
+        t.ValorOutrasDespesas = lerValorFixo<13>(l, 189);
+        t.ValorIOF = lerValorFixo<13>(l, 215);
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorPago = lerValorFixo<13>(l, 254);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
         t.DataCredito = data6SeHouver(posicao(l, 296, 6));
         if (ocorrencia == 3 || ocorrencia == 16) {
             for (int p = 367; p <= 373; p += 2) {

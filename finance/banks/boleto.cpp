@@ -17,6 +17,11 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorel::bancos {
 
@@ -110,14 +115,16 @@ void TVORaBoletoPIXQRCode::PIXQRCodeDinamico(const QString& AURL, const QString&
 
 // ---------------------------------------------------------------- title
 
+// The values taken from the component are made in place, not made blank and then assigned: a
+// return makes thousands of titles, and a date and time assigned costs three calls into the library.
 TVORaTitulo::TVORaTitulo(TVORaBoleto* boleto)
     : VORaBoleto(boleto)
+    , CarteiraEnvio(boleto->Cedente.ResponEmissao != tbCliEmite ? tceBanco : tceCedente)
+    , LocalPagamento(boleto->Banco().LocalPagamento())
+    , CaracTitulo(boleto->Cedente.CaracTitulo)
+    , DataProcessamento(boleto->agoraDoTitulo())
     , OcorrenciaOriginal(this)
 {
-    LocalPagamento = boleto->Banco().LocalPagamento();
-    DataProcessamento = boleto->agoraDoTitulo();
-    CaracTitulo = boleto->Cedente.CaracTitulo;
-    CarteiraEnvio = boleto->Cedente.ResponEmissao != tbCliEmite ? tceBanco : tceCedente;
 }
 
 void TVORaTitulo::setNossoNumero(const QString& valor) { setNossoNumero(QString(valor)); }
@@ -136,6 +143,57 @@ void TVORaTitulo::setNossoNumero(QString&& valor)
         m_nossoNumero = std::move(digitos);
     else
         m_nossoNumero = padEsquerda(digitos, maximo);
+}
+
+void TVORaTitulo::setNossoNumero(LinhaRetorno campo, TextosRetorno& textos)
+{
+    constexpr qsizetype kCurto = 64;
+    const qsizetype tamanho = campo.size();
+    if (tamanho == 0 || tamanho > kCurto) {
+        setNossoNumero(textos.texto(campo), textos);
+        return;
+    }
+    // A digit's byte is its character in the file's code page. Eight places of digits alone (most
+    // of a number) or of blanks alone (its padding) are taken or passed over a word at a time.
+    char16_t algarismos[kCurto];
+    qsizetype n = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= tamanho; i += 8) {
+        quint64 x;
+        std::memcpy(&x, campo.data() + i, 8);
+        if (x == 0x2020202020202020ULL)
+            continue;
+        constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL, tres = 0x3030303030303030ULL;
+        if ((x & altos) == tres && ((x + 0x0606060606060606ULL) & altos) == tres) {
+            // Eight ASCII bytes widened to their characters at once.
+#if defined(__SSE2__)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(algarismos + n),
+                             _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_setzero_si128()));
+#else
+            for (int k = 0; k < 8; ++k)
+                algarismos[n + k] = static_cast<char16_t>((x >> (8 * k)) & 0xFF);
+#endif
+            n += 8;
+            continue;
+        }
+        for (int k = 0; k < 8; ++k)
+            if (const unsigned c = campo.byte(i + k); c - '0' <= 9)
+                algarismos[n++] = static_cast<char16_t>(c);
+    }
+    for (; i < tamanho; ++i)
+        if (const unsigned c = campo.byte(i); c - '0' <= 9)
+            algarismos[n++] = static_cast<char16_t>(c);
+    // Without a digit the text is what the plain setting makes of it.
+    if (n == 0) {
+        setNossoNumero(textos.texto(campo));
+        return;
+    }
+    // Asked of the bank while the digits are still on the stack (it reads them, never keeps them).
+    const QString digitos = QString::fromRawData(reinterpret_cast<const QChar*>(algarismos), n);
+    const int maximo = VORaBoleto->Banco().CalcularTamMaximoNossoNumero(m_carteira, digitos, VORaBoleto->Cedente.Convenio);
+    if (n > maximo)
+        throw Erro(QStringLiteral("Tamanho Máximo do Nosso Número é: %1").arg(maximo));
+    m_nossoNumero = textos.zerosAFrente(digitos, maximo);
 }
 
 void TVORaTitulo::setNossoNumero(QString&& valor, TextosRetorno& textos)
@@ -253,8 +311,12 @@ void TVORaTitulo::setVencimento(const QDate& d)
     if (d == m_vencimento)
         return;
     m_vencimento = d;
-    AtualizaDadosProtesto();
-    AtualizaDadosNegativacao();
+    // A protest or negativation neither dated nor counted in days (every title a return reads) has
+    // nothing to follow the new date.
+    if (m_dataProtesto.isValid() || m_diasProtesto > 0)
+        AtualizaDadosProtesto();
+    if (m_dataNegativacao.isValid() || m_diasNegativacao > 0)
+        AtualizaDadosNegativacao();
 }
 
 void TVORaTitulo::setDataProtesto(const QDate& d)
@@ -524,11 +586,16 @@ namespace {
 
 constexpr std::size_t kAdiante = 4;
 
+template <std::size_t... K>
+void pedirLinhas(const char* p, std::index_sequence<K...>)
+{
+    (__builtin_prefetch(p + K * 64, 1), ...);
+}
+
+// Every line of the title, written out (no loop to count for each of thousands of titles).
 void pedirTitulo(const TVORaTitulo* t)
 {
-    const char* p = reinterpret_cast<const char*>(t);
-    for (std::size_t k = 0; k < sizeof(TVORaTitulo); k += 64)
-        __builtin_prefetch(p + k, 1);
+    pedirLinhas(reinterpret_cast<const char*>(t), std::make_index_sequence<(sizeof(TVORaTitulo) + 63) / 64>());
 }
 
 } // namespace

@@ -25,6 +25,7 @@ class TVORaBoleto;
 class TVORaBanco;
 class TVORaTitulo;
 class TextosRetorno;
+class LinhaRetorno;
 class LinhasRetorno;
 
 struct TVORaBoletoChavePIX {
@@ -165,6 +166,10 @@ public:
     // The same for a return's reader: the digits taken out of the text and the zeros put ahead of
     // them are made in the file's shared texts, not as a text of their own for every title.
     void setNossoNumero(QString&& valor, TextosRetorno& textos);
+    // The same from the field of the line itself, as setNossoNumero(textos.texto(campo), textos)
+    // sets it: the digits are taken from the bytes, so the field's own text is made only when the
+    // title keeps it as it is.
+    void setNossoNumero(LinhaRetorno campo, TextosRetorno& textos);
     const QString& Carteira() const { return m_carteira; }
     void setCarteira(const QString& valor);
     void setCarteira(QStringView valor);
@@ -311,7 +316,12 @@ private:
         ParteRara(ParteRara&& o);
         ParteRara& operator=(const ParteRara& o);
         ParteRara& operator=(ParteRara&& o);
-        ~ParteRara() { largar(); }
+        // Most titles never made the part: no call for them.
+        ~ParteRara()
+        {
+            if (m_p)
+                largar();
+        }
         TVORaTituloRaros* get() const { return m_p; }
         TVORaTituloRaros& fazer()
         {

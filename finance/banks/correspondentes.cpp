@@ -153,11 +153,11 @@ void lerDetalhes400(TVORaBancoClass& b, const LinhasRetorno& linhas, const Leitu
         t.DataOcorrencia = data6Retorno(posicao(d, 111, 6));
         if (posicao(d, 147, 2) != u"00")
             t.setVencimento(data6Retorno(posicao(d, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(d, 153, 13)));
+        t.setValorDocumento(lerValorFixo<13>(d, 153));
         lerValoresRetorno400(d, t);
         if (l.lerOutrosCreditos)
-            t.ValorOutrosCreditos = lerValor(posicao(d, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(d, 63, l.tamNossoNumero)), textos);
+            t.ValorOutrosCreditos = lerValorFixo<13>(d, 280);
+        t.setNossoNumero(posicao(d, 63, l.tamNossoNumero), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(d, 108, 1))));
         if (l.lerDataCredito)
             t.DataCredito = data6Retorno(posicao(d, 296, 6));

@@ -499,16 +499,16 @@ void lerRetornoEstadual400(TVORaBancoClass& banco, const LinhasRetorno& linhas, 
         const LinhaRetorno especie = posicao(l, 174, 2);
         t.EspecieDoc = memoria.porCodigo(0, CampoCurto(especie), [especie](QStringView) { return especieEstadual400(especie); });
         t.setVencimento(dataCurtaEstadual(posicao(l, 147, 6)));
-        t.setValorDocumento(lerValor(posicao(l, 156, 10)));
-        t.ValorIOF = lerValor(posicao(l, 215, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
-        t.setNossoNumero(textos.texto(posicao(l, 63, 8)), textos);
+        t.setValorDocumento(lerValorFixo<10>(l, 156));
+        t.ValorIOF = lerValorFixo<13>(l, 215);
+        t.ValorAbatimento = lerValorFixo<13>(l, 228);
+        t.ValorDesconto = lerValorFixo<13>(l, 241);
+        t.ValorMoraJuros = lerValorFixo<13>(l, 267);
+        t.ValorOutrosCreditos = lerValorFixo<13>(l, 280);
+        t.setNossoNumero(posicao(l, 63, 8), textos);
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
-        t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-        const Currency pago = lerValor(posicao(l, 254, 13));
+        t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
+        const Currency pago = lerValorFixo<13>(l, 254);
         if (recebidoLiquido) {
             t.ValorPago = pago;
             t.ValorRecebido = pago - t.ValorDespesaCobranca;

@@ -105,65 +105,18 @@ QString LinhaRetorno::toString() const
     return r;
 }
 
-namespace {
-
-// Blanks ended by a null, read from its end: a blank text of n characters is the last n of them.
-constexpr qsizetype kMaisBrancos = 64;
-constexpr std::array<char16_t, kMaisBrancos + 1> kBrancos = [] {
-    std::array<char16_t, kMaisBrancos + 1> b {};
-    for (qsizetype i = 0; i < kMaisBrancos; ++i)
-        b[static_cast<std::size_t>(i)] = u' ';
-    return b;
-}();
-
-bool soBrancos(LinhaRetorno campo)
-{
-    const char* p = campo.data();
-    const qsizetype n = campo.size();
-    constexpr quint64 brancos = 0x2020202020202020ULL;
-    if (n < 8) {
-        for (qsizetype i = 0; i < n; ++i)
-            if (p[i] != ' ')
-                return false;
-        return true;
-    }
-    // Whole words, the last one ending with the field (over some places already seen): no byte
-    // at a time for a name or number of 25 or 30 places.
-    quint64 x;
-    for (qsizetype i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&x, p + i, 8);
-        if (x != brancos)
-            return false;
-    }
-    std::memcpy(&x, p + n - 8, 8);
-    return x == brancos;
-}
-
-} // namespace
-
-QString TextosRetorno::texto(LinhaRetorno campo)
+QString TextosRetorno::textoFora(LinhaRetorno campo)
 {
     const qsizetype n = campo.size();
     if (n == 0)
         return {};
-    // A blank field (many are, in every layout) reads as blanks kept for the whole run: no room in
-    // a block, and no count to keep on every copy and release of it.
-    if (n <= kMaisBrancos && kCaractereDoByte[' '] == u' ' && soBrancos(campo))
-        return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(kBrancos.data() + kMaisBrancos - n), n));
     // A long text has a block of its own, as it would anyway.
     if (n > kBloco / 8)
         return campo.toString();
-    if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size())
-        novoBloco();
     // The texts are laid one after another, each followed by its null, in memory no other text
     // covers; the block's header counts every text that shares it and frees it with the last.
-    QString::DataPointer& bloco = m_bloco.data_ptr();
-    char16_t* p = bloco.data() + m_usados;
-    campo.decodificar(p);
-    p[n] = u'\0';
-    m_usados += n + 1;
-    --m_reservas;
-    return QString(QString::DataPointer(bloco.d_ptr(), p, n));
+    novoBloco();
+    return texto(campo);
 }
 
 QString TextosRetorno::textoComZeros(LinhaRetorno campo, qsizetype largura)

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -158,8 +159,24 @@ public:
     TextosRetorno(const TextosRetorno&) = delete;
     TextosRetorno& operator=(const TextosRetorno&) = delete;
     ~TextosRetorno() { largarReservas(); }
-    // The field's decoded text, as toString() gives it (empty: a null text).
-    QString texto(LinhaRetorno campo);
+    // The field's decoded text, as toString() gives it (empty: a null text). A reader keeps several
+    // of every title: a field of a few places laid in the current block, or a blank one, is made
+    // here with no call but the decoding's; the others (a new block, a long field) by textoFora.
+    QString texto(LinhaRetorno campo)
+    {
+        const qsizetype n = campo.size();
+        if (n > 0 && n <= kMaisBrancos && kCaractereDoByte[' '] == u' ' && soBrancos(campo))
+            return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(kBrancos.data() + kMaisBrancos - n), n));
+        if (n == 0 || n > kBloco / 8 || m_bloco.isNull() || m_usados + n + 1 > m_bloco.size())
+            return textoFora(campo);
+        QString::DataPointer& bloco = m_bloco.data_ptr();
+        char16_t* p = bloco.data() + m_usados;
+        campo.decodificar(p);
+        p[n] = u'\0';
+        m_usados += n + 1;
+        --m_reservas;
+        return QString(QString::DataPointer(bloco.d_ptr(), p, n));
+    }
     // A field of digits alone with zeros ahead of it up to largura, as a number of that width is
     // kept (any other field: its text as texto gives it).
     QString textoComZeros(LinhaRetorno campo, qsizetype largura);
@@ -174,6 +191,39 @@ public:
     QString zerosAFrente(QStringView algarismos, qsizetype largura);
 
 private:
+    // Blanks ended by a null, read from its end: a blank text of n characters is the last n of them.
+    static constexpr qsizetype kMaisBrancos = 64;
+    static constexpr std::array<char16_t, kMaisBrancos + 1> kBrancos = [] {
+        std::array<char16_t, kMaisBrancos + 1> b {};
+        for (qsizetype i = 0; i < kMaisBrancos; ++i)
+            b[static_cast<std::size_t>(i)] = u' ';
+        return b;
+    }();
+    // Whether the field is the blank byte alone, a word at a time.
+    static bool soBrancos(LinhaRetorno campo)
+    {
+        const char* p = campo.data();
+        const qsizetype n = campo.size();
+        constexpr quint64 brancos = 0x2020202020202020ULL;
+        if (n < 8) {
+            for (qsizetype i = 0; i < n; ++i)
+                if (p[i] != ' ')
+                    return false;
+            return true;
+        }
+        // Whole words, the last one ending with the field (over some places already seen): no byte
+        // at a time for a name or number of 25 or 30 places.
+        quint64 x;
+        for (qsizetype i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, p + i, 8);
+            if (x != brancos)
+                return false;
+        }
+        std::memcpy(&x, p + n - 8, 8);
+        return x == brancos;
+    }
+    // texto's other cases: an empty field, a long one, or the block full.
+    QString textoFora(LinhaRetorno campo);
     // A block's count is raised once, when it is made, by as many texts as it can hold: each text
     // then takes one of those with no atomic operation of its own; the ones left are given back
     // when the block is left.

@@ -4,14 +4,14 @@ namespace quorel::bancos {
 
 void lerValoresSegmentoU(LinhaRetorno u, TVORaTitulo& t)
 {
-    t.ValorMoraJuros = lerValor(posicao(u, 18, 15));
-    t.ValorDesconto = lerValor(posicao(u, 33, 15));
-    t.ValorAbatimento = lerValor(posicao(u, 48, 15));
-    t.ValorIOF = lerValor(posicao(u, 63, 15));
-    t.ValorPago = lerValor(posicao(u, 78, 15));
-    t.ValorRecebido = lerValor(posicao(u, 93, 15));
-    t.ValorOutrasDespesas = lerValor(posicao(u, 108, 15));
-    t.ValorOutrosCreditos = lerValor(posicao(u, 123, 15));
+    t.ValorMoraJuros = lerValorFixo<15>(u, 18);
+    t.ValorDesconto = lerValorFixo<15>(u, 33);
+    t.ValorAbatimento = lerValorFixo<15>(u, 48);
+    t.ValorIOF = lerValorFixo<15>(u, 63);
+    t.ValorPago = lerValorFixo<15>(u, 78);
+    t.ValorRecebido = lerValorFixo<15>(u, 93);
+    t.ValorOutrasDespesas = lerValorFixo<15>(u, 108);
+    t.ValorOutrosCreditos = lerValorFixo<15>(u, 123);
 }
 
 void lerSacadoSegmentoT(LinhaRetorno l, TVORaTitulo& titulo, TextosRetorno& textos, bool nomeSemBrancos)

@@ -11,6 +11,32 @@
 
 namespace quorel::bancos {
 
+// The titles of a CNAB 240 return, read from the lines between its file header and trailer as every
+// reader walks them: the list emptied, a title made at each segment T and read by `segmentoT(t,
+// linha, i)` (`i` the line's index), and each later line handed with the title being read to
+// `outro(t, linha, segmento, i)` (a line before the first T has no title and is passed over). With
+// `soDetalhes` a line that is no detail record (a "3" at 008) is passed over before its segment is
+// looked at. Each reader keeps its own departures (the columns, the segments it reads after a T).
+template <typename SegmentoT, typename Outro>
+void lerTitulos240(TVORaBoleto& b, const LinhasRetorno& linhas, bool soDetalhes, SegmentoT&& segmentoT, Outro&& outro)
+{
+    b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(linhas.size() / 2);
+    TVORaTitulo* t = nullptr;
+    for (int i = 1; i < linhas.size() - 1; ++i) {
+        const LinhaRetorno l = linhas.at(i);
+        if (soDetalhes && (l.size() < 8 || l.byte(7) != '3'))
+            continue;
+        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
+        if (segmento == 'T') {
+            t = &b.CriarTituloNaLista();
+            segmentoT(t, l, i);
+        } else if (t) {
+            outro(t, l, segmento, i);
+        }
+    }
+}
+
 // The eight amounts of a segment U at their standard columns: interest 018, discount 033, rebate
 // 048, IOF 063, paid 078, credited 093, other expenses 108 and other credits 123 (15 places each).
 void lerValoresSegmentoU(LinhaRetorno u, TVORaTitulo& t);
@@ -64,6 +90,36 @@ inline bool motivosEmBranco(LinhaRetorno l, int inicio, int pares)
         if (m.byte(i) != ' ')
             return false;
     return true;
+}
+
+// The reasons of a segment, `pares` of two places from `inicio` (a T's five at 214), handed one by
+// one to `motivo(campo, inicio)` (the field and its first place), none when they are blanks alone. A
+// bank's departures (what it skips, how it reads a code, where the text comes from) are in `motivo`.
+template <typename Motivo>
+void paraCadaMotivo(LinhaRetorno l, int inicio, int pares, Motivo&& motivo)
+{
+    if (motivosEmBranco(l, inicio, pares))
+        return;
+    for (int k = 0; k < pares; ++k)
+        motivo(posicao(l, inicio + 2 * k, 2), inicio + 2 * k);
+}
+
+// The same for the banks whose reason's text depends on the title's kind and the code as written:
+// each reason the bank does not skip (`pular(campo)`) is added to the title with the text
+// `texto(tipo, codigo)`, asked of the bank once per kind and code in the file.
+template <typename Pular, typename Texto>
+void lerMotivosPorTipo(LinhaRetorno l, int inicio, int pares, TVORaTitulo& t, MemoriaDoRetorno& memoria,
+                       Pular&& pular, Texto&& texto)
+{
+    paraCadaMotivo(l, inicio, pares, [&](LinhaRetorno campo, int) {
+        if (pular(campo))
+            return;
+        const CampoCurto m(campo);
+        const TVORaTipoOcorrencia tipo = t.OcorrenciaOriginal.Tipo;
+        memoria.acrescentarMotivo(t, m, memoria.porCodigo(static_cast<int>(tipo), m, [&](QStringView lido) {
+            return texto(tipo, lido);
+        }));
+    });
 }
 
 // The tables of texts by code (MemoriaDoRetorno::porCodigo) the pieces here keep, apart from a

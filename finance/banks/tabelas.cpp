@@ -718,13 +718,13 @@ QString MemoriaDoRetorno::doisDigitos(int n)
 
 void lerValoresRetorno400(LinhaRetorno l, TVORaTitulo& t)
 {
-    t.ValorDespesaCobranca = lerValor(posicao(l, 176, 13));
-    t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
-    t.ValorIOF = lerValor(posicao(l, 215, 13));
-    t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-    t.ValorDesconto = lerValor(posicao(l, 241, 13));
-    t.ValorRecebido = lerValor(posicao(l, 254, 13));
-    t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
+    t.ValorDespesaCobranca = lerValorFixo<13>(l, 176);
+    t.ValorOutrasDespesas = lerValorFixo<13>(l, 189);
+    t.ValorIOF = lerValorFixo<13>(l, 215);
+    t.ValorAbatimento = lerValorFixo<13>(l, 228);
+    t.ValorDesconto = lerValorFixo<13>(l, 241);
+    t.ValorRecebido = lerValorFixo<13>(l, 254);
+    t.ValorMoraJuros = lerValorFixo<13>(l, 267);
 }
 
 TVORaTipoOcorrencia TabelaOcorrencias::tipo(TVORaLayoutRemessa layout, int codigo, TVORaTipoOcorrencia desconhecido) const
@@ -1104,7 +1104,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorMoraJuros = lido.valores[vMora];
         t.ValorOutrosCreditos = lido.valores[vOutrosCreditos];
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
-        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
+        t.setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero), textos);
         t.ValorDespesaCobranca = lido.valores[vDespesaCobranca];
         t.ValorOutrasDespesas = lido.valores[vOutrasDespesas];
         if (lido.temCredito)
@@ -1141,8 +1141,6 @@ void lerCabecalhoRetorno240(TVORaBancoClass& banco, LinhaRetorno h, int tamConve
 void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno240& f)
 {
     TVORaBoleto& b = banco.Boleto();
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     const auto data = [](LinhaRetorno l, int p) -> QDate {
         const LinhaRetorno v = posicao(l, p, 8);
         return v == u"00000000" ? QDate() : lerData8(v);
@@ -1151,52 +1149,48 @@ void lerSegmentosTU(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const
     // bank's tables once per code.
     TextosRetorno textos;
     MemoriaDoRetorno memoria(banco);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (l.size() < 8 || l.byte(7) != '3')
-            continue;
-        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = textos.texto(posicao(l, 106, 25));
-            t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
-            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
-            if (posicao(l, 74, 8) != u"00000000")
-                t->setVencimento(data(l, 74));
-            t->setValorDocumento(lerValor(posicao(l, 82, 15)));
-            t->setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)), textos);
-            t->ValorDespesaCobranca = lerValor(posicao(l, 199, 15));
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
-            if (!motivosEmBranco(l, 214, 5))
-                for (int p = 214; p <= 222; p += 2) {
-                    const LinhaRetorno codigo = posicao(l, p, 2);
-                    if (codigo.emBranco())
-                        continue;
-                    const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
-                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
-                }
-        } else if (segmento == 'U' && t) {
-            t->ValorMoraJuros = lerValor(posicao(l, 18, 15));
-            t->ValorDesconto = lerValor(posicao(l, 33, 15));
-            t->ValorAbatimento = lerValor(posicao(l, 48, 15));
-            t->ValorIOF = lerValor(posicao(l, 63, 15));
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->SeuNumero = textos.texto(posicao(l, 106, 25));
+        t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
+        t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
+        if (posicao(l, 74, 8) != u"00000000")
+            t->setVencimento(data(l, 74));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->setNossoNumero(posicao(l, f.posNossoNumero, f.tamNossoNumero), textos);
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, banco.Nome));
+        if (!motivosEmBranco(l, 214, 5))
+            for (int p = 214; p <= 222; p += 2) {
+                const LinhaRetorno codigo = posicao(l, p, 2);
+                if (codigo.emBranco())
+                    continue;
+                const int n = lerCodigoRetorno(codigo, i + 1, "MotivoRejeicao", p, banco.Nome);
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(codigo)), n);
+            }
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento == 'U') {
+            t->ValorMoraJuros = lerValorFixo<15>(l, 18);
+            t->ValorDesconto = lerValorFixo<15>(l, 33);
+            t->ValorAbatimento = lerValorFixo<15>(l, 48);
+            t->ValorIOF = lerValorFixo<15>(l, 63);
             if (f.pagoECreditado) {
-                t->ValorPago = lerValor(posicao(l, 78, 15));
-                t->ValorRecebido = lerValor(posicao(l, 93, 15));
+                t->ValorPago = lerValorFixo<15>(l, 78);
+                t->ValorRecebido = lerValorFixo<15>(l, 93);
             } else {
-                t->ValorRecebido = lerValor(posicao(l, 78, 15));
+                t->ValorRecebido = lerValorFixo<15>(l, 78);
             }
             if (f.outrasDespesas) {
-                t->ValorOutrasDespesas = lerValor(posicao(l, 108, 15));
-                t->ValorOutrosCreditos = lerValor(posicao(l, 123, 15));
+                t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
+                t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
             } else {
-                t->ValorOutrosCreditos = lerValor(posicao(l, 108, 15));
+                t->ValorOutrosCreditos = lerValorFixo<15>(l, 108);
             }
             t->DataOcorrencia = data(l, 138);
             t->DataCredito = data(l, 146);
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, true, segmentoT, outro);
 }
 
 void recusarSemCodigo(const QString& nomeBanco, const char* campo, const char* valor)

@@ -276,6 +276,19 @@ inline Currency lerValor(LinhaRetorno s)
     Currency v;
     return lerValorDeDoisBlocos(s, v) ? v : lerValorDosBytes(s);
 }
+// The amount of `tamanho` places from `inicio` (1-based) of a line, as lerValor(posicao(...)) reads
+// it: a line that holds the field whole (every padded line) reads it at its width known here, so
+// the reading above is worked out for that width once, not for every amount of every title.
+template <int tamanho>
+[[gnu::always_inline]] inline Currency lerValorFixo(LinhaRetorno linha, int inicio)
+{
+    static_assert(tamanho >= 8 && tamanho <= 16);
+    if (inicio < 1 || linha.size() < inicio - 1 + tamanho)
+        return lerValor(posicao(linha, inicio, tamanho));
+    const LinhaRetorno s(linha.data() + inicio - 1, tamanho);
+    Currency v;
+    return lerValorDeDoisBlocos(s, v) ? v : lerValorDosBytes(s);
+}
 
 // The dates of one return file read with one year as today's (the two-digit years are placed
 // within fifty years of it) and each distinct six- or eight-place date field worked out once: the titles of a

@@ -505,3 +505,69 @@ TEST(RetornoGenerico, TextosEmBlocosCompartilhados)
     EXPECT_EQ(ultimo, esperado);
     EXPECT_EQ(ultimo.utf16()[ultimo.size()], u'\0');
 }
+
+// An amount read at its width known in the reader is the amount the field's view gives, wherever
+// the line ends: whole, cut inside the field, right at its start or before it; with digits alone,
+// zeros, blanks, signs and other bytes in any of its places.
+TEST(RetornoGenerico, ValoresDeLarguraFixaComoOCampo)
+{
+    std::mt19937 sorte(20261217);
+    const QByteArray bytes("0000000000123456789    -+,.a\xa0");
+    for (int volta = 0; volta < 20000; ++volta) {
+        QByteArray l(static_cast<int>(sorte() % 48), '0');
+        const int forma = static_cast<int>(sorte() % 4);
+        for (char& c : l)
+            c = forma == 0 ? '0' : forma == 1 ? ' '
+                                              : bytes.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(bytes.size())));
+        if (forma < 2 && !l.isEmpty() && sorte() % 2)
+            l[static_cast<qsizetype>(sorte() % static_cast<unsigned>(l.size()))] = '7';
+        const LinhaRetorno linha(l.constData(), l.size());
+        const int inicio = 1 + static_cast<int>(sorte() % 34);
+        ASSERT_EQ(lerValorFixo<15>(linha, inicio), lerValor(posicao(linha, inicio, 15))) << l.constData() << " @" << inicio;
+        ASSERT_EQ(lerValorFixo<13>(linha, inicio), lerValor(posicao(linha, inicio, 13))) << l.constData() << " @" << inicio;
+    }
+}
+
+// A reader's our number set from the field's bytes is the one set from the field's text: digits
+// alone (the bank's width then depends on how many, for Banco do Brasil), among blanks or other
+// characters, in whole words of eight or not, none at all, more than the bank takes (the same
+// refusal) and more than the digits gathered on the stack.
+TEST(RetornoGenerico, NossoNumeroDosBytesComoDoTexto)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    const QByteArray casos[] = {
+        "",
+        "1",
+        "12345678",
+        "0000012345",
+        "12345678901",
+        "   12345  ",
+        "        12345678        ",
+        "1234 678 0",
+        "AB12CD",
+        "ABC",
+        "        ",
+        "12345678901234567890123",
+        "1234567\xb2"
+        "89",
+        "12345678\xa0",
+        QByteArray(70, '1'),
+        QByteArray(60, ' ') + "42" + QByteArray(10, ' '),
+        QByteArray(70, 'x'),
+    };
+    TextosRetorno textos;
+    for (const QByteArray& c : casos) {
+        const LinhaRetorno campo(c.constData(), c.size());
+        TVORaTitulo& dosBytes = b.CriarTituloNaLista();
+        TVORaTitulo& doTexto = b.CriarTituloNaLista();
+        dosBytes.setCarteira(QStringLiteral("17"));
+        doTexto.setCarteira(QStringLiteral("17"));
+        const QString erroBytes = mensagemDe([&] { dosBytes.setNossoNumero(campo, textos); });
+        const QString erroTexto = mensagemDe([&] { doTexto.setNossoNumero(textos.texto(campo), textos); });
+        EXPECT_EQ(erroBytes, erroTexto) << c.constData();
+        EXPECT_EQ(dosBytes.NossoNumero(), doTexto.NossoNumero()) << c.constData();
+    }
+    EXPECT_EQ(b.ListadeBoletos[6].NossoNumero(), QStringLiteral("0000012345"));
+    EXPECT_EQ(b.ListadeBoletos[8].NossoNumero(), QStringLiteral("00000012345678901")) << "eleven digits take seventeen places";
+}
