@@ -19,133 +19,15 @@ namespace {
 
 using F = Formato;
 
-// Codes both formats read alike; the kinds the reader gives that the bank's table leaves without a
-// text have one here, so that a title read is always described.
-const OcorrenciaBanco kComum[] = {
-    {1, toRetornoTituloNaoExiste, "01-Título Não Existe"},
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
-    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transferência de Carteira/Entrada"},
-    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transferência de Carteira/Baixa"},
-    {6, toRetornoLiquidado, "06-Liquidação"},
-    {7, toRetornoRecebimentoInstrucaoConcederDesconto, "07-Confirmação do Recebimento da Instrução de Desconto"},
-    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, "08-Confirmação do Recebimento do Cancelamento do Desconto"},
-    {9, toRetornoBaixaAutomatica, "09-Baixa"},
-    {10, toRetornoBaixadoInstAgencia, "10-Baixado Conforme Instruções da Agência"},
-    {11, toRetornoTituloEmSer, "11-Títulos em Carteira (Em Ser)"},
-    {12, toRetornoAbatimentoConcedido, "12-Confirmação Recebimento Instrução de Abatimento"},
-    {13, toRetornoAbatimentoCancelado, "13-Confirmação Recebimento Instrução de Cancelamento Abatimento"},
-    {14, toRetornoVencimentoAlterado, "14-Confirmação Recebimento Instrução Alteração de Vencimento"},
-    {15, toRetornoProtestado, "15-Protestado"},
-    {16, toRetornoTituloJaBaixado, "16-Título Já Baixado"},
-    {21, toRetornoEncaminhadoACartorio, "21-Encaminhado a Cartório"},
-    {23, toRetornoEntradaEmCartorio, "23-Remessa a Cartório (Aponte em Cartório)"},
-    {27, toRetornoAlteracaoUsoCedente, "27-Confirmação do Pedido de Alteração de Outros Dados"},
-    {28, toRetornoDebitoTarifas, "28-Débito de Tarifas/Custas"},
-    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrências do Sacado"},
-    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de Dados Rejeitada"},
-    {94, toRemessaAlterarVencSustarProtesto, "94-Confirma Recebimento de Instrução de Sustar e Alterar Vencimento"},
-    {96, toRemessaAlterarSeuNumero, "96-Confirma Recebimento de Instrução de Alteração do ‘Seu Número’"},
-    {98, toRetornoConfirmacaoAlteracaoJurosMora, "98-Confirma Recebimento de Instrução de Alteração de Mora"},
-};
-
-const OcorrenciaBanco kRetorno400[] = {
-    {17, toRetornoLiquidadoEmCartorio, "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, nullptr},
-    {22, toRetornoRetiradoDeCartorio, "22-Retirado de Cartório"},
-    {24, toRetornoCustasCartorio, "24-Retirada de Cartório e Manutenção em Carteira"},
-    {25, toRetornoRecebimentoInstrucaoProtestar, "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
-    {26, toRetornoRecebimentoInstrucaoSustarProtesto, "26-Instrução Rejeitada"},
-    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido pelo Pagador"},
-    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido pelo Pagador"},
-    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado pela CIP"},
-};
-
-const OcorrenciaBanco kRetorno240[] = {
-    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação Recebimento Instrução de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação Recebimento Instrução de Sustação/Cancelamento de Protesto"},
-    {22, toRetornoRetiradoDeCartorio, nullptr},
-    {24, toRetornoRetiradoDeCartorio, "24-Retirada de Cartório e Manutenção em Carteira"},
-    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
-    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},
-    {35, toRetornoTituloDDAReconhecidoPagador, "35-Título DDA Reconhecido pelo Pagador"},
-    {36, toRetornoTituloDDANaoReconhecidoPagador, "36-Título DDA Não Reconhecido pelo Pagador"},
-    {37, toRetornoTituloDDARecusadoCIP, "37-Título DDA Recusado pela CIP"},
-};
-
-const TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kComum};
-
 struct MotivoTexto {
     const char* codigo;
     const char* texto;
 };
 
-// The bank's refusals of an entry, an instruction or a change (occurrences 02, 03, 26 and 30).
-const MotivoTexto kRejeicao[] = {
-    {"01", "BANCO INVÁLIDO"},
-    {"08", "NOSSO NÚMERO INVÁLIDO/DV INVÁLIDO"},
-    {"09", "NOSSO NÚMERO DUPLICADO"},
-    {"16", "DATA DE VENCIMENTO INVÁLIDA OU IGUAL A ATUAL"},
-    {"20", "VALOR DO TÍTULO INVÁLIDO"},
-    {"45", "NOME DO SACADO NÃO INFORMADO"},
-    {"48", "CEP INVÁLIDO"},
-    {"60", "MOVIMENTO PARA TÍTULO NÃO CADASTRADO"},
-    {"63", "ENTRADA PARA TÍTULO JÁ CADASTRADO"},
-    {"78", "DATA INF. OU IGUAL AO VENC. PARA DÉBITO AUTOMATICO"},
-    {"87", "EXCEDE PRAZO MÁXIMO ENTRE EMISSÃO E VENCTO"},
-    {"AA", "SERVIÇO DE COBRANÇA INVÁLIDO"},
-    {"AB", "SERVIÇO DE \"0\" OU \"5\" E BANCO COBRADOR <> ZEROS"},
-    {"AZ", "SEU NÚMERO DUPLICADO"},
-    {"DP", "DATA DEREFERÊNCIA MENOR QUE DATA DE EMISSÃO DO TÍTULO"},
-    {"EB", "HSBC NÃO ACEITA ENDEREÇO SACADO COM MAIS DE 38 CARACTERES"},
-    {"G1", "ENDEREÇO DO SACADOR INCOMPLETO ( LEI 12.039)"},
-    {"HD", "TÍTULO COM ACEITE"},
-};
+// The tables' rows are data, in tabelas/abc.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/abc.inc"
 
-const MotivoTexto kTarifas[] = {
-    {"01", "Tarifa de Extrato de Posição"},
-    {"02", "Tarifa de Manutenção de Título Vencido"},
-    {"03", "Tarifa de Sustação"},
-    {"04", "Tarifa de Protesto"},
-    {"05", "Tarifa de Outras Instruções"},
-    {"06", "Tarifa de Outras Ocorrências"},
-    {"07", "Tarifa de Envio de Duplicata ao Sacado"},
-    {"08", "Custas de Protesto"},
-    {"09", "Custas de Sustação de Protesto"},
-    {"10", "Custas de Cartório Distribuidor"},
-    {"11", "Custas de Edital"},
-    {"12", "Tarifa Sobre Devolução de Título Vencido"},
-    {"13", "Tarifa Sobre Registro Cobrada na Baixa/Liquidação"},
-    {"16", "Tarifa Sobre Informações Via Fax"},
-    {"17", "Tarifa Sobre Prorrogação de Vencimento"},
-    {"18", "Tarifa Sobre Alteração de Abatimento/Desconto"},
-    {"19", "Tarifa Sobre Arquivo mensal (Em Ser)"},
-    {"20", "Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
-    {"96", "Tarifa Sobre Instruções – Mês anterior"},
-    {"97", "Tarifa Sobre Baixas – Mês anterior"},
-    {"98", "Tarifa Sobre Entradas – Mês anterior"},
-    {"99", "Tarifa Sobre Instruções de Protesto/Sustação – Mês anterior"},
-};
-
-const MotivoTexto kLiquidacaoBaixa[] = {
-    {"01", "Por Saldo"},
-    {"02", "Por Conta"},
-    {"03", "No Próprio Banco"},
-    {"04", "Compensação Eletrônica"},
-    {"05", "Compensação Convencional"},
-    {"06", "Por Meio Eletrônico"},
-    {"07", "Após Feriado Local"},
-    {"08", "Em Cartório"},
-    {"09", "Comandada Banco"},
-    {"10", "Comandada Cliente Arquivo"},
-    {"11", "Comandada Cliente On-line"},
-    {"12", "Decurso Prazo - Cliente"},
-    {"13", "Decurso Prazo - Banco"},
-    {"14", "Protestado"},
-    {"15", "Título Excluído"},
-};
+const TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kComum};
 
 QString textoDe(std::span<const MotivoTexto> tabela, const QString& codigo)
 {
@@ -157,19 +39,6 @@ QString textoDe(std::span<const MotivoTexto> tabela, const QString& codigo)
 
 // The correspondent's instructions (Santander's).
 const std::span<const CodigoRemessa> kMovimento400 = codigosRemessaSantander(c400);
-
-const CodigoRemessa kMovimento240[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaConcederDesconto},
-    {8, toRemessaCancelarDesconto},
-    {9, toRemessaProtestar},
-    {10, toRemessaSustarProtestoBaixarTitulo},
-    {11, toRemessaSustarProtestoManterCarteira},
-    {30, toRemessaRecusaAlegacaoSacado},
-};
 
 // A date before 2000 (an unset one included) is none.
 QString data6Desde2000(const QDate& d) { return d.isValid() && d >= QDate(2000, 1, 1) ? data6(d) : QStringLiteral("0"); }

@@ -28,18 +28,8 @@ QString textoQ(const QString& s, int tamanho)
     return s.left(tamanho); // plain text, nothing to replace: no copy
 }
 
-const CodigoRemessa kRemessa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {7, toRemessaConcederDesconto},
-    {8, toRemessaCancelarDesconto},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaDispensarJuros},
-    {12, toRemessaAlterarNomeEnderecoSacado},
-};
+// The tables' rows are data, in tabelas/amazonia_remessa.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/amazonia_remessa.inc"
 
 } // namespace
 

@@ -17,17 +17,8 @@ namespace {
 
 using F = Formato;
 
-const CodigoRemessa kBaneseRemessa400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtesto},
-    {20, toRemessaCancelarInstrucaoProtestoBaixa},
-    {31, toRemessaOutrasOcorrencias},
-};
+// The tables' rows are data, in tabelas/banese.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/banese.inc"
 
 const LayoutRegistro& baneseHeaderArquivo240()
 {

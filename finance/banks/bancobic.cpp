@@ -18,10 +18,9 @@ namespace {
 using F = Formato;
 using namespace correspondentes;
 
-// The occurrences of SICOOB through Bradesco, and 29 of its own, in either layout.
-const OcorrenciaBanco kRetornoProprio[] = {
-    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrências do Sacado"},
-};
+// The tables' rows are data, in tabelas/bic.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/bic.inc"
+
 const TabelaOcorrencias kOcorrencias {kRetornoProprio, kRetornoProprio, OcorrenciasBradescoSicoob()};
 
 QString modalidade2(const TVORaCedente& c) { return c.Modalidade.mid(1, 2); }

@@ -27,15 +27,9 @@ QString maiusculas(QString s)
     return s;
 }
 
-// The occurrences the DCB return gives, with the code and text a title shows. Code 09 is a
-// settlement too: it reads as one and shows as 06.
-const OcorrenciaBanco kRetorno[] = {
-    {0, toRetornoBaixadoPorDevolucao, "00-Baixado por devolução"},
-    {2, toRetornoRegistroConfirmado, "02-Entrada confirmada"},
-    {5, toRetornoLiquidadoSemRegistro, "05-Liquidado sem registro"},
-    {6, toRetornoLiquidado, "06-Liquidado"},
-    {9, toRetornoLiquidado, nullptr},
-};
+// The tables' rows are data, in tabelas/brb.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/brb.inc"
+
 const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 bool soNumeros(QStringView s)

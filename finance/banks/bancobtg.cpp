@@ -41,90 +41,10 @@ QString linhasDaMensagem(const TVORaTitulo& t, int primeira, int ultima)
     return r;
 }
 
-const OcorrenciaBanco kOcorrencias[] = {
-    {2, toRetornoRegistroConfirmado, ""},
-    {3, toRetornoRegistroRecusado, ""},
-    {4, toRetornoTransferenciaCarteiraEntrada, ""},
-    {5, toRetornoTransferenciaCarteiraBaixa, ""},
-    {6, toRetornoLiquidado, ""},
-    {7, toRetornoRecebimentoInstrucaoConcederDesconto, ""},
-    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, ""},
-    {9, toRetornoBaixaAutomatica, ""},
-    {11, toRetornoTituloEmSer, ""},
-    {12, toRetornoAbatimentoConcedido, ""},
-    {13, toRetornoAbatimentoCancelado, ""},
-    {14, toRetornoVencimentoAlterado, ""},
-    {15, toRetornoBaixadoFrancoPagamento, ""},
-    {17, toRetornoLiquidadoSemRegistro, ""},
-    {19, toRetornoRecebimentoInstrucaoProtestar, ""},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, ""},
-    {23, toRetornoEntradaEmCartorio, ""},
-    {24, toRetornoRetiradoDeCartorio, ""},
-    {25, toRetornoBaixaPorProtesto, ""},
-    {26, toRetornoInstrucaoRejeitada, ""},
-    {27, toRetornoAlteracaoUsoCedente, ""},
-    {28, toRetornoDebitoTarifas, ""},
-    {29, toRetornoOcorrenciasDoSacado, ""},
-    {30, toRetornoAlteracaoDadosRejeitados, ""},
-    {33, toRetornoAcertoDadosRateioCredito, ""},
-    {34, toRetornoCancelamentoDadosRateio, ""},
-    {35, toRetornoDesagendamentoDebitoAutomatico, ""},
-    {36, toRetornoConfirmacaoEmailSMS, ""},
-    {37, toRetornoEmailSMSRejeitado, ""},
-    {38, toRetornoAlterarPrazoLimiteRecebimento, ""},
-    {39, toRetornoDispensarPrazoLimiteRecebimento, ""},
-    {40, toRetornoAlteracaoSeuNumero, ""},
-    {41, toRetornoAcertoControleParticipante, ""},
-    {42, toRetornoDadosAlterados, ""},
-    {43, toRetornoAlterarSacadorAvalista, ""},
-    {44, toRetornoChequeDevolvido, ""},
-    {45, toRetornoChequeCompensado, ""},
-    {46, toRetornoProtestoSustado, ""},
-    {47, toRetornoProtestoImediatoFalencia, ""},
-    {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, ""},
-    {49, toRetornoTipoCobrancaAlterado, ""},
-    {50, toRetornoChequePendenteCompensacao, ""},
-    {51, toRetornoTituloDDAReconhecidoPagador, ""},
-    {52, toRetornoTituloDDANaoReconhecidoPagador, ""},
-    {53, toRetornoTituloDDARecusadoCIP, ""},
-    {54, toRetornoBaixaTituloNegativadoSemProtesto, ""},
-    {55, toRetornoConfirmacaoPedidoDispensaMulta, ""},
-    {56, toRetornoConfirmacaoPedidoCobrancaMulta, ""},
-    {57, toRetornoRecebimentoInstrucaoAlterarJuros, ""},
-    {58, toRetornoAlterarDataDesconto, ""},
-    {59, toRetornoConfirmacaoPedidoAlteracaoBeneficiarioTitulo, ""},
-    {60, toRetornoRecebimentoInstrucaoDispensarJuros, ""},
-    {61, toRetornoConfirmacaoAlteracaoValorNominal, ""},
-    // 63 first: the kind goes back as 63.
-    {63, toRetornoTituloSustadoJudicialmente, ""},
-    {62, toRetornoTituloSustadoJudicialmente, ""},
-    {64, toRetornoConfirmacaoAlteracaoValorMinimoOuPercentual, ""},
-    {65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, ""},
-};
+// The tables' rows are data, in tabelas/btg.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/btg.inc"
 
 const TabelaOcorrencias kTabela {{}, {}, kOcorrencias};
-
-// The standard's reasons as the bank words them today ("Beneficiário", "Pagador", "Boleto"), and
-// the codes after 95: read after the standard's list, so these texts win.
-const TextoMotivo kRejeicoesAtuais[] = {
-    {6, "06-Tipo/Número de Inscrição do Beneficiário Inválidos"},
-    {13, "13-Identificação da Emissão do Boleto Inválida"},
-    {14, "14-Identificação da Distribuição do Boleto Inválida"},
-    {45, "45-Nome do Pagador Não Informado"},
-    {46, "46-Tipo/Número de Inscrição do Pagador Inválidos"},
-    {47, "47-Endereço do Pagador Não Informado"},
-    {67, "67-Dados para Débito incompatível com a Identificação da Emissão do Boleto"},
-    {70, "70-Débito Não Agendado - Pagador Não Consta do Cadastro de Autorizante"},
-    {71, "71-Débito Não Agendado - Beneficiário Não Autorizado pelo Pagador"},
-    {72, "72-Débito Não Agendado - Beneficiário Não Participa da Modalidade Débito Automático"},
-    {91, "91-e-mail/número do celular do Pagador não informado"},
-    {92, "92-Pagador optante por Boleto Eletrônico - e-mail não enviado"},
-    {93, "93-Código para emissão de Boleto não permite envio de e-mail"},
-    {96, "96-Número de contrato inválido"},
-    {97, "97-Rejeição da alteração do prazo limite de recebimento"},
-    {98, "98-Rejeição de dispensa de prazo limite de recebimento"},
-    {99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
-};
 
 const MotivosPorTipo kGruposMotivos[] = {
     {true, true, {toRetornoAlteracaoDadosRejeitados, toRetornoInstrucaoRejeitada, toRetornoRegistroConfirmado, toRetornoRegistroRecusado}, motivosRejeicao240(), "XX-Outros motivos"},

@@ -14,20 +14,8 @@ namespace {
 
 using F = Formato;
 
-const CodigoRemessa kRemessa240[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {7, toRemessaConcederDesconto},
-    {8, toRemessaCancelarDesconto},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtestoBaixa},
-    {11, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaAlterarNomeEnderecoSacado},
-    {93, toRemessaNegativacaoSerasa},
-    {94, toRemessaExcluirNegativacaoSerasa},
-};
+// The tables' rows are data, in tabelas/cecred_remessa.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/cecred_remessa.inc"
 
 // The digits of a text as a number of at most `largura` digits, zero-filled. A text without a
 // digit, or a number wider than its place, is refused naming what it is (`oQue`, asked only then):

@@ -32,11 +32,8 @@ using F = Formato;
         {327, 8, F::R, "CEP"}, {335, 15, F::T, "Cidade"}, {350, 2, F::A, "UF"}, {352, 40, F::T, "Mensagem"}, \
         {392, 2, F::A, "DiasProtesto"}, {394, 1, F::Brancos, ""}, { 395, 6, F::N, "Sequencia" }
 
-const CodigoRemessa kRemessa240[] = {
-    {50, toRemessaBaixar},
-    {51, toRemessaCancelarInstrucao},
-    {31, toRemessaAlterarDadosEmissaoBloqueto},
-};
+// The tables' rows are data, in tabelas/credisis_remessa.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/credisis_remessa.inc"
 
 // Wallets whose titles the bank numbers: the record carries zeros and no digit.
 bool numeradoPeloBanco(qint64 carteira, TVORaResponEmissao emissao)

@@ -9,48 +9,10 @@ namespace quorel::bancos {
 
 namespace {
 
-// A refused command and an automatic write-off go back to their own codes: read as "02", a
-// refused title would be taken for a registered one.
-const OcorrenciaBanco kProprias400[] = {
-    {3, toRetornoComandoRecusado, "03-Comando recusado"},
-    {9, toRetornoBaixaAutomatica, "09-Baixa automática"},
-};
+// The tables' rows are data, in tabelas/credisis.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/credisis.inc"
 
 const TabelaOcorrencias kProprias {{}, kProprias400, {}};
-
-// Settlements and write-offs of a CNAB 240 return.
-const TextoMotivo kLiquidacao240[] = {
-    {1, "Por saldo"},
-    {2, "Parcial"},
-    {3, "No proprio banco"},
-    {4, "Compensacao eletronica"},
-    {5, "Compensacao convencional"},
-    {6, "Por meio eletronico"},
-    {7, "Apos feriado local"},
-    {8, "Em cartorio"},
-    {9, "Comandada banco"},
-    {10, "Comandada cliente arquivo"},
-    {11, "Comandada cliente on-line"},
-    {12, "Decurso prazo - cliente"},
-    {13, "Decurso prazo - banco"},
-    {30, "Liquidação no Guichê de Caixa em cheque"},
-};
-
-// An entry refused in a CNAB 240 return: where CrediSIS words the shared refusal reasons
-// (motivosRecusa240Simples) otherwise, and the codes it adds.
-const TextoMotivo kRecusa240[] = {
-    {5, "Codigo do movimento invalido"},
-    {6, "Tipo/numero de inscricao do cedente invalidos"},
-    {45, "Nome do sacado nao informado"},
-    {46, "Tipo /numero de inscricao do sacado invalidos"},
-    {47, "Endereco do sacado nao informado"},
-    {49, "CEP sem praca de cobranca (nao localizado)"},
-    {65, "Codigo do banco para debito invalido"},
-    {66, "Agencia/conta/DV para debito invalido"},
-    {67, "Dados para debito incompativel com a identificacao da emissao do bloqueto"},
-    {88, "Arquivo em duplicidade"},
-    {99, "Contrato inexistente"},
-};
 
 const std::initializer_list<TVORaTipoOcorrencia> kBaixas = {toRetornoBaixaAutomatica, toRetornoBaixaSolicitada,
                                                             toRetornoDebitoEmConta};

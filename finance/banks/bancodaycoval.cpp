@@ -17,46 +17,10 @@ namespace {
 using F = Formato;
 using namespace correspondentes;
 
-const OcorrenciaBanco kRetorno[] = {
-    {1, toRetornoEntradaConfirmadaNaCip, "01 Entrada Confirmada na CIP"},
-    {2, toRetornoRegistroConfirmado, "02 Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03 Entrada Rejeitada"},
-    {5, toRetornoAlteracaoSeuNumero, "05 Campo Livre Alterado"},
-    {22, toRetornoAlteracaoSeuNumero, nullptr},
-    {6, toRetornoLiquidado, "06 Liquidação Normal"},
-    {8, toRetornoLiquidadoEmCartorio, "08 Liquidação em Cartório"},
-    {9, toRetornoBaixaAutomatica, "09 Baixa Automática"},
-    {10, toRetornoBaixaPorTerSidoLiquidado, "10 Baixa pôr ter sido liquidado"},
-    {12, toRetornoAbatimentoConcedido, "12 Confirma Abatimento"},
-    {13, toRetornoAbatimentoCancelado, "13 Abatimento Cancelado"},
-    {14, toRetornoVencimentoAlterado, "14 Vencimento Alterado"},
-    {15, toRetornoBaixaRejeitada, "15 Baixa Rejeitada"},
-    {16, toRetornoInstrucaoRejeitada, "16 Instrução Rejeitada"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19 Confirma Recebimento de Ordem de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20 Confirma Recebimento de Ordem de Sustação"},
-    {23, toRetornoEncaminhadoACartorio, "23 Título enviado para Cartório"},
-    {24, toRetornoRecebimentoInstrucaoNaoProtestar, "24 Confirma recebimento de ordem de não protestar"},
-    {28, toRetornoDebitoTarifas, "28 Débito de tarifas/custas – Correspondentes"},
-    {40, toRetornoDebitoTarifas, nullptr},
-    {96, toRetornoDebitoTarifas, nullptr},
-    {97, toRetornoDebitoTarifas, nullptr},
-    {98, toRetornoDebitoTarifas, nullptr},
-    {99, toRetornoDebitoTarifas, nullptr},
-    {43, toRetornoProtestado, "43 Baixado por ter sido protestado"},
-};
-const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
+// The tables' rows are data, in tabelas/daycoval.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/daycoval.inc"
 
-const CodigoRemessa kRemessaEscrita[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarUsoEmpresa},
-    {8, toRemessaAlterarSeuNumero},
-    {9, toRemessaProtestar},
-    {10, toRemessaNaoProtestar},
-    {11, toRemessaDispensarJuros},
-};
+const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 
 // Wallets whose digit is taken over the wallet and our number alone (no agency).
 constexpr int kCarteirasSemAgencia[] = {116, 117, 119, 134, 135, 136, 104, 147, 105,

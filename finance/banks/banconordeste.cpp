@@ -16,26 +16,13 @@ namespace {
 
 using F = Formato;
 
-const OcorrenciaBanco kOcorrencias[] = {
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {4, toRetornoAlteracaoUsoCedente, "04-Alteraçao"},
-    {6, toRetornoLiquidado, "06-Liquidação normal"},
-    {7, toRetornoLiquidadoPorConta, "07-Pagamento por Conta"},
-    {8, toRetornoLiquidadoEmCartorio, "08-Liquidação em Cartório"},
-    {9, toRetornoBaixaSimples, "09-Baixa Simples"},
-    {10, toRetornoBaixaPorProtesto, "10-Devolvido/Protestado"},
-    {11, toRetornoTituloEmSer, "11-Titulo em Ser"},
-    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
-    {15, toRetornoBaixaAutomatica, "15-Baixa Automática"},
-    {18, toRetornoAcertoDepositaria, "18-Acerto de Depositária"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação de Sustar Protesto"},
-    {21, toRetornoAcertoControleParticipante, "21-Acerto do Controle do Participante"},
-    {22, toRetornoAlteracaoSeuNumero, "22-Alteração de Seu Número"},
-    {51, toRetornoRegistroRecusado, "51-Entrada Rejeitada"},
+struct Especie {
+    const char* sigla;
+    const char* codigo;
 };
+
+// The tables' rows are data, in tabelas/nordeste.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/nordeste.inc"
 
 const TabelaOcorrencias kTabela {{}, {}, kOcorrencias};
 
@@ -123,13 +110,6 @@ const Coluna kColunas[] = {
     {355, "76-Nosso número/ dígito com erro."},
     {356, "77-Dias vencidos superior ao prazo de devolução."},
 };
-
-struct Especie {
-    const char* sigla;
-    const char* codigo;
-};
-
-const Especie kEspecies[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"CS", "04"}, {"ND", "11"}, {"DS", "12"}};
 
 QString especie(const QString& e)
 {

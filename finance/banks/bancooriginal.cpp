@@ -16,121 +16,13 @@ namespace {
 
 using F = Formato;
 
-const OcorrenciaBanco kRetorno[] = {
-    {1, toRetornoEntradaConfirmadaNaCip, "01-Confirma Entrada Título na CIP"},
-    {2, toRetornoRegistroConfirmado, "02–Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03–Entrada Rejeitada"},
-    {5, toRetornoDadosAlterados, "05-Campo Livre Alterado"},
-    {6, toRetornoLiquidado, "06-Liquidação Normal"},
-    {8, toRetornoLiquidadoEmCartorio, "08-Liquidação em Cartório"},
-    {9, toRetornoBaixaAutomatica, "09-Baixa Automática"},
-    {10, toRetornoBaixaPorTerSidoLiquidado, "10-Baixa por ter sido liquidado"},
-    {12, toRetornoAbatimentoConcedido, "12-Confirma Abatimento"},
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
-    {15, toRetornoBaixaRejeitada, "15-Baixa Rejeitada"},
-    {16, toRetornoInstrucaoRejeitada, "16-Instrução Rejeitadas"},
-    {19, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "19-Confirma Recebimento de Ordem de Protesto"},
-    {20, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, nullptr},
-    {22, toRetornoAlteracaoSeuNumero, "22-Seu número alterado"},
-    {23, toRetornoEncaminhadoACartorio, "23-Título enviado para cartório"},
-    {24, toRetornoRecebimentoInstrucaoNaoProtestar, "24-Confirma recebimento de ordem de não protestar"},
-    {40, toRetornoDebitoTarifas, "40-Tarifa de Entrada (debitada na Liquidação)"},
-    {43, toRetornoBaixaPorProtesto, "43-Baixado por ter sido protestado"},
-    {96, toRetornoDebitoMensalTarifasOutrasInstrucoes, "96, 97 e 98-Tarifas - Mês Anterior"},
-    {97, toRetornoDebitoMensalTarifasOutrasInstrucoes, nullptr},
-    {98, toRetornoDebitoMensalTarifasOutrasInstrucoes, nullptr},
-    {99, toRetornoDebitoMensalTarifasSustacaoProtestos, "99-Tarifa Sobre Instruções de Protesto/Sustação – Mês Anterior"},
-};
-
 struct MotivoTexto {
     const char* codigo;
     const char* texto;
 };
 
-const MotivoTexto kBaixaRejeitada[] = {
-    {"05", "05 - Solicitação de baixa para título já baixado ou liquidado"},
-    {"06", "06 - Solicitação de baixa para título não registrado no sistema"},
-    {"08", "08 - Solicitação de baixa para título em float"},
-};
-
-const MotivoTexto kInstrucaoRejeitada[] = {
-    {"04", "04 - Data de vencimento não numérica ou inválida"},
-    {"05", "05 - Data de Vencimento inválida ou fora do prazo mínimo"},
-    {"14", "14 - Registro em duplicidade"},
-    {"19", "19 - Data de desconto inválida ou maior que a data de vencimento"},
-    {"20", "20 - Campo livre não informado"},
-    {"21", "21 - Título não registrado no sistema"},
-    {"22", "22 - Título baixado ou liquidado"},
-    {"26", "26 - Espécie de documento inválida"},
-    {"27", "27 - Instrução não aceita, por não ter sido emitida ordem de protesto ao cartório"},
-    {"28", "28 - Título tem instrução de cartório ativa"},
-    {"29", "29 - Título não tem instrução de carteira ativa"},
-    {"30", "30 - Existe instrução de não protestar, ativa para o título"},
-    {"36", "36 - Valor de permanência (mora) não numérico"},
-    {"37", "37 - Título Descontado – Instrução não permitida para a carteira"},
-    {"38", "38 - Valor do abatimento não numérico ou maior que a soma do valor do título permanência + multa"},
-    {"39", "39 - Título em cartório"},
-    {"40", "40 - Instrução recusada – Reprovado no Represamento para Análise"},
-    {"44", "44 - Título zerado ou em branco; ou não numérico na remessa"},
-    {"51", "51 - Tipo/Número de Inscrição Sacador/Avalista Inválido"},
-    {"53", "53 - Prazo de vencimento do título excede ao da contratação"},
-    {"57", "57 - Remessa contendo duas instruções incompatíveis – não protestar e dias de protesto ou prazo para protesto inválido"},
-    {"AA", "AA - Serviço de cobrança inválido"},
-    {"AE", "AE - Título não possui abatimento"},
-    {"AG", "AG - Movimento não permitido – Título à vista ou contra apresentação"},
-    {"AH", "AH - Cancelamento de valores inválidos"},
-    {"AI", "AI - Nossa carteira inválida"},
-    {"AK", "AK - Título pertence a outro cliente"},
-    {"AU", "AU - Data da ocorrência inválida"},
-    {"AY", "AY - Título deve estar em aberto e vencido para acatar protesto"},
-    {"CB", "CB - Título possui protesto efetivado/a efetivar hoje"},
-    {"CT", "CT - Título já baixado"},
-    {"CW", "CW - Título já transferido"},
-    {"DO", "DO - Título em Prejuízo"},
-    {"JK", "JK - Produto não permite alteração de valor de título"},
-    {"JQ", "JQ - Título em Correspondente – Não alterar Valor"},
-    {"JS", "JS - Título possui Descontos/Abto/Mora/Multa"},
-    {"JT", "JT - Título possui Agenda de Protesto/Devolução"},
-};
-
-// The refusals of an entry worded as the bank words them; the codes it shares with the refused
-// instructions read the same.
-const MotivoTexto kRegistroRecusado[] = {
-    {"03", "03 - CEP inválido – Não temos cobrador – Cobrador não Localizado"},
-    {"05", "05 - Data de Vencimento inválida ou fora do prazo mínimo"},
-    {"14", "14 - Registro em duplicidade"},
-    {"19", "19 - Data de desconto inválida ou maior que a data de vencimento"},
-    {"20", "20 - Valor de IOF não numérico"},
-    {"21", "21 - Movimento para título não cadastrado no sistema"},
-    {"25", "25 - CNPJ ou CPF do sacado inválido (aceito com restrições)"},
-    {"26", "26 - Espécie de documento inválida"},
-    {"36", "36 - Valor de permanência (mora) não numérico "},
-    {"42", "42 - Título já existente em nossos registros. Nosso número não aceito "},
-    {"44", "44 - Título zerado ou em branco; ou não numérico na remessa"},
-    {"46", "46 - Título enviado fora da faixa de Nosso Número, es1ipulada para o cliente."},
-    {"51", "51 - Tipo/Número de Inscrição Sacador/Avalista Inválido"},
-    {"53", "53 - Prazo de vencimento do título excede ao da contratação"},
-    {"54", "54 - Banco informado não é nosso correspondente 140-142"},
-    {"57", "57 - Remessa contendo duas instruções incompatíveis – não protestar e dias de protesto ou prazo para protesto inválido."},
-    {"60", "60 - CNPJ/CPF do sacado inválido – título recusado"},
-    {"87", "87 - Excede Prazo máximo entre emissão e vencimento"},
-    {"AA", "AA - Serviço de cobrança inválido"},
-    {"AB", "AB - Serviço de \"0\" ou \"5\" e banco cobrador <> zeros"},
-    {"AE", "AE - Título não possui abatimento"},
-    {"AG", "AG - Movto não permitido para título À Vista/Contra Apresentação"},
-    {"AH", "AH - Cancelamento de Valores Inválidos"},
-    {"AI", "AI - Nossa carteira inválida"},
-    {"AK", "AK - Título pertence a outro cliente"},
-    {"AU", "AU - Data da ocorrência inválida"},
-    {"AY", "AY - Título em Aberto e Vencido para acatar protestol"},
-    {"BC", "BC - Análise gerencial-sacado inválido p/operação crédito"},
-    {"DE", "DE - Análise gerencial - apontamento no Serasa"},
-    {"DM", "DM - Cliente sem Código de Flash cadastrado no cobrador"},
-    {"EB", "EB - HSBC não aceita endereço de sacado com mais de 38 caracteres"},
-    {"G1", "G1 - Endereço do sacador incompleto ( lei 12.039)"},
-    {"JI", "JI - Espécie de Documento incompatível para produto de Cartão de Crédito"},
-};
+// The tables' rows are data, in tabelas/original.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/original.inc"
 
 const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
 

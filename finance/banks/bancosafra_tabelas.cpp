@@ -9,96 +9,13 @@ namespace quorel::bancos {
 
 namespace {
 
-const OcorrenciaBanco kRetornoSafra[] = {
-    {2, toRetornoRegistroConfirmado, "02-ENTRADA CONFIRMADA"},
-    {3, toRetornoRegistroRecusado, "03-ENTRADA REJEITADA"},
-    {4, toRetornoTransferenciaCarteiraEntrada, "04-TRANSFERÊNCIA DE CARTEIRA (ENTRADA)"},
-    {5, toRetornoTransferenciaCarteiraBaixa, "05-TRANSFERÊNCIA DE CARTEIRA (BAIXA)"},
-    {6, toRetornoLiquidado, "06-LIQUIDAÇÃO NORMAL"},
-    {7, toRetornoLiquidadoParcialmente, "07-LIQUIDAÇÃO PARCIAL"},
-    {9, toRetornoBaixaAutomatica, "09-BAIXADO AUTOMATICAMENTE"},
-    {10, toRetornoBaixadoInstAgencia, "10-BAIXADO CONFORME INSTRUÇÕES"},
-    {11, toRetornoTituloEmSer, "11-TÍTULOS EM SER (PARA ARQUIVO MENSAL)"},
-    {12, toRetornoAbatimentoConcedido, "12-ABATIMENTO CONCEDIDO"},
-    {13, toRetornoAbatimentoCancelado, "13-ABATIMENTO CANCELADO"},
-    {14, toRetornoVencimentoAlterado, "14-VENCIMENTO ALTERADO"},
-    {15, toRetornoLiquidadoEmCartorio, "15-LIQUIDAÇÃO EM CARTÓRIO"},
-    {16, toRetornoBaixadoFrancoPagamento, "16-BAIXADO POR ENTREGA FRANCO DE PAGAMENTO"},
-    {17, toRetornoEntradaBorderoManual, "17-ENTRADA POR BORDERO MANUAL"},
-    {18, toRetornoAlteracaoUsoCedente, "18-ALTERACAO DE USO DO CEDENTE"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-CONFIRMAÇÃO DE INSTRUÇÃO DE PROTESTO"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-CONFIRMAÇÃO DE SUSTAR PROTESTO"},
-    {21, toRetornoTransferenciaCedente, "21-TRANSFERÊNCIA DE CEDENTE"},
-    {23, toRetornoEncaminhadoACartorio, "23-TÍTULO ENVIADO A CARTÓRIO"},
-    {40, toRetornoBaixaPorProtesto, "40-BAIXA DE TÍTULO PROTESTADO"},
-    {41, toRetornoLiquidadoAposBaixaOuNaoRegistro, "41-LIQUIDAÇÃO DE TÍTULO BAIXADO"},
-    {42, toRetornoRetiradoDeCartorio, "42-TÍTULO RETIRADO DO CARTÓRIO"},
-    {43, toRetornoDespesaCartorio, "43-DESPESA DE CARTÓRIO"},
-    {44, toRetornoDebitoDiretoAutorizado, "44-ACEITE DO TÍTULO DDA PELO SACADO"},
-    {45, toRetornoDebitoDiretoNaoAutorizado, "45-NÃO ACEITE DO TÍTULO DDA PELO SACADO"},
-    {51, toRetornoRecebimentoInstrucaoAlterarValorTitulo, "51-VALOR DO TÍTULO ALTERADO"},
-    {52, toRetornoAlteracaoDataEmissao, "52-ACERTO DE DATA DE EMISSAO"},
-    {53, toRetornoAlteracaoEspecie, "53-ACERTO DE COD ESPECIE DOCTO"},
-    {54, toRetornoAlteracaoSeuNumero, "54-ALTERACAO DE SEU NUMERO"},
-    {60, toRetornoEqualizacaoVendor, "60-EQUALIZACAO VENDOR"},
-    {77, toRetornoRecebimentoInstrucaoAlterarJuros, "77-ALT. INSTR. COBR. - JUROS"},
-};
-
-const OcorrenciaBanco kRetornoSafraBradesco[] = {
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
-    {6, toRetornoLiquidado, "06-Liquidacao Normal"},
-    {7, toRetornoLiquidadoParcialmente, "07-Liquidacao Parcial"},
-    {9, toRetornoBaixaAutomatica, "09-Baixado Automaticamente"},
-    {10, toRetornoBaixadoInstAgencia, "10-Baixado Conforme Instrucoes"},
-    {11, toRetornoTituloEmSer, "11-Titulos em Ser (Para Arquivo Mensal)"},
-    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
-    {15, toRetornoLiquidadoEmCartorio, "15-Liquidacao em Cartorio"},
-    {16, toRetornoBaixadoFrancoPagamento, "16-Baixado por Entrega Franco de Pagamento"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmacao de Instrucao de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmacao de Instrucao de Sustacao de Protesto"},
-    {23, toRetornoEncaminhadoACartorio, "23-Titulo Enviado a Cartorio"},
-    {40, toRetornoBaixaPorProtesto, "40-Baixa de Titulo Protestado"},
-    {41, toRetornoLiquidadoAposBaixaOuNaoRegistro, "41-Liquidacao de Titulo Baixado"},
-    {42, toRetornoRetiradoDeCartorio, "42-Titulo Retirado do Cartorio"},
-    {43, toRetornoDespesasProtesto, "43-Despesa de Cartorio"},
-};
+// The tables' rows are data, in tabelas/safra.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/safra.inc"
 
 // A kind neither table names has no code and reads "Ocorrência não identificada": it is never
 // passed off as an entry confirmed, which would settle nothing a title awaits.
 const TabelaOcorrencias kOcorrenciasSafra {{}, {}, kRetornoSafra};
 const TabelaOcorrencias kOcorrenciasSafraBradesco {{}, {}, kRetornoSafraBradesco};
-
-const CodigoRemessa kRemessaSafra[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarExclusivoCliente},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {10, toRemessaNaoProtestar},
-    {11, toRemessaNaoCobrarJurosMora},
-    {16, toRemessaCobrarJurosMora},
-    {31, toRemessaAlterarValorTitulo},
-};
-
-// Written codes 16 and 31 are read back as a registration, as the bank's table has them.
-const CodigoRemessa kRemessaSafraBradesco[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarUsoEmpresa},
-    {8, toRemessaAlterarSeuNumero},
-    {9, toRemessaProtestar},
-    {10, toRemessaNaoProtestar},
-    {11, toRemessaDispensarJuros},
-    {16, toRemessaCobrarJurosMora},
-    {31, toRemessaAlterarValorTitulo},
-};
 
 // Reasons 1 to 99, in the words of the bank's table (accents kept; the layout through Bradesco
 // writes them without).

@@ -269,59 +269,11 @@ const OcorrenciaBanco kRetorno240Sofisa[] = {
 
 #undef QUOREL_SANTANDER_240_COMUNS
 
-const OcorrenciaBanco kRetorno400[] = {
-    {17, toRetornoLiquidadoEmCartorio, "17-Liquidado em Cartório"},
-    {24, toRetornoCustasCartorio, "24-Custas de Cartório"},
-    {25, toRetornoRecebimentoInstrucaoProtestar, "25-Protestar Título"},
-    {26, toRetornoRecebimentoInstrucaoSustarProtesto, "26-Sustar Protesto"},
-    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido Pelo Sacado"},
-    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido Pelo Sacado"},
-    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado Pela CIP"},
-};
-
-const OcorrenciaBanco kRetornoComum[] = {
-    {1, toRetornoTituloNaoExiste, "01-Título Não Existe"},
-    {2, toRetornoRegistroConfirmado, "02-Entrada Tít.Confirmada"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Tít.Rejeitada"},
-    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transf. de Carteira/Entrada"},
-    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transf. de Carteira/Baixa"},
-    {6, toRetornoLiquidado, "06-Liquidação"},
-    {7, toRetornoLiquidadoPorConta, "07-Liquidação por Conta"},
-    {8, toRetornoLiquidadoSaldoRestante, "08-Liquidação por Saldo"},
-    {9, toRetornoBaixaAutomatica, "09-Baixa Automática"},
-    {10, toRetornoBaixadoInstAgencia, "10-Tít.Baix.Conf.Instrução"},
-    {11, toRetornoTituloEmSer, "11-Em Ser"},
-    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {14, toRetornoVencimentoAlterado, "14-Prorrogação de Vencimento"},
-    {15, toRetornoProtestado, "15-Confirmação de Protesto"},
-    {16, toRetornoTituloJaBaixado, "16-Tít.Já Baixado/Liquidado"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Recebimento da Instrução Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Recebimento da Instrução Não Protestar"},
-    {21, toRetornoEncaminhadoACartorio, "21-Tít. Enviado a Cartório"},
-    {22, toRetornoRetiradoDeCartorio, "22-Tít. Retirado de Cartório"},
-    {23, toRetornoEntradaEmCartorio, "23-Remessa a Cartório"},
-    {27, toRetornoAlteracaoUsoCedente, "27-Confirmação alt.de outros dados"},
-    {28, toRetornoDebitoTarifas, "28-Débito de tarifas e custas"},
-    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrência do sacado"},
-    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de dados rejeitada"},
-    {32, toRetornoIOFInvalido, "32-Código IOF Inválido"},
-    {38, toRetornoRecebimentoInstrucaoNaoProtestar, "38-Recebimento da Instrução Não Protestar"},
-};
+// The tables' rows are data, in tabelas/santander.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/santander.inc"
 
 constexpr TabelaOcorrencias kOcorrencias {kRetorno240, kRetorno400, kRetornoComum};
 constexpr TabelaOcorrencias kOcorrenciasSofisa {kRetorno240Sofisa, kRetorno400, kRetornoComum};
-
-// What Sofisa's detail writes; the bank's "do not protest" goes as 10 there.
-const CodigoRemessa kRemessaSofisa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtesto},
-    {10, toRemessaNaoProtestar},
-};
 
 // ---------------------------------------------------------------- reasons
 
@@ -330,20 +282,6 @@ struct MotivoSantander400 {
     const char* texto;
 };
 
-// CNAB 240 rejections (entries refused, and refused commands read them too): where Santander words
-// the shared refusal reasons (motivosRecusa240Simples) otherwise, and the codes it adds.
-const TextoMotivo kRejeicao240[] = {
-    {5, "Codigo de movimento invalido"},
-    {6, "Tipo/numero de inscricao do beneficiário invalidos"},
-    {45, "Nome do pagador nao informado"},
-    {46, "Tipo/numero de inscricao do pagador invalidos"},
-    {47, "Endereco do pagador nao informado"},
-    {49, "CEP sem praca de cobranca /nao localizado"},
-    {65, "A espécie de título não permite a instrução"},
-    {72, "Entrada de título Sem Registro"},
-    {90, "Identificador/Quantidade de Parcelas de carnê invalido"},
-    {92, "Data de Desconto Inválida"},
-};
 const MotivoSantander400 kMotivos400[] = {
     {1, "001-NOSSO NUMERO NAO NUMERICO"},
     {2, "002-VALOR DO ABATIMENTO NAO NUMERICO"},
@@ -524,19 +462,6 @@ const MotivoSantander400 kMotivos400[] = {
     {259, "259-CAD.TXPERM.SK.INV.P.COD.MORA=4(D3P)"},
     {260, "260-VL.TIT(REAL).INV.P.COD.MORA = 1(DEP)"},
     {261, "261-VL.OUTROS INV.P.COD.MORA = 1(D3P)"},
-};
-
-// CNAB 240 settlement channels, listed under toRetornoLiquidado for every settled kind.
-const MotivoBanco kLiquidacao240[] = {
-    {toRetornoLiquidado, 1, "01-Por saldo"},
-    {toRetornoLiquidado, 2, "02-Por conta"},
-    {toRetornoLiquidado, 3, "03-No próprio banco"},
-    {toRetornoLiquidado, 4, "04-Compensação eletrônica"},
-    {toRetornoLiquidado, 5, "05-Compensação convencional"},
-    {toRetornoLiquidado, 6, "06-Arquivo magnético"},
-    {toRetornoLiquidado, 7, "07-Após feriado local"},
-    {toRetornoLiquidado, 8, "08-Em cartório"},
-    {toRetornoLiquidado, 9, "09-Pagamento Parcial"},
 };
 
 TVORaTipoOcorrencia tabelaDoMotivo240(TVORaTipoOcorrencia t)

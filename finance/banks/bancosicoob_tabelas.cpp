@@ -272,95 +272,11 @@ const LayoutRegistro& TVORaBancoBrasilSICOOB::LayoutTrailer240()
 
 namespace {
 
-// Return codes read as kinds. The bank names its kinds back with a table of its own (below),
-// which is not this one turned round: these rows are read only.
-const OcorrenciaBanco kRetornoLido[] = {
-    {2, toRetornoRegistroConfirmado, nullptr},
-    {3, toRetornoRegistroRecusado, nullptr},
-    {99, toRetornoRegistroRecusado, nullptr},
-    {4, toRetornoTransferenciaCarteiraEntrada, nullptr},
-    {5, toRetornoTransferenciaCarteiraBaixa, nullptr},
-    {6, toRetornoLiquidado, nullptr},
-    {7, toRetornoRecebimentoInstrucaoConcederDesconto, nullptr},
-    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, nullptr},
-    {9, toRetornoBaixaSimples, nullptr},
-    {10, toRetornoBaixaSolicitada, nullptr},
-    {11, toRetornoTituloEmSer, nullptr},
-    {12, toRetornoAbatimentoConcedido, nullptr},
-    {13, toRetornoAbatimentoCancelado, nullptr},
-    {14, toRetornoVencimentoAlterado, nullptr},
-    {15, toRetornoLiquidadoEmCartorio, nullptr},
-    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, nullptr},
-    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
-    {21, toRetornoRecebimentoInstrucaoProtestar, nullptr},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, nullptr},
-    {23, toRetornoEncaminhadoACartorio, nullptr},
-    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, nullptr},
-    {25, toRetornoBaixaPorProtesto, nullptr},
-    {26, toRetornoInstrucaoRejeitada, nullptr},
-    {27, toRetornoDadosAlterados, nullptr},
-    {28, toRetornoDebitoTarifas, nullptr},
-    {30, toRetornoAlteracaoDadosRejeitados, nullptr},
-    {40, toRetornoRecebimentoInstrucaoAlterarTipoCobranca, nullptr},
-    {42, toRetornoRecebimentoInstrucaoAlterarTipoCobranca, nullptr},
-    {43, toRetornoRecebimentoInstrucaoAlterarTipoCobranca, nullptr},
-    {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, nullptr},
-    {51, toRetornoTarifaMensalRefEntradasBancosCorrespCarteira, nullptr},
-    {52, toRetornoTarifaMensalBaixasCarteira, nullptr},
-    {53, toRetornoTarifaMensalBaixasBancosCorrespCarteira, nullptr},
-    {98, toRetornoProtestado, nullptr},
-};
-
-// Kinds named back: their code and its text. Code 07 has no text of its own.
-const OcorrenciaBanco kRetornoNomeado[] = {
-    {13, toRetornoAbatimentoCancelado, "13-ABATIMENTO CANCELADO"},
-    {12, toRetornoAbatimentoConcedido, "12-ABATIMENTO CONCEDIDO"},
-    {30, toRetornoAlteracaoDadosRejeitados, "30-ALTERAÇÃO DADOS REJEITADA"},
-    {25, toRetornoBaixaPorProtesto, "25-BAIXADO E PROTESTADO"},
-    {9, toRetornoBaixaSimples, "09-BAIXA DE TÍTULO"},
-    {10, toRetornoBaixaSolicitada, "10-BAIXA SOLICITADA"},
-    {7, toRetornoBaixaTransferenciaParaDesconto, ""},
-    {48, toRetornoConfInstrucaoTransferenciaCarteiraModalidadeCobranca, "48-CONFIRMAÇÃO INSTR. TRANSFERENCIA DE CARTEIRA"},
-    {27, toRetornoDadosAlterados, "27-CONFIRMAÇÃO ALTERAÇÃO DADOS"},
-    {98, toRetornoDebitoCustasAntecipadas, "98-DESPESAS DE CUSTAS ANTECIPADAS"},
-    {20, toRetornoDebitoEmConta, "20-DÉBITO EM CONTA"},
-    {28, toRetornoDebitoTarifas, "28-DÉBITO DE TARIFAS/CUSTAS"},
-    {96, toRetornoDespesasProtesto, "96-DESPESAS DE PROTESTO"},
-    {97, toRetornoDespesasSustacaoProtesto, "97-DESPESAS DE SUSTAÇÃO DE PROTESTO"},
-    {23, toRetornoEncaminhadoACartorio, "23-ENCAMINHADO A PROTESTO"},
-    {22, toRetornoEnderecoSacadoAlterado, "22-ALTERAÇÃO DE ENDEREÇO SACADO"},
-    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "24-SUSTAR PROTESTO"},
-    {26, toRetornoInstrucaoRejeitada, "26-INSTRUÇÃO REJEITADA"},
-    {6, toRetornoLiquidado, "06-LIQUIDAÇÃO NORMAL"},
-    {15, toRetornoLiquidadoEmCartorio, "15-LIQUIDAÇÃO EM CARTÓRIO"},
-    {21, toRetornoNomeSacadoAlterado, "21-ALTERAÇÃO DE NOME DO SACADO"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-CONFIRMAÇÃO INSTRUÇÃO PROTESTO"},
-    {3, toRetornoRegistroRecusado, "03-COMANDO RECUSADO"},
-    {11, toRetornoTituloEmSer, "11-TÍTULOS EM SER"},
-    {5, toRetornoTransferenciaCarteiraBaixa, "05-LIQUIDAÇÃO SEM REGISTRO"},
-    {4, toRetornoTransferenciaCarteiraEntrada, "04-TRANSFERENCIA DE CARTEIRA - ENTRADA"},
-    {14, toRetornoVencimentoAlterado, "14-ALTERAÇÃO DE VENCIMENTO"},
-    {2, toRetornoRegistroConfirmado, "02-CONFIRMAÇÃO ENTRADA TÍTULO"},
-};
+// The tables' rows are data, in tabelas/sicoob.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/sicoob.inc"
 
 constexpr TabelaOcorrencias kOcorrencias {{}, {}, kRetornoNomeado};
 constexpr TabelaOcorrencias kOcorrenciasLidas {{}, {}, kRetornoLido};
-
-// Written by the CNAB 400 detail; read back, a code takes its first kind.
-constexpr CodigoRemessa kRemessa400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {8, toRemessaAlterarNumeroControle},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtestoBaixa},
-    {11, toRemessaDispensarJuros},
-    {12, toRemessaAlterarDadosPagador},
-    {31, toRemessaOutrasOcorrencias},
-    {31, toRemessaAlterarOutrosDados},
-    {34, toRemessaBaixaporPagtoDiretoCedente},
-};
 
 // The reasons of a rejected entry, instruction or alteration (the interbank table of rejection
 // reasons, with payee and payer as the bank calls them).
@@ -577,105 +493,9 @@ std::span<const CodigoRemessa> TVORaBancoob::CodigosRemessa400() { return kRemes
 
 namespace {
 
-const OcorrenciaBanco kBBSicoobNomeado[] = {
-    {13, toRetornoAbatimentoCancelado, kTextoDoCodigo},
-    {12, toRetornoAbatimentoConcedido, kTextoDoCodigo},
-    {41, toRetornoAcertoControleParticipante, "41-Alteração do número do controle do participante (25 posições)"},
-    {9, toRetornoBaixado, kTextoDoCodigo},
-    {10, toRetornoBaixaSolicitada, kTextoDoCodigo},
-    {3, toRetornoComandoRecusado, kTextoDoCodigo},
-    {98, toRetornoDebitoCustasAntecipadas, kTextoDoCodigo},
-    {20, toRetornoDebitoEmConta, kTextoDoCodigo},
-    {32, toRetornoDescontoCancelado, kTextoDoCodigo},
-    {31, toRetornoDescontoConcedido, kTextoDoCodigo},
-    {96, toRetornoDespesasProtesto, kTextoDoCodigo},
-    {97, toRetornoDespesasSustacaoProtesto, kTextoDoCodigo},
-    {23, toRetornoEncaminhadoACartorio, kTextoDoCodigo},
-    {25, toRetornoJurosDispensados, kTextoDoCodigo},
-    {6, toRetornoLiquidado, kTextoDoCodigo},
-    {15, toRetornoLiquidadoEmCartorio, kTextoDoCodigo},
-    {7, toRetornoLiquidadoPorConta, kTextoDoCodigo},
-    {5, toRetornoLiquidadoSemRegistro, kTextoDoCodigo},
-    {28, toRetornoManutencaoTituloVencido, kTextoDoCodigo},
-    {24, toRetornoProtestoSustado, kTextoDoCodigo},
-    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, kTextoDoCodigo},
-    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, kTextoDoCodigo},
-    {19, toRetornoRecebimentoInstrucaoProtestar, kTextoDoCodigo},
-    {72, toRetornoTipoCobrancaAlterado, kTextoDoCodigo},
-    {11, toRetornoTituloEmSer, kTextoDoCodigo},
-    {46, toRetornoTituloPagoEmCheque, kTextoDoCodigo},
-    {14, toRetornoVencimentoAlterado, kTextoDoCodigo},
-    {2, toRetornoRegistroConfirmado, kTextoDoCodigo},
-};
-
-// Codes read as kinds: the named ones above, with 46 and 72 reported only as their own.
-const OcorrenciaBanco kBBSicoobLido[] = {
-    {2, toRetornoRegistroConfirmado, nullptr},
-    {3, toRetornoComandoRecusado, nullptr},
-    {5, toRetornoLiquidadoSemRegistro, nullptr},
-    {6, toRetornoLiquidado, nullptr},
-    {7, toRetornoLiquidadoPorConta, nullptr},
-    {9, toRetornoBaixado, nullptr},
-    {10, toRetornoBaixaSolicitada, nullptr},
-    {11, toRetornoTituloEmSer, nullptr},
-    {12, toRetornoAbatimentoConcedido, nullptr},
-    {13, toRetornoAbatimentoCancelado, nullptr},
-    {14, toRetornoVencimentoAlterado, nullptr},
-    {15, toRetornoLiquidadoEmCartorio, nullptr},
-    {19, toRetornoRecebimentoInstrucaoProtestar, nullptr},
-    {21, toRetornoRecebimentoInstrucaoAlterarNomeSacado, nullptr},
-    {22, toRetornoRecebimentoInstrucaoAlterarEnderecoSacado, nullptr},
-    {23, toRetornoEncaminhadoACartorio, nullptr},
-    {24, toRetornoProtestoSustado, nullptr},
-    {25, toRetornoJurosDispensados, nullptr},
-    {28, toRetornoManutencaoTituloVencido, nullptr},
-    {31, toRetornoDescontoConcedido, nullptr},
-    {96, toRetornoDespesasProtesto, nullptr},
-    {97, toRetornoDespesasSustacaoProtesto, nullptr},
-    {98, toRetornoDebitoCustasAntecipadas, nullptr},
-};
-
 // Worded as Banco do Brasil's CNAB 400 occurrences, in the CNAB 240 files it reads too.
 const TabelaOcorrencias kBBSicoob {{}, {}, kBBSicoobNomeado, textosOcorrenciasModeloBB(c400), textosOcorrenciasModeloBB(c400)};
 constexpr TabelaOcorrencias kBBSicoobLeitura {{}, {}, kBBSicoobLido};
-
-const MotivoBanco kBBSicoobMotivos[] = {
-    {toRetornoBaixado, 0, "00-Solicitada pelo cliente"},
-    {toRetornoBaixado, 15, "15-Protestado"},
-    {toRetornoBaixado, 90, "90-Baixa automática"},
-    {toRetornoBaixaSolicitada, 0, "00-Solicitada pelo cliente"},
-    {toRetornoBaixaSolicitada, 15, "15-Protestado"},
-    {toRetornoBaixaSolicitada, 90, "90-Baixa automática"},
-    {toRetornoLiquidado, 1, "01-Liquidação normal"},
-    {toRetornoLiquidado, 9, "09-Liquidação em cartório"},
-    {toRetornoLiquidadoEmCartorio, 1, "01-Liquidação normal"},
-    {toRetornoLiquidadoEmCartorio, 9, "09-Liquidação em cartório"},
-    {toRetornoRegistroConfirmado, 0, "00-Por meio magnético"},
-    {toRetornoRegistroConfirmado, 11, "11-Por via convencional"},
-    {toRetornoRegistroConfirmado, 16, "16-Por alteração do código do cedente"},
-    {toRetornoRegistroConfirmado, 17, "17-Por alteração da variação"},
-    {toRetornoRegistroConfirmado, 18, "18-Por alteração de carteira"},
-    {toRetornoComandoRecusado, 1, "01 – Código do banco inválido"},
-    {toRetornoComandoRecusado, 6, "06 – Tipo / número de inscrição do Beneficiario inválidos"},
-    {toRetornoComandoRecusado, 14, "14 - Identificação da distribuição do bloqueto inválida"},
-    {toRetornoComandoRecusado, 19, "19 – Título a cargo de Bancos Correspondentes com vencimento inferior"},
-    {toRetornoComandoRecusado, 25, "25 – Data da emissão posterior a data"},
-    {toRetornoComandoRecusado, 67, "67 – Dados para débito incompatível com a identificação da emissão do bloqueto"},
-    {toRetornoComandoRecusado, 88, "88 – Arquivo em duplicidade"},
-    {toRetornoComandoRecusado, 99, "99 – Contrato inexistente"},
-};
-
-constexpr CodigoRemessa kBBSicoobRemessa[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaConcederDesconto},
-    {8, toRemessaCancelarDesconto},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtestoBaixa},
-    {31, toRemessaOutrasOcorrencias},
-};
 
 } // namespace
 
@@ -759,36 +579,6 @@ const LayoutRegistro& TVORaBancoBradescoSICOOB::LayoutMensagem400()
 
 namespace {
 
-const OcorrenciaBanco kBradescoSicoob[] = {
-    {13, toRetornoAbatimentoCancelado, "13-Abatimento Cancelado"},
-    {12, toRetornoAbatimentoConcedido, "12-Abatimento Concedido"},
-    {21, toRetornoAcertoControleParticipante, "21-Acerto do Controle do Participante"},
-    {18, toRetornoAcertoDepositaria, "18-Acerto de Depositária"},
-    {30, toRetornoAlteracaoOutrosDadosRejeitada, "30-Alteração de Outros Dados Rejeitados"},
-    {10, toRetornoBaixadoInstAgencia, "10-Baixado conforme instruções da Agência"},
-    {9, toRetornoBaixadoViaArquivo, "09-Baixado Automaticamente via Arquivo"},
-    {27, toRetornoBaixaRejeitada, "27-Baixa Rejeitada"},
-    {32, toRetornoComandoRecusado, "32-Instrução Rejeitada"},
-    {28, toRetornoDebitoTarifas, "28-Débito de tarifas/custas"},
-    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Desagendamento do débito automático"},
-    {23, toRetornoEncaminhadoACartorio, "23-Entrada do Título em Cartório"},
-    {24, toRetornoEntradaRejeitaCEPIrregular, "24-Entrada rejeitada por CEP Irregular"},
-    {6, toRetornoLiquidado, "06-Liquidação normal"},
-    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após baixa ou Título não registrado"},
-    {15, toRetornoLiquidadoEmCartorio, "15-Liquidação em Cartório"},
-    {33, toRetornoRecebimentoInstrucaoAlterarDados, "33-Confirmação Pedido Alteração Outros Dados"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação Recebimento Instrução de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação Recebimento Instrução Sustação de Protesto"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
-    {34, toRetornoRetiradoDeCartorio, "34-Retirado de Cartório e Manutenção Carteira"},
-    {11, toRetornoTituloEmSer, "11-Em Ser - Arquivo de Títulos pendentes"},
-    {22, toRetornoTituloPagamentoCancelado, "22-Titulo com Pagamento Cancelado"},
-    {16, toRetornoTituloPagoEmCheque, "16-Titulo Pago em Cheque - Vinculado"},
-    {14, toRetornoVencimentoAlterado, "14-Vencimento Alterado"},
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {99, toRetornoRegistroRecusado, nullptr},
-};
-
 constexpr TabelaOcorrencias kBradescoSicoobOcorrencias {{}, {}, kBradescoSicoob};
 
 // The reasons the correspondent reports, by kind: a subset of the texts Bradesco shares with
@@ -810,10 +600,6 @@ const MotivosDoTipo kBradescoSicoobMotivosAceitos[] = {
     {toRetornoComandoRecusado, {1, 2, 4, 5, 7, 8, 10, 15, 16, 17, 18, 20, 21, 22, 24, 28, 29, 30, 31, 33, 34, 36, 38, 39, 40, 41, 42, 45, 46, 47, 48, 50, 53, 60, 85, 86}},
     {toRetornoRegistroConfirmado, {0, 17, 21, 24, 38, 39, 43, 45, 46, 47, 48, 50, 53, 54, 67, 68, 69, 70, 71, 72, 73, 75, 86}},
     {toRetornoRegistroRecusado, {2, 3, 4, 5, 7, 8, 9, 10, 16, 18, 20, 21, 22, 24, 38, 44, 50, 63, 68, 69, 70, 71, 72, 73, 74, 75}},
-};
-
-const MotivoBanco kBradescoSicoobMotivosProprios[] = {
-    {toRetornoBaixadoInstAgencia, 0, "00-Baixa Comandada"},
 };
 
 } // namespace

@@ -118,19 +118,8 @@ QString especieDaLetra(QChar letra)
     }
 }
 
-constexpr CodigoRemessa kRemessa400[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {9, toRemessaProtestar},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {19, toRemessaCancelarInstrucaoProtesto},
-    {31, toRemessaOutrasOcorrencias},
-    {45, toRemessaNegativacaoSerasa},
-    {75, toRemessaExcluirNegativacaoSerasa},
-    {76, toRemessaExcluirNegativacaoSerasaBaixar},
-};
+// The tables' rows are data, in tabelas/sicredi_remessa.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/sicredi_remessa.inc"
 
 } // namespace
 
@@ -535,26 +524,6 @@ QString tipoInscricao(TVORaPessoa p) { return p == pFisica ? QStringLiteral("1")
 
 // The records of one title: the PIX segment makes four.
 int segmentosPorTitulo(const TVORaCedente& c) { return c.PIX.Chave.isEmpty() ? 3 : 4; }
-
-constexpr CodigoRemessa kRemessa240[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {5, toRemessaCancelarAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {7, toRemessaConcederDesconto},
-    {8, toRemessaCancelarDesconto},
-    {9, toRemessaProtestar},
-    {10, toRemessaCancelarInstrucaoProtestoBaixa},
-    {11, toRemessaCancelarInstrucaoProtesto},
-    {12, toRemessaAlterarJurosMora},
-    {13, toRemessaDispensarJuros},
-    {16, toRemessaAlterarDesconto},
-    {17, toRemessaNaoConcederDesconto},
-    {31, toRemessaOutrasOcorrencias},
-    {45, toRemessaNegativacaoSerasa},
-    {75, toRemessaExcluirNegativacaoSerasa},
-    {76, toRemessaExcluirNegativacaoSerasaBaixar},
-};
 
 QString dias2(qint64 dias) { return QString::number(dias).left(2).rightJustified(2, u'0'); }
 

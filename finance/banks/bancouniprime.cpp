@@ -16,19 +16,8 @@ QString dois(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('
 
 QString percentualX100(double p) { return QString::number(static_cast<qint64>(std::nearbyint(p * 100.0))); }
 
-// Uniprime's own reasons over the table the Bradesco family shares.
-const MotivoBanco kMotivosUniprime[] = {
-    {toRetornoBaixaRejeitada, 42, "42-Codigo para baixa/devolucao invalido"},
-    {toRetornoComandoRecusado, 28, "28-Código de desconto inválido"},
-    {toRetornoDebitoTarifas, 13, "13-Tarifa titulo pago no Uniprime"},
-    {toRetornoDebitoTarifas, 110, "110-Tarifa reg/pagto Uniprime"},
-};
-
-const MotivoBanco kMotivosNortePR[] = {
-    {toRetornoDebitoTarifas, 13, "13-Tarifa titulo pago no banco cedente"},
-    {toRetornoRegistroConfirmado, 27, "27-Valor/taxa de juros mora inválido"},
-    {toRetornoRegistroRecusado, 45, "Nome do pagador nao informado"},
-};
+// The tables' rows are data, in tabelas/uniprime.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/uniprime.inc"
 
 } // namespace
 

@@ -13,86 +13,10 @@ namespace {
 
 using F = Formato;
 
-const OcorrenciaBanco kRetorno[] = {
-    {2, toRetornoRegistroConfirmado, "02-ENTRADA CONFIRMADA"},
-    {3, toRetornoRegistroRecusado, "03-ENTRADA REJEITADA"},
-    {6, toRetornoLiquidado, "06-LIQUIDAÇÃO NORMAL"},
-    {7, toRetornoLiquidadoParcialmente, "07-LIQUIDAÇÃO PARCIAL"},
-    {8, toRetornoLiquidadoEmCartorio, "08-LIQUIDAÇÃO EM CARTÓRIO"},
-    {9, toRetornoBaixaAutomatica, "09-BAIXA SIMPLES"},
-    {12, toRetornoAbatimentoConcedido, "12-ABATIMENTO CONCEDIDO"},
-    {14, toRetornoVencimentoAlterado, "14-VENCIMENTO ALTERADO"},
-    {16, toRetornoInstrucaoRejeitada, "16-INSTRUÇÕES REJEITADAS"},
-    // 18 reads as the change of days for the automatic write-off, whose own code is 24.
-    {18, toRetornoConfAlteracaoDiasBaixaAutomatica, nullptr},
-    {18, toRetornoConfInstrucaoAlteracaoDiasBaixaAutomatica,
-     "18-CONFIRMAÇÃO DA INSTRUÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
-    {19, toRetornoConfInstrucaoProtesto, "19-CONFIRMAÇÃO DA INSTRUÇÃO DE PROTESTO"},
-    {20, toRetornoConfInstrucaoSustacaoProtesto, "20-CONFIRMAÇÃO DA INSTRUÇÃO DE SUSTAÇÃO DE PROTESTO"},
-    {21, toRetornoConfInstrucaoNaoProtestar, "21-CONFIRMAÇÃO DA INSTRUÇÃO DE NÃO PROTESTAR"},
-    {22, toRetornoConfInstrucaoNaoBaixarAutomaticamente, "22-CONFIRMAÇÃO DA INSTRUÇÃO DE NÃO BAIXAR AUTOMATICAMENTE"},
-    {23, toRetornoEncaminhadoACartorio, "23-PROTESTO ENVIADO A CARTÓRIO"},
-    {24, toRetornoConfAlteracaoDiasBaixaAutomatica, "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
-    {25, toRetornoConfirmacaoCancelamentoBaixaAutomatica, "25-CONFIRMAÇÃO DE CANCELAMENTO DE BAIXA AUTOMATICA"},
-    {26, toRetornoConfirmacaoAlteracaoValorNominal, "26-CONFIRMAÇÃO DE ALTERAÇÃO DO VALOR NOMINAL"},
-    {27, toRetornoConfirmacaoAlteracaoValorMinimoOuPercentual, "27-CONFIRMAÇÃO DE ALTERAÇÃO DE VALOR/PERCENTUAL MINIMO"},
-    {28, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, "28-CONFIRMAÇÃO DE ALTERAÇÃO DE VALOR/PERCENTUAL MAXIMO"},
-    {29, toRetornoConfirmacaoAlteracaoValorpercentualMinimoMaximo,
-     "29-CONFIRMAÇÃO DE ALTERAÇÃO DE VALOR/PERCENTUAL MÍNIMO E MAXIMO"},
-    {32, toRetornoBaixaPorProtesto, "32-BAIXA POR TER SIDO PROTESTADO"},
-    {33, toRetornoConfirmacaoProtesto, "33-CONFIRMAÇÃO DE PROTESTO"},
-    {34, toRetornoConfirmacaoSustacao, "34-CONFIRMAÇÃO DE SUSTAÇÃO"},
-    {35, toRetornoProtestoSustadoJudicialmente, "35-PROTESTO SUSTADO JUDICIALMENTE"},
-    {47, toRetornoTransferenciaCarteira, "47-TRANSFERÊNCIA DE CARTEIRA"},
-    {48, toRetornoAlteracaoPercentualMinimoMaximo, "48-ALTERAÇÃO DE PERCENTUAL MÍNIMO/ MÁXIMO"},
-    {49, toRetornoAlteracaoPercentualMinimo, "49-ALTERAÇÃO DE PERCENTUAL MÍNIMO"},
-    {50, toRetornoAlteracaoPercentualMaximo, "50-ALTERAÇÃO DE PERCENTUAL MÁXIMO"},
-    {51, toRetornoAlteracaoQuantidadeParcela, "51-ALTERAÇÃO DA QUANTIDADE DE PARCELAS"},
-};
+// The tables' rows are data, in tabelas/votorantim.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/votorantim.inc"
 
 const TabelaOcorrencias kOcorrencias {{}, {}, kRetorno};
-
-// What a remittance code reads back as; not the inverse of what the detail writes.
-const CodigoRemessa kRemessaLida[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {6, toRemessaAlterarVencimento},
-    {8, toRemessaAlterarVencimento},
-    {7, toRemessaAlterarExclusivoCliente},
-    {9, toRemessaCancelarInstrucaoProtestoBaixa},
-    {18, toRemessaCancelarInstrucaoProtestoBaixa},
-    {10, toRemessaNaoProtestar},
-    {11, toRemessaAlterarNumeroDiasBaixa},
-    {12, toRemessaAlterarValorMinimo},
-    {13, toRemessaAlterarValorMaximo},
-    {14, toRemessaAlterarValorMinimoMaximo},
-    {15, toRemessaAlteracaoQuantidadeParcela},
-    {36, toRemessaProtestarUrgente},
-    {48, toRemessaRegistrarDireta},
-};
-
-const CodigoRemessa kRemessaEscrita[] = {
-    {2, toRemessaBaixar},
-    {4, toRemessaConcederAbatimento},
-    {6, toRemessaProrrogarVencimento},
-    {7, toRemessaAlteracaoValorNominal},
-    {8, toRemessaAlterarVencimento},
-    {9, toRemessaNaoBaixarAutomaticamente},
-    {10, toRemessaNaoProtestar},
-    {11, toRemessaAlterarNumeroDiasProtesto},
-    {12, toRemessaAlteracaoPercentualParaMinimo},
-    {13, toRemessaAlteracaoPercentualParaMaximo},
-    {14, toRemessaAlteracaoPercentualParaMinimoMaximo},
-    {15, toRemessaAlteracaoQuantidadeParcela},
-    {18, toRemessaSustarProtesto},
-    {36, toRemessaProtestarUrgente},
-    {48, toRemessaRegistrarDireta},
-};
-
-const MotivoBanco kMotivos[] = {
-    {toRetornoInstrucaoRejeitada, 36, "036-ABATIMENTO: VALOR DE ABATIMENTO INVÁLIDO"},
-    {toRetornoInstrucaoRejeitada, 37, "037-ALTERAÇÃO DE VALOR: VALOR NOMINAL INVÁLIDO"},
-};
 
 QDate data6SeHouver(LinhaRetorno s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
 

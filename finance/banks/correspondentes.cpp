@@ -14,8 +14,8 @@ namespace {
 
 using F = Formato;
 
-const CodigoEspecie kEspeciesSafra[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"DS", "09"}};
-const CodigoEspecie kEspeciesBic[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"CS", "04"}, {"ND", "11"}, {"DS", "12"}};
+// The tables' rows are data, in tabelas/correspondentes.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/correspondentes.inc"
 
 } // namespace
 

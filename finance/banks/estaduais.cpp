@@ -147,87 +147,8 @@ const char* const kRejeicoesEstaduais[] = {
     "DEBITO AUTOMATICO AGENDADO",
 };
 
-const MotivoBanco kMotivosEstaduais[] = {
-    {toRetornoBaixado, 9, "COMANDADA BANCO"},
-    {toRetornoBaixado, 10, "COMANDADA CLIENTE ARQUIVO"},
-    {toRetornoBaixado, 11, "COMANDADA CLIENTE ONLINE"},
-    {toRetornoBaixado, 12, "DECURSO PRAZO CLIENTE"},
-    {toRetornoBaixado, 13, "DECURSO PRAZO BANCO"},
-    {toRetornoBaixado, 14, "PROTESTADO"},
-    {toRetornoBaixado, 15, "TITULO EXCLUIDO"},
-    {toRetornoLiquidado, 1, "POR SALDO"},
-    {toRetornoLiquidado, 2, "POR CONTA"},
-    {toRetornoLiquidado, 3, "NO PROPRIO BANCO"},
-    {toRetornoLiquidado, 4, "COMPENSAÇÃO ELETRONICA"},
-    {toRetornoLiquidado, 5, "COMPENSAÇÃO CONVENCIONAL"},
-    {toRetornoLiquidado, 6, "POR MEIO ELETRÔNICO"},
-    {toRetornoLiquidado, 7, "DEPOIS DE FERIADO LOCAL"},
-    {toRetornoLiquidado, 8, "EM CARTÓRIO"},
-    {toRetornoTarifaOcorrencias, 1, "TARIFAS DE EXTRATO DE POSIÇÃO"},
-    {toRetornoTarifaOcorrencias, 2, "TAFIFA DE MANUTENÇÃO DE TITULO VENCIDA"},
-    {toRetornoTarifaOcorrencias, 3, "TARIFA DE SUSTAÇÃO"},
-    {toRetornoTarifaOcorrencias, 4, "TARIFA DE PROTESTO"},
-    {toRetornoTarifaOcorrencias, 5, "TARIFA DE OUTRAS INSTRUÇOES"},
-    {toRetornoTarifaOcorrencias, 6, "TARIFA DE OUTRAS OCORRENCIAS"},
-    {toRetornoTarifaOcorrencias, 7, "TARIFA DE ENVIO DE DUPLICATA AO SACADO"},
-    {toRetornoTarifaOcorrencias, 8, "CUSTAS DE PROTESTO"},
-    {toRetornoTarifaOcorrencias, 9, "CUSTAS DE SUSTAÇÃO DE PROTESTO"},
-    {toRetornoTarifaOcorrencias, 10, "CUSTAS DE CARTÓRIO DISTRIBUIDOR"},
-    {toRetornoTarifaOcorrencias, 11, "CUSTAS DE EDITAL"},
-    {toRetornoTarifaOcorrencias, 12, "TARIFA SOBRE DEVOLUCAO E TITULO VENCIDO"},
-    {toRetornoTarifaOcorrencias, 13, "TARIFA SOBRE REGISTRO COBRADO NA BAIXA"},
-    {toRetornoTarifaOcorrencias, 14, "TARIFA SOBRE REAPRESENTAÇÃO AUTOMATICA"},
-    {toRetornoTarifaOcorrencias, 15, "TARIFA SOBRE RATEIO DE CRÉDITO"},
-    {toRetornoTarifaOcorrencias, 16, "TARIFA SOBRE INFORMAÇÃO VIA FAX"},
-    {toRetornoTarifaOcorrencias, 17, "TARIFA SOBRE PRORROGAÇÃO DE VENCIMENTO"},
-    {toRetornoTarifaOcorrencias, 18, "TARIFA SOBRE ALTERAÇÃO DE ABATIMENTO/DESCONTO"},
-    {toRetornoTarifaOcorrencias, 19, "TARIFA SOBRE ARQUIVO MENSAL"},
-    {toRetornoTarifaOcorrencias, 20, "TARIFA EMISSÃO BOLETO EMITIDO PELO BANCO"},
-};
-
-// The return occurrences Banese and Banestes share. The four of the credit split and the
-// automatic debit Banese reports in CNAB 240 alone, Banestes in its one layout as well.
-const OcorrenciaBanco kOcorrenciasRateioEstaduais[] = {
-    {29, toRetornoOcorrenciasDoSacado, "29-Ocorrência do Sacado"},
-    {33, toRetornoAcertoDadosRateioCredito, "33-Confirmação da Alteração dos Dados do Rateio de Crédito"},
-    {34, toRetornoCancelamentoDadosRateio, "34-Confirmação do Cancelamento dos Dados do Rateio de Crédito"},
-    {35, toRetornoDesagendamentoDebitoAutomatico, "35-Confirmação do Cancelamento do Débito Automático Agendado"},
-};
-
-const OcorrenciaBanco kOcorrenciasEstaduais[] = {
-    {2, toRetornoRegistroConfirmado, "02-Entrada Confirmada"},
-    {3, toRetornoRegistroRecusado, "03-Entrada Rejeitada"},
-    {4, toRetornoTransferenciaCarteiraEntrada, "04-Transferência de Carteira - Entrada"},
-    {5, toRetornoTransferenciaCarteiraBaixa, "05-Transferencia Carteira - Baixa"},
-    {6, toRetornoLiquidado, "06-Liquidação"},
-    {7, toRetornoRecebimentoInstrucaoConcederDesconto, "07-Confirmação do Recebimento da Instrução de Desconto"},
-    {8, toRetornoRecebimentoInstrucaoCancelarDesconto, "08-Confirmação do Recebimento do Cancelamento do Desconto"},
-    {9, toRetornoBaixado, "09-Baixa"},
-    {11, toRetornoTituloEmSer, "11-Título em Carteira(Em Ser)"},
-    {12, toRetornoAbatimentoConcedido, "12-Confirmação do Recebimento de Instruções de Abatimento"},
-    {13, toRetornoAbatimentoCancelado, "13-Confirmação do Recebimento de Instrução de Cancelamento de Abatimento"},
-    {14, toRetornoVencimentoAlterado, "14-Confirmação do Recebimento de Instrução de Alteração de Vencimento"},
-    {17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17-Liquidação após Baixa ou Liquidação de Título não Registrado"},
-    {19, toRetornoRecebimentoInstrucaoProtestar, "19-Confirmação de Recebimento de Instrução de Protesto"},
-    {20, toRetornoRecebimentoInstrucaoSustarProtesto, "20-Confirmação de Recebimento de Instrução de Sustação/Cancelamento de Protesto"},
-    {21, toRetornoSegundaViaInstrumentoProtesto, "21-Solicitação de Segunda Via de Instrumento de Protesto"},
-    {22, toRetornoSegundaViaInstrumentoProtestoCartorio, "22-Segunda Via de Instrumento de Protesto Emitida pelo Cartório"},
-    {23, toRetornoEncaminhadoACartorio, "23-Remessa a Cartório"},
-    {24, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "24-Retirada de Cartório e Manutenção em Carteira"},
-    {25, toRetornoBaixaPorProtesto, "25-Protestado e Baixado"},
-    {26, toRetornoInstrucaoRejeitada, "26-Instrução Rejeitada"},
-    {27, toRetornoDadosAlterados, "27-Confirmação do Pedido de Alteração Outros Dados"},
-    {28, toRetornoDebitoTarifas, "28-Débito de Tarifas/Custas"},
-    {30, toRetornoAlteracaoDadosRejeitados, "30-Alteração de Outros Dados Rejeitada"},
-    {40, toRetornoAlteracaoSeuNumero, "40-Confirmação da Alteração do Número do Título Dado pelo Cedente"},
-    {42, toRetornoRecebimentoInstrucaoAlterarDados, "42-Confirmação da Alteração dos Dados do Sacado"},
-    {43, toRetornoAlterarSacadorAvalista, "43-Confirmação da Alteração dos Dados do Sacador Avalista"},
-    {51, toRetornoTituloDDAReconhecidoPagador, "51-Título DDA Reconhecido pelo Sacado"},
-    {52, toRetornoTituloDDANaoReconhecidoPagador, "52-Título DDA Não Reconhecido pelo Sacado"},
-    {53, toRetornoTituloDDARecusadoCIP, "53-Título DDA Recusado pela CIP"},
-    {98, toRetornoProtestado, "98-Instrução de Protesto Processada"},
-    {99, toRetornoRemessaRejeitada, "99-Remessa Rejeitada"},
-};
+// The tables' rows are data, in tabelas/estaduais.tsv, made into these arrays at build time.
+#include "finance/banks/tabelas/estaduais.inc"
 
 const TabelaOcorrencias kTabelaEstadual240 {kOcorrenciasRateioEstaduais, {}, kOcorrenciasEstaduais};
 const TabelaOcorrencias kTabelaEstadual400 {kOcorrenciasRateioEstaduais, kOcorrenciasRateioEstaduais, kOcorrenciasEstaduais};

@@ -18,7 +18,8 @@ public:
     // Creates Boleto, Boleto/Remessa, Boleto/Retorno and Boleto/Backup in the installation folder.
     ConfigCBRLogica(TDados& dados, Dialogos& dialogos);
 
-    // The 51 bank kinds by the name stored in TIPOCOBRANCA, from cobNenhum to cobBancoFibra.
+    // The bank kinds by the name stored in TIPOCOBRANCA, in the order of the list of the banks
+    // (finance/banks/lista_bancos.h), cobNenhum first.
     static QStringList tipos();
     // What the screen shows for a kind (by ordinal): the bank's name in words and its number
     // ("Banco do Brasil (001)"); the stored name never reaches the screen.
