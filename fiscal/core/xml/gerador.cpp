@@ -156,6 +156,33 @@ inline void copiarCurto(void* destino, const void* origem, qsizetype n)
     }
 }
 
+// Whether the n characters at a and b are the same: a group's name, compared as it closes, is a few
+// characters long, where a call to memcmp costs more than the comparison (as in copiarCurto).
+inline bool mesmosCaracteres(const void* a, const void* b, qsizetype n)
+{
+    const char* const x = static_cast<const char*>(a);
+    const char* const y = static_cast<const char*>(b);
+    const size_t bytes = static_cast<size_t>(n) * sizeof(char16_t);
+    if (bytes > 16) return std::memcmp(x, y, bytes) == 0;
+    if (bytes >= 8) {
+        quint64 a0, a1, b0, b1;
+        std::memcpy(&a0, x, 8);
+        std::memcpy(&b0, y, 8);
+        std::memcpy(&a1, x + bytes - 8, 8);
+        std::memcpy(&b1, y + bytes - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (bytes >= 4) {
+        quint32 a0, a1, b0, b1;
+        std::memcpy(&a0, x, 4);
+        std::memcpy(&b0, y, 4);
+        std::memcpy(&a1, x + bytes - 4, 4);
+        std::memcpy(&b1, y + bytes - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return bytes == 0 || (x[0] == y[0] && x[1] == y[1]);
+}
+
 // s.remove(inicio, n) for a range inside s, moved in place where the buffer is s's own (a group
 // closed is nearly always the last one of the path: then the text is only cut).
 void removerTrecho(QString& s, qsizetype inicio, qsizetype n)
@@ -1010,7 +1037,7 @@ void TGerador::escreverFimLinha()
 namespace {
 // "<tag>" appended with one resize and a copy (three appends cost twice as much, and a string
 // builder more still): every group opened or closed passes here twice.
-void anexarMarcado(QString& destino, QStringView tag)
+inline void anexarMarcado(QString& destino, QStringView tag)
 {
     QChar* d = abrirEspaco(destino, tag.size() + 2);
     *d++ = u'<';
@@ -1137,7 +1164,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
                 const qsizetype limite = TagNivel.size() - tamanho - 1; // the '>' must fit
                 for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
                     if (c[i + tamanho + 1] == u'>'
-                        && std::memcmp(c + i + 1, n, static_cast<size_t>(tamanho) * sizeof(char16_t)) == 0) {
+                        && mesmosCaracteres(c + i + 1, n, tamanho)) {
                         removerTrecho(TagNivel, i, tamanho + 2);
                         break;
                     }
@@ -1182,7 +1209,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
                 RegistroCanonico::Grupo& g = r.m_grupos[static_cast<size_t>(r.m_abertos.back())];
                 const QStringView aberto = QStringView(ArquivoFormatoXML).sliced(g.inicio + 1, g.fimTag - g.inicio - 2);
                 if (nome.isEmpty() || aberto.size() < nome.size() || (aberto.size() > nome.size() && aberto[nome.size()] != u' ')
-                    || std::memcmp(aberto.data(), nome.data(), static_cast<size_t>(nome.size()) * sizeof(QChar)) != 0)
+                    || !mesmosCaracteres(aberto.data(), nome.data(), nome.size()))
                     r.m_valido = false;
                 g.inicioFim = inicio;
                 r.m_abertos.pop_back();
