@@ -365,12 +365,7 @@ QString somenteDigitos(QStringView s)
     return r;
 }
 
-// Decimal places of a decimal kind of field.
-int casasDoTipo(TpcnTipoCampo tipo)
-{
-    static constexpr int kCasas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
-    return tipo == tcDe1 ? 1 : kCasas[tipo];
-}
+using gerador_detalhe::casasDoTipo;
 
 bool dataVazia(QDate d) { return !d.isValid() || d == dataZero(); }
 
@@ -1231,24 +1226,10 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     canonicoDepois();
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
-                      qint16 ocorrencias, const ValorCampo& valor, Rotulo Descricao,
-                      bool ParseTextoXML, Rotulo Atributo)
+// A field to write (wCampo has left out those switched off and those with nothing to write).
+void TGerador::escreverCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                             const ValorCampo& valor, Rotulo Descricao, bool ParseTextoXML, Rotulo Atributo)
 {
-    if (ocorrencias < 0) return;
-    // Optional fields that are left out, told before any work (a document passes thousands of
-    // them): an empty text, and zero money whose text ("0.00") fits the field's size, so that no
-    // rule could raise an alert over it.
-    if (ocorrencias == 0) {
-        using VT = ValorCampo::Tipo;
-        if ((Tipo == tcStr || Tipo == tcStrOrig)
-            && (valor.tipo() == VT::Nulo || (valor.tipo() == VT::Texto && valor.textoBruto().isEmpty())))
-            return;
-        if (valor.tipo() == VT::Moeda && valor.inteiro() == 0 && !Opcoes.SuprimirDecimais
-            && (Tipo == tcDe1 || (Tipo >= tcDe2 && Tipo <= tcDe10))) {
-            if (std::max(casasDoTipo(Tipo) + 2, min + 1) <= max + 1) return;
-        }
-    }
     // The id is read only by an alert, trimmed there.
     if (!Atributo.isEmpty()) Atributo = aparar(Atributo);
     char16_t curto[32];
