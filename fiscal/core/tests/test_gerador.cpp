@@ -379,25 +379,34 @@ TEST(TGerador, TextFilterUnaccentsEscapesAndCollapsesBlanks)
 
 // The filter's quick test (eight characters at a time) agrees with the filter itself: a text is
 // "simple" exactly when filtering leaves it as it is, whatever character sits at whatever place
-// of the first blocks.
+// of the first blocks, in texts shorter than a block, of whole blocks and ending in part of one
+// (whose last characters are looked at again with the block that ends the text).
 TEST(TGerador, PlainTextTestAgreesWithTheFilterAtEveryPlace)
 {
-    const QString base = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    const QString inteira = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
     const char16_t estranhos[] = {u'&', u'<', u'>', u'"', u'\'', u' ', u'\t', u'\n', 0x7F, 0x1F, u'~', u'!', u'é', 0x20AC, 0xD83D};
-    for (const bool retirar : {true, false}) {
-        for (const char16_t c : estranhos) {
-            for (qsizetype i = 0; i < base.size(); ++i) {
-                QString t = base;
-                t[i] = QChar(c);
-                EXPECT_EQ(gerador_detalhe::textoSimples(t, retirar), FiltrarTextoXML(retirar, t) == t)
-                    << "caractere " << int(c) << " na posição " << i;
+    for (const qsizetype tamanho : {5, 8, 9, 15, 16, 19, 20}) {
+        const QString base = inteira.left(tamanho);
+        for (const bool retirar : {true, false}) {
+            for (const char16_t c : estranhos) {
+                for (qsizetype i = 0; i < base.size(); ++i) {
+                    QString t = base;
+                    t[i] = QChar(c);
+                    EXPECT_EQ(gerador_detalhe::textoSimples(t, retirar), FiltrarTextoXML(retirar, t) == t)
+                        << "caractere " << int(c) << " na posição " << i << " de " << tamanho;
+                }
             }
-        }
-        // Two blanks side by side, on either side of a block's edge too.
-        for (qsizetype i = 1; i + 2 < base.size(); ++i) {
-            QString t = base;
-            t[i] = t[i + 1] = u' ';
-            EXPECT_EQ(gerador_detalhe::textoSimples(t, retirar), FiltrarTextoXML(retirar, t) == t) << "brancos em " << i;
+            // Two blanks side by side, on either side of a block's edge too; blanks one apart.
+            for (qsizetype i = 1; i + 2 < base.size(); ++i) {
+                QString t = base;
+                t[i] = t[i + 1] = u' ';
+                EXPECT_EQ(gerador_detalhe::textoSimples(t, retirar), FiltrarTextoXML(retirar, t) == t)
+                    << "brancos em " << i << " de " << tamanho;
+                t = base;
+                t[i] = u' ';
+                if (i + 2 < base.size() - 1) t[i + 2] = u' ';
+                EXPECT_TRUE(gerador_detalhe::textoSimples(t, retirar)) << "brancos separados em " << i << " de " << tamanho;
+            }
         }
     }
 }

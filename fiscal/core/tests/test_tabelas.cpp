@@ -58,6 +58,19 @@ TEST(ConversaoGenerica, LastMatchWinsAndUnknownGivesTheFirstRow)
     EXPECT_EQ(EnumeradoToStr(Cor::verde, TabelaCores), QStringLiteral("v"));
     EXPECT_EQ(EnumeradoToStr(static_cast<Cor>(7), TabelaCores), QString());
 
+    // A code written out is the table's own text: a copy changed by whoever holds it leaves the
+    // table as it was, reads terminated as UTF-16, and an empty code stays apart from no code.
+    QString codigo = EnumeradoToStr(Cor::azul, TabelaCores);
+    codigo[0] = u'x';
+    codigo.append(u"yz");
+    EXPECT_EQ(codigo, u"xyz");
+    EXPECT_EQ(EnumeradoToStr(Cor::azul, TabelaCores), QStringLiteral("b"));
+    EXPECT_EQ(QStringView(EnumeradoToStr(Cor::vermelho, TabelaCores).utf16()), u"V");
+    constexpr LinhaTabela<Cor> TabelaComVazio[] = {{Cor::verde, u""}, {Cor::azul, u"a"}};
+    EXPECT_TRUE(EnumeradoToStr(Cor::verde, TabelaComVazio).isEmpty());
+    EXPECT_FALSE(EnumeradoToStr(Cor::verde, TabelaComVazio).isNull());
+    EXPECT_TRUE(EnumeradoToStr(Cor::vermelho, TabelaComVazio).isNull());
+
     constexpr QStringView nomes[] = {u"azul", u"verde", u"vermelho"};
     EXPECT_EQ(EnumeradoToStr2(Cor::vermelho, std::span<const QStringView>(nomes)), QStringLiteral("vermelho"));
 }

@@ -12,6 +12,9 @@
 //  - writing a value scans every row and the last row holding the value decides; a value with no
 //    row is written as an empty text;
 //  - the empty text is an ordinary code.
+//
+// A code written out is the table's own static text, not a copy of it: the QString
+// returned refers to it (QString::fromRawData), and a change made to it makes a copy of its own.
 #include <QString>
 #include <QStringView>
 
@@ -63,6 +66,19 @@ E StrToEnumerado(bool& ok, QStringView s, const LinhaTabela<E> (&tabela)[N])
 }
 
 // Value to text through the code column; empty when the value has no row.
+namespace detalhe {
+
+// The static text of a table as a QString that refers to it (a code is written for every coded
+// element of every document; a copy of a few characters cost more than finding its row). The texts
+// of the tables are literals, which live as long as the program. A null view stays null.
+inline QString textoEstatico(QStringView texto)
+{
+    if (texto.isNull()) return QString();
+    return QString::fromRawData(reinterpret_cast<const QChar*>(texto.utf16()), texto.size());
+}
+
+} // namespace detalhe
+
 template <typename E>
 QString EnumeradoToStr(E t, TabelaCodigos<E> tabela)
 {
@@ -71,7 +87,7 @@ QString EnumeradoToStr(E t, TabelaCodigos<E> tabela)
         if (linha.valor == t)
             resultado = linha.codigo;
     }
-    return resultado.toString();
+    return detalhe::textoEstatico(resultado);
 }
 
 template <typename E, std::size_t N>

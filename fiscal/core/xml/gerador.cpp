@@ -124,7 +124,8 @@ inline QChar* abrirEspaco(QString& s, qsizetype n)
 }
 
 // n characters from o to d. Names and most texts are a few characters long, where a call to
-// memcpy costs more than the copy: up to sixteen go as two overlapping moves of a fixed size.
+// memcpy costs more than the copy: up to sixteen go as two overlapping moves of a fixed size, one
+// character as one move.
 inline void copiarCurto(void* destino, const void* origem, qsizetype n)
 {
     char* const d = static_cast<char*>(destino);
@@ -144,10 +145,42 @@ inline void copiarCurto(void* destino, const void* origem, qsizetype n)
         std::memcpy(&b, o + bytes - 8, 8);
         std::memcpy(d, &a, 8);
         std::memcpy(d + bytes - 8, &b, 8);
-    } else {
-        for (size_t i = 0; i < bytes; ++i)
-            d[i] = o[i];
+    } else if (bytes >= 4) {
+        quint32 a, b;
+        std::memcpy(&a, o, 4);
+        std::memcpy(&b, o + bytes - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + bytes - 4, &b, 4);
+    } else if (bytes == 2) {
+        std::memcpy(d, o, 2);
     }
+}
+
+// Whether the n characters at a and b are the same: a group's name, compared as it closes, is a few
+// characters long, where a call to memcmp costs more than the comparison (as in copiarCurto).
+inline bool mesmosCaracteres(const void* a, const void* b, qsizetype n)
+{
+    const char* const x = static_cast<const char*>(a);
+    const char* const y = static_cast<const char*>(b);
+    const size_t bytes = static_cast<size_t>(n) * sizeof(char16_t);
+    if (bytes > 16) return std::memcmp(x, y, bytes) == 0;
+    if (bytes >= 8) {
+        quint64 a0, a1, b0, b1;
+        std::memcpy(&a0, x, 8);
+        std::memcpy(&b0, y, 8);
+        std::memcpy(&a1, x + bytes - 8, 8);
+        std::memcpy(&b1, y + bytes - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (bytes >= 4) {
+        quint32 a0, a1, b0, b1;
+        std::memcpy(&a0, x, 4);
+        std::memcpy(&b0, y, 4);
+        std::memcpy(&a1, x + bytes - 4, 4);
+        std::memcpy(&b1, y + bytes - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return bytes == 0 || (x[0] == y[0] && x[1] == y[1]);
 }
 
 // s.remove(inicio, n) for a range inside s, moved in place where the buffer is s's own (a group
@@ -332,12 +365,7 @@ QString somenteDigitos(QStringView s)
     return r;
 }
 
-// Decimal places of a decimal kind of field.
-int casasDoTipo(TpcnTipoCampo tipo)
-{
-    static constexpr int kCasas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
-    return tipo == tcDe1 ? 1 : kCasas[tipo];
-}
+using gerador_detalhe::casasDoTipo;
 
 bool dataVazia(QDate d) { return !d.isValid() || d == dataZero(); }
 
@@ -476,6 +504,51 @@ QString ValorCampo::texto() const
 namespace gerador_detalhe {
 
 namespace {
+// The texts of 0 to 99 in two digits: numbers are written two digits per division.
+constexpr std::array<char16_t, 200> kPares = [] {
+    std::array<char16_t, 200> t {};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char16_t>(u'0' + i / 10);
+        t[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+    }
+    return t;
+}();
+
+inline char16_t* parAte(char16_t* p, unsigned d)
+{
+    p -= 2;
+    p[0] = kPares[2 * d];
+    p[1] = kPares[2 * d + 1];
+    return p;
+}
+
+// The last k digits of n (zeros in front) written backwards before p, taken out of n; returns
+// where they start.
+inline char16_t* digitosAte(char16_t* p, quint64& n, int k)
+{
+    for (; k >= 2; k -= 2) {
+        p = parAte(p, static_cast<unsigned>(n % 100));
+        n /= 100;
+    }
+    if (k > 0) {
+        *--p = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    }
+    return p;
+}
+
+// Every digit of n (one for zero) written backwards before p; returns where they start.
+inline char16_t* inteiroAte(char16_t* p, quint64 n)
+{
+    while (n >= 100) {
+        p = parAte(p, static_cast<unsigned>(n % 100));
+        n /= 100;
+    }
+    if (n >= 10) return parAte(p, static_cast<unsigned>(n));
+    *--p = static_cast<char16_t>(u'0' + n);
+    return p;
+}
+
 // Writes sign, integer digits and 'casas' decimals of |inteiro|.|frac| rounded half away from zero.
 // 'inteiro' and 'frac' are decimal digit strings (frac may be longer or shorter than casas).
 void escreverArredondado(QString& destino, bool negativo, const char* inteiro, qsizetype nInt,
@@ -521,24 +594,38 @@ void escreverArredondado(QString& destino, bool negativo, const char* inteiro, q
 } // namespace
 
 namespace {
+// The text of n / 10^casas with exactly 'casas' places (at most twelve), written backwards so that
+// it ends right before 'fim'; returns where it starts (at most 34 characters before 'fim').
+char16_t* escaladoAte(char16_t* fim, qint64 n, int casas, QChar separador)
+{
+    char16_t* p = fim;
+    quint64 a = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
+    p = digitosAte(p, a, casas);
+    if (casas > 0) *--p = separador.unicode();
+    p = inteiroAte(p, a);
+    if (n < 0) *--p = u'-';
+    return p;
+}
+
 // n / 10^casas with exactly 'casas' places.
 void anexarEscalado(QString& destino, qint64 n, int casas, QChar separador)
 {
     char16_t saida[48];
     char16_t* const fim = saida + std::size(saida);
-    char16_t* p = fim;
-    quint64 a = n < 0 ? 0 - static_cast<quint64>(n) : static_cast<quint64>(n);
-    for (int i = 0; i < casas; ++i) {
-        *--p = static_cast<char16_t>(u'0' + a % 10);
-        a /= 10;
-    }
-    if (casas > 0) *--p = separador.unicode();
-    do {
-        *--p = static_cast<char16_t>(u'0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (n < 0) *--p = u'-';
+    const char16_t* p = escaladoAte(fim, n, casas, separador);
     destino.append(reinterpret_cast<const QChar*>(p), fim - p);
+}
+
+constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+
+// The whole number valor * 10^casas, when it is one below 2^48 (see formatarReal).
+inline bool escaladoExato(double valor, int casas, qint64& n)
+{
+    if (casas < 0 || casas >= static_cast<int>(std::size(kPotencias))) return false;
+    const double escalado = valor * kPotencias[casas];
+    if (!(std::fabs(escalado) < 281474976710656.0) || escalado != std::trunc(escalado)) return false;
+    n = static_cast<qint64>(escalado);
+    return true;
 }
 } // namespace
 
@@ -549,13 +636,10 @@ bool formatarReal(QString& destino, double valor, int casas, QChar separador)
     // a whole number n, and the text is n's digits. Below 2^48 the shortest decimal of valor and
     // n / 10^casas are less than a sixteenth of the last place apart, so rounding that decimal
     // gives n / 10^casas itself.
-    static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    if (casas >= 0 && casas < static_cast<int>(std::size(potencias))) {
-        const double escalado = valor * potencias[casas];
-        if (std::fabs(escalado) < 281474976710656.0 && escalado == std::trunc(escalado)) {
-            anexarEscalado(destino, static_cast<qint64>(escalado), casas, separador);
-            return true;
-        }
+    qint64 escalado = 0;
+    if (escaladoExato(valor, casas, escalado)) {
+        anexarEscalado(destino, escalado, casas, separador);
+        return true;
     }
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
@@ -612,16 +696,9 @@ char16_t* moedaAte(char16_t* fim, qint64 raw, int casas, QChar separador)
     // Places beyond the four are zeros; at most 18 of them fit with 20 integer digits.
     for (int i = casas; i > 4; --i)
         *--p = u'0';
-    for (int i = std::min(casas, 4); i > 0; --i) {
-        *--p = static_cast<char16_t>(u'0' + frac % 10);
-        frac /= 10;
-    }
+    p = digitosAte(p, frac, std::min(casas, 4));
     if (casas > 0) *--p = separador.unicode();
-    quint64 n = inteiro;
-    do {
-        *--p = static_cast<char16_t>(u'0' + n % 10);
-        n /= 10;
-    } while (n);
+    p = inteiroAte(p, inteiro);
     if (negativo && !zero) *--p = u'-';
     return p;
 }
@@ -700,24 +777,33 @@ bool textoSimples(QStringView aTexto, bool RetirarEspacos)
     };
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight characters at a time: a block of printable ASCII without specials or blanks passes
-    // whole (c - '!' at most '~' - '!'); one holding anything else is looked at one by one.
-    const __m128i exclamacao = _mm_set1_epi16(u'!');
-    const __m128i faixa = _mm_set1_epi16(u'~' - u'!');
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i dentro = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, exclamacao), faixa), zero);
-        const __m128i especial = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'<'))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
-                         _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\''))));
-        if (_mm_movemask_epi8(_mm_andnot_si128(especial, dentro)) == 0xFFFF) {
-            brancoAntes = false;
-            continue;
+    // Eight characters at a time: a block of printable ASCII without specials passes whole (c - ' '
+    // at most '~' - ' '), unless two blanks follow one another in it or across its start; the last
+    // characters go as the block that ends the text, whose pairs are all inside it or were seen.
+    if (n >= 8) {
+        const __m128i espaco = _mm_set1_epi16(u' ');
+        const __m128i faixa = _mm_set1_epi16(u'~' - u' ');
+        const __m128i zero = _mm_setzero_si128();
+        // The blanks of the block at j (two bits each), or -1 when it holds a character of another kind.
+        const auto brancosDoBloco = [&](qsizetype j) -> int {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+            const __m128i dentro = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, espaco), faixa), zero);
+            const __m128i especial = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'<'))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
+                             _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\''))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(especial, dentro)) != 0xFFFF) return -1;
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(v, espaco));
+        };
+        for (; i + 8 <= n; i += 8) {
+            const int brancos = brancosDoBloco(i);
+            if (brancos < 0) return false;
+            if (RetirarEspacos && (((brancos << 2) & brancos) || (brancoAntes && (brancos & 1)))) return false;
+            brancoAntes = (brancos & 0x8000) != 0;
         }
-        for (qsizetype j = i; j < i + 8; ++j)
-            if (!simples(p[j])) return false;
+        if (i == n) return true;
+        const int brancos = brancosDoBloco(n - 8);
+        return brancos >= 0 && !(RetirarEspacos && ((brancos << 2) & brancos));
     }
 #endif
     for (; i < n; ++i)
@@ -803,8 +889,8 @@ TGerador::TGerador()
 namespace {
 // Names as the signer reads them without a parser: ASCII letters, digits and "_.-", starting
 // with a letter or '_' (1 starts a name, 2 continues one).
-constexpr std::array<quint8, 128> kNome = [] {
-    std::array<quint8, 128> t {};
+constexpr std::array<quint8, 256> kNome = [] {
+    std::array<quint8, 256> t {};
     for (int c = 'A'; c <= 'Z'; ++c)
         t[c] = t[c + 32] = 3;
     t['_'] = 3;
@@ -832,6 +918,32 @@ inline bool nomeSimples(QStringView s)
     for (qsizetype i = 1; i < n; ++i)
         if (c[i] >= 128 || !(kNome[c[i]] & 2)) return false;
     return true;
+}
+
+// A field's name trimmed and as UTF-16. A table's name (Latin-1, at every field of every document)
+// with nothing to trim is widened into 'curto' in the same pass that tells whether it is a plain
+// name (nomeSimples; 'sabido' says it was told); any other goes the general way.
+template <qsizetype N>
+inline QStringView nomeDoCampo(QAnyStringView s, QString& buffer, char16_t (&curto)[N], bool& simples, bool& sabido)
+{
+    return s.visit([&](auto v) -> QStringView {
+        if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+            const uchar* const o = reinterpret_cast<const uchar*>(v.data());
+            const qsizetype n = v.size();
+            if (n > 0 && n <= N && o[0] > 0x20 && o[n - 1] > 0x20) {
+                quint8 resto = 2;
+                curto[0] = o[0];
+                for (qsizetype i = 1; i < n; ++i) {
+                    curto[i] = o[i];
+                    resto &= kNome[o[i]];
+                }
+                simples = (kNome[o[0]] & 1) && resto;
+                sabido = true;
+                return QStringView(curto, n);
+            }
+        }
+        return emUtf16(aparar(QAnyStringView(v)), buffer, curto);
+    });
 }
 } // namespace
 
@@ -920,7 +1032,7 @@ void TGerador::escreverFimLinha()
 namespace {
 // "<tag>" appended with one resize and a copy (three appends cost twice as much, and a string
 // builder more still): every group opened or closed passes here twice.
-void anexarMarcado(QString& destino, QStringView tag)
+inline void anexarMarcado(QString& destino, QStringView tag)
 {
     QChar* d = abrirEspaco(destino, tag.size() + 2);
     *d++ = u'<';
@@ -1014,8 +1126,8 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
         tag = m_tagTemp;
     }
     const bool fecha = tag.startsWith(u'/');
-    // 2.
-    const QStringView id = emUtf16(ID, m_idTemp, curtoId);
+    // 2. A closing tag comes without an id, whose empty view is a UTF-8 one: nothing to convert.
+    const QStringView id = ID.isEmpty() ? QStringView() : emUtf16(ID, m_idTemp, curtoId);
     fixarTamanho(IDNivel, id.size());
     if (!id.isEmpty()) {
         QChar* maiuscula = IDNivel.data();
@@ -1047,7 +1159,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
                 const qsizetype limite = TagNivel.size() - tamanho - 1; // the '>' must fit
                 for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
                     if (c[i + tamanho + 1] == u'>'
-                        && std::memcmp(c + i + 1, n, static_cast<size_t>(tamanho) * sizeof(char16_t)) == 0) {
+                        && mesmosCaracteres(c + i + 1, n, tamanho)) {
                         removerTrecho(TagNivel, i, tamanho + 2);
                         break;
                     }
@@ -1092,7 +1204,7 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
                 RegistroCanonico::Grupo& g = r.m_grupos[static_cast<size_t>(r.m_abertos.back())];
                 const QStringView aberto = QStringView(ArquivoFormatoXML).sliced(g.inicio + 1, g.fimTag - g.inicio - 2);
                 if (nome.isEmpty() || aberto.size() < nome.size() || (aberto.size() > nome.size() && aberto[nome.size()] != u' ')
-                    || std::memcmp(aberto.data(), nome.data(), static_cast<size_t>(nome.size()) * sizeof(QChar)) != 0)
+                    || !mesmosCaracteres(aberto.data(), nome.data(), nome.size()))
                     r.m_valido = false;
                 g.inicioFim = inicio;
                 r.m_abertos.pop_back();
@@ -1104,7 +1216,8 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
         if (nome == 0 || (r.m_abertos.empty() && !r.m_grupos.empty())) {
             r.m_valido = false;
         } else {
-            if (tag.first(nome) == u"Signature") r.m_assinatura = true;
+            // (The length told first: the literal's own is counted each time it is compared.)
+            if (nome == 9 && tag.first(nome) == u"Signature") r.m_assinatura = true;
             const qint32 pai = r.m_abertos.empty() ? -1 : r.m_abertos.back();
             r.m_abertos.push_back(static_cast<qint32>(r.m_grupos.size()));
             r.m_grupos.push_back({inicio, inicio + tag.size() + 2, -1, pai, nome < tag.size()});
@@ -1113,36 +1226,24 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
     canonicoDepois();
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
-                      qint16 ocorrencias, const ValorCampo& valor, Rotulo Descricao,
-                      bool ParseTextoXML, Rotulo Atributo)
+// A field to write (wCampo has left out those switched off and those with nothing to write).
+void TGerador::escreverCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                             const ValorCampo& valor, Rotulo Descricao, bool ParseTextoXML, Rotulo Atributo)
 {
-    if (ocorrencias < 0) return;
-    // Optional fields that are left out, told before any work (a document passes thousands of
-    // them): an empty text, and zero money whose text ("0.00") fits the field's size, so that no
-    // rule could raise an alert over it.
-    if (ocorrencias == 0) {
-        using VT = ValorCampo::Tipo;
-        if ((Tipo == tcStr || Tipo == tcStrOrig)
-            && (valor.tipo() == VT::Nulo || (valor.tipo() == VT::Texto && valor.textoBruto().isEmpty())))
-            return;
-        if (valor.tipo() == VT::Moeda && valor.inteiro() == 0 && !Opcoes.SuprimirDecimais
-            && (Tipo == tcDe1 || (Tipo >= tcDe2 && Tipo <= tcDe10))) {
-            if (std::max(casasDoTipo(Tipo) + 2, min + 1) <= max + 1) return;
-        }
-    }
     // The id is read only by an alert, trimmed there.
-    Atributo = aparar(Atributo);
-    TAG = aparar(TAG);
-    QAnyStringView tag = TAG;
-    if (!Prefixo.isEmpty()) {
+    if (!Atributo.isEmpty()) Atributo = aparar(Atributo);
+    char16_t curto[32];
+    bool nomeSimplesSabido = false, simples = false;
+    QStringView tagV;
+    if (Prefixo.isEmpty()) {
+        tagV = nomeDoCampo(TAG, m_tagUtf16, curto, simples, nomeSimplesSabido);
+    } else {
         fixarTamanho(m_tagTemp, 0);
         m_tagTemp.append(Prefixo);
-        anexar(m_tagTemp, TAG);
-        tag = m_tagTemp;
+        anexar(m_tagTemp, aparar(TAG));
+        tagV = m_tagTemp;
     }
-    char16_t curto[32];
-    const QStringView tagV = emUtf16(tag, m_tagUtf16, curto);
+    const Rotulo tag(tagV);
     int TamMin = min;
     int TamMax = max;
 
@@ -1306,7 +1407,15 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
                 d = aparar(textoDoValor(valor, buffer)).toDouble(&ok);
                 lido = ok;
             }
-            if (lido) lido = gerador_detalhe::formatarReal(m_conteudo, d, casas, Opcoes.DecimalChar);
+            // A quantity or price with no more places than the field's is written where money is.
+            qint64 escalado = 0;
+            if (lido && std::isfinite(d) && gerador_detalhe::escaladoExato(d, casas, escalado)) {
+                char16_t* const fim = numero + std::size(numero);
+                const char16_t* p = gerador_detalhe::escaladoAte(fim, escalado, casas, Opcoes.DecimalChar);
+                pronto = QStringView(p, fim - p);
+            } else if (lido) {
+                lido = gerador_detalhe::formatarReal(m_conteudo, d, casas, Opcoes.DecimalChar);
+            }
             zero = d == 0.0;
             inteiro = std::isfinite(d) && d == std::trunc(d);
             lidoReal = d;
@@ -1444,7 +1553,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qin
         const bool cru = !ParseTextoXML && !soNumero;
         if (m_canonico.m_valido
             && (filtrado || cru || !atributoV.isEmpty() || m_canonico.m_abertos.empty() || tagV.size() == 9
-                || !nomeSimples(tagV))) {
+                || !(nomeSimplesSabido ? simples : nomeSimples(tagV)))) {
             const qsizetype fimTag = inicio + tagV.size() + 2 + (atributoV.isEmpty() ? 0 : 1 + atributoV.size());
             canonicoCampo(tagV, atributoV, inicio, fimTag, false, filtrado, cru, texto);
         }

@@ -23,6 +23,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <algorithm>
 #include <concepts>
 #include <vector>
 
@@ -54,6 +55,16 @@ enum TpcnTipoCampo {
     tcInt64,
     tcDe1
 };
+
+namespace gerador_detalhe {
+// Decimal places of a decimal kind of field (0 for the other kinds).
+constexpr int casasDoTipo(TpcnTipoCampo tipo)
+{
+    constexpr int casas[] = {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 10};
+    if (tipo == tcDe1) return 1;
+    return tipo < tcHor ? casas[tipo] : 0;
+}
+} // namespace gerador_detalhe
 
 enum TpcnFormatoGravacao {
     fgXML,
@@ -313,7 +324,13 @@ public:
     // 0 optional (left out when empty), negative: the field is switched off.
     void wCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max,
                 qint16 ocorrencias, const ValorCampo& valor, Rotulo Descricao = {},
-                bool ParseTextoXML = true, Rotulo Atributo = {});
+                bool ParseTextoXML = true, Rotulo Atributo = {})
+    {
+        // Fields switched off and optional fields left out are told before the call (a document
+        // passes thousands of them).
+        if (ocorrencias < 0 || (ocorrencias == 0 && deixadoDeFora(Tipo, min, max, valor))) return;
+        escreverCampo(Tipo, ID, TAG, min, max, ocorrencias, valor, Descricao, ParseTextoXML, Atributo);
+    }
 
     // CNPJ (ID1) or CPF (ID2) from one number.
     void wCampoCNPJCPF(Rotulo ID1, Rotulo ID2, QStringView CNPJCPF,
@@ -334,6 +351,21 @@ public:
     const RegistroCanonico& Canonico() const { return m_canonico; }
 
 private:
+    // An optional field with nothing to write, told before any work: an empty text, and zero money
+    // whose text ("0.00") fits the field's size, so that no rule could raise an alert over it.
+    bool deixadoDeFora(TpcnTipoCampo Tipo, qint16 min, qint16 max, const ValorCampo& valor) const
+    {
+        using VT = ValorCampo::Tipo;
+        if (Tipo == tcStr || Tipo == tcStrOrig)
+            return valor.tipo() == VT::Nulo || (valor.tipo() == VT::Texto && valor.textoBruto().isEmpty());
+        if (valor.tipo() == VT::Moeda && valor.inteiro() == 0 && !Opcoes.SuprimirDecimais
+            && (Tipo == tcDe1 || (Tipo >= tcDe2 && Tipo <= tcDe10)))
+            return std::max(gerador_detalhe::casasDoTipo(Tipo) + 2, min + 1) <= max + 1;
+        return false;
+    }
+    void escreverCampo(TpcnTipoCampo Tipo, Rotulo ID, Rotulo TAG, qint16 min, qint16 max, qint16 ocorrencias,
+                       const ValorCampo& valor, Rotulo Descricao, bool ParseTextoXML, Rotulo Atributo);
+
     // Before a write: a text emptied from outside starts a new record, one changed otherwise
     // spoils it. After a write: where the text now ends.
     void canonicoAntes();
