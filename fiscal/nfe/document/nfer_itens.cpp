@@ -1,4 +1,5 @@
 // The item stage of the NF-e reader: products, their specific groups and the item taxes.
+#include "fiscal/nfe/document/nfe_campos.h"
 #include "fiscal/nfe/document/nfe_campos_itens.h"
 #include "fiscal/nfe/document/nfer.h"
 
@@ -98,12 +99,8 @@ void TNFeR::LerItem(TDetCollectionItem& d)
     LerImposto(d);
 
     if (lerGrupo(c, 2, "impostoDevol", d, kImpostoDevol)) lerGrupo(c, 3, "IPI", d, kIPIDevol);
-    if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty()) {
-        if (!Leitor.rExtrai(3, QStringLiteral("obsCont")).isEmpty())
-            d.obsCont = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
-        if (!Leitor.rExtrai(3, QStringLiteral("obsFisco")).isEmpty())
-            d.obsFisco = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
-    }
+    if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty())
+        lerGrupos(c, 3, 0, SubGrupo {"obsCont", d.obsCont, kObs}, SubGrupo {"obsFisco", d.obsFisco, kObs});
 }
 
 void TNFeR::LerProd(TProd& p)
@@ -199,18 +196,9 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
         "prod",
         "adi",
         "exportInd",
-        "origComb",
-        "CIDE",
-        "encerrante",
-        "ICMSComb",
-        "ICMSInter",
-        "ICMSCons",
         "infAdProd",
         "obsItem",
-        "obsCont",
-        "obsFisco",
         "xCampo",
-        "xTexto",
         "impostoDevol",
         "imposto",
         "vTotTrib",
@@ -257,7 +245,7 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
     };
     for (const char* g : grupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol);
+    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kObs, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol);
 }
 
 } // namespace quorel
