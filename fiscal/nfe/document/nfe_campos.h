@@ -446,6 +446,10 @@ inline constexpr Campo<TpagCollectionItem> kPag[] = {
     moeda("vPag", &TpagCollectionItem::vPag).escrita(u"YA03", 1, 15, 1, u"Valor do Pagamento"),
     trecho<TpagCollectionItem>("card"),
 };
+// The change, after the payments (from 4.00, in the group that holds them).
+inline constexpr Campo<TpagCollection> kTroco[] = {
+    moeda("vTroco", &TpagCollection::vTroco).escrita(u"YA09", 1, 15, 0, u"Valor do Pagamento"),
+};
 inline constexpr Campo<TpagCollectionItem> kCartao[] = {
     codigo<&TpagCollectionItem::tpIntegra, StrTotpIntegra, tpIntegraToStr>("tpIntegra")
         .escrita(u"YA04a", 1, 1, 1, u"Tipo de Integração para pagamento"),

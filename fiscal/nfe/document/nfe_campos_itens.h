@@ -574,6 +574,14 @@ inline constexpr Campo<TISSQN> kISSQN[] = {
         .escritaDesde(3.1)
         .escrita(u"U18", 1, 1, 1, u"Indicador de Incentivo Fiscal"),
 };
+// The item's own elements around its groups: the additional information, and the approximate
+// taxes at the head of its tax group.
+inline constexpr Campo<TDetCollectionItem> kDet[] = {
+    texto("infAdProd", &TDetCollectionItem::infAdProd).escrita(u"V01", 1, 500, 0, u"Informações adicionais do Produto"),
+};
+inline constexpr Campo<TImposto> kImposto[] = {
+    moeda("vTotTrib", &TImposto::vTotTrib).escrita(u"M02", 1, 15, 0, u"Valor Aproximado Total de Tributos"),
+};
 // The share of returned goods and the IPI returned with them (its own group inside).
 inline constexpr Campo<TDetCollectionItem> kIPIDevol[] = {
     moeda("vIPIDevol", &TDetCollectionItem::vIPIDevol).escrita(u"U61", 1, 15, 1, u"Valor do IPI Devolvido"),

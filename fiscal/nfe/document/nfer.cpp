@@ -54,7 +54,6 @@ constexpr const char* kGrupos[] = {
     "dup",
     "pag",
     "detPag",
-    "vTroco",
     "infIntermed",
     "infAdic",
     "exporta",
@@ -70,7 +69,7 @@ void TNFeR::NomesGerais(QSet<QString>& nomes)
 {
     for (const char* g : kGrupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco<TenderEmit>, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kForDia, kDeduc, kRespTec, kSupl, kProtocolo);
+    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco<TenderEmit>, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kTroco, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kForDia, kDeduc, kRespTec, kSupl, kProtocolo);
 }
 
 TNFeR::TNFeR(TNFe& nfe)
@@ -241,7 +240,7 @@ void TNFeR::LerPag()
     NFe.pag.Clear();
     const char* elemento = "pag";
     if (desde400()) {
-        if (!Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty()) NFe.pag.vTroco = c.moeda(u"vTroco");
+        if (!Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty()) lerCampos(c, NFe.pag, kTroco);
         elemento = "detPag";
     }
     lerLista(c, 1, elemento, NFe.pag, kPag, 0, [&](TpagCollectionItem& p) { lerGrupo(c, 2, "card", p, kCartao); });

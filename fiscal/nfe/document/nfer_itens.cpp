@@ -94,7 +94,7 @@ void TNFeR::LerDet()
 void TNFeR::LerItem(TDetCollectionItem& d)
 {
     const Campos c {Leitor, &Avisos, &m_contexto};
-    d.infAdProd = c.texto(u"infAdProd");
+    lerCampos(c, d, kDet);
     LerProd(d.Prod);
     LerImposto(d);
 
@@ -151,7 +151,7 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
     const Campos c {Leitor, &Avisos, &m_contexto};
     TImposto& im = d.Imposto;
     if (Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty()) return;
-    im.vTotTrib = c.moeda(u"vTotTrib");
+    lerCampos(c, im, kImposto);
 
     if (!Leitor.rExtrai(3, QStringLiteral("ICMS")).isEmpty()) LerICMS(im.ICMS);
     lerGrupo(c, 3, "ICMSUFDest", im.ICMSUFDest, kICMSUFDest);
@@ -196,12 +196,10 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
         "prod",
         "adi",
         "exportInd",
-        "infAdProd",
         "obsItem",
         "xCampo",
         "impostoDevol",
         "imposto",
-        "vTotTrib",
         "ICMS",
         "ICMS00",
         "ICMS02",
@@ -245,7 +243,7 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
     };
     for (const char* g : grupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kObs, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol);
+    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kObs, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol, kDet, kImposto);
 }
 
 } // namespace quorel

@@ -32,7 +32,7 @@ void TNFeW::GerarDet()
         if (d.pDevol > Currency()) GerarDetDevol(i);
         Gerador.IDNivel.resize(0);
         Gerador.IDNivel.append(u"H01");
-        Gerador.wCampo(tcStr, u"V01", u"infAdProd", 1, 500, 0, d.infAdProd, u"Informações adicionais do Produto");
+        escreverCampos(Gerador, d, nfe_campos::kDet);
         GerarDetObsItem(i);
         Gerador.wGrupo(u"/det");
     }
@@ -226,7 +226,7 @@ void TNFeW::GerarDetImposto(int i)
 {
     const TImposto& imp = NFe.Det[i].Imposto;
     Gerador.wGrupo(u"imposto", u"M01");
-    Gerador.wCampo(tcDe2, u"M02", u"vTotTrib", 1, 15, 0, imp.vTotTrib, u"Valor Aproximado Total de Tributos");
+    escreverCampos(Gerador, imp, nfe_campos::kImposto);
     const bool servico = imp.ISSQN.cSitTrib != TpcnISSQNcSitTrib::ISSQNcSitTribVazio
         || (v() > 300 && !imp.ISSQN.cListServ.isEmpty());
     if (servico) {

@@ -168,7 +168,7 @@ void TNFeW::Gerarpag()
         g.wGrupo(v4 ? u"/detPag" : u"/pag");
     }
     if (v4) {
-        g.wCampo(tcDe2, u"YA09", u"vTroco", 1, 15, 0, NFe.pag.vTroco, u"Valor do Pagamento");
+        escreverCampos(g, NFe.pag, nfe_campos::kTroco);
         g.wGrupo(u"/pag");
     }
     if (NFe.pag.Count() > 100) alertaMaximo(u"YA01", u"pag", {}, 100);
