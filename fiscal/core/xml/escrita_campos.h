@@ -104,6 +104,7 @@ void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::
                 tipo = f.tipoDoValor(g.*f.moeda);
             }
             if (f.obrigatoriaSe) ocorrencias = f.obrigatoriaSe(g) ? 1 : 0;
+            if (f.obrigatoriaCom) ocorrencias = (f.obrigatoriaCom & ~condicoes) ? 0 : ocorrencias;
             if (f.forma == Forma::CNPJCPF) nome = QLatin1StringView("CNPJ"); // a row that reads either writes the CNPJ
         }
         const Rotulo tag(nome);
@@ -138,7 +139,9 @@ void escreverLinhas(TGerador& gerador, const G& g, const Campo<G>* linhas, std::
         case Forma::Codigo:
         case Forma::CodigoInteiro: escrever(f.codigoTexto(g)); break;
         case Forma::Flag: // written by its group's own rule
-        case Forma::Trecho: break;
+        case Forma::Trecho:
+        case Forma::Atributo: // written in the start tag (escreverGrupoComAtributos)
+        case Forma::AtributoInteiro: break;
         }
         if (f.conferir) f.conferir(gerador, g);
         if constexpr (!std::is_same_v<AMao, std::nullptr_t>)
@@ -198,6 +201,51 @@ void escreverGrupo(TGerador& gerador, const G& g, Rotulo tag, Rotulo fim, Rotulo
     gerador.wGrupo(tag, id);
     escreverCampos(gerador, g, tabela, versao, aMao);
     gerador.wGrupo(fim);
+}
+
+// The group tag (closed by fim, id its writer's id) opened with the attributes of the rows that
+// lead linhas (atributo(), atributoInteiro(): a text as it stands with escritaComoEsta(), trimmed
+// otherwise), each escaped by escapar, then the rest of the rows written as escreverLinhas writes
+// them. An attribute row with a writer's rule is checked once the group is open: blank when
+// required, longer than its maximum.
+template <typename G>
+void escreverGrupoComAtributos(TGerador& gerador, const G& g, QStringView tag, QStringView fim, Rotulo id,
+                               const Campo<G>* linhas, std::size_t n, QString (*escapar)(const QString&),
+                               double versao = 0, quint32 condicoes = 0)
+{
+    const auto vale = [&](const Campo<G>& f) { return f.escritaEm(versao) && !(f.exigidas & ~condicoes); };
+    std::size_t atributos = 0;
+    QString inicio = tag.toString();
+    for (; atributos < n && ehAtributo(linhas[atributos].forma); ++atributos) {
+        const Campo<G>& f = linhas[atributos];
+        if (!vale(f)) continue;
+        const QString valor = f.forma == Forma::AtributoInteiro ? QString::number(g.*f.inteiro)
+            : f.comoEsta                                        ? g.*f.texto
+                                                                : (g.*f.texto).trimmed();
+        inicio += u' ' + QLatin1StringView(f.tag, f.tamanhoTag) + QStringLiteral("=\"") + escapar(valor) + u'"';
+    }
+    gerador.wGrupo(inicio, id);
+    for (const Campo<G>& f : std::span(linhas, atributos)) {
+        if (!f.id || f.forma != Forma::Atributo || !vale(f)) continue;
+        const qsizetype tamanho = (g.*f.texto).trimmed().size();
+        const Rotulo idAtributo(QStringView(f.id, f.tamanhoId));
+        const Rotulo nome(QLatin1StringView(f.tag, f.tamanhoTag));
+        const Rotulo descricao(QStringView(f.descricao, f.tamanhoDescricao));
+        if (tamanho > f.maximo)
+            gerador.wAlerta(idAtributo, nome, descricao, u"Tamanho maior que o máximo permitido");
+        else if (tamanho == 0 && f.ocorrencias > 0)
+            gerador.wAlerta(idAtributo, nome, descricao, u"Nenhum valor informado");
+    }
+    escreverLinhas(gerador, g, linhas + atributos, n - atributos, versao, nullptr, {}, condicoes);
+    gerador.wGrupo(fim);
+}
+
+template <typename G, std::size_t N>
+void escreverGrupoComAtributos(TGerador& gerador, const G& g, QStringView tag, QStringView fim, Rotulo id,
+                               const Campo<G> (&tabela)[N], QString (*escapar)(const QString&), double versao = 0,
+                               quint32 condicoes = 0)
+{
+    escreverGrupoComAtributos(gerador, g, tag, fim, id, tabela, N, escapar, versao, condicoes);
 }
 
 // Each item of lista written as such a group.

@@ -149,7 +149,13 @@ enum class Forma : quint8 {
     CodigoInteiro, // the same, from the text read as an integer (an absent element is "0")
     CNPJCPF, // whichever of CNPJ and CPF the group holds (no element of its own)
     Trecho, // no member: the place, in the layout's order, of what the writer writes by hand there
+    // An attribute of the group's start tag (rows that lead their table: escreverGrupoComAtributos
+    // writes them into the start tag it opens), as its text, or as the integer it must be.
+    Atributo,
+    AtributoInteiro,
 };
+
+constexpr bool ehAtributo(Forma f) { return f == Forma::Atributo || f == Forma::AtributoInteiro; }
 
 template <typename G>
 struct Campo {
@@ -196,6 +202,9 @@ struct Campo {
     bool comoEsta = false;
     bool conferirAMao = false;
     bool lida = true; // false: a second writer's rule for an element another row reads
+    // Required only when these writer's conditions all hold (optional otherwise): a requirement
+    // that follows the writer's options or the layout rather than the group's values.
+    quint32 obrigatoriaCom = 0;
     bool extra = false; // any of the above but the gates and lida: the writer's slower path
     // A group written in one of several forms from one table (the ICMS's variants): the forms
     // whose rows this is (none: every form), and the writer's conditions it is written under, all
@@ -213,6 +222,13 @@ struct Campo {
     {
         Campo c = escritaAntes(versao);
         c.versaoLimite = versao;
+        return c;
+    }
+    // A gate of the reader alone (the writer writes the row in every layout its own gates allow).
+    constexpr Campo lidaDesde(double versao) const
+    {
+        Campo c = *this;
+        c.versaoMinima = versao;
         return c;
     }
     constexpr Campo opcional() const
@@ -280,6 +296,13 @@ struct Campo {
     {
         Campo c = *this;
         c.obrigatoriaSe = condicao;
+        c.extra = true;
+        return c;
+    }
+    constexpr Campo obrigatoriaSob(quint32 condicoes) const
+    {
+        Campo c = *this;
+        c.obrigatoriaCom = condicoes;
         c.extra = true;
         return c;
     }
@@ -395,6 +418,12 @@ constexpr Campo<G> trecho(const char* t)
 }
 template <typename G>
 constexpr Campo<G> inteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::Inteiro, m); }
+// An attribute of the group's start tag: a text, or an integer the layout requires (anything else
+// is an error naming the row's rotulo, or its name).
+template <typename G>
+constexpr Campo<G> atributo(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Atributo, m); }
+template <typename G>
+constexpr Campo<G> atributoInteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::AtributoInteiro, m); }
 template <typename G>
 constexpr Campo<G> obrigatorio(const char* t, int G::*m) { return detalhe::campo(t, Forma::InteiroObrigatorio, m); }
 template <typename G>
@@ -473,7 +502,9 @@ inline void lerValor(const Campos& c, Forma forma, const char* tag, TpcnTipoCamp
     case Forma::Flag: *static_cast<TIndicador*>(destino) = c.flag(tag); break;
     case Forma::Codigo:
     case Forma::CodigoInteiro:
-    case Forma::Trecho: break;
+    case Forma::Trecho:
+    case Forma::Atributo:
+    case Forma::AtributoInteiro: break;
     }
 }
 } // namespace detalhe
@@ -500,6 +531,15 @@ void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, dou
         case Forma::Hora: destino = &(g.*f->data); break;
         case Forma::Flag: destino = &(g.*f->flag); break;
         case Forma::Trecho: continue;
+        case Forma::Atributo:
+        case Forma::AtributoInteiro: {
+            const QString lido = c.l.rAtributo(QString::fromLatin1(f->tag) + u'=');
+            if (f->forma == Forma::Atributo)
+                g.*f->texto = lido;
+            else
+                g.*f->inteiro = Campos::inteiroEstrito(lido, QString::fromLatin1(f->rotulo ? f->rotulo : f->tag));
+            continue;
+        }
         case Forma::Codigo: {
             const QString lido = c.texto(f->tag);
             if (f->seHouver && lido.isEmpty()) continue;
@@ -568,11 +608,12 @@ void lerLista(const Campos& c, int nivel, const char* tag, Lista& lista, const C
 
 // The element names a table reads (CNPJ and CPF for the row that takes either), and the places
 // its writer writes by hand (the groups and elements there are named in the document too), added
-// to nomes.
+// to nomes; an attribute names no element.
 template <typename G, std::size_t N, typename Conjunto>
 void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
 {
     for (const Campo<G>& f : tabela) {
+        if (ehAtributo(f.forma)) continue;
         if (f.forma == Forma::CNPJCPF) {
             nomes.insert(QStringLiteral("CNPJ"));
             nomes.insert(QStringLiteral("CPF"));

@@ -165,9 +165,12 @@ using TautXMLCollection = TLista<TautXMLCollectionItem>;
 
 // ---- Items and products ----------------------------------------------------------------------
 
-struct TobsItem {
+// An observation (of an item, or of the document in its additional information): the field's
+// name and its text.
+struct TobsContCollectionItem {
     QString xCampo, xTexto;
 };
+using TobsItem = TobsContCollectionItem;
 
 struct TNVECollectionItem {
     QString NVE;
@@ -502,9 +505,6 @@ struct TinfIntermed {
 
 // ---- Additional information, export, purchase, sugar cane, technical contact ----------------
 
-struct TobsContCollectionItem {
-    QString xCampo, xTexto;
-};
 using TobsFiscoCollectionItem = TobsContCollectionItem;
 struct TprocRefCollectionItem {
     QString nProc;

@@ -3,9 +3,10 @@
 // carries the writer's rule, written by TNFeW from the same row (as the item groups are, in
 // nfe_campos_itens.h). Rows are in the layout's order; trecho() marks the place of a sub-group
 // the reader reads apart and the writer writes by hand there, escritaAMao() an element it writes
-// by hand in its place. Groups whose writing depends on more than their own values (the
-// recipient, the bill) are still written by the writer's
-// own code from rows that carry no writer's rule.
+// by hand in its place. What depends on more than a group's own values is a condition the writer
+// computes once for the group (exigindo(), obrigatoriaSob(): the layout, its options, which of
+// several groups a table writes), and an attribute of a group's start tag is a row that leads
+// its table (atributo(), written by escreverGrupoComAtributos).
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/estados.h"
@@ -245,15 +246,23 @@ inline constexpr Campo<TAvulsa> kAvulsa[] = {
     texto("repEmi", &TAvulsa::repEmi).escrita(u"D11", 1, 60, 1, u"Repartição Fiscal emitente"),
     dataDia("dPag", &TAvulsa::dPag).escrita(u"D12", 10, 10, 0, u"Data de pagamento do Documento de Arrecadação"),
 };
+// The recipient, in the layout's order: the writer's code writes in their places its document
+// (or, from 3.00, a foreigner's identification), its name (replaced in homologation, required in
+// an NF-e alone), its address and its registration (which follows the indicator and the
+// model); the check of the SUFRAMA registration follows the writer's options.
 inline constexpr Campo<TDest> kDest[] = {
-    cnpjcpf(&TDest::CNPJCPF),
+    cnpjcpf(&TDest::CNPJCPF).escritaAMao(),
     texto("idEstrangeiro", &TDest::idEstrangeiro).desde(3),
-    texto("xNome", &TDest::xNome),
-    texto("IE", &TDest::IE),
-    texto("ISUF", &TDest::ISUF),
-    texto("email", &TDest::Email),
-    codigo<&TDest::indIEDest, StrToindIEDest>("indIEDest").desde(3),
-    texto("IM", &TDest::IM).desde(3),
+    texto("xNome", &TDest::xNome).escritaAMao(),
+    trecho<TDest>("enderDest"),
+    codigo<&TDest::indIEDest, StrToindIEDest, indIEDestToStr>("indIEDest")
+        .desde(3)
+        .escritaDesde(3.1)
+        .escrita(u"E16a", 1, 1, 1, u"Indicador da IE do Destinatário"),
+    texto("IE", &TDest::IE).escritaAMao(),
+    texto("ISUF", &TDest::ISUF).escrita(u"E18", 8, 9, 0, u"Inscrição na SUFRAMA").conferidaAMao(),
+    texto("IM", &TDest::IM).lidaDesde(3).escrita(u"E18a", 1, 15, 0, u"Inscrição Municipal"),
+    texto("email", &TDest::Email).escrita(u"E19", 1, 60, 0, u"Endereço de Email"),
 };
 // The pick-up and delivery places (under the pick-up's ids): the document and the registration
 // are written by the writer's code, the address (kEndereco) from its first element on.
@@ -404,12 +413,16 @@ inline constexpr Campo<TVolCollectionItem> kVol[] = {
 inline constexpr Campo<TLacresCollectionItem> kLacre[] = {
     texto("nLacre", &TLacresCollectionItem::nLacre).escrita(u"X34", 1, 60, 1, u"Número dos Lacres"),
 };
-// The bill: whether its elements are required follows the writer's option, so its code writes them.
+// The bill: its elements are required when the writer's option asks for them, from 4.00 (the
+// writer's condition cobranca::kFatObrigatoria), optional otherwise.
+namespace cobranca {
+inline constexpr quint32 kFatObrigatoria = 1u << 0;
+} // namespace cobranca
 inline constexpr Campo<TFat> kFat[] = {
-    texto("nFat", &TFat::nFat),
-    moeda("vOrig", &TFat::vOrig),
-    moeda("vDesc", &TFat::vDesc),
-    moeda("vLiq", &TFat::vLiq),
+    texto("nFat", &TFat::nFat).escrita(u"Y03", 1, 60, 1, u"Número da fatura").obrigatoriaSob(cobranca::kFatObrigatoria),
+    moeda("vOrig", &TFat::vOrig).escrita(u"Y04", 1, 15, 1, u"Valor Original da Fatura").obrigatoriaSob(cobranca::kFatObrigatoria),
+    moeda("vDesc", &TFat::vDesc).escrita(u"Y05", 1, 15, 1, u"Valor do desconto").obrigatoriaSob(cobranca::kFatObrigatoria),
+    moeda("vLiq", &TFat::vLiq).escrita(u"Y06", 1, 15, 1, u"Valor Líquido da Fatura").obrigatoriaSob(cobranca::kFatObrigatoria),
 };
 // A duplicate's number and due date are required from 4.00.
 inline constexpr Campo<TDupCollectionItem> kDup[] = {
@@ -433,6 +446,10 @@ inline constexpr Campo<TpagCollectionItem> kPag[] = {
     moeda("vPag", &TpagCollectionItem::vPag).escrita(u"YA03", 1, 15, 1, u"Valor do Pagamento"),
     trecho<TpagCollectionItem>("card"),
 };
+// The change, after the payments (from 4.00, in the group that holds them).
+inline constexpr Campo<TpagCollection> kTroco[] = {
+    moeda("vTroco", &TpagCollection::vTroco).escrita(u"YA09", 1, 15, 0, u"Valor do Pagamento"),
+};
 inline constexpr Campo<TpagCollectionItem> kCartao[] = {
     codigo<&TpagCollectionItem::tpIntegra, StrTotpIntegra, tpIntegraToStr>("tpIntegra")
         .escrita(u"YA04a", 1, 1, 1, u"Tipo de Integração para pagamento"),
@@ -449,7 +466,42 @@ inline constexpr Campo<TInfAdic> kInfAdic[] = {
     trecho<TInfAdic>("obsFisco"),
     trecho<TInfAdic>("procRef"),
 };
-inline constexpr Campo<TobsContCollectionItem> kObs[] = {texto("xTexto", &TobsContCollectionItem::xTexto)};
+// An observation, of the document or of an item, to the taxpayer or to the tax authority: the
+// field's name is the group's attribute (up to 20 characters, required), the text its element;
+// each of the four groups has its own ids (the writer's condition names the group), and only
+// the document's observation to the authority is written with its field's name trimmed.
+namespace observacao {
+inline constexpr quint32 kContribuinte = 1u << 0, kFisco = 1u << 1, kItemContribuinte = 1u << 2, kItemFisco = 1u << 3;
+inline constexpr char16_t kCampo[] = u"Identificação do Campo";
+inline constexpr char16_t kTexto[] = u"Conteúdo do Campo";
+} // namespace observacao
+inline constexpr Campo<TobsContCollectionItem> kObs[] = {
+    atributo("xCampo", &TobsContCollectionItem::xCampo)
+        .exigindo(observacao::kContribuinte)
+        .escritaComoEsta()
+        .escrita(u"ZO5", 1, 20, 1, observacao::kCampo),
+    atributo("xCampo", &TobsContCollectionItem::xCampo).soEscrita().exigindo(observacao::kFisco).escrita(u"ZO8", 1, 20, 1, observacao::kCampo),
+    atributo("xCampo", &TobsContCollectionItem::xCampo)
+        .soEscrita()
+        .exigindo(observacao::kItemContribuinte)
+        .escritaComoEsta()
+        .escrita(u"VA03", 1, 20, 1, observacao::kCampo),
+    atributo("xCampo", &TobsContCollectionItem::xCampo)
+        .soEscrita()
+        .exigindo(observacao::kItemFisco)
+        .escritaComoEsta()
+        .escrita(u"VA06", 1, 20, 1, observacao::kCampo),
+    texto("xTexto", &TobsContCollectionItem::xTexto).exigindo(observacao::kContribuinte).escrita(u"Z06", 1, 60, 1, observacao::kTexto),
+    texto("xTexto", &TobsContCollectionItem::xTexto).soEscrita().exigindo(observacao::kFisco).escrita(u"Z09", 1, 60, 1, observacao::kTexto),
+    texto("xTexto", &TobsContCollectionItem::xTexto)
+        .soEscrita()
+        .exigindo(observacao::kItemContribuinte)
+        .escrita(u"VA04", 1, 60, 1, observacao::kTexto),
+    texto("xTexto", &TobsContCollectionItem::xTexto)
+        .soEscrita()
+        .exigindo(observacao::kItemFisco)
+        .escrita(u"VA07", 1, 60, 1, observacao::kTexto),
+};
 inline constexpr Campo<TprocRefCollectionItem> kProcRef[] = {
     texto("nProc", &TprocRefCollectionItem::nProc).escrita(u"Z11", 1, 60, 1, u"Identificador do processo ou ato concessório"),
     codigo<&TprocRefCollectionItem::indProc, StrToindProc, indProcToStr>("indProc")
@@ -496,6 +548,11 @@ inline constexpr Campo<TCana> kCana[] = {
     moeda("vFor", &TCana::vFor).escrita(u"ZC13", 1, 15, 1, u"Valor dos Fornecimentos"),
     moeda("vTotDed", &TCana::vTotDed).escrita(u"ZC14", 1, 15, 1, u"Valor Total da Dedução"),
     moeda("vLiqFor", &TCana::vLiqFor).escrita(u"ZC15", 1, 15, 1, u"Valor Líquido dos Fornecimentos"),
+};
+// A day's supply: the day is the group's attribute.
+inline constexpr Campo<TForDiaCollectionItem> kForDia[] = {
+    atributoInteiro("dia", &TForDiaCollectionItem::dia).comRotulo("cana/forDia/dia"),
+    moeda("qtde", &TForDiaCollectionItem::qtde, tcDe10).escrita(u"ZC06", 11, 21, 1, u"Quantidade"),
 };
 inline constexpr Campo<TDeducCollectionItem> kDeduc[] = {
     texto("xDed", &TDeducCollectionItem::xDed).escrita(u"ZC11", 1, 60, 1, u"Descrição da Dedução"),

@@ -4,9 +4,11 @@
 // Rows are in the layout's order. A row's writer's rule may hold only from a layout version on
 // (desde/antes: one row per version where sizes differ), only when a condition of the group holds
 // (quando), with the digits alone (soDigitos) and with the checks made once it is written
-// (conferida): a new element of such a group is one row here. Groups whose writing depends on
-// more than their own values keep those elements in the writer's code: their rows carry no
-// writer's rule, or mark with trecho() the place the writer writes them in.
+// (conferida), under a condition the writer computes for the group (exigindo: the layout, or an
+// older form of the group), with places and occurrence that follow its value (casasPeloValor,
+// obrigatoriaQuando): a new element of such a group is one row here. What the writer still writes
+// by hand (a text replaced in homologation, a sub-group) is marked in its place by trecho() or
+// escritaAMao().
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/estados.h"
@@ -308,18 +310,64 @@ inline constexpr Campo<TarmaCollectionItem> kArma[] = {
     texto("nCano", &TarmaCollectionItem::nCano).escrita(u"L04", 1, 15, 1, u"Numero de série do cano"),
     texto("descr", &TarmaCollectionItem::descr).escrita(u"L05", 1, 256, 1, u"Descrição completa"),
 };
+// The fuel, in the layout's order: the mix of natural gas before 4.00, from 4.00 the description
+// and, for LPG alone, its shares and starting value (a share of exactly 100 written with two
+// places and optional, any other with four and required). From 2.00, or in an older document
+// without values of its own taxes (the writer's condition comb::kAtual), the state of consumption
+// and the groups that came with it; otherwise those taxes' groups (comb::kAntigo). The
+// sub-groups are written by the writer's code in their places.
+namespace comb {
+inline constexpr quint32 kAtual = 1u << 0, kAntigo = 1u << 1;
+inline constexpr int kGLP = 210203001;
+inline bool glp(const TComb& c) { return c.cProdANP == kGLP; }
+inline TpcnTipoCampo casasDaParcela(Currency v) { return v == Currency::fromInt(100) ? tcDe2 : tcDe4; }
+template <Currency TComb::*Parcela>
+bool parcelaObrigatoria(const TComb& c)
+{
+    return c.*Parcela != Currency::fromInt(100);
+}
+// One of the LPG's shares.
+template <Currency TComb::*Parcela>
+constexpr Campo<TComb> parcela(const char* tag, const char16_t* id, const char16_t* descricao)
+{
+    return moeda(tag, Parcela, tcDe4)
+        .escritaDesde(4)
+        .quando(glp)
+        .casasPeloValor(casasDaParcela)
+        .obrigatoriaQuando(parcelaObrigatoria<Parcela>)
+        .escrita(id, 1, 7, 1, descricao);
+}
+inline bool temCODIF(const TComb& c) { return !nfew_detalhe::branco(c.CODIF); }
+inline bool temQTemp(const TComb& c) { return c.qTemp != Currency(); }
+inline void UFCons(TGerador& g, const TComb& c)
+{
+    if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", conferencias::kInvalido);
+}
+} // namespace comb
 inline constexpr Campo<TComb> kComb[] = {
-    inteiro("cProdANP", &TComb::cProdANP),
-    moeda("pMixGN", &TComb::pMixGN, tcDe4),
-    moeda("pGLP", &TComb::pGLP, tcDe4),
-    moeda("pGNn", &TComb::pGNn, tcDe4),
-    moeda("pGNi", &TComb::pGNi, tcDe4),
-    moeda("qTemp", &TComb::qTemp, tcDe4),
-    moeda("pBio", &TComb::pBio, tcDe4),
-    texto("descANP", &TComb::descANP),
-    moeda("vPart", &TComb::vPart),
-    bruto("CODIF", &TComb::CODIF),
-    texto("UFCons", &TComb::UFcons),
+    inteiro("cProdANP", &TComb::cProdANP).escrita(u"L102", 9, 9, 1, u"Código do produto ANP"),
+    moeda("pMixGN", &TComb::pMixGN, tcDe4).escritaAntes(4).escrita(u"L102a", 0, 6, 0, u"Percentual de Gás Natural"),
+    texto("descANP", &TComb::descANP).escritaDesde(4).escrita(u"LA03", 2, 95, 1, u"Descrição do produto conforme ANP"),
+    comb::parcela<&TComb::pGLP>("pGLP", u"LA03a", u"Percentual do GLP derivado do petróleo no produto GLP"),
+    comb::parcela<&TComb::pGNn>("pGNn", u"LA03b", u"Percentual de Gás Natural Nacional – GLGNn para o produto GLP"),
+    comb::parcela<&TComb::pGNi>("pGNi", u"LA03c", u"Percentual de Gás Natural Importado – GLGNi para o produto GLP"),
+    moeda("vPart", &TComb::vPart).escritaDesde(4).quando(comb::glp).escrita(u"LA03d", 1, 15, 1, u"Valor de partida"),
+    bruto("CODIF", &TComb::CODIF).quando(comb::temCODIF).escrita(u"L103", 0, 21, 1, u"Código de autorização / registro do CODIF"),
+    moeda("qTemp", &TComb::qTemp, tcDe4)
+        .quando(comb::temQTemp)
+        .escrita(u"L104", 1, 16, 1, u"Quantidade de combustível faturada à temperatura ambiente."),
+    texto("UFCons", &TComb::UFcons).exigindo(comb::kAtual).escrita(u"L120", 2, 2, 1, u"Sigla da UF de consumo").conferida(comb::UFCons),
+    trecho<TComb>("CIDE"),
+    trecho<TComb>("encerrante").exigindo(comb::kAtual),
+    // Size up to 7: a percentage with four places ("12.5000") must not be refused by its own rule.
+    moeda("pBio", &TComb::pBio, tcDe4)
+        .exigindo(comb::kAtual)
+        .casasPeloValor(TNFeW::ObterTipoCampo_TDec_0304Max100Opc)
+        .escrita(u"LA17", 1, 7, 0, u"Percentual do índice de mistura do Biodiesel"),
+    trecho<TComb>("origComb").exigindo(comb::kAtual),
+    trecho<TComb>("ICMSComb").exigindo(comb::kAntigo),
+    trecho<TComb>("ICMSInter").exigindo(comb::kAntigo),
+    trecho<TComb>("ICMSCons").exigindo(comb::kAntigo),
 };
 inline constexpr Campo<TorigCombCollectionItem> kOrigComb[] = {
     codigo<&TorigCombCollectionItem::indImport, StrToindImport, indImportToStr>("indImport")
@@ -525,6 +573,14 @@ inline constexpr Campo<TISSQN> kISSQN[] = {
     codigo<&TISSQN::indIncentivo, StrToindIncentivo, indIncentivoToStr>("indIncentivo")
         .escritaDesde(3.1)
         .escrita(u"U18", 1, 1, 1, u"Indicador de Incentivo Fiscal"),
+};
+// The item's own elements around its groups: the additional information, and the approximate
+// taxes at the head of its tax group.
+inline constexpr Campo<TDetCollectionItem> kDet[] = {
+    texto("infAdProd", &TDetCollectionItem::infAdProd).escrita(u"V01", 1, 500, 0, u"Informações adicionais do Produto"),
+};
+inline constexpr Campo<TImposto> kImposto[] = {
+    moeda("vTotTrib", &TImposto::vTotTrib).escrita(u"M02", 1, 15, 0, u"Valor Aproximado Total de Tributos"),
 };
 // The share of returned goods and the IPI returned with them (its own group inside).
 inline constexpr Campo<TDetCollectionItem> kIPIDevol[] = {

@@ -54,13 +54,11 @@ constexpr const char* kGrupos[] = {
     "dup",
     "pag",
     "detPag",
-    "vTroco",
     "infIntermed",
     "infAdic",
     "exporta",
     "compra",
     "cana",
-    "qtde",
     "infRespTec",
     "mod",
 };
@@ -71,7 +69,7 @@ void TNFeR::NomesGerais(QSet<QString>& nomes)
 {
     for (const char* g : kGrupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco<TenderEmit>, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kDeduc, kRespTec, kSupl, kProtocolo);
+    nomesDasTabelas(nomes, kIde, kNFref, kRefNF, kRefNFP, kRefECF, kEmit, kEndereco<TenderEmit>, kAvulsa, kDest, kLocal, kICMSTot, kISSQNtot, kRetTrib, kTransp, kTransporta, kRetTransp, kVeiculo, kVol, kLacre, kFat, kDup, kPag, kTroco, kCartao, kInfAdic, kObs, kProcRef, kIntermed, kExporta, kCompra, kCana, kForDia, kDeduc, kRespTec, kSupl, kProtocolo);
 }
 
 TNFeR::TNFeR(TNFe& nfe)
@@ -242,7 +240,7 @@ void TNFeR::LerPag()
     NFe.pag.Clear();
     const char* elemento = "pag";
     if (desde400()) {
-        if (!Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty()) NFe.pag.vTroco = c.moeda(u"vTroco");
+        if (!Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty()) lerCampos(c, NFe.pag, kTroco);
         elemento = "detPag";
     }
     lerLista(c, 1, elemento, NFe.pag, kPag, 0, [&](TpagCollectionItem& p) { lerGrupo(c, 2, "card", p, kCartao); });
@@ -253,11 +251,10 @@ void TNFeR::LerInfAdic()
     const Campos c {Leitor, &Avisos, &m_contexto};
     TInfAdic& a = NFe.InfAdic;
     if (!lerGrupo(c, 1, "infAdic", a, kInfAdic)) return;
-    const auto campo = [&](TobsContCollectionItem& o) { o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo=")); };
     a.obsCont.Clear();
-    lerLista(c, 2, "obsCont", a.obsCont, kObs, 0, campo);
+    lerLista(c, 2, "obsCont", a.obsCont, kObs);
     a.obsFisco.Clear();
-    lerLista(c, 2, "obsFisco", a.obsFisco, kObs, 0, campo);
+    lerLista(c, 2, "obsFisco", a.obsFisco, kObs);
     a.procRef.Clear();
     lerLista(c, 2, "procRef", a.procRef, kProcRef);
 }
@@ -271,10 +268,7 @@ void TNFeR::LerOutrosGrupos()
     if (lerGrupo(c, 1, "cana", NFe.cana, kCana)) {
         TCana& k = NFe.cana;
         k.fordia.Clear();
-        for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("forDia"), {}, i).isEmpty(); ++i) {
-            const int dia = Campos::inteiroEstrito(Leitor.rAtributo(QStringLiteral("dia=")), u"cana/forDia/dia");
-            k.fordia.New() = {dia, c.moeda(u"qtde", tcDe10)};
-        }
+        lerLista(c, 2, "forDia", k.fordia, kForDia);
         Leitor.rExtrai(1, QStringLiteral("cana"));
         k.deduc.Clear();
         lerLista(c, 2, "deduc", k.deduc, kDeduc);

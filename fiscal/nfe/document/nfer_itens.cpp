@@ -1,4 +1,5 @@
 // The item stage of the NF-e reader: products, their specific groups and the item taxes.
+#include "fiscal/nfe/document/nfe_campos.h"
 #include "fiscal/nfe/document/nfe_campos_itens.h"
 #include "fiscal/nfe/document/nfer.h"
 
@@ -93,17 +94,13 @@ void TNFeR::LerDet()
 void TNFeR::LerItem(TDetCollectionItem& d)
 {
     const Campos c {Leitor, &Avisos, &m_contexto};
-    d.infAdProd = c.texto(u"infAdProd");
+    lerCampos(c, d, kDet);
     LerProd(d.Prod);
     LerImposto(d);
 
     if (lerGrupo(c, 2, "impostoDevol", d, kImpostoDevol)) lerGrupo(c, 3, "IPI", d, kIPIDevol);
-    if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty()) {
-        if (!Leitor.rExtrai(3, QStringLiteral("obsCont")).isEmpty())
-            d.obsCont = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
-        if (!Leitor.rExtrai(3, QStringLiteral("obsFisco")).isEmpty())
-            d.obsFisco = {Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto")};
-    }
+    if (!Leitor.rExtrai(2, QStringLiteral("obsItem")).isEmpty())
+        lerGrupos(c, 3, 0, SubGrupo {"obsCont", d.obsCont, kObs}, SubGrupo {"obsFisco", d.obsFisco, kObs});
 }
 
 void TNFeR::LerProd(TProd& p)
@@ -154,7 +151,7 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
     const Campos c {Leitor, &Avisos, &m_contexto};
     TImposto& im = d.Imposto;
     if (Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty()) return;
-    im.vTotTrib = c.moeda(u"vTotTrib");
+    lerCampos(c, im, kImposto);
 
     if (!Leitor.rExtrai(3, QStringLiteral("ICMS")).isEmpty()) LerICMS(im.ICMS);
     lerGrupo(c, 3, "ICMSUFDest", im.ICMSUFDest, kICMSUFDest);
@@ -199,21 +196,10 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
         "prod",
         "adi",
         "exportInd",
-        "origComb",
-        "CIDE",
-        "encerrante",
-        "ICMSComb",
-        "ICMSInter",
-        "ICMSCons",
-        "infAdProd",
         "obsItem",
-        "obsCont",
-        "obsFisco",
         "xCampo",
-        "xTexto",
         "impostoDevol",
         "imposto",
-        "vTotTrib",
         "ICMS",
         "ICMS00",
         "ICMS02",
@@ -257,7 +243,7 @@ void TNFeR::NomesItens(QSet<QString>& nomes)
     };
     for (const char* g : grupos)
         nomes.insert(QString::fromLatin1(g));
-    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol);
+    nomesDasTabelas(nomes, kProd, kNVE, kDI, kAdi, kDetExport, kExportInd, kRastro, kVeicProd, kMed, kArma, kComb, kOrigComb, kCIDE, kEncerrante, kICMSComb, kICMSInter, kICMSCons, kObs, kICMSUFDest, kIPI, kIPITrib, kIPINT, kII, kPIS, kPISST, kCOFINS, kCOFINSST, kISSQN, kICMS, kImpostoDevol, kIPIDevol, kDet, kImposto);
 }
 
 } // namespace quorel

@@ -340,41 +340,50 @@ void TNFeW::GerarDest()
     TGerador& g = Gerador;
     TDest& d = NFe.Dest;
     const bool nfe = modelo55();
-    const qint16 occ = nfe ? 1 : 0;
-    g.wGrupo(u"dest", u"E01");
-    const bool estrangeiro = !d.idEstrangeiro.isEmpty() || (d.EnderDest.cPais != 0 && d.EnderDest.cPais != 1058);
-    if (v() < 300 || !estrangeiro)
-        g.wCampoCNPJCPF(u"E02", u"E03", d.CNPJCPF, nfe, true);
-    else
-        g.wCampo(tcStr, u"E03a", u"idEstrangeiro", 0, 20, 1, d.idEstrangeiro, u"Documento de Identificação do Estrangeiro");
-    const QString nome = NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao
-        ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-        : d.xNome;
-    g.wCampo(tcStr, u"E04", u"xNome", 2, 60, occ, nome, u"Razão Social ou Nome");
+    if (v() < 310) d.indIEDest = TpcnindIEDest::inContribuinte;
     QString uf;
-    if (nfe || !d.EnderDest.xLgr.isEmpty()) GerarDestEnderDest(uf);
-    if (v() >= 310)
-        g.wCampo(tcStr, u"E16a", u"indIEDest", 1, 1, 1, indIEDestToStr(d.indIEDest), u"Indicador da IE do Destinatário");
-    else
-        d.indIEDest = TpcnindIEDest::inContribuinte;
-
-    const bool escreveIE = d.indIEDest != TpcnindIEDest::inIsento && !(v() >= 300 && d.IE.isEmpty());
-    if (escreveIE) {
-        if (d.IE.isEmpty())
-            g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, QString(), u"Inscrição Estadual");
-        else if (d.IE == u"ISENTO")
-            g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, d.IE, u"Inscrição Estadual");
-        else if (!(NFe.Ide.modelo == 65 && d.IE.trimmed().isEmpty()))
-            g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, somenteDigitos(d.IE), u"Inscrição Estadual");
-        if (Opcoes.ValidarInscricoes() && !d.IE.isEmpty() && d.IE != u"ISENTO" && !auxiliar::ValidarIE(d.IE, uf))
-            g.wAlerta(u"E17", u"IE", u"Inscrição Estadual", kInvalido);
-    }
-    g.wCampo(tcStr, u"E18", u"ISUF", 8, 9, 0, d.ISUF, u"Inscrição na SUFRAMA");
-    if (Opcoes.ValidarInscricoes() && !d.ISUF.isEmpty() && !ValidarISUF(d.ISUF))
-        g.wAlerta(u"E18", u"ISUF", u"Inscrição na SUFRAMA", kInvalido);
-    g.wCampo(tcStr, u"E18a", u"IM", 1, 15, 0, d.IM, u"Inscrição Municipal");
-    g.wCampo(tcStr, u"E19", u"email", 1, 60, 0, d.Email, u"Endereço de Email");
+    g.wGrupo(u"dest", u"E01");
+    escreverCampos(g, d, nfe_campos::kDest, versao(), [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("xNome")) {
+            const QString nome = NFe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao
+                ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                : d.xNome;
+            g.wCampo(tcStr, u"E04", u"xNome", 2, 60, nfe ? 1 : 0, nome, u"Razão Social ou Nome");
+        } else if (tag == QLatin1StringView("enderDest")) {
+            if (nfe || !d.EnderDest.xLgr.isEmpty()) GerarDestEnderDest(uf);
+        } else if (tag == QLatin1StringView("IE")) {
+            GerarDestIE(uf);
+        } else if (tag == QLatin1StringView("ISUF")) {
+            if (Opcoes.ValidarInscricoes() && !d.ISUF.isEmpty() && !ValidarISUF(d.ISUF))
+                g.wAlerta(u"E18", u"ISUF", u"Inscrição na SUFRAMA", kInvalido);
+        } else {
+            const bool estrangeiro = !d.idEstrangeiro.isEmpty() || (d.EnderDest.cPais != 0 && d.EnderDest.cPais != 1058);
+            if (v() < 300 || !estrangeiro)
+                g.wCampoCNPJCPF(u"E02", u"E03", d.CNPJCPF, nfe, true);
+            else
+                g.wCampo(tcStr, u"E03a", u"idEstrangeiro", 0, 20, 1, d.idEstrangeiro,
+                         u"Documento de Identificação do Estrangeiro");
+        }
+    });
     g.wGrupo(u"/dest");
+}
+
+// The recipient's registration: none for one exempt from it (nor, from 3.00, when there is none),
+// "ISENTO" as it stands, otherwise its digits; checked against the state of its address when the
+// options ask for it.
+void TNFeW::GerarDestIE(const QString& uf)
+{
+    TGerador& g = Gerador;
+    const TDest& d = NFe.Dest;
+    if (d.indIEDest == TpcnindIEDest::inIsento || (v() >= 300 && d.IE.isEmpty())) return;
+    if (d.IE.isEmpty())
+        g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, QString(), u"Inscrição Estadual");
+    else if (d.IE == u"ISENTO")
+        g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, d.IE, u"Inscrição Estadual");
+    else if (!(NFe.Ide.modelo == 65 && d.IE.trimmed().isEmpty()))
+        g.wCampo(tcStr, u"E17", u"IE", 0, 14, 1, somenteDigitos(d.IE), u"Inscrição Estadual");
+    if (Opcoes.ValidarInscricoes() && !d.IE.isEmpty() && d.IE != u"ISENTO" && !auxiliar::ValidarIE(d.IE, uf))
+        g.wAlerta(u"E17", u"IE", u"Inscrição Estadual", kInvalido);
 }
 
 void TNFeW::GerarDestEnderDest(QString& UF)

@@ -104,6 +104,7 @@ private:
     void GerarAvulsa();
     void GerarDest();
     void GerarDestEnderDest(QString& UF);
+    void GerarDestIE(const QString& uf);
     void GerarLocal(const TLocal& local, QChar letra, int cPaisAjuste, bool ajustar);
     void GerarRetirada();
     void GerarEntrega();

@@ -1,6 +1,7 @@
 // NF-e writer: the item taxes other than ICMS, the returned-goods share and item observations.
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfe_campos.h"
 #include "fiscal/nfe/document/nfe_campos_itens.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 #include "fiscal/nfe/document/procnfe.h"
@@ -119,22 +120,47 @@ namespace {
 // PIS and COFINS under tax substitution: the group once for a rate on a base and once for a value
 // per unit, each when present (both together is an error, reported and written). Its table writes
 // the base and rate when they are present, the quantity and value per unit otherwise: the second
-// group is written from a copy without the base and rate.
+// group is written from a copy without the base and rate. Nothing when it has no value at all.
+template <typename G>
+struct Substituicao {
+    Currency G::*base;
+    Currency G::*aliquota;
+    Currency G::*valor;
+    bool (*percentual)(const G&);
+    Rotulo grupo, fim, id, descricao;
+    QStringView alerta;
+};
+
+const Substituicao<TPISST> kSubstituicaoPIS {
+    &TPISST::vBc, &TPISST::pPis, &TPISST::vPIS, nfe_campos::conferencias::percentualPISST, u"PISST", u"/PISST", u"R01",
+    u"Grupo PIS outras operações",
+    u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"};
+const Substituicao<TCOFINSST> kSubstituicaoCOFINS {
+    &TCOFINSST::vBC, &TCOFINSST::pCOFINS, &TCOFINSST::vCOFINS, nfe_campos::conferencias::percentualCOFINSST, u"COFINSST",
+    u"/COFINSST", u"T01", u"Grupo de COFINS Substituição Tributária",
+    u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"};
+
 template <typename G, std::size_t N>
-void gerarSubstituicao(TGerador& g, const G& st, bool percentual, bool unidade, G porUnidade,
-                       const Campo<G> (&tabela)[N], Rotulo grupo, Rotulo fim, Rotulo id, Rotulo descricao, QStringView alerta,
-                       double versao, FormaTaxa taxa)
+void gerarSubstituicao(TGerador& g, const G& st, const Substituicao<G>& s, const Campo<G> (&tabela)[N], double versao,
+                       FormaTaxa taxa)
 {
-    if (percentual && unidade) g.wAlerta(id, grupo, descricao, alerta);
+    const Currency zero;
+    if (!(st.*s.base > zero || st.*s.aliquota > zero || st.qBCProd > zero || st.vAliqProd > zero || st.*s.valor > zero))
+        return;
+    const bool percentual = s.percentual(st);
+    const bool unidade = st.qBCProd + st.vAliqProd > zero;
+    if (percentual && unidade) g.wAlerta(s.id, s.grupo, s.descricao, s.alerta);
     if (percentual) {
-        g.wGrupo(grupo, id);
+        g.wGrupo(s.grupo, s.id);
         escreverCampos(g, st, tabela, versao, nullptr, taxa);
-        g.wGrupo(fim);
+        g.wGrupo(s.fim);
     }
     if (unidade) {
-        g.wGrupo(grupo, id);
+        G porUnidade = st;
+        porUnidade.*s.base = porUnidade.*s.aliquota = zero;
+        g.wGrupo(s.grupo, s.id);
         escreverCampos(g, porUnidade, tabela, versao, nullptr, taxa);
-        g.wGrupo(fim);
+        g.wGrupo(s.fim);
     }
 }
 
@@ -142,29 +168,14 @@ void gerarSubstituicao(TGerador& g, const G& st, bool percentual, bool unidade, 
 
 void TNFeW::GerarDetImpostoPISST(int i)
 {
-    const TPISST& p = NFe.Det[i].Imposto.PISST;
-    const Currency zero;
-    if (!(p.vBc > zero || p.pPis > zero || p.qBCProd > zero || p.vAliqProd > zero || p.vPIS > zero)) return;
-    TPISST porUnidade = p;
-    porUnidade.vBc = porUnidade.pPis = zero;
-    gerarSubstituicao(Gerador, p, nfe_campos::conferencias::percentualPISST(p), p.qBCProd + p.vAliqProd > zero,
-                      porUnidade, nfe_campos::kPISST, u"PISST", u"/PISST", u"R01", u"Grupo PIS outras operações",
-                      u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                      versao(), FormaTaxa {tipoTaxa(), maxTaxa()});
+    gerarSubstituicao(Gerador, NFe.Det[i].Imposto.PISST, kSubstituicaoPIS, nfe_campos::kPISST, versao(),
+                      FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 void TNFeW::GerarDetImpostoCOFINSST(int i)
 {
-    const TCOFINSST& c = NFe.Det[i].Imposto.COFINSST;
-    const Currency zero;
-    if (!(c.vBC > zero || c.pCOFINS > zero || c.qBCProd > zero || c.vAliqProd > zero || c.vCOFINS > zero)) return;
-    TCOFINSST porUnidade = c;
-    porUnidade.vBC = porUnidade.pCOFINS = zero;
-    gerarSubstituicao(Gerador, c, nfe_campos::conferencias::percentualCOFINSST(c), c.qBCProd + c.vAliqProd > zero,
-                      porUnidade, nfe_campos::kCOFINSST, u"COFINSST", u"/COFINSST", u"T01",
-                      u"Grupo de COFINS Substituição Tributária",
-                      u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>",
-                      versao(), FormaTaxa {tipoTaxa(), maxTaxa()});
+    gerarSubstituicao(Gerador, NFe.Det[i].Imposto.COFINSST, kSubstituicaoCOFINS, nfe_campos::kCOFINSST, versao(),
+                      FormaTaxa {tipoTaxa(), maxTaxa()});
 }
 
 void TNFeW::GerarDetImpostoISSQN(int i)
@@ -211,20 +222,13 @@ void TNFeW::GerarDetObsItem(int i)
     const TDetCollectionItem& d = NFe.Det[i];
     if (d.obsCont.xTexto.isEmpty() && d.obsFisco.xTexto.isEmpty()) return;
     TGerador& g = Gerador;
-    auto obs = [&g](const TobsItem& o, QStringView grupo, QStringView id, QStringView idAlerta, QStringView idTexto) {
-        if (o.xTexto.isEmpty()) return;
-        g.wGrupo(QString(grupo.toString() + QStringLiteral(" xCampo=\"") + EscaparTextoXML(o.xCampo) + u'"'), id);
-        const QString campo = o.xCampo.trimmed();
-        if (campo.size() > 20)
-            g.wAlerta(idAlerta, u"xCampo", u"Identificação do Campo", u"Tamanho maior que o máximo permitido");
-        else if (campo.isEmpty())
-            g.wAlerta(idAlerta, u"xCampo", u"Identificação do Campo", u"Nenhum valor informado");
-        g.wCampo(tcStr, idTexto, u"xTexto", 1, 60, 1, o.xTexto, u"Conteúdo do Campo");
-        g.wGrupo(QString(u'/' + grupo.toString()));
-    };
     g.wGrupo(u"obsItem", u"VA01");
-    obs(d.obsCont, u"obsCont", u"VA02", u"VA03", u"VA04");
-    obs(d.obsFisco, u"obsFisco", u"VA05", u"VA06", u"VA07");
+    if (!d.obsCont.xTexto.isEmpty())
+        leitura::escreverGrupoComAtributos(g, d.obsCont, u"obsCont", u"/obsCont", u"VA02", nfe_campos::kObs, EscaparTextoXML, 0,
+                                           nfe_campos::observacao::kItemContribuinte);
+    if (!d.obsFisco.xTexto.isEmpty())
+        leitura::escreverGrupoComAtributos(g, d.obsFisco, u"obsFisco", u"/obsFisco", u"VA05", nfe_campos::kObs, EscaparTextoXML,
+                                           0, nfe_campos::observacao::kItemFisco);
     g.wGrupo(u"/obsItem");
 }
 

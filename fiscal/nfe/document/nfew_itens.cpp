@@ -32,7 +32,7 @@ void TNFeW::GerarDet()
         if (d.pDevol > Currency()) GerarDetDevol(i);
         Gerador.IDNivel.resize(0);
         Gerador.IDNivel.append(u"H01");
-        Gerador.wCampo(tcStr, u"V01", u"infAdProd", 1, 500, 0, d.infAdProd, u"Informações adicionais do Produto");
+        escreverCampos(Gerador, d, nfe_campos::kDet);
         GerarDetObsItem(i);
         Gerador.wGrupo(u"/det");
     }
@@ -155,50 +155,30 @@ void TNFeW::GerarDetProdComb(int i)
 {
     TGerador& g = Gerador;
     const TComb& c = NFe.Det[i].Prod.comb;
-    g.wGrupo(u"comb", u"L01");
-    g.wCampo(tcInt, u"L102", u"cProdANP", 9, 9, 1, c.cProdANP, u"Código do produto ANP");
-    if (v() < 400) {
-        g.wCampo(tcDe4, u"L102a", u"pMixGN", 0, 6, 0, c.pMixGN, u"Percentual de Gás Natural");
-    } else {
-        g.wCampo(tcStr, u"LA03", u"descANP", 2, 95, 1, c.descANP, u"Descrição do produto conforme ANP");
-        if (c.cProdANP == 210203001) {
-            // A share of exactly 100 goes with two places and may be left out; any other with four.
-            auto parcela = [&g](Rotulo id, Rotulo tag, Currency valor, Rotulo descricao) {
-                if (valor == Currency::fromInt(100))
-                    g.wCampo(tcDe2, id, tag, 1, 7, 0, valor, descricao);
-                else
-                    g.wCampo(tcDe4, id, tag, 1, 7, 1, valor, descricao);
-            };
-            parcela(u"LA03a", u"pGLP", c.pGLP, u"Percentual do GLP derivado do petróleo no produto GLP");
-            parcela(u"LA03b", u"pGNn", c.pGNn, u"Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
-            parcela(u"LA03c", u"pGNi", c.pGNi, u"Percentual de Gás Natural Importado – GLGNi para o produto GLP");
-            g.wCampo(tcDe2, u"LA03d", u"vPart", 1, 15, 1, c.vPart, u"Valor de partida");
-        }
-    }
-    if (!branco(c.CODIF))
-        g.wCampo(tcEsp, u"L103", u"CODIF", 0, 21, 1, c.CODIF, u"Código de autorização / registro do CODIF");
-    if (c.qTemp != Currency())
-        g.wCampo(tcDe4, u"L104", u"qTemp", 1, 16, 1, c.qTemp,
-                 u"Quantidade de combustível faturada à temperatura ambiente.");
     const Currency zero;
     const bool antigoComValores = c.ICMS.vBCICMS > zero || c.ICMS.vICMS > zero || c.ICMS.vBCICMSST > zero
         || c.ICMS.vICMSST > zero || c.ICMSInter.vBCICMSSTDest > zero || c.ICMSInter.vICMSSTDest > zero
         || c.ICMSCons.vBCICMSSTCons > zero || c.ICMSCons.vICMSSTCons > zero;
-    if (v() >= 200 || !antigoComValores) {
-        g.wCampo(tcStr, u"L120", u"UFCons", 2, 2, 1, c.UFcons, u"Sigla da UF de consumo");
-        if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
-        GerarDetProdCombCIDE(i);
-        if (c.encerrante.nBico > 0) GerarDetProdCombencerrante(i);
-        // Size up to 7: a percentage with four places ("12.5000") must not be refused by its own rule.
-        g.wCampo(ObterTipoCampo_TDec_0304Max100Opc(c.pBio), u"LA17", u"pBio", 1, 7, 0, c.pBio,
-                 u"Percentual do índice de mistura do Biodiesel");
-        if (!c.origComb.isEmpty()) GerarDetProdCombencerranteorigComb(i);
-    } else {
-        GerarDetProdCombCIDE(i);
-        GerarDetProdCombICMS(i);
-        GerarDetProdCombICMSInter(i);
-        GerarDetProdCombICMSCons(i);
-    }
+    const quint32 forma = v() >= 200 || !antigoComValores ? nfe_campos::comb::kAtual : nfe_campos::comb::kAntigo;
+    g.wGrupo(u"comb", u"L01");
+    leitura::escreverLinhas(
+        g, c, nfe_campos::kComb, std::size(nfe_campos::kComb), versao(),
+        [&](QLatin1StringView tag) {
+        if (tag == QLatin1StringView("CIDE")) {
+            GerarDetProdCombCIDE(i);
+        } else if (tag == QLatin1StringView("encerrante")) {
+            if (c.encerrante.nBico > 0) GerarDetProdCombencerrante(i);
+        } else if (tag == QLatin1StringView("origComb")) {
+            if (!c.origComb.isEmpty()) GerarDetProdCombencerranteorigComb(i);
+        } else if (tag == QLatin1StringView("ICMSComb")) {
+            GerarDetProdCombICMS(i);
+        } else if (tag == QLatin1StringView("ICMSInter")) {
+            GerarDetProdCombICMSInter(i);
+        } else {
+            GerarDetProdCombICMSCons(i);
+        }
+        },
+        {}, forma);
     g.wGrupo(u"/comb");
 }
 
@@ -246,7 +226,7 @@ void TNFeW::GerarDetImposto(int i)
 {
     const TImposto& imp = NFe.Det[i].Imposto;
     Gerador.wGrupo(u"imposto", u"M01");
-    Gerador.wCampo(tcDe2, u"M02", u"vTotTrib", 1, 15, 0, imp.vTotTrib, u"Valor Aproximado Total de Tributos");
+    escreverCampos(Gerador, imp, nfe_campos::kImposto);
     const bool servico = imp.ISSQN.cSitTrib != TpcnISSQNcSitTrib::ISSQNcSitTribVazio
         || (v() > 300 && !imp.ISSQN.cListServ.isEmpty());
     if (servico) {

@@ -140,12 +140,9 @@ void TNFeW::GerarCobr()
     TGerador& g = Gerador;
     g.wGrupo(u"cobr", u"Y01");
     if (fat) {
-        const qint16 occ = Opcoes.CamposFatObrigatorios && v() >= 400 ? 1 : 0;
         g.wGrupo(u"fat", u"Y02");
-        g.wCampo(tcStr, u"Y03", u"nFat", 1, 60, occ, c.Fat.nFat, u"Número da fatura");
-        g.wCampo(tcDe2, u"Y04", u"vOrig", 1, 15, occ, c.Fat.vOrig, u"Valor Original da Fatura");
-        g.wCampo(tcDe2, u"Y05", u"vDesc", 1, 15, occ, c.Fat.vDesc, u"Valor do desconto");
-        g.wCampo(tcDe2, u"Y06", u"vLiq", 1, 15, occ, c.Fat.vLiq, u"Valor Líquido da Fatura");
+        leitura::escreverLinhas(g, c.Fat, nfe_campos::kFat, std::size(nfe_campos::kFat), versao(), nullptr, {},
+                                Opcoes.CamposFatObrigatorios && v() >= 400 ? nfe_campos::cobranca::kFatObrigatoria : 0);
         g.wGrupo(u"/fat");
     }
     escreverLista(g, c.Dup, u"dup", u"/dup", u"Y07", nfe_campos::kDup, versao());
@@ -171,7 +168,7 @@ void TNFeW::Gerarpag()
         g.wGrupo(v4 ? u"/detPag" : u"/pag");
     }
     if (v4) {
-        g.wCampo(tcDe2, u"YA09", u"vTroco", 1, 15, 0, NFe.pag.vTroco, u"Valor do Pagamento");
+        escreverCampos(g, NFe.pag, nfe_campos::kTroco);
         g.wGrupo(u"/pag");
     }
     if (NFe.pag.Count() > 100) alertaMaximo(u"YA01", u"pag", {}, 100);
@@ -193,26 +190,19 @@ void TNFeW::GerarInfAdic()
         return;
     TGerador& g = Gerador;
     g.wGrupo(u"infAdic", u"Z01");
-    auto observacoes = [&g](const TLista<TobsContCollectionItem>& lista, QStringView grupo, QStringView id,
-                            QStringView idAlerta, QStringView idTexto, QStringView descricao, bool aparar) {
-        if (lista.Count() > 10)
-            g.wAlerta(id, grupo, descricao, u"Número de ocorrências maior que o máximo permitido - Máximo 10");
-        for (const TobsContCollectionItem& o : lista) {
-            const QString campo = aparar ? o.xCampo.trimmed() : o.xCampo;
-            g.wGrupo(QString(grupo.toString() + QStringLiteral(" xCampo=\"") + EscaparTextoXML(campo) + u'"'), id);
-            if (o.xCampo.trimmed().size() > 20)
-                g.wAlerta(idAlerta, u"xCampo", u"Identificação do Campo", u"Tamanho maior que o máximo permitido");
-            else if (o.xCampo.trimmed().isEmpty())
-                g.wAlerta(idAlerta, u"xCampo", u"Identificação do Campo", u"Nenhum valor informado");
-            g.wCampo(tcStr, idTexto, u"xTexto", 1, 60, 1, o.xTexto, u"Conteúdo do Campo");
-            g.wGrupo(QString(u'/' + grupo.toString()));
-        }
+    auto observacoes = [&](const TLista<TobsContCollectionItem>& lista, QStringView grupo, QStringView fim, QStringView id,
+                           QStringView descricao, quint32 qual) {
+        if (lista.Count() > 10) alertaMaximo(id, grupo, descricao, 10);
+        for (const TobsContCollectionItem& o : lista)
+            leitura::escreverGrupoComAtributos(g, o, grupo, fim, id, nfe_campos::kObs, EscaparTextoXML, 0, qual);
     };
     escreverCampos(g, a, nfe_campos::kInfAdic, versao(), [&](QLatin1StringView tag) {
         if (tag == QLatin1StringView("obsCont")) {
-            observacoes(a.obsCont, u"obsCont", u"Z04", u"ZO5", u"Z06", u"Observações de interesse do contribuite", false);
+            observacoes(a.obsCont, u"obsCont", u"/obsCont", u"Z04", u"Observações de interesse do contribuite",
+                        nfe_campos::observacao::kContribuinte);
         } else if (tag == QLatin1StringView("obsFisco")) {
-            observacoes(a.obsFisco, u"obsFisco", u"Z07", u"ZO8", u"Z09", u"Observações de interesse do fisco", true);
+            observacoes(a.obsFisco, u"obsFisco", u"/obsFisco", u"Z07", u"Observações de interesse do fisco",
+                        nfe_campos::observacao::kFisco);
         } else {
             escreverLista(g, a.procRef, u"procRef", u"/procRef", u"Z10", nfe_campos::kProcRef);
             if (a.procRef.Count() > 100) alertaMaximo(u"Z10", u"procRef", {}, 100);
@@ -246,11 +236,8 @@ void TNFeW::GerarCana()
         if (tag == QLatin1StringView("forDia")) {
             if (c.fordia.Count() >= 32)
                 alertaMaximo(u"ZC04", u"forDia", u"Grupo de Fornecimento diário de cana", 31);
-            for (const TForDiaCollectionItem& f : c.fordia) {
-                g.wGrupo(QString(QStringLiteral("forDia dia=\"") + QString::number(f.dia) + u'"'), u"ZC04");
-                g.wCampo(tcDe10, u"ZC06", u"qtde", 11, 21, 1, f.qtde, u"Quantidade");
-                g.wGrupo(u"/forDia");
-            }
+            for (const TForDiaCollectionItem& f : c.fordia)
+                leitura::escreverGrupoComAtributos(g, f, u"forDia", u"/forDia", u"ZC04", nfe_campos::kForDia, EscaparTextoXML);
         } else {
             if (c.deduc.Count() > 10)
                 alertaMaximo(u"ZC10", u"deduc", u"Grupo de Deduções – Taxas e Contribuições", 10);
