@@ -187,29 +187,17 @@ int TVORaBancoBradesco::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&
     // sets are found in the tables once.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), segR(LayoutSegmentoR());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), carteira = l.alvo("Carteira"),
-             nossoNumero = l.alvo("NossoNumero"), digito = l.alvo("DigitoNossoNumero"),
+    static const struct : AlvosSegmentoP {
+        Alvo movimento = l.alvo("Movimento"), carteira = l.alvo("Carteira"), digito = l.alvo("DigitoNossoNumero"),
              caracTitulo = l.alvo("CaracTitulo"), emissao = l.alvo("EmissaoBoleto"),
-             distribuicao = l.alvo("DistribuicaoBoleto"), numeroDocumento = l.alvo("NumeroDocumento"),
-             vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"), especie = l.alvo("Especie"),
-             aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"), codigoMora = l.alvo("CodigoMora"),
-             dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"), codigoDesconto = l.alvo("CodigoDesconto"),
-             dataDesconto = l.alvo("DataDesconto"), valorDesconto = l.alvo("ValorDesconto"),
-             valorIOF = l.alvo("ValorIOF"), valorAbatimento = l.alvo("ValorAbatimento"),
-             seuNumero = l.alvo("SeuNumero"), codigoProtesto = l.alvo("CodigoProtesto"),
+             distribuicao = l.alvo("DistribuicaoBoleto"), codigoMora = l.alvo("CodigoMora"),
+             codigoDesconto = l.alvo("CodigoDesconto"), codigoProtesto = l.alvo("CodigoProtesto"),
              diasProtesto = l.alvo("DiasProtesto"), codigoBaixa = l.alvo("CodigoBaixa"),
              diasBaixa = l.alvo("DiasBaixa");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), sufixoCep = l.alvo("SufixoCEP"),
-             cidade = l.alvo("Cidade"), uf = l.alvo("UF"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
-             nomeAvalista = l.alvo("NomeAvalista");
-    } cq;
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo movimento = l.alvo("Movimento"), sufixoCep = l.alvo("SufixoCEP");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     // An amount above zero in cents, else the field's zeros.
     const auto positivo = [](Currency x) { return x > Currency() ? x : Currency(); };
     const quint64 arquivo = ArquivoDaRemessa;

@@ -507,27 +507,15 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     // the tables once, and written through what was found.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), e(LayoutSegmentoS());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), instrucao = l.alvo("Instrucao"), nossoNumero = l.alvo("NossoNumero"),
-             tipoCobranca = l.alvo("TipoCobranca"), emissao = l.alvo("EmissaoDistribuicao"),
-             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
-             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
-             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
-             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
-             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
-             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
-             codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
-             diasBaixa = l.alvo("DiasBaixa");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), instrucao = l.alvo("Instrucao"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
-             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
-             nomeAvalista = l.alvo("NomeAvalista");
-    } cq;
+    static const struct : AlvosSegmentoP {
+        Alvo instrucao = l.alvo("Instrucao"), tipoCobranca = l.alvo("TipoCobranca"),
+             emissao = l.alvo("EmissaoDistribuicao"), codigoMora = l.alvo("CodigoMora"),
+             codigoDesconto = l.alvo("CodigoDesconto"), codigoProtesto = l.alvo("CodigoProtesto"),
+             diasProtesto = l.alvo("DiasProtesto"), diasBaixa = l.alvo("DiasBaixa");
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo instrucao = l.alvo("Instrucao"), tipoAvalista = l.alvo("TipoAvalista");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     static const struct {
         const LayoutRegistro& l = LayoutSegmentoR();
         Alvo sequencia = l.alvo("Sequencia"), instrucao = l.alvo("Instrucao"), codigoDesconto2 = l.alvo("CodigoDesconto2"),

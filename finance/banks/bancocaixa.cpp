@@ -326,27 +326,16 @@ int TVORaCaixaEconomica::RegistrosTransacao240(TVORaTitulo& t, const Registro* (
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), s12(LayoutSegmentoS12()),
         s3(LayoutSegmentoS3());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), modalidade = l.alvo("Modalidade"),
-             nossoNumero = l.alvo("NossoNumero"), emissao = l.alvo("Emissao"),
-             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
-             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
-             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
-             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
-             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
-             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+    static const struct : AlvosSegmentoP {
+        Alvo movimento = l.alvo("Movimento"), modalidade = l.alvo("Modalidade"), emissao = l.alvo("Emissao"),
+             codigoMora = l.alvo("CodigoMora"), codigoDesconto = l.alvo("CodigoDesconto"),
              codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
              codigoBaixa = l.alvo("CodigoBaixa"), diasBaixa = l.alvo("DiasBaixa");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
-             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
-             nomeAvalista = l.alvo("NomeAvalista"), correspondente = l.alvo("BancoCorrespondente");
-    } cq;
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo movimento = l.alvo("Movimento"), tipoAvalista = l.alvo("TipoAvalista"),
+             correspondente = l.alvo("BancoCorrespondente");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     static const struct {
         const LayoutRegistro& l = LayoutSegmentoR();
         Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), codigoMulta = l.alvo("CodigoMulta"),

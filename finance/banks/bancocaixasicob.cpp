@@ -1,6 +1,7 @@
 #include "base/errors.h"
 #include "finance/banks/bancocaixa.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -354,13 +355,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->DataOcorrencia = dataRetorno(l, 138, 4);
             if (paraInteiro(pos(l, 146, 8)) != 0)
                 t->DataCredito = dataRetorno(l, 146, 4);
-            t->ValorMoraJuros = lerValorFixo<15>(l, 18);
-            t->ValorDesconto = lerValorFixo<15>(l, 33);
-            t->ValorAbatimento = lerValorFixo<15>(l, 48);
-            t->ValorIOF = lerValorFixo<15>(l, 63);
-            t->ValorRecebido = lerValorFixo<15>(l, 78);
-            t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
-            t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
+            lerValoresSegmentoUPagoComoRecebido(l, *t);
         }
     }
 }

@@ -877,13 +877,7 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
         DefineRejeicaoComplementoRetorno(l, *t, memoria);
     };
     const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char, int) {
-        t->ValorMoraJuros = lerValorFixo<15>(l, 18);
-        t->ValorDesconto = lerValorFixo<15>(l, 33);
-        t->ValorAbatimento = lerValorFixo<15>(l, 48);
-        t->ValorIOF = lerValorFixo<15>(l, 63);
-        t->ValorRecebido = lerValorFixo<15>(l, 78);
-        t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
-        t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
+        lerValoresSegmentoUPagoComoRecebido(l, *t);
         const LinhaRetorno oc = DefineDataOcorrencia(l);
         if (!(oc.size() == 8 && std::memcmp(oc.data(), "00000000", 8) == 0))
             t->DataOcorrencia = std::all_of(oc.data(), oc.data() + oc.size(), [](char ch) { return ch >= '0' && ch <= '9'; })

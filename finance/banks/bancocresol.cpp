@@ -355,13 +355,7 @@ void lerRetorno240(TVORaBancoClass& b, const LinhasRetorno& linhas, const Retorn
             [&](TVORaTipoOcorrencia tipo, QStringView lido) { return opcoes.textoMotivo(tipo, lido.toString()); });
     };
     const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char, int) {
-        t->ValorMoraJuros = lerValorFixo<15>(l, 18);
-        t->ValorDesconto = lerValorFixo<15>(l, 33);
-        t->ValorAbatimento = lerValorFixo<15>(l, 48);
-        t->ValorIOF = lerValorFixo<15>(l, 63);
-        t->ValorRecebido = lerValorFixo<15>(l, 78);
-        t->ValorOutrasDespesas = lerValorFixo<15>(l, 108);
-        t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
+        lerValoresSegmentoUPagoComoRecebido(l, *t);
         if (const QDate d = data240(posicao(l, 138, 8)); d.isValid())
             t->DataOcorrencia = d;
         if (const QDate d = data240(posicao(l, 146, 8)); d.isValid())

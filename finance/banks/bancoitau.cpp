@@ -507,26 +507,14 @@ int TVORaBancoItau::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&regi
     // sets are found in the tables once.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), segR(LayoutSegmentoR());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), carteira = l.alvo("Carteira"),
-             nossoNumero = l.alvo("NossoNumero"), digito = l.alvo("DigitoNossoNumero"),
-             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
-             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
-             dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"), dataDesconto = l.alvo("DataDesconto"),
-             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
-             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+    static const struct : AlvosSegmentoP {
+        Alvo movimento = l.alvo("Movimento"), carteira = l.alvo("Carteira"), digito = l.alvo("DigitoNossoNumero"),
              codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
              codigoBaixa = l.alvo("CodigoBaixa"), diasBaixa = l.alvo("DiasBaixa");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
-             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
-             nomeAvalista = l.alvo("NomeAvalista");
-    } cq;
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo movimento = l.alvo("Movimento"), tipoAvalista = l.alvo("TipoAvalista");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     // An amount above zero in cents, else the field's zeros.
     const auto positivo = [](Currency x) { return x > Currency() ? x : Currency(); };
     const quint64 arquivo = ArquivoDaRemessa;

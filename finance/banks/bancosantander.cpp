@@ -282,26 +282,15 @@ int TVORaBancoSantander::RegistrosTransacao240(TVORaTitulo& t, const Registro* (
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), m(LayoutSegmentoR()), y(LayoutSegmentoY()),
         sg(LayoutSegmentoS());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), nossoNumero = l.alvo("NossoNumero"),
-             caracteristica = l.alvo("Caracteristica"), tipoCarteira = l.alvo("TipoCarteira"),
-             tipoDocumento = l.alvo("TipoDocumento"), numeroDocumento = l.alvo("NumeroDocumento"),
-             vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"), especie = l.alvo("Especie"),
-             aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"), codigoMora = l.alvo("CodigoMora"),
-             dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"), codigoDesconto = l.alvo("CodigoDesconto"),
-             dataDesconto = l.alvo("DataDesconto"), valorDesconto = l.alvo("ValorDesconto"),
-             valorIOF = l.alvo("ValorIOF"), valorAbatimento = l.alvo("ValorAbatimento"),
-             seuNumero = l.alvo("SeuNumero"), protesto = l.alvo("Protesto"), diasBaixa = l.alvo("DiasBaixa");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), sufixoCep = l.alvo("SufixoCEP"),
-             cidade = l.alvo("Cidade"), uf = l.alvo("UF"), tipoAvalista = l.alvo("TipoAvalista"),
-             cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"), nomeAvalista = l.alvo("NomeAvalista");
-    } cq;
+    static const struct : AlvosSegmentoP {
+        Alvo movimento = l.alvo("Movimento"), caracteristica = l.alvo("Caracteristica"),
+             tipoCarteira = l.alvo("TipoCarteira"), tipoDocumento = l.alvo("TipoDocumento"),
+             codigoMora = l.alvo("CodigoMora"), codigoDesconto = l.alvo("CodigoDesconto"),
+             protesto = l.alvo("Protesto"), diasBaixa = l.alvo("DiasBaixa");
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo movimento = l.alvo("Movimento"), sufixoCep = l.alvo("SufixoCEP"), tipoAvalista = l.alvo("TipoAvalista");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     const quint64 arquivo = ArquivoDaRemessa;
     // Each segment takes the next number of the lot; the count is the remittance's, not the title's.
     const auto proximo = [&](Registro& r) -> Registro& {

@@ -270,28 +270,16 @@ void TVORaBancoob::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&regis
     // tables once.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), segS(LayoutSegmentoS());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), nossoNumero = l.alvo("NossoNumero"),
-             parcela = l.alvo("Parcela"), modalidade = l.alvo("Modalidade"), carteira = l.alvo("Carteira"),
-             emissao = l.alvo("Emissao"), distribuicao = l.alvo("Distribuicao"),
-             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
-             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
-             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
-             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
-             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
-             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+    static const struct : AlvosSegmentoP {
+        Alvo movimento = l.alvo("Movimento"), parcela = l.alvo("Parcela"), modalidade = l.alvo("Modalidade"),
+             carteira = l.alvo("Carteira"), emissao = l.alvo("Emissao"), distribuicao = l.alvo("Distribuicao"),
+             codigoMora = l.alvo("CodigoMora"), codigoDesconto = l.alvo("CodigoDesconto"),
              codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto"),
              operacao = l.alvo("Operacao");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), cidade = l.alvo("Cidade"), uf = l.alvo("UF"),
-             tipoAvalista = l.alvo("TipoAvalista"), cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"),
-             nomeAvalista = l.alvo("NomeAvalista");
-    } cq;
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo movimento = l.alvo("Movimento"), tipoAvalista = l.alvo("TipoAvalista");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     const quint64 arquivo = ArquivoDaRemessa;
     if (!p.reiniciarNoArquivo(arquivo))
         p.setSoDigitos("Agencia", c.Agencia())

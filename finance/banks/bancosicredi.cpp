@@ -636,26 +636,14 @@ int TVORaBancoSicredi::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&r
     // tables once.
     thread_local Registro p(LayoutSegmentoP()), q(LayoutSegmentoQ()), r(LayoutSegmentoR()), y(LayoutSegmentoY());
     using Alvo = LayoutRegistro::Alvo;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoP();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), nossoNumero = l.alvo("NossoNumero"),
-             tipoDocumento = l.alvo("TipoDocumento"), emissao = l.alvo("Emissao"),
-             numeroDocumento = l.alvo("NumeroDocumento"), vencimento = l.alvo("Vencimento"), valor = l.alvo("Valor"),
-             especie = l.alvo("Especie"), aceite = l.alvo("Aceite"), dataDocumento = l.alvo("DataDocumento"),
-             codigoMora = l.alvo("CodigoMora"), dataMora = l.alvo("DataMora"), valorMora = l.alvo("ValorMora"),
-             codigoDesconto = l.alvo("CodigoDesconto"), dataDesconto = l.alvo("DataDesconto"),
-             valorDesconto = l.alvo("ValorDesconto"), valorIOF = l.alvo("ValorIOF"),
-             valorAbatimento = l.alvo("ValorAbatimento"), seuNumero = l.alvo("SeuNumero"),
+    static const struct : AlvosSegmentoP {
+        Alvo movimento = l.alvo("Movimento"), tipoDocumento = l.alvo("TipoDocumento"), emissao = l.alvo("Emissao"),
+             codigoMora = l.alvo("CodigoMora"), codigoDesconto = l.alvo("CodigoDesconto"),
              codigoProtesto = l.alvo("CodigoProtesto"), diasProtesto = l.alvo("DiasProtesto");
-    } cp;
-    static const struct {
-        const LayoutRegistro& l = LayoutSegmentoQ();
-        Alvo sequencia = l.alvo("Sequencia"), movimento = l.alvo("Movimento"), tipoSacado = l.alvo("TipoSacado"),
-             cnpjcpf = l.alvo("CNPJCPFSacado"), nome = l.alvo("NomeSacado"), endereco = l.alvo("Endereco"),
-             bairro = l.alvo("Bairro"), cep = l.alvo("CEP"), sufixoCep = l.alvo("SufixoCEP"),
-             cidade = l.alvo("Cidade"), uf = l.alvo("UF"), tipoAvalista = l.alvo("TipoAvalista"),
-             cnpjcpfAvalista = l.alvo("CNPJCPFAvalista"), nomeAvalista = l.alvo("NomeAvalista");
-    } cq;
+    } cp {AlvosSegmentoP(LayoutSegmentoP())};
+    static const struct : AlvosSegmentoQ {
+        Alvo movimento = l.alvo("Movimento"), sufixoCep = l.alvo("SufixoCEP"), tipoAvalista = l.alvo("TipoAvalista");
+    } cq {AlvosSegmentoQ(LayoutSegmentoQ())};
     const quint64 arquivo = ArquivoDaRemessa;
     if (!p.reiniciarNoArquivo(arquivo))
         p.setSoDigitos("Agencia", c.Agencia())

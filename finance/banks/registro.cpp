@@ -207,6 +207,42 @@ LayoutRegistro::Alvo LayoutRegistro::alvo(const char* nome) const
     return {static_cast<std::uint16_t>(i)};
 }
 
+AlvosSegmentoP::AlvosSegmentoP(const LayoutRegistro& layout)
+    : l(layout)
+    , sequencia(l.alvo("Sequencia"))
+    , nossoNumero(l.alvo("NossoNumero"))
+    , numeroDocumento(l.alvo("NumeroDocumento"))
+    , vencimento(l.alvo("Vencimento"))
+    , valor(l.alvo("Valor"))
+    , especie(l.alvo("Especie"))
+    , aceite(l.alvo("Aceite"))
+    , dataDocumento(l.alvo("DataDocumento"))
+    , dataMora(l.alvo("DataMora"))
+    , valorMora(l.alvo("ValorMora"))
+    , dataDesconto(l.alvo("DataDesconto"))
+    , valorDesconto(l.alvo("ValorDesconto"))
+    , valorIOF(l.alvo("ValorIOF"))
+    , valorAbatimento(l.alvo("ValorAbatimento"))
+    , seuNumero(l.alvo("SeuNumero"))
+{
+}
+
+AlvosSegmentoQ::AlvosSegmentoQ(const LayoutRegistro& layout)
+    : l(layout)
+    , sequencia(l.alvo("Sequencia"))
+    , tipoSacado(l.alvo("TipoSacado"))
+    , cnpjcpf(l.alvo("CNPJCPFSacado"))
+    , nome(l.alvo("NomeSacado"))
+    , endereco(l.alvo("Endereco"))
+    , bairro(l.alvo("Bairro"))
+    , cep(l.alvo("CEP"))
+    , cidade(l.alvo("Cidade"))
+    , uf(l.alvo("UF"))
+    , cnpjcpfAvalista(l.alvo("CNPJCPFAvalista"))
+    , nomeAvalista(l.alvo("NomeAvalista"))
+{
+}
+
 LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
 {
     const Campo& c = campo(nome);

@@ -309,6 +309,25 @@ private:
     quint64 m_arquivo = 0;
 };
 
+// The fields of the CNAB 240 segments P and Q that every bank's layout names alike, resolved once
+// per layout. A writer's own handles derive from these and resolve beside them only the fields
+// its bank names its own way or adds ('l' is the layout they were resolved in):
+//     static const struct : AlvosSegmentoP {
+//         Alvo carteira = l.alvo("Carteira");
+//     } cp{AlvosSegmentoP(LayoutSegmentoP())};
+struct AlvosSegmentoP {
+    explicit AlvosSegmentoP(const LayoutRegistro& layout);
+    const LayoutRegistro& l;
+    LayoutRegistro::Alvo sequencia, nossoNumero, numeroDocumento, vencimento, valor, especie, aceite, dataDocumento,
+        dataMora, valorMora, dataDesconto, valorDesconto, valorIOF, valorAbatimento, seuNumero;
+};
+struct AlvosSegmentoQ {
+    explicit AlvosSegmentoQ(const LayoutRegistro& layout);
+    const LayoutRegistro& l;
+    LayoutRegistro::Alvo sequencia, tipoSacado, cnpjcpf, nome, endereco, bairro, cep, cidade, uf, cnpjcpfAvalista,
+        nomeAvalista;
+};
+
 namespace bytesDoRegistro {
 
 // The value's characters as bytes at q, four at a time; false (with part of them written) at

@@ -14,6 +14,17 @@ void lerValoresSegmentoU(LinhaRetorno u, TVORaTitulo& t)
     t.ValorOutrosCreditos = lerValorFixo<15>(u, 123);
 }
 
+void lerValoresSegmentoUPagoComoRecebido(LinhaRetorno u, TVORaTitulo& t)
+{
+    t.ValorMoraJuros = lerValorFixo<15>(u, 18);
+    t.ValorDesconto = lerValorFixo<15>(u, 33);
+    t.ValorAbatimento = lerValorFixo<15>(u, 48);
+    t.ValorIOF = lerValorFixo<15>(u, 63);
+    t.ValorRecebido = lerValorFixo<15>(u, 78);
+    t.ValorOutrasDespesas = lerValorFixo<15>(u, 108);
+    t.ValorOutrosCreditos = lerValorFixo<15>(u, 123);
+}
+
 void lerSacadoSegmentoT(LinhaRetorno l, TVORaTitulo& titulo, TextosRetorno& textos, bool nomeSemBrancos)
 {
     const char c = l.size() > 132 ? static_cast<char>(l.byte(132)) : '\0';

@@ -40,6 +40,9 @@ void lerTitulos240(TVORaBoleto& b, const LinhasRetorno& linhas, bool soDetalhes,
 // The eight amounts of a segment U at their standard columns: interest 018, discount 033, rebate
 // 048, IOF 063, paid 078, credited 093, other expenses 108 and other credits 123 (15 places each).
 void lerValoresSegmentoU(LinhaRetorno u, TVORaTitulo& t);
+// The same for the readers that take the paid amount at 078 as what was received and leave the
+// credited amount at 093 unread: seven amounts, no paid one.
+void lerValoresSegmentoUPagoComoRecebido(LinhaRetorno u, TVORaTitulo& t);
 
 // The payer of a segment T as most readers take it: the kind of person at 133 ("1" a person, "2"
 // a company, any other "other"), the CPF's 11 places at 138, the CNPJ's 14 at 135 or, for another
