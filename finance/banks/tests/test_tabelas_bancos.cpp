@@ -107,8 +107,16 @@ QMap<QString, QString> leituraDasTabelas(TVORaTipoCobranca tipo, TVORaLayoutReme
                      .arg(nome, lido([&] { return k.TipoOCorrenciaToCod(t); }),
                           lido([&] { return k.TipoOcorrenciaToDescricao(t); }));
         remessa += QStringLiteral("%1 [%2]\n").arg(nome, lido([&] { return k.TipoOcorrenciaToCodRemessa(t); }));
-        for (int c : motivos)
-            motivo += QStringLiteral("%1 %2 [%3]\n").arg(nome).arg(c).arg(lido([&] { return k.CodMotivoRejeicaoToDescricao(t, c); }));
+        // Appended piece by piece, the same line "%1 %2 [%3]\n" would make: hundreds of thousands of
+        // lines a bank, where formatting each through arg() cost most of the test's time.
+        for (int c : motivos) {
+            motivo += nome;
+            motivo += u' ';
+            motivo += QString::number(c);
+            motivo += u" [";
+            motivo += lido([&] { return k.CodMotivoRejeicaoToDescricao(t, c); });
+            motivo += u"]\n";
+        }
         for (const QString& c : emTexto ? motivosEmTexto : QStringList())
             motivoEmTexto += QStringLiteral("%1 %2 [%3]\n").arg(nome, c, lido([&] { return k.CodMotivoRejeicaoToDescricao(t, c); }));
     }
