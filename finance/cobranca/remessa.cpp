@@ -398,6 +398,7 @@ QString RemessaLogica::gerarArquivo()
                 throw Erro(QStringLiteral("Arquivo de Remessa já foi gerado!") + feito);
             m_dados.Conexao.executar(QStringLiteral("DELETE FROM CBR_REMESSA_TITULOS WHERE ID_EMPRESA = ? AND ID_CBR_REMESSA = ?"),
                                      {m_dados.idEmpresa, r.id});
+            numerarBoletosSemNumero(r.uuid);
             QSqlQuery q = m_dados.Conexao.executar(
                 QStringLiteral("SELECT CR.FKEMPRESA, CR.CODIGO, CR.NBOLETO, CR.DATA, CR.DTVENCIMENTO, CAST(CR.VALOR AS VARCHAR(30)), "
                                "P.RAZAO, P.CNPJ, P.ENDERECO, P.NUMERO, P.BAIRRO, P.MUNICIPIO, P.UF, P.CEP, CR.CANCELAMENTO_LOJA, "
@@ -443,6 +444,25 @@ QString RemessaLogica::gerarArquivo()
                             + QStringLiteral("\r\nEnvie o Arquivo acima para o Banco!"),
                         Dialogos::Tipo::Informacao, QStringLiteral("Remessa"));
     return arquivo;
+}
+
+void RemessaLogica::numerarBoletosSemNumero(const QString& uuid)
+{
+    // The instalment copies of a receivable are made without a slip number, which they get when
+    // their slips are printed. The bank tells titles apart by that number alone (the our number
+    // is made of it): sent without one, every such title would go out as number 0, and the
+    // bank would refuse all but the first, or settle a payment against the wrong one. So each
+    // title about to go out without a number gets one now, in the file's transaction.
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT CODIGO FROM CRECEBER WHERE ID_CBR_REMESSA_UUID = ? AND FKEMPRESA = ? "
+                                                          "AND NBOLETO IS NULL ORDER BY CODIGO"),
+                                           {uuid, m_dados.idEmpresa});
+    QList<qint64> codigos;
+    while (q.next())
+        codigos << q.value(0).toLongLong();
+    q.finish();
+    for (const qint64 codigo : std::as_const(codigos))
+        m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET NBOLETO = ? WHERE CODIGO = ? AND NBOLETO IS NULL"),
+                                 {m_dados.RetornoNumeroBoleto(), codigo});
 }
 
 QString RemessaLogica::gerarRemessa(const RemessaResumo& r)

@@ -134,6 +134,7 @@ public:
 
 private:
     QString gerarRemessa(const RemessaResumo& r);
+    void numerarBoletosSemNumero(const QString& uuid);
     TDados& m_dados;
     Dialogos& m_dialogos;
 };

@@ -196,10 +196,13 @@ QList<RecusaRetorno> conferirRetorno(TDados& dados, const TVORaBoleto& boleto, b
         for (const Valor& v : valores) {
             if (v.valor <= v.maximo)
                 continue;
+            // Only the rules with a margin name its percentage.
+            QString regra = QString::fromUtf8(v.regra);
+            if (regra.contains(QLatin1String("%1")))
+                regra = regra.arg(kToleranciaRetornoPercentual);
             recusas.append({t.LinhaArquivo, i, QString::fromUtf8(v.campo),
                             QStringLiteral("%1 passa do alcance do título (%2; o máximo aceito é %3, %4)")
-                                .arg(reais(v.valor), deFace, reais(v.maximo),
-                                     QString::fromUtf8(v.regra).arg(kToleranciaRetornoPercentual))});
+                                .arg(reais(v.valor), deFace, reais(v.maximo), regra)});
         }
     }
     std::stable_sort(recusas.begin(), recusas.end(), [](const RecusaRetorno& a, const RecusaRetorno& b) { return a.linha < b.linha; });

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
             "'', 'CNAB 400', ?, ?)",
             {envia, recebe});
     }
-    void boleto(int codigo, int nboleto, const char* valor, int empresa = 1, int cliente = 20, const char* situacao = "A")
+    void boleto(int codigo, const QVariant& nboleto, const char* valor, int empresa = 1, int cliente = 20, const char* situacao = "A")
     {
         sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, VRECEBIDO, JUROS, DESCONTO, "
             "SITUACAO, FKEMPRESA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR) VALUES (?, DATE '2026-05-02', ?, 'D', ?, DATE '2026-06-10', "
@@ -193,6 +194,37 @@ TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
     EXPECT_EQ(erroDe([&] { l.gerarArquivo(); }), QStringLiteral("Ocorreu erro na geraçao do arquivo da remessa:\r\n\r\nNão foram "
                                                                 "encontrados Títulos para Geração da Remessa, favor verificar!"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS WHERE ID_CBR_REMESSA = ?", {id + 1}), 0);
+}
+
+// The receivable screen makes instalment copies without a slip number (they get one when their
+// slips are printed). Sent as they are, each would go out with the our number of slip 0, so the
+// file would hold one number several times: each gets its own number as the file is written.
+TEST_F(Colecao, CopiasSemNumeroDeBoletoSaemNumeradasNaRemessa)
+{
+    sql("UPDATE CBR_CONFIG SET CNAB = 'CNAB 240'");
+    const QVariant semNumero(QMetaType::fromType<int>());
+    boleto(1, 101, "100.00");
+    boleto(2, semNumero, "100.00");
+    boleto(3, semNumero, "100.00");
+    const qint64 id = novaRemessa();
+    const QString arquivo = gerar(id);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList nossos;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.size() > 57 && l.at(13) == 'P')
+            nossos << QString::fromLatin1(l.mid(37, 20)).trimmed();
+    ASSERT_EQ(nossos.size(), 3);
+    EXPECT_EQ(QSet<QString>(nossos.begin(), nossos.end()).size(), 3) << nossos.join(u' ').toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(DISTINCT NBOLETO) FROM CRECEBER WHERE NBOLETO > 101"), 2) << "the copies numbered after the last slip";
+    EXPECT_EQ(texto("SELECT LIST(T.NBOLETO, ',') FROM (SELECT T.NBOLETO FROM CBR_REMESSA_TITULOS T JOIN CRECEBER C ON C.CODIGO = "
+                    "T.ID_CBR_TITULOS AND C.NBOLETO = T.NBOLETO WHERE T.ID_CBR_REMESSA = ? ORDER BY T.ID_CBR_TITULOS) T",
+                    {id}),
+              texto("SELECT LIST(NBOLETO, ',') FROM (SELECT NBOLETO FROM CRECEBER ORDER BY CODIGO)"))
+        << "the titles kept for the return carry the numbers the receivables now have";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(nossos[i].endsWith(texto("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?", {i + 1})))
+            << nossos[i].toStdString();
 }
 
 // A slip never sent is no resend, even as the receivable screen writes it (to be sent); the
