@@ -99,6 +99,9 @@ void TfrmListaComEditor::abrirEditor(bool novo)
     botao->setEnabled(true);
     executar(m_dialogos, m_ganchos.editorFechado);
     atualizarTela();
+    // The record saved may hold a value wider than any shown when the list opened (the first
+    // CNPJ of a new database): the columns grow to it instead of cutting it.
+    larguras(m_grade, m_ganchos.pesquisa());
     m_pesquisa->setFocus();
 }
 

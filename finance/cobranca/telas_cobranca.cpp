@@ -365,6 +365,10 @@ public:
             f->addWidget(new QLabel(campos[i].first, dadosBox), i / 2, (i % 2) * 2);
             auto* e = new QLineEdit(campos[i].second, dadosBox);
             e->setReadOnly(true);
+            // A text longer than its field shows from its start (the edit puts the cursor at the
+            // end), and whole when pointed at.
+            e->setCursorPosition(0);
+            e->setToolTip(campos[i].second);
             f->addWidget(e, i / 2, (i % 2) * 2 + 1);
         }
         raiz->addWidget(dadosBox);
