@@ -131,6 +131,12 @@ function(quorel_tests lib)
   # A test process attaching the embedded engine pays the same search for the Unicode library as
   # the program (base/icu/carga_icu.h).
   target_link_libraries(${t} PRIVATE quorel_carga_icu)
+  # A test program with windows starts with the program's short symbol search too (every test is
+  # a process of its own): -6 M instructions a test. Without Qt's windowing libraries it gains
+  # nothing (their look-ups are the ones it shortens), and stays in the linker's order.
+  if(Q_GUI)
+    quorel_ordem_de_busca_curta(${t})
+  endif()
   target_precompile_headers(${t} REUSE_FROM quorel_pch_testes)
   # Test programs compile in unity batches: most of a test file's cost is the Qt, GoogleTest
   # and project headers it shares with its neighbours (their parsing and the code of their inline
@@ -159,16 +165,24 @@ endfunction()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/quorel_version.h @ONLY)
 
-# quorel_ordem_de_busca_curta(<executable>)
+# quorel_ordem_de_busca_curta(<executable> [Qt modules...])
 # The libraries a program names come first in the order the dynamic linker searches, for every
-# symbol every loaded library needs at start: the C and C++ runtimes and Qt's own three named first
-# make most of those look-ups short (the program's whole start, -8 M instructions). The
+# symbol every loaded library needs at start: the C and C++ runtimes and Qt's own named first
+# make most of those look-ups short (the program's whole start, -8 M instructions). The Qt
+# modules named (Core Gui Widgets when none) must be ones the program loads anyway. The
 # sanitizers' runtime must stay the first library: their builds keep the linker's order.
 function(quorel_ordem_de_busca_curta target)
+  set(modulos ${ARGN})
+  if(NOT modulos)
+    set(modulos Core Gui Widgets)
+  endif()
+  set(arquivos)
+  foreach(m ${modulos})
+    list(APPEND arquivos "$<TARGET_FILE:Qt6::${m}>")
+  endforeach()
   if(NOT QUOREL_SANITIZE AND NOT QUOREL_FUZZ)
     target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
                         "LINKER:-l:libstdc++.so.6,-l:libm.so.6,-l:libgcc_s.so.1,-l:libc.so.6"
-                        "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>"
-                        "LINKER:--pop-state")
+                        ${arquivos} "LINKER:--pop-state")
   endif()
 endfunction()

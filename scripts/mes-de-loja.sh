@@ -215,21 +215,47 @@ NO_DIA=(env FAKETIME_TIMESTAMP_FILE="$RELOGIO" FAKETIME_CACHE_DURATION=1 FAKETIM
 # clock is moved with the rest, or its sleeps fail.
 NO_DIA_SIM=(env FAKETIME_TIMESTAMP_FILE="$RELOGIO" FAKETIME_CACHE_DURATION=1 LD_PRELOAD="$FAKETIME_LIB")
 relogio_do_dia() { # YYYY-MM-DD
-  echo "$(( $(date -d "$1 08:00:00" +%s) - $(agora) ))" > "$RELOGIO.novo" && mv "$RELOGIO.novo" "$RELOGIO"
-  sleep 1.1 # every process has read it
-  # A busy machine may keep the server on the day before for longer than the clock's cache: the
-  # day's first sale would then be dated the day before. Wait until the server itself answers
-  # with the new date.
-  [ -n "$SERVIDOR_PID" ] || return 0
-  local hoje="" limite=$(( $(agora) + 60 ))
-  while [ "$(agora)" -le "$limite" ]; do
-    hoje=$(echo "SET HEADING OFF; SELECT CAST(CURRENT_DATE AS VARCHAR(10)) FROM RDB\$DATABASE;" \
-      | isql-fb -q -user SYSDBA -password "$SENHA" "127.0.0.1/$PORTA:$BANCO" 2>/dev/null | tr -d '[:space:]')
-    [ "$hoje" = "$1" ] && return 0
-    sleep 0.5
+  local desvio
+  desvio=$(( $(date -d "$1 08:00:00" +%s) - $(agora) ))
+  echo "$desvio" > "$RELOGIO.novo" && mv "$RELOGIO.novo" "$RELOGIO"
+  # A process started from now on reads the new clock as it starts. The server and the simulator,
+  # when running, read it again within the clock's cache (a second), or later on a busy machine:
+  # the day's first sale would then be dated the day before. Wait until each answers with the new
+  # clock itself (within two seconds; the days' clocks are far more apart) instead of a fixed time.
+  local servidor="" simulador="" limite=$(( $(agora) + 60 ))
+  [ -n "$SERVIDOR_PID" ] || servidor="-"
+  [ -n "$SIM_PID" ] || simulador="-"
+  while :; do
+    [ "$servidor" = "-" ] || servidor=$(echo "SET HEADING OFF; SELECT CURRENT_TIMESTAMP FROM RDB\$DATABASE;" \
+      | isql-fb -q -user SYSDBA -password "$SENHA" "127.0.0.1/$PORTA:$BANCO" 2>/dev/null | tr -s '[:space:]' ' ')
+    if [ "$simulador" != "-" ]; then
+      if simulador=$(curl -s --max-time 5 "http://127.0.0.1:$SIM_CONTROLE/clock"); then
+        simulador=$(sed -n 's/.*"now": *"\([^"]*\)".*/\1/p' <<<"$simulador")
+      else
+        # Its control cannot be asked: it has read the clock once the clock's cache has passed.
+        sleep 1.1
+        simulador="-"
+      fi
+    fi
+    relogio_certo "$servidor" "$desvio" && servidor="-"
+    relogio_certo "$simulador" "$desvio" && simulador="-"
+    [ "$servidor" = "-" ] && [ "$simulador" = "-" ] && return 0
+    [ "$(agora)" -le "$limite" ] || break
+    sleep 0.1
   done
-  echo "O servidor não passou para o dia $1 (responde \"$hoje\")." >&2
+  [ "$servidor" = "-" ] || echo "O servidor não passou para o dia $1 (responde \"$servidor\")." >&2
+  [ "$simulador" = "-" ] || echo "O simulador não passou para o dia $1 (responde \"$simulador\")." >&2
   return 1
+}
+# True when a time a process answered (a text `date` reads; "-" for one already seen right) is this
+# machine's clock moved by `desvio` seconds, within two seconds.
+relogio_certo() { # texto desvio
+  [ "$1" = "-" ] && return 0
+  [ -n "${1// /}" ] || return 1
+  local lido
+  lido=$(date -d "$1" +%s 2>/dev/null) || return 1
+  local diferenca=$(( lido - $(agora) - $2 ))
+  [ "${diferenca#-}" -le 2 ]
 }
 
 # --- private Firebird server ------------------------------------------------------------------------
@@ -245,17 +271,16 @@ preparar_servidor() {
   echo "CREATE OR ALTER USER SYSDBA PASSWORD '$SENHA' USING PLUGIN Srp; COMMIT;" \
     | FIREBIRD="$FBROOT" FIREBIRD_LOCK="$FBROOT/lock" isql-fb -q -user SYSDBA "$FBROOT/u.fdb" >/dev/null 2>&1
 }
-# The server answers on the port and is ours: a server that could not take the port (another's
-# got there first) ends at once, and the port is not taken as ours.
+# The server listens on the port and is ours: the listening socket is one of our server's own
+# (another's server that got there first would answer a connection too, while ours ends).
 servidor_no_ar() {
-  local i
+  local i hex inode
+  hex=$(printf '%04X' "$PORTA")
   for i in $(seq 1 200); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$PORTA") 2>/dev/null; then
-      sleep 0.3
-      kill -0 "$SERVIDOR_PID" 2>/dev/null && return 0
-      return 1
-    fi
     kill -0 "$SERVIDOR_PID" 2>/dev/null || return 1
+    for inode in $(awk -v p=":$hex" '$2 ~ p"$" && $4 == "0A" { print $10 }' /proc/net/tcp); do
+      find "/proc/$SERVIDOR_PID/fd" -maxdepth 1 -lname "socket:\[$inode\]" 2>/dev/null | grep -q . && return 0
+    done
     sleep 0.05
   done
   return 1
@@ -368,6 +393,20 @@ feitas_do() {
   c=$(grep -E '"op":"venda-(fechada|cancelada)"' "$(razao "t$1")" 2>/dev/null | grep -c "\"dia\":$DIA,")
   echo "${c:-0}"
 }
+# The same for every terminal at once, into FEITAS[1..TERMINAIS]: one process for the whole shop,
+# where the day's loop, five times a second, used to start two for each terminal.
+contar_feitas() {
+  local arquivos=() n
+  for (( n = 1; n <= TERMINAIS; n++ )); do
+    [ -f "$TRAB/razoes/t$n.jsonl" ] && arquivos+=("$TRAB/razoes/t$n.jsonl") # razao's path, without a subshell
+  done
+  FEITAS=()
+  [ "${#arquivos[@]}" -gt 0 ] || return 0
+  read -r -a FEITAS < <(awk -v dia="\"dia\":$DIA," -v n="$TERMINAIS" '
+    FNR == 1 { t = substr(FILENAME, match(FILENAME, /t[0-9]+\.jsonl$/) + 1) + 0 }
+    /"op":"venda-(fechada|cancelada)"/ && index($0, dia) { c[t]++ }
+    END { printf "-"; for (i = 1; i <= n; i++) printf " %d", c[i]; print "" }' "${arquivos[@]}" 2>/dev/null)
+}
 linhas_retaguarda() { local c=0; [ -f "$(razao retaguarda)" ] && c=$(wc -l < "$(razao retaguarda)"); echo "${c:-0}"; }
 
 iniciar_terminal() { # n
@@ -432,11 +471,12 @@ for DIA in $(seq 1 "$DIAS"); do
   INICIO=$(agora)
   QUEDA_ATIVA=""; QUEDA_INICIO=0; PROX_QUEDA=0; REINICIOU=0
   while :; do
-    t=$(agora)
+    t=$EPOCHSECONDS # agora's clock, read without starting a process (five times a second)
     if [ $(( t - INICIO )) -gt "$LIMITE" ]; then FALHOU="o dia $DIA passou de $LIMITE s"; break; fi
     total=0; vivos=0
-    for n in $(seq 1 "$TERMINAIS"); do
-      f=$(feitas_do "$n"); total=$(( total + f ))
+    contar_feitas
+    for (( n = 1; n <= TERMINAIS; n++ )); do
+      f=${FEITAS[$n]:-0}; total=$(( total + f ))
       [ "${FEITO[$n]}" = 1 ] && continue
       if ! kill -0 "${TPID[$n]}" 2>/dev/null; then
         wait "${TPID[$n]}"; rc=$?
@@ -460,6 +500,7 @@ for DIA in $(seq 1 "$DIAS"); do
             REINICIOS[$n]=$(( REINICIOS[$n] + 1 ))
             iniciar_terminal "$n"
           fi
+          contar_feitas # the sales the others finished meanwhile
           break
         fi
       done

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QResource>
 #include <QStandardPaths>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -25,12 +26,22 @@ ConfigBanco configEmbarcado(const QString& caminho)
     return c;
 }
 
+// Names the template by the migrations built into this program. Every test process asks for it,
+// so it hashes each script's bytes as the resource stores them (compressed or not, as built):
+// reading them as text first meant decompressing and converting 1.3 MB twice per test, a tenth
+// of a typical database test's instructions. The same scripts always give the same bytes, and a
+// changed script changes them.
 QByteArray assinaturaMigracoes()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const Migracao& m : Migrador::carregar(Migrador::origemPadrao())) {
+    for (const Migracao& m : Migrador::listar(Migrador::origemPadrao())) {
+        const QResource r(m.caminho);
+        if (!r.isValid())
+            throw Erro(QStringLiteral("Migração fora dos recursos do programa: %1").arg(m.caminho));
         h.addData(m.nome.toUtf8());
-        h.addData(m.sql.toUtf8());
+        const char compressao = static_cast<char>(r.compressionAlgorithm());
+        h.addData(QByteArrayView(&compressao, 1));
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(r.data()), r.size()));
     }
     return h.result().toHex().left(16);
 }
@@ -91,8 +102,16 @@ BancoTeste::BancoTeste()
         QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
         m_config = configEmbarcado(arquivo);
     }
-    m_conexao = std::make_unique<Conexao>();
-    m_conexao->abrir(m_config);
+}
+
+Conexao& BancoTeste::conexao()
+{
+    if (!m_conexao) {
+        auto c = std::make_unique<Conexao>();
+        c->abrir(m_config);
+        m_conexao = std::move(c);
+    }
+    return *m_conexao;
 }
 
 BancoTeste::~BancoTeste()

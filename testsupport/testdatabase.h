@@ -17,7 +17,10 @@ public:
     BancoTeste();
     ~BancoTeste();
     const ConfigBanco& config() const { return m_config; }
-    Conexao& conexao() { return *m_conexao; }
+    // The fixture's own connection, attached on first use: most tests reach the database only
+    // through the data module's connection (app/tests/ambiente.h), and an attach they never use
+    // cost each of them a tenth of its work.
+    Conexao& conexao();
     // A second, independent connection to the same database (another "terminal").
     std::unique_ptr<Conexao> outraConexao() const;
     QString pasta() const { return m_dir.path(); }
