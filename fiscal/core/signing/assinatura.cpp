@@ -44,7 +44,7 @@ bool TSignature::GerarXML()
                                       + X509Certificate.size());
     // The path of open groups belongs to one element: left from the last one, it grew with every
     // document signed (its self-closing groups never close) and every search in it got slower.
-    Gerador.TagNivel.clear();
+    Gerador.DefinirTagNivel({});
     Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
     // The empty elements below are written as groups that close themselves; listing them here
     // keeps the indentation of an indented document in step.

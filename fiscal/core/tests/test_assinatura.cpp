@@ -96,10 +96,10 @@ TEST(Assinatura, EmptyRecordWritesTheWholeSkeletonWithOpeningAndClosingPairs)
     EXPECT_EQ(assinatura.Gerador.ArquivoFormatoXML, esqueleto(QStringLiteral("#NFe1"), QString(), QString(), QString()));
 
     // Nor does the writer's state grow from one run to the next (a counter signs all day long).
-    const qsizetype nivel = assinatura.Gerador.TagNivel.size();
+    const qsizetype nivel = assinatura.Gerador.TagNivel().size();
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(assinatura.GerarXML());
-    EXPECT_EQ(assinatura.Gerador.TagNivel.size(), nivel);
+    EXPECT_EQ(assinatura.Gerador.TagNivel().size(), nivel);
 
     // The text is written again in the room it kept: a text taken from one run is not touched by
     // the next.

@@ -379,13 +379,14 @@ TEST(TGerador, TextFilterUnaccentsEscapesAndCollapsesBlanks)
 
 // The filter's quick test (eight characters at a time) agrees with the filter itself: a text is
 // "simple" exactly when filtering leaves it as it is, whatever character sits at whatever place
-// of the first blocks, in texts shorter than a block, of whole blocks and ending in part of one
-// (whose last characters are looked at again with the block that ends the text).
+// of the first blocks, in texts shorter than a block (four to seven characters go as one block of
+// their first four and last four), of whole blocks and ending in part of one (whose last characters
+// are looked at again with the block that ends the text).
 TEST(TGerador, PlainTextTestAgreesWithTheFilterAtEveryPlace)
 {
     const QString inteira = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
     const char16_t estranhos[] = {u'&', u'<', u'>', u'"', u'\'', u' ', u'\t', u'\n', 0x7F, 0x1F, u'~', u'!', u'é', 0x20AC, 0xD83D};
-    for (const qsizetype tamanho : {5, 8, 9, 15, 16, 19, 20}) {
+    for (const qsizetype tamanho : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 19, 20}) {
         const QString base = inteira.left(tamanho);
         for (const bool retirar : {true, false}) {
             for (const char16_t c : estranhos) {
@@ -472,7 +473,7 @@ TEST(TGerador, GroupsKeepThePathAndIndentation)
               u"</NFe>\r\n");
     EXPECT_EQ(g.Opcoes.NivelIdentacao, 0);
     // The group whose opening tag carried attributes stays in the path.
-    EXPECT_EQ(g.TagNivel, u"<infNFe versao=\"4.00\">");
+    EXPECT_EQ(g.TagNivel(), u"<infNFe versao=\"4.00\">");
 }
 
 TEST(TGerador, ItemGroupsAreCutFromThePathAndIgnoredTagsStayOut)
@@ -481,16 +482,16 @@ TEST(TGerador, ItemGroupsAreCutFromThePathAndIgnoredTagsStayOut)
     g.IgnorarTagNivel = QStringLiteral("|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|");
     g.wGrupo(u"NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
     g.wGrupo(u"infNFe versao=\"4.00\" Id=\"NFe1\"");
-    EXPECT_EQ(g.TagNivel, u"");
+    EXPECT_EQ(g.TagNivel(), u"");
     g.wGrupo(u"det nItem=\"1\"");
     g.wGrupo(u"prod");
-    EXPECT_EQ(g.TagNivel, u"<det nItem=\"1\"><prod>");
+    EXPECT_EQ(g.TagNivel(), u"<det nItem=\"1\"><prod>");
     g.wCampo(tcStr, u"I04", u"xProd", 1, 120, 1, u"");
     EXPECT_EQ(g.ListaDeAlertas.last(), u"TAG:<det nItem=\"1\"><prod> ID:I04/xProd() - Nenhum valor informado.");
     g.wGrupo(u"/prod");
-    EXPECT_EQ(g.TagNivel, u"<det nItem=\"1\">");
+    EXPECT_EQ(g.TagNivel(), u"<det nItem=\"1\">");
     g.wGrupo(u"/det");
-    EXPECT_EQ(g.TagNivel, u"");
+    EXPECT_EQ(g.TagNivel(), u"");
 
     g.IgnorarTagIdentacao = QStringLiteral("|pag|");
     const int antes = g.Opcoes.NivelIdentacao;
@@ -509,18 +510,18 @@ TEST(TGerador, ClosingAGroupCutsTheFirstWholeNameOfThePath)
     g.wGrupo(u"vol esp=\"1\"");
     g.wGrupo(u"vol");
     g.wGrupo(u"ICMS");
-    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS>");
+    EXPECT_EQ(g.TagNivel(), u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS>");
     // Not the longer name that holds it, nor the tag carrying attributes: the first whole "<name>".
     g.wGrupo(u"/ICMS");
-    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><vol><ICMS>");
+    EXPECT_EQ(g.TagNivel(), u"<NFref><ICMSTot><vol esp=\"1\"><vol><ICMS>");
     g.wGrupo(u"/vol");
-    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
+    EXPECT_EQ(g.TagNivel(), u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
     g.wGrupo(u"/Tot");
-    EXPECT_EQ(g.TagNivel, u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
+    EXPECT_EQ(g.TagNivel(), u"<NFref><ICMSTot><vol esp=\"1\"><ICMS>");
     g.wGrupo(u"/ICMSTot");
     g.wGrupo(u"/ICMS");
     g.wGrupo(u"/NFref");
-    EXPECT_EQ(g.TagNivel, u"<vol esp=\"1\">");
+    EXPECT_EQ(g.TagNivel(), u"<vol esp=\"1\">");
     EXPECT_EQ(g.ArquivoFormatoXML,
               u"<NFref><ICMSTot><ICMS><vol esp=\"1\"><vol><ICMS></ICMS></vol></Tot></ICMSTot></ICMS></NFref>");
 }
@@ -556,24 +557,31 @@ TEST(TGerador, ClosingAGroupFindsItsNameAnywhereInThePath)
         for (const char16_t* t : c.abertos)
             g.wGrupo(t);
         g.wGrupo(c.fechado);
-        EXPECT_EQ(g.TagNivel, QStringView(c.caminho)) << QString::fromUtf16(c.fechado).toStdString();
+        EXPECT_EQ(g.TagNivel(), QStringView(c.caminho)) << QString::fromUtf16(c.fechado).toStdString();
     }
 }
 
 // The lists of ignored tags are parsed once and kept: a list replaced by another of the same
-// length, or changed through the writer's own copy, is read again; entries starting beyond ASCII,
-// and tags sharing only their first character with an entry, are told apart as before.
+// length, or changed through the writer's own copy, is read again (the groups noted before it under
+// the list they were noted under); entries starting beyond ASCII, and tags sharing only their first
+// character with an entry, are told apart as before.
 TEST(TGerador, IgnoredTagListsAreReadAgainWhenTheyChange)
 {
-    TGerador g;
-    g.IgnorarTagNivel = QStringLiteral("|abc|");
-    g.wGrupo(u"abc");
-    g.wGrupo(u"xyz");
-    EXPECT_EQ(g.TagNivel, u"<xyz>");
-    g.IgnorarTagNivel = QStringLiteral("|xyz|");
-    g.wGrupo(u"abc");
-    g.wGrupo(u"xyz");
-    EXPECT_EQ(g.TagNivel, u"<xyz><abc>");
+    // The path asked for before the list changes, and only after it (the groups noted under the
+    // first list are read under it all the same).
+    for (const bool antes : {true, false}) {
+        TGerador g;
+        g.IgnorarTagNivel = QStringLiteral("|abc|");
+        g.wGrupo(u"abc");
+        g.wGrupo(u"xyz");
+        if (antes) {
+            EXPECT_EQ(g.TagNivel(), u"<xyz>");
+        }
+        g.IgnorarTagNivel = QStringLiteral("|xyz|");
+        g.wGrupo(u"abc");
+        g.wGrupo(u"xyz");
+        EXPECT_EQ(g.TagNivel(), u"<xyz><abc>") << antes;
+    }
 
     TGerador h;
     h.IgnorarTagNivel = QString::fromLatin1("|qq|");
@@ -581,13 +589,44 @@ TEST(TGerador, IgnoredTagListsAreReadAgainWhenTheyChange)
     h.IgnorarTagNivel[1] = u'r'; // same buffer size, other text
     h.wGrupo(u"rq");
     h.wGrupo(u"qq");
-    EXPECT_EQ(h.TagNivel, u"<qq>");
+    EXPECT_EQ(h.TagNivel(), u"<qq>");
 
     TGerador k;
     k.IgnorarTagNivel = QStringLiteral("|?xml|observ|ação|");
     for (const char16_t* tag : {u"?xml version=\"1.0\"", u"observacao", u"ação x", u"?x", u"obs", u"açúcar", u"/observ"})
         k.wGrupo(tag);
-    EXPECT_EQ(k.TagNivel, u"<?x><obs><açúcar>");
+    EXPECT_EQ(k.TagNivel(), u"<?x><obs><açúcar>");
+}
+
+// The path is worked out from the groups noted only when it is asked for: a copy keeps the path as
+// it stood, a text emptied from outside keeps the path (only DefinirTagNivel starts another).
+TEST(TGerador, ThePathWorkedOutLaterIsThePathOfEachStep)
+{
+    TGerador h;
+    h.wGrupo(u"NFe");
+    h.wGrupo(u"det nItem=\"1\"");
+    h.wGrupo(u"prod");
+    const CaminhoDeGrupos noProduto = h.Caminho();
+    h.wGrupo(u"/prod");
+    h.wGrupo(u"/det");
+    h.wGrupo(u"total");
+    EXPECT_EQ(noProduto.Texto(), u"<NFe><det nItem=\"1\"><prod>");
+    EXPECT_EQ(h.TagNivel(), u"<NFe><total>");
+    TGerador k;
+    k.DefinirCaminho(noProduto);
+    k.wGrupo(u"/prod");
+    EXPECT_EQ(k.TagNivel(), u"<NFe><det nItem=\"1\">");
+    EXPECT_EQ(noProduto.Texto(), u"<NFe><det nItem=\"1\"><prod>");
+
+    TGerador m;
+    m.wGrupo(u"a");
+    m.ArquivoFormatoXML.resize(0);
+    m.wGrupo(u"b");
+    EXPECT_EQ(m.TagNivel(), u"<a><b>");
+    m.wGrupo(u"c");
+    m.DefinirTagNivel({});
+    m.wGrupo(u"d");
+    EXPECT_EQ(m.TagNivel(), u"<d>");
 }
 
 // Text is written in place only into the writer's own buffer: a copy taken while writing keeps its
@@ -597,25 +636,28 @@ TEST(TGerador, CopiesTakenWhileWritingKeepTheirTextAndTheTextStaysTerminated)
     TGerador g;
     g.ArquivoFormatoXML = QString(64, u'z');
     g.ArquivoFormatoXML.resize(0);
-    g.TagNivel = QString(64, u'z');
-    g.TagNivel.resize(0);
+    {
+        QString sala(64, u'z');
+        sala.resize(0);
+        g.DefinirTagNivel(sala);
+    }
     g.wGrupo(u"a");
     EXPECT_EQ(g.ArquivoFormatoXML.utf16()[3], u'\0');
-    EXPECT_EQ(g.TagNivel.utf16()[3], u'\0');
+    EXPECT_EQ(g.TagNivel().utf16()[3], u'\0');
     const QString copia = g.ArquivoFormatoXML;
-    const QString caminho = g.TagNivel;
+    const QString caminho = g.TagNivel();
     g.wGrupo(u"b");
     g.wCampo(tcStr, u"X", u"c", 0, 10, 1, u"texto");
     EXPECT_EQ(g.ArquivoFormatoXML.utf16()[g.ArquivoFormatoXML.size()], u'\0');
-    EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
-    const QString caminhoAberto = g.TagNivel; // shared when the group is cut from the path
+    EXPECT_EQ(g.TagNivel().utf16()[g.TagNivel().size()], u'\0');
+    const QString caminhoAberto = g.TagNivel(); // shared when the group is cut from the path
     g.wGrupo(u"/a");
     EXPECT_EQ(caminhoAberto, u"<a><b>");
-    EXPECT_EQ(g.TagNivel, u"<b>");
-    EXPECT_EQ(g.TagNivel.utf16()[g.TagNivel.size()], u'\0');
+    EXPECT_EQ(g.TagNivel(), u"<b>");
+    EXPECT_EQ(g.TagNivel().utf16()[g.TagNivel().size()], u'\0');
     g.wGrupo(u"/b");
-    EXPECT_EQ(g.TagNivel, u"");
-    EXPECT_EQ(g.TagNivel.utf16()[0], u'\0');
+    EXPECT_EQ(g.TagNivel(), u"");
+    EXPECT_EQ(g.TagNivel().utf16()[0], u'\0');
     EXPECT_EQ(copia, u"<a>");
     EXPECT_EQ(caminho, u"<a>");
     EXPECT_EQ(g.ArquivoFormatoXML, u"<a><b><c>texto</c></a></b>");

@@ -82,12 +82,11 @@ inline QString textoEstatico(QStringView texto)
 template <typename E>
 QString EnumeradoToStr(E t, TabelaCodigos<E> tabela)
 {
-    QStringView resultado;
-    for (const auto& linha : tabela) {
-        if (linha.valor == t)
-            resultado = linha.codigo;
-    }
-    return detalhe::textoEstatico(resultado);
+    // The last row holding the value, looked for from the end (a table of the taxes' situations has
+    // some forty rows, and their codes are written for every item).
+    for (auto linha = tabela.rbegin(); linha != tabela.rend(); ++linha)
+        if (linha->valor == t) return detalhe::textoEstatico(linha->codigo);
+    return QString();
 }
 
 template <typename E, std::size_t N>

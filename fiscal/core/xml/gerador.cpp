@@ -405,11 +405,15 @@ bool inteiroDoValor(const ValorCampo& v, qint64& saida, bool bits32)
     return true;
 }
 
-void anexarIdentacao(QString& destino, const TGeradorOpcoes& o)
+// Indentation and line breaks are the rare case (a document is signed as one line): kept out of
+// line, so that the test for them stays inline at every group and field.
+Q_NEVER_INLINE void anexarIdentacao(QString& destino, const TGeradorOpcoes& o)
 {
     const int n = o.TamanhoIdentacao * o.NivelIdentacao;
     if (n > 0) destino.append(QString(n, u' '));
 }
+
+Q_NEVER_INLINE void anexarFimLinha(QString& destino) { destino.append(QLatin1StringView("\r\n")); }
 
 } // namespace
 
@@ -537,8 +541,10 @@ inline char16_t* digitosAte(char16_t* p, quint64& n, int k)
     return p;
 }
 
-// Every digit of n (one for zero) written backwards before p; returns where they start.
-inline char16_t* inteiroAte(char16_t* p, quint64 n)
+// Every digit of n (one for zero) written backwards before p; returns where they start. Amounts
+// nearly always fit in 32 bits, whose divisions by 100 are cheaper: the caller picks the width.
+template <typename T>
+inline char16_t* inteiroAte(char16_t* p, T n)
 {
     while (n >= 100) {
         p = parAte(p, static_cast<unsigned>(n % 100));
@@ -696,9 +702,20 @@ char16_t* moedaAte(char16_t* fim, qint64 raw, int casas, QChar separador)
     // Places beyond the four are zeros; at most 18 of them fit with 20 integer digits.
     for (int i = casas; i > 4; --i)
         *--p = u'0';
-    p = digitosAte(p, frac, std::min(casas, 4));
+    // At most four places of money, below 10,000: in 32 bits, one pair at a time.
+    const unsigned f = static_cast<unsigned>(frac);
+    switch (std::min(casas, 4)) {
+    case 4: p = parAte(parAte(p, f % 100), f / 100); break;
+    case 3:
+        p = parAte(p, f % 100);
+        *--p = static_cast<char16_t>(u'0' + f / 100);
+        break;
+    case 2: p = parAte(p, f); break;
+    case 1: *--p = static_cast<char16_t>(u'0' + f); break;
+    default: break;
+    }
     if (casas > 0) *--p = separador.unicode();
-    p = inteiroAte(p, inteiro);
+    p = inteiro <= 0xFFFFFFFFu ? inteiroAte(p, static_cast<quint32>(inteiro)) : inteiroAte(p, inteiro);
     if (negativo && !zero) *--p = u'-';
     return p;
 }
@@ -780,13 +797,14 @@ bool textoSimples(QStringView aTexto, bool RetirarEspacos)
     // Eight characters at a time: a block of printable ASCII without specials passes whole (c - ' '
     // at most '~' - ' '), unless two blanks follow one another in it or across its start; the last
     // characters go as the block that ends the text, whose pairs are all inside it or were seen.
-    if (n >= 8) {
+    // A text of four to seven characters goes as one block of its first four and its last four,
+    // each pair of neighbours inside one of the halves (the halves' own meeting is no pair).
+    if (n >= 4) {
         const __m128i espaco = _mm_set1_epi16(u' ');
         const __m128i faixa = _mm_set1_epi16(u'~' - u' ');
         const __m128i zero = _mm_setzero_si128();
-        // The blanks of the block at j (two bits each), or -1 when it holds a character of another kind.
-        const auto brancosDoBloco = [&](qsizetype j) -> int {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        // The blanks of a block (two bits each), or -1 when it holds a character of another kind.
+        const auto brancosDoBloco = [&](__m128i v) -> int {
             const __m128i dentro = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, espaco), faixa), zero);
             const __m128i especial = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u'<'))),
@@ -795,14 +813,21 @@ bool textoSimples(QStringView aTexto, bool RetirarEspacos)
             if (_mm_movemask_epi8(_mm_andnot_si128(especial, dentro)) != 0xFFFF) return -1;
             return _mm_movemask_epi8(_mm_cmpeq_epi16(v, espaco));
         };
+        const auto bloco = [p](qsizetype j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j)); };
+        if (n < 8) {
+            const __m128i v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 4)));
+            const int brancos = brancosDoBloco(v);
+            return brancos >= 0 && !(RetirarEspacos && ((brancos << 2) & brancos & ~0x0300));
+        }
         for (; i + 8 <= n; i += 8) {
-            const int brancos = brancosDoBloco(i);
+            const int brancos = brancosDoBloco(bloco(i));
             if (brancos < 0) return false;
             if (RetirarEspacos && (((brancos << 2) & brancos) || (brancoAntes && (brancos & 1)))) return false;
             brancoAntes = (brancos & 0x8000) != 0;
         }
         if (i == n) return true;
-        const int brancos = brancosDoBloco(n - 8);
+        const int brancos = brancosDoBloco(bloco(n - 8));
         return brancos >= 0 && !(RetirarEspacos && ((brancos << 2) & brancos));
     }
 #endif
@@ -1019,14 +1044,16 @@ void TGerador::canonicoCampo(QStringView tag, QStringView atributo, qsizetype in
     if (escapes) r.m_trechos.push_back({fimTag, fimTag + n, RegistroCanonico::Tipo::Texto});
 }
 
-void TGerador::escreverIdentacao()
+inline void TGerador::escreverIdentacao()
 {
-    if (Opcoes.IdentarXML) anexarIdentacao(ArquivoFormatoXML, Opcoes);
+    if (Opcoes.IdentarXML) [[unlikely]]
+        anexarIdentacao(ArquivoFormatoXML, Opcoes);
 }
 
-void TGerador::escreverFimLinha()
+inline void TGerador::escreverFimLinha()
 {
-    if (Opcoes.IdentarXML) ArquivoFormatoXML.append(QLatin1StringView("\r\n"));
+    if (Opcoes.IdentarXML) [[unlikely]]
+        anexarFimLinha(ArquivoFormatoXML);
 }
 
 namespace {
@@ -1058,17 +1085,20 @@ inline qsizetype proximoMenor(const char16_t* c, qsizetype i, qsizetype fim)
     return fim;
 }
 
+} // namespace
+
 // The entries of an "|entry|entry|" list and the bits of the ASCII characters they start with.
-void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&iniciais)[2], bool& inicialAlta)
+void gerador_detalhe::ListaIgnorada::ler(const QString& lista)
 {
+    fonte = lista;
     entradas.clear();
     entradas.reserve(8);
     iniciais[0] = iniciais[1] = 0;
     inicialAlta = false;
     // Each writer reads its lists once per document: the entries are kept as views of the list's own
-    // text (which 'lista', the parsed copy, keeps alive) rather than copies of it.
-    const QChar* const texto = lista.constData();
-    const qsizetype n = lista.size();
+    // text (which 'fonte', the parsed copy, keeps alive) rather than copies of it.
+    const QChar* const texto = fonte.constData();
+    const qsizetype n = fonte.size();
     for (qsizetype i = 0; i < n;) {
         qsizetype f = i;
         while (f < n && texto[f] != u'|')
@@ -1085,6 +1115,7 @@ void lerListaIgnorada(const QString& lista, QList<QString>& entradas, quint64 (&
     }
 }
 
+namespace {
 bool comecaComEntrada(QStringView tag, const QList<QString>& entradas)
 {
     for (const QString& e : entradas)
@@ -1097,18 +1128,92 @@ bool comecaComEntrada(QStringView tag, const QList<QString>& entradas)
 
 // Twice per group: the common answers (no list, no entry starting with the tag's first character)
 // stay inline.
-inline bool TGerador::ListaIgnorada::comeca(QStringView tag, const QString& lista)
+inline bool gerador_detalhe::ListaIgnorada::contem(QStringView tag) const
 {
-    if (lista.isEmpty() || tag.isEmpty()) return false;
-    // The same text: shared with the list (any change to either detaches it) or the same
-    // unchangeable static text.
-    if (fonte.constData() != lista.constData() || fonte.size() != lista.size()) {
-        fonte = lista;
-        lerListaIgnorada(fonte, entradas, iniciais, inicialAlta);
-    }
+    if (fonte.isEmpty() || tag.isEmpty()) return false;
     const char16_t c = tag.front().unicode();
     if (c < 128 ? !((iniciais[c >> 6] >> (c & 63)) & 1) : !inicialAlta) return false;
     return comecaComEntrada(tag, entradas);
+}
+
+namespace {
+// Notes taken past this many characters are applied as the next group is noted, whoever never asks
+// for the path (a writer that neither asks for it nor empties it from one document to the next).
+constexpr qsizetype kNotasMaximas = qsizetype(1) << 20;
+
+// A group opened or closed applied to the path: an opening appends "<tag>"; a closing cuts, from
+// the first "<det" on, a "/det..." one, and the first whole "<name>" any other.
+void aplicarAoCaminho(QString& caminho, QStringView tag)
+{
+    if (!tag.startsWith(u'/')) {
+        anexarMarcado(caminho, tag);
+        return;
+    }
+    const QStringView nome = tag.mid(1);
+    const char16_t* const n = nome.utf16();
+    const qsizetype tamanho = nome.size();
+    if (tamanho >= 3 && n[0] == u'd' && n[1] == u'e' && n[2] == u't') {
+        // The first "<det" of the path, looked for at its '<' marks.
+        const char16_t* const c = QStringView(caminho).utf16();
+        const qsizetype limite = caminho.size() - 3;
+        qsizetype p = proximoMenor(c, 0, limite);
+        while (p < limite && !(c[p + 1] == u'd' && c[p + 2] == u'e' && c[p + 3] == u't'))
+            p = proximoMenor(c, p + 1, limite);
+        if (p < limite) fixarTamanho(caminho, p);
+    } else if (tamanho > 0 && proximoMenor(n, 0, tamanho) == tamanho) {
+        // First "<name>" of the path, tried at each '<' of it (a path has a handful, and the groups
+        // that open it carry long attributes: the '<' are looked for eight at a time).
+        const char16_t* const c = QStringView(caminho).utf16();
+        const qsizetype limite = caminho.size() - tamanho - 1; // the '>' must fit
+        for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
+            if (c[i + tamanho + 1] == u'>' && mesmosCaracteres(c + i + 1, n, tamanho)) {
+                removerTrecho(caminho, i, tamanho + 2);
+                break;
+            }
+        }
+    } else if (!nome.isEmpty()) {
+        // A name holding '<' itself: the general search, whose skips differ.
+        qsizetype p = 0;
+        while ((p = caminho.indexOf(nome, p)) >= 0) {
+            const qsizetype f = p + nome.size();
+            if (p > 0 && caminho[p - 1] == u'<' && f < caminho.size() && caminho[f] == u'>') {
+                removerTrecho(caminho, p - 1, nome.size() + 2);
+                break;
+            }
+            p = f;
+        }
+    }
+}
+} // namespace
+
+// At every group: inline in wGrupo, its one caller.
+inline void CaminhoDeGrupos::anotar(QStringView tag, const QString& ignorar)
+{
+    // Notes taken under another list are applied under theirs first.
+    if (!m_ignorar.mesma(ignorar)) {
+        if (!m_notas.isEmpty()) resolver();
+        m_ignorar.ler(ignorar);
+    } else if (m_notas.size() > kNotasMaximas) {
+        resolver();
+    }
+    const qsizetype n = tag.size();
+    QChar* d = abrirEspaco(m_notas, n + 2);
+    d[0] = QChar(static_cast<char16_t>(n & 0xFFFF));
+    d[1] = QChar(static_cast<char16_t>((n >> 16) & 0xFFFF));
+    copiarCurto(d + 2, tag.data(), n);
+}
+
+void CaminhoDeGrupos::resolver() const
+{
+    const char16_t* const c = QStringView(m_notas).utf16();
+    const qsizetype total = m_notas.size();
+    for (qsizetype i = 0; i + 2 <= total;) {
+        const qsizetype n = qsizetype(c[i]) | (qsizetype(c[i + 1]) << 16);
+        const QStringView tag(c + i + 2, n);
+        if (!m_ignorar.contem(tag)) aplicarAoCaminho(m_texto, tag);
+        i += n + 2;
+    }
+    fixarTamanho(m_notas, 0);
 }
 
 void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
@@ -1136,48 +1241,15 @@ void TGerador::wGrupo(Rotulo TAG, Rotulo ID, bool Identar)
             maiuscula[i] = QChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
         }
     }
-    // 3. Path of open groups.
-    if (!m_ignorarNivel.comeca(tag, IgnorarTagNivel)) {
-        if (!fecha) {
-            anexarMarcado(TagNivel, tag);
-        } else {
-            const QStringView nome = tag.mid(1);
-            const char16_t* const n = nome.utf16();
-            const qsizetype tamanho = nome.size();
-            if (tamanho >= 3 && n[0] == u'd' && n[1] == u'e' && n[2] == u't') {
-                // The first "<det" of the path, looked for at its '<' marks.
-                const char16_t* const c = QStringView(TagNivel).utf16();
-                const qsizetype limite = TagNivel.size() - 3;
-                qsizetype p = proximoMenor(c, 0, limite);
-                while (p < limite && !(c[p + 1] == u'd' && c[p + 2] == u'e' && c[p + 3] == u't'))
-                    p = proximoMenor(c, p + 1, limite);
-                if (p < limite) fixarTamanho(TagNivel, p);
-            } else if (tamanho > 0 && proximoMenor(n, 0, tamanho) == tamanho) {
-                // First "<name>" of the path, tried at each '<' of it (a path has a handful, and
-                // the groups that open it carry long attributes: the '<' are looked for eight at a time).
-                const char16_t* const c = QStringView(TagNivel).utf16();
-                const qsizetype limite = TagNivel.size() - tamanho - 1; // the '>' must fit
-                for (qsizetype i = proximoMenor(c, 0, limite); i < limite; i = proximoMenor(c, i + 1, limite)) {
-                    if (c[i + tamanho + 1] == u'>'
-                        && mesmosCaracteres(c + i + 1, n, tamanho)) {
-                        removerTrecho(TagNivel, i, tamanho + 2);
-                        break;
-                    }
-                }
-            } else if (!nome.isEmpty()) {
-                // A name holding '<' itself: the general search, whose skips differ.
-                qsizetype p = 0;
-                while ((p = TagNivel.indexOf(nome, p)) >= 0) {
-                    const qsizetype f = p + nome.size();
-                    if (p > 0 && TagNivel[p - 1] == u'<' && f < TagNivel.size() && TagNivel[f] == u'>') {
-                        removerTrecho(TagNivel, p - 1, nome.size() + 2);
-                        break;
-                    }
-                    p = f;
-                }
-            }
-        }
+    // 3. Path of open groups, noted. A document emptied from outside keeps no notes of another,
+    // and its notes are given room in proportion to the room its text was given (some 1 character
+    // in 10: grown as they were taken, they were copied a dozen times per note).
+    if (ArquivoFormatoXML.isEmpty()) [[unlikely]] {
+        QString& notas = m_caminho.m_notas;
+        if (!notas.isEmpty()) m_caminho.resolver();
+        if (notas.capacity() < ArquivoFormatoXML.capacity() / 8) notas.reserve(ArquivoFormatoXML.capacity() / 8);
     }
+    m_caminho.anotar(tag, IgnorarTagNivel);
     // 4. Indentation.
     if (Identar && fecha) Opcoes.NivelIdentacao--;
     if (m_ignorarIdentacao.comeca(tag, IgnorarTagIdentacao))
@@ -1608,7 +1680,7 @@ void TGerador::wAlerta(Rotulo ID, Rotulo TAG, Rotulo Descricao, QStringView Aler
 {
     if (aparar(Alerta).isEmpty()) return;
     QString linha = Opcoes.FormatoAlerta;
-    linha.replace(QLatin1StringView("%TAGNIVEL%"), TagNivel);
+    linha.replace(QLatin1StringView("%TAGNIVEL%"), TagNivel());
     linha.replace(QLatin1StringView("%TAG%"), TAG.toString());
     linha.replace(QLatin1StringView("%ID%"), ID.toString());
     linha.replace(QLatin1StringView("%MSG%"), Alerta.toString());

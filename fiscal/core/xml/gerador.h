@@ -295,6 +295,64 @@ private:
     std::vector<qint32> m_abertos; // groups open, innermost last
 };
 
+namespace gerador_detalhe {
+// One "|entry|entry|" list as last parsed, kept until the list is another string. Most tags start
+// with none of the entries' first characters: one bit tells them apart.
+struct ListaIgnorada {
+    QString fonte;
+    QList<QString> entradas; // views of the text of 'fonte', which each copy of it keeps alive
+    quint64 iniciais[2] = {0, 0}; // ASCII first characters of the entries
+    bool inicialAlta = false; // an entry starts beyond ASCII
+    // Whether 'lista' is the text last parsed: shared with it (any change to either detaches it)
+    // or the same unchangeable static text.
+    bool mesma(const QString& lista) const
+    {
+        return fonte.constData() == lista.constData() && fonte.size() == lista.size();
+    }
+    void ler(const QString& lista);
+    // Whether the tag starts with an entry of the list last parsed.
+    bool contem(QStringView tag) const;
+    bool comeca(QStringView tag, const QString& lista)
+    {
+        if (!mesma(lista)) ler(lista);
+        return contem(tag);
+    }
+};
+} // namespace gerador_detalhe
+
+// The path of open groups that alerts name: the start tags (attributes included) of the groups
+// opened and not yet closed, but those the list of ignored tags names. A document opens and closes
+// thousands of groups and, as a rule, raises no alert: the writer only notes each group's tag, in
+// order, and the path is worked out from the notes when it is asked for (Texto, const as a reading
+// but working the notes out in place: not for two threads at once). A copy keeps the path as it
+// stands, notes and all (a writer that writes a document's tail again starts from it).
+class CaminhoDeGrupos {
+public:
+    const QString& Texto() const
+    {
+        if (!m_notas.isEmpty()) resolver();
+        return m_texto;
+    }
+
+private:
+    friend class TGerador;
+    // The path given, no notes (their room kept).
+    void definir(const QString& texto)
+    {
+        m_texto = texto;
+        m_notas.resize(0);
+    }
+    // A group opened ("det nItem=\"1\"") or closed ("/det"), 'ignorar' the list of ignored tags.
+    void anotar(QStringView tag, const QString& ignorar);
+    // The notes applied to the path, in order.
+    void resolver() const;
+    mutable QString m_texto;
+    // Each group's tag after its length (two characters, low half first).
+    mutable QString m_notas;
+    // The list the notes were taken under.
+    mutable gerador_detalhe::ListaIgnorada m_ignorar;
+};
+
 class TGerador {
 public:
     TGerador();
@@ -306,8 +364,11 @@ public:
     QStringList LayoutArquivoTXT;
     // One line per broken field rule, in the order found.
     QStringList ListaDeAlertas;
-    // Opening tags (attributes included) of the groups now open, used in alerts.
-    QString TagNivel;
+    // Opening tags (attributes included) of the groups now open, used in alerts (see CaminhoDeGrupos).
+    const QString& TagNivel() const { return m_caminho.Texto(); }
+    void DefinirTagNivel(const QString& caminho) { m_caminho.definir(caminho); }
+    const CaminhoDeGrupos& Caminho() const { return m_caminho; }
+    void DefinirCaminho(const CaminhoDeGrupos& caminho) { m_caminho = caminho; }
     // Layout id of the last group opened, upper-cased.
     QString IDNivel;
     TGeradorOpcoes Opcoes;
@@ -380,17 +441,9 @@ private:
 
     void escreverIdentacao();
     void escreverFimLinha();
-    // One "|entry|" list as last parsed, kept until the list is another string. Most tags start
-    // with none of the entries' first characters: one bit tells them apart.
-    struct ListaIgnorada {
-        QString fonte;
-        QList<QString> entradas;
-        quint64 iniciais[2] = {0, 0}; // ASCII first characters of the entries
-        bool inicialAlta = false; // an entry starts beyond ASCII
-        bool comeca(QStringView tag, const QString& lista);
-    };
     QString m_tagTemp; // prefixed tag, reused
-    ListaIgnorada m_ignorarNivel, m_ignorarIdentacao;
+    CaminhoDeGrupos m_caminho;
+    gerador_detalhe::ListaIgnorada m_ignorarIdentacao;
     QString m_conteudo; // rendered content, reused
     QString m_filtrado, m_tagUtf16, m_atributo, m_idTemp;
 };

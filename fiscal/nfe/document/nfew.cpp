@@ -102,7 +102,7 @@ bool TNFeW::GerarXml()
     Gerador.ArquivoFormatoXML.resize(0);
     Gerador.ArquivoFormatoXML.reserve(4096 + qsizetype(1536) * NFe.Det.Count());
     Gerador.ArquivoFormatoTXT.clear();
-    Gerador.TagNivel.clear();
+    Gerador.DefinirTagNivel({});
 
     const bool autorizada = !NFe.procNFe.nProt.isEmpty();
     if (autorizada)
@@ -113,7 +113,7 @@ bool TNFeW::GerarXml()
                            + NFe.infNFe.ID + u'"'));
     GerarInfNFe();
     Gerador.wGrupo(u"/infNFe");
-    m_fim = {autorizada ? -1 : Gerador.ArquivoFormatoXML.size(), Gerador.Opcoes.NivelIdentacao, Gerador.TagNivel,
+    m_fim = {autorizada ? -1 : Gerador.ArquivoFormatoXML.size(), Gerador.Opcoes.NivelIdentacao, Gerador.Caminho(),
              Gerador.ListaDeAlertas.size()};
     escreverFim(autorizada);
     return Gerador.ListaDeAlertas.isEmpty();
@@ -125,7 +125,7 @@ bool TNFeW::GerarFim(const PontoFim& ponto)
     Gerador.ListaDeAlertas.clear();
     Gerador.ArquivoFormatoXML.clear();
     Gerador.Opcoes.NivelIdentacao = ponto.nivelIdentacao;
-    Gerador.TagNivel = ponto.tagNivel;
+    Gerador.DefinirCaminho(ponto.caminho);
     escreverFim(false);
     return Gerador.ListaDeAlertas.isEmpty();
 }

@@ -59,7 +59,7 @@ public:
     struct PontoFim {
         qsizetype posicao = -1; // -1: no body written (nothing to keep)
         int nivelIdentacao = 0;
-        QString tagNivel;
+        CaminhoDeGrupos caminho; // of open groups
         qsizetype alertas = 0; // alerts of the body
     };
     const PontoFim& FimDoCorpo() const { return m_fim; }
