@@ -8,6 +8,7 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace quorel::bancos {
@@ -103,11 +104,11 @@ public:
     DataEmPartes(LinhaRetorno linha, int dia, int mes, int ano)
     {
         // A line that holds the three (every line of a file, once padded): two bytes from each.
-        if (dia >= 1 && mes >= 1 && ano >= 1 && linha.size() >= std::max({dia, mes, ano}) + 1) {
-            for (const int inicio : {dia, mes, ano}) {
-                m_bytes[m_n++] = linha.data()[inicio - 1];
-                m_bytes[m_n++] = linha.data()[inicio];
-            }
+        if (dia >= 1 && mes >= 1 && ano >= 1 && linha.size() >= std::max(dia, std::max(mes, ano)) + 1) {
+            std::memcpy(m_bytes, linha.data() + dia - 1, 2);
+            std::memcpy(m_bytes + 2, linha.data() + mes - 1, 2);
+            std::memcpy(m_bytes + 4, linha.data() + ano - 1, 2);
+            m_n = 6;
             return;
         }
         for (const int inicio : {dia, mes, ano}) {
@@ -187,7 +188,9 @@ void lerLiquidacaoModeloCaixa(LinhaRetorno l, TVORaTitulo& t, TextosRetorno& tex
     t.CodigoLiquidacaoDescricao = memoria.porCodigo(kTabelaCanaisLiquidacao, CampoCurto(codigo), [&](QStringView lido) {
         return descricao(static_cast<int>(paraInteiro(lido)));
     });
-    const qint64 forma = paraInteiro(posicao(l, 216, 2));
+    // Mostly blank (no form given): no number read then.
+    const LinhaRetorno f = posicao(l, 216, 2);
+    const qint64 forma = f.size() == 2 && f.byte(0) == ' ' && f.byte(1) == ' ' ? 0 : paraInteiro(f);
     t.Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque")
                                                                                    : QString();
 }

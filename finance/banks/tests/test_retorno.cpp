@@ -557,6 +557,14 @@ TEST(RetornoGenerico, NossoNumeroDosBytesComoDoTexto)
         QByteArray(70, '1'),
         QByteArray(60, ' ') + "42" + QByteArray(10, ' '),
         QByteArray(70, 'x'),
+        // The places after the last whole word: digits after a word of digits, or not.
+        "123456789012345",
+        "12345678901234567",
+        "1234567890123456789",
+        "12345678 234567",
+        "1234567890123 5",
+        "        1234567",
+        "1234 678901234X",
     };
     TextosRetorno textos;
     for (const QByteArray& c : casos) {
