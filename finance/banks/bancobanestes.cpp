@@ -384,78 +384,93 @@ void TVORaBancoBanestes::LerRetorno240(const LinhasRetorno& ARetorno)
     // bank's tables once per code.
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (const LinhaRetorno l : ARetorno) {
-        if (l.size() != 240)
-            continue;
-        const QChar registro = l.at(7);
-        if (registro == u'0') {
-            if (paraInteiro(posicao(l, 1, 3), nullptr, -1) != Numero)
-                throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo do ") + Nome);
-            if (b.LeCedenteRetorno) {
-                c.setConta(QString::number(paraInteiro(posicao(l, 59, 12))));
-                c.Nome = posicao(l, 73, 30).toString();
-                const bool fisica = posicao(l, 18, 1) == u"1";
-                c.TipoInscricao = fisica ? pFisica : pJuridica;
-                c.setCNPJCPF((fisica ? posicao(l, 22, 11) : posicao(l, 19, 14)).toString());
-            } else {
-                const QString cnpj = soDigitos(c.CNPJCPF());
-                const qint64 doCedente = cnpj.isEmpty() ? -1 : paraInteiro(cnpj);
-                if (paraInteiro(posicao(l, 19, 14), nullptr, -1) != doCedente)
-                    throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido."));
-                const QString conta = soDigitos(c.Conta());
-                if (paraInteiro(posicao(l, 59, 12), nullptr, -1) != (conta.isEmpty() ? -1 : paraInteiro(conta)))
-                    throw Erro(QStringLiteral("Conta do arquivo inválida."));
-            }
-            const QDate d = lerData8(posicao(l, 144, 8));
-            b.DataArquivo = d.isValid() ? d : b.agora().date();
-            b.ListadeBoletos.Clear();
-            b.ListadeBoletos.Reservar(ARetorno.size() / 2);
-            t = nullptr;
-        } else if (registro == u'1') {
-            if (l.at(8) != u'T')
-                throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno."));
-        } else if (registro == u'3' && l.at(13) == u'T') {
-            t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
-            t->setNossoNumero(posicao(l, 38, 8), textos);
-            t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
-            t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
-            const QDate venc = lerData8(posicao(l, 74, 8));
-            t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
-            t->setValorDocumento(lerValorFixo<15>(l, 82));
-            t->SeuNumero = textos.texto(posicao(l, 106, 25));
-            const char tipo = static_cast<char>(l.byte(132));
-            const TVORaPessoa pessoa = tipo == '1' ? pFisica : tipo == '2' ? pJuridica
-                                                                           : pOutras;
-            t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40)),
-                                  textos.texto(pessoa == pFisica ? posicao(l, 138, 11) : pessoa == pJuridica ? posicao(l, 135, 14)
-                                                                                                             : posicao(l, 134, 15).trimmed()),
-                                  pessoa);
-            t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
-            paraCadaMotivo(l, 214, 4, [&](LinhaRetorno m, int) {
-                if (!m.emBranco())
-                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
-            });
-            // The kinds of document of the CNAB 240 table, 01 to 24, and 32.
-            static const std::array<QString, 25> kEspecies = [] {
-                static const char* const kCodigos[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",
-                                                       "NCI", "NCR", "NP", "NPR", "TM", "TS", "NS", "RC", "FAT",
-                                                       "ND", "AP", "ME", "PC", "NF", "DD", "BDP"};
-                std::array<QString, 25> r;
-                for (std::size_t k = 0; k < r.size(); ++k)
-                    r[k] = textoPermanente(QString::fromLatin1(kCodigos[k]));
-                return r;
-            }();
-            const qint64 e = paraInteiro(posicao(l, 222, 2));
-            t->EspecieDoc = e >= 1 && e <= 24 ? kEspecies[static_cast<std::size_t>(e - 1)] : e == 32 ? kEspecies[24]
-                                                                                                     : QString();
-        } else if (registro == u'3' && l.at(13) == u'U' && t) {
-            lerValoresSegmentoU(l, *t);
-            const QDate d = lerData8(posicao(l, 138, 8));
-            t->DataOcorrencia = d.isValid() ? d : b.DataArquivo;
+    // A file header, the first line's and any met again: another bank's file or another payee's is
+    // refused, and the list starts again from it.
+    const auto cabecalho = [&](LinhaRetorno l) {
+        if (paraInteiro(posicao(l, 1, 3), nullptr, -1) != Numero)
+            throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo do ") + Nome);
+        if (b.LeCedenteRetorno) {
+            c.setConta(QString::number(paraInteiro(posicao(l, 59, 12))));
+            c.Nome = posicao(l, 73, 30).toString();
+            const bool fisica = posicao(l, 18, 1) == u"1";
+            c.TipoInscricao = fisica ? pFisica : pJuridica;
+            c.setCNPJCPF((fisica ? posicao(l, 22, 11) : posicao(l, 19, 14)).toString());
+        } else {
+            const QString cnpj = soDigitos(c.CNPJCPF());
+            const qint64 doCedente = cnpj.isEmpty() ? -1 : paraInteiro(cnpj);
+            if (paraInteiro(posicao(l, 19, 14), nullptr, -1) != doCedente)
+                throw Erro(QStringLiteral("CNPJ\\CPF do arquivo inválido."));
+            const QString conta = soDigitos(c.Conta());
+            if (paraInteiro(posicao(l, 59, 12), nullptr, -1) != (conta.isEmpty() ? -1 : paraInteiro(conta)))
+                throw Erro(QStringLiteral("Conta do arquivo inválida."));
         }
-    }
+        const QDate d = lerData8(posicao(l, 144, 8));
+        b.DataArquivo = d.isValid() ? d : b.agora().date();
+    };
+    // Every line of the file is walked, the trailer's too, and only the records of 240 places: a
+    // batch header must be one of collection ("T" at 009), a detail is read by its segment, any
+    // other record is passed over.
+    const auto linha = [&](LinhaRetorno l, int) {
+        if (l.size() != 240)
+            return Linha240::passar;
+        const char registro = static_cast<char>(l.byte(7));
+        if (registro == '0') {
+            cabecalho(l);
+            return Linha240::recomecar;
+        }
+        if (registro == '1' && l.byte(8) != 'T')
+            throw Erro(b.NomeArqRetorno + QStringLiteral(" não é um arquivo de retorno."));
+        return registro == '3' ? Linha240::ler : Linha240::passar;
+    };
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int) {
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(posicao(l, 16, 2))));
+        t->setNossoNumero(posicao(l, 38, 8), textos);
+        t->setCarteira(QStringView(CampoCurto(posicao(l, 58, 1))));
+        t->NumeroDocumento = textos.texto(posicao(l, 59, 15));
+        const QDate venc = lerData8(posicao(l, 74, 8));
+        t->setVencimento(venc.isValid() ? venc : b.DataArquivo);
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->SeuNumero = textos.texto(posicao(l, 106, 25));
+        const char tipo = static_cast<char>(l.byte(132));
+        const TVORaPessoa pessoa = tipo == '1' ? pFisica : tipo == '2' ? pJuridica
+                                                                       : pOutras;
+        t->setSacadoDoRetorno(textos.texto(posicao(l, 149, 40)),
+                              textos.texto(pessoa == pFisica ? posicao(l, 138, 11) : pessoa == pJuridica ? posicao(l, 135, 14)
+                                                                                                         : posicao(l, 134, 15).trimmed()),
+                              pessoa);
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        paraCadaMotivo(l, 214, 4, [&](LinhaRetorno m, int) {
+            if (!m.emBranco())
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(m)), static_cast<int>(paraInteiro(m)));
+        });
+        // The kinds of document of the CNAB 240 table, 01 to 24, and 32.
+        static const std::array<QString, 25> kEspecies = [] {
+            static const char* const kCodigos[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE",
+                                                   "NCI", "NCR", "NP", "NPR", "TM", "TS", "NS", "RC", "FAT",
+                                                   "ND", "AP", "ME", "PC", "NF", "DD", "BDP"};
+            std::array<QString, 25> r;
+            for (std::size_t k = 0; k < r.size(); ++k)
+                r[k] = textoPermanente(QString::fromLatin1(kCodigos[k]));
+            return r;
+        }();
+        const qint64 e = paraInteiro(posicao(l, 222, 2));
+        t->EspecieDoc = e >= 1 && e <= 24 ? kEspecies[static_cast<std::size_t>(e - 1)] : e == 32 ? kEspecies[24]
+                                                                                                 : QString();
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento != 'U')
+            return;
+        lerValoresSegmentoU(l, *t);
+        const QDate d = lerData8(posicao(l, 138, 8));
+        t->DataOcorrencia = d.isValid() ? d : b.DataArquivo;
+    };
+    // The first line is the file header (every return's first line is one): read before the walk,
+    // which empties the list as the header did.
+    const LinhaRetorno primeira = ARetorno.first();
+    if (primeira.size() == 240 && primeira.byte(7) == '0')
+        cabecalho(primeira);
+    lerTitulos240(b, ARetorno, Caminhada240 {primeira.size() == 240 && primeira.byte(7) == '0' ? 1 : 0, 0}, linha,
+                  segmentoT, outro);
 }
 
 // ---------------------------------------------------------------- CNAB 400

@@ -513,15 +513,12 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
     if (cedenteOk) {
         // The titles' texts go into the file's shared texts, and kinds and reasons are asked of
         // the bank's tables once per code.
-        b.ListadeBoletos.Clear();
-        b.ListadeBoletos.Reservar(ARetorno.size() / 2);
         TextosRetorno textos;
         MemoriaDoRetorno memoria(*this);
-        for (int i = 2; i < ARetorno.size() - 3; ++i) {
-            const LinhaRetorno l = ARetorno.at(i);
-            if (l.size() < 14 || l.byte(13) != 'T')
-                continue;
-            TVORaTitulo& t = b.CriarTituloNaLista();
+        // The titles from the third line to the fourth from the end, each T read with the line after
+        // it as its U, whatever that line holds (which is looked at for a T of its own next).
+        const auto segmentoT = [&](TVORaTitulo* titulo, LinhaRetorno l, int i) {
+            TVORaTitulo& t = *titulo;
             const LinhaRetorno u = ARetorno.at(i + 1);
             passo([&] {
                 lerSacadoSegmentoT(l, t, textos, true);
@@ -544,7 +541,10 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
                     l, 214, 5, t, memoria, [](LinhaRetorno campo) { return campo == u"  " || campo.isEmpty(); },
                     [this](TVORaTipoOcorrencia oc, QStringView lido) { return CodMotivoRejeicaoToDescricao(oc, lido.trimmed().toString()); });
             });
-        }
+        };
+        lerTitulos240(
+            b, ARetorno, Caminhada240 {2, 3}, [](LinhaRetorno, int) { return Linha240::ler; }, segmentoT,
+            [](TVORaTitulo*, LinhaRetorno, char, int) {});
     }
     if (!falha.isEmpty())
         throw Erro(QStringLiteral("Não foi possível realizar a leitura do arquivo de retorno %1 do(a) %2\r\n%3")

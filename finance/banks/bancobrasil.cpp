@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "finance/banks/registro.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
@@ -680,7 +681,6 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
                         lu.lugar("ValorRecebido"), lu.lugar("OutrasDespesas"), lu.lugar("OutrosCreditos"),
                         lu.lugar("DataOcorrencia"), lu.lugar("DataCredito")};
     }();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     const ConvenioDoRetorno convenioFixo(*this);
     // Each occurrence code's kind asked of the tables once in the file, not for every title.
@@ -698,58 +698,54 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
     };
     // Measured once, not on every comparison.
     static constexpr QStringView kSemData = u"00000000";
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (l.size() < 14 || l.at(7) != u'3')
-            continue;
-        const QChar segmento = l.at(13);
-        if (segmento == u'T') {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = textos.texto(ct.seuNumero.em(l));
-            t->NumeroDocumento = textos.texto(ct.numeroDocumento.em(l));
-            t->setCarteira(QStringView(CampoCurto(ct.carteira.em(l))));
-            const LinhaRetorno venc = ct.vencimento.em(l);
-            if (venc != kSemData)
-                t->setVencimento(lerData8(venc));
-            t->setValorDocumento(lerValor(ct.valor.em(l)));
-            t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l), textos);
-            t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
-            t->OcorrenciaOriginal.Tipo = tipoDoCodigo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
-            LinhaRetorno motivos = ct.motivos.em(l);
-            // Mostly blank: no reason to look at pair by pair.
-            if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char ch) { return ch == ' '; }))
-                motivos = LinhaRetorno();
-            for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
-                const LinhaRetorno codigo = motivos.mid(m, 2);
-                if (codigo.emBranco())
-                    continue;
-                int n = 0;
-                if (codigo.at(0) == u'A' && codigo.at(1) >= u'1' && codigo.at(1) <= u'9')
-                    n = 100 + codigo.at(1).digitValue();
-                else
-                    n = static_cast<int>(paraInteiro(codigo));
-                t->MotivoRejeicaoComando.append(codigo.toString());
-                t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
-            }
-        } else if (segmento == u'U' && t) {
-            t->CodigoLiquidacao = textos.texto(cu.liquidacao.em(l));
-            t->ValorMoraJuros = lerValor(cu.juros.em(l));
-            t->ValorDesconto = lerValor(cu.desconto.em(l));
-            t->ValorAbatimento = lerValor(cu.abatimento.em(l));
-            t->ValorIOF = lerValor(cu.iof.em(l));
-            t->ValorPago = lerValor(cu.pago.em(l));
-            t->ValorRecebido = lerValor(cu.recebido.em(l));
-            t->ValorOutrasDespesas = lerValor(cu.despesas.em(l));
-            t->ValorOutrosCreditos = lerValor(cu.creditos.em(l));
-            const LinhaRetorno oc = cu.dataOcorrencia.em(l);
-            if (oc != kSemData)
-                t->DataOcorrencia = lerData8(oc);
-            const LinhaRetorno cr = cu.dataCredito.em(l);
-            if (cr != kSemData)
-                t->DataCredito = lerData8(cr);
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int) {
+        t->SeuNumero = textos.texto(ct.seuNumero.em(l));
+        t->NumeroDocumento = textos.texto(ct.numeroDocumento.em(l));
+        t->setCarteira(QStringView(CampoCurto(ct.carteira.em(l))));
+        const LinhaRetorno venc = ct.vencimento.em(l);
+        if (venc != kSemData)
+            t->setVencimento(lerData8(venc));
+        t->setValorDocumento(lerValor(ct.valor.em(l)));
+        t->setNossoNumero(NossoNumeroSemFormatacaoLerRetorno(c.Convenio, t->Carteira(), l), textos);
+        t->ValorDespesaCobranca = lerValor(ct.tarifa.em(l));
+        t->OcorrenciaOriginal.Tipo = tipoDoCodigo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
+        LinhaRetorno motivos = ct.motivos.em(l);
+        // Mostly blank: no reason to look at pair by pair.
+        if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char ch) { return ch == ' '; }))
+            motivos = LinhaRetorno();
+        for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
+            const LinhaRetorno codigo = motivos.mid(m, 2);
+            if (codigo.emBranco())
+                continue;
+            int n = 0;
+            if (codigo.at(0) == u'A' && codigo.at(1) >= u'1' && codigo.at(1) <= u'9')
+                n = 100 + codigo.at(1).digitValue();
+            else
+                n = static_cast<int>(paraInteiro(codigo));
+            t->MotivoRejeicaoComando.append(codigo.toString());
+            t->DescricaoMotivoRejeicaoComando.append(CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, n));
         }
-    }
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento != 'U')
+            return;
+        t->CodigoLiquidacao = textos.texto(cu.liquidacao.em(l));
+        t->ValorMoraJuros = lerValor(cu.juros.em(l));
+        t->ValorDesconto = lerValor(cu.desconto.em(l));
+        t->ValorAbatimento = lerValor(cu.abatimento.em(l));
+        t->ValorIOF = lerValor(cu.iof.em(l));
+        t->ValorPago = lerValor(cu.pago.em(l));
+        t->ValorRecebido = lerValor(cu.recebido.em(l));
+        t->ValorOutrasDespesas = lerValor(cu.despesas.em(l));
+        t->ValorOutrosCreditos = lerValor(cu.creditos.em(l));
+        const LinhaRetorno oc = cu.dataOcorrencia.em(l);
+        if (oc != kSemData)
+            t->DataOcorrencia = lerData8(oc);
+        const LinhaRetorno cr = cu.dataCredito.em(l);
+        if (cr != kSemData)
+            t->DataCredito = lerData8(cr);
+    };
+    lerTitulos240(b, ARetorno, true, segmentoT, outro);
 }
 
 // ---------------------------------------------------------------- CNAB 400

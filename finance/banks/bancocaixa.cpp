@@ -60,8 +60,13 @@ const char* nomeResponEmissao(TVORaResponEmissao r)
     if (tamanhoAno == 2) {
         const DataEmPartes partes(l, dia, mes, ano);
         // Six digits (every date a file gives): zeros alone are no date, any other the date they are.
-        if (const LinhaRetorno c = partes.campo(); c.size() == 6 && std::all_of(c.data(), c.data() + 6, [](char ch) { return ch >= '0' && ch <= '9'; }))
-            return std::any_of(c.data(), c.data() + 6, [](char ch) { return ch != '0'; }) ? lerData6(c) : QDate();
+        if (const LinhaRetorno c = partes.campo(); c.size() == 6) {
+            // The six bytes behind two zeros, read as one word.
+            quint64 seis = 0;
+            std::memcpy(&seis, c.data(), 6);
+            if (const qint64 v = bytesDoRetorno::oitoAlgarismos((seis << 16) | 0x3030U); v >= 0)
+                return v != 0 ? lerData6(c) : QDate();
+        }
         if (paraInteiro(partes.campo()) == 0)
             return {};
         return lerData6(partes.campo());
@@ -504,9 +509,11 @@ void TVORaCaixaEconomica::LerRetorno240(const LinhasRetorno& ARetorno)
         t->setValorDocumento(lerValorFixo<15>(l, 82));
         t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
         t->setNossoNumero(pos(l, 42, 15), textos);
-        const int modalidade = static_cast<int>(paraInteiro(pos(l, 40, 2)));
-        t->setCarteira(modalidade == 0 ? QString() : memoria.porCodigo(kCarteiraDaModalidade, QStringView(CampoCurto(pos(l, 40, 2))), [&](QStringView) {
-            return ConverteModalidadeEmCodCarteira(modalidade);
+        // The wallet of a modality asked once per code in the file, a modality that is no number
+        // (or zero) none.
+        t->setCarteira(memoria.porCodigo(kCarteiraDaModalidade, QStringView(CampoCurto(pos(l, 40, 2))), [&](QStringView lido) {
+            const int modalidade = static_cast<int>(paraInteiro(lido));
+            return modalidade == 0 ? QString() : ConverteModalidadeEmCodCarteira(modalidade);
         }));
         if (ocorrencia == u"06" || ocorrencia == u"09" || ocorrencia == u"17") {
             lerLiquidacaoModeloCaixa(l, *t, textos, memoria, [](int codigo) { return CodigoLiquidacao_Descricao(codigo); });

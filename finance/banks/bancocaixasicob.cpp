@@ -329,35 +329,31 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code.
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            VORaBanco->setTamanhoMaximoNossoNum(CalcularTamMaximoNossoNumero(t->Carteira(), QString(), c.Convenio));
-            t->SeuNumero = textos.texto(pos(l, 59, 11));
-            t->NumeroDocumento = textos.texto(pos(l, 106, 25));
-            t->setNossoNumero(pos(l, 47, 10), textos);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            const LinhaRetorno motivo = pos(l, 214, 2);
-            if (motivo.trimmed() != u"00")
-                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(motivo)), static_cast<int>(paraInteiro(motivo)));
-            t->setVencimento(dataRetorno(l, 74, 4));
-            t->setValorDocumento(lerValorFixo<15>(l, 82));
-            t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
-        } else if (t && segmento == 'U') {
-            if (paraInteiro(pos(l, 138, 8)) != 0)
-                t->DataOcorrencia = dataRetorno(l, 138, 4);
-            if (paraInteiro(pos(l, 146, 8)) != 0)
-                t->DataCredito = dataRetorno(l, 146, 4);
-            lerValoresSegmentoUPagoComoRecebido(l, *t);
-        }
-    }
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int) {
+        VORaBanco->setTamanhoMaximoNossoNum(CalcularTamMaximoNossoNumero(t->Carteira(), QString(), c.Convenio));
+        t->SeuNumero = textos.texto(pos(l, 59, 11));
+        t->NumeroDocumento = textos.texto(pos(l, 106, 25));
+        t->setNossoNumero(pos(l, 47, 10), textos);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
+        const LinhaRetorno motivo = pos(l, 214, 2);
+        if (motivo.trimmed() != u"00")
+            memoria.acrescentarMotivo(*t, QStringView(CampoCurto(motivo)), static_cast<int>(paraInteiro(motivo)));
+        t->setVencimento(dataRetorno(l, 74, 4));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento != 'U')
+            return;
+        if (paraInteiro(pos(l, 138, 8)) != 0)
+            t->DataOcorrencia = dataRetorno(l, 138, 4);
+        if (paraInteiro(pos(l, 146, 8)) != 0)
+            t->DataCredito = dataRetorno(l, 146, 4);
+        lerValoresSegmentoUPagoComoRecebido(l, *t);
+    };
+    lerTitulos240(b, ARetorno, false, segmentoT, outro);
 }
 
 // ---------------------------------------------------------------- CNAB 400

@@ -569,7 +569,9 @@ void TVORaBancoCredisis::LerRetorno240(const LinhasRetorno& ARetorno)
     // A title the payee sent without a document number is known by its our number.
     for (int i = 0; i < b.ListadeBoletos.Count(); ++i) {
         TVORaTitulo& t = b.ListadeBoletos[i];
-        if (t.NumeroDocumento.trimmed().isEmpty())
+        // Blanks alone (or nothing), looked at where they stand: no trimmed copy of every document.
+        const QString& documento = t.NumeroDocumento;
+        if (std::all_of(documento.cbegin(), documento.cend(), [](QChar c) { return c.isSpace(); }))
             t.NumeroDocumento = t.NossoNumero();
     }
 }

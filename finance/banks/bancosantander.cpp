@@ -534,47 +534,42 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code, as the common reading does.
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (l.size() < 8 || l.byte(7) != '3')
-            continue;
-        const char segmento = l.size() > 13 ? l.byte(13) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->setNossoNumero(DefineNossoNumeroRetorno(l), textos);
-            t->NumeroDocumento = textos.texto(posicao(l, 55, 15));
-            t->SeuNumero = textos.texto(posicao(l, 101, 25));
-            t->setCarteira(QStringView(CampoCurto(posicao(l, 54, 1))));
-            t->setVencimento(lerData8(posicao(l, 70, 8)));
-            t->setValorDocumento(lerValorFixo<15>(l, 78));
-            t->ValorDespesaCobranca = lerValorFixo<15>(l, 194);
-            const bool fisica = l.size() > 127 && l.byte(127) == '1';
-            t->setSacadoDoRetorno(textos.texto(posicao(l, 144, 40).trimmed()),
-                                  textos.texto((fisica ? posicao(l, 133, 11) : posicao(l, 129, 15)).trimmed()),
-                                  fisica ? pFisica : pJuridica);
-            // Every code goes through the table: one the bank has not listed is an occurrence
-            // of its own, never the registration the title was created as.
-            const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
-            if (codigo == 3 || codigo == 6 || codigo == 9 || codigo == 17 || codigo == 26 || codigo == 30) {
-                for (int inicio = 209; inicio <= 217; inicio += 2) {
-                    const int motivo = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "Motivo", inicio, Nome);
-                    if (motivo <= 0)
-                        continue;
-                    memoria.acrescentarMotivo(*t, QStringView(CampoCurto(posicao(l, inicio, 2))), motivo);
-                }
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        t->setNossoNumero(DefineNossoNumeroRetorno(l), textos);
+        t->NumeroDocumento = textos.texto(posicao(l, 55, 15));
+        t->SeuNumero = textos.texto(posicao(l, 101, 25));
+        t->setCarteira(QStringView(CampoCurto(posicao(l, 54, 1))));
+        t->setVencimento(lerData8(posicao(l, 70, 8)));
+        t->setValorDocumento(lerValorFixo<15>(l, 78));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 194);
+        const bool fisica = l.size() > 127 && l.byte(127) == '1';
+        t->setSacadoDoRetorno(textos.texto(posicao(l, 144, 40).trimmed()),
+                              textos.texto((fisica ? posicao(l, 133, 11) : posicao(l, 129, 15)).trimmed()),
+                              fisica ? pFisica : pJuridica);
+        // Every code goes through the table: one the bank has not listed is an occurrence
+        // of its own, never the registration the title was created as.
+        const int codigo = lerCodigoRetorno(posicao(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+        if (codigo == 3 || codigo == 6 || codigo == 9 || codigo == 17 || codigo == 26 || codigo == 30) {
+            for (int inicio = 209; inicio <= 217; inicio += 2) {
+                const int motivo = lerCodigoRetorno(posicao(l, inicio, 2), i + 1, "Motivo", inicio, Nome);
+                if (motivo <= 0)
+                    continue;
+                memoria.acrescentarMotivo(*t, QStringView(CampoCurto(posicao(l, inicio, 2))), motivo);
             }
-        } else if (segmento == 'U' && t) {
-            // A segment U without its T before it has no title to complete: skipped.
+        }
+    };
+    // A segment U without its T before it has no title to complete: the walk passes it over.
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int) {
+        if (segmento == 'U') {
             lerValoresSegmentoU(l, *t);
             t->DataOcorrencia = lerData8(posicao(l, 138, 8));
             t->DataCredito = lerData8(posicao(l, 146, 8));
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, true, segmentoT, outro);
 }
 
 LinhaRetorno TVORaBancoSantander::nossoNumeroRetorno400(LinhaRetorno linha) const { return posicao(linha, 63, 7); }

@@ -430,48 +430,44 @@ void TVORaBancoob::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code.
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
-        if (segmento == 'T') {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
-            t->NumeroDocumento = textos.texto(pos(l, 59, 15));
-            const LinhaRetorno codigo = pos(l, 16, 2);
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(codigo)));
-            t->setVencimento(lerData6(DataEmPartes(l, 74, 76, 80).campo()));
-            t->setValorDocumento(lerValorFixo<15>(l, 82));
-            t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
-            t->setNossoNumero(pos(l, 40, 7), textos);
-            t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
-            if (codigo == u"06" || codigo == u"09" || codigo == u"17")
-                t->CodigoLiquidacao = textos.texto(pos(l, 214, 2));
-            const LinhaRetorno pessoa = pos(l, 133, 1);
-            const QString sacado = textos.texto(pos(l, 149, 40).trimmed());
-            if (pessoa == u"1")
-                t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 138, 11)), pFisica);
-            else if (pessoa == u"2")
-                t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 135, 14)), pJuridica);
-            else
-                t->setSacadoDoRetorno(sacado, QString(), pOutras);
-            // A reason is its number in two digits; zero (or not a number) is none.
-            paraCadaMotivo(l, 214, 5, [&](LinhaRetorno campo, int) {
-                if (const int motivo = static_cast<int>(paraInteiro(campo)); motivo != 0)
-                    memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(motivo), motivo);
-            });
-        } else if (segmento == 'U' && t) {
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int) {
+        t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
+        t->NumeroDocumento = textos.texto(pos(l, 59, 15));
+        const LinhaRetorno codigo = pos(l, 16, 2);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(codigo)));
+        t->setVencimento(lerData6(DataEmPartes(l, 74, 76, 80).campo()));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+        t->setNossoNumero(pos(l, 40, 7), textos);
+        t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
+        if (codigo == u"06" || codigo == u"09" || codigo == u"17")
+            t->CodigoLiquidacao = textos.texto(pos(l, 214, 2));
+        const LinhaRetorno pessoa = pos(l, 133, 1);
+        const QString sacado = textos.texto(pos(l, 149, 40).trimmed());
+        if (pessoa == u"1")
+            t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 138, 11)), pFisica);
+        else if (pessoa == u"2")
+            t->setSacadoDoRetorno(sacado, textos.texto(pos(l, 135, 14)), pJuridica);
+        else
+            t->setSacadoDoRetorno(sacado, QString(), pOutras);
+        // A reason is its number in two digits; zero (or not a number) is none.
+        paraCadaMotivo(l, 214, 5, [&](LinhaRetorno campo, int) {
+            if (const int motivo = static_cast<int>(paraInteiro(campo)); motivo != 0)
+                memoria.acrescentarMotivo(*t, MemoriaDoRetorno::doisDigitos(motivo), motivo);
+        });
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char segmento, int i) {
+        if (segmento == 'U') {
             t->DataOcorrencia = dataSeNaoZero(l, 138, 6, true);
             t->DataCredito = dataSeNaoZero(l, 146, 6, true);
             lerValoresSegmentoU(l, *t);
-        } else if (segmento == 'W' && t) {
+        } else if (segmento == 'W') {
             lerMotivoSegmentoW(l, i + 1, "Motivo", *t, textos, memoria, Nome);
         }
-    }
+    };
+    lerTitulos240(b, ARetorno, false, segmentoT, outro);
 }
 
 // ---------------------------------------------------------------- CNAB 400
@@ -806,42 +802,38 @@ void TVORaBancoBrasilSICOOB::LerRetorno240(const LinhasRetorno& ARetorno)
 
     b.ListadeBoletos.Clear();
     VORaBanco->setTamanhoMaximoNossoNum(20);
-    TVORaTitulo* t = nullptr;
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (pos(l, 8, 1) != u"3")
-            continue;
-        if (pos(l, 14, 1) == u"T") {
-            t = &b.CriarTituloNaLista();
-            t->SeuNumero = pos(l, 106, 25).toString();
-            t->NumeroDocumento = pos(l, 60, 15).toString();
-            t->setCarteira(pos(l, 58, 2).toString());
-            t->setVencimento(lerData8(pos(l, 75, 8)));
-            t->setValorDocumento(lerValorFixo<15>(l, 83));
-            t->setNossoNumero(pos(l, 38, 20).toString());
-            t->ValorDespesaCobranca = lerValorFixo<15>(l, 200);
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            for (int m = 0; m < 5; ++m) {
-                const QString motivo = pos(l, 215 + 2 * m, 2).toString();
-                if (motivo.trimmed().isEmpty())
-                    continue;
-                t->MotivoRejeicaoComando.append(motivo);
-                t->DescricaoMotivoRejeicaoComando.append(
-                    CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
-            }
-        } else if (t) {
-            t->ValorIOF = lerValorFixo<15>(l, 18);
-            t->ValorMoraJuros = t->ValorIOF;
-            t->ValorDesconto = lerValorFixo<15>(l, 33);
-            t->ValorAbatimento = lerValorFixo<15>(l, 48);
-            t->ValorRecebido = lerValorFixo<15>(l, 63);
-            t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
-            if (pos(l, 138, 8) != u"00000000")
-                t->DataOcorrencia = lerData8(pos(l, 138, 8));
-            if (pos(l, 146, 8) != u"00000000")
-                t->DataCredito = lerData8(pos(l, 146, 8));
-        }
-    }
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int) {
+        t->SeuNumero = pos(l, 106, 25).toString();
+        t->NumeroDocumento = pos(l, 60, 15).toString();
+        t->setCarteira(pos(l, 58, 2).toString());
+        t->setVencimento(lerData8(pos(l, 75, 8)));
+        t->setValorDocumento(lerValorFixo<15>(l, 83));
+        t->setNossoNumero(pos(l, 38, 20).toString());
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 200);
+        t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
+        paraCadaMotivo(l, 215, 5, [&](LinhaRetorno campo, int) {
+            if (campo.emBranco())
+                return;
+            const QString motivo = campo.toString();
+            t->MotivoRejeicaoComando.append(motivo);
+            t->DescricaoMotivoRejeicaoComando.append(
+                CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
+        });
+    };
+    // Every other detail line after a T is read as its U, whatever its segment.
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno l, char, int) {
+        t->ValorIOF = lerValorFixo<15>(l, 18);
+        t->ValorMoraJuros = t->ValorIOF;
+        t->ValorDesconto = lerValorFixo<15>(l, 33);
+        t->ValorAbatimento = lerValorFixo<15>(l, 48);
+        t->ValorRecebido = lerValorFixo<15>(l, 63);
+        t->ValorOutrosCreditos = lerValorFixo<15>(l, 123);
+        if (pos(l, 138, 8) != u"00000000")
+            t->DataOcorrencia = lerData8(pos(l, 138, 8));
+        if (pos(l, 146, 8) != u"00000000")
+            t->DataCredito = lerData8(pos(l, 146, 8));
+    };
+    lerTitulos240(b, ARetorno, true, segmentoT, outro);
 }
 
 void TVORaBancoBrasilSICOOB::GerarRegistroHeader400(int, QStringList&) { recusarNaoImplementado("CNAB 400", Nome, Numero); }

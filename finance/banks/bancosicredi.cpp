@@ -774,49 +774,49 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
 
     // The titles' texts go into the file's shared texts, and kinds and reasons are asked of the
     // bank's tables once per code, as the common reading does.
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
     VORaBanco->setTamanhoMaximoNossoNum(9);
-    for (int i = 1; i < ARetorno.size() - 1; ++i) {
-        const LinhaRetorno l = ARetorno.at(i);
-        if (pos(l, 14, 1) != u"T")
-            continue;
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        lerSacadoSegmentoT(l, t, textos, true);
-        t.NumeroDocumento = textos.texto(pos(l, 59, 15).trimmed());
-        t.SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
-        t.setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
-        t.setNossoNumero(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed(), textos);
-        t.setVencimento(lerData8(pos(l, 74, 8)));
-        t.setValorDocumento(lerValorFixo<15>(l, 82));
-        t.ValorDespesaCobranca = lerValorFixo<15>(l, 199);
+    const int fim = static_cast<int>(ARetorno.size()) - 1;
+    // The segment U is the line after its T, whatever it holds; a PIX segment Y may follow the U.
+    // Both are read here, and the walk goes on after them.
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+        lerSacadoSegmentoT(l, *t, textos, true);
+        t->NumeroDocumento = textos.texto(pos(l, 59, 15).trimmed());
+        t->SeuNumero = textos.texto(pos(l, 106, 25).trimmed());
+        t->setCarteira(QStringView(CampoCurto(pos(l, 58, 1))));
+        t->setNossoNumero(pos(l, 38, b.LerNossoNumeroCompleto ? 9 : 8).trimmed(), textos);
+        t->setVencimento(lerData8(pos(l, 74, 8)));
+        t->setValorDocumento(lerValorFixo<15>(l, 82));
+        t->ValorDespesaCobranca = lerValorFixo<15>(l, 199);
         const int codigo = lerCodigoRetorno(pos(l, 16, 2), i + 1, "Ocorrencia", 16, Nome);
-        t.OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
+        t->OcorrenciaOriginal.Tipo = memoria.tipo(codigo);
         lerMotivosPorTipo(
-            l, 214, 5, t, memoria, [](LinhaRetorno campo) { return campo.emBranco(); },
+            l, 214, 5, *t, memoria, [](LinhaRetorno campo) { return campo.emBranco(); },
             [this](TVORaTipoOcorrencia tipo, QStringView lido) { return CodMotivoRejeicaoToDescricao(tipo, lido.toString()); });
-        // The segment U follows its T; a PIX segment Y may follow the U.
-        if (i + 1 < ARetorno.size() - 1) {
-            const LinhaRetorno u = ARetorno.at(++i);
-            lerValoresSegmentoU(u, t);
-            t.DataOcorrencia = lerData8(pos(u, 138, 8));
+        int j = i;
+        if (j + 1 < fim) {
+            const LinhaRetorno u = ARetorno.at(++j);
+            lerValoresSegmentoU(u, *t);
+            t->DataOcorrencia = lerData8(pos(u, 138, 8));
             // No credit date: no money was credited (an entry confirmed, a command answered). It
             // stays empty, never the occurrence's date, so nothing takes the title as paid.
             if (!pos(u, 146, 8).emBranco())
-                t.DataCredito = lerData8(pos(u, 146, 8));
+                t->DataCredito = lerData8(pos(u, 146, 8));
         }
-        if (i + 1 < ARetorno.size() - 1 && pos(ARetorno.at(i + 1), 14, 1) == u"Y") {
-            const LinhaRetorno y = ARetorno.at(++i);
+        if (j + 1 < fim && pos(ARetorno.at(j + 1), 14, 1) == u"Y") {
+            const LinhaRetorno y = ARetorno.at(++j);
             const QString url = pos(y, 82, 77).trimmed().toString();
             const QString txId = pos(y, 159, 35).trimmed().toString();
             if (!url.isEmpty() && !txId.isEmpty())
-                t.QrCode().PIXQRCodeDinamico(url, txId);
+                t->QrCode().PIXQRCodeDinamico(url, txId);
             else
-                t.QrCode().url = url; // without its id the code cannot be built; the key is kept
+                t->QrCode().url = url; // without its id the code cannot be built; the key is kept
         }
-    }
+        return j - i;
+    };
+    // Any other line after a title's U and Y is passed over.
+    lerTitulos240(b, ARetorno, false, segmentoT, [](TVORaTitulo*, LinhaRetorno, char, int) {});
 }
 
 QUOREL_CLASSE_DE_BANCO(TVORaBancoSicredi)

@@ -156,29 +156,48 @@ void TVORaTitulo::setNossoNumero(LinhaRetorno campo, TextosRetorno& textos)
     // A digit's byte is its character in the file's code page. Eight places of digits alone (most
     // of a number) or of blanks alone (its padding) are taken or passed over a word at a time.
     char16_t algarismos[kCurto];
+    // Eight ASCII digits widened to their characters at once.
+    const auto alargar = [](quint64 x, char16_t* destino) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino), _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_setzero_si128()));
+#else
+        for (int k = 0; k < 8; ++k)
+            destino[k] = static_cast<char16_t>((x >> (8 * k)) & 0xFF);
+#endif
+    };
+    constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL, tres = 0x3030303030303030ULL;
+    const auto soAlgarismos = [](quint64 x) { return (x & altos) == tres && ((x + 0x0606060606060606ULL) & altos) == tres; };
     qsizetype n = 0;
     qsizetype i = 0;
+    bool palavraDeAlgarismos = false; // the last word seen was eight digits, taken whole
     for (; i + 8 <= tamanho; i += 8) {
         quint64 x;
         std::memcpy(&x, campo.data() + i, 8);
+        palavraDeAlgarismos = false;
         if (x == 0x2020202020202020ULL)
             continue;
-        constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL, tres = 0x3030303030303030ULL;
-        if ((x & altos) == tres && ((x + 0x0606060606060606ULL) & altos) == tres) {
-            // Eight ASCII bytes widened to their characters at once.
-#if defined(__SSE2__)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(algarismos + n),
-                             _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_setzero_si128()));
-#else
-            for (int k = 0; k < 8; ++k)
-                algarismos[n + k] = static_cast<char16_t>((x >> (8 * k)) & 0xFF);
-#endif
+        if (soAlgarismos(x)) {
+            alargar(x, algarismos + n);
             n += 8;
+            palavraDeAlgarismos = true;
             continue;
         }
         for (int k = 0; k < 8; ++k)
             if (const unsigned c = campo.byte(i + k); c - '0' <= 9)
                 algarismos[n++] = static_cast<char16_t>(c);
+    }
+    // The places after the last whole word (seven of a fifteen-place number) after a word of digits:
+    // the field's last eight, digits too, are widened at once over the characters of those already
+    // taken (the same bytes), no byte at a time.
+    if (i < tamanho && palavraDeAlgarismos) {
+        quint64 x;
+        std::memcpy(&x, campo.data() + tamanho - 8, 8);
+        if (soAlgarismos(x)) {
+            const qsizetype resto = tamanho - i;
+            alargar(x, algarismos + n - (8 - resto));
+            n += resto;
+            i = tamanho;
+        }
     }
     for (; i < tamanho; ++i)
         if (const unsigned c = campo.byte(i); c - '0' <= 9)

@@ -8,33 +8,78 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace quorel::bancos {
 
-// The titles of a CNAB 240 return, read from the lines between its file header and trailer as every
-// reader walks them: the list emptied, a title made at each segment T and read by `segmentoT(t,
-// linha, i)` (`i` the line's index), and each later line handed with the title being read to
-// `outro(t, linha, segmento, i)` (a line before the first T has no title and is passed over). With
-// `soDetalhes` a line that is no detail record (a "3" at 008) is passed over before its segment is
-// looked at. Each reader keeps its own departures (the columns, the segments it reads after a T).
-template <typename SegmentoT, typename Outro>
-void lerTitulos240(TVORaBoleto& b, const LinhasRetorno& linhas, bool soDetalhes, SegmentoT&& segmentoT, Outro&& outro)
+// What a reader's walk does with a line before its segment is looked at (`linha(l, i)`, where a
+// reader checks record types of its own): pass it over, read it, or start the list again there (a
+// file header met again: the titles read so far dropped, the next T the first title).
+enum class Linha240 {
+    passar,
+    ler,
+    recomecar
+};
+
+// The lines a walk goes over: from the index `primeira` up to the one `antesDoFim` lines before
+// the end, not included (most readers leave out the file header and trailer: 1 and 1).
+struct Caminhada240 {
+    int primeira = 1;
+    int antesDoFim = 1;
+};
+
+// The titles of a CNAB 240 return, read from its lines as every reader walks them: the list emptied,
+// each line of the walk offered to `linha(l, i)` first, a title made at each segment T the walk
+// reads and read by `segmentoT(t, l, i)` (`i` the line's index), and each later line read handed
+// with the title being read to `outro(t, l, segmento, i)` (a line before the first T has no title
+// and is passed over). A `segmentoT` that reads the lines after its T itself (a U and a Y in the
+// places the bank puts them) returns how many it took: the walk goes on after them. Each reader
+// keeps its own departures (the columns, the segments it reads after a T).
+template <typename Linha, typename SegmentoT, typename Outro>
+void lerTitulos240(TVORaBoleto& b, const LinhasRetorno& linhas, Caminhada240 caminhada, Linha&& linha,
+                   SegmentoT&& segmentoT, Outro&& outro)
 {
-    b.ListadeBoletos.Clear();
-    b.ListadeBoletos.Reservar(linhas.size() / 2);
+    const auto comecar = [&] {
+        b.ListadeBoletos.Clear();
+        b.ListadeBoletos.Reservar(linhas.size() / 2);
+    };
+    comecar();
     TVORaTitulo* t = nullptr;
-    for (int i = 1; i < linhas.size() - 1; ++i) {
+    for (int i = caminhada.primeira; i < linhas.size() - caminhada.antesDoFim; ++i) {
         const LinhaRetorno l = linhas.at(i);
-        if (soDetalhes && (l.size() < 8 || l.byte(7) != '3'))
+        const Linha240 o = linha(l, i);
+        if (o == Linha240::passar)
             continue;
+        if (o == Linha240::recomecar) {
+            comecar();
+            t = nullptr;
+            continue;
+        }
         const char segmento = l.size() > 13 ? static_cast<char>(l.byte(13)) : '\0';
         if (segmento == 'T') {
             t = &b.CriarTituloNaLista();
-            segmentoT(t, l, i);
+            if constexpr (std::is_void_v<std::invoke_result_t<SegmentoT&, TVORaTitulo*, LinhaRetorno, int>>)
+                segmentoT(t, l, i);
+            else
+                i += segmentoT(t, l, i);
         } else if (t) {
             outro(t, l, segmento, i);
         }
     }
+}
+
+// The same over the lines between the file header and trailer, every line read or, with
+// `soDetalhes`, only the detail records (a "3" at 008).
+template <typename SegmentoT, typename Outro>
+void lerTitulos240(TVORaBoleto& b, const LinhasRetorno& linhas, bool soDetalhes, SegmentoT&& segmentoT, Outro&& outro)
+{
+    lerTitulos240(
+        b, linhas, Caminhada240 {},
+        [soDetalhes](LinhaRetorno l, int) {
+        return !soDetalhes || (l.size() >= 8 && l.byte(7) == '3') ? Linha240::ler : Linha240::passar;
+        },
+        segmentoT, outro);
 }
 
 // The eight amounts of a segment U at their standard columns: interest 018, discount 033, rebate
@@ -59,11 +104,11 @@ public:
     DataEmPartes(LinhaRetorno linha, int dia, int mes, int ano)
     {
         // A line that holds the three (every line of a file, once padded): two bytes from each.
-        if (dia >= 1 && mes >= 1 && ano >= 1 && linha.size() >= std::max({dia, mes, ano}) + 1) {
-            for (const int inicio : {dia, mes, ano}) {
-                m_bytes[m_n++] = linha.data()[inicio - 1];
-                m_bytes[m_n++] = linha.data()[inicio];
-            }
+        if (dia >= 1 && mes >= 1 && ano >= 1 && linha.size() >= std::max(dia, std::max(mes, ano)) + 1) {
+            std::memcpy(m_bytes, linha.data() + dia - 1, 2);
+            std::memcpy(m_bytes + 2, linha.data() + mes - 1, 2);
+            std::memcpy(m_bytes + 4, linha.data() + ano - 1, 2);
+            m_n = 6;
             return;
         }
         for (const int inicio : {dia, mes, ano}) {
@@ -143,7 +188,9 @@ void lerLiquidacaoModeloCaixa(LinhaRetorno l, TVORaTitulo& t, TextosRetorno& tex
     t.CodigoLiquidacaoDescricao = memoria.porCodigo(kTabelaCanaisLiquidacao, CampoCurto(codigo), [&](QStringView lido) {
         return descricao(static_cast<int>(paraInteiro(lido)));
     });
-    const qint64 forma = paraInteiro(posicao(l, 216, 2));
+    // Mostly blank (no form given): no number read then.
+    const LinhaRetorno f = posicao(l, 216, 2);
+    const qint64 forma = f.size() == 2 && f.byte(0) == ' ' && f.byte(1) == ' ' ? 0 : paraInteiro(f);
     t.Liquidacao.FormaPagto = forma == 1 ? QStringLiteral("Dinheiro") : forma == 2 ? QStringLiteral("Cheque")
                                                                                    : QString();
 }

@@ -1198,6 +1198,7 @@ TEST(Banestes, Retorno240)
         EXPECT_EQ(t.DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("NO PROPRIO BANCO")});
         EXPECT_EQ(t.ValorPago, t.ValorDocumento());
         EXPECT_EQ(t.DataOcorrencia, QDate(2024, 5, 25));
+        EXPECT_EQ(t.LinhaArquivo, 3 + 2 * i) << "the line of the title's segment T";
     }
     // A payer neither person nor company keeps the trimmed field.
     ASSERT_EQ(teste::lerRetorno(b, teste::arquivoDe(retornoBanestes240(b, QStringLiteral("3")))), u"<sem erro>");

@@ -1,4 +1,5 @@
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/segmentos240.h"
 #include "finance/banks/util.h"
 #include "apoio.h"
 
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -555,6 +557,14 @@ TEST(RetornoGenerico, NossoNumeroDosBytesComoDoTexto)
         QByteArray(70, '1'),
         QByteArray(60, ' ') + "42" + QByteArray(10, ' '),
         QByteArray(70, 'x'),
+        // The places after the last whole word: digits after a word of digits, or not.
+        "123456789012345",
+        "12345678901234567",
+        "1234567890123456789",
+        "12345678 234567",
+        "1234567890123 5",
+        "        1234567",
+        "1234 678901234X",
     };
     TextosRetorno textos;
     for (const QByteArray& c : casos) {
@@ -570,4 +580,79 @@ TEST(RetornoGenerico, NossoNumeroDosBytesComoDoTexto)
     }
     EXPECT_EQ(b.ListadeBoletos[6].NossoNumero(), QStringLiteral("0000012345"));
     EXPECT_EQ(b.ListadeBoletos[8].NossoNumero(), QStringLiteral("00000012345678901")) << "eleven digits take seventeen places";
+}
+
+// The walk the CNAB 240 readers share: which lines make titles and which are handed with the title
+// being read, where a reader takes the lines after its T itself, passes lines over, starts the list
+// again at a header met again, or walks other lines than those between the header and the trailer.
+TEST(RetornoGenerico, CaminhadaDosSegmentos240)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    // Line by line: the record type at 008 and the segment at 014.
+    const auto registro = [](char tipo, char segmento) {
+        QString l(240, u' ');
+        l[7] = QChar::fromLatin1(tipo);
+        l[13] = QChar::fromLatin1(segmento);
+        return l;
+    };
+    const LinhasRetorno linhas {registro('0', ' '), registro('1', ' '), registro('3', 'U'), registro('3', 'T'),
+                                registro('3', 'U'), registro('5', 'U'), registro('3', 'T'), registro('3', 'T'),
+                                registro('3', 'Y'), registro('0', ' '), registro('3', 'T'), registro('3', 'U'),
+                                registro('9', ' ')};
+    // What each reading saw: "T3" a title made at line 3, "U4@3" line 4 handed with that title.
+    QStringList vistos;
+    const auto segmentoT = [&](TVORaTitulo* t, LinhaRetorno, int i) {
+        t->SeuNumero = QString::number(i);
+        vistos << QStringLiteral("T%1").arg(i);
+    };
+    const auto outro = [&](TVORaTitulo* t, LinhaRetorno, char segmento, int i) {
+        vistos << QStringLiteral("%1%2@%3").arg(QChar::fromLatin1(segmento)).arg(i).arg(t->SeuNumero);
+    };
+    const auto titulos = [&] {
+        QStringList r;
+        for (int k = 0; k < b.ListadeBoletos.Count(); ++k)
+            r << b.ListadeBoletos[k].SeuNumero;
+        return r.join(u' ');
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> ler;
+        const char* vistos;
+        const char* titulos;
+    };
+    const Caso casos[] = {
+        {"every line between header and trailer", [&] { lerTitulos240(b, linhas, false, segmentoT, outro); },
+         "T3 U4@3 U5@3 T6 T7 Y8@7  9@7 T10 U11@10", "3 6 7 10"},
+        {"detail records alone", [&] { lerTitulos240(b, linhas, true, segmentoT, outro); },
+         "T3 U4@3 T6 T7 Y8@7 T10 U11@10", "3 6 7 10"},
+        {"a T that takes the line after it",
+         [&] {
+        lerTitulos240(
+            b, linhas, false, [&](TVORaTitulo* t, LinhaRetorno l, int i) {
+                segmentoT(t, l, i);
+                return 1;
+            },
+            outro);
+         },
+         "T3 U5@3 T6 Y8@6  9@6 T10", "3 6 10"},
+        {"a header met again starts the list again; every line walked",
+         [&] {
+        lerTitulos240(
+            b, linhas, Caminhada240 {0, 0},
+            [](LinhaRetorno l, int) { return l.byte(7) == '0' ? Linha240::recomecar : l.byte(7) == '3' ? Linha240::ler
+                                                                                                       : Linha240::passar; },
+            segmentoT, outro);
+         },
+         "T3 U4@3 T6 T7 Y8@7 T10 U11@10", "10"},
+               {"from the third line to the fourth from the end", [&] { lerTitulos240(
+                                                                            b, linhas, Caminhada240 {2, 3}, [](LinhaRetorno, int) { return Linha240::ler; }, segmentoT, outro); }, "T3 U4@3 U5@3 T6 T7 Y8@7  9@7", "3 6 7"},
+               };
+    for (const Caso& c : casos) {
+        teste::novoTitulo(b, 1);
+        vistos.clear();
+        c.ler();
+        EXPECT_EQ(vistos.join(u' '), QString::fromLatin1(c.vistos)) << c.nome;
+        EXPECT_EQ(titulos(), QString::fromLatin1(c.titulos)) << c.nome << ": the list emptied first";
+    }
 }
