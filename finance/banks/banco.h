@@ -224,6 +224,10 @@ public:
     virtual QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t);
     // Slip fields
     virtual QString MontarCodigoBarras(const TVORaTitulo& t);
+    // The 44 digits of a bar code from its first four (the bank's number and the currency digit,
+    // "1049") and the bank's free field: the due-date factor and the value in ten places between
+    // them, the check digit after the fourth. A value too large for its ten places is refused.
+    QString CodigoBarrasComCampoLivre(QStringView inicio, const TVORaTitulo& t, const QString& campoLivre);
     virtual QString MontarCampoNossoNumero(const TVORaTitulo& t);
     virtual QString MontarLinhaDigitavel(const QString& codigoBarras, const TVORaTitulo* t);
     virtual QString MontarCampoCodigoCedente(const TVORaTitulo& t);
