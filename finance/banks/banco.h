@@ -224,6 +224,10 @@ public:
     virtual QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t);
     // Slip fields
     virtual QString MontarCodigoBarras(const TVORaTitulo& t);
+    // The 44 digits of a bar code from its first four (the bank's number and the currency digit,
+    // "1049") and the bank's free field: the due-date factor and the value in ten places between
+    // them, the check digit after the fourth. A value too large for its ten places is refused.
+    QString CodigoBarrasComCampoLivre(QStringView inicio, const TVORaTitulo& t, const QString& campoLivre);
     virtual QString MontarCampoNossoNumero(const TVORaTitulo& t);
     virtual QString MontarLinhaDigitavel(const QString& codigoBarras, const TVORaTitulo* t);
     virtual QString MontarCampoCodigoCedente(const TVORaTitulo& t);
@@ -272,6 +276,61 @@ public:
     virtual bool ValidarDadosRetorno(const QString& AAgencia, const QString& AContaCedente,
                                      const QString& ACNPJCPF, bool AValidaCodCedente = false);
 };
+
+// The overrides most banks make alike, declared once. A bank's class names the roles it takes and
+// declares one by one only the hooks it departs in, so its header reads as what the bank does
+// differently. Each macro declares, in the class where it stands, exactly the members listed (the
+// same overrides as written out, so dispatch is unchanged), and the bank's .cpp defines every one
+// of them as usual (`QString TVORaBancoX::MontarCampoNossoNumero(...)`): grep a hook's name in
+// the bank's .cpp, or the macro's here. Written as `QUOREL_REMESSA_400;` in the class. A bank that
+// takes only part of a role declares those members itself.
+//
+// The slip's our-number digit, our-number field and payee-code field.
+#define QUOREL_CAMPOS_DO_BOLETO                                       \
+    QString CalcularDigitoVerificador(const TVORaTitulo& t) override; \
+    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;    \
+    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override
+// The bank's table of return occurrences and its reasons by numeric code (the text-code overload
+// stays the base class's).
+#define QUOREL_TABELA_DE_OCORRENCIAS                     \
+    OcorrenciasDoBanco TabelaDeOcorrencias() override;   \
+    using TVORaBancoClass::CodMotivoRejeicaoToDescricao; \
+    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override
+// The three occurrence lookups answered by the bank's own code instead of a table.
+#define QUOREL_OCORRENCIAS_PROPRIAS                                    \
+    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override; \
+    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;      \
+    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override
+// A CNAB 400 remittance written by the bank: header, each title's records and trailer.
+#define QUOREL_REMESSA_400                                                          \
+    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override; \
+    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override; \
+    void GerarRegistroTrailler400(QStringList& ARemessa) override
+// A CNAB 240 remittance written by the bank: the file's and lot's headers, each title's segments and
+// the trailers.
+#define QUOREL_REMESSA_240                                      \
+    QString GerarRegistroHeader240(int NumeroRemessa) override; \
+    QString GerarRegistroTransacao240(TVORaTitulo& t) override; \
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override
+// Returns of both formats read by the bank's own readers.
+#define QUOREL_RETORNO_PROPRIO                                  \
+    void LerRetorno400(const LinhasRetorno& ARetorno) override; \
+    void LerRetorno240(const LinhasRetorno& ARetorno) override
+// The record tables of a CNAB 240 remittance (registro.h) that the writers and the tests share: the
+// file's and lot's headers, the segments P, Q and R and the two trailers (a bank's other segments
+// are declared beside it).
+#define QUOREL_LAYOUTS_240                                 \
+    static const LayoutRegistro& LayoutHeaderArquivo240(); \
+    static const LayoutRegistro& LayoutHeaderLote240();    \
+    static const LayoutRegistro& LayoutSegmentoP();        \
+    static const LayoutRegistro& LayoutSegmentoQ();        \
+    static const LayoutRegistro& LayoutSegmentoR();        \
+    static const LayoutRegistro& LayoutTrailerLote240();   \
+    static const LayoutRegistro& LayoutTrailerArquivo240()
+// The CNAB 400 header's and detail's record tables.
+#define QUOREL_LAYOUTS_400                          \
+    static const LayoutRegistro& LayoutHeader400(); \
+    static const LayoutRegistro& LayoutDetalhe400()
 
 // The factory makes a bank's class through criar<Classe>(owner), which the class's own .cpp
 // defines (QUOREL_CLASSE_DE_BANCO(Classe)): the list of the banks (lista_bancos.h) names the class

@@ -21,9 +21,7 @@ public:
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
     QString DefineEspecieDoc(const TVORaTitulo& t) override;
     int DefineTamanhoAgenciaRemessa() override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;

@@ -14,25 +14,16 @@ class TVORaBancoAmazonia : public TVORaBancoClass {
 public:
     explicit TVORaBancoAmazonia(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                      const QString& convenio) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    QUOREL_REMESSA_400;
+    QUOREL_RETORNO_PROPRIO;
+    QUOREL_REMESSA_240;
     // Its trailers count the lines of every item written.
     bool TrailerReleRegistros240() const override { return true; }
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
     QString CalcularNomeArquivoRemessa() override;
 
     QString FormataNossoNumero(const TVORaTitulo& t);
@@ -44,13 +35,7 @@ public:
     // The bank's return occurrences, which CrediSIS reports with the same codes and words.
     static const TabelaOcorrencias& Ocorrencias();
 
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
+    QUOREL_LAYOUTS_240;
 
 private:
     QString tipoInscricaoCedente() const;

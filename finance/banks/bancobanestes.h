@@ -23,21 +23,14 @@ public:
 
     void EhObrigatorioAgenciaDV() override { }
     void EhObrigatorioContaDV() override { }
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
+    QUOREL_REMESSA_240;
 
     static const LayoutRegistro& LayoutSegmentoP();
 

@@ -26,19 +26,13 @@ public:
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    QUOREL_REMESSA_400;
+    QUOREL_RETORNO_PROPRIO;
+    QUOREL_REMESSA_240;
     // Its trailer numbers the segments and sums the titles from the records written.
     bool TrailerReleRegistros240() const override { return true; }
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutSegmentoP();
     static const LayoutRegistro& LayoutSegmentoQ();
 

@@ -31,9 +31,7 @@ public:
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     void ValidaNossoNumeroResponsavel(QString& nossoNumero, QString& digito, const TVORaTitulo& t) override;
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;

@@ -25,22 +25,14 @@ public:
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    QUOREL_REMESSA_240;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     // Message lines 1 and 2 (group 1, 80 characters) or 3 to 7 (any other group, 200).
     QString MontaInstrucoesCNAB240(const TVORaTitulo& t, int grupo) const;
 
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
+    QUOREL_LAYOUTS_240;
     static const LayoutRegistro& LayoutSegmentoS();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
 
 private:
     // The titles' sum since the header, in fixed-point money: a float would lose cents over a

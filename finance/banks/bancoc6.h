@@ -19,9 +19,7 @@ public:
     QString ConverterDigitoModuloFinal() override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
@@ -31,8 +29,7 @@ public:
     // The fine as a percentage of the document (a fixed fine over its value).
     static double ConverterMultaPercentual(const TVORaTitulo& t);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
 
 protected:
@@ -50,9 +47,7 @@ public:
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     QString DefineEspecieDoc(const TVORaTitulo& t) override;
     void EhObrigatorioAgenciaDV() override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    QUOREL_OCORRENCIAS_PROPRIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;

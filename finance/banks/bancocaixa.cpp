@@ -236,11 +236,7 @@ QString TVORaCaixaEconomica::MontarCodigoBarras(const TVORaTitulo& t)
     const QString bloco = codigo.size() == 7 ? codigo : codigo + CalcularDVCedente(t);
     QString livre = bloco + n17.mid(2, 3) + n17.at(0) + n17.mid(5, 3) + n17.at(1) + n17.mid(8, 9);
     livre += restoModulo11(livre);
-    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
-    if (valor.size() != 10)
-        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
-    const QString barras = QStringLiteral("1049") + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
-    return barras.left(4) + CalcularDigitoCodigoBarras(barras) + barras.mid(4);
+    return CodigoBarrasComCampoLivre(u"1049", t, livre);
 }
 
 // ---------------------------------------------------------------- CNAB 240

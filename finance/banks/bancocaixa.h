@@ -27,24 +27,15 @@ public:
     QString GetLocalPagamento() override;
     QString DefineAceiteImpressao(const TVORaTitulo& t) override;
     void EhObrigatorioAgenciaDV() override { }
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QUOREL_REMESSA_400;
+    QUOREL_REMESSA_240;
     bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
 
     // "11", "14", "21" or "24": the wallet digit and the issuer digit.
     QString RetornaModalidade(const TVORaTitulo& t) const;
@@ -63,19 +54,12 @@ public:
     int QtRegLote = 0;
     Currency ValorTotalDocs;
 
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
+    QUOREL_LAYOUTS_240;
     static const LayoutRegistro& LayoutSegmentoS12();
     static const LayoutRegistro& LayoutSegmentoS3();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
     static const LayoutRegistro& LayoutRetornoT();
     static const LayoutRegistro& LayoutRetornoU();
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
     static const LayoutRegistro& LayoutRetorno400();
 
@@ -93,24 +77,15 @@ public:
 
     QString GetLocalPagamento() override;
     void EhObrigatorioAgenciaDV() override { }
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                      const QString& convenio) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_REMESSA_400;
+    QUOREL_REMESSA_240;
+    QUOREL_RETORNO_PROPRIO;
 
     QString FormataNossoNumero(const TVORaTitulo& t) const;
     QString CalcularDVCedente(const TVORaTitulo& t, bool comAgencia);
@@ -119,15 +94,8 @@ public:
     // The instruction codes of the CNAB 400 detail, read back as kinds.
     static std::span<const CodigoRemessa> CodigosRemessa();
 
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_240;
+    QUOREL_LAYOUTS_400;
 
 private:
     QString digitoModulo11(const QString& texto, bool pesosDescendo);

@@ -150,11 +150,7 @@ QString TVORaCaixaEconomicaSICOB::MontarCodigoBarras(const TVORaTitulo& t)
     const QString c11 = padEsquerda(c.CodigoCedente.right(11), 11);
     const QString a4 = c.Agencia().right(4);
     const QString livre = nn.size() > 11 ? QString(c11.right(5) + a4 + QStringLiteral("87") + nn.right(14)) : QString(nn + a4 + c11);
-    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
-    if (valor.size() != 10)
-        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
-    const QString barras = QStringLiteral("1049") + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
-    return barras.left(4) + CalcularDigitoCodigoBarras(barras) + barras.mid(4);
+    return CodigoBarrasComCampoLivre(u"1049", t, livre);
 }
 
 // ---------------------------------------------------------------- CNAB 240

@@ -91,11 +91,7 @@ QString TVORaBancoCitiBank::MontarCodigoBarras(const TVORaTitulo& t)
                                   "conta com dígito de 10 e nosso número de 11).")
                        .arg(Nome)
                        .arg(livre.size()));
-    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
-    if (valor.size() != 10)
-        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
-    const QString barras = QStringLiteral("7459") + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
-    return barras.left(4) + CalcularDigitoCodigoBarras(barras) + barras.mid(4);
+    return CodigoBarrasComCampoLivre(u"7459", t, livre);
 }
 
 // ---------------------------------------------------------------- CNAB 240 records

@@ -13,16 +13,12 @@ public:
 
     void EhObrigatorioAgenciaDV() override { }
     void EhObrigatorioContaDV() override { }
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     // No CNAB 400 layout of its own: refused before anything is written.
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    QUOREL_REMESSA_240;
 
     // Face value of the titles written since the last trailer (and since the header: an
     // abandoned remittance leaves nothing to the next one).

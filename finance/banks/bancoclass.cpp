@@ -186,6 +186,15 @@ QString TVORaBancoClass::MontarCodigoBarras(const TVORaTitulo& t)
     return codigo.left(4) + digito + codigo.mid(4);
 }
 
+QString TVORaBancoClass::CodigoBarrasComCampoLivre(QStringView inicio, const TVORaTitulo& t, const QString& campoLivre)
+{
+    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
+    if (valor.size() != 10)
+        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
+    const QString codigo = inicio + CalcularFatorVencimento(t.Vencimento()) + valor + campoLivre;
+    return codigo.left(4) + CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+}
+
 QString TVORaBancoClass::MontarLinhaDigitavel(const QString& cb, const TVORaTitulo*)
 {
     const auto dv = [this](const QString& documento) {

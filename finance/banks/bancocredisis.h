@@ -14,23 +14,16 @@ class TVORaBancoCredisis : public TVORaBancoClass {
 public:
     explicit TVORaBancoCredisis(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_OCORRENCIAS_PROPRIAS;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString MontarCampoCarteira(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    QUOREL_REMESSA_240;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
 
     // The our number as the CNAB 400 detail carries it: agreement and number. A number its place
     // cannot hold whole is refused naming the title: cut, two titles would share it.
@@ -43,13 +36,7 @@ public:
     static const LayoutRegistro& LayoutDetalhe400Tipo1();
     static const LayoutRegistro& LayoutDetalhe400Tipo7();
     static const LayoutRegistro& LayoutMulta400();
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
+    QUOREL_LAYOUTS_240;
 
 private:
     QString numeroDoTitulo(const TVORaTitulo& t) const;

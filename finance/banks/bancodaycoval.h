@@ -13,12 +13,10 @@ class TVORaBancoDaycoval : public TVORaBancoClass {
 public:
     explicit TVORaBancoDaycoval(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
     OcorrenciasDoBanco TabelaDeOcorrencias() override;
     CodigosDeRemessa InstrucoesDaRemessa() override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -27,8 +25,7 @@ public:
     // The invoice records of a title: every invoice of its list, three a record.
     void GerarRegistrosNFe(const TVORaTitulo& t, QStringList& ARemessa);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutNFe400();
     static const LayoutRegistro& LayoutNotaFiscal();
 

@@ -34,9 +34,7 @@ public:
     QString DefineCampoDigitoAgenciaConta() override;
     QString DefinePosicaoUsoExclusivo() override;
     void EhObrigatorioAgenciaDV() override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
@@ -60,8 +58,7 @@ public:
     static const LayoutRegistro& LayoutSegmentoP();
     static const LayoutRegistro& LayoutSegmentoQ();
     static const LayoutRegistro& LayoutSegmentoR();
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMulta400();
     static const LayoutRegistro& LayoutComplemento400();
     static const LayoutRegistro& LayoutDetalhe61();

@@ -95,11 +95,7 @@ QString TVORaBancoMercantil::MontarCodigoBarras(const TVORaTitulo& t)
         throw Erro(QStringLiteral("%1: o campo livre do código de barras tem %2 posições, são 25.")
                        .arg(Nome)
                        .arg(campoLivre.size()));
-    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
-    if (valor.size() != 10)
-        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
-    const QString codigo = QStringLiteral("3899") + CalcularFatorVencimento(t.Vencimento()) + valor + campoLivre;
-    return codigo.left(4) + CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+    return CodigoBarrasComCampoLivre(u"3899", t, campoLivre);
 }
 
 QString TVORaBancoMercantil::MontarCampoNossoNumero(const TVORaTitulo& t) { return FormataNossoNumero(t).mid(4); }

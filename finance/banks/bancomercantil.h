@@ -12,11 +12,9 @@ class TVORaBancoMercantil : public TVORaBancoClass {
 public:
     explicit TVORaBancoMercantil(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
 
@@ -25,8 +23,7 @@ public:
     // The instruction code the detail writes for an occurrence kind.
     static QString CodigoInstrucao(TVORaTipoOcorrencia t);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
 
 private:
     QString modalidade() const;

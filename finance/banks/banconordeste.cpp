@@ -192,11 +192,7 @@ QString TVORaBancoNordeste::MontarCodigoBarras(const TVORaTitulo& t)
     const QString livre = padEsquerda(soDigitos(c.Agencia()), 4).left(4) + padEsquerda(soDigitos(c.Conta()), 7).left(7)
         + padEsquerda(c.ContaDigito, 1).left(1) + t.NossoNumero() + CalcularDigitoVerificador(t) + operacao
         + QStringLiteral("000");
-    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
-    if (valor.size() != 10)
-        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
-    const QString codigo = QStringLiteral("0049") + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
-    return codigo.left(4) + CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+    return CodigoBarrasComCampoLivre(u"0049", t, livre);
 }
 
 QString TVORaBancoNordeste::MontarCampoNossoNumero(const TVORaTitulo& t)

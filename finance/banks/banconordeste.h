@@ -14,14 +14,10 @@ public:
 
     int Sequencia = 1;
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString MontarCampoCarteira(const TVORaTitulo& t) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
@@ -33,8 +29,7 @@ public:
     // The rejection a flag column (280 to 356) of a return detail stands for; empty for others.
     static QString MotivoRejeicaoColuna(int coluna);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
 };
 
 } // namespace quorel::bancos

@@ -13,7 +13,7 @@ class TVORaBancoOriginal : public TVORaBancoClass {
 public:
     explicit TVORaBancoOriginal(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, const QString& codigo) override;
@@ -21,8 +21,6 @@ public:
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     // Agency, wallet, operation, our number and digit, each as the payee and title keep them.
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -31,8 +29,7 @@ public:
     QString MontarConvenio();
     void MontarRegistroMensagem400(const TVORaTitulo& t, QStringList& ARemessa);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
 };
 

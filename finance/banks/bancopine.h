@@ -14,14 +14,10 @@ public:
     explicit TVORaBancoPine(TVORaBanco* AOwner);
 
     QString GetLocalPagamento() override;
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     // The free field: agency, wallet, operation, our number and digit.
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -36,8 +32,7 @@ public:
     // The movement code the detail writes for a kind.
     static QString CodigoMovimento(TVORaTipoOcorrencia t);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
     static const LayoutRegistro& LayoutAvalista400();
     static const LayoutRegistro& LayoutNotasFiscais400();
@@ -52,11 +47,9 @@ class TVORaBancoPineBradesco : public TVORaBancoPine {
 public:
     explicit TVORaBancoPineBradesco(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     // Bradesco's free field: agency, wallet, our number, account and "0".
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString CalcularNossoNumero(const TVORaTitulo& t) override;
     QString CalcularCarteira(const TVORaTitulo& t) override;
     void LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos) override;

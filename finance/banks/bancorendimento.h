@@ -13,14 +13,10 @@ class TVORaBancoRendimento : public TVORaBancoClass {
 public:
     explicit TVORaBancoRendimento(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -28,8 +24,7 @@ public:
     // The fine as a rate of the face value, four decimal places (a fixed fine over the value).
     static QString TaxaMulta(const TVORaTitulo& t);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
 };
 

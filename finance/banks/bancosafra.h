@@ -15,22 +15,13 @@ class TVORaBancoSafra : public TVORaBancoClass {
 public:
     explicit TVORaBancoSafra(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_REMESSA_400;
+    QUOREL_REMESSA_240;
+    QUOREL_RETORNO_PROPRIO;
 
     // The remittance code of an occurrence kind in CNAB 400 and in CNAB 240.
     static QString CodigoRemessa400(TVORaTipoOcorrencia t);
@@ -42,15 +33,8 @@ public:
     // refused naming the title, never cut (it would be another title).
     QString NossoNumeroComDigito(const TVORaTitulo& t);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
+    QUOREL_LAYOUTS_400;
+    QUOREL_LAYOUTS_240;
 
 private:
     correspondentes::Totais400 m_totais;
@@ -64,17 +48,11 @@ class TVORaBancoSafraBradesco : public TVORaBancoClass {
 public:
     explicit TVORaBancoSafraBradesco(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
+    QUOREL_REMESSA_400;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
     static QString CodigoRemessa400(TVORaTipoOcorrencia t);

@@ -22,22 +22,15 @@ public:
     QString DefineCaracTitulo(const TVORaTitulo& t) override;
     LinhaRetorno DefineNossoNumeroRetorno(LinhaRetorno linha) override;
     int DefinePosicaoNossoNumeroRetorno() override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QUOREL_REMESSA_400;
+    QUOREL_REMESSA_240;
     bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
     bool AceitaBancoRetorno(int numero) override;
 
     QString DefineTipoCarteira(const TVORaTitulo& t);
@@ -54,17 +47,10 @@ public:
     // dates and instructions, which the remittance writes back into the title.
     QString MontarInstrucoesProtesto(TVORaTitulo& t);
 
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
+    QUOREL_LAYOUTS_240;
     static const LayoutRegistro& LayoutSegmentoY();
     static const LayoutRegistro& LayoutSegmentoS();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
     static const LayoutRegistro& LayoutTrailer400();
 
@@ -96,14 +82,11 @@ public:
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
+    QUOREL_REMESSA_400;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
     bool AceitaBancoRetorno(int numero) override;
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
 
 protected:

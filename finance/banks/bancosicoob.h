@@ -21,41 +21,25 @@ class TVORaBancoob : public TVORaBancoClass {
 public:
     explicit TVORaBancoob(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_OCORRENCIAS_PROPRIAS;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QUOREL_REMESSA_400;
+    QUOREL_REMESSA_240;
     bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
 
     // Segments written in the CNAB 240 lot and the sum of the values of its titles; both start
     // from zero at each header, so an abandoned remittance leaves nothing to the next one.
     qint64 NumeroSequencialRegistroNoLote = 0;
     Currency ValorTotalDocs;
 
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
+    QUOREL_LAYOUTS_240;
     static const LayoutRegistro& LayoutSegmentoS();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutTrailer400();
 
 protected:
@@ -82,24 +66,17 @@ public:
 
     // Agreement (10) and our number (7): the 17 digits the slip and the digit take.
     QString FormataNossoNumero(const TVORaTitulo& t) const;
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
-    TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
-    QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;
+    QUOREL_OCORRENCIAS_PROPRIAS;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
     QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     // The movement codes a remittance writes and reads back, one list for both.
     static std::span<const CodigoRemessa> MovimentosDaRemessa();
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
+    QUOREL_REMESSA_240;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
 
     // As Banco do Brasil's: the wallet in front of the shop's number.
     QString NossoNumeroDoNumero(const QString& carteira, const QString& numero) const override { return carteira + numero; }
@@ -122,25 +99,17 @@ public:
 
     // Year of issue (2), agreement (3) and our number (6): 11 digits.
     QString FormataNossoNumero(const TVORaTitulo& t) const;
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     int CalcularTamMaximoNossoNumero(const QString& carteira, const QString& nossoNumero,
                                      const QString& convenio) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
+    QUOREL_REMESSA_400;
+    QUOREL_RETORNO_PROPRIO;
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
     static const LayoutRegistro& LayoutMensagem400();
 };
 

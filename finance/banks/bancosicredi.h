@@ -16,7 +16,7 @@ public:
 
     QString GetLocalPagamento() override;
     QString DefineDataDesconto(const TVORaTitulo& t, const QString& formato) override;
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
+    QUOREL_CAMPOS_DO_BOLETO;
     QString TipoDescontoToString(TVORaTipoDesconto t) override;
     OcorrenciasDoBanco TabelaDeOcorrencias() override;
     using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
@@ -25,17 +25,10 @@ public:
     QString CompOcorrenciaOutrosDadosToCodigo(TVORaComplementoOcorrenciaOutrosDados c) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
-    void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
-    void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
+    QUOREL_REMESSA_400;
+    QUOREL_REMESSA_240;
     bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
-    void GerarRegistroTrailler400(QStringList& ARemessa) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
     QString CalcularNomeArquivoRemessa() override;
 
     static const LayoutRegistro& LayoutHeader400();
@@ -47,14 +40,8 @@ public:
     static const LayoutRegistro& LayoutDesconto2_400();
     static const LayoutRegistro& LayoutPix400();
     static const LayoutRegistro& LayoutTrailer400();
-    static const LayoutRegistro& LayoutHeaderArquivo240();
-    static const LayoutRegistro& LayoutHeaderLote240();
-    static const LayoutRegistro& LayoutSegmentoP();
-    static const LayoutRegistro& LayoutSegmentoQ();
-    static const LayoutRegistro& LayoutSegmentoR();
+    QUOREL_LAYOUTS_240;
     static const LayoutRegistro& LayoutSegmentoY();
-    static const LayoutRegistro& LayoutTrailerLote240();
-    static const LayoutRegistro& LayoutTrailerArquivo240();
 
 private:
     // Modulus 11, weights 2 to 9 from the right; remainders 0 and 1 give 0.

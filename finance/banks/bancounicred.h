@@ -23,9 +23,7 @@ public:
     int DefineTamanhoContaRemessa() override;
     QString DefineCodBeneficiarioHeader() override;
     QString MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRegistro) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
@@ -65,17 +63,14 @@ public:
     QString DefinerCnpjCPFRetorno240(LinhaRetorno linha) override;
     LinhaRetorno DefineNumeroDocumentoRetorno(LinhaRetorno linha) override;
     void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t, MemoriaDoRetorno& memoria) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
 
     static QString CodMultaToStr(TVORaCodigoMulta c);
     static QString CodJurosToStr(TVORaCodigoJuros c, Currency valor);

@@ -116,12 +116,7 @@ QString TVORaBancoVotorantim::MontarCodigoBarras(const TVORaTitulo& t)
 {
     const QString convenio = numeroNoCampo(Nome, "Convênio", Cedente().Convenio, 10);
     const QString livre = convenio + QStringLiteral("500") + u'0' + nossoNumeroNove(t) + QStringLiteral("00");
-    const QString valor = padEsquerda(centavos(t.ValorDocumento()), 10);
-    if (valor.size() != 10)
-        throw Erro(QStringLiteral("Valor do título grande demais para o código de barras: %1").arg(t.ValorDocumento().toStringBR()));
-    const QString codigo = QStringLiteral("%1").arg(VORaBanco->Numero(), 3, 10, QLatin1Char('0')) + u'9'
-        + CalcularFatorVencimento(t.Vencimento()) + valor + livre;
-    return codigo.left(4) + CalcularDigitoCodigoBarras(codigo) + codigo.mid(4);
+    return CodigoBarrasComCampoLivre(QString(QStringLiteral("%1").arg(VORaBanco->Numero(), 3, 10, QLatin1Char('0')) + u'9'), t, livre);
 }
 
 QString TVORaBancoVotorantim::MontarCampoNossoNumero(const TVORaTitulo& t) { return nossoNumeroNove(t); }

@@ -12,27 +12,19 @@ class TVORaBancoVotorantim : public TVORaBancoClass {
 public:
     explicit TVORaBancoVotorantim(TVORaBanco* AOwner);
 
-    QString CalcularDigitoVerificador(const TVORaTitulo& t) override;
-    OcorrenciasDoBanco TabelaDeOcorrencias() override;
-    QString CodMotivoRejeicaoToDescricao(TVORaTipoOcorrencia t, int codigo) override;
-    using TVORaBancoClass::CodMotivoRejeicaoToDescricao;
+    QUOREL_CAMPOS_DO_BOLETO;
+    QUOREL_TABELA_DE_OCORRENCIAS;
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
-    QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
-    QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
-    QString GerarRegistroHeader240(int NumeroRemessa) override;
+    QUOREL_REMESSA_240;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    QString GerarRegistroTrailler240(QStringList& ARemessa) override;
-    void LerRetorno400(const LinhasRetorno& ARetorno) override;
-    void LerRetorno240(const LinhasRetorno& ARetorno) override;
+    QUOREL_RETORNO_PROPRIO;
 
     // The code the detail writes for a kind (its own table, not the engine's).
     static QString CodigoOcorrenciaRemessa(TVORaTipoOcorrencia t);
 
-    static const LayoutRegistro& LayoutHeader400();
-    static const LayoutRegistro& LayoutDetalhe400();
+    QUOREL_LAYOUTS_400;
 
 private:
     // The our number in the nine places the slip and the bar code have for it.

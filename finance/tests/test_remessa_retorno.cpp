@@ -706,9 +706,15 @@ TEST_F(Colecao, ConfiguracaoNovaComPadroesEPastaEscolhida)
     EXPECT_EQ(c.valores.localPagto, QStringLiteral("PAGAR EM QUALQUER BANCO OU NAS CASAS LOTERICAS"));
     EXPECT_EQ(c.valores.cnab, QStringLiteral("CNAB 240"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_CONFIG"), 0) << "nothing stored before F5";
-    EXPECT_EQ(ConfigCBRLogica::tipos().size(), 51);
+    // The settings offer every kind of the list of the banks under its stored name, in the list's
+    // order (a kind's place is its stored number), "no bank" first: a bank added at the end of the
+    // list is offered with no change here.
+    QStringList listados;
+#define QUOREL_BANCO(tipo, ...) listados << QStringLiteral(#tipo);
+#include "finance/banks/lista_bancos.h"
+#undef QUOREL_BANCO
+    EXPECT_EQ(ConfigCBRLogica::tipos(), listados);
     EXPECT_EQ(ConfigCBRLogica::tipos().first(), QStringLiteral("cobNenhum"));
-    EXPECT_EQ(ConfigCBRLogica::tipos().last(), QStringLiteral("cobBancoFibra"));
     // On the screen the banks read in words with the number the engine gives them.
     for (int i = 0; i < ConfigCBRLogica::tipos().size(); ++i)
         EXPECT_FALSE(ConfigCBRLogica::rotuloTipo(i).contains(QStringLiteral("cob"))) << i;

@@ -99,6 +99,17 @@ inline QString falhaDaRemessa(TVORaBoleto& b)
     return mensagemDe([&] { b.GerarRemessaStream(1, buf); });
 }
 
+// The message a remittance in `layout` is refused with, nothing of it written.
+inline QString recusaDaRemessa(TVORaBoleto& b, TVORaLayoutRemessa layout)
+{
+    b.LayoutRemessa = layout;
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    const QString m = mensagemDe([&] { b.GerarRemessaStream(1, buf); });
+    EXPECT_EQ(buf.size(), 0) << m.toStdString();
+    return m;
+}
+
 // Lines as a bank file: CR LF after each, Latin-1.
 inline QByteArray arquivoDe(const QStringList& linhas) { return linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"; }
 
@@ -356,6 +367,18 @@ inline void conferirSementes(std::initializer_list<Semente> sementes)
     }
 }
 
+// A title of a table of cases: its wallet, our number, due date and face value in cents.
+inline TVORaTitulo& tituloDoCaso(TVORaBoleto& b, const char* carteira, const char* nossoNumero, const QDate& vencimento,
+                                 qint64 centavos)
+{
+    TVORaTitulo& t = b.CriarTituloNaLista();
+    t.setCarteira(QLatin1StringView(carteira).toString());
+    t.setNossoNumero(QLatin1StringView(nossoNumero).toString());
+    t.setVencimento(vencimento);
+    t.setValorDocumento(Currency::fromRaw(centavos * 100));
+    return t;
+}
+
 // A return code read as a kind, the kind written back as a code, and its text, in a layout.
 struct CasoOcorrencia {
     TVORaLayoutRemessa layout;
@@ -390,6 +413,116 @@ inline void conferirMotivos(TVORaBoleto& b, std::initializer_list<CasoMotivo> ca
     for (const CasoMotivo& m : casos) {
         b.LayoutRemessa = m.layout;
         EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(m.tipo, m.codigo), QString::fromUtf8(m.texto)) << m.codigo;
+    }
+}
+
+// The same checks over a table kept as data: `tabela` of tests/ocorrencias/<arquivo>.tsv. A line
+// "== ocorrencias <tabela>" or "== motivos <tabela>" starts a table and every later line, up to the
+// next table, is one case, its columns split by tabs: an occurrence is the layout (400 or 240),
+// the code read, the kind by its name in the code, the code written back and the text; a reason is
+// the layout, the kind, the code and the text. Codes written back and texts are C literals (in
+// quotes, escapes standing: \r\n, \", \\). A line starting with "#" is a note, a blank one nothing.
+struct TabelaDeCasos {
+    QString nome; // "<arquivo>.tsv: <tabela>", for the failure messages
+    QList<QStringList> linhas; // each case's columns, its quotes taken off and escapes read
+    QList<int> numeros; // each case's line in the file
+};
+
+inline QString literalDeC(QStringView campo)
+{
+    if (campo.size() < 2 || !campo.startsWith(u'"') || !campo.endsWith(u'"')) {
+        ADD_FAILURE() << "not a quoted text: " << campo.toString().toStdString();
+        return campo.toString();
+    }
+    QString r;
+    const QStringView dentro = campo.mid(1, campo.size() - 2);
+    for (qsizetype i = 0; i < dentro.size(); ++i) {
+        QChar c = dentro[i];
+        if (c == u'\\' && i + 1 < dentro.size()) {
+            c = dentro[++i];
+            if (c == u'r')
+                c = u'\r';
+            else if (c == u'n')
+                c = u'\n';
+            else if (c == u't')
+                c = u'\t';
+        }
+        r += c;
+    }
+    return r;
+}
+
+inline TabelaDeCasos tabelaDeCasos(const char* arquivo, const char* tipo, const char* tabela, qsizetype colunas)
+{
+    TabelaDeCasos t;
+    const QString caminho = caminhoFonte(u"/finance/banks/tests/ocorrencias/") + QLatin1StringView(arquivo) + u".tsv";
+    t.nome = QLatin1StringView(arquivo) + u".tsv: " + QLatin1StringView(tabela);
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << caminho.toStdString();
+        return t;
+    }
+    const QString cabecalho = u"== " + QLatin1StringView(tipo) + u' ' + QString::fromUtf8(tabela);
+    bool dentro = false, achada = false;
+    int numero = 0;
+    for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        ++numero;
+        if (linha.startsWith(u"== ")) {
+            dentro = linha == cabecalho;
+            achada = achada || dentro;
+            continue;
+        }
+        if (!dentro || linha.isEmpty() || linha.startsWith(u'#'))
+            continue;
+        QStringList c = linha.split(u'\t');
+        if (c.size() != colunas) {
+            ADD_FAILURE() << t.nome.toStdString() << ", line " << numero << ": " << colunas << " columns expected";
+            continue;
+        }
+        for (QString& campo : c)
+            if (campo.startsWith(u'"'))
+                campo = literalDeC(campo);
+        t.linhas << c;
+        t.numeros << numero;
+    }
+    if (!achada || t.linhas.isEmpty())
+        ADD_FAILURE() << t.nome.toStdString() << ": no such table, or no case in it";
+    return t;
+}
+
+inline TVORaLayoutRemessa layoutDoCaso(const QString& coluna) { return coluna == u"240" ? c240 : c400; }
+
+inline TVORaTipoOcorrencia tipoDoCaso(const QString& nome)
+{
+    const int tipo = TipoOcorrenciaPorNome(nome);
+    if (tipo < 0)
+        ADD_FAILURE() << "no occurrence kind named " << nome.toStdString();
+    return static_cast<TVORaTipoOcorrencia>(tipo);
+}
+
+inline void conferirOcorrencias(TVORaBoleto& b, const char* arquivo, const char* tabela)
+{
+    const TabelaDeCasos t = tabelaDeCasos(arquivo, "ocorrencias", tabela, 5);
+    TVORaBanco& k = b.Banco();
+    for (qsizetype i = 0; i < t.linhas.size(); ++i) {
+        const QStringList& c = t.linhas[i];
+        SCOPED_TRACE(t.nome.toStdString() + ", line " + std::to_string(t.numeros[i]));
+        b.LayoutRemessa = layoutDoCaso(c[0]);
+        const TVORaTipoOcorrencia tipo = tipoDoCaso(c[2]);
+        EXPECT_EQ(k.CodOcorrenciaToTipo(c[1].toInt()), tipo);
+        EXPECT_EQ(k.TipoOCorrenciaToCod(tipo), c[3]);
+        EXPECT_EQ(k.TipoOcorrenciaToDescricao(tipo), c[4]);
+    }
+}
+
+inline void conferirMotivos(TVORaBoleto& b, const char* arquivo, const char* tabela)
+{
+    const TabelaDeCasos t = tabelaDeCasos(arquivo, "motivos", tabela, 4);
+    for (qsizetype i = 0; i < t.linhas.size(); ++i) {
+        const QStringList& c = t.linhas[i];
+        b.LayoutRemessa = layoutDoCaso(c[0]);
+        EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(tipoDoCaso(c[1]), c[2].toInt()), c[3])
+            << t.nome.toStdString() << ", line " << t.numeros[i];
     }
 }
 
@@ -445,6 +578,18 @@ inline std::vector<QJsonObject> validarBoletos(const QStringList& codigos)
     for (const QString& s : saidas)
         r.push_back(QJsonDocument::fromJson(s.toUtf8()).object());
     return r;
+}
+
+// Bar codes and digitable lines in pairs (a bar code, then its line): each accepted by the
+// independent validator, which reads both back to the pair's bar code.
+inline void conferirPeloValidador(const QStringList& codigos)
+{
+    const std::vector<QJsonObject> r = validarBoletos(codigos);
+    ASSERT_EQ(r.size(), static_cast<std::size_t>(codigos.size()));
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
+    }
 }
 
 // The remainder of a bar code's modulus 11 (weights 2 to 9 over all but its digit, position 5).

@@ -53,19 +53,7 @@ TEST(BancoABCBrasil, NossoNumeroCodigoDeBarrasETabelas)
     EXPECT_TRUE(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }).startsWith(u"ABC Brasil: Operação \"12345678\""));
     b.Cedente.Operacao = QStringLiteral("1234567");
 
-    teste::conferirOcorrencias(b, {
-                                      {c400, 25, toRetornoRecebimentoInstrucaoProtestar, "25", "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
-                                      {c240, 25, toRetornoBaixaPorProtesto, "25", "25-Protestado e Baixado (Baixa por Ter Sido Protestado)"},
-                                      {c240, 19, toRetornoRecebimentoInstrucaoProtestar, "19", "19-Confirmação Recebimento Instrução de Protesto"},
-                                      {c400, 17, toRetornoLiquidadoEmCartorio, "17", "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-                                      {c240, 17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17", "17-Liquidação Após Baixa ou Liquidação Título Não Registrado"},
-                                      {c240, 35, toRetornoTituloDDAReconhecidoPagador, "35", "35-Título DDA Reconhecido pelo Pagador"},
-                                      {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Pagador"},
-                                      // Kinds its own reader gives are described, never refused.
-                                      {c400, 15, toRetornoProtestado, "15", "15-Protestado"},
-                                      {c240, 16, toRetornoTituloJaBaixado, "16", "16-Título Já Baixado"},
-                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "abc", "BancoABCBrasil.NossoNumeroCodigoDeBarrasETabelas");
     b.LayoutRemessa = c240;
     EXPECT_EQ(mensagemDe([&] { b.Banco().TipoOCorrenciaToCod(toRetornoCustasCartorio); }),
               u"Tipo de Ocorrência de Retorno não suportada!")

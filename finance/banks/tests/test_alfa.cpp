@@ -65,25 +65,8 @@ TEST(BancoAlfa, NossoNumeroCampoLivreECodigos)
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
               QStringLiteral("BANCO ALFA S.A.: Agência \"12345\" não cabe nas 4 posições do campo."));
 
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 11, toRetornoTituloEmSer, "11", "11-Em Ser – Arquivo de títulos pendentes"},
-                                      {c400, 35, toRetornoDesagendamentoDebitoAutomatico, "35", "35-Desagendamento do débito automático"},
-                                      {c400, 69, toRetornoCancelamentoDadosRateio, "69", "69-Cancelamento dos dados do rateio"},
-                                      // An unknown code is never passed off as an entry confirmed.
-                                      {c400, 5, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoLiquidado, 15, "15- Titulo pago com cheque"},
-                                  {c400, toRetornoLiquidado, 16, "16 - Outros Motivos"},
-                                  {c400, toRetornoRegistroRecusado, 7, "07– Agência/conta/Digito - |Inválido"},
-                                  {c400, toRetornoRegistroConfirmado, 0, "00-Ocorrencia aceita"},
-                                  {c400, toRetornoRegistroConfirmado, 48, "48-CEP invalido"},
-                                  {c400, toRetornoRegistroConfirmado, 76, "76-Pagador Eletrônico DDA (NOVO)- Esse motivo somente será disponibilizado no "
-                                                                          "arquivo retorno para as empresas cadastradas nessa condição"},
-                                  {c400, toRetornoBaixaRejeitada, 7, "07- Agencia\\Conta\\Digito invalidos"},
-                                  {c400, toRetornoTituloEmSer, 1, "01 - Outros Motivos"},
-                              });
+    teste::conferirOcorrencias(b, "alfa", "BancoAlfa.NossoNumeroCampoLivreECodigos");
+    teste::conferirMotivos(b, "alfa", "BancoAlfa.NossoNumeroCampoLivreECodigos");
     for (const auto& [tipo, codigo] : std::initializer_list<std::pair<TVORaTipoOcorrencia, int>> {
              {toRemessaBaixar, 2}, {toRemessaAlterarExclusivoCliente, 7}, {toRemessaAlterarNumeroTituloBeneficiario, 8}, {toRemessaNaoProtestar, 10}, {toRemessaSustarProtestoManterCarteira, 19}, {toRemessaAlterarOutrosDados, 31}}) {
         EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(tipo), QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')));
@@ -153,12 +136,7 @@ TEST(BancoAlfa, Remessa400)
     EXPECT_TRUE(mensagemDe([&] { b.GerarRemessaStream(1, buf); }).contains(u"\"Instrucoes\""));
 
     // No CNAB 240 layout of its own: generic headers around empty lines are never written.
-    b.LayoutRemessa = c240;
-    QBuffer vazio;
-    vazio.open(QIODevice::WriteOnly);
-    EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, vazio); }),
-              QStringLiteral("CNAB 240 não implementado para o banco BANCO ALFA S.A. (025)."));
-    EXPECT_EQ(vazio.size(), 0);
+    EXPECT_EQ(teste::recusaDaRemessa(b, c240), QStringLiteral("CNAB 240 não implementado para o banco BANCO ALFA S.A. (025)."));
 }
 
 TEST(BancoAlfa, CodigosDeBarrasPeloValidador)

@@ -83,12 +83,6 @@ TEST(BancoDaAmazonia, FabricaLarguraDigitoECaixas)
 {
     TVORaBoleto b;
     configurarAmazonia(b);
-    TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobBancoDaAmazonia), u"TVORaBancoAmazonia");
-    ASSERT_NE(dynamic_cast<TVORaBancoAmazonia*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 3);
-    EXPECT_EQ(k.Digito, 5);
-    EXPECT_EQ(k.Nome, u"Banco da Amazônia");
 
     struct Largura {
         const char* convenio;
@@ -382,32 +376,12 @@ TEST(BancoDaAmazonia, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarAmazonia(b);
     TVORaBanco& k = b.Banco();
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
-                                      {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
-                                      {c400, 8, toRetornoLiquidadoSaldoRestante, "08", "08-Liquidação por Saldo"},
-                                      {c400, 97, toRetornoProtestoSustado, "24", "24-Sustar Protesto"},
-                                      {c400, 46, toRetornoChequePendenteCompensacao, "46", "46-Título pago com cheque, aguardando compensação"},
-                                      {c240, 46, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
-                                      {c240, 26, toRetornoInstrucaoRejeitada, "26", "26 – Instrução Rejeitada"},
-                                  });
+    teste::conferirOcorrencias(b, "amazonia", "BancoDaAmazonia.TabelasDeOcorrenciasEMotivos");
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoLiquidadoPorConta), u"Ocorrência não identificada")
         << "an occurrence the layout does not report is never an entry confirmed";
 
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoBaixado, 15, "15-Protestado"},
-                                  {c240, toRetornoBaixado, 15, "15-Título Excluído"},
-                                  {c240, toRetornoDebitoEmConta, 19, "19-Débito automático"},
-                                  {c400, toRetornoLiquidado, 0, ""},
-                                  {c400, toRetornoTituloPagoEmCheque, 4, "04-Liquidação com cheque a compensar"},
-                                  {c240, toRetornoComandoRecusado, 67, "66-Título/carne rejeitado"},
-                                  {c240, toRetornoComandoRecusado, 73, "73–Numero do controle do participante inválido"},
-                                  {c400, toRetornoTipoCobrancaAlterado, 52, "52-Reembolso de título vendor ou descontado"},
-                                  {c400, toRetornoRegistroRecusado, 1, ""},
-                              });
+    teste::conferirMotivos(b, "amazonia", "BancoDaAmazonia.TabelasDeOcorrenciasEMotivos");
 }
 
 // ---------------------------------------------------------------- independent judges

@@ -273,19 +273,7 @@ TEST(Bradesco, TabelasDeOcorrencias)
         TVORaBoleto b;
         configurarBradesco(b, tipo);
         SCOPED_TRACE(NomeTipoCobranca(tipo).toStdString());
-        teste::conferirOcorrencias(b, {
-                                          {c240, 15, toRetornoBaixadoFrancoPagamento, "15", "15-Franco de Pagamento"},
-                                          {c400, 15, toRetornoLiquidadoEmCartorio, "15", "15-Liquidação em Cartório"},
-                                          {c240, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "46", "46-Instrução para Cancelar Protesto Confirmada"},
-                                          {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirmação Recebimento Instrução Sustação de Protesto"},
-                                          {c240, 48, toRemessaTransferenciaCarteira, "48", "48-Confirmação de Instrução de Transferência de Carteira/Modalidade de Cobrança"},
-                                          {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                          {c400, 10, toRetornoBaixadoInstAgencia, "10", "10-Baixado Conforme Instruções da Agência"},
-                                          {c400, 74, toRetornoConfirmacaoPedidoExclNegativacao, "74", "74-Confirmação Pedido de Exclusão de Negatativação"},
-                                          // An unknown code is never shown as an entry confirmed.
-                                          {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                          {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      });
+        teste::conferirOcorrencias(b, "bradesco", "Bradesco.TabelasDeOcorrencias");
     }
 
     struct Remessa {
@@ -705,11 +693,7 @@ void conferirCodigos(std::initializer_list<CasoCodigo> casos, const QString& scr
         configurarBradesco(b);
         b.Cedente.setAgencia(QLatin1StringView(c.agencia).toString());
         b.Cedente.setConta(QLatin1StringView(c.conta).toString());
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setCarteira(QLatin1StringView(c.carteira).toString());
-        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
-        t.setVencimento(c.vencimento);
-        t.setValorDocumento(Currency::fromRaw(c.centavos * 100));
+        TVORaTitulo& t = teste::tituloDoCaso(b, c.carteira, c.nossoNumero, c.vencimento, c.centavos);
         const QStringList s = saidas[i++].split(u';');
         const QString cb = b.Banco().MontarCodigoBarras(t);
         EXPECT_EQ(cb, s.value(0)) << c.nossoNumero;
@@ -794,37 +778,7 @@ TEST(Bradesco, RetornoConfereComImplementacaoIndependente)
 
 namespace {
 
-// Each line cut by the independent layout table `tabela` gives for it (none: the line is not
-// sent): its fields by name. Every numeric field must hold digits only (but those in `alfa`), and
-// the table must end where the line ends.
-std::vector<QJsonObject> camposPelasTabelas(const QStringList& linhas, const std::function<QString(const QString&)>& tabela,
-                                            const QStringList& alfa = {})
-{
-    QByteArray entrada;
-    std::vector<int> enviadas;
-    for (int i = 0; i < linhas.size(); ++i) {
-        const QString t = tabela(linhas[i]);
-        if (t.isEmpty())
-            continue;
-        entrada += (t + u'\t' + linhas[i] + u'\n').toLatin1();
-        enviadas.push_back(i);
-    }
-    const QStringList saidas = teste::rodarNode(QStringLiteral("campos_cnab.js"), entrada).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(saidas.size(), static_cast<qsizetype>(enviadas.size())) << saidas.join(u'\n').toStdString();
-    std::vector<QJsonObject> r(static_cast<std::size_t>(linhas.size()));
-    for (int k = 0; k < saidas.size() && k < static_cast<int>(enviadas.size()); ++k) {
-        const int i = enviadas[static_cast<std::size_t>(k)];
-        const QJsonObject o = QJsonDocument::fromJson(saidas[k].toUtf8()).object();
-        EXPECT_EQ(o.value(QStringLiteral("largura")).toInt(), linhas[i].size()) << tabela(linhas[i]).toStdString();
-        for (const QJsonValue e : o.value(QStringLiteral("erros")).toArray())
-            EXPECT_TRUE(alfa.contains(e.toString().section(u'=', 0, 0)))
-                << "linha " << i + 1 << " (" << tabela(linhas[i]).toStdString() << "): " << e.toString().toStdString();
-        r[static_cast<std::size_t>(i)] = o.value(QStringLiteral("campos")).toObject();
-    }
-    return r;
-}
-
-QString campo(const QJsonObject& o, const char* nome) { return o.value(QLatin1StringView(nome)).toString(); }
+using teste::campo;
 qint64 numero(const QJsonObject& o, const char* nome) { return campo(o, nome).toLongLong(); }
 QString texto(const QJsonObject& o, const char* nome) { return campo(o, nome).trimmed().toUpper(); }
 
@@ -845,7 +799,7 @@ TEST(Bradesco, Remessa400ConfereComTabelasIndependentes)
         const QStringList l = remessa(b, 400);
         SCOPED_TRACE(b.Banco().Nome().toStdString());
         // The messages record (type 2) has no table there. The bank's own-number digit may be "P".
-        const auto campos = camposPelasTabelas(l, [](const QString& linha) {
+        const auto campos = teste::camposPelasTabelas(l, [](const QString& linha) {
             switch (linha.at(0).unicode()) {
             case u'0': return QStringLiteral("cnab400/237/remessa/header_arquivo");
             case u'1': return QStringLiteral("cnab400/237/remessa/detalhe");
@@ -853,7 +807,7 @@ TEST(Bradesco, Remessa400ConfereComTabelasIndependentes)
             default: return QString();
             }
         },
-                                               {QStringLiteral("digito_nosso_numero")});
+                                                      {QStringLiteral("digito_nosso_numero")});
 
         const QJsonObject& h = campos.front();
         EXPECT_EQ(numero(h, "codigo_banco"), b.Banco().Numero());
@@ -910,7 +864,7 @@ TEST(Bradesco, Remessa240ConfereComTabelasGenericas)
     titulo(b, 1);
     tituloCompleto(b, 2);
     const QStringList l = remessa(b, 240);
-    const auto campos = camposPelasTabelas(l, [](const QString& linha) {
+    const auto campos = teste::camposPelasTabelas(l, [](const QString& linha) {
         switch (linha.at(7).unicode()) {
         case u'0': return QStringLiteral("cnab240/generic/header_arquivo");
         case u'1': return QStringLiteral("cnab240/generic/header_lote");
@@ -922,9 +876,9 @@ TEST(Bradesco, Remessa240ConfereComTabelasGenericas)
         return s == u'P' || s == u'Q' || s == u'R' ? QStringLiteral("cnab240/generic/remessa/detalhe_segmento_") + s.toLower()
                                                    : QString();
     },
-                                           // The bank's own-number digit may be "P"; it leaves blank the agency-and-account digit, and the
-                                           // entry form, which a collection batch does not have.
-                                           {QStringLiteral("nosso_numero"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
+                                                  // The bank's own-number digit may be "P"; it leaves blank the agency-and-account digit, and the
+                                                  // entry form, which a collection batch does not have.
+                                                  {QStringLiteral("nosso_numero"), QStringLiteral("agencia_mais_cedente_dv"), QStringLiteral("forma_lancamento")});
 
     const QJsonObject& ha = campos.front();
     EXPECT_EQ(campo(ha, "codigo_inscricao") + campo(ha, "numero_inscricao"), u"206157250000116");

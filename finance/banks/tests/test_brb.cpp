@@ -31,12 +31,6 @@ TEST(BRB, ChaveAsbaceDigitosECaixas)
 {
     TVORaBoleto b;
     configurarBRB(b);
-    TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobBRB), u"TVORaBancoBRB");
-    ASSERT_NE(dynamic_cast<TVORaBancoBRB*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 70);
-    EXPECT_EQ(k.Digito, 1);
-    EXPECT_EQ(k.Nome, u"BRB");
     EXPECT_EQ(b.Banco().LocalPagamento(), u"Pagar preferencialmente nas agencias do BRB");
 
     TVORaTitulo& t = titulo(b, 1);
@@ -88,11 +82,7 @@ TEST(BRB, ChaveAsbaceDigitosECaixas)
         const QString codigo = b.Banco().MontarCodigoBarras(t);
         codigos << codigo << b.Banco().MontarLinhaDigitavel(codigo, &t);
     }
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
+    teste::conferirPeloValidador(codigos);
 }
 
 TEST(BRB, RemessaDCB)
@@ -258,15 +248,7 @@ TEST(BRB, RetornoIdaEVolta)
 
     // Each occurrence of the DCB return shows its code and text; 09 is a settlement shown as 06.
     // The layout gives no credit date: none is made up.
-    teste::conferirOcorrencias(b, {
-                                      {c400, 0, toRetornoBaixadoPorDevolucao, "00", "00-Baixado por devolução"},
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada confirmada"},
-                                      {c400, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
-                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidado"},
-                                      {c400, 9, toRetornoLiquidado, "06", "06-Liquidado"},
-                                      {c240, 5, toRetornoLiquidadoSemRegistro, "05", "05-Liquidado sem registro"},
-                                      {c400, 47, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "brb", "BRB.RetornoIdaEVolta");
     ASSERT_EQ(teste::lerRetorno(b, retornoBRB(origem.ListadeBoletos, {QStringLiteral("05")})), u"<sem erro>");
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.CodigoBanco(), u"05");
     EXPECT_EQ(b.ListadeBoletos[0].OcorrenciaOriginal.Descricao(), u"05-Liquidado sem registro");

@@ -321,32 +321,8 @@ TEST(BTGPactual, TabelasDeOcorrenciasEMotivos)
     TVORaBoleto b;
     configurarBTG(b);
     // No occurrence has a text of the bank's.
-    teste::conferirOcorrencias(b, {
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", ""},
-                                      {c240, 9, toRetornoBaixaAutomatica, "09", ""},
-                                      {c240, 62, toRetornoTituloSustadoJudicialmente, "63", ""},
-                                      {c240, 63, toRetornoTituloSustadoJudicialmente, "63", ""},
-                                      {c240, 65, toRetornoConfirmacaoAlteracaoValorMaximoOuPercentual, "65", ""},
-                                      {c240, 0, toTipoOcorrenciaNenhum, "", ""},
-                                      {c240, -3, toTipoOcorrenciaNenhum, "", ""},
-                                      {c240, 10, toRetornoOutrasOcorrencias, "", ""},
-                                      {c240, 99, toRetornoOutrasOcorrencias, "", ""},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c240, toRetornoRegistroRecusado, 1, "01-Código do Banco Inválido"},
-                                  {c240, toRetornoInstrucaoRejeitada, 8, "08-Nosso Número Inválido"},
-                                  // The standard's list in the bank's current words.
-                                  {c240, toRetornoRegistroRecusado, 6, "06-Tipo/Número de Inscrição do Beneficiário Inválidos"},
-                                  {c240, toRetornoRegistroRecusado, 45, "45-Nome do Pagador Não Informado"},
-                                  {c240, toRetornoRegistroRecusado, 10, "10-Carteira Inválida"},
-                                  {c240, toRetornoAlteracaoDadosRejeitados, 99, "99-Rejeição da alteração do número do título dado pelo Beneficiário"},
-                                  {c240, toRetornoRegistroConfirmado, 0, "XX-Outros motivos"},
-                                  {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
-                                  {c240, toRetornoLiquidadoSemRegistro, 20, ""},
-                                  {c240, toRetornoDebitoTarifas, 20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
-                                  {c240, toRetornoDebitoTarifas, 21, ""},
-                                  {c240, toRetornoBaixaSimples, 1, ""},
-                              });
+    teste::conferirOcorrencias(b, "btg", "BTGPactual.TabelasDeOcorrenciasEMotivos");
+    teste::conferirMotivos(b, "btg", "BTGPactual.TabelasDeOcorrenciasEMotivos");
 }
 
 TEST(BTGPactual, SementeDoFuzzDoLeitorELida)

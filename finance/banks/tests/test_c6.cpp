@@ -413,34 +413,15 @@ TEST(C6PefisaFibra, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurar(b, cobBancoC6);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 7, toRetornoLiquidadoAposBaixaOuNaoRegistro, "07", "07-Liquidação após Baixa"},
-                                      {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirma instruão de sustação de protesto"},
-                                      {c400, 99, toRetornoCustasProtesto, "99", "99-Custas de protesto"},
-                                      // An unknown code is never read back as an entry confirmed.
-                                      {c400, 44, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "c6", "C6PefisaFibra.TabelasDeOcorrenciasEMotivos");
     EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(toRemessaNaoProtestar), u"10");
     EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(toRemessaOutrasAlteracoes), u"90");
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(34), toRemessaBaixaporPagtoDiretoCedente);
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoRegistroRecusado, 9021, "9021-Digito do nosso numero inválido"},
-                                  {c400, toRetornoRegistroRecusado, 9052, "9052-Data de desconto 2 inválida"},
-                                  {c400, toRetornoLiquidado, 9052, "9052-Data de desconto inválida"},
-                                  {c400, toRetornoLiquidadoParcialmente, 9036, "9036-Agência inválida"},
-                                  {c400, toRetornoBaixadoViaArquivo, 0, "0000-Baixa comandada cliente arquivo"},
-                                  {c400, toRetornoRegistroRecusado, 5, "0005 - Outros Motivos"},
-                              });
+    teste::conferirMotivos(b, "c6", "C6PefisaFibra.TabelasDeOcorrenciasEMotivos");
 
     TVORaBoleto p;
     configurar(p, cobBancoPefisa);
-    teste::conferirOcorrencias(p, {
-                                      {c400, 21, toRetornoConfInstrucaoNaoProtestar, "21", ""},
-                                      {c400, 72, toRetornoBaixaAutomatica, "72", ""},
-                                      {c400, 98, toRetornoTarifaInstrucao, "98", ""},
-                                      {c400, 11, toRetornoOutrasOcorrencias, "", ""},
-                                  });
+    teste::conferirOcorrencias(p, "c6", "C6PefisaFibra.TabelasDeOcorrenciasEMotivos cobBancoPefisa");
     EXPECT_EQ(p.Banco().TipoOcorrenciaToCodRemessa(toRemessaOutrasAlteracoes), u"31");
     EXPECT_EQ(p.Banco().TipoOcorrenciaToCodRemessa(toRemessaNaoProtestar), u"01");
 

@@ -845,14 +845,7 @@ TEST(Caixa, TabelasDeOcorrenciaNosDoisSentidos)
 {
     TVORaBoleto b;
     configurarCaixa(b);
-    teste::conferirOcorrencias(b, {
-                                      {c240, 6, toRetornoLiquidado, "06", "06-Liquidação"},
-                                      {c400, 21, toRetornoLiquidado, "21", "21-Liquidação"},
-                                      {c400, 6, toRetornoAlteracaoUsoCedente, "06", "06-Uso da Empresa Alterado"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 99, toRetornoRegistroRecusado, "99", "99-Rejeição do Título"},
-                                      {c240, 62, toRetornoConfirmacaoAlteracaoValorpercentualMinimoMaximo, "62", "62-Confirmação de Alteração do Valor/Percentual Mínimo/Máximo"},
-                                  });
+    teste::conferirOcorrencias(b, "caixa", "Caixa.TabelasDeOcorrenciaNosDoisSentidos");
     b.LayoutRemessa = c240;
     // Code 17 reads as a settlement after write-off, which has no code (nor text) on the way back.
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(17), toRetornoLiquidadoAposBaixaOuNaoRegistro);
@@ -872,19 +865,7 @@ TEST(Caixa, TextosDosMotivos)
 {
     TVORaBoleto b;
     configurarCaixa(b);
-    teste::conferirMotivos(b, {
-                                  {c240, toRetornoLiquidado, 5, "05-Compensação Convencional"},
-                                  {c400, toRetornoLiquidado, 5, "05 - Outros Motivos"},
-                                  {c240, toRetornoRegistroRecusado, 72, "72-Lote de serviço inválido"},
-                                  {c400, toRetornoRegistroRecusado, 72, ""},
-                                  {c240, toRetornoDebitoTarifas, 30, "30 - Outros Motivos"},
-                                  {c240, toRetornoDebitoTarifas, 45, "45-Emissão de 2ª via de Bloqueto Cobrança Registrada"},
-                                  {c400, toRetornoTarifaDeManutencaoDeTitulosVencidos, 13, ""},
-                                  {c400, toRetornoRegistroRecusado, 53, "“USO DA EMPRESA” obrigatório"},
-                                  {c240, toRetornoTituloEmSer, 1, ""},
-                                  {c240, toRetornoInstrucaoRejeitada, 60, "60-Movimento para Título Não Cadastrado. Erro genérico para as situações:\r\n\"Cedente não cadastrado\" ou\r\n"
-                                                                          "\"Agência Cedente não cadastrada ou desativada\""},
-                              });
+    teste::conferirMotivos(b, "caixa", "Caixa.TextosDosMotivos");
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(2), u"Casa Lotérica");
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(14), u"Protestado");
     EXPECT_EQ(TVORaCaixaEconomica::CodigoLiquidacao_Descricao(1), QString());

@@ -115,11 +115,7 @@ TEST(CaixaSicob, CodigoDeBarras)
         const QString codigo = b.Banco().MontarCodigoBarras(*t);
         codigos << codigo << b.Banco().MontarLinhaDigitavel(codigo, t);
     }
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
+    teste::conferirPeloValidador(codigos);
 }
 
 TEST(CaixaSicob, Remessa240)
@@ -330,15 +326,7 @@ TEST(CaixaSicob, TabelasDeCodigos)
 {
     TVORaBoleto b;
     configurarSicob(b);
-    teste::conferirOcorrencias(b, {
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 2, toRetornoBaixado, "02", "02-Baixa Confirmada"},
-                                      {c400, 1, toRetornoRegistroConfirmado, "01", "01-Entrada Confirmada"},
-                                      {c240, 6, toRetornoLiquidado, "06", "06-Liquidação"},
-                                      {c400, 21, toRetornoLiquidado, "21", "21-Liquidação"},
-                                      {c240, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA recusado pela CIP"},
-                                      {c400, 35, toRetornoTransferenciaCarteiraBaixa, "35", "35-Transferência de Carteira/Baixa"},
-                                  });
+    teste::conferirOcorrencias(b, "caixasicob", "CaixaSicob.TabelasDeCodigos");
     b.LayoutRemessa = c240;
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(10), toTipoOcorrenciaNenhum);
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toTipoOcorrenciaNenhum), QString());

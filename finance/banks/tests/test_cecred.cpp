@@ -64,12 +64,6 @@ TEST(BancoCecred, FabricaNossoNumeroEDigito)
 {
     TVORaBoleto b;
     configurarCecred(b);
-    TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobBancoCECRED), u"TVORaBancoCecred");
-    ASSERT_NE(dynamic_cast<TVORaBancoCecred*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 85);
-    EXPECT_EQ(k.Digito, 1);
-    EXPECT_EQ(k.Nome, u"Banco Cecred");
     EXPECT_EQ(b.Banco().LocalPagamento(), u"Pagar preferencialmente nas cooperativas do Sistema Ailos.");
     EXPECT_EQ(b.Cedente.Conta(), u"01234567") << "a seven-digit account is kept at eight";
 
@@ -555,16 +549,7 @@ TEST(BancoCecred, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurarCecred(b);
-    teste::conferirOcorrencias(b, {
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c240, 3, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-                                      {c240, 94, toRetornoExclusaoNegativacao, "94", "94-Exclusão Negativação Serasa"},
-                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c400, 3, toRetornoComandoRecusado, "03", "03-Comando recusado (Motivo indicado na posição 087/088)"},
-                                      {c400, 28, toRetornoDebitoTarifas, "28", "28–Débito de tarifas/custas"},
-                                      {c400, 25, toRetornoProtestado, "25", "25-Protestado e baixado"},
-                                      {c400, 50, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "cecred", "BancoCecred.TabelasDeOcorrenciasEMotivos");
     TVORaBanco& k = b.Banco();
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoComandoRecusado), u"");
@@ -573,24 +558,7 @@ TEST(BancoCecred, TabelasDeOcorrenciasEMotivos)
     for (int codigo : {2, 4, 6, 9, 12, 17, 31})
         EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(codigo) == toRemessaRegistrar, codigo == 4 ? false : codigo == 17) << codigo;
 
-    teste::conferirMotivos(b, {
-                                  {c240, toRetornoRegistroRecusado, 19, "19-Título a Cargo de Bancos Correspondentes com Vencimento Inferior a XX Dias"},
-                                  {c240, toRetornoInstrucaoRejeitada, 94, "94-Código da Carteira inválido para envio e-mail."},
-                                  {c240, toRetornoRegistroConfirmado, 0, "Ocorrencia(02,03,26)- retorno não mapeado"},
-                                  {c240, toRetornoDebitoTarifas, 21, "Tarifas, retorno não mapeado"},
-                                  {c240, toRetornoDebitoTarifas, 20, "20-Tarifa Sobre Emissão de Bloqueto Pré-Emitido pelo Banco"},
-                                  {c240, toRetornoLiquidado, 37, "37-Liquidado por meio de Central de Atendimento (Telefone)"},
-                                  {c240, toRetornoBaixado, 20, "Liquidado, retorno não mapeado"},
-                                  {c400, toRetornoDebitoTarifas, 1, ""},
-                                  {c400, toRetornoBaixado, 90, "90-Baixa automática"},
-                                  {c400, toRetornoBaixado, 1, "Baixado, Motivo não mapeado"},
-                                  {c400, toRetornoLiquidadoEmCartorio, 9, "09-Liquidação em cartório"},
-                                  {c400, toRetornoRegistroConfirmado, 50, "50-Sacado DDA"},
-                                  {c400, toRetornoComandoRecusado, 84, "84-Título não localizado na existencia"},
-                                  {c400, toRetornoComandoRecusado, 2, "Recusado, Motivo não mapeado"},
-                                  {c240, toRetornoRecebimentoInstrucaoConcederDesconto, 1, ""},
-                                  {c400, toRetornoRecebimentoInstrucaoConcederDesconto, 1, ""},
-                              });
+    teste::conferirMotivos(b, "cecred", "BancoCecred.TabelasDeOcorrenciasEMotivos");
 }
 
 // ---------------------------------------------------------------- independent tables

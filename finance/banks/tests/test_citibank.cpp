@@ -87,11 +87,7 @@ TEST(Citibank, NossoNumeroCamposECodigoDeBarras)
         const QString codigo = b.Banco().MontarCodigoBarras(t);
         codigos << codigo << b.Banco().MontarLinhaDigitavel(codigo, &t);
     }
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
+    teste::conferirPeloValidador(codigos);
 }
 
 TEST(Citibank, Remessa240)

@@ -118,17 +118,8 @@ TEST(Bic, TabelasERetornoPeloLeitorGenerico)
 {
     TVORaBoleto b;
     configurarBic(b);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 99, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-                                      {c400, 35, toRetornoDesagendamentoDebitoAutomatico, "35", "35-Desagendamento do débito automático"},
-                                      {c400, 40, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoEntradaRejeitaCEPIrregular, 48, "48-CEP invalido"},
-                                  {c400, toRetornoTituloEmSer, 48, "48 - Outros Motivos"},
-                                  {c400, toRetornoComandoRecusado, 94, "94-Título Penhorado – Instrução Não Liberada pela Agência"},
-                                  {c400, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
-                              });
+    teste::conferirOcorrencias(b, "correspondentes", "Bic.TabelasERetornoPeloLeitorGenerico");
+    teste::conferirMotivos(b, "correspondentes", "Bic.TabelasERetornoPeloLeitorGenerico");
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(19), toRemessaCancelarInstrucaoProtesto);
 
     b.Cedente.CodigoCedente = QStringLiteral("4455");
@@ -233,11 +224,7 @@ TEST(Daycoval, RemessaComNotasRetornoERecusas)
     EXPECT_TRUE(b.ListadeBoletos[0].MotivoRejeicaoComando.isEmpty()) << "a blank reason is none";
     EXPECT_EQ(b.ListadeBoletos[1].MotivoRejeicaoComando, QStringList {QStringLiteral("14")});
     EXPECT_EQ(b.NumeroArquivo, 42);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 22, toRetornoAlteracaoSeuNumero, "05", "05 Campo Livre Alterado"},
-                                      {c400, 97, toRetornoDebitoTarifas, "28", "28 Débito de tarifas/custas – Correspondentes"},
-                                      {c400, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "correspondentes", "Daycoval.RemessaComNotasRetornoERecusas");
 
     b.NomeArqRetorno = QStringLiteral("D.RET");
     QStringList outro = ret;
@@ -322,16 +309,8 @@ TEST(Rendimento, SlipRemessaERetorno)
     EXPECT_EQ(b.ListadeBoletos[0].DescricaoMotivoRejeicaoComando, QStringList {QStringLiteral("29-Nosso número inválido")});
     EXPECT_TRUE(b.ListadeBoletos[1].MotivoRejeicaoComando.isEmpty());
     EXPECT_FALSE(b.ListadeBoletos[1].DataCredito.isValid());
-    teste::conferirOcorrencias(b, {
-                                      {c400, 40, toRetornoBaixaPorProtesto, "40", "40-Tarifa de Entrada (debitada na Liquidação) "},
-                                      {c400, 7, toRetornoLiquidadoParcialmente, "07", ""},
-                                      {c400, 8, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoBaixadoFrancoPagamento, 38, "Valor do abatimento não numérico ou maior que a soma do valor do título + permanência + multa"},
-                                  {c400, toRetornoLiquidadoEmCartorio, 7, "007 - Outros Motivos"},
-                                  {c400, toRetornoLiquidado, 7, ""},
-                              });
+    teste::conferirOcorrencias(b, "correspondentes", "Rendimento.SlipRemessaERetorno");
+    teste::conferirMotivos(b, "correspondentes", "Rendimento.SlipRemessaERetorno");
 
     b.NomeArqRetorno = QStringLiteral("R.RET");
     QStringList outro = ret;

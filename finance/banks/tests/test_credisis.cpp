@@ -70,12 +70,6 @@ TEST(CrediSIS, FabricaNossoNumeroEDigito)
 {
     TVORaBoleto b;
     configurarCredisis(b);
-    TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobCrediSIS), u"TVORaBancoCredisis");
-    ASSERT_NE(dynamic_cast<TVORaBancoCredisis*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 97);
-    EXPECT_EQ(k.Digito, 3);
-    EXPECT_EQ(k.Nome, u"CrediSIS");
 
     // Modulus 11 under weights 2 to 9: remainder 0 gives 1, 1 gives 0, any other R gives 11 - R.
     struct Digito {
@@ -131,11 +125,7 @@ TEST(CrediSIS, CodigoDeBarras)
     }
     if (!teste::nodeCom("@mrmgomes/boleto-utils"))
         QUOREL_JUIZ_AUSENTE() << "node ou o validador de boletos ausentes";
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
+    teste::conferirPeloValidador(codigos);
 }
 
 // ---------------------------------------------------------------- CNAB 400
@@ -503,41 +493,14 @@ TEST(CrediSIS, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurarCredisis(b);
-    teste::conferirOcorrencias(b, {
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02 – Entrada confirmada"},
-                                      {c240, 9, toRetornoBaixaAutomatica, "09", "09 – Baixa"},
-                                      {c240, 50, toRetornoChequePendenteCompensacao, "50", "50 – Título pago com cheque pendente de compensação"},
-                                      {c240, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Confirmação de Entrada de Título"},
-                                      {c400, 3, toRetornoComandoRecusado, "03", "03-Comando recusado"},
-                                      {c400, 7, toRetornoLiquidadoPorConta, "08", "08-Liquidação por Saldo"},
-                                      {c400, 9, toRetornoBaixaAutomatica, "09", "09-Baixa automática"},
-                                      {c400, 97, toRetornoProtestoSustado, "24", "24-Sustar Protesto"},
-                                      {c400, 50, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "credisis", "CrediSIS.TabelasDeOcorrenciasEMotivos");
     b.LayoutRemessa = c400;
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoDespesasSustacaoProtesto), u"97");
     b.LayoutRemessa = c240;
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoLiquidadoPorConta), u"")
         << "a kind of the other layout is never an entry confirmed";
 
-    teste::conferirMotivos(b, {
-                                  {c240, toRetornoBaixaAutomatica, 15, "15-Título Excluído"},
-                                  {c400, toRetornoBaixaAutomatica, 15, "15-Protestado"},
-                                  {c240, toRetornoBaixaAutomatica, 1, "Por saldo"},
-                                  {c400, toRetornoBaixaAutomatica, 1, ""},
-                                  {c240, toRetornoLiquidado, 30, "Liquidação no Guichê de Caixa em cheque"},
-                                  {c240, toRetornoRegistroRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
-                                  {c240, toRetornoRegistroRecusado, 88, "Arquivo em duplicidade"},
-                                  {c240, toRetornoRegistroRecusado, 68, ""},
-                                  {c400, toRetornoComandoRecusado, 67, "66-Título/carne rejeitado"},
-                                  {c400, toRetornoComandoRecusado, 77, "77–Titulo vencido transferido para a conta 1 – Carteira vinculada"},
-                                  {c400, toRetornoLiquidadoSaldoRestante, 5, "05-Liquidação de título sem registro (carteira 7 tipo 4)"},
-                                  {c400, toRetornoTituloPagoEmCheque, 52, "52-Reembolso de título vendor ou descontado"},
-                                  {c240, toRetornoRegistroConfirmado, 17, "17-Por alteração da variação"},
-                                  {c400, toRetornoDebitoEmConta, 19, "19-Débito automático"},
-                                  {c400, toRetornoDebitoTarifas, 1, ""},
-                              });
+    teste::conferirMotivos(b, "credisis", "CrediSIS.TabelasDeOcorrenciasEMotivos");
 }
 
 // ---------------------------------------------------------------- independent tables

@@ -82,13 +82,7 @@ TEST(Cresol, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurarCresol(b, cobBancoCresolSCRS);
-    teste::conferirOcorrencias(b, {
-                                      {c240, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "46", "46-Instrução para Cancelar Protesto Confirmada"},
-                                      {c400, 20, toRetornoRecebimentoInstrucaoSustarProtesto, "20", "20-Confirmação Recebimento Instrução Sustação de Protesto"},
-                                      {c240, 15, toRetornoBaixadoFrancoPagamento, "15", "15-Franco de Pagamento"},
-                                      {c400, 15, toRetornoLiquidadoEmCartorio, "15", "15-Liquidação em Cartório"},
-                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
-                                  });
+    teste::conferirOcorrencias(b, "cresol", "Cresol.TabelasDeOcorrenciasEMotivos");
     // An unknown code is never shown as an entry confirmed.
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(99), toRetornoOutrasOcorrencias);
     EXPECT_NE(b.Banco().TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), u"02-Entrada Confirmada");

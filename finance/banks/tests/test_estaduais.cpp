@@ -54,12 +54,7 @@ void julgarCodigos(TVORaBoleto& b)
         const QString cb = b.Banco().MontarCodigoBarras(t);
         codigos << cb << b.Banco().MontarLinhaDigitavel(cb, &t);
     }
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    ASSERT_EQ(r.size(), static_cast<std::size_t>(codigos.size()));
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
+    teste::conferirPeloValidador(codigos);
 }
 
 } // namespace
@@ -659,21 +654,7 @@ TEST(Banrisul, OcorrenciasEMotivosPorLayout)
 {
     TVORaBoleto b;
     banrisul(b);
-    const char* naoIdentificada = "Ocorrência não identificada";
-    teste::conferirOcorrencias(b, {
-                                      {c240, 25, toRetornoBaixaPorProtesto, "25", "25–Protestado e Baixado"},
-                                      {c400, 25, toRetornoBaixadoPorDevolucao, "25", "25-Devolução, Liquidado Anteriormente"},
-                                      {c400, 40, toRetornoBaixaPorProtesto, "40", "40-Baixa de Títulos Protestados"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02–Entrada Confirmada"},
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02–Confirmação de entrada"},
-                                      {c240, 999, toRetornoEmTransito, "999", "AB – Cobrança a Creditar (em trânsito)*"},
-                                      {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial"},
-                                      // Codes the bank does not list are never shown as an entry confirmed.
-                                      {c240, 1, toRetornoOutrasOcorrencias, "", naoIdentificada},
-                                      {c400, 1, toRetornoOutrasOcorrencias, "", naoIdentificada},
-                                      {c240, 7, toRetornoLiquidadoParcialmente, "", naoIdentificada},
-                                      {c400, 999, toRetornoEmTransito, "", naoIdentificada},
-                                  });
+    teste::conferirOcorrencias(b, "estaduais", "Banrisul.OcorrenciasEMotivosPorLayout");
     TVORaBancoClass& k = b.Banco().BancoClass();
     const std::tuple<TVORaTipoOcorrencia, const char*, const char*> motivos[] = {
         {toRetornoRegistroRecusado, "08", "08-Nosso Número inválido"},
@@ -996,28 +977,10 @@ TEST(Banese, OcorrenciasMotivosECanais)
 {
     TVORaBoleto b;
     banese(b);
-    const char* naoIdentificada = "Ocorrência não identificada";
-    teste::conferirOcorrencias(b, {
-                                      {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
-                                      {c400, 29, toRetornoOutrasOcorrencias, "", naoIdentificada},
-                                      {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido pelo Sacado"},
-                                      {c240, 52, toRetornoTituloDDANaoReconhecidoPagador, "52", "52-Título DDA Não Reconhecido pelo Sacado"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 99, toRetornoRemessaRejeitada, "99", "99-Remessa Rejeitada"},
-                                      {c400, 10, toRetornoOutrasOcorrencias, "", naoIdentificada},
-                                  });
+    teste::conferirOcorrencias(b, "estaduais", "Banese.OcorrenciasMotivosECanais");
     b.LayoutRemessa = c400;
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoDesagendamentoDebitoAutomatico), u"");
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoRegistroRecusado, 8, "NOSSO NUMERO INVALIDO"},
-                                  {c400, toRetornoEntradaRejeitadaCarne, 68, "DEBITO AUTOMATICO AGENDADO"},
-                                  {c400, toRetornoRegistroRecusado, 70, "70 - Outros Motivos"},
-                                  {c400, toRetornoInstrucaoRejeitada, 8, ""},
-                                  {c400, toRetornoBaixado, 14, "PROTESTADO"},
-                                  {c400, toRetornoBaixado, 1, "01 - Outros Motivos"},
-                                  {c400, toRetornoLiquidado, 4, "COMPENSAÇÃO ELETRONICA"},
-                                  {c400, toRetornoTarifaOcorrencias, 20, "TARIFA EMISSÃO BOLETO EMITIDO PELO BANCO"},
-                              });
+    teste::conferirMotivos(b, "estaduais", "Banese.OcorrenciasMotivosECanais");
     EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(4), u"Compensação Eletrônica");
     EXPECT_EQ(TVORaBancoBanese::CodigoLiquidacao_Descricao(9), u"");
 }
@@ -1286,24 +1249,8 @@ TEST(Banestes, CodigosDeRemessaOcorrenciasEMotivos)
         b.LayoutRemessa = bancos::c400;
         EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(tipo), QLatin1StringView(c400));
     }
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c240, 29, toRetornoOcorrenciasDoSacado, "29", "29-Ocorrência do Sacado"},
-                                      {c400, 98, toRetornoProtestado, "98", "98-Instrução de Protesto Processada"},
-                                      {c400, 10, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoRegistroRecusado, 87, "87 - Outros Motivos"},
-                                  {c400, toRetornoRegistroConfirmado, 8, "NOSSO NUMERO INVALIDO"},
-                                  {c400, toRetornoInstrucaoRejeitada, 69, "DÉBITO NÃO AGENDADO - ERRO NOS DADOS DA REMESSA"},
-                                  {c400, toRetornoLiquidado, 5, "COMPENSAÇÃO CONVENCIONAL"},
-                                  {c400, toRetornoLiquidadoAposBaixaOuNaoRegistro, 12, "DECURSO PRAZO CLIENTE"},
-                                  {c400, toRetornoBaixado, 45, "45 - Outros Motivos"},
-                                  {c400, toRetornoDebitoTarifas, 4, "TARIFA DE PROTESTO"},
-                                  {c400, toRetornoOutrasOcorrencias, 3, "CÓDIGO DO BANCO INVÁLIDO"},
-                                  {c400, toRetornoOutrasOcorrencias, 20, ""},
-                                  {c400, toRetornoProtestado, 8, ""},
-                              });
+    teste::conferirOcorrencias(b, "estaduais", "Banestes.CodigosDeRemessaOcorrenciasEMotivos");
+    teste::conferirMotivos(b, "estaduais", "Banestes.CodigosDeRemessaOcorrenciasEMotivos");
 }
 
 // ---------------------------------------------------------------- fuzzing seeds

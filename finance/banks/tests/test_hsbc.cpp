@@ -120,11 +120,6 @@ TEST(HSBC, FabricaETamanhoDoNossoNumeroPelaCarteira)
     TVORaBoleto b;
     configurarHSBC(b);
     TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobHSBC), u"TVORaBancoHSBC");
-    EXPECT_NE(dynamic_cast<TVORaBancoHSBC*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 399);
-    EXPECT_EQ(k.Digito, 9);
-    EXPECT_EQ(k.Nome, u"HSBC");
     EXPECT_EQ(k.TamanhoConta, 5);
     EXPECT_EQ(k.TamanhoCarteira, 3);
 
@@ -191,15 +186,7 @@ TEST(HSBC, TabelasDeOcorrencias)
 {
     TVORaBoleto b;
     configurarHSBC(b);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 16, toRetornoLiquidado, "06", "06-Liquidação normal"},
-                                      {c400, 33, toRetornoRecebimentoInstrucaoAlterarDados, "22", "22-Titulo com Pagamento Cancelado"},
-                                      {c400, 99, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-                                      {c400, 38, toRetornoLiquidadoSemRegistro, "38", "38-Liquidação de título não registrado - em dinheiro"},
-                                      {c400, 34, toRetornoRetiradoDeCartorio, "", "Ocorrência não identificada"},
-                                      {c400, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "hsbc", "HSBC.TabelasDeOcorrencias");
     TVORaBanco& k = b.Banco();
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoTituloPagoEmCheque), u"16");
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(31), toRemessaOutrasOcorrencias);

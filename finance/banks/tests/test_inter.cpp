@@ -432,14 +432,7 @@ TEST(InterBS2, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurarInter(b);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 3, toRetornoRegistroRecusado, "03", "03-Entrada Rejeitada"},
-                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
-                                      {c400, 7, toRetornoBaixaSimples, "07", "07-Baixa Simples"},
-                                      // An unknown code is no occurrence, and is never read as an entry confirmed.
-                                      {c400, 55, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "inter", "InterBS2.TabelasDeOcorrenciasEMotivos");
     TVORaBanco& k = b.Banco();
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoChequeDevolvido), u"69");
     EXPECT_EQ(k.TipoOcorrenciaToDescricao(toRetornoChequeDevolvido), u"");
@@ -447,24 +440,11 @@ TEST(InterBS2, TabelasDeOcorrenciasEMotivos)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(47), toRemessaCedenteSolicitaDispensaJuros);
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(3), toRemessaRegistrar);
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaBaixar), u"01");
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoRegistroRecusado, 15, "NOSSO NÚMERO -NOSSO NÚMERO EM DUPLICIDADE NO MESMO MOVIMENTO"},
-                                  {c400, toRetornoEntradaRejeitadaCarne, 7, "VALOR DO TÍTULO -VALOR DO TÍTULO MAIOR QUE 10.000.000,00"},
-                                  {c400, toRetornoInstrucaoRejeitada, 26, "INSTRUÇÃO NÃO ACEITA POR TER SIDO EMITIDO ÚLTIMO AVISO AO SACADO"},
-                                  {c400, toRetornoAlegacaoDoSacado, 1826, "ENDEREÇO DE E-MAIL INVÁLIDO. BLOQUETO ENVIADO PELO CORREIO"},
-                                  {c400, toRetornoLiquidado, 5, "05 - Outros Motivos"},
-                                  {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
-                              });
+    teste::conferirMotivos(b, "inter", "InterBS2.TabelasDeOcorrenciasEMotivos");
 
     TVORaBoleto s;
     configurarBS2(s);
-    teste::conferirOcorrencias(s, {
-                                      {c400, 6, toRetornoLiquidado, "06", "06-Liquidação Normal"},
-                                      {c400, 9, toRetornoBaixaManualConfirmada, "09", ""},
-                                      {c400, 10, toRetornoBaixaAutomatica, "10", ""},
-                                      {c400, 99, toRetornoInstrucaoRejeitada, "16", ""},
-                                      {c400, 7, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(s, "inter", "InterBS2.TabelasDeOcorrenciasEMotivos cobBS2");
     EXPECT_EQ(s.Banco().TipoOCorrenciaToCod(toRetornoBaixaSimples), u"09");
     EXPECT_EQ(s.Banco().TipoOcorrenciaToDescricao(toRetornoLiquidadoParcialmente), u"07-Baixa Simples");
 }

@@ -73,12 +73,6 @@ TEST(Itau, FabricaNossoNumeroCampoLivreECaixas)
 {
     TVORaBoleto b;
     configurarItau(b);
-    TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobItau), u"TVORaBancoItau");
-    ASSERT_NE(dynamic_cast<TVORaBancoItau*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 341);
-    EXPECT_EQ(k.Digito, 7);
-    EXPECT_EQ(k.Nome, u"BANCO ITAU SA");
 
     struct Caso {
         const char* carteira;
@@ -431,14 +425,7 @@ TEST(Itau, TabelasDeOcorrencias)
     TVORaBoleto b;
     configurarItau(b);
     TVORaBanco& k = b.Banco();
-    teste::conferirOcorrencias(b, {
-                                      {c400, 94, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c240, 94, toRetornoConfirmaRecebimentoInstrucaoNaoNegativar, "94", "94-Confirma Recebimento de Instrução de não Negativar"},
-                                      {c400, 7, toRetornoLiquidadoParcialmente, "07", "07-Liquidação Parcial – Cobrança Inteligente"},
-                                      {c240, 7, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c240, 25, toRetornoAlegacaoDoSacado, "25", "25-Alegações do Pagador"},
-                                  });
+    teste::conferirOcorrencias(b, "itau", "Itau.TabelasDeOcorrencias");
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.TipoOCorrenciaToCod(toRetornoLiquidadoParcialmente), u"") << "never passed off as 02";
     for (TVORaLayoutRemessa layout : {c240, c400})
@@ -460,17 +447,7 @@ TEST(Itau, TabelasDeOcorrencias)
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaHibrido), u"71");
 
     // The same texts in both layouts.
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoLiquidado, 3, "03 - Outros Motivos"},
-                                  {c240, toRetornoAlegacaoDoSacado, 1313, "SOLICITA A PRORROGAÇÃO DO VENCIMENTO PARA"},
-                                  {c400, toRetornoAlegacaoDoSacado, 9999, "99 - Outros Motivos"},
-                                  {c400, toRetornoRegistroRecusado, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
-                                  {c400, toRetornoEntradaRejeitadaCarne, 35, "VALOR DO IOF -IOF MAIOR QUE 5%"},
-                                  {c240, toRetornoNegativacaoExpressaInformacional, 6049, "INFORMAÇÃO DOS CORREIOS – MUDOU-SE"},
-                                  {c400, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, 3988, "VEDADA INTIMACAO POR EDITAL PARA PROTESTO FALIMENTAR"},
-                                  {c400, toRetornoBaixaRejeitada, 5, "SOLICITAÇÃO DE BAIXA PARA TÍTULO JÁ BAIXADO OU LIQUIDADO"},
-                                  {c400, toRetornoBaixaRejeitada, 6199, "61 - Outros Motivos"},
-                              });
+    teste::conferirMotivos(b, "itau", "Itau.TabelasDeOcorrencias");
     EXPECT_TRUE(k.CodMotivoRejeicaoToDescricao(toRetornoChequeDevolvido, 35).contains(QStringLiteral("(\"CHEQUE UNIVERSAL\")")));
     EXPECT_EQ(TVORaBancoItau::CodigoLiquidacao_Descricao(QStringLiteral(" b1")), u"OUTROS BANCOS – PELO CÓDIGO DE BARRAS");
     EXPECT_EQ(TVORaBancoItau::CodigoLiquidacao_Descricao(QStringLiteral("ZZ")), u"");
@@ -644,11 +621,7 @@ TEST(Itau, CodigoDeBarrasConfereComImplementacaoIndependente)
         TVORaBoleto b;
         teste::configurarCedente(b, cobItau, c.agencia, "", c.conta, "0");
         b.Cedente.ContaDigito = livre.mid(21, 1);
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setCarteira(QLatin1StringView(c.carteira).toString());
-        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
-        t.setVencimento(c.vencimento);
-        t.setValorDocumento(Currency::fromRaw(c.centavos * 100));
+        TVORaTitulo& t = teste::tituloDoCaso(b, c.carteira, c.nossoNumero, c.vencimento, c.centavos);
         const QString cb = b.Banco().MontarCodigoBarras(t);
         SCOPED_TRACE(saidas[static_cast<qsizetype>(i)].toStdString());
         EXPECT_EQ(cb, s.value(0));

@@ -25,12 +25,6 @@ TEST(BancoMercantil, FabricaNossoNumeroECodigoDeBarras)
 {
     TVORaBoleto b;
     configurarMercantil(b);
-    TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobBancoMercantil), u"TVORaBancoMercantil");
-    ASSERT_NE(dynamic_cast<TVORaBancoMercantil*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 389);
-    EXPECT_EQ(k.Digito, 1);
-    EXPECT_EQ(k.Nome, u"Banco Mercantil");
 
     TVORaTitulo& t = titulo(b, 1);
     t.setNossoNumero(QStringLiteral("123456"));
@@ -154,12 +148,7 @@ TEST(BancoMercantil, CodigosDeInstrucaoECnab240Recusado)
 
     // The bank has no CNAB 240 layout: generic headers around empty lines are never written.
     titulo(b, 1);
-    b.LayoutRemessa = c240;
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }),
-              QStringLiteral("CNAB 240 não implementado para o banco Banco Mercantil (389)."));
-    EXPECT_EQ(buf.size(), 0);
+    EXPECT_EQ(teste::recusaDaRemessa(b, c240), QStringLiteral("CNAB 240 não implementado para o banco Banco Mercantil (389)."));
 }
 
 // The bank's returns go through the engine's generic CNAB 400 reader: the answer to our remittance

@@ -1,4 +1,13 @@
+#include "finance/banks/bancoamazonia.h"
 #include "finance/banks/bancobrasil.h"
+#include "finance/banks/bancobrb.h"
+#include "finance/banks/bancocecred.h"
+#include "finance/banks/bancocredisis.h"
+#include "finance/banks/bancohsbc.h"
+#include "finance/banks/bancoitau.h"
+#include "finance/banks/bancomercantil.h"
+#include "finance/banks/banconordeste.h"
+#include "finance/banks/bancosantander.h"
 #include "apoio.h"
 
 #include <QBuffer>
@@ -408,6 +417,46 @@ TEST(FabricaDeBancos, CadaTipoTemSuaClasse)
     EXPECT_NE(dynamic_cast<TVORaBancoBrasil*>(&b.Banco().BancoClass()), nullptr);
 }
 
+// Each bank's class as the factory makes it for its kind: the class, its number, digit and name.
+template <class Classe>
+bool daClasse(TVORaBancoClass& k)
+{
+    return dynamic_cast<Classe*>(&k) != nullptr;
+}
+
+TEST(FabricaDeBancos, ClasseNumeroDigitoENomeDeCadaBanco)
+{
+    struct Caso {
+        TVORaTipoCobranca tipo;
+        const char* classe;
+        bool (*eDaClasse)(TVORaBancoClass&);
+        int numero;
+        int digito;
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {cobBancoDaAmazonia, "TVORaBancoAmazonia", &daClasse<TVORaBancoAmazonia>, 3, 5, "Banco da Amazônia"},
+        {cobBRB, "TVORaBancoBRB", &daClasse<TVORaBancoBRB>, 70, 1, "BRB"},
+        {cobBancoCECRED, "TVORaBancoCecred", &daClasse<TVORaBancoCecred>, 85, 1, "Banco Cecred"},
+        {cobCrediSIS, "TVORaBancoCredisis", &daClasse<TVORaBancoCredisis>, 97, 3, "CrediSIS"},
+        {cobHSBC, "TVORaBancoHSBC", &daClasse<TVORaBancoHSBC>, 399, 9, "HSBC"},
+        {cobItau, "TVORaBancoItau", &daClasse<TVORaBancoItau>, 341, 7, "BANCO ITAU SA"},
+        {cobBancoMercantil, "TVORaBancoMercantil", &daClasse<TVORaBancoMercantil>, 389, 1, "Banco Mercantil"},
+        {cobBancoDoNordeste, "TVORaBancoNordeste", &daClasse<TVORaBancoNordeste>, 4, 3, "Banco do Nordeste"},
+        {cobSantander, "TVORaBancoSantander", &daClasse<TVORaBancoSantander>, 33, 7, "BANCO SANTANDER"},
+    };
+    for (const Caso& c : casos) {
+        TVORaBoleto b;
+        b.Banco().setTipoCobranca(c.tipo);
+        TVORaBancoClass& k = b.Banco().BancoClass();
+        EXPECT_EQ(NomeClasseBanco(c.tipo), QLatin1StringView(c.classe));
+        EXPECT_TRUE(c.eDaClasse(k)) << c.classe;
+        EXPECT_EQ(k.Numero, c.numero) << c.classe;
+        EXPECT_EQ(k.Digito, c.digito) << c.classe;
+        EXPECT_EQ(k.Nome, QString::fromUtf8(c.nome)) << c.classe;
+    }
+}
+
 // The kinds are stored by number and by name in the collection settings: the list of the banks
 // they are made from may only grow at its end.
 TEST(FabricaDeBancos, TiposGuardadosMantemNumeroENome)
@@ -477,7 +526,7 @@ TEST(FabricaDeBancos, TiposGuardadosMantemNumeroENome)
 // base, which refuses slips and files with a message instead of writing something no bank takes.
 TEST(FabricaDeBancos, CadaTipoTemSuaClasseESemBancoNadaEGerado)
 {
-    for (int k = cobBancoDoBrasil; k <= cobBancoFibra; ++k) {
+    for (int k = cobBancoDoBrasil; k < kQtdTiposCobranca; ++k) {
         const auto tipo = static_cast<TVORaTipoCobranca>(k);
         EXPECT_NE(NomeClasseBanco(tipo), QStringLiteral("TVORaBancoClass")) << "tipo " << k;
     }

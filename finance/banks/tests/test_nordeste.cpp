@@ -119,11 +119,6 @@ TEST(BancoDoNordeste, FabricaDigitoCodigoDeBarrasECaixas)
     TVORaBoleto b;
     configurarNordeste(b);
     TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobBancoDoNordeste), u"TVORaBancoNordeste");
-    EXPECT_NE(dynamic_cast<TVORaBancoNordeste*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 4);
-    EXPECT_EQ(k.Digito, 3);
-    EXPECT_EQ(k.Nome, u"Banco do Nordeste");
     EXPECT_EQ(k.TamanhoMaximoNossoNum, 7);
     EXPECT_EQ(k.TamanhoConta, 7);
     EXPECT_EQ(k.TamanhoCarteira, 2);
@@ -173,18 +168,7 @@ TEST(BancoDoNordeste, TabelasDeOcorrencias)
     TVORaBoleto b;
     configurarNordeste(b);
     // The same codes in both layouts.
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c400, 4, toRetornoAlteracaoUsoCedente, "04", "04-Alteraçao"},
-                                      {c400, 10, toRetornoBaixaPorProtesto, "10", "10-Devolvido/Protestado"},
-                                      {c400, 51, toRetornoRegistroRecusado, "51", "51-Entrada Rejeitada"},
-                                      {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c240, 4, toRetornoAlteracaoUsoCedente, "04", "04-Alteraçao"},
-                                      {c240, 10, toRetornoBaixaPorProtesto, "10", "10-Devolvido/Protestado"},
-                                      {c240, 51, toRetornoRegistroRecusado, "51", "51-Entrada Rejeitada"},
-                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "nordeste", "BancoDoNordeste.TabelasDeOcorrencias");
     TVORaBanco& k = b.Banco();
     EXPECT_EQ(k.TipoOcorrenciaToCodRemessa(toRemessaBaixar), u"01") << "the detail has its own list";
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(18), toRemessaCancelarInstrucaoProtestoBaixa);
@@ -258,12 +242,7 @@ TEST(BancoDoNordeste, Cnab240EOutrosFormatosRecusados)
     TVORaBoleto b;
     configurarNordeste(b);
     tituloNordeste(b, 1);
-    b.LayoutRemessa = c240;
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }),
-              QStringLiteral("CNAB 240 não implementado para o banco Banco do Nordeste (004)."));
-    EXPECT_EQ(buf.size(), 0);
+    EXPECT_EQ(teste::recusaDaRemessa(b, c240), QStringLiteral("CNAB 240 não implementado para o banco Banco do Nordeste (004)."));
 }
 
 TEST(BancoDoNordeste, RemessaDeReferenciaERetorno)

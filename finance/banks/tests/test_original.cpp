@@ -52,13 +52,7 @@ TEST(BancoOriginal, NossoNumeroCodigoDeBarrasECodigos)
     b.Cedente.Operacao = QStringLiteral("12345");
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }), u"ORIGINAL: Operação \"12345\" deve ter 7 caracteres.");
 
-    teste::conferirOcorrencias(b, {
-                                      {c400, 1, toRetornoEntradaConfirmadaNaCip, "", "01-Confirma Entrada Título na CIP"},
-                                      {c400, 2, toRetornoRegistroConfirmado, "", "02–Entrada Confirmada"},
-                                      {c400, 20, toRetornoInstrucaoProtestoRejeitadaSustadaOuPendente, "", "19-Confirma Recebimento de Ordem de Protesto"},
-                                      {c400, 98, toRetornoDebitoMensalTarifasOutrasInstrucoes, "", "96, 97 e 98-Tarifas - Mês Anterior"},
-                                      {c400, 7, toTipoOcorrenciaNenhum, "", "Outras ocorrências"},
-                                  });
+    teste::conferirOcorrencias(b, "original", "BancoOriginal.NossoNumeroCodigoDeBarrasECodigos");
     TVORaBanco& banco = b.Banco();
     EXPECT_EQ(banco.BancoClass().CodMotivoRejeicaoToDescricao(toRetornoBaixaRejeitada, QStringLiteral("AA")), u"AA - Outros motivos");
     EXPECT_EQ(banco.BancoClass().CodMotivoRejeicaoToDescricao(toRetornoInstrucaoRejeitada, QStringLiteral("AA")),

@@ -53,19 +53,8 @@ TEST(BancoPine, NossoNumeroCodigoDeBarrasETabelas)
     EXPECT_EQ(pine.CalcularNossoNumero(t), QString(11, u'0') + teste::brancos(16));
     EXPECT_EQ(pine.CalcularCarteira(t), u"1");
 
-    teste::conferirOcorrencias(b, {
-                                      {c400, 1, toRetornoRegistroConfirmado, "02", "Entrada Confirmada"},
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "Entrada Confirmada"},
-                                      {c400, 28, toRetornoTarifaMensalLiquidacoesBancosCorrespCarteira, "28", "Débito de Tarifas/Custas – Correspondentes"},
-                                      {c400, 97, toRetornoTarifaMensalBaixasCarteira, "97", "Tarifa Sobre Baixas – Mês Anterior"},
-                                      {c400, 5, toTipoOcorrenciaNenhum, "", "Ocorrência não identificada"},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoLiquidado, 7, "07 - Outros Motivos"},
-                                  {c400, toRetornoBaixaRejeitada, 8, "08-Solicitação de baixa para título em float"},
-                                  {c400, toRetornoInstrucaoRejeitada, 26, "26-Espécie de documento inválida "},
-                                  {c400, toRetornoRegistroRecusado, 25, "25-CNPJ ou CPF do sacado inválido (aceito com restrições) "},
-                              });
+    teste::conferirOcorrencias(b, "pine", "BancoPine.NossoNumeroCodigoDeBarrasETabelas");
+    teste::conferirMotivos(b, "pine", "BancoPine.NossoNumeroCodigoDeBarrasETabelas");
 }
 
 TEST(BancoPine, Remessa400ComMensagensAvalistaENotas)

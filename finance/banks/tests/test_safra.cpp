@@ -89,41 +89,15 @@ TEST(Safra, FabricaDigitoCodigoDeBarrasETabelas)
         teste::novoTitulo(b, n * 7, QStringLiteral("1"));
     teste::validarCodigosDosTitulos(b, QStringLiteral("422"));
 
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-ENTRADA CONFIRMADA"},
-                                      {c240, 77, toRetornoRecebimentoInstrucaoAlterarJuros, "77", "77-ALT. INSTR. COBR. - JUROS"},
-                                      {c400, 43, toRetornoDespesaCartorio, "43", "43-DESPESA DE CARTÓRIO"},
-                                      // A code the bank's table does not hold is never an entry confirmed.
-                                      {c400, 8, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoRegistroRecusado, 3, "003-CARTEIRA TRÊS INVÁLIDA PARA TIPO DE MOEDA"},
-                                  {c400, toRetornoRegistroRecusado, 11, "011-NOSSO NÚMERO FORA DA FAIXA"},
-                                  {c400, toRetornoRegistroRecusado, 13, "013 - CEP FORA DE FAIXA DA CIDADE"},
-                                  {c400, toRetornoRegistroRecusado, 29, "029 - NOSSO NÚMERO COM DÍGITO DE CONTROLE ERRADO"},
-                                  {c400, toRetornoRegistroRecusado, 44, "044 - VALOR DO TÍTULO NÃO NUMÉRICO OU ZERADO"},
-                                  {c400, toRetornoRegistroRecusado, 71, "071 - CLIENTE NÃO CADASTRADO"},
-                                  {c400, toRetornoRegistroRecusado, 99, "099 - INCLUSÃO DE TERCEIRA MOEDA INVÁLIDA"},
-                                  {c400, toRetornoRegistroRecusado, 115, "115 - ESPÉCIE DOC INVÁLIDO PARA MODAL/RAMO DE ATIVIDADE (RESERVADO CTO)"},
-                                  {c400, toRetornoRegistroRecusado, 250, "250 - Outros Motivos"},
-                                  {c400, toRetornoLiquidado, 29, ""},
-                              });
+    teste::conferirOcorrencias(b, "safra", "Safra.FabricaDigitoCodigoDeBarrasETabelas");
+    teste::conferirMotivos(b, "safra", "Safra.FabricaDigitoCodigoDeBarrasETabelas");
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(16), toRemessaCobrarJurosMora);
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(3), toRemessaRegistrar);
 
     TVORaBoleto sb;
     configurarSafraBradesco(sb);
-    teste::conferirOcorrencias(sb, {
-                                       {c400, 43, toRetornoDespesasProtesto, "43", "43-Despesa de Cartorio"},
-                                       {c400, 77, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                   });
-    teste::conferirMotivos(sb, {
-                                   {c400, toRetornoRegistroRecusado, 1, "001-Moeda Invalida"},
-                                   {c400, toRetornoLiquidado, 29, "029-Nosso Numero Com Digito de Controle Errado"},
-                                   {c400, toRetornoRegistroRecusado, 80, "080-Titulo Ja Baixado"},
-                                   {c400, toRetornoRegistroRecusado, 115, "115-Especie Doc Invalido Para Modal/Ramo de Atividade (Reservador Cto)"},
-                                   {c400, toRetornoRegistroRecusado, 100, "100 - Outros Motivos"},
-                               });
+    teste::conferirOcorrencias(sb, "safra", "Safra.FabricaDigitoCodigoDeBarrasETabelas cobSafraBradesco");
+    teste::conferirMotivos(sb, "safra", "Safra.FabricaDigitoCodigoDeBarrasETabelas cobSafraBradesco");
     EXPECT_EQ(sb.Banco().CodOcorrenciaToTipoRemessa(16), toRemessaRegistrar) << "16 and 31 read back as entries";
     EXPECT_EQ(sb.Banco().CodOcorrenciaToTipoRemessa(11), toRemessaDispensarJuros);
 }

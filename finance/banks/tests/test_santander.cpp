@@ -122,11 +122,6 @@ TEST(Santander, FabricaDigitoCampoLivreECaixas)
     TVORaBoleto b;
     configurarSantander(b);
     TVORaBancoClass& k = b.Banco().BancoClass();
-    EXPECT_EQ(NomeClasseBanco(cobSantander), u"TVORaBancoSantander");
-    ASSERT_NE(dynamic_cast<TVORaBancoSantander*>(&k), nullptr);
-    EXPECT_EQ(k.Numero, 33);
-    EXPECT_EQ(k.Digito, 7);
-    EXPECT_EQ(k.Nome, u"BANCO SANTANDER");
     EXPECT_EQ(k.TamanhoConta, 11);
 
     TVORaTitulo& t = titulo(b, 1);
@@ -212,11 +207,7 @@ TEST(Santander, CodigoDeBarrasConfereComImplementacoesIndependentes)
                           .arg(t.NossoNumero(), digito, padEsquerda(QLatin1StringView(c.codigo).toString(), 7),
                                QLatin1StringView(c.modalidade));
     }
-    const std::vector<QJsonObject> r = teste::validarBoletos(codigos);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        EXPECT_TRUE(r[i].value(QStringLiteral("sucesso")).toBool()) << codigos[static_cast<qsizetype>(i)].toStdString();
-        EXPECT_EQ(r[i].value(QStringLiteral("codigoBarras")).toString(), codigos[static_cast<qsizetype>(i / 2 * 2)]);
-    }
+    teste::conferirPeloValidador(codigos);
     // node-boleto computes the our-number digit itself; the second library takes ours and builds
     // the free field around it (its due-date factor is the old one, so the free field is compared).
     const QStringList nb = teste::rodarNode(QStringLiteral("par_boleto.js"), entradasNb.join(u'\n').toUtf8()).split(u'\n', Qt::SkipEmptyParts);
@@ -302,24 +293,7 @@ TEST(Santander, CodigosDeOcorrenciaEMotivos)
 {
     TVORaBoleto b;
     configurarSantander(b);
-    teste::conferirOcorrencias(b, {
-                                      {c240, 17, toRetornoLiquidadoAposBaixaOuNaoRegistro, "17", "17-Liq. Após Baixa/Liq.Tít. não Registrado"},
-                                      {c400, 17, toRetornoLiquidadoEmCartorio, "17", "17-Liquidado em Cartório"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Tít.Confirmada"},
-                                      {c240, 25, toRetornoBaixaPorProtesto, "25", "25-Protestado e Baixado"},
-                                      {c400, 24, toRetornoCustasCartorio, "24", "24-Custas de Cartório"},
-                                      {c400, 22, toRetornoRetiradoDeCartorio, "22", "22-Tít. Retirado de Cartório"},
-                                      {c240, 24, toRetornoRetiradoDeCartorio, "24", "24-Retirada de Cartório/Manutenção em Carteira"},
-                                      {c400, 38, toRetornoRecebimentoInstrucaoNaoProtestar, "38", "38-Recebimento da Instrução Não Protestar"},
-                                      // The DDA kinds go by the code each layout gives them, both ways and in their texts.
-                                      {c240, 35, toRetornoTituloDDAReconhecidoPagador, "35", "35-Título DDA Reconhecido Pelo Sacado"},
-                                      {c240, 37, toRetornoTituloDDARecusadoCIP, "37", "37-Título DDA Recusado Pela CIP"},
-                                      {c400, 51, toRetornoTituloDDAReconhecidoPagador, "51", "51-Título DDA Reconhecido Pelo Sacado"},
-                                      {c400, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA Recusado Pela CIP"},
-                                      // A code the bank never listed is no entry confirmed.
-                                      {c240, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                      {c400, 99, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "santander", "Santander.CodigosDeOcorrenciaEMotivos");
     TVORaBanco& k = b.Banco();
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.CodOcorrenciaToTipo(52), toRetornoTituloDDANaoReconhecidoPagador); // read in CNAB 240 as well
@@ -332,17 +306,7 @@ TEST(Santander, CodigosDeOcorrenciaEMotivos)
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(11), toRemessaCancelarDesconto);
     EXPECT_EQ(k.CodOcorrenciaToTipoRemessa(50), toRemessaRegistrar);
 
-    teste::conferirMotivos(b, {
-                                  {c240, toRetornoRegistroRecusado, 8, "Nosso numero invalido"},
-                                  {c240, toRetornoComandoRecusado, 29, "Valor do desconto maior ou igual ao valor do titulo "},
-                                  {c240, toRetornoRegistroRecusado, 92, "Data de Desconto Inválida"},
-                                  {c240, toRetornoLiquidadoPorConta, 4, "04-Compensação eletrônica"},
-                                  {c240, toRetornoBaixaAutomatica, 8, "08 - Outros Motivos"},
-                                  {c400, toRetornoRegistroRecusado, 1, "001-NOSSO NUMERO NAO NUMERICO"},
-                                  {c400, toRetornoLiquidado, 261, "261-VL.OUTROS INV.P.COD.MORA = 1(D3P)"},
-                                  {c400, toRetornoLiquidado, 999, "999 - Outros Motivos"},
-                                  {c400, toRetornoLiquidado, 23, "023 - Outros Motivos"},
-                              });
+    teste::conferirMotivos(b, "santander", "Santander.CodigosDeOcorrenciaEMotivos");
     // A reason missing from a table gets the default, whatever the call before it found.
     b.LayoutRemessa = c240;
     EXPECT_EQ(k.CodMotivoRejeicaoToDescricao(toRetornoRegistroRecusado, 9), u"Nosso numero duplicado");
@@ -881,12 +845,7 @@ TEST(SofisaSantander, RetornoETabelas)
     configurarSantander(b, c400, cobBancoSofisaSantander);
     EXPECT_EQ(teste::lerRetorno(b, retorno400({QStringLiteral("06")}, QStringLiteral("00"), "353", "95")),
               u"Arquivo de retorno de banco diferente do Cedente");
-    teste::conferirOcorrencias(b, {
-                                      {c240, 25, toRetornoProtestado, "25", "25-Protestado e Baixado"},
-                                      {c240, 37, toRetornoTituloDDARecusadoCIP, "37", "37-Título DDA Recusado Pela CIP"},
-                                      {c400, 53, toRetornoTituloDDARecusadoCIP, "53", "53-Título DDA Recusado Pela CIP"},
-                                      {c400, 25, toRetornoRecebimentoInstrucaoProtestar, "25", "25-Protestar Título"},
-                                  });
+    teste::conferirOcorrencias(b, "santander", "SofisaSantander.RetornoETabelas");
     teste::conferirMotivos(b, {{c240, toRetornoRegistroRecusado, 66, "66 - Outros Motivos"}, {c240, toRetornoInstrucaoRejeitada, 3, "03 - Outros Motivos"}});
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(10), toRemessaRegistrar);
 }

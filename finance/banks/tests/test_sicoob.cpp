@@ -137,11 +137,7 @@ TEST(Sicoob, CodigoDeBarrasConfereComImplementacaoIndependente)
         b.Cedente.setAgencia(QLatin1StringView(c.agencia).toString());
         b.Cedente.CodigoCedente = QLatin1StringView(c.cedente).toString();
         b.Cedente.Modalidade = QStringLiteral("0") + QLatin1StringView(c.carteira);
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setCarteira(QLatin1StringView(c.carteira).toString());
-        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
-        t.setVencimento(c.vencimento);
-        t.setValorDocumento(Currency::fromRaw(c.centavos * 100));
+        TVORaTitulo& t = teste::tituloDoCaso(b, c.carteira, c.nossoNumero, c.vencimento, c.centavos);
         const QString cb = b.Banco().MontarCodigoBarras(t);
         codigos.push_back(cb + u';' + QString(b.Banco().MontarLinhaDigitavel(cb, &t)));
         entrada += QStringLiteral("sicoob;%1;%2;%3;%4;%5;;%6;%7\n")

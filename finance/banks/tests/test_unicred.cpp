@@ -245,11 +245,7 @@ TEST(UnicredRS, TabelasDeOcorrenciasEMotivos)
 {
     TVORaBoleto b;
     configurarUnicred(b, cobUnicredRS);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-Entrada Confirmada"},
-                                      {c240, 21, toRetornoAcertoControleParticipante, "21", "21-Confirma Recebimento de Instrução de Não Protestar"},
-                                      {c400, 33, toRetornoRecebimentoInstrucaoAlterarDados, "33", "33-Confirmação Pedido Alteração Outros Dados"},
-                                  });
+    teste::conferirOcorrencias(b, "unicred", "UnicredRS.TabelasDeOcorrenciasEMotivos");
     // A code the bank does not list is never taken for an entry confirmed.
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(99), toRetornoOutrasOcorrencias);
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoOutrasOcorrencias), QString());
@@ -272,14 +268,7 @@ TEST(UnicredRS, TabelasDeOcorrenciasEMotivos)
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(22), toRemessaTransfCessaoCreditoIDProd10);
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(50), toRemessaRegistrar);
 
-    teste::conferirMotivos(b, {
-                                  {c240, toRetornoRegistroRecusado, 99, "99 - Outros Motivos"},
-                                  {c240, toRetornoRegistroRecusado, 27, "27–Valor de juros inválido"},
-                                  {c240, toRetornoLiquidado, 5, ""},
-                                  {c400, toRetornoBaixaRejeitada, 70, "70 - Outros Motivos"},
-                                  {c400, toRetornoBaixaRejeitada, 77, "70-Transferencia para desconto nao permitido para a carteira"},
-                                  {c400, toRetornoTituloEmSer, 3, "03 - Outros Motivos"},
-                              });
+    teste::conferirMotivos(b, "unicred", "UnicredRS.TabelasDeOcorrenciasEMotivos");
 }
 
 TEST(UnicredES, Remessa240E400)
@@ -366,11 +355,7 @@ TEST(UnicredES, ComplementosDeMovimentoETabelas)
 
     TVORaBoleto b;
     configurarUnicred(b, cobUnicredES);
-    teste::conferirOcorrencias(b, {
-                                      {c400, 1, toRetornoLiquidadoEmCartorio, "01", "01-Título Protestado Pago em Cartório"},
-                                      {c240, 2, toRetornoRegistroConfirmado, "02", "02-Instrução Confirmada"},
-                                      {c400, 14, toRetornoTituloDescontavel, "14", "14-Título Com Desistência de Garantia em Operação de Desconto"},
-                                  });
+    teste::conferirOcorrencias(b, "unicred", "UnicredES.ComplementosDeMovimentoETabelas");
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipo(5), toRetornoOutrasOcorrencias);
     EXPECT_NE(b.Banco().TipoOcorrenciaToDescricao(toRetornoOutrasOcorrencias), u"02-Instrução Confirmada");
     EXPECT_EQ(b.Banco().CodMotivoRejeicaoToDescricao(toRetornoLiquidado, 26), u"26 – Protesto automático");

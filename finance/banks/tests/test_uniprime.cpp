@@ -115,11 +115,7 @@ TEST(Uniprime, Remessa400)
     teste::conferirReferencia(l, "uniprime400.rem");
 
     // CNAB 240 remittances are not the bank's: refused before anything is written.
-    b.LayoutRemessa = c240;
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }), u"CNAB 240 não implementado para o banco Uniprime (099).");
-    EXPECT_EQ(buf.size(), 0);
+    EXPECT_EQ(teste::recusaDaRemessa(b, c240), u"CNAB 240 não implementado para o banco Uniprime (099).");
 
     if (!teste::nodeCom("@banco-br/cnab_yaml") || !teste::nodeCom("js-yaml"))
         QUOREL_JUIZ_AUSENTE() << "node ou as tabelas de leiaute independentes ausentes";

@@ -92,11 +92,7 @@ TEST(ValidadorIndependente, CodigosDeBarrasELinhasDeTodosOsBancos)
         b.Cedente.ContaDigito = QStringLiteral("7");
         b.Cedente.CodigoCedente = QStringLiteral("3512345");
         b.Cedente.Convenio = QStringLiteral("123");
-        TVORaTitulo& t = b.CriarTituloNaLista();
-        t.setCarteira(QLatin1StringView(c.carteira).toString());
-        t.setNossoNumero(QLatin1StringView(c.nossoNumero).toString());
-        t.setVencimento(c.vencimento);
-        t.setValorDocumento(Currency::fromRaw(c.centavos * 100));
+        TVORaTitulo& t = teste::tituloDoCaso(b, c.carteira, c.nossoNumero, c.vencimento, c.centavos);
         const QString cb = b.Banco().MontarCodigoBarras(t);
         ASSERT_EQ(cb.size(), 44) << c.nossoNumero;
         const QString linha = b.Banco().MontarLinhaDigitavel(cb, &t);

@@ -64,20 +64,9 @@ TEST(BancoVotorantim, NossoNumeroCodigoDeBarrasETabelas)
     t.setNossoNumero(QStringLiteral("5"));
     EXPECT_TRUE(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }).contains(u"Convênio \"12345678901\""));
 
-    teste::conferirOcorrencias(b, {
-                                      {c400, 2, toRetornoRegistroConfirmado, "02", "02-ENTRADA CONFIRMADA"},
-                                      {c400, 18, toRetornoConfAlteracaoDiasBaixaAutomatica, "24", "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
-                                      {c400, 24, toRetornoConfAlteracaoDiasBaixaAutomatica, "24", "24-CONFIRMAÇÃO DE ALTERAÇÃO DE DIAS PARA BAIXA AUTOMATICA"},
-                                      {c400, 51, toRetornoAlteracaoQuantidadeParcela, "51", "51-ALTERAÇÃO DA QUANTIDADE DE PARCELAS"},
-                                      {c400, 4, toRetornoOutrasOcorrencias, "", "Ocorrência não identificada"},
-                                  });
+    teste::conferirOcorrencias(b, "votorantim", "BancoVotorantim.NossoNumeroCodigoDeBarrasETabelas");
     EXPECT_EQ(b.Banco().TipoOCorrenciaToCod(toRetornoConfInstrucaoAlteracaoDiasBaixaAutomatica), u"18");
-    teste::conferirMotivos(b, {
-                                  {c400, toRetornoInstrucaoRejeitada, 36, "036-ABATIMENTO: VALOR DE ABATIMENTO INVÁLIDO"},
-                                  {c400, toRetornoInstrucaoRejeitada, 37, "037-ALTERAÇÃO DE VALOR: VALOR NOMINAL INVÁLIDO"},
-                                  {c400, toRetornoInstrucaoRejeitada, 38, ""},
-                                  {c400, toRetornoRegistroRecusado, 36, ""},
-                              });
+    teste::conferirMotivos(b, "votorantim", "BancoVotorantim.NossoNumeroCodigoDeBarrasETabelas");
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(9), toRemessaCancelarInstrucaoProtestoBaixa);
     EXPECT_EQ(b.Banco().CodOcorrenciaToTipoRemessa(8), toRemessaAlterarVencimento);
     EXPECT_EQ(b.Banco().TipoOcorrenciaToCodRemessa(toRemessaBaixar), u"01") << "the engine's view; the detail has its own";
@@ -119,11 +108,7 @@ TEST(BancoVotorantim, Remessa400)
     teste::conferirReferencia(l, "votorantim_cnab400.rem");
 
     // No CNAB 240 at all: refused before anything is written.
-    b.LayoutRemessa = c240;
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    EXPECT_EQ(mensagemDe([&] { b.GerarRemessaStream(1, buf); }), u"CNAB 240 não implementado.");
-    EXPECT_EQ(buf.size(), 0);
+    EXPECT_EQ(teste::recusaDaRemessa(b, c240), u"CNAB 240 não implementado.");
 }
 
 TEST(BancoVotorantim, CodigosDeBarrasPeloValidador)
