@@ -376,22 +376,7 @@ QString diasBaixa(const TVORaTitulo& t)
 
 } // namespace
 
-QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
-}
-
-bool TVORaBancoBrasil::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
-    return true;
-}
-
-int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     const int k = t.CarteiraEnvio == tceBancoEmail ? 4 : 3;

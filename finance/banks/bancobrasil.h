@@ -35,8 +35,6 @@ public:
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
     int AcrescentarTransacao400(TVORaTitulo& t, int registros, QByteArray& arquivo, bool semAcentos) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -44,7 +42,7 @@ public:
 
     // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many. The
     // records are the thread's own, made again for the next title: read them before the next call.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
     // The detail and, for an entry, the fine record of a title, numbered on from `antes` records.
     int RegistrosTransacao400(TVORaTitulo& t, int antes, const Registro* (&registros)[2]);
     QString FormataNossoNumero(const TVORaTitulo& t);

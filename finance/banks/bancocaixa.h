@@ -39,8 +39,6 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -84,7 +82,7 @@ private:
     QString restoModulo11(const QString& texto);
     // The title's CNAB 240 segments (P, Q, R and, with messages, S), made in lines kept from title
     // to title; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 class TVORaCaixaEconomicaSICOB : public TVORaBancoClass {

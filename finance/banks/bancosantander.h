@@ -32,8 +32,6 @@ public:
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     QString GerarRegistroHeader240(int NumeroRemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     void GerarRegistroTrailler400(QStringList& ARemessa) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
@@ -85,7 +83,7 @@ private:
     QString instrucoes(const TVORaTitulo& t, QString& instrucao1, QString& instrucao2);
     // The title's CNAB 240 segments (P; for an entry Q, R with a fine, Y with a PIX key, and S),
     // made in lines kept from title to title, each checked before the next is made; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[5]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 class TVORaBancoSofisaSantander : public TVORaBancoSantander {
