@@ -26,6 +26,7 @@ namespace quorel::bancos {
 
 class TVORaBancoClass;
 class MemoriaDoRetorno;
+class Registro;
 struct TabelaOcorrencias;
 
 class TVORaBanco {
@@ -126,6 +127,9 @@ public:
     // A writer keeps the fields that stay the same through a file under it (Registro::fixar): a
     // record asked for outside a remittance writes every field.
     quint64 ArquivoDaRemessa = 0;
+    // What breaks a title's CNAB 240 records in GerarRegistroTransacao240's text (the file puts
+    // CR LF after each record whatever it is).
+    QStringView QuebraTransacao240 = u"\n";
 
     QString LocalPagamento() { return GetLocalPagamento(); }
 
@@ -236,12 +240,21 @@ public:
     virtual void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa);
     virtual QString GerarRegistroHeader240(int NumeroRemessa);
     virtual void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa);
+    // The title's CNAB 240 records as one item's text, a record a line (broken by
+    // QuebraTransacao240). The default joins the records RegistrosTransacao240 gives; empty when
+    // the bank writes no detail in this format.
     virtual QString GerarRegistroTransacao240(TVORaTitulo& t);
     // The title's CNAB 240 records written straight into the file's bytes, each with its CR LF;
-    // false when the bank writes no detail in this format. The default takes the text of
-    // GerarRegistroTransacao240 (a record a line); a bank that makes its records one by one hands
-    // each over as made, with no text of the whole title to join and then split again.
+    // false when the bank writes no detail in this format. The records RegistrosTransacao240 gives
+    // go in as made, every one checked before any goes in, with no text of the whole title to join
+    // and then split again; a bank that makes its item as a text has that text taken, a record a line.
     virtual bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos);
+    // A bank that makes a title's CNAB 240 records in lines of its own (Registro, registro.h) hands
+    // them here in file order and gives how many (at most kRegistrosTransacao240); they are the
+    // bank's, made again for the next title: read before the next call. -1, the default: the bank
+    // makes its item as a text of its own (GerarRegistroTransacao240).
+    static constexpr int kRegistrosTransacao240 = 5;
+    virtual int RegistrosTransacao240(TVORaTitulo&, const Registro* (&/*registros*/)[kRegistrosTransacao240]) { return -1; }
     // The title's CNAB 400 records written straight into the file's bytes, each with its CR LF, as
     // AcrescentarTransacao240 does; `registros` is the count of records before them in the file
     // (what their sequence numbers go on from). Gives how many records it wrote, or -1 when the
@@ -311,6 +324,12 @@ public:
 #define QUOREL_REMESSA_240                                      \
     QString GerarRegistroHeader240(int NumeroRemessa) override; \
     QString GerarRegistroTransacao240(TVORaTitulo& t) override; \
+    QString GerarRegistroTrailler240(QStringList& ARemessa) override
+// A CNAB 240 remittance whose titles the base class writes from the records the bank gives
+// (RegistrosTransacao240, declared by the bank beside what its records are): the bank writes
+// the file's and lot's headers and the trailers.
+#define QUOREL_REMESSA_240_EM_REGISTROS                         \
+    QString GerarRegistroHeader240(int NumeroRemessa) override; \
     QString GerarRegistroTrailler240(QStringList& ARemessa) override
 // Returns of both formats read by the bank's own readers.
 #define QUOREL_RETORNO_PROPRIO                                  \

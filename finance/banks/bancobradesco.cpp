@@ -158,22 +158,7 @@ QString TVORaBancoBradesco::MontaInstrucoesCNAB400(const TVORaTitulo& t, int nRe
 
 // ---------------------------------------------------------------- CNAB 240
 
-QString TVORaBancoBradesco::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[3];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
-}
-
-bool TVORaBancoBradesco::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[3];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
-    return true;
-}
-
-int TVORaBancoBradesco::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3])
+int TVORaBancoBradesco::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();

@@ -36,8 +36,6 @@ public:
     QString TipoOcorrenciaToCodRemessa(TVORaTipoOcorrencia t) override;
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
 
     // The fine as a percentage: a fixed fine (MultaValorFixo) over the face value.
     double ConverterMultaPercentual(const TVORaTitulo& t) const;
@@ -60,7 +58,7 @@ protected:
 private:
     // The title's CNAB 240 segments (P, Q and, when it needs one, R), made in lines kept from title
     // to title; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 // MoneyPlus: Bradesco's records and tables under its own number and name; the engine's message

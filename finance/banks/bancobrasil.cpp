@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quorel::bancos {
 
@@ -56,18 +57,41 @@ bool emInt(qint64 v, std::initializer_list<int> lista)
             return true;
     return false;
 }
-// n (not negative) in two digits at least, on the stack.
-TextoCurto doisCurto(int n)
+// n (not negative) in `minimo` digits at least, "0" on the left, on the stack: comZeros with no
+// text made.
+TextoCurto comZerosCurto(int n, int minimo)
 {
     char16_t digitos[12];
     int k = 12;
     do {
         digitos[--k] = static_cast<char16_t>(u'0' + n % 10);
         n /= 10;
-    } while (n != 0 || k > 10);
+    } while (n != 0 || k > 12 - minimo);
     TextoCurto t;
     std::copy(digitos + k, digitos + 12, t.preparar(12 - k));
     return t;
+}
+// Two characters compared with a code of two letters or digits.
+bool ehCodigo(QStringView v, const char (&codigo)[3])
+{
+    return v.size() == 2 && v[0].unicode() == static_cast<unsigned char>(codigo[0])
+        && v[1].unicode() == static_cast<unsigned char>(codigo[1]);
+}
+
+// A text's whole number as QStringView::toInt reads it; digits alone (a wallet, on every title of a
+// file) read here, with no text converted for it.
+int inteiro(QStringView v, bool* ok)
+{
+    if (v.isEmpty() || v.size() > 9)
+        return v.toInt(ok);
+    int n = 0;
+    for (const QChar ch : v) {
+        if (ch < u'0' || ch > u'9')
+            return v.toInt(ok);
+        n = n * 10 + (ch.unicode() - u'0');
+    }
+    *ok = true;
+    return n;
 }
 
 QStringView primeiro(const QString& s, const char16_t* vazio) { return s.isEmpty() ? QStringView(vazio) : QStringView(s).left(1); }
@@ -347,52 +371,38 @@ QString TVORaBancoBrasil::GerarRegistroHeader240(int NumeroRemessa)
 
 namespace {
 
-QString instrucao240(TVORaTipoOcorrencia t)
+// The codes are written as bytes, with no text made for them (one a title).
+const char* instrucao240(TVORaTipoOcorrencia t)
 {
     switch (t) {
-    case toRemessaBaixar: return QStringLiteral("02");
-    case toRemessaConcederAbatimento: return QStringLiteral("04");
-    case toRemessaCancelarAbatimento: return QStringLiteral("05");
-    case toRemessaAlterarVencimento: return QStringLiteral("06");
-    case toRemessaConcederDesconto: return QStringLiteral("07");
-    case toRemessaCancelarDesconto: return QStringLiteral("08");
-    case toRemessaProtestar: return QStringLiteral("09");
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
-    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("12");
-    case toRemessaDispensarJuros: return QStringLiteral("31");
-    default: return QStringLiteral("01");
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "04";
+    case toRemessaCancelarAbatimento: return "05";
+    case toRemessaAlterarVencimento: return "06";
+    case toRemessaConcederDesconto: return "07";
+    case toRemessaCancelarDesconto: return "08";
+    case toRemessaProtestar: return "09";
+    case toRemessaCancelarInstrucaoProtesto: return "10";
+    case toRemessaAlterarNomeEnderecoSacado: return "12";
+    case toRemessaDispensarJuros: return "31";
+    default: return "01";
     }
 }
 
-// Days from the due date to the later of the payment limit and the write-off date, or
-// three blanks when neither is after the due date.
-QString diasBaixa(const TVORaTitulo& t)
+// Days from the due date to the later of the payment limit and the write-off date (three digits
+// at least), or three blanks when neither is after the due date; on the stack.
+TextoCurto diasBaixa(const TVORaTitulo& t)
 {
     const QDate fim = qMax(t.DataLimitePagto.isValid() ? t.DataLimitePagto : QDate(),
                            t.DataBaixa.isValid() ? t.DataBaixa : QDate());
     if (fim.isValid() && t.Vencimento().isValid() && fim > t.Vencimento())
-        return tres(diasCorridos(t.Vencimento(), fim));
-    return QStringLiteral("   ");
+        return comZerosCurto(diasCorridos(t.Vencimento(), fim), 3);
+    return TextoCurto("   ");
 }
 
 } // namespace
 
-QString TVORaBancoBrasil::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
-}
-
-bool TVORaBancoBrasil::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
-    return true;
-}
-
-int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     const int k = t.CarteiraEnvio == tceBancoEmail ? 4 : 3;
@@ -422,7 +432,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         }
     }
     const QStringView nossoNumero = ehLongo ? QStringView(longo) : QStringView(curto);
-    const QString instrucao = instrucao240(t.OcorrenciaOriginal.Tipo);
+    const char* const instrucao = instrucao240(t.OcorrenciaOriginal.Tipo);
 
     static const char* const kEspecies[] = {"CH", "DM", "DMI", "DS", "DSI", "DR", "LC", "NCC", "NCE", "NCI", "NCR",
                                             "NP", "NPR", "TM", "TS", "NS", "RC", "FAT", "ND", "AP", "ME", "PC"};
@@ -434,12 +444,12 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
             break;
         }
 
-    QString emissao;
+    const char* emissao;
     switch (c.ResponEmissao) {
-    case tbBancoEmite: emissao = k == 4 ? QStringLiteral("13") : QStringLiteral("11"); break;
-    case tbBancoReemite: emissao = k == 4 ? QStringLiteral("43") : QStringLiteral("41"); break;
-    case tbBancoNaoReemite: emissao = QStringLiteral("52"); break;
-    default: emissao = QStringLiteral("22"); break;
+    case tbBancoEmite: emissao = k == 4 ? "13" : "11"; break;
+    case tbBancoReemite: emissao = k == 4 ? "43" : "41"; break;
+    case tbBancoNaoReemite: emissao = "52"; break;
+    default: emissao = "22"; break;
     }
 
     char16_t tipo;
@@ -468,13 +478,13 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
     const TextoCurto zeros8 {};
     const TextoCurto dataMora = (t.ValorMoraJuros > Currency() && t.DataMoraJuros.isValid()) ? data8Curto(t.DataMoraJuros)
                                                                                              : zeros8;
-    QString codDesconto = QStringLiteral("0");
+    const char* codDesconto = "0";
     TextoCurto dataDesconto = zeros8;
     if (t.ValorDesconto > Currency() && t.DataDesconto.isValid()) {
-        codDesconto = t.TipoDesconto == tdPercentualAteDataInformada ? QStringLiteral("2") : QStringLiteral("1");
+        codDesconto = t.TipoDesconto == tdPercentualAteDataInformada ? "2" : "1";
         dataDesconto = data8Curto(t.DataDesconto);
     } else if (t.ValorDesconto > Currency()) {
-        codDesconto = QStringLiteral("3");
+        codDesconto = "3";
     }
     const TextoCurto dataDesconto2 = (t.ValorDesconto2 > Currency() && t.DataDesconto2.isValid()
                                       && (!t.DataDesconto.isValid() || t.DataDesconto2 > t.DataDesconto))
@@ -499,8 +509,8 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         codProtesto = u'3';
         diasProtesto = 0;
     }
-    const QString baixa = em(instrucao, {"01"}) ? diasBaixa(t) : QStringLiteral("   ");
-    const QString mensagem = t.Mensagem.isEmpty() ? QString() : t.Mensagem.first();
+    const TextoCurto baixa = std::strcmp(instrucao, "01") == 0 ? diasBaixa(t) : TextoCurto("   ");
+    const QStringView mensagem = t.Mensagem.isEmpty() ? QStringView() : QStringView(t.Mensagem.first());
 
     // A title's segments are made in the same four lines each time (thousands of titles a file).
     // The payee's fields and the bank's number are the same on every title of a file: written on
@@ -557,7 +567,7 @@ int TVORaBancoBrasil::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&re
         .setCentavos(cp.valorAbatimento, t.ValorAbatimento)
         .set(cp.seuNumero, t.SeuNumero)
         .set(cp.codigoProtesto, QStringView(&codProtesto, 1))
-        .set(cp.diasProtesto, doisCurto(diasProtesto)) // not negative: none is kept below zero above
+        .set(cp.diasProtesto, comZerosCurto(diasProtesto, 2)) // not negative: none is kept below zero above
         .set(cp.diasBaixa, baixa);
 
     const TVORaSacado& s = t.Sacado();
@@ -774,46 +784,58 @@ void TVORaBancoBrasil::GerarRegistroHeader400(int NumeroRemessa, QStringList& AR
 
 namespace {
 
-QString instrucao400(TVORaTipoOcorrencia t)
+const char* instrucao400(TVORaTipoOcorrencia t)
 {
     switch (t) {
-    case toRemessaBaixar: return QStringLiteral("02");
-    case toRemessaConcederAbatimento: return QStringLiteral("04");
-    case toRemessaCancelarAbatimento: return QStringLiteral("05");
-    case toRemessaAlterarVencimento: return QStringLiteral("06");
-    case toRemessaAlterarControleParticipante: return QStringLiteral("07");
-    case toRemessaAlterarNumeroControle: return QStringLiteral("08");
-    case toRemessaProtestar: return QStringLiteral("09");
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "04";
+    case toRemessaCancelarAbatimento: return "05";
+    case toRemessaAlterarVencimento: return "06";
+    case toRemessaAlterarControleParticipante: return "07";
+    case toRemessaAlterarNumeroControle: return "08";
+    case toRemessaProtestar: return "09";
     case toRemessaCancelarInstrucaoProtestoBaixa:
-    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("10");
-    case toRemessaDispensarJuros: return QStringLiteral("11");
-    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("12");
-    case toRemessaOutrasOcorrencias: return QStringLiteral("31");
-    case toRemessaCancelarDesconto: return QStringLiteral("32");
-    case toRemessaDispensarMulta: return QStringLiteral("36");
-    case toRemessaDispensarPrazoLimiteRecebimento: return QStringLiteral("38");
-    case toRemessaAlterarPrazoLimiteRecebimento: return QStringLiteral("39");
-    case toRemessaAlterarModalidade: return QStringLiteral("40");
-    default: return QStringLiteral("01");
+    case toRemessaCancelarInstrucaoProtesto: return "10";
+    case toRemessaDispensarJuros: return "11";
+    case toRemessaAlterarNomeEnderecoSacado: return "12";
+    case toRemessaOutrasOcorrencias: return "31";
+    case toRemessaCancelarDesconto: return "32";
+    case toRemessaDispensarMulta: return "36";
+    case toRemessaDispensarPrazoLimiteRecebimento: return "38";
+    case toRemessaAlterarPrazoLimiteRecebimento: return "39";
+    case toRemessaAlterarModalidade: return "40";
+    default: return "01";
     }
 }
 
-QStringView especie400(const QString& e)
+const char* especie400(QStringView e)
 {
-    static constexpr std::pair<const char*, const char16_t*> k[] = {{"DM", u"01"}, {"NP", u"02"}, {"NS", u"03"}, {"RC", u"05"}, {"LC", u"08"}, {"DS", u"12"}, {"ND", u"13"}};
+    static constexpr struct {
+        char nome[3];
+        char codigo[3];
+    } k[] = {{"DM", "01"}, {"NP", "02"}, {"NS", "03"}, {"RC", "05"}, {"LC", "08"}, {"DS", "12"}, {"ND", "13"}};
     for (const auto& [nome, codigo] : k)
-        if (e == QLatin1StringView(nome))
+        if (ehCodigo(e, nome))
             return codigo;
-    return u"00";
+    return "00";
 }
 
-// No instruction (what nearly every title has) is "00" with no text made for it.
-QString p2(const QString& s) { return s.isEmpty() ? QStringLiteral("00") : nk(s, 2); }
-// Both instructions in their four places; none at all, "0000" with no text made.
-QString p2p2(const QString& a, const QString& b)
-{
-    return a.isEmpty() && b.isEmpty() ? QStringLiteral("0000") : p2(a) + p2(b);
-}
+// The detail's two instructions in their four places, on the stack: each its first two
+// characters, "0" ahead of a single one, "00" for none.
+struct Instrucoes400 {
+    Instrucoes400(QStringView primeira, QStringView segunda)
+    {
+        duas(c, primeira);
+        duas(c + 2, segunda);
+    }
+    operator QStringView() const { return QStringView(c, 4); }
+    static void duas(char16_t* q, QStringView s)
+    {
+        q[0] = s.size() >= 2 ? s[0].unicode() : u'0';
+        q[1] = s.isEmpty() ? u'0' : s[s.size() >= 2 ? 1 : 0].unicode();
+    }
+    char16_t c[4];
+};
 
 } // namespace
 
@@ -840,141 +862,155 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     const QStringView convenio = aparado(c.Convenio);
     const bool conv7 = convenio.size() > 6;
     bool okCarteira = false;
-    const int carteira = aparado(t.Carteira()).toInt(&okCarteira);
+    const int carteira = inteiro(aparado(t.Carteira()), &okCarteira);
 
-    // 1. our number and digit, on the stack (a long one, of an agreement of more than seven
-    // characters, as a text)
+    // 1. our number, on the stack (a long one, of an agreement of more than seven characters, as a
+    // text); its digit is worked out below only where the detail has a place for it
     TextoCurto curto;
     QString longo;
     bool ehLongo = false;
-    char16_t digito;
-    if (emInt(carteira, {11, 31, 51}) || (emInt(carteira, {12, 15, 17}) && c.ResponEmissao != tbCliEmite)) {
+    const bool semNumero = emInt(carteira, {11, 31, 51}) || (emInt(carteira, {12, 15, 17}) && c.ResponEmissao != tbCliEmite);
+    if (semNumero) {
         // Twenty zeros in the bank's words; the field holds 17 (agreement of 7) or 11 of them.
         curto.encher(u'0', conv7 ? 17 : 11);
-        digito = u' ';
-    } else if (formarNossoNumero(t, curto)) {
-        digito = digitoDoNossoNumero(curto);
-    } else {
+    } else if (!formarNossoNumero(t, curto)) {
         longo = FormataNossoNumero(t);
         ehLongo = true;
-        digito = digitoDoNossoNumero(longo);
     }
     const QStringView nossoNumero = ehLongo ? QStringView(longo) : QStringView(curto);
-    // 2-4
-    const QString instrucao = instrucao400(t.OcorrenciaOriginal.Tipo);
-    const QString aceite = t.Aceite == atSim ? QStringLiteral("A") : QStringLiteral("N");
-    const QStringView especie = especie400(t.EspecieDoc);
+    // 2-4. Codes as bytes: no text is made for them on any title.
+    const char* const instrucao = instrucao400(t.OcorrenciaOriginal.Tipo);
+    const auto instrucaoE = [instrucao](const char(&codigo)[3]) {
+        return instrucao[0] == codigo[0] && instrucao[1] == codigo[1];
+    };
+    const char* const aceite = t.Aceite == atSim ? "A" : "N";
+    const char* const especie = especie400(t.EspecieDoc);
     // 5. variation
     if (!okCarteira)
         throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(t.Carteira()));
-    const QString variacao = variacaoCarteira400(carteira, c.CaracTitulo);
-    // 6. instructions and protest days
-    QString i1 = t.Instrucao1 == QLatin1String("00") ? QString() : t.Instrucao1.trimmed();
-    QString i2 = t.Instrucao2 == QLatin1String("00") ? QString() : t.Instrucao2.trimmed();
-    t.Instrucao1 = i1;
-    t.Instrucao2 = i2;
+    const char* const variacao = variacaoCarteira400(carteira, c.CaracTitulo);
+    // 6. instructions and protest days. The instructions are seen in the title's own texts, which
+    // keep them as the detail reads them (trimmed, "00" as none, "06" given up for another
+    // instruction): each is written back only where it changes, and seen there again.
+    const auto instrucaoDoTitulo = [](const QString& i) {
+        return ehCodigo(i, "00") ? QStringView() : aparado(i);
+    };
+    QStringView i1 = instrucaoDoTitulo(t.Instrucao1);
+    QStringView i2 = instrucaoDoTitulo(t.Instrucao2);
+    const auto guardar = [&](QStringView novo1, QStringView novo2) {
+        if (t.Instrucao1 != novo1)
+            t.Instrucao1 = novo1.isEmpty() ? QString() : novo1.toString();
+        if (t.Instrucao2 != novo2)
+            t.Instrucao2 = novo2.isEmpty() ? QString() : novo2.toString();
+        i1 = t.Instrucao1;
+        i2 = t.Instrucao2;
+    };
+    guardar(i1, i2);
     if ((!i1.isEmpty() || !i2.isEmpty()) && i1 == i2)
         throw Erro(QStringLiteral("A Instrução1 não pode ser igual a Instrução2."));
-    QString campo;
-    QString diasProtesto;
-    const bool vazioOu06_1 = i1.isEmpty() || i1 == QLatin1String("06");
-    if (i1 == QLatin1String("88") || i2 == QLatin1String("88")) {
-        if (i1 == QLatin1String("06"))
-            i1 = QStringLiteral("00");
-        if (i2 == QLatin1String("06"))
-            i2 = QStringLiteral("00");
-        t.Instrucao1 = i1;
-        t.Instrucao2 = i2;
-        campo = p2p2(i1, i2);
-        diasProtesto = QString::number(t.DiasDeProtesto());
+    // "06" in place of a protest instruction, given up for another: "00".
+    const auto sem06 = [](QStringView i) { return ehCodigo(i, "06") ? QStringView(u"00") : i; };
+    Instrucoes400 campo(i1, i2);
+    // The protest days: none (written "00"), blanks, or a number (two digits at least).
+    enum class Dias {
+        nenhum,
+        brancos,
+        numero
+    } dias = Dias::nenhum;
+    qint64 diasProtesto = 0;
+    const bool vazioOu06_1 = i1.isEmpty() || ehCodigo(i1, "06");
+    if (ehCodigo(i1, "88") || ehCodigo(i2, "88")) {
+        guardar(sem06(i1), sem06(i2));
+        campo = Instrucoes400(i1, i2);
+        dias = Dias::numero;
+        diasProtesto = t.DiasDeProtesto();
     } else {
-        campo = p2p2(i1, i2);
         const bool protesto = t.DataProtesto().isValid() && t.DataProtesto() > t.Vencimento();
         if (protesto) {
-            diasProtesto = QStringLiteral("  ");
+            dias = Dias::brancos;
             const int dc = diasCorridos(t.Vencimento(), t.DataProtesto());
             const int d = t.TipoDiasProtesto() == diUteis ? diasUteis(t.Vencimento(), t.DataProtesto()) : dc;
+            const bool i2Vazio06 = i2.isEmpty() || ehCodigo(i2, "06");
             if (d >= 3 && d <= 5) {
-                const QString pd = dois(d);
-                if (i1.isEmpty() || i1 == pd)
-                    campo = pd + (i2 == pd ? QStringLiteral("00") : p2(i2));
-                else if (i2.isEmpty() || i2 == pd)
-                    campo = p2(i1) + pd;
+                const TextoCurto pd = comZerosCurto(d, 2);
+                if (i1.isEmpty() || i1 == QStringView(pd))
+                    campo = Instrucoes400(pd, i2 == QStringView(pd) ? QStringView() : i2);
+                else if (i2.isEmpty() || i2 == QStringView(pd))
+                    campo = Instrucoes400(i1, pd);
             } else {
                 if (vazioOu06_1)
-                    campo = QStringLiteral("06") + (i2 == QLatin1String("06") ? QStringLiteral("00") : p2(i2));
-                else if (i2.isEmpty() || i2 == QLatin1String("06"))
-                    campo = p2(i1) + QStringLiteral("06");
-                diasProtesto = QString::number(dc);
+                    campo = Instrucoes400(u"06", ehCodigo(i2, "06") ? QStringView() : i2);
+                else if (i2Vazio06)
+                    campo = Instrucoes400(i1, u"06");
+                dias = Dias::numero;
+                diasProtesto = dc;
             }
-            if (t.TipoDiasProtesto() == diCorridos && dc >= 6
-                && (vazioOu06_1 || i2.isEmpty() || i2 == QLatin1String("06"))) {
+            if (t.TipoDiasProtesto() == diCorridos && dc >= 6 && (vazioOu06_1 || i2Vazio06)) {
                 if (vazioOu06_1)
-                    campo = QStringLiteral("06") + p2(i2);
-                if (i2.isEmpty() || i2 == QLatin1String("06"))
-                    campo = campo.left(2) + QStringLiteral("06");
-                diasProtesto = QString::number(dc);
+                    campo = Instrucoes400(u"06", i2);
+                if (i2Vazio06)
+                    Instrucoes400::duas(campo.c + 2, u"06");
+                dias = Dias::numero;
+                diasProtesto = dc;
             }
-        } else if (instrucao != QLatin1String("02")) {
-            diasProtesto = QStringLiteral("  ");
+        } else if (!instrucaoE("02")) {
+            dias = Dias::brancos;
         }
-        const auto finais = {3, 4, 5, 10, 15, 20, 25, 30, 35, 40, 45};
-        const auto ehFinal = [&finais](const QString& s) {
-            if (s.isEmpty())
+        const auto ehFinal = [](QStringView i) {
+            if (i.isEmpty())
                 return false;
-            const qint64 n = paraInteiro(s);
-            for (int f : finais)
+            const qint64 n = paraInteiro(i);
+            for (int f : {3, 4, 5, 10, 15, 20, 25, 30, 35, 40, 45})
                 if (n == f)
                     return true;
             return false;
         };
         if (ehFinal(i1) || ehFinal(i2)) {
-            if (i1 == QLatin1String("06"))
-                i1 = QStringLiteral("00");
-            if (i2 == QLatin1String("06"))
-                i2 = QStringLiteral("00");
-            t.Instrucao1 = i1;
-            t.Instrucao2 = i2;
-            diasProtesto = QStringLiteral("  ");
-            campo = p2p2(i1, i2);
+            guardar(sem06(i1), sem06(i2));
+            dias = Dias::brancos;
+            campo = Instrucoes400(i1, i2);
         }
     }
-    // 7. discount date
-    QString dataDesconto = QStringLiteral("000000");
-    if (t.ValorDesconto > Currency())
-        dataDesconto = (t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1)) ? data6(t.DataDesconto)
-                                                                                        : QStringLiteral("777777");
+    // 7. discount date: zeros, the date, sevens for a discount without one, or (instruction 39)
+    // the days to write off
+    const bool comDataDesconto = t.ValorDesconto > Currency() && t.DataDesconto.isValid() && t.DataDesconto > QDate(2000, 1, 1);
+    const char* const dataDescontoFixa = t.ValorDesconto > Currency() ? "777777" : "000000";
     // 8. person kinds
-    const QString tipoSacado = t.Sacado().Pessoa == pFisica ? QStringLiteral("01")
-        : t.Sacado().Pessoa == pJuridica                    ? QStringLiteral("02")
-                                                            : QStringLiteral("00");
-    const QString tipoCedente = c.TipoInscricao == pFisica ? QStringLiteral("01") : QStringLiteral("02");
+    const char* const tipoSacado = t.Sacado().Pessoa == pFisica ? "01" : t.Sacado().Pessoa == pJuridica ? "02"
+                                                                                                        : "00";
     // 9. observation
     const TVORaSacadoAvalista& av = t.Sacado().SacadoAvalista;
-    QString observacao;
-    if (!av.CNPJCPF.isEmpty())
-        observacao = av.TipoPessoa == pJuridica ? av.NomeAvalista.left(21) + QStringLiteral(" CNPJ") + av.CNPJCPF
+    QString doAvalista;
+    QStringView observacao;
+    if (!av.CNPJCPF.isEmpty()) {
+        doAvalista = av.TipoPessoa == pJuridica ? av.NomeAvalista.left(21) + QStringLiteral(" CNPJ") + av.CNPJCPF
                                                 : av.NomeAvalista.left(25) + QStringLiteral(" CPF") + av.CNPJCPF;
+        observacao = doAvalista;
+    }
     if (std::any_of(t.Mensagem.cbegin(), t.Mensagem.cend(), [](const QString& m) { return !m.isEmpty(); }))
         observacao = t.Mensagem.first();
     // 10-11. days to write off
-    QString baixa = QStringLiteral("   ");
-    if (instrucao == QLatin1String("01") || instrucao == QLatin1String("39"))
+    TextoCurto baixa("   ");
+    if (instrucaoE("01") || instrucaoE("39"))
         baixa = diasBaixa(t);
-    if (instrucao == QLatin1String("39")) {
-        t.Instrucao1 = QStringLiteral("00");
-        t.Instrucao2 = QStringLiteral("00");
-        campo = QStringLiteral("0000");
-        dataDesconto = baixa + QStringLiteral("000");
+    TextoCurto baixaNoDesconto;
+    const bool instrucao39 = instrucaoE("39");
+    if (instrucao39) {
+        guardar(u"00", u"00");
+        campo = Instrucoes400({}, {});
+        baixaNoDesconto = baixa;
+        baixaNoDesconto.acrescentar(u"000");
     }
 
-    QString diasFinal;
+    TextoCurto diasFinal;
     if (t.DiasDeNegativacao() > 0)
-        diasFinal = dois(t.DiasDeNegativacao());
-    else if (!diasProtesto.isEmpty() && diasProtesto.trimmed().isEmpty())
-        diasFinal = diasProtesto; // blanks stay blanks
+        diasFinal = comZerosCurto(t.DiasDeNegativacao(), 2);
+    else if (dias == Dias::brancos)
+        diasFinal = TextoCurto("  "); // blanks stay blanks
+    else if (dias == Dias::nenhum || diasProtesto >= 0)
+        diasFinal = comZerosCurto(static_cast<int>(diasProtesto), 2); // no days at all is "00"
     else
-        diasFinal = padEsquerda(diasProtesto, 2); // no days at all is "00"
+        diasFinal.acrescentar(QString::number(diasProtesto));
 
     const TVORaSacado& s = t.Sacado();
     // Street, number and complement, each trimmed, joined by ", " on the stack: the field keeps
@@ -1030,7 +1066,7 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
     const quint64 arquivo = ArquivoDaRemessa;
     if (!r.sempreMaiusculas().reiniciarNoArquivo(arquivo))
         r.set("TipoRegistro", conv7 ? "7" : "1")
-            .set("TipoCedente", tipoCedente)
+            .set("TipoCedente", c.TipoInscricao == pFisica ? "01" : "02")
             .setSoDigitos("CNPJCPF", c.CNPJCPF())
             .set("Agencia", c.Agencia())
             .set("DigitoAgencia", c.AgenciaDigito)
@@ -1052,9 +1088,14 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         .set(k.aceite, aceite)
         .setData6(k.dataDocumento, t.DataDocumento)
         .set(k.instrucoes, campo)
-        .setCentavos(k.valorMora, t.ValorMoraJuros)
-        .set(k.dataDesconto, dataDesconto)
-        .setCentavos(k.valorDesconto, t.ValorDesconto)
+        .setCentavos(k.valorMora, t.ValorMoraJuros);
+    if (instrucao39)
+        r.set(k.dataDesconto, baixaNoDesconto);
+    else if (comDataDesconto)
+        r.setData6(k.dataDesconto, t.DataDesconto);
+    else
+        r.set(k.dataDesconto, dataDescontoFixa);
+    r.setCentavos(k.valorDesconto, t.ValorDesconto)
         .setCentavos(k.valorIOF, t.ValorIOF)
         .setCentavos(k.valorAbatimento, t.ValorAbatimento)
         .set(k.tipoSacado, tipoSacado)
@@ -1068,11 +1109,13 @@ int TVORaBancoBrasil::RegistrosTransacao400(TVORaTitulo& t, int antes, const Reg
         .set(k.observacao, observacao)
         .set(k.diasProtesto, diasFinal)
         .set(k.sequencia, antes + 1);
-    if (!conv7)
+    if (!conv7) {
+        const char16_t digito = semNumero ? u' ' : digitoDoNossoNumero(nossoNumero);
         r.set("DigitoNossoNumero", QStringView(&digito, 1));
+    }
     registros[0] = &r.maiusculas();
 
-    if (instrucao == QLatin1String("01")) {
+    if (instrucaoE("01")) {
         const bool multa = t.PercentualMulta > 0;
         static const struct {
             const LayoutRegistro& l = LayoutMulta400();

@@ -28,14 +28,13 @@ public:
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QString MontarCampoCarteira(const TVORaTitulo& t) override;
     QUOREL_REMESSA_400;
-    QUOREL_REMESSA_240;
+    QUOREL_REMESSA_240_EM_REGISTROS;
     int AcrescentarTransacao400(TVORaTitulo& t, int registros, QByteArray& arquivo, bool semAcentos) override;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     QUOREL_RETORNO_PROPRIO;
 
     // Segments P, Q, R and (e-mail titles) S of one title, in file order; returns how many. The
     // records are the thread's own, made again for the next title: read them before the next call.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
     // The detail and, for an entry, the fine record of a title, numbered on from `antes` records.
     int RegistrosTransacao400(TVORaTitulo& t, int antes, const Registro* (&registros)[2]);
     QString FormataNossoNumero(const TVORaTitulo& t);

@@ -148,6 +148,7 @@ TVORaCaixaEconomica::TVORaCaixaEconomica(TVORaBanco* AOwner)
     LayoutVersaoLote = 30;
     CodigosMoraAceitos = QStringLiteral("123");
     OrientacoesBanco = {orientacoesCaixa(false)};
+    QuebraTransacao240 = u"\r\n";
 }
 
 QString TVORaCaixaEconomica::GetLocalPagamento()
@@ -277,22 +278,7 @@ QString TVORaCaixaEconomica::GerarRegistroHeader240(int NumeroRemessa)
     return a.montar() + kQuebra + l.montar();
 }
 
-QString TVORaCaixaEconomica::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)), kQuebra);
-}
-
-bool TVORaCaixaEconomica::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
-    return true;
-}
-
-int TVORaCaixaEconomica::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+int TVORaCaixaEconomica::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     // Everything that can refuse the title comes first: a refused title is neither written nor

@@ -33,8 +33,7 @@ public:
     CodigosDeRemessa InstrucoesDaRemessa() override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QUOREL_REMESSA_400;
-    QUOREL_REMESSA_240;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
+    QUOREL_REMESSA_240_EM_REGISTROS;
     QUOREL_RETORNO_PROPRIO;
 
     // "11", "14", "21" or "24": the wallet digit and the issuer digit.
@@ -68,7 +67,7 @@ private:
     QString restoModulo11(const QString& texto);
     // The title's CNAB 240 segments (P, Q, R and, with messages, S), made in lines kept from title
     // to title; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 class TVORaCaixaEconomicaSICOB : public TVORaBancoClass {

@@ -318,7 +318,7 @@ void TVORaBancoCecred::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& AR
     if (!carteiraOk)
         throw Erro(QStringLiteral("Banco Cecred: a carteira \"%1\" do título %2 não é um número.")
                        .arg(t.Carteira(), t.NumeroDocumento));
-    const QString caracteristica = variacaoCarteira400(carteira, t.CaracTitulo);
+    const char* const caracteristica = variacaoCarteira400(carteira, t.CaracTitulo);
 
     // Protest in calendar days after the due date; a count the field cannot hold stops the file
     // (the record builder names the field) rather than protesting on the wrong day.

@@ -581,10 +581,23 @@ QString TVORaBancoClass::GerarRegistroHeader240(int NumeroRemessa)
 }
 
 void TVORaBancoClass::GerarRegistroTransacao400(TVORaTitulo&, QStringList&) { }
-QString TVORaBancoClass::GerarRegistroTransacao240(TVORaTitulo&) { return {}; }
+QString TVORaBancoClass::GerarRegistroTransacao240(TVORaTitulo& t)
+{
+    const Registro* registros[kRegistrosTransacao240];
+    const int quantos = RegistrosTransacao240(t, registros);
+    if (quantos < 0)
+        return {};
+    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)), QuebraTransacao240);
+}
 
 bool TVORaBancoClass::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
 {
+    const Registro* feitos[kRegistrosTransacao240];
+    const int quantos = RegistrosTransacao240(t, feitos);
+    if (quantos >= 0) {
+        Registro::acrescentar(std::span(feitos, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
+        return true;
+    }
     const QString registros = GerarRegistroTransacao240(t);
     if (registros.isEmpty())
         return false;

@@ -332,7 +332,7 @@ void TVORaBancoCredisis::GerarRegistroTransacao400(TVORaTitulo& t, QStringList& 
         if (t.EspecieDoc == QLatin1StringView(k))
             especie = QLatin1StringView(v).toString();
 
-    const QString caracteristica = variacaoCarteira400(carteira, c.CaracTitulo);
+    const char* const caracteristica = variacaoCarteira400(carteira, c.CaracTitulo);
 
     // Protest: 3, 4 and 5 days have instructions of their own, any other count goes with "06" and
     // the days. The first instruction, when given, must be the one the count selects: the field

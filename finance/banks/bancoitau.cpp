@@ -473,22 +473,7 @@ static QString diasProtesto(const QDate& data, const QString& dias, const QDate&
     return data.isValid() && data > vencimento ? dias : QStringLiteral("0");
 }
 
-QString TVORaBancoItau::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[3];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
-}
-
-bool TVORaBancoItau::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[3];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
-    return true;
-}
-
-int TVORaBancoItau::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3])
+int TVORaBancoItau::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();

@@ -41,8 +41,6 @@ public:
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     void GerarRegistroHeader400(int NumeroRemessa, QStringList& ARemessa) override;
     void GerarRegistroTransacao400(TVORaTitulo& t, QStringList& ARemessa) override;
-    QString GerarRegistroTransacao240(TVORaTitulo& t) override;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
     QString GerarRegistroTrailler240(QStringList& ARemessa) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
@@ -70,7 +68,7 @@ public:
 private:
     // The title's CNAB 240 segments (P, Q and, for codes 01, 31 and 49, R), made in lines kept from
     // title to title, each counted in the lot once it is checked; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[3]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 
     QString fTipoOcorrenciaRemessa = QStringLiteral("01");
     QDate fDataProtestoNegativacao;

@@ -244,22 +244,7 @@ QString TVORaBancoSantander::GerarRegistroHeader240(int NumeroRemessa)
     return maiusculasAscii(a.montar() + u'\n' + l.montar());
 }
 
-QString TVORaBancoSantander::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[5];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
-}
-
-bool TVORaBancoSantander::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[5];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, semAcentos);
-    return true;
-}
-
-int TVORaBancoSantander::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[5])
+int TVORaBancoSantander::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();

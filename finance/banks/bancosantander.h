@@ -28,8 +28,7 @@ public:
     QString MontarCampoNossoNumero(const TVORaTitulo& t) override;
     QString MontarCampoCodigoCedente(const TVORaTitulo& t) override;
     QUOREL_REMESSA_400;
-    QUOREL_REMESSA_240;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
+    QUOREL_REMESSA_240_EM_REGISTROS;
     QUOREL_RETORNO_PROPRIO;
     bool AceitaBancoRetorno(int numero) override;
 
@@ -71,7 +70,7 @@ private:
     QString instrucoes(const TVORaTitulo& t, QString& instrucao1, QString& instrucao2);
     // The title's CNAB 240 segments (P; for an entry Q, R with a fine, Y with a PIX key, and S),
     // made in lines kept from title to title, each checked before the next is made; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[5]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 class TVORaBancoSofisaSantander : public TVORaBancoSantander {

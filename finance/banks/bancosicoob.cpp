@@ -43,6 +43,7 @@ TVORaBancoob::TVORaBancoob(TVORaBanco* AOwner)
     CodigosMoraAceitos = QStringLiteral("012");
     LayoutVersaoArquivo = 81;
     LayoutVersaoLote = 40;
+    QuebraTransacao240 = u"\r\n";
 }
 
 QString TVORaBancoob::digitosObrigatorios(const QString& valor, const char* campo) const
@@ -173,22 +174,7 @@ QString TVORaBancoob::codigoMovimento(TVORaTipoOcorrencia t) const
     return codigoRemessa(kMovimentos240, t);
 }
 
-QString TVORaBancoob::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[4];
-    RegistrosTransacao240(t, registros);
-    return Registro::juntar(registros, u"\r\n");
-}
-
-bool TVORaBancoob::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos)
-{
-    const Registro* registros[4];
-    RegistrosTransacao240(t, registros);
-    Registro::acrescentar(registros, arquivo, semAcentos);
-    return true;
-}
-
-void TVORaBancoob::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+int TVORaBancoob::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     TVORaSacado& s = t.Sacado();
@@ -362,6 +348,7 @@ void TVORaBancoob::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&regis
     registros[1] = &q;
     registros[2] = &r;
     registros[3] = &segS;
+    return 4;
 }
 
 QString TVORaBancoob::GerarRegistroTrailler240(QStringList& ARemessa)

@@ -28,8 +28,7 @@ public:
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QUOREL_REMESSA_400;
-    QUOREL_REMESSA_240;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
+    QUOREL_REMESSA_240_EM_REGISTROS;
     QUOREL_RETORNO_PROPRIO;
 
     // Segments written in the CNAB 240 lot and the sum of the values of its titles; both start
@@ -54,7 +53,7 @@ protected:
 
 private:
     // The title's CNAB 240 segments P, Q, R and S, made in lines kept from title to title.
-    void RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 // SICOOB titles printed under Banco do Brasil (001): the slip is the correspondent's, the files

@@ -560,22 +560,7 @@ QString TVORaBancoSicredi::GerarRegistroHeader240(int NumeroRemessa)
     return maiusculasAscii(a.montar() + u'\n' + l.montar());
 }
 
-QString TVORaBancoSicredi::GerarRegistroTransacao240(TVORaTitulo& t)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    return Registro::juntar(std::span(registros, static_cast<std::size_t>(quantos)));
-}
-
-bool TVORaBancoSicredi::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool tirarAcentos)
-{
-    const Registro* registros[4];
-    const int quantos = RegistrosTransacao240(t, registros);
-    Registro::acrescentar(std::span(registros, static_cast<std::size_t>(quantos)), arquivo, tirarAcentos);
-    return true;
-}
-
-int TVORaBancoSicredi::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4])
+int TVORaBancoSicredi::RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240])
 {
     const TVORaCedente& c = Cedente();
     const TVORaSacado& s = t.Sacado();

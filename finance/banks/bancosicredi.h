@@ -26,8 +26,7 @@ public:
     TVORaTipoOcorrencia CodOcorrenciaToTipoRemessa(int codigo) override;
     QString MontarCodigoBarras(const TVORaTitulo& t) override;
     QUOREL_REMESSA_400;
-    QUOREL_REMESSA_240;
-    bool AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arquivo, bool semAcentos) override;
+    QUOREL_REMESSA_240_EM_REGISTROS;
     QUOREL_RETORNO_PROPRIO;
     QString CalcularNomeArquivoRemessa() override;
 
@@ -48,7 +47,7 @@ private:
     int modulo11(const QString& texto);
     // The title's CNAB 240 segments P, Q, R and, with a PIX key, Y, made in lines kept from title
     // to title; gives how many.
-    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[4]);
+    int RegistrosTransacao240(TVORaTitulo& t, const Registro* (&registros)[kRegistrosTransacao240]) override;
 };
 
 } // namespace quorel::bancos

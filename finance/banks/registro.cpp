@@ -450,7 +450,8 @@ void Registro::escreverAlgarismos(std::size_t i, const char* src, qsizetype n)
     const LayoutRegistro::Posicao c = m_layout.posicao(i);
     // Zero in a numeric field writes its zeros, as nothing does.
     const std::uint64_t bit = bitDe(i);
-    if ((n == 0 || (n == 1 && src[0] == '0' && c.formato == Formato::N)) && !m_lento && (m_escritos & bit) == 0 && bit != 0)
+    const bool intacto = (m_escritos & bit) == 0 && bit != 0;
+    if ((n == 0 || (n == 1 && src[0] == '0' && c.formato == Formato::N)) && !m_lento && intacto)
         return;
     m_escritos |= bit;
     if (n > c.tamanho || m_lento) [[unlikely]] {
@@ -461,13 +462,9 @@ void Registro::escreverAlgarismos(std::size_t i, const char* src, qsizetype n)
     const qsizetype resto = c.tamanho - n;
     const bool aDireita = c.formato == Formato::N || c.formato == Formato::R;
     char* q = aDireita ? p + resto : p;
-    // Eight digits (a date) in one move; the few others one by one, no library call.
-    if (n == 8)
-        std::memcpy(q, src, 8);
-    else
-        for (qsizetype k = 0; k < n; ++k)
-            q[k] = src[k];
-    bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+    bytesDoRegistro::copiarAlgarismos(q, src, n);
+    if (!intacto)
+        bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
 }
 
 namespace {
@@ -515,6 +512,11 @@ Registro& Registro::setData6(LayoutRegistro::Alvo a, const QDate& d)
 
 Registro& Registro::setCentavos(LayoutRegistro::Alvo a, Currency valor)
 {
+    // No amount (most of a title's) in a field still holding its zeros: nothing to write.
+    const std::uint64_t bit = bitDe(a.indice);
+    if (valor.raw() == 0 && !m_lento && (m_escritos & bit) == 0 && bit != 0
+        && m_layout.posicao(a.indice).formato == Formato::N)
+        return *this;
     constexpr qint64 kPorCentavo = Currency::Escala / 100;
     // Amounts are mostly whole cents already: nothing to round.
     const qint64 centavos = (valor.raw() % kPorCentavo == 0 ? valor : RoundHalfEven(valor, 2)).raw() / kPorCentavo;
@@ -587,10 +589,29 @@ QString Registro::juntar(std::span<const Registro* const> registros, QStringView
 
 void Registro::acrescentar(std::span<const Registro* const> registros, QByteArray& arquivo, bool semAcentos)
 {
-    for (const Registro* r : registros)
+    qsizetype bytes = 0;
+    bool largo = false;
+    for (const Registro* r : registros) {
         r->conferir();
-    for (const Registro* r : registros)
-        r->acrescentar(arquivo, semAcentos);
+        largo = largo || r->m_emLargo;
+        bytes += static_cast<qsizetype>(r->m_bytes.size()) + 2;
+    }
+    if (largo) {
+        for (const Registro* r : registros)
+            r->acrescentar(arquivo, semAcentos);
+        return;
+    }
+    // Lines of bytes alone (nearly every title): the file grown once for all of them.
+    const qsizetype inicio = arquivo.size();
+    arquivo.resize(inicio + bytes);
+    char* out = arquivo.data() + inicio;
+    for (const Registro* r : registros) {
+        const std::size_t n = r->m_bytes.size();
+        std::memcpy(out, r->m_bytes.data(), n);
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        out += n + 2;
+    }
 }
 
 namespace {
@@ -602,7 +623,6 @@ namespace {
 void maiusculasBytes(char* b, std::size_t n)
 {
     using Dezesseis = unsigned char __attribute__((vector_size(16)));
-    constexpr quint64 uns = 0x0101010101010101ULL;
     std::size_t k = 0;
     for (; k + 16 <= n; k += 16) {
         Dezesseis x;
@@ -611,13 +631,8 @@ void maiusculasBytes(char* b, std::size_t n)
         x -= minuscula & 0x20;
         std::memcpy(b + k, &x, 16);
     }
-    for (; k + 8 <= n; k += 8) {
-        quint64 x;
-        std::memcpy(&x, b + k, 8);
-        const quint64 minuscula = (x + (0x80 - 'a') * uns) & ~(x + (0x80 - 'z' - 1) * uns) & (0x80 * uns);
-        x -= minuscula >> 2;
-        std::memcpy(b + k, &x, 8);
-    }
+    for (; k + 8 <= n; k += 8)
+        bytesDoRegistro::maiusculasOito(b + k);
     for (; k < n; ++k)
         if (b[k] >= 'a' && b[k] <= 'z')
             b[k] = static_cast<char>(b[k] - ('a' - 'A'));
@@ -636,14 +651,7 @@ void Registro::maiusculasNaLinha(std::size_t inicio, std::size_t n)
         maiusculasBytes(b + inicio, n);
         return;
     }
-    const auto oito = [b](std::size_t k) {
-        constexpr quint64 uns = 0x0101010101010101ULL;
-        quint64 x;
-        std::memcpy(&x, b + k, 8);
-        const quint64 minuscula = (x + (0x80 - 'a') * uns) & ~(x + (0x80 - 'z' - 1) * uns) & (0x80 * uns);
-        x -= minuscula >> 2;
-        std::memcpy(b + k, &x, 8);
-    };
+    const auto oito = [b](std::size_t k) { bytesDoRegistro::maiusculasOito(b + k); };
     if (n <= 8) {
         oito(std::min(inicio, largura - 8));
         return;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -286,8 +287,9 @@ private:
     // The line is kept as the file's bytes while every character written is ASCII (what nearly
     // every record holds): it goes into the file as it is, with no text to narrow. The first
     // character outside ASCII moves it to a text (m_largo), which the file's code page then takes
-    // as any text record. A field written pads the rest of its places itself, so a record made
-    // again from the model needs no memory of what was written before.
+    // as any text record. A field written again pads the rest of its places itself; one not written
+    // since the record was made again from the model (or the file's line, m_escritos) holds its
+    // padding there already, and takes only the value's bytes.
     std::vector<char> m_bytes;
     QString m_largo;
     bool m_emLargo = false;
@@ -331,8 +333,8 @@ struct AlvosSegmentoQ {
 namespace bytesDoRegistro {
 
 // The value's characters as bytes at q, four at a time; false (with part of them written) at
-// the first one outside ASCII.
-inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
+// the first one outside ASCII. In the writer's own code: a title writes dozens of short values.
+[[gnu::always_inline]] inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
 {
     qsizetype k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -352,16 +354,46 @@ inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
     return true;
 }
 
+// A writer's literals and codes are a few bytes: copied as they are checked, no library call.
 inline bool copiarBytes(char* q, const char* src, qsizetype n)
 {
-    for (qsizetype k = 0; k < n; ++k)
+    for (qsizetype k = 0; k < n; ++k) {
         if (static_cast<unsigned char>(src[k]) >= 0x80)
             return false;
-    std::memcpy(q, src, static_cast<std::size_t>(n));
+        q[k] = src[k];
+    }
     return true;
 }
 
-// The same in words that may overlap: a field's padding is a few bytes, often fewer than eight.
+// n bytes (n at least the word's size) copied a word at a time, the last word overlapping what went
+// before: all within the n bytes.
+template <typename Palavra>
+inline void copiarEmPalavras(char* q, const char* src, qsizetype n)
+{
+    constexpr qsizetype k = static_cast<qsizetype>(sizeof(Palavra));
+    Palavra x;
+    for (qsizetype j = 0; j + k <= n; j += k) {
+        std::memcpy(&x, src + j, sizeof x);
+        std::memcpy(q + j, &x, sizeof x);
+    }
+    std::memcpy(&x, src + n - k, sizeof x);
+    std::memcpy(q + n - k, &x, sizeof x);
+}
+
+// Digits (ASCII already): a date, an amount or a sequence number is a few bytes, written on every
+// title, in one or two words.
+inline void copiarAlgarismos(char* q, const char* src, qsizetype n)
+{
+    if (n >= 8)
+        copiarEmPalavras<quint64>(q, src, n);
+    else if (n >= 4)
+        copiarEmPalavras<quint32>(q, src, n);
+    else
+        for (qsizetype j = 0; j < n; ++j)
+            q[j] = src[j];
+}
+
+// Bytes of one kind in words that may overlap: a field's padding is a few bytes, often fewer than eight.
 inline void preencherBytes(char* q, qsizetype k, char ch)
 {
     const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
@@ -379,13 +411,28 @@ inline void preencherBytes(char* q, qsizetype k, char ch)
     }
 }
 
+// Every ASCII letter of the eight bytes at q in capitals. Every byte of a line of bytes is ASCII,
+// so adding to a byte never carries into the next: a byte from 'a' to 'z' gets its high bit in
+// the mask, and loses 0x20.
+inline void maiusculasOito(char* q)
+{
+    constexpr quint64 uns = 0x0101010101010101ULL;
+    quint64 x;
+    std::memcpy(&x, q, 8);
+    const quint64 minuscula = (x + (0x80 - 'a') * uns) & ~(x + (0x80 - 'z' - 1) * uns) & (0x80 * uns);
+    x -= minuscula >> 2;
+    std::memcpy(q, &x, 8);
+}
+
 } // namespace bytesDoRegistro
 
 template <typename Char>
 [[gnu::always_inline]] inline void Registro::escreverRapido(std::size_t i, const Char* src, qsizetype n)
 {
     const std::uint64_t bit = bitDe(i);
-    if (n == 0 && !m_lento && (m_escritos & bit) == 0 && bit != 0)
+    // Not written since the line was the model or the file's line: the field holds its padding.
+    const bool intacto = (m_escritos & bit) == 0 && bit != 0;
+    if (n == 0 && !m_lento && intacto)
         return;
     m_escritos |= bit;
     const LayoutRegistro::Posicao c = m_layout.posicao(i);
@@ -401,10 +448,20 @@ template <typename Char>
         escreverNaLinha(c, src, n);
         return;
     }
-    bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
+    // The value's bytes alone in a field that still holds its padding (most fields of a title, set
+    // once each).
+    if (!intacto)
+        bytesDoRegistro::preencherBytes(aDireita ? p : p + n, resto, c.formato == Formato::N ? '0' : ' ');
     // The value's bytes alone: the padding is blanks or zeros.
-    if (m_maiusculas) [[unlikely]]
-        maiusculasNaLinha(aDireita ? c.inicio + resto : c.inicio, n);
+    if (m_maiusculas) [[unlikely]] {
+        // Most values are a word at most: that word (moved back from the line's end, whose other
+        // bytes are in capitals already) here, a longer value the long way.
+        const std::size_t inicio = aDireita ? c.inicio + resto : c.inicio;
+        if (n <= 8 && m_bytes.size() >= 8)
+            bytesDoRegistro::maiusculasOito(m_bytes.data() + std::min(inicio, m_bytes.size() - 8));
+        else
+            maiusculasNaLinha(inicio, static_cast<std::size_t>(n));
+    }
 }
 
 } // namespace quorel::bancos

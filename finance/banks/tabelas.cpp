@@ -303,17 +303,17 @@ QString tipoPessoa400(TVORaPessoa p)
     }
 }
 
-QString variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica)
+const char* variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica)
 {
     if (carteira == 11 || carteira == 17) {
         switch (caracteristica) {
-        case tcVinculada: return QStringLiteral("02VIN");
-        case tcDescontada: return QStringLiteral("04DSC");
-        case tcVendor: return QStringLiteral("08VDR");
+        case tcVinculada: return "02VIN";
+        case tcDescontada: return "04DSC";
+        case tcVendor: return "08VDR";
         default: break;
         }
     }
-    return QString(5, u' ');
+    return "     ";
 }
 
 QString codigoEmissao240(const QString& nomeBanco, TVORaResponEmissao emissao, const TVORaTitulo& t)

@@ -247,8 +247,9 @@ inline int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, in
 // The payer's kind in a CNAB 400 detail: "01" person, "02" company, "00" any other.
 QString tipoPessoa400(TVORaPessoa p);
 // The variation of wallets 11 and 17 in a CNAB 400 detail of the files modelled on Banco do Brasil's:
-// "02VIN" linked, "04DSC" discounted, "08VDR" vendor; five blanks for any other title or wallet.
-QString variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica);
+// "02VIN" linked, "04DSC" discounted, "08VDR" vendor; five blanks for any other title or wallet. As
+// bytes: a detail writes it on every title.
+const char* variacaoCarteira400(qint64 carteira, TVORaCaracTitulo caracteristica);
 
 // The issue code of a CNAB 240 slip by who prints it: "22" the payee, "11" the bank, "41" the bank
 // reprints, "52" the bank does not. A slip pre-printed by the bank has no code: the file stops

@@ -394,6 +394,72 @@ TEST(RegistroFixo, MaiusculasESoDigitosIguaisAoTextoDaLinha)
     }
 }
 
+// A field set again on the same title (a longer value, then a shorter, a zero or an empty one) is
+// padded again whole, whichever way it is written and whether the line came from the model or from a
+// file's kept line; one set once takes only its value's bytes beside the padding already there. The
+// record against the reference, written text by text.
+TEST(RegistroFixo, CampoEscritoDeNovoNoTituloIgualAoDeReferencia)
+{
+    std::mt19937 sorte(20261218);
+    const LayoutRegistro& l = exemplo();
+    const auto indice = [&l](const char* nome) { return static_cast<std::size_t>(l.indice(nome)); };
+    const QString letras = QStringLiteral("09azAZ -");
+    const auto aoAcaso = [&](int maximo) {
+        QString v;
+        for (int j = static_cast<int>(sorte() % static_cast<unsigned>(maximo + 1)); j > 0; --j)
+            v += letras.at(static_cast<qsizetype>(sorte() % static_cast<unsigned>(letras.size())));
+        return v;
+    };
+    Registro r(l);
+    r.sempreMaiusculas();
+    Registro semMaiusculas(l);
+    for (int volta = 0; volta < 3000; ++volta) {
+        const bool emMaiusculas = volta % 3 == 0;
+        Registro& x = emMaiusculas ? r : semMaiusculas;
+        RegistroDeReferencia ref {l};
+        if (volta % 2 == 1) {
+            if (!x.reiniciarNoArquivo(5))
+                x.set("Texto", "fixo").fixar(5);
+            ref.set(indice("Texto"), QStringLiteral("fixo"));
+        } else {
+            x.reiniciar();
+        }
+        for (int k = 0; k < 6; ++k) {
+            switch (sorte() % 5) {
+            case 0: {
+                const qint64 n = sorte() % 3 == 0 ? 0 : sorte() % 10000;
+                x.set(l.alvo("Numero"), n);
+                ref.set(indice("Numero"), QString::number(n));
+                break;
+            }
+            case 1: {
+                const Currency v = Currency::fromRaw(sorte() % 3 == 0 ? 0 : static_cast<qint64>(sorte() % 10000) * 100);
+                x.setCentavos(l.alvo("Numero"), v);
+                ref.set(indice("Numero"), centavos(v));
+                break;
+            }
+            case 2: {
+                const QString digitado = aoAcaso(3);
+                x.setSoDigitos(l.alvo("Direita"), digitado);
+                ref.set(indice("Direita"), soDigitos(digitado));
+                break;
+            }
+            default: {
+                const char* nome = sorte() % 2 == 0 ? "Texto" : "Nome";
+                const QString v = aoAcaso(5);
+                x.set(l.alvo(nome), v);
+                ref.set(indice(nome), v);
+                break;
+            }
+            }
+        }
+        QString esperado = ref.linha;
+        if (emMaiusculas)
+            esperado = esperado.toUpper();
+        ASSERT_EQ(x.montar(), esperado) << volta;
+    }
+}
+
 // A file's line is kept only for the file it was made for, and only without a refusal: a value
 // that does not fit is refused for every record, never kept as the unset field.
 TEST(RegistroFixo, LinhaDoArquivoGuardadaSoParaOMesmoArquivoESemRecusa)
