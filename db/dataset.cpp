@@ -415,11 +415,25 @@ void Dataset::inserir()
 QStringList Dataset::colunasDaTabela()
 {
     if (m_colunasTabela.isEmpty() && !m_tabela.isEmpty()) {
-        const QSqlRecord r = m_conexao.db().record(m_tabela);
-        for (int i = 0; i < r.count(); ++i)
-            m_colunasTabela << r.fieldName(i).toUpper();
-        if (m_colunasTabela.isEmpty())
-            throw Erro(QStringLiteral("A tabela %1 não existe no banco de dados.").arg(m_tabela));
+        const auto ler = [this] {
+            const QSqlRecord r = m_conexao.db().record(m_tabela);
+            for (int i = 0; i < r.count(); ++i)
+                m_colunasTabela << r.fieldName(i).toUpper();
+        };
+        ler();
+        if (m_colunasTabela.isEmpty()) {
+            // The driver gives no columns both for a table that is not there and for a link that
+            // dropped (a server restarting): the catalogue, asked through the connection, tells
+            // them apart. A dropped link is opened again there, or its own error is raised.
+            const bool existe = m_conexao.valor(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                                                {m_tabela.toUpper()})
+                                    .isValid();
+            if (!existe)
+                throw Erro(QStringLiteral("A tabela %1 não existe no banco de dados.").arg(m_tabela));
+            ler();
+            if (m_colunasTabela.isEmpty())
+                throw Erro(QStringLiteral("Não foi possível ler as colunas da tabela %1.").arg(m_tabela));
+        }
     }
     return m_colunasTabela;
 }

@@ -1,6 +1,7 @@
 #include "db/conexao.h"
 #include "base/errors.h"
 #include "db/criarbanco.h"
+#include "db/dataset.h"
 #include "testsupport/testdatabase.h"
 
 #include <QFile>
@@ -160,6 +161,39 @@ TEST(Reconexao, ProximaOperacaoReabreOLinkERodaOPassoDeConexao)
     a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (1)"));
     EXPECT_EQ(t.contar(*b), 1);
     EXPECT_EQ(aposConectar, 2);
+}
+
+// The driver gives a table no columns when the link has dropped, as when the table is not there:
+// a table read after a drop is still found (the link reopened), and a missing one still named.
+TEST(Reconexao, ColunasLidasDepoisDaQuedaNaoDaoATabelaPorInexistente)
+{
+    Tabela t;
+    Conexao& a = t.banco.conexao();
+    auto b = t.banco.outraConexao();
+    const auto abrir = [&a](const QString& tabela) {
+        auto ds = std::make_unique<Dataset>(a);
+        ds->setSql(QStringLiteral("SELECT 1 AS ID, 2 AS V FROM RDB$DATABASE"));
+        ds->setTabela(tabela, {QStringLiteral("ID")});
+        ds->abrir();
+        return ds;
+    };
+    // The row written after the drop: its columns read from the reopened link.
+    auto ds = abrir(QStringLiteral("TX"));
+    derrubar(*b, idDaConexao(a));
+    ds->inserir();
+    ds->definir(QStringLiteral("ID"), 7);
+    ds->definir(QStringLiteral("V"), 2);
+    ds->gravar();
+    EXPECT_EQ(b->valor(QStringLiteral("SELECT COUNT(*) FROM TX WHERE ID = 7")).toInt(), 1);
+    auto ausente = abrir(QStringLiteral("NAO_HA"));
+    ausente->inserir();
+    ausente->definir(QStringLiteral("ID"), 1);
+    try {
+        ausente->gravar();
+        ADD_FAILURE() << "uma tabela que não existe foi aceita";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("A tabela NAO_HA não existe no banco de dados."));
+    }
 }
 
 // The link drops after a read was executed, before its row was fetched (a server stopping):

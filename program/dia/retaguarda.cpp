@@ -49,6 +49,8 @@
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -155,6 +157,8 @@ private:
     void executar(const QString& op, QJsonObject pedido, const std::function<QJsonObject()>& fazer, const QString& id = {});
     QString idDe(const QString& op) const { return QStringLiteral("r-d%1-%2-%3").arg(o.dia).arg(passo).arg(op); }
     void resolverPendentes();
+    // An operation an unasked error stopped, settled from what the database holds.
+    QJsonObject depoisDeUmErro(const QJsonObject& p, const QString& mensagem);
     QJsonObject resolver(const QJsonObject& pendente);
 
     QVariant valor(const QString& sql, const QVariantList& p = {}) { return t.Conexao.valor(sql, p); }
@@ -232,8 +236,15 @@ void Retaguarda::executar(const QString& op, QJsonObject pedido, const std::func
     } catch (const Recusada& e) {
         r = {{s("estado"), s("recusado")}, {s("mensagem"), e.mensagem()}};
     } catch (const Erro& e) {
-        r = {{s("estado"), s("recusado")}, {s("mensagem"), e.mensagem()}};
         dizer(QStringLiteral("%1: %2").arg(id, e.mensagem()));
+        // An error the step did not ask for (the server restarting between two of an
+        // operation's actions) may come after part of it was committed: an NF-e written with its
+        // instalments, say, before its emission was switched. The database says what is left,
+        // as it does for an operation whose process was killed, once it answers again.
+        QJsonObject p = pedido;
+        p.insert(s("op"), op);
+        p.insert(s("dia"), o.dia);
+        r = depoisDeUmErro(p, e.mensagem());
     }
     r.insert(s("id"), id);
     if (!d.mensagens.isEmpty())
@@ -1387,6 +1398,39 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
     }
     // A stock rebuild leaves nothing to settle: the books do not change by it.
     return QJsonObject {{s("estado"), s("incerto")}};
+}
+
+QJsonObject Retaguarda::depoisDeUmErro(const QJsonObject& p, const QString& mensagem)
+{
+    // Waits for the database to answer (a restarting server comes back within seconds), at most
+    // a minute; then settles the operation from what it holds.
+    QDeadlineTimer limite(60000);
+    for (;;) {
+        try {
+            t.Conexao.valor(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+            break;
+        } catch (const Erro&) {
+            if (limite.hasExpired())
+                return {{s("estado"), s("recusado")}, {s("mensagem"), mensagem}};
+            QThread::msleep(100);
+        }
+    }
+    const QJsonObject recusado {{s("estado"), s("recusado")}, {s("mensagem"), mensagem}};
+    QJsonObject r;
+    try {
+        r = resolver(p);
+    } catch (const Erro&) {
+        return recusado;
+    }
+    // An operation the database cannot settle keeps the answer it had: refused.
+    if (r.value(s("estado")).toString() == QLatin1String("incerto"))
+        return recusado;
+    if (!r.contains(s("estado")))
+        r.insert(s("estado"), s("feito"));
+    if (!r.contains(s("mensagem")))
+        r.insert(s("mensagem"), mensagem);
+    r.insert(s("depoisDeErro"), true);
+    return r;
 }
 
 void Retaguarda::resolverPendentes()
