@@ -460,9 +460,9 @@ void RemessaLogica::numerarBoletosSemNumero(const QString& uuid)
     while (q.next())
         codigos << q.value(0).toLongLong();
     q.finish();
+    // Numbered as printing a slip numbers it (inside this transaction, which it joins).
     for (const qint64 codigo : std::as_const(codigos))
-        m_dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET NBOLETO = ? WHERE CODIGO = ? AND NBOLETO IS NULL"),
-                                 {m_dados.RetornoNumeroBoleto(), codigo});
+        m_dados.UpdateTipoBoleto(static_cast<int>(codigo));
 }
 
 QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
